@@ -1,0 +1,62 @@
+# Front door of the project.
+#   make run    install what is missing, build, write the demo disc and run the game
+#   make test   install what is missing, build with the sanitizers and run every test
+#   make bench  build and run the benchmarks
+
+BUILD      ?= build
+TEST_BUILD ?= build-test
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_GEN  := -G Ninja
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+PACKAGES := cmake ninja-build g++ pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
+            libgles-dev libeigen3-dev
+
+.PHONY: all deps build run test bench demo-disc clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get update -qq && \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	  else \
+	    echo "Missing packages. Install them with:"; \
+	    echo "  sudo apt-get install -y$$missing"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_TESTS=OFF -DFC_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+demo-disc: build
+	$(BUILD)/tools/fctool demo-disc $(BUILD)/demo-disc
+
+# In a window where a display exists; otherwise headless for a few seconds with a screenshot.
+run: demo-disc
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/fitcoach --disc $(BUILD)/demo-disc; \
+	else \
+	  echo "No display: running headless for 600 frames."; \
+	  $(BUILD)/fitcoach --disc $(BUILD)/demo-disc --headless --frames 600 --screenshot 600:$(BUILD)/screenshot.png && \
+	  echo "The last frame is in $(BUILD)/screenshot.png"; \
+	fi
+
+test: deps
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON -DFC_TESTS=ON -DFC_BENCH=OFF
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: build
+	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD)

@@ -1,0 +1,78 @@
+// Host entry of the game: reads the host options, sets up the host layer and runs the game.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "app/main.h"
+#include "foundation/error.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/host/display.h"
+#include "sdk/host/options.h"
+#include "sdk/nand/nand.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
+#include "sdk/vi/vi.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ExecutableDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+std::string DefaultNandDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/fitcoach";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/share/fitcoach";
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+    std::fprintf(stderr, "fitcoach: %s\n", message.c_str());
+    std::exit(OS_EXIT_HOST_ERROR);
+}
+
+void CloseDisplay() { HostDisplayShutdown(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HostOptions& opts = HostGetOptions();
+    std::string error;
+    switch (HostParseOptions(argc, argv, opts, error)) {
+        case HOST_PARSE_HELP:
+            std::fputs(HostUsage(argv[0]).c_str(), stdout);
+            return 0;
+        case HOST_PARSE_ERROR:
+            Fail(error);
+        case HOST_PARSE_OK:
+            break;
+    }
+
+    if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
+    if (!DVDHostSetRoot(opts.discDir, error))
+        Fail(error + " (make the demo disc with 'fctool demo-disc DIR' or give --disc DIR)");
+    if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
+    if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
+    if (!opts.settingsFile.empty() && !SCHostLoadSettingsFile(opts.settingsFile, error)) Fail(error);
+
+    OSHostSetFixedStep(opts.fixedStep);
+    if (opts.hasSeed) OSHostSetTime(static_cast<OSTime>(opts.seed));
+    if (opts.hasDate) OSHostSetCalendarBase(opts.year, opts.month, opts.day);
+    if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
+
+    if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
+    std::atexit(CloseDisplay);
+    VIHostSetFrameLimit(opts.frames);
+    for (const HostScreenshot& shot : opts.screenshots) VIHostAddScreenshot(shot.frame, shot.path.c_str());
+
+    OSHostSetGameThread(true);
+    GameMain();
+}

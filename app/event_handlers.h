@@ -1,0 +1,12 @@
+// The game's handlers of console events (reset, remote connection, disc errors, home menu,
+// camera failure).
+// Stand-ins until the console event handlers are built.
+#pragma once
+
+void ResetCallback();
+void ControllerConnectCallback(int iChannel, int iReason);
+void DvdErrorPreCallback();
+void DvdErrorPostCallback();
+void PreHomeCallback();
+void PostHomeCallback();
+void CameraFatalError();

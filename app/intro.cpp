@@ -1,0 +1,5 @@
+#include "app/intro.h"
+
+void CIntroMgr::Init() {}
+bool CIntroMgr::bLoop(float) { return false; }
+void CIntroMgr::Finish() {}

@@ -1,0 +1,16 @@
+// Start-up: the memory layout, the allocation hooks and the console program's main.
+#pragma once
+
+// The console program's main: sets everything up, then runs the main loop for ever.
+[[noreturn]] void GameMain();
+
+void MAIN_InitMemory(int, int, void*);
+void* NewDeleteCallback(int bFree, int iSize, void* pvMem);
+void* WPADAllocator(unsigned long ulSize);
+unsigned char WPADFreeer(void* pvMem);
+void* NandAllocCallback(unsigned int uiSize);
+void NandFreeCallback(void* pvMem);
+
+// Step 20 of start-up: reads InitialState of section General of "QVZ2.ini" into
+// geFirstAppState, with loose disc files allowed only while the file is read.
+void MAIN_ReadFirstAppState();

@@ -1,0 +1,31 @@
+// Error reporting and the application context.
+//
+// Errors are formatted, given the location text "(file: %s line: %d)" and handed to the error
+// callback, whose default writes "ERROR: %s\n" and stops the program. Assertions, warnings and
+// debug text have no effect on behaviour; debug text goes to the debug sink when it is on.
+#pragma once
+
+typedef void (*TErrorCallback)(char* szMessage);
+extern TErrorCallback gErrorCallback;
+
+void DefaultErrorCallback(char* szMessage);
+
+void error_expanded(const char* szFile, int iLine, const char* szFormat, ...) __attribute__((format(printf, 3, 4)));
+void check_expanded(bool bCondition, const char* szFile, int iLine, const char* szFormat, ...)
+    __attribute__((format(printf, 4, 5)));
+void warning_expanded(const char* szFile, int iLine, const char* szFormat, ...) __attribute__((format(printf, 3, 4)));
+void warnif_expanded(bool bCondition, const char* szFile, int iLine, const char* szFormat, ...)
+    __attribute__((format(printf, 4, 5)));
+void scr_printf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+
+// The debug sink: off in the game; the host's --trace switches it to stderr.
+typedef void (*TDebugSink)(const char* szText);
+void ERR_SetDebugSink(TDebugSink pfSink);
+TDebugSink ERR_GetDebugSink();
+void ERR_StderrDebugSink(const char* szText);
+
+unsigned int ApplicationContextGet();
+unsigned int ApplicationContextNext();
+
+// The caller's own file name without its directory.
+#define ERR_FILE (__builtin_strrchr(__FILE__, '/') ? __builtin_strrchr(__FILE__, '/') + 1 : __FILE__)

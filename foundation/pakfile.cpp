@@ -1,0 +1,3 @@
+#include "foundation/pakfile.h"
+
+bool CPAKFileMgr::m_bTryDiskFiles = false;

@@ -1,0 +1,3 @@
+#include "foundation/stream.h"
+
+void (*STRM_NgcDVD::ms_pFnErrorHandler)(int) = nullptr;

@@ -1,0 +1,79 @@
+// Console-layer services that start-up and the main loop call.
+//
+// Stand-ins: each class here keeps only what start-up calls, with no effect, until the console
+// layer's own parts (system messages and screen, reset and home menu, remotes, disc errors,
+// idle-time checks, compliance checker, flash storage) are built in this folder.
+#pragma once
+#include "sdk/gx/gx_types.h"
+#include "sdk/os/os.h"
+
+class RVL_Messages {
+public:
+    static int eGetLanguage();
+    static void RegisterGameName(const char* szName);
+};
+
+class RVL_NandName {
+public:
+    static void SetGameNandBannerTitle(const char16_t* wszTitle);
+    static void SetGameNandBannerComment(const char16_t* wszComment);
+};
+
+class RVL_Screen {
+public:
+    static void Init();
+    static void FullScreen(bool bBlend, GXColor oColor, bool bSwap);
+    static int ms_gxPixelFmt;
+};
+
+typedef void (*TConsoleCallback)();
+typedef void (*TConnectCallback)(int iChannel, int iReason);
+typedef void (*TDvdErrorCallback)();
+
+class RVL_Reset {
+public:
+    static void Init();
+    static void SetResetCallback(TConsoleCallback pfCallback);
+};
+
+class RVL_Control {
+public:
+    static void Init();
+    static void SetConnectCallback(TConnectCallback pfCallback);
+};
+
+class RVL_AsynchronousTRC {
+public:
+    static void Init();
+    static void StartIdleUpdate();
+};
+
+class RVL_DvdError {
+public:
+    static void SetPreCallback(TDvdErrorCallback pfCallback);
+    static void SetPostCallback(TDvdErrorCallback pfCallback);
+    static void DvdError(int iStatus);
+};
+
+class RVL_Home {
+public:
+    static void SetHomeRoot(const char* szRoot);
+    static int iGetHomeMenuSoundMemSize();
+    static int iGetHomeMenuMemSize();
+    static void InitHomeMenu(void* pvSoundMem, void* pvMem, void* pvPalette);
+    static void SetPreCallback(TConsoleCallback pfCallback);
+    static void SetPostCallback(TConsoleCallback pfCallback);
+};
+
+class RVL_Nand {
+public:
+    static void SetAllocCallback(void* (*pfAlloc)(unsigned int));
+    static void SetFreeCallback(void (*pfFree)(void*));
+    static void Start();
+};
+
+class CTRCChecker {
+public:
+    static void SetupForState(int iState);
+    static bool bLoop(float fDeltaT);
+};

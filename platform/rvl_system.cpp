@@ -1,0 +1,75 @@
+#include "platform/rvl_system.h"
+
+#include "platform/rvl_mem.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
+
+GXRenderModeObj RVL_RenderMode::s_gxRModeObj = GXNtsc480IntDf;
+GXRenderModeObj* RVL_RenderMode::s_pgxRMode = &RVL_RenderMode::s_gxRModeObj;
+unsigned int RVL_RenderMode::s_uiRModeFreq = 60;
+
+void* RVL_Fifo::s_vFifo = nullptr;
+int RVL_Fifo::s_iFifoSize = 0x40000;
+
+void* RVL_Xfb::s_pvFrameBuffer1 = nullptr;
+void* RVL_Xfb::s_pvFrameBuffer2 = nullptr;
+void* RVL_Xfb::s_pvCurrentFrameBuffer = nullptr;
+
+void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan) {
+    (void)uiOverscan;
+    if (pMode) {
+        RVL_RenderMode::s_gxRModeObj = *pMode;
+    } else {
+        const bool bProgressive = SCGetProgressiveMode() == 1 && VIGetDTVStatus() != 0;
+        const bool bEuRgb60 = SCGetEuRgb60Mode() == 1;
+        const GXRenderModeObj* pChosen = nullptr;
+        switch (VIGetTvFormat()) {
+            case VI_NTSC:
+                pChosen = bProgressive ? &GXNtsc480ProgSoft : &GXNtsc480IntDf;
+                RVL_RenderMode::s_uiRModeFreq = 60;
+                break;
+            case VI_PAL:
+            case VI_EURGB60:
+                if (bEuRgb60) {
+                    pChosen = bProgressive ? &GXEurgb60Hz480ProgSoft : &GXEurgb60Hz480IntDf;
+                    RVL_RenderMode::s_uiRModeFreq = 60;
+                } else {
+                    pChosen = &GXPal528IntDf;
+                    RVL_RenderMode::s_uiRModeFreq = 50;
+                }
+                break;
+            case VI_MPAL:
+                pChosen = &GXMpal480IntDf;
+                RVL_RenderMode::s_uiRModeFreq = 60;
+                break;
+            default:
+                OSPanic("RVL_System.cpp", 279, "Invalid TV format\n");
+        }
+        RVL_RenderMode::s_gxRModeObj = *pChosen;
+    }
+    RVL_RenderMode::s_pgxRMode = &RVL_RenderMode::s_gxRModeObj;
+}
+
+void RVL_System::InitNINTENDOWii() {
+    if (RVL_Fifo::s_vFifo) return;
+    DVDSetAutoFatalMessaging(FALSE);
+    VIInit();
+    if (!RVL_Mem::s_bMemInitialized) {
+        InitRenderMode(nullptr, 0);
+        g_pfMemInitializationCallback(-1, -1, nullptr);
+        RVL_Mem::s_bMemInitialized = 1;
+    }
+    VIConfigure(RVL_RenderMode::s_pgxRMode);
+    RVL_Fifo::s_vFifo = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Fifo::s_iFifoSize));
+    VISetNextFrameBuffer(RVL_Xfb::s_pvFrameBuffer1);
+    RVL_Xfb::s_pvCurrentFrameBuffer = RVL_Xfb::s_pvFrameBuffer2;
+    VIFlush();
+    VIWaitForRetrace();
+    if (RVL_RenderMode::s_pgxRMode->viTVmode & 1) VIWaitForRetrace();
+    if (static_cast<s32>(OSGetResetCode()) >= 0) {
+        const int iMode = RVL_RenderMode::s_pgxRMode->viTVmode;
+        if (iMode == 2 || iMode == 20 || iMode == 22)
+            for (int i = 0; i < 100; ++i) VIWaitForRetrace();
+    }
+}

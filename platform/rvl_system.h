@@ -1,0 +1,29 @@
+// Console set-up: render mode, memory layout, graphics FIFO, first frame buffer.
+#pragma once
+#include "sdk/vi/vi.h"
+
+class RVL_RenderMode {
+public:
+    static GXRenderModeObj s_gxRModeObj;
+    static GXRenderModeObj* s_pgxRMode;
+    static unsigned int s_uiRModeFreq;
+};
+
+class RVL_Fifo {
+public:
+    static void* s_vFifo;
+    static int s_iFifoSize;
+};
+
+class RVL_Xfb {
+public:
+    static void* s_pvFrameBuffer1;
+    static void* s_pvFrameBuffer2;
+    static void* s_pvCurrentFrameBuffer;
+};
+
+class RVL_System {
+public:
+    static void InitNINTENDOWii();
+    static void InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan);
+};

@@ -1,0 +1,34 @@
+// The host's picture: an SDL2 window showing the console's displayed frame buffer, or, when
+// headless, nothing but the last frame kept for screenshots.
+#pragma once
+#include <cstdint>
+#include <string>
+
+bool HostDisplayInit(bool headless, std::string& error);
+void HostDisplayShutdown();
+bool HostDisplayIsHeadless();
+
+// Shows a frame buffer of YUYV 4:2:2 pixels (Y0 U Y1 V, two bytes a pixel), or black.
+void HostDisplayPresent(const void* yuyv, int width, int height, bool black);
+
+// Writes the last presented frame to a PNG file.
+bool HostWriteScreenshot(const std::string& path, std::string& error);
+
+// Pumps the window's events. A closed window asks the program to stop.
+void HostPollEvents();
+bool HostQuitRequested();
+void HostRequestQuit();
+
+// Pointer and keys as the window last saw them; the remote controllers read these.
+struct HostInputState {
+    bool pointerInside = false;
+    float pointerX = 0.0f;  // 0..1 across the picture
+    float pointerY = 0.0f;
+    uint32_t mouseButtons = 0;  // bit 0 left, 1 middle, 2 right
+    bool keys[512] = {};        // by SDL scancode
+};
+const HostInputState& HostGetInputState();
+
+// Colour conversions used by the video copy and the display.
+void HostYuyvToRgba(const uint8_t* yuyv, int width, int height, uint8_t* rgba);
+void HostRgbToYuv(int r, int g, int b, int& y, int& u, int& v);

@@ -1,0 +1,136 @@
+#include "sdk/host/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+HostOptions& HostGetOptions() {
+    static HostOptions opts;
+    return opts;
+}
+
+namespace {
+
+bool ParseLong(const char* s, long& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s, &end, 10);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+
+bool ParseDate(const char* s, int& y, int& m, int& d) {
+    if (std::strlen(s) != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9') return false;
+    y = std::atoi(s);
+    m = std::atoi(s + 5);
+    d = std::atoi(s + 8);
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 2000 || y > 2099 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1]) return false;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return !(m == 2 && d == 29 && !leap);
+}
+
+}  // namespace
+
+std::string HostUsage(const char* program) {
+    std::string p = program ? program : "fitcoach";
+    return "Usage: " + p + " [options]\n"
+        "  --disc DIR            the disc: a folder holding the game's data (default: the demo disc)\n"
+        "  --nand DIR            flash storage folder for save data (default: $XDG_DATA_HOME/fitcoach)\n"
+        "  --settings FILE       console settings (language, aspect, tv_format, progressive, ...)\n"
+        "  --headless            no window and no audio device; implies --fixed-step\n"
+        "  --frames N            stop cleanly after N frames\n"
+        "  --fixed-step          simulated 60 Hz time without real waits\n"
+        "  --trace               write the game's debug text to stderr\n"
+        "  --screenshot N:FILE   write the frame shown at frame N to FILE (PNG); repeatable\n"
+        "  --date YYYY-MM-DD     fixed calendar date\n"
+        "  --seed N              fixed time-base start, so that two runs repeat exactly\n"
+        "  --threads N           rendering threads (default: one per core)\n"
+        "  --help                this text\n";
+}
+
+HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) return HOST_PARSE_HELP;
+        if (!std::strcmp(a, "--disc")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.discDir = v;
+        } else if (!std::strcmp(a, "--nand")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.nandDir = v;
+        } else if (!std::strcmp(a, "--settings")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.settingsFile = v;
+        } else if (!std::strcmp(a, "--headless")) {
+            o.headless = true;
+            o.fixedStep = true;
+        } else if (!std::strcmp(a, "--fixed-step")) {
+            o.fixedStep = true;
+        } else if (!std::strcmp(a, "--trace")) {
+            o.trace = true;
+        } else if (!std::strcmp(a, "--frames")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            if (!ParseLong(v, o.frames) || o.frames < 0) {
+                error = std::string("--frames takes a whole number of frames, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+        } else if (!std::strcmp(a, "--screenshot")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            const char* colon = std::strchr(v, ':');
+            long frame = 0;
+            if (!colon || colon[1] == '\0' || !ParseLong(std::string(v, colon).c_str(), frame) || frame < 0) {
+                error = std::string("--screenshot takes FRAME:FILE.png, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.screenshots.push_back({frame, colon + 1});
+        } else if (!std::strcmp(a, "--date")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            if (!ParseDate(v, o.year, o.month, o.day)) {
+                error = std::string("--date takes a date YYYY-MM-DD from 2000 to 2099, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.hasDate = true;
+        } else if (!std::strcmp(a, "--seed")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            long s = 0;
+            if (!ParseLong(v, s) || s < 0) {
+                error = std::string("--seed takes a whole number, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.hasSeed = true;
+            o.seed = static_cast<uint64_t>(s);
+        } else if (!std::strcmp(a, "--threads")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            long t = 0;
+            if (!ParseLong(v, t) || t < 1 || t > 256) {
+                error = std::string("--threads takes a number from 1 to 256, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.threads = static_cast<int>(t);
+        } else {
+            error = std::string("unknown option '") + a + "' (see --help)";
+            return HOST_PARSE_ERROR;
+        }
+    }
+    return HOST_PARSE_OK;
+}

@@ -1,0 +1,34 @@
+// Options of the host program. The game itself has no command line; the host entry reads
+// these, sets up the host layer, then runs the game.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostScreenshot {
+    long frame;
+    std::string path;
+};
+
+struct HostOptions {
+    std::string discDir;      // --disc DIR
+    std::string nandDir;      // --nand DIR
+    std::string settingsFile; // --settings FILE
+    bool headless = false;    // --headless
+    bool fixedStep = false;   // --fixed-step (implied by --headless)
+    bool trace = false;       // --trace
+    long frames = -1;         // --frames N
+    std::vector<HostScreenshot> screenshots;  // --screenshot N:FILE.png
+    bool hasDate = false;     // --date YYYY-MM-DD
+    int year = 0, month = 0, day = 0;
+    bool hasSeed = false;     // --seed N
+    uint64_t seed = 0;
+    int threads = 0;          // --threads N (0: one per core)
+};
+
+HostOptions& HostGetOptions();
+
+enum HostParseResult { HOST_PARSE_OK, HOST_PARSE_HELP, HOST_PARSE_ERROR };
+// Parses argv into opts. On HOST_PARSE_ERROR, error says what is wrong.
+HostParseResult HostParseOptions(int argc, char** argv, HostOptions& opts, std::string& error);
+std::string HostUsage(const char* program);

@@ -1,0 +1,168 @@
+#include "sdk/vi/vi.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sdk/host/display.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
+
+// Render modes: 640-pixel-wide frame buffers; 480 lines (528 for PAL).
+#define FC_SAMPLES {{6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}, {6, 6}}
+GXRenderModeObj GXNtsc480IntDf = {VI_TVMODE_NTSC_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
+                                  FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+GXRenderModeObj GXNtsc480Prog = {VI_TVMODE_NTSC_PROG, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_SF, 0, 0,
+                                 FC_SAMPLES, {0, 0, 21, 22, 21, 0, 0}};
+GXRenderModeObj GXNtsc480ProgSoft = {VI_TVMODE_NTSC_PROG, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_SF, 0, 0,
+                                     FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+GXRenderModeObj GXPal528IntDf = {VI_TVMODE_PAL_INT, 640, 528, 528, 40, 23, 640, 528, VI_XFBMODE_DF, 0, 0,
+                                 FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+GXRenderModeObj GXEurgb60Hz480IntDf = {VI_TVMODE_EURGB60_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
+                                       FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+GXRenderModeObj GXEurgb60Hz480Prog = {VI_TVMODE_EURGB60_PROG, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_SF, 0, 0,
+                                      FC_SAMPLES, {0, 0, 21, 22, 21, 0, 0}};
+GXRenderModeObj GXEurgb60Hz480ProgSoft = {VI_TVMODE_EURGB60_PROG, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_SF, 0,
+                                          0, FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+GXRenderModeObj GXMpal480IntDf = {VI_TVMODE_MPAL_INT, 640, 480, 480, 40, 0, 640, 480, VI_XFBMODE_DF, 0, 0,
+                                  FC_SAMPLES, {8, 8, 10, 12, 10, 8, 8}};
+#undef FC_SAMPLES
+
+namespace {
+
+const GXRenderModeObj* s_mode = &GXNtsc480IntDf;
+void* s_current = nullptr;
+void* s_next = nullptr;
+void* s_pending = nullptr;
+bool s_black = true;
+bool s_dimming = false;
+u32 s_retraceCount = 0;
+OSTime s_lastRetrace = -1;
+u32 s_passRetrace = 0;  // retrace count at the end of the last pass
+long s_frames = 0;
+long s_frameLimit = -1;
+std::vector<std::pair<long, std::string>>* s_shots = nullptr;
+VIRetraceCallback s_preCb = nullptr;
+VIRetraceCallback s_postCb = nullptr;
+
+bool IsPal(const GXRenderModeObj* m) { return (m->viTVmode >> 2) == VI_PAL; }
+
+}  // namespace
+
+void VIInit() {
+    s_black = true;
+}
+
+void VIConfigure(const GXRenderModeObj* rm) {
+    if (rm) s_mode = rm;
+}
+
+u32 VIGetTvFormat() { return SCHostGetSettings().tvFormat; }
+u32 VIGetDTVStatus() { return SCHostGetSettings().dtvStatus; }
+
+void VISetNextFrameBuffer(void* fb) { s_pending = fb; }
+void VIFlush() { s_next = s_pending; }
+
+u32 VIHostGetRefreshRate() { return IsPal(s_mode) ? 50u : 60u; }
+s64 VIHostTicksPerRetrace() { return static_cast<s64>(OS_TIMER_CLOCK) / VIHostGetRefreshRate(); }
+const GXRenderModeObj* VIHostGetRenderMode() { return s_mode; }
+
+void VIWaitForRetrace() {
+    const s64 period = VIHostTicksPerRetrace();
+    // The idle function runs while the game waits.
+    OSHostRunIdle();
+    u32 passed = 1;
+    if (OSHostIsFixedStep()) {
+        OSHostAdvanceTime(period);
+        s_lastRetrace = OSGetTime();
+    } else {
+        OSTime now = OSGetTime();
+        if (s_lastRetrace < 0) s_lastRetrace = now;
+        // Retraces from the last one up to and including the first one after now.
+        s64 k = (now - s_lastRetrace) / period + 1;
+        if (k > 60) {  // far behind (a long blocking load): wait for one retrace from now
+            s_lastRetrace = now;
+            k = 1;
+        }
+        OSTime next = s_lastRetrace + k * period;
+        passed = static_cast<u32>(k);
+        OSHostSleepTicks(next - now);
+        s_lastRetrace = next;
+    }
+    for (u32 i = 0; i < passed; ++i) {
+        ++s_retraceCount;
+        if (s_preCb) s_preCb(s_retraceCount);
+        if (s_next) s_current = s_next;
+        if (s_postCb) s_postCb(s_retraceCount);
+    }
+    OSHostServiceAlarms();
+    const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
+    HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current);
+    HostPollEvents();
+}
+
+u32 VIGetRetraceCount() { return s_retraceCount; }
+void* VIGetCurrentFrameBuffer() { return s_current; }
+void* VIGetNextFrameBuffer() { return s_next; }
+void VISetBlack(BOOL black) { s_black = black != FALSE; }
+BOOL VIEnableDimming(BOOL enable) {
+    BOOL old = s_dimming ? TRUE : FALSE;
+    s_dimming = enable != FALSE;
+    return old;
+}
+u32 VIGetNextField() { return s_retraceCount & 1u; }
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) {
+    VIRetraceCallback old = s_preCb;
+    s_preCb = cb;
+    return old;
+}
+
+VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) {
+    VIRetraceCallback old = s_postCb;
+    s_postCb = cb;
+    return old;
+}
+
+void VIHostSetFrameLimit(long frames) { s_frameLimit = frames; }
+
+void VIHostAddScreenshot(long frame, const char* path) {
+    HostAllocScope host;
+    if (!s_shots) s_shots = new std::vector<std::pair<long, std::string>>;
+    s_shots->emplace_back(frame, path);
+}
+
+long VIHostFrameCount() { return s_frames; }
+
+void VIHostEndOfPass() {
+    if (s_retraceCount == s_passRetrace) VIWaitForRetrace();
+    s_passRetrace = s_retraceCount;
+    ++s_frames;
+    if (s_shots) {
+        HostAllocScope host;
+        for (const auto& shot : *s_shots) {
+            if (shot.first != s_frames) continue;
+            std::string error;
+            if (HostWriteScreenshot(shot.second, error))
+                std::fprintf(stderr, "fitcoach: frame %ld written to %s\n", s_frames, shot.second.c_str());
+            else
+                std::fprintf(stderr, "fitcoach: screenshot of frame %ld failed: %s\n", s_frames, error.c_str());
+        }
+    }
+    if (HostQuitRequested()) OSHostExit(OS_EXIT_OK, "window closed");
+    if (s_frameLimit >= 0 && s_frames >= s_frameLimit) OSHostExit(OS_EXIT_OK, "frame limit reached");
+}
+
+void VIHostReset() {
+    s_mode = &GXNtsc480IntDf;
+    s_current = s_next = s_pending = nullptr;
+    s_black = true;
+    s_retraceCount = 0;
+    s_passRetrace = 0;
+    s_lastRetrace = -1;
+    s_frames = 0;
+    s_frameLimit = -1;
+    if (s_shots) s_shots->clear();
+    s_preCb = s_postCb = nullptr;
+}

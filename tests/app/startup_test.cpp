@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/appstate.h"
+#include "app/main.h"
+#include "foundation/pakfile.h"
+#include "platform/rvl_mem.h"
+#include "platform/rvl_system.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// Lays out memory afresh for a render mode of the given frame-buffer width.
+void LayOutMemory(uint16_t fbWidth) {
+    OSHostResetArenas();
+    RVL_RenderMode::s_gxRModeObj = GXNtsc480IntDf;
+    RVL_RenderMode::s_gxRModeObj.fbWidth = fbWidth;
+    RVL_RenderMode::s_pgxRMode = &RVL_RenderMode::s_gxRModeObj;
+    MAIN_InitMemory(-1, -1, nullptr);
+}
+
+class StartupMemory : public ::testing::Test {
+protected:
+    void TearDown() override { OSHostResetArenas(); }
+};
+
+TEST_F(StartupMemory, FrameBuffersTakeRoundedWidthTimes528LinesTimesTwoBytes) {
+    const struct {
+        uint16_t width;
+        uintptr_t bytes;
+    } cases[] = {{640, 675840}, {608, 642048}, {600, 642048}};
+    for (const auto& c : cases) {
+        LayOutMemory(c.width);
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(Addr(RVL_Xfb::s_pvFrameBuffer1) % 32, 0u);
+        EXPECT_EQ(Addr(RVL_Xfb::s_pvFrameBuffer2) - Addr(RVL_Xfb::s_pvFrameBuffer1), c.bytes);
+        EXPECT_EQ(RVL_Xfb::s_pvCurrentFrameBuffer, RVL_Xfb::s_pvFrameBuffer2);
+        // The OS heap region starts right after the second buffer.
+        EXPECT_GE(Addr(RVL_Mem::s_a10pvHeapDown[0]), Addr(RVL_Xfb::s_pvFrameBuffer2) + c.bytes);
+    }
+}
+
+TEST_F(StartupMemory, HeapsCoverBothBanks) {
+    LayOutMemory(640);
+    const uintptr_t osRegionStart = Addr(RVL_Xfb::s_pvFrameBuffer2) + 675840;
+    EXPECT_EQ(Addr(RVL_Mem::s_a10pvHeapUp[0]) - osRegionStart, 0x700000u);
+    EXPECT_EQ(RVL_Mem::s_hTheHeap, RVL_Mem::s_a10hHeap[0]);
+    EXPECT_EQ(__OSCurrHeap, RVL_Mem::s_hTheHeap);
+    EXPECT_EQ(RVL_Fifo::s_iFifoSize, 0x80000);
+
+    // Expanded heap 0 runs from the OS heap's end to the top of MEM1.
+    EXPECT_EQ(Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[0]), Addr(RVL_Mem::s_a10pvHeapUp[0]));
+    EXPECT_EQ(Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[0]) + RVL_Mem::s_a10mhMEMHeapSize[0],
+              Addr(OSHostBankEnd(0)));
+    // MEM2: heap 1 all but the top 0x19000 bytes, heap 2 those (the MEM2 top is 32-aligned).
+    EXPECT_EQ(Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[1]) + RVL_Mem::s_a10mhMEMHeapSize[1],
+              Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[2]));
+    EXPECT_EQ(RVL_Mem::s_a10mhMEMHeapSize[2], 102400u);
+    EXPECT_EQ(Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[2]) + 102400u, Addr(OSHostBankEnd(1)));
+    // Nothing is left in the arenas.
+    EXPECT_EQ(OSGetMEM1ArenaLo(), OSGetMEM1ArenaHi());
+    EXPECT_EQ(OSGetMEM2ArenaLo(), OSGetMEM2ArenaHi());
+    EXPECT_EQ(RVL_Mem::s_pvNewCallback, &NewDeleteCallback);
+    EXPECT_EQ(RVL_Mem::s_pvDeleteCallback, &NewDeleteCallback);
+}
+
+TEST_F(StartupMemory, RemoteAllocatorUsesTheTopOfMem2) {
+    LayOutMemory(640);
+    void* p = WPADAllocator(1000);
+    ASSERT_NE(p, nullptr);
+    EXPECT_GE(Addr(p), Addr(RVL_Mem::s_a10mhMEMHeapStartingAddr[2]));
+    EXPECT_LT(Addr(p), Addr(OSHostBankEnd(1)));
+    EXPECT_EQ(WPADFreeer(p), 1);
+}
+
+TEST_F(StartupMemory, NewWithoutABlockUsesTheOsHeapAndDeleteReturnsIt) {
+    LayOutMemory(640);
+    const long freeBefore = OSCheckHeap(RVL_Mem::s_hTheHeap);
+    OSHostSetGameThread(true);
+    int* p = new int[1000];
+    OSHostSetGameThread(false);
+    EXPECT_TRUE(OSHostHeapContains(RVL_Mem::s_hTheHeap, p));
+    EXPECT_LT(OSCheckHeap(RVL_Mem::s_hTheHeap), freeBefore);
+    OSHostSetGameThread(true);
+    delete[] p;
+    OSHostSetGameThread(false);
+    EXPECT_EQ(OSCheckHeap(RVL_Mem::s_hTheHeap), freeBefore);
+}
+
+TEST_F(StartupMemory, HostCodeOnTheGameThreadKeepsItsOwnMemory) {
+    LayOutMemory(640);
+    OSHostSetGameThread(true);
+    int* p = nullptr;
+    {
+        HostAllocScope host;
+        p = new int(7);
+    }
+    OSHostSetGameThread(false);
+    EXPECT_FALSE(OSHostIsArenaAddress(p));
+    delete p;
+}
+
+using StartupMemoryDeathTest = StartupMemory;
+
+TEST_F(StartupMemoryDeathTest, Mem1HeapFailurePanics) {
+    EXPECT_EXIT(
+        {
+            OSHostResetArenas();
+            // Room for the frame buffers and the OS heap only.
+            char* lo = static_cast<char*>(OSGetMEM1ArenaLo());
+            OSSetMEM1ArenaHi(lo + 2 * 675840 + 0x700000 + 64);
+            MAIN_InitMemory(-1, -1, nullptr);
+        },
+        ::testing::ExitedWithCode(OS_EXIT_PANIC), "MEM1 heap allocation error\\.");
+}
+
+TEST_F(StartupMemoryDeathTest, Mem2HeapFailurePanics) {
+    EXPECT_EXIT(
+        {
+            OSHostResetArenas();
+            char* lo = static_cast<char*>(OSGetMEM2ArenaLo());
+            OSSetMEM2ArenaHi(lo + 0x19000);
+            MAIN_InitMemory(-1, -1, nullptr);
+        },
+        ::testing::ExitedWithCode(OS_EXIT_PANIC), "MEM2 heap allocation error\\.");
+}
+
+TEST(StartupRenderMode, ChosenFromTvFormatAndSettings) {
+    // PAL with EuRGB60 on and no component cable: 60 Hz interlaced; off: PAL 528 at 50 Hz.
+    SCHostSettings saved = SCHostGetSettings();
+    SCHostSettings& s = SCHostGetSettings();
+    const struct {
+        u32 format;
+        u8 progressive, eurgb60;
+        u32 dtv;
+        VITVMode mode;
+        u16 efbHeight;
+        unsigned freq;
+    } cases[] = {
+        {VI_PAL, 0, 1, 0, VI_TVMODE_EURGB60_INT, 480, 60},
+        {VI_PAL, 0, 0, 0, VI_TVMODE_PAL_INT, 528, 50},
+        {VI_NTSC, 1, 0, 0, VI_TVMODE_NTSC_INT, 480, 60},
+        {VI_NTSC, 1, 0, 1, VI_TVMODE_NTSC_PROG, 480, 60},
+        {VI_EURGB60, 1, 1, 1, VI_TVMODE_EURGB60_PROG, 480, 60},
+        {VI_MPAL, 0, 0, 0, VI_TVMODE_MPAL_INT, 480, 60},
+    };
+    for (const auto& c : cases) {
+        s.tvFormat = c.format;
+        s.progressive = c.progressive;
+        s.eurgb60 = c.eurgb60;
+        s.dtvStatus = c.dtv;
+        RVL_System::InitRenderMode(nullptr, 0);
+        EXPECT_EQ(RVL_RenderMode::s_pgxRMode->viTVmode, c.mode);
+        EXPECT_EQ(RVL_RenderMode::s_pgxRMode->efbHeight, c.efbHeight);
+        EXPECT_EQ(RVL_RenderMode::s_uiRModeFreq, c.freq);
+    }
+    SCHostGetSettings() = saved;
+}
+
+TEST(StartupStateNames, ExactCaseSensitiveNames) {
+    const struct {
+        const char* name;
+        int state;
+    } cases[] = {
+        {"APP_STATE_INTROINIT", 1},
+        {"APP_STATE_GAMELOADSCR_INIT", 8},
+        {"APP_STATE_MENULOADSCR_INIT0", 4},
+        {"APP_STATE_AUTOMATED_TEST_GAME", 31},
+        {"APP_STATE_AUTOMATED_TEST_MENU", 32},
+        {"APP_STATE_AUTOMATED_TEST_INTRO", 33},
+        {"APP_STATE_AUTOMATED_TEST_MENU_AND_GAME", 34},
+        {"APP_STATE_NONE", 0},
+        {"app_state_introinit", 0},
+        {"APP_STATE_MENULOADSCR_INIT1", 0},
+        {"APP_STATE_GAMELOADSCR_INIT ", 0},
+        {"", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MAIN_eString2AppState(c.name), c.state) << (c.name ? c.name : "(null)");
+}
+
+class StartupFirstState : public ::testing::Test {
+protected:
+    void SetUp() override { geFirstAppState = 0; }
+    void UseDisc(const std::string& ini) {
+        if (!ini.empty()) disc.Write("QVZ2.ini", ini);
+        std::string error;
+        ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
+    }
+    TempDir disc;
+};
+
+TEST_F(StartupFirstState, ReadsTheIniWithLooseFilesOnOnlyWhileReading) {
+    UseDisc("[General]\nInitialState = APP_STATE_GAMELOADSCR_INIT\n");
+    CPAKFileMgr::m_bTryDiskFiles = false;
+    MAIN_ReadFirstAppState();
+    EXPECT_EQ(geFirstAppState, APP_STATE_GAMELOADSCR_INIT);
+    EXPECT_FALSE(CPAKFileMgr::m_bTryDiskFiles);
+    CPAKFileMgr::m_bTryDiskFiles = true;
+    geFirstAppState = 0;
+    MAIN_ReadFirstAppState();
+    EXPECT_EQ(geFirstAppState, APP_STATE_GAMELOADSCR_INIT);
+    EXPECT_TRUE(CPAKFileMgr::m_bTryDiskFiles);
+    CPAKFileMgr::m_bTryDiskFiles = false;
+}
+
+TEST_F(StartupFirstState, MissingOrUnacceptedGivesTheIntro) {
+    const char* inis[] = {
+        "",  // no file at all
+        "[General]\nInitialState = APP_STATE_NONE\n",
+        "[General]\nInitialState = app_state_gameloadscr_init\n",
+        "[Other]\nInitialState = APP_STATE_GAMELOADSCR_INIT\n",
+        "InitialState = APP_STATE_GAMELOADSCR_INIT\n",
+        "[General\nInitialState APP_STATE_GAMELOADSCR_INIT\n\x01\xff",
+    };
+    for (const char* ini : inis) {
+        TempDir d;
+        if (*ini) d.Write("QVZ2.ini", ini);
+        std::string error;
+        ASSERT_TRUE(DVDHostSetRoot(d.Path(), error));
+        geFirstAppState = 0;
+        MAIN_ReadFirstAppState();
+        EXPECT_EQ(geFirstAppState, 0) << ini;
+    }
+}
+
+TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
+    geAppState = APP_STATE_NONE;
+    std::vector<int> seen;
+    for (int i = 0; i < 20; ++i) {
+        MAIN_ProcessState();
+        seen.push_back(geAppState);
+    }
+    // The stand-in phases end at once, so each loop state lasts one pass.
+    const std::vector<int> expected = {1, 2, 3, 4, 16, 6, 7, 17, 18, 8, 19, 9, 10, 20, 21, 5, 16, 6, 7, 17};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST(StartupStateMachine, StatesWithoutActionStay) {
+    for (int state : {11, 12, 15, 22, 25, 31, 34, 100, -3}) {
+        geAppState = state;
+        MAIN_ProcessState();
+        MAIN_ProcessState();
+        EXPECT_EQ(geAppState, state);
+    }
+}
+
+// ---- The program itself ----------------------------------------------------------------------
+
+class StartupProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    std::string Run(const std::string& args) {
+        return std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + (nand / "nand") + " " + args;
+    }
+    TempDir disc, nand, out;
+};
+
+TEST_F(StartupProgram, HeadlessRunWalksTheStatesAndWritesAScreenshot) {
+    const std::string shot = out / "f.png";
+    CommandResult r = RunCommand(Run("--headless --frames 40 --trace --screenshot 30:" + shot));
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line : {"App state: APP_STATE_INTROINIT -> APP_STATE_INTROLOOP",
+                             "App state: APP_STATE_MENULOADSCR_INIT0 -> APP_STATE_MENUINIT",
+                             "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(HostReadPng(shot, rgba, w, h, error)) << error;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+}
+
+TEST_F(StartupProgram, TwoFixedRunsPrintTheSameTrace) {
+    CommandResult a = RunCommand(Run("--headless --frames 30 --trace --seed 5"));
+    CommandResult b = RunCommand(Run("--headless --frames 30 --trace --seed 5"));
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(a.err, b.err);
+}
+
+TEST_F(StartupProgram, BadHostFoldersAreReportedBeforeTheGameStarts) {
+    CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --headless --frames 1 --disc " + (disc / "missing"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+
+    nand.Write("file", "x");
+    r = RunCommand(std::string(FC_FITCOACH) + " --headless --frames 1 --disc " + disc.Path() + " --nand " +
+                   (nand / "file/sub"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("flash storage"), std::string::npos) << r.err;
+
+    r = RunCommand(std::string(FC_FITCOACH) + " --frames x");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--frames"), std::string::npos);
+}
+
+TEST_F(StartupProgram, MissingStartFileStartsTheIntro) {
+    std::filesystem::remove(disc / "QVZ2.ini");
+    CommandResult r = RunCommand(Run("--headless --frames 3 --trace"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("App state: APP_STATE_NONE -> APP_STATE_INTROINIT"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#include <cstdio>
+#include <string>
+
+#include "tools/fctool/command.h"
+#include "tools/lib/demo_disc.h"
+
+static int RunDemoDisc(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fctool demo-disc OUT\n");
+        return 2;
+    }
+    std::string error;
+    if (!BuildDemoDisc(argv[1], error)) {
+        std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("demo disc written to %s\n", argv[1]);
+    return 0;
+}
+
+FCTOOL_COMMAND(demo_disc, "demo-disc", "OUT            write the demo disc into the folder OUT", RunDemoDisc);

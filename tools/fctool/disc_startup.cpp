@@ -1,0 +1,12 @@
+// Demo disc content: the start-up configuration.
+#include "tools/lib/demo_disc.h"
+
+static bool WriteStartup(DemoDisc& disc, std::string&) {
+    disc.AddText("", "QVZ2.ini",
+                 "# Start-up configuration of the demo disc.\n"
+                 "[General]\n"
+                 "InitialState = APP_STATE_INTROINIT\n");
+    return true;
+}
+
+DEMO_DISC_WRITER(startup, "start-up configuration", 0, WriteStartup);

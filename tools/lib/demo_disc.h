@@ -1,0 +1,40 @@
+// The demo disc: every piece of content registers a writer; `fctool demo-disc OUT` runs them
+// in order and lays the files out in OUT.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DemoDisc {
+public:
+    // Adds a file. archive names the archive the file belongs in (for example
+    // "data/pak0.pak"); an empty archive puts the file loose on the disc.
+    void Add(const std::string& archive, const std::string& path, std::vector<uint8_t> bytes);
+    void AddText(const std::string& archive, const std::string& path, const std::string& text);
+
+    struct File {
+        std::string archive;
+        std::string path;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<File>& Files() const { return m_files; }
+
+private:
+    std::vector<File> m_files;
+};
+
+struct DemoDiscWriter {
+    const char* name;
+    int order;  // lower first
+    bool (*write)(DemoDisc& disc, std::string& error);
+};
+
+struct DemoDiscRegistrar {
+    explicit DemoDiscRegistrar(const DemoDiscWriter& writer);
+};
+std::vector<DemoDiscWriter>& DemoDiscWriters();
+
+// Runs every writer and writes the disc into dir. Returns false with a message on failure.
+bool BuildDemoDisc(const std::string& dir, std::string& error);
+
+#define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})
