@@ -13,8 +13,19 @@ struct Vec {
     float x, y, z;
 };
 typedef Vec* VecPtr;
+typedef Vec Point3d;
+typedef Vec* Point3dPtr;
 
 struct Quaternion {
     float x, y, z, w;
 };
 typedef Quaternion* QuaternionPtr;
+
+// A stack of Mtx over storage that the caller provides (numMtx entries at stackBase).
+// stackPtr is null while the stack is empty, else it points at the top entry.
+struct MtxStack {
+    unsigned int numMtx;
+    MtxPtr stackBase;
+    MtxPtr stackPtr;
+};
+typedef MtxStack* MtxStackPtr;
