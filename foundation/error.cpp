@@ -11,6 +11,25 @@ TDebugSink s_debugSink = nullptr;
 unsigned int gsuiApplicationContextNumber = 0;
 constexpr size_t kMessageSize = 1024;
 constexpr size_t kLocationSize = 128;
+
+// Formats the text and appends "(file: %s line: %d)" with no separator. Both parts are bounded:
+// a text that fills the buffer keeps as much of the location as fits.
+void FormatReport(char (&szMessage)[kMessageSize], const char* szFile, int iLine, const char* szFormat, va_list ap) {
+    int n = std::vsnprintf(szMessage, sizeof szMessage, szFormat ? szFormat : "", ap);
+    if (n < 0) szMessage[0] = '\0';
+    char szLocation[kLocationSize];
+    std::snprintf(szLocation, sizeof szLocation, "(file: %s line: %d)", szFile ? szFile : "", iLine);
+    size_t used = std::strlen(szMessage);
+    std::strncat(szMessage, szLocation, sizeof szMessage - used - 1);
+}
+
+// Assertions and warnings have no effect; with the debug sink on, their text goes to it.
+void TraceReport(const char* szKind, const char* szFile, int iLine, const char* szFormat, va_list ap) {
+    if (!s_debugSink) return;
+    char szMessage[kMessageSize];
+    FormatReport(szMessage, szFile, iLine, szFormat, ap);
+    scr_printf("%s: %s\n", szKind, szMessage);
+}
 }  // namespace
 
 TErrorCallback gErrorCallback = DefaultErrorCallback;
@@ -33,30 +52,44 @@ void DefaultErrorCallback(char* szMessage) {
 void error_expanded(const char* szFile, int iLine, const char* szFormat, ...) {
     if (!gErrorCallback) return;
     char szMessage[kMessageSize];
-    char szLocation[kLocationSize];
     va_list ap;
     va_start(ap, szFormat);
-    int n = std::vsnprintf(szMessage, sizeof szMessage, szFormat ? szFormat : "", ap);
+    FormatReport(szMessage, szFile, iLine, szFormat, ap);
     va_end(ap);
-    if (n < 0) szMessage[0] = '\0';
-    std::snprintf(szLocation, sizeof szLocation, "(file: %s line: %d)", szFile ? szFile : "", iLine);
-    // Bounded append: a message that fills the buffer keeps as much of the location as fits.
-    size_t used = std::strlen(szMessage);
-    std::strncat(szMessage, szLocation, sizeof szMessage - used - 1);
     gErrorCallback(szMessage);
 }
 
-void check_expanded(bool, const char*, int, const char*, ...) {}
-void warning_expanded(const char*, int, const char*, ...) {}
-void warnif_expanded(bool, const char*, int, const char*, ...) {}
+void check_expanded(bool bCondition, const char* szFile, int iLine, const char* szFormat, ...) {
+    if (bCondition) return;
+    va_list ap;
+    va_start(ap, szFormat);
+    TraceReport("CHECK", szFile, iLine, szFormat, ap);
+    va_end(ap);
+}
+
+void warning_expanded(const char* szFile, int iLine, const char* szFormat, ...) {
+    va_list ap;
+    va_start(ap, szFormat);
+    TraceReport("WARNING", szFile, iLine, szFormat, ap);
+    va_end(ap);
+}
+
+void warnif_expanded(bool bCondition, const char* szFile, int iLine, const char* szFormat, ...) {
+    if (!bCondition) return;
+    va_list ap;
+    va_start(ap, szFormat);
+    TraceReport("WARNING", szFile, iLine, szFormat, ap);
+    va_end(ap);
+}
 
 void scr_printf(const char* szFormat, ...) {
     if (!s_debugSink) return;
     char szText[4096];
     va_list ap;
     va_start(ap, szFormat);
-    std::vsnprintf(szText, sizeof szText, szFormat, ap);
+    int n = std::vsnprintf(szText, sizeof szText, szFormat ? szFormat : "", ap);
     va_end(ap);
+    if (n < 0) return;
     s_debugSink(szText);
 }
 

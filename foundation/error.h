@@ -2,7 +2,9 @@
 //
 // Errors are formatted, given the location text "(file: %s line: %d)" and handed to the error
 // callback, whose default writes "ERROR: %s\n" and stops the program. Assertions, warnings and
-// debug text have no effect on behaviour; debug text goes to the debug sink when it is on.
+// debug text have no effect on behaviour; when the debug sink is on, the debug text and the texts
+// of failed assertions ("CHECK: ...") and warnings ("WARNING: ...") go to it. Every text is
+// bounded: a message and its location are cut at 1023 characters.
 #pragma once
 
 typedef void (*TErrorCallback)(char* szMessage);
