@@ -202,7 +202,7 @@ void CStr::Empty() {
         poRecord->usLength = 0;
         return;
     }
-    TRecord* poNew = NewFromString("", 0, poRecord->usCapacity);
+    TRecord* poNew = NewFromString("", 0, std::min<size_t>(poRecord->usCapacity, kMaxLength));
     Release(poRecord);
     m_poRecord = poNew ? poNew : &s_oEmpty;
 }

@@ -286,6 +286,18 @@ TEST_F(CStrLimits, LengthsUpTo65530Fit) {
     EXPECT_EQ(grown, limit.c_str());
 }
 
+TEST_F(CStrLimits, AFullSharedStringCanBeEmptied) {
+    gErrorCallback = KeepGoing;
+    const std::string limit(CStr::kMaxLength, 'q');
+    CStr full(limit.c_str());
+    CStr copy(full);
+    copy.Empty();
+    EXPECT_TRUE(copy.IsEmpty());
+    copy.AddString(limit.c_str());
+    EXPECT_EQ(copy, full);
+    EXPECT_TRUE(s_errors.empty());
+}
+
 TEST_F(CStrLimits, LongerTextsAreRefusedAndLeaveTheStringAsItWas) {
     gErrorCallback = KeepGoing;
     const std::string tooLong(CStr::kMaxLength + 1, 'q');
