@@ -6,6 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "foundation/fastmath.h"
+#include "foundation/maths.h"
 #include "sdk/mtx/mtx.h"
 
 namespace {
@@ -29,6 +31,26 @@ Eigen::Matrix4d ToEigen44(const Mtx44 m) {
 }
 
 Eigen::Vector3d ToEigen(const Vec& v) { return {v.x, v.y, v.z}; }
+Eigen::Vector3d ToEigen(const MTH_CPoint3& v) { return {v.x, v.y, v.z}; }
+Eigen::Vector4d ToEigen(const MTH_CPoint4& q) { return {q.x, q.y, q.z, q.w}; }
+
+// The engine matrix: element (r, c) is float 4c + r.
+Eigen::Matrix4d ToEigen(const MTH_CMat4x4& m) {
+    Eigen::Matrix4d e;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) e(r, c) = m.m[4 * c + r];
+    return e;
+}
+
+MTH_CMat4x4 FromEigen(const Eigen::Matrix4d& e) {
+    MTH_CMat4x4 m;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) m.m[4 * c + r] = static_cast<float>(e(r, c));
+    return m;
+}
+
+// The engine's degree factor, so that the reference turns by the same angle.
+double Radians(float degrees) { return degrees * static_cast<double>(0.0174533f); }
 
 // Largest absolute difference, relative to the size of the reference where that exceeds 1.
 double Diff(const Eigen::MatrixXd& a, const Eigen::MatrixXd& ref) {
@@ -323,6 +345,406 @@ TEST(MtxCrossCheck, HelpersAgreeWithEigen) {
         Eigen::Quaterniond er(Eigen::AngleAxisd(angle, ToEigen(axis).normalized()));
         EXPECT_LT(Diff(Eigen::Vector4d(r.x, r.y, r.z, r.w), er.coeffs()), kTol);
     }
+}
+
+// ---- Engine types: matrices -------------------------------------------------------------------
+
+TEST(Mth44, FrustumElements) {
+    MTH_CMat4x4 f;
+    f.Frustum(90, 1, 101, 1);
+    for (int k = 0; k < 16; ++k) {
+        float want = 0.0f;
+        if (k == 0 || k == 5) want = 1.0f;
+        if (k == 10) want = -0.01f;
+        if (k == 14) want = -1.01f;
+        if (k == 11) want = -1.0f;
+        EXPECT_FLOAT_EQ(f.m[k], want) << "float " << k;
+    }
+    // The same projection as the graphics library builds, transposed.
+    Mtx44 gx, converted;
+    C_MTXPerspective(gx, 60, 1.5f, 25, 250000);
+    f.Frustum(60, 25, 250000, 1.5f);
+    Mth44ToMtx44(f, converted);
+    EXPECT_LT(Diff(ToEigen44(converted), ToEigen44(gx)), kTol);
+}
+
+TEST(Mth44, InverseOfASingularMatrixIsNotFinite) {
+    MTH_CMat4x4 singular, out;
+    singular.Scale(MTH_CPoint3(1, 0, 2));
+    singular.Inverse(out);
+    int nonFinite = 0;
+    for (float f : out.m) nonFinite += !std::isfinite(f);
+    EXPECT_GT(nonFinite, 0);
+}
+
+TEST(Mth44, InverseMayWriteIntoItsOwnMatrix) {
+    MTH_CMat4x4 a, inv;
+    a.RotateZ(30);
+    a.m[12] = 5;
+    a.Inverse(inv);
+    a.Inverse(a);
+    EXPECT_EQ(std::memcmp(a.m, inv.m, sizeof(a.m)), 0);
+}
+
+TEST(Mth44, PointTransforms) {
+    MTH_CMat4x4 m;
+    m.Frustum(60, 1, 100, 1);  // bottom row not (0, 0, 0, 1)
+    m.m[12] = 7;
+    const MTH_CPoint3 p(1, 2, -3);
+    MTH_CPoint3 out(9, 9, 9);
+    m.MultAffineVec3t(p, out);
+    EXPECT_EQ(out.x, 9.0f);
+    EXPECT_EQ(out.y, 9.0f);
+    EXPECT_EQ(out.z, 9.0f);
+    m.MultVec3(p, out);  // bottom row ignored
+    EXPECT_FLOAT_EQ(out.x, m.m[0] * 1 + 7);
+    EXPECT_FLOAT_EQ(out.z, m.m[10] * -3 + m.m[14]);
+
+    MTH_CMat4x4 t, r;
+    t.Translate(MTH_CPoint3(10, 20, 30));
+    r.RotateZ(90);
+    MTH_CMat4x4 tr = t * r;  // rotate, then translate
+    MTH_CPoint3 q(1, 0, 0);
+    tr.MultAffineVec3t(q, q);  // in and out the same object
+    EXPECT_NEAR(q.x, 10.0f, 1e-5);
+    EXPECT_NEAR(q.y, 21.0f, 1e-5);
+    EXPECT_NEAR(q.z, 30.0f, 1e-5);
+    MTH_CPoint3 col;
+    tr.GetCol3(&col);
+    EXPECT_EQ(col.y, 20.0f);
+    // The transposed 3x3 product turns it back.
+    tr.Mult3x3Vec3t(MTH_CPoint3(0, 1, 0), q);
+    EXPECT_NEAR(q.x, 1.0f, 1e-6);
+    EXPECT_NEAR(q.y, 0.0f, 1e-6);
+
+    tr.Concat(tr);  // the argument may be the matrix itself
+    MTH_CMat4x4 twice = t * r * t * r;
+    EXPECT_EQ(std::memcmp(tr.m, twice.m, sizeof(tr.m)), 0);
+}
+
+// The engine matrix and the graphics library's transform a point alike after conversion.
+TEST(Mth44, ConversionsKeepTheTransformation) {
+    MTH_CMat4x4 m, back;
+    MTH_CPoint3 axis(0, 0.6f, 0.8f);
+    m.Rotate(axis, 40);
+    m.m[12] = 1;
+    m.m[13] = -2;
+    m.m[14] = 3;
+    Mtx gx;
+    Mth44ToMtx(m, gx);
+    const MTH_CPoint3 p(4, 5, 6);
+    MTH_CPoint3 engine;
+    m.MultVec3(p, engine);
+    const Vec v = {4, 5, 6};
+    Vec platform;
+    PSMTXMultVec(gx, &v, &platform);
+    EXPECT_FLOAT_EQ(engine.x, platform.x);
+    EXPECT_FLOAT_EQ(engine.y, platform.y);
+    EXPECT_FLOAT_EQ(engine.z, platform.z);
+
+    m.m[3] = 0.5f;  // the 3x4 form drops the bottom row...
+    Mth44ToMtx(m, gx);
+    MtxToMth44(gx, back);
+    EXPECT_EQ(back.m[3], 0.0f);
+    EXPECT_EQ(back.m[15], 1.0f);
+    EXPECT_EQ(back.m[13], -2.0f);
+    Mtx44 gx44;  // ...the 4x4 form keeps it
+    Mth44ToMtx44(m, gx44);
+    EXPECT_EQ(gx44[3][0], 0.5f);
+    EXPECT_EQ(gx44[1][3], -2.0f);
+    Mtx44ToMth44(gx44, back);
+    EXPECT_EQ(std::memcmp(back.m, m.m, sizeof(m.m)), 0);
+}
+
+TEST(Mth33, RotateAboutOneAxis) {
+    struct Case {
+        char axis;
+        MTH_CPoint3 in, want;
+    };
+    const Case cases[] = {
+        {'x', {0, 1, 0}, {0, 0, 1}}, {'X', {0, 0, 1}, {0, -1, 0}}, {'y', {0, 0, 1}, {1, 0, 0}},
+        {'Y', {1, 0, 0}, {0, 0, -1}}, {'z', {1, 0, 0}, {0, 1, 0}}, {'Z', {0, 1, 0}, {-1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        MTH_CMat3x3 m;
+        m.Rotate(c.axis, 90);
+        MTH_CPoint3 in = c.in, out;
+        m.MultVec3(in, out);
+        EXPECT_NEAR(out.x, c.want.x, 1e-6);
+        EXPECT_NEAR(out.y, c.want.y, 1e-6);
+        EXPECT_NEAR(out.z, c.want.z, 1e-6);
+    }
+    MTH_CMat3x3 m;
+    for (int i = 0; i < 9; ++i) m.m[i] = static_cast<float>(i);
+    m.Rotate('w', 90);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(m.m[i], static_cast<float>(i));
+}
+
+// ---- Engine types: quaternions -----------------------------------------------------------------
+
+TEST(MthQuaternion, FromMatrix) {
+    struct Case {
+        const char* name;
+        float m[9];  // rows of the upper 3x3
+        MTH_CPoint4 want;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0, 1}},
+        {"half-turn about Y", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 1, 0, 0}},
+        {"half-turn about X", {1, 0, 0, 0, -1, 0, 0, 0, -1}, {1, 0, 0, 0}},
+        {"half-turn about Z", {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0}},
+        {"quarter-turn about X (tie of w and x)", {1, 0, 0, 0, 0, -1, 0, 1, 0}, {h, 0, 0, h}},
+        {"quarter-turn about Z, clockwise", {0, 1, 0, -1, 0, 0, 0, 0, 1}, {0, 0, -h, h}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTH_CMat4x4 m;
+        m.Identity();
+        for (int r = 0; r < 3; ++r)
+            for (int col = 0; col < 3; ++col) m.El(r, col) = c.m[3 * r + col];
+        MTH_Quaternion q(9, 9, 9, 9);
+        q.FromMatrix(m);
+        EXPECT_NEAR(q.x, c.want.x, 1e-6);
+        EXPECT_NEAR(q.y, c.want.y, 1e-6);
+        EXPECT_NEAR(q.z, c.want.z, 1e-6);
+        EXPECT_NEAR(q.w, c.want.w, 1e-6);
+    }
+}
+
+TEST(MthQuaternion, VectorRotations) {
+    struct Case {
+        const char* name;
+        MTH_CPoint3 from, to, up;
+        MTH_CPoint4 want;
+    };
+    const float h = std::sqrt(0.5f);
+    // The half-turn is by 3.141592 radians: w = cos(3.141592 / 2), not 0.
+    const float halfTurnW = std::cos(3.141592f / 2.0f);
+    const Case cases[] = {
+        {"equal", {0, 2, 0}, {0, 5, 0}, {0, 0, 0}, {0, 0, 0, 1}},
+        {"zero from", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 0, 0, 1}},
+        {"zero to", {0, 0, 3}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0, 1}},
+        {"quarter-turn", {1, 0, 0}, {0, 3, 0}, {0, 0, 0}, {0, 0, h, h}},
+        {"opposite, no up: about Y", {1, 0, 0}, {-1, 0, 0}, {0, 0, 0}, {0, 1, 0, halfTurnW}},
+        {"opposite, no up: about (1,0,0) x from", {0, 0, 1}, {0, 0, -1}, {0, 0, 0}, {0, -1, 0, halfTurnW}},
+        {"opposite, about up (not unit)", {0, 1, 0}, {0, -1, 0}, {0, 0, 4}, {0, 0, 1, halfTurnW}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTH_CPoint3 from = c.from, to = c.to;
+        MTH_Quaternion q;
+        MTH_Quaternion& r = q.roGetVectorRotations(from, to, c.up);
+        EXPECT_EQ(&r, &q);
+        EXPECT_NEAR(q.x, c.want.x, 1e-6);
+        EXPECT_NEAR(q.y, c.want.y, 1e-6);
+        EXPECT_NEAR(q.z, c.want.z, 1e-6);
+        EXPECT_NEAR(q.w, c.want.w, 1e-6);
+    }
+}
+
+TEST(MthQuaternion, DefaultIsZeroNotIdentity) {
+    MTH_Quaternion q;
+    EXPECT_EQ(ToEigen(q), Eigen::Vector4d::Zero());
+    EXPECT_EQ(ToEigen(MTH_Quaternion::Unitary), Eigen::Vector4d(0, 0, 0, 1));
+}
+
+// ---- Engine types: plane, rectangle, points -----------------------------------------------------
+
+TEST(MthPlane, CreateFromVectors) {
+    struct Case {
+        const char* name;
+        MTH_CPoint3 a, b, point, normal;
+        float distance;
+    };
+    const Case cases[] = {
+        {"floor at height 2", {3, 0, 0}, {0, 5, 0}, {7, 7, 2}, {0, 0, 1}, -2},
+        {"wall x = -4", {0, 1, 0}, {0, 0, 1}, {-4, 1, 1}, {1, 0, 0}, 4},
+        {"parallel directions", {1, 2, 3}, {2, 4, 6}, {5, 5, 5}, {0, 0, 0}, 0},
+        {"zero direction", {0, 0, 0}, {0, 1, 0}, {5, 5, 5}, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MTH_CPlane plane;
+        MTH_CPoint3 a = c.a, b = c.b, p = c.point;
+        plane.CreateFromVectors(a, b, p);
+        EXPECT_FLOAT_EQ(plane.normal.x, c.normal.x);
+        EXPECT_FLOAT_EQ(plane.normal.y, c.normal.y);
+        EXPECT_FLOAT_EQ(plane.normal.z, c.normal.z);
+        EXPECT_FLOAT_EQ(plane.distance, c.distance);
+        EXPECT_EQ(plane.point.x, c.point.x);
+    }
+}
+
+TEST(MthValues, RectanglePointsAndConstants) {
+    E3D_CRect r;
+    r.Set(10, 20, 100, 50);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 110);
+    EXPECT_EQ(r.bottom, 70);
+
+    const MTH_CPoint2 p = (MTH_CPoint2(1, 2) + MTH_CPoint2::One - MTH_CPoint2::Y) * 3;
+    EXPECT_EQ(p.x, 6.0f);
+    EXPECT_EQ(p.y, 6.0f);
+    const MTH_CPoint3 d = MTH_CPoint3(1, 2, 3) - MTH_CPoint3::roY() + MTH_CPoint3::roZ() + MTH_CPoint3::roZero();
+    EXPECT_EQ(ToEigen(d), Eigen::Vector3d(1, 1, 4));
+    EXPECT_EQ(ToEigen(MTH_CPoint3::gsoX), Eigen::Vector3d(1, 0, 0));
+    EXPECT_EQ(ToEigen(MTH_CPoint4::W), Eigen::Vector4d(0, 0, 0, 1));
+
+    MTH_CPoint4 q(1, 2, 2, 4);
+    q.Unit();
+    EXPECT_FLOAT_EQ(q.x, 0.2f);
+    EXPECT_FLOAT_EQ(q.w, 0.8f);
+}
+
+// ---- Cross-check of the engine types against Eigen ----------------------------------------------
+
+TEST(MthCrossCheck, MatricesAndQuaternionsAgreeWithEigen) {
+    Draw d;
+    for (int i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        // Products and inverses of general (well-conditioned) matrices.
+        Mtx44 g1, g2;
+        d.Any44(g1);
+        d.Any44(g2);
+        const Eigen::Matrix4d a = ToEigen44(g1) / 2 + 2 * Eigen::Matrix4d::Identity();
+        const Eigen::Matrix4d b = ToEigen44(g2);
+        MTH_CMat4x4 ma = FromEigen(a), mb = FromEigen(b), out;
+        EXPECT_LT(Diff(ToEigen(ma * mb), ToEigen(ma) * ToEigen(mb)), kTol);
+        ma.Inverse(out);
+        EXPECT_LT(Diff(ToEigen(out), ToEigen(ma).inverse()), kTol);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                Eigen::Matrix3d minor;
+                for (int rr = 0, mr = 0; rr < 4; ++rr) {
+                    if (rr == r) continue;
+                    for (int cc = 0, mc = 0; cc < 4; ++cc)
+                        if (cc != c) minor(mr, mc++) = ToEigen(ma)(rr, cc);
+                    ++mr;
+                }
+                EXPECT_NEAR(ma.fCofactor(r, c), ((r + c) % 2 ? -1 : 1) * minor.determinant(), 1e-5);
+            }
+        MTH_CPoint4 p(d.Uniform(-1, 1), d.Uniform(-1, 1), d.Uniform(-1, 1), d.Uniform(-1, 1)), p4;
+        mb.MultVec4(p, p4);
+        EXPECT_LT(Diff(ToEigen(p4), ToEigen(mb) * ToEigen(p)), kTol);
+
+        // Rotations about an axis and from a quaternion.
+        const Vec axisV = d.Unit();
+        MTH_CPoint3 axis(axisV.x, axisV.y, axisV.z);
+        const float degrees = d.Uniform(-180, 180);
+        const Eigen::AngleAxisd aa(Radians(degrees), ToEigen(axis));
+        MTH_CMat4x4 rot;
+        rot.Rotate(axis, degrees);
+        Eigen::Matrix4d want = Eigen::Matrix4d::Identity();
+        want.topLeftCorner<3, 3>() = aa.toRotationMatrix();
+        EXPECT_LT(Diff(ToEigen(rot), want), kTol);
+
+        const Eigen::Quaterniond eq(aa);
+        MTH_Quaternion q(static_cast<float>(eq.x()), static_cast<float>(eq.y()), static_cast<float>(eq.z()),
+                         static_cast<float>(eq.w()));
+        MTH_CMat4x4 qm;
+        qm.Quaternion(q.x, q.y, q.z, q.w);
+        EXPECT_LT(Diff(ToEigen(qm), want), kTol);
+        // Back from the matrix: the same rotation with w >= 0.
+        MTH_Quaternion back;
+        back.FromMatrix(qm);
+        const Eigen::Vector4d canonical = eq.w() < 0 ? Eigen::Vector4d(-eq.coeffs()) : Eigen::Vector4d(eq.coeffs());
+        EXPECT_LT(Diff(ToEigen(back), canonical), kTol);
+
+        // Hamilton product and rotation of a vector.
+        const Vec axis2 = d.Unit();
+        const Eigen::Quaterniond eq2(Eigen::AngleAxisd(d.Uniform(-3, 3), ToEigen(axis2)));
+        const MTH_Quaternion q2(static_cast<float>(eq2.x()), static_cast<float>(eq2.y()),
+                                static_cast<float>(eq2.z()), static_cast<float>(eq2.w()));
+        EXPECT_LT(Diff(ToEigen(q * q2), (eq * eq2).coeffs()), kTol);
+        const Vec vv = d.V();
+        const MTH_CPoint3 v(vv.x, vv.y, vv.z);
+        EXPECT_LT(Diff(ToEigen(q * v), eq * ToEigen(v)), kTol);
+
+        // Shortest rotation between two directions (of any length).
+        const Vec f = d.V(), t = d.V();
+        MTH_CPoint3 from(f.x, f.y, f.z), to(t.x, t.y, t.z);
+        MTH_Quaternion arc;
+        arc.roGetVectorRotations(from, to, MTH_CPoint3::roZero());
+        const Eigen::Quaterniond earc = Eigen::Quaterniond::FromTwoVectors(ToEigen(from), ToEigen(to));
+        EXPECT_LT(Diff(ToEigen(arc), earc.coeffs()), kTol);
+    }
+}
+
+// ---- Table sine, cosine and square root ----------------------------------------------------------
+
+TEST(FastTrig, SineAndCosineReadTheNearestEntry) {
+    const float pi = 3.14159265f;
+    struct Case {
+        const char* name;
+        float (*fn)(float);
+        float x;
+        float want;
+    };
+    const Case cases[] = {
+        {"sin 0 (entry 8192)", fSin, 0.0f, f4PISINTABLE[8192]},
+        {"sin pi/2 (entry 10240)", fSin, pi / 2, 1.0f},
+        {"sin -pi/2 (entry 6144)", fSin, -pi / 2, -1.0f},
+        {"cos 0", fCos, 0.0f, 1.0f},
+        {"cos pi", fCos, pi, -1.0f},
+        {"sin 7pi/2, several turns", fSin, 7 * pi / 2, -1.0f},
+        {"huge positive argument stays in the table", fSin, 3.0e38f, f4PISINTABLE[16384]},
+        {"huge negative argument stays in the table", fSin, -3.0e38f, f4PISINTABLE[0]},
+        {"infinity stays in the table", fSin, INFINITY, f4PISINTABLE[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.fn(c.x), c.want);
+    }
+    EXPECT_EQ(f4PISINTABLE[8192], 0.0f);
+    EXPECT_EQ(f4PISINTABLE[2048], 1.0f);
+    EXPECT_EQ(f4PISINTABLE[6144], -1.0f);
+}
+
+// Within half a table step of the runtime's sine and cosine over ordinary arguments.
+TEST(FastTrig, AgreesWithTheRuntimeWithinHalfAStep) {
+    const double halfStep = 3.14159265358979 / 8192;
+    for (float x = -20.0f; x <= 20.0f; x += 0.001f) {
+        ASSERT_NEAR(fSin(x), std::sin(static_cast<double>(x)), halfStep + 1e-6) << x;
+        ASSERT_NEAR(fCos(x), std::cos(static_cast<double>(x)), halfStep + 1e-6) << x;
+    }
+}
+
+TEST(FastSqrt, KnownValuesAndAccuracy) {
+    EXPECT_EQ(fSqrt(4.0f), 2.0f);
+    EXPECT_EQ(fSqrt(1.0f), 1.0f);
+    EXPECT_EQ(fSqrt(0.0f), 0.0f);
+    EXPECT_EQ(fSqrt(0.25f), 0.5f);
+    EXPECT_NEAR(fSqrt(2.0f), 1.41421f, 1e-5);
+    EXPECT_EQ(gfSqrtTab[32768], 0.0f);
+    // Within 2^-16 relative of the runtime over positive normal floats of every exponent.
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+    std::uniform_int_distribution<int> exponent(-126, 127);
+    for (int i = 0; i < 100000; ++i) {
+        const float x = std::ldexp(mantissa(gen), exponent(gen));
+        ASSERT_NEAR(fSqrt(x), std::sqrt(x), std::sqrt(x) / 65536.0f) << x;
+    }
+}
+
+// ---- Averager -------------------------------------------------------------------------------
+
+TEST(Averager, TimeWeightedAverage) {
+    MTH_CAverager a;
+    EXPECT_EQ(a.m_fWindow, 1.0f);
+    a.Init(10, 1);
+    // A frame longer than the window: the mean of the last two samples.
+    EXPECT_FLOAT_EQ(a.fAverager(2.5f, 20, 1), 15.0f);
+    EXPECT_FLOAT_EQ(a.m_fWindow, 2.5f);
+    // Back to a one-second window: the old average stands for 0.75 s, the trapezoid of
+    // 20 and 40 for the last 0.25 s.
+    EXPECT_FLOAT_EQ(a.fAverager(0.25f, 40, 1), 15.0f * 0.75f + 0.25f * 30.0f);
+
+    // A constant input stays constant, whatever the steps.
+    a.Init(3.5f, 0.1f);
+    for (float dt : {0.0f, 0.016f, 0.05f, 0.3f, 0.001f}) EXPECT_FLOAT_EQ(a.fAverager(dt, 3.5f, 0.1f), 3.5f);
 }
 
 }  // namespace
