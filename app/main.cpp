@@ -102,14 +102,12 @@ void* NewDeleteCallback(int bFree, int iSize, void* pvMem) {
         return p;
     }
     if (!pvMem) return nullptr;
-    // Memory goes back to its owner, whatever block is selected now.
-    if (MemGetPointerBlock(pvMem) >= 0) {
-        vFreeing(pvMem);
-    } else if (OSHostHeapContains(RVL_Mem::s_hTheHeap, pvMem)) {
+    // Memory goes back to its owner, whatever block is selected now; a pointer that neither a
+    // block nor the OS heap holds is reported by the block system.
+    if (MemGetPointerBlock(pvMem) < 0 && OSHostHeapContains(RVL_Mem::s_hTheHeap, pvMem))
         OSFreeToHeap(RVL_Mem::s_hTheHeap, pvMem);
-    } else if (MemBlockGet() != -1) {
-        vFreeing(pvMem);  // reports a pointer that belongs to no block
-    }
+    else
+        vFreeing(pvMem);
     return nullptr;
 }
 

@@ -3,12 +3,14 @@
 // On the game thread, once the hooks are installed, every allocation goes to the hook (the
 // memory-block system). Everything else (host threads, host code in a HostAllocScope, code
 // running before the memory layout exists) uses the C library. A release goes to whoever owns
-// the address, whatever is selected at the time.
+// the address, whatever is selected at the time (a watched block's memory lives on the host heap,
+// held by the memory checker).
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "platform/rvl_mem.h"
+#include "sdk/memwatch/memwatch.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 
@@ -35,7 +37,7 @@ void* GameAlloc(std::size_t n) {
 
 void GameFree(void* p) {
     if (!p) return;
-    if (OSHostIsArenaAddress(p)) {
+    if (OSHostIsArenaAddress(p) || mwHostOwns(p)) {
         if (RVL_Mem::s_pvDeleteCallback) RVL_Mem::s_pvDeleteCallback(1, 0, p);
         return;
     }

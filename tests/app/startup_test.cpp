@@ -7,6 +7,7 @@
 
 #include "app/appstate.h"
 #include "app/main.h"
+#include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "platform/rvl_mem.h"
 #include "platform/rvl_system.h"
@@ -32,7 +33,11 @@ void LayOutMemory(uint16_t fbWidth) {
 
 class StartupMemory : public ::testing::Test {
 protected:
-    void TearDown() override { OSHostResetArenas(); }
+    void TearDown() override {
+        MemBlockHostReset();
+        RVL_Mem::s_bMemInitialized = 0;
+        OSHostResetArenas();
+    }
 };
 
 TEST_F(StartupMemory, FrameBuffersTakeRoundedWidthTimes528LinesTimesTwoBytes) {
@@ -96,6 +101,36 @@ TEST_F(StartupMemory, NewWithoutABlockUsesTheOsHeapAndDeleteReturnsIt) {
     delete[] p;
     OSHostSetGameThread(false);
     EXPECT_EQ(OSCheckHeap(RVL_Mem::s_hTheHeap), freeBefore);
+}
+
+TEST_F(StartupMemory, NewWithABlockSelectedUsesItAndDeleteReturnsMemoryToItsOwner) {
+    LayOutMemory(640);
+    RVL_Mem::s_bMemInitialized = 1;  // laid out: the block system takes its super blocks from here
+    MemBlockHostReset();
+    const long osFree = OSCheckHeap(RVL_Mem::s_hTheHeap);
+    OSHostSetGameThread(true);
+    int* early = new int(3);  // before any block exists: the OS heap
+    OSHostSetGameThread(false);
+    EXPECT_TRUE(OSHostHeapContains(RVL_Mem::s_hTheHeap, early));
+
+    MEMSys_ForceSuperBlock(1);
+    ASSERT_EQ(MemBlockInit(5, 0x10000, "TEST", MEM_POLICY_LIFO, nullptr), 1);
+    MemBlockSet(5);
+    OSHostSetGameThread(true);
+    int* p = new int[1000];
+    OSHostSetGameThread(false);
+    EXPECT_EQ(MemGetPointerBlock(p), 5);
+    EXPECT_EQ(MemBlockFree(5), 0x10000u - 32 - 4000);
+
+    // Released with other blocks selected, each goes back to its owner.
+    MemBlockSet(0);
+    OSHostSetGameThread(true);
+    delete[] p;
+    delete early;
+    OSHostSetGameThread(false);
+    EXPECT_EQ(MemBlockFree(5), 0x10000u);
+    EXPECT_EQ(OSCheckHeap(RVL_Mem::s_hTheHeap), osFree);
+    EXPECT_EQ(MemBlockGet(), 0);
 }
 
 TEST_F(StartupMemory, HostCodeOnTheGameThreadKeepsItsOwnMemory) {
