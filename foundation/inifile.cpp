@@ -1,5 +1,5 @@
-// Stand-in reader until the archive manager and the CRC-indexed INI reader are built: reads a
-// loose disc file (only while loose files are allowed) and looks keys up by a linear scan.
+// Stand-in reader until the CRC-indexed INI reader is built: opens the file through the archive
+// manager and looks keys up by a linear scan.
 #include "foundation/inifile.h"
 
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include <strings.h>
 
 #include "foundation/pakfile.h"
-#include "sdk/dvd/dvd.h"
 
 CINIFile::CINIFile() = default;
 CINIFile::CINIFile(const char* szPath) { Init(szPath); }
@@ -22,14 +21,13 @@ void CINIFile::Release() {
 
 void CINIFile::Init(const char* szPath) {
     Release();
-    if (!CPAKFileMgr::m_bTryDiskFiles) return;
-    DVDFileInfo info;
-    if (!DVDOpen(szPath, &info)) return;
-    m_pcText = new char[info.length + 1];
-    s32 got = DVDRead(&info, m_pcText, static_cast<s32>(info.length), 0);
-    DVDClose(&info);
-    if (got < 0) got = 0;
-    m_pcText[got] = '\0';
+    CMFile* poFile = CPAKFileMgr::poLoad(szPath);
+    if (!poFile) return;
+    const int iSize = poFile->iSize();
+    m_pcText = new char[iSize + 1];
+    poFile->pRead(iSize, m_pcText);
+    poFile->Close();
+    m_pcText[iSize] = '\0';
     m_bInitialized = true;
 }
 

@@ -1,3 +1,206 @@
 #include "foundation/stream.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "platform/console.h"
+#include "platform/rvl_system.h"
+#include "sdk/vi/vi.h"
+
+namespace {
+
+// The error reports name the stream class as their file.
+constexpr const char* kErrFile = "STRM_NgcDVD";
+constexpr int kNameSize = 256;
+constexpr int kAuxBufferAlign = 128;
+constexpr int kAuxBufferBlock = 1;
+
+unsigned int RoundUp32(unsigned int n) { return (n + 31u) & ~31u; }
+
+}  // namespace
+
+void (*STRM_File::m_pLoadingHandler)(float) = nullptr;
+bool STRM_File::m_bLHEnabled = true;
 void (*STRM_NgcDVD::ms_pFnErrorHandler)(int) = nullptr;
+unsigned char* STRM_NgcDVD::m_spucAuxBuffer = nullptr;
+STRM_NgcDVD* STRM_NgcDVD::ms_poInFlight = nullptr;
+
+int STRM_File::iReadText(char* szBuffer, unsigned int uiMax) {
+    if (!szBuffer || uiMax == 0) return 0;
+    unsigned int n = 0;
+    while (n + 1 < uiMax) {
+        unsigned char c = 0;
+        const unsigned long ulBefore = ulGetPos();
+        if (!iReadBin(&c, 1) || ulGetPos() == ulBefore) break;
+        if (c == '\n') break;
+        if (c != '\r') szBuffer[n++] = static_cast<char>(c);
+    }
+    szBuffer[n] = '\0';
+    return static_cast<int>(n + 1);
+}
+
+void STRM_File::FreeBuffers() {
+    if (m_pvBuffer1) vFreeing(m_pvBuffer1);
+    if (m_pvBuffer2) vFreeing(m_pvBuffer2);
+    m_pvBuffer1 = m_pvBuffer2 = nullptr;
+}
+
+STRM_NgcDVD::STRM_NgcDVD() {
+    if (!m_spucAuxBuffer) {
+        MemBlockPush();
+        MemBlockSet(kAuxBufferBlock);
+        m_spucAuxBuffer = static_cast<unsigned char*>(pAlignAlloc(kAuxBufferAlign, AUX_BUFFER_SIZE));
+        MemBlockPop();
+    }
+}
+
+STRM_NgcDVD::~STRM_NgcDVD() {
+    if (m_ucOpen) Close();
+}
+
+int STRM_NgcDVD::iOpen(const char* szName, const char* szMode) {
+    if (!szName || !szMode || szMode[0] == 'w' || szMode[0] == 'W') return 0;
+    if (m_ucOpen) Close();
+    // A name cut to fit could name another file: such names are refused.
+    const size_t len = std::strlen(szName);
+    if (len >= static_cast<size_t>(kNameSize)) return 0;
+    char szPath[kNameSize];
+    std::memcpy(szPath, szName, len + 1);
+    std::replace(szPath, szPath + len, '\\', '/');
+    const s32 iEntry = DVDConvertPathToEntrynum(szPath);
+    if (iEntry < 0 || !DVDFastOpen(iEntry, &m_oFileInfo)) return 0;
+    if (!m_spucAuxBuffer) {
+        DVDClose(&m_oFileInfo);
+        return 0;
+    }
+    RVL_DvdError::CheckDvdError();
+    m_uiSize = m_oFileInfo.length;
+    m_uiPos = 0;
+    m_uiTotal = m_uiDelivered = m_uiSkip = m_uiChunk = 0;
+    m_pucDest = nullptr;
+    m_iBusy = 0;
+    m_uiLastRetrace = VIGetRetraceCount();
+    m_ucOpen = 1;
+    return 1;
+}
+
+void STRM_NgcDVD::Close() {
+    FreeBuffers();
+    if (ms_poInFlight == this) ms_poInFlight = nullptr;
+    m_iBusy = 0;
+    DVDClose(&m_oFileInfo);
+    RVL_DvdError::CheckDvdError();
+    m_ucOpen = 0;
+}
+
+int STRM_NgcDVD::iReadAsync(void* pvBuffer, unsigned long ulSize) {
+    if (!m_ucOpen) {
+        error_expanded(kErrFile, __LINE__, "Read without open");
+        return 0;
+    }
+    if (ulSize == 0) return 0;
+    if (!pvBuffer) {
+        error_expanded(kErrFile, __LINE__, "NULL pointer to read buffer");
+        return 0;
+    }
+    // The bounce buffer is shared: no stream starts while any request is in flight.
+    if (ms_poInFlight && ms_poInFlight->m_iBusy) {
+        error_expanded(kErrFile, __LINE__, "Trying to start new request without finish previous one");
+        return 0;
+    }
+    const unsigned int uiTotal = static_cast<unsigned int>(std::min<unsigned long>(ulSize, m_uiSize - m_uiPos));
+    if (uiTotal == 0) return 0;  // at the end: nothing to ask the drive for
+    m_uiTotal = uiTotal;
+    m_pucDest = static_cast<unsigned char*>(pvBuffer);
+    m_uiDelivered = 0;
+    ms_poInFlight = this;
+    m_uiSkip = m_uiPos % 4;
+    m_uiPos -= m_uiSkip;
+    m_iBusy = 1;
+    StartChunk(m_uiTotal + m_uiSkip >= CHUNK_SIZE ? CHUNK_SIZE : RoundUp32(m_uiTotal + m_uiSkip));
+    RVL_DvdError::CheckDvdError();
+    ServiceStep();
+    return 1;
+}
+
+void STRM_NgcDVD::StartChunk(unsigned int uiLength) {
+    m_uiChunk = uiLength;
+    if (!DVDReadAsyncPrio(&m_oFileInfo, m_spucAuxBuffer, static_cast<s32>(uiLength), static_cast<s32>(m_uiPos),
+                          ReadCallback, 2))
+        EndRequest();
+}
+
+void STRM_NgcDVD::EndRequest() {
+    m_iBusy = 0;
+    if (ms_poInFlight == this) ms_poInFlight = nullptr;
+}
+
+void STRM_NgcDVD::ReadCallback(s32 iResult, DVDFileInfo* poInfo) {
+    STRM_NgcDVD* s = ms_poInFlight;
+    if (!s || poInfo != &s->m_oFileInfo) return;
+    if (iResult < 1) {
+        s->EndRequest();
+        return;
+    }
+    const unsigned int uiGot =
+        std::min(static_cast<unsigned int>(iResult), s->m_uiTotal + s->m_uiSkip - s->m_uiDelivered);
+    if (uiGot <= s->m_uiSkip) {  // nothing beyond the dropped bytes arrived
+        s->EndRequest();
+        return;
+    }
+    std::memcpy(s->m_pucDest + s->m_uiDelivered, m_spucAuxBuffer + s->m_uiSkip, uiGot - s->m_uiSkip);
+    s->m_uiDelivered += uiGot - s->m_uiSkip;
+    s->m_uiPos += uiGot;
+    s->m_uiSkip = 0;
+    if (s->m_uiDelivered < s->m_uiTotal) {
+        const unsigned int uiLeft = s->m_uiTotal - s->m_uiDelivered;
+        s->StartChunk(s->m_uiDelivered + CHUNK_SIZE < s->m_uiTotal ? CHUNK_SIZE : RoundUp32(uiLeft));
+    } else {
+        s->EndRequest();
+    }
+}
+
+void STRM_NgcDVD::ServiceStep() {
+    const unsigned int uiNow = VIGetRetraceCount();
+    if (uiNow == m_uiLastRetrace) return;
+    if (m_pLoadingHandler && m_bLHEnabled && m_uiSize > LOADING_HANDLER_MIN_SIZE) {
+        const unsigned int uiFreq = RVL_RenderMode::s_uiRModeFreq ? RVL_RenderMode::s_uiRModeFreq : 60;
+        m_pLoadingHandler(static_cast<float>(uiNow - m_uiLastRetrace) * (1.0f / static_cast<float>(uiFreq)));
+    }
+    m_uiLastRetrace = uiNow;
+    RVL_Reset::CheckAboutResetButton(1);
+}
+
+unsigned int STRM_NgcDVD::uiAsyncStatus() {
+    RVL_DvdError::CheckDvdError();
+    ServiceStep();
+    return m_iBusy ? 1u : 0u;
+}
+
+int STRM_NgcDVD::iReadBin(void* pvBuffer, unsigned long ulSize) {
+    const int iResult = iReadAsync(pvBuffer, ulSize);
+    if (iResult) {
+        while (uiAsyncStatus()) {
+            RVL_Control::Step(0);
+            if (RVL_Control::bIsAnyHomeJustPressed() && !RVL_Home::bIsInHome()) RVL_Home::HomeMenu(0);
+        }
+    }
+    return iResult;
+}
+
+int STRM_NgcDVD::iSeek(int iOffset, int iOrigin) {
+    if (!m_ucOpen || m_iBusy) return static_cast<int>(m_uiPos);
+    long long llPos;
+    switch (iOrigin) {
+        case 0: llPos = iOffset; break;
+        case 1: llPos = static_cast<long long>(m_uiPos) + iOffset; break;
+        case 2: llPos = static_cast<long long>(m_uiSize) - iOffset; break;
+        default: return static_cast<int>(m_uiPos);
+    }
+    llPos = std::clamp<long long>(llPos, 0, m_uiSize);
+    if (DVDSeekPrio(&m_oFileInfo, static_cast<s32>(llPos), 2) == DVD_RESULT_GOOD)
+        m_uiPos = static_cast<unsigned int>(llPos);
+    return static_cast<int>(m_uiPos);
+}

@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include "sdk/dvd/dvd.h"
 #include "sdk/sc/sc.h"
+#include "sdk/vi/vi.h"
 
 int RVL_Messages::eGetLanguage() { return SCGetLanguage(); }
 void RVL_Messages::RegisterGameName(const char*) {}
@@ -13,13 +15,27 @@ void RVL_Screen::FullScreen(bool, GXColor, bool) {}
 
 void RVL_Reset::Init() {}
 void RVL_Reset::SetResetCallback(TConsoleCallback) {}
+void RVL_Reset::CheckAboutResetButton(int) {}
 void RVL_Control::Init() {}
 void RVL_Control::SetConnectCallback(TConnectCallback) {}
+void RVL_Control::Step(int) {}
+bool RVL_Control::bIsAnyHomeJustPressed() { return false; }
 void RVL_AsynchronousTRC::Init() {}
 void RVL_AsynchronousTRC::StartIdleUpdate() {}
 void RVL_DvdError::SetPreCallback(TDvdErrorCallback) {}
 void RVL_DvdError::SetPostCallback(TDvdErrorCallback) {}
-void RVL_DvdError::DvdError(int) {}
+// No screen yet: waits, a retrace at a time, until the drive is idle again.
+void RVL_DvdError::DvdError(int iStatus) {
+    while (static_cast<unsigned int>(iStatus) > 2) {
+        VIWaitForRetrace();
+        iStatus = DVDGetDriveStatus();
+    }
+}
+
+void RVL_DvdError::CheckDvdError() {
+    const int iStatus = DVDGetDriveStatus();
+    if (static_cast<unsigned int>(iStatus) > 2) DvdError(iStatus);
+}
 
 void RVL_Home::SetHomeRoot(const char*) {}
 int RVL_Home::iGetHomeMenuSoundMemSize() { return 0x18700; }
@@ -27,6 +43,8 @@ int RVL_Home::iGetHomeMenuMemSize() { return 0x80000; }
 void RVL_Home::InitHomeMenu(void*, void*, void*) {}
 void RVL_Home::SetPreCallback(TConsoleCallback) {}
 void RVL_Home::SetPostCallback(TConsoleCallback) {}
+bool RVL_Home::bIsInHome() { return false; }
+void RVL_Home::HomeMenu(int) {}
 
 void RVL_Nand::SetAllocCallback(void* (*)(unsigned int)) {}
 void RVL_Nand::SetFreeCallback(void (*)(void*)) {}

@@ -34,12 +34,15 @@ class RVL_Reset {
 public:
     static void Init();
     static void SetResetCallback(TConsoleCallback pfCallback);
+    static void CheckAboutResetButton(int iAllowReset);
 };
 
 class RVL_Control {
 public:
     static void Init();
     static void SetConnectCallback(TConnectCallback pfCallback);
+    static void Step(int iMode);
+    static bool bIsAnyHomeJustPressed();
 };
 
 class RVL_AsynchronousTRC {
@@ -53,6 +56,7 @@ public:
     static void SetPreCallback(TDvdErrorCallback pfCallback);
     static void SetPostCallback(TDvdErrorCallback pfCallback);
     static void DvdError(int iStatus);
+    static void CheckDvdError();
 };
 
 class RVL_Home {
@@ -63,6 +67,8 @@ public:
     static void InitHomeMenu(void* pvSoundMem, void* pvMem, void* pvPalette);
     static void SetPreCallback(TConsoleCallback pfCallback);
     static void SetPostCallback(TConsoleCallback pfCallback);
+    static bool bIsInHome();
+    static void HomeMenu(int iMode);
 };
 
 class RVL_Nand {

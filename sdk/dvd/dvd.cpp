@@ -1,7 +1,11 @@
 #include "sdk/dvd/dvd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -23,15 +27,41 @@ std::mutex s_mutex;
 std::string s_root;
 std::vector<Entry>* s_entries = nullptr;
 std::unordered_map<std::string, s32>* s_index = nullptr;
-s32 s_driveStatus = DVD_STATE_END;
+
+// Queued commands. Only the game thread queues and services them.
+struct Command {
+    enum Kind { READ, CHECK } kind;
+    DVDCommandBlock* block;
+    DVDFileInfo* file;  // reads only
+    void* addr;
+    s32 length;
+    s32 offset;
+    DVDCBCallback blockCallback;  // checks only
+};
+std::deque<Command>* s_queue = nullptr;
+bool s_servicing = false;
+
+bool s_injected = false;
+s32 s_injectedStatus = DVD_STATE_END;
+
+struct Fault {
+    s32 status;
+    long frame;
+    long retraces;
+    bool active;
+    bool done;
+    long left;
+};
+std::vector<Fault>* s_faults = nullptr;
+DVDHostReadHook s_readHook = nullptr;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-// Disc path to the index key: lower case, no leading '/', no "." parts. Empty on a path that
-// tries to climb out with "..".
+// Disc path to the index key: lower case, no leading '/', no "." parts; backslashes separate
+// like slashes. False on a path that tries to climb out with "..".
 bool NormalisePath(const char* path, std::string& key) {
     key.clear();
     std::string part;
@@ -45,13 +75,93 @@ bool NormalisePath(const char* path, std::string& key) {
         return true;
     };
     for (const char* p = path; *p; ++p) {
-        if (*p == '/') {
+        if (*p == '/' || *p == '\\') {
             if (!flush()) return false;
         } else {
             part += *p;
         }
     }
     return flush();
+}
+
+std::deque<Command>& Queue() {
+    if (!s_queue) {
+        HostAllocScope host;
+        s_queue = new std::deque<Command>;
+    }
+    return *s_queue;
+}
+
+void DropQueue() {
+    HostAllocScope host;
+    if (s_queue) s_queue->clear();
+}
+
+// The entry's host path and length, or false when it is not a file of the disc.
+bool FileEntry(s32 entrynum, std::string& path) {
+    HostAllocScope host;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (!s_entries || entrynum < 0 || entrynum >= static_cast<s32>(s_entries->size()) ||
+        (*s_entries)[entrynum].directory)
+        return false;
+    path = (*s_entries)[entrynum].hostPath;
+    return true;
+}
+
+bool IsOpen(const DVDFileInfo* info) {
+    std::lock_guard<std::mutex> lock(s_mutex);
+    return info && s_entries && info->entry >= 0 && info->entry < static_cast<s32>(s_entries->size()) &&
+           !(*s_entries)[info->entry].directory;
+}
+
+// A status that stops the drive (anything but idle, busy and waiting).
+bool Stopped() {
+    return s_injected && s_injectedStatus != DVD_STATE_END && s_injectedStatus != DVD_STATE_BUSY &&
+           s_injectedStatus != DVD_STATE_WAITING;
+}
+
+s32 ReadFile(const std::string& path, void* addr, s32 length, s32 offset) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return DVD_RESULT_FATAL_ERROR;
+    s32 got = 0;
+    while (got < length) {
+        ssize_t n = ::pread(fd, static_cast<char*>(addr) + got, static_cast<size_t>(length - got),
+                            static_cast<off_t>(offset) + got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            got = DVD_RESULT_FATAL_ERROR;
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<s32>(n);
+    }
+    ::close(fd);
+    return got;
+}
+
+void Execute(const Command& c) {
+    s32 result = 0;
+    if (c.kind == Command::READ) {
+        std::string path;
+        result = FileEntry(c.file->entry, path) ? ReadFile(path, c.addr, c.length, c.offset) : DVD_RESULT_FATAL_ERROR;
+    } else {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        result = s_entries ? 1 : 0;
+    }
+    c.block->transferredSize = result > 0 ? result : 0;
+    c.block->state = DVD_STATE_END;
+    if (c.kind == Command::READ) {
+        if (c.file->callback) c.file->callback(result, c.file);
+    } else if (c.blockCallback) {
+        c.blockCallback(result, c.block);
+    }
+}
+
+void Cancel(const DVDCommandBlock* block) {
+    if (!s_queue) return;
+    HostAllocScope host;
+    for (auto it = s_queue->begin(); it != s_queue->end();)
+        it = it->block == block ? s_queue->erase(it) : it + 1;
 }
 
 }  // namespace
@@ -64,6 +174,7 @@ bool DVDHostSetRoot(const std::string& dir, std::string& error) {
         error = "the disc folder '" + dir + "' does not exist or is not a folder";
         return false;
     }
+    DropQueue();
     std::lock_guard<std::mutex> lock(s_mutex);
     delete s_entries;
     delete s_index;
@@ -124,15 +235,22 @@ s32 DVDConvertPathToEntrynum(const char* path) {
 }
 
 BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_entries || entrynum < 0 || entrynum >= static_cast<s32>(s_entries->size()) ||
-        (*s_entries)[entrynum].directory)
-        return FALSE;
+    if (!fileInfo) return FALSE;
+    u32 length = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        if (!s_entries || entrynum < 0 || entrynum >= static_cast<s32>(s_entries->size()) ||
+            (*s_entries)[entrynum].directory)
+            return FALSE;
+        length = (*s_entries)[entrynum].length;
+    }
+    Cancel(&fileInfo->cb);
     fileInfo->entry = entrynum;
     fileInfo->startAddr = static_cast<u32>(entrynum);
-    fileInfo->length = (*s_entries)[entrynum].length;
+    fileInfo->length = length;
     fileInfo->callback = nullptr;
     fileInfo->cb.state = DVD_STATE_END;
+    fileInfo->cb.transferredSize = 0;
     return TRUE;
 }
 
@@ -142,20 +260,117 @@ BOOL DVDOpen(const char* path, DVDFileInfo* fileInfo) {
 }
 
 BOOL DVDClose(DVDFileInfo* fileInfo) {
+    if (!fileInfo) return FALSE;
+    Cancel(&fileInfo->cb);
+    fileInfo->cb.state = DVD_STATE_END;
     fileInfo->entry = -1;
     return TRUE;
 }
 
-s32 DVDReadPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, s32) {
-    if (!fileInfo || fileInfo->entry < 0 || length < 0 || offset < 0) return DVD_RESULT_FATAL_ERROR;
-    std::string path = DVDHostEntryPath(fileInfo->entry);
-    if (path.empty()) return DVD_RESULT_FATAL_ERROR;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return DVD_RESULT_FATAL_ERROR;
-    s32 got = 0;
-    if (std::fseek(f, offset, SEEK_SET) == 0) got = static_cast<s32>(std::fread(addr, 1, static_cast<size_t>(length), f));
-    std::fclose(f);
-    return got;
+BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32) {
+    if (!IsOpen(fileInfo) || !addr || fileInfo->cb.state == DVD_STATE_BUSY) return FALSE;
+    if (length <= 0 || length % DVD_LENGTH_ALIGN != 0 || offset < 0 || offset % DVD_OFFSET_ALIGN != 0 ||
+        static_cast<u32>(offset) > fileInfo->length)
+        return FALSE;
+    fileInfo->callback = callback;
+    fileInfo->cb.state = DVD_STATE_BUSY;
+    fileInfo->cb.transferredSize = 0;
+    {
+        HostAllocScope host;
+        Queue().push_back({Command::READ, &fileInfo->cb, fileInfo, addr, length, offset, nullptr});
+    }
+    if (s_readHook) s_readHook(fileInfo->entry, offset, length);
+    return TRUE;
 }
 
-s32 DVDGetDriveStatus() { return s_driveStatus; }
+s32 DVDSeekPrio(DVDFileInfo* fileInfo, s32 offset, s32) {
+    if (!IsOpen(fileInfo) || offset < 0 || static_cast<u32>(offset) > fileInfo->length || Stopped())
+        return DVD_RESULT_FATAL_ERROR;
+    return DVD_RESULT_GOOD;
+}
+
+BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
+    if (!block || block->state == DVD_STATE_BUSY) return FALSE;
+    block->state = DVD_STATE_BUSY;
+    block->callback = callback;
+    HostAllocScope host;
+    Queue().push_back({Command::CHECK, block, nullptr, nullptr, 0, 0, callback});
+    return TRUE;
+}
+
+void DVDHostService() {
+    if (s_servicing || Stopped() || !s_queue) return;
+    s_servicing = true;
+    // Only what was queued before this service: callbacks queue the next command for the next.
+    for (size_t n = s_queue->size(); n > 0 && !s_queue->empty(); --n) {
+        Command c = s_queue->front();
+        {
+            HostAllocScope host;
+            s_queue->pop_front();
+        }
+        Execute(c);
+        if (Stopped()) break;
+    }
+    s_servicing = false;
+}
+
+s32 DVDGetDriveStatus() {
+    DVDHostService();
+    if (s_injected) return s_injectedStatus;
+    return s_queue && !s_queue->empty() ? DVD_STATE_BUSY : DVD_STATE_END;
+}
+
+s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
+    if (!block) return DVD_STATE_FATAL_ERROR;
+    DVDHostService();
+    if (block->state == DVD_STATE_BUSY && s_injected) return s_injectedStatus;
+    return block->state;
+}
+
+void DVDHostSetDriveStatus(s32 status) {
+    s_injected = true;
+    s_injectedStatus = status;
+}
+
+void DVDHostClearDriveStatus() {
+    s_injected = false;
+    s_injectedStatus = DVD_STATE_END;
+}
+
+void DVDHostScheduleFault(s32 status, long frame, long retraces) {
+    HostAllocScope host;
+    if (!s_faults) s_faults = new std::vector<Fault>;
+    s_faults->push_back({status, frame, retraces, false, false, 0});
+}
+
+void DVDHostRetrace(long frame) {
+    if (s_faults) {
+        for (Fault& f : *s_faults) {
+            if (f.done) continue;
+            if (!f.active) {
+                if (frame < f.frame) continue;
+                f.active = true;
+                f.left = f.retraces;
+                DVDHostSetDriveStatus(f.status);
+            }
+            if (f.left < 0) continue;  // for good
+            if (f.left == 0) {
+                f.done = true;
+                DVDHostClearDriveStatus();
+            } else {
+                --f.left;
+            }
+        }
+    }
+    DVDHostService();
+}
+
+void DVDHostSetReadHook(DVDHostReadHook hook) { s_readHook = hook; }
+
+void DVDHostReset() {
+    DropQueue();
+    HostAllocScope host;
+    if (s_faults) s_faults->clear();
+    DVDHostClearDriveStatus();
+    s_readHook = nullptr;
+}

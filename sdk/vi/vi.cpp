@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/dvd/dvd.h"
 #include "sdk/host/display.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
@@ -95,6 +96,8 @@ void VIWaitForRetrace() {
         if (s_preCb) s_preCb(s_retraceCount);
         if (s_next) s_current = s_next;
         if (s_postCb) s_postCb(s_retraceCount);
+        // The drive works on while the game waits.
+        DVDHostRetrace(s_frames);
     }
     OSHostServiceAlarms();
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
