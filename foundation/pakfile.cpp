@@ -10,6 +10,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/sfile.h"
+#include "foundation/stringutils.h"
 #include "sdk/dvd/dvd.h"
 
 namespace {
@@ -241,10 +242,8 @@ CPAKFileMgr::TDiskNode* CPAKFileMgr::poLastDiskFile = nullptr;
 
 void CPAKFileMgr::Normalise(const char* szName) {
     CopyName(gsszUnifiedFilename, sizeof gsszUnifiedFilename, szName);
-    for (char* p = gsszUnifiedFilename; *p; ++p) {
-        if (*p == '\\') *p = '/';
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
-    }
+    Convert2FWSlashes(gsszUnifiedFilename);
+    StrLwr(gsszUnifiedFilename);
 }
 
 void CPAKFileMgr::Init() {

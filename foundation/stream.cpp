@@ -5,6 +5,7 @@
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "foundation/stringutils.h"
 #include "platform/console.h"
 #include "platform/rvl_system.h"
 #include "sdk/vi/vi.h"
@@ -68,7 +69,7 @@ int STRM_NgcDVD::iOpen(const char* szName, const char* szMode) {
     if (len >= static_cast<size_t>(kNameSize)) return 0;
     char szPath[kNameSize];
     std::memcpy(szPath, szName, len + 1);
-    std::replace(szPath, szPath + len, '\\', '/');
+    Convert2FWSlashes(szPath);
     const s32 iEntry = DVDConvertPathToEntrynum(szPath);
     if (iEntry < 0 || !DVDFastOpen(iEntry, &m_oFileInfo)) return 0;
     if (!m_spucAuxBuffer) {

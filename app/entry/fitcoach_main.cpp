@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
     if (!DVDHostSetRoot(opts.discDir, error))
         Fail(error + " (make the demo disc with 'fctool demo-disc DIR' or give --disc DIR)");
+    for (const HostDiscFault& f : opts.discFaults) DVDHostScheduleFault(f.status, f.frame, f.retraces);
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
     if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
     if (!opts.settingsFile.empty() && !SCHostLoadSettingsFile(opts.settingsFile, error)) Fail(error);

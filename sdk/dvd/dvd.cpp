@@ -166,7 +166,7 @@ void Cancel(const DVDCommandBlock* block) {
 
 }  // namespace
 
-bool DVDHostSetRoot(const std::string& dir, std::string& error) {
+bool DVDHostSetRoot(const std::string& dir, std::string& error, bool recursive) {
     HostAllocScope host;
     std::error_code ec;
     fs::path root = fs::canonical(dir, ec);
@@ -186,6 +186,7 @@ bool DVDHostSetRoot(const std::string& dir, std::string& error) {
     const std::string prefix = s_root + "/";
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!recursive) it.disable_recursion_pending();
         const fs::path& p = it->path();
         std::error_code ec2;
         fs::path real = fs::canonical(p, ec2);

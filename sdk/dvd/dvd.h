@@ -77,9 +77,9 @@ inline s32 DVDGetFileInfoStatus(const DVDFileInfo* fileInfo) { return DVDGetComm
 BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback);
 
 // ---- Host side ---------------------------------------------------------------------------------
-// Sets the disc folder and indexes it. Returns false with a message when it is not a folder.
-// Queued commands are dropped.
-bool DVDHostSetRoot(const std::string& dir, std::string& error);
+// Sets the disc folder and indexes it (only its top level unless recursive). Returns false with
+// a message when it is not a folder. Queued commands are dropped.
+bool DVDHostSetRoot(const std::string& dir, std::string& error, bool recursive = true);
 const std::string& DVDHostGetRoot();
 // The host path of an entry, or "" when there is none.
 std::string DVDHostEntryPath(s32 entrynum);

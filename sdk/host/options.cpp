@@ -34,6 +34,22 @@ bool ParseDate(const char* s, int& y, int& m, int& d) {
     return !(m == 2 && d == 29 && !leap);
 }
 
+// STATUS@FRAME[+RETRACES]: a drive status from -1 to 12, the frame it starts at and how long
+// it lasts in retraces.
+bool ParseDiscFault(const char* s, HostDiscFault& f) {
+    const char* at = std::strchr(s, '@');
+    if (!at) return false;
+    const char* plus = std::strchr(at + 1, '+');
+    long status = 0;
+    if (!ParseLong(std::string(s, at).c_str(), status) || status < -1 || status > 12) return false;
+    if (!ParseLong(std::string(at + 1, plus ? plus : at + std::strlen(at)).c_str(), f.frame) || f.frame < 0)
+        return false;
+    f.retraces = -1;
+    if (plus && (!ParseLong(plus + 1, f.retraces) || f.retraces < 0)) return false;
+    f.status = static_cast<int>(status);
+    return true;
+}
+
 }  // namespace
 
 std::string HostUsage(const char* program) {
@@ -50,6 +66,8 @@ std::string HostUsage(const char* program) {
         "  --date YYYY-MM-DD     fixed calendar date\n"
         "  --seed N              fixed time-base start, so that two runs repeat exactly\n"
         "  --threads N           rendering threads (default: one per core)\n"
+        "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
+        "                        retraces or for good; repeatable\n"
         "  --help                this text\n";
 }
 
@@ -127,6 +145,16 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.threads = static_cast<int>(t);
+        } else if (!std::strcmp(a, "--disc-fault")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            HostDiscFault f{};
+            if (!ParseDiscFault(v, f)) {
+                error = std::string("--disc-fault takes STATUS@FRAME[+RETRACES] with a status from -1 to 12, not '") +
+                        v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.discFaults.push_back(f);
         } else {
             error = std::string("unknown option '") + a + "' (see --help)";
             return HOST_PARSE_ERROR;

@@ -10,6 +10,14 @@ struct HostScreenshot {
     std::string path;
 };
 
+// A drive fault: from the first retrace once `frame` passes of the main loop have ended, the
+// disc drive reports `status` for `retraces` retraces (-1: for good).
+struct HostDiscFault {
+    int status;
+    long frame;
+    long retraces;
+};
+
 struct HostOptions {
     std::string discDir;      // --disc DIR
     std::string nandDir;      // --nand DIR
@@ -24,6 +32,7 @@ struct HostOptions {
     bool hasSeed = false;     // --seed N
     uint64_t seed = 0;
     int threads = 0;          // --threads N (0: one per core)
+    std::vector<HostDiscFault> discFaults;  // --disc-fault STATUS@FRAME[+RETRACES]
 };
 
 HostOptions& HostGetOptions();

@@ -1,8 +1,11 @@
 #include "tools/lib/demo_disc.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <iterator>
+
+#include "tools/lib/pak_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -21,14 +24,55 @@ std::vector<DemoDiscWriter>& DemoDiscWriters() {
 
 DemoDiscRegistrar::DemoDiscRegistrar(const DemoDiscWriter& writer) { DemoDiscWriters().push_back(writer); }
 
-static bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes, std::string& error) {
+namespace {
+
+// The language folders that "$LANG$" stands for: every language the game can run in.
+const char* const kLanguageFolders[] = {"es_eu", "en_eu", "fr_eu", "it_eu", "de_eu", "ho_eu", "es", "en", "fr"};
+constexpr const char* kLanguageMark = "$LANG$";
+
+std::string ForLanguage(const std::string& path, const std::string& folder) {
+    std::string s = path;
+    const size_t at = s.find(kLanguageMark);
+    if (at != std::string::npos) s.replace(at, std::strlen(kLanguageMark), folder);
+    return s;
+}
+
+// The language folders a path is written for: each one when it holds "$LANG$", else none.
+std::vector<std::string> FoldersOf(const DemoDisc::File& f) {
+    if (f.archive.find(kLanguageMark) == std::string::npos && f.path.find(kLanguageMark) == std::string::npos)
+        return {""};
+    return std::vector<std::string>(std::begin(kLanguageFolders), std::end(kLanguageFolders));
+}
+
+}  // namespace
+
+bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error) {
     std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        error = "cannot write " + path.string();
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "cannot create " + dir;
         return false;
+    }
+    // Archives in the order their first file was added, each with its files in adding order.
+    std::vector<std::pair<std::string, std::vector<PakEntry>>> archives;
+    for (const DemoDisc::File& f : disc.Files()) {
+        for (const std::string& folder : FoldersOf(f)) {
+            const std::string path = ForLanguage(f.path, folder);
+            if (f.archive.empty()) {
+                if (!WriteBytesFile((fs::path(dir) / path).string(), f.bytes, error)) return false;
+                continue;
+            }
+            const std::string archive = ForLanguage(f.archive, folder);
+            auto it = std::find_if(archives.begin(), archives.end(), [&](const auto& a) { return a.first == archive; });
+            if (it == archives.end()) it = archives.insert(archives.end(), {archive, {}});
+            it->second.push_back({path, f.bytes});
+        }
+    }
+    for (const auto& a : archives) {
+        if (!WritePakFile((fs::path(dir) / a.first).string(), a.second, PakOptions(), error)) {
+            error = a.first + ": " + error;
+            return false;
+        }
     }
     return true;
 }
@@ -44,14 +88,5 @@ bool BuildDemoDisc(const std::string& dir, std::string& error) {
             return false;
         }
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create " + dir;
-        return false;
-    }
-    // Until archives can be written, every file is laid out loose on the disc.
-    for (const DemoDisc::File& f : disc.Files())
-        if (!WriteFile(fs::path(dir) / f.path, f.bytes, error)) return false;
-    return true;
+    return WriteDemoDisc(disc, dir, error);
 }

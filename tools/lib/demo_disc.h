@@ -34,6 +34,9 @@ struct DemoDiscRegistrar {
 };
 std::vector<DemoDiscWriter>& DemoDiscWriters();
 
+// Lays the disc's files out in dir: loose files as they are, the others packed into their
+// archives. "$LANG$" in an archive's or a file's path stands for each language folder.
+bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error);
 // Runs every writer and writes the disc into dir. Returns false with a message on failure.
 bool BuildDemoDisc(const std::string& dir, std::string& error);
 

@@ -1,0 +1,146 @@
+// fctool pak: makes archives and reads them back through the game's own archive manager.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+#include "foundation/pakfile.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/alloc_scope.h"
+#include "tools/fctool/command.h"
+#include "tools/lib/game_memory.h"
+#include "tools/lib/pak_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fctool pak create OUT.pak DIR [--scramble] [--align N] [--version M.m]\n"
+    "       fctool pak list FILE.pak\n"
+    "       fctool pak cat FILE.pak NAME\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+bool ParseUnsigned(const char* s, unsigned& out) {
+    if (!s || !*s) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(s, &end, 10);
+    if (*end || v > 0xFFFFFFFFul) return false;
+    out = static_cast<unsigned>(v);
+    return true;
+}
+
+int Create(int argc, char** argv) {
+    if (argc < 4) return Usage();
+    PakOptions o;
+    bool versionGiven = false, alignGiven = false;
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scramble") {
+            o.scramble = true;
+        } else if (a == "--align" && i + 1 < argc) {
+            if (!ParseUnsigned(argv[++i], o.alignment)) {
+                std::fprintf(stderr, "fctool pak create: --align takes a number of bytes, not '%s'\n", argv[i]);
+                return 2;
+            }
+            alignGiven = true;
+        } else if (a == "--version" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            const size_t dot = v.find('.');
+            if (dot == std::string::npos || !ParseUnsigned(v.substr(0, dot).c_str(), o.major) ||
+                !ParseUnsigned(v.substr(dot + 1).c_str(), o.minor)) {
+                std::fprintf(stderr, "fctool pak create: --version takes MAJOR.MINOR, not '%s'\n", v.c_str());
+                return 2;
+            }
+            versionGiven = true;
+        } else {
+            return Usage();
+        }
+    }
+    // An alignment of its own needs a version after 1.0, which is always laid out at 4096.
+    if (alignGiven && !versionGiven) o.minor = 1;
+    std::vector<PakEntry> files;
+    std::string error;
+    if (!CollectPakFiles(argv[3], files, error) || !WritePakFile(argv[2], files, o, error)) {
+        std::fprintf(stderr, "fctool pak create: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu files\n", argv[2], files.size());
+    return 0;
+}
+
+void StderrSink(const char* szText) { std::fputs(szText, stderr); }
+
+// Loads the archive through the archive manager, with the archive's folder as the disc.
+// Returns the archive's name on that disc, or "" after reporting why it could not be loaded.
+std::string LoadArchive(const char* command, const char* path) {
+    std::string name, error;
+    {
+        HostAllocScope host;
+        const fs::path p(path);
+        name = p.filename().string();
+        const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+        if (!fs::is_regular_file(p)) {
+            std::fprintf(stderr, "fctool pak %s: %s does not exist\n", command, path);
+            return "";
+        }
+        if (!DVDHostSetRoot(dir, error, false)) {
+            std::fprintf(stderr, "fctool pak %s: %s\n", command, error.c_str());
+            return "";
+        }
+    }
+    ToolInitGameMemory();
+    ERR_SetDebugSink(StderrSink);  // the archive manager says why it refuses an archive
+    if (!CPAKFileMgr::AddPAKFile(name.c_str())) {
+        std::fprintf(stderr, "fctool pak %s: %s cannot be read as an archive\n", command, path);
+        return "";
+    }
+    return name;
+}
+
+int List(int argc, char** argv) {
+    if (argc != 3) return Usage();
+    const std::string name = LoadArchive("list", argv[2]);
+    if (name.empty()) return 1;
+    const CPAKFile* pak = CPAKFileMgr::poGetPAKFile(name.c_str());
+    for (int i = 0; pak && i < pak->iGetFileCount(); ++i)
+        std::printf("%10u  %s\n", pak->uiGetFileSize(i), pak->szGetFileName(i));
+    return 0;
+}
+
+int Cat(int argc, char** argv) {
+    if (argc != 4) return Usage();
+    if (LoadArchive("cat", argv[2]).empty()) return 1;
+    CMFile* file = CPAKFileMgr::poLoad(argv[3]);
+    if (!file) {
+        std::fprintf(stderr, "fctool pak cat: %s is not in %s\n", argv[3], argv[2]);
+        return 1;
+    }
+    const size_t size = static_cast<size_t>(file->iSize());
+    const bool ok = std::fwrite(file->pGetPointer(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+    file->Close();
+    return ok ? 0 : 1;
+}
+
+int RunPak(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string sub = argv[1];
+    if (sub == "create") return Create(argc, argv);
+    if (sub == "list") return List(argc, argv);
+    if (sub == "cat") return Cat(argc, argv);
+    return Usage();
+}
+
+}  // namespace
+
+FCTOOL_COMMAND(pak, "pak",
+               "create OUT.pak DIR [--scramble] [--align N] [--version M.m]   pack a folder into an archive\n"
+               "      pak list FILE.pak | pak cat FILE.pak NAME   list an archive, or write one of its files to stdout",
+               RunPak);

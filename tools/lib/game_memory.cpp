@@ -1,0 +1,28 @@
+#include "tools/lib/game_memory.h"
+
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
+#include "platform/rvl_system.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+
+namespace {
+constexpr int kPersistentBlockSize = 0x2B3333;
+constexpr int kArchiveBlockSize = 0x3000000;
+}  // namespace
+
+void ToolInitGameMemory() {
+    static bool s_bDone = false;
+    if (s_bDone) return;
+    s_bDone = true;
+    // A tool shows nothing: retrace waits pass at once.
+    OSHostSetFixedStep(true);
+    RVL_System::InitNINTENDOWii();
+    MEMSys_ForceSuperBlock(0);
+    MemBlockInit(1, kPersistentBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
+    MEMSys_ForceSuperBlock(1);
+    MemBlockInit(TOOL_ARCHIVE_BLOCK, kArchiveBlockSize, nullptr, MEM_POLICY_LIST_FF, nullptr);
+    CPAKFileMgr::Init();
+    CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
+    OSHostSetGameThread(true);
+}
