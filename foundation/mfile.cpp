@@ -89,57 +89,33 @@ unsigned char CMFile::cRead() {
     return *p;
 }
 
-short CMFile::sRead() {
-    if (!bIsOpen()) return 0;
+template <typename T>
+T CMFile::ReadField() {
+    T v{};
+    if (!bIsOpen()) return v;
     int iAvail = 0;
     const int iStart = m_iPos;
-    unsigned char* p = Take(2, &iAvail);
+    unsigned char* p = Take(static_cast<int>(sizeof(T)), &iAvail);
     if (!p) {
-        short s = static_cast<short>(PartialLittleEndian(m_pucData + iStart, iAvail));
+        const unsigned int u = PartialLittleEndian(m_pucData + iStart, iAvail);
+        if (sizeof(T) == 2) {
+            const unsigned short us = static_cast<unsigned short>(u);
+            std::memcpy(&v, &us, sizeof(T));
+        } else {
+            std::memcpy(&v, &u, sizeof(T));
+        }
         Advance(iAvail);
-        return s;
+        return v;
     }
-    Convert(p, 2, 1, iStart);
-    short s;
-    std::memcpy(&s, p, 2);
-    Advance(2);
-    return s;
+    Convert(p, static_cast<int>(sizeof(T)), 1, iStart);
+    std::memcpy(&v, p, sizeof(T));
+    Advance(static_cast<int>(sizeof(T)));
+    return v;
 }
 
-int CMFile::iRead() {
-    if (!bIsOpen()) return 0;
-    int iAvail = 0;
-    const int iStart = m_iPos;
-    unsigned char* p = Take(4, &iAvail);
-    if (!p) {
-        int i = static_cast<int>(PartialLittleEndian(m_pucData + iStart, iAvail));
-        Advance(iAvail);
-        return i;
-    }
-    Convert(p, 4, 1, iStart);
-    int i;
-    std::memcpy(&i, p, 4);
-    Advance(4);
-    return i;
-}
-
-float CMFile::fRead() {
-    if (!bIsOpen()) return 0.0f;
-    int iAvail = 0;
-    const int iStart = m_iPos;
-    unsigned char* p = Take(4, &iAvail);
-    float f;
-    if (!p) {
-        unsigned int u = PartialLittleEndian(m_pucData + iStart, iAvail);
-        std::memcpy(&f, &u, 4);
-        Advance(iAvail);
-        return f;
-    }
-    Convert(p, 4, 1, iStart);
-    std::memcpy(&f, p, 4);
-    Advance(4);
-    return f;
-}
+short CMFile::sRead() { return ReadField<short>(); }
+int CMFile::iRead() { return ReadField<int>(); }
+float CMFile::fRead() { return ReadField<float>(); }
 
 int* CMFile::piRead(int iCount, int* piOut) {
     if (!bIsOpen()) return nullptr;

@@ -58,6 +58,9 @@ private:
     // Converts iCount little-endian fields of iWidth bytes at p to host order, when due.
     void Convert(unsigned char* p, int iWidth, int iCount, int iStart);
     void Advance(int iBytes);
+    // The next little-endian field of sizeof(T) bytes, converted when due.
+    template <typename T>
+    T ReadField();
 
     unsigned char* m_pucData = nullptr;
     int m_iSize = 0;

@@ -33,6 +33,16 @@ void CopyName(char* pcOut, size_t uiSize, const char* szName) {
     pcOut[uiSize - 1] = '\0';
 }
 
+template <typename T>
+void Append(T*& poFirst, T*& poLast, T* poNode) {
+    poNode->poNext = nullptr;
+    if (poLast)
+        poLast->poNext = poNode;
+    else
+        poFirst = poNode;
+    poLast = poNode;
+}
+
 // Makes the given block current until the end of the scope.
 class CBlockScope {
 public:
@@ -264,24 +274,6 @@ int CPAKFileMgr::iTakeSlot(int iOwner) {
     return -1;
 }
 
-void CPAKFileMgr::AppendPAK(TPAKNode* poNode) {
-    poNode->poNext = nullptr;
-    if (poLastPAKFile)
-        poLastPAKFile->poNext = poNode;
-    else
-        poFirstPAKFile = poNode;
-    poLastPAKFile = poNode;
-}
-
-void CPAKFileMgr::AppendDisk(TDiskNode* poNode) {
-    poNode->poNext = nullptr;
-    if (poLastDiskFile)
-        poLastDiskFile->poNext = poNode;
-    else
-        poFirstDiskFile = poNode;
-    poLastDiskFile = poNode;
-}
-
 void CPAKFileMgr::DestroyPAK(TPAKNode* poNode) {
     CBlockScope oBlock(poNode->iMemBlock);
     poNode->oPAK.Invalidate();
@@ -317,7 +309,7 @@ bool CPAKFileMgr::bFinishLoadAsync() {
         DestroyPAK(poNode);
         return false;
     }
-    AppendPAK(poNode);
+    Append(poFirstPAKFile, poLastPAKFile, poNode);
     return true;
 }
 
@@ -432,7 +424,7 @@ CMFile* CPAKFileMgr::poLoadDiskFile() {
     poNode->poNext = nullptr;
     poNode->usSlot = static_cast<unsigned short>(iSlot + 1);
     poNode->iMemBlock = m_iMemBlock;
-    AppendDisk(poNode);
+    Append(poFirstDiskFile, poLastDiskFile, poNode);
     oCMF[iSlot].iOpen(pucData, iSize);
     return &oCMF[iSlot];
 }
@@ -504,7 +496,7 @@ void CPAKFileMgr::AddDiskFile(const char* szName, unsigned char* pucData) {
     poNode->poNext = nullptr;
     poNode->usSlot = 0;
     poNode->iMemBlock = m_iMemBlock;
-    AppendDisk(poNode);
+    Append(poFirstDiskFile, poLastDiskFile, poNode);
 }
 
 void CPAKFileMgr::DeleteFile(const char* szName) {

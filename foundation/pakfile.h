@@ -124,8 +124,6 @@ private:
     static void Normalise(const char* szName);
     static int iTakeSlot(int iOwner);
     static TDiskNode* poFindDiskFile(const char* szUnified);
-    static void AppendPAK(TPAKNode* poNode);
-    static void AppendDisk(TDiskNode* poNode);
     static void DestroyPAK(TPAKNode* poNode);
     static void RemovePAK(TPAKNode* poPrev, TPAKNode* poNode, int iPosition);
     static void RemoveDisk(TDiskNode* poPrev, TDiskNode* poNode);
