@@ -61,7 +61,7 @@ public:
 
 bool CPAKFile::bLoadAsync(const char* szPath) {
     if (!szPath || !m_oStream.iOpen(szPath, "rb")) return false;
-    Invalidate();
+    FreeImage();
     m_szError = nullptr;
     m_uiFileLength = static_cast<unsigned int>(m_oStream.ulGetSize());
     m_iState = 0;
@@ -135,9 +135,7 @@ bool CPAKFile::Refuse(const char* szFormat, ...) {
     std::vsnprintf(m_szErrorText, sizeof m_szErrorText, szFormat, ap);
     va_end(ap);
     m_szError = m_szErrorText;
-    if (m_pucImage) vFreeing(m_pucImage);
-    m_pucImage = m_pucDirectory = m_pucData = nullptr;
-    m_uiFileCount = 0;
+    FreeImage();
     return false;
 }
 
@@ -225,6 +223,10 @@ void CPAKFile::Invalidate() {
     // A read still in flight must not land in a freed image.
     if (m_oStream.bIsOpen()) m_oStream.Close();
     m_iState = 0;
+    FreeImage();
+}
+
+void CPAKFile::FreeImage() {
     if (m_pucImage) vFreeing(m_pucImage);
     m_pucImage = m_pucDirectory = m_pucData = nullptr;
     m_uiFileCount = 0;

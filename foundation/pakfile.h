@@ -56,6 +56,7 @@ private:
     // Frees the image and records why the archive is refused. → false.
     bool Refuse(const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
     bool Parse();
+    void FreeImage();
     unsigned char* Entry(int iIndex) const;
 
     unsigned char* m_pucImage = nullptr;

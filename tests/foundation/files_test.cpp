@@ -377,17 +377,19 @@ TEST_F(DiscStream, ReadsInChunksOfWhole32ByteUnitsFrom4ByteOffsets) {
 }
 
 TEST_F(DiscStream, RequestErrorsAreReported) {
-    disc.Write("a.bin", Pattern(64));
+    disc.Write("a.bin", Pattern(70000));
     disc.Write("b.bin", Pattern(64));
     Index();
     CSFile a, b;
+    HostAllocScope host;
+    std::vector<char> big(70000);
     char buf[64];
     EXPECT_EQ(a.iReadAsync(buf, 8), 0);
     ASSERT_EQ(a.iOpen("a.bin", "rb"), 1);
     ASSERT_EQ(b.iOpen("b.bin", "rb"), 1);
     EXPECT_EQ(a.iReadAsync(nullptr, 8), 0);
     EXPECT_EQ(a.iReadAsync(buf, 0), 0);
-    ASSERT_EQ(a.iReadAsync(buf, 64), 1);
+    ASSERT_EQ(a.iReadAsync(big.data(), big.size()), 1);
     EXPECT_EQ(b.iReadAsync(buf, 8), 0) << "one request at a time for the whole system";
     while (a.uiAsyncStatus()) {
     }

@@ -143,10 +143,10 @@ TEST_F(Archives, TheFirstArchiveAddedWins) {
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("a.pak"));
     EXPECT_EQ(Text(CPAKFileMgr::poLoad("same.txt")), "from b");
     CPAKFileMgr::DelPAKFile("B.PAK");
-    EXPECT_EQ(Text(CPAKFileMgr::poLoad("same.txt")), "from a");
-    EXPECT_EQ(CPAKFileMgr::poLoad("only_b.txt"), nullptr);
     EXPECT_EQ(CPAKFileMgr::iFFE[0], 0) << "b's file closed with it";
-    EXPECT_EQ(CPAKFileMgr::iFFE[1], 1) << "a's file, a now first";
+    EXPECT_EQ(Text(CPAKFileMgr::poLoad("same.txt")), "from a");
+    EXPECT_EQ(CPAKFileMgr::iFFE[0], 1) << "a, now first, takes the lowest free slot";
+    EXPECT_EQ(CPAKFileMgr::poLoad("only_b.txt"), nullptr);
 }
 
 TEST_F(Archives, LooseFilesComeFirstAndAreCachedWhileAllowed) {
