@@ -1,5 +1,23 @@
 #include "app/persistant.h"
 
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
 #include "vision/camera.h"
 
-void CPersistant::Init(int, const char*) { C2DCamMgr::Create(4); }
+namespace {
+constexpr int kPersistentBlock = 1;
+constexpr int kPersistentBlockSize = 0x2B3333;
+}  // namespace
+
+void CPersistant::Init(int, const char*) {
+    // The persistent block in MEM1, then the archive manager on it.
+    MEMSys_ForceSuperBlock(0);
+    MemBlockInit(kPersistentBlock, kPersistentBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
+    MemBlockSet(kPersistentBlock);
+    MEMSys_ForceSuperBlock(1);
+    CPAKFileMgr::Init();
+    CPAKFileMgr::m_iMemBlock = kPersistentBlock;
+    CPAKFileMgr::m_bTryDiskFiles = false;
+    C2DCamMgr::Create(4);
+    MemBlockSet(kPersistentBlock);
+}

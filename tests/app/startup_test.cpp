@@ -17,6 +17,7 @@
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/game_memory.h"
 
 namespace {
 
@@ -227,7 +228,13 @@ TEST(StartupStateNames, ExactCaseSensitiveNames) {
 
 class StartupFirstState : public ::testing::Test {
 protected:
-    void SetUp() override { geFirstAppState = 0; }
+    void SetUp() override {
+        geFirstAppState = 0;
+        // The file is opened through the archive manager, which needs the memory blocks.
+        ToolInitGameMemory();
+        OSHostSetGameThread(false);
+        CPAKFileMgr::Init();
+    }
     void UseDisc(const std::string& ini) {
         if (!ini.empty()) disc.Write("QVZ2.ini", ini);
         std::string error;
@@ -264,6 +271,7 @@ TEST_F(StartupFirstState, MissingOrUnacceptedGivesTheIntro) {
         if (*ini) d.Write("QVZ2.ini", ini);
         std::string error;
         ASSERT_TRUE(DVDHostSetRoot(d.Path(), error));
+        CPAKFileMgr::Init();  // forgets the loose file cached by the case before
         geFirstAppState = 0;
         MAIN_ReadFirstAppState();
         EXPECT_EQ(geFirstAppState, 0) << ini;
