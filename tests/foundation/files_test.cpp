@@ -49,6 +49,12 @@ protected:
         std::string error;
         ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
     }
+    // A disc holding only "f.bin" of size bytes, opened into info.
+    void OpenOnly(size_t size, DVDFileInfo& info) {
+        disc.Write("f.bin", Pattern(size));
+        Index();
+        ASSERT_TRUE(DVDOpen("f.bin", &info));
+    }
     TempDir disc;
     std::vector<Read> reads;
 };
@@ -94,10 +100,8 @@ TEST_F(DiscDrive, NamesAreFoundInAnyCaseAndNeverOutsideTheDisc) {
 }
 
 TEST_F(DiscDrive, ReadsFollowTheTransferRules) {
-    disc.Write("f.bin", Pattern(100));
-    Index();
     DVDFileInfo info;
-    ASSERT_TRUE(DVDOpen("f.bin", &info));
+    ASSERT_NO_FATAL_FAILURE(OpenOnly(100, info));
     alignas(32) unsigned char buf[256];
     const struct {
         s32 length, offset;
@@ -134,10 +138,8 @@ void OnRead(s32 result, DVDFileInfo* info) {
 }
 
 TEST_F(DiscDrive, CallbacksRunAtThePollsAndAChainedReadWaitsForTheNextOne) {
-    disc.Write("f.bin", Pattern(40));
-    Index();
     DVDFileInfo info;
-    ASSERT_TRUE(DVDOpen("f.bin", &info));
+    ASSERT_NO_FATAL_FAILURE(OpenOnly(40, info));
     alignas(32) unsigned char buf[64] = {};
     Completion done;
     g_completion = &done;
@@ -155,10 +157,8 @@ TEST_F(DiscDrive, CallbacksRunAtThePollsAndAChainedReadWaitsForTheNextOne) {
 }
 
 TEST_F(DiscDrive, ClosingDropsAQueuedReadWithoutItsCallback) {
-    disc.Write("f.bin", Pattern(64));
-    Index();
     DVDFileInfo info;
-    ASSERT_TRUE(DVDOpen("f.bin", &info));
+    ASSERT_NO_FATAL_FAILURE(OpenOnly(64, info));
     alignas(32) unsigned char buf[32];
     Completion done;
     g_completion = &done;
@@ -170,10 +170,8 @@ TEST_F(DiscDrive, ClosingDropsAQueuedReadWithoutItsCallback) {
 }
 
 TEST_F(DiscDrive, AnInjectedStatusHoldsTheReadsUntilTheDriveRecovers) {
-    disc.Write("f.bin", Pattern(64));
-    Index();
     DVDFileInfo info;
-    ASSERT_TRUE(DVDOpen("f.bin", &info));
+    ASSERT_NO_FATAL_FAILURE(OpenOnly(64, info));
     alignas(32) unsigned char buf[32];
     DVDHostScheduleFault(DVD_STATE_COVER_OPEN, 2, 3);
     long frame = 0;
