@@ -1,0 +1,285 @@
+// Copies out of the EFB: to the displayed frame buffer (YUYV 4:2:2) and into textures in the
+// GX tile layouts, with the copy clear; EFB peeks and pokes.
+//
+// Both copies pass the EFB through the vertical copy filter (GXSetCopyFilter): seven
+// coefficients in 64ths, taps 0-1 applied to the line above, 2-4 to the line itself and 5-6 to
+// the line below, the lines clamped to the copied rectangle. The display copy then applies its
+// gamma and the vertical scale. A clear resets the copied rectangle to the copy-clear colour
+// (where colour and alpha updates are on) and depth (where depth updates are on).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sdk/gx/gx_internal.h"
+#include "sdk/host/display.h"
+#include "sdk/os/alloc_scope.h"
+
+namespace gx {
+namespace {
+
+struct Rect {
+    int x, y, w, h;
+};
+
+Rect ClipToEfb(int x, int y, int w, int h) {
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(kEfbWidth, x + w), y1 = std::min(kEfbHeight, y + h);
+    return Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// One filtered line of the rectangle (RGBA), line index relative to the rectangle.
+void FilteredLine(const Rect& r, int line, u8* out) {
+    const u8* efb = EfbColor();
+    auto row = [&](int l) {
+        l = std::max(0, std::min(r.h - 1, l));
+        return efb + (static_cast<size_t>(r.y + l) * kEfbWidth + r.x) * 4;
+    };
+    const Regs& g = g_regs;
+    if (!g.copyVf) {
+        std::memcpy(out, row(line), static_cast<size_t>(r.w) * 4);
+        return;
+    }
+    const u32 k0 = g.vfilter[0] + g.vfilter[1];
+    const u32 k1 = g.vfilter[2] + g.vfilter[3] + g.vfilter[4];
+    const u32 k2 = g.vfilter[5] + g.vfilter[6];
+    const u8* above = row(line - 1);
+    const u8* mid = row(line);
+    const u8* below = row(line + 1);
+    for (int i = 0; i < r.w * 4; ++i) {
+        const u32 v = (above[i] * k0 + mid[i] * k1 + below[i] * k2 + 32) >> 6;
+        out[i] = static_cast<u8>(std::min<u32>(v, 255));
+    }
+}
+
+void ClearRect(const Rect& r) { ClearEfbRect(r.x, r.y, r.w, r.h); }
+
+// ---- Texture copy formats ------------------------------------------------------------------------------
+
+bool CopyTileShape(u32 fmt, int& tw, int& th, int& tileBytes) {
+    switch (fmt) {
+        case GX_TF_I4: case GX_CTF_R4:
+            tw = 8; th = 8; tileBytes = 32; return true;
+        case GX_TF_I8: case GX_TF_IA4: case GX_CTF_RA4: case GX_CTF_A8: case GX_CTF_R8: case GX_CTF_G8:
+        case GX_CTF_B8:
+            tw = 8; th = 4; tileBytes = 32; return true;
+        case GX_TF_IA8: case GX_TF_RGB565: case GX_TF_RGB5A3: case GX_CTF_RA8: case GX_CTF_RG8: case GX_CTF_GB8:
+            tw = 4; th = 4; tileBytes = 32; return true;
+        case GX_TF_RGBA8:
+            tw = 4; th = 4; tileBytes = 64; return true;
+        default: return false;
+    }
+}
+
+// Intensity of a colour: the luma of the display copy's colour conversion.
+inline u8 Intensity(const u8* p) {
+    int y, u, v;
+    HostRgbToYuv(p[0], p[1], p[2], y, u, v);
+    return static_cast<u8>(y);
+}
+
+// Writes texel i (0 .. tw*th-1, row-major in the tile) of one tile.
+void PutTexel(u32 fmt, u8* tile, int i, const u8* p) {
+    switch (fmt) {
+        case GX_TF_RGBA8:
+            tile[2 * i] = p[3];
+            tile[2 * i + 1] = p[0];
+            tile[32 + 2 * i] = p[1];
+            tile[32 + 2 * i + 1] = p[2];
+            break;
+        case GX_CTF_R8: tile[i] = p[0]; break;
+        case GX_CTF_G8: tile[i] = p[1]; break;
+        case GX_CTF_B8: tile[i] = p[2]; break;
+        case GX_CTF_A8: tile[i] = p[3]; break;
+        case GX_TF_I8: tile[i] = Intensity(p); break;
+        case GX_TF_IA4:
+        case GX_CTF_RA4: {
+            const u8 c = fmt == GX_TF_IA4 ? Intensity(p) : p[0];
+            tile[i] = static_cast<u8>((p[3] & 0xF0) | (c >> 4));
+            break;
+        }
+        case GX_TF_I4:
+        case GX_CTF_R4: {
+            const u8 c = (fmt == GX_TF_I4 ? Intensity(p) : p[0]) >> 4;
+            u8& b = tile[i / 2];
+            b = (i & 1) ? static_cast<u8>((b & 0xF0) | c) : static_cast<u8>((b & 0x0F) | (c << 4));
+            break;
+        }
+        case GX_TF_IA8:
+            tile[2 * i] = p[3];
+            tile[2 * i + 1] = Intensity(p);
+            break;
+        case GX_CTF_RA8:
+            tile[2 * i] = p[3];
+            tile[2 * i + 1] = p[0];
+            break;
+        case GX_CTF_RG8:
+            tile[2 * i] = p[1];
+            tile[2 * i + 1] = p[0];
+            break;
+        case GX_CTF_GB8:
+            tile[2 * i] = p[2];
+            tile[2 * i + 1] = p[1];
+            break;
+        case GX_TF_RGB565: {
+            const u16 v = static_cast<u16>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+            tile[2 * i] = static_cast<u8>(v >> 8);
+            tile[2 * i + 1] = static_cast<u8>(v);
+            break;
+        }
+        case GX_TF_RGB5A3: {
+            u16 v;
+            if (p[3] >= 0xE0) v = static_cast<u16>(0x8000 | ((p[0] >> 3) << 10) | ((p[1] >> 3) << 5) | (p[2] >> 3));
+            else v = static_cast<u16>(((p[3] >> 5) << 12) | ((p[0] >> 4) << 8) | ((p[1] >> 4) << 4) | (p[2] >> 4));
+            tile[2 * i] = static_cast<u8>(v >> 8);
+            tile[2 * i + 1] = static_cast<u8>(v);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+}  // namespace gx
+
+using namespace gx;
+
+void GXCopyDisp(void* dest, GXBool clear) {
+    FlushRaster();
+    const Regs& g = g_regs;
+    const Rect r = ClipToEfb(g.dispSrc[0], g.dispSrc[1], g.dispSrc[2], g.dispSrc[3]);
+    if (dest && r.w > 0 && r.h > 0) {
+        HostAllocScope host;
+        const int width = std::min<int>(r.w, g.dispDstWidth);
+        const u16 lines = GXGetNumXfbLines(static_cast<u16>(r.h), g.dispYScale);
+        const int height = std::min<int>(lines, g.dispDstHeight);
+        const u32 step = static_cast<u32>(std::lround(256.0f / g.dispYScale));
+        u8 gammaTable[256];
+        const f64 gamma = g.gamma == GX_GM_1_7 ? 1.7 : (g.gamma == GX_GM_2_2 ? 2.2 : 1.0);
+        for (int i = 0; i < 256; ++i)
+            gammaTable[i] = static_cast<u8>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)));
+        std::vector<u8> line(static_cast<size_t>(r.w) * 4);
+        u8* out = static_cast<u8*>(dest);
+        for (int j = 0; j < height; ++j) {
+            const int src = std::min<int>(r.h - 1, static_cast<int>((static_cast<u32>(j) * step) >> 8));
+            FilteredLine(r, src, line.data());
+            u8* o = out + static_cast<size_t>(j) * g.dispDstWidth * 2;
+            for (int x = 0; x < width; x += 2) {
+                const u8* p0 = &line[static_cast<size_t>(x) * 4];
+                const u8* p1 = x + 1 < width ? p0 + 4 : p0;
+                int y0, u0, v0, y1, u1, v1;
+                HostRgbToYuv(gammaTable[p0[0]], gammaTable[p0[1]], gammaTable[p0[2]], y0, u0, v0);
+                HostRgbToYuv(gammaTable[p1[0]], gammaTable[p1[1]], gammaTable[p1[2]], y1, u1, v1);
+                o[x * 2 + 0] = static_cast<u8>(y0);
+                o[x * 2 + 1] = static_cast<u8>((u0 + u1 + 1) >> 1);
+                if (x + 1 < width) {
+                    o[x * 2 + 2] = static_cast<u8>(y1);
+                    o[x * 2 + 3] = static_cast<u8>((v0 + v1 + 1) >> 1);
+                }
+            }
+        }
+    }
+    if (clear) ClearRect(r);
+}
+
+// Writes the destination size's whole tiles (GXGetTexBufferSize bytes). With mipmap set the
+// source is reduced by a 2 x 2 box filter first.
+void GXCopyTex(void* dest, GXBool clear) {
+    FlushRaster();
+    const Regs& g = g_regs;
+    const Rect src = ClipToEfb(g.texSrc[0], g.texSrc[1], g.texSrc[2], g.texSrc[3]);
+    int tw, th, tileBytes;
+    if (!CopyTileShape(g.texDstFmt, tw, th, tileBytes)) {
+        Warn("texture copy to unsupported format 0x%X", static_cast<unsigned>(g.texDstFmt));
+    } else if (dest && src.w > 0 && src.h > 0) {
+        HostAllocScope host;
+        const int scale = g.texDstMip ? 2 : 1;
+        const int dw = g.texDstWidth, dh = g.texDstHeight;
+        const int tilesX = (dw + tw - 1) / tw, tilesY = (dh + th - 1) / th;
+        // The filtered rectangle; texels beyond it repeat its last column and line.
+        const int sw = tilesX * tw * scale, sh = tilesY * th * scale;
+        std::vector<u8> filtered(static_cast<size_t>(src.w) * src.h * 4);
+        for (int y = 0; y < src.h; ++y) FilteredLine(src, y, &filtered[static_cast<size_t>(y) * src.w * 4]);
+        std::vector<u8> pixels(static_cast<size_t>(sw) * sh * 4);
+        for (int y = 0; y < sh; ++y) {
+            const u8* line = &filtered[static_cast<size_t>(std::min(y, src.h - 1)) * src.w * 4];
+            u8* row = &pixels[static_cast<size_t>(y) * sw * 4];
+            for (int x = 0; x < sw; ++x) std::memcpy(row + x * 4, line + static_cast<size_t>(std::min(x, src.w - 1)) * 4, 4);
+        }
+        u8* out = static_cast<u8*>(dest);
+        std::vector<u8> tile(static_cast<size_t>(tileBytes));
+        for (int ty = 0; ty < tilesY; ++ty) {
+            for (int tx = 0; tx < tilesX; ++tx) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int i = 0; i < tw * th; ++i) {
+                    const int x = tx * tw + i % tw, y = ty * th + i / tw;
+                    u8 p[4];
+                    if (scale == 1) {
+                        std::memcpy(p, &pixels[(static_cast<size_t>(y) * sw + x) * 4], 4);
+                    } else {
+                        for (int c = 0; c < 4; ++c) {
+                            u32 sum = 0;
+                            for (int k = 0; k < 4; ++k)
+                                sum += pixels[(static_cast<size_t>(2 * y + k / 2) * sw + 2 * x + k % 2) * 4 + c];
+                            p[c] = static_cast<u8>((sum + 2) / 4);
+                        }
+                    }
+                    PutTexel(g.texDstFmt, tile.data(), i, p);
+                }
+                std::memcpy(out, tile.data(), tile.size());
+                out += tile.size();
+            }
+        }
+    }
+    if (clear) ClearRect(src);
+}
+
+void GXPeekARGB(u16 x, u16 y, u32* color) {
+    if (!color) return;
+    *color = 0;
+    if (x >= kEfbWidth || y >= kEfbHeight) return;
+    FlushRaster();
+    const u8* p = EfbColor() + (static_cast<size_t>(y) * kEfbWidth + x) * 4;
+    *color = (static_cast<u32>(p[3]) << 24) | (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
+}
+
+void GXPokeARGB(u16 x, u16 y, u32 color) {
+    if (x >= kEfbWidth || y >= kEfbHeight) return;
+    FlushRaster();
+    u8* p = EfbColor() + (static_cast<size_t>(y) * kEfbWidth + x) * 4;
+    p[0] = static_cast<u8>(color >> 16);
+    p[1] = static_cast<u8>(color >> 8);
+    p[2] = static_cast<u8>(color);
+    p[3] = g_regs.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<u8>(color >> 24) : 255;
+}
+
+void GXPeekZ(u16 x, u16 y, u32* z) {
+    if (!z) return;
+    *z = 0;
+    if (x >= kEfbWidth || y >= kEfbHeight) return;
+    FlushRaster();
+    *z = EfbDepth()[static_cast<size_t>(y) * kEfbWidth + x];
+}
+
+void GXPokeZ(u16 x, u16 y, u32 z) {
+    if (x >= kEfbWidth || y >= kEfbHeight) return;
+    FlushRaster();
+    EfbDepth()[static_cast<size_t>(y) * kEfbWidth + x] = z & kZMax;
+}
+
+void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth) {
+    FlushRaster();
+    for (int j = 0; j < h; ++j) {
+        for (int i = 0; i < w; ++i) {
+            const int sx = x + i, sy = y + j;
+            const bool in = sx >= 0 && sy >= 0 && sx < kEfbWidth && sy < kEfbHeight;
+            const size_t o = static_cast<size_t>(j) * w + i;
+            const size_t e = in ? static_cast<size_t>(sy) * kEfbWidth + sx : 0;
+            if (rgba) {
+                if (in) std::memcpy(rgba + o * 4, EfbColor() + e * 4, 4);
+                else std::memset(rgba + o * 4, 0, 4);
+            }
+            if (depth) depth[o] = in ? EfbDepth()[e] : 0;
+        }
+    }
+}

@@ -1,0 +1,195 @@
+// Internal state of the software graphics library, shared by its source files.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "sdk/gx/gx.h"
+
+namespace gx {
+
+constexpr int kEfbWidth = 640;
+constexpr int kEfbHeight = 528;
+constexpr u32 kZMax = 0xFFFFFF;
+constexpr int kNumAttrs = 21;  // GX_VA_PNMTXIDX .. GX_VA_TEX7
+constexpr int kNumArrays = 25; // vertex attributes plus the matrix and light arrays (up to GX_LIGHT_ARRAY)
+
+struct AttrFmt {
+    u8 cnt;
+    u8 type;
+    u8 frac;
+};
+
+struct Array {
+    const u8* base;
+    u32 stride;
+    u32 size;  // bytes; 0 when unknown
+};
+
+struct ChanCtrl {
+    u8 enable;
+    u8 ambSrc;
+    u8 matSrc;
+    u32 lightMask;
+    u8 diffFn;
+    u8 attnFn;
+};
+
+struct TexGen {
+    u8 func;
+    u8 src;
+    u32 mtx;
+    u8 normalize;
+    u32 postMtx;
+};
+
+struct TevStage {
+    u8 texCoord, texMap, channel;
+    u8 colorIn[4], alphaIn[4];
+    u8 colorOp, colorBias, colorScale, colorClamp, colorOut;
+    u8 alphaOp, alphaBias, alphaScale, alphaClamp, alphaOut;
+    u8 kColorSel, kAlphaSel;
+    u8 rasSwap, texSwap;
+    // indirect
+    u8 indStage, indFormat, indBias, indMtx, indWrapS, indWrapT, indAddPrev, indUtcLod, indAlpha;
+};
+
+struct IndStage {
+    u8 texCoord, texMap, scaleS, scaleT;
+};
+
+// Every register of the library. Constant-initialised (see DefaultRegs), so state calls made
+// during static initialisation find it ready.
+struct Regs {
+    // Vertex description.
+    u8 vtxDesc[kNumAttrs];
+    u8 nbt;  // the normal attribute carries normal, binormal and tangent
+    AttrFmt vtxFmt[GX_MAX_VTXFMT][kNumAttrs];
+    u8 nbtFmt[GX_MAX_VTXFMT];  // GXCompCnt of the normal when NBT
+    Array arrays[kNumArrays];
+
+    // Transform.
+    f32 xfMtx[64][4];   // position and texture matrices, addressed by row (GX_PNMTX0.., GX_TEXMTX0..)
+    f32 nrmMtx[32][3];  // normal matrices, addressed by row (same id as the position matrix)
+    f32 postMtx[64][4]; // post-transform texture matrices, row = id - GX_PTTEXMTX0
+    u32 curPosMtx;
+    u32 curTexMtx[8];
+    u32 projType;
+    f32 proj[6];
+    f32 viewport[6];  // left, top, width, height, near, far
+    u32 scissor[4];   // left, top, width, height
+    s32 scissorOffset[2];
+    u8 cullMode;
+    u8 clipMode;
+    u8 lineWidth;  // sixths of a pixel
+    u8 pointSize;
+
+    // Pixel engine.
+    u8 pixelFmt, zFmt;
+    u8 zEnable, zFunc, zUpdate, zBeforeTex;
+    u8 colorUpdate, alphaUpdate;
+    u8 dstAlphaEnable, dstAlpha;
+    u8 blendType, blendSrc, blendDst, logicOp;
+    u8 alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
+    u8 dither;
+
+    // Copies.
+    GXColor clearColor;
+    u32 clearZ;
+    u16 dispSrc[4];
+    u16 dispDstWidth, dispDstHeight;
+    f32 dispYScale;
+    u8 copyAA;
+    u8 samplePattern[12][2];
+    u8 copyVf;
+    u8 vfilter[7];
+    u8 gamma;
+    u16 texSrc[4];
+    u16 texDstWidth, texDstHeight;
+    u32 texDstFmt;
+    u8 texDstMip;
+
+    // Colour channels and lights.
+    u8 numChans;
+    ChanCtrl chan[4];  // COLOR0, COLOR1, ALPHA0, ALPHA1
+    GXColor ambColor[2], matColor[2];
+    GXLightObj lights[8];
+
+    // Texture coordinates and textures.
+    u8 numTexGens;
+    TexGen texGen[8];
+    GXTexObj texMap[8];
+    u8 texMapLoaded[8];
+    GXTlutObj tlut[20];
+
+    // Texture environment.
+    u8 numTevStages;
+    TevStage tev[16];
+    GXColorS10 tevReg[4];
+    GXColor kColor[4];
+    u8 swapTable[4][4];
+    u8 numIndStages;
+    IndStage ind[4];
+    f32 indMtx[3][2][3];
+    s8 indMtxScale[3];
+
+    // Fog.
+    u8 fogType;
+    f32 fogStart, fogEnd, fogNear, fogFar;
+    GXColor fogColor;
+
+    // Synchronisation.
+    GXDrawDoneCallback drawDoneCb;
+    GXDrawSyncCallback drawSyncCb;
+    u16 drawSyncToken;
+};
+
+Regs DefaultRegs();
+extern Regs g_regs;
+
+// Raster state that a primitive carries; a copy is taken when a primitive is drawn after one of
+// these registers changed. The pixel colour comes from ShadePixel (gx_raster.cpp): the
+// rasterised channel colour until the texture environment is evaluated there.
+struct RasterState {
+    u8 pixelFmt;
+    u8 zEnable, zFunc, zUpdate, zBeforeTex;
+    u8 colorUpdate, alphaUpdate;
+    u8 dstAlphaEnable, dstAlpha;
+    u8 blendType, blendSrc, blendDst, logicOp;
+    u8 alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
+};
+// Set by every call that changes a register the raster state copies.
+extern bool g_rasterDirty;
+void MarkRasterDirty();
+
+// Number of interpolated values per vertex: channel colour 0 (r, g, b, a in 0..255).
+constexpr int kMaxVaryings = 4;
+
+// A vertex after transform, in clip space.
+struct ClipVertex {
+    f32 pos[4];  // x, y, z, w
+    f32 var[kMaxVaryings];
+};
+
+// Primitive submission (gx_raster.cpp): clip-space triangles, lines and points with the
+// current raster, viewport and scissor state.
+void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+void SubmitLine(const ClipVertex& a, const ClipVertex& b);
+void SubmitPoint(const ClipVertex& a);
+// Rasterises everything submitted so far.
+void FlushRaster();
+// The EFB, after FlushRaster.
+u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
+u32* EfbDepth();  // 24-bit depth per pixel
+// Clears a rectangle (clipped to the EFB) to the copy-clear values.
+void ClearEfbRect(int x, int y, int w, int h);
+void ResetRaster();
+
+// Command decoder (gx_vertex.cpp): runs a stream of commands as recorded by GXBegin and the
+// vertex writers. Returns false on a malformed stream.
+bool DecodeCommands(const u8* data, size_t size);
+void ResetVertexPipe();
+
+// Report once per kind.
+void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace gx

@@ -1,0 +1,721 @@
+// Clipping, triangle set-up and the raster back end: primitives are set up on the calling
+// thread, binned into screen tiles, and rasterised tile by tile on the worker pool when the
+// picture is needed. Each tile draws its primitives in submission order and every value of a
+// pixel is computed from the primitive's set-up alone, so the picture does not depend on the
+// number of threads.
+//
+// Hardware conventions followed here:
+// - Pixel centres lie at (x + 0.5, y + 0.5); vertices snap to 1/16 pixel; the fill rule is
+//   top-left (a pixel centre on a top or left edge belongs to the triangle).
+// - Front faces wind clockwise on the screen (y down). GX_CULL_FRONT culls them,
+//   GX_CULL_BACK culls counter-clockwise ones, GX_CULL_ALL every triangle (not lines or points).
+// - Clip space: -w <= z <= 0 (near at -w, far at 0); the viewport maps z/w in [-1, 0] to
+//   far + (z/w)(far - near), times 2^24 - 1. Primitives are clipped against the near and far
+//   planes (only against w > 0 with GX_CLIP_DISABLE) and against a guard band in x and y.
+// - Colours are interpolated linearly in screen space.
+// - Lines are quads one line width wide (sixths of a pixel), widened across their major axis;
+//   points are squares of the point size.
+// - Depth is compared and written only when the compare is enabled. With the compare before
+//   texturing, a pixel that the alpha compare rejects has already written its depth.
+// - The EFB keeps no alpha in RGB8_Z24 and RGB565_Z16: destination alpha reads as 255.
+//   RGBA6_Z24 keeps 6 bits a channel; RGB565_Z16 keeps 5/6/5 bits. Dithering is never applied.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sdk/gx/gx_internal.h"
+#include "sdk/host/options.h"
+#include "sdk/os/alloc_scope.h"
+
+namespace gx {
+namespace {
+
+constexpr int kTileW = 64;
+constexpr int kTileH = 32;
+constexpr int kTilesX = (kEfbWidth + kTileW - 1) / kTileW;
+constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
+constexpr int kSubpixel = 16;
+constexpr size_t kMaxBatch = 1u << 18;  // triangles rasterised at once
+
+struct ScreenVertex {
+    f64 x, y;  // EFB pixels
+    f64 z;     // 0 .. kZMax
+    f32 var[kMaxVaryings];
+};
+
+struct Tri {
+    s32 minX, minY, maxX, maxY;  // inclusive pixel bounds, inside the scissor box and the EFB
+    s64 A[3], B[3], C[3];         // edge functions in subpixels; inside when A*X + B*Y + C >= 0
+    f64 z[3];                     // depth = z0 * x + z1 * y + z2 at a pixel centre
+    f32 var[kMaxVaryings][3];
+    u32 state;
+};
+
+// ---- Worker pool -----------------------------------------------------------------------------------
+
+class Pool {
+public:
+    ~Pool() { Stop(); }
+
+    void Resize(int threads) {
+        if (threads < 1) threads = 1;
+        if (threads == static_cast<int>(m_workers.size()) + 1) return;
+        Stop();
+        HostAllocScope host;
+        m_stop = false;
+        for (int i = 1; i < threads; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+    }
+
+    int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
+
+    // Runs fn(i) for i in [0, n) on every thread, the calling one included.
+    template <typename Fn>
+    void Run(int n, Fn fn) {
+        if (m_workers.empty() || n <= 1) {
+            for (int i = 0; i < n; ++i) fn(i);
+            return;
+        }
+        Job job{n, [](void* ctx, int i) { (*static_cast<Fn*>(ctx))(i); }, &fn};
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = job;
+            m_next = 0;
+            m_busy = static_cast<int>(m_workers.size());
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        Work(job);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_done.wait(lock, [this] { return m_busy == 0; });
+    }
+
+private:
+    struct Job {
+        int n;
+        void (*call)(void*, int);
+        void* ctx;
+    };
+
+    void Work(const Job& job) {
+        for (;;) {
+            const int i = m_next.fetch_add(1);
+            if (i >= job.n) break;
+            job.call(job.ctx, i);
+        }
+    }
+
+    void WorkerLoop() {
+        u64 seen = 0;
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
+                if (m_stop) return;
+                seen = m_generation;
+                job = m_job;
+            }
+            Work(job);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                if (--m_busy == 0) m_done.notify_one();
+            }
+        }
+    }
+
+    void Stop() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_workers) t.join();
+        HostAllocScope host;
+        m_workers.clear();
+    }
+
+    std::vector<std::thread> m_workers;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    Job m_job{};
+    std::atomic<int> m_next{0};
+    int m_busy = 0;
+    u64 m_generation = 0;
+    bool m_stop = false;
+};
+
+// ---- Frame buffer and batch -----------------------------------------------------------------------------
+
+struct Device {
+    std::vector<u8> color = std::vector<u8>(static_cast<size_t>(kEfbWidth) * kEfbHeight * 4, 0);
+    std::vector<u32> depth = std::vector<u32>(static_cast<size_t>(kEfbWidth) * kEfbHeight, kZMax);
+    std::vector<RasterState> states;
+    std::vector<Tri> tris;
+    std::vector<u32> bins[kTilesX * kTilesY];
+    Pool pool;
+    int threadSetting = -1;  // -1: from the host options
+};
+
+Device* s_dev = nullptr;
+
+int ResolveThreads(int setting) {
+    if (setting < 0) setting = HostGetOptions().threads;
+    if (setting <= 0) setting = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, std::min(setting, 64));
+}
+
+Device& Dev() {
+    if (!s_dev) {
+        HostAllocScope host;
+        s_dev = new Device;
+        s_dev->pool.Resize(ResolveThreads(s_dev->threadSetting));
+    }
+    return *s_dev;
+}
+
+u32 CurrentState() {
+    Device& d = Dev();
+    if (g_rasterDirty || d.states.empty()) {
+        const Regs& r = g_regs;
+        RasterState s{};
+        s.pixelFmt = r.pixelFmt;
+        s.zEnable = r.zEnable;
+        s.zFunc = r.zFunc;
+        s.zUpdate = r.zUpdate;
+        s.zBeforeTex = r.zBeforeTex;
+        s.colorUpdate = r.colorUpdate;
+        s.alphaUpdate = r.alphaUpdate;
+        s.dstAlphaEnable = r.dstAlphaEnable;
+        s.dstAlpha = r.dstAlpha;
+        s.blendType = r.blendType;
+        s.blendSrc = r.blendSrc;
+        s.blendDst = r.blendDst;
+        s.logicOp = r.logicOp;
+        s.alphaComp0 = r.alphaComp0;
+        s.alphaRef0 = r.alphaRef0;
+        s.alphaOp = r.alphaOp;
+        s.alphaComp1 = r.alphaComp1;
+        s.alphaRef1 = r.alphaRef1;
+        d.states.push_back(s);
+        g_rasterDirty = false;
+    }
+    return static_cast<u32>(d.states.size() - 1);
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------------
+
+inline s64 FloorDiv(s64 a, s64 b) {  // b > 0
+    s64 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+inline s64 CeilDiv(s64 a, s64 b) { return -FloorDiv(-a, b); }
+
+// The scissor box in EFB pixels, inclusive.
+bool ScissorBox(s32& x0, s32& y0, s32& x1, s32& y1) {
+    const Regs& r = g_regs;
+    const s64 left = static_cast<s64>(r.scissor[0]) - r.scissorOffset[0];
+    const s64 top = static_cast<s64>(r.scissor[1]) - r.scissorOffset[1];
+    const s64 right = left + r.scissor[2] - 1;
+    const s64 bottom = top + r.scissor[3] - 1;
+    x0 = static_cast<s32>(std::max<s64>(left, 0));
+    y0 = static_cast<s32>(std::max<s64>(top, 0));
+    x1 = static_cast<s32>(std::min<s64>(right, kEfbWidth - 1));
+    y1 = static_cast<s32>(std::min<s64>(bottom, kEfbHeight - 1));
+    return x0 <= x1 && y0 <= y1;
+}
+
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
+    s64 X[3], Y[3];
+    const ScreenVertex* v[3] = {v0, v1, v2};
+    for (int i = 0; i < 3; ++i) {
+        X[i] = std::llround(v[i]->x * kSubpixel);
+        Y[i] = std::llround(v[i]->y * kSubpixel);
+    }
+    s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area == 0) return;
+    if (cullable) {
+        const u8 cull = g_regs.cullMode;
+        if (cull == GX_CULL_ALL) return;
+        if (cull == GX_CULL_FRONT && area > 0) return;  // clockwise on the screen: front
+        if (cull == GX_CULL_BACK && area < 0) return;
+    }
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        area = -area;
+    }
+    s32 sx0, sy0, sx1, sy1;
+    if (!ScissorBox(sx0, sy0, sx1, sy1)) return;
+    // Pixels whose centres may be covered.
+    const s64 minX = std::max<s64>(sx0, FloorDiv(std::min({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 maxX = std::min<s64>(sx1, FloorDiv(std::max({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 minY = std::max<s64>(sy0, FloorDiv(std::min({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 maxY = std::min<s64>(sy1, FloorDiv(std::max({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
+    if (minX > maxX || minY > maxY) return;
+
+    Device& d = Dev();
+    Tri t;
+    t.minX = static_cast<s32>(minX);
+    t.minY = static_cast<s32>(minY);
+    t.maxX = static_cast<s32>(maxX);
+    t.maxY = static_cast<s32>(maxY);
+    for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        t.A[e] = Y[a] - Y[b];
+        t.B[e] = X[b] - X[a];
+        t.C[e] = (Y[b] - Y[a]) * X[a] - (X[b] - X[a]) * Y[a];
+        const bool topLeft = t.A[e] > 0 || (t.A[e] == 0 && t.B[e] > 0);
+        if (!topLeft) t.C[e] -= 1;
+    }
+    // Attribute planes over the snapped positions, in pixels.
+    const f64 x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
+    const f64 dx1 = (X[1] - X[0]) / 16.0, dy1 = (Y[1] - Y[0]) / 16.0;
+    const f64 dx2 = (X[2] - X[0]) / 16.0, dy2 = (Y[2] - Y[0]) / 16.0;
+    const f64 inv = 1.0 / (dx1 * dy2 - dx2 * dy1);
+    {
+        const f64 f0 = v[0]->z, d1 = v[1]->z - f0, d2 = v[2]->z - f0;
+        const f64 a = (d1 * dy2 - d2 * dy1) * inv;
+        const f64 b = (d2 * dx1 - d1 * dx2) * inv;
+        t.z[0] = a;
+        t.z[1] = b;
+        t.z[2] = f0 - a * x0 - b * y0;
+    }
+    for (int k = 0; k < kMaxVaryings; ++k) {
+        const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
+        const f64 a = (d1 * dy2 - d2 * dy1) * inv;
+        const f64 b = (d2 * dx1 - d1 * dx2) * inv;
+        t.var[k][0] = static_cast<f32>(a);
+        t.var[k][1] = static_cast<f32>(b);
+        t.var[k][2] = static_cast<f32>(f0 - a * x0 - b * y0);
+    }
+    t.state = CurrentState();
+    const u32 index = static_cast<u32>(d.tris.size());
+    d.tris.push_back(t);
+    for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
+        for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
+    if (d.tris.size() >= kMaxBatch) FlushRaster();
+}
+
+// ---- Clipping ----------------------------------------------------------------------------------------
+
+struct ClipPlane {
+    f32 x, y, z, w;  // distance = x*X + y*Y + z*Z + w*W
+};
+
+int ClipPlanes(ClipPlane* planes) {
+    const f32* vp = g_regs.viewport;
+    // Guard band: keep screen positions within about 4096 pixels of the viewport.
+    const f32 gx = std::max(2.0f, 4096.0f / std::max(1.0f, std::fabs(vp[2]) * 0.5f));
+    const f32 gy = std::max(2.0f, 4096.0f / std::max(1.0f, std::fabs(vp[3]) * 0.5f));
+    int n = 0;
+    if (g_regs.clipMode == GX_CLIP_ENABLE) {
+        planes[n++] = {0, 0, 1, 1};   // near: z >= -w
+        planes[n++] = {0, 0, -1, 0};  // far: z <= 0
+    } else {
+        planes[n++] = {0, 0, 0, 1};  // w >= 0
+    }
+    planes[n++] = {-1, 0, 0, gx};
+    planes[n++] = {1, 0, 0, gx};
+    planes[n++] = {0, -1, 0, gy};
+    planes[n++] = {0, 1, 0, gy};
+    return n;
+}
+
+inline f32 Dist(const ClipPlane& p, const ClipVertex& v) {
+    return p.x * v.pos[0] + p.y * v.pos[1] + p.z * v.pos[2] + p.w * v.pos[3];
+}
+
+ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, f32 t) {
+    ClipVertex r;
+    for (int i = 0; i < 4; ++i) r.pos[i] = a.pos[i] + (b.pos[i] - a.pos[i]) * t;
+    for (int i = 0; i < kMaxVaryings; ++i) r.var[i] = a.var[i] + (b.var[i] - a.var[i]) * t;
+    return r;
+}
+
+bool ToScreen(const ClipVertex& c, ScreenVertex& s) {
+    const f64 w = c.pos[3];
+    if (!(w > 0.0)) return false;
+    const f32* vp = g_regs.viewport;
+    const f64 iw = 1.0 / w;
+    const f64 xn = c.pos[0] * iw, yn = c.pos[1] * iw, zn = c.pos[2] * iw;
+    s.x = vp[0] + vp[2] * 0.5 * (1.0 + xn) - g_regs.scissorOffset[0];
+    s.y = vp[1] + vp[3] * 0.5 * (1.0 - yn) - g_regs.scissorOffset[1];
+    s.z = (static_cast<f64>(vp[5]) + zn * (static_cast<f64>(vp[5]) - vp[4])) * kZMax;
+    if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
+    std::memcpy(s.var, c.var, sizeof s.var);
+    return true;
+}
+
+// Clips a segment; false when nothing is left.
+bool ClipSegment(ClipVertex& a, ClipVertex& b) {
+    ClipPlane planes[8];
+    const int np = ClipPlanes(planes);
+    for (int p = 0; p < np; ++p) {
+        const f32 da = Dist(planes[p], a), db = Dist(planes[p], b);
+        if (da < 0 && db < 0) return false;
+        if (da < 0) a = Lerp(a, b, da / (da - db));
+        else if (db < 0) b = Lerp(b, a, db / (db - da));
+    }
+    return true;
+}
+
+void SubmitQuad(const ScreenVertex q[4]) {
+    SetupTriangle(&q[0], &q[1], &q[2], false);
+    SetupTriangle(&q[0], &q[2], &q[3], false);
+}
+
+}  // namespace
+
+void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
+    ClipPlane planes[8];
+    const int np = ClipPlanes(planes);
+    // Trivial accept and reject.
+    u32 outAll = ~0u, outAny = 0;
+    const ClipVertex* in[3] = {&a, &b, &c};
+    for (int i = 0; i < 3; ++i) {
+        u32 out = 0;
+        for (int p = 0; p < np; ++p)
+            if (Dist(planes[p], *in[i]) < 0) out |= 1u << p;
+        outAll &= out;
+        outAny |= out;
+    }
+    if (outAll) return;
+    ScreenVertex s[3];
+    if (!outAny) {
+        for (int i = 0; i < 3; ++i)
+            if (!ToScreen(*in[i], s[i])) return;
+        SetupTriangle(&s[0], &s[1], &s[2], cullable);
+        return;
+    }
+    ClipVertex buf[2][16];
+    int n = 3;
+    buf[0][0] = a;
+    buf[0][1] = b;
+    buf[0][2] = c;
+    int cur = 0;
+    for (int p = 0; p < np && n >= 3; ++p) {
+        if (!(outAny & (1u << p))) continue;
+        const ClipVertex* src = buf[cur];
+        ClipVertex* dst = buf[cur ^ 1];
+        int m = 0;
+        for (int i = 0; i < n && m < 15; ++i) {
+            const ClipVertex& v0 = src[i];
+            const ClipVertex& v1 = src[(i + 1) % n];
+            const f32 d0 = Dist(planes[p], v0), d1 = Dist(planes[p], v1);
+            if (d0 >= 0) dst[m++] = v0;
+            if ((d0 >= 0) != (d1 >= 0) && m < 16) dst[m++] = Lerp(v0, v1, d0 / (d0 - d1));
+        }
+        n = m;
+        cur ^= 1;
+    }
+    if (n < 3) return;
+    ScreenVertex sv[16];
+    for (int i = 0; i < n; ++i)
+        if (!ToScreen(buf[cur][i], sv[i])) return;
+    for (int i = 1; i + 1 < n; ++i) SetupTriangle(&sv[0], &sv[i], &sv[i + 1], cullable);
+}
+
+void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {
+    ClipVertex a = a0, b = b0;
+    if (!ClipSegment(a, b)) return;
+    ScreenVertex s[2];
+    if (!ToScreen(a, s[0]) || !ToScreen(b, s[1])) return;
+    const f64 half = g_regs.lineWidth / 12.0;
+    const bool major = std::fabs(s[1].x - s[0].x) >= std::fabs(s[1].y - s[0].y);
+    const f64 ox = major ? 0.0 : half, oy = major ? half : 0.0;
+    ScreenVertex q[4] = {s[0], s[1], s[1], s[0]};
+    q[0].x -= ox;
+    q[0].y -= oy;
+    q[1].x -= ox;
+    q[1].y -= oy;
+    q[2].x += ox;
+    q[2].y += oy;
+    q[3].x += ox;
+    q[3].y += oy;
+    SubmitQuad(q);
+}
+
+void SubmitPoint(const ClipVertex& a) {
+    ClipPlane planes[8];
+    const int np = ClipPlanes(planes);
+    for (int p = 0; p < np; ++p)
+        if (Dist(planes[p], a) < 0) return;
+    ScreenVertex s;
+    if (!ToScreen(a, s)) return;
+    const f64 half = g_regs.pointSize / 12.0;
+    ScreenVertex q[4] = {s, s, s, s};
+    q[0].x -= half;
+    q[0].y -= half;
+    q[1].x += half;
+    q[1].y -= half;
+    q[2].x += half;
+    q[2].y += half;
+    q[3].x -= half;
+    q[3].y += half;
+    SubmitQuad(q);
+}
+
+// ---- Pixels ------------------------------------------------------------------------------------------
+
+namespace {
+
+inline bool Compare(u8 func, u32 a, u32 b) {
+    switch (func) {
+        case GX_NEVER: return false;
+        case GX_LESS: return a < b;
+        case GX_EQUAL: return a == b;
+        case GX_LEQUAL: return a <= b;
+        case GX_GREATER: return a > b;
+        case GX_NEQUAL: return a != b;
+        case GX_GEQUAL: return a >= b;
+        default: return true;
+    }
+}
+
+inline bool AlphaPasses(const RasterState& s, u32 a) {
+    const bool p0 = Compare(s.alphaComp0, a, s.alphaRef0);
+    const bool p1 = Compare(s.alphaComp1, a, s.alphaRef1);
+    switch (s.alphaOp) {
+        case GX_AOP_AND: return p0 && p1;
+        case GX_AOP_OR: return p0 || p1;
+        case GX_AOP_XOR: return p0 != p1;
+        default: return p0 == p1;
+    }
+}
+
+inline u32 Clamp255(s32 v) { return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+inline u32 ToByte(f32 v) {
+    if (!(v > 0.0f)) return 0;
+    if (v >= 255.0f) return 255;
+    return static_cast<u32>(v + 0.5f);
+}
+
+// Factor of one channel c (0-2 colour, 3 alpha) for a source or destination factor.
+inline u32 BlendFactor(u8 f, bool isSrc, const u32* src, const u32* dst, int c) {
+    switch (f) {
+        case GX_BL_ZERO: return 0;
+        case GX_BL_ONE: return 255;
+        case GX_BL_SRCCLR: return isSrc ? dst[c] : src[c];  // destination colour as a source factor
+        case GX_BL_INVSRCCLR: return 255 - (isSrc ? dst[c] : src[c]);
+        case GX_BL_SRCALPHA: return src[3];
+        case GX_BL_INVSRCALPHA: return 255 - src[3];
+        case GX_BL_DSTALPHA: return dst[3];
+        default: return 255 - dst[3];
+    }
+}
+
+inline u32 LogicOp(u8 op, u32 s, u32 d) {
+    switch (op) {
+        case GX_LO_CLEAR: return 0;
+        case GX_LO_AND: return s & d;
+        case GX_LO_REVAND: return s & ~d & 255;
+        case GX_LO_COPY: return s;
+        case GX_LO_INVAND: return ~s & d & 255;
+        case GX_LO_NOOP: return d;
+        case GX_LO_XOR: return s ^ d;
+        case GX_LO_OR: return s | d;
+        case GX_LO_NOR: return ~(s | d) & 255;
+        case GX_LO_EQUIV: return ~(s ^ d) & 255;
+        case GX_LO_INV: return ~d & 255;
+        case GX_LO_REVOR: return (s | ~d) & 255;
+        case GX_LO_INVCOPY: return ~s & 255;
+        case GX_LO_INVOR: return (~s | d) & 255;
+        case GX_LO_NAND: return ~(s & d) & 255;
+        default: return 255;
+    }
+}
+
+inline u32 Quantise(u32 v, int bits) {
+    const u32 q = v >> (8 - bits);
+    return (q << (8 - bits)) | (q >> (2 * bits - 8));
+}
+
+// Stores a colour into an EFB pixel as the pixel format keeps it.
+inline void StorePixel(const RasterState& s, u8* px, const u32* c) {
+    const bool colour = s.colorUpdate != 0;
+    switch (s.pixelFmt) {
+        case GX_PF_RGBA6_Z24:
+            if (colour) {
+                px[0] = static_cast<u8>(Quantise(c[0], 6));
+                px[1] = static_cast<u8>(Quantise(c[1], 6));
+                px[2] = static_cast<u8>(Quantise(c[2], 6));
+            }
+            if (s.alphaUpdate) px[3] = static_cast<u8>(Quantise(s.dstAlphaEnable ? s.dstAlpha : c[3], 6));
+            break;
+        case GX_PF_RGB565_Z16:
+            if (colour) {
+                px[0] = static_cast<u8>(Quantise(c[0], 5));
+                px[1] = static_cast<u8>(Quantise(c[1], 6));
+                px[2] = static_cast<u8>(Quantise(c[2], 5));
+            }
+            px[3] = 255;
+            break;
+        default:
+            if (colour) {
+                px[0] = static_cast<u8>(c[0]);
+                px[1] = static_cast<u8>(c[1]);
+                px[2] = static_cast<u8>(c[2]);
+            }
+            px[3] = 255;
+            break;
+    }
+}
+
+// The pixel's colour before blending: the rasterised channel colour 0.
+// The texture environment will be evaluated here.
+inline void ShadePixel(const RasterState&, const f32* var, u32* out) {
+    out[0] = ToByte(var[0]);
+    out[1] = ToByte(var[1]);
+    out[2] = ToByte(var[2]);
+    out[3] = ToByte(var[3]);
+}
+
+void DrawSpan(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* color, u32* depth) {
+    const f64 py = y + 0.5;
+    const f64 zRow = t.z[1] * py + t.z[2];
+    f32 varRow[kMaxVaryings];
+    for (int k = 0; k < kMaxVaryings; ++k) varRow[k] = t.var[k][1] * static_cast<f32>(py) + t.var[k][2];
+    const bool early = s.zEnable && s.zBeforeTex;
+    const bool late = s.zEnable && !s.zBeforeTex;
+    const bool alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
+                             (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
+    const bool writes = s.colorUpdate || (s.alphaUpdate && s.pixelFmt == GX_PF_RGBA6_Z24);
+    for (int x = x0; x <= x1; ++x) {
+        const f64 px = x + 0.5;
+        const f64 zf = t.z[0] * px + zRow;
+        const u32 z = zf <= 0.0 ? 0u : (zf >= kZMax ? kZMax : static_cast<u32>(zf + 0.5));
+        u32* zp = depth + (static_cast<size_t>(y) * kEfbWidth + x);
+        if (early) {
+            if (!Compare(s.zFunc, z, *zp)) continue;
+            if (s.zUpdate) *zp = z;
+        }
+        f32 var[kMaxVaryings];
+        for (int k = 0; k < kMaxVaryings; ++k) var[k] = t.var[k][0] * static_cast<f32>(px) + varRow[k];
+        u32 src[4];
+        ShadePixel(s, var, src);
+        if (alphaTest && !AlphaPasses(s, src[3])) continue;
+        if (late) {
+            if (!Compare(s.zFunc, z, *zp)) continue;
+            if (s.zUpdate) *zp = z;
+        }
+        if (!writes) continue;
+        u8* cp = color + (static_cast<size_t>(y) * kEfbWidth + x) * 4;
+        u32 out[4];
+        if (s.blendType == GX_BM_NONE) {
+            out[0] = src[0];
+            out[1] = src[1];
+            out[2] = src[2];
+            out[3] = src[3];
+        } else {
+            const u32 dst[4] = {cp[0], cp[1], cp[2], cp[3]};
+            if (s.blendType == GX_BM_BLEND) {
+                for (int c = 0; c < 4; ++c) {
+                    const u32 sf = BlendFactor(s.blendSrc, true, src, dst, c);
+                    const u32 df = BlendFactor(s.blendDst, false, src, dst, c);
+                    out[c] = std::min<u32>(255, (src[c] * sf + dst[c] * df + 127) / 255);
+                }
+            } else if (s.blendType == GX_BM_SUBTRACT) {
+                for (int c = 0; c < 4; ++c) out[c] = Clamp255(static_cast<s32>(dst[c]) - static_cast<s32>(src[c]));
+            } else {
+                for (int c = 0; c < 4; ++c) out[c] = LogicOp(s.logicOp, src[c], dst[c]);
+            }
+        }
+        StorePixel(s, cp, out);
+    }
+}
+
+void RasterTile(Device& d, int tile) {
+    const std::vector<u32>& bin = d.bins[tile];
+    if (bin.empty()) return;
+    const int tx0 = (tile % kTilesX) * kTileW, ty0 = (tile / kTilesX) * kTileH;
+    const int tx1 = std::min(tx0 + kTileW, kEfbWidth) - 1, ty1 = std::min(ty0 + kTileH, kEfbHeight) - 1;
+    u8* color = d.color.data();
+    u32* depth = d.depth.data();
+    for (u32 index : bin) {
+        const Tri& t = d.tris[index];
+        const RasterState& s = d.states[t.state];
+        const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
+        const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
+        for (int y = y0; y <= y1; ++y) {
+            const s64 Y = static_cast<s64>(y) * kSubpixel + kSubpixel / 2;
+            s64 lo = xa, hi = xb;
+            for (int e = 0; e < 3 && lo <= hi; ++e) {
+                // Inside when a*x + b >= 0 for the pixel column x.
+                const s64 a = t.A[e] * kSubpixel;
+                const s64 b = t.A[e] * (kSubpixel / 2) + t.B[e] * Y + t.C[e];
+                if (a > 0) lo = std::max(lo, CeilDiv(-b, a));
+                else if (a < 0) hi = std::min(hi, FloorDiv(b, -a));
+                else if (b < 0) hi = lo - 1;
+            }
+            if (lo <= hi) DrawSpan(t, s, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
+        }
+    }
+}
+
+}  // namespace
+
+void FlushRaster() {
+    Device& d = Dev();
+    if (d.tris.empty()) return;
+    d.pool.Run(kTilesX * kTilesY, [&d](int tile) { RasterTile(d, tile); });
+    HostAllocScope host;
+    d.tris.clear();
+    d.states.clear();
+    for (auto& b : d.bins) b.clear();
+    g_rasterDirty = true;
+}
+
+u8* EfbColor() { return Dev().color.data(); }
+u32* EfbDepth() { return Dev().depth.data(); }
+
+void ClearEfbRect(int x, int y, int w, int h) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, kEfbWidth), y1 = std::min(y + h, kEfbHeight);
+    if (x0 >= x1 || y0 >= y1) return;
+    Device& d = Dev();
+    const Regs& r = g_regs;
+    const bool alpha = r.pixelFmt == GX_PF_RGBA6_Z24;
+    RasterState s{};
+    s.pixelFmt = r.pixelFmt;
+    s.colorUpdate = r.colorUpdate;
+    s.alphaUpdate = r.alphaUpdate && alpha;
+    const u32 c[4] = {r.clearColor.r, r.clearColor.g, r.clearColor.b, r.clearColor.a};
+    for (int yy = y0; yy < y1; ++yy) {
+        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth) * 4;
+        u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
+        for (int xx = x0; xx < x1; ++xx) {
+            StorePixel(s, row + xx * 4, c);
+            if (r.zUpdate) zrow[xx] = r.clearZ;
+        }
+    }
+}
+
+void ResetRaster() {
+    Device& d = Dev();
+    HostAllocScope host;
+    d.tris.clear();
+    d.states.clear();
+    for (auto& b : d.bins) b.clear();
+    std::fill(d.color.begin(), d.color.end(), 0);
+    std::fill(d.depth.begin(), d.depth.end(), kZMax);
+    g_rasterDirty = true;
+}
+
+}  // namespace gx
+
+void GXHostSetThreads(int threads) {
+    gx::Device& d = gx::Dev();
+    gx::FlushRaster();
+    d.threadSetting = threads;
+    d.pool.Resize(gx::ResolveThreads(threads));
+}
+
+int GXHostGetThreads(void) { return gx::Dev().pool.Threads(); }

@@ -1,0 +1,670 @@
+// The vertex pipeline: the command stream written by GXBegin and the vertex writers (into an
+// internal buffer, or into the caller's display list), its decoder, vertex fetch and transform,
+// and primitive assembly.
+//
+// Commands are laid out as the console's FIFO carries them: a primitive is one byte
+// (primitive | vertex format), a 16-bit vertex count and the vertex data, big-endian.
+// Immediate drawing records the same bytes and decodes them once the last vertex has arrived,
+// so display lists and immediate calls share one decoder. Array data is read in host order
+// (the host processor wrote it).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sdk/gx/gx_internal.h"
+#include "sdk/os/alloc_scope.h"
+
+namespace gx {
+namespace {
+
+constexpr u8 kOpNop = 0x00;
+constexpr u8 kOpCallList = 0x40;  // followed by a host pointer and a 32-bit size
+constexpr int kMaxCallDepth = 8;
+
+enum WriteMode { kIdle, kImmediate, kList };
+
+// Where the vertex writers put their bytes.
+u8* s_wp = nullptr;
+u8* s_wend = nullptr;
+WriteMode s_mode = kIdle;
+
+std::vector<u8>* s_imm = nullptr;  // immediate primitive being written
+
+// Display list being recorded.
+u8* s_listStart = nullptr;
+u8* s_listEnd = nullptr;
+bool s_listOverflow = false;
+bool s_recording = false;
+
+u32 s_badFetches = 0;
+
+std::vector<ClipVertex>* s_verts = nullptr;
+
+void EnsureBuffers() {
+    if (s_imm) return;
+    HostAllocScope host;
+    s_imm = new std::vector<u8>;
+    s_verts = new std::vector<ClipVertex>;
+}
+
+void CompleteImmediate();
+
+// Writes n bytes to the current target.
+inline void Emit(const u8* src, size_t n) {
+    if (static_cast<size_t>(s_wend - s_wp) < n) {
+        if (s_mode == kList) s_listOverflow = true;
+        if (s_mode == kImmediate) CompleteImmediate();  // more data than announced: drop the excess
+        return;
+    }
+    std::memcpy(s_wp, src, n);
+    s_wp += n;
+    if (s_mode == kImmediate && s_wp == s_wend) CompleteImmediate();
+}
+
+inline void PutBE16(u8* p, u16 v) {
+    p[0] = static_cast<u8>(v >> 8);
+    p[1] = static_cast<u8>(v);
+}
+inline void PutBE32(u8* p, u32 v) {
+    p[0] = static_cast<u8>(v >> 24);
+    p[1] = static_cast<u8>(v >> 16);
+    p[2] = static_cast<u8>(v >> 8);
+    p[3] = static_cast<u8>(v);
+}
+inline void PutF32(u8* p, f32 f) {
+    u32 v;
+    std::memcpy(&v, &f, 4);
+    PutBE32(p, v);
+}
+
+inline u16 GetBE16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
+inline u32 GetBE32(const u8* p) {
+    return (static_cast<u32>(p[0]) << 24) | (static_cast<u32>(p[1]) << 16) | (static_cast<u32>(p[2]) << 8) | p[3];
+}
+
+// ---- Vertex layout --------------------------------------------------------------------------------
+
+int CompSize(u8 type) {
+    switch (type) {
+        case GX_U8: case GX_S8: return 1;
+        case GX_U16: case GX_S16: return 2;
+        default: return 4;
+    }
+}
+
+int ColorSize(u8 type) {
+    switch (type) {
+        case GX_RGB565: case GX_RGBA4: return 2;
+        case GX_RGB8: case GX_RGBA6: return 3;
+        default: return 4;
+    }
+}
+
+struct AttrPlan {
+    u8 attr;
+    u8 mode;   // GXAttrType
+    u8 comps;  // components of a direct or fetched element
+    u8 type;
+    u8 frac;
+    u8 size;   // bytes in the stream
+    u8 elemSize;  // bytes of one element in the array
+    u8 nbtIndices;  // 3 when normal, binormal and tangent are indexed separately
+};
+
+struct Plan {
+    AttrPlan attrs[kNumAttrs];
+    int count = 0;
+    int vertexSize = 0;
+};
+
+void BuildPlan(int fmt, Plan& plan) {
+    plan.count = 0;
+    plan.vertexSize = 0;
+    for (int a = 0; a < kNumAttrs; ++a) {
+        const u8 mode = g_regs.vtxDesc[a];
+        if (mode == GX_NONE) continue;
+        AttrPlan p{};
+        p.attr = static_cast<u8>(a);
+        p.mode = mode;
+        if (a < GX_VA_POS) {
+            p.mode = GX_DIRECT;
+            p.comps = 1;
+            p.type = GX_U8;
+            p.elemSize = 1;
+        } else {
+            const AttrFmt& f = g_regs.vtxFmt[fmt][a];
+            p.type = f.type;
+            p.frac = f.frac;
+            if (a == GX_VA_POS) {
+                p.comps = f.cnt == GX_POS_XY ? 2 : 3;
+                p.elemSize = static_cast<u8>(p.comps * CompSize(f.type));
+            } else if (a == GX_VA_NRM) {
+                const bool nbt = g_regs.nbt || f.cnt != GX_NRM_XYZ;
+                const u8 cnt = g_regs.nbt ? g_regs.nbtFmt[fmt] : f.cnt;
+                p.comps = nbt ? 9 : 3;
+                p.elemSize = static_cast<u8>(p.comps * CompSize(f.type));
+                if (nbt && cnt == GX_NRM_NBT3) {
+                    p.nbtIndices = 3;
+                    p.elemSize = static_cast<u8>(3 * CompSize(f.type));
+                }
+                // Normals carry a fixed fraction: 6 bits for bytes, 14 for 16-bit values.
+                if (f.type == GX_S8 || f.type == GX_U8) p.frac = 6;
+                if (f.type == GX_S16 || f.type == GX_U16) p.frac = 14;
+            } else if (a == GX_VA_CLR0 || a == GX_VA_CLR1) {
+                p.comps = 4;
+                p.elemSize = static_cast<u8>(ColorSize(f.type));
+            } else {
+                p.comps = f.cnt == GX_TEX_S ? 1 : 2;
+                p.elemSize = static_cast<u8>(p.comps * CompSize(f.type));
+            }
+        }
+        switch (p.mode) {
+            case GX_DIRECT: p.size = p.elemSize; break;
+            case GX_INDEX8: p.size = static_cast<u8>(p.nbtIndices ? 3 : 1); break;
+            default: p.size = static_cast<u8>(p.nbtIndices ? 6 : 2); break;
+        }
+        plan.vertexSize += p.size;
+        plan.attrs[plan.count++] = p;
+    }
+}
+
+// A vertex as fetched, before transform.
+struct Vertex {
+    f32 pos[3];
+    f32 nrm[3];
+    u8 clr[2][4];
+    u8 hasClr[2];
+    f32 tex[8][2];
+    u8 posMtx;
+};
+
+// Reads `comps` numeric components of `type` (big-endian when `be`) scaled by 2^-frac.
+void ReadComps(const u8* p, int comps, u8 type, u8 frac, bool be, f32* out) {
+    const f32 scale = 1.0f / static_cast<f32>(1u << frac);
+    for (int i = 0; i < comps; ++i) {
+        switch (type) {
+            case GX_U8: out[i] = p[i] * scale; break;
+            case GX_S8: out[i] = static_cast<s8>(p[i]) * scale; break;
+            case GX_U16:
+            case GX_S16: {
+                u16 v;
+                if (be) v = GetBE16(p + 2 * i);
+                else std::memcpy(&v, p + 2 * i, 2);
+                out[i] = (type == GX_U16 ? static_cast<f32>(v) : static_cast<f32>(static_cast<s16>(v))) * scale;
+                break;
+            }
+            default: {
+                u32 v;
+                if (be) v = GetBE32(p + 4 * i);
+                else std::memcpy(&v, p + 4 * i, 4);
+                std::memcpy(&out[i], &v, 4);
+                break;
+            }
+        }
+    }
+}
+
+// Colours are byte sequences (packed forms as big-endian words) in the stream and in arrays.
+void ReadColor(const u8* p, u8 type, u8* out) {
+    switch (type) {
+        case GX_RGB565: {
+            const u16 v = GetBE16(p);
+            const int r = (v >> 11) & 31, g = (v >> 5) & 63, b = v & 31;
+            out[0] = static_cast<u8>((r << 3) | (r >> 2));
+            out[1] = static_cast<u8>((g << 2) | (g >> 4));
+            out[2] = static_cast<u8>((b << 3) | (b >> 2));
+            out[3] = 255;
+            break;
+        }
+        case GX_RGB8:
+        case GX_RGBX8:
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+            out[3] = 255;
+            break;
+        case GX_RGBA4: {
+            const u16 v = GetBE16(p);
+            out[0] = static_cast<u8>(((v >> 12) & 15) * 17);
+            out[1] = static_cast<u8>(((v >> 8) & 15) * 17);
+            out[2] = static_cast<u8>(((v >> 4) & 15) * 17);
+            out[3] = static_cast<u8>((v & 15) * 17);
+            break;
+        }
+        case GX_RGBA6: {
+            const u32 v = (static_cast<u32>(p[0]) << 16) | (static_cast<u32>(p[1]) << 8) | p[2];
+            for (int i = 0; i < 4; ++i) {
+                const int c = (v >> (18 - 6 * i)) & 63;
+                out[i] = static_cast<u8>((c << 2) | (c >> 4));
+            }
+            break;
+        }
+        default:
+            std::memcpy(out, p, 4);
+            break;
+    }
+}
+
+// The element of an indexed attribute, or null (counted) when it lies outside the array.
+const u8* FetchElement(int attr, u32 index, u32 elemSize) {
+    const Array& arr = g_regs.arrays[attr];
+    if (!arr.base) {
+        ++s_badFetches;
+        return nullptr;
+    }
+    const u64 offset = static_cast<u64>(index) * arr.stride;
+    if (arr.size != 0 && offset + elemSize > arr.size) {
+        ++s_badFetches;
+        return nullptr;
+    }
+    return arr.base + offset;
+}
+
+void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
+    static const u8 kZero[64] = {};
+    v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
+    v.nrm[0] = v.nrm[1] = 0.0f;
+    v.nrm[2] = 1.0f;
+    v.hasClr[0] = v.hasClr[1] = 0;
+    v.posMtx = static_cast<u8>(g_regs.curPosMtx);
+    for (int i = 0; i < plan.count; ++i) {
+        const AttrPlan& a = plan.attrs[i];
+        const u8* src = p;
+        bool be = true;
+        p += a.size;
+        if (a.mode != GX_DIRECT && a.attr >= GX_VA_POS) {
+            be = false;
+            const int arrayAttr = a.attr;
+            if (a.nbtIndices) {
+                // Normal, binormal and tangent each indexed; only the normal is used here.
+                const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
+                src = FetchElement(arrayAttr, idx, a.elemSize);
+            } else {
+                const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
+                src = FetchElement(arrayAttr, idx, a.elemSize);
+            }
+            if (!src) src = kZero;
+        }
+        switch (a.attr) {
+            case GX_VA_PNMTXIDX: v.posMtx = src[0]; break;
+            case GX_VA_POS: ReadComps(src, a.comps, a.type, a.frac, be, v.pos); break;
+            case GX_VA_NRM: ReadComps(src, 3, a.type, a.frac, be, v.nrm); break;
+            case GX_VA_CLR0:
+            case GX_VA_CLR1: {
+                const int c = a.attr - GX_VA_CLR0;
+                ReadColor(src, a.type, v.clr[c]);
+                v.hasClr[c] = 1;
+                break;
+            }
+            default:
+                if (a.attr >= GX_VA_TEX0) {
+                    f32* t = v.tex[a.attr - GX_VA_TEX0];
+                    t[1] = 0.0f;
+                    ReadComps(src, a.comps, a.type, a.frac, be, t);
+                }
+                break;
+        }
+    }
+}
+
+// Channel colour 0 of a vertex. Stand-in until the lighting stage is built: a lit channel
+// gives its material colour.
+void ChannelColor(const Vertex& v, f32* out) {
+    const ChanCtrl& cc = g_regs.chan[0];
+    const ChanCtrl& ca = g_regs.chan[2];
+    const u8* vc = v.clr[0];
+    static const u8 kWhite[4] = {255, 255, 255, 255};
+    if (!v.hasClr[0]) vc = kWhite;
+    const GXColor& mat = g_regs.matColor[0];
+    if (cc.matSrc == GX_SRC_VTX) {
+        out[0] = vc[0];
+        out[1] = vc[1];
+        out[2] = vc[2];
+    } else {
+        out[0] = mat.r;
+        out[1] = mat.g;
+        out[2] = mat.b;
+    }
+    out[3] = ca.matSrc == GX_SRC_VTX ? vc[3] : mat.a;
+}
+
+void Transform(const Vertex& v, ClipVertex& out) {
+    u32 id = v.posMtx;
+    if (id > 61) id = 0;
+    const f32(*m)[4] = &g_regs.xfMtx[id];
+    const f32 x = v.pos[0], y = v.pos[1], z = v.pos[2];
+    const f32 ex = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
+    const f32 ey = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
+    const f32 ez = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
+    const f32* p = g_regs.proj;
+    if (g_regs.projType == GX_ORTHOGRAPHIC) {
+        out.pos[0] = p[0] * ex + p[1];
+        out.pos[1] = p[2] * ey + p[3];
+        out.pos[2] = p[4] * ez + p[5];
+        out.pos[3] = 1.0f;
+    } else {
+        out.pos[0] = p[0] * ex + p[1] * ez;
+        out.pos[1] = p[2] * ey + p[3] * ez;
+        out.pos[2] = p[4] * ez + p[5];
+        out.pos[3] = -ez;
+    }
+    ChannelColor(v, out.var);
+}
+
+void Assemble(u8 prim, const ClipVertex* v, int n) {
+    switch (prim) {
+        case GX_QUADS:
+        case 0x88:  // the second quad encoding
+            for (int i = 0; i + 3 < n; i += 4) {
+                SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
+                SubmitTriangle(v[i], v[i + 2], v[i + 3], true);
+            }
+            break;
+        case GX_TRIANGLES:
+            for (int i = 0; i + 2 < n; i += 3) SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
+            break;
+        case GX_TRIANGLESTRIP:
+            // Every other triangle is reversed so that all keep the strip's winding.
+            for (int i = 0; i + 2 < n; ++i) {
+                if (i & 1) SubmitTriangle(v[i + 1], v[i], v[i + 2], true);
+                else SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
+            }
+            break;
+        case GX_TRIANGLEFAN:
+            for (int i = 1; i + 1 < n; ++i) SubmitTriangle(v[0], v[i], v[i + 1], true);
+            break;
+        case GX_LINES:
+            for (int i = 0; i + 1 < n; i += 2) SubmitLine(v[i], v[i + 1]);
+            break;
+        case GX_LINESTRIP:
+            for (int i = 0; i + 1 < n; ++i) SubmitLine(v[i], v[i + 1]);
+            break;
+        case GX_POINTS:
+            for (int i = 0; i < n; ++i) SubmitPoint(v[i]);
+            break;
+        default:
+            break;
+    }
+}
+
+bool DecodeAt(const u8* data, size_t size, int depth) {
+    size_t i = 0;
+    Plan plan;
+    while (i < size) {
+        const u8 op = data[i++];
+        if (op == kOpNop) continue;
+        if (op == kOpCallList) {
+            if (size - i < sizeof(void*) + 4) return false;
+            const u8* list;
+            std::memcpy(&list, data + i, sizeof(void*));
+            const u32 n = GetBE32(data + i + sizeof(void*));
+            i += sizeof(void*) + 4;
+            if (depth >= kMaxCallDepth) {
+                Warn("display lists nested too deeply");
+                return false;
+            }
+            if (list && !DecodeAt(list, n, depth + 1)) return false;
+            continue;
+        }
+        if (op < 0x80 || op >= 0xC0) {
+            Warn("unknown command 0x%02X in the command stream", op);
+            return false;
+        }
+        if (size - i < 2) return false;
+        u32 count = GetBE16(data + i);
+        i += 2;
+        const u8 prim = op & 0xF8;
+        BuildPlan(op & 7, plan);
+        if (plan.vertexSize == 0) {
+            Warn("primitive without vertex attributes");
+            return false;
+        }
+        const size_t need = static_cast<size_t>(count) * plan.vertexSize;
+        size_t avail = need;
+        if (size - i < need) {
+            Warn("command stream ends inside a primitive");
+            count = static_cast<u32>((size - i) / plan.vertexSize);
+            avail = size - i;
+        }
+        s_verts->resize(count);
+        ClipVertex* out = s_verts->data();
+        Vertex v;
+        for (u32 k = 0; k < count; ++k) {
+            DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
+            Transform(v, out[k]);
+        }
+        Assemble(prim, out, static_cast<int>(count));
+        i += avail;
+    }
+    return true;
+}
+
+void CompleteImmediate() {
+    const size_t n = static_cast<size_t>(s_wp - s_imm->data());
+    s_mode = kIdle;
+    s_wp = s_wend = nullptr;
+    DecodeCommands(s_imm->data(), n);
+}
+
+}  // namespace
+
+bool DecodeCommands(const u8* data, size_t size) {
+    EnsureBuffers();
+    HostAllocScope host;
+    return DecodeAt(data, size, 0);
+}
+
+void ResetVertexPipe() {
+    s_wp = s_wend = nullptr;
+    s_mode = kIdle;
+    s_recording = false;
+    s_listStart = s_listEnd = nullptr;
+    s_listOverflow = false;
+    s_badFetches = 0;
+}
+
+}  // namespace gx
+
+using namespace gx;
+
+u32 GXHostBadFetchCount(void) { return s_badFetches; }
+
+// ---- Primitives --------------------------------------------------------------------------------------
+
+void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
+    EnsureBuffers();
+    if (s_mode == kImmediate) {
+        Warn("GXBegin before the previous primitive was complete");
+        CompleteImmediate();
+    }
+    u8 head[3] = {static_cast<u8>((type & 0xF8) | (fmt & 7)), 0, 0};
+    PutBE16(head + 1, nverts);
+    if (s_recording) {
+        Emit(head, 3);  // into the list; vertex data follows
+        return;
+    }
+    if (nverts == 0) return;
+    Plan plan;
+    BuildPlan(fmt & 7, plan);
+    if (plan.vertexSize == 0) return;
+    const size_t total = 3 + static_cast<size_t>(nverts) * plan.vertexSize;
+    {
+        HostAllocScope host;
+        if (s_imm->size() < total) s_imm->resize(total);
+    }
+    std::memcpy(s_imm->data(), head, 3);
+    s_wp = s_imm->data() + 3;
+    s_wend = s_imm->data() + total;
+    s_mode = kImmediate;
+}
+
+// A primitive short of vertices draws the complete ones it has.
+void GXEnd(void) {
+    if (s_mode == kImmediate) {
+        Warn("GXEnd before all vertices of the primitive were given");
+        CompleteImmediate();
+    }
+}
+
+namespace {
+inline void Emit1(u8 a) { Emit(&a, 1); }
+inline void Emit2(u16 a) {
+    u8 b[2];
+    PutBE16(b, a);
+    Emit(b, 2);
+}
+inline void EmitF(const f32* f, int n) {
+    u8 b[12];
+    for (int i = 0; i < n; ++i) PutF32(b + 4 * i, f[i]);
+    Emit(b, 4 * static_cast<size_t>(n));
+}
+inline void Emit16s(const u16* v, int n) {
+    u8 b[6];
+    for (int i = 0; i < n; ++i) PutBE16(b + 2 * i, v[i]);
+    Emit(b, 2 * static_cast<size_t>(n));
+}
+}  // namespace
+
+void GXPosition3f32(f32 x, f32 y, f32 z) {
+    const f32 v[3] = {x, y, z};
+    EmitF(v, 3);
+}
+void GXPosition2f32(f32 x, f32 y) {
+    const f32 v[2] = {x, y};
+    EmitF(v, 2);
+}
+void GXPosition3s16(s16 x, s16 y, s16 z) {
+    const u16 v[3] = {static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(z)};
+    Emit16s(v, 3);
+}
+void GXPosition2s16(s16 x, s16 y) {
+    const u16 v[2] = {static_cast<u16>(x), static_cast<u16>(y)};
+    Emit16s(v, 2);
+}
+void GXPosition3u16(u16 x, u16 y, u16 z) {
+    const u16 v[3] = {x, y, z};
+    Emit16s(v, 3);
+}
+void GXPosition2u16(u16 x, u16 y) {
+    const u16 v[2] = {x, y};
+    Emit16s(v, 2);
+}
+void GXPosition3s8(s8 x, s8 y, s8 z) {
+    const u8 v[3] = {static_cast<u8>(x), static_cast<u8>(y), static_cast<u8>(z)};
+    Emit(v, 3);
+}
+void GXPosition2s8(s8 x, s8 y) {
+    const u8 v[2] = {static_cast<u8>(x), static_cast<u8>(y)};
+    Emit(v, 2);
+}
+void GXPosition3u8(u8 x, u8 y, u8 z) {
+    const u8 v[3] = {x, y, z};
+    Emit(v, 3);
+}
+void GXPosition2u8(u8 x, u8 y) {
+    const u8 v[2] = {x, y};
+    Emit(v, 2);
+}
+void GXPosition1x16(u16 index) { Emit2(index); }
+void GXPosition1x8(u8 index) { Emit1(index); }
+void GXNormal3f32(f32 x, f32 y, f32 z) {
+    const f32 v[3] = {x, y, z};
+    EmitF(v, 3);
+}
+void GXNormal3s16(s16 x, s16 y, s16 z) {
+    const u16 v[3] = {static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(z)};
+    Emit16s(v, 3);
+}
+void GXNormal3s8(s8 x, s8 y, s8 z) {
+    const u8 v[3] = {static_cast<u8>(x), static_cast<u8>(y), static_cast<u8>(z)};
+    Emit(v, 3);
+}
+void GXNormal1x16(u16 index) { Emit2(index); }
+void GXNormal1x8(u8 index) { Emit1(index); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
+    const u8 v[4] = {r, g, b, a};
+    Emit(v, 4);
+}
+void GXColor3u8(u8 r, u8 g, u8 b) {
+    const u8 v[3] = {r, g, b};
+    Emit(v, 3);
+}
+void GXColor1u32(u32 rgba) {
+    u8 v[4];
+    PutBE32(v, rgba);
+    Emit(v, 4);
+}
+void GXColor1u16(u16 packed) { Emit2(packed); }
+void GXColor1x16(u16 index) { Emit2(index); }
+void GXColor1x8(u8 index) { Emit1(index); }
+void GXTexCoord2f32(f32 s, f32 t) {
+    const f32 v[2] = {s, t};
+    EmitF(v, 2);
+}
+void GXTexCoord1f32(f32 s) { EmitF(&s, 1); }
+void GXTexCoord2s16(s16 s, s16 t) {
+    const u16 v[2] = {static_cast<u16>(s), static_cast<u16>(t)};
+    Emit16s(v, 2);
+}
+void GXTexCoord2u16(u16 s, u16 t) {
+    const u16 v[2] = {s, t};
+    Emit16s(v, 2);
+}
+void GXTexCoord2s8(s8 s, s8 t) {
+    const u8 v[2] = {static_cast<u8>(s), static_cast<u8>(t)};
+    Emit(v, 2);
+}
+void GXTexCoord2u8(u8 s, u8 t) {
+    const u8 v[2] = {s, t};
+    Emit(v, 2);
+}
+void GXTexCoord1x16(u16 index) { Emit2(index); }
+void GXTexCoord1x8(u8 index) { Emit1(index); }
+void GXMatrixIndex1u8(u8 index) { Emit1(index); }
+
+// ---- Display lists -----------------------------------------------------------------------------------
+
+// Lists hold primitives (and calls of other lists). State calls made while a list is recorded
+// take effect at once and are not recorded.
+void GXBeginDisplayList(void* list, u32 size) {
+    EnsureBuffers();
+    if (s_mode == kImmediate) {
+        Warn("GXBeginDisplayList inside a primitive");
+        s_mode = kIdle;
+    }
+    s_recording = true;
+    s_listOverflow = list == nullptr;
+    s_listStart = static_cast<u8*>(list);
+    s_listEnd = s_listStart ? s_listStart + (size & ~31u) : nullptr;
+    s_wp = s_listStart;
+    s_wend = s_listEnd;
+    s_mode = kList;
+}
+
+u32 GXEndDisplayList(void) {
+    if (!s_recording) return 0;
+    u8* wp = s_wp;
+    s_recording = false;
+    s_mode = kIdle;
+    s_wp = s_wend = nullptr;
+    if (s_listOverflow || !s_listStart) return 0;
+    // Pad with no-operations to a multiple of 32 bytes; the capacity is one.
+    size_t n = static_cast<size_t>(wp - s_listStart);
+    const size_t padded = (n + 31) & ~static_cast<size_t>(31);
+    std::memset(wp, kOpNop, padded - n);
+    return static_cast<u32>(padded);
+}
+
+void GXCallDisplayList(const void* list, u32 nbytes) {
+    if (!list || nbytes == 0) return;
+    if (s_recording) {
+        u8 cmd[1 + sizeof(void*) + 4];
+        cmd[0] = kOpCallList;
+        std::memcpy(cmd + 1, &list, sizeof(void*));
+        PutBE32(cmd + 1 + sizeof(void*), nbytes);
+        Emit(cmd, sizeof cmd);
+        return;
+    }
+    DecodeCommands(static_cast<const u8*>(list), nbytes);
+}
