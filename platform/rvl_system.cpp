@@ -2,6 +2,7 @@
 
 #include "platform/rvl_mem.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 
@@ -11,15 +12,16 @@ unsigned int RVL_RenderMode::s_uiRModeFreq = 60;
 
 void* RVL_Fifo::s_vFifo = nullptr;
 int RVL_Fifo::s_iFifoSize = 0x40000;
+GXFifoObj* RVL_Fifo::s_gxFifoObj = nullptr;
 
 void* RVL_Xfb::s_pvFrameBuffer1 = nullptr;
 void* RVL_Xfb::s_pvFrameBuffer2 = nullptr;
 void* RVL_Xfb::s_pvCurrentFrameBuffer = nullptr;
 
 void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan) {
-    (void)uiOverscan;
     if (pMode) {
-        RVL_RenderMode::s_gxRModeObj = *pMode;
+        const bool bAdjust = pMode == &GXNtsc480IntDf || pMode == &GXEurgb60Hz480IntDf;
+        GXAdjustForOverscan(pMode, &RVL_RenderMode::s_gxRModeObj, 0, bAdjust ? 16 : 0);
     } else {
         const bool bProgressive = SCGetProgressiveMode() == 1 && VIGetDTVStatus() != 0;
         const bool bEuRgb60 = SCGetEuRgb60Mode() == 1;
@@ -46,7 +48,10 @@ void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan)
             default:
                 OSPanic("RVL_System.cpp", 279, "Invalid TV format\n");
         }
-        RVL_RenderMode::s_gxRModeObj = *pChosen;
+        // The mode's overscan (16 lines for the 480-line modes) applies only when asked for.
+        const bool bOverscan = pChosen != &GXPal528IntDf && pChosen != &GXMpal480IntDf;
+        GXAdjustForOverscan(pChosen, &RVL_RenderMode::s_gxRModeObj, 0,
+                            (uiOverscan != 0 && bOverscan) ? 16 : 0);
     }
     RVL_RenderMode::s_pgxRMode = &RVL_RenderMode::s_gxRModeObj;
 }
@@ -62,6 +67,17 @@ void RVL_System::InitNINTENDOWii() {
     }
     VIConfigure(RVL_RenderMode::s_pgxRMode);
     RVL_Fifo::s_vFifo = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Fifo::s_iFifoSize));
+    RVL_Fifo::s_gxFifoObj = GXInit(RVL_Fifo::s_vFifo, static_cast<u32>(RVL_Fifo::s_iFifoSize));
+    __GXSetIndirectMask(0);
+
+    const GXRenderModeObj* pMode = RVL_RenderMode::s_pgxRMode;
+    GXSetDispCopySrc(0, 0, pMode->fbWidth, pMode->efbHeight);
+    GXSetDispCopyDst(pMode->fbWidth, pMode->xfbHeight);
+    GXSetDispCopyYScale(GXGetYScaleFactor(pMode->efbHeight, pMode->xfbHeight));
+    GXSetCopyFilter(pMode->aa, pMode->sample_pattern, GX_TRUE, pMode->vfilter);
+    GXSetPixelFmt(pMode->aa ? GX_PF_RGB565_Z16 : GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXCopyDisp(RVL_Xfb::s_pvCurrentFrameBuffer, GX_TRUE);
+    GXSetDispCopyGamma(GX_GM_1_0);
     VISetNextFrameBuffer(RVL_Xfb::s_pvFrameBuffer1);
     RVL_Xfb::s_pvCurrentFrameBuffer = RVL_Xfb::s_pvFrameBuffer2;
     VIFlush();

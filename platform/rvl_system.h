@@ -1,5 +1,6 @@
 // Console set-up: render mode, memory layout, graphics FIFO, first frame buffer.
 #pragma once
+#include "sdk/gx/gx.h"
 #include "sdk/vi/vi.h"
 
 class RVL_RenderMode {
@@ -13,6 +14,7 @@ class RVL_Fifo {
 public:
     static void* s_vFifo;
     static int s_iFifoSize;
+    static GXFifoObj* s_gxFifoObj;
 };
 
 class RVL_Xfb {

@@ -1,0 +1,810 @@
+// The software graphics library: the board against its golden picture, pixel probes of the
+// raster back end, display lists, copies and the vertex pipeline's limits.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/host/display.h"
+#include "sdk/host/png.h"
+#include "sdk/mtx/mtx.h"
+#include "tests/gx/gx_scenes.h"
+
+using namespace gxtest;
+
+namespace {
+
+class GxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GXHostReset();
+        GXHostSetThreads(1);
+        BaseState();
+    }
+    void TearDown() override { GXHostSetThreads(0); }
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb Pixel(int x, int y) {
+    u32 c = 0;
+    GXPeekARGB(static_cast<u16>(x), static_cast<u16>(y), &c);
+    return Rgb{static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255)};
+}
+
+u32 Depth(int x, int y) {
+    u32 z = 0;
+    GXPeekZ(static_cast<u16>(x), static_cast<u16>(y), &z);
+    return z;
+}
+
+::testing::AssertionResult Near(Rgb got, Rgb want, int tol = 1) {
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << "," << got.g << "," << got.b << ") want (" << want.r
+                                         << "," << want.g << "," << want.b << ")";
+}
+
+// Pixels whose channels differ by more than tol.
+int CountDiffs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tol) {
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(a[i + c] - b[i + c]) > tol) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+// ---- The board -------------------------------------------------------------------------------------
+
+TEST_F(GxTest, BoardMatchesGoldenPicture) {
+    DrawBoard();
+    std::vector<uint8_t> frame = ReadFrame();
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
+    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/gx/golden/board.png";
+    std::string error;
+    if (std::getenv("FC_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(HostWritePng(golden, frame.data(), 640, 480, error)) << error;
+    }
+    std::vector<uint8_t> want;
+    int w = 0, h = 0;
+    ASSERT_TRUE(HostReadPng(golden, want, w, h, error)) << error;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    // Within 2/255 a channel; a few edge pixels may differ more.
+    EXPECT_LE(CountDiffs(frame, want, 2), 64);
+    const std::string out = std::string(FC_BINARY_DIR) + "/gx_board.png";
+    HostWritePng(out, frame.data(), 640, 480, error);
+}
+
+TEST_F(GxTest, PictureDoesNotDependOnThreadCount) {
+    DrawBoard();
+    const std::vector<uint8_t> one = ReadFrame(640, 528);
+    std::vector<u32> zOne(640 * 528), zFour(640 * 528);
+    GXHostReadEfb(0, 0, 640, 528, nullptr, zOne.data());
+    GXHostSetThreads(4);
+    ASSERT_EQ(GXHostGetThreads(), 4);
+    DrawBoard();
+    const std::vector<uint8_t> four = ReadFrame(640, 528);
+    GXHostReadEfb(0, 0, 640, 528, nullptr, zFour.data());
+    EXPECT_TRUE(one == four);
+    EXPECT_TRUE(zOne == zFour);
+}
+
+// ---- Depth -------------------------------------------------------------------------------------------
+
+TEST_F(GxTest, DepthCompareFunctions) {
+    // A quad at depth z1 over one at z0; each function decides which colour shows.
+    struct Case {
+        GXCompare func;
+        float z;  // eye depth of the second quad (the first is at -50)
+        bool passes;
+    };
+    const Case cases[] = {
+        {GX_NEVER, -10, false},  {GX_LESS, -10, true},     {GX_LESS, -50, false},   {GX_EQUAL, -50, true},
+        {GX_EQUAL, -10, false},  {GX_LEQUAL, -50, true},   {GX_LEQUAL, -80, false}, {GX_GREATER, -80, true},
+        {GX_GREATER, -50, false}, {GX_NEQUAL, -10, true},  {GX_NEQUAL, -50, false}, {GX_GEQUAL, -50, true},
+        {GX_GEQUAL, -10, false}, {GX_ALWAYS, -80, true},
+    };
+    for (const Case& c : cases) {
+        Clear(GXColor{0, 0, 0, 255});
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+        Rect(10, 10, 50, 50, -50, 255, 0, 0);
+        GXSetZMode(GX_TRUE, c.func, GX_TRUE);
+        Rect(10, 10, 50, 50, c.z, 0, 255, 0);
+        EXPECT_TRUE(Near(Pixel(30, 30), c.passes ? Rgb{0, 255, 0} : Rgb{255, 0, 0})) << "function " << c.func;
+    }
+}
+
+TEST_F(GxTest, DepthMapsViewportRangeAndHonoursWriteOff) {
+    Clear(GXColor{0, 0, 0, 255}, 0x123456);
+    // Orthographic z = -n maps to the viewport's near, z = -f to its far.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    Rect(0, 0, 10, 10, 0, 255, 255, 255);
+    Rect(10, 0, 20, 10, -100, 255, 255, 255);
+    Rect(20, 0, 30, 10, -50, 255, 255, 255);
+    EXPECT_EQ(Depth(5, 5), 0u);
+    EXPECT_EQ(Depth(15, 5), 0xFFFFFFu);
+    EXPECT_NEAR(static_cast<double>(Depth(25, 5)), 0x800000, 2);
+    // Update off: the test still applies, the depth stays.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+    Rect(0, 20, 10, 30, -30, 0, 255, 0);
+    EXPECT_EQ(Depth(5, 25), 0x123456u);
+    EXPECT_TRUE(Near(Pixel(5, 25), {0, 255, 0}));
+    // Compare off: no test and no write.
+    GXSetZMode(GX_FALSE, GX_NEVER, GX_TRUE);
+    Rect(0, 0, 10, 10, -60, 0, 0, 255);
+    EXPECT_TRUE(Near(Pixel(5, 5), {0, 0, 255}));
+    EXPECT_EQ(Depth(5, 5), 0u);
+    // A viewport depth range of 0.25 .. 0.75.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
+    GXSetViewport(0, 0, 640, 480, 0.25f, 0.75f);
+    Rect(40, 0, 50, 10, 0, 255, 255, 255);
+    Rect(50, 0, 60, 10, -100, 255, 255, 255);
+    EXPECT_NEAR(static_cast<double>(Depth(45, 5)), 0.25 * 0xFFFFFF, 2);
+    EXPECT_NEAR(static_cast<double>(Depth(55, 5)), 0.75 * 0xFFFFFF, 2);
+}
+
+// ---- Culling -----------------------------------------------------------------------------------------
+
+TEST_F(GxTest, CullModesUseClockwiseFrontFaces) {
+    // Screen-clockwise (y down) is the front face.
+    const std::vector<V> cw = {{10, 10, -10, 255, 255, 255, 255}, {50, 10, -10, 255, 255, 255, 255}, {10, 50, -10, 255, 255, 255, 255}};
+    const std::vector<V> ccw = {{110, 10, -10, 255, 255, 255, 255}, {110, 50, -10, 255, 255, 255, 255}, {150, 10, -10, 255, 255, 255, 255}};
+    struct Case {
+        GXCullMode mode;
+        bool frontDrawn, backDrawn;
+    };
+    const Case cases[] = {{GX_CULL_NONE, true, true}, {GX_CULL_FRONT, false, true}, {GX_CULL_BACK, true, false}, {GX_CULL_ALL, false, false}};
+    for (const Case& c : cases) {
+        Clear(GXColor{0, 0, 0, 255});
+        GXSetCullMode(c.mode);
+        GXCullMode got;
+        GXGetCullMode(&got);
+        EXPECT_EQ(got, c.mode);
+        Draw(GX_TRIANGLES, cw);
+        Draw(GX_TRIANGLES, ccw);
+        EXPECT_EQ(Pixel(20, 20).r, c.frontDrawn ? 255 : 0) << "mode " << c.mode;
+        EXPECT_EQ(Pixel(120, 20).r, c.backDrawn ? 255 : 0) << "mode " << c.mode;
+        // Lines are never culled.
+        Draw(GX_LINES, {{10, 100.5f, -10, 0, 255, 0, 255}, {60, 100.5f, -10, 0, 255, 0, 255}});
+        EXPECT_EQ(Pixel(30, 100).g, 255) << "mode " << c.mode;
+    }
+}
+
+// ---- Fill rule and coverage --------------------------------------------------------------------------
+
+TEST_F(GxTest, AdjacentTrianglesCoverEveryPixelOnce) {
+    // Additive blending shows double coverage; the shared diagonal of a quad and the shared edge
+    // of two quads must be drawn exactly once.
+    Clear(GXColor{0, 0, 0, 255});
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, GX_LO_NOOP);
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    Rect(10.3f, 10.7f, 70.2f, 50.1f, -10, 100, 0, 0);
+    Rect(70.2f, 10.7f, 120.9f, 50.1f, -10, 100, 0, 0);
+    int covered = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 130; ++x) {
+            const int r = Pixel(x, y).r;
+            EXPECT_TRUE(r == 0 || r == 100) << x << "," << y;
+            covered += r == 100;
+        }
+    // Pixel centres inside [10.3, 120.9) x [10.7, 50.1): columns 10..120, rows 11..49.
+    EXPECT_EQ(covered, 111 * 39);
+}
+
+// ---- Scissor and viewport ------------------------------------------------------------------------------
+
+TEST_F(GxTest, ScissorAndViewportPlaceThePicture) {
+    Clear(GXColor{0, 0, 0, 255});
+    GXSetScissor(100, 50, 20, 10);
+    Rect(0, 0, 640, 480, -10, 255, 0, 0);
+    EXPECT_EQ(Pixel(100, 50).r, 255);
+    EXPECT_EQ(Pixel(119, 59).r, 255);
+    EXPECT_EQ(Pixel(99, 55).r, 0);
+    EXPECT_EQ(Pixel(120, 55).r, 0);
+    EXPECT_EQ(Pixel(110, 49).r, 0);
+    EXPECT_EQ(Pixel(110, 60).r, 0);
+    u32 l, t, w, h;
+    GXGetScissor(&l, &t, &w, &h);
+    EXPECT_EQ(l, 100u);
+    EXPECT_EQ(h, 10u);
+    // The box offset moves the scissor box and the picture together.
+    GXSetScissorBoxOffset(100, 50);
+    Rect(100, 50, 110, 55, -10, 0, 255, 0);
+    EXPECT_EQ(Pixel(5, 2).g, 255);
+    EXPECT_EQ(Pixel(105, 52).g, 0);
+    GXSetScissorBoxOffset(0, 0);
+    // A viewport in the lower right quarter maps the whole orthographic range into it.
+    GXSetScissor(0, 0, 640, 480);
+    Clear(GXColor{0, 0, 0, 255});
+    GXSetViewport(320, 240, 320, 240, 0, 1);
+    Rect(0, 0, 640, 480, -10, 0, 0, 255);
+    EXPECT_EQ(Pixel(319, 239).b, 0);
+    EXPECT_EQ(Pixel(320, 240).b, 255);
+    EXPECT_EQ(Pixel(639, 479).b, 255);
+    f32 vp[6];
+    GXGetViewportv(vp);
+    EXPECT_EQ(vp[0], 320.0f);
+    EXPECT_EQ(vp[3], 240.0f);
+    // Jitter for field 0 moves the viewport up by half a line.
+    GXSetViewportJitter(0, 10, 640, 480, 0, 1, 0);
+    GXGetViewportv(vp);
+    EXPECT_EQ(vp[1], 9.5f);
+}
+
+// ---- Update masks and pixel formats --------------------------------------------------------------------
+
+TEST_F(GxTest, ColourAndAlphaUpdateMasks) {
+    Clear(GXColor{10, 20, 30, 255}, 0xFFFFFF);
+    GXSetColorUpdate(GX_FALSE);
+    Rect(0, 0, 10, 10, -50, 255, 255, 255);
+    EXPECT_TRUE(Near(Pixel(5, 5), {10, 20, 30}, 0));
+    EXPECT_NEAR(static_cast<double>(Depth(5, 5)), 0x800000, 2);  // depth still written
+    GXSetColorUpdate(GX_TRUE);
+    // RGB8: no alpha kept, reads as 255.
+    Rect(0, 0, 10, 10, -10, 200, 100, 50, 7);
+    u32 c;
+    GXPeekARGB(5, 5, &c);
+    EXPECT_EQ(c, 0xFFC86432u);
+    // RGBA6: 6 bits a channel, alpha kept when its update is on.
+    GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+    Rect(20, 0, 30, 10, -10, 200, 100, 50, 130);
+    GXPeekARGB(25, 5, &c);
+    EXPECT_EQ(c, 0x82CB6530u);
+    GXSetAlphaUpdate(GX_FALSE);
+    Rect(20, 0, 30, 10, -10, 0, 0, 0, 255);
+    GXPeekARGB(25, 5, &c);
+    EXPECT_EQ(c, 0x82000000u);
+    // Destination alpha replaces the written alpha.
+    GXSetAlphaUpdate(GX_TRUE);
+    GXSetDstAlpha(GX_TRUE, 0x40);
+    Rect(20, 0, 30, 10, -10, 0, 0, 0, 255);
+    GXPeekARGB(25, 5, &c);
+    EXPECT_EQ(c >> 24, 0x41u);
+    // RGB565: 5/6/5 bits.
+    GXSetDstAlpha(GX_FALSE, 0);
+    GXSetPixelFmt(GX_PF_RGB565_Z16, GX_ZC_LINEAR);
+    Rect(40, 0, 50, 10, -10, 200, 101, 50);
+    GXPeekARGB(45, 5, &c);
+    EXPECT_EQ(c, 0xFFCE6531u);
+}
+
+// ---- Blending ------------------------------------------------------------------------------------------
+
+TEST_F(GxTest, BlendFactorsAndModes) {
+    const int sr = 200, sg = 100, sb = 40, sa = 64;  // source
+    const int dr = 60, dg = 120, db = 240;           // destination (alpha reads 255)
+    auto f = [&](int factor, bool isSrc, int s, int d, int& out) {
+        switch (factor) {
+            case GX_BL_ZERO: out = 0; break;
+            case GX_BL_ONE: out = 255; break;
+            case GX_BL_SRCCLR: out = isSrc ? d : s; break;
+            case GX_BL_INVSRCCLR: out = 255 - (isSrc ? d : s); break;
+            case GX_BL_SRCALPHA: out = sa; break;
+            case GX_BL_INVSRCALPHA: out = 255 - sa; break;
+            case GX_BL_DSTALPHA: out = 255; break;
+            default: out = 0; break;
+        }
+    };
+    const int srcs[] = {GX_BL_ZERO, GX_BL_ONE, GX_BL_DSTCLR, GX_BL_INVDSTCLR, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_BL_DSTALPHA, GX_BL_INVDSTALPHA};
+    const int dsts[] = {GX_BL_ZERO, GX_BL_ONE, GX_BL_SRCCLR, GX_BL_INVSRCCLR, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_BL_DSTALPHA, GX_BL_INVDSTALPHA};
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    for (int s : srcs)
+        for (int d : dsts) {
+            GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+            Rect(0, 0, 8, 8, -10, dr, dg, db);
+            GXSetBlendMode(GX_BM_BLEND, static_cast<GXBlendFactor>(s), static_cast<GXBlendFactor>(d), GX_LO_NOOP);
+            Rect(0, 0, 8, 8, -10, sr, sg, sb, sa);
+            const int src[3] = {sr, sg, sb}, dst[3] = {dr, dg, db};
+            int want[3];
+            for (int c = 0; c < 3; ++c) {
+                int fs, fd;
+                f(s, true, src[c], dst[c], fs);
+                f(d, false, src[c], dst[c], fd);
+                want[c] = std::min(255, (src[c] * fs + dst[c] * fd + 127) / 255);
+            }
+            EXPECT_TRUE(Near(Pixel(4, 4), {want[0], want[1], want[2]})) << "factors " << s << "," << d;
+        }
+    // Subtract: destination minus source, factors ignored.
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    Rect(0, 0, 8, 8, -10, dr, dg, db);
+    GXSetBlendMode(GX_BM_SUBTRACT, GX_BL_ZERO, GX_BL_ZERO, GX_LO_NOOP);
+    Rect(0, 0, 8, 8, -10, sr, sg, sb, sa);
+    EXPECT_TRUE(Near(Pixel(4, 4), {0, 20, 200}, 0));
+    // Logic operations on the bits.
+    struct LogicCase {
+        GXLogicOp op;
+        int (*fn)(int, int);
+    };
+    const LogicCase ops[] = {
+        {GX_LO_CLEAR, [](int, int) { return 0; }},          {GX_LO_AND, [](int s, int d) { return s & d; }},
+        {GX_LO_REVAND, [](int s, int d) { return s & ~d & 255; }}, {GX_LO_COPY, [](int s, int) { return s; }},
+        {GX_LO_INVAND, [](int s, int d) { return ~s & d & 255; }}, {GX_LO_NOOP, [](int, int d) { return d; }},
+        {GX_LO_XOR, [](int s, int d) { return s ^ d; }},     {GX_LO_OR, [](int s, int d) { return s | d; }},
+        {GX_LO_NOR, [](int s, int d) { return ~(s | d) & 255; }}, {GX_LO_EQUIV, [](int s, int d) { return ~(s ^ d) & 255; }},
+        {GX_LO_INV, [](int, int d) { return ~d & 255; }},    {GX_LO_REVOR, [](int s, int d) { return (s | ~d) & 255; }},
+        {GX_LO_INVCOPY, [](int s, int) { return ~s & 255; }}, {GX_LO_INVOR, [](int s, int d) { return (~s | d) & 255; }},
+        {GX_LO_NAND, [](int s, int d) { return ~(s & d) & 255; }}, {GX_LO_SET, [](int, int) { return 255; }},
+    };
+    for (const LogicCase& lc : ops) {
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        Rect(0, 0, 8, 8, -10, dr, dg, db);
+        GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, lc.op);
+        Rect(0, 0, 8, 8, -10, sr, sg, sb, sa);
+        EXPECT_TRUE(Near(Pixel(4, 4), {lc.fn(sr, dr), lc.fn(sg, dg), lc.fn(sb, db)}, 0)) << "op " << lc.op;
+    }
+}
+
+// ---- Alpha compare -------------------------------------------------------------------------------------
+
+TEST_F(GxTest, AlphaCompareInBothDepthOrders) {
+    struct Case {
+        GXCompare c0;
+        u8 r0;
+        GXAlphaOp op;
+        GXCompare c1;
+        u8 r1;
+        int alpha;
+        bool passes;
+    };
+    const Case cases[] = {
+        {GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0, 120, true}, {GX_GREATER, 100, GX_AOP_AND, GX_ALWAYS, 0, 80, false},
+        {GX_GEQUAL, 127, GX_AOP_AND, GX_LESS, 200, 127, true},  {GX_GEQUAL, 127, GX_AOP_AND, GX_LESS, 200, 220, false},
+        {GX_LESS, 10, GX_AOP_OR, GX_GREATER, 250, 5, true},     {GX_LESS, 10, GX_AOP_OR, GX_GREATER, 250, 100, false},
+        {GX_EQUAL, 50, GX_AOP_XOR, GX_EQUAL, 50, 50, false},    {GX_EQUAL, 50, GX_AOP_XOR, GX_NEVER, 0, 50, true},
+        {GX_EQUAL, 50, GX_AOP_XNOR, GX_EQUAL, 50, 50, true},    {GX_NEQUAL, 50, GX_AOP_XNOR, GX_NEVER, 0, 50, true},
+    };
+    for (GXBool before : {GX_TRUE, GX_FALSE}) {
+        for (const Case& c : cases) {
+            Clear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+            GXSetZCompLoc(before);
+            GXSetAlphaCompare(c.c0, c.r0, c.op, c.c1, c.r1);
+            Rect(0, 0, 8, 8, -50, 255, 255, 255, static_cast<uint8_t>(c.alpha));
+            EXPECT_EQ(Pixel(4, 4).r, c.passes ? 255 : 0) << "alpha " << c.alpha << " before " << int(before);
+            // A rejected pixel has written its depth when the compare runs before texturing.
+            const bool zWritten = c.passes || before;
+            EXPECT_EQ(Depth(4, 4) != 0xFFFFFFu, zWritten) << "alpha " << c.alpha << " before " << int(before);
+        }
+    }
+}
+
+// ---- Projection and clipping ---------------------------------------------------------------------------
+
+TEST_F(GxTest, ProjectionKeepsTheHardwareElements) {
+    Mtx44 m;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) m[i][j] = static_cast<float>(10 * i + j + 1);
+    f32 p[7];
+    GXSetProjection(m, GX_PERSPECTIVE);
+    GXGetProjectionv(p);
+    const f32 persp[7] = {0, 1, 3, 12, 13, 23, 24};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(p[i], persp[i]) << i;
+    GXSetProjection(m, GX_ORTHOGRAPHIC);
+    GXGetProjectionv(p);
+    const f32 ortho[7] = {1, 1, 4, 12, 14, 23, 24};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(p[i], ortho[i]) << i;
+    GXSetProjectionv(persp);
+    GXGetProjectionv(p);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(p[i], persp[i]) << i;
+}
+
+TEST_F(GxTest, IdentityPerspectiveDrawsTwoDimensionalVertices) {
+    // An identity handed over as perspective with z = -1 gives w = 1: positions are NDC.
+    Mtx44 id;
+    PSMTX44Identity(id);
+    GXSetProjection(id, GX_PERSPECTIVE);
+    Clear(GXColor{0, 0, 0, 255});
+    Rect(-0.5f, 0.5f, 0.5f, -0.5f, -1, 255, 255, 255);
+    EXPECT_EQ(Pixel(320, 240).r, 255);
+    EXPECT_EQ(Pixel(161, 121).r, 255);
+    EXPECT_EQ(Pixel(150, 240).r, 0);
+    EXPECT_EQ(Depth(320, 240), 0u);
+}
+
+TEST_F(GxTest, NearAndFarPlanesClip) {
+    Mtx44 p;
+    C_MTXFrustum(p, 1, -1, -1, 1, 1, 10);
+    GXSetProjection(p, GX_PERSPECTIVE);
+    Clear(GXColor{0, 0, 0, 255});
+    // A floor quad from behind the eye to beyond the far plane: the clipped part shows, with
+    // depth growing towards the horizon and nothing beyond far.
+    Draw(GX_QUADS, {{-1, -1, 5, 255, 255, 255, 255}, {1, -1, 5, 255, 255, 255, 255},
+                    {1, -1, -100, 255, 255, 255, 255}, {-1, -1, -100, 255, 255, 255, 255}});
+    EXPECT_EQ(Pixel(320, 479).r, 255);
+    EXPECT_EQ(Pixel(320, 300).r, 255);
+    EXPECT_EQ(Pixel(320, 266).r, 255);  // the far plane (eye depth 10) lies at y = 240 + 24
+    EXPECT_EQ(Pixel(320, 262).r, 0);
+    EXPECT_EQ(Pixel(320, 200).r, 0);
+    EXPECT_LT(Depth(320, 470), Depth(320, 300));
+    // With clipping off, nothing behind the eye is drawn and the far part is not cut.
+    GXSetClipMode(GX_CLIP_DISABLE);
+    Clear(GXColor{0, 0, 0, 255});
+    Draw(GX_QUADS, {{-1, -1, 5, 255, 255, 255, 255}, {1, -1, 5, 255, 255, 255, 255},
+                    {1, -1, -100, 255, 255, 255, 255}, {-1, -1, -100, 255, 255, 255, 255}});
+    EXPECT_EQ(Pixel(320, 245).r, 255);
+    EXPECT_EQ(Depth(320, 245), 0xFFFFFFu);
+}
+
+// ---- Vertex formats and arrays -------------------------------------------------------------------------
+
+TEST_F(GxTest, VertexFormatsDecodeEveryComponentType) {
+    struct Case {
+        GXCompType type;
+        u8 frac;
+        void (*emit)();
+    };
+    // Each writes the position (40, 20, -10) in its own type.
+    const Case cases[] = {
+        {GX_F32, 0, [] { GXPosition3f32(40, 20, -10); }},
+        {GX_S16, 3, [] { GXPosition3s16(40 * 8, 20 * 8, -10 * 8); }},
+        {GX_U16, 0, [] { GXPosition3u16(40, 20, 0); }},
+        {GX_S8, 1, [] { GXPosition3s8(80, 40, -20); }},
+        {GX_U8, 0, [] { GXPosition3u8(40, 20, 0); }},
+    };
+    for (const Case& c : cases) {
+        Clear(GXColor{0, 0, 0, 255});
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, c.type, c.frac);
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+        GXSetPointSize(60, 0);
+        GXBegin(GX_POINTS, GX_VTXFMT3, 1);
+        c.emit();
+        GXColor4u8(0, 255, 0, 255);
+        GXEnd();
+        EXPECT_EQ(Pixel(40, 20).g, 255) << "type " << c.type;
+        EXPECT_EQ(Pixel(46, 26).g, 0) << "type " << c.type;
+    }
+    // Colour formats.
+    struct ColorCase {
+        GXCompType type;
+        void (*emit)();
+        Rgb want;
+    };
+    const ColorCase colors[] = {
+        {GX_RGB565, [] { GXColor1u16(0xF81F); }, {255, 0, 255}},
+        {GX_RGB8, [] { GXColor3u8(1, 2, 3); }, {1, 2, 3}},
+        {GX_RGBX8, [] { GXColor4u8(4, 5, 6, 0); }, {4, 5, 6}},
+        {GX_RGBA4, [] { GXColor1u16(0x1234); }, {17, 34, 51}},
+        {GX_RGBA8, [] { GXColor1u32(0x0A141EFF); }, {10, 20, 30}},
+    };
+    for (const ColorCase& c : colors) {
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XY, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, c.type, 0);
+        GXBegin(GX_POINTS, GX_VTXFMT3, 1);
+        GXPosition2f32(100, 100);
+        c.emit();
+        GXEnd();
+        EXPECT_TRUE(Near(Pixel(100, 100), c.want, 0)) << "colour type " << c.type;
+    }
+}
+
+TEST_F(GxTest, MatrixIndexSelectsThePositionMatrix) {
+    Mtx m;
+    PSMTXTrans(m, 100, 0, 0);
+    GXLoadPosMtxImm(m, GX_PNMTX2);
+    GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+    Clear(GXColor{0, 0, 0, 255});
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+    const u8 ids[2] = {GX_PNMTX0, GX_PNMTX2};
+    for (u8 id : ids) {
+        const float pts[3][2] = {{10, 10}, {50, 10}, {10, 50}};
+        for (const auto& p : pts) {
+            GXMatrixIndex1u8(id);
+            GXPosition3f32(p[0], p[1], -10);
+            GXColor4u8(255, 255, 255, 255);
+        }
+    }
+    GXEnd();
+    EXPECT_EQ(Pixel(20, 20).r, 255);
+    EXPECT_EQ(Pixel(120, 20).r, 255);
+    EXPECT_EQ(Pixel(70, 20).r, 0);
+}
+
+TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
+    const float pos[3][3] = {{10, 10, -10}, {50, 10, -10}, {10, 50, -10}};
+    const u8 col[4] = {255, 255, 255, 255};
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+    GXHostSetArray(GX_VA_CLR0, col, 4, sizeof col);
+    Clear(GXColor{0, 0, 0, 255});
+    const u32 before = GXHostBadFetchCount();
+    GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
+    GXPosition1x16(0);
+    GXColor1x8(0);
+    GXPosition1x16(1);
+    GXColor1x8(200);  // beyond the colour array
+    GXPosition1x16(60000);  // beyond the position array: the origin
+    GXColor1x8(0);
+    GXEnd();
+    EXPECT_EQ(GXHostBadFetchCount() - before, 2u);
+    EXPECT_GT(Pixel(30, 8).r, 0);  // triangle (10,10) (50,10) (0,0) drawn
+}
+
+TEST_F(GxTest, VertexDescriptorListsRoundTrip) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_TEX1, GX_DIRECT);
+    GXVtxDescList saved[GX_MAX_VTXDESCLIST_SZ];
+    GXGetVtxDescv(saved);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDescv(saved);
+    GXAttrType t;
+    GXGetVtxDesc(GX_VA_POS, &t);
+    EXPECT_EQ(t, GX_INDEX16);
+    GXGetVtxDesc(GX_VA_TEX1, &t);
+    EXPECT_EQ(t, GX_DIRECT);
+    GXGetVtxDesc(GX_VA_CLR0, &t);
+    EXPECT_EQ(t, GX_NONE);
+}
+
+TEST_F(GxTest, StateSetBeforeInitSurvivesInit) {
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 7);
+    GXFifoObj* fifo = GXInit(nullptr, 0x80000);
+    ASSERT_NE(fifo, nullptr);
+    GXCompCnt cnt;
+    GXCompType type;
+    u8 frac;
+    GXGetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, &cnt, &type, &frac);
+    EXPECT_EQ(type, GX_S16);
+    EXPECT_EQ(frac, 7);
+}
+
+// ---- Display lists -------------------------------------------------------------------------------------
+
+void DrawListScene() {
+    Draw(GX_TRIANGLES, {{10, 10, -30, 255, 0, 0, 255}, {200, 30, -30, 0, 255, 0, 255}, {40, 150, -30, 0, 0, 255, 255}});
+    Draw(GX_TRIANGLESTRIP, {{100, 60, -20, 255, 255, 0, 128}, {150, 50, -40, 0, 255, 255, 128},
+                            {110, 140, -20, 255, 0, 255, 128}, {170, 130, -40, 255, 255, 255, 128}});
+    Draw(GX_LINES, {{5, 170, -10, 255, 255, 255, 255}, {220, 160, -10, 255, 128, 0, 255}});
+}
+
+TEST_F(GxTest, DisplayListReplaysLikeImmediateDrawing) {
+    Clear(GXColor{0, 0, 0, 255});
+    DrawListScene();
+    const std::vector<uint8_t> immediate = ReadFrame(256, 256);
+
+    alignas(32) static u8 list[4096];
+    GXBeginDisplayList(list, sizeof list);
+    DrawListScene();
+    const u32 size = GXEndDisplayList();
+    ASSERT_GT(size, 0u);
+    EXPECT_EQ(size % 32, 0u);
+    Clear(GXColor{0, 0, 0, 255});
+    EXPECT_EQ(Pixel(50, 50).r, 0);  // recording drew nothing
+    GXCallDisplayList(list, size);
+    EXPECT_TRUE(ReadFrame(256, 256) == immediate);
+
+    // A list calling the list.
+    alignas(32) static u8 outer[64];
+    GXBeginDisplayList(outer, sizeof outer);
+    GXCallDisplayList(list, size);
+    const u32 outerSize = GXEndDisplayList();
+    ASSERT_GT(outerSize, 0u);
+    Clear(GXColor{0, 0, 0, 255});
+    GXCallDisplayList(outer, outerSize);
+    EXPECT_TRUE(ReadFrame(256, 256) == immediate);
+}
+
+TEST_F(GxTest, DisplayListOverflowIsReportedAndNothingIsWrittenPast) {
+    alignas(32) u8 buf[96 + 32];
+    std::memset(buf, 0xCD, sizeof buf);
+    GXBeginDisplayList(buf, 96);
+    // 3 + 8 * 16 bytes do not fit in 96.
+    std::vector<V> many(8, V{10, 10, -10, 1, 2, 3, 4});
+    Draw(GX_LINESTRIP, many);
+    EXPECT_EQ(GXEndDisplayList(), 0u);
+    for (int i = 96; i < 128; ++i) EXPECT_EQ(buf[i], 0xCD) << i;
+    // A size that is not a multiple of 32 records within its lower multiple.
+    std::memset(buf, 0xCD, sizeof buf);
+    GXBeginDisplayList(buf, 60);
+    Draw(GX_POINTS, {{10, 10, -10, 1, 2, 3, 4}, {10, 10, -10, 1, 2, 3, 4}});  // 35 bytes
+    EXPECT_EQ(GXEndDisplayList(), 0u);
+    for (int i = 32; i < 128; ++i) EXPECT_EQ(buf[i], 0xCD) << i;
+    // A malformed list is refused without drawing.
+    u8 bad[32] = {0x13, 0x37};
+    GXCallDisplayList(bad, sizeof bad);
+}
+
+TEST_F(GxTest, PrimitiveShortOfVerticesDrawsItsCompleteOnes) {
+    Clear(GXColor{0, 0, 0, 255});
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 6);
+    const float pts[4][2] = {{10, 10}, {50, 10}, {10, 50}, {100, 100}};
+    for (const auto& p : pts) {
+        GXPosition3f32(p[0], p[1], -10);
+        GXColor4u8(255, 255, 255, 255);
+    }
+    GXEnd();
+    EXPECT_EQ(Pixel(20, 20).r, 255);
+    // The next primitive starts clean.
+    Rect(200, 200, 210, 210, -10, 0, 255, 0);
+    EXPECT_EQ(Pixel(205, 205).g, 255);
+}
+
+// ---- Copies --------------------------------------------------------------------------------------------
+
+// A plain tiler: tiles of tw x th texels, row-major, each tile's texels row-major.
+std::vector<u8> Tile(const std::vector<u8>& rgba, int w, int h, int tw, int th, int bytesPerTile,
+                     void (*put)(u8* tile, int i, const u8* p)) {
+    std::vector<u8> out;
+    for (int ty = 0; ty < h / th; ++ty)
+        for (int tx = 0; tx < w / tw; ++tx) {
+            std::vector<u8> tile(static_cast<size_t>(bytesPerTile), 0);
+            for (int i = 0; i < tw * th; ++i) {
+                const int x = tx * tw + i % tw, y = ty * th + i / tw;
+                put(tile.data(), i, &rgba[(static_cast<size_t>(y) * w + x) * 4]);
+            }
+            out.insert(out.end(), tile.begin(), tile.end());
+        }
+    return out;
+}
+
+TEST_F(GxTest, TextureCopiesWriteTheTileLayouts) {
+    DrawBoard();
+    const int sx = 160, sy = 8, w = 64, h = 32;
+    std::vector<u8> rgba(static_cast<size_t>(w) * h * 4);
+    GXHostReadEfb(sx, sy, w, h, rgba.data(), nullptr);
+    struct Case {
+        GXTexFmt fmt;
+        int tw, th, bytes;
+        void (*put)(u8*, int, const u8*);
+    };
+    const Case cases[] = {
+        {GX_TF_RGBA8, 4, 4, 64,
+         [](u8* t, int i, const u8* p) {
+             t[2 * i] = p[3];
+             t[2 * i + 1] = p[0];
+             t[32 + 2 * i] = p[1];
+             t[33 + 2 * i] = p[2];
+         }},
+        {GX_CTF_R8, 8, 4, 32, [](u8* t, int i, const u8* p) { t[i] = p[0]; }},
+        {GX_CTF_G8, 8, 4, 32, [](u8* t, int i, const u8* p) { t[i] = p[1]; }},
+        {GX_TF_I8, 8, 4, 32,
+         [](u8* t, int i, const u8* p) {
+             int y, u, v;
+             HostRgbToYuv(p[0], p[1], p[2], y, u, v);
+             t[i] = static_cast<u8>(y);
+         }},
+        {GX_TF_RGB565, 4, 4, 32,
+         [](u8* t, int i, const u8* p) {
+             const int v = ((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3);
+             t[2 * i] = static_cast<u8>(v >> 8);
+             t[2 * i + 1] = static_cast<u8>(v);
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<u8> want = Tile(rgba, w, h, c.tw, c.th, c.bytes, c.put);
+        ASSERT_EQ(want.size(), GXGetTexBufferSize(w, h, c.fmt, GX_FALSE, 0));
+        std::vector<u8> got(want.size() + 16, 0xEE);
+        GXSetTexCopySrc(sx, sy, w, h);
+        GXSetTexCopyDst(w, h, c.fmt, GX_FALSE);
+        GXCopyTex(got.data(), GX_FALSE);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), got.begin())) << "format " << c.fmt;
+        for (size_t i = want.size(); i < got.size(); ++i) EXPECT_EQ(got[i], 0xEE);
+    }
+    // RGB8 keeps no alpha: copies carry 255.
+    EXPECT_EQ(rgba[3], 255);
+}
+
+TEST_F(GxTest, TextureCopyWithClearAndMipmap) {
+    Clear(GXColor{0, 0, 0, 255});
+    Rect(0, 0, 8, 8, -50, 200, 0, 0);
+    Rect(0, 0, 4, 4, -50, 0, 0, 100);
+    std::vector<u8> tex(GXGetTexBufferSize(4, 4, GX_TF_RGBA8, GX_FALSE, 0));
+    // Half size: every texel averages four pixels.
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_TRUE);
+    GXSetCopyClear(GXColor{1, 2, 3, 255}, 0x000100);
+    GXCopyTex(tex.data(), GX_TRUE);
+    EXPECT_EQ(tex[1], 0);     // texel (0,0): red of the blue corner
+    EXPECT_EQ(tex[32 + 1], 100);  // its blue
+    EXPECT_EQ(tex[2 * 2 + 1], 200);  // texel (2,0): red
+    EXPECT_TRUE(Near(Pixel(3, 3), {1, 2, 3}, 0));
+    EXPECT_EQ(Depth(3, 3), 0x000100u);
+    EXPECT_EQ(Depth(9, 3), 0xFFFFFFu);  // outside the copied rectangle
+}
+
+TEST_F(GxTest, DisplayCopyConvertsToYuyvAndClears) {
+    Clear(GXColor{0, 0, 0, 255});
+    Rect(0, 0, 320, 480, -50, 255, 0, 0);
+    Rect(320, 0, 640, 480, -50, 20, 200, 90);
+    std::vector<u8> xfb(640 * 480 * 2 + 64, 0xEE);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    EXPECT_EQ(GXSetDispCopyYScale(GXGetYScaleFactor(480, 480)), 480u);
+    GXSetCopyClear(GXColor{9, 8, 7, 255}, 0xFFFFFF);
+    GXCopyDisp(xfb.data(), GX_TRUE);
+    int y, u, v;
+    HostRgbToYuv(255, 0, 0, y, u, v);
+    EXPECT_EQ(xfb[0], y);
+    EXPECT_EQ(xfb[1], u);
+    EXPECT_EQ(xfb[3], v);
+    HostRgbToYuv(20, 200, 90, y, u, v);
+    const size_t o = (100 * 640 + 400) * 2;
+    EXPECT_EQ(xfb[o], y);
+    EXPECT_EQ(xfb[o + 1], u);
+    EXPECT_EQ(xfb[o + 3], v);
+    for (size_t i = 640 * 480 * 2; i < xfb.size(); ++i) EXPECT_EQ(xfb[i], 0xEE);
+    // The copy cleared colour and depth.
+    EXPECT_TRUE(Near(Pixel(100, 100), {9, 8, 7}, 0));
+    EXPECT_EQ(Depth(100, 100), 0xFFFFFFu);
+    // Shown through the host's conversion, the picture comes back within a few steps.
+    std::vector<u8> rgba(640 * 480 * 4);
+    HostYuyvToRgba(xfb.data(), 640, 480, rgba.data());
+    EXPECT_NEAR(rgba[(100 * 640 + 400) * 4 + 1], 200, 3);
+}
+
+TEST_F(GxTest, DisplayCopyFilterBlursLinesVertically) {
+    Clear(GXColor{0, 0, 0, 255});
+    Rect(0, 10, 640, 11, -50, 255, 255, 255);  // one white line
+    const u8 vf[7] = {8, 8, 10, 12, 10, 8, 8};
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, vf);
+    std::vector<u8> xfb(640 * 480 * 2);
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    int y16, u, v, yMid, yEdge;
+    HostRgbToYuv(0, 0, 0, y16, u, v);
+    HostRgbToYuv(128, 128, 128, yMid, u, v);   // 32/64 of white on the line
+    HostRgbToYuv(64, 64, 64, yEdge, u, v);     // 16/64 on its neighbours
+    EXPECT_NEAR(xfb[10 * 640 * 2], yMid, 1);
+    EXPECT_NEAR(xfb[9 * 640 * 2], yEdge, 1);
+    EXPECT_NEAR(xfb[11 * 640 * 2], yEdge, 1);
+    EXPECT_EQ(xfb[8 * 640 * 2], y16);
+}
+
+TEST(GxModes, OverscanAndYScale) {
+    GXRenderModeObj out;
+    GXAdjustForOverscan(&GXNtsc480IntDf, &out, 0, 16);
+    EXPECT_EQ(out.fbWidth, 640);
+    EXPECT_EQ(out.efbHeight, 448);
+    EXPECT_EQ(out.xfbHeight, 448);
+    EXPECT_EQ(out.viYOrigin, GXNtsc480IntDf.viYOrigin + 16);
+    EXPECT_EQ(out.viHeight, 448);
+    GXAdjustForOverscan(&GXPal528IntDf, &out, 0, 0);
+    EXPECT_EQ(out.efbHeight, 528);
+    EXPECT_FLOAT_EQ(GXGetYScaleFactor(480, 480), 1.0f);
+    // Doubling goes through a 9-bit register: the nearest line count at or below the wish.
+    const f32 f = GXGetYScaleFactor(264, 528);
+    EXPECT_LE(GXGetNumXfbLines(264, f), 528);
+    EXPECT_GE(GXGetNumXfbLines(264, f), 526);
+}
+
+// ---- Synchronisation -----------------------------------------------------------------------------------
+
+int s_drawDone = 0;
+u16 s_token = 0;
+
+TEST_F(GxTest, DrawDoneAndDrawSyncCallbacksFireAfterTheDrawing) {
+    s_drawDone = 0;
+    GXSetDrawDoneCallback([] {
+        // The drawing before the token is finished when the callback runs.
+        u32 c;
+        GXPeekARGB(5, 5, &c);
+        s_drawDone = (c & 0xFF0000) == 0xFF0000 ? 1 : -1;
+    });
+    Clear(GXColor{0, 0, 0, 255});
+    Rect(0, 0, 10, 10, -10, 255, 0, 0);
+    GXSetDrawDone();
+    EXPECT_EQ(s_drawDone, 1);
+    GXSetDrawSyncCallback([](u16 token) { s_token = token; });
+    GXSetDrawSync(0xBEEF);
+    EXPECT_EQ(s_token, 0xBEEF);
+    EXPECT_EQ(GXReadDrawSync(), 0xBEEF);
+    GXSetDrawDoneCallback(nullptr);
+    GXSetDrawSyncCallback(nullptr);
+    GXDrawDone();
+}
+
+}  // namespace
