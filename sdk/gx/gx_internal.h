@@ -42,11 +42,15 @@ struct TexGen {
     u32 postMtx;
 };
 
+// One of a stage's two combiners (colour or alpha): inputs a, b, c, d and the operation.
+struct TevCombiner {
+    u8 in[4];
+    u8 op, bias, scale, clamp, out;
+};
+
 struct TevStage {
     u8 texCoord, texMap, channel;
-    u8 colorIn[4], alphaIn[4];
-    u8 colorOp, colorBias, colorScale, colorClamp, colorOut;
-    u8 alphaOp, alphaBias, alphaScale, alphaClamp, alphaOut;
+    TevCombiner color, alpha;
     u8 kColorSel, kAlphaSel;
     u8 rasSwap, texSwap;
     // indirect

@@ -103,15 +103,8 @@ constexpr Regs MakeDefaultRegs() {
         t.texMap = s < 8 ? static_cast<u8>(s) : static_cast<u8>(GX_TEXMAP_NULL);
         t.channel = GX_COLOR0A0;
         // GX_REPLACE
-        t.colorIn[0] = t.colorIn[1] = t.colorIn[2] = GX_CC_ZERO;
-        t.colorIn[3] = GX_CC_TEXC;
-        t.alphaIn[0] = t.alphaIn[1] = t.alphaIn[2] = GX_CA_ZERO;
-        t.alphaIn[3] = GX_CA_TEXA;
-        t.colorOp = t.alphaOp = GX_TEV_ADD;
-        t.colorBias = t.alphaBias = GX_TB_ZERO;
-        t.colorScale = t.alphaScale = GX_CS_SCALE_1;
-        t.colorClamp = t.alphaClamp = 1;
-        t.colorOut = t.alphaOut = GX_TEVPREV;
+        t.color = {{GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC}, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV};
+        t.alpha = {{GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA}, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, 1, GX_TEVPREV};
         t.kColorSel = GX_TEV_KCSEL_1;
         t.kAlphaSel = GX_TEV_KASEL_1;
     }
@@ -915,48 +908,46 @@ void GXSetTevOp(GXTevStageID stage, GXTevMode mode) {
     GXSetTevAlphaOp(stage, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, GX_TRUE, GX_TEVPREV);
 }
 
-void GXSetTevColorIn(GXTevStageID stage, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d) {
+namespace {
+void SetTevIn(GXTevStageID stage, gx::TevCombiner gx::TevStage::*which, int a, int b, int c, int d, int mask) {
     if (!InRange(stage, 16)) return;
-    u8* in = g_regs.tev[stage].colorIn;
-    in[0] = static_cast<u8>(a & 15);
-    in[1] = static_cast<u8>(b & 15);
-    in[2] = static_cast<u8>(c & 15);
-    in[3] = static_cast<u8>(d & 15);
+    u8* in = (g_regs.tev[stage].*which).in;
+    in[0] = static_cast<u8>(a & mask);
+    in[1] = static_cast<u8>(b & mask);
+    in[2] = static_cast<u8>(c & mask);
+    in[3] = static_cast<u8>(d & mask);
     MarkRasterDirty();
 }
 
-void GXSetTevAlphaIn(GXTevStageID stage, GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d) {
+void SetTevOp(GXTevStageID stage, gx::TevCombiner gx::TevStage::*which, GXTevOp op, GXTevBias bias,
+              GXTevScale scale, GXBool clamp, GXTevRegID out) {
     if (!InRange(stage, 16)) return;
-    u8* in = g_regs.tev[stage].alphaIn;
-    in[0] = static_cast<u8>(a & 7);
-    in[1] = static_cast<u8>(b & 7);
-    in[2] = static_cast<u8>(c & 7);
-    in[3] = static_cast<u8>(d & 7);
+    gx::TevCombiner& t = g_regs.tev[stage].*which;
+    t.op = static_cast<u8>(op & 15);
+    t.bias = static_cast<u8>(bias & 3);
+    t.scale = static_cast<u8>(scale & 3);
+    t.clamp = clamp != 0;
+    t.out = static_cast<u8>(out & 3);
     MarkRasterDirty();
+}
+}  // namespace
+
+void GXSetTevColorIn(GXTevStageID stage, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d) {
+    SetTevIn(stage, &gx::TevStage::color, a, b, c, d, 15);
+}
+
+void GXSetTevAlphaIn(GXTevStageID stage, GXTevAlphaArg a, GXTevAlphaArg b, GXTevAlphaArg c, GXTevAlphaArg d) {
+    SetTevIn(stage, &gx::TevStage::alpha, a, b, c, d, 7);
 }
 
 void GXSetTevColorOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp,
                      GXTevRegID out) {
-    if (!InRange(stage, 16)) return;
-    gx::TevStage& t = g_regs.tev[stage];
-    t.colorOp = static_cast<u8>(op & 15);
-    t.colorBias = static_cast<u8>(bias & 3);
-    t.colorScale = static_cast<u8>(scale & 3);
-    t.colorClamp = clamp != 0;
-    t.colorOut = static_cast<u8>(out & 3);
-    MarkRasterDirty();
+    SetTevOp(stage, &gx::TevStage::color, op, bias, scale, clamp, out);
 }
 
 void GXSetTevAlphaOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale scale, GXBool clamp,
                      GXTevRegID out) {
-    if (!InRange(stage, 16)) return;
-    gx::TevStage& t = g_regs.tev[stage];
-    t.alphaOp = static_cast<u8>(op & 15);
-    t.alphaBias = static_cast<u8>(bias & 3);
-    t.alphaScale = static_cast<u8>(scale & 3);
-    t.alphaClamp = clamp != 0;
-    t.alphaOut = static_cast<u8>(out & 3);
-    MarkRasterDirty();
+    SetTevOp(stage, &gx::TevStage::alpha, op, bias, scale, clamp, out);
 }
 
 void GXSetTevColor(GXTevRegID id, GXColor color) {

@@ -508,120 +508,53 @@ void GXEnd(void) {
 }
 
 namespace {
-inline void Emit1(u8 a) { Emit(&a, 1); }
-inline void Emit2(u16 a) {
-    u8 b[2];
-    PutBE16(b, a);
-    Emit(b, 2);
-}
-inline void EmitF(const f32* f, int n) {
-    u8 b[12];
-    for (int i = 0; i < n; ++i) PutF32(b + 4 * i, f[i]);
-    Emit(b, 4 * static_cast<size_t>(n));
-}
-inline void Emit16s(const u16* v, int n) {
-    u8 b[6];
-    for (int i = 0; i < n; ++i) PutBE16(b + 2 * i, v[i]);
-    Emit(b, 2 * static_cast<size_t>(n));
+inline void PutBE(u8* p, u8 v) { p[0] = v; }
+inline void PutBE(u8* p, u16 v) { PutBE16(p, v); }
+inline void PutBE(u8* p, u32 v) { PutBE32(p, v); }
+inline void PutBE(u8* p, f32 v) { PutF32(p, v); }
+
+// Writes the values as T, big-endian.
+template <typename T, typename... Vs>
+inline void EmitAs(Vs... vs) {
+    u8 b[sizeof(T) * sizeof...(Vs)];
+    size_t o = 0;
+    ((PutBE(b + sizeof(T) * o++, static_cast<T>(vs))), ...);
+    Emit(b, sizeof b);
 }
 }  // namespace
 
-void GXPosition3f32(f32 x, f32 y, f32 z) {
-    const f32 v[3] = {x, y, z};
-    EmitF(v, 3);
-}
-void GXPosition2f32(f32 x, f32 y) {
-    const f32 v[2] = {x, y};
-    EmitF(v, 2);
-}
-void GXPosition3s16(s16 x, s16 y, s16 z) {
-    const u16 v[3] = {static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(z)};
-    Emit16s(v, 3);
-}
-void GXPosition2s16(s16 x, s16 y) {
-    const u16 v[2] = {static_cast<u16>(x), static_cast<u16>(y)};
-    Emit16s(v, 2);
-}
-void GXPosition3u16(u16 x, u16 y, u16 z) {
-    const u16 v[3] = {x, y, z};
-    Emit16s(v, 3);
-}
-void GXPosition2u16(u16 x, u16 y) {
-    const u16 v[2] = {x, y};
-    Emit16s(v, 2);
-}
-void GXPosition3s8(s8 x, s8 y, s8 z) {
-    const u8 v[3] = {static_cast<u8>(x), static_cast<u8>(y), static_cast<u8>(z)};
-    Emit(v, 3);
-}
-void GXPosition2s8(s8 x, s8 y) {
-    const u8 v[2] = {static_cast<u8>(x), static_cast<u8>(y)};
-    Emit(v, 2);
-}
-void GXPosition3u8(u8 x, u8 y, u8 z) {
-    const u8 v[3] = {x, y, z};
-    Emit(v, 3);
-}
-void GXPosition2u8(u8 x, u8 y) {
-    const u8 v[2] = {x, y};
-    Emit(v, 2);
-}
-void GXPosition1x16(u16 index) { Emit2(index); }
-void GXPosition1x8(u8 index) { Emit1(index); }
-void GXNormal3f32(f32 x, f32 y, f32 z) {
-    const f32 v[3] = {x, y, z};
-    EmitF(v, 3);
-}
-void GXNormal3s16(s16 x, s16 y, s16 z) {
-    const u16 v[3] = {static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(z)};
-    Emit16s(v, 3);
-}
-void GXNormal3s8(s8 x, s8 y, s8 z) {
-    const u8 v[3] = {static_cast<u8>(x), static_cast<u8>(y), static_cast<u8>(z)};
-    Emit(v, 3);
-}
-void GXNormal1x16(u16 index) { Emit2(index); }
-void GXNormal1x8(u8 index) { Emit1(index); }
-void GXColor4u8(u8 r, u8 g, u8 b, u8 a) {
-    const u8 v[4] = {r, g, b, a};
-    Emit(v, 4);
-}
-void GXColor3u8(u8 r, u8 g, u8 b) {
-    const u8 v[3] = {r, g, b};
-    Emit(v, 3);
-}
-void GXColor1u32(u32 rgba) {
-    u8 v[4];
-    PutBE32(v, rgba);
-    Emit(v, 4);
-}
-void GXColor1u16(u16 packed) { Emit2(packed); }
-void GXColor1x16(u16 index) { Emit2(index); }
-void GXColor1x8(u8 index) { Emit1(index); }
-void GXTexCoord2f32(f32 s, f32 t) {
-    const f32 v[2] = {s, t};
-    EmitF(v, 2);
-}
-void GXTexCoord1f32(f32 s) { EmitF(&s, 1); }
-void GXTexCoord2s16(s16 s, s16 t) {
-    const u16 v[2] = {static_cast<u16>(s), static_cast<u16>(t)};
-    Emit16s(v, 2);
-}
-void GXTexCoord2u16(u16 s, u16 t) {
-    const u16 v[2] = {s, t};
-    Emit16s(v, 2);
-}
-void GXTexCoord2s8(s8 s, s8 t) {
-    const u8 v[2] = {static_cast<u8>(s), static_cast<u8>(t)};
-    Emit(v, 2);
-}
-void GXTexCoord2u8(u8 s, u8 t) {
-    const u8 v[2] = {s, t};
-    Emit(v, 2);
-}
-void GXTexCoord1x16(u16 index) { Emit2(index); }
-void GXTexCoord1x8(u8 index) { Emit1(index); }
-void GXMatrixIndex1u8(u8 index) { Emit1(index); }
+void GXPosition3f32(f32 x, f32 y, f32 z) { EmitAs<f32>(x, y, z); }
+void GXPosition2f32(f32 x, f32 y) { EmitAs<f32>(x, y); }
+void GXPosition3s16(s16 x, s16 y, s16 z) { EmitAs<u16>(x, y, z); }
+void GXPosition2s16(s16 x, s16 y) { EmitAs<u16>(x, y); }
+void GXPosition3u16(u16 x, u16 y, u16 z) { EmitAs<u16>(x, y, z); }
+void GXPosition2u16(u16 x, u16 y) { EmitAs<u16>(x, y); }
+void GXPosition3s8(s8 x, s8 y, s8 z) { EmitAs<u8>(x, y, z); }
+void GXPosition2s8(s8 x, s8 y) { EmitAs<u8>(x, y); }
+void GXPosition3u8(u8 x, u8 y, u8 z) { EmitAs<u8>(x, y, z); }
+void GXPosition2u8(u8 x, u8 y) { EmitAs<u8>(x, y); }
+void GXPosition1x16(u16 index) { EmitAs<u16>(index); }
+void GXPosition1x8(u8 index) { EmitAs<u8>(index); }
+void GXNormal3f32(f32 x, f32 y, f32 z) { EmitAs<f32>(x, y, z); }
+void GXNormal3s16(s16 x, s16 y, s16 z) { EmitAs<u16>(x, y, z); }
+void GXNormal3s8(s8 x, s8 y, s8 z) { EmitAs<u8>(x, y, z); }
+void GXNormal1x16(u16 index) { EmitAs<u16>(index); }
+void GXNormal1x8(u8 index) { EmitAs<u8>(index); }
+void GXColor4u8(u8 r, u8 g, u8 b, u8 a) { EmitAs<u8>(r, g, b, a); }
+void GXColor3u8(u8 r, u8 g, u8 b) { EmitAs<u8>(r, g, b); }
+void GXColor1u32(u32 rgba) { EmitAs<u32>(rgba); }
+void GXColor1u16(u16 packed) { EmitAs<u16>(packed); }
+void GXColor1x16(u16 index) { EmitAs<u16>(index); }
+void GXColor1x8(u8 index) { EmitAs<u8>(index); }
+void GXTexCoord2f32(f32 s, f32 t) { EmitAs<f32>(s, t); }
+void GXTexCoord1f32(f32 s) { EmitAs<f32>(s); }
+void GXTexCoord2s16(s16 s, s16 t) { EmitAs<u16>(s, t); }
+void GXTexCoord2u16(u16 s, u16 t) { EmitAs<u16>(s, t); }
+void GXTexCoord2s8(s8 s, s8 t) { EmitAs<u8>(s, t); }
+void GXTexCoord2u8(u8 s, u8 t) { EmitAs<u8>(s, t); }
+void GXTexCoord1x16(u16 index) { EmitAs<u16>(index); }
+void GXTexCoord1x8(u8 index) { EmitAs<u8>(index); }
+void GXMatrixIndex1u8(u8 index) { EmitAs<u8>(index); }
 
 // ---- Display lists -----------------------------------------------------------------------------------
 
