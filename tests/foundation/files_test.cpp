@@ -11,6 +11,7 @@
 #include "foundation/sfile.h"
 #include "foundation/stream.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/host/options.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
@@ -493,6 +494,53 @@ TEST_F(DiscStream, ADiscFaultDuringAReadWaitsForTheDrive) {
     EXPECT_EQ(ReadAt(s, 0, 70000), bytes);
     EXPECT_GE(VIGetRetraceCount() - before, 10u);
     EXPECT_EQ(DVDGetDriveStatus(), DVD_STATE_END);
+}
+
+// ---- The host's drive-fault option -------------------------------------------------------------
+
+TEST(DiscFaultOption, TakesStatusFrameAndRetraces) {
+    const struct {
+        const char* value;
+        bool ok;
+        int status;
+        long frame, retraces;
+    } cases[] = {
+        {"5@2", true, 5, 2, -1},      {"-1@0+10", true, -1, 0, 10}, {"11@30+0", true, 11, 30, 0},
+        {"5", false, 0, 0, 0},        {"13@1", false, 0, 0, 0},     {"-2@1", false, 0, 0, 0},
+        {"5@-1", false, 0, 0, 0},     {"5@x", false, 0, 0, 0},      {"5@1+", false, 0, 0, 0},
+        {"5@1+-2", false, 0, 0, 0},   {"x@1", false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        HostOptions o;
+        std::string error;
+        char program[] = "fitcoach", option[] = "--disc-fault";
+        std::string value = c.value;
+        char* argv[] = {program, option, &value[0]};
+        EXPECT_EQ(HostParseOptions(3, argv, o, error) == HOST_PARSE_OK, c.ok) << c.value;
+        if (!c.ok) {
+            EXPECT_NE(error.find("--disc-fault"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(o.discFaults.size(), 1u);
+        EXPECT_EQ(o.discFaults[0].status, c.status) << c.value;
+        EXPECT_EQ(o.discFaults[0].frame, c.frame) << c.value;
+        EXPECT_EQ(o.discFaults[0].retraces, c.retraces) << c.value;
+    }
+}
+
+TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
+    TempDir disc, nand;
+    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
+    const std::string run = std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + nand.Path() +
+                            " --headless --frames 3 --trace";
+    const CommandResult plain = RunCommand(run);
+    const CommandResult faulty = RunCommand(run + " --disc-fault 5@0+20");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(faulty.status, 0) << faulty.err;
+    // The start-up file is read all the same, once the cover is closed again.
+    EXPECT_NE(faulty.err.find("App state: APP_STATE_INTROINIT -> APP_STATE_INTROLOOP"), std::string::npos)
+        << faulty.err;
+    EXPECT_EQ(faulty.err, plain.err);
 }
 
 }  // namespace

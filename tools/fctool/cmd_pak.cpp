@@ -141,6 +141,8 @@ int RunPak(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(pak, "pak",
-               "create OUT.pak DIR [--scramble] [--align N] [--version M.m]   pack a folder into an archive\n"
-               "      pak list FILE.pak | pak cat FILE.pak NAME   list an archive, or write one of its files to stdout",
+               "create OUT.pak DIR [--scramble] [--align N] [--version M.m]\n"
+               "                           pack a folder into an archive (version 1.0 at 4096 bytes unless told)\n"
+               "  pak list FILE.pak        list an archive's files with their sizes\n"
+               "  pak cat FILE.pak NAME    write one file of an archive to stdout",
                RunPak);
