@@ -1,0 +1,171 @@
+// Fill rate of the software graphics library (million pixels a second) for full-screen
+// coloured and blended quads and for the test board, with one thread and with all threads,
+// and the same scenes drawn by Mesa's software OpenGL ES in the same run; the ratios are
+// printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
+// side does not draw; its comparison is the outside check's three scenes (one frame each).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "tests/gx/gx_mesa.h"
+
+using namespace gxtest;
+
+namespace {
+
+constexpr int kLayers = 8;  // full-screen quads a frame
+constexpr double kScreen = 640.0 * 480.0;
+
+std::map<std::string, double> s_rates;  // Mpx/s by "scene/renderer"
+
+// Full-screen quads, opaque or blended at half alpha, front to back in depth.
+Scene FullScreenScene(bool blended) {
+    Scene s{blended ? "blended" : "coloured", GXColor{0, 0, 0, 255}, {}};
+    Batch b = MakeBatch(true, GX_ALWAYS, true, blended, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA);
+    for (int i = 0; i < kLayers; ++i) {
+        const auto c = static_cast<uint8_t>(30 * i);
+        AddQuad(b, {0, 0, -50, c, 255, 0, 128}, {640, 0, -50, 255, c, 0, 128}, {640, 480, -50, 0, c, 255, 128},
+                {0, 480, -50, c, 0, 255, 128});
+    }
+    s.batches.push_back(b);
+    return s;
+}
+
+// Stores and reports the rate of a benchmark that drew pixelsPerFrame pixels an iteration.
+void Record(benchmark::State& state, const std::string& key, double pixelsPerFrame,
+            std::chrono::steady_clock::duration elapsed) {
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double mpx = pixelsPerFrame * static_cast<double>(state.iterations()) / seconds / 1e6;
+    state.counters["Mpx/s"] = mpx;
+    s_rates[key] = mpx;
+}
+
+void GxScene(benchmark::State& state, bool blended) {
+    GXHostReset();
+    GXHostSetThreads(static_cast<int>(state.range(0)));
+    const Scene s = FullScreenScene(blended);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DrawSceneGx(s);
+        GXDrawDone();
+    }
+    Record(state, std::string(s.name) + (state.range(0) == 1 ? "/gx 1 thread" : "/gx all threads"),
+           kScreen * kLayers, std::chrono::steady_clock::now() - start);
+}
+
+void BM_GxColoured(benchmark::State& state) { GxScene(state, false); }
+void BM_GxBlended(benchmark::State& state) { GxScene(state, true); }
+
+void BM_GxBoard(benchmark::State& state) {
+    GXHostReset();
+    GXHostSetThreads(static_cast<int>(state.range(0)));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        DrawBoard();
+        GXDrawDone();
+    }
+    Record(state, state.range(0) == 1 ? "board/gx 1 thread" : "board/gx all threads", kScreen,
+           std::chrono::steady_clock::now() - start);
+}
+
+BENCHMARK(BM_GxColoured)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxBlended)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxBoard)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+#if FC_HAVE_EGL
+MesaRenderer* s_gl = nullptr;
+bool s_glTried = false;
+
+MesaRenderer* Gl(benchmark::State& state) {
+    if (!s_glTried) {
+        s_glTried = true;
+        s_gl = new MesaRenderer;
+        std::string error;
+        if (!s_gl->Init(error)) {
+            std::fprintf(stderr, "Mesa's OpenGL ES is not available: %s\n", error.c_str());
+            delete s_gl;
+            s_gl = nullptr;
+        }
+    }
+    if (!s_gl) state.SkipWithError("no OpenGL ES");
+    return s_gl;
+}
+
+void MesaScene(benchmark::State& state, const Scene& s, const std::string& key, double pixels) {
+    MesaRenderer* gl = Gl(state);
+    if (!gl) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        gl->Draw(s);
+        gl->Finish();
+    }
+    Record(state, key, pixels, std::chrono::steady_clock::now() - start);
+}
+
+void BM_MesaColoured(benchmark::State& state) {
+    MesaScene(state, FullScreenScene(false), "coloured/mesa", kScreen * kLayers);
+}
+void BM_MesaBlended(benchmark::State& state) {
+    MesaScene(state, FullScreenScene(true), "blended/mesa", kScreen * kLayers);
+}
+void BM_MesaCheckScenes(benchmark::State& state) {
+    // The three outside-check scenes per iteration, as a stand-in for the board's coverage.
+    const std::vector<Scene> scenes = OutsideCheckScenes();
+    MesaRenderer* gl = Gl(state);
+    if (!gl) return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const Scene& s : scenes) gl->Draw(s);
+        gl->Finish();
+    }
+    Record(state, "scenes/mesa", kScreen * static_cast<double>(scenes.size()), std::chrono::steady_clock::now() - start);
+}
+void BM_GxCheckScenes(benchmark::State& state) {
+    GXHostReset();
+    GXHostSetThreads(static_cast<int>(state.range(0)));
+    const std::vector<Scene> scenes = OutsideCheckScenes();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (const Scene& s : scenes) DrawSceneGx(s);
+        GXDrawDone();
+    }
+    Record(state, state.range(0) == 1 ? "scenes/gx 1 thread" : "scenes/gx all threads",
+           kScreen * static_cast<double>(scenes.size()), std::chrono::steady_clock::now() - start);
+}
+
+BENCHMARK(BM_MesaColoured)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaBlended)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxCheckScenes)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaCheckScenes)->UseRealTime()->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nSoftware GX against Mesa's software OpenGL ES (%u hardware threads):\n",
+                std::thread::hardware_concurrency());
+    for (const char* scene : {"coloured", "blended", "scenes"}) {
+        const auto mesa = s_rates.find(std::string(scene) + "/mesa");
+        for (const char* who : {"gx 1 thread", "gx all threads"}) {
+            const auto gx = s_rates.find(std::string(scene) + "/" + who);
+            if (gx == s_rates.end()) continue;
+            if (mesa == s_rates.end() || mesa->second <= 0)
+                std::printf("  %-9s %-15s %8.1f Mpx/s (no Mesa figure)\n", scene, who, gx->second);
+            else
+                std::printf("  %-9s %-15s %8.1f Mpx/s, Mesa %8.1f Mpx/s, ratio %.2f\n", scene, who, gx->second,
+                            mesa->second, gx->second / mesa->second);
+        }
+    }
+    const auto b1 = s_rates.find("board/gx 1 thread"), bn = s_rates.find("board/gx all threads");
+    if (b1 != s_rates.end() && bn != s_rates.end())
+        std::printf("  board     %.1f Mpx/s with 1 thread, %.1f with all threads\n", b1->second, bn->second);
+    return 0;
+}
