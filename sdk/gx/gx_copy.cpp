@@ -158,26 +158,39 @@ void GXCopyDisp(void* dest, GXBool clear) {
         const f64 gamma = g.gamma == GX_GM_1_7 ? 1.7 : (g.gamma == GX_GM_2_2 ? 2.2 : 1.0);
         for (int i = 0; i < 256; ++i)
             gammaTable[i] = static_cast<u8>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)));
-        std::vector<u8> line(static_cast<size_t>(r.w) * 4);
-        u8* out = static_cast<u8*>(dest);
-        for (int j = 0; j < height; ++j) {
-            const int src = std::min<int>(r.h - 1, static_cast<int>((static_cast<u32>(j) * step) >> 8));
-            FilteredLine(r, src, line.data());
-            u8* o = out + static_cast<size_t>(j) * g.dispDstWidth * 2;
-            for (int x = 0; x < width; x += 2) {
-                const u8* p0 = &line[static_cast<size_t>(x) * 4];
-                const u8* p1 = x + 1 < width ? p0 + 4 : p0;
-                int y0, u0, v0, y1, u1, v1;
-                HostRgbToYuv(gammaTable[p0[0]], gammaTable[p0[1]], gammaTable[p0[2]], y0, u0, v0);
-                HostRgbToYuv(gammaTable[p1[0]], gammaTable[p1[1]], gammaTable[p1[2]], y1, u1, v1);
-                o[x * 2 + 0] = static_cast<u8>(y0);
-                o[x * 2 + 1] = static_cast<u8>((u0 + u1 + 1) >> 1);
-                if (x + 1 < width) {
-                    o[x * 2 + 2] = static_cast<u8>(y1);
-                    o[x * 2 + 3] = static_cast<u8>((v0 + v1 + 1) >> 1);
+        // Lines in parallel, each on its own.
+        struct Job {
+            Rect r;
+            int width, height;
+            u32 step;
+            const u8* gamma;
+            u8* out;
+            u16 stride;
+        } job{r, width, height, step, gammaTable, static_cast<u8*>(dest), g.dispDstWidth};
+        constexpr int kLinesPerTask = 16;
+        RunParallel((height + kLinesPerTask - 1) / kLinesPerTask, [](void* ctx, int task) {
+            const Job& jb = *static_cast<const Job*>(ctx);
+            u8 line[kEfbWidth * 4];
+            const u8* gm = jb.gamma;
+            for (int j = task * kLinesPerTask; j < std::min(jb.height, (task + 1) * kLinesPerTask); ++j) {
+                const int src = std::min<int>(jb.r.h - 1, static_cast<int>((static_cast<u32>(j) * jb.step) >> 8));
+                FilteredLine(jb.r, src, line);
+                u8* o = jb.out + static_cast<size_t>(j) * jb.stride * 2;
+                for (int x = 0; x < jb.width; x += 2) {
+                    const u8* p0 = &line[static_cast<size_t>(x) * 4];
+                    const u8* p1 = x + 1 < jb.width ? p0 + 4 : p0;
+                    int y0, u0, v0, y1, u1, v1;
+                    HostRgbToYuv(gm[p0[0]], gm[p0[1]], gm[p0[2]], y0, u0, v0);
+                    HostRgbToYuv(gm[p1[0]], gm[p1[1]], gm[p1[2]], y1, u1, v1);
+                    o[x * 2 + 0] = static_cast<u8>(y0);
+                    o[x * 2 + 1] = static_cast<u8>((u0 + u1 + 1) >> 1);
+                    if (x + 1 < jb.width) {
+                        o[x * 2 + 2] = static_cast<u8>(y1);
+                        o[x * 2 + 3] = static_cast<u8>((v0 + v1 + 1) >> 1);
+                    }
                 }
             }
-        }
+        }, &job);
     }
     if (clear) ClearRect(r);
 }

@@ -56,6 +56,9 @@ struct Tri {
     u32 state;
 };
 
+// A span loop: draws pixels x0..x1 of line y of a primitive.
+typedef void (*SpanFn)(const Tri&, const RasterState&, int y, int x0, int x1, u8* color, u32* depth);
+
 // ---- Worker pool -----------------------------------------------------------------------------------
 
 class Pool {
@@ -155,6 +158,7 @@ struct Device {
     std::vector<u8> color = std::vector<u8>(static_cast<size_t>(kEfbWidth) * kEfbHeight * 4, 0);
     std::vector<u32> depth = std::vector<u32>(static_cast<size_t>(kEfbWidth) * kEfbHeight, kZMax);
     std::vector<RasterState> states;
+    std::vector<SpanFn> spans;  // the span loop of each state
     std::vector<Tri> tris;
     std::vector<u32> bins[kTilesX * kTilesY];
     Pool pool;
@@ -492,23 +496,25 @@ inline bool AlphaPasses(const RasterState& s, u32 a) {
 
 inline u32 Clamp255(s32 v) { return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-inline u32 ToByte(f32 v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<u32>(v + 0.5f);
-}
-
-// Factor of one channel c (0-2 colour, 3 alpha) for a source or destination factor.
-inline u32 BlendFactor(u8 f, bool isSrc, const u32* src, const u32* dst, int c) {
+// The four channel factors (r, g, b, a) of a source or destination blend factor.
+inline void BlendFactors(u8 f, bool isSrc, const u32* src, const u32* dst, u32* out) {
     switch (f) {
-        case GX_BL_ZERO: return 0;
-        case GX_BL_ONE: return 255;
-        case GX_BL_SRCCLR: return isSrc ? dst[c] : src[c];  // destination colour as a source factor
-        case GX_BL_INVSRCCLR: return 255 - (isSrc ? dst[c] : src[c]);
-        case GX_BL_SRCALPHA: return src[3];
-        case GX_BL_INVSRCALPHA: return 255 - src[3];
-        case GX_BL_DSTALPHA: return dst[3];
-        default: return 255 - dst[3];
+        case GX_BL_ZERO: out[0] = out[1] = out[2] = out[3] = 0; break;
+        case GX_BL_ONE: out[0] = out[1] = out[2] = out[3] = 255; break;
+        case GX_BL_SRCCLR: {  // the destination colour as a source factor
+            const u32* c = isSrc ? dst : src;
+            out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
+            break;
+        }
+        case GX_BL_INVSRCCLR: {
+            const u32* c = isSrc ? dst : src;
+            out[0] = 255 - c[0], out[1] = 255 - c[1], out[2] = 255 - c[2], out[3] = 255 - c[3];
+            break;
+        }
+        case GX_BL_SRCALPHA: out[0] = out[1] = out[2] = out[3] = src[3]; break;
+        case GX_BL_INVSRCALPHA: out[0] = out[1] = out[2] = out[3] = 255 - src[3]; break;
+        case GX_BL_DSTALPHA: out[0] = out[1] = out[2] = out[3] = dst[3]; break;
+        default: out[0] = out[1] = out[2] = out[3] = 255 - dst[3]; break;
     }
 }
 
@@ -569,60 +575,88 @@ inline void StorePixel(const RasterState& s, u8* px, const u32* c) {
     }
 }
 
-// The pixel's colour before blending: the rasterised channel colour 0.
-// The texture environment will be evaluated here.
-inline void ShadePixel(const RasterState&, const f32* var, u32* out) {
-    out[0] = ToByte(var[0]);
-    out[1] = ToByte(var[1]);
-    out[2] = ToByte(var[2]);
-    out[3] = ToByte(var[3]);
+// Interpolated values of a span, stepped pixel by pixel: depth in double precision, the
+// channel colour in 16.16 fixed point. A span starts afresh from the primitive's planes, and
+// tiles (hence spans) are the same whatever the number of threads.
+struct SpanValues {
+    f64 z, dz;
+    s64 c[4], dc[4];
+
+    SpanValues(const Tri& t, int x0, int y) {
+        const f64 px = x0 + 0.5, py = y + 0.5;
+        z = t.z[0] * px + t.z[1] * py + t.z[2];
+        dz = t.z[0];
+        for (int k = 0; k < 4; ++k) {
+            const f64 v = static_cast<f64>(t.var[k][0]) * px + static_cast<f64>(t.var[k][1]) * py + t.var[k][2];
+            c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
+            dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(t.var[k][0]) * 65536.0)));
+        }
+    }
+    void Step() {
+        z += dz;
+        c[0] += dc[0];
+        c[1] += dc[1];
+        c[2] += dc[2];
+        c[3] += dc[3];
+    }
+    u32 Depth() const { return z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5)); }
+};
+
+inline u32 FixedToByte(s64 v) {
+    v = (v + 0x8000) >> 16;
+    return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-void DrawSpan(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* color, u32* depth) {
-    const f64 py = y + 0.5;
-    const f64 zRow = t.z[1] * py + t.z[2];
-    f32 varRow[kMaxVaryings];
-    for (int k = 0; k < kMaxVaryings; ++k) varRow[k] = t.var[k][1] * static_cast<f32>(py) + t.var[k][2];
-    const bool early = s.zEnable && s.zBeforeTex;
-    const bool late = s.zEnable && !s.zBeforeTex;
-    const bool alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
-                             (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
+// The pixel's colour before blending: the rasterised channel colour 0.
+// The texture environment will be evaluated here.
+inline void ShadePixel(const RasterState&, const SpanValues& v, u32* out) {
+    out[0] = FixedToByte(v.c[0]);
+    out[1] = FixedToByte(v.c[1]);
+    out[2] = FixedToByte(v.c[2]);
+    out[3] = FixedToByte(v.c[3]);
+}
+
+enum BlendKind { kOpaque, kBlend, kSubtract, kLogic };
+
+template <bool kEarlyZ, bool kLateZ, bool kAlphaTest, BlendKind kBlendKind>
+void DrawSpanT(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* color, u32* depth) {
+    SpanValues v(t, x0, y);
+    u32* zp = depth + (static_cast<size_t>(y) * kEfbWidth + x0);
+    u8* cp = color + (static_cast<size_t>(y) * kEfbWidth + x0) * 4;
     const bool writes = s.colorUpdate || (s.alphaUpdate && s.pixelFmt == GX_PF_RGBA6_Z24);
-    for (int x = x0; x <= x1; ++x) {
-        const f64 px = x + 0.5;
-        const f64 zf = t.z[0] * px + zRow;
-        const u32 z = zf <= 0.0 ? 0u : (zf >= kZMax ? kZMax : static_cast<u32>(zf + 0.5));
-        u32* zp = depth + (static_cast<size_t>(y) * kEfbWidth + x);
-        if (early) {
+    const bool plain = s.pixelFmt != GX_PF_RGBA6_Z24 && s.pixelFmt != GX_PF_RGB565_Z16 && s.colorUpdate;
+    for (int x = x0; x <= x1; ++x, v.Step(), ++zp, cp += 4) {
+        const u32 z = v.Depth();
+        if (kEarlyZ) {
             if (!Compare(s.zFunc, z, *zp)) continue;
             if (s.zUpdate) *zp = z;
         }
-        f32 var[kMaxVaryings];
-        for (int k = 0; k < kMaxVaryings; ++k) var[k] = t.var[k][0] * static_cast<f32>(px) + varRow[k];
         u32 src[4];
-        ShadePixel(s, var, src);
-        if (alphaTest && !AlphaPasses(s, src[3])) continue;
-        if (late) {
+        ShadePixel(s, v, src);
+        if (kAlphaTest && !AlphaPasses(s, src[3])) continue;
+        if (kLateZ) {
             if (!Compare(s.zFunc, z, *zp)) continue;
             if (s.zUpdate) *zp = z;
         }
         if (!writes) continue;
-        u8* cp = color + (static_cast<size_t>(y) * kEfbWidth + x) * 4;
         u32 out[4];
-        if (s.blendType == GX_BM_NONE) {
-            out[0] = src[0];
-            out[1] = src[1];
-            out[2] = src[2];
-            out[3] = src[3];
+        if (kBlendKind == kOpaque) {
+            if (plain) {
+                cp[0] = static_cast<u8>(src[0]);
+                cp[1] = static_cast<u8>(src[1]);
+                cp[2] = static_cast<u8>(src[2]);
+                cp[3] = 255;
+                continue;
+            }
+            out[0] = src[0], out[1] = src[1], out[2] = src[2], out[3] = src[3];
         } else {
             const u32 dst[4] = {cp[0], cp[1], cp[2], cp[3]};
-            if (s.blendType == GX_BM_BLEND) {
-                for (int c = 0; c < 4; ++c) {
-                    const u32 sf = BlendFactor(s.blendSrc, true, src, dst, c);
-                    const u32 df = BlendFactor(s.blendDst, false, src, dst, c);
-                    out[c] = std::min<u32>(255, (src[c] * sf + dst[c] * df + 127) / 255);
-                }
-            } else if (s.blendType == GX_BM_SUBTRACT) {
+            if (kBlendKind == kBlend) {
+                u32 fs[4], fd[4];
+                BlendFactors(s.blendSrc, true, src, dst, fs);
+                BlendFactors(s.blendDst, false, src, dst, fd);
+                for (int c = 0; c < 4; ++c) out[c] = std::min<u32>(255, (src[c] * fs[c] + dst[c] * fd[c] + 127) / 255);
+            } else if (kBlendKind == kSubtract) {
                 for (int c = 0; c < 4; ++c) out[c] = Clamp255(static_cast<s32>(dst[c]) - static_cast<s32>(src[c]));
             } else {
                 for (int c = 0; c < 4; ++c) out[c] = LogicOp(s.logicOp, src[c], dst[c]);
@@ -630,6 +664,26 @@ void DrawSpan(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* col
         }
         StorePixel(s, cp, out);
     }
+}
+
+template <bool kEarlyZ, bool kLateZ, bool kAlphaTest>
+SpanFn PickBlend(u8 blendType) {
+    switch (blendType) {
+        case GX_BM_BLEND: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kBlend>;
+        case GX_BM_SUBTRACT: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kSubtract>;
+        case GX_BM_LOGIC: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kLogic>;
+        default: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kOpaque>;
+    }
+}
+
+// The span loop specialised for a raster state.
+SpanFn PickSpan(const RasterState& s) {
+    const bool alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
+                             (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
+    const bool early = s.zEnable && s.zBeforeTex, late = s.zEnable && !s.zBeforeTex;
+    if (early) return alphaTest ? PickBlend<true, false, true>(s.blendType) : PickBlend<true, false, false>(s.blendType);
+    if (late) return alphaTest ? PickBlend<false, true, true>(s.blendType) : PickBlend<false, true, false>(s.blendType);
+    return alphaTest ? PickBlend<false, false, true>(s.blendType) : PickBlend<false, false, false>(s.blendType);
 }
 
 void RasterTile(Device& d, int tile) {
@@ -642,6 +696,7 @@ void RasterTile(Device& d, int tile) {
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
         const RasterState& s = d.states[t.state];
+        const SpanFn span = d.spans[t.state];
         const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
         const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
         for (int y = y0; y <= y1; ++y) {
@@ -655,7 +710,7 @@ void RasterTile(Device& d, int tile) {
                 else if (a < 0) hi = std::min(hi, FloorDiv(b, -a));
                 else if (b < 0) hi = lo - 1;
             }
-            if (lo <= hi) DrawSpan(t, s, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
+            if (lo <= hi) span(t, s, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
         }
     }
 }
@@ -665,12 +720,18 @@ void RasterTile(Device& d, int tile) {
 void FlushRaster() {
     Device& d = Dev();
     if (d.tris.empty()) return;
-    d.pool.Run(kTilesX * kTilesY, [&d](int tile) { RasterTile(d, tile); });
     HostAllocScope host;
+    d.spans.resize(d.states.size());
+    for (size_t i = 0; i < d.states.size(); ++i) d.spans[i] = PickSpan(d.states[i]);
+    d.pool.Run(kTilesX * kTilesY, [&d](int tile) { RasterTile(d, tile); });
     d.tris.clear();
     d.states.clear();
     for (auto& b : d.bins) b.clear();
     g_rasterDirty = true;
+}
+
+void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
+    Dev().pool.Run(n, [fn, ctx](int i) { fn(ctx, i); });
 }
 
 u8* EfbColor() { return Dev().color.data(); }
@@ -689,12 +750,16 @@ void ClearEfbRect(int x, int y, int w, int h) {
     s.alphaUpdate = r.alphaUpdate && alpha;
     const u32 c[4] = {r.clearColor.r, r.clearColor.g, r.clearColor.b, r.clearColor.a};
     for (int yy = y0; yy < y1; ++yy) {
-        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth) * 4;
+        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + x0) * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
-        for (int xx = x0; xx < x1; ++xx) {
-            StorePixel(s, row + xx * 4, c);
-            if (r.zUpdate) zrow[xx] = r.clearZ;
+        if (s.colorUpdate && (s.alphaUpdate || !alpha)) {
+            // Every pixel becomes the same bytes.
+            StorePixel(s, row, c);
+            for (int xx = 1; xx < x1 - x0; ++xx) std::memcpy(row + xx * 4, row, 4);
+        } else {
+            for (int xx = 0; xx < x1 - x0; ++xx) StorePixel(s, row + xx * 4, c);
         }
+        if (r.zUpdate) std::fill(zrow + x0, zrow + x1, r.clearZ);
     }
 }
 
