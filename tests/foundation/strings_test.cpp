@@ -6,6 +6,7 @@
 
 #include "foundation/cstr.h"
 #include "foundation/error.h"
+#include "foundation/memblock.h"
 #include "foundation/stringutils.h"
 #include "sdk/os/os.h"
 
@@ -101,6 +102,25 @@ TEST(CStrSharing, ManyStringsComeAndGoThroughTheFreeLists) {
     CStr::CompactFree();
     CStr after("still usable");
     EXPECT_EQ(after, "still usable");
+}
+
+TEST(CStrMemory, BuffersComeFromTheCurrentBlockAndCompactFreeGivesThemBack) {
+    CStr::CompactFree();
+    MemBlockHostUseHeaps(0x1000000, 0x1000000);
+    ASSERT_NE(MemBlockInit(6, 0x40000, nullptr, MEM_POLICY_LIFO, nullptr), 0);
+    MemBlockSet(6);
+    const unsigned int freeBefore = MemBlockFree(6);
+    {
+        const std::string big(1000, 'b');
+        CStr small("short"), large(big.c_str());
+        EXPECT_EQ(MemGetPointerBlock(small.GetString()), 6);
+        EXPECT_EQ(MemGetPointerBlock(large.GetString()), 6);
+    }
+    // The small buffer and the records wait on the free lists.
+    EXPECT_LT(MemBlockFree(6), freeBefore);
+    CStr::CompactFree();
+    EXPECT_EQ(MemBlockFree(6), freeBefore);
+    MemBlockHostReset();
 }
 
 // ---- CStr: cutting ---------------------------------------------------------------------------
