@@ -187,6 +187,8 @@ u32* EfbDepth();  // 24-bit depth per pixel
 // Clears a rectangle (clipped to the EFB) to the copy-clear values.
 void ClearEfbRect(int x, int y, int w, int h);
 void ResetRaster();
+// Sizes the worker pool from the host option --threads (unless a host call chose a number).
+void ApplyThreadOption();
 // Runs fn(ctx, i) for i in [0, n) on the worker pool.
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
 

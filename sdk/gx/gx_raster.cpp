@@ -776,6 +776,11 @@ void ResetRaster() {
 
 }  // namespace gx
 
+void gx::ApplyThreadOption() {
+    gx::Device& d = gx::Dev();
+    d.pool.Resize(gx::ResolveThreads(d.threadSetting));
+}
+
 void GXHostSetThreads(int threads) {
     gx::Device& d = gx::Dev();
     gx::FlushRaster();

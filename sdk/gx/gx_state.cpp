@@ -166,6 +166,7 @@ GXFifoObj* GXInit(void* base, u32 size) {
     s_fifo.base = base;
     s_fifo.size = size;
     gx::FlushRaster();
+    gx::ApplyThreadOption();
     return &s_fifo;
 }
 
