@@ -1,91 +1,181 @@
-// Stand-in reader until the CRC-indexed INI reader is built: opens the file through the archive
-// manager and looks keys up by a linear scan.
 #include "foundation/inifile.h"
 
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <strings.h>
 
-#include "foundation/pakfile.h"
+#include "foundation/batchfile.h"
+#include "foundation/crc.h"
+#include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "foundation/stringutils.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Continues the CRC with the lower-cased text, a buffer at a time.
+unsigned int uiContinueLowerCRC(unsigned int uiCRC, const char* sz) {
+    char acBuffer[256];
+    while (sz && *sz) {
+        unsigned int n = 0;
+        for (; sz[n] && n < sizeof acBuffer; ++n) acBuffer[n] = Lower(sz[n]);
+        uiCRC = uiContinueCRC(uiCRC, acBuffer, n);
+        sz += n;
+    }
+    return uiCRC;
+}
+
+bool bSameName(const char* a, const char* b) {
+    for (; *a && Lower(*a) == Lower(*b); ++a, ++b) {
+    }
+    return Lower(*a) == Lower(*b);
+}
+
+}  // namespace
 
 CINIFile::CINIFile() = default;
 CINIFile::CINIFile(const char* szPath) { Init(szPath); }
 CINIFile::~CINIFile() { Release(); }
 
+unsigned int CINIFile::uiKeyCRC(const char* szSection, const char* szKey) {
+    return uiContinueLowerCRC(uiContinueLowerCRC(0, szSection), szKey);
+}
+
 void CINIFile::Release() {
-    delete[] m_pcText;
+    if (m_poTable) vFreeing(m_poTable);
+    if (m_pcText) vFreeing(m_pcText);
+    m_poTable = nullptr;
     m_pcText = nullptr;
+    m_uiNbLayers = 0;
+    m_uiNbEntries = 0;
+    for (unsigned int& uiCount : m_auiBucketCount) uiCount = 0;
     m_bInitialized = false;
 }
 
 void CINIFile::Init(const char* szPath) {
     Release();
-    CMFile* poFile = CPAKFileMgr::poLoad(szPath);
-    if (!poFile) return;
-    const int iSize = poFile->iSize();
-    m_pcText = new char[iSize + 1];
-    poFile->pRead(iSize, m_pcText);
-    poFile->Close();
-    m_pcText[iSize] = '\0';
+    m_pcText = CBatchFile::pcLoadText(szPath);
+    if (!m_pcText) return;
+    Parse();
     m_bInitialized = true;
 }
 
-const char* CINIFile::Find(const char* szSection, const char* szKey) const {
-    if (!m_bInitialized) return nullptr;
-    static char s_value[512];
-    char section[256] = "";
-    bool inSection = false;
-    const char* p = m_pcText;
+void CINIFile::Parse() {
+    const char* szSection = nullptr;
+    char* p = m_pcText;
     while (*p) {
-        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-        const char* s = p;
-        while (*p && *p != '\n') ++p;
-        size_t len = static_cast<size_t>(p - s);
-        if (len == 0 || s[0] == '#' || s[0] == ';' || (len > 1 && s[0] == '/' && s[1] == '/')) continue;
-        if (s[0] == '[') {
-            size_t n = 0;
-            while (n + 1 < len && s[n + 1] != ']' && n < sizeof section - 1) {
-                section[n] = s[n + 1];
-                ++n;
-            }
-            section[n] = '\0';
-            inSection = true;
+        char* s = szSkipBlanksMultiline(p);
+        if (!*s) break;
+        char* pcLineEnd = s;
+        while (*pcLineEnd && !IsLineEnd(*pcLineEnd)) ++pcLineEnd;
+        p = szSkipLine(s);
+        if (CBatchFile::bIsComment(s)) continue;
+        if (*s == '[') {
+            // The name ends at ']', or at the end of the line when the bracket is not closed.
+            char* pcEnd = s + 1;
+            while (pcEnd < pcLineEnd && *pcEnd != ']') ++pcEnd;
+            *pcEnd = '\0';
+            szSection = s + 1;
             continue;
         }
-        const char* eq = static_cast<const char*>(std::memchr(s, '=', len));
-        if (!eq || !inSection || strcasecmp(section, szSection) != 0) continue;
-        const char* ke = eq;
-        while (ke > s && (ke[-1] == ' ' || ke[-1] == '\t')) --ke;
-        if (static_cast<size_t>(ke - s) != std::strlen(szKey) || strncasecmp(s, szKey, ke - s) != 0) continue;
-        const char* v = eq + 1;
-        while (*v == ' ' || *v == '\t') ++v;
-        const char* ve = p;
-        while (ve > v && (ve[-1] == ' ' || ve[-1] == '\t' || ve[-1] == '\r')) --ve;
-        size_t vn = static_cast<size_t>(ve - v) < sizeof s_value - 1 ? static_cast<size_t>(ve - v) : sizeof s_value - 1;
-        std::memcpy(s_value, v, vn);
-        s_value[vn] = '\0';
-        return s_value;
+        char* pcEqual = s;
+        while (pcEqual < pcLineEnd && *pcEqual != '=') ++pcEqual;
+        if (pcEqual == pcLineEnd) continue;
+        char* pcKeyEnd = pcEqual;
+        while (pcKeyEnd > s && IsBlank(pcKeyEnd[-1])) --pcKeyEnd;
+        char* pcValue = pcEqual + 1;
+        while (pcValue < pcLineEnd && IsBlank(*pcValue)) ++pcValue;
+        char* pcValueEnd = pcLineEnd;
+        while (pcValueEnd > pcValue && IsBlank(pcValueEnd[-1])) --pcValueEnd;
+        *pcKeyEnd = '\0';
+        *pcValueEnd = '\0';
+        if (!szSection) continue;
+        Store(szSection, s, pcValue);
+    }
+}
+
+bool CINIFile::bGrow() {
+    // Two layers at a time; the layers past a bucket's count are never read.
+    if (m_uiNbLayers > static_cast<unsigned int>(INT_MAX) / LAYER_BYTES - 2) return false;
+    const int iBytes = static_cast<int>((m_uiNbLayers + 2) * LAYER_BYTES);
+    void* pvTable = m_poTable ? pRealloc(m_poTable, iBytes) : pAllocation(iBytes, ERR_FILE, __LINE__);
+    if (!pvTable) return false;
+    m_poTable = static_cast<TEntry*>(pvTable);
+    m_uiNbLayers += 2;
+    return true;
+}
+
+void CINIFile::Store(const char* szSection, const char* szKey, const char* szValue) {
+    const unsigned int uiCRC = uiKeyCRC(szSection, szKey);
+    const unsigned int uiBucket = uiCRC & BUCKET_MASK;
+    unsigned int& uiCount = m_auiBucketCount[uiBucket];
+    if (uiCount >= m_uiNbLayers && !bGrow()) {
+        error_expanded(ERR_FILE, __LINE__, "INI file: no memory for the key %s of section %s", szKey, szSection);
+        return;
+    }
+    TEntry& oEntry = m_poTable[uiCount * BUCKET_COUNT + uiBucket];
+    oEntry.uiSection = static_cast<unsigned int>(szSection - m_pcText);
+    oEntry.uiKey = static_cast<unsigned int>(szKey - m_pcText);
+    oEntry.uiValue = static_cast<unsigned int>(szValue - m_pcText);
+    oEntry.uiCRC = uiCRC;
+    ++uiCount;
+    ++m_uiNbEntries;
+}
+
+// The first entry stored under the names. The names are compared as well as the CRC, so that
+// two keys whose CRCs coincide never answer for each other.
+const char* CINIFile::Find(const char* szSection, const char* szKey) const {
+    if (!m_bInitialized || !szSection || !szKey) return nullptr;
+    const unsigned int uiCRC = uiKeyCRC(szSection, szKey);
+    const unsigned int uiBucket = uiCRC & BUCKET_MASK;
+    for (unsigned int uiLayer = 0; uiLayer < m_auiBucketCount[uiBucket]; ++uiLayer) {
+        const TEntry& oEntry = m_poTable[uiLayer * BUCKET_COUNT + uiBucket];
+        if (oEntry.uiCRC == uiCRC && bSameName(Text(oEntry.uiSection), szSection) &&
+            bSameName(Text(oEntry.uiKey), szKey))
+            return Text(oEntry.uiValue);
     }
     return nullptr;
 }
 
+void CINIFile::VisitEntries(TVisitor pfVisitor, void* pvContext) const {
+    if (!m_bInitialized) return;
+    for (unsigned int uiBucket = 0; uiBucket < BUCKET_COUNT; ++uiBucket)
+        for (unsigned int uiLayer = 0; uiLayer < m_auiBucketCount[uiBucket]; ++uiLayer) {
+            const TEntry& oEntry = m_poTable[uiLayer * BUCKET_COUNT + uiBucket];
+            pfVisitor(pvContext, Text(oEntry.uiSection), Text(oEntry.uiKey), Text(oEntry.uiValue));
+        }
+}
+
 const char* CINIFile::szGetString(const char* szSection, const char* szKey, const char* szDefault) {
-    const char* v = Find(szSection, szKey);
-    return v ? v : szDefault;
+    const char* szValue = Find(szSection, szKey);
+    return szValue ? szValue : szDefault;
 }
 
 bool CINIFile::bGetBool(const char* szSection, const char* szKey, bool bDefault) {
-    const char* v = Find(szSection, szKey);
-    return v ? (v[0] == 'T' || v[0] == 't' || v[0] == '1') : bDefault;
+    const char* szValue = Find(szSection, szKey);
+    if (!szValue) return bDefault;
+    return szValue[0] == 'T' || szValue[0] == 't' || szValue[0] == '1';
 }
 
 int CINIFile::iGetInteger(const char* szSection, const char* szKey, int iDefault) {
-    const char* v = Find(szSection, szKey);
-    return v ? std::atoi(v) : iDefault;
+    const char* szValue = Find(szSection, szKey);
+    if (!szValue) return iDefault;
+    char* pcEnd = nullptr;
+    if (szValue[0] && szValue[1] == 'x') {
+        // Hexadecimal values are bit patterns: 0xFFFFFFFF reads as -1.
+        const unsigned long ulValue = std::strtoul(szValue, &pcEnd, 16);
+        if (pcEnd == szValue) return iDefault;
+        return static_cast<int>(static_cast<unsigned int>(ulValue > UINT_MAX ? UINT_MAX : ulValue));
+    }
+    const long lValue = std::strtol(szValue, &pcEnd, 10);
+    if (lValue > INT_MAX) return INT_MAX;
+    if (lValue < INT_MIN) return INT_MIN;
+    return static_cast<int>(lValue);
 }
 
 float CINIFile::fGetFloat(const char* szSection, const char* szKey, float fDefault) {
-    const char* v = Find(szSection, szKey);
-    return v ? static_cast<float>(std::atof(v)) : fDefault;
+    const char* szValue = Find(szSection, szKey);
+    return szValue ? static_cast<float>(std::strtod(szValue, nullptr)) : fDefault;
 }

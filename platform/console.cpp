@@ -4,7 +4,25 @@
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
 
-int RVL_Messages::eGetLanguage() { return SCGetLanguage(); }
+// The message language from the console's language setting and TV format: the European formats
+// (PAL, EuRGB60) have six languages, the others three.
+int RVL_Messages::eGetLanguage() {
+    const u8 ucLanguage = SCGetLanguage();
+    const u32 uiFormat = VIGetTvFormat();
+    if (uiFormat == 1 || uiFormat == 5) {
+        switch (ucLanguage) {
+            case SC_LANG_SPANISH: return 0;
+            case SC_LANG_FRENCH: return 2;
+            case SC_LANG_ITALIAN: return 3;
+            case SC_LANG_GERMAN: return 4;
+            case SC_LANG_DUTCH: return 5;
+            default: return 1;
+        }
+    }
+    if (ucLanguage == SC_LANG_SPANISH) return 6;
+    if (ucLanguage == SC_LANG_FRENCH) return 8;
+    return 7;
+}
 void RVL_Messages::RegisterGameName(const char*) {}
 void RVL_NandName::SetGameNandBannerTitle(const char16_t*) {}
 void RVL_NandName::SetGameNandBannerComment(const char16_t*) {}

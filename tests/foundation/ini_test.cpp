@@ -1,0 +1,257 @@
+// INI files and line-command (batch) files.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/batchfile.h"
+#include "foundation/crc.h"
+#include "foundation/inifile.h"
+#include "tests/support/game_disc.h"
+
+namespace {
+
+class IniFile : public ::testing::Test {
+protected:
+    // Writes the text as a file of the disc and reads it.
+    void Read(CINIFile& ini, const std::string& text, const std::string& name = "config.ini") {
+        disc.Write(name, text);
+        ini.Init(name.c_str());
+        ASSERT_TRUE(ini.bIsInitialized());
+    }
+    TestDisc disc;
+};
+
+// ---- Values and lookups ------------------------------------------------------------------------
+
+const char kConfig[] =
+    "; settings of the test\n"
+    "Orphan = before any section\n"
+    "[General]\n"
+    "Speed = 12\n"
+    "Note = value ; note\n"
+    "Comment = 12 // twelve\n"
+    "Hex = 0x1F\n"
+    "Pattern = 0xFFFFFFFF\n"
+    "Octal = 010\n"
+    "Negative = -7 apples\n"
+    "Scale = 2.5\n"
+    "Empty =   \t\n"
+    "Text = Keeps Its Case\n"
+    "  Indented\t=\tpadded\t \n"
+    "Twice = first\n"
+    "Twice = second\n"
+    "   # Hidden = comment after blanks\n"
+    "// Slashed = comment\n"
+    "/Single = one slash is a key\n"
+    "Bare line without an equals sign\n"
+    "Windows = crlf\r\n"
+    "\r\n"
+    "[Flags]\n"
+    "Upper = True\n"
+    "Lower = t\n"
+    "One = 1\n"
+    "Yes = yes\n"
+    "Zero = 0\n"
+    "False = false\n"
+    "[Unclosed\n"
+    "Inside = unclosed section\n"
+    "[Closed] text after the bracket\n"
+    "Inside = closed section\n"
+    "[ab]\n"
+    "c = ab then c\n"
+    "[a]\n"
+    "bc = a then bc\n"
+    "[Last]\n"
+    "Tail = end of text  \t";
+
+// Each key read as text, integer, boolean and float; a missing key gives the defaults
+// "(default)", 99, true and 9.5.
+TEST_F(IniFile, ValuesAndLookups) {
+    CINIFile ini;
+    Read(ini, kConfig);
+    const float kMax = static_cast<float>(4294967295.0);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* text;  // null: the default
+        int integer;
+        bool boolean;
+        float real;
+    } cases[] = {
+        {"General", "Speed", "12", 12, true, 12.0f},
+        {"general", "SPEED", "12", 12, true, 12.0f},
+        {"GENERAL", "speed", "12", 12, true, 12.0f},
+        {"General", "Note", "value ; note", 0, false, 0.0f},
+        {"General", "Comment", "12 // twelve", 12, true, 12.0f},
+        {"General", "Hex", "0x1F", 31, false, 31.0f},  // the runtime reads hexadecimal floats too
+        {"General", "Pattern", "0xFFFFFFFF", -1, false, kMax},
+        {"General", "Octal", "010", 10, false, 10.0f},
+        {"General", "Negative", "-7 apples", -7, false, -7.0f},
+        {"General", "Scale", "2.5", 2, false, 2.5f},
+        {"General", "Empty", "", 0, false, 0.0f},
+        {"General", "Text", "Keeps Its Case", 0, false, 0.0f},
+        {"General", "Indented", "padded", 0, false, 0.0f},
+        {"General", "Twice", "first", 0, false, 0.0f},
+        {"General", "Hidden", nullptr, 99, true, 9.5f},
+        {"General", "# Hidden", nullptr, 99, true, 9.5f},
+        {"General", "Slashed", nullptr, 99, true, 9.5f},
+        {"General", "/Single", "one slash is a key", 0, false, 0.0f},
+        {"General", "Bare line without an equals sign", nullptr, 99, true, 9.5f},
+        {"General", "Windows", "crlf", 0, false, 0.0f},
+        {"General", "Orphan", nullptr, 99, true, 9.5f},
+        {"", "Orphan", nullptr, 99, true, 9.5f},
+        {"General", "Missing", nullptr, 99, true, 9.5f},
+        {"Flags", "Speed", nullptr, 99, true, 9.5f},
+        {"Flags", "Upper", "True", 0, true, 0.0f},
+        {"Flags", "Lower", "t", 0, true, 0.0f},
+        {"Flags", "One", "1", 1, true, 1.0f},
+        {"Flags", "Yes", "yes", 0, false, 0.0f},
+        {"Flags", "Zero", "0", 0, false, 0.0f},
+        {"Flags", "False", "false", 0, false, 0.0f},
+        {"Unclosed", "Inside", "unclosed section", 0, false, 0.0f},
+        {"Closed", "Inside", "closed section", 0, false, 0.0f},
+        {"ab", "c", "ab then c", 0, false, 0.0f},
+        {"a", "bc", "a then bc", 0, false, 0.0f},
+        {"Last", "Tail", "end of text", 0, false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.section + "] " + c.key);
+        EXPECT_STREQ(ini.szGetString(c.section, c.key, "(default)"), c.text ? c.text : "(default)");
+        EXPECT_EQ(ini.iGetInteger(c.section, c.key, 99), c.integer);
+        EXPECT_EQ(ini.bGetBool(c.section, c.key, true), c.boolean);
+        EXPECT_EQ(ini.fGetFloat(c.section, c.key, 9.5f), c.real);
+    }
+    // A missing key gives each default, whichever it is.
+    EXPECT_FALSE(ini.bGetBool("Flags", "Missing", false));
+    EXPECT_EQ(ini.iGetInteger("Flags", "Missing", -3), -3);
+}
+
+TEST_F(IniFile, KeysAreIndexedByTheCrcOfTheLowerCasedNames) {
+    CINIFile ini;
+    Read(ini, "[General]\nSpeed = 1\n[Other]\nSpeed = 2\n");
+    EXPECT_EQ(ini.uiGetNbEntries(), 2u);
+    EXPECT_EQ(CINIFile::uiKeyCRC("GeNeRaL", "SPEED"), uiGetCRC("general", "speed"));
+    EXPECT_EQ(ini.uiGetBucketCount(uiGetCRC("general", "speed") & 0x1FF), 1u + ((uiGetCRC("other", "speed") & 0x1FF) ==
+                                                                               (uiGetCRC("general", "speed") & 0x1FF)));
+    EXPECT_EQ(ini.uiGetNbLayers(), 2u);  // the first allocation holds two layers
+}
+
+TEST_F(IniFile, KeysWithTheSameCrcNeverAnswerForEachOther) {
+    // Two different names of equal CRC-32, and the same bytes split differently between section
+    // and key.
+    ASSERT_EQ(uiGetCRC("sec", "ecylwtxz"), uiGetCRC("sec", "epdnndzu"));
+    CINIFile ini;
+    Read(ini, "[sec]\necylwtxz = first\n[ab]\nc = split after b\n");
+    EXPECT_STREQ(ini.szGetString("sec", "ecylwtxz", "none"), "first");
+    EXPECT_STREQ(ini.szGetString("sec", "epdnndzu", "none"), "none");
+    EXPECT_STREQ(ini.szGetString("a", "bc", "none"), "none");
+    EXPECT_STREQ(ini.szGetString("ab", "c", "none"), "split after b");
+}
+
+TEST_F(IniFile, ABucketOf513KeysGrowsTheTableTwoLayersAtATime) {
+    // 513 keys of one bucket, found by their CRC.
+    const unsigned int bucket = uiGetCRC("deep", "k0") & 0x1FF;
+    std::string text = "[Deep]\n";
+    std::vector<std::string> keys;
+    for (int i = 0; keys.size() < 513; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if ((uiGetCRC("deep", key.c_str()) & 0x1FF) != bucket) continue;
+        keys.push_back(key);
+        text += key + " = " + std::to_string(i) + "\n";
+    }
+    text += "[Other]\nk0 = other\n";
+    CINIFile ini;
+    Read(ini, text, "deep.ini");
+    const unsigned int otherBucket = uiGetCRC("other", "k0") & 0x1FF;
+    EXPECT_EQ(ini.uiGetBucketCount(bucket), 513u + (otherBucket == bucket));
+    EXPECT_GE(ini.uiGetNbLayers(), ini.uiGetBucketCount(bucket));
+    EXPECT_EQ(ini.uiGetNbLayers() % 2, 0u);
+    EXPECT_LE(ini.uiGetNbLayers(), ini.uiGetBucketCount(bucket) + 1);
+    for (const std::string& key : keys)
+        EXPECT_EQ(ini.iGetInteger("deep", key.c_str(), -1), std::stoi(key.substr(1))) << key;
+    EXPECT_STREQ(ini.szGetString("other", "k0", "none"), "other");
+}
+
+TEST_F(IniFile, AMissingFileGivesEveryDefault) {
+    CINIFile ini("nowhere.ini");
+    EXPECT_FALSE(ini.bIsInitialized());
+    EXPECT_STREQ(ini.szGetString("General", "Speed", "dflt"), "dflt");
+    EXPECT_EQ(ini.iGetInteger("General", "Speed", 7), 7);
+    EXPECT_TRUE(ini.bGetBool("General", "Speed", true));
+    EXPECT_EQ(ini.fGetFloat("General", "Speed", 1.5f), 1.5f);
+}
+
+TEST_F(IniFile, ReadingAnotherFileForgetsTheFirst) {
+    CINIFile ini;
+    Read(ini, "[A]\nx = 1\n", "one.ini");
+    Read(ini, "[B]\ny = 2\n", "two.ini");
+    EXPECT_EQ(ini.iGetInteger("A", "x", -1), -1);
+    EXPECT_EQ(ini.iGetInteger("B", "y", -1), 2);
+    EXPECT_EQ(ini.uiGetNbEntries(), 1u);
+    ini.Init("nowhere.ini");
+    EXPECT_FALSE(ini.bIsInitialized());
+    EXPECT_EQ(ini.iGetInteger("B", "y", -1), -1);
+}
+
+// ---- Batch files -------------------------------------------------------------------------------
+
+// Keeps each line it is handed, up to its end.
+class LineRecorder : public CBatchFile {
+public:
+    void ParseCommandLine(char* szLine) override {
+        lines.emplace_back(szLine, std::strcspn(szLine, "\r\n"));
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(IniFile, BatchFilesHandOnEveryLineButCommentsAndBlanks) {
+    disc.Write("commands.txt",
+               "  # comment after blanks\n"
+               "// two slashes\n"
+               "/one slash\n"
+               "\n\t \r\n"
+               ";semicolon\n"
+               "\t  indented line\r\n"
+               "a # is not a comment here\n"
+               "last line without a line feed");
+    LineRecorder batch;
+    ASSERT_TRUE(batch.bExec("commands.txt"));
+    const std::vector<std::string> expected = {"/one slash", "indented line", "a # is not a comment here",
+                                               "last line without a line feed"};
+    EXPECT_EQ(batch.lines, expected);
+
+    LineRecorder missing;
+    EXPECT_FALSE(missing.bExec("nowhere.txt"));
+    EXPECT_TRUE(missing.lines.empty());
+}
+
+// ---- fctool ini --------------------------------------------------------------------------------
+
+TEST(FctoolIni, ListsEveryKeyAndReadsOneValue) {
+    TempDir dir;
+    dir.Write("game.ini", "[General]\nSpeed = 0x1F\nName = Coach\nSpeed = 3\n[Other]\nOn = True\n");
+    const std::string tool = std::string(FC_FCTOOL) + " ini " + (dir / "game.ini");
+    CommandResult all = RunCommand(tool);
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "[General]\nSpeed = 0x1F\nName = Coach\n# shadowed: Speed = 3\n\n[Other]\nOn = True\n");
+
+    CommandResult section = RunCommand(tool + " other");
+    EXPECT_EQ(section.status, 0) << section.err;
+    EXPECT_EQ(section.out, "[Other]\nOn = True\n");
+
+    CommandResult one = RunCommand(tool + " general speed");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, "string  = 0x1F\ninteger = 31\nfloat   = 31\nboolean = false\n");
+
+    CommandResult missingKey = RunCommand(tool + " General Nothing");
+    EXPECT_EQ(missingKey.status, 1);
+    EXPECT_NE(missingKey.err.find("no key Nothing in section [General]"), std::string::npos) << missingKey.err;
+
+    CommandResult missingFile = RunCommand(std::string(FC_FCTOOL) + " ini " + (dir / "none.ini"));
+    EXPECT_EQ(missingFile.status, 1);
+    EXPECT_NE(missingFile.err.find("does not exist"), std::string::npos) << missingFile.err;
+}
+
+}  // namespace
