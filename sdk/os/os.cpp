@@ -219,7 +219,8 @@ std::mutex s_timeMutex;
 bool s_fixedStep = false;
 OSTime s_timeBase = 0;          // ticks since power-on at s_realAnchor
 Clock::time_point s_realAnchor = Clock::now();
-OSTime s_calendarOffset = -1;    // ticks from 2000-01-01 to power-on; -1 = not decided yet
+OSTime s_calendarOffset = 0;     // ticks from 2000-01-01 to power-on (negative before 2000)
+bool s_calendarDecided = false;  // false until the wall clock or a fixed date sets the offset
 
 constexpr s64 kSecondsFrom1970To2000 = 946684800;
 
@@ -236,13 +237,14 @@ void Rebase() {
 }
 
 OSTime CalendarOffsetLocked() {
-    if (s_calendarOffset < 0) {
+    if (!s_calendarDecided) {
         // The wall clock's local time, as the console keeps local time.
         std::time_t now = std::time(nullptr);
         std::tm lt{};
         localtime_r(&now, &lt);
         s64 local = static_cast<s64>(now) + lt.tm_gmtoff;
         s_calendarOffset = static_cast<OSTime>(local - kSecondsFrom1970To2000) * OS_TIMER_CLOCK - NowLocked();
+        s_calendarDecided = true;
     }
     return s_calendarOffset;
 }
@@ -279,10 +281,10 @@ void OSHostAdvanceTime(OSTime ticks) {
 
 void OSHostSetTime(OSTime ticks) {
     std::lock_guard<std::mutex> lock(s_timeMutex);
-    OSTime cal = s_calendarOffset >= 0 ? s_calendarOffset + NowLocked() : -1;
+    const OSTime cal = s_calendarOffset + NowLocked();
     s_timeBase = ticks;
     s_realAnchor = Clock::now();
-    if (cal >= 0) s_calendarOffset = cal - ticks;
+    if (s_calendarDecided) s_calendarOffset = cal - ticks;
 }
 
 void OSHostSetCalendarBase(int year, int month1, int day) {
@@ -294,6 +296,7 @@ void OSHostSetCalendarBase(int year, int month1, int day) {
     OSTime t = OSCalendarTimeToTicks(&td);
     std::lock_guard<std::mutex> lock(s_timeMutex);
     s_calendarOffset = t - NowLocked();
+    s_calendarDecided = true;
 }
 
 void OSHostSleepTicks(OSTime ticks) {

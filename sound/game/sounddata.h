@@ -1,0 +1,28 @@
+// The speech and sound-name table "data/gamedata/SpeechHeader.txt": the names of the coach's
+// speech events, the variants of one line written one after another as prefix_suffix.
+#pragma once
+
+class CQVZSoundData {
+public:
+    static constexpr int MAX_SOUNDS = 2554;
+    static constexpr int NAME_SIZE = 64;
+
+    // One entry: its name.
+    char m_szName[NAME_SIZE];
+
+    // Reads the table. A missing file is reported and leaves the table empty.
+    static void Load();
+
+    // Index of the first entry whose name equals the text without regard to case, or -1.
+    static int iGetSoundID(const char* szName);
+    // The name of an entry; null for an index that is not that of an entry.
+    static const char* szGetSoundName(int iID);
+    // A random entry of the first run of entries named prefix + "_" + anything (any case); null
+    // when none.
+    static char* pcGetRndSpeechName(const char* szPrefix);
+    // The same among the entries whose names start with the prefix.
+    static char* pcGetRndSoundName(const char* szPrefix);
+
+    static CQVZSoundData m_aoSounds[MAX_SOUNDS];
+    static int m_iSoundsCount;
+};
