@@ -30,6 +30,11 @@ void RVL_NandName::SetGameNandBannerComment(const char16_t*) {}
 int RVL_Screen::ms_gxPixelFmt = 0;
 void RVL_Screen::Init() {}
 void RVL_Screen::FullScreen(bool, GXColor, bool) {}
+void RVL_Screen::SwapBuffers(unsigned char, unsigned char, unsigned char) {}
+static unsigned char s_bFontSize = 0;
+void RVL_Screen::SetFontSize(int iSize) { s_bFontSize = static_cast<unsigned char>(iSize); }
+int RVL_Screen::iGetFontSize() { return s_bFontSize; }
+int RVL_Screen::DrawMessage(int, int, GXColor, int, const char*, ...) { return 0; }
 
 void RVL_Reset::Init() {}
 void RVL_Reset::SetResetCallback(TConsoleCallback) {}

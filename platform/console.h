@@ -23,6 +23,12 @@ class RVL_Screen {
 public:
     static void Init();
     static void FullScreen(bool bBlend, GXColor oColor, bool bSwap);
+    static void SwapBuffers(unsigned char bWait, unsigned char bClear, unsigned char bDirectRetrace);
+    static void SetFontSize(int iSize);
+    static int iGetFontSize();
+    // Formats a text and draws it at (x, y) in the font size; the width of its box.
+    static int DrawMessage(int x, int y, GXColor oColor, int iSize, const char* szFormat, ...)
+        __attribute__((format(printf, 5, 6)));
     static int ms_gxPixelFmt;
 };
 

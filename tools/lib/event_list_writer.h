@@ -1,0 +1,17 @@
+// Writer of sound event lists (".bdel", the file the sound front end reads its event names from).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct EventListEntry {
+    std::string name;  // at most 35 characters
+    uint32_t id;       // an event: 0x1xxxxxxx
+    std::vector<uint32_t> dependencies;
+};
+
+// The file bytes: a count, then per event its 36-byte name, id, dependency count, a reserved word
+// and the dependency ids, all little-endian. False with a message for a name that does not fit.
+bool BuildEventList(const std::vector<EventListEntry>& events, std::vector<uint8_t>& out, std::string& error);
+// Events named after the names, with ids 0x10000001, 0x10000002, ... in order.
+std::vector<EventListEntry> NumberedEvents(const std::vector<std::string>& names);

@@ -1,0 +1,19 @@
+#include "workout/scene.h"
+
+#include <strings.h>
+
+CScene CSceneMgr::m_oScene;
+
+bool CScene::bLoad(const char*) {
+    m_poCameraCache = new MEM_DynamicArray<CCamSequence>(0, 10);
+    return m_poCameraCache != nullptr;
+}
+
+void CScene::Finish() { m_poCameraCache = nullptr; }
+
+int CScene::iFindCamera(const char* szName) {
+    if (!m_poCameraCache || !szName) return -1;
+    for (int i = 0; i < m_poCameraCache->iGetNbElem(); ++i)
+        if (strcasecmp(m_poCameraCache->poGetAt(i)->m_szName, szName) == 0) return i;
+    return -1;
+}
