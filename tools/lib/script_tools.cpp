@@ -1,0 +1,110 @@
+#include "tools/lib/script_tools.h"
+
+#include <cstdio>
+
+#include "animation/animmgr.h"
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/alloc_scope.h"
+#include "sound/game/sndsys.h"
+#include "tools/lib/game_memory.h"
+#include "workout/scene.h"
+#include "workout/script.h"
+
+namespace {
+
+constexpr int kSceneBlockSize = 0x100000;
+constexpr int kScriptBlockSize = 0x40000;
+constexpr int kSoundBlock = 19;
+
+const char* const kCommandNames[] = {"?", "start", "stop", "pause", "continue", "wait", "set", "end", "append", "next"};
+const char* const kChannelNames[] = {"-",      "animation", "speech",   "travelling", "hud", "avatar", "music",
+                                     "vscreen", "fx",        "ambience", "soundfx",    "all", "beat",   "bar"};
+const char* const kVariableNames[SVAR_COUNT] = {
+    "coach_body_look_at_camera", "coach_head_look_at_camera", "animation_blend_in_time", "animation_blend_out_time",
+    "animation_sound_amplitude", "speech_sound_amplitude",    "travelling_smooth_in_time",
+    "travelling_smooth_out_time", "music_sound_amplitude",    "hud_fade_in_time",        "hud_fade_out_time",
+    "hud_sound_amplitude",       "vscreen_sound_amplitude",   "ambience_sound_amplitude", "mix_sound_amplitude",
+    "amplitude_fade_time",       "coach_smile_weight",        "coach_sad_weight",        "coach_angry_weight",
+    "coach_weight_change_time",  "avatar_enabled",            "vscreen_enabled",         "coach_open_weight",
+    "coach_wink_weight"};
+
+// "a,b,c" of the values up to the last one that is not 0 (at least iMin of them).
+template <typename T>
+std::string List(const T* values, int count, int iMin, const char* format) {
+    int n = count;
+    while (n > iMin && values[n - 1] == 0) --n;
+    std::string s;
+    char buffer[48];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buffer, sizeof buffer, format, values[i]);
+        if (i) s += ",";
+        s += buffer;
+    }
+    return s;
+}
+
+// " name=values", unless there are none.
+void Field(std::string& s, const char* name, const std::string& values) {
+    if (!values.empty()) s += std::string(" ") + name + "=" + values;
+}
+
+}  // namespace
+
+void ToolResetScriptWorld() {
+    CPAKFileMgr::Init();
+    CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
+    CPAKFileMgr::m_bTryDiskFiles = true;
+    if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
+    CAnimMgr::Finish();
+    CSndSys::Finish();
+    CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
+    if (!gpoMB[TOOL_SCENE_BLOCK]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(TOOL_SCENE_BLOCK, kSceneBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
+    }
+    // Made here so that loading a script does not announce a new block.
+    if (!gpoMB[TOOL_SCRIPT_BLOCK]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(TOOL_SCRIPT_BLOCK, kScriptBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
+    }
+    CSceneMgr::m_oScene.Finish();
+    MemBlockReset(TOOL_SCENE_BLOCK);
+    MemBlockPush();
+    MemBlockSet(TOOL_SCENE_BLOCK);
+    CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
+    MemBlockPop();
+    CScript::Init(TOOL_SCRIPT_BLOCK);
+    CScript::Clear(true);
+}
+
+bool ToolInitScriptWorld(const std::string& discDir, std::string& error) {
+    if (!discDir.empty()) {
+        HostAllocScope host;
+        if (!DVDHostSetRoot(discDir, error)) return false;
+    }
+    ToolInitGameMemory();
+    ToolResetScriptWorld();
+    return true;
+}
+
+std::string DescribeScriptInst(const TScrInst& inst) {
+    std::string s = inst.m_iCommand >= 0 && inst.m_iCommand <= SCMD_NEXT ? kCommandNames[inst.m_iCommand] : "?";
+    s += " ";
+    s += inst.m_iChannel >= 0 && inst.m_iChannel < SCH_COUNT ? kChannelNames[inst.m_iChannel] : "?";
+    if (inst.m_iCommand == SCMD_SET) {
+        const int id = inst.m_aiArgs[0];
+        s += std::string(" var=") + (id >= 0 && id < SVAR_COUNT ? kVariableNames[id] : "?");
+        Field(s, "ints", List(inst.m_aiArgs + 1, TScrInst::NUM_ARGS - 1, 0, "%d"));
+        Field(s, "reals", List(inst.m_afArgs + 1, TScrInst::NUM_ARGS - 1, 0, "%g"));
+        return s;
+    }
+    if (inst.m_szName[0]) s += std::string(" name=\"") + inst.m_szName + "\"";
+    if (inst.m_szWaitTarget[0]) s += std::string(" target=\"") + inst.m_szWaitTarget + "\"";
+    if (inst.m_iCommand == SCMD_START || inst.m_iCommand == SCMD_APPEND)
+        s += " handles=" + List(inst.m_aiHandles, TScrInst::NUM_HANDLES, 2, "%d");
+    Field(s, "ints", List(inst.m_aiArgs, TScrInst::NUM_ARGS, 0, "%d"));
+    Field(s, "reals", List(inst.m_afArgs, TScrInst::NUM_ARGS, 0, "%g"));
+    return s;
+}

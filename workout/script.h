@@ -1,0 +1,213 @@
+// The coach script: the statement language of the coach's choreography (animations, speech,
+// camera travels, music, screen fades, variables), parsed into instruction records that the
+// runtime plays on fourteen channels.
+//
+// Statements reach the script as a whole ".mvs" file (Load, stored from slot 0) or one at a time
+// (bScriptCmd, appended after the last statement or inserted at the execution point). A
+// statement that does not parse is reported: in a file each error is shown and the load stops
+// the program once the file has been read; from code the error stops the program at once.
+// Statement text is never used as a format: callers that pass text from data pass "%s" and the
+// text.
+#pragma once
+
+#include <cstdarg>
+
+// Command codes (first word of a statement).
+enum eScriptCommand : int {
+    SCMD_NONE = 0,
+    SCMD_START = 1,
+    SCMD_STOP = 2,
+    SCMD_PAUSE = 3,
+    SCMD_CONTINUE = 4,
+    SCMD_WAIT = 5,
+    SCMD_SET = 6,
+    SCMD_END = 7,
+    SCMD_APPEND = 8,
+    SCMD_NEXT = 9,
+};
+
+// Channel codes (second word).
+enum eScriptChannel : int {
+    SCH_TIMER = 0,  // only after "wait": a timed wait
+    SCH_ANIMATION = 1,
+    SCH_SPEECH = 2,
+    SCH_TRAVELLING = 3,
+    SCH_HUD = 4,
+    SCH_AVATAR = 5,
+    SCH_MUSIC = 6,
+    SCH_VSCREEN = 7,
+    SCH_FX = 8,
+    SCH_AMBIENCE = 9,
+    SCH_SOUNDFX = 10,
+    SCH_ALL = 11,
+    SCH_BEAT = 12,  // only after "wait"
+    SCH_BAR = 13,   // only after "wait"
+    SCH_COUNT = 14,
+};
+
+// Script variables ("set"), by id.
+enum eScriptVariable : int {
+    SVAR_COACH_BODY_LOOK_AT_CAMERA = 0,
+    SVAR_COACH_HEAD_LOOK_AT_CAMERA = 1,
+    SVAR_ANIMATION_BLEND_IN_TIME = 2,
+    SVAR_ANIMATION_BLEND_OUT_TIME = 3,
+    SVAR_ANIMATION_SOUND_AMPLITUDE = 4,
+    SVAR_SPEECH_SOUND_AMPLITUDE = 5,
+    SVAR_TRAVELLING_SMOOTH_IN_TIME = 6,
+    SVAR_TRAVELLING_SMOOTH_OUT_TIME = 7,
+    SVAR_MUSIC_SOUND_AMPLITUDE = 8,
+    SVAR_HUD_FADE_IN_TIME = 9,
+    SVAR_HUD_FADE_OUT_TIME = 10,
+    SVAR_HUD_SOUND_AMPLITUDE = 11,
+    SVAR_VSCREEN_SOUND_AMPLITUDE = 12,
+    SVAR_AMBIENCE_SOUND_AMPLITUDE = 13,
+    SVAR_MIX_SOUND_AMPLITUDE = 14,
+    SVAR_AMPLITUDE_FADE_TIME = 15,
+    SVAR_COACH_SMILE_WEIGHT = 16,
+    SVAR_COACH_SAD_WEIGHT = 17,
+    SVAR_COACH_ANGRY_WEIGHT = 18,
+    SVAR_COACH_WEIGHT_CHANGE_TIME = 19,
+    SVAR_AVATAR_ENABLED = 20,
+    SVAR_VSCREEN_ENABLED = 21,
+    SVAR_COACH_OPEN_WEIGHT = 22,
+    SVAR_COACH_WINK_WEIGHT = 23,
+    SVAR_COUNT = 24,
+};
+
+// Parse errors. Codes 1 to 11 are the language's own; 12 and up refuse what does not fit the
+// script's fixed sizes.
+enum eScriptParseError : int {
+    SPE_NONE = 0,
+    SPE_INVALID_COMMAND = 1,
+    SPE_INVALID_CHANNEL = 2,
+    SPE_RESOURCE_QUOTES = 3,
+    SPE_RESOURCE_NOT_FOUND = 4,
+    SPE_INVALID_ARG_VALUE = 5,
+    SPE_INVALID_ARG = 6,
+    SPE_INVALID_VAR_VALUE = 7,
+    SPE_INVALID_VAR = 8,
+    SPE_SEMICOLON_EXPECTED = 9,
+    SPE_COMMA_EXPECTED = 10,
+    SPE_ASSIGNMENT_EXPECTED = 11,
+    SPE_TOKEN_TOO_LONG = 12,
+    SPE_PATH_TOO_LONG = 13,
+    SPE_SCRIPT_FULL = 14,
+    SPE_QUEUE_FULL = 15,
+    SPE_STATEMENT_TOO_LONG = 16,
+    SPE_COUNT = 17,
+};
+
+// One parsed statement.
+struct TScrInst {
+    static constexpr int NUM_HANDLES = 8;
+    static constexpr int NUM_ARGS = 10;
+    static constexpr int NAME_SIZE = 256;
+
+    int m_iCommand;
+    int m_iChannel;  // 0 for "set" and "end"
+    // 0: the main resource (animation, lip-sync morph, camera cache index, sound event, fade kind);
+    // 1: the secondary one (voice event, "Stop_" event, ball animation at run time).
+    int m_aiHandles[NUM_HANDLES];
+    char m_szName[NAME_SIZE];  // resource name without quotes (speech: the lip-sync path)
+    int m_aiArgs[NUM_ARGS];    // "set": slot 0 the variable, 1 to 7 integer and flag values
+    float m_afArgs[NUM_ARGS];  // "set": 1 to 7 real values
+    char m_szWaitTarget[NAME_SIZE];  // "wait animation": the animation waited for, empty for any
+    float m_fQueuedTime;  // script time when bScriptCmd added it
+    float m_fStartTime;   // -1 until the runtime executes it
+};
+
+class CScript {
+public:
+    static constexpr int MAX_INST = 256;  // the instruction ring
+    static constexpr int TOKEN_SIZE = 256;
+    static constexpr int STATEMENT_SIZE = 1024;
+    static constexpr int ERROR_MSG_SIZE = 1024;  // buffer size GetErrorMsg writes into
+    static constexpr int MAX_MIXING_ANIMS = 7;
+
+    // ---- Life (runtime) ----
+    static void Init(unsigned int uiMemBlock);
+    static void Clear(bool bFull);
+    static void Reinit(bool bFull);
+
+    // ---- Parsing ----
+    // Replaces the whole script with the statements of a script file, then Reinit(bFullReinit).
+    static void Load(const char* fileName, bool bFullReinit);
+    // Formats one statement and adds it after the last statement (bInsert false) or at the
+    // execution point (true). srcFile and srcLine name the caller in error messages. true when
+    // the statement was added.
+    static bool bScriptCmd(bool bInsert, const char* srcFile, int srcLine, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
+
+    // The message of m_eParseError into out (ERROR_MSG_SIZE bytes), with the position of the file
+    // being loaded, or srcFile and srcLine when bUseGivenPosition.
+    static void GetErrorMsg(char* out, bool bUseGivenPosition, const char* srcFile, int srcLine);
+
+    // The record of statement number iInst (kept modulo the ring).
+    static TScrInst* poGetInst(int iInst) { return &m_aoScript[((iInst % MAX_INST) + MAX_INST) % MAX_INST]; }
+
+    // ---- Parser state ----
+    static TScrInst m_aoScript[MAX_INST];
+    static int m_iNumScriptInst;  // statements added since the last load or clear
+    static char m_szParsedToken[TOKEN_SIZE];
+    static int m_iParsedLine;
+    static const char* m_pcDataEnd;
+    static int m_eParseError;
+    static char m_pcFilename[TOKEN_SIZE];
+    static int m_iTotalErrors;
+    static bool m_bSemiColonRequired;
+    static unsigned int m_uiMemBlock;
+    static float m_fPTVarAnimBlendInTime;
+    static float m_fPTVarAnimBlendOutTime;
+    static float m_fPTVarTravSmoothInTime;
+    static float m_fPTVarTravSmoothOutTime;
+    static float m_fPTVarHudFadeInTime;
+    static float m_fPTVarHudFadeOutTime;
+
+    // ---- Execution state (runtime) ----
+    static int m_iCurInst;
+    static int m_iInsertOffset;
+    static int m_iScriptState;  // 0 running, 1 waiting
+    static unsigned char m_ucWaitingChannel;
+    static float m_fWaitTime;
+    static float m_fWaitMaxTime;
+    static float m_fGlobalTime;
+    static float m_fScriptTime;
+    static bool m_bLastUpdateReturnValue;
+    static int m_aaiPendingInst[SCH_COUNT][MAX_INST];
+    static int m_aiCurPendingIdx[SCH_COUNT];
+    static int m_aiPendingInstLast[SCH_COUNT];
+
+    // ---- Parsing steps: each advances the position past what it read ----
+    // Reads the next token into m_szParsedToken. false when it is longer than TOKEN_SIZE - 1.
+    static bool ParseToken(const char** ppc);
+    static void SkipComments(const char** ppc);
+    static bool bParseCommand(const char** ppc, TScrInst* poInst);
+    static bool bParseChannel(const char** ppc, TScrInst* poInst);
+    static bool bParseResource(const char** ppc, TScrInst* poInst);
+    static bool bParseArgs(const char** ppc, TScrInst* poInst);
+    static bool bParseArgValues(const char** ppc, TScrInst* poInst);
+    static bool bParseVariable(const char** ppc, TScrInst* poInst);
+    static bool bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable);
+
+    static void DisplayErrorAndRecover(const char** ppc);
+    static void DisplayTotalErrors();
+
+private:
+    static bool bScriptCmdV(bool bInsert, const char* srcFile, int srcLine, const char* format, va_list ap);
+    // Whether the position has reached the end of the text.
+    static bool bFinished(const char* pc) { return pc >= m_pcDataEnd; }
+    static bool bFail(int eError);
+    // The parse-time variables at their defaults (start of a load, Clear).
+    static void ResetParseTimeVariables();
+    // One statement of text into the record; false on a parse error.
+    static bool bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile);
+    // The queue limit of an append: the statements numbered from iFirst to iLast - 1 are to be
+    // executed before it.
+    static bool bQueueHasRoom(int iChannel, int iFirst, int iLast, bool bRuntimeQueues);
+    // Number of the oldest statement the runtime still has to read.
+    static int iOldestLiveInst();
+    // Interrupts a wait for an insertion and returns the insertion position (runtime).
+    static int iBeginInsert();
+
+    static bool m_bErrorSetInStatement;
+};

@@ -1,0 +1,743 @@
+// Coach script: tokens, statements, resources, arguments, variables, files and error reports.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "animation/animmgr.h"
+#include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
+#include "platform/console.h"
+#include "sound/game/sndsys.h"
+#include "workout/scene.h"
+#include "workout/script.h"
+
+TScrInst CScript::m_aoScript[CScript::MAX_INST];
+int CScript::m_iNumScriptInst = 0;
+char CScript::m_szParsedToken[CScript::TOKEN_SIZE] = "";
+int CScript::m_iParsedLine = 1;
+const char* CScript::m_pcDataEnd = nullptr;
+int CScript::m_eParseError = SPE_NONE;
+char CScript::m_pcFilename[CScript::TOKEN_SIZE] = "";
+int CScript::m_iTotalErrors = 0;
+bool CScript::m_bSemiColonRequired = false;
+unsigned int CScript::m_uiMemBlock = 3;
+float CScript::m_fPTVarAnimBlendInTime = 0.3f;
+float CScript::m_fPTVarAnimBlendOutTime = 0.3f;
+float CScript::m_fPTVarTravSmoothInTime = 0.0f;
+float CScript::m_fPTVarTravSmoothOutTime = 0.0f;
+float CScript::m_fPTVarHudFadeInTime = 0.0f;
+float CScript::m_fPTVarHudFadeOutTime = 0.0f;
+bool CScript::m_bErrorSetInStatement = false;
+
+namespace {
+
+// Script files go into a block of their own, made at the first load when it does not exist.
+constexpr int kScriptBlockSize = 0x40000;
+
+constexpr const char* kAnimFolder = "data/actors/anims/";
+constexpr const char* kLipSyncFolder = "data/actors/anims/lipsync/";
+constexpr const char* kCameraFolder = "data/common/cameras/";
+
+const char* const kCommandWords[] = {nullptr, "start", "stop", "pause", "continue", "wait", "set", "end", "append", "next"};
+const char* const kChannelWords[] = {nullptr, "animation", "speech", "travelling", "hud",     "avatar", "music",
+                                     "vscreen", "fx",       "ambience", "soundfx",    "all",     "beat",   "bar"};
+
+const char* const kErrorTexts[SPE_COUNT] = {
+    "",
+    "%sInvalid command '%s'.\n",
+    "%sInvalid channel'%s'.\n",
+    "%sResource name '%s' must be between quotes \" \".\n",
+    "%sResource %s not found.\n",
+    "%sInvalid argument value '%s'.\n",
+    "%sInvalid argument '%s'.\n",
+    "%sInvalid variable value '%s'.\n",
+    "%sInvalid variable '%s'.\n",
+    "%sSemicolon ';' expected before '%s'.\n",
+    "%sComma ',' expected before '%s'.\n",
+    "%sAssignment symbol '=' expected before '%s'.\n",
+    "%sToken '%s' is longer than 255 characters.\n",
+    "%sResource path of %s is longer than the longest path allowed.\n",
+    "%sScript full before '%s': at most 256 statements wait to be executed.\n",
+    "%sQueue full before '%s': at most 256 statements wait on a channel.\n",
+    "%sStatement '%s' is longer than 1023 characters.\n",
+};
+
+// Kinds of values.
+enum eValueKind { KIND_FLAG, KIND_INT, KIND_REAL, KIND_LOOPS, KIND_MODE };
+
+struct TVarDef {
+    const char* szName;
+    int iValues;
+    eValueKind eKind;
+    float fMin, fMax;  // both 0: no range
+};
+
+const TVarDef kVariables[SVAR_COUNT] = {
+    {"coach_body_look_at_camera", 1, KIND_FLAG, 0, 0},
+    {"coach_head_look_at_camera", 1, KIND_FLAG, 0, 0},
+    {"animation_blend_in_time", 1, KIND_REAL, 0, 3600},
+    {"animation_blend_out_time", 1, KIND_REAL, 0, 3600},
+    {"animation_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"speech_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"travelling_smooth_in_time", 1, KIND_REAL, 0, 3600},
+    {"travelling_smooth_out_time", 1, KIND_REAL, 0, 3600},
+    {"music_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"hud_fade_in_time", 1, KIND_REAL, 0, 3600},
+    {"hud_fade_out_time", 1, KIND_REAL, 0, 3600},
+    {"hud_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"vscreen_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"ambience_sound_amplitude", 1, KIND_REAL, -96, 0},
+    {"mix_sound_amplitude", 7, KIND_REAL, -96, 0},
+    {"amplitude_fade_time", 1, KIND_REAL, 0, 3600},
+    {"coach_smile_weight", 1, KIND_REAL, 0, 1},
+    {"coach_sad_weight", 1, KIND_REAL, 0, 1},
+    {"coach_angry_weight", 1, KIND_REAL, 0, 1},
+    {"coach_weight_change_time", 1, KIND_REAL, 0, 3600},
+    {"avatar_enabled", 1, KIND_INT, 0, 1},
+    {"vscreen_enabled", 1, KIND_INT, 0, 1},
+    {"coach_open_weight", 1, KIND_REAL, 0, 1},
+    {"coach_wink_weight", 1, KIND_REAL, 0, 1},
+};
+
+// An argument: its name, kind and range, and the integer or real slot it goes to.
+struct TArgDef {
+    const char* szName;
+    eValueKind eKind;
+    float fMin, fMax;
+    int iSlot;
+};
+
+const TArgDef kAnimationArgs[] = {
+    {"loops", KIND_LOOPS, 0, 65535, 0},      {"blend_in_time", KIND_REAL, 0, 3600, 0},
+    {"blend_out_time", KIND_REAL, 0, 3600, 1}, {"mode", KIND_MODE, 0, 2, 1},
+    {"speed", KIND_REAL, 0.001f, 100, 2},    {"weight", KIND_REAL, 0, 1, 3},
+    {"mixing", KIND_FLAG, 0, 1, 3},          {"appar", KIND_INT, 0, 5, 4},
+    {"mirror", KIND_INT, 0, 1, 5},           {nullptr, KIND_REAL, 0, 0, 0},
+};
+const TArgDef kTravellingArgs[] = {
+    {"smooth_in_time", KIND_REAL, 0, 3600, 0}, {"smooth_out_time", KIND_REAL, 0, 3600, 1},
+    {"loop_type", KIND_INT, 0, 1, 0},          {"crossfade", KIND_INT, 0, 1, 1},
+    {nullptr, KIND_REAL, 0, 0, 0},
+};
+const TArgDef kSpeechArgs[] = {
+    {"character", KIND_REAL, 0, 3600, 0}, {"feeling", KIND_REAL, 0, 3600, 1}, {nullptr, KIND_REAL, 0, 0, 0}};
+const TArgDef kHudArgs[] = {
+    {"fade_in_time", KIND_REAL, 0, 3600, 0}, {"fade_out_time", KIND_REAL, 0, 3600, 0}, {nullptr, KIND_REAL, 0, 0, 0}};
+const TArgDef kFxArgs[] = {{"time", KIND_REAL, 0, 3600, 0}, {"r", KIND_INT, 0, 255, 0}, {"g", KIND_INT, 0, 255, 0},
+                           {"b", KIND_INT, 0, 255, 0},      {nullptr, KIND_REAL, 0, 0, 0}};
+const TArgDef kSmoothOutArgs[] = {{"smooth_out_time", KIND_REAL, 0, 3600, 1}, {nullptr, KIND_REAL, 0, 0, 0}};
+const TArgDef kSmoothInArgs[] = {{"smooth_in_time", KIND_REAL, 0, 3600, 0}, {nullptr, KIND_REAL, 0, 0, 0}};
+
+const char* const kModeWords[] = {"forward", "backward", "pingpong"};
+
+// The record a statement is parsed into before it takes its place in the ring.
+TScrInst s_oParsed;
+
+bool bIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Index of the word in the table (any case) from index 1, or -1.
+template <size_t N>
+int iLookUp(const char* const (&aszWords)[N], const char* szWord) {
+    for (size_t i = 1; i < N; ++i)
+        if (strcasecmp(aszWords[i], szWord) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+const TArgDef* poFindArg(const TArgDef* poTable, const char* szName) {
+    for (; poTable && poTable->szName; ++poTable)
+        if (strcasecmp(poTable->szName, szName) == 0) return poTable;
+    return nullptr;
+}
+
+// The leading number of the text, as the standard "%f" conversion reads it; false when there is
+// none or it is not finite.
+bool bReadNumber(const char* szText, float& fValue) {
+    return std::sscanf(szText, "%f", &fValue) == 1 && std::isfinite(fValue);
+}
+
+// Whether the number is a value of the kind within the inclusive range (not checked when both
+// bounds are 0).
+bool bValueFits(float fValue, eValueKind eKind, float fMin, float fMax) {
+    if (eKind == KIND_FLAG && fValue != 0.0f && fValue != 1.0f) return false;
+    if ((eKind == KIND_INT || eKind == KIND_LOOPS) && fValue - std::trunc(fValue) > 0.0f) return false;
+    if ((fMin != 0.0f || fMax != 0.0f) && (fValue < fMin || fValue > fMax)) return false;
+    return true;
+}
+
+// szOut = prefix + name + suffix; false when that does not fit iSize bytes.
+bool bComposePath(char* szOut, int iSize, const char* szPrefix, const char* szName, const char* szSuffix) {
+    const int n = std::snprintf(szOut, static_cast<size_t>(iSize), "%s%s%s", szPrefix, szName, szSuffix);
+    return n >= 0 && n < iSize;
+}
+
+void CopyText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
+
+// The name between the token's quotes, both double or both single, into a buffer of the token's
+// size; false for a token that is not quoted so (a quote alone, or no token, included).
+bool bUnquote(const char* szToken, char (&szName)[CScript::TOKEN_SIZE]) {
+    const size_t n = std::strlen(szToken);
+    if (n < 2 || (szToken[0] != '"' && szToken[0] != '\'') || szToken[n - 1] != szToken[0]) return false;
+    std::memcpy(szName, szToken + 1, n - 2);
+    szName[n - 2] = '\0';
+    return true;
+}
+
+// Reads the next token; tokens longer than fit are cut and flagged.
+const char* pcReadToken(const char* pc, const char* pcEnd, char (&szToken)[CScript::TOKEN_SIZE], int& iLine,
+                        bool& bTooLong) {
+    bTooLong = false;
+    while (pc < pcEnd && bIsBlank(*pc)) {
+        if (*pc == '\n') ++iLine;
+        ++pc;
+    }
+    int n = 0;
+    while (pc < pcEnd) {
+        const char c = *pc++;
+        if (n < CScript::TOKEN_SIZE - 1)
+            szToken[n++] = c;
+        else
+            bTooLong = true;
+        if (c == '=' || c == ',' || pc >= pcEnd) break;
+        const char next = *pc;
+        if (bIsBlank(next) || next == ';' || next == '=' || next == ',') break;
+    }
+    szToken[n] = '\0';
+    return pc;
+}
+
+}  // namespace
+
+void CScript::ResetParseTimeVariables() {
+    m_fPTVarAnimBlendInTime = 0.3f;
+    m_fPTVarAnimBlendOutTime = 0.3f;
+    m_fPTVarTravSmoothInTime = 0.0f;
+    m_fPTVarTravSmoothOutTime = 0.0f;
+    m_fPTVarHudFadeInTime = 0.0f;
+    m_fPTVarHudFadeOutTime = 0.0f;
+}
+
+bool CScript::bFail(int eError) {
+    m_eParseError = eError;
+    m_bErrorSetInStatement = true;
+    return false;
+}
+
+bool CScript::ParseToken(const char** ppc) {
+    bool bTooLong = false;
+    *ppc = pcReadToken(*ppc, m_pcDataEnd, m_szParsedToken, m_iParsedLine, bTooLong);
+    return !bTooLong || bFail(SPE_TOKEN_TOO_LONG);
+}
+
+void CScript::SkipComments(const char** ppc) {
+    for (;;) {
+        int iLine = m_iParsedLine;
+        bool bTooLong = false;
+        const char* pc = pcReadToken(*ppc, m_pcDataEnd, m_szParsedToken, iLine, bTooLong);
+        if (m_szParsedToken[0] == '{') {
+            while (pc < m_pcDataEnd && *pc != '}') {
+                if (*pc == '\n') ++iLine;
+                ++pc;
+            }
+            if (pc < m_pcDataEnd) ++pc;
+        } else if (m_szParsedToken[0] == '-' && m_szParsedToken[1] == '-') {
+            while (pc < m_pcDataEnd && *pc != '\n') ++pc;
+        } else {
+            return;  // the position stays before the token
+        }
+        m_iParsedLine = iLine;
+        *ppc = pc;
+    }
+}
+
+bool CScript::bParseCommand(const char** ppc, TScrInst* poInst) {
+    if (!ParseToken(ppc)) return false;
+    if (!m_szParsedToken[0]) {
+        poInst->m_iCommand = SCMD_NONE;
+        return true;
+    }
+    const int iCommand = iLookUp(kCommandWords, m_szParsedToken);
+    if (iCommand < 0) return bFail(SPE_INVALID_COMMAND);
+    poInst->m_iCommand = iCommand;
+    return true;
+}
+
+bool CScript::bParseChannel(const char** ppc, TScrInst* poInst) {
+    const char* pcWord = *ppc;
+    const int iLine = m_iParsedLine;
+    if (!ParseToken(ppc)) return false;
+    const int iCommand = poInst->m_iCommand;
+    int iChannel = iLookUp(kChannelWords, m_szParsedToken);
+    if ((iChannel == SCH_BEAT || iChannel == SCH_BAR) && iCommand != SCMD_WAIT) return bFail(SPE_INVALID_CHANNEL);
+    if (iChannel < 0) {
+        if (iCommand != SCMD_WAIT) return bFail(SPE_INVALID_CHANNEL);
+        // A timed wait: the word is its duration.
+        iChannel = SCH_TIMER;
+        *ppc = pcWord;
+        m_iParsedLine = iLine;
+    }
+    poInst->m_iChannel = iChannel;
+
+    const bool bStarts = iCommand == SCMD_START || iCommand == SCMD_APPEND;
+    int* piArgs = poInst->m_aiArgs;
+    float* pfArgs = poInst->m_afArgs;
+    switch (iChannel) {
+        case SCH_ANIMATION:
+            if (bStarts) {
+                piArgs[0] = 1;  // loops
+                piArgs[1] = 0;  // forward
+                piArgs[3] = piArgs[4] = piArgs[5] = 0;
+                for (int i = 0; i < TScrInst::NUM_ARGS; ++i) pfArgs[i] = 0.0f;
+                pfArgs[0] = m_fPTVarAnimBlendInTime;
+                pfArgs[1] = m_fPTVarAnimBlendOutTime;
+                pfArgs[2] = 1.0f;  // speed
+                pfArgs[3] = 1.0f;  // weight
+            } else if (iCommand == SCMD_WAIT) {
+                poInst->m_szWaitTarget[0] = '\0';
+            }
+            break;
+        case SCH_SPEECH:
+            if (bStarts) {
+                piArgs[0] = 1;
+                pfArgs[1] = 0.0f;
+            }
+            break;
+        case SCH_TRAVELLING:
+            if (bStarts) {
+                pfArgs[0] = m_fPTVarTravSmoothInTime;
+                pfArgs[1] = m_fPTVarTravSmoothOutTime;
+                piArgs[0] = 0;  // loop type
+                piArgs[1] = 1;  // crossfade
+            } else if (iCommand == SCMD_STOP || iCommand == SCMD_NEXT || iCommand == SCMD_PAUSE) {
+                pfArgs[1] = m_fPTVarTravSmoothOutTime;
+            } else if (iCommand == SCMD_CONTINUE) {
+                pfArgs[0] = m_fPTVarTravSmoothInTime;
+            }
+            break;
+        case SCH_HUD:
+            if (bStarts) pfArgs[0] = m_fPTVarHudFadeInTime;
+            break;
+        case SCH_FX:
+            for (int i = 0; i < TScrInst::NUM_ARGS; ++i) {
+                piArgs[i] = 0;
+                pfArgs[i] = 0.0f;
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+bool CScript::bParseResource(const char** ppc, TScrInst* poInst) {
+    if (poInst->m_iCommand != SCMD_START && poInst->m_iCommand != SCMD_APPEND) return true;
+    if (!ParseToken(ppc)) return false;
+    char szName[TOKEN_SIZE];
+    if (!bUnquote(m_szParsedToken, szName)) return bFail(SPE_RESOURCE_QUOTES);
+
+    char szPath[TScrInst::NAME_SIZE];
+    int* piHandles = poInst->m_aiHandles;
+    switch (poInst->m_iChannel) {
+        case SCH_ANIMATION: {
+            if (!bComposePath(szPath, sizeof szPath, kAnimFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
+            piHandles[0] = CAnimMgr::iLoadAnimation(szPath);
+            CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
+            if (piHandles[0] != -1) return true;
+            char szRevPath[TScrInst::NAME_SIZE];
+            if (!bComposePath(szRevPath, sizeof szRevPath, kAnimFolder, szName, "_rev"))
+                return bFail(SPE_PATH_TOO_LONG);
+            piHandles[0] = CAnimMgr::iLoadAnimation(szRevPath);
+            bComposePath(poInst->m_szName, sizeof poInst->m_szName, "", szName, "_rev");
+            if (piHandles[0] != -1) {
+                poInst->m_aiArgs[1] = 1;  // backward
+                return true;
+            }
+            scr_printf("*******************************************************************\n");
+            scr_printf("*******************************************************************\n");
+            scr_printf("*********** Animation '%s' not found\n", szPath);
+            scr_printf("*******************************************************************\n");
+            scr_printf("*******************************************************************\n");
+            return false;
+        }
+        case SCH_SPEECH:
+            if (!bComposePath(szPath, sizeof szPath, kLipSyncFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
+            CopyText(poInst->m_szName, sizeof poInst->m_szName, szPath);
+            piHandles[0] = CAnimMgr::iLoadMorph(szPath);  // none: the coach speaks without lip movement
+            piHandles[1] = static_cast<int>(CSndSys::GetEventID(szName));
+            return piHandles[1] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
+        case SCH_TRAVELLING: {
+            if (!bComposePath(szPath, sizeof szPath, kCameraFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
+            const size_t iLength = std::strlen(szPath);
+            if (iLength > 4 && szPath[iLength - 4] != '.' &&
+                !bComposePath(szPath, sizeof szPath, kCameraFolder, szName, ".cam"))
+                return bFail(SPE_PATH_TOO_LONG);
+            // A longer path would not fit the camera path's name and would never be found again.
+            if (std::strlen(szPath) >= static_cast<size_t>(CCamSequence::NAME_SIZE)) return bFail(SPE_PATH_TOO_LONG);
+            CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
+            CScene* poScene = CSceneMgr::poGetScene();
+            MEM_DynamicArray<CCamSequence>* poCache = poScene ? poScene->m_poCameraCache : nullptr;
+            if (!poCache) return bFail(SPE_RESOURCE_NOT_FOUND);
+            piHandles[0] = poScene->iFindCamera(szPath);
+            if (piHandles[0] != -1) return true;
+            piHandles[0] = poCache->iAdd(CCamSequence());
+            if (piHandles[0] < 0) return bFail(SPE_RESOURCE_NOT_FOUND);
+            return CAnimCamera::bImportSequence(szPath, poCache->poGetAt(piHandles[0]), 1.0f) ||
+                   bFail(SPE_RESOURCE_NOT_FOUND);
+        }
+        case SCH_MUSIC:
+        case SCH_AMBIENCE:
+        case SCH_SOUNDFX: {
+            piHandles[0] = static_cast<int>(CSndSys::GetEventID(szName));
+            char szStop[TOKEN_SIZE + 8];
+            std::snprintf(szStop, sizeof szStop, "Stop_%s", szName);
+            piHandles[1] = static_cast<int>(CSndSys::GetEventID(szStop));
+            return piHandles[0] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
+        }
+        case SCH_FX:
+            if (strcasecmp(szName, "fade_in") == 0)
+                piHandles[0] = 0;
+            else if (strcasecmp(szName, "fade_out") == 0)
+                piHandles[0] = 1;
+            else
+                return bFail(SPE_RESOURCE_NOT_FOUND);
+            return true;
+        default:
+            return false;  // nothing to start on this channel
+    }
+}
+
+bool CScript::bParseArgs(const char** ppc, TScrInst* poInst) {
+    for (;;) {
+        if (!ParseToken(ppc)) return false;
+        if (!m_szParsedToken[0] || std::strcmp(m_szParsedToken, ";") == 0) return true;
+        if (!bParseArgValues(ppc, poInst)) return false;
+    }
+}
+
+bool CScript::bParseArgValues(const char** ppc, TScrInst* poInst) {
+    const int iCommand = poInst->m_iCommand;
+    const int iChannel = poInst->m_iChannel;
+    const bool bStarts = iCommand == SCMD_START || iCommand == SCMD_APPEND;
+
+    if (iCommand == SCMD_WAIT) {
+        if (iChannel == SCH_TIMER) {
+            float fSeconds = 0.0f;
+            if (!bReadNumber(m_szParsedToken, fSeconds)) return bFail(SPE_INVALID_ARG_VALUE);
+            poInst->m_afArgs[0] = fSeconds;
+            return true;
+        }
+        if (iChannel == SCH_ANIMATION) {
+            return bUnquote(m_szParsedToken, poInst->m_szWaitTarget) || bFail(SPE_RESOURCE_QUOTES);
+        }
+        return bFail(SPE_ASSIGNMENT_EXPECTED);
+    }
+
+    // The arguments this statement takes; null: every token is skipped.
+    const TArgDef* poTable = nullptr;
+    if (bStarts) {
+        switch (iChannel) {
+            case SCH_ANIMATION: poTable = kAnimationArgs; break;
+            case SCH_TRAVELLING: poTable = kTravellingArgs; break;
+            case SCH_SPEECH: poTable = kSpeechArgs; break;
+            case SCH_HUD: poTable = kHudArgs; break;
+            case SCH_FX: poTable = kFxArgs; break;
+            default: break;
+        }
+    } else if (iChannel == SCH_TRAVELLING) {
+        poTable = iCommand == SCMD_CONTINUE ? kSmoothInArgs : kSmoothOutArgs;
+    }
+    if (!poTable) return true;
+    const TArgDef* poArg = poFindArg(poTable, m_szParsedToken);
+    if (!poArg) return bStarts && iChannel == SCH_FX ? true : bFail(SPE_INVALID_ARG);
+
+    if (!ParseToken(ppc)) return false;
+    if (std::strcmp(m_szParsedToken, "=") != 0) return bFail(SPE_ASSIGNMENT_EXPECTED);
+    if (!ParseToken(ppc)) return false;
+
+    if (poArg->eKind == KIND_LOOPS && strcasecmp(m_szParsedToken, "forever") == 0) {
+        poInst->m_aiArgs[poArg->iSlot] = -1;
+        return true;
+    }
+    if (poArg->eKind == KIND_MODE) {
+        for (int i = 0; i < 3; ++i) {
+            if (strcasecmp(m_szParsedToken, kModeWords[i]) == 0) {
+                poInst->m_aiArgs[poArg->iSlot] = i;
+                return true;
+            }
+        }
+        return bFail(SPE_INVALID_ARG_VALUE);
+    }
+    float fValue = 0.0f;
+    if (!bReadNumber(m_szParsedToken, fValue) || !bValueFits(fValue, poArg->eKind, poArg->fMin, poArg->fMax))
+        return bFail(SPE_INVALID_ARG_VALUE);
+    if (poArg->eKind == KIND_REAL)
+        poInst->m_afArgs[poArg->iSlot] = fValue;
+    else
+        poInst->m_aiArgs[poArg->iSlot] = static_cast<int>(std::trunc(fValue));
+    return true;
+}
+
+bool CScript::bParseVariable(const char** ppc, TScrInst* poInst) {
+    if (!ParseToken(ppc)) return false;
+    int iVariable = -1;
+    for (int i = 0; i < SVAR_COUNT && iVariable < 0; ++i)
+        if (strcasecmp(kVariables[i].szName, m_szParsedToken) == 0) iVariable = i;
+    if (iVariable < 0) return bFail(SPE_INVALID_VAR);
+    if (!ParseToken(ppc)) return false;
+    if (std::strcmp(m_szParsedToken, "=") != 0) return bFail(SPE_ASSIGNMENT_EXPECTED);
+    poInst->m_iChannel = 0;
+    poInst->m_aiArgs[0] = iVariable;
+    if (!bParseVarValues(ppc, poInst, iVariable)) return false;
+    // A statement sets one variable: in a file ";" must follow, from code the rest is ignored.
+    if (!m_bSemiColonRequired) {
+        bool bTooLong = false;
+        *ppc = pcReadToken(*ppc, m_pcDataEnd, m_szParsedToken, m_iParsedLine, bTooLong);
+        return true;
+    }
+    if (!ParseToken(ppc)) return false;
+    return std::strcmp(m_szParsedToken, ";") == 0 || bFail(SPE_SEMICOLON_EXPECTED);
+}
+
+bool CScript::bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable) {
+    const TVarDef& oVar = kVariables[iVariable];
+    for (int i = 0; i < oVar.iValues; ++i) {
+        if (i > 0) {
+            if (!ParseToken(ppc)) return false;
+            if (std::strcmp(m_szParsedToken, ",") != 0) return bFail(SPE_COMMA_EXPECTED);
+        }
+        if (!ParseToken(ppc)) return false;
+        float fValue = 0.0f;
+        if (!bReadNumber(m_szParsedToken, fValue) || !bValueFits(fValue, oVar.eKind, oVar.fMin, oVar.fMax))
+            return bFail(SPE_INVALID_VAR_VALUE);
+        if (oVar.eKind == KIND_REAL)
+            poInst->m_afArgs[1 + i] = fValue;
+        else
+            poInst->m_aiArgs[1 + i] = static_cast<int>(std::trunc(fValue));
+    }
+    // Parse-time variables act on the statements parsed after this one.
+    const float fValue = poInst->m_afArgs[1];
+    switch (iVariable) {
+        case SVAR_ANIMATION_BLEND_IN_TIME: m_fPTVarAnimBlendInTime = fValue; break;
+        case SVAR_ANIMATION_BLEND_OUT_TIME: m_fPTVarAnimBlendOutTime = fValue; break;
+        case SVAR_TRAVELLING_SMOOTH_IN_TIME: m_fPTVarTravSmoothInTime = fValue; break;
+        case SVAR_TRAVELLING_SMOOTH_OUT_TIME: m_fPTVarTravSmoothOutTime = fValue; break;
+        case SVAR_HUD_FADE_IN_TIME: m_fPTVarHudFadeInTime = fValue; break;
+        case SVAR_HUD_FADE_OUT_TIME: m_fPTVarHudFadeOutTime = fValue; break;
+        default: break;
+    }
+    return true;
+}
+
+bool CScript::bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile) {
+    if (poInst->m_iCommand == SCMD_END) {
+        if (!bFromFile) return true;
+        if (!ParseToken(ppc)) return false;
+        return std::strcmp(m_szParsedToken, ";") == 0 || bFail(SPE_SEMICOLON_EXPECTED);
+    }
+    if (poInst->m_iCommand == SCMD_SET) return bParseVariable(ppc, poInst);
+    return bParseChannel(ppc, poInst) && bParseResource(ppc, poInst) && bParseArgs(ppc, poInst);
+}
+
+void CScript::GetErrorMsg(char* out, bool bUseGivenPosition, const char* srcFile, int srcLine) {
+    if (!out) return;
+    out[0] = '\0';
+    if (m_eParseError <= SPE_NONE || m_eParseError >= SPE_COUNT) return;
+    char szPrefix[TOKEN_SIZE + 64];
+    std::snprintf(szPrefix, sizeof szPrefix, "Parse error in %s, line %d: ",
+                  bUseGivenPosition ? (srcFile ? srcFile : "") : m_pcFilename,
+                  bUseGivenPosition ? srcLine : m_iParsedLine);
+    std::snprintf(out, ERROR_MSG_SIZE, kErrorTexts[m_eParseError], szPrefix, m_szParsedToken);
+}
+
+void CScript::DisplayErrorAndRecover(const char** ppc) {
+    char szMessage[ERROR_MSG_SIZE];
+    GetErrorMsg(szMessage, false, nullptr, 0);
+    scr_printf("%s", szMessage);
+    const int iFontSize = RVL_Screen::iGetFontSize();
+    RVL_Screen::DrawMessage(0, 15 * m_iTotalErrors, GXColor{0, 0, 0, 0}, 1, "%s", szMessage);
+    RVL_Screen::SetFontSize(iFontSize);
+    ++m_iTotalErrors;
+    // Resume after the next ";".
+    while (std::strcmp(m_szParsedToken, ";") != 0 && !bFinished(*ppc)) {
+        bool bTooLong = false;
+        *ppc = pcReadToken(*ppc, m_pcDataEnd, m_szParsedToken, m_iParsedLine, bTooLong);
+    }
+}
+
+void CScript::DisplayTotalErrors() {
+    if (m_iTotalErrors <= 0) {
+        scr_printf("%s : Ok!\n", m_pcFilename);
+        return;
+    }
+    char szMessage[ERROR_MSG_SIZE];
+    std::snprintf(szMessage, sizeof szMessage, "%d parse errors found in %s: Stopping execution.\n", m_iTotalErrors,
+                  m_pcFilename);
+    const int iFontSize = RVL_Screen::iGetFontSize();
+    RVL_Screen::DrawMessage(0, 15 * (m_iTotalErrors + 1), GXColor{0, 0, 0, 0}, 1, "%s", szMessage);
+    RVL_Screen::SetFontSize(iFontSize);
+    RVL_Screen::SwapBuffers(1, 0, 0);
+    error_expanded(ERR_FILE, __LINE__, "%s", szMessage);
+}
+
+void CScript::Load(const char* fileName, bool bFullReinit) {
+    m_iNumScriptInst = 0;
+    m_iParsedLine = 1;
+    m_bSemiColonRequired = true;
+    const char* szName = fileName ? fileName : "";
+
+    const int iBlock = static_cast<int>(m_uiMemBlock);
+    if (iBlock >= 0 && iBlock < MEM_BLOCK_COUNT && !gpoMB[iBlock])
+        MemBlockInit(iBlock, kScriptBlockSize, "SCRIPT_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
+    CMFile* poFile = nullptr;
+    if (iBlock >= 0 && iBlock < MEM_BLOCK_COUNT && gpoMB[iBlock]) {
+        CPAKFileMgr::Invalidate(iBlock);
+        MemBlockReset(iBlock);
+        const int iArchiveBlock = CPAKFileMgr::m_iMemBlock;
+        CPAKFileMgr::m_iMemBlock = iBlock;
+        poFile = CPAKFileMgr::poLoad(szName);
+        CPAKFileMgr::m_iMemBlock = iArchiveBlock;
+    }
+    // Without a file, or with an empty one, the script is empty; the runtime must not go on with
+    // the statements of the previous script.
+    if (!poFile) {
+        Reinit(bFullReinit);
+        error_expanded(ERR_FILE, __LINE__, "Can't load script file %s.\n", szName);
+        return;
+    }
+    const char* pcText = static_cast<const char*>(poFile->pGetPointer());
+    const int iSize = poFile->iSize();
+    if (iSize <= 0 || !pcText) {
+        poFile->Close();
+        Reinit(bFullReinit);
+        return;
+    }
+
+    CopyText(m_pcFilename, sizeof m_pcFilename, szName);
+    m_iTotalErrors = 0;
+    ResetParseTimeVariables();
+
+    const char* pc = pcText;
+    m_pcDataEnd = pcText + iSize;
+    while (!bFinished(pc)) {
+        SkipComments(&pc);
+        std::memset(&s_oParsed, 0, sizeof s_oParsed);
+        m_bErrorSetInStatement = false;
+        if (!bParseCommand(&pc, &s_oParsed)) {
+            DisplayErrorAndRecover(&pc);
+            continue;
+        }
+        if (s_oParsed.m_iCommand == SCMD_NONE || bFinished(pc)) break;  // a last lone word is dropped
+        // A file is stored from slot 0 and never wraps.
+        if (m_iNumScriptInst >= MAX_INST) {
+            bFail(SPE_SCRIPT_FULL);
+            DisplayErrorAndRecover(&pc);
+            continue;
+        }
+        if (!bParseStatement(&pc, &s_oParsed, true)) {
+            DisplayErrorAndRecover(&pc);
+            continue;
+        }
+        s_oParsed.m_fQueuedTime = m_fGlobalTime;
+        s_oParsed.m_fStartTime = -1.0f;
+        m_aoScript[m_iNumScriptInst++] = s_oParsed;
+        if (s_oParsed.m_iCommand == SCMD_END) break;  // the rest of the file is not read
+    }
+    poFile->Close();
+
+    Reinit(bFullReinit);
+    DisplayTotalErrors();
+}
+
+int CScript::iOldestLiveInst() {
+    int iOldest = m_iCurInst;
+    for (int iChannel = 0; iChannel < SCH_COUNT; ++iChannel) {
+        // Entries after the current one have not been started: their records are still read.
+        for (int i = m_aiCurPendingIdx[iChannel] + 1; i <= m_aiPendingInstLast[iChannel] && i < MAX_INST; ++i)
+            if (i >= 0 && m_aaiPendingInst[iChannel][i] < iOldest) iOldest = m_aaiPendingInst[iChannel][i];
+    }
+    return iOldest;
+}
+
+bool CScript::bQueueHasRoom(int iChannel, int iFirst, int iLast, bool bRuntimeQueues) {
+    // At most: the entries the queue holds now, every append still to come, and this one.
+    int iEntries = bRuntimeQueues ? m_aiPendingInstLast[iChannel] + 1 : 0;
+    for (int i = iFirst; i < iLast; ++i) {
+        const TScrInst* poInst = poGetInst(i);
+        if (poInst->m_iChannel == iChannel && poInst->m_iCommand == SCMD_APPEND) ++iEntries;
+    }
+    return iEntries + 1 <= MAX_INST;
+}
+
+bool CScript::bScriptCmd(bool bInsert, const char* srcFile, int srcLine, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    const bool bAdded = bScriptCmdV(bInsert, srcFile, srcLine, format, ap);
+    va_end(ap);
+    return bAdded;
+}
+
+bool CScript::bScriptCmdV(bool bInsert, const char* srcFile, int srcLine, const char* format, va_list ap) {
+    char szText[STATEMENT_SIZE];
+    const int n = std::vsnprintf(szText, sizeof szText, format ? format : "", ap);
+    m_bSemiColonRequired = false;
+    m_bErrorSetInStatement = false;
+    std::memset(&s_oParsed, 0, sizeof s_oParsed);
+
+    bool bParsed = false;
+    bool bReport = true;
+    if (n < 0 || n >= STATEMENT_SIZE) {
+        CopyText(m_szParsedToken, sizeof m_szParsedToken, n < 0 ? "" : szText);
+        bFail(SPE_STATEMENT_TOO_LONG);
+    } else if (m_iNumScriptInst - iOldestLiveInst() >= MAX_INST) {
+        CopyText(m_szParsedToken, sizeof m_szParsedToken, szText);
+        bFail(SPE_SCRIPT_FULL);
+    } else {
+        const char* pc = szText;
+        m_pcDataEnd = szText + n;
+        SkipComments(&pc);
+        if (bParseCommand(&pc, &s_oParsed)) {
+            if (s_oParsed.m_iCommand == SCMD_NONE) {
+                bFail(SPE_INVALID_COMMAND);  // no statement at all
+            } else if (s_oParsed.m_iCommand == SCMD_END) {
+                warning_expanded(ERR_FILE, __LINE__, "Script command 'end' ignored (%s, line %d).\n",
+                                 srcFile ? srcFile : "", srcLine);
+                return false;
+            } else if (s_oParsed.m_iCommand == SCMD_SET) {
+                bParsed = bParseVariable(&pc, &s_oParsed);
+            } else if (bParseChannel(&pc, &s_oParsed)) {
+                // A missing animation has already shown its banner.
+                if (!bParseResource(&pc, &s_oParsed))
+                    bReport = s_oParsed.m_iChannel != SCH_ANIMATION || m_bErrorSetInStatement;
+                else
+                    bParsed = bParseArgs(&pc, &s_oParsed);
+            }
+        }
+        if (bParsed && s_oParsed.m_iCommand == SCMD_APPEND &&
+            !bQueueHasRoom(s_oParsed.m_iChannel, m_iCurInst, m_iNumScriptInst, true)) {
+            CopyText(m_szParsedToken, sizeof m_szParsedToken, szText);
+            bParsed = bFail(SPE_QUEUE_FULL);
+        }
+    }
+    if (!bParsed) {
+        if (bReport) {
+            char szMessage[ERROR_MSG_SIZE];
+            GetErrorMsg(szMessage, true, srcFile, srcLine);
+            error_expanded(ERR_FILE, __LINE__, "%s", szMessage);
+        }
+        return false;
+    }
+
+    s_oParsed.m_fQueuedTime = m_fGlobalTime;
+    s_oParsed.m_fStartTime = -1.0f;
+    if (bInsert) {
+        const int iPosition = iBeginInsert();
+        for (int i = m_iNumScriptInst; i > iPosition; --i) *poGetInst(i) = *poGetInst(i - 1);
+        *poGetInst(iPosition) = s_oParsed;
+        ++m_iInsertOffset;
+    } else {
+        *poGetInst(m_iNumScriptInst) = s_oParsed;
+    }
+    ++m_iNumScriptInst;
+    return true;
+}
