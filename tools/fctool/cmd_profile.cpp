@@ -1,0 +1,184 @@
+// fctool profile: prints the fields of a profile slot file, or writes a new profile's image.
+// The password is never printed: only whether the profile asks for one.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "tools/fctool/command.h"
+#include "workout/profile.h"
+#include "workout/profile_image.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: fctool profile FILE | fctool profile --new OUT [--name NAME]\n");
+    return 2;
+}
+
+const char* szYesNo(unsigned char b) { return b ? "yes" : "no"; }
+
+void PrintDate(const TDatetime& d) {
+    std::printf("%04u-%02u-%02u %02u:%02u:%02u", d.m_usYear, d.m_usMonth, d.m_usDay, d.m_usHour, d.m_usMinute,
+                d.m_usSecond);
+}
+
+void PrintFloats(const float* af, int n) {
+    for (int i = 0; i < n; ++i) std::printf("%s%g", i ? " " : "", static_cast<double>(af[i]));
+}
+
+void PrintProfile(CProfile& p) {
+    std::printf("name: \"%s\"\n", p.m_szName);
+    std::printf("gender: %d\n", p.m_iGender);
+    std::printf("height: %.2f in\n", static_cast<double>(p.m_fHeight));
+    std::printf("target weight: %.2f lb\n", static_cast<double>(p.m_fTargetWeight));
+    std::printf("birth: year %d, month %d, day %d\n", p.m_iBirthYear, p.m_iBirthMonth, p.m_iBirthDay);
+    std::printf("activity level: %d\n", p.m_iActivityLevel);
+    std::printf("weight-loss goal: %d\n", p.m_iWeightLossGoal);
+    std::printf("long-term goal: %d (body part %d, program %d)\n", p.m_iLongTermGoal, p.m_iLongTermGoalPart,
+                p.m_iLongTermGoalProgram);
+    std::printf("week plan (Sunday first, quarter hours):");
+    for (int iDay : p.m_aiWeekPlan) std::printf(" %d", iDay);
+    std::printf("\nworkout days generated: %s, plan day %d\n", szYesNo(p.m_bWorkoutDaysGenerated), p.m_iPlanDay);
+    std::printf("start feel answer: %d\n", p.m_iStartFeelAnswer);
+
+    const CCalendar& c = p.m_oCalendar;
+    std::printf("calendar: %u entries, write index %u\n", c.m_uiNumValid, c.m_uiIndex);
+    for (unsigned int i = 0; i < c.m_uiNumValid; ++i) {
+        const CalendarWorkout& e = c.m_aoWorkouts[i];
+        int y = 0, m = 0, d = 0;
+        if (e.iDate > 0) GetDateOfJulianDay(e.iDate, &y, &m, &d);
+        std::printf("  [%u] day %d (%04d-%02d-%02d) length %u focus %d special", i, e.iDate, y, m, d,
+                    e.ucDuration, e.eWorkoutWhim);
+        for (unsigned char b : e.abSpecialWO) std::printf(" %u", b);
+        std::printf("\n");
+    }
+
+    std::printf("history: %d records in use, %d ever\n", p.m_iNumWorkouts, p.m_iTotalWorkouts);
+    for (int i = 0; i < p.m_iNumWorkouts; ++i) {
+        const TOneWorkout& w = p.m_aoHistory[i];
+        std::printf("  [%d] ", i);
+        PrintDate(w.m_oDate);
+        std::printf(" length %d min%s type %d performance %g calories %g distance %g weight %g\n", w.m_iLength,
+                    w.m_bOutsideActivity ? " outside activity" : "", w.m_iActivityType,
+                    static_cast<double>(w.m_fPerformance), static_cast<double>(w.m_fCalories),
+                    static_cast<double>(w.m_fMetersRun), static_cast<double>(w.m_fWeightLifted));
+        std::printf("      seconds ");
+        PrintFloats(w.m_afSeconds, PROFILE_NUM_GOAL_AREAS);
+        std::printf(" | feel ");
+        PrintFloats(w.m_afFeel, PROFILE_NUM_GOAL_AREAS);
+        std::printf(" | difficulty ");
+        PrintFloats(w.m_afDifficulty, PROFILE_NUM_GOAL_AREAS);
+        std::printf(" | areas ");
+        PrintFloats(w.m_afAreaPerformance, PROFILE_NUM_BODY_AREAS);
+        std::printf("\n");
+    }
+
+    std::printf("physical challenges: %d entries in use, %d ever; latest weight %d lb\n", p.m_iNumPhysChal,
+                p.m_iTotalPhysChal, p.poGetMostRecentFitnessEval()->m_iWeight);
+    for (int i = 0; i < p.m_iNumPhysChal; ++i) {
+        const TOnePhysChal& e = p.m_aoPhysChal[i];
+        std::printf("  [%d] ", i);
+        PrintDate(e.m_oDate);
+        std::printf(" readings %d %d weight %d lb values", e.m_iFirstReading, e.m_iSecondReading, e.m_iWeight);
+        for (int v : e.m_aiValues) std::printf(" %d", v);
+        std::printf(" results %d %d %d %d performance %g\n", e.m_iUpperBodyResult, e.m_iLowerBodyResult,
+                    e.m_iCoreResult, e.m_iDanceYogaResult, static_cast<double>(e.m_fResult));
+    }
+
+    int iPerformed = 0, iHelped = 0, iExcluded = 0;
+    for (int i = 0; i < PROFILE_MAX_EXERCISES; ++i) {
+        iPerformed += p.m_aucExerciseFlags[i] & 1;
+        iHelped += (p.m_aucExerciseFlags[i] >> 1) ? 1 : 0;
+        iExcluded += p.m_abExcludedExercises[i] ? 1 : 0;
+    }
+    std::printf("exercises: %d performed, %d with help, %d excluded\n", iPerformed, iHelped, iExcluded);
+    std::printf("equipment: heart monitor %s, stability ball %s, step %s, hand weights %s\n",
+                szYesNo(p.m_bHeartMonitor), szYesNo(p.m_bStabilityBall), szYesNo(p.m_bStep),
+                szYesNo(p.m_bHandWeights));
+    std::printf("volumes: music %d, voice %d, effects %d\n", p.m_iMusicVolume, p.m_iVoiceVolume, p.m_iEffectsVolume);
+    std::printf("password: %s\n", p.m_bHasPassword ? "set" : "not set");
+    std::printf("unit system: %d (%s)\n", p.m_iMetricalSystem, p.m_iMetricalSystem ? "imperial" : "metric");
+    std::printf("workouts per focus:");
+    for (int n : p.m_aiWorkoutsPerFocus) std::printf(" %d", n);
+    std::printf("\nmilestones: first %g, second %g\n", static_cast<double>(p.m_fFirstMilestone),
+                static_cast<double>(p.m_fSecondMilestone));
+}
+
+int Show(const char* szPath) {
+    FILE* f = std::fopen(szPath, "rb");
+    if (!f) {
+        std::fprintf(stderr, "fctool profile: cannot open %s: %s\n", szPath, std::strerror(errno));
+        return 1;
+    }
+    // One byte more than an image, so that a longer file is seen as such.
+    std::vector<unsigned char> image(PROFILE_IMAGE_SIZE + 1);
+    const size_t size = std::fread(image.data(), 1, image.size(), f);
+    const bool bReadError = std::ferror(f) != 0;
+    std::fclose(f);
+    if (bReadError) {
+        std::fprintf(stderr, "fctool profile: cannot read %s\n", szPath);
+        return 1;
+    }
+    std::unique_ptr<CProfile> poProfile(new CProfile);
+    std::string reason;
+    if (!bReadProfileImage(image.data(), size, poProfile.get(), &reason)) {
+        std::fprintf(stderr, "fctool profile: %s is not a usable profile: %s\n", szPath, reason.c_str());
+        return 1;
+    }
+    PrintProfile(*poProfile);
+    return 0;
+}
+
+int WriteNew(const char* szPath, const char* szName) {
+    std::unique_ptr<CProfile> poProfile(new CProfile);
+    if (szName) {
+        if (std::strlen(szName) >= sizeof poProfile->m_szName) {
+            std::fprintf(stderr, "fctool profile: the name is longer than %zu bytes\n",
+                         sizeof poProfile->m_szName - 1);
+            return 2;
+        }
+        std::strcpy(poProfile->m_szName, szName);
+    }
+    std::vector<unsigned char> image(PROFILE_IMAGE_SIZE);
+    WriteProfileImage(*poProfile, image.data());
+    FILE* f = std::fopen(szPath, "wb");
+    if (!f) {
+        std::fprintf(stderr, "fctool profile: cannot create %s: %s\n", szPath, std::strerror(errno));
+        return 1;
+    }
+    const bool bWritten = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    if (std::fclose(f) != 0 || !bWritten) {
+        std::fprintf(stderr, "fctool profile: cannot write %s\n", szPath);
+        std::remove(szPath);
+        return 1;
+    }
+    return 0;
+}
+
+int RunProfile(int argc, char** argv) {
+    const char* szNew = nullptr;
+    const char* szName = nullptr;
+    const char* szFile = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--new")) {
+            if (++i >= argc || szNew) return Usage();
+            szNew = argv[i];
+        } else if (!std::strcmp(argv[i], "--name")) {
+            if (++i >= argc || szName) return Usage();
+            szName = argv[i];
+        } else {
+            if (szFile) return Usage();
+            szFile = argv[i];
+        }
+    }
+    if (szNew && !szFile) return WriteNew(szNew, szName);
+    if (szFile && !szNew && !szName) return Show(szFile);
+    return Usage();
+}
+
+}  // namespace
+
+FCTOOL_COMMAND(profile, "profile", "FILE | --new OUT [--name NAME]   print a profile slot file, or write a new profile",
+               RunProfile);

@@ -1,0 +1,3 @@
+#include "workout/game.h"
+
+CProfile CGame::m_oCurrentProfile;
