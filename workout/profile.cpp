@@ -1,6 +1,7 @@
 #include "workout/profile.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -219,11 +220,14 @@ TOnePhysChal* CProfile::poGetMostRecentFitnessEval() {
 }
 
 int CProfile::iExerciseIndex(const CExercise* poExercise) {
-    if (!poExercise || !CExerciseDB::m_poExercises) return -1;
-    const long lIndex = poExercise - CExerciseDB::m_poExercises;
+    // Addresses compared as numbers: the record may lie outside the database's table.
+    const uintptr_t uiRecord = reinterpret_cast<uintptr_t>(poExercise);
+    const uintptr_t uiTable = reinterpret_cast<uintptr_t>(CExerciseDB::m_poExercises);
+    if (!poExercise || !uiTable || uiRecord < uiTable || (uiRecord - uiTable) % sizeof(CExercise) != 0) return -1;
+    const uintptr_t uiIndex = (uiRecord - uiTable) / sizeof(CExercise);
     const int iTables = CExerciseDB::m_iNumExercises < PROFILE_MAX_EXERCISES ? CExerciseDB::m_iNumExercises
                                                                              : PROFILE_MAX_EXERCISES;
-    return lIndex >= 0 && lIndex < iTables ? static_cast<int>(lIndex) : -1;
+    return uiIndex < static_cast<uintptr_t>(iTables < 0 ? 0 : iTables) ? static_cast<int>(uiIndex) : -1;
 }
 
 void CProfile::CopyExerciseHistory(unsigned char* pucOut) {

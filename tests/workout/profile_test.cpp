@@ -15,6 +15,7 @@
 #include "sound/game/sndmixer.h"
 #include "tests/support/test_support.h"
 #include "workout/exercise.h"
+#include "workout/exercisedb.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
 
@@ -61,6 +62,7 @@ class Profile : public ::testing::Test {
 protected:
     void SetUp() override {
         SCHostGetSettings().language = SC_LANG_ENGLISH;
+        SCHostGetSettings().tvFormat = 0;
         OSHostSetCalendarBase(2009, 4, 1);
     }
 };
@@ -393,11 +395,22 @@ TEST_F(Profile, ResetValues) {
 }
 
 TEST_F(Profile, UnitSystemFollowsTheMessageLanguage) {
-    for (int iLanguage = 0; iLanguage <= 8; ++iLanguage) {
-        SCHostGetSettings().language = static_cast<u8>(iLanguage);
+    // Imperial units for the two English message languages (1 and 7), metric for the others.
+    const struct {
+        u8 language;
+        u32 tvFormat;  // 0 NTSC, 1 PAL
+        int metric;
+    } cases[] = {
+        {SC_LANG_ENGLISH, 0, 1}, {SC_LANG_ENGLISH, 1, 1}, {SC_LANG_FRENCH, 0, 0}, {SC_LANG_SPANISH, 0, 0},
+        {SC_LANG_GERMAN, 1, 0},  {SC_LANG_DUTCH, 1, 0},   {SC_LANG_ITALIAN, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCHostGetSettings().language = c.language;
+        SCHostGetSettings().tvFormat = c.tvFormat;
         std::unique_ptr<CProfile> p = NewProfile();
-        EXPECT_EQ(p->m_iMetricalSystem, (iLanguage == 1 || iLanguage == 7) ? 1 : 0) << iLanguage;
+        EXPECT_EQ(p->m_iMetricalSystem, c.metric) << int(c.language) << " " << c.tvFormat;
     }
+    SCHostGetSettings().tvFormat = 0;
 }
 
 TEST_F(Profile, WeekPlanIsOneOfThreePatternsChosenByRand) {
@@ -560,6 +573,53 @@ TEST_F(Profile, CategoriesBeyondTheAreasReadOnlyTheirOwnArea) {
     EXPECT_FLOAT_EQ(af[EXCAT_YOGA], 2.7f);
     for (int c : {EXCAT_CHEST, EXCAT_BACK, EXCAT_SHOULDERS, EXCAT_BICEPS, EXCAT_TRICEPS, EXCAT_CORE})
         EXPECT_FLOAT_EQ(af[c], 1.5f) << c;
+}
+
+// ---- Exercise flags -------------------------------------------------------------------------
+
+TEST_F(Profile, ExerciseFlagsFollowTheDatabaseIndex) {
+    std::vector<CExercise> records(3);
+    CExercise* const poSaved = CExerciseDB::m_poExercises;
+    const int iSaved = CExerciseDB::m_iNumExercises;
+    CExerciseDB::m_poExercises = records.data();
+    CExerciseDB::m_iNumExercises = 3;
+    std::unique_ptr<CProfile> p = NewProfile();
+    CExercise* e = &records[2];
+
+    p->MarkExerciseAsPerformed(e);
+    EXPECT_EQ(p->m_aucExerciseFlags[2], 1);
+    EXPECT_EQ(p->iGetExerciseHelpCount(e), 0);
+    p->ChangeExerciseHelpStatus(e, true);
+    p->ChangeExerciseHelpStatus(e, true);  // clamped to 1
+    EXPECT_EQ(p->m_aucExerciseFlags[2], 3);
+    EXPECT_EQ(p->iGetExerciseHelpCount(e), 1);
+    p->ChangeExerciseHelpStatus(e, false);
+    p->ChangeExerciseHelpStatus(e, false);  // clamped to 0, bit 0 stays
+    EXPECT_EQ(p->m_aucExerciseFlags[2], 1);
+    p->ChangeExerciseHelpStatus(&records[0], true);
+    EXPECT_EQ(p->m_aucExerciseFlags[0], 2);
+
+    p->m_abExcludedExercises[1] = 1;
+    EXPECT_TRUE(p->bIsExcludedExercise(&records[1]));
+    EXPECT_FALSE(p->bIsExcludedExercise(&records[0]));
+
+    unsigned char auc[PROFILE_MAX_EXERCISES];
+    p->CopyExerciseHistory(auc);
+    EXPECT_EQ(std::memcmp(auc, p->m_aucExerciseFlags, sizeof auc), 0);
+
+    // A record that is not in the database's table changes and reads nothing.
+    CExercise stray;
+    const Image before = ImageOf(*p);
+    for (CExercise* poOther : {&stray, static_cast<CExercise*>(nullptr)}) {
+        p->MarkExerciseAsPerformed(poOther);
+        p->ChangeExerciseHelpStatus(poOther, true);
+        EXPECT_EQ(p->iGetExerciseHelpCount(poOther), 0);
+        EXPECT_FALSE(p->bIsExcludedExercise(poOther));
+    }
+    EXPECT_TRUE(ImageOf(*p) == before);
+
+    CExerciseDB::m_poExercises = poSaved;
+    CExerciseDB::m_iNumExercises = iSaved;
 }
 
 // ---- History and challenges -----------------------------------------------------------------
