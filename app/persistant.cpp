@@ -1,7 +1,10 @@
 #include "app/persistant.h"
 
+#include <cstdint>
+
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "render/display/dc_ngcgx.h"
 #include "vision/camera.h"
 
 namespace {
@@ -9,7 +12,7 @@ constexpr int kPersistentBlock = 1;
 constexpr int kPersistentBlockSize = 0x2B3333;
 }  // namespace
 
-void CPersistant::Init(int, const char*) {
+void CPersistant::Init(int iDisplayContextBlock, const char*) {
     // The persistent block in MEM1, then the archive manager on it.
     MEMSys_ForceSuperBlock(0);
     MemBlockInit(kPersistentBlock, kPersistentBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
@@ -20,4 +23,10 @@ void CPersistant::Init(int, const char*) {
     CPAKFileMgr::m_bTryDiskFiles = false;
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
+
+    // The display context, allocating in its own block; persistent textures go in group 8.
+    gPDDC = new DC_NgcGX;
+    gPDDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(iDisplayContextBlock)));
+    gDC = gPDDC;
+    gDC->TextureGroup(8);
 }

@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
+#include "platform/rvl_system.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/gx/gx.h"
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
 
@@ -28,13 +30,37 @@ void RVL_NandName::SetGameNandBannerTitle(const char16_t*) {}
 void RVL_NandName::SetGameNandBannerComment(const char16_t*) {}
 
 int RVL_Screen::ms_gxPixelFmt = 0;
-void RVL_Screen::Init() {}
+u8 RVL_Screen::ms_u8AspectRatio = 0;
+void RVL_Screen::Init() { ms_u8AspectRatio = SCGetAspectRatio(); }
 void RVL_Screen::FullScreen(bool, GXColor, bool) {}
-void RVL_Screen::SwapBuffers(unsigned char, unsigned char, unsigned char) {}
 static unsigned char s_bFontSize = 0;
 void RVL_Screen::SetFontSize(int iSize) { s_bFontSize = static_cast<unsigned char>(iSize); }
 int RVL_Screen::iGetFontSize() { return s_bFontSize; }
 int RVL_Screen::DrawMessage(int, int, GXColor, int, const char*, ...) { return 0; }
+
+namespace {
+u8 s_bFirstFrame = 1;
+}  // namespace
+
+void RVL_Screen::SwapBuffers(u8, u8 bClear, u8 bDirectRetrace) {
+    GXSetDrawDone();
+    GXWaitDrawDone();
+    GXCopyDisp(RVL_Xfb::s_pvCurrentFrameBuffer, bClear ? GX_TRUE : GX_FALSE);
+    VISetNextFrameBuffer(RVL_Xfb::s_pvCurrentFrameBuffer);
+    if (s_bFirstFrame) {
+        VISetBlack(FALSE);
+        s_bFirstFrame = 0;
+    }
+    VIFlush();
+    if (bDirectRetrace == 1) VIWaitForRetrace();
+    RVL_Xfb::s_pvCurrentFrameBuffer = RVL_Xfb::s_pvCurrentFrameBuffer != RVL_Xfb::s_pvFrameBuffer1
+                                          ? RVL_Xfb::s_pvFrameBuffer1
+                                          : RVL_Xfb::s_pvFrameBuffer2;
+    GXInvalidateVtxCache();
+    GXInvalidateTexAll();
+}
+
+void RVL_Screen::ShowAllText() {}
 
 void RVL_Reset::Init() {}
 void RVL_Reset::SetResetCallback(TConsoleCallback) {}

@@ -23,13 +23,19 @@ class RVL_Screen {
 public:
     static void Init();
     static void FullScreen(bool bBlend, GXColor oColor, bool bSwap);
-    static void SwapBuffers(unsigned char bWait, unsigned char bClear, unsigned char bDirectRetrace);
+    // Ends the frame: waits for the drawing, copies the frame buffer into the current external
+    // frame buffer (clearing it with bClear), shows it and swaps the external buffers; waits for
+    // a retrace when bDirectRetrace is 1.
+    static void SwapBuffers(u8 bWait, u8 bClear, u8 bDirectRetrace);
+    // Draws the queued debug texts (none are queued yet).
+    static void ShowAllText();
     static void SetFontSize(int iSize);
     static int iGetFontSize();
     // Formats a text and draws it at (x, y) in the font size; the width of its box.
     static int DrawMessage(int x, int y, GXColor oColor, int iSize, const char* szFormat, ...)
         __attribute__((format(printf, 5, 6)));
     static int ms_gxPixelFmt;
+    static u8 ms_u8AspectRatio;  // non-zero for a 16:9 picture
 };
 
 typedef void (*TConsoleCallback)();

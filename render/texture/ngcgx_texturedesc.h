@@ -1,0 +1,74 @@
+// The graphics library's texture and palette descriptors. A texture's image is converted in
+// place into the tile layout the first time it is bound (and again after Invalidate); a
+// palette's entries are converted into the 16-bit form the hardware reads.
+#pragma once
+#include "render/texture/texturedesc.h"
+#include "sdk/gx/gx.h"
+#include "sdk/tpl/tpl.h"
+
+class NGCGX_TextureDesc : public E3D_TextureDesc {
+public:
+    NGCGX_TextureDesc() = default;
+
+    void Invalidate() override;
+    void Validate() override;
+    void TWrapMode(E3D_EWrapMode eMode) override;
+    void SWrapMode(E3D_EWrapMode eMode) override;
+    void MagFilter(E3D_EMagFilter eFilter) override;
+    void MinFilter(E3D_EMinFilter eFilter) override;
+    // Records the image and builds the texture object. An image that does not lie on a 128-byte
+    // boundary, or whose size is not a whole number of tiles, is copied into an aligned buffer of
+    // the descriptor's own (padded to whole tiles).
+    void Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight, unsigned char* pucData,
+                unsigned int uiLevels) override;
+    void DestroyTexture() override;
+    unsigned char* pucImage() override;
+    void BindTextureTo(int iUnit) override;
+    // A texture already in the tile layout, described by a TPL file: valid at once.
+    virtual void Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight,
+                        TPLDescriptor* poTPL);
+
+    // A frame-buffer copy has just written the tile layout into the image.
+    void ClearSwizzlePending() { m_bSwizzlePending = 0; }
+    bool bSwizzlePending() const { return m_bSwizzlePending != 0; }
+    const GXTexObj& roTexObj() const { return m_oTexObj; }
+    // False for the formats this back end has no texture format for.
+    static bool bGXFormat(E3D_EPixelFormat eFormat, u32& uiFormat, bool& bIndexed);
+
+protected:
+    GXTexObj m_oTexObj{};
+    TPLDescriptor* m_poTPL = nullptr;
+    GXTexWrapMode m_eGXWrapS = GX_CLAMP;
+    GXTexWrapMode m_eGXWrapT = GX_CLAMP;
+    GXTexFilter m_eGXMagFilter = GX_LINEAR;
+    GXTexFilter m_eGXMinFilter = GX_LINEAR;
+    unsigned char m_bSwizzlePending = 1;
+};
+
+class NGCGX_ClutDesc : public NGCGX_TextureDesc {
+public:
+    static constexpr unsigned int kMaxEntries = 256;
+
+    NGCGX_ClutDesc();
+    ~NGCGX_ClutDesc() override;
+    NGCGX_ClutDesc(const NGCGX_ClutDesc&) = delete;
+    NGCGX_ClutDesc& operator=(const NGCGX_ClutDesc&) = delete;
+
+    using NGCGX_TextureDesc::Upload;
+
+    // A palette of uiCount entries (at most 256) in E3D_PF_RGB24 or E3D_PF_RGBA32.
+    void Upload(E3D_EPixelFormat eFormat, unsigned int uiCount, unsigned int uiHeight, unsigned char* pucData,
+                unsigned int uiLevels) override;
+    void DestroyTexture() override;
+    unsigned char* pucImage() override;
+    // Converts the entries when they changed and loads the palette into palette slot 0.
+    void BindTextureTo(int iUnit) override;
+
+    // The converted entries (big-endian 16-bit words).
+    const unsigned char* pucBuffer() const { return m_pucBuffer; }
+
+protected:
+    GXTlutObj m_oTlut{};
+    u32 m_uiSlot = 0;
+    unsigned char* m_pucBuffer = nullptr;  // 512 bytes, 32-byte aligned
+};
