@@ -53,6 +53,29 @@ void SendVertices(GXPrimitive ePrimitive, GXVtxFmt eFormat, int n, EmitFn emit) 
     }
 }
 
+// The vertex description of immediate primitives (format 0, direct) and of indexed drawing
+// (format 3, 16-bit indices): position, then normal, colour 0 and texture coordinate 0 as asked;
+// three floats, three floats, four bytes, two floats. Display lists set their own descriptions
+// again after this (format 3 is also one of their layouts).
+void DeclareVertices(GXVtxFmt eFormat, GXAttrType eType, bool bNormals, bool bColors, bool bTexCoords) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, eType);
+    GXSetVtxAttrFmt(eFormat, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    if (bNormals) {
+        GXSetVtxDesc(GX_VA_NRM, eType);
+        GXSetVtxAttrFmt(eFormat, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    }
+    if (bColors) {
+        GXSetVtxDesc(GX_VA_CLR0, eType);
+        GXSetVtxAttrFmt(eFormat, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    }
+    if (bTexCoords) {
+        GXSetVtxDesc(GX_VA_TEX0, eType);
+        GXSetVtxAttrFmt(eFormat, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    }
+    GCNDL::m_bForceClearVtxFmt = true;
+}
+
 bool bFaceTypePrimitive(E3D_EFaceType eType, GXPrimitive& ePrimitive) {
     switch (eType) {
         case E3D_FT_TRIANGLE_STRIP: ePrimitive = GX_TRIANGLESTRIP; return true;
@@ -156,23 +179,7 @@ void DC_NgcGX::End(GXPrimitive ePrimitive) {
     const int nTexCoords = std::min(m_oTexCoords.count, m_oTexCoords.capacity) / 2;
     const bool bNormals = nNormals != 0, bColors = nColors != 0 || m_bColorSet, bTexCoords = nTexCoords != 0;
 
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
-    GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    if (bNormals) {
-        GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
-    }
-    if (bColors) {
-        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    }
-    if (bTexCoords) {
-        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
-        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    }
-    // Display lists set their descriptors again after this.
-    GCNDL::m_bForceClearVtxFmt = true;
+    DeclareVertices(GX_VTXFMT0, GX_DIRECT, bNormals, bColors, bTexCoords);
 
     const bool bLines = ePrimitive == GX_LINES;
     if (bLines) {
@@ -275,23 +282,7 @@ void DC_NgcGX::DrawIndexed(const unsigned short* pusIndices, int iFirst, int iCo
     m_iVtxFormat = 3;
     const bool bNormals = bIsEnabled(E3D_S_NORMAL_ARRAY), bColors = bIsEnabled(E3D_S_COLOR_ARRAY),
                bTexCoords = bIsEnabled(E3D_S_TEXCOORD_ARRAY);
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    if (bNormals) {
-        GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
-        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
-    }
-    if (bColors) {
-        GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
-        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    }
-    if (bTexCoords) {
-        GXSetVtxDesc(GX_VA_TEX0, GX_INDEX16);
-        GXSetVtxAttrFmt(GX_VTXFMT3, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
-    }
-    // Vertex format 3 is also a display-list layout: lists set theirs again after this.
-    GCNDL::m_bForceClearVtxFmt = true;
+    DeclareVertices(GX_VTXFMT3, GX_INDEX16, bNormals, bColors, bTexCoords);
 
     GXPrimitive ePrimitive;
     if (!bFaceTypePrimitive(eType, ePrimitive)) return;

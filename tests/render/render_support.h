@@ -43,6 +43,7 @@ protected:
         InitMemoryOnce();
         GXHostReset();
         GXHostSetThreads(1);
+        GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);  // copies give the frame's pixels as drawn
         m_poDC = new DC_NgcGX;
         m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(kContextBlock)));
         gDC = m_poDC;
