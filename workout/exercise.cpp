@@ -9,6 +9,7 @@
 #include "animation/animdb.h"
 #include "foundation/error.h"
 #include "sound/game/sounddata.h"
+#include "workout/profile.h"
 
 char CExercise::m_acNameBuffer[128];
 
@@ -311,6 +312,26 @@ bool bIsStrengthExercise(const CExercise* poExercise) {
 
 bool bIsNoRestExercise(const CExercise* poExercise) {
     return poExercise->m_eFocus == EXFOCUS_CARDIO || poExercise->m_eFocus == EXFOCUS_WARMUP;
+}
+
+bool bUserHasRequiredEquipment(CProfile* poProfile, CExercise* poExercise) {
+    if (!poProfile || !poExercise) return false;
+    switch (poExercise->m_iEquipment) {
+        case EXEQUIP_NONE:
+            return true;
+        case EXEQUIP_WEIGHTS:
+            return poProfile->m_bHandWeights;
+        case EXEQUIP_STEP:
+            return poProfile->m_bStep;
+        case EXEQUIP_BALL:
+            return poProfile->m_bStabilityBall;
+        case EXEQUIP_STEP_AND_WEIGHTS:
+            return poProfile->m_bStep && poProfile->m_bHandWeights;
+        case EXEQUIP_BALL_AND_WEIGHTS:
+            return poProfile->m_bStabilityBall && poProfile->m_bHandWeights;
+        default:
+            return false;
+    }
 }
 
 bool bUseLongSetupAsShortSetupCue(const CExercise* poExercise) {

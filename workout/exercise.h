@@ -4,6 +4,8 @@
 // Times are seconds. Beats are counted at the reference tempo of 128 beats per minute.
 #pragma once
 
+class CProfile;
+
 // Exercise pose.
 enum eExPose : int {
     EXPOSE_KNEELING = 0,
@@ -181,6 +183,8 @@ char* szReplaceString(const char* szSrc, const char* szFind, const char* szRepl,
 
 bool bIsStrengthExercise(const CExercise* poExercise);
 bool bIsNoRestExercise(const CExercise* poExercise);
+// Whether the profile owns the equipment the exercise needs.
+bool bUserHasRequiredEquipment(CProfile* poProfile, CExercise* poExercise);
 bool bUseLongSetupAsShortSetupCue(const CExercise* poExercise);
 
 eExAICategory eFocusToAICategory(eExFocus eFocus);

@@ -11,6 +11,8 @@
 #include "foundation/pakfile.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sounddata.h"
+#include "workout/profile.h"
+#include "workout/workoutmgr.h"
 
 CExercise* CExerciseDB::m_poExercises = nullptr;
 int CExerciseDB::m_iNumExercises = 0;
@@ -477,6 +479,19 @@ CExercise* CExerciseDB::poGetExercise(const char* szName) {
     for (int i = 0; i < m_iNumExercises; ++i)
         if (strcasecmp(m_poExercises[i].m_szName, szName) == 0) return &m_poExercises[i];
     return nullptr;
+}
+
+int CExerciseDB::GetExercises(eExAICategory eCategory, CExercise** apoOut, CProfile* poProfile) {
+    int n = 0;
+    for (int i = 0; poProfile && i < m_iNumExercises && i < MAX_EXERCISES; ++i) {
+        CExercise* e = &m_poExercises[i];
+        if (poProfile->bIsExcludedExercise(e) || !bUserHasRequiredEquipment(poProfile, e) ||
+            !bIsInCategory(e, eCategory))
+            continue;
+        apoOut[n++] = e;
+    }
+    if (eCategory >= 0 && eCategory < EXCAT_COUNT) CWorkoutMgr::m_iNumPossibleExercisesPerCategory[eCategory] = n;
+    return n;
 }
 
 bool CExerciseDB::bIsInCategory(const CExercise* poExercise, eExAICategory eCategory) {

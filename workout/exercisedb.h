@@ -40,6 +40,10 @@ public:
     // Resets a record's identity and structure fields; cues, tracker parameters and the turn
     // animations keep their values.
     static void SetDefaultExercise(CExercise* poExercise);
+    // Writes into apoOut (room for MAX_EXERCISES) the exercises of a category that the profile
+    // may do: not excluded, with the equipment it owns. Their number is stored as the
+    // generator's count for the category and returned.
+    static int GetExercises(eExAICategory eCategory, CExercise** apoOut, CProfile* poProfile);
     // The category test of the generator's exercise lists.
     static bool bIsInCategory(const CExercise* poExercise, eExAICategory eCategory);
 
