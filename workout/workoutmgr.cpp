@@ -182,13 +182,12 @@ void CWorkoutMgr::GenerateCategoryTimesForWorkout() {
     // The profile's image checks its goal; a run-time focus out of range has no shares.
     const int iGoal = iClamp(m_poProfile->m_iLongTermGoal, 0, kNumGoals - 1);
     const int iWhim = m_poProfile->m_eTodayWhim;
-    const float fMain = static_cast<float>(iTotal - iWarmUp - iCoolDown);
+    const int iMain = iTotal - iWarmUp - iCoolDown;
     for (int f = 0; f < EXFOCUS_COUNT; ++f) {
         const eExAICategory c = eFocusToAICategory(static_cast<eExFocus>(f));
         if (c == EXCAT_NONE || c == EXCAT_WARMUP || c == EXCAT_COOLDOWN) continue;
-        // Several foci share a category: their shares add up.
-        m_iStartingCategoryTimes[c] +=
-            static_cast<int>(0.01f * fMain * static_cast<float>(iSharePercent(iGoal, iWhim, f)));
+        // Several foci share a category: their shares add up. Whole seconds, cut towards 0.
+        m_iStartingCategoryTimes[c] += iMain * iSharePercent(iGoal, iWhim, f) / 100;
     }
     const int iUpper = m_iStartingCategoryTimes[EXCAT_CHEST] / 9;
     m_iStartingCategoryTimes[EXCAT_SHOULDERS] = iUpper;

@@ -1,28 +1,17 @@
 // fctool exercises: every record of the exercise database as the game reads it from a disc
 // (the demo disc when none is given).
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "animation/animdb.h"
-#include "foundation/error.h"
-#include "foundation/memblock.h"
-#include "foundation/pakfile.h"
-#include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/sounddata.h"
 #include "tools/fctool/command.h"
-#include "tools/lib/demo_disc.h"
-#include "tools/lib/game_memory.h"
+#include "tools/lib/tool_disc.h"
 #include "workout/exercisedb.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-const char kArchive[] = "data/gamedata/gamedata.pak";
 
 const char* const kCategoryNames[EXCAT_COUNT] = {"warm-up", "dance",     "cardio",  "lower-body", "compound",
                                                  "chest",   "back",      "shoulders", "biceps",   "triceps",
@@ -31,13 +20,6 @@ const char* const kCategoryNames[EXCAT_COUNT] = {"warm-up", "dance",     "cardio
 int Usage() {
     std::fprintf(stderr, "usage: fctool exercises [--disc DIR]\n");
     return 2;
-}
-
-std::string s_errors;
-void RecordError(char* szMessage) {
-    HostAllocScope host;
-    s_errors += szMessage;
-    s_errors += "\n";
 }
 
 // "12" or "12 (missing)" for an animation asked for and not found.
@@ -80,59 +62,27 @@ void PrintExercise(int iIndex, CExercise& e) {
     std::printf("%s\n", bAny ? "" : " none");
 }
 
-// Makes a folder for the demo disc; "" when it cannot.
-std::string MakeTempFolder() {
-    HostAllocScope host;
-    std::string tmpl = (fs::temp_directory_path() / "fctool-exercises-XXXXXX").string();
-    return mkdtemp(tmpl.data()) ? tmpl : "";
-}
-
 int RunExercises(int argc, char** argv) {
-    std::string dir, tempDir;
+    const char* szDir = nullptr;
     if (argc == 3 && std::strcmp(argv[1], "--disc") == 0) {
-        dir = argv[2];
+        szDir = argv[2];
     } else if (argc != 1) {
         return Usage();
     }
+    ToolGameDisc disc;
     std::string error;
-    {
-        HostAllocScope host;
-        if (dir.empty()) {
-            tempDir = dir = MakeTempFolder();
-            if (dir.empty() || !BuildDemoDisc(dir, error)) {
-                std::fprintf(stderr, "fctool exercises: cannot write the demo disc: %s\n", error.c_str());
-                return 1;
-            }
-        }
-        if (!DVDHostSetRoot(dir, error)) {
-            std::fprintf(stderr, "fctool exercises: %s\n", error.c_str());
-            return 1;
-        }
-    }
-    ToolInitGameMemory();
-    CPAKFileMgr::m_bTryDiskFiles = true;  // the disc's loose files count too
-    gErrorCallback = RecordError;
-    if (DVDConvertPathToEntrynum(kArchive) >= 0 && !CPAKFileMgr::AddPAKFile(kArchive)) {
-        std::fprintf(stderr, "fctool exercises: %s cannot be read as an archive\n", kArchive);
+    if (!disc.Open(szDir, error)) {
+        std::fprintf(stderr, "fctool exercises: %s\n", error.c_str());
         return 1;
     }
-    MemBlockSet(TOOL_ARCHIVE_BLOCK);
-    CExerciseDB::Init();
-    int iStatus = 0;
-    if (!s_errors.empty()) {
-        std::fprintf(stderr, "fctool exercises: %s", s_errors.c_str());
-        iStatus = 1;
-    } else {
-        std::printf("%d exercises, %d animations, %d speech names\n", CExerciseDB::m_iNumExercises,
-                    CAnimDB::m_iNumAnimData, CQVZSoundData::m_iSoundsCount);
-        for (int i = 0; i < CExerciseDB::m_iNumExercises; ++i) PrintExercise(i, *CExerciseDB::poGetExercise(i));
+    if (!ToolGameDisc::Errors().empty()) {
+        std::fprintf(stderr, "fctool exercises: %s", ToolGameDisc::Errors().c_str());
+        return 1;
     }
-    if (!tempDir.empty()) {
-        HostAllocScope host;
-        std::error_code ec;
-        fs::remove_all(tempDir, ec);
-    }
-    return iStatus;
+    std::printf("%d exercises, %d animations, %d speech names\n", CExerciseDB::m_iNumExercises,
+                CAnimDB::m_iNumAnimData, CQVZSoundData::m_iSoundsCount);
+    for (int i = 0; i < CExerciseDB::m_iNumExercises; ++i) PrintExercise(i, *CExerciseDB::poGetExercise(i));
+    return 0;
 }
 
 }  // namespace

@@ -6,29 +6,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/error.h"
-#include "foundation/memblock.h"
-#include "foundation/pakfile.h"
 #include "foundation/random.h"
-#include "sdk/dvd/dvd.h"
-#include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
-#include "tools/lib/demo_disc.h"
-#include "tools/lib/game_memory.h"
+#include "tools/lib/tool_disc.h"
 #include "workout/exercisedb.h"
 #include "workout/profile_image.h"
 #include "workout/workoutmgr.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-const char kArchive[] = "data/gamedata/gamedata.pak";
 constexpr int kMaxLength = 16;  // quarter hours
 
 const char* const kCategoryNames[EXCAT_COUNT] = {"warm-up", "dance",  "cardio",    "lower-body", "compound",
@@ -40,13 +30,6 @@ int Usage() {
                  "usage: fctool workout --profile FILE --length L --seed N [--focus F] [--disc DIR]\n"
                  "       fctool workout --file WORKOUT [--skip-rest] [--profile FILE] [--disc DIR]\n");
     return 2;
-}
-
-std::string s_errors;
-void RecordError(char* szMessage) {
-    HostAllocScope host;
-    s_errors += szMessage;
-    s_errors += "\n";
 }
 
 struct Options {
@@ -135,13 +118,6 @@ bool bReadProfile(const char* szPath, CProfile& oProfile) {
     return true;
 }
 
-// Makes a folder for the demo disc; "" when it cannot.
-std::string MakeTempFolder() {
-    HostAllocScope host;
-    std::string tmpl = (fs::temp_directory_path() / "fctool-workout-XXXXXX").string();
-    return mkdtemp(tmpl.data()) ? tmpl : "";
-}
-
 const char* szCategory(const CExercise* e) {
     const eExAICategory c = eFocusToAICategory(e->m_eFocus);
     return c >= 0 && c < EXCAT_COUNT ? kCategoryNames[c] : "none";
@@ -175,7 +151,7 @@ void PrintWorkout() {
             std::printf("\n");
         fPlanned += e->fGetDuration() + (bWater ? CWorkoutMgr::WATER_BREAK_SECONDS : e->fGetRestTime());
     }
-    std::printf("%d entries, %d water breaks; planned %.2f s (list %.2f s), workout time %.2f s\n", n,
+    std::printf("%d entries; water breaks %d; planned %.2f s (list %.2f s), workout time %.2f s\n", n,
                 CWorkoutMgr::m_iWaterBreakCount, static_cast<double>(fPlanned),
                 static_cast<double>(CWorkoutMgr::m_fDuration), static_cast<double>(CWorkoutMgr::m_fTime));
 }
@@ -195,62 +171,35 @@ int RunWorkout(int argc, char** argv) {
         if (o.iLength) poProfile->m_iWorkoutLength = o.iLength;
         if (o.iFocus >= 0) poProfile->m_eTodayWhim = static_cast<eWhim>(o.iFocus);
     }
-    std::string dir = o.szDisc ? o.szDisc : "", tempDir, error;
-    {
-        HostAllocScope host;
-        if (dir.empty()) {
-            tempDir = dir = MakeTempFolder();
-            if (dir.empty() || !BuildDemoDisc(dir, error)) {
-                std::fprintf(stderr, "fctool workout: cannot write the demo disc: %s\n", error.c_str());
-                return 1;
-            }
-        }
-        if (!DVDHostSetRoot(dir, error)) {
-            std::fprintf(stderr, "fctool workout: %s\n", error.c_str());
-            return 1;
+    ToolGameDisc disc;
+    std::string error;
+    if (!disc.Open(o.szDisc, error)) {
+        std::fprintf(stderr, "fctool workout: %s\n", error.c_str());
+        return 1;
+    }
+    if (ToolGameDisc::Errors().empty()) {
+        if (o.szFile) {
+            std::printf("workout file %s%s\n", o.szFile, o.bSkipRest ? ", rests skipped" : "");
+            CWorkoutMgr::SetProfile(poProfile.get());
+            CWorkoutMgr::LoadWorkout(o.szFile, o.bSkipRest);
+        } else {
+            srand(static_cast<unsigned int>(o.lSeed));
+            FM_giXn_1 = static_cast<unsigned int>(o.lSeed) & 0x3FFFFFFFu;
+            std::printf("workout for \"%s\": goal %d, focus %d, length %d (%d s), seed %ld\n", poProfile->m_szName,
+                        poProfile->m_iLongTermGoal, poProfile->m_eTodayWhim, poProfile->m_iWorkoutLength,
+                        900 * poProfile->m_iWorkoutLength, o.lSeed);
+            CWorkoutMgr::BeginWorkout(poProfile.get());
+            PrintBudgets("budgets", CWorkoutMgr::m_iStartingCategoryTimes);
+            std::printf("water breaks allowed: %d\n", CWorkoutMgr::m_iWaterBreaksAllowed);
         }
     }
-    ToolInitGameMemory();
-    CPAKFileMgr::m_bTryDiskFiles = true;  // the disc's loose files count too
-    gErrorCallback = RecordError;
-    int iStatus = 0;
-    if (DVDConvertPathToEntrynum(kArchive) >= 0 && !CPAKFileMgr::AddPAKFile(kArchive)) {
-        std::fprintf(stderr, "fctool workout: %s cannot be read as an archive\n", kArchive);
-        iStatus = 1;
-    } else {
-        MemBlockSet(TOOL_ARCHIVE_BLOCK);
-        CExerciseDB::Init();
-        if (s_errors.empty()) {
-            if (o.szFile) {
-                std::printf("workout file %s%s\n", o.szFile, o.bSkipRest ? ", rests skipped" : "");
-                CWorkoutMgr::SetProfile(poProfile.get());
-                CWorkoutMgr::LoadWorkout(o.szFile, o.bSkipRest);
-            } else {
-                srand(static_cast<unsigned int>(o.lSeed));
-                FM_giXn_1 = static_cast<unsigned int>(o.lSeed) & 0x3FFFFFFFu;
-                std::printf("workout for \"%s\": goal %d, focus %d, length %d (%d s), seed %ld\n",
-                            poProfile->m_szName, poProfile->m_iLongTermGoal, poProfile->m_eTodayWhim,
-                            poProfile->m_iWorkoutLength, 900 * poProfile->m_iWorkoutLength, o.lSeed);
-                CWorkoutMgr::BeginWorkout(poProfile.get());
-                PrintBudgets("budgets", CWorkoutMgr::m_iStartingCategoryTimes);
-                std::printf("water breaks allowed: %d\n", CWorkoutMgr::m_iWaterBreaksAllowed);
-            }
-        }
-        if (s_errors.empty()) {
-            RunToEnd();
-            PrintWorkout();
-        }
-        if (!s_errors.empty()) {
-            std::fprintf(stderr, "fctool workout: %s", s_errors.c_str());
-            iStatus = 1;
-        }
+    if (!ToolGameDisc::Errors().empty()) {
+        std::fprintf(stderr, "fctool workout: %s", ToolGameDisc::Errors().c_str());
+        return 1;
     }
-    if (!tempDir.empty()) {
-        HostAllocScope host;
-        std::error_code ec;
-        fs::remove_all(tempDir, ec);
-    }
-    return iStatus;
+    RunToEnd();
+    PrintWorkout();
+    return 0;
 }
 
 }  // namespace
