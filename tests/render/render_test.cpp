@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/rvl_system.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/host/display.h"
@@ -299,8 +300,17 @@ TEST_F(RenderState, InitAppliesTheDefaultsToTheHardware) {
     EXPECT_EQ(SCR_WIDTH, 640);
     EXPECT_EQ(SCR_HEIGHT, 480);
     EXPECT_EQ(m_poDC->iGetMaxTextures(), 1024);
-    ASSERT_NE(m_poDC->poScreen(), nullptr);
-    EXPECT_NEAR(m_poDC->poScreen()->fRealAspectRatio(), 4.0f / 3.0f, 1e-6);
+    E3D_CScreen* screen = m_poDC->poScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NEAR(screen->fRealAspectRatio(), 4.0f / 3.0f, 1e-6);
+    EXPECT_NEAR(screen->fAspectRatio(), 4.0f / 3.0f, 1e-6);
+    EXPECT_EQ(screen->fPixelWidth(), 1.0f);
+    EXPECT_EQ(screen->eMode(), 1);
+    RVL_Screen::ms_u8AspectRatio = 1;
+    EXPECT_NEAR(screen->fAspectRatio(), 16.0f / 9.0f, 1e-6);
+    EXPECT_EQ(screen->fPixelWidth(), 0.5625f);
+    EXPECT_EQ(screen->eMode(), 3);
+    RVL_Screen::ms_u8AspectRatio = 0;
 }
 
 TEST_F(RenderState, SettingsReachTheHardwareOnlyWhenTheyChange) {

@@ -242,6 +242,27 @@ TEST_F(RenderUpload, DownloadCopiesAtMostTheImage) {
     EXPECT_EQ(all[image.size], 0xEE);
 }
 
+TEST_F(RenderUpload, TexturesFromATplDescriptorAreValidAtOnce) {
+    AlignedImage texels(32 * 32 * 4);
+    TPLHeader header{32, 32, GX_TF_RGBA8, texels.data, GX_REPEAT, GX_MIRROR, GX_LIN_MIP_LIN, GX_NEAR, 0.5f, 0, 0, 3, 0};
+    TPLDescriptor tpl{&header, nullptr};
+    NGCGX_TextureDesc d;
+    d.Upload(E3D_PF_RGBA32, 32, 32, &tpl);
+    EXPECT_TRUE(d.bIsValid());
+    EXPECT_FALSE(d.bSwizzlePending());
+    EXPECT_EQ(d.pucImage(), texels.data);
+    const GXTexObj& o = d.roTexObj();
+    EXPECT_EQ(o.wrapS, GX_REPEAT);
+    EXPECT_EQ(o.wrapT, GX_MIRROR);
+    EXPECT_EQ(o.mipmap, 1);
+    EXPECT_EQ(o.maxLod, 3.0f);
+    EXPECT_EQ(o.magFilter, GX_NEAR);
+    d.BindTextureTo(1);
+    EXPECT_EQ(Regs().texMap[1].image, texels.data);
+    d.DestroyTexture();
+    EXPECT_EQ(d.pucImage(), nullptr);
+}
+
 // ---- Binding -------------------------------------------------------------------------------------------
 
 TEST_F(RenderUpload, BindingConvertsOnceAndProgramsStageZero) {
