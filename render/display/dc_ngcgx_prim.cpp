@@ -218,7 +218,10 @@ void DC_NgcGX::End(GXPrimitive ePrimitive) {
         }
     });
 
-    if (bLines && !bTexCoords) {
+    // Stage 0 back as the texturing setting has it: modulating texture map 0 when texturing is
+    // on, passing the colour through when it is off (untextured drawing after lines would
+    // otherwise be modulated by whatever texture map 0 holds).
+    if (bLines && !bTexCoords && bIsEnabled(E3D_S_TEXTURE)) {
         GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
         GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
         GXSetNumTexGens(1);

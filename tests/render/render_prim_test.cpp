@@ -168,6 +168,15 @@ TEST_F(RenderPrim, UntexturedLinesLeaveStageZeroModulating) {
     EXPECT_EQ(g.tev[0].texCoord, GX_TEXCOORD0);
     EXPECT_EQ(g.tev[0].color.in[1], GX_CC_TEXC);  // modulate
     EXPECT_EQ(g.numTexGens, 1);
+
+    // With texturing off, what follows the lines is not modulated by a texture.
+    m_poDC->Disable(E3D_S_TEXTURE);
+    m_poDC->BeginLine();
+    m_poDC->Vertex2f(10.0f, 60.5f);
+    m_poDC->Vertex2f(200.0f, 60.5f);
+    m_poDC->EndLine();
+    EXPECT_EQ(g.tev[0].texMap, GX_TEXMAP_NULL);
+    EXPECT_EQ(g.numTexGens, 0);
 }
 
 // A list of 70,002 vertices: degenerate but for the last primitive, which must show.
