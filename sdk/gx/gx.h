@@ -200,6 +200,9 @@ void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32
 inline void GXSetTexCoordGen(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx) {
     GXSetTexCoordGen2(dst, func, src, mtx, GX_FALSE, GX_PTIDENTITY);
 }
+// With enable set, the coordinate is scaled by ss and ts (texels per unit) instead of by the
+// size of the texture it samples.
+void GXSetTexCoordScaleManually(GXTexCoordID coord, GXBool enable, u16 ss, u16 ts);
 
 // ---- Textures and palettes -----------------------------------------------------------------------------
 void GXInitTexObj(GXTexObj* obj, void* image, u16 width, u16 height, GXTexFmt format, GXTexWrapMode wrapS,
@@ -270,3 +273,6 @@ void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth);
 void GXHostReset(void);
 // Number of vertex fetches that were outside their array since the last reset.
 u32 GXHostBadFetchCount(void);
+// Number of texture levels decoded from texture memory since the last reset (unchanged
+// textures are decoded once and kept).
+u32 GXHostTextureDecodeCount(void);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_texture.h"
 #include "sdk/host/display.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -193,6 +194,9 @@ void GXCopyDisp(void* dest, GXBool clear) {
         }, &job);
     }
     if (clear) ClearRect(r);
+    // Once a frame, textures are checked against their memory at their next use.
+    InvalidateTextureCache();
+    MarkRasterDirty();
 }
 
 // Writes the destination size's whole tiles (GXGetTexBufferSize bytes). With mipmap set the
@@ -243,6 +247,8 @@ void GXCopyTex(void* dest, GXBool clear) {
                 out += tile.size();
             }
         }
+        InvalidateTextureRange(dest, static_cast<u32>(out - static_cast<u8*>(dest)));
+        MarkRasterDirty();
     }
     if (clear) ClearRect(src);
 }

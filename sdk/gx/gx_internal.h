@@ -61,6 +61,13 @@ struct IndStage {
     u8 texCoord, texMap, scaleS, scaleT;
 };
 
+// GXSetTexCoordScaleManually: texels per unit of a texture coordinate instead of the size of
+// the texture it samples.
+struct TexCoordScale {
+    u8 manual;
+    u16 s, t;
+};
+
 // Every register of the library. Constant-initialised (see DefaultRegs), so state calls made
 // during static initialisation find it ready.
 struct Regs {
@@ -121,6 +128,7 @@ struct Regs {
     // Texture coordinates and textures.
     u8 numTexGens;
     TexGen texGen[8];
+    TexCoordScale texCoordScale[8];
     GXTexObj texMap[8];
     u8 texMapLoaded[8];
     GXTlutObj tlut[20];
@@ -150,9 +158,8 @@ struct Regs {
 Regs DefaultRegs();
 extern Regs g_regs;
 
-// Raster state that a primitive carries; a copy is taken when a primitive is drawn after one of
-// these registers changed. The pixel colour comes from ShadePixel (gx_raster.cpp): the
-// rasterised channel colour until the texture environment is evaluated there.
+// Raster state that a primitive carries; a copy is taken, with the texture environment's
+// program (gx_tev.h), when a primitive is drawn after a register of either changed.
 struct RasterState {
     u8 pixelFmt;
     u8 zEnable, zFunc, zUpdate, zBeforeTex;
@@ -165,8 +172,15 @@ struct RasterState {
 extern bool g_rasterDirty;
 void MarkRasterDirty();
 
-// Number of interpolated values per vertex: channel colour 0 (r, g, b, a in 0..255).
-constexpr int kMaxVaryings = 4;
+// Interpolated values of a vertex: channel colours 0 and 1 (r, g, b, a in 0..255, linear in
+// screen space), then s, t and q of each generated texture coordinate (divided by clip w when
+// the vertex reaches the screen, so that coordinates are interpolated perspective-correctly).
+constexpr int kVarColor0 = 0;
+constexpr int kVarColor1 = 4;
+constexpr int kVarTex = 8;
+constexpr int kMaxVaryings = kVarTex + 3 * 8;
+// Values the current state interpolates.
+inline int VaryingCount() { return kVarTex + 3 * (g_regs.numTexGens > 8 ? 8 : g_regs.numTexGens); }
 
 // A vertex after transform, in clip space.
 struct ClipVertex {

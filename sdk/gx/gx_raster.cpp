@@ -12,7 +12,8 @@
 // - Clip space: -w <= z <= 0 (near at -w, far at 0); the viewport maps z/w in [-1, 0] to
 //   far + (z/w)(far - near), times 2^24 - 1. Primitives are clipped against the near and far
 //   planes (only against w > 0 with GX_CLIP_DISABLE) and against a guard band in x and y.
-// - Colours are interpolated linearly in screen space.
+// - Colours are interpolated linearly in screen space, texture coordinates perspective-correctly
+//   (s/w, t/w and q/w linearly, then divided by q/w).
 // - Lines are quads one line width wide (sixths of a pixel), widened across their major axis;
 //   points are squares of the point size.
 // - Depth is compared and written only when the compare is enabled. With the compare before
@@ -26,9 +27,11 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_tev.h"
 #include "sdk/host/options.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -52,12 +55,21 @@ struct Tri {
     s32 minX, minY, maxX, maxY;  // inclusive pixel bounds, inside the scissor box and the EFB
     s64 A[3], B[3], C[3];         // edge functions in subpixels; inside when A*X + B*Y + C >= 0
     f64 z[3];                     // depth = z0 * x + z1 * y + z2 at a pixel centre
-    f32 var[kMaxVaryings][3];
+    f32 refX, refY;               // the first vertex, where the varyings' planes are anchored
+    u32 planes;                   // first of the varyings' planes (a, b, c each) in Device::planes
     u32 state;
+    u8 nvar;
+};
+
+// What a span needs beside the primitive: its raster state, texture environment and planes.
+struct SpanContext {
+    const RasterState* rs;
+    const TevProgram* tev;
+    const f32* planes;
 };
 
 // A span loop: draws pixels x0..x1 of line y of a primitive.
-typedef void (*SpanFn)(const Tri&, const RasterState&, int y, int x0, int x1, u8* color, u32* depth);
+typedef void (*SpanFn)(const Tri&, const SpanContext&, int y, int x0, int x1, u8* color, u32* depth);
 
 // ---- Worker pool -----------------------------------------------------------------------------------
 
@@ -158,8 +170,10 @@ struct Device {
     std::vector<u8> color = std::vector<u8>(static_cast<size_t>(kEfbWidth) * kEfbHeight * 4, 0);
     std::vector<u32> depth = std::vector<u32>(static_cast<size_t>(kEfbWidth) * kEfbHeight, kZMax);
     std::vector<RasterState> states;
+    std::vector<TevProgram> programs;  // the texture environment of each state
     std::vector<SpanFn> spans;  // the span loop of each state
     std::vector<Tri> tris;
+    std::vector<f32> planes;
     std::vector<u32> bins[kTilesX * kTilesY];
     Pool pool;
     int threadSetting = -1;  // -1: from the host options
@@ -205,7 +219,10 @@ u32 CurrentState() {
         s.alphaOp = r.alphaOp;
         s.alphaComp1 = r.alphaComp1;
         s.alphaRef1 = r.alphaRef1;
+        HostAllocScope host;
         d.states.push_back(s);
+        d.programs.emplace_back();
+        BuildTevProgram(d.programs.back());
         g_rasterDirty = false;
     }
     return static_cast<u32>(d.states.size() - 1);
@@ -291,15 +308,21 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         t.z[1] = b;
         t.z[2] = f0 - a * x0 - b * y0;
     }
-    for (int k = 0; k < kMaxVaryings; ++k) {
-        const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
-        const f64 a = (d1 * dy2 - d2 * dy1) * inv;
-        const f64 b = (d2 * dx1 - d1 * dx2) * inv;
-        t.var[k][0] = static_cast<f32>(a);
-        t.var[k][1] = static_cast<f32>(b);
-        t.var[k][2] = static_cast<f32>(f0 - a * x0 - b * y0);
-    }
     t.state = CurrentState();
+    const int nvar = VaryingCount();
+    t.nvar = static_cast<u8>(nvar);
+    t.refX = static_cast<f32>(x0);
+    t.refY = static_cast<f32>(y0);
+    t.planes = static_cast<u32>(d.planes.size());
+    HostAllocScope host;
+    d.planes.resize(d.planes.size() + static_cast<size_t>(nvar) * 3);
+    f32* pl = d.planes.data() + t.planes;
+    for (int k = 0; k < nvar; ++k) {
+        const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
+        pl[3 * k] = static_cast<f32>((d1 * dy2 - d2 * dy1) * inv);
+        pl[3 * k + 1] = static_cast<f32>((d2 * dx1 - d1 * dx2) * inv);
+        pl[3 * k + 2] = static_cast<f32>(f0);
+    }
     const u32 index = static_cast<u32>(d.tris.size());
     d.tris.push_back(t);
     for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
@@ -353,7 +376,9 @@ bool ToScreen(const ClipVertex& c, ScreenVertex& s) {
     s.y = vp[1] + vp[3] * 0.5 * (1.0 - yn) - g_regs.scissorOffset[1];
     s.z = (static_cast<f64>(vp[5]) + zn * (static_cast<f64>(vp[5]) - vp[4])) * kZMax;
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
-    std::memcpy(s.var, c.var, sizeof s.var);
+    std::memcpy(s.var, c.var, sizeof(f32) * kVarTex);
+    const int nvar = VaryingCount();
+    for (int i = kVarTex; i < nvar; ++i) s.var[i] = static_cast<f32>(c.var[i] * iw);
     return true;
 }
 
@@ -575,21 +600,22 @@ inline void StorePixel(const RasterState& s, u8* px, const u32* c) {
     }
 }
 
-// Interpolated values of a span, stepped pixel by pixel: depth in double precision, the
-// channel colour in 16.16 fixed point. A span starts afresh from the primitive's planes, and
-// tiles (hence spans) are the same whatever the number of threads.
+// Interpolated values of a span, stepped pixel by pixel: depth in double precision, channel
+// colour 0 in 16.16 fixed point. A span starts afresh from the primitive's planes, and tiles
+// (hence spans) are the same whatever the number of threads.
 struct SpanValues {
     f64 z, dz;
     s64 c[4], dc[4];
 
-    SpanValues(const Tri& t, int x0, int y) {
-        const f64 px = x0 + 0.5, py = y + 0.5;
-        z = t.z[0] * px + t.z[1] * py + t.z[2];
+    SpanValues(const Tri& t, const f32* pl, int x0, int y) {
+        z = t.z[0] * (x0 + 0.5) + t.z[1] * (y + 0.5) + t.z[2];
         dz = t.z[0];
+        const f64 px = x0 + 0.5 - t.refX, py = y + 0.5 - t.refY;
         for (int k = 0; k < 4; ++k) {
-            const f64 v = static_cast<f64>(t.var[k][0]) * px + static_cast<f64>(t.var[k][1]) * py + t.var[k][2];
+            const f32* p = pl + 3 * (kVarColor0 + k);
+            const f64 v = static_cast<f64>(p[0]) * px + static_cast<f64>(p[1]) * py + p[2];
             c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
-            dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(t.var[k][0]) * 65536.0)));
+            dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(p[0]) * 65536.0)));
         }
     }
     void Step() {
@@ -607,32 +633,140 @@ inline u32 FixedToByte(s64 v) {
     return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// The pixel's colour before blending: the rasterised channel colour 0.
-// The texture environment will be evaluated here.
-inline void ShadePixel(const RasterState&, const SpanValues& v, u32* out) {
-    out[0] = FixedToByte(v.c[0]);
-    out[1] = FixedToByte(v.c[1]);
-    out[2] = FixedToByte(v.c[2]);
-    out[3] = FixedToByte(v.c[3]);
-}
+// What the texture environment reads beside channel colour 0, stepped along a span: channel
+// colour 1 (16.16) and s/w, t/w, q/w of the sampled texture coordinates, with the value table
+// the stages run on.
+struct TevValues {
+    const TevProgram& prog;
+    s64 c1[4], dc1[4];
+    int ncoord = 0;
+    u8 coord[8];
+    f32 tc[8][3], dtc[8][3];
+    f32 grad[8][6];  // per coordinate: d/dx and d/dy of s/w, t/w and q/w
+    s32 v[kNumSlots * 4];
+
+    TevValues(const TevProgram& p, const Tri& t, const f32* pl, int x0, int y) : prog(p) {
+        std::memcpy(v, p.init, sizeof v);
+        const f64 px = x0 + 0.5 - t.refX, py = y + 0.5 - t.refY;
+        if (p.usesRas1) {
+            for (int k = 0; k < 4; ++k) {
+                const f32* q = pl + 3 * (kVarColor1 + k);
+                const f64 val = static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2];
+                c1[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, val * 65536.0)));
+                dc1[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(q[0]) * 65536.0)));
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            if (!(p.coordUsed & (1u << i)) || kVarTex + 3 * i + 3 > t.nvar) continue;
+            const int n = ncoord++;
+            coord[n] = static_cast<u8>(i);
+            for (int j = 0; j < 3; ++j) {
+                const f32* q = pl + 3 * (kVarTex + 3 * i + j);
+                tc[n][j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
+                dtc[n][j] = q[0];
+                grad[n][j] = q[0];
+                grad[n][3 + j] = q[1];
+            }
+        }
+    }
+    void Step() {
+        if (prog.usesRas1) {
+            c1[0] += dc1[0];
+            c1[1] += dc1[1];
+            c1[2] += dc1[2];
+            c1[3] += dc1[3];
+        }
+        for (int n = 0; n < ncoord; ++n) {
+            tc[n][0] += dtc[n][0];
+            tc[n][1] += dtc[n][1];
+            tc[n][2] += dtc[n][2];
+        }
+    }
+
+    // Runs the stages for the pixel whose channel colour 0 is c0.
+    void Shade(const s64* c0, u32* out) {
+        const TevProgram& p = prog;
+        for (int r = 0; r < 4; ++r)
+            if (p.regWritten & (1u << r)) std::memcpy(v + 4 * r, p.init + 4 * r, sizeof(s32) * 4);
+        if (p.usesRas0)
+            for (int k = 0; k < 4; ++k) v[kSlotRas0 * 4 + k] = static_cast<s32>(FixedToByte(c0[k]));
+        if (p.usesRas1)
+            for (int k = 0; k < 4; ++k) v[kSlotRas1 * 4 + k] = static_cast<s32>(FixedToByte(c1[k]));
+        if (p.numLookups) {
+            // Coordinates of this pixel, by texture coordinate number, and their derivatives.
+            f32 st[8][2] = {};
+            f32 deriv[8][4] = {};
+            for (int n = 0; n < ncoord; ++n) {
+                const int i = coord[n];
+                const f32 iq = 1.0f / tc[n][2];
+                st[i][0] = tc[n][0] * iq;
+                st[i][1] = tc[n][1] * iq;
+                if (p.lodCoords & (1u << i)) {
+                    const f32* g = grad[n];
+                    deriv[i][0] = (g[0] - st[i][0] * g[2]) * iq;  // ds/dx
+                    deriv[i][1] = (g[1] - st[i][1] * g[2]) * iq;  // dt/dx
+                    deriv[i][2] = (g[3] - st[i][0] * g[5]) * iq;  // ds/dy
+                    deriv[i][3] = (g[4] - st[i][1] * g[5]) * iq;  // dt/dy
+                }
+            }
+            for (int k = 0; k < p.numLookups; ++k) {
+                const TevLookup& l = p.lookups[k];
+                f32 s = 0.0f, t = 0.0f, lod = 0.0f;
+                if (l.coord != 0xFF) {
+                    s = st[l.coord][0];
+                    t = st[l.coord][1];
+                    if (l.sampler.needsLod) {
+                        const f32* d = deriv[l.coord];
+                        const f32 ux = d[0] * l.sampler.scaleS, vx = d[1] * l.sampler.scaleT;
+                        const f32 uy = d[2] * l.sampler.scaleS, vy = d[3] * l.sampler.scaleT;
+                        const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+                        lod = rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
+                    }
+                }
+                const u32 texel = Sample(l.sampler, s, t, lod);
+                u8 b[4];
+                std::memcpy(b, &texel, 4);
+                s32* dst = v + (kSlotTexel + k) * 4;
+                dst[0] = b[0], dst[1] = b[1], dst[2] = b[2], dst[3] = b[3];
+            }
+        }
+        tev::Run(p, v, out);
+    }
+};
+
+// Stands for TevValues in the span loops that only pass channel colour 0.
+struct NoTevValues {
+    NoTevValues(const TevProgram&, const Tri&, const f32*, int, int) {}
+    void Step() {}
+    void Shade(const s64*, u32*) {}
+};
 
 enum BlendKind { kOpaque, kBlend, kSubtract, kLogic };
 
-template <bool kEarlyZ, bool kLateZ, bool kAlphaTest, BlendKind kBlendKind>
-void DrawSpanT(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* color, u32* depth) {
-    SpanValues v(t, x0, y);
+template <bool kTev, bool kEarlyZ, bool kLateZ, bool kAlphaTest, BlendKind kBlendKind>
+void DrawSpanT(const Tri& t, const SpanContext& ctx, int y, int x0, int x1, u8* color, u32* depth) {
+    const RasterState& s = *ctx.rs;
+    SpanValues v(t, ctx.planes, x0, y);
+    typename std::conditional<kTev, TevValues, NoTevValues>::type tv(*ctx.tev, t, ctx.planes, x0, y);
     u32* zp = depth + (static_cast<size_t>(y) * kEfbWidth + x0);
     u8* cp = color + (static_cast<size_t>(y) * kEfbWidth + x0) * 4;
     const bool writes = s.colorUpdate || (s.alphaUpdate && s.pixelFmt == GX_PF_RGBA6_Z24);
     const bool plain = s.pixelFmt != GX_PF_RGBA6_Z24 && s.pixelFmt != GX_PF_RGB565_Z16 && s.colorUpdate;
-    for (int x = x0; x <= x1; ++x, v.Step(), ++zp, cp += 4) {
+    for (int x = x0; x <= x1; ++x, v.Step(), tv.Step(), ++zp, cp += 4) {
         const u32 z = v.Depth();
         if (kEarlyZ) {
             if (!Compare(s.zFunc, z, *zp)) continue;
             if (s.zUpdate) *zp = z;
         }
         u32 src[4];
-        ShadePixel(s, v, src);
+        if (kTev) {
+            tv.Shade(v.c, src);
+        } else {
+            src[0] = FixedToByte(v.c[0]);
+            src[1] = FixedToByte(v.c[1]);
+            src[2] = FixedToByte(v.c[2]);
+            src[3] = FixedToByte(v.c[3]);
+        }
         if (kAlphaTest && !AlphaPasses(s, src[3])) continue;
         if (kLateZ) {
             if (!Compare(s.zFunc, z, *zp)) continue;
@@ -666,24 +800,32 @@ void DrawSpanT(const Tri& t, const RasterState& s, int y, int x0, int x1, u8* co
     }
 }
 
-template <bool kEarlyZ, bool kLateZ, bool kAlphaTest>
+template <bool kTev, bool kEarlyZ, bool kLateZ, bool kAlphaTest>
 SpanFn PickBlend(u8 blendType) {
     switch (blendType) {
-        case GX_BM_BLEND: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kBlend>;
-        case GX_BM_SUBTRACT: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kSubtract>;
-        case GX_BM_LOGIC: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kLogic>;
-        default: return DrawSpanT<kEarlyZ, kLateZ, kAlphaTest, kOpaque>;
+        case GX_BM_BLEND: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kBlend>;
+        case GX_BM_SUBTRACT: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kSubtract>;
+        case GX_BM_LOGIC: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kLogic>;
+        default: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kOpaque>;
     }
 }
 
-// The span loop specialised for a raster state.
-SpanFn PickSpan(const RasterState& s) {
+template <bool kTev>
+SpanFn PickDepth(const RasterState& s) {
     const bool alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
                              (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
     const bool early = s.zEnable && s.zBeforeTex, late = s.zEnable && !s.zBeforeTex;
-    if (early) return alphaTest ? PickBlend<true, false, true>(s.blendType) : PickBlend<true, false, false>(s.blendType);
-    if (late) return alphaTest ? PickBlend<false, true, true>(s.blendType) : PickBlend<false, true, false>(s.blendType);
-    return alphaTest ? PickBlend<false, false, true>(s.blendType) : PickBlend<false, false, false>(s.blendType);
+    if (early)
+        return alphaTest ? PickBlend<kTev, true, false, true>(s.blendType) : PickBlend<kTev, true, false, false>(s.blendType);
+    if (late)
+        return alphaTest ? PickBlend<kTev, false, true, true>(s.blendType) : PickBlend<kTev, false, true, false>(s.blendType);
+    return alphaTest ? PickBlend<kTev, false, false, true>(s.blendType) : PickBlend<kTev, false, false, false>(s.blendType);
+}
+
+// The span loop specialised for a raster state and whether the texture environment does more
+// than pass channel colour 0.
+SpanFn PickSpan(const RasterState& s, const TevProgram& tev) {
+    return tev.passColor0 ? PickDepth<false>(s) : PickDepth<true>(s);
 }
 
 void RasterTile(Device& d, int tile) {
@@ -695,7 +837,7 @@ void RasterTile(Device& d, int tile) {
     u32* depth = d.depth.data();
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
-        const RasterState& s = d.states[t.state];
+        const SpanContext ctx{&d.states[t.state], &d.programs[t.state], d.planes.data() + t.planes};
         const SpanFn span = d.spans[t.state];
         const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
         const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
@@ -710,7 +852,7 @@ void RasterTile(Device& d, int tile) {
                 else if (a < 0) hi = std::min(hi, FloorDiv(b, -a));
                 else if (b < 0) hi = lo - 1;
             }
-            if (lo <= hi) span(t, s, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
+            if (lo <= hi) span(t, ctx, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
         }
     }
 }
@@ -722,10 +864,12 @@ void FlushRaster() {
     if (d.tris.empty()) return;
     HostAllocScope host;
     d.spans.resize(d.states.size());
-    for (size_t i = 0; i < d.states.size(); ++i) d.spans[i] = PickSpan(d.states[i]);
+    for (size_t i = 0; i < d.states.size(); ++i) d.spans[i] = PickSpan(d.states[i], d.programs[i]);
     d.pool.Run(kTilesX * kTilesY, [&d](int tile) { RasterTile(d, tile); });
     d.tris.clear();
     d.states.clear();
+    d.programs.clear();
+    d.planes.clear();
     for (auto& b : d.bins) b.clear();
     g_rasterDirty = true;
 }
@@ -768,6 +912,8 @@ void ResetRaster() {
     HostAllocScope host;
     d.tris.clear();
     d.states.clear();
+    d.programs.clear();
+    d.planes.clear();
     for (auto& b : d.bins) b.clear();
     std::fill(d.color.begin(), d.color.end(), 0);
     std::fill(d.depth.begin(), d.depth.end(), kZMax);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_texture.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 
@@ -208,7 +209,11 @@ GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback cb) {
 void GXPixModeSync(void) {}
 void GXTexModeSync(void) {}
 void GXInvalidateVtxCache(void) {}
-void GXInvalidateTexAll(void) {}
+// Cached textures are checked against their memory again at their next use.
+void GXInvalidateTexAll(void) {
+    gx::InvalidateTextureCache();
+    MarkRasterDirty();
+}
 void GXSetCurrentGXThread(void) {}
 void GXResetWriteGatherPipe(void) {}
 void __GXSetIndirectMask(u32) {}
@@ -581,7 +586,10 @@ void GXClearBoundingBox(void) {}
 
 // ---- Colour channels and lights ------------------------------------------------------------------------
 
-void GXSetNumChans(u8 nChans) { g_regs.numChans = nChans > 2 ? 2 : nChans; }
+void GXSetNumChans(u8 nChans) {
+    g_regs.numChans = nChans > 2 ? 2 : nChans;
+    MarkRasterDirty();
+}
 
 void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSrc matSrc, u32 lightMask,
                    GXDiffuseFn diffFn, GXAttnFn attnFn) {
@@ -728,12 +736,22 @@ void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
 
 // ---- Texture coordinate generation ---------------------------------------------------------------------
 
-void GXSetNumTexGens(u8 nTexGens) { g_regs.numTexGens = nTexGens > 8 ? 8 : nTexGens; }
+void GXSetNumTexGens(u8 nTexGens) {
+    g_regs.numTexGens = nTexGens > 8 ? 8 : nTexGens;
+    MarkRasterDirty();
+}
 
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx, GXBool normalize,
                        u32 postMtx) {
     if (!InRange(dst, 8)) return;
     g_regs.texGen[dst] = {static_cast<u8>(func), static_cast<u8>(src), mtx, static_cast<u8>(normalize != 0), postMtx};
+    g_regs.curTexMtx[dst] = mtx;
+}
+
+void GXSetTexCoordScaleManually(GXTexCoordID coord, GXBool enable, u16 ss, u16 ts) {
+    if (!InRange(coord, 8)) return;
+    g_regs.texCoordScale[coord] = {static_cast<u8>(enable != 0), ss, ts};
+    MarkRasterDirty();
 }
 
 // ---- Textures and palettes -----------------------------------------------------------------------------
@@ -751,7 +769,10 @@ void GXInitTexObj(GXTexObj* obj, void* image, u16 width, u16 height, GXTexFmt fo
     obj->mipmap = mipmap != 0;
     obj->minFilter = mipmap ? GX_LIN_MIP_LIN : GX_LINEAR;
     obj->magFilter = GX_LINEAR;
-    obj->maxLod = 0.0f;
+    // With mipmaps, every level down to 1 x 1.
+    int levels = 0;
+    for (u32 size = width > height ? width : height; mipmap && size > 1; size >>= 1) ++levels;
+    obj->maxLod = static_cast<f32>(levels > 10 ? 10 : levels);
     obj->edgeLod = 0;
 }
 
@@ -810,30 +831,9 @@ void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
     MarkRasterDirty();
 }
 
-namespace {
-// Tile width, height (texels) and bytes per tile of a texture or copy format.
-bool TileShape(u32 format, int& tw, int& th, int& bytes) {
-    switch (format) {
-        case GX_TF_I4: case GX_TF_C4: case GX_CTF_R4: case GX_CTF_Z4:
-            tw = 8; th = 8; bytes = 32; return true;
-        case GX_TF_I8: case GX_TF_IA4: case GX_TF_C8: case GX_CTF_RA4: case GX_CTF_A8: case GX_CTF_R8:
-        case GX_CTF_G8: case GX_CTF_B8: case GX_TF_Z8: case GX_CTF_Z8M: case GX_CTF_Z8L:
-            tw = 8; th = 4; bytes = 32; return true;
-        case GX_TF_IA8: case GX_TF_RGB565: case GX_TF_RGB5A3: case GX_TF_C14X2: case GX_CTF_RA8:
-        case GX_CTF_RG8: case GX_CTF_GB8: case GX_TF_Z16: case GX_CTF_Z16L: case GX_CTF_YUVA8:
-            tw = 4; th = 4; bytes = 32; return true;
-        case GX_TF_RGBA8: case GX_TF_Z24X8:
-            tw = 4; th = 4; bytes = 64; return true;
-        case GX_TF_CMPR:
-            tw = 8; th = 8; bytes = 32; return true;
-        default: return false;
-    }
-}
-}  // namespace
-
 u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 maxLod) {
     int tw, th, bytes;
-    if (!TileShape(format, tw, th, bytes)) return 0;
+    if (!gx::TileShape(format, tw, th, bytes)) return 0;
     u32 total = 0;
     u32 w = width, h = height;
     const int levels = mipmap ? (maxLod > 11 ? 11 : maxLod) : 1;
@@ -857,6 +857,7 @@ void GXInitTlutObj(GXTlutObj* tlut, void* lut, GXTlutFmt fmt, u16 nEntries) {
 void GXLoadTlut(const GXTlutObj* tlut, u32 tlutName) {
     if (!tlut || !InRange(tlutName, 20)) return;
     g_regs.tlut[tlutName] = *tlut;
+    gx::LoadTlutCopy(tlutName, *tlut);
     MarkRasterDirty();
 }
 
@@ -1073,6 +1074,7 @@ void GXSetTevIndRepeat(GXTevStageID stage) {
 void GXHostReset(void) {
     gx::ResetVertexPipe();
     gx::ResetRaster();
+    gx::ResetTextures();
     g_regs = gx::DefaultRegs();
     gx::MarkRasterDirty();
 }

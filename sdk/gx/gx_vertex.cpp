@@ -172,11 +172,13 @@ void BuildPlan(int fmt, Plan& plan) {
 // A vertex as fetched, before transform.
 struct Vertex {
     f32 pos[3];
-    f32 nrm[3];
+    f32 nbt[9];  // normal, binormal, tangent
     u8 clr[2][4];
     u8 hasClr[2];
     f32 tex[8][2];
     u8 posMtx;
+    u8 texMtx[8];
+    u8 texMtxSet;  // bit i: texMtx[i] came with the vertex
 };
 
 // Reads `comps` numeric components of `type` (big-endian when `be`) scaled by 2^-frac.
@@ -264,10 +266,11 @@ const u8* FetchElement(int attr, u32 index, u32 elemSize) {
 void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
     static const u8 kZero[64] = {};
     v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
-    v.nrm[0] = v.nrm[1] = 0.0f;
-    v.nrm[2] = 1.0f;
+    static const f32 kNbt[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+    std::memcpy(v.nbt, kNbt, sizeof v.nbt);
     v.hasClr[0] = v.hasClr[1] = 0;
     v.posMtx = static_cast<u8>(g_regs.curPosMtx);
+    v.texMtxSet = 0;
     for (int i = 0; i < plan.count; ++i) {
         const AttrPlan& a = plan.attrs[i];
         const u8* src = p;
@@ -275,21 +278,31 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
         p += a.size;
         if (a.mode != GX_DIRECT && a.attr >= GX_VA_POS) {
             be = false;
-            const int arrayAttr = a.attr;
             if (a.nbtIndices) {
-                // Normal, binormal and tangent each indexed; only the normal is used here.
-                const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
-                src = FetchElement(arrayAttr, idx, a.elemSize);
-            } else {
-                const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
-                src = FetchElement(arrayAttr, idx, a.elemSize);
+                // Normal, binormal and tangent each indexed.
+                const int indexSize = a.mode == GX_INDEX8 ? 1 : 2;
+                for (int k = 0; k < 3; ++k) {
+                    const u8* ip = src + k * indexSize;
+                    const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize);
+                    ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
+                }
+                continue;
             }
+            const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
+            src = FetchElement(a.attr, idx, a.elemSize);
             if (!src) src = kZero;
         }
         switch (a.attr) {
             case GX_VA_PNMTXIDX: v.posMtx = src[0]; break;
+            case GX_VA_TEX0MTXIDX: case GX_VA_TEX1MTXIDX: case GX_VA_TEX2MTXIDX: case GX_VA_TEX3MTXIDX:
+            case GX_VA_TEX4MTXIDX: case GX_VA_TEX5MTXIDX: case GX_VA_TEX6MTXIDX: case GX_VA_TEX7MTXIDX: {
+                const int i = a.attr - GX_VA_TEX0MTXIDX;
+                v.texMtx[i] = src[0];
+                v.texMtxSet |= static_cast<u8>(1u << i);
+                break;
+            }
             case GX_VA_POS: ReadComps(src, a.comps, a.type, a.frac, be, v.pos); break;
-            case GX_VA_NRM: ReadComps(src, 3, a.type, a.frac, be, v.nrm); break;
+            case GX_VA_NRM: ReadComps(src, a.comps == 9 ? 9 : 3, a.type, a.frac, be, v.nbt); break;
             case GX_VA_CLR0:
             case GX_VA_CLR1: {
                 const int c = a.attr - GX_VA_CLR0;
@@ -308,15 +321,15 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
     }
 }
 
-// Channel colour 0 of a vertex. Stand-in until the lighting stage is built: a lit channel
-// gives its material colour.
-void ChannelColor(const Vertex& v, f32* out) {
-    const ChanCtrl& cc = g_regs.chan[0];
-    const ChanCtrl& ca = g_regs.chan[2];
-    const u8* vc = v.clr[0];
+// Channel colour c (0 or 1) of a vertex. Stand-in until the lighting stage is built: a lit
+// channel gives its material colour.
+void ChannelColor(const Vertex& v, int c, f32* out) {
+    const ChanCtrl& cc = g_regs.chan[c];
+    const ChanCtrl& ca = g_regs.chan[2 + c];
+    const u8* vc = v.clr[c];
     static const u8 kWhite[4] = {255, 255, 255, 255};
-    if (!v.hasClr[0]) vc = kWhite;
-    const GXColor& mat = g_regs.matColor[0];
+    if (!v.hasClr[c]) vc = kWhite;
+    const GXColor& mat = g_regs.matColor[c];
     if (cc.matSrc == GX_SRC_VTX) {
         out[0] = vc[0];
         out[1] = vc[1];
@@ -327,6 +340,58 @@ void ChannelColor(const Vertex& v, f32* out) {
         out[2] = mat.b;
     }
     out[3] = ca.matSrc == GX_SRC_VTX ? vc[3] : mat.a;
+}
+
+// (s, t, q) of each texture coordinate generator into var[kVarTex...]. A generator multiplies
+// its source (x, y, z, 1) by its 2x4 or 3x4 texture matrix (q = 1 for 2x4), normalises the
+// result when asked, and applies its post-transform matrix. Colour sources take s and t from
+// the channel's red and green. The embossing types pass their source coordinate through.
+void GenerateTexCoords(const Vertex& v, f32* var) {
+    const Regs& r = g_regs;
+    for (int i = 0; i < r.numTexGens && i < 8; ++i) {
+        const TexGen& g = r.texGen[i];
+        f32 src[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        if (g.src == GX_TG_POS) {
+            std::memcpy(src, v.pos, sizeof(f32) * 3);
+        } else if (g.src >= GX_TG_NRM && g.src <= GX_TG_TANGENT) {
+            std::memcpy(src, v.nbt + 3 * (g.src - GX_TG_NRM), sizeof(f32) * 3);
+        } else if (g.src >= GX_TG_TEX0 && g.src <= GX_TG_TEX7) {
+            src[0] = v.tex[g.src - GX_TG_TEX0][0];
+            src[1] = v.tex[g.src - GX_TG_TEX0][1];
+        } else if (g.src >= GX_TG_TEXCOORD0 && g.src <= GX_TG_TEXCOORD6 && g.src - GX_TG_TEXCOORD0 < i) {
+            const f32* prev = var + kVarTex + 3 * (g.src - GX_TG_TEXCOORD0);
+            src[0] = prev[0];
+            src[1] = prev[1];
+        } else if (g.src == GX_TG_COLOR0 || g.src == GX_TG_COLOR1) {
+            const f32* c = var + (g.src == GX_TG_COLOR0 ? kVarColor0 : kVarColor1);
+            src[0] = c[0] / 255.0f;
+            src[1] = c[1] / 255.0f;
+        }
+        f32 stq[3] = {src[0], src[1], 1.0f};
+        if (g.func == GX_TG_MTX2x4 || g.func == GX_TG_MTX3x4) {
+            const int rows = g.func == GX_TG_MTX2x4 ? 2 : 3;
+            u32 id = (v.texMtxSet & (1u << i)) ? v.texMtx[i] : r.curTexMtx[i];
+            if (id + rows > 64) id = GX_IDENTITY;
+            for (int row = 0; row < rows; ++row) {
+                const f32* m = r.xfMtx[id + row];
+                stq[row] = m[0] * src[0] + m[1] * src[1] + m[2] * src[2] + m[3] * src[3];
+            }
+        }
+        if (g.normalize) {
+            const f32 len = std::sqrt(stq[0] * stq[0] + stq[1] * stq[1] + stq[2] * stq[2]);
+            if (len > 0.0f)
+                for (f32& c : stq) c /= len;
+        }
+        if (g.postMtx != GX_PTIDENTITY && g.postMtx >= GX_PTTEXMTX0 && g.postMtx - GX_PTTEXMTX0 + 3 <= 64) {
+            const f32(*m)[4] = &r.postMtx[g.postMtx - GX_PTTEXMTX0];
+            f32 out[3];
+            for (int row = 0; row < 3; ++row)
+                out[row] = m[row][0] * stq[0] + m[row][1] * stq[1] + m[row][2] * stq[2] + m[row][3];
+            std::memcpy(stq, out, sizeof stq);
+        }
+        if (g.func != GX_TG_MTX3x4) stq[2] = 1.0f;
+        std::memcpy(var + kVarTex + 3 * i, stq, sizeof stq);
+    }
 }
 
 void Transform(const Vertex& v, ClipVertex& out) {
@@ -349,7 +414,9 @@ void Transform(const Vertex& v, ClipVertex& out) {
         out.pos[2] = p[4] * ez + p[5];
         out.pos[3] = -ez;
     }
-    ChannelColor(v, out.var);
+    ChannelColor(v, 0, out.var + kVarColor0);
+    ChannelColor(v, 1, out.var + kVarColor1);
+    GenerateTexCoords(v, out.var);
 }
 
 void Assemble(u8 prim, const ClipVertex* v, int n) {

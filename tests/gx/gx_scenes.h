@@ -16,12 +16,17 @@ struct V {
     uint8_t r, g, b, a;
 };
 
-// Default state for the scenes: one colour channel taken from the vertex colour, depth test
-// LEQUAL with writes, no culling, no blending, copy filter off, the full EFB as viewport and
-// scissor, orthographic pixel space (y down, z = 0 near, z = -100 far).
+// Default state for the scenes: one colour channel taken from the vertex colour and passed
+// through one untextured stage, depth test LEQUAL with writes, no culling, no blending, copy
+// filter off, the full EFB as viewport and scissor, orthographic pixel space (y down, z = 0
+// near, z = -100 far).
 inline void BaseState() {
     GXSetNumChans(1);
     GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+    GXSetNumTexGens(0);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
     GXSetCullMode(GX_CULL_NONE);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);

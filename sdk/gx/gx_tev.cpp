@@ -1,0 +1,215 @@
+// Building the texture environment's program from the registers.
+#include <algorithm>
+
+#include "sdk/gx/gx_tev.h"
+
+namespace gx {
+namespace {
+
+inline u16 Index(int slot, int channel) { return static_cast<u16>(slot * 4 + channel); }
+
+// The constant colour (rgb) or alpha a selection picks: fractions 8/8 .. 1/8, the constant
+// colours, or one channel of a constant colour.
+s32 KonstChannel(u8 sel, int channel) {
+    const GXColor* k = g_regs.kColor;
+    if (sel <= GX_TEV_KCSEL_1_8) return sel == 0 ? 255 : (8 - sel) * 32;
+    if (sel >= GX_TEV_KCSEL_K0 && sel <= GX_TEV_KCSEL_K3) {
+        const GXColor& c = k[sel - GX_TEV_KCSEL_K0];
+        const u8 v[4] = {c.r, c.g, c.b, c.a};
+        return v[channel];
+    }
+    if (sel >= GX_TEV_KCSEL_K0_R) {
+        const GXColor& c = k[(sel - GX_TEV_KCSEL_K0_R) & 3];
+        const u8 v[4] = {c.r, c.g, c.b, c.a};
+        return v[(sel - GX_TEV_KCSEL_K0_R) >> 2];
+    }
+    return 0;
+}
+
+bool IsIdentitySwap(const u8* t) { return t[0] == 0 && t[1] == 1 && t[2] == 2 && t[3] == 3; }
+
+// The slot and whether alpha is broadcast for a colour input; texSlot and rasSlot are the
+// stage's texel and raster colour.
+void ColorInput(u8 arg, int stage, int texSlot, int rasSlot, u16* idx) {
+    int slot = kSlotZero;
+    bool alpha = false;
+    switch (arg) {
+        case GX_CC_CPREV: slot = kSlotPrev; break;
+        case GX_CC_APREV: slot = kSlotPrev, alpha = true; break;
+        case GX_CC_C0: slot = kSlotPrev + 1; break;
+        case GX_CC_A0: slot = kSlotPrev + 1, alpha = true; break;
+        case GX_CC_C1: slot = kSlotPrev + 2; break;
+        case GX_CC_A1: slot = kSlotPrev + 2, alpha = true; break;
+        case GX_CC_C2: slot = kSlotPrev + 3; break;
+        case GX_CC_A2: slot = kSlotPrev + 3, alpha = true; break;
+        case GX_CC_TEXC: slot = texSlot; break;
+        case GX_CC_TEXA: slot = texSlot, alpha = true; break;
+        case GX_CC_RASC: slot = rasSlot; break;
+        case GX_CC_RASA: slot = rasSlot, alpha = true; break;
+        case GX_CC_ONE: slot = kSlotOne; break;
+        case GX_CC_HALF: slot = kSlotHalf; break;
+        case GX_CC_KONST: slot = kSlotKonst + stage; break;
+        default: break;
+    }
+    for (int c = 0; c < 3; ++c) idx[c] = Index(slot, alpha ? 3 : c);
+}
+
+u16 AlphaInput(u8 arg, int stage, int texSlot, int rasSlot) {
+    switch (arg) {
+        case GX_CA_APREV: return Index(kSlotPrev, 3);
+        case GX_CA_A0: return Index(kSlotPrev + 1, 3);
+        case GX_CA_A1: return Index(kSlotPrev + 2, 3);
+        case GX_CA_A2: return Index(kSlotPrev + 3, 3);
+        case GX_CA_TEXA: return Index(texSlot, 3);
+        case GX_CA_RASA: return Index(rasSlot, 3);
+        case GX_CA_KONST: return Index(kSlotKonst + stage, 3);
+        default: return Index(kSlotZero, 3);
+    }
+}
+
+TevOpProg OpProg(const TevCombiner& c) { return TevOpProg{c.op, c.bias, c.scale, c.clamp, c.out}; }
+
+// The sampler of a loaded texture map for a texture coordinate.
+Sampler MakeSampler(const GXTexObj& obj, const DecodedTexture* tex, int coord) {
+    Sampler sm{};
+    sm.tex = tex;
+    sm.scaleS = static_cast<f32>(obj.width);
+    sm.scaleT = static_cast<f32>(obj.height);
+    if (coord < 8 && g_regs.texCoordScale[coord].manual) {
+        sm.scaleS = g_regs.texCoordScale[coord].s;
+        sm.scaleT = g_regs.texCoordScale[coord].t;
+    }
+    sm.wrapS = obj.wrapS <= GX_MIRROR ? obj.wrapS : static_cast<u8>(GX_CLAMP);
+    sm.wrapT = obj.wrapT <= GX_MIRROR ? obj.wrapT : static_cast<u8>(GX_CLAMP);
+    sm.magLinear = obj.magFilter == GX_LINEAR;
+    const u8 mf = obj.minFilter;
+    sm.minLinear = mf == GX_LINEAR || mf == GX_LIN_MIP_NEAR || mf == GX_LIN_MIP_LIN;
+    sm.mipMode = (mf == GX_NEAR_MIP_NEAR || mf == GX_LIN_MIP_NEAR) ? 1 : ((mf == GX_NEAR_MIP_LIN || mf == GX_LIN_MIP_LIN) ? 2 : 0);
+    if (tex->numLevels < 2) sm.mipMode = 0;
+    sm.lodBias = obj.lodBias;
+    sm.minLod = std::max(0.0f, obj.minLod);
+    sm.maxLod = std::min(obj.maxLod, static_cast<f32>(tex->numLevels - 1));
+    if (!(sm.maxLod >= sm.minLod)) sm.maxLod = sm.minLod;
+    sm.needsLod = sm.mipMode != 0 || sm.magLinear != sm.minLinear;
+    return sm;
+}
+
+bool ReadsTexel(const TevStage& t) {
+    for (int i = 0; i < 4; ++i)
+        if (t.color.in[i] == GX_CC_TEXC || t.color.in[i] == GX_CC_TEXA || t.alpha.in[i] == GX_CA_TEXA) return true;
+    return false;
+}
+
+bool ReadsRaster(const TevStage& t) {
+    for (int i = 0; i < 4; ++i)
+        if (t.color.in[i] == GX_CC_RASC || t.color.in[i] == GX_CC_RASA || t.alpha.in[i] == GX_CA_RASA) return true;
+    return false;
+}
+
+}  // namespace
+
+void BuildTevProgram(TevProgram& p) {
+    const Regs& r = g_regs;
+    p.numStages = static_cast<u8>(std::max(1, std::min<int>(r.numTevStages, 16)));
+    p.numLookups = 0;
+    p.usesRas0 = p.usesRas1 = 0;
+    p.regWritten = 0;
+    p.coordUsed = 0;
+    p.lodCoords = 0;
+    for (auto& t : p.textures) t.reset();
+    std::fill(p.init, p.init + kNumSlots * 4, 0);
+    for (int reg = 0; reg < 4; ++reg) {
+        const GXColorS10& c = r.tevReg[reg];
+        const s16 v[4] = {c.r, c.g, c.b, c.a};
+        for (int ch = 0; ch < 4; ++ch) p.init[Index(kSlotPrev + reg, ch)] = tev::Clamp(v[ch], false);
+    }
+    for (int ch = 0; ch < 4; ++ch) {
+        p.init[Index(kSlotOne, ch)] = 255;
+        p.init[Index(kSlotHalf, ch)] = 128;
+    }
+
+    // Texture lookups, one per distinct (coordinate, map) pair that a stage samples.
+    u16 lookupKey[16];
+    for (int s = 0; s < p.numStages; ++s) {
+        const TevStage& t = r.tev[s];
+        TevStageProg& st = p.stages[s];
+        for (int ch = 0; ch < 3; ++ch) p.init[Index(kSlotKonst + s, ch)] = KonstChannel(t.kColorSel, ch);
+        p.init[Index(kSlotKonst + s, 3)] = KonstChannel(t.kAlphaSel, 3);
+
+        st.lookup = 0xFF;
+        int texSlot = kSlotZero;
+        if (ReadsTexel(t) && t.texMap < 8) {
+            const int map = t.texMap;
+            const int coord = t.texCoord < r.numTexGens ? t.texCoord : 0xFF;
+            const u16 key = static_cast<u16>((coord << 8) | map);
+            int k = 0;
+            while (k < p.numLookups && lookupKey[k] != key) ++k;
+            if (k == p.numLookups) {
+                std::shared_ptr<const DecodedTexture> tex;
+                if (r.texMapLoaded[map]) tex = AcquireTexture(r.texMap[map]);
+                else Warn("a stage samples texture map %d, which was never loaded", map);
+                if (tex) {
+                    lookupKey[k] = key;
+                    TevLookup& l = p.lookups[k];
+                    l.coord = static_cast<u8>(coord);
+                    l.sampler = MakeSampler(r.texMap[map], tex.get(), coord);
+                    p.textures[k] = tex;
+                    ++p.numLookups;
+                    if (coord != 0xFF) {
+                        p.coordUsed |= static_cast<u8>(1u << coord);
+                        if (l.sampler.needsLod) p.lodCoords |= static_cast<u8>(1u << coord);
+                    }
+                } else {
+                    k = -1;
+                }
+            }
+            if (k >= 0) {
+                st.lookup = static_cast<u8>(k);
+                texSlot = kSlotTexel + k;
+            }
+        }
+        int rasSlot = kSlotZero;
+        if (ReadsRaster(t)) {
+            const u8 ch = t.channel;
+            if (ch == GX_COLOR0 || ch == GX_ALPHA0 || ch == GX_COLOR0A0) {
+                rasSlot = kSlotRas0;
+                p.usesRas0 = 1;
+            } else if ((ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) && r.numChans >= 2) {
+                rasSlot = kSlotRas1;
+                p.usesRas1 = 1;
+            }
+        }
+        const u8* texTable = r.swapTable[t.texSwap & 3];
+        const u8* rasTable = r.swapTable[t.rasSwap & 3];
+        st.swapTex = texSlot != kSlotZero && !IsIdentitySwap(texTable);
+        st.swapRas = rasSlot != kSlotZero && !IsIdentitySwap(rasTable);
+        for (int i = 0; i < 4; ++i) {
+            st.texSwz[i] = texTable[i] & 3;
+            st.rasSwz[i] = rasTable[i] & 3;
+        }
+        st.texSrc = static_cast<u8>(texSlot);
+        st.rasSrc = static_cast<u8>(rasSlot);
+        if (st.swapTex) texSlot = kSlotTexSwap;
+        if (st.swapRas) rasSlot = kSlotRasSwap;
+        for (int i = 0; i < 4; ++i) {
+            ColorInput(t.color.in[i], s, texSlot, rasSlot, st.cIn[i]);
+            st.aIn[i] = AlphaInput(t.alpha.in[i], s, texSlot, rasSlot);
+        }
+        st.color = OpProg(t.color);
+        st.alpha = OpProg(t.alpha);
+        p.regWritten |= static_cast<u8>((1u << st.color.out) | (1u << st.alpha.out));
+    }
+
+    // One stage passing channel colour 0 (the state of untextured drawing).
+    const TevStage& t0 = r.tev[0];
+    const TevStageProg& s0 = p.stages[0];
+    auto plain = [](const TevCombiner& c) {
+        return c.op == GX_TEV_ADD && c.bias == GX_TB_ZERO && c.scale == GX_CS_SCALE_1 && c.out == GX_TEVPREV;
+    };
+    p.passColor0 = p.numStages == 1 && t0.color.in[0] == GX_CC_ZERO && t0.color.in[1] == GX_CC_ZERO &&
+                   t0.color.in[2] == GX_CC_ZERO && t0.color.in[3] == GX_CC_RASC && t0.alpha.in[0] == GX_CA_ZERO &&
+                   t0.alpha.in[1] == GX_CA_ZERO && t0.alpha.in[2] == GX_CA_ZERO && t0.alpha.in[3] == GX_CA_RASA &&
+                   plain(t0.color) && plain(t0.alpha) && s0.rasSrc == kSlotRas0 && !s0.swapRas;
+}
+
+}  // namespace gx

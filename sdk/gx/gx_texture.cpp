@@ -1,0 +1,388 @@
+// Texture decoding and the cache of decoded textures.
+//
+// Texture memory holds the GX tile layouts: the image is cut into tiles (8 x 8, 8 x 4 or 4 x 4
+// texels by format) stored one after the other, row by row; 16-bit texels and palette entries
+// are big-endian words. The decoders read bytes, so the result is the same on any host.
+//
+// A decoded texture is kept by image address, format, size, levels and palette, with a hash of
+// the image bytes. The hash is checked again at the first use after GXInvalidateTexAll or a
+// display copy (once a frame); a texture copy drops the textures it writes into. Palettes are
+// copied when GXLoadTlut loads them, as the hardware copies them into its texture memory.
+#include "sdk/gx/gx_texture.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "sdk/os/alloc_scope.h"
+
+namespace gx {
+namespace {
+
+inline u16 Be16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
+
+inline u32 Pack(u32 r, u32 g, u32 b, u32 a) {
+    u32 v;
+    const u8 bytes[4] = {static_cast<u8>(r), static_cast<u8>(g), static_cast<u8>(b), static_cast<u8>(a)};
+    std::memcpy(&v, bytes, 4);
+    return v;
+}
+
+inline u32 Expand5(u32 v) { return (v << 3) | (v >> 2); }
+inline u32 Expand6(u32 v) { return (v << 2) | (v >> 4); }
+inline u32 Expand4(u32 v) { return v * 17; }
+inline u32 Expand3(u32 v) { return (v << 5) | (v << 2) | (v >> 1); }
+
+inline u32 Rgb565(u16 v) { return Pack(Expand5(v >> 11), Expand6((v >> 5) & 63), Expand5(v & 31), 255); }
+
+inline u32 Rgb5a3(u16 v) {
+    if (v & 0x8000) return Pack(Expand5((v >> 10) & 31), Expand5((v >> 5) & 31), Expand5(v & 31), 255);
+    return Pack(Expand4((v >> 8) & 15), Expand4((v >> 4) & 15), Expand4(v & 15), Expand3((v >> 12) & 7));
+}
+
+inline u32 Ia8(u16 v) {  // alpha in the high byte, intensity in the low
+    const u32 i = v & 255;
+    return Pack(i, i, i, v >> 8);
+}
+
+inline u32 Intensity(u32 i) { return Pack(i, i, i, i); }
+
+// One 4 x 4 block of the compressed format: two RGB565 colours, then a byte of 2-bit indices
+// per row, the leftmost texel in the top bits.
+void DecodeCmprBlock(const u8* b, u32* out, int stride, int maxX, int maxY) {
+    const u16 c0 = Be16(b), c1 = Be16(b + 2);
+    u32 r[4], g[4], bl[4], a[4];
+    r[0] = Expand5(c0 >> 11), g[0] = Expand6((c0 >> 5) & 63), bl[0] = Expand5(c0 & 31);
+    r[1] = Expand5(c1 >> 11), g[1] = Expand6((c1 >> 5) & 63), bl[1] = Expand5(c1 & 31);
+    a[0] = a[1] = a[2] = 255;
+    if (c0 > c1) {
+        r[2] = (2 * r[0] + r[1]) / 3, g[2] = (2 * g[0] + g[1]) / 3, bl[2] = (2 * bl[0] + bl[1]) / 3;
+        r[3] = (r[0] + 2 * r[1]) / 3, g[3] = (g[0] + 2 * g[1]) / 3, bl[3] = (bl[0] + 2 * bl[1]) / 3;
+        a[3] = 255;
+    } else {
+        r[2] = (r[0] + r[1]) / 2, g[2] = (g[0] + g[1]) / 2, bl[2] = (bl[0] + bl[1]) / 2;
+        r[3] = g[3] = bl[3] = a[3] = 0;
+    }
+    u32 colour[4];
+    for (int i = 0; i < 4; ++i) colour[i] = Pack(r[i], g[i], bl[i], a[i]);
+    for (int y = 0; y < 4 && y < maxY; ++y) {
+        const u8 row = b[4 + y];
+        for (int x = 0; x < 4 && x < maxX; ++x) out[y * stride + x] = colour[(row >> (6 - 2 * x)) & 3];
+    }
+}
+
+}  // namespace
+
+bool TileShape(u32 format, int& tw, int& th, int& bytes) {
+    switch (format) {
+        case GX_TF_I4: case GX_TF_C4: case GX_CTF_R4: case GX_CTF_Z4:
+            tw = 8; th = 8; bytes = 32; return true;
+        case GX_TF_I8: case GX_TF_IA4: case GX_TF_C8: case GX_CTF_RA4: case GX_CTF_A8: case GX_CTF_R8:
+        case GX_CTF_G8: case GX_CTF_B8: case GX_TF_Z8: case GX_CTF_Z8M: case GX_CTF_Z8L:
+            tw = 8; th = 4; bytes = 32; return true;
+        case GX_TF_IA8: case GX_TF_RGB565: case GX_TF_RGB5A3: case GX_TF_C14X2: case GX_CTF_RA8:
+        case GX_CTF_RG8: case GX_CTF_GB8: case GX_TF_Z16: case GX_CTF_Z16L: case GX_CTF_YUVA8:
+            tw = 4; th = 4; bytes = 32; return true;
+        case GX_TF_RGBA8: case GX_TF_Z24X8:
+            tw = 4; th = 4; bytes = 64; return true;
+        case GX_TF_CMPR:
+            tw = 8; th = 8; bytes = 32; return true;
+        default: return false;
+    }
+}
+
+u32 LevelSize(u32 format, int width, int height) {
+    int tw, th, bytes;
+    if (!TileShape(format, tw, th, bytes) || width <= 0 || height <= 0) return 0;
+    return static_cast<u32>((width + tw - 1) / tw) * static_cast<u32>((height + th - 1) / th) * static_cast<u32>(bytes);
+}
+
+u32 DecodeTlutEntry(u32 tlutFormat, const u8* entry) {
+    const u16 v = Be16(entry);
+    switch (tlutFormat) {
+        case GX_TL_RGB565: return Rgb565(v);
+        case GX_TL_RGB5A3: return Rgb5a3(v);
+        default: return Ia8(v);
+    }
+}
+
+bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* palette, u32 paletteEntries, u32* out) {
+    int tw, th, tileBytes;
+    if (!TileShape(format, tw, th, tileBytes)) return false;
+    auto lookup = [&](u32 index) { return index < paletteEntries ? palette[index] : 0u; };
+    const int tilesX = (width + tw - 1) / tw, tilesY = (height + th - 1) / th;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx, src += tileBytes) {
+            const int x0 = tx * tw, y0 = ty * th;
+            const int maxX = std::min(tw, width - x0), maxY = std::min(th, height - y0);
+            u32* dst = out + static_cast<size_t>(y0) * width + x0;
+            if (format == GX_TF_CMPR) {
+                for (int b = 0; b < 4; ++b) {
+                    const int bx = (b & 1) * 4, by = (b >> 1) * 4;
+                    if (bx < maxX && by < maxY)
+                        DecodeCmprBlock(src + b * 8, dst + by * width + bx, width, maxX - bx, maxY - by);
+                }
+                continue;
+            }
+            for (int y = 0; y < maxY; ++y) {
+                for (int x = 0; x < maxX; ++x) {
+                    const int i = y * tw + x;
+                    u32 c;
+                    switch (format) {
+                        case GX_TF_I4: case GX_CTF_R4: case GX_CTF_Z4:
+                            c = Intensity(Expand4((src[i / 2] >> ((i & 1) ? 0 : 4)) & 15));
+                            break;
+                        case GX_TF_C4: c = lookup((src[i / 2] >> ((i & 1) ? 0 : 4)) & 15); break;
+                        case GX_TF_IA4: case GX_CTF_RA4: {
+                            const u32 in = Expand4(src[i] & 15);
+                            c = Pack(in, in, in, Expand4(src[i] >> 4));
+                            break;
+                        }
+                        case GX_TF_C8: c = lookup(src[i]); break;
+                        case GX_TF_IA8: case GX_CTF_RA8: c = Ia8(Be16(src + 2 * i)); break;
+                        case GX_TF_RGB565: c = Rgb565(Be16(src + 2 * i)); break;
+                        case GX_TF_RGB5A3: c = Rgb5a3(Be16(src + 2 * i)); break;
+                        case GX_TF_C14X2: c = lookup(Be16(src + 2 * i) & 0x3FFF); break;
+                        case GX_TF_RGBA8: case GX_TF_Z24X8:
+                            c = Pack(src[2 * i + 1], src[32 + 2 * i], src[32 + 2 * i + 1], src[2 * i]);
+                            break;
+                        case GX_CTF_RG8: c = Pack(src[2 * i + 1], src[2 * i], 0, 255); break;
+                        case GX_CTF_GB8: c = Pack(0, src[2 * i + 1], src[2 * i], 255); break;
+                        case GX_TF_Z16: case GX_CTF_Z16L: case GX_CTF_YUVA8: c = Intensity(src[2 * i]); break;
+                        default: c = Intensity(src[i]); break;  // 8-bit single-channel formats
+                    }
+                    dst[y * width + x] = c;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// ---- Palettes ----------------------------------------------------------------------------------------
+
+struct TlutCopy {
+    std::vector<u32> entries;  // RGBA8
+    u64 hash = 0;
+};
+
+// ---- Content hash -----------------------------------------------------------------------------------
+
+inline u64 Mix(u64 h, u64 v) {
+    h ^= v * 0x9E3779B97F4A7C15ull;
+    h = (h << 29) | (h >> 35);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+
+// A 64-bit hash of the bytes, four lanes at a time.
+u64 HashBytes(const u8* p, size_t n) {
+    u64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        u64 w[4];
+        std::memcpy(w, p + i, 32);
+        h[0] = Mix(h[0], w[0]);
+        h[1] = Mix(h[1], w[1]);
+        h[2] = Mix(h[2], w[2]);
+        h[3] = Mix(h[3], w[3]);
+    }
+    u64 r = Mix(Mix(h[0], h[1]), Mix(h[2], h[3]));
+    for (; i < n; ++i) r = Mix(r, p[i]);
+    return Mix(r, n);
+}
+
+// ---- Cache -------------------------------------------------------------------------------------------
+
+struct Key {
+    const void* image;
+    u32 format;
+    u16 width, height;
+    u8 levels;
+    u64 tlutHash;
+    bool operator==(const Key& o) const {
+        return image == o.image && format == o.format && width == o.width && height == o.height &&
+               levels == o.levels && tlutHash == o.tlutHash;
+    }
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        u64 h = Mix(reinterpret_cast<uintptr_t>(k.image), k.format);
+        h = Mix(h, (static_cast<u64>(k.width) << 24) | (static_cast<u64>(k.height) << 8) | k.levels);
+        return static_cast<size_t>(Mix(h, k.tlutHash));
+    }
+};
+
+struct Entry {
+    u64 contentHash = 0;
+    u32 size = 0;          // bytes of image read
+    u64 checkedGen = 0;    // generation at which the contents were last hashed
+    u64 lastUse = 0;
+    std::shared_ptr<const DecodedTexture> tex;
+};
+
+constexpr size_t kCacheLimit = 256u << 20;  // decoded bytes kept
+
+struct TextureState {
+    std::unordered_map<Key, Entry, KeyHash> cache;
+    size_t cachedBytes = 0;
+    u64 generation = 1;
+    u64 useClock = 0;
+    u32 decodes = 0;
+    TlutCopy tluts[20];
+};
+
+TextureState* s_tex = nullptr;
+
+TextureState& Tex() {
+    if (!s_tex) {
+        HostAllocScope host;
+        s_tex = new TextureState;
+    }
+    return *s_tex;
+}
+
+int LevelCount(const GXTexObj& obj) {
+    if (!obj.mipmap) return 1;
+    int n = 1;
+    int w = obj.width, h = obj.height;
+    const int maxLevel = static_cast<int>(std::max(0.0f, std::min(obj.maxLod, 10.0f)) + 0.999f);
+    while (n <= maxLevel && n < kMaxTexLevels && (w > 1 || h > 1)) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        ++n;
+    }
+    return n;
+}
+
+std::shared_ptr<const DecodedTexture> Decode(const GXTexObj& obj, int levels, const TlutCopy* tlut) {
+    auto tex = std::make_shared<DecodedTexture>();
+    size_t total = 0;
+    int w = obj.width, h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        total += static_cast<size_t>(w) * h;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    tex->data.assign(total, 0);
+    const u8* src = static_cast<const u8*>(obj.image);
+    const u32* palette = tlut ? tlut->entries.data() : nullptr;
+    const u32 entries = tlut ? static_cast<u32>(tlut->entries.size()) : 0;
+    size_t offset = 0;
+    w = obj.width;
+    h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        u32* out = tex->data.data() + offset;
+        if (!DecodeLevel(obj.format, src, w, h, palette, entries, out)) return nullptr;
+        ++Tex().decodes;
+        tex->levels[l] = TexLevel{out, w, h};
+        offset += static_cast<size_t>(w) * h;
+        src += LevelSize(obj.format, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    tex->numLevels = levels;
+    return tex;
+}
+
+void Evict(TextureState& st) {
+    while (st.cachedBytes > kCacheLimit && !st.cache.empty()) {
+        auto oldest = st.cache.begin();
+        for (auto it = st.cache.begin(); it != st.cache.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        st.cachedBytes -= oldest->second.tex ? oldest->second.tex->data.size() * 4 : 0;
+        st.cache.erase(oldest);
+    }
+}
+
+}  // namespace
+
+void LoadTlutCopy(u32 slot, const GXTlutObj& tlut) {
+    TextureState& st = Tex();
+    if (slot >= 20) return;
+    HostAllocScope host;
+    TlutCopy& copy = st.tluts[slot];
+    const u32 n = tlut.lut ? std::min<u32>(tlut.entries, 16384) : 0;
+    copy.entries.resize(n);
+    const u8* src = static_cast<const u8*>(tlut.lut);
+    for (u32 i = 0; i < n; ++i) copy.entries[i] = DecodeTlutEntry(tlut.format, src + 2 * i);
+    copy.hash = Mix(HashBytes(reinterpret_cast<const u8*>(copy.entries.data()), copy.entries.size() * 4), slot + 1);
+}
+
+std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
+    if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
+    int tw, th, bytes;
+    if (!TileShape(obj.format, tw, th, bytes)) {
+        Warn("texture format 0x%X is not supported", static_cast<unsigned>(obj.format));
+        return nullptr;
+    }
+    TextureState& st = Tex();
+    HostAllocScope host;
+    const TlutCopy* tlut = nullptr;
+    if (obj.ci) {
+        if (obj.tlut >= 20) {
+            Warn("texture palette %u does not exist", static_cast<unsigned>(obj.tlut));
+            return nullptr;
+        }
+        tlut = &st.tluts[obj.tlut];
+    }
+    const int levels = LevelCount(obj);
+    Key key{obj.image, obj.format, obj.width, obj.height, static_cast<u8>(levels), tlut ? tlut->hash : 0};
+    Entry& e = st.cache[key];
+    e.lastUse = ++st.useClock;
+    if (e.tex && e.checkedGen == st.generation) return e.tex;
+    u32 size = 0;
+    int w = obj.width, h = obj.height;
+    for (int l = 0; l < levels; ++l) {
+        size += LevelSize(obj.format, w, h);
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    const u64 hash = HashBytes(static_cast<const u8*>(obj.image), size);
+    e.checkedGen = st.generation;
+    if (e.tex && e.contentHash == hash) return e.tex;
+    if (e.tex) st.cachedBytes -= e.tex->data.size() * 4;
+    e.tex = Decode(obj, levels, tlut);
+    e.contentHash = hash;
+    e.size = size;
+    std::shared_ptr<const DecodedTexture> result = e.tex;
+    if (result) st.cachedBytes += result->data.size() * 4;
+    Evict(st);
+    return result;
+}
+
+void InvalidateTextureCache() { ++Tex().generation; }
+
+void InvalidateTextureRange(const void* begin, u32 size) {
+    TextureState& st = Tex();
+    const u8* b = static_cast<const u8*>(begin);
+    const u8* e = b + size;
+    HostAllocScope host;
+    for (auto it = st.cache.begin(); it != st.cache.end();) {
+        const u8* ib = static_cast<const u8*>(it->first.image);
+        if (ib < e && b < ib + it->second.size) {
+            st.cachedBytes -= it->second.tex ? it->second.tex->data.size() * 4 : 0;
+            it = st.cache.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void ResetTextures() {
+    TextureState& st = Tex();
+    HostAllocScope host;
+    st.cache.clear();
+    st.cachedBytes = 0;
+    ++st.generation;
+    st.decodes = 0;
+    for (TlutCopy& t : st.tluts) {
+        t.entries.clear();
+        t.hash = 0;
+    }
+}
+
+}  // namespace gx
+
+u32 GXHostTextureDecodeCount(void) { return gx::Tex().decodes; }

@@ -1,0 +1,549 @@
+// Textures of the software graphics library: texel decoding of every format, sampling (wraps,
+// filters, levels of detail), texture coordinate generation and the cache of decoded textures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_texture.h"
+#include "sdk/mtx/mtx.h"
+#include "tests/gx/gx_scenes.h"
+#include "tests/gx/gx_textures.h"
+
+using namespace gxtest;
+
+namespace {
+
+class GxTexture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GXHostReset();
+        GXHostSetThreads(1);
+        BaseState();
+        Clear(GXColor{0, 0, 0, 255});
+    }
+    void TearDown() override { GXHostSetThreads(0); }
+};
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+}
+
+Rgba Unpack(uint32_t texel) {
+    uint8_t b[4];
+    std::memcpy(b, &texel, 4);
+    return Rgba{b[0], b[1], b[2], b[3]};
+}
+
+// The EFB colour at (x, y) (alpha is not kept by the pixel format).
+Rgba Pixel(int x, int y) {
+    u32 c = 0;
+    GXPeekARGB(static_cast<u16>(x), static_cast<u16>(y), &c);
+    return Rgba{static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255), 255};
+}
+
+// ---- Decoding ------------------------------------------------------------------------------------------
+
+struct Probe {
+    int x, y;
+    Rgba want;
+};
+
+struct DecodeCase {
+    const char* name;
+    u32 format;
+    int w, h;
+    std::vector<std::pair<int, uint8_t>> bytes;  // non-zero bytes of the texture
+    size_t size;
+    u32 tlutFormat;
+    std::vector<uint16_t> palette;  // entries, as the words the palette holds
+    std::vector<Probe> probes;
+};
+
+TEST(GxTextureDecode, EveryFormatGivesItsHandComputedTexels) {
+    std::vector<uint16_t> pal256(256, 0);
+    pal256[0x80] = 0x3F80;
+    pal256[0xFF] = 0xFC00;
+    std::vector<uint16_t> pal16(16, 0);
+    pal16[1] = 0xF800;
+    pal16[2] = 0x001F;
+    pal16[15] = 0xFFFF;
+    const DecodeCase cases[] = {
+        {"I4", GX_TF_I4, 8, 8, {{0, 0x3C}, {5, 0xF0}}, 32, 0, {},
+         {{0, 0, {51, 51, 51, 51}}, {1, 0, {204, 204, 204, 204}}, {2, 1, {255, 255, 255, 255}}, {3, 1, {0, 0, 0, 0}}}},
+        {"I8", GX_TF_I8, 8, 4, {{9, 0x80}, {31, 0xFF}}, 32, 0, {},
+         {{1, 1, {128, 128, 128, 128}}, {7, 3, {255, 255, 255, 255}}, {0, 0, {0, 0, 0, 0}}}},
+        {"IA4", GX_TF_IA4, 8, 4, {{3, 0x5A}}, 32, 0, {}, {{3, 0, {170, 170, 170, 85}}}},
+        {"IA8", GX_TF_IA8, 4, 4, {{2, 0x40}, {3, 0xC0}}, 32, 0, {}, {{1, 0, {192, 192, 192, 64}}}},
+        {"RGB565", GX_TF_RGB565, 4, 4, {{0, 0x84}, {1, 0x10}, {12, 0xF8}, {13, 0x1F}, {30, 0x07}, {31, 0xE0}}, 32, 0, {},
+         {{0, 0, {132, 130, 132, 255}}, {2, 1, {255, 0, 255, 255}}, {3, 3, {0, 255, 0, 255}}}},
+        {"RGB5A3 opaque", GX_TF_RGB5A3, 4, 4, {{2, 0xFC}, {3, 0x00}, {4, 0x84}, {5, 0x21}}, 32, 0, {},
+         {{1, 0, {255, 0, 0, 255}}, {2, 0, {8, 8, 8, 255}}}},
+        {"RGB5A3 with alpha", GX_TF_RGB5A3, 4, 4, {{8, 0x3F}, {9, 0x80}, {14, 0x70}}, 32, 0, {},
+         {{0, 1, {255, 136, 0, 109}}, {1, 1, {0, 0, 0, 0}}, {3, 1, {0, 0, 0, 255}}}},
+        {"RGBA8", GX_TF_RGBA8, 4, 4, {{2, 40}, {3, 10}, {34, 20}, {35, 30}, {30, 255}, {31, 1}, {62, 2}, {63, 3}}, 64, 0, {},
+         {{1, 0, {10, 20, 30, 40}}, {3, 3, {1, 2, 3, 255}}}},
+        {"C4 with an RGB565 palette", GX_TF_C4, 8, 8, {{0, 0x12}, {31, 0x0F}}, 32, GX_TL_RGB565, pal16,
+         {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 0, 255, 255}}, {6, 7, {0, 0, 0, 255}}, {7, 7, {255, 255, 255, 255}}}},
+        {"C8 with an RGB5A3 palette", GX_TF_C8, 8, 4, {{0, 0x80}, {9, 0xFF}}, 32, GX_TL_RGB5A3, pal256,
+         {{0, 0, {255, 136, 0, 109}}, {1, 1, {255, 0, 0, 255}}}},
+        {"C14X2 with an IA8 palette", GX_TF_C14X2, 4, 4, {{0, 0xC0}, {1, 0x02}, {3, 0x10}}, 32, GX_TL_IA8,
+         {0, 0, 0x80C0, 0},
+         {{0, 0, {192, 192, 192, 128}}, {1, 0, {0, 0, 0, 0}}}},
+        {"CMPR", GX_TF_CMPR, 8, 8,
+         {{0, 0xF8}, {1, 0x00}, {2, 0x00}, {3, 0x1F}, {4, 0x1B},      // block 0: four colours
+          {8, 0x00}, {9, 0x1F}, {10, 0xF8}, {11, 0x00}, {13, 0xE4},   // block 1: three and transparent
+          {24, 0xFF}, {25, 0xFF}},                                    // block 3: white, black
+         32, 0, {},
+         {{0, 0, {255, 0, 0, 255}}, {1, 0, {0, 0, 255, 255}}, {2, 0, {170, 0, 85, 255}}, {3, 0, {85, 0, 170, 255}},
+          {4, 1, {0, 0, 0, 0}}, {5, 1, {127, 0, 127, 255}}, {6, 1, {255, 0, 0, 255}}, {7, 1, {0, 0, 255, 255}},
+          {0, 4, {0, 0, 0, 255}}, {7, 7, {255, 255, 255, 255}}}},
+        // Tiles run row by row across the image: texel (9, 5) of a 16 x 8 image is byte
+        // (1 x 2 + 1) x 32 + 1 x 8 + 1.
+        {"I8 across tiles", GX_TF_I8, 16, 8, {{105, 0x77}}, 128, 0, {}, {{9, 5, {119, 119, 119, 119}}}},
+        // A size that is not a multiple of the tile: the tile grid is rounded up.
+        {"RGB565 of 6 x 6", GX_TF_RGB565, 6, 6, {{106, 0xFF}, {107, 0xFF}}, 128, 0, {}, {{5, 5, {255, 255, 255, 255}}}},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> data(c.size, 0);
+        for (const auto& b : c.bytes) data[b.first] = b.second;
+        ASSERT_EQ(gx::LevelSize(c.format, c.w, c.h), c.size);
+        std::vector<uint32_t> palette;
+        for (uint16_t e : c.palette) {
+            const uint8_t be[2] = {static_cast<uint8_t>(e >> 8), static_cast<uint8_t>(e)};
+            palette.push_back(gx::DecodeTlutEntry(c.tlutFormat, be));
+        }
+        std::vector<uint32_t> out(static_cast<size_t>(c.w) * c.h, 0xDEADBEEF);
+        ASSERT_TRUE(gx::DecodeLevel(c.format, data.data(), c.w, c.h, palette.data(),
+                                    static_cast<u32>(palette.size()), out.data()));
+        for (const Probe& p : c.probes)
+            EXPECT_EQ(Unpack(out[static_cast<size_t>(p.y) * c.w + p.x]), p.want) << "texel " << p.x << "," << p.y;
+    }
+}
+
+// An independent DXT1 decoder: standard blocks (little-endian colours, the first texel in the
+// lowest index bits).
+void ReferenceDxt1(const uint8_t block[8], uint8_t out[16][4]) {
+    const unsigned c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
+    int pal[4][4];
+    auto expand = [](unsigned c, int* p) {  // bit replication to 8 bits
+        const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+        p[0] = r * 8 + r / 4;
+        p[1] = g * 4 + g / 16;
+        p[2] = b * 8 + b / 4;
+        p[3] = 255;
+    };
+    expand(c0, pal[0]);
+    expand(c1, pal[1]);
+    for (int ch = 0; ch < 3; ++ch) {
+        if (c0 > c1) {
+            pal[2][ch] = (2 * pal[0][ch] + pal[1][ch]) / 3;
+            pal[3][ch] = (pal[0][ch] + 2 * pal[1][ch]) / 3;
+        } else {
+            pal[2][ch] = (pal[0][ch] + pal[1][ch]) / 2;
+            pal[3][ch] = 0;
+        }
+    }
+    pal[2][3] = 255;
+    pal[3][3] = c0 > c1 ? 255 : 0;
+    const uint32_t bits = block[4] | (block[5] << 8) | (block[6] << 16) | (static_cast<uint32_t>(block[7]) << 24);
+    for (int i = 0; i < 16; ++i)
+        for (int ch = 0; ch < 4; ++ch) out[i][ch] = static_cast<uint8_t>(pal[(bits >> (2 * i)) & 3][ch]);
+}
+
+TEST(GxTextureDecode, CompressedTexelsMatchAStandardDxt1DecodeOfTheDetiledBlocks) {
+    const int w = 32, h = 24;
+    std::mt19937 rng(7);
+    std::vector<uint8_t> data(gx::LevelSize(GX_TF_CMPR, w, h));
+    for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+    // Some blocks with equal colours (the three-colour form) and ordered pairs.
+    data[0] = data[2] = 0x12, data[1] = data[3] = 0x34;
+    std::vector<uint32_t> got(static_cast<size_t>(w) * h);
+    ASSERT_TRUE(gx::DecodeLevel(GX_TF_CMPR, data.data(), w, h, nullptr, 0, got.data()));
+    int blocks = 0;
+    for (int ty = 0; ty < h / 8; ++ty)
+        for (int tx = 0; tx < w / 8; ++tx)
+            for (int b = 0; b < 4; ++b) {
+                const uint8_t* src = &data[((ty * (w / 8) + tx) * 4 + b) * 8];
+                // To the standard form: colours little-endian, index bits reversed per row.
+                uint8_t std8[8] = {src[1], src[0], src[3], src[2], 0, 0, 0, 0};
+                for (int row = 0; row < 4; ++row) {
+                    uint8_t v = 0;
+                    for (int x = 0; x < 4; ++x) v |= static_cast<uint8_t>(((src[4 + row] >> (6 - 2 * x)) & 3) << (2 * x));
+                    std8[4 + row] = v;
+                }
+                uint8_t want[16][4];
+                ReferenceDxt1(std8, want);
+                const int x0 = tx * 8 + (b & 1) * 4, y0 = ty * 8 + (b >> 1) * 4;
+                for (int i = 0; i < 16; ++i) {
+                    const Rgba g = Unpack(got[static_cast<size_t>(y0 + i / 4) * w + x0 + i % 4]);
+                    const Rgba e{want[i][0], want[i][1], want[i][2], want[i][3]};
+                    ASSERT_EQ(g, e) << "block " << blocks << " texel " << i;
+                }
+                ++blocks;
+            }
+    EXPECT_EQ(blocks, 48);
+}
+
+TEST_F(GxTexture, DrawnTexturesShowTheDecodedColourAndAlpha) {
+    // An RGB5A3 texture with alpha drawn texel for texel: once its colour, once its alpha.
+    const int w = 8, h = 8;
+    std::vector<uint16_t> words(w * h);
+    for (int i = 0; i < w * h; ++i) words[i] = static_cast<uint16_t>((i & 1) ? 0x8000 | (i * 997) : (i * 1231) & 0x7FFF);
+    std::vector<uint8_t> data = Tile16(words, w, h);
+    std::vector<uint32_t> decoded(w * h);
+    ASSERT_TRUE(gx::DecodeLevel(GX_TF_RGB5A3, data.data(), w, h, nullptr, 0, decoded.data()));
+    GXTexObj obj;
+    LoadTexture(obj, data.data(), w, h, GX_TF_RGB5A3);
+    OneTextureStage(GX_REPLACE);
+    TexRect(0, 0, 8, 8, 0, 0, 1, 1);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXA);
+    TexRect(16, 0, 24, 8, 0, 0, 1, 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba want = Unpack(decoded[y * w + x]);
+            EXPECT_EQ(Pixel(x, y), (Rgba{want.r, want.g, want.b, 255})) << x << "," << y;
+            EXPECT_EQ(Pixel(16 + x, y), (Rgba{want.a, want.a, want.a, 255})) << x << "," << y;
+        }
+}
+
+TEST_F(GxTexture, ColourIndexedTexturesReadThePaletteLoadedWithGXLoadTlut) {
+    // The palette is copied at load: changing its memory afterwards changes nothing.
+    std::vector<uint8_t> lut = {0xF8, 0x00, 0x07, 0xE0};  // RGB565 red, green
+    std::vector<uint8_t> indices(32, 0);
+    indices[1] = 1;
+    GXTlutObj tlut;
+    GXInitTlutObj(&tlut, lut.data(), GX_TL_RGB565, 2);
+    GXLoadTlut(&tlut, GX_TLUT3);
+    lut[0] = 0;
+    GXTexObj obj;
+    GXInitTexObjCI(&obj, indices.data(), 8, 4, GX_TF_C8, GX_CLAMP, GX_CLAMP, GX_FALSE, GX_TLUT3);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, GX_FALSE, GX_FALSE, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    OneTextureStage(GX_REPLACE);
+    TexRect(0, 0, 8, 4, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(1, 0), (Rgba{0, 255, 0, 255}));
+}
+
+// ---- Sampling ------------------------------------------------------------------------------------------
+
+char WrapDigit(int value, int base, int step) { return static_cast<char>('0' + (value - base) / step); }
+
+TEST_F(GxTexture, WrapModesOnATextureOfFiveByThreeTexels) {
+    // Texel (i, j) holds 10 + 40 i + 10 j. A 19 x 19 quad shows texels -7 .. 11 on both axes,
+    // one a pixel; the digits are the texel indices each mode reads.
+    const int w = 5, h = 3;
+    std::vector<uint8_t> px(w * h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) px[j * w + i] = static_cast<uint8_t>(10 + 40 * i + 10 * j);
+    std::vector<uint8_t> data = Tile8(px, w, h);
+    struct Case {
+        GXTexWrapMode s, t;
+        const char* wantS;
+        const char* wantT;
+    };
+    const char* clampS = "0000000012344444444";
+    const char* repeatS = "3401234012340123401";
+    const char* mirrorS = "3443210012344321001";
+    const char* clampT = "0000000012222222222";
+    const char* repeatT = "2012012012012012012";
+    const char* mirrorT = "0012210012210012210";
+    const Case cases[] = {{GX_CLAMP, GX_REPEAT, clampS, repeatT},
+                          {GX_REPEAT, GX_MIRROR, repeatS, mirrorT},
+                          {GX_MIRROR, GX_CLAMP, mirrorS, clampT}};
+    OneTextureStage(GX_REPLACE);
+    for (const Case& c : cases) {
+        GXTexObj obj;
+        LoadTexture(obj, data.data(), w, h, GX_TF_I8, GX_TEXMAP0, c.s, c.t, GX_NEAR);
+        TexRect(100, 100, 119, 119, -7.0f / w, -7.0f / h, 12.0f / w, 12.0f / h);
+        std::string gotS, gotT;
+        for (int k = 0; k < 19; ++k) {
+            gotS += WrapDigit(Pixel(100 + k, 107).r - 10 * (c.wantT[7] - '0'), 10, 40);
+            gotT += WrapDigit(Pixel(107, 100 + k).r - 40 * (c.wantS[7] - '0'), 10, 10);
+        }
+        EXPECT_EQ(gotS, c.wantS) << "wrap s " << c.s;
+        EXPECT_EQ(gotT, c.wantT) << "wrap t " << c.t;
+    }
+}
+
+TEST_F(GxTexture, BilinearFilteringBlendsAcrossTheWrap) {
+    // Two texels, 0 and 200; pixel centres fall half way between texels -1|0, 0|1, 1|2, 2|3.
+    std::vector<uint8_t> data = Tile8({0, 200}, 2, 1);
+    struct Case {
+        GXTexWrapMode mode;
+        int want[4];
+    };
+    const Case cases[] = {{GX_CLAMP, {0, 100, 200, 200}}, {GX_REPEAT, {100, 100, 100, 100}}, {GX_MIRROR, {0, 100, 200, 100}}};
+    OneTextureStage(GX_REPLACE);
+    for (const Case& c : cases) {
+        GXTexObj obj;
+        LoadTexture(obj, data.data(), 2, 1, GX_TF_I8, GX_TEXMAP0, c.mode, GX_CLAMP, GX_LINEAR);
+        TexRect(0, 0, 4, 1, -0.25f, 0.5f, 1.75f, 0.5f);
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x, 0).r, c.want[x]) << "mode " << c.mode << " pixel " << x;
+    }
+}
+
+// Levels 8 x 8 red, 4 x 4 green, 2 x 2 blue, 1 x 1 white, one after the other.
+std::vector<uint8_t> MipmappedTexture() {
+    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    std::vector<uint8_t> data;
+    for (int l = 0, size = 8; l < 4; ++l, size /= 2) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < size * size; ++i) rgba.insert(rgba.end(), colours[l], colours[l] + 4);
+        const std::vector<uint8_t> tiled = TileRgba8(rgba, size, size);
+        data.insert(data.end(), tiled.begin(), tiled.end());
+    }
+    return data;
+}
+
+TEST_F(GxTexture, LevelOfDetailPicksTheMipmapLevel) {
+    std::vector<uint8_t> data = MipmappedTexture();
+    ASSERT_EQ(data.size(), GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_TRUE, 4));
+    struct Case {
+        GXTexFilter minFilter;
+        float bias;
+        float size;  // pixels the 8-texel texture covers
+        Rgba want;
+    };
+    const Case cases[] = {
+        {GX_NEAR_MIP_NEAR, 0, 16, {255, 0, 0, 255}},  // magnified: level 0
+        {GX_NEAR_MIP_NEAR, 0, 4, {0, 255, 0, 255}},   // two texels a pixel: level 1
+        {GX_NEAR_MIP_NEAR, 0, 2, {0, 0, 255, 255}},   // level 2
+        {GX_NEAR_MIP_LIN, 0.5f, 4, {0, 128, 128, 255}},  // level 1.5: green and blue blended
+        {GX_LINEAR, 0, 2, {255, 0, 0, 255}},          // no mipmap filter: level 0
+    };
+    OneTextureStage(GX_REPLACE);
+    for (const Case& c : cases) {
+        Clear(GXColor{0, 0, 0, 255});
+        GXTexObj obj;
+        GXInitTexObj(&obj, data.data(), 8, 8, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, GX_TRUE);
+        GXInitTexObjLOD(&obj, c.minFilter, GX_NEAR, 0, 3, c.bias, GX_FALSE, GX_FALSE, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        TexRect(0, 0, c.size, c.size, 0, 0, 1, 1);
+        EXPECT_EQ(Pixel(0, 0), c.want) << "filter " << c.minFilter << " size " << c.size;
+    }
+}
+
+// ---- Texture coordinate generation ----------------------------------------------------------------------
+
+// A 256 x 256 texture whose texel (u, v) is (u, v, 0): the colour shows the coordinate read.
+std::vector<uint8_t> CoordinateTexture() {
+    std::vector<uint8_t> rgba(256 * 256 * 4);
+    for (int v = 0; v < 256; ++v)
+        for (int u = 0; u < 256; ++u) {
+            uint8_t* p = &rgba[(v * 256 + u) * 4];
+            p[0] = static_cast<uint8_t>(u), p[1] = static_cast<uint8_t>(v), p[2] = 0, p[3] = 255;
+        }
+    return TileRgba8(rgba, 256, 256);
+}
+
+struct GenVertex {
+    float x, y;
+    float nx, ny, nz;
+    uint8_t r, g;
+    float s, t;
+};
+
+// A 16 x 16 quad at the origin with position, normal, colour and texture coordinate 0 (and
+// texture matrix index 0 when mtxIndex is not negative), through generator 0.
+void DrawGenQuad(const GenVertex& c, int mtxIndex = -1) {
+    GXClearVtxDesc();
+    if (mtxIndex >= 0) GXSetVtxDesc(GX_VA_TEX0MTXIDX, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT4, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    const float corners[4][2] = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
+    GXBegin(GX_QUADS, GX_VTXFMT4, 4);
+    for (const auto& p : corners) {
+        if (mtxIndex >= 0) GXMatrixIndex1u8(static_cast<u8>(mtxIndex));
+        GXPosition3f32(p[0], p[1], -10);
+        GXNormal3f32(c.nx, c.ny, c.nz);
+        GXColor4u8(c.r, c.g, 0, 255);
+        GXTexCoord2f32(c.s, c.t);
+    }
+    GXEnd();
+}
+
+TEST_F(GxTexture, CoordinateGeneratorsTransformTheirSources) {
+    std::vector<uint8_t> data = CoordinateTexture();
+    GXTexObj obj;
+    LoadTexture(obj, data.data(), 256, 256, GX_TF_RGBA8);
+    OneTextureStage(GX_REPLACE);
+    GXSetNumTexGens(1);
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        GenVertex vertex;
+        int mtxIndex;
+        int u, v;  // texel read at pixel (8, 8)
+    };
+    const GenVertex plain{0, 0, 0, 0, 1, 0, 0, 0.5f, 0.5f};
+    const Case cases[] = {
+        {"2x4 texture matrix", [] {
+             const f32 m[2][4] = {{0.5f, 0, 0, 0.25f}, {0, 0.25f, 0, 0.5f}};
+             GXLoadTexMtxImm(m, GX_TEXMTX3, GX_MTX2x4);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_TEXMTX3);
+         }, plain, -1, 128, 160},
+        {"post-transform matrix", [] {
+             const f32 m[3][4] = {{0.5f, 0, 0, 0.1f}, {0, 0.5f, 0, 0.2f}, {0, 0, 1, 0}};
+             GXLoadTexMtxImm(m, GX_PTTEXMTX2, GX_MTX3x4);
+             GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY, GX_FALSE, GX_PTTEXMTX2);
+         }, plain, -1, 89, 115},
+        {"normalised normal through a post-transform (reflection form)", [] {
+             const f32 m[3][4] = {{0.5f, 0, 0, 0.5f}, {0, 0.5f, 0, 0.5f}, {0, 0, 0, 1}};
+             GXLoadTexMtxImm(m, GX_PTTEXMTX0, GX_MTX3x4);
+             GXSetTexCoordGen2(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_NRM, GX_IDENTITY, GX_TRUE, GX_PTTEXMTX0);
+         }, {0, 0, 0, 3, 4, 0, 0, 0, 0}, -1, 128, 204},
+        {"colour source", [] { GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_SRTG, GX_TG_COLOR0, GX_IDENTITY); },
+         {0, 0, 0, 0, 1, 64, 192, 0, 0}, -1, 64, 192},
+        {"matrix index with the vertex", [] {
+             const f32 swap[2][4] = {{0, 1, 0, 0}, {1, 0, 0, 0}};
+             GXLoadTexMtxImm(swap, GX_TEXMTX1, GX_MTX2x4);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+         }, {0, 0, 0, 0, 1, 0, 0, 0.25f, 0.75f}, GX_TEXMTX1, 192, 64},
+        {"position source", [] {
+             const f32 m[2][4] = {{1.0f / 16, 0, 0, 0}, {0, 1.0f / 32, 0, 0}};
+             GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_TEXMTX0);
+         }, plain, -1, 136, 68},
+        {"3x4 matrix divides by q", [] {
+             const f32 m[3][4] = {{1.0f / 16, 0, 0, 0}, {0, 1.0f / 16, 0, 0}, {0, 0, 0, 2}};
+             GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+         }, plain, -1, 68, 68},
+        {"manual coordinate scale", [] {
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+             GXSetTexCoordScaleManually(GX_TEXCOORD0, GX_TRUE, 1, 1);
+         }, {0, 0, 0, 0, 1, 0, 0, 100.5f, 30.5f}, -1, 100, 30},
+    };
+    for (const Case& c : cases) {
+        GXSetTexCoordScaleManually(GX_TEXCOORD0, GX_FALSE, 0, 0);
+        c.setUp();
+        DrawGenQuad(c.vertex, c.mtxIndex);
+        const Rgba got = Pixel(8, 8);
+        EXPECT_EQ(got.r, c.u) << c.name;
+        EXPECT_EQ(got.g, c.v) << c.name;
+    }
+}
+
+TEST_F(GxTexture, ProjectedGeneratorIsPerspectiveCorrect) {
+    // A floor receding from the eye under a perspective projection. Generator 0 projects the
+    // positions from the eye (s = x/2 - z/2, t = y/2 - z/2, q = -z), so that s/q and t/q are
+    // linear on the screen: any error of the interpolation shows as a bent coordinate.
+    std::vector<uint8_t> data = CoordinateTexture();
+    GXTexObj obj;
+    LoadTexture(obj, data.data(), 256, 256, GX_TF_RGBA8);
+    OneTextureStage(GX_REPLACE);
+    Mtx44 proj;
+    const float top = 0.375f, right = 0.5f;
+    C_MTXFrustum(proj, top, -top, -right, right, 1.0f, 100.0f);
+    GXSetProjection(proj, GX_PERSPECTIVE);
+    const f32 m[3][4] = {{0.5f, 0, -0.5f, 0}, {0, 0.5f, -0.5f, 0}, {0, 0, -1, 0}};
+    GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    GXPosition3f32(-4, -1, -2);
+    GXPosition3f32(4, -1, -2);
+    GXPosition3f32(4, -1, -20);
+    GXPosition3f32(-4, -1, -20);
+    GXEnd();
+    int checked = 0;
+    for (int py = 300; py < 480; py += 7)
+        for (int px = 200; px < 440; px += 9) {
+            // s/q = (x/-z + 1)/2 with x/-z = xn * right; t/q likewise with y up.
+            const double xn = 2.0 * (px + 0.5) / 640.0 - 1.0, yn = 1.0 - 2.0 * (py + 0.5) / 480.0;
+            const double u = 256.0 * (xn * right + 1.0) / 2.0, v = 256.0 * (yn * top + 1.0) / 2.0;
+            const Rgba got = Pixel(px, py);
+            EXPECT_NEAR(got.r, std::floor(u), 1.0) << px << "," << py;
+            EXPECT_NEAR(got.g, std::floor(v), 1.0) << px << "," << py;
+            ++checked;
+        }
+    EXPECT_GT(checked, 500);
+}
+
+// ---- The cache of decoded textures -----------------------------------------------------------------------
+
+TEST_F(GxTexture, UnchangedTexturesAreDecodedOnceAndChangedOnesAfresh) {
+    std::vector<uint8_t> rgba(16 * 16 * 4, 0);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 200, rgba[i + 3] = 255;
+    std::vector<uint8_t> data = TileRgba8(rgba, 16, 16);
+    GXTexObj obj;
+    OneTextureStage(GX_REPLACE);
+    const u32 before = GXHostTextureDecodeCount();
+    for (int i = 0; i < 5; ++i) {
+        LoadTexture(obj, data.data(), 16, 16, GX_TF_RGBA8);
+        TexRect(0, 0, 16, 16, 0, 0, 1, 1);
+    }
+    EXPECT_EQ(Pixel(4, 4).r, 200);
+    EXPECT_EQ(GXHostTextureDecodeCount() - before, 1u);
+    // Invalidated but unchanged: the contents are checked, not decoded again.
+    GXInvalidateTexAll();
+    TexRect(0, 0, 16, 16, 0, 0, 1, 1);
+    EXPECT_EQ(GXHostTextureDecodeCount() - before, 1u);
+    // Changed and invalidated: decoded again.
+    data[1] = 50;  // red of texel (0, 0)
+    GXInvalidateTexAll();
+    TexRect(0, 0, 16, 16, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(0, 0).r, 50);
+    EXPECT_EQ(Pixel(4, 4).r, 200);
+    EXPECT_EQ(GXHostTextureDecodeCount() - before, 2u);
+}
+
+TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
+    // The texture is drawn once, then a texture copy writes a blue picture into its memory.
+    std::vector<uint8_t> rgba(16 * 16 * 4, 255);
+    std::vector<uint8_t> data = TileRgba8(rgba, 16, 16);
+    GXTexObj obj;
+    LoadTexture(obj, data.data(), 16, 16, GX_TF_RGBA8);
+    OneTextureStage(GX_REPLACE);
+    TexRect(100, 100, 116, 116, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(108, 108), (Rgba{255, 255, 255, 255}));
+    BaseState();
+    Rect(0, 0, 16, 16, -10, 0, 0, 255);
+    GXSetTexCopySrc(0, 0, 16, 16);
+    GXSetTexCopyDst(16, 16, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(data.data(), GX_FALSE);
+    OneTextureStage(GX_REPLACE);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    TexRect(100, 100, 116, 116, 0, 0, 1, 1);
+    EXPECT_EQ(Pixel(108, 108), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(GxTexture, TexturedPictureDoesNotDependOnThreadCount) {
+    std::vector<uint8_t> data = CoordinateTexture();
+    GXTexObj obj;
+    auto draw = [&] {
+        Clear(GXColor{0, 0, 0, 255});
+        LoadTexture(obj, data.data(), 256, 256, GX_TF_RGBA8, GX_TEXMAP0, GX_REPEAT, GX_MIRROR, GX_LINEAR);
+        OneTextureStage(GX_MODULATE);
+        DrawTextured(GX_TRIANGLES, {{10, 10, -10, 255, 128, 64, 255, -0.3f, 0.2f},
+                                    {630, 40, -10, 90, 255, 200, 255, 2.7f, -0.4f},
+                                    {200, 470, -10, 255, 255, 255, 255, 0.5f, 3.1f}});
+        return ReadFrame();
+    };
+    const std::vector<uint8_t> one = draw();
+    GXHostSetThreads(4);
+    EXPECT_TRUE(one == draw());
+}
+
+}  // namespace
