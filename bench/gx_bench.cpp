@@ -1,5 +1,6 @@
 // Fill rate of the software graphics library (million pixels a second) for full-screen
-// coloured and blended quads and for the test board, with one thread and with all threads,
+// coloured and blended quads, textured quads through one and three texture-environment stages,
+// and for the test board, with one thread and with all threads,
 // and the same scenes drawn by Mesa's software OpenGL ES in the same run; the ratios are
 // printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
 // side does not draw; its comparison is the outside check's three scenes (one frame each).
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "tests/gx/gx_mesa.h"
+#include "tests/gx/gx_textures.h"
 
 using namespace gxtest;
 
@@ -72,7 +74,56 @@ void BM_GxBoard(benchmark::State& state) {
            std::chrono::steady_clock::now() - start);
 }
 
+// Full-screen quads of a 512 x 512 RGBA8 picture, bilinear, blended by its alpha. One stage:
+// texture x rasterised colour. Three stages: then x an intensity map on a second coordinate,
+// then a blend toward a constant colour by the texture's alpha.
+void GxTextured(benchmark::State& state, int stages) {
+    GXHostReset();
+    GXHostSetThreads(static_cast<int>(state.range(0)));
+    static std::vector<uint8_t> picture = TileRgba8(TestPicture(512, 512), 512, 512);
+    static std::vector<uint8_t> light;
+    if (light.empty()) {
+        std::vector<uint8_t> v(128 * 128);
+        for (int i = 0; i < 128 * 128; ++i) v[i] = static_cast<uint8_t>(128 + ((i % 128) ^ (i / 128)) / 2);
+        light = Tile8(v, 128, 128);
+    }
+    GXTexObj tex, lightTex;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        BaseState();
+        Clear(GXColor{0, 0, 0, 255});
+        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        LoadTexture(tex, picture.data(), 512, 512, GX_TF_RGBA8, GX_TEXMAP0, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+        OneTextureStage(GX_MODULATE);
+        if (stages == 3) {
+            LoadTexture(lightTex, light.data(), 128, 128, GX_TF_I8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+            GXSetNumTevStages(3);
+            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_TEXC, GX_CC_ZERO);
+            GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+            GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+            GXSetTevKColor(GX_KCOLOR0, GXColor{40, 80, 200, 255});
+            GXSetTevKColorSel(GX_TEVSTAGE2, GX_TEV_KCSEL_K0);
+            GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_KONST, GX_CC_CPREV, GX_CC_TEXA, GX_CC_ZERO);
+            GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        }
+        for (int i = 0; i < kLayers; ++i) {
+            const float o = 0.1f * static_cast<float>(i);
+            TexRect(0, 0, 640, 480, o, o, o + 1.25f, o + 0.94f, GXColor{255, 255, 255, 200}, stages == 3 ? 2 : 1, -50);
+        }
+        GXDrawDone();
+    }
+    Record(state, std::string(stages == 1 ? "textured1" : "textured3") + (state.range(0) == 1 ? "/gx 1 thread" : "/gx all threads"),
+           kScreen * kLayers, std::chrono::steady_clock::now() - start);
+}
+
+void BM_GxTextured1Stage(benchmark::State& state) { GxTextured(state, 1); }
+void BM_GxTextured3Stages(benchmark::State& state) { GxTextured(state, 3); }
+
 BENCHMARK(BM_GxColoured)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxTextured1Stage)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxTextured3Stages)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxBlended)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxBoard)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -163,6 +214,12 @@ int main(int argc, char** argv) {
                 std::printf("  %-9s %-15s %8.1f Mpx/s, Mesa %8.1f Mpx/s, ratio %.2f\n", scene, who, gx->second,
                             mesa->second, gx->second / mesa->second);
         }
+    }
+    for (const char* scene : {"textured1", "textured3"}) {
+        const auto t1 = s_rates.find(std::string(scene) + "/gx 1 thread");
+        const auto tn = s_rates.find(std::string(scene) + "/gx all threads");
+        if (t1 != s_rates.end() && tn != s_rates.end())
+            std::printf("  %-9s %.1f Mpx/s with 1 thread, %.1f with all threads\n", scene, t1->second, tn->second);
     }
     const auto b1 = s_rates.find("board/gx 1 thread"), bn = s_rates.find("board/gx all threads");
     if (b1 != s_rates.end() && bn != s_rates.end())

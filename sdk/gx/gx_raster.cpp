@@ -521,25 +521,17 @@ inline bool AlphaPasses(const RasterState& s, u32 a) {
 
 inline u32 Clamp255(s32 v) { return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
-// The four channel factors (r, g, b, a) of a source or destination blend factor.
-inline void BlendFactors(u8 f, bool isSrc, const u32* src, const u32* dst, u32* out) {
+// Channel c's factor of a source or destination blend factor.
+inline u32 BlendFactor(u8 f, bool isSrc, const u32* src, const u32* dst, int c) {
     switch (f) {
-        case GX_BL_ZERO: out[0] = out[1] = out[2] = out[3] = 0; break;
-        case GX_BL_ONE: out[0] = out[1] = out[2] = out[3] = 255; break;
-        case GX_BL_SRCCLR: {  // the destination colour as a source factor
-            const u32* c = isSrc ? dst : src;
-            out[0] = c[0], out[1] = c[1], out[2] = c[2], out[3] = c[3];
-            break;
-        }
-        case GX_BL_INVSRCCLR: {
-            const u32* c = isSrc ? dst : src;
-            out[0] = 255 - c[0], out[1] = 255 - c[1], out[2] = 255 - c[2], out[3] = 255 - c[3];
-            break;
-        }
-        case GX_BL_SRCALPHA: out[0] = out[1] = out[2] = out[3] = src[3]; break;
-        case GX_BL_INVSRCALPHA: out[0] = out[1] = out[2] = out[3] = 255 - src[3]; break;
-        case GX_BL_DSTALPHA: out[0] = out[1] = out[2] = out[3] = dst[3]; break;
-        default: out[0] = out[1] = out[2] = out[3] = 255 - dst[3]; break;
+        case GX_BL_ZERO: return 0;
+        case GX_BL_ONE: return 255;
+        case GX_BL_SRCCLR: return isSrc ? dst[c] : src[c];  // the destination colour as a source factor
+        case GX_BL_INVSRCCLR: return 255 - (isSrc ? dst[c] : src[c]);
+        case GX_BL_SRCALPHA: return src[3];
+        case GX_BL_INVSRCALPHA: return 255 - src[3];
+        case GX_BL_DSTALPHA: return dst[3];
+        default: return 255 - dst[3];
     }
 }
 
@@ -641,9 +633,10 @@ struct TevValues {
     s64 c1[4], dc1[4];
     int ncoord = 0;
     u8 coord[8];
+    s8 slotOf[8];  // position in coord[] of each texture coordinate, -1 when not stepped
     f32 tc[8][3], dtc[8][3];
     f32 grad[8][6];  // per coordinate: d/dx and d/dy of s/w, t/w and q/w
-    s32 v[kNumSlots * 4];
+    alignas(16) s32 v[kNumSlots * 4];
 
     TevValues(const TevProgram& p, const Tri& t, const f32* pl, int x0, int y) : prog(p) {
         std::memcpy(v, p.init, sizeof v);
@@ -657,8 +650,10 @@ struct TevValues {
             }
         }
         for (int i = 0; i < 8; ++i) {
+            slotOf[i] = -1;
             if (!(p.coordUsed & (1u << i)) || kVarTex + 3 * i + 3 > t.nvar) continue;
             const int n = ncoord++;
+            slotOf[i] = static_cast<s8>(n);
             coord[n] = static_cast<u8>(i);
             for (int j = 0; j < 3; ++j) {
                 const f32* q = pl + 3 * (kVarTex + 3 * i + j);
@@ -683,9 +678,32 @@ struct TevValues {
         }
     }
 
+    // The texel of lookup 0 for a shortcut program (whose lookup needs no level of detail).
+    u32 FirstTexel() const {
+        const TevLookup& l = prog.lookups[0];
+        if (l.coord >= 8 || slotOf[l.coord] < 0) return l.sampler.sample(l.sampler, 0.0f, 0.0f, 0.0f);
+        const int n = slotOf[l.coord];
+        const f32 iq = 1.0f / tc[n][2];
+        return l.sampler.sample(l.sampler, tc[n][0] * iq, tc[n][1] * iq, 0.0f);
+    }
+
     // Runs the stages for the pixel whose channel colour 0 is c0.
     void Shade(const s64* c0, u32* out) {
         const TevProgram& p = prog;
+        if (p.shortcut != kTevGeneral) {
+            const u32 texel = FirstTexel();
+            u8 t[4];
+            std::memcpy(t, &texel, 4);
+            if (p.shortcut == kTevReplace) {
+                out[0] = t[0], out[1] = t[1], out[2] = t[2], out[3] = t[3];
+                return;
+            }
+            for (int k = 0; k < 4; ++k) {  // the stage's arithmetic with a = d = 0
+                const u32 c = FixedToByte(c0[k]);
+                out[k] = (t[k] * (c + (c >> 7)) + 128) >> 8;
+            }
+            return;
+        }
         for (int r = 0; r < 4; ++r)
             if (p.regWritten & (1u << r)) std::memcpy(v + 4 * r, p.init + 4 * r, sizeof(s32) * 4);
         if (p.usesRas0)
@@ -693,37 +711,38 @@ struct TevValues {
         if (p.usesRas1)
             for (int k = 0; k < 4; ++k) v[kSlotRas1 * 4 + k] = static_cast<s32>(FixedToByte(c1[k]));
         if (p.numLookups) {
-            // Coordinates of this pixel, by texture coordinate number, and their derivatives.
-            f32 st[8][2] = {};
-            f32 deriv[8][4] = {};
+            // Coordinates of this pixel (by position in coord[]) and, where needed, their
+            // derivatives.
+            f32 st[8][2];
+            f32 deriv[8][4];
             for (int n = 0; n < ncoord; ++n) {
-                const int i = coord[n];
                 const f32 iq = 1.0f / tc[n][2];
-                st[i][0] = tc[n][0] * iq;
-                st[i][1] = tc[n][1] * iq;
-                if (p.lodCoords & (1u << i)) {
+                st[n][0] = tc[n][0] * iq;
+                st[n][1] = tc[n][1] * iq;
+                if (p.lodCoords & (1u << coord[n])) {
                     const f32* g = grad[n];
-                    deriv[i][0] = (g[0] - st[i][0] * g[2]) * iq;  // ds/dx
-                    deriv[i][1] = (g[1] - st[i][1] * g[2]) * iq;  // dt/dx
-                    deriv[i][2] = (g[3] - st[i][0] * g[5]) * iq;  // ds/dy
-                    deriv[i][3] = (g[4] - st[i][1] * g[5]) * iq;  // dt/dy
+                    deriv[n][0] = (g[0] - st[n][0] * g[2]) * iq;  // ds/dx
+                    deriv[n][1] = (g[1] - st[n][1] * g[2]) * iq;  // dt/dx
+                    deriv[n][2] = (g[3] - st[n][0] * g[5]) * iq;  // ds/dy
+                    deriv[n][3] = (g[4] - st[n][1] * g[5]) * iq;  // dt/dy
                 }
             }
             for (int k = 0; k < p.numLookups; ++k) {
                 const TevLookup& l = p.lookups[k];
+                const int n = l.coord < 8 ? slotOf[l.coord] : -1;
                 f32 s = 0.0f, t = 0.0f, lod = 0.0f;
-                if (l.coord != 0xFF) {
-                    s = st[l.coord][0];
-                    t = st[l.coord][1];
+                if (n >= 0) {
+                    s = st[n][0];
+                    t = st[n][1];
                     if (l.sampler.needsLod) {
-                        const f32* d = deriv[l.coord];
+                        const f32* d = deriv[n];
                         const f32 ux = d[0] * l.sampler.scaleS, vx = d[1] * l.sampler.scaleT;
                         const f32 uy = d[2] * l.sampler.scaleS, vy = d[3] * l.sampler.scaleT;
                         const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
                         lod = rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
                     }
                 }
-                const u32 texel = Sample(l.sampler, s, t, lod);
+                const u32 texel = l.sampler.sample(l.sampler, s, t, lod);
                 u8 b[4];
                 std::memcpy(b, &texel, 4);
                 s32* dst = v + (kSlotTexel + k) * 4;
@@ -786,10 +805,11 @@ void DrawSpanT(const Tri& t, const SpanContext& ctx, int y, int x0, int x1, u8* 
         } else {
             const u32 dst[4] = {cp[0], cp[1], cp[2], cp[3]};
             if (kBlendKind == kBlend) {
-                u32 fs[4], fd[4];
-                BlendFactors(s.blendSrc, true, src, dst, fs);
-                BlendFactors(s.blendDst, false, src, dst, fd);
-                for (int c = 0; c < 4; ++c) out[c] = std::min<u32>(255, (src[c] * fs[c] + dst[c] * fd[c] + 127) / 255);
+                for (int c = 0; c < 4; ++c) {
+                    const u32 v = src[c] * BlendFactor(s.blendSrc, true, src, dst, c) +
+                                  dst[c] * BlendFactor(s.blendDst, false, src, dst, c) + 127;
+                    out[c] = std::min<u32>(255, v / 255);
+                }
             } else if (kBlendKind == kSubtract) {
                 for (int c = 0; c < 4; ++c) out[c] = Clamp255(static_cast<s32>(dst[c]) - static_cast<s32>(src[c]));
             } else {

@@ -67,7 +67,7 @@ u16 AlphaInput(u8 arg, int stage, int texSlot, int rasSlot) {
     }
 }
 
-TevOpProg OpProg(const TevCombiner& c) { return TevOpProg{c.op, c.bias, c.scale, c.clamp, c.out}; }
+TevOpProg OpProg(const TevCombiner& c) { return tev::MakeOp(c.op, c.bias, c.scale, c.clamp, c.out); }
 
 // The sampler of a loaded texture map for a texture coordinate.
 Sampler MakeSampler(const GXTexObj& obj, const DecodedTexture* tex, int coord) {
@@ -91,6 +91,7 @@ Sampler MakeSampler(const GXTexObj& obj, const DecodedTexture* tex, int coord) {
     sm.maxLod = std::min(obj.maxLod, static_cast<f32>(tex->numLevels - 1));
     if (!(sm.maxLod >= sm.minLod)) sm.maxLod = sm.minLod;
     sm.needsLod = sm.mipMode != 0 || sm.magLinear != sm.minLinear;
+    SelectSampleFn(sm);
     return sm;
 }
 
@@ -107,6 +108,25 @@ bool ReadsRaster(const TevStage& t) {
 }
 
 }  // namespace
+
+TevOpProg tev::MakeOp(u8 op, u8 bias, u8 scale, u8 clamp, u8 out) {
+    TevOpProg k{};
+    k.op = op;
+    k.clamp = clamp != 0;
+    k.out = out & 3;
+    k.compare = op > GX_TEV_SUB;
+    k.sign = op == GX_TEV_SUB ? -1 : 1;
+    k.bias = bias == GX_TB_ADDHALF ? 128 * 256 : (bias == GX_TB_SUBHALF ? -128 * 256 : 0);
+    switch (scale) {
+        case GX_CS_SCALE_2: k.mul = 2, k.round = 128, k.shift = 8; break;
+        case GX_CS_SCALE_4: k.mul = 4, k.round = 128, k.shift = 8; break;
+        case GX_CS_DIVIDE_2: k.mul = 1, k.round = 256, k.shift = 9; break;
+        default: k.mul = 1, k.round = 128, k.shift = 8; break;
+    }
+    k.lo = clamp ? 0 : -1024;
+    k.hi = clamp ? 255 : 1023;
+    return k;
+}
 
 void BuildTevProgram(TevProgram& p) {
     const Regs& r = g_regs;
@@ -192,11 +212,19 @@ void BuildTevProgram(TevProgram& p) {
         if (st.swapTex) texSlot = kSlotTexSwap;
         if (st.swapRas) rasSlot = kSlotRasSwap;
         for (int i = 0; i < 4; ++i) {
-            ColorInput(t.color.in[i], s, texSlot, rasSlot, st.cIn[i]);
-            st.aIn[i] = AlphaInput(t.alpha.in[i], s, texSlot, rasSlot);
+            ColorInput(t.color.in[i], s, texSlot, rasSlot, st.in[i]);
+            st.in[i][3] = AlphaInput(t.alpha.in[i], s, texSlot, rasSlot);
         }
         st.color = OpProg(t.color);
         st.alpha = OpProg(t.alpha);
+        st.sameOps = !st.color.compare && !st.alpha.compare && t.color.op == t.alpha.op &&
+                     t.color.bias == t.alpha.bias && t.color.scale == t.alpha.scale && t.color.clamp == t.alpha.clamp;
+        st.colBcast = 0;
+        for (int i = 0; i < 4; ++i) {
+            st.colRow[i] = static_cast<u16>(st.in[i][0] & ~3);
+            st.alphaRow[i] = static_cast<u16>(st.in[i][3] & ~3);
+            if ((st.in[i][0] & 3) == 3) st.colBcast |= static_cast<u8>(1u << i);
+        }
         p.regWritten |= static_cast<u8>((1u << st.color.out) | (1u << st.alpha.out));
     }
 
@@ -206,10 +234,20 @@ void BuildTevProgram(TevProgram& p) {
     auto plain = [](const TevCombiner& c) {
         return c.op == GX_TEV_ADD && c.bias == GX_TB_ZERO && c.scale == GX_CS_SCALE_1 && c.out == GX_TEVPREV;
     };
-    p.passColor0 = p.numStages == 1 && t0.color.in[0] == GX_CC_ZERO && t0.color.in[1] == GX_CC_ZERO &&
-                   t0.color.in[2] == GX_CC_ZERO && t0.color.in[3] == GX_CC_RASC && t0.alpha.in[0] == GX_CA_ZERO &&
-                   t0.alpha.in[1] == GX_CA_ZERO && t0.alpha.in[2] == GX_CA_ZERO && t0.alpha.in[3] == GX_CA_RASA &&
-                   plain(t0.color) && plain(t0.alpha) && s0.rasSrc == kSlotRas0 && !s0.swapRas;
+    auto inputs = [&](u8 a, u8 b, u8 c, u8 d, u8 aa, u8 ab, u8 ac, u8 ad) {
+        return t0.color.in[0] == a && t0.color.in[1] == b && t0.color.in[2] == c && t0.color.in[3] == d &&
+               t0.alpha.in[0] == aa && t0.alpha.in[1] == ab && t0.alpha.in[2] == ac && t0.alpha.in[3] == ad;
+    };
+    const bool single = p.numStages == 1 && plain(t0.color) && plain(t0.alpha);
+    p.passColor0 = single && inputs(GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA) &&
+                   s0.rasSrc == kSlotRas0 && !s0.swapRas;
+    const bool texel = single && s0.lookup == 0 && !s0.swapTex && !p.lookups[0].sampler.needsLod;
+    p.shortcut = kTevGeneral;
+    if (texel && inputs(GX_CC_ZERO, GX_CC_TEXC, GX_CC_RASC, GX_CC_ZERO, GX_CA_ZERO, GX_CA_TEXA, GX_CA_RASA, GX_CA_ZERO) &&
+        s0.rasSrc == kSlotRas0 && !s0.swapRas)
+        p.shortcut = kTevModulate;
+    if (texel && inputs(GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_TEXC, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_TEXA))
+        p.shortcut = kTevReplace;
 }
 
 }  // namespace gx

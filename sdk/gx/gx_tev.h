@@ -31,17 +31,25 @@ enum TevSlot {
     kNumSlots = 43,
 };
 
+// One combiner's operation, with its arithmetic precomputed: result =
+// clamp(((256 d + sign (a (256 - c') + b c') + bias) x mul + round) >> shift).
 struct TevOpProg {
-    u8 op, bias, scale, clamp, out;
+    u8 op, clamp, out;
+    u8 compare;  // a compare operation (op >= 8)
+    s32 sign, bias, mul, round, shift, lo, hi;
 };
 
 struct TevStageProg {
-    u16 cIn[4][3];  // value index of colour inputs a, b, c, d, per channel
-    u16 aIn[4];     // value index of alpha inputs a, b, c, d
+    u16 in[4][4];   // value index of inputs a, b, c, d; lanes 0-2 colour, 3 alpha
     u8 lookup;      // texture lookup whose texel the stage reads (0xFF: none)
     u8 swapTex, swapRas;  // the texel / raster colour goes through the swap table
     u8 texSwz[4], rasSwz[4];
     u8 texSrc, rasSrc;    // slots the swaps read
+    u8 sameOps;     // colour and alpha share one arithmetic operation: four lanes at once
+    // For sameOps: input i is lanes 0-2 of row colRow[i] (lane 3 broadcast when bit i of
+    // colBcast is set) with lane 3 of row alphaRow[i] (rows as value indices, 4 a row).
+    u16 colRow[4], alphaRow[4];
+    u8 colBcast;
     TevOpProg color, alpha;
 };
 
@@ -50,17 +58,25 @@ struct TevLookup {
     Sampler sampler;
 };
 
+// Single-stage programs the span loops run without the value table (same arithmetic).
+enum TevShortcut {
+    kTevGeneral,
+    kTevModulate,  // texel x channel colour 0, colour and alpha
+    kTevReplace,   // the texel
+};
+
 struct TevProgram {
     u8 numStages = 1;
     u8 numLookups = 0;
     u8 passColor0 = 0;  // one stage passing channel colour 0 unchanged
+    u8 shortcut = kTevGeneral;
     u8 usesRas0 = 0, usesRas1 = 0;
     u8 regWritten = 0;  // bit r: a stage writes register r (reset for every pixel)
     u8 coordUsed = 0;   // bit k: texture coordinate k is sampled
     u8 lodCoords = 0;   // bit k: a lookup of coordinate k needs the level of detail
     TevStageProg stages[16];
     TevLookup lookups[16];
-    s32 init[kNumSlots * 4];  // initial value table
+    alignas(16) s32 init[kNumSlots * 4];  // initial value table
     std::shared_ptr<const DecodedTexture> textures[16];  // kept while primitives use them
 };
 
@@ -74,29 +90,24 @@ inline s32 Clamp(s32 v, bool to8) {
     return v < -1024 ? -1024 : (v > 1023 ? 1023 : v);
 }
 
+// The operation's constants for its op, bias, scale and clamp fields.
+TevOpProg MakeOp(u8 op, u8 bias, u8 scale, u8 clamp, u8 out);
+
 inline s32 Combine(const TevOpProg& k, s32 a, s32 b, s32 c, s32 d) {
     a &= 255;
     b &= 255;
     c &= 255;
     c += c >> 7;
-    s32 t = a * (256 - c) + b * c;
-    t = d * 256 + (k.op == GX_TEV_SUB ? -t : t);
-    if (k.bias == GX_TB_ADDHALF) t += 128 * 256;
-    else if (k.bias == GX_TB_SUBHALF) t -= 128 * 256;
-    switch (k.scale) {
-        case GX_CS_SCALE_1: t = (t + 128) >> 8; break;
-        case GX_CS_SCALE_2: t = (t + 64) >> 7; break;
-        case GX_CS_SCALE_4: t = (t + 32) >> 6; break;
-        default: t = (t + 256) >> 9; break;
-    }
-    return Clamp(t, k.clamp != 0);
+    const s32 t = d * 256 + k.sign * (a * (256 - c) + b * c) + k.bias;
+    const s32 r = (t * k.mul + k.round) >> k.shift;
+    return r < k.lo ? k.lo : (r > k.hi ? k.hi : r);
 }
 
 inline bool CompareOp(u8 op, u32 a, u32 b) { return (op & 1) ? a == b : a > b; }
 
-// Red, green-red or blue-green-red of colour input `which` (0: a, 1: b) as one number.
+// Red, green-red or blue-green-red of input `which` (0: a, 1: b) as one number.
 inline u32 Packed(const s32* v, const TevStageProg& st, int which, u8 op) {
-    const u16* in = st.cIn[which];
+    const u16* in = st.in[which];
     const u32 r = static_cast<u32>(v[in[0]]) & 255, g = static_cast<u32>(v[in[1]]) & 255,
               b = static_cast<u32>(v[in[2]]) & 255;
     switch (op & ~1) {
@@ -106,50 +117,83 @@ inline u32 Packed(const s32* v, const TevStageProg& st, int which, u8 op) {
     }
 }
 
+// Lanes [l0, l1) of a compare operation.
+inline void CompareLanes(const s32* v, const TevStageProg& st, const TevOpProg& k, int l0, int l1, s32* out) {
+    const bool perLane = (k.op & ~1) == GX_TEV_COMP_RGB8_GT;  // also A8 on the alpha lane
+    bool pass = false;
+    if (!perLane) pass = CompareOp(k.op, Packed(v, st, 0, k.op), Packed(v, st, 1, k.op));
+    for (int c = l0; c < l1; ++c) {
+        if (perLane)
+            pass = CompareOp(k.op, static_cast<u32>(v[st.in[0][c]]) & 255, static_cast<u32>(v[st.in[1][c]]) & 255);
+        const s32 r = v[st.in[3][c]] + (pass ? (v[st.in[2][c]] & 255) : 0);
+        out[c] = r < k.lo ? k.lo : (r > k.hi ? k.hi : r);
+    }
+}
+
+typedef s32 V4 __attribute__((vector_size(16), aligned(16), may_alias));
+
+inline V4 Row(const s32* v, int index) { return *reinterpret_cast<const V4*>(v + index); }
+
+// Input i of a four-lane stage.
+inline V4 Input(const s32* v, const TevStageProg& st, int i) {
+    V4 c = Row(v, st.colRow[i]);
+    if (st.colBcast & (1u << i)) c = V4{c[3], c[3], c[3], c[3]};
+    const V4 a = Row(v, st.alphaRow[i]);
+    const V4 rgb = {-1, -1, -1, 0};
+    return (c & rgb) | (a & ~rgb);
+}
+
+// Both combiners of a stage at once (same operation, not a compare).
+inline V4 Combine4(const TevOpProg& k, V4 a, V4 b, V4 c, V4 d) {
+    const V4 m = {255, 255, 255, 255};
+    a &= m;
+    b &= m;
+    c &= m;
+    c += c >> 7;
+    V4 lerp = (a << 8) + (b - a) * c;
+    if (k.sign < 0) lerp = -lerp;
+    V4 t = (d << 8) + lerp + k.bias;
+    t = ((t * k.mul) + k.round) >> k.shift;
+    t = t < k.lo ? V4{k.lo, k.lo, k.lo, k.lo} : t;
+    return t > k.hi ? V4{k.hi, k.hi, k.hi, k.hi} : t;
+}
+
+inline void Swizzle(s32* v, int dstSlot, int srcSlot, const u8* swz) {
+    const s32* src = v + srcSlot * 4;
+    s32* dst = v + dstSlot * 4;
+    dst[0] = src[swz[0]], dst[1] = src[swz[1]], dst[2] = src[swz[2]], dst[3] = src[swz[3]];
+}
+
 // Runs the stages over the value table v (texels and raster colours filled in) and writes the
 // pixel's colour.
 inline void Run(const TevProgram& p, s32* v, u32* out) {
     for (int s = 0; s < p.numStages; ++s) {
         const TevStageProg& st = p.stages[s];
-        if (st.swapTex) {
-            const s32* src = v + st.texSrc * 4;
-            s32* dst = v + kSlotTexSwap * 4;
-            dst[0] = src[st.texSwz[0]], dst[1] = src[st.texSwz[1]], dst[2] = src[st.texSwz[2]], dst[3] = src[st.texSwz[3]];
-        }
-        if (st.swapRas) {
-            const s32* src = v + st.rasSrc * 4;
-            s32* dst = v + kSlotRasSwap * 4;
-            dst[0] = src[st.rasSwz[0]], dst[1] = src[st.rasSwz[1]], dst[2] = src[st.rasSwz[2]], dst[3] = src[st.rasSwz[3]];
-        }
-        s32 rgb[3], alpha;
-        const TevOpProg& ck = st.color;
-        if (ck.op <= GX_TEV_SUB) {
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = Combine(ck, v[st.cIn[0][c]], v[st.cIn[1][c]], v[st.cIn[2][c]], v[st.cIn[3][c]]);
-        } else if ((ck.op & ~1) == GX_TEV_COMP_RGB8_GT) {
-            for (int c = 0; c < 3; ++c) {
-                const bool pass = CompareOp(ck.op, static_cast<u32>(v[st.cIn[0][c]]) & 255,
-                                            static_cast<u32>(v[st.cIn[1][c]]) & 255);
-                rgb[c] = Clamp(v[st.cIn[3][c]] + (pass ? (v[st.cIn[2][c]] & 255) : 0), ck.clamp != 0);
+        if (st.swapTex) Swizzle(v, kSlotTexSwap, st.texSrc, st.texSwz);
+        if (st.swapRas) Swizzle(v, kSlotRasSwap, st.rasSrc, st.rasSwz);
+        if (st.sameOps) {
+            const V4 r = Combine4(st.color, Input(v, st, 0), Input(v, st, 1), Input(v, st, 2), Input(v, st, 3));
+            if (st.color.out == st.alpha.out) {
+                *reinterpret_cast<V4*>(v + st.color.out * 4) = r;
+            } else {
+                s32* co = v + st.color.out * 4;
+                co[0] = r[0], co[1] = r[1], co[2] = r[2];
+                v[st.alpha.out * 4 + 3] = r[3];
             }
-        } else {
-            const bool pass = CompareOp(ck.op, Packed(v, st, 0, ck.op), Packed(v, st, 1, ck.op));
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = Clamp(v[st.cIn[3][c]] + (pass ? (v[st.cIn[2][c]] & 255) : 0), ck.clamp != 0);
+            continue;
         }
-        const TevOpProg& ak = st.alpha;
-        if (ak.op <= GX_TEV_SUB) {
-            alpha = Combine(ak, v[st.aIn[0]], v[st.aIn[1]], v[st.aIn[2]], v[st.aIn[3]]);
-        } else {
-            const bool pass = (ak.op & ~1) == GX_TEV_COMP_A8_GT
-                                  ? CompareOp(ak.op, static_cast<u32>(v[st.aIn[0]]) & 255,
-                                              static_cast<u32>(v[st.aIn[1]]) & 255)
-                                  : CompareOp(ak.op, Packed(v, st, 0, ak.op), Packed(v, st, 1, ak.op));
-            alpha = Clamp(v[st.aIn[3]] + (pass ? (v[st.aIn[2]] & 255) : 0), ak.clamp != 0);
+        s32 r[4];
+        {
+            if (st.color.compare) CompareLanes(v, st, st.color, 0, 3, r);
+            else
+                for (int c = 0; c < 3; ++c)
+                    r[c] = Combine(st.color, v[st.in[0][c]], v[st.in[1][c]], v[st.in[2][c]], v[st.in[3][c]]);
+            if (st.alpha.compare) CompareLanes(v, st, st.alpha, 3, 4, r);
+            else r[3] = Combine(st.alpha, v[st.in[0][3]], v[st.in[1][3]], v[st.in[2][3]], v[st.in[3][3]]);
         }
-        s32* co = v + ck.out * 4;
-        co[0] = rgb[0], co[1] = rgb[1], co[2] = rgb[2];
-        v[ak.out * 4 + 3] = alpha;
+        s32* co = v + st.color.out * 4;
+        co[0] = r[0], co[1] = r[1], co[2] = r[2];
+        v[st.alpha.out * 4 + 3] = r[3];
     }
     for (int c = 0; c < 4; ++c) out[c] = static_cast<u32>(Clamp(v[kSlotPrev * 4 + c], true));
 }

@@ -160,6 +160,63 @@ bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* pa
 
 namespace {
 
+// ---- Samplers ----------------------------------------------------------------------------------------
+
+// Level 0 only, one filter: the common case.
+template <bool kLinear, int kWrapS, int kWrapT>
+u32 SampleBase(const Sampler& sm, f32 s, f32 t, f32) {
+    return detail::SampleLevelT<kLinear, kWrapS, kWrapT>(sm.tex->levels[0], s * sm.scaleS, t * sm.scaleT);
+}
+
+// With the level of detail: magnification or minification filter, mipmap levels.
+u32 SampleLod(const Sampler& sm, f32 s, f32 t, f32 lod) {
+    const DecodedTexture& tex = *sm.tex;
+    const f32 u = s * sm.scaleS, v = t * sm.scaleT;
+    lod += sm.lodBias;
+    if (!(lod > 0.0f)) return detail::SampleLevel(tex.levels[0], u, v, sm.magLinear != 0, sm.wrapS, sm.wrapT);
+    lod = std::min(std::max(lod, sm.minLod), sm.maxLod);
+    const bool linear = sm.minLinear != 0;
+    if (sm.mipMode == 0 || tex.numLevels == 1) return detail::SampleLevel(tex.levels[0], u, v, linear, sm.wrapS, sm.wrapT);
+    const int last = tex.numLevels - 1;
+    if (sm.mipMode == 1) {
+        const int level = std::min(last, static_cast<int>(lod + 0.5f));
+        const f32 k = 1.0f / static_cast<f32>(1 << level);
+        return detail::SampleLevel(tex.levels[level], u * k, v * k, linear, sm.wrapS, sm.wrapT);
+    }
+    const int l0 = std::min(last, static_cast<int>(lod));
+    const int l1 = std::min(last, l0 + 1);
+    const f32 k0 = 1.0f / static_cast<f32>(1 << l0), k1 = 1.0f / static_cast<f32>(1 << l1);
+    const u32 a = detail::SampleLevel(tex.levels[l0], u * k0, v * k0, linear, sm.wrapS, sm.wrapT);
+    const u32 b = detail::SampleLevel(tex.levels[l1], u * k1, v * k1, linear, sm.wrapS, sm.wrapT);
+    const u32 f = static_cast<u32>((lod - static_cast<f32>(l0)) * 256.0f);
+    return detail::LerpTexel(a, b, std::min<u32>(f, 256));
+}
+
+template <bool kLinear, int kWrapS>
+SampleFn PickWrapT(int wrapT) {
+    switch (wrapT) {
+        case detail::kRepeatPow2: return SampleBase<kLinear, kWrapS, detail::kRepeatPow2>;
+        case detail::kRepeat: return SampleBase<kLinear, kWrapS, detail::kRepeat>;
+        case detail::kMirror: return SampleBase<kLinear, kWrapS, detail::kMirror>;
+        default: return SampleBase<kLinear, kWrapS, detail::kClamp>;
+    }
+}
+
+template <bool kLinear>
+SampleFn PickWrapS(int wrapS, int wrapT) {
+    switch (wrapS) {
+        case detail::kRepeatPow2: return PickWrapT<kLinear, detail::kRepeatPow2>(wrapT);
+        case detail::kRepeat: return PickWrapT<kLinear, detail::kRepeat>(wrapT);
+        case detail::kMirror: return PickWrapT<kLinear, detail::kMirror>(wrapT);
+        default: return PickWrapT<kLinear, detail::kClamp>(wrapT);
+    }
+}
+
+int WrapKindOf(u8 mode, s32 n) {
+    if (mode == GX_REPEAT) return (n & (n - 1)) == 0 ? detail::kRepeatPow2 : detail::kRepeat;
+    return mode == GX_MIRROR ? detail::kMirror : detail::kClamp;
+}
+
 // ---- Palettes ----------------------------------------------------------------------------------------
 
 struct TlutCopy {
@@ -297,6 +354,16 @@ void Evict(TextureState& st) {
 }
 
 }  // namespace
+
+void SelectSampleFn(Sampler& sm) {
+    if (sm.needsLod) {
+        sm.sample = SampleLod;
+        return;
+    }
+    const TexLevel& l = sm.tex->levels[0];
+    const int ws = WrapKindOf(sm.wrapS, l.width), wt = WrapKindOf(sm.wrapT, l.height);
+    sm.sample = sm.magLinear ? PickWrapS<true>(ws, wt) : PickWrapS<false>(ws, wt);
+}
 
 void LoadTlutCopy(u32 slot, const GXTlutObj& tlut) {
     TextureState& st = Tex();

@@ -50,10 +50,16 @@ void ResetTextures();
 
 // ---- Sampling ----------------------------------------------------------------------------------------
 
+struct Sampler;
+// Samples at normalised coordinates (s, t); lod is the level of detail (log2 of texels per
+// pixel) when the sampler needs it. Specialised by filter and wrap modes.
+typedef u32 (*SampleFn)(const Sampler& sm, f32 s, f32 t, f32 lod);
+
 // A texture map as a stage samples it: the decoded levels, the wrap modes and filters and the
 // scale from normalised coordinates to texels of level 0.
 struct Sampler {
     const DecodedTexture* tex;
+    SampleFn sample;
     f32 scaleS, scaleT;
     u8 wrapS, wrapT;
     u8 magLinear;   // within-level filter when magnified
@@ -63,30 +69,46 @@ struct Sampler {
     f32 lodBias, minLod, maxLod;
 };
 
+// Chooses the sampler's function from its fields.
+void SelectSampleFn(Sampler& sm);
+
 namespace detail {
 
+enum WrapKind { kClamp, kRepeatPow2, kRepeat, kMirror };
+
 // Texel index along one axis after wrapping.
+template <int kWrap>
+inline s32 WrapT(s32 i, s32 n) {
+    if (kWrap == kRepeatPow2) return i & (n - 1);
+    if (kWrap == kRepeat) {
+        i %= n;
+        return i < 0 ? i + n : i;
+    }
+    if (kWrap == kMirror) {
+        const s32 p = 2 * n;
+        s32 m = i % p;
+        if (m < 0) m += p;
+        return m >= n ? p - 1 - m : m;
+    }
+    return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
 inline s32 Wrap(s32 i, s32 n, u8 mode) {
     switch (mode) {
-        case GX_REPEAT:
-            if ((n & (n - 1)) == 0) return i & (n - 1);
-            i %= n;
-            return i < 0 ? i + n : i;
-        case GX_MIRROR: {
-            const s32 p = 2 * n;
-            s32 m = (n & (n - 1)) == 0 ? (i & (p - 1)) : ((i % p) + p) % p;
-            return m >= n ? p - 1 - m : m;
-        }
-        default:
-            return i < 0 ? 0 : (i >= n ? n - 1 : i);
+        case GX_REPEAT: return (n & (n - 1)) == 0 ? WrapT<kRepeatPow2>(i, n) : WrapT<kRepeat>(i, n);
+        case GX_MIRROR: return WrapT<kMirror>(i, n);
+        default: return WrapT<kClamp>(i, n);
     }
 }
 
-// A coordinate in texels as 24.8 fixed point, kept within range (NaN gives 0).
+// A coordinate in texels as 24.8 fixed point, rounded down and kept within range (NaN gives the
+// lowest value).
 inline s32 ToFixed8(f32 u) {
-    if (!(u > -4194304.0f)) return u < 0.0f ? -1073741824 : 0;
-    if (u > 4194304.0f) return 1073741824;
-    return static_cast<s32>(std::floor(u * 256.0f));
+    f32 v = u * 256.0f;
+    v = v > -1073741824.0f ? v : -1073741824.0f;  // also NaN
+    v = v < 1073741824.0f ? v : 1073741824.0f;
+    const s32 i = static_cast<s32>(v);
+    return i - (static_cast<f32>(i) > v ? 1 : 0);
 }
 
 // a + (b - a) * f / 256 for the four bytes of packed texels, f in 0..256.
@@ -97,6 +119,23 @@ inline u32 LerpTexel(u32 a, u32 b, u32 f) {
     return rb | ag;
 }
 
+template <bool kLinear, int kWrapS, int kWrapT>
+inline u32 SampleLevelT(const TexLevel& l, f32 u, f32 v) {
+    if (!kLinear) {
+        const s32 x = WrapT<kWrapS>(ToFixed8(u) >> 8, l.width);
+        const s32 y = WrapT<kWrapT>(ToFixed8(v) >> 8, l.height);
+        return l.texels[static_cast<size_t>(y) * l.width + x];
+    }
+    const s32 fu = ToFixed8(u - 0.5f), fv = ToFixed8(v - 0.5f);
+    const s32 x0 = WrapT<kWrapS>(fu >> 8, l.width), x1 = WrapT<kWrapS>((fu >> 8) + 1, l.width);
+    const s32 y0 = WrapT<kWrapT>(fv >> 8, l.height), y1 = WrapT<kWrapT>((fv >> 8) + 1, l.height);
+    const u32* r0 = l.texels + static_cast<size_t>(y0) * l.width;
+    const u32* r1 = l.texels + static_cast<size_t>(y1) * l.width;
+    const u32 fx = static_cast<u32>(fu & 255), fy = static_cast<u32>(fv & 255);
+    return LerpTexel(LerpTexel(r0[x0], r0[x1], fx), LerpTexel(r1[x0], r1[x1], fx), fy);
+}
+
+// Any filter and wrap modes (levels other than 0 may be of any size).
 inline u32 SampleLevel(const TexLevel& l, f32 u, f32 v, bool linear, u8 wrapS, u8 wrapT) {
     if (!linear) {
         const s32 x = Wrap(ToFixed8(u) >> 8, l.width, wrapS);
@@ -114,32 +153,6 @@ inline u32 SampleLevel(const TexLevel& l, f32 u, f32 v, bool linear, u8 wrapS, u
 
 }  // namespace detail
 
-// The texel at normalised coordinates (s, t); lod is the level of detail (log2 of texels per
-// pixel) when the sampler needs it.
-inline u32 Sample(const Sampler& sm, f32 s, f32 t, f32 lod) {
-    const DecodedTexture& tex = *sm.tex;
-    const f32 u = s * sm.scaleS, v = t * sm.scaleT;
-    if (!sm.needsLod) return detail::SampleLevel(tex.levels[0], u, v, sm.magLinear != 0, sm.wrapS, sm.wrapT);
-    lod += sm.lodBias;
-    if (lod <= 0.0f || !(lod == lod))
-        return detail::SampleLevel(tex.levels[0], u, v, sm.magLinear != 0, sm.wrapS, sm.wrapT);
-    lod = std::min(std::max(lod, sm.minLod), sm.maxLod);
-    const bool linear = sm.minLinear != 0;
-    if (sm.mipMode == 0 || tex.numLevels == 1)
-        return detail::SampleLevel(tex.levels[0], u, v, linear, sm.wrapS, sm.wrapT);
-    const int last = tex.numLevels - 1;
-    if (sm.mipMode == 1) {
-        const int level = std::min(last, static_cast<int>(lod + 0.5f));
-        const f32 k = 1.0f / static_cast<f32>(1 << level);
-        return detail::SampleLevel(tex.levels[level], u * k, v * k, linear, sm.wrapS, sm.wrapT);
-    }
-    const int l0 = std::min(last, static_cast<int>(lod));
-    const int l1 = std::min(last, l0 + 1);
-    const f32 k0 = 1.0f / static_cast<f32>(1 << l0), k1 = 1.0f / static_cast<f32>(1 << l1);
-    const u32 a = detail::SampleLevel(tex.levels[l0], u * k0, v * k0, linear, sm.wrapS, sm.wrapT);
-    const u32 b = detail::SampleLevel(tex.levels[l1], u * k1, v * k1, linear, sm.wrapS, sm.wrapT);
-    const u32 f = static_cast<u32>((lod - static_cast<f32>(l0)) * 256.0f);
-    return detail::LerpTexel(a, b, std::min<u32>(f, 256));
-}
+inline u32 Sample(const Sampler& sm, f32 s, f32 t, f32 lod) { return sm.sample(sm, s, t, lod); }
 
 }  // namespace gx

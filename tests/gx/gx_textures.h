@@ -1,6 +1,8 @@
 // Textured drawing for the graphics tests and the benchmark: textures written in the GX tile
 // layouts from linear pictures, textured quads, and the common stage set-ups.
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -50,6 +52,94 @@ inline std::vector<uint8_t> Tile16(const std::vector<uint16_t>& px, int w, int h
             p[1] = static_cast<uint8_t>(v);
         }
     return out;
+}
+
+// Linear 4-bit values (one a texel, low nibble) in the 8 x 8 tile layout of I4 and C4, the
+// first texel of a byte in its high nibble.
+inline std::vector<uint8_t> Tile4(const std::vector<uint8_t>& px, int w, int h) {
+    const int tx = (w + 7) / 8, ty = (h + 7) / 8;
+    std::vector<uint8_t> out(static_cast<size_t>(tx) * ty * 32, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = (y % 8) * 8 + x % 8;
+            uint8_t& b = out[(static_cast<size_t>(y / 8) * tx + x / 8) * 32 + i / 2];
+            b |= static_cast<uint8_t>((px[static_cast<size_t>(y) * w + x] & 15) << ((i & 1) ? 0 : 4));
+        }
+    return out;
+}
+
+inline uint16_t ToRgb565(const uint8_t* p) {
+    return static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+}
+
+// A linear RGBA picture compressed into the CMPR layout: 8 x 8 tiles of four 4 x 4 blocks, each
+// block its brightest and darkest texel as the two colours and every texel the nearest of the
+// four.
+inline std::vector<uint8_t> CompressCmpr(const std::vector<uint8_t>& rgba, int w, int h) {
+    const int tx = (w + 7) / 8, ty = (h + 7) / 8;
+    std::vector<uint8_t> out;
+    for (int tyi = 0; tyi < ty; ++tyi)
+        for (int txi = 0; txi < tx; ++txi)
+            for (int b = 0; b < 4; ++b) {
+                const int x0 = txi * 8 + (b & 1) * 4, y0 = tyi * 8 + (b >> 1) * 4;
+                auto texel = [&](int i) {
+                    const int x = std::min(w - 1, x0 + i % 4), y = std::min(h - 1, y0 + i / 4);
+                    return &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                };
+                int hi = 0, lo = 0;
+                for (int i = 1; i < 16; ++i) {
+                    const uint8_t* p = texel(i);
+                    const int sum = p[0] + p[1] + p[2];
+                    if (sum > texel(hi)[0] + texel(hi)[1] + texel(hi)[2]) hi = i;
+                    if (sum < texel(lo)[0] + texel(lo)[1] + texel(lo)[2]) lo = i;
+                }
+                uint16_t c0 = ToRgb565(texel(hi)), c1 = ToRgb565(texel(lo));
+                if (c0 < c1) std::swap(c0, c1);
+                if (c0 == c1) c1 = c0 > 0 ? static_cast<uint16_t>(c0 - 1) : 0;
+                auto expand = [](uint16_t c, int* e) {
+                    e[0] = ((c >> 11) << 3) | ((c >> 11) >> 2);
+                    e[1] = (((c >> 5) & 63) << 2) | (((c >> 5) & 63) >> 4);
+                    e[2] = ((c & 31) << 3) | ((c & 31) >> 2);
+                };
+                int pal[4][3];
+                expand(c0, pal[0]);
+                expand(c1, pal[1]);
+                for (int k = 0; k < 3; ++k) {
+                    pal[2][k] = (2 * pal[0][k] + pal[1][k]) / 3;
+                    pal[3][k] = (pal[0][k] + 2 * pal[1][k]) / 3;
+                }
+                uint8_t block[8] = {static_cast<uint8_t>(c0 >> 8), static_cast<uint8_t>(c0),
+                                    static_cast<uint8_t>(c1 >> 8), static_cast<uint8_t>(c1), 0, 0, 0, 0};
+                for (int i = 0; i < 16; ++i) {
+                    const uint8_t* p = texel(i);
+                    int best = 0, bestDist = 1 << 30;
+                    for (int k = 0; k < 4; ++k) {
+                        const int d = (p[0] - pal[k][0]) * (p[0] - pal[k][0]) + (p[1] - pal[k][1]) * (p[1] - pal[k][1]) +
+                                      (p[2] - pal[k][2]) * (p[2] - pal[k][2]);
+                        if (d < bestDist) best = k, bestDist = d;
+                    }
+                    block[4 + i / 4] |= static_cast<uint8_t>(best << (6 - 2 * (i % 4)));
+                }
+                out.insert(out.end(), block, block + 8);
+            }
+    return out;
+}
+
+// A w x h test picture (RGBA): red across, green down, blue falling along the diagonal, and
+// alpha highest in a disc at the centre.
+inline std::vector<uint8_t> TestPicture(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            const float fx = (x + 0.5f) / w, fy = (y + 0.5f) / h;
+            const float d = std::sqrt((fx - 0.5f) * (fx - 0.5f) + (fy - 0.5f) * (fy - 0.5f));
+            p[0] = static_cast<uint8_t>(255 * fx);
+            p[1] = static_cast<uint8_t>(255 * fy);
+            p[2] = static_cast<uint8_t>(255 * (1.0f - 0.5f * (fx + fy)));
+            p[3] = static_cast<uint8_t>(255 * std::max(0.0f, std::min(1.0f, 1.6f - 2.4f * d)));
+        }
+    return rgba;
 }
 
 // A texture object on data with the given filter for both magnification and minification,
