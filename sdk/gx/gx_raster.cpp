@@ -362,7 +362,8 @@ inline f32 Dist(const ClipPlane& p, const ClipVertex& v) {
 ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, f32 t) {
     ClipVertex r;
     for (int i = 0; i < 4; ++i) r.pos[i] = a.pos[i] + (b.pos[i] - a.pos[i]) * t;
-    for (int i = 0; i < kMaxVaryings; ++i) r.var[i] = a.var[i] + (b.var[i] - a.var[i]) * t;
+    const int nvar = VaryingCount();
+    for (int i = 0; i < nvar; ++i) r.var[i] = a.var[i] + (b.var[i] - a.var[i]) * t;
     return r;
 }
 

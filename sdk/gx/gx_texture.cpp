@@ -379,6 +379,11 @@ void LoadTlutCopy(u32 slot, const GXTlutObj& tlut) {
 
 std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
+    if (obj.width > 1024 || obj.height > 1024) {
+        Warn("texture of %u x %u is larger than 1024 x 1024", static_cast<unsigned>(obj.width),
+             static_cast<unsigned>(obj.height));
+        return nullptr;
+    }
     int tw, th, bytes;
     if (!TileShape(obj.format, tw, th, bytes)) {
         Warn("texture format 0x%X is not supported", static_cast<unsigned>(obj.format));

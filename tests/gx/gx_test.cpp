@@ -9,8 +9,8 @@
 
 #include "sdk/gx/gx.h"
 #include "sdk/host/display.h"
-#include "sdk/host/png.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/gx/gx_check.h"
 #include "tests/gx/gx_scenes.h"
 
 using namespace gxtest;
@@ -50,38 +50,11 @@ u32 Depth(int x, int y) {
                                          << "," << want.g << "," << want.b << ")";
 }
 
-// Pixels whose channels differ by more than tol.
-int CountDiffs(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int tol) {
-    int n = 0;
-    for (size_t i = 0; i < a.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(a[i + c] - b[i + c]) > tol) {
-                ++n;
-                break;
-            }
-    return n;
-}
-
 // ---- The board -------------------------------------------------------------------------------------
 
 TEST_F(GxTest, BoardMatchesGoldenPicture) {
     DrawBoard();
-    std::vector<uint8_t> frame = ReadFrame();
-    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/gx/golden/board.png";
-    std::string error;
-    if (std::getenv("FC_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(HostWritePng(golden, frame.data(), 640, 480, error)) << error;
-    }
-    std::vector<uint8_t> want;
-    int w = 0, h = 0;
-    ASSERT_TRUE(HostReadPng(golden, want, w, h, error)) << error;
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    // Within 2/255 a channel; a few edge pixels may differ more.
-    EXPECT_LE(CountDiffs(frame, want, 2), 64);
-    const std::string out = std::string(FC_BINARY_DIR) + "/gx_board.png";
-    HostWritePng(out, frame.data(), 640, 480, error);
+    EXPECT_TRUE(MatchesGolden(ReadFrame(), "board"));
 }
 
 TEST_F(GxTest, PictureDoesNotDependOnThreadCount) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sdk/gx/gx.h"
-#include "sdk/host/png.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/gx/gx_check.h"
 #include "tests/gx/gx_scenes.h"
 #include "tests/gx/gx_textures.h"
 
@@ -20,31 +20,7 @@ using namespace gxtest;
 
 namespace {
 
-struct Rgba {
-    int r, g, b, a;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
-}
-
-Rgba Pixel(int x, int y) {
-    u32 c = 0;
-    GXPeekARGB(static_cast<u16>(x), static_cast<u16>(y), &c);
-    return Rgba{static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255), 0};
-}
-
-class GxTev : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GXHostReset();
-        GXHostSetThreads(1);
-        BaseState();
-        Clear(GXColor{0, 0, 0, 255});
-    }
-    void TearDown() override { GXHostSetThreads(0); }
-};
+using GxTev = GxFixture;
 
 // Stage s reads no texture and channel colour 0; both combiners add into PREV, clamped.
 void PlainStage(int s, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevColorArg d, GXTevAlphaArg aa,
@@ -64,11 +40,11 @@ void PlainStage(int s, GXTevColorArg a, GXTevColorArg b, GXTevColorArg c, GXTevC
 Rgba RunStages(int n) {
     GXSetNumTevStages(static_cast<u8>(n));
     Rect(0, 0, 8, 8, -10, 255, 128, 0, 64);
-    Rgba out = Pixel(4, 4);
+    Rgba out = PixelRgba(4, 4);
     PlainStage(n, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_APREV, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
     GXSetNumTevStages(static_cast<u8>(n + 1));
     Rect(0, 0, 8, 8, -10, 255, 128, 0, 64);
-    out.a = Pixel(4, 4).r;
+    out.a = PixelRgba(4, 4).r;
     return out;
 }
 
@@ -235,12 +211,12 @@ TEST_F(GxTev, OperationShortcutsCombineTextureAndRasterisedColour) {
         OneTextureStage(c.mode);
         const GXColor ras{255, 128, 0, 64};
         TexRect(0, 0, 8, 8, 0, 0, 1, 1, ras);
-        Rgba got = Pixel(4, 4);
+        Rgba got = PixelRgba(4, 4);
         // The alpha as colour through a second stage.
         PlainStage(1, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_APREV, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
         GXSetNumTevStages(2);
         TexRect(0, 0, 8, 8, 0, 0, 1, 1, ras);
-        got.a = Pixel(4, 4).r;
+        got.a = PixelRgba(4, 4).r;
         EXPECT_EQ(got, c.want) << "mode " << c.mode;
     }
 }
@@ -268,7 +244,7 @@ TEST_F(GxTev, EachStageReadsItsOwnTextureMap) {
     PlainStage(2, GX_CC_ZERO, GX_CC_ZERO, GX_CC_CPREV, GX_CC_C0, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
     GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_CPREV, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
     TexRect(0, 0, 8, 8, 0, 0, 1, 1, GXColor{255, 255, 255, 255}, 2);
-    EXPECT_EQ(Pixel(4, 4), (Rgba{120, 0, 90, 0}));
+    EXPECT_EQ(PixelRgba(4, 4), (Rgba{120, 0, 90, 255}));
 }
 
 // ---- The board ---------------------------------------------------------------------------------------
@@ -634,33 +610,12 @@ TEST(GxTevBoard, BoardMatchesGoldenPictureWithAnyThreadCount) {
     GXHostSetThreads(1);
     Textures tx;
     DrawTevBoard(tx);
-    std::vector<uint8_t> frame = ReadFrame();
-    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/gx/golden/tev_board.png";
-    std::string error;
-    if (std::getenv("FC_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(HostWritePng(golden, frame.data(), 640, 480, error)) << error;
-    }
-    std::vector<uint8_t> want;
-    int w = 0, h = 0;
-    ASSERT_TRUE(HostReadPng(golden, want, w, h, error)) << error;
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    int diffs = 0;
-    for (size_t i = 0; i < frame.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(frame[i + c] - want[i + c]) > 2) {
-                ++diffs;
-                break;
-            }
-    EXPECT_LE(diffs, 64);
-    HostWritePng(std::string(FC_BINARY_DIR) + "/gx_tev_board.png", frame.data(), 640, 480, error);
+    const std::vector<uint8_t> frame = ReadFrame();
+    EXPECT_TRUE(MatchesGolden(frame, "tev_board"));
 
     GXHostSetThreads(4);
     DrawTevBoard(tx);
-    std::vector<uint8_t> four = ReadFrame();
-    for (size_t i = 3; i < four.size(); i += 4) four[i] = 255;
-    EXPECT_TRUE(four == frame);
+    EXPECT_TRUE(ReadFrame() == frame);
     GXHostSetThreads(0);
 }
 

@@ -13,6 +13,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_texture.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/gx/gx_check.h"
 #include "tests/gx/gx_scenes.h"
 #include "tests/gx/gx_textures.h"
 
@@ -20,37 +21,12 @@ using namespace gxtest;
 
 namespace {
 
-class GxTexture : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GXHostReset();
-        GXHostSetThreads(1);
-        BaseState();
-        Clear(GXColor{0, 0, 0, 255});
-    }
-    void TearDown() override { GXHostSetThreads(0); }
-};
-
-struct Rgba {
-    int r, g, b, a;
-    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Rgba& c) {
-    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
-}
+using GxTexture = GxFixture;
 
 Rgba Unpack(uint32_t texel) {
     uint8_t b[4];
     std::memcpy(b, &texel, 4);
     return Rgba{b[0], b[1], b[2], b[3]};
-}
-
-// The EFB colour at (x, y) (alpha is not kept by the pixel format).
-Rgba Pixel(int x, int y) {
-    u32 c = 0;
-    GXPeekARGB(static_cast<u16>(x), static_cast<u16>(y), &c);
-    return Rgba{static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255), 255};
 }
 
 // ---- Decoding ------------------------------------------------------------------------------------------
@@ -214,8 +190,8 @@ TEST_F(GxTexture, DrawnTexturesShowTheDecodedColourAndAlpha) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Rgba want = Unpack(decoded[y * w + x]);
-            EXPECT_EQ(Pixel(x, y), (Rgba{want.r, want.g, want.b, 255})) << x << "," << y;
-            EXPECT_EQ(Pixel(16 + x, y), (Rgba{want.a, want.a, want.a, 255})) << x << "," << y;
+            EXPECT_EQ(PixelRgba(x, y), (Rgba{want.r, want.g, want.b, 255})) << x << "," << y;
+            EXPECT_EQ(PixelRgba(16 + x, y), (Rgba{want.a, want.a, want.a, 255})) << x << "," << y;
         }
 }
 
@@ -234,8 +210,37 @@ TEST_F(GxTexture, ColourIndexedTexturesReadThePaletteLoadedWithGXLoadTlut) {
     GXLoadTexObj(&obj, GX_TEXMAP0);
     OneTextureStage(GX_REPLACE);
     TexRect(0, 0, 8, 4, 0, 0, 1, 1);
-    EXPECT_EQ(Pixel(0, 0), (Rgba{255, 0, 0, 255}));
-    EXPECT_EQ(Pixel(1, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(PixelRgba(0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(PixelRgba(1, 0), (Rgba{0, 255, 0, 255}));
+}
+
+TEST_F(GxTexture, TexturesThatCannotBeReadSampleAsTransparentBlack) {
+    // Larger than the hardware's 1024 x 1024, a format without a layout, a map never loaded:
+    // no decode, no crash, the stage reads zero.
+    std::vector<uint8_t> data(64, 0xFF);
+    struct Case {
+        const char* name;
+        u16 w, h;
+        u32 format;
+        bool load;
+    };
+    const Case cases[] = {{"too wide", 2048, 4, GX_TF_I8, true},
+                          {"unknown format", 8, 4, 0x7, true},
+                          {"never loaded", 8, 4, GX_TF_I8, false}};
+    for (const Case& c : cases) {
+        GXHostReset();
+        BaseState();
+        OneTextureStage(GX_REPLACE);
+        if (c.load) {
+            GXTexObj obj;
+            GXInitTexObj(&obj, data.data(), c.w, c.h, static_cast<GXTexFmt>(c.format), GX_CLAMP, GX_CLAMP, GX_FALSE);
+            GXLoadTexObj(&obj, GX_TEXMAP0);
+        }
+        Clear(GXColor{90, 90, 90, 255});
+        TexRect(0, 0, 8, 4, 0, 0, 1, 1);
+        EXPECT_EQ(PixelRgba(2, 2), (Rgba{0, 0, 0, 255})) << c.name;
+        EXPECT_EQ(GXHostTextureDecodeCount(), 0u) << c.name;
+    }
 }
 
 // ---- Sampling ------------------------------------------------------------------------------------------
@@ -271,8 +276,8 @@ TEST_F(GxTexture, WrapModesOnATextureOfFiveByThreeTexels) {
         TexRect(100, 100, 119, 119, -7.0f / w, -7.0f / h, 12.0f / w, 12.0f / h);
         std::string gotS, gotT;
         for (int k = 0; k < 19; ++k) {
-            gotS += WrapDigit(Pixel(100 + k, 107).r - 10 * (c.wantT[7] - '0'), 10, 40);
-            gotT += WrapDigit(Pixel(107, 100 + k).r - 40 * (c.wantS[7] - '0'), 10, 10);
+            gotS += WrapDigit(PixelRgba(100 + k, 107).r - 10 * (c.wantT[7] - '0'), 10, 40);
+            gotT += WrapDigit(PixelRgba(107, 100 + k).r - 40 * (c.wantS[7] - '0'), 10, 10);
         }
         EXPECT_EQ(gotS, c.wantS) << "wrap s " << c.s;
         EXPECT_EQ(gotT, c.wantT) << "wrap t " << c.t;
@@ -292,7 +297,7 @@ TEST_F(GxTexture, BilinearFilteringBlendsAcrossTheWrap) {
         GXTexObj obj;
         LoadTexture(obj, data.data(), 2, 1, GX_TF_I8, GX_TEXMAP0, c.mode, GX_CLAMP, GX_LINEAR);
         TexRect(0, 0, 4, 1, -0.25f, 0.5f, 1.75f, 0.5f);
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(Pixel(x, 0).r, c.want[x]) << "mode " << c.mode << " pixel " << x;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelRgba(x, 0).r, c.want[x]) << "mode " << c.mode << " pixel " << x;
     }
 }
 
@@ -333,7 +338,7 @@ TEST_F(GxTexture, LevelOfDetailPicksTheMipmapLevel) {
         GXInitTexObjLOD(&obj, c.minFilter, GX_NEAR, 0, 3, c.bias, GX_FALSE, GX_FALSE, GX_ANISO_1);
         GXLoadTexObj(&obj, GX_TEXMAP0);
         TexRect(0, 0, c.size, c.size, 0, 0, 1, 1);
-        EXPECT_EQ(Pixel(0, 0), c.want) << "filter " << c.minFilter << " size " << c.size;
+        EXPECT_EQ(PixelRgba(0, 0), c.want) << "filter " << c.minFilter << " size " << c.size;
     }
 }
 
@@ -438,7 +443,7 @@ TEST_F(GxTexture, CoordinateGeneratorsTransformTheirSources) {
         GXSetTexCoordScaleManually(GX_TEXCOORD0, GX_FALSE, 0, 0);
         c.setUp();
         DrawGenQuad(c.vertex, c.mtxIndex);
-        const Rgba got = Pixel(8, 8);
+        const Rgba got = PixelRgba(8, 8);
         EXPECT_EQ(got.r, c.u) << c.name;
         EXPECT_EQ(got.g, c.v) << c.name;
     }
@@ -473,7 +478,7 @@ TEST_F(GxTexture, ProjectedGeneratorIsPerspectiveCorrect) {
             // s/q = (x/-z + 1)/2 with x/-z = xn * right; t/q likewise with y up.
             const double xn = 2.0 * (px + 0.5) / 640.0 - 1.0, yn = 1.0 - 2.0 * (py + 0.5) / 480.0;
             const double u = 256.0 * (xn * right + 1.0) / 2.0, v = 256.0 * (yn * top + 1.0) / 2.0;
-            const Rgba got = Pixel(px, py);
+            const Rgba got = PixelRgba(px, py);
             EXPECT_NEAR(got.r, std::floor(u), 1.0) << px << "," << py;
             EXPECT_NEAR(got.g, std::floor(v), 1.0) << px << "," << py;
             ++checked;
@@ -494,7 +499,7 @@ TEST_F(GxTexture, UnchangedTexturesAreDecodedOnceAndChangedOnesAfresh) {
         LoadTexture(obj, data.data(), 16, 16, GX_TF_RGBA8);
         TexRect(0, 0, 16, 16, 0, 0, 1, 1);
     }
-    EXPECT_EQ(Pixel(4, 4).r, 200);
+    EXPECT_EQ(PixelRgba(4, 4).r, 200);
     EXPECT_EQ(GXHostTextureDecodeCount() - before, 1u);
     // Invalidated but unchanged: the contents are checked, not decoded again.
     GXInvalidateTexAll();
@@ -504,8 +509,8 @@ TEST_F(GxTexture, UnchangedTexturesAreDecodedOnceAndChangedOnesAfresh) {
     data[1] = 50;  // red of texel (0, 0)
     GXInvalidateTexAll();
     TexRect(0, 0, 16, 16, 0, 0, 1, 1);
-    EXPECT_EQ(Pixel(0, 0).r, 50);
-    EXPECT_EQ(Pixel(4, 4).r, 200);
+    EXPECT_EQ(PixelRgba(0, 0).r, 50);
+    EXPECT_EQ(PixelRgba(4, 4).r, 200);
     EXPECT_EQ(GXHostTextureDecodeCount() - before, 2u);
 }
 
@@ -517,7 +522,7 @@ TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
     LoadTexture(obj, data.data(), 16, 16, GX_TF_RGBA8);
     OneTextureStage(GX_REPLACE);
     TexRect(100, 100, 116, 116, 0, 0, 1, 1);
-    EXPECT_EQ(Pixel(108, 108), (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(PixelRgba(108, 108), (Rgba{255, 255, 255, 255}));
     BaseState();
     Rect(0, 0, 16, 16, -10, 0, 0, 255);
     GXSetTexCopySrc(0, 0, 16, 16);
@@ -526,7 +531,7 @@ TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
     OneTextureStage(GX_REPLACE);
     GXLoadTexObj(&obj, GX_TEXMAP0);
     TexRect(100, 100, 116, 116, 0, 0, 1, 1);
-    EXPECT_EQ(Pixel(108, 108), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(PixelRgba(108, 108), (Rgba{0, 0, 255, 255}));
 }
 
 TEST_F(GxTexture, TexturedPictureDoesNotDependOnThreadCount) {

@@ -1,0 +1,71 @@
+// Checks shared by the graphics tests: EFB pixel probes and golden pictures.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/host/png.h"
+#include "tests/gx/gx_scenes.h"
+
+namespace gxtest {
+
+struct Rgba {
+    int r, g, b, a;
+    bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
+    return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
+}
+
+// A freshly reset library on one thread with the scenes' base state and a black EFB.
+class GxFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GXHostReset();
+        GXHostSetThreads(1);
+        BaseState();
+        Clear(GXColor{0, 0, 0, 255});
+    }
+    void TearDown() override { GXHostSetThreads(0); }
+};
+
+// The EFB colour at (x, y); alpha reads 255 (the pixel format keeps none).
+inline Rgba PixelRgba(int x, int y) {
+    u32 c = 0;
+    GXPeekARGB(static_cast<u16>(x), static_cast<u16>(y), &c);
+    return Rgba{static_cast<int>((c >> 16) & 255), static_cast<int>((c >> 8) & 255), static_cast<int>(c & 255), 255};
+}
+
+// Compares a 640 x 480 RGBA frame with tests/gx/golden/<name>.png (written first when
+// FC_UPDATE_GOLDEN is set): within 2/255 a channel, a few edge pixels may differ more. The
+// frame is also written to the build folder as gx_<name>.png for a look.
+inline ::testing::AssertionResult MatchesGolden(std::vector<uint8_t> frame, const std::string& name) {
+    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
+    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/gx/golden/" + name + ".png";
+    std::string error;
+    if (std::getenv("FC_UPDATE_GOLDEN") && !HostWritePng(golden, frame.data(), 640, 480, error))
+        return ::testing::AssertionFailure() << error;
+    HostWritePng(std::string(FC_BINARY_DIR) + "/gx_" + name + ".png", frame.data(), 640, 480, error);
+    std::vector<uint8_t> want;
+    int w = 0, h = 0;
+    if (!HostReadPng(golden, want, w, h, error)) return ::testing::AssertionFailure() << error;
+    if (w != 640 || h != 480 || want.size() != frame.size())
+        return ::testing::AssertionFailure() << golden << " is " << w << " x " << h;
+    int diffs = 0;
+    for (size_t i = 0; i < frame.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(frame[i + c] - want[i + c]) > 2) {
+                ++diffs;
+                break;
+            }
+    if (diffs > 64) return ::testing::AssertionFailure() << diffs << " pixels differ from " << golden;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace gxtest
