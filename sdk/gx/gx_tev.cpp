@@ -156,9 +156,13 @@ void BuildTevProgram(TevProgram& p) {
         for (int ch = 0; ch < 3; ++ch) p.init[Index(kSlotKonst + s, ch)] = KonstChannel(t.kColorSel, ch);
         p.init[Index(kSlotKonst + s, 3)] = KonstChannel(t.kAlphaSel, 3);
 
+        // Without a texture map the texel is zero; a map without a readable texture (never
+        // loaded, unknown format, too large) reads opaque white, so that modulation leaves the
+        // colour as it is.
         st.lookup = 0xFF;
         int texSlot = kSlotZero;
         if (ReadsTexel(t) && t.texMap < 8) {
+            texSlot = kSlotOne;
             const int map = t.texMap;
             const int coord = t.texCoord < r.numTexGens ? t.texCoord : 0xFF;
             const u16 key = static_cast<u16>((coord << 8) | map);

@@ -269,6 +269,7 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
     static const f32 kNbt[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
     std::memcpy(v.nbt, kNbt, sizeof v.nbt);
     v.hasClr[0] = v.hasClr[1] = 0;
+    std::memset(v.tex, 0, sizeof v.tex);
     v.posMtx = static_cast<u8>(g_regs.curPosMtx);
     v.texMtxSet = 0;
     for (int i = 0; i < plan.count; ++i) {

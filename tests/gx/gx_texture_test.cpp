@@ -214,9 +214,10 @@ TEST_F(GxTexture, ColourIndexedTexturesReadThePaletteLoadedWithGXLoadTlut) {
     EXPECT_EQ(PixelRgba(1, 0), (Rgba{0, 255, 0, 255}));
 }
 
-TEST_F(GxTexture, TexturesThatCannotBeReadSampleAsTransparentBlack) {
+TEST_F(GxTexture, TexturesThatCannotBeReadSampleAsOpaqueWhite) {
     // Larger than the hardware's 1024 x 1024, a format without a layout, a map never loaded:
-    // no decode, no crash, the stage reads zero.
+    // no decode, no crash, the stage reads white (modulation keeps the colour); without a map
+    // the texel is zero.
     std::vector<uint8_t> data(64, 0xFF);
     struct Case {
         const char* name;
@@ -238,9 +239,16 @@ TEST_F(GxTexture, TexturesThatCannotBeReadSampleAsTransparentBlack) {
         }
         Clear(GXColor{90, 90, 90, 255});
         TexRect(0, 0, 8, 4, 0, 0, 1, 1);
-        EXPECT_EQ(PixelRgba(2, 2), (Rgba{0, 0, 0, 255})) << c.name;
+        EXPECT_EQ(PixelRgba(2, 2), (Rgba{255, 255, 255, 255})) << c.name;
+        OneTextureStage(GX_MODULATE);
+        TexRect(0, 0, 8, 4, 0, 0, 1, 1, GXColor{10, 20, 30, 255});
+        EXPECT_EQ(PixelRgba(2, 2), (Rgba{10, 20, 30, 255})) << c.name;
         EXPECT_EQ(GXHostTextureDecodeCount(), 0u) << c.name;
     }
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    TexRect(0, 0, 8, 4, 0, 0, 1, 1);
+    EXPECT_EQ(PixelRgba(2, 2), (Rgba{0, 0, 0, 255}));
 }
 
 // ---- Sampling ------------------------------------------------------------------------------------------
