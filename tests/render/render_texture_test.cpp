@@ -587,9 +587,6 @@ TEST_F(RenderCopy, ClearAndRefusedTargets) {
 // ---- Textured drawing ----------------------------------------------------------------------------------
 
 TEST_F(RenderCopy, QuadTexturedThroughADescriptor) {
-#if !__has_include("sdk/gx/gx_texture.h")
-    GTEST_SKIP() << "the graphics library does not sample textures yet";
-#endif
     // A 4 x 4 texture of four coloured 2 x 2 quarters, drawn over a 200 x 200 square.
     AlignedImage image(4 * 4 * 4);
     const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
