@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <strings.h>
 
+#include "animation/animdb.h"
+#include "foundation/error.h"
 #include "foundation/pakfile.h"
 
 int CAnimMgr::m_iMotionMemBlock = -1;
+CMotionEventHandler CAnimMgr::m_oEventHandler;
 
 namespace {
 
@@ -16,6 +20,35 @@ struct TLoadedTable {
 };
 TLoadedTable s_oAnims;
 TLoadedTable s_oMorphs;
+
+// What an animation handle plays.
+struct TPlaying {
+    bool bPlaying;
+    bool bPlayed;  // oInfo holds the record of its last play
+    int iActor;
+    float fElapsed;
+    float fLength;  // seconds; negative: endless
+    PBInfo oInfo;
+};
+TPlaying s_aoPlaying[CAnimMgr::MAX_ANIMS];
+
+struct TMorphPlaying {
+    bool bPlaying;
+    int iActor;
+};
+TMorphPlaying s_aoMorphPlaying[CAnimMgr::MAX_ANIMS];
+
+struct TActor {
+    PBInfo oInfo;
+    int iMainAnim = -1;  // the animation played without mixing
+    int iManualMorphs = 0;
+    char aszManualMorphs[CAnimMgr::MAX_MANUAL_MORPHS][64];
+    float afManualWeights[CAnimMgr::MAX_MANUAL_MORPHS];
+};
+TActor s_aoActors[CAnimMgr::MAX_ACTORS];
+int s_iTarget = -1;
+
+TActor* poTarget() { return s_iTarget >= 0 ? &s_aoActors[s_iTarget] : nullptr; }
 
 // The path with the extension added when its last name has none; false when it does not fit.
 bool bWithExtension(const char* szPath, const char* szExtension, char (&szOut)[CAnimMgr::PATH_SIZE]) {
@@ -37,6 +70,43 @@ int iLoad(TLoadedTable& oTable, const char* szPath, const char* szExtension) {
     return oTable.iCount++;
 }
 
+// Id in the animation table of the name (any case), looked up as a file name, then as an
+// animation name; -1 when neither.
+int iFindTableEntry(const char* szName) {
+    for (int i = 0; i < CAnimDB::m_iNumAnimData; ++i)
+        if (strcasecmp(CAnimDB::m_poAnimationData[i].m_szFilename, szName) == 0) return i;
+    return CAnimDB::iGetAnimID(szName);
+}
+
+// Length in seconds of one loop of the animation: its table entry found by the file's name
+// without folder and extension, or without a "_rev" or "_withBall" ending of that name.
+float fOneLoopLength(int iHandle) {
+    const char* szPath = s_oAnims.aszPaths[iHandle];
+    const char* pcSlash = std::strrchr(szPath, '/');
+    char szName[CAnimMgr::PATH_SIZE];
+    std::snprintf(szName, sizeof szName, "%s", pcSlash ? pcSlash + 1 : szPath);
+    if (char* pcDot = std::strrchr(szName, '.')) *pcDot = '\0';
+    int iID = iFindTableEntry(szName);
+    for (const char* szEnding : {"_rev", "_withBall"}) {
+        const size_t uiName = std::strlen(szName), uiEnding = std::strlen(szEnding);
+        if (iID < 0 && uiName > uiEnding && strcasecmp(szName + uiName - uiEnding, szEnding) == 0) {
+            szName[uiName - uiEnding] = '\0';
+            iID = iFindTableEntry(szName);
+        }
+    }
+    return iID >= 0 ? CAnimDB::fGetAnimDuration(iID) : CAnimMgr::DEFAULT_ANIM_LENGTH;
+}
+
+bool bLoadedAnim(int iHandle) { return iHandle >= 0 && iHandle < s_oAnims.iCount; }
+bool bLoadedMorph(int iHandle) { return iHandle >= 0 && iHandle < s_oMorphs.iCount; }
+
+void StopPlaying(int iHandle) {
+    TPlaying& roPlaying = s_aoPlaying[iHandle];
+    roPlaying.bPlaying = false;
+    if (roPlaying.iActor >= 0 && s_aoActors[roPlaying.iActor].iMainAnim == iHandle)
+        s_aoActors[roPlaying.iActor].iMainAnim = -1;
+}
+
 }  // namespace
 
 int CAnimMgr::iLoadAnimation(const char* szPath) { return iLoad(s_oAnims, szPath, ".xsm"); }
@@ -45,4 +115,124 @@ int CAnimMgr::iLoadMorph(const char* szPath) { return iLoad(s_oMorphs, szPath, "
 void CAnimMgr::Finish() {
     s_oAnims.iCount = 0;
     s_oMorphs.iCount = 0;
+    for (TPlaying& roPlaying : s_aoPlaying) roPlaying = TPlaying{};
+    for (TMorphPlaying& roMorph : s_aoMorphPlaying) roMorph = TMorphPlaying{};
+    for (TActor& roActor : s_aoActors) roActor = TActor{};
+    s_iTarget = -1;
+    m_oEventHandler = CMotionEventHandler{};
+}
+
+void CAnimMgr::SetActor(int iActor) { s_iTarget = iActor >= 0 && iActor < MAX_ACTORS ? iActor : -1; }
+
+void CAnimMgr::SetNumLoops(int iLoops) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_iNumLoops = iLoops;
+}
+void CAnimMgr::SetBlendInTime(float fSeconds) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_fBlendInTime = fSeconds;
+}
+void CAnimMgr::SetBlendOutTime(float fSeconds) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_fBlendOutTime = fSeconds;
+}
+void CAnimMgr::SetPlaybackMode(int iMode) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_iPlaybackMode = iMode;
+}
+void CAnimMgr::SetPlaySpeed(float fSpeed) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_fPlaySpeed = fSpeed;
+}
+void CAnimMgr::SetWeight(float fWeight) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_fWeight = fWeight;
+}
+void CAnimMgr::EnableMixing(bool bMixing) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_bMixing = bMixing;
+}
+void CAnimMgr::EnableMirroring(bool bMirroring) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.m_bMirroring = bMirroring;
+}
+void CAnimMgr::SetPlaybackInfo(const PBInfo& roInfo) {
+    if (TActor* poActor = poTarget()) poActor->oInfo = roInfo;
+}
+
+void CAnimMgr::PlayAnimation(int iHandle) {
+    if (!bLoadedAnim(iHandle)) {
+        scr_printf("Invalid animation asked to be played\n");
+        return;
+    }
+    TActor* poActor = poTarget();
+    if (!poActor) return;
+    const PBInfo& roInfo = poActor->oInfo;
+    if (!roInfo.m_bMixing) {
+        if (poActor->iMainAnim >= 0 && poActor->iMainAnim != iHandle) StopPlaying(poActor->iMainAnim);
+        poActor->iMainAnim = iHandle;
+    }
+    TPlaying& roPlaying = s_aoPlaying[iHandle];
+    roPlaying.bPlaying = true;
+    roPlaying.bPlayed = true;
+    roPlaying.iActor = s_iTarget;
+    roPlaying.fElapsed = 0.0f;
+    roPlaying.oInfo = roInfo;
+    const float fSpeed = roInfo.m_fPlaySpeed > 0.0f ? roInfo.m_fPlaySpeed : 1.0f;
+    roPlaying.fLength = roInfo.m_iNumLoops < 0 ? -1.0f : fOneLoopLength(iHandle) * roInfo.m_iNumLoops / fSpeed;
+}
+
+void CAnimMgr::StopAnimation(int iHandle) {
+    const TActor* poActor = poTarget();
+    if (!poActor) return;
+    if (iHandle == -1) iHandle = poActor->iMainAnim;
+    if (bLoadedAnim(iHandle) && s_aoPlaying[iHandle].iActor == s_iTarget) StopPlaying(iHandle);
+}
+
+bool CAnimMgr::bIsPlayingAnimation(int iHandle) { return bLoadedAnim(iHandle) && s_aoPlaying[iHandle].bPlaying; }
+
+void CAnimMgr::PlayMorph(int iHandle, bool) {
+    if (bLoadedMorph(iHandle) && s_iTarget >= 0) s_aoMorphPlaying[iHandle] = TMorphPlaying{true, s_iTarget};
+}
+
+void CAnimMgr::StopMorph(int iHandle) {
+    if (bLoadedMorph(iHandle)) s_aoMorphPlaying[iHandle].bPlaying = false;
+}
+
+bool CAnimMgr::bIsPlayingMorph(int iHandle) { return bLoadedMorph(iHandle) && s_aoMorphPlaying[iHandle].bPlaying; }
+
+int CAnimMgr::iRegisterManualMorph(const char* szName) {
+    TActor* poActor = poTarget();
+    if (!poActor || !szName || poActor->iManualMorphs >= MAX_MANUAL_MORPHS) return -1;
+    const int iIndex = poActor->iManualMorphs++;
+    std::snprintf(poActor->aszManualMorphs[iIndex], sizeof poActor->aszManualMorphs[iIndex], "%s", szName);
+    poActor->afManualWeights[iIndex] = 0.0f;
+    return iIndex;
+}
+
+namespace {
+int iFindManualMorph(const TActor* poActor, const char* szName) {
+    for (int i = 0; poActor && szName && i < poActor->iManualMorphs; ++i)
+        if (strcasecmp(poActor->aszManualMorphs[i], szName) == 0) return i;
+    return -1;
+}
+}  // namespace
+
+bool CAnimMgr::bSetManualMorph(const char* szName, float fWeight, float) {
+    TActor* poActor = poTarget();
+    const int iIndex = iFindManualMorph(poActor, szName);
+    if (iIndex < 0) return false;
+    poActor->afManualWeights[iIndex] = fWeight;
+    return true;
+}
+
+float CAnimMgr::fGetManualMorph(const char* szName) {
+    const TActor* poActor = poTarget();
+    const int iIndex = iFindManualMorph(poActor, szName);
+    return iIndex < 0 ? -1.0f : poActor->afManualWeights[iIndex];
+}
+
+const PBInfo* CAnimMgr::poGetPlayedInfo(int iHandle) {
+    return bLoadedAnim(iHandle) && s_aoPlaying[iHandle].bPlayed ? &s_aoPlaying[iHandle].oInfo : nullptr;
+}
+
+void CAnimMgr::UpdatePlayback(float fDeltaT) {
+    for (int i = 0; i < s_oAnims.iCount; ++i) {
+        TPlaying& roPlaying = s_aoPlaying[i];
+        if (!roPlaying.bPlaying) continue;
+        roPlaying.fElapsed += fDeltaT;
+        if (roPlaying.fLength >= 0.0f && roPlaying.fElapsed >= roPlaying.fLength) StopPlaying(i);
+    }
 }

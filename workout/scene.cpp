@@ -4,6 +4,11 @@
 
 CScene CSceneMgr::m_oScene;
 
+namespace {
+CAnimCamera s_oAutoCamera;
+}  // namespace
+CAnimCamera* CSceneMgr::m_poAutoCamera = &s_oAutoCamera;
+
 bool CScene::bLoad(const char*) {
     m_poCameraCache = new MEM_DynamicArray<CCamSequence>(0, 10);
     return m_poCameraCache != nullptr;

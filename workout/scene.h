@@ -1,5 +1,6 @@
 // The scene of a phase.
-// Stand-in until scenes are built: only the cache of camera paths that the coach script fills.
+// Stand-in until scenes are built: only the cache of camera paths that the coach script fills,
+// and the automatic camera that plays them.
 #pragma once
 
 #include "foundation/dynarray.h"
@@ -22,4 +23,5 @@ class CSceneMgr {
 public:
     static CScene* poGetScene() { return &m_oScene; }
     static CScene m_oScene;
+    static CAnimCamera* m_poAutoCamera;
 };

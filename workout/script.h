@@ -116,6 +116,23 @@ struct TScrInst {
     float m_fStartTime;   // -1 until the runtime executes it
 };
 
+// What the runtime tells an observer (see CScript::m_pfTrace), with the channel, the statement
+// number and a value.
+enum eScriptTrace : int {
+    STRACE_EXEC = 0,       // the statement is executed
+    STRACE_START = 1,      // the statement starts on its channel; value: the blend-in (animation)
+                           // or smooth-in (travelling) time used
+    STRACE_QUEUE = 2,      // the append waits behind what its channel plays; value: entries waiting
+    STRACE_DROP = 3,       // a start dropped the channel's queued appends; value: how many
+    STRACE_END = 4,        // the channel has finished the statement
+    STRACE_WAIT_END = 5,   // the wait ends; value: time left over for what follows
+    STRACE_INTERRUPT = 6,  // an insertion interrupts the wait; value: the time it still has to run
+    STRACE_ABORT = 7,      // the wait is aborted
+    STRACE_NO_SLOT = 8,    // the mixing animation has no slot and is not played
+    STRACE_NO_CAMERA = 9,  // the travel's camera path is not in the scene's cache
+};
+typedef void (*TScriptTrace)(int eEvent, int iChannel, int iInst, float fValue);
+
 class CScript {
 public:
     static constexpr int MAX_INST = 256;  // the instruction ring
@@ -123,11 +140,27 @@ public:
     static constexpr int STATEMENT_SIZE = 1024;
     static constexpr int ERROR_MSG_SIZE = 1024;  // buffer size GetErrorMsg writes into
     static constexpr int MAX_MIXING_ANIMS = 7;
+    static constexpr int NUM_HANDLER_SLOTS = 8;
+    static constexpr int NUM_AMPLITUDES = 9;  // one per sound line
+    static constexpr int MORPH_SUFFIX_SIZE = 32;
 
     // ---- Life (runtime) ----
     static void Init(unsigned int uiMemBlock);
     static void Clear(bool bFull);
     static void Reinit(bool bFull);
+
+    // ---- Running ----
+    // One frame: starts the next queued statement of every idle channel, advances the wait and
+    // executes statements until one waits or none is left. true while the script is busy
+    // (waiting, or statements left to execute).
+    static bool bUpdate(float dt);
+    // Whether the channel plays something (see the channel tests in script_runtime.cpp).
+    static bool bIsChannelPlaying(unsigned char channel);
+    // Stops a wait on that channel (any wait for SCH_ALL); nothing else changes.
+    static void AbortWaitCmd(unsigned char channel);
+    // Empties the channel's queue (every queue for SCH_ALL); what plays goes on.
+    static void ClearPending(unsigned char channel);
+    static void SetMorphNameSuffix(const char* suffix);
 
     // ---- Parsing ----
     // Replaces the whole script with the statements of a script file, then Reinit(bFullReinit).
@@ -173,9 +206,31 @@ public:
     static float m_fGlobalTime;
     static float m_fScriptTime;
     static bool m_bLastUpdateReturnValue;
+    static int m_hWaitingHandler;  // animation watched by the wait, -1 the whole channel
+    static bool m_bCheckSignals;   // a beat or bar wait may end on the music signals now
+    // What each channel plays. Animation: slot 0 the main animation, 1 to 7 the mixing ones;
+    // speech: 0 the lip-sync morph, 1 the voice event, 3 a second morph; travelling: 0 the index
+    // in the camera cache; music: 0 the event, 1 its stop event.
+    static int m_aaiActiveHandlers[SCH_COUNT][NUM_HANDLER_SLOTS];
+    static char m_aszAnimsNames[NUM_HANDLER_SLOTS][TScrInst::NAME_SIZE];
+    static bool m_abChannelStarted[SCH_COUNT];  // since the last full reinitialisation
+    static int m_iMaxMixingAnims;               // mixing slots in use
+    // Statement numbers queued on each channel; the entry playing is m_aiCurPendingIdx (kept at
+    // 0: finished entries leave the queue), the last m_aiPendingInstLast (-1: empty).
     static int m_aaiPendingInst[SCH_COUNT][MAX_INST];
     static int m_aiCurPendingIdx[SCH_COUNT];
     static int m_aiPendingInstLast[SCH_COUNT];
+
+    // ---- Run-time variables ----
+    static float m_afRTAmplitudes[NUM_AMPLITUDES];
+    static float m_fRTVarAmplitudeFadeTime;
+    static float m_fRTVarWeightChangeTime;
+    static int m_iRTVarAvatarEnabled;
+    static int m_iRTVarVScreenEnabled;
+    static char m_szMorphNameSuffix[MORPH_SUFFIX_SIZE];
+
+    // Told what the runtime does, when set (tools); null in the game.
+    static TScriptTrace m_pfTrace;
 
     // ---- Parsing steps: each advances the position past what it read ----
     // Reads the next token into m_szParsedToken. false when it is longer than TOKEN_SIZE - 1.
@@ -208,6 +263,24 @@ private:
     static int iOldestLiveInst();
     // Interrupts a wait for an insertion and returns the insertion position (runtime).
     static int iBeginInsert();
+
+    // ---- Running a statement (by its number) ----
+    static void ExecStart(int iInst);
+    static void ExecStatement(int iInst);
+    static void ExecAppend(int iInst);
+    static void ExecWait(int iInst);
+    static void ExecStop(int iInst);
+    static void ExecPause(int iInst, bool bPause);
+    static void ExecSet(int iInst);
+    static void StartAnimation(int iInst);
+    static void StartTravelling(int iInst);
+    static void UpdatePending();
+    // Accounts t to the wait; returns the time left over for the statements that follow.
+    static float fUpdateWait(float t);
+    static void EndWait(float fLeftOver);
+    // The debug console's banner for an animation file that is not found.
+    static void MissingAnimationBanner(const char* szPath);
+    static void Trace(int eEvent, int iChannel, int iInst, float fValue = 0.0f);
 
     static bool m_bErrorSetInStatement;
 };

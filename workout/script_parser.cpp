@@ -353,11 +353,7 @@ bool CScript::bParseResource(const char** ppc, TScrInst* poInst) {
                 poInst->m_aiArgs[1] = 1;  // backward
                 return true;
             }
-            scr_printf("*******************************************************************\n");
-            scr_printf("*******************************************************************\n");
-            scr_printf("*********** Animation '%s' not found\n", szPath);
-            scr_printf("*******************************************************************\n");
-            scr_printf("*******************************************************************\n");
+            MissingAnimationBanner(szPath);
             return false;
         }
         case SCH_SPEECH:

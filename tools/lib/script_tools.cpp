@@ -2,13 +2,20 @@
 
 #include <cstdio>
 
+#include "animation/actormgr.h"
+#include "animation/animdb.h"
 #include "animation/animmgr.h"
+#include "app/scrfx.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
+#include "sound/game/musicmgr.h"
+#include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "tools/lib/game_memory.h"
+#include "workout/coach.h"
+#include "workout/game.h"
 #include "workout/scene.h"
 #include "workout/script.h"
 
@@ -17,6 +24,7 @@ namespace {
 constexpr int kSceneBlockSize = 0x100000;
 constexpr int kScriptBlockSize = 0x40000;
 constexpr int kSoundBlock = 19;
+constexpr const char* kAnimTable = "data/gamedata/skelAnims.txt";
 
 const char* const kCommandNames[] = {"?", "start", "stop", "pause", "continue", "wait", "set", "end", "append", "next"};
 const char* const kChannelNames[] = {"-",      "animation", "speech",   "travelling", "hud", "avatar", "music",
@@ -70,11 +78,21 @@ void ToolResetScriptWorld() {
         MemBlockInit(TOOL_SCRIPT_BLOCK, kScriptBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     }
     CSceneMgr::m_oScene.Finish();
-    MemBlockReset(TOOL_SCENE_BLOCK);
     MemBlockPush();
     MemBlockSet(TOOL_SCENE_BLOCK);
+    CAnimDB::Finish();
+    MemBlockReset(TOOL_SCENE_BLOCK);
     CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
+    if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
     MemBlockPop();
+
+    CCoachMgr::Init(TOOL_COACH_ACTOR);
+    g_iBallHandler = TOOL_BALL_ACTOR;
+    CQVZSndMgr::Init();
+    CQVZMusicMgr::Init(20, 21, 0);
+    CScrFXMgr::Stop();
+    CScreenFilter::SetColor(0);
+    CSceneMgr::m_poAutoCamera->Init();
     CScript::Init(TOOL_SCRIPT_BLOCK);
     CScript::Clear(true);
 }
@@ -89,13 +107,29 @@ bool ToolInitScriptWorld(const std::string& discDir, std::string& error) {
     return true;
 }
 
+bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript) {
+    CActorMgr::Update(dt);
+    CQVZSndMgr::Update(dt);
+    CQVZMusicMgr::Update(dt);
+    CSceneMgr::m_poAutoCamera->Update(dt);
+    if (beforeScript) beforeScript();
+    const bool bBusy = CScript::bUpdate(dt);
+    CScrFXMgr::Update(dt);
+    return bBusy;
+}
+
+const char* ScriptCommandName(int command) {
+    return command >= 0 && command <= SCMD_NEXT ? kCommandNames[command] : "?";
+}
+const char* ScriptChannelName(int channel) { return channel >= 0 && channel < SCH_COUNT ? kChannelNames[channel] : "?"; }
+const char* ScriptVariableName(int variable) {
+    return variable >= 0 && variable < SVAR_COUNT ? kVariableNames[variable] : "?";
+}
+
 std::string DescribeScriptInst(const TScrInst& inst) {
-    std::string s = inst.m_iCommand >= 0 && inst.m_iCommand <= SCMD_NEXT ? kCommandNames[inst.m_iCommand] : "?";
-    s += " ";
-    s += inst.m_iChannel >= 0 && inst.m_iChannel < SCH_COUNT ? kChannelNames[inst.m_iChannel] : "?";
+    std::string s = std::string(ScriptCommandName(inst.m_iCommand)) + " " + ScriptChannelName(inst.m_iChannel);
     if (inst.m_iCommand == SCMD_SET) {
-        const int id = inst.m_aiArgs[0];
-        s += std::string(" var=") + (id >= 0 && id < SVAR_COUNT ? kVariableNames[id] : "?");
+        s += std::string(" var=") + ScriptVariableName(inst.m_aiArgs[0]);
         Field(s, "ints", List(inst.m_aiArgs + 1, TScrInst::NUM_ARGS - 1, 0, "%d"));
         Field(s, "reals", List(inst.m_afArgs + 1, TScrInst::NUM_ARGS - 1, 0, "%g"));
         return s;

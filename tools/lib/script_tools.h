@@ -1,6 +1,8 @@
-// Running the coach-script parser outside the game: a disc to resolve resources on (animations,
-// the sound event list, camera paths), and a readable form of the parsed records.
+// Running the coach script outside the game: a disc to resolve resources on (animations, the
+// sound event list, camera paths), what the runtime drives at rest, and a readable form of the
+// parsed records.
 #pragma once
+#include <functional>
 #include <string>
 
 struct TScrInst;
@@ -10,15 +12,32 @@ constexpr int TOOL_SCRIPT_BLOCK = 5;
 // The block of the scene's camera cache.
 constexpr int TOOL_SCENE_BLOCK = 6;
 
+// The coach's actor handle and the ball's.
+constexpr int TOOL_COACH_ACTOR = 0;
+constexpr int TOOL_BALL_ACTOR = 1;
+
 // Makes the folder the disc (none when empty; loose files allowed, its "data/pak0.pak" added
 // when present),
-// starts the sound event list "data/sound/velmora.bdel", an empty scene camera cache and the
-// script system. False with a message when the folder cannot be used.
+// starts the sound event list "data/sound/velmora.bdel", an empty scene camera cache, the
+// animation table "data/gamedata/skelAnims.txt" when the disc has one, and the script system;
+// the coach and the ball are actors with nothing playing, no voice, music or fade runs and the
+// automatic camera has no path. False with a message when the folder cannot be used.
 bool ToolInitScriptWorld(const std::string& discDir, std::string& error);
 // The same on the disc already set: resets the archive manager, animations, events, cameras and
 // the script.
 void ToolResetScriptWorld();
 
+// One frame of the workout phase as far as the coach script goes, in the phase's order: the
+// actors' animations, the voice, the music clock and the automatic camera advance by dt, then
+// beforeScript runs (game code adding statements), then the script's update, then the screen
+// fade. Returns the script's result.
+bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript = {});
+
 // One line describing a parsed statement: command, channel, resource name, handles and the
 // arguments that are set.
 std::string DescribeScriptInst(const TScrInst& inst);
+
+// The words of command, channel and variable codes; "?" for codes out of range.
+const char* ScriptCommandName(int command);
+const char* ScriptChannelName(int channel);
+const char* ScriptVariableName(int variable);

@@ -1,0 +1,23 @@
+// Stand-in until the coach is built.
+#include "workout/coach.h"
+
+#include <initializer_list>
+
+#include "animation/animmgr.h"
+
+int CCoachMgr::m_iActorHandler = -1;
+unsigned int CCoachMgr::m_uiBehaviour = CCoachMgr::BEHAVIOUR_BLINK;
+bool CCoachMgr::m_bPause = false;
+
+void CCoachMgr::Init(int iActorHandler) {
+    m_iActorHandler = iActorHandler;
+    m_uiBehaviour = BEHAVIOUR_BLINK;
+    m_bPause = false;
+    CAnimMgr::SetActor(m_iActorHandler);
+    for (const char* szMorph : {"mesh_morph_blink", "mesh_morph_smile", "mesh_morph_wink"})
+        CAnimMgr::iRegisterManualMorph(szMorph);
+}
+
+void CCoachMgr::Pause(bool bPause) { m_bPause = bPause; }
+void CCoachMgr::AddBehaviour(unsigned int uiBits) { m_uiBehaviour |= uiBits; }
+void CCoachMgr::RemoveBehaviour(unsigned int uiBits) { m_uiBehaviour &= ~uiBits; }
