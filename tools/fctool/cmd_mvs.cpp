@@ -8,15 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "animation/animmgr.h"
-#include "app/scrfx.h"
 #include "foundation/error.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/musicmgr.h"
-#include "sound/game/sndmgr.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/script_tools.h"
-#include "workout/scene.h"
 #include "workout/script.h"
 
 namespace fs = std::filesystem;
@@ -132,7 +128,7 @@ std::string s_debugLine;  // debug text of the current line, until its newline
 void PrintRunError(char* szMessage) {
     HostAllocScope host;
     std::string s = szMessage;
-    const size_t at = s.find(" (file: ");
+    const size_t at = s.rfind("(file: ");
     if (at != std::string::npos) s.erase(at);
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     std::printf("%sERROR: %s\n", s_szIndent, s.c_str());
@@ -183,7 +179,12 @@ std::string Brief(const TScrInst& inst) {
     switch (inst.m_iChannel) {
         case SCH_MUSIC:
         case SCH_AMBIENCE:
-        case SCH_SOUNDFX: s += " event " + std::to_string(inst.m_aiHandles[0]); break;
+        case SCH_SOUNDFX: {
+            char szEvent[32];
+            std::snprintf(szEvent, sizeof szEvent, " event 0x%x", static_cast<unsigned int>(inst.m_aiHandles[0]));
+            s += szEvent;
+            break;
+        }
         case SCH_FX:
             s += std::string(inst.m_aiHandles[0] == 0 ? " fade_in" : " fade_out") + " grey " +
                  std::to_string(inst.m_aiArgs[0]) + " over " + Number(inst.m_afArgs[0]);
@@ -228,29 +229,6 @@ void PrintRuntimeEvent(int eEvent, int iChannel, int iInst, float fValue) {
         default: line = "event " + std::to_string(eEvent); break;
     }
     std::printf("%s%s\n", s_szIndent, line.c_str());
-}
-
-// The channels with something playing, as the neighbours report it.
-std::string Playing() {
-    std::string s;
-    bool bAnimation = false;
-    for (int h : CScript::m_aaiActiveHandlers[SCH_ANIMATION]) bAnimation |= CAnimMgr::bIsPlayingAnimation(h);
-    const CAnimCamera* poCamera = CSceneMgr::m_poAutoCamera;
-    const bool bTravel = poCamera->poGetSequence() && poCamera->fGetTime() < poCamera->poGetSequence()->m_fDuration;
-    // The song itself, not its stop event.
-    const long lMusicLine = CQVZSndMgr::m_alLineEvents[7];
-    const bool bMusic = lMusicLine != -1 && lMusicLine == CScript::m_aaiActiveHandlers[SCH_MUSIC][0];
-    const struct {
-        bool bOn;
-        const char* szName;
-    } channels[] = {{bAnimation, "animation"},
-                    {CQVZSndMgr::bIsVoicePlaying(), "speech"},
-                    {bTravel, "travelling"},
-                    {bMusic, "music"},
-                    {CScrFXMgr::bIsPlaying(), "fx"}};
-    for (const auto& c : channels)
-        if (c.bOn) s += std::string(" ") + c.szName;
-    return s;
 }
 
 bool bParseFrame(const char* szText, int& iFrame) {
@@ -301,7 +279,7 @@ int Run(int argc, char** argv) {
     ERR_SetDebugSink(PrintRunDebug);
     CScript::Load(oArgs.file.c_str(), true);
     if (s_iErrors) return 1;
-    std::printf("%s: %d statements, %d frames of %s s\n", oArgs.file.c_str(), CScript::m_iNumScriptInst, iFrames,
+    std::printf("%s: statements %d, frames %d of %s s\n", oArgs.file.c_str(), CScript::m_iNumScriptInst, iFrames,
                 Number(fDeltaT).c_str());
     CScript::m_pfTrace = PrintRuntimeEvent;
     s_szIndent = "  ";
@@ -330,7 +308,7 @@ int Run(int argc, char** argv) {
                 state = std::string(bBusy ? "busy" : "done") + ", waiting on timer " + Number(CScript::m_fWaitTime) +
                         " of " + Number(CScript::m_fWaitMaxTime);
         }
-        const std::string playing = Playing();
+        const std::string playing = ToolPlayingChannels();
         std::printf("  -> %s%s%s\n", state.c_str(), playing.empty() ? "" : "; playing:", playing.c_str());
     }
     CScript::m_pfTrace = nullptr;

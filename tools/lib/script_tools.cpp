@@ -118,6 +118,27 @@ bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript) {
     return bBusy;
 }
 
+std::string ToolPlayingChannels() {
+    bool bAnimation = false;
+    for (int h : CScript::m_aaiActiveHandlers[SCH_ANIMATION]) bAnimation |= CAnimMgr::bIsPlayingAnimation(h);
+    const CAnimCamera* poCamera = CSceneMgr::m_poAutoCamera;
+    const bool bTravel = poCamera->poGetSequence() && poCamera->fGetTime() < poCamera->poGetSequence()->m_fDuration;
+    const long lMusicLine = CQVZSndMgr::m_alLineEvents[7];
+    const bool bMusic = lMusicLine != -1 && lMusicLine == CScript::m_aaiActiveHandlers[SCH_MUSIC][0];
+    const struct {
+        bool bOn;
+        const char* szName;
+    } channels[] = {{bAnimation, "animation"},
+                    {CQVZSndMgr::bIsVoicePlaying(), "speech"},
+                    {bTravel, "travelling"},
+                    {bMusic, "music"},
+                    {CScrFXMgr::bIsPlaying(), "fx"}};
+    std::string s;
+    for (const auto& c : channels)
+        if (c.bOn) s += std::string(" ") + c.szName;
+    return s;
+}
+
 const char* ScriptCommandName(int command) {
     return command >= 0 && command <= SCMD_NEXT ? kCommandNames[command] : "?";
 }

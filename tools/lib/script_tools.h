@@ -33,6 +33,11 @@ void ToolResetScriptWorld();
 // fade. Returns the script's result.
 bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript = {});
 
+// The channels whose neighbours play something, each after a blank: " animation" (any of the
+// script's animations), " speech" (the voice), " travelling" (the automatic camera within its
+// path), " music" (the song, not its stop event) and " fx" (a fade).
+std::string ToolPlayingChannels();
+
 // One line describing a parsed statement: command, channel, resource name, handles and the
 // arguments that are set.
 std::string DescribeScriptInst(const TScrInst& inst);
