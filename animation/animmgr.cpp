@@ -50,6 +50,12 @@ int s_iTarget = -1;
 
 TActor* poTarget() { return s_iTarget >= 0 ? &s_aoActors[s_iTarget] : nullptr; }
 
+// One field of the target actor's playback record.
+template <typename T>
+void SetOnTarget(T PBInfo::*pField, T value) {
+    if (TActor* poActor = poTarget()) poActor->oInfo.*pField = value;
+}
+
 // The path with the extension added when its last name has none; false when it does not fit.
 bool bWithExtension(const char* szPath, const char* szExtension, char (&szOut)[CAnimMgr::PATH_SIZE]) {
     const char* pcSlash = std::strrchr(szPath, '/');
@@ -124,30 +130,14 @@ void CAnimMgr::Finish() {
 
 void CAnimMgr::SetActor(int iActor) { s_iTarget = iActor >= 0 && iActor < MAX_ACTORS ? iActor : -1; }
 
-void CAnimMgr::SetNumLoops(int iLoops) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_iNumLoops = iLoops;
-}
-void CAnimMgr::SetBlendInTime(float fSeconds) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_fBlendInTime = fSeconds;
-}
-void CAnimMgr::SetBlendOutTime(float fSeconds) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_fBlendOutTime = fSeconds;
-}
-void CAnimMgr::SetPlaybackMode(int iMode) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_iPlaybackMode = iMode;
-}
-void CAnimMgr::SetPlaySpeed(float fSpeed) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_fPlaySpeed = fSpeed;
-}
-void CAnimMgr::SetWeight(float fWeight) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_fWeight = fWeight;
-}
-void CAnimMgr::EnableMixing(bool bMixing) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_bMixing = bMixing;
-}
-void CAnimMgr::EnableMirroring(bool bMirroring) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.m_bMirroring = bMirroring;
-}
+void CAnimMgr::SetNumLoops(int iLoops) { SetOnTarget(&PBInfo::m_iNumLoops, iLoops); }
+void CAnimMgr::SetBlendInTime(float fSeconds) { SetOnTarget(&PBInfo::m_fBlendInTime, fSeconds); }
+void CAnimMgr::SetBlendOutTime(float fSeconds) { SetOnTarget(&PBInfo::m_fBlendOutTime, fSeconds); }
+void CAnimMgr::SetPlaybackMode(int iMode) { SetOnTarget(&PBInfo::m_iPlaybackMode, iMode); }
+void CAnimMgr::SetPlaySpeed(float fSpeed) { SetOnTarget(&PBInfo::m_fPlaySpeed, fSpeed); }
+void CAnimMgr::SetWeight(float fWeight) { SetOnTarget(&PBInfo::m_fWeight, fWeight); }
+void CAnimMgr::EnableMixing(bool bMixing) { SetOnTarget(&PBInfo::m_bMixing, bMixing); }
+void CAnimMgr::EnableMirroring(bool bMirroring) { SetOnTarget(&PBInfo::m_bMirroring, bMirroring); }
 void CAnimMgr::SetPlaybackInfo(const PBInfo& roInfo) {
     if (TActor* poActor = poTarget()) poActor->oInfo = roInfo;
 }
