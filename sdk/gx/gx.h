@@ -257,7 +257,17 @@ void GXSetTevIndirect(GXTevStageID stage, GXIndTexStageID indStage, GXIndTexForm
                       GXIndTexBiasSel biasSel, GXIndTexMtxID mtxSel, GXIndTexWrap wrapS, GXIndTexWrap wrapT,
                       GXBool addPrev, GXBool utcLod, GXIndTexAlphaSel alphaSel);
 void GXSetTevDirect(GXTevStageID stage);
+// The stage's coordinate is the previous stage's.
 void GXSetTevIndRepeat(GXTevStageID stage);
+// 8-bit offsets (signed: biased by -128) through the matrix, added to the coordinate or, with
+// replaceMode, replacing it.
+void GXSetTevIndWarp(GXTevStageID stage, GXIndTexStageID indStage, GXBool signedOffsets, GXBool replaceMode,
+                     GXIndTexMtxID mtxSel);
+// Tiles of tileSizeS x tileSizeT texels (16 .. 256) placed by the indirect texel: the coordinate
+// wraps to the tile and moves by the offsets times the tile spacing; loads the matrix.
+void GXSetTevIndTile(GXTevStageID stage, GXIndTexStageID indStage, u16 tileSizeS, u16 tileSizeT, u16 tileSpacingS,
+                     u16 tileSpacingT, GXIndTexFormat format, GXIndTexMtxID mtxSel, GXIndTexBiasSel biasSel,
+                     GXIndTexAlphaSel alphaSel);
 
 // ---- Host side -----------------------------------------------------------------------------------------
 // GXSetArray with the array's size in bytes: indexed fetches beyond it read zeros. Arrays set

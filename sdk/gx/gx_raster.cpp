@@ -18,6 +18,8 @@
 //   points are squares of the point size.
 // - Depth is compared and written only when the compare is enabled. With the compare before
 //   texturing, a pixel that the alpha compare rejects has already written its depth.
+// - Fog (FogProg, gx_internal.h) mixes its colour in after the texture environment and the
+//   alpha compare, before blending.
 // - The EFB keeps no alpha in RGB8_Z24 and RGB565_Z16: destination alpha reads as 255.
 //   RGBA6_Z24 keeps 6 bits a channel; RGB565_Z16 keeps 5/6/5 bits. Dithering is never applied.
 #include <algorithm>
@@ -219,6 +221,7 @@ u32 CurrentState() {
         s.alphaOp = r.alphaOp;
         s.alphaComp1 = r.alphaComp1;
         s.alphaRef1 = r.alphaRef1;
+        s.fog = MakeFogProg(r);
         HostAllocScope host;
         d.states.push_back(s);
         d.programs.emplace_back();
@@ -227,6 +230,35 @@ u32 CurrentState() {
     }
     return static_cast<u32>(d.states.size() - 1);
 }
+
+}  // namespace
+
+FogProg MakeFogProg(const Regs& r) {
+    FogProg f{};
+    const u8 fn = r.fogType & 7;
+    const f64 n = r.fogNear, fa = r.fogFar, start = r.fogStart, end = r.fogEnd;
+    if (fn != GX_FOG_PERSP_LIN && fn < GX_FOG_PERSP_EXP) return f;
+    if (fa == n || end == start || !std::isfinite(n) || !std::isfinite(fa) || !std::isfinite(start) ||
+        !std::isfinite(end))
+        return f;
+    f.fn = fn;
+    f.ortho = (r.fogType & 8) != 0;
+    if (f.ortho) {
+        f.a = static_cast<f32>((fa - n) / (end - start));
+        f.b = 0.0f;
+        f.c = static_cast<f32>((start - n) / (end - start));
+    } else {
+        f.a = static_cast<f32>(fa * n / ((fa - n) * (end - start)));
+        f.b = static_cast<f32>(fa / (fa - n));
+        f.c = static_cast<f32>(start / (end - start));
+    }
+    f.color[0] = r.fogColor.r;
+    f.color[1] = r.fogColor.g;
+    f.color[2] = r.fogColor.b;
+    return f;
+}
+
+namespace {
 
 // ---- Set-up ------------------------------------------------------------------------------------------
 
@@ -520,6 +552,31 @@ inline bool AlphaPasses(const RasterState& s, u32 a) {
     }
 }
 
+// Mixes the fog colour into red, green and blue for the pixel's depth z (see FogProg).
+inline void ApplyFog(const FogProg& f, u32 z, u32* c) {
+    const f32 zs = static_cast<f32>(z) * (1.0f / static_cast<f32>(kZMax));
+    f32 x;
+    if (f.ortho) {
+        x = f.a * zs - f.c;
+    } else {
+        const f32 den = f.b - zs;
+        x = den > 0.0f ? f.a / den - f.c : 1.0f;
+    }
+    x = x >= 0.0f ? (x <= 1.0f ? x : 1.0f) : 0.0f;  // NaN gives 0
+    f32 w = x;
+    switch (f.fn) {
+        case GX_FOG_PERSP_EXP: w = 1.0f - std::exp2(-8.0f * x); break;
+        case GX_FOG_PERSP_EXP2: w = 1.0f - std::exp2(-8.0f * x * x); break;
+        case GX_FOG_PERSP_REVEXP: w = std::exp2(-8.0f * (1.0f - x)); break;
+        case GX_FOG_PERSP_REVEXP2: w = std::exp2(-8.0f * (1.0f - x) * (1.0f - x)); break;
+        default: break;
+    }
+    const u32 wi = static_cast<u32>(w * 256.0f + 0.5f), wc = 256 - wi;
+    c[0] = (c[0] * wc + f.color[0] * wi + 128) >> 8;
+    c[1] = (c[1] * wc + f.color[1] * wi + 128) >> 8;
+    c[2] = (c[2] * wc + f.color[2] * wi + 128) >> 8;
+}
+
 inline u32 Clamp255(s32 v) { return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Channel c's factor of a source or destination blend factor.
@@ -711,7 +768,7 @@ struct TevValues {
             for (int k = 0; k < 4; ++k) v[kSlotRas0 * 4 + k] = static_cast<s32>(FixedToByte(c0[k]));
         if (p.usesRas1)
             for (int k = 0; k < 4; ++k) v[kSlotRas1 * 4 + k] = static_cast<s32>(FixedToByte(c1[k]));
-        if (p.numLookups) {
+        if (p.numLookups || p.indirect) {
             // Coordinates of this pixel (by position in coord[]) and, where needed, their
             // derivatives.
             f32 st[8][2];
@@ -728,29 +785,102 @@ struct TevValues {
                     deriv[n][3] = (g[4] - st[n][1] * g[5]) * iq;  // dt/dy
                 }
             }
-            for (int k = 0; k < p.numLookups; ++k) {
-                const TevLookup& l = p.lookups[k];
-                const int n = l.coord < 8 ? slotOf[l.coord] : -1;
-                f32 s = 0.0f, t = 0.0f, lod = 0.0f;
-                if (n >= 0) {
-                    s = st[n][0];
-                    t = st[n][1];
-                    if (l.sampler.needsLod) {
-                        const f32* d = deriv[n];
-                        const f32 ux = d[0] * l.sampler.scaleS, vx = d[1] * l.sampler.scaleT;
-                        const f32 uy = d[2] * l.sampler.scaleS, vy = d[3] * l.sampler.scaleT;
-                        const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-                        lod = rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
+            if (p.indirect) {
+                SampleIndirect(st, deriv);
+            } else {
+                for (int k = 0; k < p.numLookups; ++k) {
+                    const TevLookup& l = p.lookups[k];
+                    const int n = l.coord < 8 ? slotOf[l.coord] : -1;
+                    f32 s = 0.0f, t = 0.0f, lod = 0.0f;
+                    if (n >= 0) {
+                        s = st[n][0];
+                        t = st[n][1];
+                        if (l.sampler.needsLod) lod = Lod(deriv[n], l.sampler.scaleS, l.sampler.scaleT);
                     }
+                    SetTexel(k, l.sampler.sample(l.sampler, s, t, lod));
                 }
-                const u32 texel = l.sampler.sample(l.sampler, s, t, lod);
-                u8 b[4];
-                std::memcpy(b, &texel, 4);
-                s32* dst = v + (kSlotTexel + k) * 4;
-                dst[0] = b[0], dst[1] = b[1], dst[2] = b[2], dst[3] = b[3];
             }
         }
         tev::Run(p, v, out);
+    }
+
+    // The level of detail from a coordinate's derivatives (d/dx and d/dy of s and t) scaled to
+    // texels.
+    static f32 Lod(const f32* d, f32 scaleS, f32 scaleT) {
+        const f32 ux = d[0] * scaleS, vx = d[1] * scaleT;
+        const f32 uy = d[2] * scaleS, vy = d[3] * scaleT;
+        const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+        return rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
+    }
+
+    void SetTexel(int lookup, u32 texel) {
+        u8 b[4];
+        std::memcpy(b, &texel, 4);
+        s32* dst = v + (kSlotTexel + lookup) * 4;
+        dst[0] = b[0], dst[1] = b[1], dst[2] = b[2], dst[3] = b[3];
+    }
+
+    // The indirect lookups, then every stage's coordinate in order (each may add the previous
+    // one's) and its texel; st and deriv are the pixel's coordinates by position in coord[].
+    void SampleIndirect(const f32 (*st)[2], const f32 (*deriv)[4]) {
+        const TevProgram& p = prog;
+        s32 ind[4][3];  // s, t, u of each indirect lookup: its alpha, blue and green
+        for (int k = 0; k < p.numIndLookups; ++k) {
+            const IndLookup& l = p.indLookups[k];
+            const int n = l.coord < 8 ? slotOf[l.coord] : -1;
+            f32 s = 0.0f, t = 0.0f, lod = 0.0f;
+            if (n >= 0) {
+                s = st[n][0] * l.divS;
+                t = st[n][1] * l.divT;
+                if (l.sampler.needsLod) lod = Lod(deriv[n], l.sampler.scaleS * l.divS, l.sampler.scaleT * l.divT);
+            }
+            const u32 texel = l.sampler.sample(l.sampler, s, t, lod);
+            u8 b[4];
+            std::memcpy(b, &texel, 4);
+            ind[k][0] = b[3], ind[k][1] = b[2], ind[k][2] = b[1];
+        }
+        f32 prevU = 0.0f, prevV = 0.0f;
+        s32 bump = 0;
+        for (int s = 0; s < p.numStages; ++s) {
+            const TevIndStage& d = p.ind[s];
+            const int n = d.coord < 8 ? slotOf[d.coord] : -1;
+            f32 u = n >= 0 ? st[n][0] * d.scaleS : 0.0f, w = n >= 0 ? st[n][1] * d.scaleT : 0.0f;
+            if (d.active) {
+                s32 off[3] = {d.bias[0], d.bias[1], d.bias[2]};
+                s32 raw[3] = {0, 0, 0};
+                if (d.ind >= 0) raw[0] = ind[d.ind][0], raw[1] = ind[d.ind][1], raw[2] = ind[d.ind][2];
+                for (int i = 0; i < 3; ++i) off[i] += raw[i] & d.fmtMask;
+                if (d.alphaSel) bump = raw[d.alphaSel - 1] & d.alphaMask;
+                f32 ou = 0.0f, ow = 0.0f;
+                if (d.mtx == 1) {
+                    ou = d.m[0][0] * off[0] + d.m[0][1] * off[1] + d.m[0][2] * off[2];
+                    ow = d.m[1][0] * off[0] + d.m[1][1] * off[1] + d.m[1][2] * off[2];
+                } else if (d.mtx >= 2) {
+                    const f32 f = static_cast<f32>(off[d.mtx - 2]) * d.dyn;
+                    ou = u * f;
+                    ow = w * f;
+                }
+                if (d.wrap[0] < 0.0f) u = 0.0f;
+                else if (d.wrap[0] > 0.0f) u -= std::floor(u / d.wrap[0]) * d.wrap[0];
+                if (d.wrap[1] < 0.0f) w = 0.0f;
+                else if (d.wrap[1] > 0.0f) w -= std::floor(w / d.wrap[1]) * d.wrap[1];
+                u += ou;
+                w += ow;
+                if (d.addPrev) u += prevU, w += prevV;
+            }
+            prevU = u;
+            prevV = w;
+            if (d.bumpRas) {
+                s32* dst = v + (kSlotBump + s) * 4;
+                dst[0] = dst[1] = dst[2] = 0;
+                dst[3] = d.bumpRas == 2 ? (bump | bump >> 5) : bump;
+            }
+            const u8 k = p.stages[s].lookup;
+            if (k == 0xFF) continue;
+            const Sampler& sm = p.lookups[k].sampler;
+            const f32 lod = sm.needsLod && n >= 0 ? Lod(deriv[n], sm.scaleS, sm.scaleT) : 0.0f;
+            SetTexel(k, sm.sample(sm, u / d.scaleS, w / d.scaleT, lod));
+        }
     }
 };
 
@@ -788,6 +918,7 @@ void DrawSpanT(const Tri& t, const SpanContext& ctx, int y, int x0, int x1, u8* 
             src[3] = FixedToByte(v.c[3]);
         }
         if (kAlphaTest && !AlphaPasses(s, src[3])) continue;
+        if (s.fog.fn) ApplyFog(s.fog, z, src);
         if (kLateZ) {
             if (!Compare(s.zFunc, z, *zp)) continue;
             if (s.zUpdate) *zp = z;

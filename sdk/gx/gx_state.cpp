@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_light.h"
 #include "sdk/gx/gx_texture.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
@@ -604,6 +605,7 @@ void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSr
         case GX_COLOR1A1: g_regs.chan[1] = g_regs.chan[3] = c; break;
         default: break;
     }
+    gx::MarkLightingDirty();
 }
 
 namespace {
@@ -624,6 +626,7 @@ void SetChanColor(GXColor* regs, GXChannelID chan, GXColor color) {
         case GX_COLOR1A1: regs[chan == GX_COLOR1A1] = color; break;
         default: break;
     }
+    gx::MarkLightingDirty();
 }
 }  // namespace
 
@@ -709,7 +712,8 @@ void GXInitLightDistAttn(GXLightObj* lt, f32 refDistance, f32 refBrightness, GXD
     GXInitLightAttnK(lt, k0, k1, k2);
 }
 
-// A specular light: far away against the direction, its half-angle vector stored as the
+// A specular light: 10^18 away against the direction (so that the vector to it is the same
+// from every vertex), its half-angle vector with the viewing direction (0, 0, 1) stored as the
 // direction.
 void GXInitSpecularDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
     if (!lt) return;
@@ -720,18 +724,20 @@ void GXInitSpecularDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
         hy /= mag;
         hz /= mag;
     }
-    lt->px = -nx * 1048576.0f;
-    lt->py = -ny * 1048576.0f;
-    lt->pz = -nz * 1048576.0f;
+    lt->px = -nx * 1.0e18f;
+    lt->py = -ny * 1.0e18f;
+    lt->pz = -nz * 1.0e18f;
     lt->nx = hx;
     lt->ny = hy;
     lt->nz = hz;
 }
 
+// An id other than GX_LIGHT0 .. GX_LIGHT7 (a slot from 8 on, or several bits) loads nothing.
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
     if (!lt) return;
     for (int i = 0; i < 8; ++i)
         if (light == (1 << i)) g_regs.lights[i] = *lt;
+    gx::MarkLightingDirty();
 }
 
 // ---- Texture coordinate generation ---------------------------------------------------------------------
@@ -1069,6 +1075,36 @@ void GXSetTevIndRepeat(GXTevStageID stage) {
                      GX_FALSE, GX_ITBA_OFF);
 }
 
+void GXSetTevIndWarp(GXTevStageID stage, GXIndTexStageID indStage, GXBool signedOffsets, GXBool replaceMode,
+                     GXIndTexMtxID mtxSel) {
+    const GXIndTexWrap wrap = replaceMode ? GX_ITW_0 : GX_ITW_OFF;
+    GXSetTevIndirect(stage, indStage, GX_ITF_8, signedOffsets ? GX_ITB_STU : GX_ITB_NONE, mtxSel, wrap, wrap, GX_FALSE,
+                     GX_FALSE, GX_ITBA_OFF);
+}
+
+namespace {
+GXIndTexWrap TileWrap(u16 size) {
+    switch (size) {
+        case 256: return GX_ITW_256;
+        case 128: return GX_ITW_128;
+        case 64: return GX_ITW_64;
+        case 32: return GX_ITW_32;
+        case 16: return GX_ITW_16;
+        default: return GX_ITW_OFF;
+    }
+}
+}  // namespace
+
+// The matrix scales the offsets by the spacing: spacing / 1024 times 2^10.
+void GXSetTevIndTile(GXTevStageID stage, GXIndTexStageID indStage, u16 tileSizeS, u16 tileSizeT, u16 tileSpacingS,
+                     u16 tileSpacingT, GXIndTexFormat format, GXIndTexMtxID mtxSel, GXIndTexBiasSel biasSel,
+                     GXIndTexAlphaSel alphaSel) {
+    const f32 mtx[2][3] = {{tileSpacingS / 1024.0f, 0.0f, 0.0f}, {0.0f, tileSpacingT / 1024.0f, 0.0f}};
+    GXSetIndTexMtx(mtxSel, mtx, 10);
+    GXSetTevIndirect(stage, indStage, format, biasSel, mtxSel, TileWrap(tileSizeS), TileWrap(tileSizeT), GX_FALSE,
+                     GX_TRUE, alphaSel);
+}
+
 // ---- Host side -----------------------------------------------------------------------------------------
 
 void GXHostReset(void) {
@@ -1077,4 +1113,5 @@ void GXHostReset(void) {
     gx::ResetTextures();
     g_regs = gx::DefaultRegs();
     gx::MarkRasterDirty();
+    gx::MarkLightingDirty();
 }

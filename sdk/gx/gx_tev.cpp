@@ -1,5 +1,6 @@
 // Building the texture environment's program from the registers.
 #include <algorithm>
+#include <cmath>
 
 #include "sdk/gx/gx_tev.h"
 
@@ -107,6 +108,100 @@ bool ReadsRaster(const TevStage& t) {
     return false;
 }
 
+// The stage changes its texture coordinate through the indirect unit.
+bool IndirectActive(const TevStage& t) {
+    const bool mtx = (t.indMtx >= GX_ITM_0 && t.indMtx <= GX_ITM_2) || (t.indMtx >= GX_ITM_S0 && t.indMtx <= GX_ITM_S2) ||
+                     (t.indMtx >= GX_ITM_T0 && t.indMtx <= GX_ITM_T2);
+    return mtx || t.indWrapS != GX_ITW_OFF || t.indWrapT != GX_ITW_OFF || t.indAddPrev || t.indAlpha != GX_ITBA_OFF;
+}
+
+// Texels per unit of a stage's coordinate: the size of the stage's texture map (or the manual
+// scale of the coordinate); 1 without either.
+void StageScale(const TevStage& t, int coord, f32& s, f32& tt) {
+    s = tt = 1.0f;
+    if (t.texMap < 8 && g_regs.texMapLoaded[t.texMap]) {
+        s = g_regs.texMap[t.texMap].width;
+        tt = g_regs.texMap[t.texMap].height;
+    }
+    if (coord < 8 && g_regs.texCoordScale[coord].manual) {
+        s = g_regs.texCoordScale[coord].s;
+        tt = g_regs.texCoordScale[coord].t;
+    }
+    if (!(s > 0.0f)) s = 1.0f;
+    if (!(tt > 0.0f)) tt = 1.0f;
+}
+
+f32 WrapSize(u8 wrap) {
+    switch (wrap) {
+        case GX_ITW_256: return 256.0f;
+        case GX_ITW_128: return 128.0f;
+        case GX_ITW_64: return 64.0f;
+        case GX_ITW_32: return 32.0f;
+        case GX_ITW_16: return 16.0f;
+        case GX_ITW_0: return -1.0f;
+        default: return 0.0f;
+    }
+}
+
+// The indirect part of stage s; indirect lookups are added to the program as stages read them.
+void BuildIndStage(TevProgram& p, int s, int coord, int* indLookupOf) {
+    const Regs& r = g_regs;
+    const TevStage& t = r.tev[s];
+    TevIndStage& d = p.ind[s];
+    d = TevIndStage{};
+    d.coord = static_cast<u8>(coord);
+    StageScale(t, coord, d.scaleS, d.scaleT);
+    d.ind = -1;
+    d.active = IndirectActive(t);
+    if (!d.active) return;
+    static const u8 kFmtMask[4] = {0xFF, 0x1F, 0x0F, 0x07};
+    static const u8 kAlphaMask[4] = {0xF8, 0xE0, 0xF0, 0xF8};
+    d.fmtMask = kFmtMask[t.indFormat & 3];
+    d.alphaMask = kAlphaMask[t.indFormat & 3];
+    const s32 bias = (t.indFormat & 3) == GX_ITF_8 ? -128 : 1;
+    for (int i = 0; i < 3; ++i) d.bias[i] = (t.indBias & (1u << i)) ? bias : 0;
+    d.alphaSel = t.indAlpha & 3;
+    d.addPrev = t.indAddPrev;
+    d.wrap[0] = WrapSize(t.indWrapS);
+    d.wrap[1] = WrapSize(t.indWrapT);
+    const int m = t.indMtx & 3;
+    if (m >= 1 && m <= 3) {
+        const int e = std::max(-17, std::min<int>(46, r.indMtxScale[m - 1]));
+        const f32 scale = std::ldexp(1.0f, e);
+        d.mtx = static_cast<u8>(1 + (t.indMtx >> 2));  // ids 1-3 static, 5-7 from s, 9-11 from t
+        d.dyn = scale / 256.0f;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const f32 q = std::round(r.indMtx[m - 1][row][col] * 1024.0f);
+                d.m[row][col] = std::max(-1024.0f, std::min(1023.0f, q)) / 1024.0f * scale;
+            }
+    }
+    const int is = t.indStage & 3;
+    if (is >= r.numIndStages) return;
+    if (indLookupOf[is] == -2) {
+        indLookupOf[is] = -1;
+        const IndStage& st = r.ind[is];
+        std::shared_ptr<const DecodedTexture> tex;
+        if (st.texMap < 8 && r.texMapLoaded[st.texMap]) tex = AcquireTexture(r.texMap[st.texMap]);
+        else Warn("indirect stage %d samples texture map %d, which was never loaded", is, st.texMap);
+        if (tex) {
+            const int k = p.numIndLookups++;
+            IndLookup& l = p.indLookups[k];
+            l.coord = st.texCoord < r.numTexGens ? st.texCoord : 0xFF;
+            l.divS = std::ldexp(1.0f, -std::min<int>(st.scaleS, GX_ITS_256));
+            l.divT = std::ldexp(1.0f, -std::min<int>(st.scaleT, GX_ITS_256));
+            l.sampler = MakeSampler(r.texMap[st.texMap], tex.get(), l.coord);
+            p.textures[16 + k] = tex;
+            if (l.coord != 0xFF) {
+                p.coordUsed |= static_cast<u8>(1u << l.coord);
+                if (l.sampler.needsLod) p.lodCoords |= static_cast<u8>(1u << l.coord);
+            }
+            indLookupOf[is] = k;
+        }
+    }
+    d.ind = static_cast<s8>(indLookupOf[is]);
+}
+
 }  // namespace
 
 TevOpProg tev::MakeOp(u8 op, u8 bias, u8 scale, u8 clamp, u8 out) {
@@ -132,6 +227,11 @@ void BuildTevProgram(TevProgram& p) {
     const Regs& r = g_regs;
     p.numStages = static_cast<u8>(std::max(1, std::min<int>(r.numTevStages, 16)));
     p.numLookups = 0;
+    p.numIndLookups = 0;
+    p.indirect = 0;
+    for (int s = 0; s < p.numStages; ++s)
+        if (IndirectActive(r.tev[s])) p.indirect = 1;
+    int indLookupOf[4] = {-2, -2, -2, -2};  // -2: not made yet, -1: none
     p.usesRas0 = p.usesRas1 = 0;
     p.regWritten = 0;
     p.coordUsed = 0;
@@ -166,7 +266,8 @@ void BuildTevProgram(TevProgram& p) {
             const int map = t.texMap;
             const int coord = t.texCoord < r.numTexGens ? t.texCoord : 0xFF;
             const u16 key = static_cast<u16>((coord << 8) | map);
-            int k = 0;
+            // Indirect programs give every stage its own lookup (its coordinate is its own).
+            int k = p.indirect ? p.numLookups : 0;
             while (k < p.numLookups && lookupKey[k] != key) ++k;
             if (k == p.numLookups) {
                 std::shared_ptr<const DecodedTexture> tex;
@@ -201,7 +302,16 @@ void BuildTevProgram(TevProgram& p) {
             } else if ((ch == GX_COLOR1 || ch == GX_ALPHA1 || ch == GX_COLOR1A1) && r.numChans >= 2) {
                 rasSlot = kSlotRas1;
                 p.usesRas1 = 1;
+            } else if ((ch == GX_ALPHA_BUMP || ch == GX_ALPHA_BUMPN) && p.indirect) {
+                rasSlot = kSlotBump + s;
             }
+        }
+        if (p.indirect) {
+            const int coord = t.texCoord < r.numTexGens ? t.texCoord : 0xFF;
+            BuildIndStage(p, s, coord, indLookupOf);
+            TevIndStage& d = p.ind[s];
+            if (coord != 0xFF && (d.active || st.lookup != 0xFF)) p.coordUsed |= static_cast<u8>(1u << coord);
+            d.bumpRas = rasSlot == kSlotBump + s ? (t.channel == GX_ALPHA_BUMPN ? 2 : 1) : 0;
         }
         const u8* texTable = r.swapTable[t.texSwap & 3];
         const u8* rasTable = r.swapTable[t.rasSwap & 3];
@@ -242,7 +352,7 @@ void BuildTevProgram(TevProgram& p) {
         return t0.color.in[0] == a && t0.color.in[1] == b && t0.color.in[2] == c && t0.color.in[3] == d &&
                t0.alpha.in[0] == aa && t0.alpha.in[1] == ab && t0.alpha.in[2] == ac && t0.alpha.in[3] == ad;
     };
-    const bool single = p.numStages == 1 && plain(t0.color) && plain(t0.alpha);
+    const bool single = p.numStages == 1 && !p.indirect && plain(t0.color) && plain(t0.alpha);
     p.passColor0 = single && inputs(GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_RASC, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_RASA) &&
                    s0.rasSrc == kSlotRas0 && !s0.swapRas;
     const bool texel = single && s0.lookup == 0 && !s0.swapTex && !p.lookups[0].sampler.needsLod;

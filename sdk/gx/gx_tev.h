@@ -28,7 +28,8 @@ enum TevSlot {
     kSlotHalf = 10,
     kSlotKonst = 11,  // + stage: the stage's constant colour and alpha selections
     kSlotTexel = 27,  // + lookup: the texel of each texture lookup
-    kNumSlots = 43,
+    kSlotBump = 43,   // + stage: the bump alpha as a stage's raster colour (indirect programs)
+    kNumSlots = 59,
 };
 
 // One combiner's operation, with its arithmetic precomputed: result =
@@ -58,6 +59,43 @@ struct TevLookup {
     Sampler sampler;
 };
 
+// Indirect texturing. An indirect lookup samples its map at its texture coordinate divided by
+// its coordinate scale; the texel gives three values s, t and u from its alpha, blue and green
+// bytes, each masked to the stage's format (8, 5, 4 or 3 low bits) and, where the bias
+// selection says so, biased (-128 for the 8-bit format, +1 for the others). The bits above the
+// format (the top five for the 8-bit format) of the value the alpha selection names are the
+// bump alpha, which a stage reads as its raster alpha through GX_ALPHA_BUMP (GX_ALPHA_BUMPN:
+// a | a >> 5; red, green and blue 0); it keeps its value through later stages.
+// An indirect stage's coordinate, in texels of the stage's texture, becomes
+//   wrap(coordinate) + offset (+ the previous stage's final coordinate when adding),
+// where wrap keeps the coordinate modulo 256 .. 16 texels or replaces it by 0, and the offset
+// is M (s, t, u) 2^e for a static matrix M with scale exponent e (elements in 1/1024 steps
+// within -1 .. 1023/1024, e within -17 .. 46), or the coordinate times s (matrices S0 .. S2) or
+// t (T0 .. T2) / 256 times 2^e of the matrix's exponent. A stage without a texture coordinate
+// starts from (0, 0). The level of detail always comes from the unmodified coordinate (the
+// neighbouring pixels are not shaded together).
+struct TevIndStage {
+    u8 coord;      // the stage's texture coordinate; 0xFF: (0, 0)
+    u8 active;     // the coordinate is modified
+    s8 ind;        // indirect lookup read; -1: values 0
+    u8 mtx;        // 0 no offset, 1 static, 2 from s, 3 from t
+    u8 addPrev;
+    u8 fmtMask, alphaMask;
+    u8 alphaSel;   // 0 off, 1 s, 2 t, 3 u
+    u8 bumpRas;    // the stage's raster colour is the bump alpha: 1 as it is, 2 normalised
+    s32 bias[3];
+    f32 m[2][3];   // static matrix times 2^e
+    f32 dyn;       // 2^e / 256
+    f32 wrap[2];   // 0 no wrap, > 0 modulo this many texels, < 0 replaced by 0
+    f32 scaleS, scaleT;  // texels per unit of the coordinate
+};
+
+struct IndLookup {
+    u8 coord;  // 0xFF: coordinates (0, 0)
+    f32 divS, divT;  // 1 / coordinate scale
+    Sampler sampler;
+};
+
 // Single-stage programs the span loops run without the value table (same arithmetic).
 enum TevShortcut {
     kTevGeneral,
@@ -74,10 +112,14 @@ struct TevProgram {
     u8 regWritten = 0;  // bit r: a stage writes register r (reset for every pixel)
     u8 coordUsed = 0;   // bit k: texture coordinate k is sampled
     u8 lodCoords = 0;   // bit k: a lookup of coordinate k needs the level of detail
+    u8 indirect = 0;     // a stage's coordinate is modified: lookups are per stage
+    u8 numIndLookups = 0;
     TevStageProg stages[16];
     TevLookup lookups[16];
+    TevIndStage ind[16];
+    IndLookup indLookups[4];
     alignas(16) s32 init[kNumSlots * 4];  // initial value table
-    std::shared_ptr<const DecodedTexture> textures[16];  // kept while primitives use them
+    std::shared_ptr<const DecodedTexture> textures[20];  // kept while primitives use them
 };
 
 // The program of the current registers; decodes (or finds) the textures its stages sample.

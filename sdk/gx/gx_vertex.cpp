@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_light.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
@@ -322,27 +323,6 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
     }
 }
 
-// Channel colour c (0 or 1) of a vertex. Stand-in until the lighting stage is built: a lit
-// channel gives its material colour.
-void ChannelColor(const Vertex& v, int c, f32* out) {
-    const ChanCtrl& cc = g_regs.chan[c];
-    const ChanCtrl& ca = g_regs.chan[2 + c];
-    const u8* vc = v.clr[c];
-    static const u8 kWhite[4] = {255, 255, 255, 255};
-    if (!v.hasClr[c]) vc = kWhite;
-    const GXColor& mat = g_regs.matColor[c];
-    if (cc.matSrc == GX_SRC_VTX) {
-        out[0] = vc[0];
-        out[1] = vc[1];
-        out[2] = vc[2];
-    } else {
-        out[0] = mat.r;
-        out[1] = mat.g;
-        out[2] = mat.b;
-    }
-    out[3] = ca.matSrc == GX_SRC_VTX ? vc[3] : mat.a;
-}
-
 // (s, t, q) of each texture coordinate generator into var[kVarTex...]. A generator multiplies
 // its source (x, y, z, 1) by its 2x4 or 3x4 texture matrix (q = 1 for 2x4), normalises the
 // result when asked, and applies its post-transform matrix. Colour sources take s and t from
@@ -395,7 +375,8 @@ void GenerateTexCoords(const Vertex& v, f32* var) {
     }
 }
 
-void Transform(const Vertex& v, ClipVertex& out) {
+// The normal matrix is the one loaded with the position matrix's id.
+void Transform(const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
     u32 id = v.posMtx;
     if (id > 61) id = 0;
     const f32(*m)[4] = &g_regs.xfMtx[id];
@@ -415,8 +396,8 @@ void Transform(const Vertex& v, ClipVertex& out) {
         out.pos[2] = p[4] * ez + p[5];
         out.pos[3] = -ez;
     }
-    ChannelColor(v, 0, out.var + kVarColor0);
-    ChannelColor(v, 1, out.var + kVarColor1);
+    const f32 eye[3] = {ex, ey, ez};
+    ShadeChannels(lighting, eye, v.nbt, &g_regs.nrmMtx[id <= 29 ? id : 0], v.clr, v.hasClr, out.var + kVarColor0);
     GenerateTexCoords(v, out.var);
 }
 
@@ -497,10 +478,11 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         }
         s_verts->resize(count);
         ClipVertex* out = s_verts->data();
+        const LightingProg& lighting = CurrentLighting();
         Vertex v;
         for (u32 k = 0; k < count; ++k) {
             DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
-            Transform(v, out[k]);
+            Transform(lighting, v, out[k]);
         }
         Assemble(prim, out, static_cast<int>(count));
         i += avail;

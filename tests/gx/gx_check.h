@@ -23,6 +23,14 @@ inline std::ostream& operator<<(std::ostream& os, const Rgba& c) {
     return os << "(" << c.r << "," << c.g << "," << c.b << "," << c.a << ")";
 }
 
+// Every channel of got within tol of want (alpha too).
+inline ::testing::AssertionResult Within(const Rgba& got, const Rgba& want, int tol) {
+    if (std::abs(got.r - want.r) <= tol && std::abs(got.g - want.g) <= tol && std::abs(got.b - want.b) <= tol &&
+        std::abs(got.a - want.a) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got " << got << ", want " << want << " (within " << tol << ")";
+}
+
 // A freshly reset library on one thread with the scenes' base state and a black EFB.
 class GxFixture : public ::testing::Test {
 protected:
