@@ -1,12 +1,14 @@
 // Fill rate of the software graphics library (million pixels a second) for full-screen
 // coloured and blended quads, textured quads through one and three texture-environment stages,
-// and for the test board, with one thread and with all threads,
+// with fog and through an indirect stage, and for the test board, with one thread and with all
+// threads; vertices transformed and lit a second with 0, 2 and 8 lights;
 // and the same scenes drawn by Mesa's software OpenGL ES in the same run; the ratios are
 // printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
 // side does not draw; its comparison is the outside check's three scenes (one frame each).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -76,18 +78,30 @@ void BM_GxBoard(benchmark::State& state) {
 
 // Full-screen quads of a 512 x 512 RGBA8 picture, bilinear, blended by its alpha. One stage:
 // texture x rasterised colour. Three stages: then x an intensity map on a second coordinate,
-// then a blend toward a constant colour by the texture's alpha.
-void GxTextured(benchmark::State& state, int stages) {
+// then a blend toward a constant colour by the texture's alpha. Fogged: one stage with
+// exponential fog. Indirect: one stage whose coordinate a 64 x 64 offset texture moves.
+enum Textured { kOneStage, kThreeStages, kFogged, kIndirect };
+
+void GxTextured(benchmark::State& state, Textured kind) {
     GXHostReset();
     GXHostSetThreads(static_cast<int>(state.range(0)));
     static std::vector<uint8_t> picture = TileRgba8(TestPicture(512, 512), 512, 512);
-    static std::vector<uint8_t> light;
+    static std::vector<uint8_t> light, offsets;
     if (light.empty()) {
         std::vector<uint8_t> v(128 * 128);
         for (int i = 0; i < 128 * 128; ++i) v[i] = static_cast<uint8_t>(128 + ((i % 128) ^ (i / 128)) / 2);
         light = Tile8(v, 128, 128);
+        std::vector<uint8_t> o(64 * 64 * 4);
+        for (int i = 0; i < 64 * 64; ++i) {
+            const double a = (i % 64) * 0.3, b = (i / 64) * 0.25;
+            o[4 * i + 1] = 128;
+            o[4 * i + 2] = static_cast<uint8_t>(128 + 100 * std::sin(a + b));
+            o[4 * i + 3] = static_cast<uint8_t>(128 + 100 * std::cos(a - b));
+        }
+        offsets = TileRgba8(o, 64, 64);
     }
-    GXTexObj tex, lightTex;
+    const int texGens = kind == kThreeStages || kind == kIndirect ? 2 : 1;
+    GXTexObj tex, lightTex, offsetTex;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         BaseState();
@@ -96,7 +110,7 @@ void GxTextured(benchmark::State& state, int stages) {
         GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
         LoadTexture(tex, picture.data(), 512, 512, GX_TF_RGBA8, GX_TEXMAP0, GX_REPEAT, GX_REPEAT, GX_LINEAR);
         OneTextureStage(GX_MODULATE);
-        if (stages == 3) {
+        if (kind == kThreeStages) {
             LoadTexture(lightTex, light.data(), 128, 128, GX_TF_I8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_LINEAR);
             GXSetNumTevStages(3);
             GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
@@ -108,22 +122,86 @@ void GxTextured(benchmark::State& state, int stages) {
             GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_KONST, GX_CC_CPREV, GX_CC_TEXA, GX_CC_ZERO);
             GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
         }
+        if (kind == kFogged) GXSetFog(GX_FOG_ORTHO_EXP, 10, 90, 0, 100, GXColor{180, 190, 210, 255});
+        if (kind == kIndirect) {
+            LoadTexture(offsetTex, offsets.data(), 64, 64, GX_TF_RGBA8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_NEAR);
+            GXSetNumIndStages(1);
+            GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
+            const f32 m[2][3] = {{0.04f, 0, 0}, {0, 0.05f, -0.05f}};
+            GXSetIndTexMtx(GX_ITM_0, m, 1);
+            GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
+                             GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+        }
         for (int i = 0; i < kLayers; ++i) {
             const float o = 0.1f * static_cast<float>(i);
-            TexRect(0, 0, 640, 480, o, o, o + 1.25f, o + 0.94f, GXColor{255, 255, 255, 200}, stages == 3 ? 2 : 1, -50);
+            TexRect(0, 0, 640, 480, o, o, o + 1.25f, o + 0.94f, GXColor{255, 255, 255, 200}, texGens, -50);
         }
         GXDrawDone();
+        GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
+        GXSetNumIndStages(0);
+        GXSetTevDirect(GX_TEVSTAGE0);
     }
-    Record(state, std::string(stages == 1 ? "textured1" : "textured3") + (state.range(0) == 1 ? "/gx 1 thread" : "/gx all threads"),
+    static const char* const kNames[] = {"textured1", "textured3", "fogged", "indirect"};
+    Record(state, std::string(kNames[kind]) + (state.range(0) == 1 ? "/gx 1 thread" : "/gx all threads"),
            kScreen * kLayers, std::chrono::steady_clock::now() - start);
 }
 
-void BM_GxTextured1Stage(benchmark::State& state) { GxTextured(state, 1); }
-void BM_GxTextured3Stages(benchmark::State& state) { GxTextured(state, 3); }
+void BM_GxTextured1Stage(benchmark::State& state) { GxTextured(state, kOneStage); }
+void BM_GxTextured3Stages(benchmark::State& state) { GxTextured(state, kThreeStages); }
+void BM_GxFogged(benchmark::State& state) { GxTextured(state, kFogged); }
+void BM_GxIndirect(benchmark::State& state) { GxTextured(state, kIndirect); }
+
+// Vertices transformed and lit a second: a 128 x 128 grid of triangles with normals and
+// colours, every triangle culled after set-up, channel 0 lit by range(0) point lights.
+void BM_GxLitVertices(benchmark::State& state) {
+    GXHostReset();
+    GXHostSetThreads(1);
+    const int lights = static_cast<int>(state.range(0));
+    BaseState();
+    GXSetCullMode(GX_CULL_ALL);
+    for (int i = 0; i < lights; ++i) {
+        GXLightObj o{};
+        GXInitLightPos(&o, 100.0f * i, 50, 20);
+        GXInitLightColor(&o, GXColor{60, 60, 60, 255});
+        GXInitLightAttn(&o, 0, 0, 1, 8, 0, -7);
+        GXLoadLightObjImm(&o, static_cast<GXLightID>(1u << i));
+    }
+    const u32 mask = (1u << lights) - 1;
+    GXSetChanCtrl(GX_COLOR0, lights > 0, GX_SRC_REG, GX_SRC_VTX, mask, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanCtrl(GX_ALPHA0, lights > 0, GX_SRC_REG, GX_SRC_VTX, mask, GX_DF_SIGN, GX_AF_SPEC);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    constexpr int kGrid = 128;
+    for (auto _ : state) {
+        for (int row = 0; row < kGrid; ++row) {
+            GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT5, 2 * kGrid);
+            for (int col = 0; col < kGrid; ++col)
+                for (int k = 0; k < 2; ++k) {
+                    const f32 x = 5.0f * col, y = 3.75f * (row + k);
+                    GXPosition3f32(x, y, -50);
+                    GXNormal3f32(0.3f, -0.2f, 0.93f);
+                    GXColor4u8(200, 180, 160, 255);
+                }
+            GXEnd();
+        }
+        GXDrawDone();
+    }
+    state.counters["vertices/s"] =
+        benchmark::Counter(2.0 * kGrid * kGrid * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 
 BENCHMARK(BM_GxColoured)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxTextured1Stage)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxTextured3Stages)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxFogged)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxIndirect)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GxLitVertices)->Arg(0)->Arg(2)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxBlended)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxBoard)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -215,7 +293,7 @@ int main(int argc, char** argv) {
                             mesa->second, gx->second / mesa->second);
         }
     }
-    for (const char* scene : {"textured1", "textured3"}) {
+    for (const char* scene : {"textured1", "textured3", "fogged", "indirect"}) {
         const auto t1 = s_rates.find(std::string(scene) + "/gx 1 thread");
         const auto tn = s_rates.find(std::string(scene) + "/gx all threads");
         if (t1 != s_rates.end() && tn != s_rates.end())

@@ -62,15 +62,20 @@ inline f32 Dot(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + 
 
 LightGeom Geometry(const LightProg& l, const f32* eye, const f32* n) {
     f32 v[3] = {l.pos[0] - eye[0], l.pos[1] - eye[1], l.pos[2] - eye[2]};
-    // Lights far away (specular lights sit 10^18 out) are scaled down before squaring.
-    const f32 big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
     LightGeom g{0.0f, 0.0f, 0.0f, 0.0f};
-    if (!(big > 0.0f) || !std::isfinite(big)) return g;
-    const f32 s = 1.0f / big;
-    v[0] *= s, v[1] *= s, v[2] *= s;
-    const f32 len = std::sqrt(Dot(v, v));
-    g.dist = len * big;
-    const f32 il = 1.0f / len;
+    f32 d2 = Dot(v, v);
+    f32 scale = 1.0f;
+    if (!(d2 < 1.0e37f)) {
+        // Far away (or not finite): scaled down before squaring.
+        const f32 big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
+        if (!std::isfinite(big)) return g;
+        scale = big;
+        v[0] /= big, v[1] /= big, v[2] /= big;
+        d2 = Dot(v, v);
+    }
+    if (!(d2 > 0.0f)) return g;
+    const f32 il = 1.0f / std::sqrt(d2);
+    g.dist = d2 * il * scale;
     v[0] *= il, v[1] *= il, v[2] *= il;
     g.nl = Dot(n, v);
     g.spot = std::max(0.0f, Dot(v, l.dir));

@@ -879,7 +879,7 @@ struct TevValues {
             if (k == 0xFF) continue;
             const Sampler& sm = p.lookups[k].sampler;
             const f32 lod = sm.needsLod && n >= 0 ? Lod(deriv[n], sm.scaleS, sm.scaleT) : 0.0f;
-            SetTexel(k, sm.sample(sm, u / d.scaleS, w / d.scaleT, lod));
+            SetTexel(k, sm.sample(sm, u * d.invS, w * d.invT, lod));
         }
     }
 };

@@ -151,6 +151,8 @@ void BuildIndStage(TevProgram& p, int s, int coord, int* indLookupOf) {
     d = TevIndStage{};
     d.coord = static_cast<u8>(coord);
     StageScale(t, coord, d.scaleS, d.scaleT);
+    d.invS = 1.0f / d.scaleS;
+    d.invT = 1.0f / d.scaleT;
     d.ind = -1;
     d.active = IndirectActive(t);
     if (!d.active) return;

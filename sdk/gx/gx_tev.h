@@ -88,6 +88,7 @@ struct TevIndStage {
     f32 dyn;       // 2^e / 256
     f32 wrap[2];   // 0 no wrap, > 0 modulo this many texels, < 0 replaced by 0
     f32 scaleS, scaleT;  // texels per unit of the coordinate
+    f32 invS, invT;      // their inverses
 };
 
 struct IndLookup {
