@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "render/display/dc_ngcgx.h"
@@ -23,6 +24,10 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     CPAKFileMgr::m_bTryDiskFiles = false;
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
+
+    // The base archives.
+    for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"})
+        CPAKFileMgr::AddPAKFile(CLanguageMgr::szProcessLanguageString(szArchive));
 
     // The display context, allocating in its own block; persistent textures go in group 8.
     gPDDC = new DC_NgcGX;

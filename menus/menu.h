@@ -1,5 +1,6 @@
 // The menu phase.
-// Stand-in until the game menus are built: the phase hands over to the workout at once.
+// Stand-in until the game menus are built: no page is shown and no profile can be chosen; the
+// phase hands the current profile over to a workout at once.
 #pragma once
 
 class CMenu {

@@ -1,6 +1,6 @@
 // Camera device and camera manager.
-// Stand-ins until camera vision is built: no camera device ever exists, so every call does
-// nothing.
+// Stand-ins until camera vision is built: no camera device ever exists, so the device calls do
+// nothing; the manager's frame pump hands every frame to the tracker stand-in.
 #pragma once
 
 class CStaticCamResource {
@@ -19,4 +19,13 @@ class C2DCamMgr {
 public:
     static void Create(unsigned int uiFrames);
     static void Destroy();
+    // The frame pump of a phase, in its memory block.
+    static void Init(unsigned int uiMemBlock, unsigned int uiReserved);
+    static void Finish();
+    // A camera frame arrives with every update and runs the tracker.
+    static void Update(float fDeltaT, bool bTrack, bool bReserved);
+    // Uploads the last frame into the camera texture.
+    static void UpdateImage();
+
+    static bool m_bNewFrame;  // a frame arrived in this update
 };

@@ -8,11 +8,13 @@
 int CCoachMgr::m_iActorHandler = -1;
 unsigned int CCoachMgr::m_uiBehaviour = CCoachMgr::BEHAVIOUR_BLINK;
 bool CCoachMgr::m_bPause = false;
+bool CCoachMgr::m_bHidden = false;
 
 void CCoachMgr::Init(int iActorHandler) {
     m_iActorHandler = iActorHandler;
     m_uiBehaviour = BEHAVIOUR_BLINK;
     m_bPause = false;
+    m_bHidden = false;
     CAnimMgr::SetActor(m_iActorHandler);
     for (const char* szMorph : {"mesh_morph_blink", "mesh_morph_smile", "mesh_morph_wink"})
         CAnimMgr::iRegisterManualMorph(szMorph);
@@ -21,3 +23,5 @@ void CCoachMgr::Init(int iActorHandler) {
 void CCoachMgr::Pause(bool bPause) { m_bPause = bPause; }
 void CCoachMgr::AddBehaviour(unsigned int uiBits) { m_uiBehaviour |= uiBits; }
 void CCoachMgr::RemoveBehaviour(unsigned int uiBits) { m_uiBehaviour &= ~uiBits; }
+
+MTH_CPoint3 CCoachMgr::oGetBonePos(const char*) { return MTH_CPoint3(0.0f, 0.0f, 160.0f); }

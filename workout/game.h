@@ -1,12 +1,216 @@
-// Stand-in until the workout logic is built: only the current player profile and the ball
-// prop's actor exist.
+// The workout logic: a static class that runs one workout from its introduction to the results.
+//
+// Its state machine decides, frame by frame, when the coach introduces the workout, asks how the
+// player feels, waits for the music to reach a synchronisation point, has the player pick up
+// equipment, runs each exercise and rest, enters the cool-down, pauses, shows the tutorial of the
+// current exercise and ends the workout. Every change of state goes through ChangeToState, which
+// runs the exit actions of the old state and the entry actions of the new one. The coach is
+// driven only through statements of the coach script.
+//
+// The configuration ("data/gamedata/game.ini"), the tracking parameters and the current profile
+// live for the whole run; Init and Finish bracket one workout phase.
 #pragma once
+
+#include "workout/hud3d.h"
 #include "workout/profile.h"
+#include "workout/timeline.h"
+#include "workout/trackingparams.h"
+
+class CAnimCamera;
+class CCamSequence;
+class CExercise;
+
+// States of the workout logic (CGame::m_iState).
+enum eGameState : int {
+    GS_MENUS = 0,
+    GS_WORKOUT_INTRO = 10,
+    GS_WORKOUT_QUESTION = 11,
+    GS_WORKOUT_SYNCHRO = 12,
+    GS_WORKOUT_EXERCISE_EQUIPMENT = 13,
+    GS_WORKOUT_EXERCISE = 14,
+    GS_WORKOUT_REST = 15,
+    GS_WORKOUT_PAUSE = 16,
+    GS_WORKOUT_END = 17,
+    GS_WORKOUT_YOGA_INTRO = 18,
+    GS_WORKOUT_COOLDOWN = 19,
+    GS_TUTORIAL = 20,
+    GS_SCRIPT_ONLY = 100,  // a test coach script runs and nothing else
+};
+
+// The configuration of "data/gamedata/game.ini".
+struct TGameConfig {
+    static constexpr int FILE_SIZE = 256;
+
+    int m_iInitialState = GS_MENUS;  // entered by Init in mode 0
+    bool m_bCustomWorkout = false;   // the workout comes from a workout file
+    char m_szCustomWorkoutFile[FILE_SIZE] = "";
+    bool m_bSkipFocusChanges = false;  // no focus-change questions, quiet equipment changes
+    bool m_bSkipRest = false;          // handed to the workout-file loader
+    bool m_bCoolDown = true;           // no key sets it; false: no cool-down is ever entered
+};
 
 class CGame {
 public:
+    static constexpr int NUM_CAM_SEQUENCES = 8;
+    static constexpr int MAX_EXERCISES = 550;
+    static constexpr float INTRO_MIN_TIME = 4.0f;
+    static constexpr float EQUIPMENT_WAIT = 10.0f;
+    static constexpr float REMOTE_WATCH_MS = 30000.0f;
+    static constexpr float TUTORIAL_SLOW_DOWN = 0.6237f;
+    static constexpr float CHALLENGE_LENGTH = 250.0f;  // planned seconds of a physical challenge
+
+    // ---- Set-up and shutdown ----
+    // iMode 0: a workout, starting in the configured state; 1: the test coach script only.
+    static void Init(int iMode);
+    static void Finish();
+    static void Render();
+    static void PostRender();
+    // The sound system's switch callback: switch 1 is the profile's body-mass-index group.
+    static int SoundSwitchCallback(int iSwitch);
+
+    // ---- Configuration ----
+    // Reads "data/gamedata/game.ini" into m_stGameConfig; a missing file changes nothing.
+    static void LoadIniFile();
+    // Reads "data/gamedata/TrackingParams.ini" into the defaults and every exercise; false when
+    // the file cannot be read (reported; the exercises keep their values).
+    static bool bLoadParams();
+    // Whether the coming workout of the player (only -1, the current one) is a physical challenge.
+    static bool bIsPhysicalChallenge(int iPlayer);
+
+    // ---- State machine ----
+    // The one way to change state.
+    static void ChangeToState(int iNewState);
+    // One frame of the workout logic; a frame time below 0 counts as 0.
+    static void Update(float fDeltaTime);
+    // The name of a state as the log prints it.
+    static const char* szStateName(int iState);
+
+    static void OnEnterState(int iState);
+    static void OnExitState(int iState);
+    // Extends the timeline iOffset entries ahead of the current one, once per entry.
+    static void AddExerciseToHud(int iOffset, bool bForce);
+    // Turns the step for the current exercise.
+    static void PrepareStep();
+
+    static bool bCheckIfFocusChange(bool bNext);
+    static bool bCheckIfEnteringCooldown();
+    // The workout manager's workout is a yoga workout.
+    static bool bIsYogaWorkout();
+
+    // ---- Coach talk ----
+    static void PlayMotivation(CExercise* poExercise);
+    // A pause of 16 to 21 beats before the coach talks again.
+    static void ResetTimeToTalkAgain();
+
+    // ---- End of the workout ----
+    static void UpdateAndSaveProfile();
+
+    // ---- State ----
+    static int m_iState;      // -1 until Init makes the first change
+    static int m_iLastState;  // state before the last change
+    static int m_iSubState;   // step within END, QUESTION and TUTORIAL
+    static bool m_bSpeechSaid;
+    static float m_fTime;  // seconds since Init
+    static bool m_bInCoolDown;
+    static int m_iFeelQuestionType;  // 0 at the start of the workout, 1 at a change of focus
+    static float m_fFocusChangeQuestionTime;
+    static float m_fEquipmentWaitTimer;
+    static bool m_bExitFromMenuInGame;
+    static bool m_bTutorialFromMenuInGame;
+    static float m_fRemainingTimeOnExerciseChange;
+    static float m_fCooldownFadeFactor;
+    static unsigned int _State_Time;  // time-base tick of the last state entry; the remote watch
+    static int m_iGMode;
+
+    static int m_eCurrentPose;
+    static bool m_abUsedHelp[MAX_EXERCISES];
+    static int m_iLastPlayedExer;
+    static float m_fBeepTime;
+    static int m_iBeatsToTalkAgain;
+    static unsigned int m_uiFormsPlayed;
+    static unsigned int m_uiRepsPlayed;
+    static int m_iLastHudUpdated;
+    static bool m_bFadeInStepAfterFadeOutStep;
+    static bool m_bPreloadDone;  // the next exercise's animations were asked for
+    static bool m_bPhysicalChallengeEndedEarly;
+    static bool m_bItIsAFakePhysicalChallenge;
+
+    // ---- Objects of the whole run ----
+    static CTimeline m_oTimeline;
+    static CHud3D m_oHud3D;
     static CProfile m_oCurrentProfile;
+    static TGameConfig m_stGameConfig;
+    static CTrackingParams m_oDefaultParams;
+
+    // ---- Objects of a workout phase ----
+    static CCamSequence* m_apoCamSequences[NUM_CAM_SEQUENCES];
+    static CAnimCamera* m_poGraphicCamera;
+    static int m_iCoachHandler;
+
+private:
+    // Frame logic of each state.
+    static void UpdateIntro(float fDeltaTime);
+    static void UpdateYogaIntro(float fDeltaTime);
+    static void UpdateCoolDown(float fDeltaTime);
+    static void UpdateQuestion(float fDeltaTime);
+    static void UpdateSynchro(float fDeltaTime);
+    static void UpdateEquipment(float fDeltaTime);
+    static void UpdateExercise(float fDeltaTime);
+    static void UpdateRest(float fDeltaTime);
+    static void UpdatePause(float fDeltaTime);
+    static void UpdateTutorial(float fDeltaTime);
+    static void UpdateEnd(float fDeltaTime);
+    static void UpdateToggles();
+    static void UpdateSceneTint(float fDeltaTime);
+    // Coach talk during exercises and rests.
+    static void UpdateCountdownBeep(float fDeltaTime);
+    static void UpdateExerciseTalk(float fDeltaTime);
+    static void UpdateRestTalk();
+
+    static void ResumeSequence();
+    static void ChooseNextExercise();
+    static void RemoteWatch();
+    static void RefillIdle(float fDeltaTime);
+    // The option chosen in the in-workout menu, taken (the menu's is set back to -1).
+    static int iTakeSelectedOption();
+    // Whether the coach script is idle after a step of fDeltaTime.
+    static bool bScriptIdle(float fDeltaTime);
+    static float fMusicSecondsToSynchro();
+
+    // Entry actions.
+    static void EnterIntro();
+    static void EnterQuestion();
+    static void EnterSynchro();
+    static void EnterEquipment();
+    static void EnterExercise();
+    static void EnterRest();
+    static void EnterPause();
+    static void EnterTutorial();
+    static void EnterEnd();
+    static void EnterYogaIntro();
+    static void EnterCoolDown();
+    static void ExitExercise();
+    static void ExitPause();
+    static void PutEquipmentAway();
+
+    // Set-up steps.
+    static void ApplySpecialChallenge();
+    static void SetUpPhysicalChallenge();
 };
 
-// Actor handle of the ball prop; -1 until it is loaded.
+// Equipment props: actor handles (-1 until loaded), shown flags and the flags as they were at
+// the end of the last equipment entry.
+extern int g_iStepHandler;
 extern int g_iBallHandler;
+extern int g_iWeightHandler1;
+extern int g_iWeightHandler2;
+extern int g_bStepActive;
+extern int g_bBallActive;
+extern int g_bWeightsActive;
+extern bool g_bStepWasActive;
+extern bool g_bBallWasActive;
+extern bool g_bWeightsWereActive;
+// Seconds left of the idle chosen while waiting in the pause or a focus-change question.
+extern float g_fFQIdleTimer;
+// The song was changed in the in-workout menu; leaving the pause announces it.
+extern bool g_bSongHasChanged;

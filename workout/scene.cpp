@@ -3,6 +3,7 @@
 #include <strings.h>
 
 CScene CSceneMgr::m_oScene;
+bool CSceneMgr::m_bFreeCam = false;
 
 namespace {
 CAnimCamera s_oAutoCamera;
@@ -21,4 +22,9 @@ int CScene::iFindCamera(const char* szName) {
     for (int i = 0; i < m_poCameraCache->iGetNbElem(); ++i)
         if (strcasecmp(m_poCameraCache->poGetAt(i)->m_szName, szName) == 0) return i;
     return -1;
+}
+
+void CScene::SetAllObjectsShaderParameter(int iIndex, const MTH_CPoint4& roValue) {
+    m_iLastShaderParameter = iIndex;
+    m_oLastShaderValue = roValue;
 }

@@ -8,6 +8,7 @@
 
 #include "app/main.h"
 #include "foundation/error.h"
+#include "menus/menuingame.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/host/display.h"
 #include "sdk/host/options.h"
@@ -16,6 +17,8 @@
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
+#include "vision/tracker.h"
+#include "vision/tracker_script.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +66,12 @@ int main(int argc, char** argv) {
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
     if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
     if (!opts.settingsFile.empty() && !SCHostLoadSettingsFile(opts.settingsFile, error)) Fail(error);
+    static TTrackerScript s_oTrackerScript;
+    if (!opts.trackerScript.empty()) {
+        if (!bLoadTrackerScript(opts.trackerScript, s_oTrackerScript, error)) Fail(error);
+        CTracker::HostSetScript(&s_oTrackerScript);
+        CMenuInGame::HostSetScript(&s_oTrackerScript);
+    }
 
     OSHostSetFixedStep(opts.fixedStep);
     if (opts.hasSeed) OSHostSetTime(static_cast<OSTime>(opts.seed));

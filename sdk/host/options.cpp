@@ -68,6 +68,8 @@ std::string HostUsage(const char* program) {
         "  --threads N           rendering threads (default: one per core)\n"
         "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
         "                        retraces or for good; repeatable\n"
+        "  --tracker-script FILE the player of the workouts: tracker results, button presses and\n"
+        "                        menu answers over workout time\n"
         "  --help                this text\n";
 }
 
@@ -90,6 +92,10 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             o.nandDir = v;
+        } else if (!std::strcmp(a, "--tracker-script")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.trackerScript = v;
         } else if (!std::strcmp(a, "--settings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

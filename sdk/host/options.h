@@ -33,6 +33,7 @@ struct HostOptions {
     uint64_t seed = 0;
     int threads = 0;          // --threads N (0: one per core)
     std::vector<HostDiscFault> discFaults;  // --disc-fault STATUS@FRAME[+RETRACES]
+    std::string trackerScript;  // --tracker-script FILE
 };
 
 HostOptions& HostGetOptions();

@@ -8,13 +8,45 @@ int CQVZMusicMgr::m_iCurBeat = 0;
 float CQVZMusicMgr::m_fBeatTime = 0.0f;
 bool CQVZMusicMgr::m_bBeat = false;
 bool CQVZMusicMgr::m_bBar = false;
+int CQVZMusicMgr::m_iBarsToSynchro = 0;
+bool CQVZMusicMgr::m_bSongHasChanged = false;
+int CQVZMusicMgr::m_iCurrentSong = 0;
+int CQVZMusicMgr::m_iStyle = 0;
 
-void CQVZMusicMgr::Init(int, int, int) {
+namespace {
+const char* const kSongs[CQVZMusicMgr::NUM_SONGS] = {"Morning Run", "Steady Pulse", "Open Road", "Slow Tide"};
+
+int iBarsToSynchro() {
+    if (!CQVZMusicMgr::m_bMusicPlaying) return 0;
+    const int iInPhrase = CQVZMusicMgr::m_iBarCount % CQVZMusicMgr::SYNCHRO_BARS;
+    return iInPhrase == 0 ? 0 : CQVZMusicMgr::SYNCHRO_BARS - iInPhrase;
+}
+}  // namespace
+
+void CQVZMusicMgr::Init(int, int, int iPlaySongs) {
     m_fMusicBPMs = 128.0f;
+    m_bSongHasChanged = false;
+    m_iCurrentSong = 0;
+    m_iStyle = 0;
     StopMusic();
+    if (iPlaySongs) StartMusic(kSongs[0]);
+}
+
+const char* CQVZMusicMgr::szGetCurrentSongName() { return kSongs[m_iCurrentSong]; }
+
+void CQVZMusicMgr::AdvanceOneTrack(bool bPrevious) {
+    m_iCurrentSong = (m_iCurrentSong + (bPrevious ? NUM_SONGS - 1 : 1)) % NUM_SONGS;
+    m_bSongHasChanged = true;
+    StartMusic(kSongs[m_iCurrentSong]);
+}
+
+void CQVZMusicMgr::SetStyle(int iStyle) {
+    m_iStyle = iStyle;
+    AdvanceOneTrack(false);
 }
 
 void CQVZMusicMgr::Update(float fDeltaT) {
+    m_bSongHasChanged = false;
     if (!m_bMusicPlaying) return;
     m_bBeat = m_bBar = false;
     const float fBeatLength = 60.0f / m_fMusicBPMs;
@@ -28,6 +60,7 @@ void CQVZMusicMgr::Update(float fDeltaT) {
             ++m_iBarCount;
         }
     }
+    m_iBarsToSynchro = iBarsToSynchro();
 }
 
 void CQVZMusicMgr::StartMusic(const char*) {
@@ -37,6 +70,7 @@ void CQVZMusicMgr::StartMusic(const char*) {
     m_fBeatTime = 0.0f;
     m_iBarCount = 0;
     m_iCurBeat = 0;
+    m_iBarsToSynchro = 0;
 }
 
 void CQVZMusicMgr::StopMusic() {
@@ -45,6 +79,7 @@ void CQVZMusicMgr::StopMusic() {
     m_fBeatTime = 0.0f;
     m_iBarCount = 0;
     m_iCurBeat = 0;
+    m_iBarsToSynchro = 0;
 }
 
 bool CQVZMusicMgr::bBeatSignal() { return !m_bMusicPlaying || m_bBeat; }

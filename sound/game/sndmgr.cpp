@@ -5,6 +5,7 @@
 
 long CQVZSndMgr::m_alLineEvents[CQVZSndMgr::NUM_LINES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 float CQVZSndMgr::m_fBPMs = 128.0f;
+MTH_CPoint3 CQVZSndMgr::m_oVoicePos(0.0f, 0.0f, 0.0f);
 float CQVZSndMgr::m_fVoiceTime = 0.0f;
 
 namespace {

@@ -4,6 +4,8 @@
 // names only, so every speech variant lasts that fixed time.
 #pragma once
 
+#include "foundation/maths.h"
+
 class CQVZSndMgr {
 public:
     static constexpr int NUM_LINES = 9;
@@ -17,6 +19,8 @@ public:
     // Advances the voice; it stops once it has played VOICE_LENGTH seconds.
     static void Update(float fDeltaT);
 
+    // Creates the world object the coach's voice plays at.
+    static void CreateVoice() {}
     // Plays a coach voice event on the voice line (a warning when a voice still plays).
     static void PlayVoice(long lEvent);
     static void StopVoice();
@@ -32,6 +36,7 @@ public:
     // The event each line plays, -1 for none.
     static long m_alLineEvents[NUM_LINES];
     static float m_fBPMs;
+    static MTH_CPoint3 m_oVoicePos;  // where the coach's voice plays, written every frame
 
 private:
     static float m_fVoiceTime;  // seconds the voice has played

@@ -14,3 +14,17 @@ void CSndMixer::Set(const float* pfLevels, float fTime, int iFadeState) {
     for (int i = 0; i < SND_LINE_COUNT; ++i) m_aafLevels[iFadeState][i] = pfLevels[i];
     m_afFadeTimes[iFadeState] = fTime;
 }
+
+void CSndMixer::Init() {
+    for (int i = 0; i < NUM_FADE_STATES; ++i) Reset(0.0f, i);
+}
+
+void CSndMixer::Down(float fTime, int iFadeState) {
+    const float afLevels[SND_LINE_COUNT] = {};
+    Set(afLevels, fTime, iFadeState);
+}
+
+void CSndMixer::Reset(float fTime, int iFadeState) {
+    const float afLevels[SND_LINE_COUNT] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    Set(afLevels, fTime, iFadeState);
+}

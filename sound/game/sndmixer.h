@@ -10,6 +10,11 @@ class CSndMixer {
 public:
     static constexpr int NUM_FADE_STATES = 2;  // 0 the user mix, 1 the voice ducking
 
+    static void Init();
+    static void Update(float) {}
+    // All nine lines of the fade state to 0 (Down) or to 1 (Reset) over the time.
+    static void Down(float fTime, int iFadeState);
+    static void Reset(float fTime, int iFadeState);
     // Stores the user volume (0 to 1) of a line; it reaches the engine with the next push.
     static void SetUserVol(TSndLine eLine, float fVolume);
     // Fades the nine lines of the fade state to the levels over the time.

@@ -13,9 +13,12 @@ public:
     // empty. → 0.
     static long Init(unsigned int uiMemBlock, const char* szPath);
     static void Finish();
+    static void Update(float) {}
     // Id of the event of that name (any case); -1 when unknown or not initialised.
     static long GetEventID(const char* szName);
 
+    // The game's switch callback: the value of a switch, by its identifier; null for none.
+    static int (*m_poSwitchCB)(int iSwitch);
     static bool m_bInitialized;
     static int m_iMemBlock;
 };

@@ -7,6 +7,7 @@
 
 #include "app/appstate.h"
 #include "app/main.h"
+#include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "platform/rvl_mem.h"
@@ -16,6 +17,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
+#include "sdk/vi/vi.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
 
@@ -279,15 +281,31 @@ TEST_F(StartupFirstState, MissingOrUnacceptedGivesTheIntro) {
 }
 
 TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
+    // The workout phase runs in the console's memory with a 60 Hz frame clock. With no disc its
+    // data are missing (reported, not fatal here) and its workout logic starts in the menus
+    // state, so the phase only fades in and out.
+    OSHostSetFixedStep(true);
+    RVL_System::InitNINTENDOWii();
+    const TErrorCallback savedCallback = gErrorCallback;
+    gErrorCallback = [](char*) {};
     geAppState = APP_STATE_NONE;
     std::vector<int> seen;
-    for (int i = 0; i < 20; ++i) {
+    int workoutPasses = 0;
+    for (int i = 0; i < 1000 && seen.size() < 20; ++i) {
+        OSHostSetGameThread(true);
         MAIN_ProcessState();
-        seen.push_back(geAppState);
+        OSHostSetGameThread(false);
+        OSHostAdvanceTime(VIHostTicksPerRetrace());
+        if (geAppState == APP_STATE_GAMELOOP) ++workoutPasses;
+        if (seen.empty() || seen.back() != geAppState) seen.push_back(geAppState);
     }
-    // The stand-in phases end at once, so each loop state lasts one pass.
+    gErrorCallback = savedCallback;
+    // The other stand-in phases end at once, so each of their loop states lasts one pass; the
+    // workout phase lasts its 3 s fade-out.
     const std::vector<int> expected = {1, 2, 3, 4, 16, 6, 7, 17, 18, 8, 19, 9, 10, 20, 21, 5, 16, 6, 7, 17};
     EXPECT_EQ(seen, expected);
+    EXPECT_GT(workoutPasses, 3 * 60);
+    EXPECT_LT(workoutPasses, 3 * 60 + 10);
 }
 
 TEST(StartupStateMachine, StatesWithoutActionStay) {
@@ -317,9 +335,10 @@ TEST_F(StartupProgram, HeadlessRunWalksTheStatesAndWritesAScreenshot) {
     const std::string shot = out / "f.png";
     CommandResult r = RunCommand(Run("--headless --frames 40 --trace --screenshot 30:" + shot));
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* line : {"App state: APP_STATE_INTROINIT -> APP_STATE_INTROLOOP",
-                             "App state: APP_STATE_MENULOADSCR_INIT0 -> APP_STATE_MENUINIT",
-                             "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"})
+    // The demo disc starts in the workout's loading screen, and the workout begins.
+    for (const char* line : {"App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT",
+                             "App state: APP_STATE_GAMELOADSCR_FINISH -> APP_STATE_GAMELOOP",
+                             "Change State: Unknown -> GS_WORKOUT_INTRO"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;

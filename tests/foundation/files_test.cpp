@@ -537,8 +537,9 @@ TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
     const CommandResult faulty = RunCommand(run + " --disc-fault 5@0+20");
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(faulty.status, 0) << faulty.err;
-    // The start-up file is read all the same, once the cover is closed again.
-    EXPECT_NE(faulty.err.find("App state: APP_STATE_INTROINIT -> APP_STATE_INTROLOOP"), std::string::npos)
+    // The start-up file is read all the same, once the cover is closed again: the demo disc
+    // starts in the workout's loading screen.
+    EXPECT_NE(faulty.err.find("App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT"), std::string::npos)
         << faulty.err;
     EXPECT_EQ(faulty.err, plain.err);
 }

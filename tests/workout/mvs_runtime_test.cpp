@@ -331,9 +331,19 @@ std::vector<std::string>* g_errors = nullptr;
 std::string* g_debug = nullptr;
 std::vector<int>* g_events = nullptr;
 
-void RecordError(char* message) { g_errors->push_back(message); }
-void RecordDebug(const char* text) { g_debug->append(text); }
-void RecordEvent(int event, int, int, float) { g_events->push_back(event); }
+// The game code runs on the game thread: what the test keeps stays with the host.
+void RecordError(char* message) {
+    HostAllocScope host;
+    g_errors->push_back(message);
+}
+void RecordDebug(const char* text) {
+    HostAllocScope host;
+    g_debug->append(text);
+}
+void RecordEvent(int event, int, int, float) {
+    HostAllocScope host;
+    g_events->push_back(event);
+}
 
 class Runtime : public ::testing::Test {
 protected:

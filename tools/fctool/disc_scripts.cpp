@@ -5,7 +5,6 @@
 
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
-#include "tools/lib/event_list_writer.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ constexpr const char* kTestOutput =
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-bool WriteScripts(DemoDisc& disc, std::string& error) {
+bool WriteScripts(DemoDisc& disc, std::string&) {
     disc.AddText(kArchive, "data/script/test_output.mvs", kTestOutput);
 
     // Placeholders until the animation content is written: the files only have to exist.
@@ -55,11 +54,8 @@ bool WriteScripts(DemoDisc& disc, std::string& error) {
         disc.Add(kArchive, std::string("data/actors/anims/") + motion + ".xsm", Bytes("placeholder motion\n"));
     disc.Add(kArchive, "data/actors/anims/lipsync/DemoHello.xpm", Bytes("placeholder morph\n"));
 
-    // The event list, until the sound content writes the game's own; its events join that one.
-    std::vector<uint8_t> events;
-    if (!BuildEventList(NumberedEvents({"DemoHello", "DemoBye", "DemoSong", "Stop_DemoSong"}), events, error))
-        return false;
-    disc.Add(kArchive, "data/sound/velmora.bdel", std::move(events));
+    // Events of the disc's event list, until the sound content writes the game's own.
+    disc.AddSoundEvents({"DemoHello", "DemoBye", "DemoSong", "Stop_DemoSong"});
 
     disc.Add(kArchive, "data/common/cameras/script_demo.cam",
              BuildCamFile(StillCamera(0.0f, -400.0f, 100.0f, 0.0f, 0.0f, 100.0f, 10.0f)));

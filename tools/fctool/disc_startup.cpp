@@ -3,9 +3,9 @@
 
 static bool WriteStartup(DemoDisc& disc, std::string&) {
     disc.AddText("", "QVZ2.ini",
-                 "# Start-up configuration of the demo disc.\n"
+                 "# Start-up configuration of the demo disc: the game starts with a workout.\n"
                  "[General]\n"
-                 "InitialState = APP_STATE_INTROINIT\n");
+                 "InitialState = APP_STATE_GAMELOADSCR_INIT\n");
     return true;
 }
 

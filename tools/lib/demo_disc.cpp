@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "tools/lib/event_list_writer.h"
 #include "tools/lib/pak_writer.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +16,17 @@ void DemoDisc::Add(const std::string& archive, const std::string& path, std::vec
 
 void DemoDisc::AddText(const std::string& archive, const std::string& path, const std::string& text) {
     Add(archive, path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+const DemoDisc::File* DemoDisc::Find(const std::string& path) const {
+    for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
+        if (it->path == path) return &*it;
+    return nullptr;
+}
+
+void DemoDisc::AddSoundEvents(const std::vector<std::string>& names) {
+    for (const std::string& name : names)
+        if (std::find(m_events.begin(), m_events.end(), name) == m_events.end()) m_events.push_back(name);
 }
 
 std::vector<DemoDiscWriter>& DemoDiscWriters() {
@@ -87,6 +99,14 @@ bool BuildDemoDisc(const std::string& dir, std::string& error) {
             error = std::string(w.name) + ": " + error;
             return false;
         }
+    }
+    if (!disc.SoundEvents().empty()) {
+        std::vector<uint8_t> events;
+        if (!BuildEventList(NumberedEvents(disc.SoundEvents()), events, error)) {
+            error = std::string("event list: ") + error;
+            return false;
+        }
+        disc.Add(DEMO_EVENT_ARCHIVE, DEMO_EVENT_LIST, std::move(events));
     }
     return WriteDemoDisc(disc, dir, error);
 }

@@ -18,10 +18,21 @@ public:
         std::vector<uint8_t> bytes;
     };
     const std::vector<File>& Files() const { return m_files; }
+    // The file added last with that path, or null.
+    const File* Find(const std::string& path) const;
+
+    // Sound events the content plays. The disc's event list (DEMO_EVENT_LIST in
+    // DEMO_EVENT_ARCHIVE) names each once, numbered in the order they were first added.
+    void AddSoundEvents(const std::vector<std::string>& names);
+    const std::vector<std::string>& SoundEvents() const { return m_events; }
 
 private:
     std::vector<File> m_files;
+    std::vector<std::string> m_events;
 };
+
+constexpr const char* DEMO_EVENT_ARCHIVE = "data/pak0.pak";
+constexpr const char* DEMO_EVENT_LIST = "data/sound/velmora.bdel";
 
 struct DemoDiscWriter {
     const char* name;
@@ -37,7 +48,8 @@ std::vector<DemoDiscWriter>& DemoDiscWriters();
 // Lays the disc's files out in dir: loose files as they are, the others packed into their
 // archives. "$LANG$" in an archive's or a file's path stands for each language folder.
 bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error);
-// Runs every writer and writes the disc into dir. Returns false with a message on failure.
+// Runs every writer, adds the event list and writes the disc into dir. Returns false with a
+// message on failure.
 bool BuildDemoDisc(const std::string& dir, std::string& error);
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})

@@ -1,0 +1,139 @@
+// Demo disc content: what a workout needs besides the exercise database. The workout
+// configuration (the phase starts a generated workout), the tracking parameters, the physical
+// challenge's workout, the workout's camera paths, a placeholder motion for every animation of
+// the animation table, and the sound events of every speech line and feedback cue.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/lib/cam_writer.h"
+#include "tools/lib/demo_disc.h"
+
+namespace {
+
+const char kArchive[] = "data/gamedata/gamedata.pak";
+const char kMotionFolder[] = "data/actors/anims/";
+constexpr size_t kMaxArchiveName = 64;  // with its terminator
+
+const char kGameIni[] =
+    "# Workout configuration of the demo disc: the workout phase starts a workout generated for\n"
+    "# the current profile.\n"
+    "[General]\n"
+    "InitialGameState = WORKOUT\n"
+    "CustomWorkout = false\n"
+    "SkipFocusChanges = false\n"
+    "CustomWorkoutFile = data/gamedata/workout.ini\n"
+    "SkipRest = false\n";
+
+const char kTrackingParams[] =
+    "# Motion tracker parameters: the defaults, then the exercises that differ.\n"
+    "[Default]\n"
+    "TrackingMethod = 0\n"
+    "BadMisses = 200\n"
+    "FixedBox = false\n"
+    "ZoneTop = 0\n"
+    "ZoneBottom = 0\n"
+    "SyncMethod = true\n"
+    "CoachHead = true\n"
+    "CamPosX = 0.0\n"
+    "CamPosY = -450.0\n"
+    "CamPosZ = 100.0\n"
+    "ZoneSeparation = 0.5\n"
+    "ZoneOrientation = 1\n"
+    "\n"
+    "[Push Ups]\n"
+    "TrackingMethod = 1\n"
+    "ZoneOrientation = 0\n"
+    "\n"
+    "[Squats]\n"
+    "ZoneTop = 40\n"
+    "ZoneBottom = 200\n";
+
+// The physical challenge: one exercise per body area, 250 s in all, ending with the cool-down.
+const char kPhysicalChallenge[] =
+    "# The physical challenge: cardio, upper body, lower body and core, then the cool-down.\n"
+    "[Workout]\n"
+    "NumExercises = 6\n"
+    "IndexOffset = 0\n"
+    "\n[Exercise1]\nName = Jog In Place\nDuration = 30\nRest = 0\n"
+    "\n[Exercise2]\nName = Jump Jacks\nDuration = 45\nRest = 0\n"
+    "\n[Exercise3]\nName = Push Ups\nDuration = 45\nRest = 0\n"
+    "\n[Exercise4]\nName = Squats\nDuration = 45\nRest = 0\n"
+    "\n[Exercise5]\nName = Crunches\nDuration = 45\nRest = 0\n"
+    "\n[Exercise6]\nName = Slow March\nDuration = 40\nRest = 0\n";
+
+// Feedback cues the workout plays besides speech.
+const char* const kCueEvents[] = {"FB_Countdown", "FB_negative", "FB_positive",
+                                  "FB_streak_01", "FB_streak_02", "FB_streak_03"};
+
+// Motions played by name that the animation table does not list.
+const char* const kExtraMotions[] = {"ExerIdles/Idle_Stand"};
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The lines of a text file of the disc, without comments ("//") and the closing "EOF".
+std::vector<std::string> TableLines(const DemoDisc& disc, const char* path) {
+    std::vector<std::string> lines;
+    const DemoDisc::File* file = disc.Find(path);
+    if (!file) return lines;
+    std::istringstream in(std::string(file->bytes.begin(), file->bytes.end()));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.rfind("//", 0) == 0 || line == "EOF") continue;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The folder a motion of the animation table is played from, by the kind of its name.
+std::string MotionFolder(const std::string& name) {
+    if (name.rfind("Idle", 0) == 0) return "ExerIdles/";
+    if (name.rfind("Trans", 0) == 0) return "ExerTransitions/";
+    if (name.find("turn") != std::string::npos) return "exertransitions/";
+    return "exercises/";
+}
+
+bool WriteGame(DemoDisc& disc, std::string& error) {
+    disc.AddText(kArchive, "data/gamedata/game.ini", kGameIni);
+    disc.AddText(kArchive, "data/gamedata/TrackingParams.ini", kTrackingParams);
+    disc.AddText(kArchive, "data/gamedata/PhysicalChallenge.ini", kPhysicalChallenge);
+
+    // The workout's camera paths: a still view of the coach, and the two views of the failure.
+    disc.Add(kArchive, "data/common/cameras/workout.cam",
+             BuildCamFile(StillCamera(0.0f, -400.0f, 100.0f, 0.0f, 0.0f, 100.0f, 10.0f)));
+    disc.Add(kArchive, "data/common/cameras/failed.cam",
+             BuildCamFile(StillCamera(150.0f, -300.0f, 120.0f, 0.0f, 0.0f, 100.0f, 2.0f)));
+    disc.Add(kArchive, "data/common/cameras/failed_rev.cam",
+             BuildCamFile(StillCamera(-150.0f, -300.0f, 120.0f, 0.0f, 0.0f, 100.0f, 2.0f)));
+
+    // A placeholder motion for every animation of the table ("ANIM name file seconds", the file
+    // with a four-character extension) whose path fits an archive's names; the coach skips the
+    // others with a message.
+    const std::vector<std::string> anims = TableLines(disc, "data/gamedata/skelAnims.txt");
+    if (anims.empty()) {
+        error = "the animation table is missing";
+        return false;
+    }
+    for (const std::string& line : anims) {
+        std::istringstream words(line);
+        std::string kind, name, file;
+        if (!(words >> kind >> name >> file) || kind != "ANIM" || file.size() < 5) continue;
+        const std::string path = kMotionFolder + MotionFolder(name) + file.substr(0, file.size() - 4) + ".xsm";
+        if (path.size() < kMaxArchiveName) disc.Add(kArchive, path, Bytes("placeholder motion\n"));
+    }
+    for (const char* motion : kExtraMotions)
+        disc.Add(kArchive, std::string(kMotionFolder) + motion + ".xsm", Bytes("placeholder motion\n"));
+
+    // Every speech line is an event, and so is every cue.
+    const std::vector<std::string> speech = TableLines(disc, "data/gamedata/SpeechHeader.txt");
+    if (speech.empty()) {
+        error = "the speech table is missing";
+        return false;
+    }
+    disc.AddSoundEvents(speech);
+    disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
+    return true;
+}
+
+}  // namespace
+
+DEMO_DISC_WRITER(game, "workout configuration", 40, WriteGame);

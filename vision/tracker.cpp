@@ -1,0 +1,82 @@
+// Stand-in until camera vision is built.
+#include "vision/tracker.h"
+
+#include <cstddef>
+
+#include "foundation/cmdbinder.h"
+#include "vision/tracker_script.h"
+
+int CTracker::m_eError = 0;
+int CTracker::m_eBadPerformanceBodyPart = 0;
+bool CTracker::m_bPlayerHasFixedError = false;
+bool CTracker::m_bReadyToFixError = false;
+int CTracker::m_eState = 0;
+float CTracker::m_fExercisePerformance = 0.8f;
+float CTracker::m_fPlayerAreaRatio = 1.0f;
+CExercise* CTracker::m_poExercise = nullptr;
+float CTracker::m_fScriptTime = 0.0f;
+
+namespace {
+
+const TTrackerScript* s_poScript = nullptr;
+size_t s_uiNextKey = 0;
+size_t s_uiNextPress = 0;
+int s_iScriptState = 0;         // the state the script gives; m_eState holds 1 after a clear
+float s_fClearStateLeft = 0.0f;  // seconds state 1 still holds after a clear
+
+void Apply(const TTrackerScriptKey& k) {
+    if (k.uiSet & TTrackerScriptKey::SET_PERFORMANCE) CTracker::m_fExercisePerformance = k.fPerformance;
+    if (k.uiSet & TTrackerScriptKey::SET_STATE) s_iScriptState = k.iState;
+    if (k.uiSet & TTrackerScriptKey::SET_AREA) CTracker::m_fPlayerAreaRatio = k.fAreaRatio;
+    if (k.uiSet & TTrackerScriptKey::SET_ERROR) CTracker::m_eError = k.iError;
+    if (k.uiSet & TTrackerScriptKey::SET_PART) CTracker::m_eBadPerformanceBodyPart = k.iBodyPart;
+    if (k.uiSet & TTrackerScriptKey::SET_FIXED) CTracker::m_bPlayerHasFixedError = k.bFixed;
+}
+
+}  // namespace
+
+void CTracker::HostSetScript(const TTrackerScript* poScript) { s_poScript = poScript; }
+
+void CTracker::Init() {
+    m_eError = 0;
+    m_eBadPerformanceBodyPart = 0;
+    m_bPlayerHasFixedError = false;
+    m_bReadyToFixError = false;
+    m_eState = 0;
+    m_fExercisePerformance = 0.8f;
+    m_fPlayerAreaRatio = 1.0f;
+    m_poExercise = nullptr;
+    m_fScriptTime = 0.0f;
+    s_uiNextKey = 0;
+    s_uiNextPress = 0;
+    s_iScriptState = 0;
+    s_fClearStateLeft = 0.0f;
+}
+
+void CTracker::Finish() { m_poExercise = nullptr; }
+
+void CTracker::Update(float fDeltaT) {
+    if (fDeltaT > 0.0f) m_fScriptTime += fDeltaT;
+    goCmdBinder.HostReleaseAll();
+    if (s_poScript) {
+        for (; s_uiNextKey < s_poScript->keys.size() && s_poScript->keys[s_uiNextKey].fTime <= m_fScriptTime;
+             ++s_uiNextKey)
+            Apply(s_poScript->keys[s_uiNextKey]);
+        for (; s_uiNextPress < s_poScript->presses.size() &&
+               s_poScript->presses[s_uiNextPress].fTime <= m_fScriptTime;
+             ++s_uiNextPress)
+            goCmdBinder.HostPress(s_poScript->presses[s_uiNextPress].command.c_str());
+    }
+    if (s_fClearStateLeft > 0.0f && fDeltaT > 0.0f) s_fClearStateLeft -= fDeltaT;
+    m_eState = s_fClearStateLeft > 0.0f ? 1 : s_iScriptState;
+}
+
+void CTracker::SetNewExercise(CExercise* poExercise) { m_poExercise = poExercise; }
+
+void CTracker::ClearError(float) {
+    m_eError = 0;
+    m_bPlayerHasFixedError = false;
+    m_bReadyToFixError = false;
+    m_eState = 1;
+    s_fClearStateLeft = CLEAR_STATE_TIME;
+}

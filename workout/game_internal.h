@@ -1,0 +1,29 @@
+// Helpers shared by the workout logic's source files.
+#pragma once
+
+#include "foundation/error.h"
+#include "foundation/random.h"
+#include "workout/script.h"
+
+// Appends a coach statement to the coach script.
+#define GAME_STATEMENT(...) CScript::bScriptCmd(false, ERR_FILE, __LINE__, __VA_ARGS__)
+// Inserts a coach statement at the script's execution point, so that it is said next.
+#define GAME_STATEMENT_NOW(...) CScript::bScriptCmd(true, ERR_FILE, __LINE__, __VA_ARGS__)
+
+namespace game_detail {
+
+// A random whole number from a to b with the shared generator.
+inline int iRandom(int a, int b) {
+    return a + static_cast<int>((static_cast<float>(b - a) + 0.99f) * FM_fRandomUnit());
+}
+
+// Which random choice among a speech group's lines: the lines named "GROUP_..." (speech) or all
+// lines whose names start with the group's name (sound).
+enum eVariant { VARIANT_SPEECH, VARIANT_SOUND };
+
+// Appends the statement (a format with one "%s") with a random line of the group. A group with no
+// line in the speech table says nothing (reported in the debug text) instead of stopping the
+// program on a statement without a name.
+void SayVariant(const char* szFormat, const char* szGroup, eVariant eKind);
+
+}  // namespace game_detail

@@ -1,0 +1,10 @@
+// Stand-in until the virtual screen is built.
+#include "workout/vscreen.h"
+
+bool CGVirtualScreen::m_bShown = false;
+int CGVirtualScreen::m_iBurnInSweeps = 0;
+
+void CGVirtualScreen::Init() {
+    m_bShown = false;
+    m_iBurnInSweeps = 0;
+}
