@@ -18,9 +18,16 @@ namespace {
 const TTrackerScript* s_poScript = nullptr;
 size_t s_uiNextFeel = 0;
 size_t s_uiNextOption = 0;
-bool s_bPending = false;  // an answer is on its way
-TTrackerScriptAnswer s_oPending;
-float s_fWaited = 0.0f;
+
+// An answer drawn from the script (or a default) and on its way: it is given once the page that
+// asks for it has waited its delay. A page shown or hidden starts the wait again; an answer of
+// the other kind keeps waiting for its own page.
+struct TPending {
+    bool bDrawn = false;
+    TTrackerScriptAnswer oAnswer;
+    float fWaited = 0.0f;
+};
+TPending s_oFeel, s_oOption;
 
 bool bIsKnownPage(int ePage) {
     switch (ePage) {
@@ -56,6 +63,8 @@ TTrackerScriptAnswer oNextAnswer(int ePage) {
     return oDefault;
 }
 
+void RestartWaits() { s_oFeel.fWaited = s_oOption.fWaited = 0.0f; }
+
 }  // namespace
 
 void CMenuInGame::HostSetScript(const TTrackerScript* poScript) { s_poScript = poScript; }
@@ -69,14 +78,13 @@ void CMenuInGame::Init(int) {
     m_szNewExerciseWOResults = nullptr;
     s_uiNextFeel = 0;
     s_uiNextOption = 0;
-    s_bPending = false;
-    s_fWaited = 0.0f;
+    s_oFeel = TPending();
+    s_oOption = TPending();
 }
 
 void CMenuInGame::Finish() {
     m_ePage = PAGE_NONE;
     m_eQState = 0;
-    s_bPending = false;
 }
 
 void CMenuInGame::ShowPage(int ePage) {
@@ -87,13 +95,13 @@ void CMenuInGame::ShowPage(int ePage) {
     }
     m_eQState = 1;
     m_iFeelQuestionResult = -1;
-    s_bPending = false;
+    RestartWaits();
 }
 
 void CMenuInGame::HidePage() {
     m_eQState = 0;
     m_ePage = PAGE_NONE;
-    s_bPending = false;
+    RestartWaits();
     CGVirtualScreen::Show();
     CGVirtualScreen::TriggerBurnInSweep();
 }
@@ -101,14 +109,16 @@ void CMenuInGame::HidePage() {
 void CMenuInGame::Update(float fDeltaTime) {
     if (m_ePage == PAGE_NONE) return;
     const bool bFeel = bIsFeelPage(m_ePage);
-    if ((bFeel ? m_iFeelQuestionResult : m_iSelectedOption) >= 0) return;  // answered, not taken yet
-    if (!s_bPending) {
-        s_oPending = oNextAnswer(m_ePage);
-        s_bPending = true;
-        s_fWaited = 0.0f;
+    int& iResult = bFeel ? m_iFeelQuestionResult : m_iSelectedOption;
+    if (iResult >= 0) return;  // answered, not taken yet
+    TPending& p = bFeel ? s_oFeel : s_oOption;
+    if (!p.bDrawn) {
+        p.oAnswer = oNextAnswer(m_ePage);
+        p.bDrawn = true;
+        p.fWaited = 0.0f;
     }
-    if (fDeltaTime > 0.0f) s_fWaited += fDeltaTime;
-    if (s_fWaited < s_oPending.fDelay) return;
-    (bFeel ? m_iFeelQuestionResult : m_iSelectedOption) = s_oPending.iValue;
-    s_bPending = false;
+    if (fDeltaTime > 0.0f) p.fWaited += fDeltaTime;
+    if (p.fWaited < p.oAnswer.fDelay) return;
+    iResult = p.oAnswer.iValue;
+    p.bDrawn = false;
 }

@@ -2,7 +2,8 @@
 // results, the tutorial) and the answers the player gives on them.
 // Stand-in until the game menus are built: no page is drawn. A shown page is answered by the
 // player of the tracker script (vision/tracker_script.h): the feel question with the script's
-// next feel answer, every other page with its next option, each after the answer's delay.
+// next feel answer, every other page with its next option, each after the answer's delay
+// (counted from when the page asks; showing or hiding a page starts the count again).
 // Without a scripted answer the feel question gets 1, the pause page option 6 (resume) and the
 // other pages option 0, after DEFAULT_DELAY.
 #pragma once

@@ -167,6 +167,7 @@ private:
     static void UpdateExerciseTalk(float fDeltaTime);
     static void UpdateRestTalk();
 
+    static unsigned int uiAdvanceWorkout(float fDeltaTime);
     static void ResumeSequence();
     static void ChooseNextExercise();
     static void RemoteWatch();

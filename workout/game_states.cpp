@@ -194,6 +194,16 @@ bool CGame::bIsYogaWorkout() { return eWorkoutWhim() == WHIM_YOGA; }
 
 // ---- What follows an exercise ---------------------------------------------------------------------
 
+// The workout manager, the timeline and the heads-up display advance together. A workout that ran
+// out while it was paused (its last rest skipped) reports its end here.
+unsigned int CGame::uiAdvanceWorkout(float dt) {
+    const unsigned int r = CWorkoutMgr::uiAdvanceWorkout(dt);
+    m_oTimeline.AdvanceHud(dt);
+    CHud3D::AdvanceWorkout(dt);
+    if (r == CWorkoutMgr::ADVANCE_NONE && CWorkoutMgr::m_bFinished) return CWorkoutMgr::ADVANCE_FINISHED;
+    return r;
+}
+
 void CGame::ChooseNextExercise() {
     m_fRemainingTimeOnExerciseChange = CHud3D::fGetRemainingWorkoutTime();
     if (bCheckIfEnteringCooldown() && !m_bInCoolDown) {
@@ -358,12 +368,7 @@ void CGame::UpdateExercise(float dt) {
     CErrorMgr::Update(dt);
     CWorkoutCheck::Update(dt);
     CScript::bUpdate(dt);
-    unsigned int r = CWorkoutMgr::uiAdvanceWorkout(dt);
-    m_oTimeline.AdvanceHud(dt);
-    CHud3D::AdvanceWorkout(dt);
-    // A workout that ran out while it was paused has nothing left to report.
-    if (r == CWorkoutMgr::ADVANCE_NONE && CWorkoutMgr::m_bFinished) r = CWorkoutMgr::ADVANCE_FINISHED;
-
+    const unsigned int r = uiAdvanceWorkout(dt);
     if (r & CWorkoutMgr::ADVANCE_NEW_ENTRY) {
         m_bPreloadDone = false;
         ChooseNextExercise();
@@ -389,10 +394,7 @@ void CGame::UpdateExercise(float dt) {
 // The workout ends here too when the rest was its last entry.
 void CGame::UpdateRest(float dt) {
     CScript::bUpdate(dt);
-    unsigned int r = CWorkoutMgr::uiAdvanceWorkout(dt);
-    m_oTimeline.AdvanceHud(dt);
-    CHud3D::AdvanceWorkout(dt);
-    if (r == CWorkoutMgr::ADVANCE_NONE && CWorkoutMgr::m_bFinished) r = CWorkoutMgr::ADVANCE_FINISHED;
+    const unsigned int r = uiAdvanceWorkout(dt);
     if (r & CWorkoutMgr::ADVANCE_NEW_ENTRY) {
         ChooseNextExercise();
         CGVirtualScreen::TriggerBurnInSweep();

@@ -1,6 +1,8 @@
 // Stand-in until the workout music is built.
 #include "sound/game/musicmgr.h"
 
+#include <cmath>
+
 float CQVZMusicMgr::m_fMusicBPMs = 128.0f;
 bool CQVZMusicMgr::m_bMusicPlaying = false;
 int CQVZMusicMgr::m_iBarCount = 0;
@@ -47,7 +49,8 @@ void CQVZMusicMgr::SetStyle(int iStyle) {
 
 void CQVZMusicMgr::Update(float fDeltaT) {
     m_bSongHasChanged = false;
-    if (!m_bMusicPlaying) return;
+    // A frame time that is not a finite positive number moves nothing.
+    if (!m_bMusicPlaying || !(fDeltaT > 0.0f) || !std::isfinite(fDeltaT)) return;
     m_bBeat = m_bBar = false;
     const float fBeatLength = 60.0f / m_fMusicBPMs;
     m_fBeatTime += fDeltaT;

@@ -21,7 +21,7 @@ void CQVZSndMgr::Init() {
 void CQVZSndMgr::Finish() { Init(); }
 
 void CQVZSndMgr::Update(float fDeltaT) {
-    if (!bIsVoicePlaying()) return;
+    if (!bIsVoicePlaying() || !(fDeltaT > 0.0f)) return;
     m_fVoiceTime += fDeltaT;
     if (m_fVoiceTime >= VOICE_LENGTH) StopVoice();
 }

@@ -1,0 +1,183 @@
+#include "tests/support/workout_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "app/event_handlers.h"
+#include "app/loop.h"
+#include "foundation/cmdbinder.h"
+#include "foundation/deltatime.h"
+#include "foundation/error.h"
+#include "foundation/language.h"
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
+#include "menus/menuingame.h"
+#include "platform/rvl_system.h"
+#include "render/display/displaycontext.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "tests/support/test_support.h"
+#include "vision/tracker.h"
+#include "workout/game.h"
+#include "workout/workoutmgr.h"
+
+namespace {
+
+WorkoutRun* s_poRun = nullptr;
+
+// Once per process: the memory as start-up lays it out and the demo disc with its base archive
+// in the persistent block. Nothing is drawn: there is no display context.
+void PrepareOnce() {
+    static bool s_bDone = false;
+    static TempDir* s_poDisc = nullptr;
+    if (s_bDone) return;
+    s_bDone = true;
+    OSHostSetFixedStep(true);
+    RVL_System::InitNINTENDOWii();
+    s_poDisc = new TempDir;
+    const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_poDisc->Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string error;
+    ASSERT_TRUE(DVDHostSetRoot(s_poDisc->Path(), error)) << error;
+    MEMSys_ForceSuperBlock(0);
+    MemBlockInit(1, 0x2B3333, nullptr, MEM_POLICY_LIFO, nullptr);
+    MEMSys_ForceSuperBlock(1);
+    MemBlockSet(1);
+    OSHostSetGameThread(true);
+    CPAKFileMgr::Init();
+    CPAKFileMgr::m_iMemBlock = 1;
+    CPAKFileMgr::m_bTryDiskFiles = false;
+    CPAKFileMgr::AddPAKFile(CLanguageMgr::szProcessLanguageString("data/pak0.pak"));
+    OSHostSetGameThread(false);
+    gDC = nullptr;
+}
+
+void RecordDebug(const char* szText) {
+    if (!s_poRun || std::strncmp(szText, "Change State: ", 14) != 0) return;
+    HostAllocScope host;
+    char szLine[160];
+    std::snprintf(szLine, sizeof szLine, "%8.2f  %.*s", static_cast<double>(CGame::m_fTime),
+                  static_cast<int>(std::strcspn(szText, "\n")), szText);
+    s_poRun->lines.push_back(szLine);
+}
+
+void RecordError(char* szMessage) {
+    if (!s_poRun) return;
+    HostAllocScope host;
+    s_poRun->errors.push_back(szMessage);
+}
+
+}  // namespace
+
+WorkoutRun::WorkoutRun() { PrepareOnce(); }
+
+WorkoutRun::~WorkoutRun() { End(); }
+
+bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
+    if (!bParseTrackerScript(setup.script, "script", m_script, error)) return false;
+    s_poRun = this;
+    ERR_SetDebugSink(RecordDebug);
+    gErrorCallback = RecordError;
+
+    // The same start for every run: time base, calendar, both random generators, an idle input.
+    OSHostSetTime(OSSecondsToTicks(static_cast<OSTime>(1000)));
+    OSHostSetCalendarBase(2026, 3, 2);
+    std::srand(1);
+    goCmdBinder.HostReleaseAll();
+    ControllerConnectCallback(0, 0);
+    CTracker::HostSetScript(&m_script);
+    CMenuInGame::HostSetScript(&m_script);
+
+    CProfile& p = CGame::m_oCurrentProfile;
+    p.m_bVisitor = setup.guest ? 1 : 0;
+    p.m_eTodayWhim = setup.whim;
+    p.m_iWorkoutLength = setup.length;
+    p.m_iTotalWorkouts = setup.totalWorkouts;
+    p.m_iTotalPhysChal = setup.totalPhysChal;
+    p.m_bStep = p.m_bStabilityBall = p.m_bHandWeights = setup.equipped ? 1 : 0;
+
+    TInitParams oParams{0, 0};
+    OSHostSetGameThread(true);
+    CLoop::bInit(oParams);
+    OSHostSetGameThread(false);
+    m_running = true;
+    frames = 0;
+    return true;
+}
+
+bool WorkoutRun::Frame(float dt) {
+    if (!m_running) return false;
+    if (dt > 0.0f) OSHostAdvanceTime(static_cast<OSTime>(dt * static_cast<float>(OS_TIMER_CLOCK) + 0.5f));
+    gfDeltaT = dt;
+    OSHostSetGameThread(true);
+    const bool bGoOn = CLoop::bLoop(dt);
+    OSHostSetGameThread(false);
+    ++frames;
+    return bGoOn;
+}
+
+bool WorkoutRun::RunToEnd(long maxFrames) {
+    for (long i = 0; i < maxFrames; ++i)
+        if (!Frame()) return true;
+    return false;
+}
+
+bool WorkoutRun::RunUntilState(int state, long maxFrames) {
+    for (long i = 0; i < maxFrames; ++i) {
+        if (!Frame()) return false;
+        if (CGame::m_iState == state) return true;
+    }
+    return false;
+}
+
+void WorkoutRun::End() {
+    if (!m_running) return;
+    OSHostSetGameThread(true);
+    CLoop::Finish();
+    OSHostSetGameThread(false);
+    m_running = false;
+    CTracker::HostSetScript(nullptr);
+    CMenuInGame::HostSetScript(nullptr);
+    ERR_SetDebugSink(nullptr);
+    s_poRun = nullptr;
+    CGame::m_oCurrentProfile.m_bVisitor = 1;
+    CGame::m_oCurrentProfile.m_eTodayWhim = WHIM_CARDIO;
+    CGame::m_oCurrentProfile.m_iWorkoutLength = 1;
+    CGame::m_oCurrentProfile.m_iTotalWorkouts = 0;
+    CGame::m_oCurrentProfile.m_iTotalPhysChal = 0;
+    CGame::m_oCurrentProfile.m_bStep = CGame::m_oCurrentProfile.m_bStabilityBall = 0;
+    CGame::m_oCurrentProfile.m_bHandWeights = 0;
+}
+
+std::string WorkoutRun::Trace(const WorkoutRunSetup& setup, long maxFrames) {
+    WorkoutRun run;
+    std::string error;
+    EXPECT_TRUE(run.Begin(setup, error)) << error;
+    std::string text;
+    bool bDone = false;
+    for (long i = 0; i < maxFrames && !bDone; ++i) {
+        const size_t before = run.lines.size();
+        bDone = !run.Frame();
+        // The exercise each entry into an exercise starts.
+        if (run.lines.size() > before && CGame::m_iState == GS_WORKOUT_EXERCISE) {
+            const CExercise* e = CWorkoutMgr::poGetCurExercise();
+            run.lines.back() += std::string("  [") + (e ? e->m_szName : "rest slot") + "]";
+        }
+    }
+    run.lines.push_back(bDone ? "phase over after " + std::to_string(run.frames) + " frames"
+                              : "phase still running after " + std::to_string(run.frames) + " frames");
+    for (const std::string& line : run.lines) text += line + "\n";
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    return text;
+}
+
+void ExpectGolden(const std::string& name, const std::string& text) {
+    const std::string path = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/" + name;
+    if (std::getenv("FC_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(text, ReadFileText(path)) << name;
+}

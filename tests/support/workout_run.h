@@ -1,0 +1,62 @@
+// A workout phase run inside the test process: the console's memory laid out as start-up lays it
+// out, the demo disc (written once per process) with its base archive added, and the phase
+// driven frame by frame with a fixed 60 Hz clock, drawing nothing. A tracker script plays the
+// player. The run records the workout logic's state changes with the workout time.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vision/tracker_script.h"
+#include "workout/profile_whim.h"
+
+struct WorkoutRunSetup {
+    std::string script;         // tracker script text
+    eWhim whim = WHIM_CARDIO;   // today's focus
+    int length = 1;             // quarter hours
+    bool guest = true;          // a guest never has a physical challenge or a focus question
+    int totalWorkouts = 0;      // workouts and challenges in the profile's history
+    int totalPhysChal = 0;
+    bool equipped = false;      // owns a step, a ball and hand weights
+};
+
+class WorkoutRun {
+public:
+    static constexpr float FRAME = 1.0f / 60.0f;
+
+    WorkoutRun();
+    ~WorkoutRun();
+    WorkoutRun(const WorkoutRun&) = delete;
+    WorkoutRun& operator=(const WorkoutRun&) = delete;
+
+    // Starts the phase (its initialisation) for the profile and the script; false with a
+    // message in error when the script does not parse.
+    bool Begin(const WorkoutRunSetup& setup, std::string& error);
+    // One frame of the phase of dt seconds (the time base moves as much); false once the phase
+    // is done.
+    bool Frame(float dt = FRAME);
+    // Frames until the phase is done or maxFrames have run; true when it is done.
+    bool RunToEnd(long maxFrames);
+    // Frames until the workout logic is in the state (checked after each frame); false when
+    // maxFrames ran first.
+    bool RunUntilState(int state, long maxFrames);
+    // Ends the phase. Called by the destructor when still running.
+    void End();
+
+    // Runs a whole phase and returns its trace ("TIME  Change State: A -> B", the exercise that
+    // starts after an entry into GS_WORKOUT_EXERCISE, and how the phase ended).
+    static std::string Trace(const WorkoutRunSetup& setup, long maxFrames = 80000);
+
+    // "TIME  Change State: ..." lines and other notes, in order.
+    std::vector<std::string> lines;
+    std::vector<std::string> errors;  // errors the game reported (none stops the test process)
+    long frames = 0;
+
+private:
+    TTrackerScript m_script;
+    bool m_running = false;
+};
+
+// The golden file tests/workout/golden/NAME: compared with text, or written anew when
+// FC_UPDATE_GOLDEN is set.
+void ExpectGolden(const std::string& name, const std::string& text);

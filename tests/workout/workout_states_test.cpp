@@ -1,0 +1,203 @@
+// The workout logic's frame rules and transitions that the golden roads do not pin one by one:
+// frame times, the introduction's minimum time, the synchronisation wait, the toggles, the
+// physical challenge, the remote watch and the phase's own frame-time rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "app/event_handlers.h"
+#include "menus/menuingame.h"
+#include "sdk/os/os.h"
+#include "sound/game/musicmgr.h"
+#include "sound/game/sndmgr.h"
+#include "tests/support/workout_run.h"
+#include "workout/game.h"
+#include "workout/hud3d.h"
+#include "workout/scene.h"
+#include "workout/script.h"
+
+namespace {
+
+// Starts a guest's workout played by the script.
+void Start(WorkoutRun& run, const std::string& script, bool guest = true) {
+    WorkoutRunSetup s;
+    s.script = script;
+    s.guest = guest;
+    std::string error;
+    ASSERT_TRUE(run.Begin(s, error)) << error;
+}
+
+bool TraceHas(const WorkoutRun& run, const std::string& change) {
+    for (const std::string& line : run.lines)
+        if (line.find(change) != std::string::npos) return true;
+    return false;
+}
+
+TEST(WorkoutFrame, ATimeBelowZeroOrNotANumberCountsNothing) {
+    WorkoutRun run;
+    Start(run, "");
+    for (int i = 0; i < 30; ++i) run.Frame();
+    const float fBefore = CGame::m_fTime;
+    ASSERT_GT(fBefore, 0.0f);
+    for (float dt : {-0.5f, -1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        CGame::Update(dt);
+        EXPECT_EQ(CGame::m_fTime, fBefore) << dt;
+    }
+    // Through the phase too: a negative frame time reaches the workout logic as 0.
+    run.Frame(-0.25f);
+    EXPECT_EQ(CGame::m_fTime, fBefore);
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_INTRO);
+}
+
+TEST(WorkoutFrame, ThePhaseClampsItsFrameTimeToOneSecondAfterItsFirstFrame) {
+    WorkoutRun run;
+    Start(run, "");
+    run.Frame(0.5f);  // the phase's first frame counts 0
+    EXPECT_EQ(CGame::m_fTime, 0.0f);
+    const struct {
+        float dt, counted;
+    } cases[] = {{0.25f, 0.25f}, {2.5f, 1.0f}, {1.0f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+    for (const auto& c : cases) {
+        const float fBefore = CGame::m_fTime;
+        run.Frame(c.dt);
+        EXPECT_FLOAT_EQ(CGame::m_fTime - fBefore, c.counted) << c.dt;
+    }
+}
+
+TEST(WorkoutIntro, LeavesOnlyOnceMoreThanFourSecondsHavePassed) {
+    WorkoutRun run;
+    Start(run, "");
+    // The introduction's statements end at once: only the time holds the state.
+    float fLastInIntro = 0.0f;
+    while (CGame::m_iState == GS_WORKOUT_INTRO && run.frames < 600) {
+        fLastInIntro = CGame::m_fTime;
+        run.Frame();
+    }
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_QUESTION);
+    EXPECT_LE(fLastInIntro, CGame::INTRO_MIN_TIME);
+    EXPECT_GT(CGame::m_fTime, CGame::INTRO_MIN_TIME);
+    EXPECT_LE(CGame::m_fTime, CGame::INTRO_MIN_TIME + 1.5f * WorkoutRun::FRAME);
+}
+
+TEST(WorkoutIntro, APhysicalChallengeSkipsTheQuestion) {
+    WorkoutRun run;
+    Start(run, "", /*guest=*/false);
+    ASSERT_TRUE(CGame::bIsPhysicalChallenge(-1));
+    EXPECT_FLOAT_EQ(CHud3D::fGetRemainingWorkoutTime(), CGame::CHALLENGE_LENGTH);
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 600));
+    EXPECT_TRUE(TraceHas(run, "GS_WORKOUT_INTRO -> GS_WORKOUT_SYNCHRO"));
+    EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_QUESTION"));
+    EXPECT_EQ(CMenuInGame::m_iPagesShown, 0);
+}
+
+// Enters the synchronisation wait with the music a number of bars away from its point.
+void EnterSynchroWithBarsLeft(WorkoutRun& run, int iBars) {
+    Start(run, "");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 2000));
+    CQVZMusicMgr::StartMusic("");
+    CQVZMusicMgr::m_iBarCount = CQVZMusicMgr::SYNCHRO_BARS - iBars;
+    CQVZMusicMgr::m_iBarsToSynchro = iBars;
+    CQVZSndMgr::StopVoice();
+}
+
+TEST(WorkoutSynchro, WithOneOrTwoBarsLeftWaitsSilentlyForThePoint) {
+    for (int iBars : {1, 2}) {
+        SCOPED_TRACE(iBars);
+        WorkoutRun run;
+        EnterSynchroWithBarsLeft(run, iBars);
+        const float fEntered = CGame::m_fTime;
+        while (CGame::m_iState == GS_WORKOUT_SYNCHRO && run.frames < 5000) {
+            run.Frame();
+            if (CGame::m_iState != GS_WORKOUT_SYNCHRO) break;
+            EXPECT_FALSE(CQVZSndMgr::bIsVoicePlaying());
+            EXPECT_FALSE(CGame::m_bSpeechSaid);
+            EXPECT_GT(CQVZMusicMgr::m_iBarsToSynchro, 0);
+        }
+        EXPECT_EQ(CGame::m_iState, GS_WORKOUT_EXERCISE_EQUIPMENT);
+        EXPECT_EQ(CQVZMusicMgr::m_iBarsToSynchro, 0);
+        // A bar lasts 4 beats at 128 beats per minute.
+        const float fBar = 4.0f * 60.0f / 128.0f;
+        EXPECT_NEAR(CGame::m_fTime - fEntered, iBars * fBar, 2.0f * WorkoutRun::FRAME);
+    }
+}
+
+TEST(WorkoutSynchro, WithThreeBarsOrMoreLeftTheCoachFindsTheBeatOnce) {
+    WorkoutRun run;
+    EnterSynchroWithBarsLeft(run, 5);
+    run.Frame();
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_SYNCHRO);
+    EXPECT_TRUE(CGame::m_bSpeechSaid);
+    EXPECT_TRUE(CQVZSndMgr::bIsVoicePlaying());
+    EXPECT_TRUE(run.RunUntilState(GS_WORKOUT_EXERCISE_EQUIPMENT, 60 * 10));
+}
+
+TEST(WorkoutToggles, TheTutorialWinsOverThePauseInOneFrame) {
+    WorkoutRun run;
+    // Both buttons in one frame of the first exercise (15 s to 30 s).
+    Start(run, "at 20 press ToggleTutorial\nat 20 press ToggleMenuInGame\nanswer option 0 after 60\n");
+    ASSERT_TRUE(run.RunUntilState(GS_TUTORIAL, 60 * 25));
+    EXPECT_EQ(CMenuInGame::m_ePage, CMenuInGame::TUTORIAL);
+    for (int i = 0; i < 120; ++i) run.Frame();
+    EXPECT_EQ(CGame::m_iState, GS_TUTORIAL);
+    EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_PAUSE"));
+}
+
+TEST(WorkoutToggles, ThePauseButtonDoesNothingWhileTheFreeCameraIsOn) {
+    WorkoutRun run;
+    Start(run, "at 20 press ToggleMenuInGame\n");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_EXERCISE, 60 * 20));
+    CSceneMgr::m_bFreeCam = true;
+    for (int i = 0; i < 60 * 6; ++i) run.Frame();
+    CSceneMgr::m_bFreeCam = false;
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_EXERCISE);
+    EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_PAUSE"));
+}
+
+// Seconds of workout time until the number of communication screens changes (at most limit).
+float SecondsUntilAnotherScreen(WorkoutRun& run, float limit) {
+    const int iShown = g_iCommunicationInterruptedShown;
+    const float fStart = CGame::m_fTime;
+    while (g_iCommunicationInterruptedShown == iShown && CGame::m_fTime - fStart < limit) run.Frame();
+    return CGame::m_fTime - fStart;
+}
+
+TEST(WorkoutRemoteWatch, ALostRemoteShowsTheScreenAtOnceThenEveryThirtySeconds) {
+    WorkoutRun run;
+    // A pause that lasts: its only answer comes after 200 s.
+    Start(run, "at 20 press ToggleMenuInGame\nanswer option 0 after 200\n");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_PAUSE, 60 * 25));
+    run.Frame();  // the remote is there: the watch starts afresh
+    ControllerConnectCallback(0, -1);
+    EXPECT_LE(SecondsUntilAnotherScreen(run, 1.0f), WorkoutRun::FRAME * 1.5f);
+    const float fAgain = SecondsUntilAnotherScreen(run, 40.0f);
+    EXPECT_GT(fAgain, 30.0f);
+    EXPECT_LT(fAgain, 30.0f + 2.0f * WorkoutRun::FRAME);
+    EXPECT_GT(SecondsUntilAnotherScreen(run, 40.0f), 30.0f);
+    // Back, then lost again: at once.
+    ControllerConnectCallback(0, 0);
+    run.Frame();
+    ControllerConnectCallback(0, -1);
+    EXPECT_LE(SecondsUntilAnotherScreen(run, 1.0f), WorkoutRun::FRAME * 1.5f);
+    ControllerConnectCallback(0, 0);
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_PAUSE);
+}
+
+TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
+    WorkoutRun run;
+    // The answer comes 0.5 s after the question is shown, while the coach still asks it.
+    Start(run, "answer feel 2 after 0.5\n");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 600));
+    while (CGame::m_iSubState == 0 && run.frames < 2000) {
+        const bool bSpeaking = CQVZSndMgr::bIsVoicePlaying();
+        run.Frame();
+        if (CGame::m_iSubState == 1) EXPECT_FALSE(bSpeaking);
+    }
+    EXPECT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 2);
+    // The answer's speech and waits pass before the synchronisation.
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 60 * 20));
+    EXPECT_FALSE(CQVZSndMgr::bIsVoicePlaying());
+}
+
+}  // namespace
