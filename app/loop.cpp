@@ -1,3 +1,6 @@
+// The workout phase. The particles, the render-to-texture pass, the ripples, the pointer, raster
+// text, the texture manager, the animation library's memory blocks, the coach's bone objects and
+// the loading screen's modes are not built yet: the phase leaves out their steps.
 #include "app/loop.h"
 
 #include "animation/actormgr.h"

@@ -195,6 +195,8 @@ void CGame::SetUpPhysicalChallenge() {
 
 // ---- Set-up and shutdown ------------------------------------------------------------------------
 
+// The body-zone arrows, the animation library's memory switches, the render-to-texture pass, the
+// debug display and the coach's camera are not built yet: their set-up steps have nothing to do.
 void CGame::Init(int iMode) {
     m_fTime = 0.0f;
     m_iGMode = iMode;

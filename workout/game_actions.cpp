@@ -235,6 +235,8 @@ void CGame::EnterIntro() {
         bIsPhysicalChallenge(-1) ? CHALLENGE_LENGTH : 60.0f * 15.0f * static_cast<float>(m_oCurrentProfile.m_iWorkoutLength);
     CHud3D::SetWorkoutLength(fLength);
     m_fRemainingTimeOnExerciseChange = fLength;
+    // Until the exercise archives are built, every exercise's motions come with the game data:
+    // the first exercise has nothing to load.
 
     if (bIsYogaWorkout()) {
         GAME_STATEMENT("start animation 'ExerIdles/IdleStandBreath_Rep' loops=forever");
@@ -369,6 +371,8 @@ void CGame::EnterExercise() {
         e && (CWorkoutMgr::poGetPrevExercise() == e ||
               (iCurrent > 0 && CWorkoutMgr::poGetExercise(iCurrent - 1) == e && e->m_iRest > 0));
 
+    // (The exercise's motions come with the game data until the exercise archives are built: there
+    // is no archive to wait for here, and none of the next exercise to preload.)
     AddExerciseToHud(2, false);
     if (!e) return;  // a rest slot: the rest begins at the next advance
     m_eCurrentPose = e->m_ePose;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/event_handlers.h"
+#include "foundation/memblock.h"
+#include "foundation/memblock_block.h"
 #include "menus/menuingame.h"
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
@@ -64,6 +66,33 @@ TEST(WorkoutFrame, ThePhaseClampsItsFrameTimeToOneSecondAfterItsFirstFrame) {
         run.Frame(c.dt);
         EXPECT_FLOAT_EQ(CGame::m_fTime - fBefore, c.counted) << c.dt;
     }
+}
+
+TEST(WorkoutPhase, MakesItsNineBlocksAndEndsThem) {
+    const struct {
+        int block;
+        unsigned int size;
+        const char* name;
+    } blocks[] = {
+        {26, 0x200000, "LOOP_FAST_MEMORY_BLOCK"},     {16, 0x2700000, "LOOP_GLOBAL_MEMORY_BLOCK"},
+        {17, 0x300000, "LOOP_SORVO_MEMORY_BLOCK"},    {19, 0x100000, "LOOP_SOUND_MEMORY_BLOCK"},
+        {25, 0x100000, "LOOP_KNM_MEMORY_BLOCK"},      {20, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK0"},
+        {21, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK1"},   {22, 2202009, "LOOP_EXER_MEMORY_BLOCK0"},
+        {23, 2202009, "LOOP_EXER_MEMORY_BLOCK1"},
+    };
+    WorkoutRun run;
+    Start(run, "");
+    for (const auto& b : blocks) {
+        ASSERT_NE(gpoMB[b.block], nullptr) << b.name;
+        EXPECT_GE(gpoMB[b.block]->uiSize(), b.size) << b.name;
+        EXPECT_LT(gpoMB[b.block]->uiSize(), b.size + 64) << b.name;
+        EXPECT_STREQ(MemBlockName(b.block), b.name);
+    }
+    // The workout's data live in the general block.
+    EXPECT_EQ(MemBlockGet(), 16);
+    run.End();
+    for (const auto& b : blocks) EXPECT_EQ(gpoMB[b.block], nullptr) << b.name;
+    EXPECT_EQ(MemBlockGet(), 1);
 }
 
 TEST(WorkoutIntro, LeavesOnlyOnceMoreThanFourSecondsHavePassed) {
