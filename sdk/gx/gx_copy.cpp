@@ -30,7 +30,35 @@ Rect ClipToEfb(int x, int y, int w, int h) {
 }
 
 // One filtered line of the rectangle (RGBA), line index relative to the rectangle.
-void FilteredLine(const Rect& r, int line, u8* out) {
+// A copied line whose source rows (the line and its filter neighbours, clamped to the
+// rectangle) each hold one colour filters to one colour: computed once, then repeated.
+bool UniformLine(const Rect& r, int line, u8* out) {
+    const Regs& g = g_regs;
+    u32 c[3];
+    for (int k = 0; k < 3; ++k) {
+        const int l = std::max(0, std::min(r.h - 1, line - 1 + k));
+        if (!EfbRowUniform(r.y + l, &c[k])) return false;
+    }
+    u8 px[4];
+    const u8* a = reinterpret_cast<const u8*>(&c[0]);
+    const u8* m = reinterpret_cast<const u8*>(&c[1]);
+    const u8* b = reinterpret_cast<const u8*>(&c[2]);
+    if (!g.copyVf) {
+        std::memcpy(px, m, 4);
+    } else {
+        const u32 k0 = g.vfilter[0] + g.vfilter[1];
+        const u32 k1 = g.vfilter[2] + g.vfilter[3] + g.vfilter[4];
+        const u32 k2 = g.vfilter[5] + g.vfilter[6];
+        for (int i = 0; i < 4; ++i) px[i] = static_cast<u8>(std::min<u32>((a[i] * k0 + m[i] * k1 + b[i] * k2 + 32) >> 6, 255));
+    }
+    const size_t bytes = static_cast<size_t>(r.w) * 4;
+    std::memcpy(out, px, 4);
+    for (size_t done = 4; done < bytes; done *= 2) std::memcpy(out + done, out, std::min(done, bytes - done));
+    return true;
+}
+
+// Filters one line of the rectangle into out (RGBA bytes); true when the line is one colour.
+bool FilteredLine(const Rect& r, int line, u8* out) {
     const u8* efb = EfbColor();
     auto row = [&](int l) {
         l = std::max(0, std::min(r.h - 1, l));
@@ -39,11 +67,12 @@ void FilteredLine(const Rect& r, int line, u8* out) {
     const Regs& g = g_regs;
     if (!g.copyVf) {
         std::memcpy(out, row(line), static_cast<size_t>(r.w) * 4);
-        return;
+        return false;
     }
     const u32 k0 = g.vfilter[0] + g.vfilter[1];
     const u32 k1 = g.vfilter[2] + g.vfilter[3] + g.vfilter[4];
     const u32 k2 = g.vfilter[5] + g.vfilter[6];
+    if (UniformLine(r, line, out)) return true;
     const u8* above = row(line - 1);
     const u8* mid = row(line);
     const u8* below = row(line + 1);
@@ -51,6 +80,7 @@ void FilteredLine(const Rect& r, int line, u8* out) {
         const u32 v = (above[i] * k0 + mid[i] * k1 + below[i] * k2 + 32) >> 6;
         out[i] = static_cast<u8>(std::min<u32>(v, 255));
     }
+    return false;
 }
 
 void ClearRect(const Rect& r) { ClearEfbRect(r.x, r.y, r.w, r.h); }
@@ -175,8 +205,18 @@ void GXCopyDisp(void* dest, GXBool clear) {
             const u8* gm = jb.gamma;
             for (int j = task * kLinesPerTask; j < std::min(jb.height, (task + 1) * kLinesPerTask); ++j) {
                 const int src = std::min<int>(jb.r.h - 1, static_cast<int>((static_cast<u32>(j) * jb.step) >> 8));
-                FilteredLine(jb.r, src, line);
+                const bool uniform = FilteredLine(jb.r, src, line);
                 u8* o = jb.out + static_cast<size_t>(j) * jb.stride * 2;
+                if (uniform) {
+                    // One colour: one conversion, then the Y U Y V pattern repeated.
+                    int y, u, v;
+                    HostRgbToYuv(gm[line[0]], gm[line[1]], gm[line[2]], y, u, v);
+                    const u8 pattern[4] = {static_cast<u8>(y), static_cast<u8>(u), static_cast<u8>(y), static_cast<u8>(v)};
+                    const size_t bytes = static_cast<size_t>(jb.width) * 2;
+                    std::memcpy(o, pattern, std::min<size_t>(4, bytes));
+                    for (size_t done = 4; done < bytes; done *= 2) std::memcpy(o + done, o, std::min(done, bytes - done));
+                    continue;
+                }
                 for (int x = 0; x < jb.width; x += 2) {
                     const u8* p0 = &line[static_cast<size_t>(x) * 4];
                     const u8* p1 = x + 1 < jb.width ? p0 + 4 : p0;
@@ -270,6 +310,7 @@ void GXPokeARGB(u16 x, u16 y, u32 color) {
     p[1] = static_cast<u8>(color >> 8);
     p[2] = static_cast<u8>(color);
     p[3] = g_regs.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<u8>(color >> 24) : 255;
+    MarkEfbRowsDrawn(y, y + 1);
 }
 
 void GXPeekZ(u16 x, u16 y, u32* z) {

@@ -219,6 +219,10 @@ u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
 u32* EfbDepth();  // 24-bit depth per pixel
 // Clears a rectangle (clipped to the EFB) to the copy-clear values.
 void ClearEfbRect(int x, int y, int w, int h);
+// Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
+// Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
+bool EfbRowUniform(int y, u32* rgba);
+void MarkEfbRowsDrawn(int y0, int y1);
 void ResetRaster();
 // Sizes the worker pool from the host option --threads (unless a host call chose a number).
 void ApplyThreadOption();

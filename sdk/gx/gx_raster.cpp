@@ -177,6 +177,9 @@ struct Device {
     std::vector<Tri> tris;
     std::vector<f32> planes;
     std::vector<u32> bins[kTilesX * kTilesY];
+    // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
+    bool rowUniform[kEfbHeight] = {};
+    u32 rowColor[kEfbHeight] = {};
     Pool pool;
     int threadSetting = -1;  // -1: from the host options
 };
@@ -1017,6 +1020,11 @@ void FlushRaster() {
     HostAllocScope host;
     d.spans.resize(d.states.size());
     for (size_t i = 0; i < d.states.size(); ++i) d.spans[i] = PickSpan(d.states[i], d.programs[i]);
+    for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
+        if (d.bins[tile].empty()) continue;
+        const int ty0 = (tile / kTilesX) * kTileH;
+        MarkEfbRowsDrawn(ty0, std::min(ty0 + kTileH, kEfbHeight));
+    }
     d.pool.Run(kTilesX * kTilesY, [&d](int tile) { RasterTile(d, tile); });
     d.tris.clear();
     d.states.clear();
@@ -1049,18 +1057,41 @@ void ClearEfbRect(int x, int y, int w, int h) {
         u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + x0) * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
         if (s.colorUpdate && (s.alphaUpdate || !alpha)) {
-            // Every pixel becomes the same bytes.
+            // Every pixel becomes the same bytes: fill by doubling the copied run.
             StorePixel(s, row, c);
-            for (int xx = 1; xx < x1 - x0; ++xx) std::memcpy(row + xx * 4, row, 4);
+            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
+            for (size_t done = 4; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
+            const bool whole = x0 == 0 && x1 == kEfbWidth;
+            d.rowUniform[yy] = whole;
+            if (whole) std::memcpy(&d.rowColor[yy], row, 4);
         } else {
             for (int xx = 0; xx < x1 - x0; ++xx) StorePixel(s, row + xx * 4, c);
+            d.rowUniform[yy] = false;
         }
-        if (r.zUpdate) std::fill(zrow + x0, zrow + x1, r.clearZ);
+        if (r.zUpdate) {
+            // Later rows copy the first row's depth run.
+            if (yy == y0) std::fill(zrow + x0, zrow + x1, r.clearZ);
+            else std::memcpy(zrow + x0, d.depth.data() + static_cast<size_t>(y0) * kEfbWidth + x0,
+                             static_cast<size_t>(x1 - x0) * sizeof(u32));
+        }
     }
+}
+
+bool EfbRowUniform(int y, u32* rgba) {
+    const Device& d = Dev();
+    if (y < 0 || y >= kEfbHeight || !d.rowUniform[y]) return false;
+    if (rgba) *rgba = d.rowColor[y];
+    return true;
+}
+
+void MarkEfbRowsDrawn(int y0, int y1) {
+    Device& d = Dev();
+    for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) d.rowUniform[y] = false;
 }
 
 void ResetRaster() {
     Device& d = Dev();
+    MarkEfbRowsDrawn(0, kEfbHeight);
     HostAllocScope host;
     d.tris.clear();
     d.states.clear();

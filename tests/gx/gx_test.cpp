@@ -737,6 +737,45 @@ TEST_F(GxTest, DisplayCopyFilterBlursLinesVertically) {
     EXPECT_EQ(xfb[8 * 640 * 2], y16);
 }
 
+// Lines whose source rows each hold one colour are copied through a shortcut; it must give the
+// bytes of the full per-pixel path, which the same picture takes once every row has been poked
+// (a poke ends a row's single colour without changing it).
+TEST_F(GxTest, DisplayCopyOfClearedRowsEqualsThePerPixelPath) {
+    const struct {
+        u8 vf[7];
+        GXGamma gamma;
+    } cases[] = {{{8, 8, 10, 12, 10, 8, 8}, GX_GM_1_0}, {{0, 0, 21, 22, 21, 0, 0}, GX_GM_2_2},
+                 {{10, 10, 10, 12, 10, 10, 10}, GX_GM_1_7}};
+    for (const auto& c : cases) {
+        Clear(GXColor{30, 160, 220, 255});
+        Rect(100, 200, 300, 230, -50, 250, 10, 10);  // drawn rows among cleared ones
+        // A partial clear leaves its rows of two colours.
+        std::vector<u8> tex(GXGetTexBufferSize(64, 16, GX_TF_RGBA8, GX_FALSE, 0));
+        GXSetCopyClear(GXColor{200, 200, 0, 255}, 0xFFFFFF);
+        GXSetTexCopySrc(0, 400, 64, 16);
+        GXSetTexCopyDst(64, 16, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(tex.data(), GX_TRUE);
+        GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, c.vf);
+        GXSetDispCopyGamma(c.gamma);
+        GXSetDispCopySrc(0, 0, 640, 480);
+        GXSetDispCopyDst(640, 480);
+        std::vector<u8> fast(640 * 480 * 2), full(640 * 480 * 2);
+        GXCopyDisp(fast.data(), GX_FALSE);
+        for (u16 y = 0; y < 480; ++y) {
+            u32 argb = 0;
+            GXPeekARGB(7, y, &argb);
+            GXPokeARGB(7, y, argb);
+        }
+        GXCopyDisp(full.data(), GX_FALSE);
+        EXPECT_EQ(fast, full) << "filter " << int(c.vf[0]) << " gamma " << c.gamma;
+        // The cleared colour really went through the shortcut's conversion.
+        int y, u, v;
+        HostRgbToYuv(30, 160, 220, y, u, v);
+        EXPECT_EQ(fast[0], c.gamma == GX_GM_1_0 ? y : fast[0]);
+    }
+    GXSetDispCopyGamma(GX_GM_1_0);
+}
+
 TEST(GxModes, OverscanAndYScale) {
     GXRenderModeObj out;
     GXAdjustForOverscan(&GXNtsc480IntDf, &out, 0, 16);

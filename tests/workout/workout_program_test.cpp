@@ -1,7 +1,6 @@
 // The program on the demo disc: the game starts in the workout's loading screen, runs a
-// generated workout and goes back to the menus when it is over. The player of the tracker script
-// ends the workout from the pause menu after its first exercise, so that the whole road (up to
-// the results and the menus) fits in a few thousand frames of the sanitizer build.
+// generated workout and goes back to the menus when it is over: once ended early from the pause
+// menu by a tracker script, once played whole with no script at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +43,26 @@ TEST(WorkoutProgram, TheDemoDiscRunsAWorkoutToItsEndAndBackToTheMenus) {
         at = found + line.size();
     }
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+}
+
+// The whole 15-minute demo workout (about 56,000 frames) with nobody in front of the camera.
+TEST(WorkoutProgram, TheWholeDemoWorkoutEndsAtTheMenus) {
+    TempDir disc, nand;
+    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+                                       (nand / "nand") +
+                                       " --headless --fixed-step --seed 1 --date 2026-12-12 --trace --frames 60000");
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    size_t at = 0;
+    for (const std::string line : {"Change State: Unknown -> GS_WORKOUT_INTRO", "-> GS_WORKOUT_COOLDOWN",
+                                   "-> GS_WORKOUT_END", "Change State: GS_WORKOUT_END -> GS_MENUS",
+                                   "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"}) {
+        const size_t found = r.err.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        at = found + line.size();
+    }
+    EXPECT_EQ(r.err.find("GS_WORKOUT_PAUSE"), std::string::npos);
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
 }
 
 }  // namespace
