@@ -331,7 +331,7 @@ void CStr::AppendFormatted(const char* szSpec, V value) {
 }
 
 int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
-    // The specification: '%', then flags, width, precision and length letters.
+    // A conversion: '%', then flags, width, precision and length letters.
     char acSpec[32];
     size_t k = 0;
     acSpec[k++] = '%';
@@ -357,7 +357,7 @@ int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
     // Every conversion takes exactly one argument: a width or precision from an argument has
     // none of its own.
     if (std::strchr(acSpec, '*') || bTooLong) {
-        check_expanded(false, kErrFile, __LINE__, "CStr: refused format specification %s%c", acSpec, cConversion);
+        check_expanded(false, kErrFile, __LINE__, "CStr: refused conversion %s%c", acSpec, cConversion);
         return 0;
     }
 

@@ -55,7 +55,7 @@ struct LightGeom {
     f32 nl;    // N.L
     f32 dist;  // distance to the light
     f32 spot;  // max(L.D, 0)
-    f32 spec;  // max(N.H, 0) when N.L > 0, else 0
+    f32 specular;  // max(N.H, 0) when N.L > 0, else 0
 };
 
 inline f32 Dot(const f32* a, const f32* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -79,7 +79,7 @@ LightGeom Geometry(const LightProg& l, const f32* eye, const f32* n) {
     v[0] *= il, v[1] *= il, v[2] *= il;
     g.nl = Dot(n, v);
     g.spot = std::max(0.0f, Dot(v, l.dir));
-    g.spec = g.nl > 0.0f ? std::max(0.0f, Dot(n, l.dir)) : 0.0f;
+    g.specular = g.nl > 0.0f ? std::max(0.0f, Dot(n, l.dir)) : 0.0f;
     return g;
 }
 
@@ -90,8 +90,8 @@ inline f32 LightFactor(const ChanProg& ch, const LightProg& l, const LightGeom& 
     if (ch.diffFn == GX_DF_SIGN) diff = g.nl;
     else if (ch.diffFn == GX_DF_CLAMP) diff = std::max(0.0f, g.nl);
     if (ch.attnFn == GX_AF_SPOT || ch.attnFn == GX_AF_SPEC) {
-        const f32 c = ch.attnFn == GX_AF_SPOT ? g.spot : g.spec;
-        const f32 x = ch.attnFn == GX_AF_SPOT ? g.dist : g.spec;
+        const f32 c = ch.attnFn == GX_AF_SPOT ? g.spot : g.specular;
+        const f32 x = ch.attnFn == GX_AF_SPOT ? g.dist : g.specular;
         const f32 num = std::max(0.0f, l.a[0] + l.a[1] * c + l.a[2] * c * c);
         const f32 den = l.k[0] + l.k[1] * x + l.k[2] * x * x;
         if (!(den > 0.0f)) return 0.0f;
