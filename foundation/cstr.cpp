@@ -375,7 +375,7 @@ int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
             acBase[b++] = *p;
     }
     acBase[b] = '\0';
-    auto Spec = [&](const char* szLength, char cLetter) {
+    auto Conversion = [&](const char* szLength, char cLetter) {
         std::snprintf(acSpec, sizeof acSpec, "%s%s%c", acBase, szLength, cLetter);
         return acSpec;
     };
@@ -403,7 +403,7 @@ int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
         }
         case 'c':
         case 'C':
-            AppendFormatted(Spec("", 'c'), va_arg(args, int));
+            AppendFormatted(Conversion("", 'c'), va_arg(args, int));
             break;
         case 'e':
         case 'E':
@@ -411,20 +411,20 @@ int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
         case 'g':
         case 'G':
             if (bLongDouble)
-                AppendFormatted(Spec("L", cConversion), va_arg(args, long double));
+                AppendFormatted(Conversion("L", cConversion), va_arg(args, long double));
             else
-                AppendFormatted(Spec("", cConversion), va_arg(args, double));
+                AppendFormatted(Conversion("", cConversion), va_arg(args, double));
             break;
         case 'p':
-            AppendFormatted(Spec("", 'p'), va_arg(args, void*));
+            AppendFormatted(Conversion("", 'p'), va_arg(args, void*));
             break;
         default:  // d i o u x X
             if (iLongs >= 2 || bLongDouble)
-                AppendFormatted(Spec("ll", cConversion), va_arg(args, long long));
+                AppendFormatted(Conversion("ll", cConversion), va_arg(args, long long));
             else if (iLongs == 1)
-                AppendFormatted(Spec("l", cConversion), va_arg(args, long));
+                AppendFormatted(Conversion("l", cConversion), va_arg(args, long));
             else
-                AppendFormatted(Spec("", cConversion), va_arg(args, int));
+                AppendFormatted(Conversion("", cConversion), va_arg(args, int));
             break;
     }
     return 1;
