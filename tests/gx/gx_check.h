@@ -11,6 +11,7 @@
 #include "sdk/gx/gx.h"
 #include "sdk/host/png.h"
 #include "tests/gx/gx_scenes.h"
+#include "tests/support/golden.h"
 
 namespace gxtest {
 
@@ -53,27 +54,9 @@ inline Rgba PixelRgba(int x, int y) {
 // Compares a 640 x 480 RGBA frame with tests/gx/golden/<name>.png (written first when
 // FC_UPDATE_GOLDEN is set): within 2/255 a channel, a few edge pixels may differ more. The
 // frame is also written to the build folder as gx_<name>.png for a look.
-inline ::testing::AssertionResult MatchesGolden(std::vector<uint8_t> frame, const std::string& name) {
-    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/gx/golden/" + name + ".png";
-    std::string error;
-    if (std::getenv("FC_UPDATE_GOLDEN") && !HostWritePng(golden, frame.data(), 640, 480, error))
-        return ::testing::AssertionFailure() << error;
-    HostWritePng(std::string(FC_BINARY_DIR) + "/gx_" + name + ".png", frame.data(), 640, 480, error);
-    std::vector<uint8_t> want;
-    int w = 0, h = 0;
-    if (!HostReadPng(golden, want, w, h, error)) return ::testing::AssertionFailure() << error;
-    if (w != 640 || h != 480 || want.size() != frame.size())
-        return ::testing::AssertionFailure() << golden << " is " << w << " x " << h;
-    int diffs = 0;
-    for (size_t i = 0; i < frame.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(frame[i + c] - want[i + c]) > 2) {
-                ++diffs;
-                break;
-            }
-    if (diffs > 64) return ::testing::AssertionFailure() << diffs << " pixels differ from " << golden;
-    return ::testing::AssertionSuccess();
+inline ::testing::AssertionResult MatchesGolden(const std::vector<uint8_t>& frame, const std::string& name) {
+    return FrameMatchesGolden(frame, 640, 480, std::string(FC_SOURCE_DIR) + "/tests/gx/golden/" + name + ".png",
+                              std::string(FC_BINARY_DIR) + "/gx_" + name + ".png");
 }
 
 }  // namespace gxtest

@@ -11,6 +11,7 @@
 #include "render/display/geom_frame.h"
 #include "sdk/host/png.h"
 #include "tests/render/render_support.h"
+#include "tests/support/golden.h"
 
 using namespace rendertest;
 
@@ -553,26 +554,8 @@ TEST_F(RenderPrim, BoardMatchesGoldenPicture) {
     DrawBoard(m_poDC);
     std::vector<uint8_t> frame(640 * 480 * 4);
     GXHostReadEfb(0, 0, 640, 480, frame.data(), nullptr);
-    for (size_t i = 3; i < frame.size(); i += 4) frame[i] = 255;
-    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/render/golden/board.png";
-    std::string error;
-    if (std::getenv("FC_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(HostWritePng(golden, frame.data(), 640, 480, error)) << error;
-    }
-    std::vector<uint8_t> want;
-    int w = 0, h = 0;
-    ASSERT_TRUE(HostReadPng(golden, want, w, h, error)) << error;
-    ASSERT_EQ(w, 640);
-    ASSERT_EQ(h, 480);
-    int diffs = 0;
-    for (size_t i = 0; i < frame.size(); i += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(frame[i + c] - want[i + c]) > 2) {
-                ++diffs;
-                break;
-            }
-    EXPECT_LE(diffs, 64);
-    HostWritePng(std::string(FC_BINARY_DIR) + "/render_board.png", frame.data(), 640, 480, error);
+    EXPECT_TRUE(FrameMatchesGolden(frame, 640, 480, std::string(FC_SOURCE_DIR) + "/tests/render/golden/board.png",
+                                   std::string(FC_BINARY_DIR) + "/render_board.png"));
 
     // Probes that do not depend on the picture file.
     EXPECT_TRUE(Near(Pixel(200, 60), 229, 229, 229));       // current colour

@@ -17,21 +17,11 @@
 
 namespace rendertest {
 
-constexpr int kContextBlock = 28;
-// Larger than the game's 1 MB, so that the immediate-mode buffers can grow past 65,535 vertices.
-constexpr int kContextBlockSize = 0x800000;
+constexpr int kContextBlock = TOOL_DISPLAY_BLOCK;
 
 inline void InitMemoryOnce() {
-    static bool s_bDone = false;
-    if (s_bDone) return;
-    s_bDone = true;
-    ToolInitGameMemory();
+    ToolInitDisplayMemory();
     OSHostSetGameThread(false);
-    // Both in MEM2: the tools' set-up leaves little room in MEM1.
-    MEMSys_ForceSuperBlock(1);
-    MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kContextBlock, kContextBlockSize, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
-    MemBlockSet(1);
 }
 
 // The graphics library's registers as the context left them.

@@ -9,3 +9,12 @@ constexpr int TOOL_ARCHIVE_BLOCK = 3;
 // persistent block 1 as start-up does and a large archive block in MEM2, starts the archive
 // manager on it and marks the calling thread as the game thread. Later calls do nothing.
 void ToolInitGameMemory();
+
+// The display context's memory block (as start-up makes it, but larger, so that immediate-mode
+// buffers can grow) and the work block 2 the display context and texture conversions use.
+constexpr int TOOL_DISPLAY_BLOCK = 28;
+constexpr int TOOL_DISPLAY_BLOCK_SIZE = 0x800000;
+
+// ToolInitGameMemory, then blocks 2 and TOOL_DISPLAY_BLOCK in MEM2 with block 1 current. Later
+// calls do nothing.
+void ToolInitDisplayMemory();

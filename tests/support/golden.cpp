@@ -1,0 +1,45 @@
+#include "tests/support/golden.h"
+
+#include <cstdlib>
+
+#include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
+#include "tests/support/test_support.h"
+
+::testing::AssertionResult FrameMatchesGolden(const std::vector<uint8_t>& frame, int width, int height,
+                                              const std::string& goldenPath, const std::string& lookPath,
+                                              int maxDiffering) {
+    HostAllocScope host;
+    std::vector<uint8_t> opaque = frame;
+    for (size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+    std::string error;
+    if (std::getenv("FC_UPDATE_GOLDEN") && !HostWritePng(goldenPath, opaque.data(), width, height, error))
+        return ::testing::AssertionFailure() << error;
+    if (!lookPath.empty()) HostWritePng(lookPath, opaque.data(), width, height, error);
+    std::vector<uint8_t> want;
+    int w = 0, h = 0;
+    if (!HostReadPng(goldenPath, want, w, h, error)) return ::testing::AssertionFailure() << error;
+    if (w != width || h != height || want.size() != opaque.size())
+        return ::testing::AssertionFailure() << goldenPath << " is " << w << " x " << h;
+    int diffs = 0;
+    for (size_t i = 0; i < opaque.size(); i += 4)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(opaque[i + c] - want[i + c]) > 2) {
+                ++diffs;
+                break;
+            }
+    if (diffs > maxDiffering) return ::testing::AssertionFailure() << diffs << " pixels differ from " << goldenPath;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult BoardMatchesGolden(const std::string& board, const std::string& goldenPath) {
+    HostAllocScope host;
+    const std::string picture = std::string(FC_BINARY_DIR) + "/board_" + board + ".png";
+    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " board " + board + " " + picture);
+    if (r.status != 0) return ::testing::AssertionFailure() << "fctool board " << board << ": " << r.err;
+    std::vector<uint8_t> frame;
+    int w = 0, h = 0;
+    std::string error;
+    if (!HostReadPng(picture, frame, w, h, error)) return ::testing::AssertionFailure() << error;
+    return FrameMatchesGolden(frame, w, h, goldenPath, "");
+}
