@@ -281,6 +281,11 @@ int GXHostGetThreads(void);
 // The EFB's colour (RGBA8, alpha as the pixel format stores it) and depth of the rectangle,
 // after all drawing so far.
 void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth);
+// Writes an RGBA8 image (4 bytes a pixel, rows top first) in a texture format's tile layout
+// (the formats a texture copy writes; intensities in the full range 0 to 255):
+// GXGetTexBufferSize(width, height, format, GX_FALSE, 0)
+// bytes, texels beyond the image repeating its last column and line. 0 for another format.
+u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* dest);
 // Puts every register back to its initial value and clears the EFB (tests only).
 void GXHostReset(void);
 // Number of vertex fetches that were outside their array since the last reset.

@@ -102,15 +102,17 @@ bool CopyTileShape(u32 fmt, int& tw, int& th, int& tileBytes) {
     }
 }
 
-// Intensity of a colour: the luma of the display copy's colour conversion.
-inline u8 Intensity(const u8* p) {
+// Intensity of a colour: a texture copy takes the luma of the display copy's colour conversion
+// (16 to 235); a picture encoded on the host keeps the full range.
+inline u8 Intensity(const u8* p, bool copy) {
+    if (!copy) return static_cast<u8>((77 * p[0] + 150 * p[1] + 29 * p[2] + 128) >> 8);
     int y, u, v;
     HostRgbToYuv(p[0], p[1], p[2], y, u, v);
     return static_cast<u8>(y);
 }
 
 // Writes texel i (0 .. tw*th-1, row-major in the tile) of one tile.
-void PutTexel(u32 fmt, u8* tile, int i, const u8* p) {
+void PutTexel(u32 fmt, u8* tile, int i, const u8* p, bool copy) {
     switch (fmt) {
         case GX_TF_RGBA8:
             tile[2 * i] = p[3];
@@ -122,23 +124,23 @@ void PutTexel(u32 fmt, u8* tile, int i, const u8* p) {
         case GX_CTF_G8: tile[i] = p[1]; break;
         case GX_CTF_B8: tile[i] = p[2]; break;
         case GX_CTF_A8: tile[i] = p[3]; break;
-        case GX_TF_I8: tile[i] = Intensity(p); break;
+        case GX_TF_I8: tile[i] = Intensity(p, copy); break;
         case GX_TF_IA4:
         case GX_CTF_RA4: {
-            const u8 c = fmt == GX_TF_IA4 ? Intensity(p) : p[0];
+            const u8 c = fmt == GX_TF_IA4 ? Intensity(p, copy) : p[0];
             tile[i] = static_cast<u8>((p[3] & 0xF0) | (c >> 4));
             break;
         }
         case GX_TF_I4:
         case GX_CTF_R4: {
-            const u8 c = (fmt == GX_TF_I4 ? Intensity(p) : p[0]) >> 4;
+            const u8 c = (fmt == GX_TF_I4 ? Intensity(p, copy) : p[0]) >> 4;
             u8& b = tile[i / 2];
             b = (i & 1) ? static_cast<u8>((b & 0xF0) | c) : static_cast<u8>((b & 0x0F) | (c << 4));
             break;
         }
         case GX_TF_IA8:
             tile[2 * i] = p[3];
-            tile[2 * i + 1] = Intensity(p);
+            tile[2 * i + 1] = Intensity(p, copy);
             break;
         case GX_CTF_RA8:
             tile[2 * i] = p[3];
@@ -168,6 +170,25 @@ void PutTexel(u32 fmt, u8* tile, int i, const u8* p) {
         }
         default: break;
     }
+}
+
+// Writes tilesX x tilesY whole tiles of an RGBA image `stride` pixels wide that covers them;
+// the number of bytes written.
+u32 EncodeTiles(const u8* pixels, int stride, int tilesX, int tilesY, u32 fmt, bool copy, u8* out) {
+    int tw, th, tileBytes;
+    if (!CopyTileShape(fmt, tw, th, tileBytes)) return 0;
+    u8* const start = out;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            std::memset(out, 0, static_cast<size_t>(tileBytes));
+            for (int i = 0; i < tw * th; ++i) {
+                const int x = tx * tw + i % tw, y = ty * th + i / tw;
+                PutTexel(fmt, out, i, &pixels[(static_cast<size_t>(y) * stride + x) * 4], copy);
+            }
+            out += tileBytes;
+        }
+    }
+    return static_cast<u32>(out - start);
 }
 
 }  // namespace
@@ -263,31 +284,21 @@ void GXCopyTex(void* dest, GXBool clear) {
             u8* row = &pixels[static_cast<size_t>(y) * sw * 4];
             for (int x = 0; x < sw; ++x) std::memcpy(row + x * 4, line + static_cast<size_t>(std::min(x, src.w - 1)) * 4, 4);
         }
-        u8* out = static_cast<u8*>(dest);
-        std::vector<u8> tile(static_cast<size_t>(tileBytes));
-        for (int ty = 0; ty < tilesY; ++ty) {
-            for (int tx = 0; tx < tilesX; ++tx) {
-                std::fill(tile.begin(), tile.end(), 0);
-                for (int i = 0; i < tw * th; ++i) {
-                    const int x = tx * tw + i % tw, y = ty * th + i / tw;
-                    u8 p[4];
-                    if (scale == 1) {
-                        std::memcpy(p, &pixels[(static_cast<size_t>(y) * sw + x) * 4], 4);
-                    } else {
-                        for (int c = 0; c < 4; ++c) {
-                            u32 sum = 0;
-                            for (int k = 0; k < 4; ++k)
-                                sum += pixels[(static_cast<size_t>(2 * y + k / 2) * sw + 2 * x + k % 2) * 4 + c];
-                            p[c] = static_cast<u8>((sum + 2) / 4);
-                        }
+        if (scale == 2) {
+            // 2 x 2 box filter into the destination's whole tiles.
+            std::vector<u8> reduced(static_cast<size_t>(tilesX * tw) * tilesY * th * 4);
+            for (int y = 0; y < tilesY * th; ++y)
+                for (int x = 0; x < tilesX * tw; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        u32 sum = 0;
+                        for (int k = 0; k < 4; ++k)
+                            sum += pixels[(static_cast<size_t>(2 * y + k / 2) * sw + 2 * x + k % 2) * 4 + c];
+                        reduced[(static_cast<size_t>(y) * tilesX * tw + x) * 4 + c] = static_cast<u8>((sum + 2) / 4);
                     }
-                    PutTexel(g.texDstFmt, tile.data(), i, p);
-                }
-                std::memcpy(out, tile.data(), tile.size());
-                out += tile.size();
-            }
+            pixels.swap(reduced);
         }
-        InvalidateTextureRange(dest, static_cast<u32>(out - static_cast<u8*>(dest)));
+        const u32 bytes = EncodeTiles(pixels.data(), tilesX * tw, tilesX, tilesY, g.texDstFmt, true, static_cast<u8*>(dest));
+        InvalidateTextureRange(dest, bytes);
         MarkRasterDirty();
     }
     if (clear) ClearRect(src);
@@ -342,4 +353,19 @@ void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth) {
             if (depth) depth[o] = in ? EfbDepth()[e] : 0;
         }
     }
+}
+
+u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* dest) {
+    int tw, th, tileBytes;
+    if (!rgba || !dest || width == 0 || height == 0 || !CopyTileShape(format, tw, th, tileBytes)) return 0;
+    HostAllocScope host;
+    const int tilesX = (width + tw - 1) / tw, tilesY = (height + th - 1) / th;
+    const int pw = tilesX * tw, ph = tilesY * th;
+    // Texels beyond the image repeat its last column and line.
+    std::vector<u8> pixels(static_cast<size_t>(pw) * ph * 4);
+    for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+            std::memcpy(&pixels[(static_cast<size_t>(y) * pw + x) * 4],
+                        &rgba[(static_cast<size_t>(std::min<int>(y, height - 1)) * width + std::min<int>(x, width - 1)) * 4], 4);
+    return EncodeTiles(pixels.data(), pw, tilesX, tilesY, format, false, dest);
 }
