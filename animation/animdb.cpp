@@ -7,45 +7,14 @@
 
 #include "foundation/error.h"
 #include "foundation/pakfile.h"
-#include "foundation/random.h"
 
 CAnimDB* CAnimDB::m_poAnimationData = nullptr;
 int CAnimDB::m_iNumAnimData = 0;
-int CAnimDB::m_aiIdleIDs[EXPOSE_COUNT][CAnimDB::NUM_IDLES];
-int CAnimDB::m_aiTransFromStandTo[EXPOSE_COUNT] = {-1, -1, -1, -1, -1};
-int CAnimDB::m_aiTransToStandFrom[EXPOSE_COUNT] = {-1, -1, -1, -1, -1};
 
 namespace {
 
 const char kTablePath[] = "data/gamedata/skelAnims.txt";
 
-// The idles of each pose; repeated names weight the random choice.
-const char* const kIdleNames[EXPOSE_COUNT][CAnimDB::NUM_IDLES] = {
-    {"IdleKneelBreath", "IdleKneel01", "IdleKneelOneSec", "IdleKneelQtrSec", "IdleKneelShoeFix", "IdleKneelShirtFix",
-     "IdleKneelOneSec", "IdleKneelQtrSec", "IdleKneelBreath", "IdleKneelHalfSec", "IdleKneelShoeFix",
-     "IdleKneelShirtFix", "IdleKneelBreath", "IdleKneel01", "IdleKneelHalfSec"},
-    {"IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01",
-     "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01",
-     "IdleSitBreath01", "IdleSitBreath01", "IdleSitBreath01"},
-    {"IdleBallSitBreath", "IdleBallHairFix", "IdleBallShoeFix", "IdleBallQtrSec", "IdleBallShirtFix",
-     "IdleBallSitBreath", "IdleBallSitBreath", "IdleBallHairFix", "IdleBallShoeFix", "IdleBallHalfSec",
-     "IdleBallShirtFix", "IdleBallSitBreath", "IdleBallSitBreath", "IdleBallOneSec", "IdleBallSitBreath"},
-    {"IdleBallSitBreath", "IdleBallHairFix", "IdleBallShoeFix", "IdleBallQtrSec", "IdleBallShirtFix",
-     "IdleBallSitBreath", "IdleBallSitBreath", "IdleBallHairFix", "IdleBallShoeFix", "IdleBallHalfSec",
-     "IdleBallShirtFix", "IdleBallSitBreath", "IdleBallSitBreath", "IdleBallOneSec", "IdleBallSitBreath"},
-    {"IdleStand_2", "IdleStand_3c", "IdleStand_4a", "IdleStand_4b", "IdleStand_4c", "IdleStandBreath",
-     "IdleStandBreath", "IdleStandCount", "IdleStandHairFix01", "IdleStandExhaused_1", "IdleStandBreath",
-     "IdleStandExhausted_3", "IdleStandFatigue_1", "IdleStandFatigue_2", "IdleStandTapFoot"},
-};
-// Which idle of each pose's row is its breathing idle.
-const int kIdleBreathNameIdx[EXPOSE_COUNT] = {0, 2, 0, 0, 5};
-// Transitions from standing into each pose and from each pose to standing.
-const char* const kTransFromStand[EXPOSE_COUNT] = {"TransStandKneel", "TransStandSit", "TransStandSitBall",
-                                                   "TransStandSitBall", nullptr};
-const char* const kTransToStand[EXPOSE_COUNT] = {"TransKneelStand", "TransSitStand", "TransBallSitStand",
-                                                 "TransBallSitStand", nullptr};
-
-bool bValidPose(int ePose) { return ePose >= 0 && ePose < EXPOSE_COUNT; }
 constexpr int kWordSize = 80;  // words count up to their first 79 characters
 constexpr int kExtensionLength = 4;
 
@@ -110,13 +79,13 @@ int ParseTable(const char* pcText, const char* pcEnd, CAnimDB* poOut) {
 
 }  // namespace
 
-void CAnimDB::Load() {
+bool CAnimDB::Load() {
     m_poAnimationData = nullptr;
     m_iNumAnimData = 0;
     CMFile* poFile = CPAKFileMgr::poLoad(kTablePath);
     if (!poFile) {
         error_expanded(ERR_FILE, __LINE__, "Can't load exercices file.\n");
-        return;
+        return false;
     }
     const char* pcText = static_cast<const char*>(poFile->pGetPointer());
     const char* pcEnd = pcText + poFile->iSize();
@@ -127,52 +96,7 @@ void CAnimDB::Load() {
         m_iNumAnimData = iCount;
     }
     poFile->Close();
-    for (int p = 0; p < EXPOSE_COUNT; ++p) {
-        for (int i = 0; i < NUM_IDLES; ++i) {
-            m_aiIdleIDs[p][i] = iGetAnimID(kIdleNames[p][i]);
-            if (m_aiIdleIDs[p][i] >= 0) continue;
-            scr_printf("******************************************\n");
-            scr_printf("CAnimDB: Idle animation %s not found!!!", kIdleNames[p][i]);
-            scr_printf("******************************************\n");
-        }
-        m_aiTransFromStandTo[p] = kTransFromStand[p] ? iGetAnimID(kTransFromStand[p]) : -1;
-        m_aiTransToStandFrom[p] = kTransToStand[p] ? iGetAnimID(kTransToStand[p]) : -1;
-    }
-}
-
-int CAnimDB::iGetRndIdleAnim(eExPose ePose, float fMinDuration, float fMaxDuration, int iExcludeID) {
-    const int iStart = FM_iRandomBelow(NUM_IDLES);
-    if (!bValidPose(ePose)) return -1;
-    for (int k = 0; k < NUM_IDLES; ++k) {
-        const int iID = m_aiIdleIDs[ePose][(iStart + k) % NUM_IDLES];
-        if (iID < 0 || iID == iExcludeID) continue;
-        if (fMinDuration < 0.0f) return iID;
-        const float fDuration = fGetAnimDuration(iID);
-        if (fMinDuration <= fDuration && fDuration <= fMaxDuration) return iID;
-    }
-    return -1;
-}
-
-void CAnimDB::GetTransitionAnimIDs(eExPose eFrom, eExPose eTo, int* piFirst, int* piSecond) {
-    int iFirst = -1, iSecond = -1;
-    if (eFrom == EXPOSE_STANDING) {
-        iFirst = bValidPose(eTo) ? m_aiTransFromStandTo[eTo] : -1;
-    } else if (eTo == EXPOSE_STANDING) {
-        iFirst = bValidPose(eFrom) ? m_aiTransToStandFrom[eFrom] : -1;
-    } else {
-        iFirst = bValidPose(eFrom) ? m_aiTransToStandFrom[eFrom] : -1;
-        iSecond = bValidPose(eTo) ? m_aiTransFromStandTo[eTo] : -1;
-    }
-    if (piFirst) *piFirst = iFirst;
-    if (piSecond) *piSecond = iSecond;
-}
-
-const char* CAnimDB::pcGetBreathAnimFilename(eExPose ePose, eWhim eWhim) {
-    if (eWhim == WHIM_YOGA && ePose == EXPOSE_STANDING) return "Idle_Stand";
-    const int p = bValidPose(ePose) ? ePose : EXPOSE_STANDING;
-    const char* szName = kIdleNames[p][kIdleBreathNameIdx[p]];
-    const CAnimDB* poEntry = poGetAnimData(iGetAnimID(szName));
-    return poEntry ? poEntry->m_szFilename : szName;
+    return true;
 }
 
 void CAnimDB::Finish() {

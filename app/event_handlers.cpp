@@ -1,20 +1,13 @@
 #include "app/event_handlers.h"
 
-int g_iCommunicationInterruptedShown = 0;
-
-namespace {
-int s_aiControllerStates[4] = {0, 0, 0, 0};
-}  // namespace
+#include "platform/console_events.h"
 
 void ResetCallback() {}
 void ControllerConnectCallback(int iChannel, int iReason) {
-    if (iChannel == 0) s_aiControllerStates[0] = iReason;
+    if (iChannel == 0) SetControllerState(0, iReason);
 }
 void DvdErrorPreCallback() {}
 void DvdErrorPostCallback() {}
 void PreHomeCallback() {}
 void PostHomeCallback() {}
 void CameraFatalError() {}
-
-int GetControllerState(int iChannel) { return iChannel >= 0 && iChannel < 4 ? s_aiControllerStates[iChannel] : 0; }
-void ShowCommunicationInterruptedMessage(long) { ++g_iCommunicationInterruptedShown; }

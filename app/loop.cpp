@@ -5,7 +5,6 @@
 
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
-#include "app/scrfx.h"
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
 #include "foundation/language.h"
@@ -14,17 +13,18 @@
 #include "menus/menuingame.h"
 #include "platform/console.h"
 #include "render/display/displaycontext.h"
+#include "render/scrfx.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
 #include "vision/camera.h"
 #include "vision/tracker.h"
+#include "vision/vscreen.h"
 #include "workout/coach.h"
 #include "workout/game.h"
 #include "workout/scene.h"
 #include "workout/script.h"
-#include "workout/vscreen.h"
 
 int CLoop::m_eState = 0;
 unsigned int CLoop::m_uiFrame = 0;

@@ -19,8 +19,6 @@
 #include "sdk/wpad/wpad.h"
 #include "vision/camera.h"
 
-TMemInitializationCallback g_pfMemInitializationCallback = MAIN_InitMemory;
-
 namespace {
 
 constexpr unsigned int kXfbLines = 528;
@@ -94,6 +92,11 @@ void MAIN_InitMemory(int, int, void*) {
     RVL_Mem::s_pvDeleteCallback = NewDeleteCallback;
 }
 
+void MAIN_InitConsole() {
+    g_pfMemInitializationCallback = MAIN_InitMemory;
+    RVL_System::InitNINTENDOWii();
+}
+
 void* NewDeleteCallback(int bFree, int iSize, void* pvMem) {
     if (!bFree) {
         if (MemBlockGet() != -1) return pAllocation(iSize, nullptr, 0);
@@ -143,7 +146,7 @@ void MAIN_ReadFirstAppState() {
 
 void GameMain() {
     // 1. The console, which lays out memory through MAIN_InitMemory.
-    RVL_System::InitNINTENDOWii();
+    MAIN_InitConsole();
 
     // 2. Game name and save banner texts by the message language.
     const int eLanguage = RVL_Messages::eGetLanguage();

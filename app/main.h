@@ -4,6 +4,9 @@
 // The console program's main: sets everything up, then runs the main loop for ever.
 [[noreturn]] void GameMain();
 
+// Step 1 of start-up: the console set-up, which lays out memory through MAIN_InitMemory (the
+// memory-initialisation callback it sets first).
+void MAIN_InitConsole();
 void MAIN_InitMemory(int, int, void*);
 void* NewDeleteCallback(int bFree, int iSize, void* pvMem);
 void* WPADAllocator(unsigned long ulSize);

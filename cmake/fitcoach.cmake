@@ -1,30 +1,121 @@
+# Libraries of the project and the layers they sit in.
+#
 # fc_library(NAME DIR [DEPS ...])
-# One static library from the .cpp/.c files directly in DIR. DEPS name the project libraries it
-# builds on (documentation: the executables link every project library as one group, so the
-# order of static libraries never matters) and the external packages it needs (linked).
-# A folder without sources yet becomes an interface library.
-set(FC_ALL_LIBRARIES "" CACHE INTERNAL "")
+#   One static library NAME from the .cpp/.c files directly in DIR (a folder without sources yet
+#   becomes an interface library). DEPS are what the library builds on:
+#   - project libraries (sdk_os, foundation, render, ...): every library whose header it includes
+#     or whose function it calls, linked PUBLIC, so whoever links NAME links them too. Listing a
+#     library once is enough for everything above it;
+#   - external packages (names with "::", e.g. PkgConfig::SDL2), linked likewise.
+#   Example: fc_library(render_scene ${CMAKE_CURRENT_SOURCE_DIR}/scene render_display foundation)
+#
+# The lists are checked:
+#   - at link time: every static library is linked on its own with only what it lists
+#     (NAME_linkcheck, part of every build), so a call into a library it does not list fails to
+#     link;
+#   - by the test "layers_check": a library lists only libraries of its own layer or below
+#     (FC_LAYERS), and includes headers only of itself and of what it lists.
+#
+# Layers, lowest first; a folder's layer is that of its first path component. A lower layer never
+# names a higher one: a service a lower layer needs from above is a function pointer or hook that
+# the higher layer sets at run time (e.g. MEMSys_SetHeapSource, STRM_NgcDVD::ms_oConsole).
+set(FC_LAYERS
+  "sdk"
+  "foundation"
+  "platform"
+  "render sound animation vision"
+  "menu_engine menus"
+  "workout"
+  "progress"
+  "app"
+  "tools tests bench")
+
+set_property(GLOBAL PROPERTY FC_LIBRARIES "")
+
 function(fc_library name dir)
+  set(project_deps "")
   set(external "")
   foreach(dep ${ARGN})
     if(dep MATCHES "::")
       list(APPEND external ${dep})
+    else()
+      list(APPEND project_deps ${dep})
     endif()
   endforeach()
+  get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} PUBLIC ${external})
-    set(FC_ALL_LIBRARIES ${FC_ALL_LIBRARIES} ${name} CACHE INTERNAL "")
+    target_link_libraries(${name} PUBLIC ${project_deps} ${external})
+    fc_link_check(${name})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${external})
+    target_link_libraries(${name} INTERFACE ${project_deps} ${external})
   endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  set_property(GLOBAL APPEND PROPERTY FC_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY FC_DIR_OF_${name} ${rel})
+  set_property(GLOBAL PROPERTY FC_DEPS_OF_${name} ${project_deps})
+  set_property(GLOBAL PROPERTY FC_LIBRARY_IN_${rel} ${name})
 endfunction()
 
-# fc_link_all(TARGET): every project library, resolved as one group.
-function(fc_link_all target)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${FC_ALL_LIBRARIES}>" fc_newdelete)
+# NAME_linkcheck: a program made of every object of NAME and nothing but what NAME lists.
+function(fc_link_check name)
+  add_executable(${name}_linkcheck ${PROJECT_SOURCE_DIR}/cmake/linkcheck_main.cpp)
+  target_link_libraries(${name}_linkcheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_target_properties(${name}_linkcheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/linkcheck)
+endfunction()
+
+# fc_link_included(TARGET SOURCE...): links TARGET with the project library of every folder the
+# sources include headers from (and what those list). Headers under tests/ are followed into.
+function(fc_link_included target)
+  set(seen "")
+  set(queue ${ARGN})
+  set(libs "")
+  while(queue)
+    list(POP_FRONT queue file)
+    if(file IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${file})
+    file(STRINGS ${file} lines REGEX "^#include \"[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" inc "${line}")
+      get_property(lib GLOBAL PROPERTY FC_LIBRARY_OF_HEADER_${inc})
+      if(NOT lib)
+        get_filename_component(incdir ${inc} DIRECTORY)
+        get_property(lib GLOBAL PROPERTY FC_LIBRARY_IN_${incdir})
+      endif()
+      if(lib)
+        list(APPEND libs ${lib})
+      endif()
+      if(inc MATCHES "^tests/" AND EXISTS ${PROJECT_SOURCE_DIR}/${inc})
+        list(APPEND queue ${PROJECT_SOURCE_DIR}/${inc})
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_DUPLICATES libs)
+  target_link_libraries(${target} PRIVATE ${libs})
+endfunction()
+
+# fc_game_executable(TARGET): the game's operator new and delete go into every program as objects,
+# so that they win over any runtime's own (the sanitizers' included).
+function(fc_game_executable target)
+  target_link_libraries(${target} PRIVATE fc_newdelete)
+endfunction()
+
+# The list of libraries, folders and DEPS that the test "layers_check" reads.
+function(fc_write_layer_manifest file)
+  get_property(libs GLOBAL PROPERTY FC_LIBRARIES)
+  set(text "")
+  foreach(lib ${libs})
+    get_property(dir GLOBAL PROPERTY FC_DIR_OF_${lib})
+    get_property(deps GLOBAL PROPERTY FC_DEPS_OF_${lib})
+    string(REPLACE ";" "," deps "${deps}")
+    string(APPEND text "${lib}|${dir}|${deps}\n")
+  endforeach()
+  string(REPLACE ";" "," layers "${FC_LAYERS}")
+  file(GENERATE OUTPUT ${file} CONTENT "layers|${layers}\n${text}")
 endfunction()

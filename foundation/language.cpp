@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "foundation/error.h"
-#include "platform/console.h"
 
 namespace {
 
@@ -25,9 +24,10 @@ char* Append(char* out, const char* end, const char* sz, size_t n) {
 bool CLanguageMgr::m_bValidLanguage[LANGUAGE_COUNT] = {true, true, true, true, true, true, true, true, true};
 unsigned int CLanguageMgr::m_uiDefaultLanguage = 1;
 char CLanguageMgr::m_szString[PATH_SIZE];
+int (*CLanguageMgr::m_pfConsoleLanguage)() = nullptr;
 
 unsigned int CLanguageMgr::uiGetLanguage() {
-    const int iLanguage = RVL_Messages::eGetLanguage();
+    const int iLanguage = m_pfConsoleLanguage ? m_pfConsoleLanguage() : -1;
     if (iLanguage >= 0 && iLanguage < static_cast<int>(LANGUAGE_COUNT) && m_bValidLanguage[iLanguage])
         return static_cast<unsigned int>(iLanguage);
     return m_uiDefaultLanguage;

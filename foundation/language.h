@@ -23,6 +23,9 @@ public:
     // names first (they contain the short ones), each in lower or upper case; 1 when none is
     // found or the text is null.
     static void SetDefaultLanguageFromString(const char* szText);
+    // The console's message language (0 to 8); the console layer installs it. Without it the
+    // default language is in effect.
+    static int (*m_pfConsoleLanguage)();
     // true for the European languages 0 to 5.
     static bool IsEMEAVersion();
 

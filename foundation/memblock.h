@@ -3,6 +3,8 @@
 // to the block that owns the pointer. A phase frees its data by ending its blocks.
 #pragma once
 
+#include "sdk/mem/mem.h"
+
 class MEM_Block;
 class MEM_Block_LIFO;
 class MEM_Block_LIST_FF;
@@ -43,7 +45,18 @@ extern MEMSys_TBlockRecord MEMSys_gapBlock[MEMSYS_SUPERBLOCK_COUNT][MEMSYS_MAX_B
 // The super block the next carving must use; -1: the carving chooses.
 extern int MEMSys_giForceSuperBlock;
 
+// Where the super blocks come from: the heap of a memory (0 MEM1, 1 MEM2) and its allocator,
+// null when that memory has none. The console layer installs its heaps when it starts; the first
+// call lays out the memory when that is not done yet.
+struct MEMSys_THeap {
+    MEMHeapHandle hHeap;
+    MEMAllocator* poAllocator;
+};
+typedef MEMSys_THeap (*TMEMSysHeapSource)(int iMemory);
+void MEMSys_SetHeapSource(TMEMSysHeapSource pfSource);
+
 bool MEMSys_bInitialized();
+// Takes both super blocks from the heap source (none without a source: every carving fails).
 void MEMSys_Init();
 void* MEMSys_pAllocBlock(int iSize);
 // Returns a carved block; an address no record holds is ignored.
@@ -95,5 +108,8 @@ void MemPrintAbsMaxUsed(int iIndex);
 void MemBlockHostReset();
 void MEMSys_HostReset();
 // For programs without the game's start-up: resets the block system and the arenas, then lays out
-// expanded heaps 0 and 1 of the given sizes at the bottom of MEM1 and MEM2.
+// expanded heaps of the given sizes at the bottom of MEM1 and MEM2 and takes the super blocks
+// from them.
 void MemBlockHostUseHeaps(unsigned int uiMem1Bytes, unsigned int uiMem2Bytes);
+// The heap of a memory that MemBlockHostUseHeaps laid out.
+MEMHeapHandle MemBlockHostHeap(int iMemory);

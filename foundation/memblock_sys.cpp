@@ -4,14 +4,23 @@
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
-#include "platform/rvl_mem.h"
 #include "sdk/mem/mem.h"
 #include "sdk/os/os.h"
 
 namespace {
 constexpr int kHeapReserve = 0x10000;
 constexpr uintptr_t kCarveStep = 4096;
+
+TMEMSysHeapSource s_pfHeapSource = nullptr;
+
+// The heaps of MemBlockHostUseHeaps.
+MEMHeapHandle s_ahHostHeap[MEMSYS_SUPERBLOCK_COUNT] = {};
+MEMAllocator s_aoHostAllocator[MEMSYS_SUPERBLOCK_COUNT] = {};
+
+MEMSys_THeap HostHeap(int k) { return {s_ahHostHeap[k], &s_aoHostAllocator[k]}; }
 }  // namespace
+
+void MEMSys_SetHeapSource(TMEMSysHeapSource pfSource) { s_pfHeapSource = pfSource; }
 
 int MEMSys_aiMAXMEM[MEMSYS_SUPERBLOCK_COUNT];
 unsigned char* MEMSys_gapucSuperBlockBase[MEMSYS_SUPERBLOCK_COUNT];
@@ -27,9 +36,13 @@ void MEMSys_Init() {
     std::memset(MEMSys_gapBlock, 0, sizeof MEMSys_gapBlock);
     for (auto& bank : MEMSys_gapBlock)
         for (MEMSys_TBlockRecord& r : bank) r.ucFree = 1;
-    RVL_Mem::CPPInit();
+    MEMSys_THeap aoHeap[MEMSYS_SUPERBLOCK_COUNT] = {};
     for (int k = 0; k < MEMSYS_SUPERBLOCK_COUNT; ++k) {
-        MEMHeapHandle hHeap = RVL_Mem::s_a10mhMEMHeap[k];
+        if (s_pfHeapSource) aoHeap[k] = s_pfHeapSource(k);
+        if (!aoHeap[k].poAllocator) aoHeap[k].hHeap = nullptr;
+    }
+    for (int k = 0; k < MEMSYS_SUPERBLOCK_COUNT; ++k) {
+        MEMHeapHandle hHeap = aoHeap[k].hHeap;
         const intptr_t iHeapSize = hHeap ? static_cast<unsigned char*>(MEMGetHeapEndAddress(hHeap)) -
                                                static_cast<unsigned char*>(MEMGetHeapStartAddress(hHeap))
                                          : 0;
@@ -39,7 +52,7 @@ void MEMSys_Init() {
     scr_printf("MEM2 Free allocation space %d KBytes\n", MEMSys_aiMAXMEM[1] / 1024);
     for (int k = 0; k < MEMSYS_SUPERBLOCK_COUNT; ++k) {
         void* pvBase = MEMSys_aiMAXMEM[k] > 0
-                           ? MEMAllocFromAllocator(&RVL_Mem::s_a10maMEMAllocator[k], static_cast<u32>(MEMSys_aiMAXMEM[k]))
+                           ? MEMAllocFromAllocator(aoHeap[k].poAllocator, static_cast<u32>(MEMSys_aiMAXMEM[k]))
                            : nullptr;
         MEMSys_gapucSuperBlockBase[k] = static_cast<unsigned char*>(pvBase);
         MEMSys_gauiSuperBlockPointer[k] = 0;
@@ -140,14 +153,16 @@ void MemBlockHostUseHeaps(unsigned int uiMem1Bytes, unsigned int uiMem2Bytes) {
     for (int k = 0; k < 2; ++k) {
         unsigned char* pucLo = static_cast<unsigned char*>(k ? OSGetMEM2ArenaLo() : OSGetMEM1ArenaLo());
         MEMHeapHandle hHeap = MEMCreateExpHeapEx(pucLo, auiBytes[k], 0);
-        RVL_Mem::s_a10mhMEMHeap[k] = hHeap;
-        RVL_Mem::s_a10mhMEMHeapStartingAddr[k] = pucLo;
-        RVL_Mem::s_a10mhMEMHeapSize[k] = auiBytes[k];
-        MEMInitAllocatorForExpHeap(&RVL_Mem::s_a10maMEMAllocator[k], hHeap, 32);
+        s_ahHostHeap[k] = hHeap;
+        MEMInitAllocatorForExpHeap(&s_aoHostAllocator[k], hHeap, 32);
         if (k)
             OSSetMEM2ArenaLo(pucLo + auiBytes[k]);
         else
             OSSetMEM1ArenaLo(pucLo + auiBytes[k]);
     }
-    RVL_Mem::s_bMemInitialized = 1;
+    MEMSys_SetHeapSource(HostHeap);
+}
+
+MEMHeapHandle MemBlockHostHeap(int iMemory) {
+    return iMemory >= 0 && iMemory < MEMSYS_SUPERBLOCK_COUNT ? s_ahHostHeap[iMemory] : nullptr;
 }

@@ -6,8 +6,6 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/stringutils.h"
-#include "platform/console.h"
-#include "platform/rvl_system.h"
 #include "sdk/vi/vi.h"
 
 namespace {
@@ -20,6 +18,10 @@ constexpr int kAuxBufferBlock = 1;
 
 unsigned int RoundUp32(unsigned int n) { return (n + 31u) & ~31u; }
 
+void CheckDiscError() {
+    if (STRM_NgcDVD::ms_oConsole.pfCheckDiscError) STRM_NgcDVD::ms_oConsole.pfCheckDiscError();
+}
+
 }  // namespace
 
 void (*STRM_File::m_pLoadingHandler)(float) = nullptr;
@@ -27,6 +29,7 @@ bool STRM_File::m_bLHEnabled = true;
 void (*STRM_NgcDVD::ms_pFnErrorHandler)(int) = nullptr;
 unsigned char* STRM_NgcDVD::m_spucAuxBuffer = nullptr;
 STRM_NgcDVD* STRM_NgcDVD::ms_poInFlight = nullptr;
+STRM_NgcDVD::TConsoleServices STRM_NgcDVD::ms_oConsole = {nullptr, nullptr, nullptr, nullptr};
 
 int STRM_File::iReadText(char* szBuffer, unsigned int uiMax) {
     if (!szBuffer || uiMax == 0) return 0;
@@ -76,7 +79,7 @@ int STRM_NgcDVD::iOpen(const char* szName, const char* szMode) {
         DVDClose(&m_oFileInfo);
         return 0;
     }
-    RVL_DvdError::CheckDvdError();
+    CheckDiscError();
     m_uiSize = m_oFileInfo.length;
     m_uiPos = 0;
     m_uiTotal = m_uiDelivered = m_uiSkip = m_uiChunk = 0;
@@ -92,7 +95,7 @@ void STRM_NgcDVD::Close() {
     if (ms_poInFlight == this) ms_poInFlight = nullptr;
     m_iBusy = 0;
     DVDClose(&m_oFileInfo);
-    RVL_DvdError::CheckDvdError();
+    CheckDiscError();
     m_ucOpen = 0;
 }
 
@@ -121,7 +124,7 @@ int STRM_NgcDVD::iReadAsync(void* pvBuffer, unsigned long ulSize) {
     m_uiPos -= m_uiSkip;
     m_iBusy = 1;
     StartChunk(m_uiTotal + m_uiSkip >= CHUNK_SIZE ? CHUNK_SIZE : RoundUp32(m_uiTotal + m_uiSkip));
-    RVL_DvdError::CheckDvdError();
+    CheckDiscError();
     ServiceStep();
     return 1;
 }
@@ -167,15 +170,16 @@ void STRM_NgcDVD::ServiceStep() {
     const unsigned int uiNow = VIGetRetraceCount();
     if (uiNow == m_uiLastRetrace) return;
     if (m_pLoadingHandler && m_bLHEnabled && m_uiSize > LOADING_HANDLER_MIN_SIZE) {
-        const unsigned int uiFreq = RVL_RenderMode::s_uiRModeFreq ? RVL_RenderMode::s_uiRModeFreq : 60;
+        const unsigned int uiRate = ms_oConsole.pfFieldRate ? ms_oConsole.pfFieldRate() : 0;
+        const unsigned int uiFreq = uiRate ? uiRate : 60;
         m_pLoadingHandler(static_cast<float>(uiNow - m_uiLastRetrace) * (1.0f / static_cast<float>(uiFreq)));
     }
     m_uiLastRetrace = uiNow;
-    RVL_Reset::CheckAboutResetButton(1);
+    if (ms_oConsole.pfCheckReset) ms_oConsole.pfCheckReset();
 }
 
 unsigned int STRM_NgcDVD::uiAsyncStatus() {
-    RVL_DvdError::CheckDvdError();
+    CheckDiscError();
     ServiceStep();
     return m_iBusy ? 1u : 0u;
 }
@@ -183,10 +187,8 @@ unsigned int STRM_NgcDVD::uiAsyncStatus() {
 int STRM_NgcDVD::iReadBin(void* pvBuffer, unsigned long ulSize) {
     const int iResult = iReadAsync(pvBuffer, ulSize);
     if (iResult) {
-        while (uiAsyncStatus()) {
-            RVL_Control::Step(0);
-            if (RVL_Control::bIsAnyHomeJustPressed() && !RVL_Home::bIsInHome()) RVL_Home::HomeMenu(0);
-        }
+        while (uiAsyncStatus())
+            if (ms_oConsole.pfWhileWaiting) ms_oConsole.pfWhileWaiting();
     }
     return iResult;
 }

@@ -3,7 +3,8 @@
 // Every disc read goes through one shared 32 KB bounce buffer in chunks of whole 32-byte units
 // from 4-byte-aligned offsets, asynchronously, one request at a time for the whole system.
 // While a caller waits, the status calls keep the remotes, the HOME button, the reset button,
-// the disc-error screens and the loading screen alive.
+// the disc-error screens and the loading screen alive, through the console services that the
+// console layer installs.
 #pragma once
 
 #include "sdk/dvd/dvd.h"
@@ -85,6 +86,16 @@ public:
 
     // Called with the drive status when a read runs into a disc error.
     static void (*ms_pFnErrorHandler)(int iStatus);
+
+    // The console's services a stream calls; the console layer installs them. Each may be null
+    // (nothing is done; the field rate counts as 60 Hz).
+    struct TConsoleServices {
+        void (*pfCheckDiscError)();       // at open and close, each request and each status poll
+        void (*pfCheckReset)();           // once per new retrace while a request is served
+        void (*pfWhileWaiting)();         // each turn of a blocking read's wait (remotes, HOME menu)
+        unsigned int (*pfFieldRate)();    // Hz; the loading handler's time runs on it
+    };
+    static TConsoleServices ms_oConsole;
 
 private:
     static void ReadCallback(s32 iResult, DVDFileInfo* poInfo);

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "vision/tracker_script.h"
-#include "workout/vscreen.h"
+#include "vision/vscreen.h"
 
 int CMenuInGame::m_eQState = 0;
 int CMenuInGame::m_iFeelQuestionResult = -1;

@@ -1,5 +1,6 @@
 #include "platform/rvl_mem.h"
 
+#include "foundation/memblock.h"
 #include "platform/rvl_system.h"
 
 unsigned char RVL_Mem::s_bMemInitialized = 0;
@@ -17,7 +18,19 @@ int RVL_Mem::s_iCurrentAllocatorIdx = -1;
 TNewDeleteCallback RVL_Mem::s_pvNewCallback = nullptr;
 TNewDeleteCallback RVL_Mem::s_pvDeleteCallback = nullptr;
 
+TMemInitializationCallback g_pfMemInitializationCallback = nullptr;
+
+namespace {
+MEMSys_THeap BlockHeap(int k) {
+    RVL_Mem::CPPInit();
+    return {RVL_Mem::s_a10mhMEMHeap[k], RVL_Mem::s_a10mhMEMHeap[k] ? &RVL_Mem::s_a10maMEMAllocator[k] : nullptr};
+}
+}  // namespace
+
+void RVL_Mem::InstallBlockHeaps() { MEMSys_SetHeapSource(BlockHeap); }
+
 void RVL_Mem::CPPInit() {
+    InstallBlockHeaps();
     if (s_bMemInitialized) return;
     RVL_System::InitNINTENDOWii();
     s_bMemInitialized = 1;

@@ -7,7 +7,10 @@ typedef void* (*TNewDeleteCallback)(int bFree, int iSize, void* pvMem);
 
 class RVL_Mem {
 public:
+    // Runs the console set-up once unless the memory layout exists, and marks it existing. Also
+    // hands the memory-block system its heaps (expanded heaps 0 and 1).
     static void CPPInit();
+    static void InstallBlockHeaps();
 
     static unsigned char s_bMemInitialized;
     static void* s_a2pvArenaLo[2];
@@ -25,6 +28,7 @@ public:
     static TNewDeleteCallback s_pvDeleteCallback;
 };
 
-// The game's memory layout, called once by the console set-up with (-1, -1, null).
+// The game's memory layout, called once by the console set-up with (-1, -1, null). Start-up sets
+// it before the set-up runs; without one the set-up stops the console with a message.
 typedef void (*TMemInitializationCallback)(int, int, void*);
 extern TMemInitializationCallback g_pfMemInitializationCallback;

@@ -57,11 +57,13 @@ void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan)
 }
 
 void RVL_System::InitNINTENDOWii() {
+    InstallServices();
     if (RVL_Fifo::s_vFifo) return;
     DVDSetAutoFatalMessaging(FALSE);
     VIInit();
     if (!RVL_Mem::s_bMemInitialized) {
         InitRenderMode(nullptr, 0);
+        if (!g_pfMemInitializationCallback) OSPanic("RVL_System.cpp", __LINE__, "No memory layout.\n");
         g_pfMemInitializationCallback(-1, -1, nullptr);
         RVL_Mem::s_bMemInitialized = 1;
     }

@@ -11,6 +11,7 @@
 #include "foundation/pakfile.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sounddata.h"
+#include "workout/pose_anims.h"
 #include "workout/profile.h"
 #include "workout/workoutmgr.h"
 
@@ -231,7 +232,7 @@ int iLengthToBeats(float fLength) {
 }  // namespace
 
 void CExerciseDB::Init() {
-    CAnimDB::Load();
+    CPoseAnims::Load();
     CQVZSoundData::Load();
     LoadAllExercises_TXT();
     PostprocessExercises();

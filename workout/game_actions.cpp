@@ -13,12 +13,13 @@
 #include "sound/game/sounddata.h"
 #include "vision/camera.h"
 #include "vision/tracker.h"
+#include "vision/vscreen.h"
 #include "workout/coach.h"
 #include "workout/errormgr.h"
 #include "workout/exercisedb.h"
 #include "workout/game.h"
 #include "workout/game_internal.h"
-#include "workout/vscreen.h"
+#include "workout/pose_anims.h"
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
@@ -88,7 +89,7 @@ eWhim eWorkoutWhim() {
     return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
 }
 
-const char* szBreath(eExPose ePose) { return CAnimDB::pcGetBreathAnimFilename(ePose, eWorkoutWhim()); }
+const char* szBreath(eExPose ePose) { return CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim()); }
 
 // The file name of an animation of the table, or null.
 const char* szAnimFile(int iAnim) {
@@ -242,7 +243,7 @@ void CGame::EnterIntro() {
         GAME_STATEMENT("start animation 'ExerIdles/IdleStandBreath_Rep' loops=forever");
     } else {
         GAME_STATEMENT("start animation 'ExerIdles/IdleStandCount_Rep' loops=forever");
-        const char* szIdle = szAnimFile(CAnimDB::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
+        const char* szIdle = szAnimFile(CPoseAnims::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
         if (szIdle) GAME_STATEMENT("start animation 'ExerIdles/%s'", szIdle);
         GAME_STATEMENT("append animation 'ExerIdles/IdleStandCount_Rep' loops=forever");
     }
@@ -465,7 +466,7 @@ void CGame::EnterRest() {
     CExercise* n = CWorkoutMgr::poGetExercise(iCurrent + 1);
     if (n && n->m_ePose != m_eCurrentPose) {
         int a = -1, b = -1;
-        CAnimDB::GetTransitionAnimIDs(eCurrentPose(), n->m_ePose, &a, &b);
+        CPoseAnims::GetTransitionAnimIDs(eCurrentPose(), n->m_ePose, &a, &b);
         const float t = CAnimDB::fGetAnimDuration(a) + CAnimDB::fGetAnimDuration(b);
         const char* szA = szAnimFile(a);
         const char* szB = szAnimFile(b);
@@ -488,11 +489,11 @@ void CGame::EnterRest() {
     }
 
     if (!bIsYogaWorkout()) {
-        int i = CAnimDB::iGetRndIdleAnim(eCurrentPose(), 1.0f, d, -1);
+        int i = CPoseAnims::iGetRndIdleAnim(eCurrentPose(), 1.0f, d, -1);
         while (d > 1.0f && i >= 0) {
             GAME_STATEMENT("append animation 'ExerIdles/%s'", szAnimFile(i));
             d -= CAnimDB::fGetAnimDuration(i);
-            i = CAnimDB::iGetRndIdleAnim(eCurrentPose(), 1.0f, d, i);
+            i = CPoseAnims::iGetRndIdleAnim(eCurrentPose(), 1.0f, d, i);
         }
     }
     GAME_STATEMENT("append animation 'ExerIdles/%s' loops=forever", szBreath(eCurrentPose()));

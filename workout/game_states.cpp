@@ -4,21 +4,22 @@
 
 #include "animation/actormgr.h"
 #include "animation/animdb.h"
-#include "app/event_handlers.h"
 #include "foundation/cmdbinder.h"
 #include "menus/menuingame.h"
 #include "platform/console.h"
+#include "platform/console_events.h"
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
+#include "vision/vscreen.h"
 #include "workout/campath.h"
 #include "workout/coach.h"
 #include "workout/errormgr.h"
 #include "workout/exercisedb.h"
 #include "workout/game.h"
 #include "workout/game_internal.h"
+#include "workout/pose_anims.h"
 #include "workout/scene.h"
-#include "workout/vscreen.h"
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
@@ -148,7 +149,7 @@ float CGame::fMusicSecondsToSynchro() {
 }
 
 void CGame::ResumeSequence() {
-    const char* szIdle = szAnimFile(CAnimDB::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
+    const char* szIdle = szAnimFile(CPoseAnims::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
     if (szIdle) GAME_STATEMENT("start animation 'ExerIdles/%s' blend_in_time = 0 blend_out_time = 0 speed=0.01", szIdle);
     CScript::bUpdate(0.0f);
     CWorkoutCheck::ResetTutorialButton(true);
@@ -175,8 +176,8 @@ void CGame::RefillIdle(float dt) {
     if (g_fFQIdleTimer <= 0.0f) {
         const float s = fMusicSecondsToSynchro();
         const eExPose ePose = eCurrentPose();
-        const char* szBreath = CAnimDB::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
-        const int iIdle = CAnimDB::iGetRndIdleAnim(ePose, 1.0f, s, -1);
+        const char* szBreath = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
+        const int iIdle = CPoseAnims::iGetRndIdleAnim(ePose, 1.0f, s, -1);
         if (iIdle < 0) {
             GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever", szBreath);
             g_fFQIdleTimer = s;
@@ -336,14 +337,14 @@ void CGame::UpdateSynchro(float dt) {
     const int iBars = CQVZMusicMgr::m_iBarsToSynchro;
     if (iBars >= 3 && !m_bSpeechSaid) {
         const eExPose ePose = eCurrentPose();
-        const int iIdle = CAnimDB::iGetRndIdleAnim(ePose, 1.0f, fMusicSecondsToSynchro(), -1);
+        const int iIdle = CPoseAnims::iGetRndIdleAnim(ePose, 1.0f, fMusicSecondsToSynchro(), -1);
         if (iIdle >= 0) {
             GAME_STATEMENT("start animation 'ExerIdles/%s'", szAnimFile(iIdle));
             if (ePose == EXPOSE_STANDING)
                 GAME_STATEMENT("append animation 'ExerIdles/IdleStandCount_Rep' loops=forever");
             else
                 GAME_STATEMENT("append animation 'ExerIdles/%s' loops=forever",
-                               CAnimDB::pcGetBreathAnimFilename(ePose, eWorkoutWhim()));
+                               CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim()));
         }
         SayVariant("start speech '%s'", "ConvFindBeat", VARIANT_SOUND);
         CScript::bUpdate(0.0f);
@@ -446,7 +447,7 @@ void CGame::UpdateTutorial(float dt) {
     }
     if (!m_bTutorialFromMenuInGame) {
         CTRCChecker::SetupForState(11);
-        const char* szIdle = szAnimFile(CAnimDB::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
+        const char* szIdle = szAnimFile(CPoseAnims::iGetRndIdleAnim(eCurrentPose(), -1.0f, -1.0f, -1));
         if (szIdle)
             GAME_STATEMENT("start animation 'ExerIdles/%s' blend_in_time = 0 blend_out_time = 0.3 speed=0.01", szIdle);
         GAME_STATEMENT("stop speech");

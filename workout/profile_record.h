@@ -6,7 +6,7 @@
 //
 // Body measures are in pounds and inches whatever units are shown; days are Julian day numbers.
 #pragma once
-#include "progress/calendar.h"
+#include "workout/calendar.h"
 #include "workout/dates.h"
 
 constexpr int PROFILE_MAX_HISTORY = 900;

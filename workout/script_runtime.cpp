@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "animation/animmgr.h"
-#include "app/scrfx.h"
 #include "foundation/error.h"
+#include "render/scrfx.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"

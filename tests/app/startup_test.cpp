@@ -109,6 +109,7 @@ TEST_F(StartupMemory, NewWithoutABlockUsesTheOsHeapAndDeleteReturnsIt) {
 TEST_F(StartupMemory, NewWithABlockSelectedUsesItAndDeleteReturnsMemoryToItsOwner) {
     LayOutMemory(640);
     RVL_Mem::s_bMemInitialized = 1;  // laid out: the block system takes its super blocks from here
+    RVL_Mem::InstallBlockHeaps();
     MemBlockHostReset();
     const long osFree = OSCheckHeap(RVL_Mem::s_hTheHeap);
     OSHostSetGameThread(true);
@@ -285,7 +286,7 @@ TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
     // data are missing (reported, not fatal here) and its workout logic starts in the menus
     // state, so the phase only fades in and out.
     OSHostSetFixedStep(true);
-    RVL_System::InitNINTENDOWii();
+    MAIN_InitConsole();
     const TErrorCallback savedCallback = gErrorCallback;
     gErrorCallback = [](char*) {};
     geAppState = APP_STATE_NONE;

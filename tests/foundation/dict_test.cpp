@@ -7,6 +7,7 @@
 #include "foundation/dictionary.h"
 #include "foundation/error.h"
 #include "foundation/language.h"
+#include "platform/console.h"
 #include "sdk/sc/sc.h"
 #include "tests/support/game_disc.h"
 
@@ -17,6 +18,7 @@ namespace {
 // The console's language setting and TV format, restored afterwards with the manager's state.
 class Language : public ::testing::Test {
 protected:
+    void SetUp() override { CLanguageMgr::m_pfConsoleLanguage = RVL_Messages::eGetLanguage; }
     void TearDown() override {
         SCHostGetSettings() = saved;
         CLanguageMgr::m_uiDefaultLanguage = 1;

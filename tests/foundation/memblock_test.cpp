@@ -103,7 +103,7 @@ TEST_F(MemSuperBlocks, CapacityIsTheHeapLess64KbAndTheAlignmentSlack) {
                               " KBytes\n");
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
-        MEMHeapHandle heap = RVL_Mem::s_a10mhMEMHeap[k];
+        MEMHeapHandle heap = MemBlockHostHeap(k);
         const uintptr_t heapSize = Addr(MEMGetHeapEndAddress(heap)) - Addr(MEMGetHeapStartAddress(heap));
         const uintptr_t base = Addr(MEMSys_gapucSuperBlockBase[k]);
         const uintptr_t start = Addr(MEMSys_gapucSuperBlock[k]);

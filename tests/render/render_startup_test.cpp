@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/main.h"
 #include "app/persistant.h"
 #include "foundation/memblock.h"
 #include "platform/rvl_system.h"
@@ -20,7 +21,7 @@ namespace {
 TEST(RenderStartup, PersistentDataCreateTheContextAndAFrameShowsCleared) {
     // The start-up steps up to the persistent data, as the program's main makes them.
     OSHostSetFixedStep(true);
-    RVL_System::InitNINTENDOWii();
+    MAIN_InitConsole();
     MEMSys_ForceSuperBlock(0);
     ASSERT_EQ(MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr), 1);
     MEMSys_ForceSuperBlock(1);

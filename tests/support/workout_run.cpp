@@ -9,6 +9,7 @@
 
 #include "app/event_handlers.h"
 #include "app/loop.h"
+#include "app/main.h"
 #include "foundation/cmdbinder.h"
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
@@ -38,7 +39,7 @@ void PrepareOnce() {
     if (s_bDone) return;
     s_bDone = true;
     OSHostSetFixedStep(true);
-    RVL_System::InitNINTENDOWii();
+    MAIN_InitConsole();
     s_poDisc = new TempDir;
     const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_poDisc->Path());
     ASSERT_EQ(r.status, 0) << r.err;

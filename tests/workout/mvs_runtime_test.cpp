@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "animation/animmgr.h"
-#include "app/scrfx.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "render/scrfx.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/musicmgr.h"

@@ -11,6 +11,7 @@
 #include "foundation/memblock.h"
 #include "foundation/memblock_block.h"
 #include "menus/menuingame.h"
+#include "platform/console_events.h"
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"

@@ -1,8 +1,8 @@
 #include "tools/lib/game_memory.h"
 
+#include "app/main.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
-#include "platform/rvl_system.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 
@@ -17,7 +17,7 @@ void ToolInitGameMemory() {
     s_bDone = true;
     // A tool shows nothing: retrace waits pass at once.
     OSHostSetFixedStep(true);
-    RVL_System::InitNINTENDOWii();
+    MAIN_InitConsole();
     MEMSys_ForceSuperBlock(0);
     MemBlockInit(1, kPersistentBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     MEMSys_ForceSuperBlock(1);

@@ -7,6 +7,7 @@
 #include "animation/animdb.h"
 #include "foundation/random.h"
 #include "tests/support/gamedata_disc.h"
+#include "workout/pose_anims.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ protected:
     void Load(const std::string& text) {
         WriteGameData("skelAnims.txt", text);
         Mount();
-        CAnimDB::Load();
+        CPoseAnims::Load();
     }
 };
 
@@ -23,7 +24,7 @@ protected:
 std::set<int> Draws(eExPose ePose, float fMin, float fMax, int iExclude) {
     std::set<int> ids;
     FM_giXn_1 = 510511;
-    for (int i = 0; i < 200; ++i) ids.insert(CAnimDB::iGetRndIdleAnim(ePose, fMin, fMax, iExclude));
+    for (int i = 0; i < 200; ++i) ids.insert(CPoseAnims::iGetRndIdleAnim(ePose, fMin, fMax, iExclude));
     return ids;
 }
 
@@ -58,14 +59,14 @@ TEST_F(AnimIdles, TransitionsGoThroughStanding) {
     };
     for (const auto& c : cases) {
         int a = 7, b = 7;
-        CAnimDB::GetTransitionAnimIDs(c.from, c.to, &a, &b);
+        CPoseAnims::GetTransitionAnimIDs(c.from, c.to, &a, &b);
         EXPECT_EQ(a, c.first) << c.from << "->" << c.to;
         EXPECT_EQ(b, c.second) << c.from << "->" << c.to;
     }
     // Breathing idles: the file of the pose's entry; standing in a yoga workout a fixed name.
-    EXPECT_STREQ(CAnimDB::pcGetBreathAnimFilename(EXPOSE_KNEELING, WHIM_CARDIO), "kneel");
-    EXPECT_STREQ(CAnimDB::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_YOGA), "Idle_Stand");
-    EXPECT_STREQ(CAnimDB::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_CARDIO), "IdleStandBreath");
+    EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_KNEELING, WHIM_CARDIO), "kneel");
+    EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_YOGA), "Idle_Stand");
+    EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_CARDIO), "IdleStandBreath");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/scrfx.h"
+#include "render/scrfx.h"
 
 float CScreenFilter::m_fAlpha = 0.0f;
 unsigned int CScreenFilter::m_uiColor = 0;

@@ -1,5 +1,5 @@
 // Stand-in until the virtual screen is built.
-#include "workout/vscreen.h"
+#include "vision/vscreen.h"
 
 bool CGVirtualScreen::m_bShown = false;
 int CGVirtualScreen::m_iBurnInSweeps = 0;

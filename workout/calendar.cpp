@@ -1,4 +1,4 @@
-#include "progress/calendar.h"
+#include "workout/calendar.h"
 
 #include <cstdlib>
 #include <cstring>

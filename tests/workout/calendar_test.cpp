@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "progress/calendar.h"
+#include "workout/calendar.h"
 #include "workout/game.h"
 
 namespace {
