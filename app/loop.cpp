@@ -14,6 +14,7 @@
 #include "platform/console.h"
 #include "render/display/displaycontext.h"
 #include "render/scrfx.h"
+#include "render/texture/manager/texmgr.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
@@ -76,6 +77,8 @@ bool CLoop::bInit(TInitParams& roParams) {
     CTRCChecker::SetupForState(10);
 
     if (gDC) gDC->TextureGroup(kTextureGroup);
+    CTexMgr::SetGroup(kTextureGroup);
+    CTexMgr::TryTGAFirst(false);
     CPAKFileMgr::m_bTryDiskFiles = false;
 
     MEMSys_ForceSuperBlock(0);
@@ -238,6 +241,7 @@ void CLoop::Finish() {
     CSceneMgr::Finish();
     CScript::Clear(true);
 
+    CTexMgr::Invalidate(kTextureGroup);
     if (gDC) gDC->DestroyTextureGroup(kTextureGroup);
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kExerciseBlock0,
                        kExerciseBlock1})

@@ -6,6 +6,7 @@
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "render/display/dc_ngcgx.h"
+#include "render/texture/manager/texmgr.h"
 #include "vision/camera.h"
 
 namespace {
@@ -34,4 +35,5 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     gPDDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(iDisplayContextBlock)));
     gDC = gPDDC;
     gDC->TextureGroup(8);
+    CTexMgr::TryTGAFirst(false);
 }

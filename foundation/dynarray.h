@@ -86,6 +86,17 @@ public:
     int iGetBlock() const { return m_iBlock; }
     int iGetContext() const { return m_iContext; }
 
+    // Removes element iIndex, the later ones moving down one place.
+    void RemoveAt(int iIndex) {
+        if (iIndex < 0 || iIndex >= m_iCount) {
+            check_expanded(false, ERR_FILE, __LINE__, "Invalid dynamic array index");
+            return;
+        }
+        std::memmove(static_cast<void*>(m_pData + iIndex), static_cast<const void*>(m_pData + iIndex + 1),
+                     static_cast<size_t>(m_iCount - iIndex - 1) * sizeof(T));
+        --m_iCount;
+    }
+
     // Count 0; the storage stays.
     void DeleteAll() { m_iCount = 0; }
 

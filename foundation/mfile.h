@@ -46,6 +46,14 @@ public:
     char* pcRead(int iCount, char* pcOut);
     void* pRead(int iCount, void* pvOut);
 
+    // Marks the image modified: closing this opening then marks it converted, so that later
+    // openings convert nothing (for readers that change the bytes in place themselves).
+    void MarkModified() {
+        if (bIsOpen()) m_uiFlags |= FLAG_CONVERTED_NOW;
+    }
+    // Whether an earlier opening converted (or modified) the image.
+    bool bIsConverted() const { return (m_uiFlags & FLAG_CONVERTED) != 0; }
+
     bool bIsOpen() const { return (m_uiFlags & FLAG_OPEN) != 0; }
     bool bFailed() const { return (m_uiFlags & FLAG_FAILED) != 0; }
     int iGetMark() const { return m_iMark; }

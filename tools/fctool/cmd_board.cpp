@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/board.h"
 
@@ -14,6 +15,7 @@ void ListBoards(FILE* out) {
 }
 
 int RunBoard(int argc, char** argv) {
+    HostAllocScope host;
     if (argc == 2 && std::string(argv[1]) == "--list") {
         ListBoards(stdout);
         return 0;

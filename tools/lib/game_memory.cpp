@@ -34,7 +34,7 @@ void ToolInitDisplayMemory() {
     ToolInitGameMemory();
     // Both in MEM2: the tools' set-up leaves little room in MEM1.
     MEMSys_ForceSuperBlock(1);
-    MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr);
+    if (!gpoMB[2]) MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr);
     MemBlockInit(TOOL_DISPLAY_BLOCK, TOOL_DISPLAY_BLOCK_SIZE, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
     MemBlockSet(1);
 }

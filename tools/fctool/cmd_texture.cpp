@@ -1,0 +1,235 @@
+// fctool texture: makes TGA and ".dmct" files, shows what the game's readers take from them, and
+// gives a texture back as a PNG through the texture manager and the graphics library.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <strings.h>
+#include <unistd.h>
+
+#include "foundation/error.h"
+#include "foundation/mfile.h"
+#include "render/texture/image.h"
+#include "render/texture/manager/texmgr.h"
+#include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
+#include "tools/fctool/command.h"
+#include "tools/lib/pak_writer.h"
+#include "tools/lib/texture_tool.h"
+#include "tools/lib/texture_writer.h"
+#include "tools/lib/tool_display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPatternSize = 64;
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: fctool texture make OUT.{tga,dmct} (--from IN.png | --pattern NAME) [--format CODE |\n"
+                 "                            --type T --depth D --map-bits B] [--levels N] [--origin O] [--id-length L]\n"
+                 "       fctool texture info FILE\n"
+                 "       fctool texture png (FILE | --disc DIR NAME) OUT.png\n");
+    return 2;
+}
+
+bool EndsWith(const std::string& s, const char* szEnd) {
+    const size_t n = std::strlen(szEnd);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, szEnd) == 0;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    bytes.clear();
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+bool IntArg(int argc, char** argv, int& i, int& out) {
+    if (++i >= argc) return false;
+    char* end = nullptr;
+    const long v = std::strtol(argv[i], &end, 0);
+    if (!*argv[i] || *end) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// ---- make -----------------------------------------------------------------------------------------------
+
+int RunMake(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string out = argv[1];
+    std::string from, pattern;
+    TgaOptions tga;
+    DmctOptions dmct;
+    int format = -1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        bool ok = true;
+        if (a == "--from" && i + 1 < argc) from = argv[++i];
+        else if (a == "--pattern" && i + 1 < argc) pattern = argv[++i];
+        else if (a == "--format") ok = IntArg(argc, argv, i, format);
+        else if (a == "--type") ok = IntArg(argc, argv, i, tga.type);
+        else if (a == "--depth") ok = IntArg(argc, argv, i, tga.depth);
+        else if (a == "--map-bits") ok = IntArg(argc, argv, i, tga.mapBits);
+        else if (a == "--levels") ok = IntArg(argc, argv, i, dmct.levels);
+        else if (a == "--origin") ok = IntArg(argc, argv, i, tga.origin);
+        else if (a == "--id-length") ok = IntArg(argc, argv, i, tga.idLength);
+        else ok = false;
+        if (!ok) return Usage();
+    }
+    if (from.empty() == pattern.empty()) return Usage();
+    Picture picture;
+    std::string error;
+    if (!from.empty()) {
+        if (!ReadPicturePng(from, picture, error)) {
+            std::fprintf(stderr, "fctool texture make: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (!MakePattern(pattern, kPatternSize, kPatternSize, picture)) {
+        std::fprintf(stderr, "fctool texture make: no pattern named '%s' (", pattern.c_str());
+        for (const std::string& n : PatternNames()) std::fprintf(stderr, " %s", n.c_str());
+        std::fprintf(stderr, " )\n");
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    bool built;
+    if (EndsWith(out, ".tga")) {
+        if (tga.type == 3 || tga.type == 1) tga.depth = 8;
+        built = BuildTga(picture, tga, bytes, error);
+    } else if (EndsWith(out, ".dmct")) {
+        if (format >= 0) dmct.format = static_cast<unsigned>(format);
+        built = BuildDmct(picture, dmct, bytes, error);
+    } else {
+        std::fprintf(stderr, "fctool texture make: %s is neither .tga nor .dmct\n", out.c_str());
+        return 2;
+    }
+    if (!built || !WriteBytesFile(out, bytes, error)) {
+        std::fprintf(stderr, "fctool texture make: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// ---- info -----------------------------------------------------------------------------------------------
+
+int Refused(const char* szReason) {
+    std::printf("refused: %s\n", szReason);
+    return 1;
+}
+
+int InfoTga(std::vector<uint8_t>& bytes) {
+    CMFile oFile;
+    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_Targa oImage;
+    if (!oImage.bLoad(&oFile)) return Refused(oImage.szError());
+    const TGA_Header& h = oImage.roHeader();
+    std::printf("TGA type %d, %d x %d, depth %d, origin %d, identification %d bytes\n", h.ucImageType, h.usWidth,
+                h.usHeight, h.ucDepth, h.ucDescriptor >> 4, h.ucIdLength);
+    std::printf("format %s\n", szGetTexFormat(oImage.m_ePixelFormat));
+    if (oImage.m_ePixelFormat == E3D_PF_PAL8)
+        std::printf("palette %d entries of %d bytes, %s\n", oImage.poGetClut()->m_iCount,
+                    oImage.poGetClut()->m_iEntrySize, szGetTexFormat(oImage.poGetClut()->m_eFormat));
+    return 0;
+}
+
+int InfoDmct(std::vector<uint8_t>& bytes) {
+    CMFile oFile;
+    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    CTex oTex;
+    if (!oTex.Load(&oFile)) return Refused(oTex.szError());
+    std::printf("dmct %u x %u, format code %u (%s), %u levels\n", oTex.usWidth(), oTex.usHeight(), oTex.uiFormat(),
+                szGetTexFormat(eGetPixelFormat(oTex.uiFormat())), oTex.uiLevels());
+    TEX_DmctLayout stLayout{oTex.usWidth(), oTex.usHeight(), oTex.uiFormat(), 0, static_cast<unsigned short>(oTex.uiLevels()),
+                            0, 0};
+    unsigned int w = oTex.usWidth(), h = oTex.usHeight();
+    for (unsigned int i = 0; i < oTex.uiLevels(); ++i, w /= 2, h /= 2)
+        std::printf("level %u %ux%u %lu bytes at %lu\n", i, w, h, ulTexLevelSize(oTex.uiFormat(), w, h),
+                    ulDmctLevelOffset(stLayout, i));
+    if (oTex.pucPalette())
+        std::printf("palette %d bytes at %ld\n", TEX_PALETTE_SIZE, static_cast<long>(oTex.pucPalette() - bytes.data()));
+    return 0;
+}
+
+int RunInfo(int argc, char** argv) {
+    if (argc != 2) return Usage();
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(argv[1], bytes)) {
+        std::fprintf(stderr, "fctool texture info: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    if (EndsWith(argv[1], ".tga")) return InfoTga(bytes);
+    if (EndsWith(argv[1], ".dmct")) return InfoDmct(bytes);
+    std::fprintf(stderr, "fctool texture info: %s is neither .tga nor .dmct\n", argv[1]);
+    return 2;
+}
+
+// ---- png ------------------------------------------------------------------------------------------------
+
+// The texture of a disc name through the texture manager, TGA pictures tried first when asked.
+int TexturePng(const std::string& disc, const std::string& name, bool bTgaFirst, const std::string& out) {
+    std::string error;
+    ToolDisplay oDisplay;
+    if (!ToolMountTextureDisc(disc, error)) {
+        std::fprintf(stderr, "fctool texture png: %s\n", error.c_str());
+        return 1;
+    }
+    ERR_SetDebugSink(ERR_StderrDebugSink);  // the readers tell why a file is refused
+    CTexMgr::TryTGAFirst(bTgaFirst);
+    CTex* poTex = CTexMgr::poLoad(name.c_str());
+    if (!poTex) {
+        std::printf("refused: %s gives no texture\n", name.c_str());
+        return 1;
+    }
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!ToolTextureTexels(poTex, rgba, w, h, error) || !HostWritePng(out, rgba.data(), w, h, error)) {
+        std::fprintf(stderr, "fctool texture png: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int RunPng(int argc, char** argv) {
+    if (argc == 5 && !std::strcmp(argv[1], "--disc")) return TexturePng(argv[2], argv[3], true, argv[4]);
+    if (argc != 3) return Usage();
+    // A lone file: a folder holding only a copy of it is the disc.
+    const fs::path file = argv[1];
+    std::error_code ec;
+    const fs::path dir = fs::temp_directory_path() / ("fctool-texture-" + std::to_string(getpid()));
+    fs::create_directories(dir, ec);
+    const fs::path copy = dir / file.filename();
+    if (ec || !fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec)) {
+        std::fprintf(stderr, "fctool texture png: cannot read %s\n", argv[1]);
+        fs::remove_all(dir, ec);
+        return 1;
+    }
+    const int result = TexturePng(dir.string(), file.filename().string(), EndsWith(argv[1], ".tga"), argv[2]);
+    fs::remove_all(dir, ec);
+    return result;
+}
+
+int RunTexture(int argc, char** argv) {
+    HostAllocScope host;
+    if (argc < 2) return Usage();
+    const std::string sub = argv[1];
+    if (sub == "make") return RunMake(argc - 1, argv + 1);
+    if (sub == "info") return RunInfo(argc - 1, argv + 1);
+    if (sub == "png") return RunPng(argc - 1, argv + 1);
+    return Usage();
+}
+
+}  // namespace
+
+FCTOOL_COMMAND(texture, "texture",
+               "make|info|png ...   make TGA and .dmct files, show what the game reads of them, decode one to PNG",
+               RunTexture);

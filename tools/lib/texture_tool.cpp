@@ -1,0 +1,57 @@
+#include "tools/lib/texture_tool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "foundation/pakfile.h"
+#include "render/display/displaycontext.h"
+#include "render/texture/manager/texmgr.h"
+#include "render/texture/ngcgx_texturedesc.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/gx/gx_texture.h"
+#include "tools/lib/game_memory.h"
+
+namespace fs = std::filesystem;
+
+bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
+    ToolInitDisplayMemory();
+    if (!DVDHostSetRoot(dir, error)) return false;
+    CPAKFileMgr::Init();
+    CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
+    CPAKFileMgr::m_bTryDiskFiles = true;
+    CTexMgr::Invalidate(-1);
+    std::vector<std::string> archives;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".pak")
+            archives.push_back(fs::relative(it->path(), dir).generic_string());
+    std::sort(archives.begin(), archives.end());
+    for (const std::string& a : archives)
+        if (!CPAKFileMgr::AddPAKFile(a.c_str())) {
+            error = a + " cannot be read as an archive";
+            return false;
+        }
+    return true;
+}
+
+bool ToolTextureTexels(CTex* poTex, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error) {
+    if (!poTex || !poTex->m_poImage) {
+        error = "the texture has no image";
+        return false;
+    }
+    poTex->MakeCurrent();
+    const auto* poDesc = static_cast<NGCGX_TextureDesc*>(poTex->m_poImage);
+    std::shared_ptr<const gx::DecodedTexture> decoded = gx::AcquireTexture(poDesc->roTexObj());
+    if (!decoded || decoded->numLevels < 1) {
+        error = "the graphics library cannot decode the texture";
+        return false;
+    }
+    const gx::TexLevel& level = decoded->levels[0];
+    width = level.width;
+    height = level.height;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    std::memcpy(rgba.data(), level.texels, rgba.size());
+    return true;
+}

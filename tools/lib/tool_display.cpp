@@ -1,0 +1,39 @@
+#include "tools/lib/tool_display.h"
+
+#include "render/display/dc_ngcgx.h"
+#include "sdk/gx/gx.h"
+#include "tools/lib/game_memory.h"
+
+ToolDisplay::ToolDisplay() {
+    ToolInitDisplayMemory();
+    GXHostReset();
+    GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
+    m_poSavedDC = gDC;
+    m_poSavedPDDC = gPDDC;
+    m_poDC = new DC_NgcGX;
+    m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
+    gDC = m_poDC;
+    gPDDC = m_poDC;
+    m_poDC->ResetContext();
+}
+
+ToolDisplay::~ToolDisplay() {
+    delete m_poDC;
+    gDC = m_poSavedDC;
+    gPDDC = m_poSavedPDDC;
+}
+
+void ToolDisplay::Clear(uint8_t r, uint8_t g, uint8_t b) {
+    static std::vector<uint8_t> s_scratch(640 * 528 * 2);
+    GXSetCopyClear(GXColor{r, g, b, 255}, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXSetDispCopyDst(640, 528);
+    GXCopyDisp(s_scratch.data(), GX_TRUE);
+}
+
+std::vector<uint8_t> ToolDisplay::ReadFrame(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    GXHostReadEfb(0, 0, w, h, rgba.data(), nullptr);
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return rgba;
+}
