@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
@@ -37,6 +38,18 @@ bool bNameFits(const char* szName) {
     if (std::strlen(szName) <= static_cast<size_t>(kMaxName)) return true;
     scr_printf("Texture name refused (longer than %d characters): %.40s...\n", kMaxName, szName);
     return false;
+}
+
+// A texture object in the current memory block: it goes with the block, never deleted on its own.
+CTex* poNewTex() {
+    void* p = pAllocation(static_cast<int>(sizeof(CTex)), ERR_FILE, __LINE__);
+    return p ? new (p) CTex : nullptr;
+}
+
+void DeleteTex(CTex* poTex) {
+    if (!poTex) return;
+    poTex->~CTex();
+    vFreeing(poTex);
 }
 
 // ulBytes in memory of the current block on a 128-byte boundary; null when there is none.
@@ -90,8 +103,8 @@ CTex* poTextureOfImage(IMG_Image& roImage, bool bLoose, const char* szName) {
                                            E3D_WM_REPEAT, E3D_MAGF_LINEAR, E3D_MINF_LINEAR, 1);
         if (eFormat == E3D_PF_PAL8) poPaletteDesc = gDC->poCreateCLUT(poClut->m_iCount, poClut->m_eFormat, pucPalette);
     }
-    CTex* poTex = new CTex;
-    poTex->LoadFromDesc(poImageDesc, poPaletteDesc);
+    CTex* poTex = poNewTex();
+    if (poTex) poTex->LoadFromDesc(poImageDesc, poPaletteDesc);
     return poTex;
 }
 
@@ -139,12 +152,12 @@ CTex* CTexMgr::poLoadDMCT(const char* szBase) {
     std::snprintf(szName, sizeof szName, "%s.dmct", szBase);
     CMFile* poFile = CPAKFileMgr::poLoad(szName);
     if (!poFile) return nullptr;
-    CTex* poTex = new CTex;
-    if (poTex->Load(poFile)) {
+    CTex* poTex = poNewTex();
+    if (poTex && poTex->Load(poFile)) {
         poTex->Upload();
     } else {
-        scr_printf("Texture %s refused: %s\n", szName, poTex->szError());
-        delete poTex;
+        scr_printf("Texture %s refused: %s\n", szName, poTex ? poTex->szError() : "no memory");
+        DeleteTex(poTex);
         poTex = nullptr;
     }
     poFile->MarkModified();
@@ -177,7 +190,8 @@ CTex* CTexMgr::poLoad(const char* szName) {
 CTex* CTexMgr::poCreate(const char* szName, unsigned short usWidth, unsigned short usHeight, unsigned int uiFormat,
                         unsigned int uiLevels) {
     GroupScope oGroup(m_iTextureGroup);
-    CTex* poTex = new CTex;
+    CTex* poTex = poNewTex();
+    if (!poTex) return nullptr;
     poTex->Init(usWidth, usHeight, uiFormat, uiLevels);
     poTex->Upload();
     if (m_bTextureSharing && szName) AddTexture(poTex, szName);
