@@ -17,6 +17,7 @@
 #include "sdk/host/png.h"
 #include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/texture_writer.h"
@@ -162,6 +163,7 @@ int InfoDmct(std::vector<uint8_t>& bytes) {
 
 int RunInfo(int argc, char** argv) {
     if (argc != 2) return Usage();
+    ToolInitDisplayMemory();  // the readers' conversions take scratch memory from the blocks
     std::vector<uint8_t> bytes;
     if (!ReadFile(argv[1], bytes)) {
         std::fprintf(stderr, "fctool texture info: cannot read %s\n", argv[1]);
