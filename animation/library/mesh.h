@@ -1,0 +1,83 @@
+// Kinema::Mesh: the triangles one node carries at one level of detail.
+//
+// Per-vertex data lives in typed layers (owned); data indexed by original vertex (the skin
+// influences) lives in shared layers. Several vertices may come from one original vertex. The
+// mesh is split into sub-meshes, one per material, and keeps two output arrays (deformed
+// positions and normals, 32-byte aligned) that the deformers write and the game draws from.
+#pragma once
+
+#include "animation/core/array.h"
+#include "animation/core/memory.h"
+#include "animation/core/vector.h"
+
+namespace Kinema {
+
+class SubMesh;
+class VertexAttributeLayer;
+
+class Mesh {
+public:
+    KCORE_MEMORY_CATEGORY(202)
+
+    // An index array of 3 x numPolygons entries (none without polygons), no layers, no
+    // sub-meshes, and the two output arrays (contents undefined).
+    Mesh(unsigned int numVertices, unsigned int numPolygons, unsigned int numOrgVertices);
+    ~Mesh();
+
+    // Deletes the layers and sub-meshes, frees the index and output arrays, zeroes the counts.
+    void ReleaseData();
+
+    unsigned int GetNumVertices() const { return mNumVertices; }
+    unsigned int GetNumOrgVertices() const { return mNumOrgVerts; }
+    unsigned int GetNumIndices() const { return mNumIndices; }
+    unsigned int* GetIndices() const { return mIndices; }
+    KCore::TVector3<float>* GetOutPositions() const { return mOutPositions; }
+    KCore::TVector3<float>* GetOutNormals() const { return mOutNormals; }
+    // Bytes of each output array: vertices x 12 rounded up to a multiple of 32.
+    unsigned int GetOutArraySize() const { return mOutArraySize; }
+
+    // Sub-meshes (the mesh owns them).
+    void AddSubMesh(SubMesh* subMesh) { mSubMeshes.Add(subMesh); }
+    // Sizes the list; new entries are null until SetSubMesh.
+    void SetNumSubMeshes(unsigned int n) { mSubMeshes.Resize(n); }
+    void SetSubMesh(unsigned int i, SubMesh* subMesh) { mSubMeshes[i] = subMesh; }
+    unsigned int GetNumSubMeshes() const { return mSubMeshes.GetLength(); }
+    SubMesh* GetSubMesh(unsigned int i) const { return mSubMeshes[i]; }
+
+    // Layers (the mesh owns them).
+    void AddVertexAttributeLayer(VertexAttributeLayer* layer) { mVertexAttributes.Add(layer); }
+    void AddSharedVertexAttributeLayer(VertexAttributeLayer* layer) { mSharedVertexAttributes.Add(layer); }
+    unsigned int GetNumVertexAttributeLayers() const { return mVertexAttributes.GetLength(); }
+    VertexAttributeLayer* GetVertexAttributeLayer(unsigned int i) const { return mVertexAttributes[i]; }
+    unsigned int GetNumSharedVertexAttributeLayers() const { return mSharedVertexAttributes.GetLength(); }
+    VertexAttributeLayer* GetSharedVertexAttributeLayer(unsigned int i) const { return mSharedVertexAttributes[i]; }
+
+    // The occurrence-th layer (from 0) of a type, or null.
+    VertexAttributeLayer* FindVertexAttributeLayer(unsigned int type, unsigned int occurrence = 0) const;
+    VertexAttributeLayer* FindSharedVertexAttributeLayer(unsigned int type, unsigned int occurrence = 0) const;
+    // Its current or original data, or null.
+    void* FindVertexData(unsigned int type, unsigned int occurrence = 0) const;
+    void* FindOriginalVertexData(unsigned int type, unsigned int occurrence = 0) const;
+
+    // Copies a position or normal layer's current data into the matching output array.
+    void UpdateBufferedLayer(VertexAttributeLayer* layer);
+    // Deformers call it before the first of them runs; the mesh keeps its data as it is.
+    void ResetToOriginalData() {}
+
+private:
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    KCore::Array<SubMesh*> mSubMeshes;
+    unsigned int* mIndices;
+    unsigned int mNumOrgVerts;
+    unsigned int mNumVertices;
+    unsigned int mNumIndices;
+    KCore::Array<VertexAttributeLayer*> mSharedVertexAttributes;
+    KCore::Array<VertexAttributeLayer*> mVertexAttributes;
+    KCore::TVector3<float>* mOutPositions;
+    KCore::TVector3<float>* mOutNormals;
+    unsigned int mOutArraySize;
+};
+
+}  // namespace Kinema

@@ -1,0 +1,111 @@
+// Motion events: time-stamped events of a motion (start and end time, type, parameter text),
+// the global registry of event types, and the handler that receives fired events and the state
+// changes of motions and motion instances.
+#pragma once
+
+#include "animation/core/array.h"
+#include "animation/core/kstring.h"
+#include "animation/core/memory.h"
+
+namespace Kinema {
+
+class Actor;
+class ActorInstance;
+class Motion;
+class MotionInstance;
+struct PlayBackInfo;
+
+struct MotionEvent {
+    float mStartTime;
+    float mEndTime;  // equal to the start time for an instant event
+    unsigned int mEventTypeID;
+    unsigned int mParameterIndex;  // into the table's parameter texts
+};
+
+// Embedded in every motion: its distinct parameter texts and its events sorted by start time.
+class MotionEventTable {
+public:
+    MotionEventTable() : mParameters(308), mEvents(308) {}
+
+    // Adds an event of a registered type (looked up by name ignoring case); an unregistered type
+    // is logged as a warning and nothing is added.
+    void AddEvent(float startTime, float endTime, const char* typeName, const char* parameter);
+    void AddEvent(float time, const char* typeName, const char* parameter) { AddEvent(time, time, typeName, parameter); }
+
+    unsigned int GetNumEvents() const { return mEvents.GetLength(); }
+    const MotionEvent& GetEvent(unsigned int i) const { return mEvents[i]; }
+    unsigned int GetNumParameters() const { return mParameters.GetLength(); }
+    const char* GetParameter(unsigned int i) const { return mParameters[i].AsChar(); }
+
+private:
+    KCore::Array<KCore::String> mParameters;
+    KCore::Array<MotionEvent> mEvents;
+};
+
+// Receives fired events and state changes; the base does nothing.
+class MotionEventHandler {
+public:
+    KCORE_MEMORY_CATEGORY(308)
+
+    virtual ~MotionEventHandler() {}
+    virtual void ProcessEvent(float time, unsigned int eventTypeID, const char* parameter, ActorInstance* actorInstance,
+                              MotionInstance* motionInstance, bool isEventStart) {}
+    virtual Motion* LoadMotion(ActorInstance* actorInstance, const char* name, Motion** out, PlayBackInfo* info) {
+        return nullptr;
+    }
+    virtual void OnPlayMotion(Motion* motion, PlayBackInfo* info) {}
+    virtual void OnStartMotionInstance(MotionInstance* motionInstance, PlayBackInfo* info) {}
+    virtual void OnDeleteMotionInstance(MotionInstance* motionInstance) {}
+    virtual void OnDeleteMotion(Motion* motion) {}
+    virtual void OnStop(MotionInstance* motionInstance) {}
+    virtual void OnHasLooped(MotionInstance* motionInstance) {}
+    virtual void OnHasReachedMaxNumLoops(MotionInstance* motionInstance) {}
+    virtual void OnHasReachedMaxPlayTime(MotionInstance* motionInstance) {}
+    virtual void OnIsFrozenAtLastFrame(MotionInstance* motionInstance) {}
+    virtual void OnChangedPauseState(MotionInstance* motionInstance) {}
+    virtual void OnChangedActiveState(MotionInstance* motionInstance) {}
+    virtual void OnStartBlending(MotionInstance* motionInstance) {}
+    virtual void OnStopBlending(MotionInstance* motionInstance) {}
+    virtual void OnQueueMotionInstance(MotionInstance* motionInstance, PlayBackInfo* info) {}
+    virtual void OnDeleteActor(Actor* actor) {}
+    virtual void OnDeleteActorInstance(ActorInstance* actorInstance) {}
+};
+
+// The registry of event types and the current handler.
+class MotionEventManager {
+public:
+    KCORE_MEMORY_CATEGORY(308)
+    static constexpr unsigned int kNone = 0xFFFFFFFFu;
+
+    // No types; a default handler owned by the manager.
+    MotionEventManager();
+    ~MotionEventManager();
+
+    // With id kNone: the ID of a type of that name (any case), or a new type under the last ID + 1
+    // when free, else the smallest unused ID. With an explicit id: that id, or kNone when the name
+    // is registered under another ID or the ID belongs to another name.
+    unsigned int RegisterEventType(const char* name, unsigned int id = kNone);
+    // The ID of the first type of that name ignoring case, or kNone.
+    unsigned int FindEventID(const char* name) const;
+    bool HasEventType(const char* name) const { return FindEventID(name) != kNone; }
+    unsigned int GetNumEventTypes() const { return mEventTypes.GetLength(); }
+    // The name of the type at a position ("" when empty) and the position of an ID (or kNone).
+    const char* GetEventTypeString(unsigned int index) const { return mEventTypes[index].mName.AsChar(); }
+    unsigned int FindEventTypeIndex(unsigned int id) const;
+
+    MotionEventHandler* GetMotionEventHandler() const { return mHandler; }
+    // Installs a handler the caller keeps owning; the current one is deleted when asked and owned.
+    void SetMotionEventHandler(MotionEventHandler* handler, bool deleteCurrent);
+
+private:
+    struct EventType {
+        KCore::String mName;
+        unsigned int mID;
+    };
+
+    MotionEventHandler* mHandler;
+    KCore::Array<EventType> mEventTypes;
+    bool mOwnsHandler;
+};
+
+}  // namespace Kinema

@@ -1,0 +1,33 @@
+// Kinema::NodeAttribute: data a node carries beside its transform (the node owns its attributes).
+#pragma once
+
+#include "animation/core/memory.h"
+#include "animation/core/vector.h"
+
+namespace Kinema {
+
+class NodeAttribute {
+public:
+    KCORE_MEMORY_CATEGORY(403)
+
+    virtual ~NodeAttribute() {}
+    virtual unsigned int GetType() const = 0;
+    virtual const char* GetTypeString() const = 0;
+    virtual NodeAttribute* Clone() = 0;
+};
+
+// Translation, rotation and scale limits of a node, as read from the actor file.
+class NodeLimitAttribute : public NodeAttribute {
+public:
+    enum { TYPE_ID = 0x07000002 };
+
+    unsigned int GetType() const override { return TYPE_ID; }
+    const char* GetTypeString() const override { return "NodeLimitAttribute"; }
+    NodeAttribute* Clone() override { return new NodeLimitAttribute(*this); }
+
+    KCore::TVector3<float> mTranslationMin, mTranslationMax;
+    KCore::TVector3<float> mRotationMin, mRotationMax;
+    KCore::TVector3<float> mScaleMin, mScaleMax;
+};
+
+}  // namespace Kinema

@@ -1,0 +1,43 @@
+#include "animation/library/pmorphmotion.h"
+
+namespace Kinema {
+
+PMorphMotion::PMorphMotion(const char* name) : Motion(name), mSubMotions(302), mHasPhonemeInfluence(false) {}
+
+PMorphMotion::~PMorphMotion() {
+    for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i) delete mSubMotions[i];
+}
+
+void PMorphMotion::MakeLoopable(float) {}
+void PMorphMotion::Update(const LocalPose*, LocalPose*, MotionInstance*) {}
+
+void PMorphMotion::UpdateMaxTime() {
+    for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i) {
+        if (!mSubMotions[i]) continue;
+        const CompressedFloatKeyTrack& track = mSubMotions[i]->GetKeyTrack();
+        if (track.GetNumKeys() && track.GetLastTime() > mMaxTime) mMaxTime = track.GetLastTime();
+    }
+}
+
+void PMorphMotion::UpdatePhonemeInfluenceStatus() {
+    mHasPhonemeInfluence = false;
+    for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i)
+        if (mSubMotions[i] && mSubMotions[i]->GetPhonemeSets()) mHasPhonemeInfluence = true;
+}
+
+void PMorphMotion::AddSubMotion(PMorphSubMotion* subMotion) {
+    if (subMotion) mSubMotions.Add(subMotion);
+}
+
+void PMorphMotion::SetNumSubMotions(unsigned int n) {
+    for (unsigned int i = n; i < mSubMotions.GetLength(); ++i) delete mSubMotions[i];
+    mSubMotions.Resize(n);
+}
+
+unsigned int PMorphMotion::FindSubMotionByID(unsigned int targetID) const {
+    for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i)
+        if (mSubMotions[i] && mSubMotions[i]->GetID() == targetID) return i;
+    return 0xFFFFFFFFu;
+}
+
+}  // namespace Kinema
