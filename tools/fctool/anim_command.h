@@ -1,0 +1,15 @@
+// fctool anim: subcommands register themselves here, one source file each.
+#pragma once
+
+struct FcToolAnimCommand {
+    const char* name;
+    const char* usage;                  // arguments and a one-line description
+    int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
+};
+
+struct FcToolAnimRegistrar {
+    explicit FcToolAnimRegistrar(const FcToolAnimCommand& command);
+};
+
+#define FCTOOL_ANIM_COMMAND(ident, name, usage, fn) \
+    static FcToolAnimRegistrar fctool_anim_command_##ident({name, usage, fn})
