@@ -14,8 +14,11 @@ CMotionEventHandler CAnimMgr::m_oEventHandler;
 
 namespace {
 
+// An invalidated entry keeps its place with its path's first character replaced by '$'.
 struct TLoadedTable {
     char aszPaths[CAnimMgr::MAX_ANIMS][CAnimMgr::PATH_SIZE];
+    int aiMemBlocks[CAnimMgr::MAX_ANIMS];
+    bool abLoaded[CAnimMgr::MAX_ANIMS];
     int iCount;
 };
 TLoadedTable s_oAnims;
@@ -66,13 +69,21 @@ bool bWithExtension(const char* szPath, const char* szExtension, char (&szOut)[C
     return n >= 0 && n < static_cast<int>(sizeof szOut);
 }
 
-int iLoad(TLoadedTable& oTable, const char* szPath, const char* szExtension) {
+// bAnyBlock: a loaded entry of the path is reused whatever its block, and only while no motion
+// block is set (morphs); otherwise only an entry of the motion block in force.
+int iLoad(TLoadedTable& oTable, const char* szPath, const char* szExtension, bool bAnyBlock) {
     char szFull[CAnimMgr::PATH_SIZE];
     if (!szPath || !bWithExtension(szPath, szExtension, szFull)) return -1;
-    for (int i = 0; i < oTable.iCount; ++i)
-        if (strcasecmp(oTable.aszPaths[i], szFull) == 0) return i;
+    const int iBlock = CAnimMgr::m_iMotionMemBlock;
+    if (!bAnyBlock || iBlock == -1)
+        for (int i = 0; i < oTable.iCount; ++i)
+            if (oTable.abLoaded[i] && (bAnyBlock || oTable.aiMemBlocks[i] == iBlock) &&
+                strcasecmp(oTable.aszPaths[i], szFull) == 0)
+                return i;
     if (oTable.iCount >= CAnimMgr::MAX_ANIMS || !CPAKFileMgr::bExists(szFull)) return -1;
     std::memcpy(oTable.aszPaths[oTable.iCount], szFull, sizeof szFull);
+    oTable.aiMemBlocks[oTable.iCount] = iBlock;
+    oTable.abLoaded[oTable.iCount] = true;
     return oTable.iCount++;
 }
 
@@ -103,8 +114,8 @@ float fOneLoopLength(int iHandle) {
     return iID >= 0 ? CAnimDB::fGetAnimDuration(iID) : CAnimMgr::DEFAULT_ANIM_LENGTH;
 }
 
-bool bLoadedAnim(int iHandle) { return iHandle >= 0 && iHandle < s_oAnims.iCount; }
-bool bLoadedMorph(int iHandle) { return iHandle >= 0 && iHandle < s_oMorphs.iCount; }
+bool bLoadedAnim(int iHandle) { return iHandle >= 0 && iHandle < s_oAnims.iCount && s_oAnims.abLoaded[iHandle]; }
+bool bLoadedMorph(int iHandle) { return iHandle >= 0 && iHandle < s_oMorphs.iCount && s_oMorphs.abLoaded[iHandle]; }
 
 void StopPlaying(int iHandle) {
     TPlaying& roPlaying = s_aoPlaying[iHandle];
@@ -115,8 +126,27 @@ void StopPlaying(int iHandle) {
 
 }  // namespace
 
-int CAnimMgr::iLoadAnimation(const char* szPath) { return iLoad(s_oAnims, szPath, ".xsm"); }
-int CAnimMgr::iLoadMorph(const char* szPath) { return iLoad(s_oMorphs, szPath, ".xpm"); }
+int CAnimMgr::iLoadAnimation(const char* szPath) { return iLoad(s_oAnims, szPath, ".xsm", false); }
+int CAnimMgr::iLoadMorph(const char* szPath) { return iLoad(s_oMorphs, szPath, ".xpm", true); }
+
+namespace {
+// Marks the table's entries of the block as no longer loaded.
+template <typename TStop>
+void Invalidate(TLoadedTable& oTable, int iMemBlock, TStop Stop) {
+    for (int i = 0; i < oTable.iCount; ++i) {
+        if (!oTable.abLoaded[i] || (iMemBlock != -1 && oTable.aiMemBlocks[i] != iMemBlock)) continue;
+        Stop(i);
+        oTable.abLoaded[i] = false;
+        oTable.aszPaths[i][0] = '$';
+    }
+}
+}  // namespace
+
+void CAnimMgr::InvalidateAnims(int iMemBlock) { Invalidate(s_oAnims, iMemBlock, StopPlaying); }
+
+void CAnimMgr::InvalidateMorphs(int iMemBlock) {
+    Invalidate(s_oMorphs, iMemBlock, [](int i) { s_aoMorphPlaying[i].bPlaying = false; });
+}
 
 void CAnimMgr::Finish() {
     s_oAnims.iCount = 0;

@@ -2,7 +2,8 @@
 // Stand-in until the animation playback layer is built: loading finds motion and morph files
 // through the archive manager and hands out handles; an animation "plays" on its actor for its
 // length in the animation table (CAnimDB, matched by file name) times its loops over its speed,
-// endlessly for -1 loops; nothing is drawn.
+// endlessly for -1 loops; nothing is drawn. A handle belongs to the motion memory block in force
+// when it was loaded, and goes with that block's invalidation.
 #pragma once
 
 // The playback record of an actor, used by the next PlayAnimation.
@@ -36,11 +37,15 @@ public:
     static constexpr float DEFAULT_ANIM_LENGTH = 1.0f;
 
     // Handle of the motion at the path (".xsm" appended when it has no extension): the handle
-    // loaded before for the same path (any case), else the next one; -1 when the file cannot be
-    // had or the table is full.
+    // loaded before for the same path (any case) into the same motion block, else the next one;
+    // -1 when the file cannot be had or the table is full.
     static int iLoadAnimation(const char* szPath);
-    // The same for morph motions (".xpm").
+    // The same for morph motions (".xpm"), reused only while no motion block is set.
     static int iLoadMorph(const char* szPath);
+    // Forgets every animation (morph) loaded into the block (-1: every one): it stops playing and
+    // can no longer be played. Handles are not reused: loading the path again gives a new one.
+    static void InvalidateAnims(int iMemBlock);
+    static void InvalidateMorphs(int iMemBlock);
     // Forgets every animation and morph, stops everything and resets the actors.
     static void Finish();
 

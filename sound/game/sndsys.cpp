@@ -9,6 +9,8 @@
 bool CSndSys::m_bInitialized = false;
 int (*CSndSys::m_poSwitchCB)(int) = nullptr;
 int CSndSys::m_iMemBlock = 1;
+CSndSys::TPlayRequest CSndSys::m_aoLastPlayed[CSndSys::NUM_LINES];
+int CSndSys::m_iPlayCount = 0;
 
 namespace {
 
@@ -19,12 +21,28 @@ struct TEvent {
 TEvent s_aoEvents[CSndSys::MAX_EVENTS];
 int s_iEventCount = 0;
 
+// The loaded-event list: the event and the block it was loaded with, in load order.
+struct TLoadedEvent {
+    long lID;
+    int iMemBlock;
+};
+constexpr int kMaxLoadedEvents = 4096;
+TLoadedEvent s_aoLoaded[kMaxLoadedEvents];
+int s_iLoadedCount = 0;
+
+void ForgetPlays() {
+    for (CSndSys::TPlayRequest& roPlay : CSndSys::m_aoLastPlayed) roPlay = {-1, 0, -1};
+    CSndSys::m_iPlayCount = 0;
+}
+
 }  // namespace
 
 long CSndSys::Init(unsigned int uiMemBlock, const char* szPath) {
     m_iMemBlock = static_cast<int>(uiMemBlock);
     m_bInitialized = true;
     s_iEventCount = 0;
+    s_iLoadedCount = 0;
+    ForgetPlays();
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) {
         warning_expanded(ERR_FILE, __LINE__, "Unable to load sound event definition file %s", szPath ? szPath : "");
@@ -49,8 +67,10 @@ long CSndSys::Init(unsigned int uiMemBlock, const char* szPath) {
 }
 
 void CSndSys::Finish() {
+    InvalidateData(-1);
     m_bInitialized = false;
     s_iEventCount = 0;
+    ForgetPlays();
 }
 
 long CSndSys::GetEventID(const char* szName) {
@@ -58,4 +78,57 @@ long CSndSys::GetEventID(const char* szName) {
     for (int i = 0; i < s_iEventCount; ++i)
         if (strcasecmp(s_aoEvents[i].szName, szName) == 0) return s_aoEvents[i].lID;
     return -1;
+}
+
+long CSndSys::LoadEvent(long lEventID) {
+    if (!m_bInitialized || lEventID == -1) return SND_FAILURE;
+    if (s_iLoadedCount >= kMaxLoadedEvents) {
+        warning_expanded(ERR_FILE, __LINE__, "0x%lx Event couldn't be loaded.", lEventID);
+        return SND_FAILURE;
+    }
+    s_aoLoaded[s_iLoadedCount++] = {lEventID, m_iMemBlock};
+    return 0;
+}
+
+long CSndSys::UnloadEvent(long lEventID) {
+    if (!m_bInitialized || lEventID == -1) return SND_FAILURE;
+    for (int i = 0; i < s_iLoadedCount; ++i) {
+        if (s_aoLoaded[i].lID != lEventID) continue;
+        for (int j = i + 1; j < s_iLoadedCount; ++j) s_aoLoaded[j - 1] = s_aoLoaded[j];
+        --s_iLoadedCount;
+        break;
+    }
+    return 0;
+}
+
+void CSndSys::InvalidateData(int iMemBlock) {
+    for (int i = 0; i < s_iLoadedCount;) {
+        if (iMemBlock == -1 || s_aoLoaded[i].iMemBlock == iMemBlock)
+            UnloadEvent(s_aoLoaded[i].lID);  // the next record moves to i
+        else
+            ++i;
+    }
+}
+
+int CSndSys::iGetLoadCount(long lEventID) {
+    int iCount = 0;
+    for (int i = 0; i < s_iLoadedCount; ++i)
+        if (s_aoLoaded[i].lID == lEventID) ++iCount;
+    return iCount;
+}
+
+long CSndSys::PlayEvent(long lEventID, int eLine, long lWorldObject) {
+    const bool bEvent = (static_cast<unsigned long>(lEventID) & 0x10000000ul) != 0;
+    if (!m_bInitialized || lEventID == -1 || !bEvent || eLine < 0 || eLine >= NUM_LINES) return SND_FAILURE;
+    if (iGetLoadCount(lEventID) == 0) {
+        LoadEvent(lEventID);
+        warning_expanded(ERR_FILE, __LINE__, "0x%lx Event automatically loaded. Event will not be freed!.", lEventID);
+        if (iGetLoadCount(lEventID) == 0) {
+            warning_expanded(ERR_FILE, __LINE__, "0x%lx Event couldn't be loaded.", lEventID);
+            return SND_FAILURE;
+        }
+    }
+    m_aoLastPlayed[eLine] = {lEventID, eLine, lWorldObject};
+    scr_printf("Event: 0x%lx\n", lEventID);
+    return ++m_iPlayCount;
 }

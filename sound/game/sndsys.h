@@ -1,7 +1,9 @@
 // The sound front end: the one door into the sound engine.
 // Stand-in until the sound front end is built: Init reads the event list (".bdel": a count, then
 // records of a 36-byte name, the event id, a dependency count, a reserved word and the
-// dependency ids, all little-endian) and GetEventID looks names up in it; nothing plays.
+// dependency ids, all little-endian) and GetEventID looks names up in it. Loading an event only
+// records it with the sound block (the loaded-event list); playing one records the request.
+// Nothing is heard.
 #pragma once
 
 class CSndSys {
@@ -16,6 +18,34 @@ public:
     static void Update(float) {}
     // Id of the event of that name (any case); -1 when unknown or not initialised.
     static long GetEventID(const char* szName);
+
+    // Records the event in the loaded-event list with the sound block. SND_FAILURE when not
+    // initialised or for -1; else 0.
+    static long LoadEvent(long lEventID);
+    // Forgets the first record of the event. SND_FAILURE when not initialised or for -1; else 0.
+    static long UnloadEvent(long lEventID);
+    // Forgets every record of the block (-1: every record). Records carry the sound block, so
+    // another block finds nothing.
+    static void InvalidateData(int iMemBlock);
+    // Plays the event on the line at the world object (-1: none); an event not loaded is loaded
+    // with a warning. → the request, or SND_FAILURE when not initialised, for -1 or an id that is
+    // not an event.
+    static long PlayEvent(long lEventID, int eLine, long lWorldObject);
+    // Records of the event in the loaded-event list.
+    static int iGetLoadCount(long lEventID);
+
+    static constexpr long SND_FAILURE = 0x80004005L;
+    static constexpr int NUM_LINES = 9;
+
+    // A play request.
+    struct TPlayRequest {
+        long lEventID;
+        int eLine;
+        long lWorldObject;
+    };
+    // The last request of each line (event -1 for none) and the number of requests played.
+    static TPlayRequest m_aoLastPlayed[NUM_LINES];
+    static int m_iPlayCount;
 
     // The game's switch callback: the value of a switch, by its identifier; null for none.
     static int (*m_poSwitchCB)(int iSwitch);
