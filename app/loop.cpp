@@ -8,6 +8,7 @@
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
 #include "foundation/language.h"
+#include "foundation/loadmgr.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "menus/menuingame.h"
@@ -16,6 +17,7 @@
 #include "render/scrfx.h"
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/musicmgr.h"
+#include "sound/game/qvzloadmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
@@ -94,8 +96,9 @@ bool CLoop::bInit(TInitParams& roParams) {
     MemBlockInit(kExerciseBlock1, kExerciseBlockSize, "LOOP_EXER_MEMORY_BLOCK1", MEM_POLICY_LIFO, nullptr);
     SelectGlobalBlock(true);
 
-    // Stand-in until the load queue is built: the archives are read at once.
-    for (const char* szArchive : kArchives) CPAKFileMgr::AddPAKFile(CLanguageMgr::szProcessLanguageString(szArchive));
+    CLoadMgr::Init();
+    for (const char* szArchive : kArchives)
+        CQVZLoadMgr::LoadFileSync(CLanguageMgr::szProcessLanguageString(szArchive), kGlobalBlock, 0);
     SelectGlobalBlock(true);
 
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
@@ -158,6 +161,7 @@ bool CLoop::bUpdate(float dt) {
     CQVZSndMgr::Update(gfRealDeltaT);
     CQVZMusicMgr::Update(gfRealDeltaT);
     CSceneMgr::SetupCamera();
+    CQVZLoadMgr::Update(gfRealDeltaT);
     CSceneMgr::Update(dt);
     CGVirtualScreen::Update(C2DCamMgr::m_bNewFrame, dt);
     CGame::Update(dt);
@@ -230,6 +234,7 @@ void CLoop::Finish() {
     MemPrintUsed(-1);
     MemPrintAbsMaxUsed(-1);
     CQVZSndMgr::Finish();
+    CLoadMgr::Finish();
     CSndSys::Finish();
     CMenuInGame::Finish();
 

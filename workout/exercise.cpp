@@ -274,6 +274,16 @@ char* CExercise::szGetName(int iVariant) {
     return szOut;
 }
 
+int iSideFromText(const char* szText, int iCurrent) {
+    static const struct {
+        const char* szText;
+        int iSide;
+    } kSides[] = {{"L", EXSIDE_L}, {"R", EXSIDE_R}, {"BL", EXSIDE_BL}, {"BR", EXSIDE_BR}, {"None", EXSIDE_NONE}};
+    for (const auto& roSide : kSides)
+        if (szText && strcasecmp(szText, roSide.szText) == 0) return roSide.iSide;
+    return iCurrent;
+}
+
 int iTokenToEnum(const char* szToken, eEnumType eType) {
     if (!szToken) return -1;
     switch (eType) {

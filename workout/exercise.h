@@ -173,6 +173,8 @@ private:
 };
 
 int iTokenToEnum(const char* szToken, eEnumType eType);
+// The side of "L", "R", "BL", "BR" or "None" (any case); iCurrent for any other text.
+int iSideFromText(const char* szText, int iCurrent);
 bool bTokenToBool(const char* szToken);
 int range(int iValue, int iLow, int iHigh);
 // Copies src into dst with the first occurrence of find replaced by repl and returns dst; null

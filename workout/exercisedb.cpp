@@ -90,17 +90,6 @@ void ReadLongValue(const char* p, const char* pcEnd, char* szOut, int iMax) {
     szOut[n] = '\0';
 }
 
-// "L", "R", "BL", "BR" or "None"; any other text keeps the current side.
-int iSideFromText(const char* szText, int iCurrent) {
-    static const struct {
-        const char* szText;
-        int iSide;
-    } kSides[] = {{"L", EXSIDE_L}, {"R", EXSIDE_R}, {"BL", EXSIDE_BL}, {"BR", EXSIDE_BR}, {"None", EXSIDE_NONE}};
-    for (const auto& roSide : kSides)
-        if (strcasecmp(szText, roSide.szText) == 0) return roSide.iSide;
-    return iCurrent;
-}
-
 void ApplyAnim(CExercise* poRecord, const char* szBase, bool bDefault) {
     char szName[kTokenSize + 16];
     const bool bWhole = strncasecmp(szBase, "Idle", 4) == 0 || strncasecmp(szBase, "Trans", 5) == 0;

@@ -47,6 +47,8 @@ unsigned int CGame::m_uiRepsPlayed = 0;
 int CGame::m_iLastHudUpdated = -1;
 bool CGame::m_bFadeInStepAfterFadeOutStep = false;
 bool CGame::m_bPreloadDone = false;
+bool CGame::m_bLoadPending = false;
+float CGame::m_fLoadPendingTime = 0.0f;
 bool CGame::m_bPhysicalChallengeEndedEarly = false;
 bool CGame::m_bItIsAFakePhysicalChallenge = false;
 
@@ -81,6 +83,8 @@ bool g_bBallWasActive = false;
 bool g_bWeightsWereActive = false;
 float g_fFQIdleTimer = 0.0f;
 bool g_bSongHasChanged = false;
+int g_iCurExerMemBlock = 0;
+char gsszExerciseFilename[256] = "";
 
 namespace {
 
@@ -223,6 +227,9 @@ void CGame::Init(int iMode) {
     m_bSpeechSaid = false;
     g_bSongHasChanged = false;
     m_bPreloadDone = false;
+    // A load still pending from an earlier workout is not for this one.
+    m_bLoadPending = false;
+    m_fLoadPendingTime = 0.0f;
     m_iLastPlayedExer = -1;
 
     CQVZSndMgr::CreateVoice();

@@ -58,6 +58,9 @@ public:
     static constexpr float REMOTE_WATCH_MS = 30000.0f;
     static constexpr float TUTORIAL_SLOW_DOWN = 0.6237f;
     static constexpr float CHALLENGE_LENGTH = 250.0f;  // planned seconds of a physical challenge
+    static constexpr int EXERCISE_MEM_BLOCK = 22;       // the first of the two exercise blocks
+    static constexpr float PRELOAD_DELAY = 1.0f;        // seconds into an exercise before the next loads
+    static constexpr float PRELOAD_LAST_SECONDS = 2.0f;  // from then on the next loads even under speech
 
     // ---- Set-up and shutdown ----
     // iMode 0: a workout, starting in the configured state; 1: the test coach script only.
@@ -132,6 +135,8 @@ public:
     static int m_iLastHudUpdated;
     static bool m_bFadeInStepAfterFadeOutStep;
     static bool m_bPreloadDone;  // the next exercise's animations were asked for
+    static bool m_bLoadPending;  // the next exercise's archive is to be loaded
+    static float m_fLoadPendingTime;  // seconds before it may start
     static bool m_bPhysicalChallengeEndedEarly;
     static bool m_bItIsAFakePhysicalChallenge;
 
@@ -166,6 +171,17 @@ private:
     static void UpdateCountdownBeep(float fDeltaTime);
     static void UpdateExerciseTalk(float fDeltaTime);
     static void UpdateRestTalk();
+    // Exercise archives.
+    static void ClearExerciseBlock(int iMemBlock);
+    // The archive path of the exercise into gsszExerciseFilename; false (reported, empty path)
+    // when it does not fit.
+    static bool bSetExerciseFilename(CExercise* poExercise);
+    static void LoadFirstExercise();
+    static void UpdatePreload(float fDeltaTime);
+    static void ArmPreload();
+    // Waits while the current exercise's archive is being loaded and points the motions of the
+    // exercise's statements at its block.
+    static void UseExerciseArchive();
 
     static unsigned int uiAdvanceWorkout(float fDeltaTime);
     static void ResumeSequence();
@@ -215,3 +231,7 @@ extern bool g_bWeightsWereActive;
 extern float g_fFQIdleTimer;
 // The song was changed in the in-workout menu; leaving the pause announces it.
 extern bool g_bSongHasChanged;
+// The exercise block (0 or 1) of the exercise now played.
+extern int g_iCurExerMemBlock;
+// The last exercise archive path built.
+extern char gsszExerciseFilename[256];

@@ -23,6 +23,7 @@
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
+using game_detail::iExerciseIndex;
 using game_detail::iRandom;
 using game_detail::SayVariant;
 using game_detail::VARIANT_SOUND;
@@ -108,12 +109,6 @@ struct TName {
     bool bEmpty() const { return sz[0] == '\0'; }
 };
 
-int iExerciseIndex(const CExercise* e) {
-    if (!e || !CExerciseDB::m_poExercises) return -1;
-    const long l = e - CExerciseDB::m_poExercises;
-    return l >= 0 && l < CExerciseDB::m_iNumExercises && l < CGame::MAX_EXERCISES ? static_cast<int>(l) : -1;
-}
-
 float fSpeed(float fBPM, float fTempo) { return fTempo > 0.0f ? fBPM / fTempo : 1.0f; }
 
 // The keep-timeline test: the timeline stays while the cool-down has not begun, and in yoga.
@@ -121,14 +116,20 @@ bool bKeepTimeline() { return !CGame::m_bInCoolDown || CGame::bIsYogaWorkout(); 
 
 }  // namespace
 
-void game_detail::SayVariant(const char* szFormat, const char* szGroup, eVariant eKind) {
+int game_detail::iExerciseIndex(const CExercise* e) {
+    if (!e || !CExerciseDB::m_poExercises) return -1;
+    const long l = e - CExerciseDB::m_poExercises;
+    return l >= 0 && l < CExerciseDB::m_iNumExercises && l < CGame::MAX_EXERCISES ? static_cast<int>(l) : -1;
+}
+
+void game_detail::SayVariant(const char* szFormat, const char* szGroup, eVariant eKind, bool bInsert) {
     const char* szLine = eKind == VARIANT_SPEECH ? CQVZSoundData::pcGetRndSpeechName(szGroup)
                                                  : CQVZSoundData::pcGetRndSoundName(szGroup);
     if (!szLine) {
         scr_printf("No line of the speech group %s: the coach says nothing.\n", szGroup);
         return;
     }
-    CScript::bScriptCmd(false, ERR_FILE, __LINE__, szFormat, szLine);
+    CScript::bScriptCmd(bInsert, ERR_FILE, __LINE__, szFormat, szLine);
 }
 
 // ---- Dispatch -------------------------------------------------------------------------------------
@@ -236,8 +237,7 @@ void CGame::EnterIntro() {
         bIsPhysicalChallenge(-1) ? CHALLENGE_LENGTH : 60.0f * 15.0f * static_cast<float>(m_oCurrentProfile.m_iWorkoutLength);
     CHud3D::SetWorkoutLength(fLength);
     m_fRemainingTimeOnExerciseChange = fLength;
-    // Until the exercise archives are built, every exercise's motions come with the game data:
-    // the first exercise has nothing to load.
+    LoadFirstExercise();
 
     if (bIsYogaWorkout()) {
         GAME_STATEMENT("start animation 'ExerIdles/IdleStandBreath_Rep' loops=forever");
@@ -280,7 +280,11 @@ void CGame::EnterSynchro() {
     const float fDuration = CWorkoutMgr::fGetCurExerciseDuration();
     const bool bMostlyDone = fDuration > 0.0f && CWorkoutMgr::m_fCurTime / fDuration > 0.837f;
     if (CWorkoutMgr::m_bResting || (bMostlyDone && CWorkoutMgr::poGetNextExercise())) {
+        const CExercise* poSkipped = CWorkoutMgr::poGetCurExercise();
         CWorkoutMgr::SkipCurrent();
+        // Another exercise starts: the cues said were the skipped one's.
+        const CExercise* poNext = CWorkoutMgr::poGetCurExercise();
+        if (poSkipped && poNext && poNext != poSkipped) m_uiFormsPlayed = m_uiRepsPlayed = 0;
         m_oTimeline.ReinitExercise(true, bShow);
         m_bPreloadDone = false;
     } else {
@@ -372,11 +376,11 @@ void CGame::EnterExercise() {
         e && (CWorkoutMgr::poGetPrevExercise() == e ||
               (iCurrent > 0 && CWorkoutMgr::poGetExercise(iCurrent - 1) == e && e->m_iRest > 0));
 
-    // (The exercise's motions come with the game data until the exercise archives are built: there
-    // is no archive to wait for here, and none of the next exercise to preload.)
+    if (e) UseExerciseArchive();
     AddExerciseToHud(2, false);
     if (!e) return;  // a rest slot: the rest begins at the next advance
     m_eCurrentPose = e->m_ePose;
+    ArmPreload();
 
     CScript::ClearPending(SCH_SPEECH);
     const bool bStrength = bIsStrengthExercise(e);
@@ -445,8 +449,10 @@ void CGame::ExitExercise() {
     if (!p) return;
     const int i = iExerciseIndex(p);
     if (i >= 0 && !m_abUsedHelp[i]) m_oCurrentProfile.ChangeExerciseHelpStatus(p, false);
+    // Left for the pause or its tutorial, the exercise goes on: its cues stay said.
+    const bool bGoesOn = !CWorkoutMgr::m_bResting && CWorkoutMgr::iGetCurExerciseIdx() == m_iLastPlayedExer;
     CExercise* poCurrent = CWorkoutMgr::poGetCurExercise();
-    if (poCurrent && poCurrent != p) m_uiFormsPlayed = m_uiRepsPlayed = 0;
+    if (poCurrent && poCurrent != p && !bGoesOn) m_uiFormsPlayed = m_uiRepsPlayed = 0;
 }
 
 void CGame::EnterRest() {
@@ -542,6 +548,7 @@ void CGame::EnterTutorial() {
         }
     }
     if (!e) return;  // paused in a rest: there is no exercise to show
+    CAnimMgr::m_iMotionMemBlock = EXERCISE_MEM_BLOCK + g_iCurExerMemBlock;
     const int i = iExerciseIndex(e);
     if (i >= 0) m_abUsedHelp[i] = true;
 
@@ -655,33 +662,3 @@ void CGame::EnterEnd() {
     else
         CMenuInGame::ShowPage(CMenuInGame::RESULTS_PERFORMANCE);
 }
-
-// ---- Coach talk -----------------------------------------------------------------------------------
-
-void CGame::ResetTimeToTalkAgain() { m_iBeatsToTalkAgain = iRandom(16, 21); }
-
-void CGame::PlayMotivation(CExercise* e) {
-    if (!CWorkoutCheck::m_bAllowLaunchingEncouragementAudios) return;
-    const int t = iRandom(1, 4);
-    if (t == 1) {
-        GAME_STATEMENT_NOW("start speech 'ConvMiscMotiv_%02d'", iRandom(1, 10));
-        ResetTimeToTalkAgain();
-    } else if (e && e->m_eFocus == EXFOCUS_CARDIO) {
-        const CProfile& p = m_oCurrentProfile;
-        if (iRandom(1, 30) == 1 && !p.bIsVisitor() && p.m_bHeartMonitor)
-            GAME_STATEMENT_NOW("start speech 'ConvMotivHRM_01'");
-        else
-            GAME_STATEMENT_NOW("start speech 'ConvMiscMotivCardio_%02d'", iRandom(1, 10));
-        ResetTimeToTalkAgain();
-    } else if (e && bIsStrengthExercise(e)) {
-        GAME_STATEMENT_NOW("start speech 'ConvMiscMotivStrength_%02d'", iRandom(1, 13));
-        ResetTimeToTalkAgain();
-    }
-    if (CTracker::m_fExercisePerformance > 0.99f) CErrorMgr::ShowPositiveMessage();
-}
-
-// Stand-ins until the coach talk of exercises and rests is built: no countdown, no cue and no
-// motivation is said on the way.
-void CGame::UpdateCountdownBeep(float) {}
-void CGame::UpdateExerciseTalk(float) {}
-void CGame::UpdateRestTalk() {}

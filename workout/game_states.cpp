@@ -57,6 +57,7 @@ void CGame::Update(float fDeltaTime) {
 
     m_oCurrentProfile.UpdateSoundLevels();
     CHud3D::Update(dt);
+    UpdatePreload(dt);
 
     switch (m_iState) {
         case GS_WORKOUT_INTRO: UpdateIntro(dt); break;

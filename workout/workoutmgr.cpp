@@ -20,6 +20,7 @@ bool CWorkoutMgr::m_bResting = false;
 bool CWorkoutMgr::m_bFinished = false;
 float CWorkoutMgr::m_fDuration = 0.0f;
 CProfile* CWorkoutMgr::m_poProfile = nullptr;
+int CWorkoutMgr::m_iCurrentMemBlockExer = 0;
 int CWorkoutMgr::m_iStartingCategoryTimes[EXCAT_COUNT] = {};
 int CWorkoutMgr::m_iCategoryTimes[EXCAT_COUNT] = {};
 int CWorkoutMgr::m_iCategoryTimeLeft[EXCAT_COUNT] = {};

@@ -98,6 +98,7 @@ public:
     static bool m_bFinished;
     static float m_fDuration;
     static CProfile* m_poProfile;
+    static int m_iCurrentMemBlockExer;  // exercise block (0 or 1) of the latest archive request
 
     static int m_iStartingCategoryTimes[EXCAT_COUNT];
     static int m_iCategoryTimes[EXCAT_COUNT];

@@ -4,26 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/fctool/demo_exercises.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/exercise_text.h"
 
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
-
-struct DemoExercise {
-    const char* name;
-    const char* focus;
-    const char* difficulty;
-    const char* equipment;
-    const char* pose;
-    int sets;
-    int reps;  // 0: derived from the sets
-    int tempo;
-    int startBeats;
-    int endBeats;
-    const char* extra;  // further "key value" lines, separated by ';'
-};
 
 // Every generator category, pose and equipment kind; the yoga set; the group exercises.
 const DemoExercise kExercises[] = {
@@ -143,14 +130,6 @@ const NumberedLines kNumberedLines[] = {
 };
 const char* const kSingleLines[] = {"LetsGo", "LetsContinue", "LetsDoAnotherSet"};
 
-// The name without its blanks: the base of the exercise's animations and cues.
-std::string Ident(const char* name) {
-    std::string id;
-    for (const char* p = name; *p; ++p)
-        if (*p != ' ') id += *p;
-    return id;
-}
-
 std::string Numbered(const std::string& prefix, int n) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "_%02d", n);
@@ -160,7 +139,7 @@ std::string Numbered(const std::string& prefix, int n) {
 float BeatsToSeconds(int beats) { return static_cast<float>(beats) * 60.0f / 128.0f; }
 
 ExerciseRecordText Record(const DemoExercise& e) {
-    const std::string id = Ident(e.name);
+    const std::string id = DemoIdent(e.name);
     ExerciseRecordText r = {
         {"exercise:", e.name},      {"anim:", id},
         {"focus:", e.focus},        {"diff:", e.difficulty},
@@ -200,14 +179,11 @@ bool WriteExercises(DemoDisc& disc, std::string&) {
     for (const char* name : kTurnAnims) anims.push_back({name, std::string(name) + ".anm", BeatsToSeconds(4)});
     for (const DemoExercise& e : kExercises) {
         records.push_back(Record(e));
-        const std::string id = Ident(e.name);
+        const std::string id = DemoIdent(e.name);
         anims.push_back({id + "_Start", id + "_Start.anm", BeatsToSeconds(e.startBeats)});
         anims.push_back({id + "_Rep", id + "_Rep.anm", BeatsToSeconds(e.tempo)});
         anims.push_back({id + "_End", id + "_End.anm", BeatsToSeconds(e.endBeats)});
-        speech.push_back(id + "_Setup");
-        speech.push_back(id + "_Short");
-        for (int i = 1; i <= 4; ++i) speech.push_back(id + "_Rep" + std::to_string(i));
-        for (int i = 1; i <= 4; ++i) speech.push_back(id + "_Form" + std::to_string(i));
+        for (const std::string& cue : DemoExerciseCues(e)) speech.push_back(cue);
     }
     for (const char* group : kSpeechGroups)
         for (int i = 1; i <= 3; ++i) speech.push_back(Numbered(group, i));
@@ -226,5 +202,36 @@ bool WriteExercises(DemoDisc& disc, std::string&) {
 }
 
 }  // namespace
+
+std::vector<DemoExercise> DemoExercises() { return std::vector<DemoExercise>(std::begin(kExercises), std::end(kExercises)); }
+
+std::string DemoIdent(const char* name) {
+    std::string id;
+    for (const char* p = name; *p; ++p)
+        if (*p != ' ') id += *p;
+    return id;
+}
+
+std::vector<std::string> DemoExerciseCues(const DemoExercise& e) {
+    const std::string id = DemoIdent(e.name);
+    std::vector<std::string> cues = {id + "_Setup", id + "_Short"};
+    for (int i = 1; i <= 4; ++i) cues.push_back(id + "_Rep" + std::to_string(i));
+    for (int i = 1; i <= 4; ++i) cues.push_back(id + "_Form" + std::to_string(i));
+    return cues;
+}
+
+std::string DemoExtra(const DemoExercise& e, const std::string& key) {
+    const std::string extra = e.extra;
+    size_t start = 0;
+    while (start < extra.size()) {
+        size_t end = extra.find(';', start);
+        if (end == std::string::npos) end = extra.size();
+        const std::string line = extra.substr(start, end - start);
+        const size_t blank = line.find(' ');
+        if (line.substr(0, blank) == key) return blank == std::string::npos ? "" : line.substr(blank + 1);
+        start = end + 1;
+    }
+    return "";
+}
 
 DEMO_DISC_WRITER(exercises, "exercise database", 20, WriteExercises);

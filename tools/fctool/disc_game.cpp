@@ -1,7 +1,8 @@
 // Demo disc content: what a workout needs besides the exercise database. The workout
 // configuration (the phase starts a generated workout), the tracking parameters, the physical
-// challenge's workout, the workout's camera paths, a placeholder motion for every animation of
-// the animation table, and the sound events of every speech line and feedback cue.
+// challenge's workout, the workout's camera paths, a placeholder motion for every idle and
+// transition of the animation table (the exercises' own motions are in their archives), the
+// sound events of every speech line and feedback cue, and the language archives the phase loads.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,13 +85,16 @@ std::vector<std::string> TableLines(const DemoDisc& disc, const char* path) {
     return lines;
 }
 
-// The folder a motion of the animation table is played from, by the kind of its name.
+// The folder an idle or a transition of the animation table is played from; "" for the other
+// motions (an exercise's own, in its archive).
 std::string MotionFolder(const std::string& name) {
     if (name.rfind("Idle", 0) == 0) return "ExerIdles/";
     if (name.rfind("Trans", 0) == 0) return "ExerTransitions/";
-    if (name.find("turn") != std::string::npos) return "exertransitions/";
-    return "exercises/";
+    return "";
 }
+
+// The language-dependent archives the workout phase loads; nothing in them is used yet.
+const char* const kLanguageArchives[] = {"$LANG$/data/gamedata/gamedata1.pak", "$LANG$/data/menus/ingame.pak"};
 
 bool WriteGame(DemoDisc& disc, std::string& error) {
     disc.AddText(kArchive, "data/gamedata/game.ini", kGameIni);
@@ -105,9 +109,9 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
     disc.Add(kArchive, "data/common/cameras/failed_rev.cam",
              BuildCamFile(StillCamera(-150.0f, -300.0f, 120.0f, 0.0f, 0.0f, 100.0f, 2.0f)));
 
-    // A placeholder motion for every animation of the table ("ANIM name file seconds", the file
-    // with a four-character extension) whose path fits an archive's names; the coach skips the
-    // others with a message.
+    // A placeholder motion for every idle and transition of the table ("ANIM name file seconds",
+    // the file with a four-character extension) whose path fits an archive's names; the coach
+    // skips the others with a message.
     const std::vector<std::string> anims = TableLines(disc, "data/gamedata/skelAnims.txt");
     if (anims.empty()) {
         error = "the animation table is missing";
@@ -116,7 +120,8 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
     for (const std::string& line : anims) {
         std::istringstream words(line);
         std::string kind, name, file;
-        if (!(words >> kind >> name >> file) || kind != "ANIM" || file.size() < 5) continue;
+        if (!(words >> kind >> name >> file) || kind != "ANIM" || file.size() < 5 || MotionFolder(name).empty())
+            continue;
         const std::string path = kMotionFolder + MotionFolder(name) + file.substr(0, file.size() - 4) + ".xsm";
         if (path.size() < kMaxArchiveName) disc.Add(kArchive, path, Bytes("placeholder motion\n"));
     }
@@ -131,6 +136,10 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
     }
     disc.AddSoundEvents(speech);
     disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
+
+    for (const std::string archive : kLanguageArchives)
+        disc.AddText(archive, archive.substr(0, archive.size() - 4) + ".txt",
+                     "A language archive of the demo disc: empty for now.\n");
     return true;
 }
 

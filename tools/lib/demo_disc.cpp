@@ -29,6 +29,11 @@ void DemoDisc::AddSoundEvents(const std::vector<std::string>& names) {
         if (std::find(m_events.begin(), m_events.end(), name) == m_events.end()) m_events.push_back(name);
 }
 
+uint32_t DemoDisc::SoundEventId(const std::string& name) const {
+    const auto it = std::find(m_events.begin(), m_events.end(), name);
+    return it == m_events.end() ? 0 : NumberedEventId(static_cast<size_t>(it - m_events.begin()));
+}
+
 std::vector<DemoDiscWriter>& DemoDiscWriters() {
     static std::vector<DemoDiscWriter> writers;
     return writers;

@@ -25,6 +25,8 @@ public:
     // DEMO_EVENT_ARCHIVE) names each once, numbered in the order they were first added.
     void AddSoundEvents(const std::vector<std::string>& names);
     const std::vector<std::string>& SoundEvents() const { return m_events; }
+    // The id the event list gives the event; 0 for a name not added.
+    uint32_t SoundEventId(const std::string& name) const;
 
 private:
     std::vector<File> m_files;

@@ -29,6 +29,8 @@ bool BuildEventList(const std::vector<EventListEntry>& events, std::vector<uint8
 
 std::vector<EventListEntry> NumberedEvents(const std::vector<std::string>& names) {
     std::vector<EventListEntry> events;
-    for (size_t i = 0; i < names.size(); ++i) events.push_back({names[i], 0x10000001u + static_cast<uint32_t>(i), {}});
+    for (size_t i = 0; i < names.size(); ++i) events.push_back({names[i], NumberedEventId(i), {}});
     return events;
 }
+
+uint32_t NumberedEventId(size_t index) { return 0x10000001u + static_cast<uint32_t>(index); }

@@ -15,3 +15,5 @@ struct EventListEntry {
 bool BuildEventList(const std::vector<EventListEntry>& events, std::vector<uint8_t>& out, std::string& error);
 // Events named after the names, with ids 0x10000001, 0x10000002, ... in order.
 std::vector<EventListEntry> NumberedEvents(const std::vector<std::string>& names);
+// The id NumberedEvents gives the name at that index.
+uint32_t NumberedEventId(size_t index);
