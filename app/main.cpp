@@ -11,6 +11,8 @@
 #include "foundation/random.h"
 #include "foundation/stream.h"
 #include "platform/console.h"
+#include "platform/rvl_nand.h"
+#include "platform/rvl_nandhelper.h"
 #include "platform/rvl_mem.h"
 #include "platform/rvl_system.h"
 #include "sdk/mem/mem.h"
@@ -144,11 +146,7 @@ void MAIN_ReadFirstAppState() {
     CPAKFileMgr::m_bTryDiskFiles = bTryDiskFiles;
 }
 
-void GameMain() {
-    // 1. The console, which lays out memory through MAIN_InitMemory.
-    MAIN_InitConsole();
-
-    // 2. Game name and save banner texts by the message language.
+void MAIN_RegisterNames() {
     const int eLanguage = RVL_Messages::eGetLanguage();
     RVL_Messages::RegisterGameName("Kelvrin");
     RVL_NandName::SetGameNandBannerTitle(u"Kelvrin");
@@ -156,6 +154,14 @@ void GameMain() {
         RVL_NandName::SetGameNandBannerComment(u"Featuring Nerya Holvast");
     else
         RVL_NandName::SetGameNandBannerComment(u"Dravonic Entertainment");
+}
+
+void GameMain() {
+    // 1. The console, which lays out memory through MAIN_InitMemory.
+    MAIN_InitConsole();
+
+    // 2. Game name and save banner texts by the message language.
+    MAIN_RegisterNames();
 
     // 3. to 8. Screen, reset, remotes, error handler, idle-time checks, disc errors.
     RVL_Screen::Init();

@@ -8,6 +8,9 @@
 // memory-initialisation callback it sets first).
 void MAIN_InitConsole();
 void MAIN_InitMemory(int, int, void*);
+// Step 2 of start-up: the game's name and the save banner's title and comment, by the message
+// language.
+void MAIN_RegisterNames();
 void* NewDeleteCallback(int bFree, int iSize, void* pvMem);
 void* WPADAllocator(unsigned long ulSize);
 unsigned char WPADFreeer(void* pvMem);

@@ -26,8 +26,6 @@ int RVL_Messages::eGetLanguage() {
     return 7;
 }
 void RVL_Messages::RegisterGameName(const char*) {}
-void RVL_NandName::SetGameNandBannerTitle(const char16_t*) {}
-void RVL_NandName::SetGameNandBannerComment(const char16_t*) {}
 
 int RVL_Screen::ms_gxPixelFmt = 0;
 u8 RVL_Screen::ms_u8AspectRatio = 0;
@@ -65,10 +63,24 @@ void RVL_Screen::ShowAllText() {}
 void RVL_Reset::Init() {}
 void RVL_Reset::SetResetCallback(TConsoleCallback) {}
 void RVL_Reset::CheckAboutResetButton(int) {}
+int RVL_Reset::ms_iAvoidReset = 0;
+void RVL_Reset::ResetSystem(int iMode, int iTarget) {
+    if (iMode == 0) OSRestart(0);
+    else if (iMode == 2) OSShutdownSystem();
+    else if (iTarget == 2) OSReturnToDataManager();
+    else OSReturnToMenu();
+}
 void RVL_Control::Init() {}
 void RVL_Control::SetConnectCallback(TConnectCallback) {}
 void RVL_Control::Step(int) {}
 bool RVL_Control::bIsAnyHomeJustPressed() { return false; }
+static unsigned int s_auiDPDState[4] = {};
+void RVL_Control::SetDPDState(int iChannel, int iState) {
+    if (iChannel >= 0 && iChannel < 4) s_auiDPDState[iChannel] = iState ? 1 : 0;
+}
+unsigned int RVL_Control::uiGetDPDState(int iChannel) {
+    return iChannel >= 0 && iChannel < 4 ? s_auiDPDState[iChannel] : 0;
+}
 void RVL_AsynchronousTRC::Init() {}
 void RVL_AsynchronousTRC::StartIdleUpdate() {}
 void RVL_DvdError::SetPreCallback(TDvdErrorCallback) {}
@@ -94,10 +106,7 @@ void RVL_Home::SetPreCallback(TConsoleCallback) {}
 void RVL_Home::SetPostCallback(TConsoleCallback) {}
 bool RVL_Home::bIsInHome() { return false; }
 void RVL_Home::HomeMenu(int) {}
-
-void RVL_Nand::SetAllocCallback(void* (*)(unsigned int)) {}
-void RVL_Nand::SetFreeCallback(void (*)(void*)) {}
-void RVL_Nand::Start() {}
+int RVL_Home::ms_iHomeProhibited = 0;
 
 void CTRCChecker::SetupForState(int) {}
 bool CTRCChecker::bLoop(float) { return true; }

@@ -2,7 +2,7 @@
 //
 // Stand-ins: each class here keeps only what start-up calls, with no effect, until the console
 // layer's own parts (system messages and screen, reset and home menu, remotes, disc errors,
-// idle-time checks, compliance checker, flash storage) are built in this folder.
+// idle-time checks, compliance checker) are built in this folder.
 #pragma once
 #include "sdk/gx/gx_types.h"
 #include "sdk/os/os.h"
@@ -11,12 +11,6 @@ class RVL_Messages {
 public:
     static int eGetLanguage();
     static void RegisterGameName(const char* szName);
-};
-
-class RVL_NandName {
-public:
-    static void SetGameNandBannerTitle(const char16_t* wszTitle);
-    static void SetGameNandBannerComment(const char16_t* wszComment);
 };
 
 class RVL_Screen {
@@ -47,6 +41,12 @@ public:
     static void Init();
     static void SetResetCallback(TConsoleCallback pfCallback);
     static void CheckAboutResetButton(int iAllowReset);
+    // The deferral flag the save-data flows set while they write (a flag only, for now).
+    static void AvoidReset(int iAvoid) { ms_iAvoidReset = iAvoid; }
+    static bool bIsAvoidingReset() { return ms_iAvoidReset == 1; }
+    // Orderly end: mode 0 restart, 1 the system menu (target 2: the data manager), 2 shutdown.
+    static void ResetSystem(int iMode, int iTarget);
+    static int ms_iAvoidReset;
 };
 
 class RVL_Control {
@@ -55,6 +55,9 @@ public:
     static void SetConnectCallback(TConnectCallback pfCallback);
     static void Step(int iMode);
     static bool bIsAnyHomeJustPressed();
+    // The pointer state each remote should have: recorded only, for now.
+    static void SetDPDState(int iChannel, int iState);
+    static unsigned int uiGetDPDState(int iChannel);
 };
 
 class RVL_AsynchronousTRC {
@@ -81,13 +84,9 @@ public:
     static void SetPostCallback(TConsoleCallback pfCallback);
     static bool bIsInHome();
     static void HomeMenu(int iMode);
-};
-
-class RVL_Nand {
-public:
-    static void SetAllocCallback(void* (*pfAlloc)(unsigned int));
-    static void SetFreeCallback(void (*pfFree)(void*));
-    static void Start();
+    // The prohibition of the menu (a flag only, for now).
+    static void SetProhibited(int iProhibited) { ms_iHomeProhibited = iProhibited; }
+    static int ms_iHomeProhibited;
 };
 
 class CTRCChecker {
