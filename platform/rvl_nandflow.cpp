@@ -347,10 +347,7 @@ void RVL_BootUpFlow::ProcessCommand(int iChoice) {
         case NAND_SCREEN_NO_BLOCKS:
         case NAND_SCREEN_TOO_MANY_FILES:
             if (iChoice == NAND_CHOICE_CONTINUE) SetState(NAND_STATE_END);
-            if (iChoice == NAND_CHOICE_LEAVE) {
-                LeaveGame();
-                SetState(NAND_STATE_END);
-            }
+            if (iChoice == NAND_CHOICE_LEAVE) LeaveGame();
             break;
         case NAND_SCREEN_UNUSABLE:
             if (iChoice == NAND_CHOICE_CONTINUE_UNUSABLE) SetState(NAND_STATE_END);

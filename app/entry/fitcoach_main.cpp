@@ -65,6 +65,8 @@ int main(int argc, char** argv) {
     for (const HostDiscFault& f : opts.discFaults) DVDHostScheduleFault(f.status, f.frame, f.retraces);
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
     if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
+    NANDHostSetQuota(opts.nandQuotaBlocks, opts.nandQuotaFiles);
+    for (const NANDHostFault& f : opts.nandFaults) NANDHostScheduleFault(f);
     if (!opts.settingsFile.empty() && !SCHostLoadSettingsFile(opts.settingsFile, error)) Fail(error);
     static TTrackerScript s_oTrackerScript;
     if (!opts.trackerScript.empty()) {

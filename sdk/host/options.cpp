@@ -70,6 +70,10 @@ std::string HostUsage(const char* program) {
         "                        retraces or for good; repeatable\n"
         "  --tracker-script FILE the player of the workouts: tracker results, button presses and\n"
         "                        menu answers over workout time\n"
+        "  --nand-quota B:F      the flash storage has room for B more blocks of 16 KiB and F more files\n"
+        "  --nand-fault R@C[#N]  the Nth call C (open, read, write, close, create, delete, length,\n"
+        "                        check; default the first) of the flash storage answers R (corrupt, ecc,\n"
+        "                        auth, maxblocks, maxfiles, busy, inuse, fatal, other); repeatable\n"
         "  --help                this text\n";
 }
 
@@ -161,6 +165,22 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.discFaults.push_back(f);
+        } else if (!std::strcmp(a, "--nand-quota")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            if (!NANDHostParseQuota(v, o.nandQuotaBlocks, o.nandQuotaFiles)) {
+                error = std::string("--nand-quota takes BLOCKS:FILES, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+        } else if (!std::strcmp(a, "--nand-fault")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            NANDHostFault f{};
+            if (!NANDHostParseFault(v, f)) {
+                error = std::string("--nand-fault takes RESULT@CALL[#N] (see --help), not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.nandFaults.push_back(f);
         } else {
             error = std::string("unknown option '") + a + "' (see --help)";
             return HOST_PARSE_ERROR;

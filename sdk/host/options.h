@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sdk/nand/nand.h"
+
 struct HostScreenshot {
     long frame;
     std::string path;
@@ -34,6 +36,9 @@ struct HostOptions {
     int threads = 0;          // --threads N (0: one per core)
     std::vector<HostDiscFault> discFaults;  // --disc-fault STATUS@FRAME[+RETRACES]
     std::string trackerScript;  // --tracker-script FILE
+    long nandQuotaBlocks = -1;  // --nand-quota BLOCKS:FILES
+    long nandQuotaFiles = -1;
+    std::vector<NANDHostFault> nandFaults;  // --nand-fault RESULT@CALL[#N]
 };
 
 HostOptions& HostGetOptions();

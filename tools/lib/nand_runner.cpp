@@ -32,7 +32,7 @@ void NandFlowRunner::OnScreen(RVL_tt_SavError& record) {
     NandFlowRunner* self = s_current;
     if (!self || !self->m_flow) return;
     HostAllocScope host;
-    NandScreenSeen seen{self->m_flow->eGetScreen(), record, 0};
+    NandScreenSeen seen{self->m_flow->eGetScreen(), self->m_flow->iGetState(), record, 0};
     if (record.iNbChoices > 0) seen.answer = record.aiChoices[0];
     if (!self->answers.empty()) {
         seen.answer = self->answers.front();

@@ -10,6 +10,7 @@
 
 struct NandScreenSeen {
     int screen;
+    int state;  // the flow's state when the screen was shown
     RVL_tt_SavError record;
     int answer;
 };
@@ -33,8 +34,10 @@ public:
     bool print = false;                   // prints each screen as it is shown
     std::string error;
 
-private:
+    // The flows' screen callback this runner installs.
     static void OnScreen(RVL_tt_SavError& record);
+
+private:
     RVL_NandFlow* m_flow = nullptr;
     bool m_badAnswer = false;
 };

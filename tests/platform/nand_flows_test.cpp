@@ -1,0 +1,591 @@
+// Flash-storage primitives, save files and the save-data flows on prepared folders, with the
+// screens answered from a script.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "sdk/nand/nand.h"
+#include "tests/support/nand_fixture.h"
+
+namespace {
+
+using Screens = std::vector<int>;
+
+void Fault(const char* spec) {
+    NANDHostFault f;
+    ASSERT_TRUE(NANDHostParseFault(spec, f)) << spec;
+    NANDHostScheduleFault(f);
+}
+
+std::string Path(const char* name) { return std::string(NAND_HOME_DIR) + "/" + name; }
+
+// ---- Primitives ------------------------------------------------------------------------------
+
+TEST(NandPrimitives, WriteCreatesAMissingFileAndOverwritesWithoutCreating) {
+    NandFixture nand;
+    ASSERT_EQ(RVL_Nand::WriteFile(Path("f.dat").c_str(), "first", 5), NAND_CODE_OK);
+    EXPECT_EQ(nand.Read("f.dat"), "first");
+    Fault("corrupt@create");  // a second write must not create
+    EXPECT_EQ(RVL_Nand::WriteFile(Path("f.dat").c_str(), "again", 5), NAND_CODE_OK);
+    EXPECT_EQ(nand.Read("f.dat"), "again");
+}
+
+TEST(NandPrimitives, LibraryResultsBecomeResultCodes) {
+    NandFixture nand;
+    struct Case {
+        const char* fault;
+        int code;
+    } cases[] = {
+        {"corrupt@write", 4}, {"ecc@write", 5},      {"auth@write", 5},  {"maxblocks@write", 7}, {"maxfiles@write", 6},
+        {"inuse@write", 8},   {"fatal@write", 10},   {"other@write", 3}, {"busy@write", 0},      {"corrupt@open", 4},
+        {"fatal@close", 10},  {"maxfiles@create", 6}, {"busy@close", 0},
+    };
+    for (const Case& c : cases) {
+        nand.Write("f.dat", "keep");
+        if (std::strstr(c.fault, "create")) std::remove((nand / "f.dat").c_str());
+        Fault(c.fault);
+        EXPECT_EQ(RVL_Nand::WriteFile(Path("f.dat").c_str(), "changed", 7), c.code) << c.fault;
+        if (c.code != 0 && !std::strstr(c.fault, "create")) {
+            EXPECT_EQ(nand.Read("f.dat"), "keep") << c.fault;
+        }
+        NANDHostClearFaults();
+    }
+}
+
+TEST(NandPrimitives, MissingFilesShortFilesAndSpace) {
+    NandFixture nand;
+    int exists = 5;
+    EXPECT_EQ(RVL_Nand::bFileExists(Path("none.dat").c_str(), &exists), 0);
+    EXPECT_EQ(exists, 0);
+    EXPECT_EQ(RVL_Nand::DeleteUnit(Path("none.dat").c_str()), 2);
+    char buf[8];
+    EXPECT_EQ(RVL_Nand::ReadFile(Path("none.dat").c_str(), buf, 8), 2);
+    nand.Write("short.dat", "abc");
+    EXPECT_EQ(RVL_Nand::ReadFile(Path("short.dat").c_str(), buf, 8), 5);
+    EXPECT_EQ(RVL_Nand::bFileExists(Path("short.dat").c_str(), &exists), 0);
+    EXPECT_EQ(exists, 1);
+    unsigned long length = 0;
+    EXPECT_EQ(RVL_Nand::iGetFileLength(Path("short.dat").c_str(), &length), 0);
+    EXPECT_EQ(length, 3u);
+    EXPECT_EQ(RVL_Nand::ReadFile("/elsewhere/short.dat", buf, 3), 3);
+    int enough = 0;
+    NANDHostSetQuota(10, 2);
+    EXPECT_EQ(RVL_Nand::bIsThereEnoughSpace(10, 2, &enough), 0);
+    EXPECT_EQ(enough, 1);
+    EXPECT_EQ(RVL_Nand::bIsThereEnoughSpace(11, 2, &enough), 7);
+    EXPECT_EQ(enough, 0);
+    EXPECT_EQ(RVL_Nand::bIsThereEnoughSpace(10, 3, &enough), 6);
+    EXPECT_EQ(RVL_Nand::bDirectoryExists(Path("sub").c_str(), &exists), 0);
+    EXPECT_EQ(exists, 0);
+    EXPECT_EQ(RVL_Nand::CreateDirectory(Path("sub").c_str()), 0);
+    EXPECT_EQ(RVL_Nand::CreateDirectory(Path("sub").c_str()), 1);
+    EXPECT_EQ(RVL_Nand::bDirectoryExists(Path("sub").c_str(), &exists), 0);
+    EXPECT_EQ(exists, 1);
+}
+
+TEST(NandPrimitives, StartTwiceLeavesTheHomeDirectory) {
+    NandFixture nand;
+    std::strcpy(RVL_Nand::ms_szHomePath, "/elsewhere");
+    EXPECT_EQ(RVL_Nand::Start(), 0);
+    EXPECT_STREQ(RVL_Nand::ms_szHomePath, "/elsewhere");
+    std::strcpy(RVL_Nand::ms_szHomePath, NAND_HOME_DIR);
+}
+
+// ---- Save files ------------------------------------------------------------------------------
+
+TEST(NandHelper, DerivedValuesOfTheGameConfiguration) {
+    NandFixture nand;
+    EXPECT_EQ(nand.helper.iGetTotalRequiredFSBlocks(), 56);
+    EXPECT_EQ(nand.helper.iGetIndexSize(), 544);
+    EXPECT_EQ(nand.helper.iGetNbIndexEntries(), 4);
+    EXPECT_EQ(nand.helper.iGetTotalSlots(), 4);
+    EXPECT_EQ(nand.helper.iGetLargestFileSize(), 220064);
+    EXPECT_EQ(RVL_NandHelper::CalcFSBlocks(61600), 4);
+    EXPECT_EQ(RVL_NandHelper::CalcUserBlocks(61 * 16384), 8);
+    RVL_BootUpFlow boot;
+    boot.Init(nullptr);
+    EXPECT_EQ(boot.iGetRequiredFSBlocks(), 61);
+    EXPECT_EQ(boot.iGetRequiredUserBlocks(), 8);
+    EXPECT_EQ(boot.iGetRequiredFiles(), 6);
+    boot.Release();
+}
+
+TEST(NandHelper, SpaceCheckLeavesOutAnExistingBanner) {
+    struct Case {
+        bool banner;
+        long blocks, files;
+        bool enough;
+        int error;
+    } cases[] = {
+        {true, 57, 5, true, 0}, {true, 56, 5, false, 7},  {true, 57, 4, false, 6},
+        {false, 61, 6, true, 0}, {false, 60, 6, false, 7}, {false, 61, 5, false, 6},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        if (c.banner) nand.Write("banner.bin", std::string(61600, 'b'));
+        NANDHostSetQuota(c.blocks, c.files);
+        EXPECT_EQ(nand.helper.CheckEnoughSpace(61, 6), c.enough) << c.banner << " " << c.blocks << ":" << c.files;
+        EXPECT_EQ(nand.helper.GetNANDLastError(), c.error) << c.banner << " " << c.blocks << ":" << c.files;
+    }
+}
+
+TEST(NandHelper, ReadPointersKeepTwoAndTakeConsecutivePieces) {
+    NandFixture nand;
+    nand.helper.ResetDummyData();
+    ASSERT_TRUE(nand.helper.AddData("abcdefgh", 8));
+    char first[3] = {}, second[5] = {}, third[2] = {'-', '-'};
+    nand.helper.AddReadPointer(first, 3);
+    nand.helper.AddReadPointer(second, 5);
+    nand.helper.AddReadPointer(third, 2);
+    EXPECT_EQ(nand.helper.iGetNbReadPointers(), 2);
+    nand.helper.FlushReadPointers();
+    EXPECT_EQ(std::string(first, 3), "abc");
+    EXPECT_EQ(std::string(second, 5), "defgh");
+    EXPECT_EQ(std::string(third, 2), "--");
+}
+
+TEST(NandHelper, StagingRefusesBytesPastTheLargestFile) {
+    NandFixture nand;
+    nand.helper.ResetDummyData();
+    const std::string slot = SlotBytes(1);
+    ASSERT_TRUE(nand.helper.AddData(slot.data(), slot.size() - 1));
+    EXPECT_FALSE(nand.helper.AddData("xy", 2));
+    EXPECT_EQ(nand.helper.GetDummyDataSize(), slot.size() - 1);
+    EXPECT_TRUE(nand.helper.AddData("x", 1));
+    EXPECT_FALSE(nand.helper.AddData("x", 1));
+    EXPECT_EQ(nand.helper.GetDummyDataSize(), slot.size());
+}
+
+TEST(NandHelper, ProfileNamesFindTheirEntryOrTakeTheFirstFreeOne) {
+    NandFixture nand;
+    nand.Boot();
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Ann"), "slot_0_0.sav");
+    nand.helper.SetValid(0, 0, 1);
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Bob"), "slot_0_1.sav");
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Ann"), "slot_0_0.sav");
+    // A name longer than an entry holds is kept to 63 characters and finds its entry again.
+    const std::string longName(80, 'L');
+    nand.helper.SetValid(0, 1, 1);
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile(longName.c_str()), "slot_0_2.sav");
+    EXPECT_EQ(std::strlen(nand.helper.pGetIndexEntry(2)->szName), 63u);
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile(longName.c_str()), "slot_0_2.sav");
+    nand.helper.SetValid(0, 2, 1);
+    nand.helper.SetValid(0, 3, 1);
+    EXPECT_EQ(nand.helper.GetFilenameFromProfile("Eve"), nullptr);
+    nand.helper.SetValid(0, 1, 0);
+    EXPECT_STREQ(nand.helper.pGetIndexEntry(1)->szName, "");
+}
+
+// ---- Boot-up flow ----------------------------------------------------------------------------
+
+TEST(NandBootFlow, EmptyStorageGetsZeroSlotsAFreeIndexAndTheBanner) {
+    NandFixture nand;
+    RVL_NandName::SetGameNandBannerTitle(u"Kelvrin");
+    RVL_BootUpFlow flow;
+    EXPECT_EQ(nand.Run(flow, nullptr), Screens{});
+    EXPECT_TRUE(flow.IsInitialized());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(nand.Read("slot_0_" + std::to_string(i) + ".sav"), std::string(220064, '\0')) << i;
+    const std::string index = nand.Read("index.dat");
+    EXPECT_EQ(index, NandFixture::IndexImage({}));
+    EXPECT_EQ(index.substr(528), std::string(16, '\0'));
+    const std::string banner = nand.Read("banner.bin");
+    ASSERT_EQ(banner.size(), 61600u);
+    EXPECT_EQ(banner.substr(0, 4), "FCBN");
+    EXPECT_EQ(banner.substr(32, 4), std::string("\0K\0e", 4));
+    // The next start finds everything in place.
+    RVL_BootUpFlow again;
+    EXPECT_EQ(nand.Run(again, nullptr), Screens{});
+    EXPECT_TRUE(again.IsInitialized());
+}
+
+// A verified folder with two saved profiles.
+void PrepareSaved(NandFixture& nand) {
+    ASSERT_EQ(nand.Boot(), Screens{});
+    ASSERT_TRUE(nand.Save("Ann", SlotBytes(1)));
+    ASSERT_TRUE(nand.Save("Bob", SlotBytes(2)));
+}
+
+TEST(NandBootFlow, DamagedSaveDataAsksBeforeAnythingIsDeleted) {
+    struct Case {
+        const char* name;
+        void (*damage)(NandFixture&);
+        std::vector<int> answers;
+        Screens screens;
+        bool recreated;
+    } cases[] = {
+        {"index missing, go on", [](NandFixture& n) { std::remove((n / "index.dat").c_str()); }, {2}, {19}, false},
+        {"index missing, delete, no, go on", [](NandFixture& n) { std::remove((n / "index.dat").c_str()); },
+         {4, 6, 2}, {19, 6, 19}, false},
+        {"index missing, delete, yes", [](NandFixture& n) { std::remove((n / "index.dat").c_str()); }, {4, 5},
+         {19, 6}, true},
+        {"index short", [](NandFixture& n) { n.Write("index.dat", std::string(543, '\0')); }, {2}, {19}, false},
+        {"slot of wrong size, go on", [](NandFixture& n) { n.Write("slot_0_2.sav", "short"); }, {2}, {19}, false},
+        {"slot of wrong size, delete, yes", [](NandFixture& n) { n.Write("slot_0_2.sav", "short"); }, {4, 5},
+         {19, 6}, true},
+        {"slot missing", [](NandFixture& n) { std::remove((n / "slot_0_3.sav").c_str()); }, {2}, {19}, false},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        c.damage(nand);
+        const std::string index = nand.Exists("index.dat") ? nand.Read("index.dat") : "";
+        const std::string slot0 = nand.Read("slot_0_0.sav");
+        RVL_BootUpFlow flow;
+        EXPECT_EQ(nand.Run(flow, nullptr, c.answers), c.screens) << c.name;
+        EXPECT_EQ(flow.IsInitialized(), c.recreated) << c.name;
+        if (c.recreated) {
+            EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({})) << c.name;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(nand.Read("slot_0_" + std::to_string(i) + ".sav"), std::string(220064, '\0')) << c.name;
+        } else {
+            EXPECT_EQ(nand.Exists("index.dat") ? nand.Read("index.dat") : "", index) << c.name;
+            EXPECT_EQ(nand.Read("slot_0_0.sav"), slot0) << c.name;
+        }
+    }
+}
+
+TEST(NandBootFlow, ABannerOfTheWrongSizeIsRewrittenAloneAndTheProfilesStay) {
+    for (const char* damage : {"short", "missing"}) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        if (!std::strcmp(damage, "short"))
+            nand.Write("banner.bin", "100 bytes");
+        else
+            std::remove((nand / "banner.bin").c_str());
+        const std::string index = nand.Read("index.dat");
+        RVL_BootUpFlow flow;
+        EXPECT_EQ(nand.Run(flow, nullptr), Screens{}) << damage;
+        EXPECT_TRUE(flow.IsInitialized()) << damage;
+        EXPECT_EQ(nand.Read("banner.bin").size(), 61600u) << damage;
+        EXPECT_EQ(nand.Read("index.dat"), index) << damage;
+        EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << damage;
+        EXPECT_EQ(nand.Read("slot_0_1.sav"), SlotBytes(2)) << damage;
+    }
+}
+
+TEST(NandBootFlow, TooLittleSpaceOrTooFewFilesAreShownBeforeAnythingIsWritten) {
+    struct Case {
+        long blocks, files;
+        Screens screens;
+        int message, value;
+        bool initialised;
+    } cases[] = {
+        {40, 100, {18}, 0, 8, false},
+        {60, 6, {18}, 0, 8, false},
+        {100, 5, {22}, 5, 0, false},
+        {61, 6, {}, -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        NANDHostSetQuota(c.blocks, c.files);
+        RVL_BootUpFlow flow;
+        EXPECT_EQ(nand.Run(flow, nullptr), c.screens) << c.blocks << ":" << c.files;
+        EXPECT_EQ(flow.IsInitialized(), c.initialised);
+        if (c.screens.empty()) continue;
+        const NandScreenSeen& seen = nand.runner.screens[0];
+        EXPECT_EQ(seen.record.iMessage, c.message);
+        EXPECT_EQ(seen.record.iValue, c.value);
+        EXPECT_EQ(seen.record.iNbChoices, 2);
+        EXPECT_EQ(seen.record.aiChoices[0], 1);
+        EXPECT_EQ(seen.record.aiChoices[1], 3);
+        EXPECT_FALSE(nand.Exists("index.dat"));
+        EXPECT_FALSE(nand.Exists("banner.bin"));
+    }
+}
+
+TEST(NandBootFlow, ChoosingToLeaveReturnsToTheDataManager) {
+    EXPECT_EXIT(
+        {
+            NandFixture nand;
+            NANDHostSetQuota(40, 100);
+            nand.Boot({3});
+        },
+        ::testing::ExitedWithCode(OS_EXIT_RETURN_TO_DATA_MANAGER), "");
+}
+
+TEST(NandBootFlow, WorstErrorsShowTheirScreens) {
+    struct Case {
+        const char* fault;
+        int state;
+        int screen;
+        int message;
+    } cases[] = {
+        {"corrupt@open", 23, 20, 3}, {"other@open", 27, 21, 4},    {"auth@open", 22, 19, 2},
+        {"maxblocks@open", 25, 24, 1}, {"maxfiles@open", 24, 23, 6}, {"fatal@open", 31, 25, 12},
+        {"corrupt@write#3", 23, 20, 3}, {"fatal@length", 31, 25, 12},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        if (std::strstr(c.fault, "length")) {
+            ASSERT_EQ(nand.Boot(), Screens{});
+        }
+        Fault(c.fault);
+        RVL_BootUpFlow flow;
+        EXPECT_EQ(nand.Run(flow, nullptr), Screens{c.screen}) << c.fault;
+        ASSERT_EQ(nand.runner.screens.size(), 1u);
+        EXPECT_EQ(nand.runner.screens[0].state, c.state) << c.fault;
+        EXPECT_EQ(nand.runner.screens[0].record.iMessage, c.message) << c.fault;
+        EXPECT_FALSE(flow.IsInitialized()) << c.fault;
+        if (c.screen == NAND_SCREEN_FATAL) {
+            // The fatal screen stays until the console is reset.
+            flow.ProcessCommand(0);
+            for (int i = 0; i < 5; ++i) EXPECT_TRUE(flow.Step());
+            EXPECT_EQ(flow.eGetScreen(), NAND_SCREEN_FATAL);
+            EXPECT_EQ(flow.iGetState(), 31);
+        } else {
+            EXPECT_EQ(flow.iGetState(), NAND_STATE_END) << c.fault;
+        }
+    }
+}
+
+TEST(NandBootFlow, StoredTextsOfTheIndexAreBoundedAndItsFileNamesIgnored) {
+    NandFixture nand;
+    PrepareSaved(nand);
+    std::string index = NandFixture::IndexImage({{1, "Ann"}, {1, std::string(64, 'N')}});
+    std::memcpy(&index[68], "../x\0", 5);
+    std::memcpy(&index[132 + 68], "/fitcoach/banner.bin", 20);
+    nand.Write("index.dat", index);
+    RVL_BootUpFlow flow;
+    EXPECT_EQ(nand.Run(flow, nullptr), Screens{});
+    EXPECT_TRUE(flow.IsInitialized());
+    EXPECT_STREQ(nand.helper.pGetIndexEntry(0)->szFileName, "slot_0_0.sav");
+    EXPECT_STREQ(nand.helper.pGetIndexEntry(1)->szFileName, "slot_0_1.sav");
+    EXPECT_EQ(std::strlen(nand.helper.pGetIndexEntry(1)->szName), 63u);
+    EXPECT_TRUE(nand.Save("Ann", SlotBytes(7)));
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(7));
+    EXPECT_EQ(nand.Read("banner.bin").size(), 61600u);
+    EXPECT_FALSE(nand.Exists("../x"));
+}
+
+// ---- Save, load and delete flows -------------------------------------------------------------
+
+TEST(NandSaveFlow, ASaveShowsNoScreenAndMarksItsEntry) {
+    NandFixture nand;
+    ASSERT_EQ(nand.Boot(), Screens{});
+    Screens screens;
+    ASSERT_TRUE(nand.Save("Ann", SlotBytes(1), &screens));
+    EXPECT_EQ(screens, Screens{NAND_SCREEN_SAVED});  // the confirmation, acknowledged at once
+    ASSERT_TRUE(nand.Save("Bob", SlotBytes(2)));
+    EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{1, "Ann"}, {1, "Bob"}}));
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1));
+    EXPECT_EQ(nand.Read("slot_0_1.sav"), SlotBytes(2));
+    ASSERT_TRUE(nand.Save("Ann", SlotBytes(3)));
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(3));
+    EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{1, "Ann"}, {1, "Bob"}}));
+}
+
+TEST(NandSaveFlow, AFailedWriteKeepsTheOldSlotAndTheIndex) {
+    struct Case {
+        const char* fault;
+        int screen;
+        int state;
+    } cases[] = {
+        {"maxblocks@write", 24, 25}, {"maxfiles@write", 23, 24}, {"corrupt@write", 20, 23},
+        {"auth@write", 19, 22},      {"inuse@write", 21, 27},    {"other@write", 21, 27},
+        {"fatal@write", 25, 31},     {"maxblocks@write#2", 24, 25}, {"ecc@write#2", 19, 22},
+        {"inuse@write#2", 21, 27},   {"corrupt@close", 20, 23},  {"other@open", 21, 27},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        const std::string index = nand.Read("index.dat");
+        Fault(c.fault);
+        Screens screens;
+        EXPECT_FALSE(nand.Save("Cid", SlotBytes(9), &screens)) << c.fault;
+        EXPECT_EQ(screens, Screens{c.screen}) << c.fault;
+        EXPECT_EQ(nand.runner.screens[0].state, c.state) << c.fault;
+        EXPECT_EQ(nand.Read("index.dat"), index) << c.fault;
+        EXPECT_EQ(nand.helper.pGetIndexEntry(2)->uiInUse(), 0u) << c.fault;
+        if (!std::strstr(c.fault, "#2")) {
+            EXPECT_EQ(nand.Read("slot_0_2.sav"), std::string(220064, '\0')) << c.fault;
+        }
+
+        // A resave of a profile that fails keeps its bytes.
+        NANDHostClearFaults();
+        Fault(c.fault);
+        EXPECT_FALSE(nand.Save("Ann", SlotBytes(9))) << c.fault;
+        if (!std::strstr(c.fault, "#2")) {
+            EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << c.fault;
+        }
+        EXPECT_EQ(nand.helper.pGetIndexEntry(0)->uiInUse(), 1u) << c.fault;
+        EXPECT_EQ(nand.Read("index.dat"), index) << c.fault;
+    }
+}
+
+TEST(NandSaveFlow, ABusyStorageIsAskedAgain) {
+    NandFixture nand;
+    ASSERT_EQ(nand.Boot(), Screens{});
+    Fault("busy@open");
+    Fault("busy@write");
+    Fault("busy@write#2");
+    Fault("busy@close");
+    Screens screens;
+    EXPECT_TRUE(nand.Save("Ann", SlotBytes(4), &screens));
+    EXPECT_EQ(screens, Screens{NAND_SCREEN_SAVED});
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(4));
+}
+
+TEST(NandSaveFlow, NothingIsWrittenWithoutASlotOrWithDataOfAnotherSize) {
+    NandFixture nand;
+    PrepareSaved(nand);
+    nand.Save("Cid", SlotBytes(3));
+    nand.Save("Dan", SlotBytes(4));
+    Screens screens;
+    EXPECT_FALSE(nand.Save("Eve", SlotBytes(5), &screens));  // no free entry
+    EXPECT_EQ(screens, Screens{});
+    RVL_SaveFlow flow;
+    const std::string half(1000, 'h');
+    nand.runner.Run(flow, "slot_0_0.sav", [&] { nand.helper.AddData(half.data(), half.size()); });
+    EXPECT_FALSE(flow.bIsSaveOK());
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1));
+    nand.runner.Run(flow, "slot_0_9.sav", [&] { nand.helper.AddData(half.data(), half.size()); });
+    EXPECT_FALSE(flow.bIsSaveOK());
+    EXPECT_FALSE(nand.Exists("slot_0_9.sav"));
+}
+
+TEST(NandDeleteFlow, DeleteFreesTheEntryAndKeepsTheSlotFile) {
+    NandFixture nand;
+    PrepareSaved(nand);
+    RVL_DeleteFlow flow;
+    EXPECT_EQ(nand.Run(flow, "slot_0_0.sav"), Screens{NAND_SCREEN_DELETED});
+    EXPECT_TRUE(flow.bIsDeleteOK());
+    EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{0, ""}, {1, "Bob"}}));
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1));
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Cid"), "slot_0_0.sav");
+}
+
+TEST(NandDeleteFlow, AFailedIndexWriteKeepsTheEntry) {
+    struct Case {
+        const char* fault;
+        int screen;
+    } cases[] = {{"maxblocks@write", 24}, {"corrupt@write", 20}, {"inuse@write", 21}, {"other@close", 21}};
+    for (const Case& c : cases) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        const std::string index = nand.Read("index.dat");
+        Fault(c.fault);
+        RVL_DeleteFlow flow;
+        EXPECT_EQ(nand.Run(flow, "slot_0_0.sav"), Screens{c.screen}) << c.fault;
+        EXPECT_FALSE(flow.bIsDeleteOK()) << c.fault;
+        EXPECT_EQ(nand.Read("index.dat"), index) << c.fault;
+        EXPECT_EQ(nand.helper.pGetIndexEntry(0)->uiInUse(), 1u) << c.fault;
+        EXPECT_STREQ(nand.helper.pGetIndexEntry(0)->szName, "Ann") << c.fault;
+    }
+}
+
+TEST(NandLoadFlow, ReadsASlotIntoItsDestinations) {
+    NandFixture nand;
+    PrepareSaved(nand);
+    std::string head(100, '\0'), rest(220064 - 100, '\0');
+    RVL_LoadFlow flow;
+    nand.runner.Run(flow, "slot_0_1.sav", [&] {
+        nand.helper.AddReadPointer(&head[0], head.size());
+        nand.helper.AddReadPointer(&rest[0], rest.size());
+    });
+    EXPECT_TRUE(flow.bIsLoadOK());
+    EXPECT_EQ(head + rest, SlotBytes(2));
+}
+
+TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
+    struct Case {
+        const char* name;
+        const char* fault;
+        std::vector<int> answers;
+        Screens screens;
+        bool indexFreed;
+    } cases[] = {
+        {"short slot, go on", nullptr, {2}, {19}, false},
+        {"short slot, delete, yes", nullptr, {4, 5}, {19, 6, 12}, true},
+        {"short slot, delete, no, go on", nullptr, {4, 6, 2}, {19, 6, 19}, false},
+        {"data check", "ecc@read", {2}, {19}, false},
+        {"corrupt", "corrupt@read", {}, {20}, false},
+        {"access", "other@open", {}, {21}, false},
+        {"fatal", "fatal@read", {}, {25}, false},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        if (!c.fault) nand.Write("slot_0_1.sav", "short");
+        if (c.fault) Fault(c.fault);
+        std::string out(220064, 'o');
+        RVL_LoadFlow flow;
+        nand.runner.answers.assign(c.answers.begin(), c.answers.end());
+        nand.runner.screens.clear();
+        nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
+        Screens screens;
+        for (const NandScreenSeen& s : nand.runner.screens) screens.push_back(s.screen);
+        EXPECT_EQ(screens, c.screens) << c.name;
+        EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
+        EXPECT_EQ(out, std::string(220064, 'o')) << c.name;
+        EXPECT_EQ(nand.Read("index.dat") == NandFixture::IndexImage({}), c.indexFreed) << c.name;
+    }
+}
+
+// ---- Reset, HOME and pointers ----------------------------------------------------------------
+
+struct Flags {
+    int screen;
+    bool avoidReset;
+    int homeProhibited;
+    unsigned int pointer0;
+};
+std::vector<Flags> g_flags;
+
+void RecordFlags(RVL_tt_SavError& record) {
+    g_flags.push_back({0, RVL_Reset::bIsAvoidingReset(), RVL_Home::ms_iHomeProhibited, RVL_Control::uiGetDPDState(0)});
+    NandFlowRunner::OnScreen(record);
+}
+
+TEST(NandFlowHolds, WritesHoldResetAndHomeOffAndEveryFlowGivesThemBack) {
+    struct Case {
+        const char* fault;
+        bool avoidReset;  // while the screen is shown
+        int home;
+    } cases[] = {
+        {nullptr, false, 0},            // saved: restored before the confirmation
+        {"other@write", true, 1},       // access failed during a save: still held
+        {"maxblocks@write", false, 0},  // not enough space: restored
+        {"corrupt@write", true, 1},     // corrupt: held
+        {"fatal@write", false, 1},      // fatal: reset lets the player out, HOME stays away
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        ASSERT_EQ(nand.Boot(), Screens{});
+        RVL_Control::SetDPDState(0, 1);
+        RVL_Control::SetDPDState(2, 1);
+        g_flags.clear();
+        RVL_NandFlow::SetNandFlowCallback(RecordFlags);
+        if (c.fault) Fault(c.fault);
+        nand.Save("Ann", SlotBytes(1));
+        const char* name = c.fault ? c.fault : "success";
+        ASSERT_EQ(g_flags.size(), 1u) << name;
+        EXPECT_EQ(g_flags[0].avoidReset, c.avoidReset) << name;
+        EXPECT_EQ(g_flags[0].homeProhibited, c.home) << name;
+        EXPECT_EQ(g_flags[0].pointer0, 0u) << name;  // pointers off while a flow runs
+        if (!c.fault || std::strcmp(c.fault, "fatal@write")) {
+            EXPECT_FALSE(RVL_Reset::bIsAvoidingReset()) << name;
+            EXPECT_EQ(RVL_Home::ms_iHomeProhibited, 0) << name;
+        }
+        EXPECT_EQ(RVL_Control::uiGetDPDState(0), 1u) << name;
+        EXPECT_EQ(RVL_Control::uiGetDPDState(1), 0u) << name;
+        EXPECT_EQ(RVL_Control::uiGetDPDState(2), 1u) << name;
+        RVL_Reset::AvoidReset(0);
+        RVL_Home::SetProhibited(0);
+        RVL_NandFlow::SetNandFlowCallback(NandFlowRunner::OnScreen);
+    }
+}
+
+TEST(NandFlowHolds, APriorProhibitionIsWhatTheFlowsRestore) {
+    NandFixture nand;
+    RVL_Home::SetProhibited(1);
+    ASSERT_EQ(nand.Boot(), Screens{});
+    EXPECT_EQ(RVL_Home::ms_iHomeProhibited, 1);
+    EXPECT_FALSE(RVL_Reset::bIsAvoidingReset());
+    RVL_Home::SetProhibited(0);
+}
+
+}  // namespace
