@@ -1,5 +1,6 @@
 #include "tests/support/nand_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -10,7 +11,11 @@ namespace {
 void* Alloc(unsigned int size) { return std::malloc(size); }
 }  // namespace
 
-NandFixture::NandFixture() {
+NandFixture::NandFixture() : NandFixture(std::string()) {}
+
+NandFixture::NandFixture(const std::string& folder) {
+    if (folder.empty()) m_temp.reset(new TempDir);
+    m_path = folder.empty() ? m_temp->Path() : folder;
     Restart();
     RVL_Nand::SetAllocCallback(Alloc);
     RVL_Nand::SetFreeCallback(std::free);
@@ -24,12 +29,20 @@ NandFixture::NandFixture() {
 
 void NandFixture::Restart() {
     std::string error;
-    if (!NANDHostSetRoot(m_dir.Path(), error)) std::abort();
+    if (!NANDHostSetRoot(m_path, error)) std::abort();
 }
 
 bool NandFixture::Exists(const std::string& name) const {
     HostAllocScope host;
-    return std::filesystem::exists(m_dir / name);
+    return std::filesystem::exists(*this / name);
+}
+
+void NandFixture::Write(const std::string& name, const std::string& bytes) const {
+    HostAllocScope host;
+    FILE* f = std::fopen((*this / name).c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
 }
 
 std::vector<int> NandFixture::Run(RVL_NandFlow& flow, const char* fileName, std::vector<int> answers) {

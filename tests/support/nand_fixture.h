@@ -2,6 +2,7 @@
 // save-file helper initialised with the game's configuration and a runner that answers the
 // flows' screens from a script. Reset, HOME and the remotes' pointers start allowed and off.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,13 @@ constexpr unsigned int TEST_SLOT_SIZE = 220064;
 
 class NandFixture {
 public:
+    // On a fresh temporary folder, or on the given one.
     NandFixture();
-    std::string operator/(const std::string& name) const { return m_dir / name; }
-    const std::string& Path() const { return m_dir.Path(); }
-    std::string Read(const std::string& name) const { return ReadFileText(m_dir / name); }
-    void Write(const std::string& name, const std::string& bytes) const { m_dir.Write(name, bytes); }
+    explicit NandFixture(const std::string& folder);
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_path; }
+    std::string Read(const std::string& name) const { return ReadFileText(*this / name); }
+    void Write(const std::string& name, const std::string& bytes) const;
     bool Exists(const std::string& name) const;
     // Sets the folder again, as a new start of the program does.
     void Restart();
@@ -33,7 +36,8 @@ public:
     NandFlowRunner runner{helper};
 
 private:
-    TempDir m_dir;
+    std::unique_ptr<TempDir> m_temp;
+    std::string m_path;
 };
 
 // A slot's worth of bytes: seed, seed + 1, ... (mod 251).
