@@ -8,7 +8,7 @@ struct TPLPalette;
 TPLPalette* LoadBannerTextures();
 
 // Copies texture 0 of the palette into the banner picture and textures 1 to 8 into the icons,
-// and gives each icon present the animation speed 2. A texture that is missing, or not of the
-// picture's size in a 16-bit format, leaves its picture blank; a null palette leaves them all
-// blank. Returns the number of icons.
+// and gives each icon present the animation speed 2. A texture that is not of its picture's size
+// in RGB5A3 leaves the picture blank; a null palette leaves them all blank. Returns the number
+// of icons.
 int FillBannerTextures(NANDBanner* poBanner, TPLPalette* poTextures);

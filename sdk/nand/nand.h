@@ -112,8 +112,8 @@ s32 NANDCheckAsync(u32 fsBlock, u32 inode, u32* answer, NANDCallback cb, NANDCom
 //  10  22  zero
 //  32  64  title, 32 UTF-16 characters, zero-filled
 //  96  64  comment, 32 UTF-16 characters, zero-filled
-// 160  24576  banner picture, 192 x 64 texels of a 16-bit texture format in its tile layout
-// 24736  8 x 4608  icons, 48 x 48 texels each, same kind
+// 160  24576  banner picture, 192 x 64 texels of RGB5A3 in the texture tile layout
+// 24736  8 x 4608  icons, 48 x 48 texels each, the same way
 constexpr u32 NAND_BANNER_SIGNATURE = 0x4643424E;  // "FCBN"
 constexpr u32 NAND_BANNER_FLAG_NOCOPY = 0x10;
 constexpr int NAND_BANNER_TITLE_MAX = 32;

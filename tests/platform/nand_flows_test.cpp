@@ -8,7 +8,10 @@
 
 #include "platform/console.h"
 #include "sdk/nand/nand.h"
+#include "sdk/tpl/tpl.h"
+#include "tests/support/game_disc.h"
 #include "tests/support/nand_fixture.h"
+#include "tools/lib/tpl_writer.h"
 
 namespace {
 
@@ -200,6 +203,42 @@ TEST(NandBootFlow, EmptyStorageGetsZeroSlotsAFreeIndexAndTheBanner) {
     RVL_BootUpFlow again;
     EXPECT_EQ(nand.Run(again, nullptr), Screens{});
     EXPECT_TRUE(again.IsInitialized());
+}
+
+TEST(NandBootFlow, TheBannerPicturesComeFromTheLanguagesTextureFile) {
+    TestDisc disc;
+    auto picture = [](int width, int height, uint8_t shade) {
+        TplPicture p;
+        p.width = width;
+        p.height = height;
+        p.rgba.assign(static_cast<size_t>(width) * height * 4, shade);
+        for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+        return p;
+    };
+    // A banner, two icons and between them one of the wrong size.
+    std::vector<uint8_t> tpl;
+    std::string error;
+    ASSERT_TRUE(BuildTpl({picture(192, 64, 10), picture(48, 48, 20), picture(32, 32, 30), picture(48, 48, 40)},
+                         GX_TF_RGB5A3, tpl, error))
+        << error;
+    disc.Write("data/Wii/nanddata/nand_" + std::to_string(RVL_Messages::eGetLanguage()) + ".tpl",
+               std::string(tpl.begin(), tpl.end()));
+    NandFixture nand;
+    ASSERT_EQ(nand.Boot(), Screens{});
+    TPLPalette palette;
+    TPLHostInitPalette(&palette, tpl.data(), static_cast<u32>(tpl.size()));
+    TPLBind(&palette);
+    auto texels = [&](u32 id, size_t size) {
+        return std::string(reinterpret_cast<const char*>(TPLGet(&palette, id)->textureHeader->data), size);
+    };
+    const std::string banner = nand.Read("banner.bin");
+    ASSERT_EQ(banner.size(), 61600u);
+    EXPECT_EQ(banner.substr(160, 24576), texels(0, 24576));
+    EXPECT_EQ(banner.substr(24736, 4608), texels(1, 4608));
+    EXPECT_EQ(banner.substr(24736 + 4608, 4608), std::string(4608, '\0'));
+    EXPECT_EQ(banner.substr(24736 + 2 * 4608, 4608), texels(3, 4608));
+    EXPECT_EQ(banner.substr(24736 + 3 * 4608), std::string(5 * 4608, '\0'));
+    EXPECT_EQ(banner.substr(8, 2), std::string("\x00\x2A", 2));  // icons 0 to 2 at speed 2
 }
 
 // A verified folder with two saved profiles.
