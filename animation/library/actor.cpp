@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "animation/library/kinema.h"
 #include "animation/library/material.h"
+#include "animation/library/motionevent.h"
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphsetup.h"
@@ -38,6 +40,8 @@ Actor::~Actor() {
     for (unsigned int lod = 0; lod < mMorphSetups.GetLength(); ++lod) mMorphSetups[lod].Release();
     for (unsigned short i = 0; i < mNodeGroups.GetLength(); ++i) delete mNodeGroups[i];
     mNodeGroups.Clear();
+    MotionEventManager* events = gKinema ? gKinema->GetMotionEventManager() : nullptr;
+    if (events && events->GetMotionEventHandler()) events->GetMotionEventHandler()->OnDeleteActor(this);
 }
 
 void Actor::SetName(const char* name) {

@@ -830,15 +830,19 @@ void CheckMorphMotion(long before, long (*liveNow)()) {
 class CountingHandler : public Kinema::MotionEventHandler {
 public:
     void OnDeleteMotion(Kinema::Motion*) override { ++mDeleted; }
+    void OnDeleteActor(Kinema::Actor*) override { ++mDeletedActors; }
     int mDeleted = 0;
+    int mDeletedActors = 0;
 };
 
-TEST_F(AnimDataTest, DeletingAMotionTellsTheInstalledHandler) {
+TEST_F(AnimDataTest, DeletingAMotionOrAnActorTellsTheInstalledHandler) {
     CountingHandler handler;
     Kinema::gKinema->GetMotionEventManager()->SetMotionEventHandler(&handler, true);
     delete new Kinema::SkeletalMotion("a");
     delete new Kinema::PMorphMotion("b");
+    delete BuildSmallActor();
     EXPECT_EQ(handler.mDeleted, 2);
+    EXPECT_EQ(handler.mDeletedActors, 1);
     EXPECT_EQ(Kinema::gKinema->GetMotionEventManager()->GetMotionEventHandler(), &handler);
 }
 
