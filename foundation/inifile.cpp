@@ -2,11 +2,13 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/batchfile.h"
 #include "foundation/crc.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "foundation/pakfile.h"
 #include "foundation/stringutils.h"
 
 namespace {
@@ -56,8 +58,20 @@ void CINIFile::Release() {
 
 void CINIFile::Init(const char* szPath) {
     Release();
-    m_pcText = CBatchFile::pcLoadText(szPath);
+    CMFile* poFile = CPAKFileMgr::poLoad(szPath);
+    if (!poFile) return;
+    poFile->Seek(0, 0);
+    InitFromMemory(poFile->pGetPointer(), static_cast<unsigned int>(poFile->iSize()));
+    poFile->Close();
+}
+
+void CINIFile::InitFromMemory(const void* pvData, unsigned int uiSize) {
+    Release();
+    if (uiSize > static_cast<unsigned int>(INT_MAX) - 1) return;
+    m_pcText = static_cast<char*>(pAllocation(static_cast<int>(uiSize) + 1, ERR_FILE, __LINE__));
     if (!m_pcText) return;
+    if (uiSize) std::memcpy(m_pcText, pvData, uiSize);
+    m_pcText[uiSize] = '\0';
     Parse();
     m_bInitialized = true;
 }

@@ -29,6 +29,9 @@ public:
     // Releases a previous content, then reads the file through the archive manager. A file that
     // does not exist leaves the object uninitialised: every getter then gives its default.
     void Init(const char* szPath);
+    // Releases a previous content, then parses a copy (in the current block) of the bytes, which
+    // the caller keeps; the text ends at the first zero byte. Uninitialised when no memory is left.
+    void InitFromMemory(const void* pvData, unsigned int uiSize);
     bool bIsInitialized() const { return m_bInitialized; }
 
     // The value (valid while the object lives and is not re-initialised), or the default.

@@ -1,7 +1,9 @@
 // INI files and line-command (batch) files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,42 @@ TEST_F(IniFile, ReadingAnotherFileForgetsTheFirst) {
     ini.Init("nowhere.ini");
     EXPECT_FALSE(ini.bIsInitialized());
     EXPECT_EQ(ini.iGetInteger("B", "y", -1), -1);
+}
+
+// Every key of a file with its section and value, in the order of the text.
+std::vector<std::string> Keys(const CINIFile& ini) {
+    std::vector<std::pair<const char*, std::string>> keys;
+    ini.VisitEntries(
+        [](void* pv, const char* s, const char* k, const char* v) {
+            static_cast<std::vector<std::pair<const char*, std::string>>*>(pv)->push_back(
+                {k, std::string(s) + "|" + k + "|" + v});
+        },
+        &keys);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> out;
+    for (const auto& k : keys) out.push_back(k.second);
+    return out;
+}
+
+TEST_F(IniFile, BytesInMemoryParseAsTheFileDoesIntoACopy) {
+    CINIFile fromDisc, fromMemory;
+    Read(fromDisc, kConfig);
+    std::string bytes = kConfig;
+    fromMemory.InitFromMemory(bytes.data(), static_cast<unsigned int>(bytes.size()));
+    ASSERT_TRUE(fromMemory.bIsInitialized());
+    EXPECT_EQ(Keys(fromMemory), Keys(fromDisc));
+    bytes.assign(bytes.size(), 'x');  // the parser keeps its own copy
+    EXPECT_STREQ(fromMemory.szGetString("General", "Text", nullptr), "Keeps Its Case");
+
+    // The text ends at a zero byte or at the size, whichever comes first; no bytes is an empty file.
+    const char withZero[] = "[A]\nx = 1\0y = 2\n";
+    fromMemory.InitFromMemory(withZero, sizeof withZero - 1);
+    EXPECT_EQ(fromMemory.uiGetNbEntries(), 1u);
+    fromMemory.InitFromMemory("[A]\nx = 12", 9);
+    EXPECT_EQ(fromMemory.iGetInteger("A", "x", -1), 1);
+    fromMemory.InitFromMemory(nullptr, 0);
+    EXPECT_TRUE(fromMemory.bIsInitialized());
+    EXPECT_EQ(fromMemory.uiGetNbEntries(), 0u);
 }
 
 // ---- Batch files -------------------------------------------------------------------------------

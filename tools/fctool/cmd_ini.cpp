@@ -2,17 +2,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 #include "foundation/inifile.h"
 #include "foundation/memblock.h"
-#include "foundation/pakfile.h"
-#include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
-#include "tools/lib/game_memory.h"
 
 namespace fs = std::filesystem;
 
@@ -20,6 +19,10 @@ namespace {
 
 constexpr int kScratchBlock = 2;
 constexpr int kWorkBlock = 4;
+constexpr unsigned int kHeapSize = 0x1000000;
+constexpr int kScratchSize = 0x400000;
+constexpr int kWorkSize = 0xA00000;
+constexpr unsigned int kMaxFileSize = 0x200000;
 
 int Usage() {
     std::fputs("usage: fctool ini FILE [SECTION [KEY]]\n", stderr);
@@ -37,31 +40,29 @@ void Collect(void* context, const char* section, const char* key, const char* va
     static_cast<std::vector<Entry>*>(context)->push_back({section, key, value});
 }
 
-// Reads the file as a loose file of a disc made of its folder. false after saying why not.
+// Reads the file into memory and parses it there, in blocks over host heaps of their own: no disc
+// and no console set-up. false after saying why not.
 bool Load(const char* path, CINIFile& ini) {
-    std::string name, error;
+    std::vector<char> bytes;
     {
         HostAllocScope host;
-        const fs::path p(path);
-        if (!fs::is_regular_file(p)) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in || !fs::is_regular_file(path)) {
             std::fprintf(stderr, "fctool ini: %s does not exist\n", path);
             return false;
         }
-        name = p.filename().string();
-        if (!DVDHostSetRoot(p.has_parent_path() ? p.parent_path().string() : ".", error, false)) {
-            std::fprintf(stderr, "fctool ini: %s\n", error.c_str());
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes.size() > kMaxFileSize) {
+            std::fprintf(stderr, "fctool ini: %s is larger than %u bytes\n", path, kMaxFileSize);
             return false;
         }
     }
-    ToolInitGameMemory();
     // The scratch block that reallocation uses, and a block for the text and its table.
-    MEMSys_ForceSuperBlock(0);
-    MemBlockInit(kScratchBlock, 0x400000, nullptr, MEM_POLICY_LIFO, nullptr);
-    MEMSys_ForceSuperBlock(0);
-    MemBlockInit(kWorkBlock, 0x600000, nullptr, MEM_POLICY_LIST_FF, nullptr);
+    MemBlockHostUseHeaps(kHeapSize, kHeapSize);
+    MemBlockInit(kScratchBlock, kScratchSize, nullptr, MEM_POLICY_LIFO, nullptr);
+    MemBlockInit(kWorkBlock, kWorkSize, nullptr, MEM_POLICY_LIST_FF, nullptr);
     MemBlockSet(kWorkBlock);
-    CPAKFileMgr::m_bTryDiskFiles = true;
-    ini.Init(name.c_str());
+    ini.InitFromMemory(bytes.data(), static_cast<unsigned int>(bytes.size()));
     if (!ini.bIsInitialized()) {
         std::fprintf(stderr, "fctool ini: %s cannot be read\n", path);
         return false;
