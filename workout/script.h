@@ -3,9 +3,11 @@
 // runtime plays on fourteen channels.
 //
 // Statements reach the script as a whole ".mvs" file (Load, stored from slot 0) or one at a time
-// (bScriptCmd, appended after the last statement or inserted at the execution point). A
-// statement that does not parse is reported: in a file each error is shown and the load stops
-// the program once the file has been read; from code the error stops the program at once.
+// (bScriptCmd, appended after the last statement or inserted at the execution point). Parsing
+// reads text only and records the resources a statement names; the resolve step loads them
+// (animations, lip-sync morphs, sound events, camera paths). Parse errors go back to the caller:
+// in the game, in a file each error is shown and the load stops the program once the file has
+// been read; from code the error stops the program at once. Tools parse without resolving.
 // Statement text is never used as a format: callers that pass text from data pass "%s" and the
 // text.
 #pragma once
@@ -108,6 +110,7 @@ struct TScrInst {
     // 0: the main resource (animation, lip-sync morph, camera cache index, sound event, fade kind);
     // 1: the secondary one (voice event, "Stop_" event, ball animation at run time).
     int m_aiHandles[NUM_HANDLES];
+    char m_szResource[NAME_SIZE];  // start and append: the resource as the statement names it, without quotes
     char m_szName[NAME_SIZE];  // resource name without quotes (speech: the lip-sync path)
     int m_aiArgs[NUM_ARGS];    // "set": slot 0 the variable, 1 to 7 integer and flag values
     float m_afArgs[NUM_ARGS];  // "set": 1 to 7 real values
@@ -163,6 +166,33 @@ public:
     static void SetMorphNameSuffix(const char* suffix);
 
     // ---- Parsing ----
+    // The resolve step: loads what a parsed statement names and records the handles; false when a
+    // resource is missing (the error set, or the missing animation's banner shown).
+    typedef bool (*TResolve)(TScrInst* poInst);
+    // The game's resolve step.
+    static bool bResolveResource(TScrInst* poInst);
+
+    // What parsing a script text does with its statements and errors.
+    struct TTextParse {
+        int iMaxStatements;  // further statements are refused (SPE_SCRIPT_FULL)
+        TResolve pfResolve;  // null: nothing is loaded
+        void (*pfStore)(void* pvContext, const TScrInst& roInst);  // each statement parsed
+        void (*pfError)(void* pvContext, const char* szMessage);   // each error's message
+        void* pvContext;
+    };
+    // Parses the text of a script file (named szFileName in messages) statement by statement; after
+    // an error it resumes after the next ";". Returns the number of errors.
+    static int iParseText(const char* szFileName, const char* pcText, int iSize, const TTextParse& roCalls);
+    // Parses one statement given from code into the record: 1 when parsed, -1 for "end" (which is
+    // ignored), 0 on an error (described by m_eParseError and m_szParsedToken; *pbReport false
+    // when a missing animation has already shown its banner).
+    static int iParseStatementText(const char* szText, int iLength, TScrInst* poInst, TResolve pfResolve,
+                                   bool* pbReport);
+    // The file a resource of the channel names: "data/actors/anims/" + name + suffix (animation),
+    // "data/actors/anims/lipsync/" + name + suffix (speech), "data/common/cameras/" + name with
+    // ".cam" added to a name without an extension (travelling); false when it does not fit iSize.
+    static bool bResourcePath(int iChannel, const char* szName, const char* szSuffix, char* szOut, int iSize);
+
     // Replaces the whole script with the statements of a script file, then Reinit(bFullReinit).
     static void Load(const char* fileName, bool bFullReinit);
     // Formats one statement and adds it after the last statement (bInsert false) or at the
@@ -244,7 +274,9 @@ public:
     static bool bParseVariable(const char** ppc, TScrInst* poInst);
     static bool bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable);
 
-    static void DisplayErrorAndRecover(const char** ppc);
+    // The game's report of a file's errors: each one on the debug console and the screen, then
+    // the count, which stops the program.
+    static void DisplayError(const char* szMessage);
     static void DisplayTotalErrors();
 
 private:
@@ -254,8 +286,10 @@ private:
     static bool bFail(int eError);
     // The parse-time variables at their defaults (start of a load, Clear).
     static void ResetParseTimeVariables();
-    // One statement of text into the record; false on a parse error.
-    static bool bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile);
+    // One statement of text into the record, resolved by pfResolve when given; false on an error.
+    static bool bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile, TResolve pfResolve);
+    // Hands the current error's message to the caller, then skips to the next ";".
+    static void ReportAndRecover(const char** ppc, const TTextParse& roCalls);
     // The queue limit of an append: the statements numbered from iFirst to iLast - 1 are to be
     // executed before it.
     static bool bQueueHasRoom(int iChannel, int iFirst, int iLast, bool bRuntimeQueues);

@@ -1,17 +1,15 @@
-// Coach script: tokens, statements, resources, arguments, variables, files and error reports.
+// Coach script parsing: tokens, statements, resources named, arguments, variables and error
+// messages. Parsing reads text only; what a statement names is loaded by the resolve step its
+// caller passes (the game's: script_load.cpp).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
 
-#include "animation/animmgr.h"
 #include "foundation/error.h"
-#include "foundation/memblock.h"
-#include "foundation/pakfile.h"
-#include "platform/console.h"
-#include "sound/game/sndsys.h"
-#include "workout/scene.h"
+#include "workout/campath.h"
 #include "workout/script.h"
+#include "workout/script_words.h"
 
 TScrInst CScript::m_aoScript[CScript::MAX_INST];
 int CScript::m_iNumScriptInst = 0;
@@ -33,16 +31,9 @@ bool CScript::m_bErrorSetInStatement = false;
 
 namespace {
 
-// Script files go into a block of their own, made at the first load when it does not exist.
-constexpr int kScriptBlockSize = 0x40000;
-
 constexpr const char* kAnimFolder = "data/actors/anims/";
 constexpr const char* kLipSyncFolder = "data/actors/anims/lipsync/";
 constexpr const char* kCameraFolder = "data/common/cameras/";
-
-const char* const kCommandWords[] = {nullptr, "start", "stop", "pause", "continue", "wait", "set", "end", "append", "next"};
-const char* const kChannelWords[] = {nullptr, "animation", "speech", "travelling", "hud",     "avatar", "music",
-                                     "vscreen", "fx",       "ambience", "soundfx",    "all",     "beat",   "bar"};
 
 const char* const kErrorTexts[SPE_COUNT] = {
     "",
@@ -64,71 +55,34 @@ const char* const kErrorTexts[SPE_COUNT] = {
     "%sStatement '%s' is longer than 1023 characters.\n",
 };
 
-// Kinds of values.
-enum eValueKind { KIND_FLAG, KIND_INT, KIND_REAL, KIND_LOOPS, KIND_MODE };
-
-struct TVarDef {
-    const char* szName;
-    int iValues;
-    eValueKind eKind;
-    float fMin, fMax;  // both 0: no range
-};
-
-const TVarDef kVariables[SVAR_COUNT] = {
-    {"coach_body_look_at_camera", 1, KIND_FLAG, 0, 0},
-    {"coach_head_look_at_camera", 1, KIND_FLAG, 0, 0},
-    {"animation_blend_in_time", 1, KIND_REAL, 0, 3600},
-    {"animation_blend_out_time", 1, KIND_REAL, 0, 3600},
-    {"animation_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"speech_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"travelling_smooth_in_time", 1, KIND_REAL, 0, 3600},
-    {"travelling_smooth_out_time", 1, KIND_REAL, 0, 3600},
-    {"music_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"hud_fade_in_time", 1, KIND_REAL, 0, 3600},
-    {"hud_fade_out_time", 1, KIND_REAL, 0, 3600},
-    {"hud_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"vscreen_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"ambience_sound_amplitude", 1, KIND_REAL, -96, 0},
-    {"mix_sound_amplitude", 7, KIND_REAL, -96, 0},
-    {"amplitude_fade_time", 1, KIND_REAL, 0, 3600},
-    {"coach_smile_weight", 1, KIND_REAL, 0, 1},
-    {"coach_sad_weight", 1, KIND_REAL, 0, 1},
-    {"coach_angry_weight", 1, KIND_REAL, 0, 1},
-    {"coach_weight_change_time", 1, KIND_REAL, 0, 3600},
-    {"avatar_enabled", 1, KIND_INT, 0, 1},
-    {"vscreen_enabled", 1, KIND_INT, 0, 1},
-    {"coach_open_weight", 1, KIND_REAL, 0, 1},
-    {"coach_wink_weight", 1, KIND_REAL, 0, 1},
-};
-
 // An argument: its name, kind and range, and the integer or real slot it goes to.
 struct TArgDef {
     const char* szName;
-    eValueKind eKind;
+    eScrValueKind eKind;
     float fMin, fMax;
     int iSlot;
 };
 
 const TArgDef kAnimationArgs[] = {
-    {"loops", KIND_LOOPS, 0, 65535, 0},      {"blend_in_time", KIND_REAL, 0, 3600, 0},
-    {"blend_out_time", KIND_REAL, 0, 3600, 1}, {"mode", KIND_MODE, 0, 2, 1},
-    {"speed", KIND_REAL, 0.001f, 100, 2},    {"weight", KIND_REAL, 0, 1, 3},
-    {"mixing", KIND_FLAG, 0, 1, 3},          {"appar", KIND_INT, 0, 5, 4},
-    {"mirror", KIND_INT, 0, 1, 5},           {nullptr, KIND_REAL, 0, 0, 0},
+    {"loops", SCR_KIND_LOOPS, 0, 65535, 0},      {"blend_in_time", SCR_KIND_REAL, 0, 3600, 0},
+    {"blend_out_time", SCR_KIND_REAL, 0, 3600, 1}, {"mode", SCR_KIND_MODE, 0, 2, 1},
+    {"speed", SCR_KIND_REAL, 0.001f, 100, 2},    {"weight", SCR_KIND_REAL, 0, 1, 3},
+    {"mixing", SCR_KIND_FLAG, 0, 1, 3},          {"appar", SCR_KIND_INT, 0, 5, 4},
+    {"mirror", SCR_KIND_INT, 0, 1, 5},           {nullptr, SCR_KIND_REAL, 0, 0, 0},
 };
 const TArgDef kTravellingArgs[] = {
-    {"smooth_in_time", KIND_REAL, 0, 3600, 0}, {"smooth_out_time", KIND_REAL, 0, 3600, 1},
-    {"loop_type", KIND_INT, 0, 1, 0},          {"crossfade", KIND_INT, 0, 1, 1},
-    {nullptr, KIND_REAL, 0, 0, 0},
+    {"smooth_in_time", SCR_KIND_REAL, 0, 3600, 0}, {"smooth_out_time", SCR_KIND_REAL, 0, 3600, 1},
+    {"loop_type", SCR_KIND_INT, 0, 1, 0},          {"crossfade", SCR_KIND_INT, 0, 1, 1},
+    {nullptr, SCR_KIND_REAL, 0, 0, 0},
 };
 const TArgDef kSpeechArgs[] = {
-    {"character", KIND_REAL, 0, 3600, 0}, {"feeling", KIND_REAL, 0, 3600, 1}, {nullptr, KIND_REAL, 0, 0, 0}};
+    {"character", SCR_KIND_REAL, 0, 3600, 0}, {"feeling", SCR_KIND_REAL, 0, 3600, 1}, {nullptr, SCR_KIND_REAL, 0, 0, 0}};
 const TArgDef kHudArgs[] = {
-    {"fade_in_time", KIND_REAL, 0, 3600, 0}, {"fade_out_time", KIND_REAL, 0, 3600, 0}, {nullptr, KIND_REAL, 0, 0, 0}};
-const TArgDef kFxArgs[] = {{"time", KIND_REAL, 0, 3600, 0}, {"r", KIND_INT, 0, 255, 0}, {"g", KIND_INT, 0, 255, 0},
-                           {"b", KIND_INT, 0, 255, 0},      {nullptr, KIND_REAL, 0, 0, 0}};
-const TArgDef kSmoothOutArgs[] = {{"smooth_out_time", KIND_REAL, 0, 3600, 1}, {nullptr, KIND_REAL, 0, 0, 0}};
-const TArgDef kSmoothInArgs[] = {{"smooth_in_time", KIND_REAL, 0, 3600, 0}, {nullptr, KIND_REAL, 0, 0, 0}};
+    {"fade_in_time", SCR_KIND_REAL, 0, 3600, 0}, {"fade_out_time", SCR_KIND_REAL, 0, 3600, 0}, {nullptr, SCR_KIND_REAL, 0, 0, 0}};
+const TArgDef kFxArgs[] = {{"time", SCR_KIND_REAL, 0, 3600, 0}, {"r", SCR_KIND_INT, 0, 255, 0}, {"g", SCR_KIND_INT, 0, 255, 0},
+                           {"b", SCR_KIND_INT, 0, 255, 0},      {nullptr, SCR_KIND_REAL, 0, 0, 0}};
+const TArgDef kSmoothOutArgs[] = {{"smooth_out_time", SCR_KIND_REAL, 0, 3600, 1}, {nullptr, SCR_KIND_REAL, 0, 0, 0}};
+const TArgDef kSmoothInArgs[] = {{"smooth_in_time", SCR_KIND_REAL, 0, 3600, 0}, {nullptr, SCR_KIND_REAL, 0, 0, 0}};
 
 const char* const kModeWords[] = {"forward", "backward", "pingpong"};
 
@@ -159,9 +113,9 @@ bool bReadNumber(const char* szText, float& fValue) {
 
 // Whether the number is a value of the kind within the inclusive range (not checked when both
 // bounds are 0).
-bool bValueFits(float fValue, eValueKind eKind, float fMin, float fMax) {
-    if (eKind == KIND_FLAG && fValue != 0.0f && fValue != 1.0f) return false;
-    if ((eKind == KIND_INT || eKind == KIND_LOOPS) && fValue - std::trunc(fValue) > 0.0f) return false;
+bool bValueFits(float fValue, eScrValueKind eKind, float fMin, float fMax) {
+    if (eKind == SCR_KIND_FLAG && fValue != 0.0f && fValue != 1.0f) return false;
+    if ((eKind == SCR_KIND_INT || eKind == SCR_KIND_LOOPS) && fValue - std::trunc(fValue) > 0.0f) return false;
     if ((fMin != 0.0f || fMax != 0.0f) && (fValue < fMin || fValue > fMax)) return false;
     return true;
 }
@@ -257,7 +211,7 @@ bool CScript::bParseCommand(const char** ppc, TScrInst* poInst) {
         poInst->m_iCommand = SCMD_NONE;
         return true;
     }
-    const int iCommand = iLookUp(kCommandWords, m_szParsedToken);
+    const int iCommand = iLookUp(g_apszScrCommandWords, m_szParsedToken);
     if (iCommand < 0) return bFail(SPE_INVALID_COMMAND);
     poInst->m_iCommand = iCommand;
     return true;
@@ -268,7 +222,7 @@ bool CScript::bParseChannel(const char** ppc, TScrInst* poInst) {
     const int iLine = m_iParsedLine;
     if (!ParseToken(ppc)) return false;
     const int iCommand = poInst->m_iCommand;
-    int iChannel = iLookUp(kChannelWords, m_szParsedToken);
+    int iChannel = iLookUp(g_apszScrChannelWords, m_szParsedToken);
     if ((iChannel == SCH_BEAT || iChannel == SCH_BAR) && iCommand != SCMD_WAIT) return bFail(SPE_INVALID_CHANNEL);
     if (iChannel < 0) {
         if (iCommand != SCMD_WAIT) return bFail(SPE_INVALID_CHANNEL);
@@ -330,71 +284,53 @@ bool CScript::bParseChannel(const char** ppc, TScrInst* poInst) {
     return true;
 }
 
+bool CScript::bResourcePath(int iChannel, const char* szName, const char* szSuffix, char* szOut, int iSize) {
+    switch (iChannel) {
+        case SCH_ANIMATION: return bComposePath(szOut, iSize, kAnimFolder, szName, szSuffix);
+        case SCH_SPEECH: return bComposePath(szOut, iSize, kLipSyncFolder, szName, szSuffix);
+        case SCH_TRAVELLING: {
+            // ".cam" is added to a name without an extension.
+            if (!bComposePath(szOut, iSize, kCameraFolder, szName, "")) return false;
+            const size_t iLength = std::strlen(szOut);
+            return iLength <= 4 || szOut[iLength - 4] == '.' || bComposePath(szOut, iSize, kCameraFolder, szName, ".cam");
+        }
+        default: return false;
+    }
+}
+
 bool CScript::bParseResource(const char** ppc, TScrInst* poInst) {
     if (poInst->m_iCommand != SCMD_START && poInst->m_iCommand != SCMD_APPEND) return true;
     if (!ParseToken(ppc)) return false;
     char szName[TOKEN_SIZE];
     if (!bUnquote(m_szParsedToken, szName)) return bFail(SPE_RESOURCE_QUOTES);
+    CopyText(poInst->m_szResource, sizeof poInst->m_szResource, szName);
 
     char szPath[TScrInst::NAME_SIZE];
-    int* piHandles = poInst->m_aiHandles;
     switch (poInst->m_iChannel) {
-        case SCH_ANIMATION: {
-            if (!bComposePath(szPath, sizeof szPath, kAnimFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
-            piHandles[0] = CAnimMgr::iLoadAnimation(szPath);
+        case SCH_ANIMATION:
+            if (!bResourcePath(SCH_ANIMATION, szName, "", szPath, sizeof szPath)) return bFail(SPE_PATH_TOO_LONG);
             CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
-            if (piHandles[0] != -1) return true;
-            char szRevPath[TScrInst::NAME_SIZE];
-            if (!bComposePath(szRevPath, sizeof szRevPath, kAnimFolder, szName, "_rev"))
-                return bFail(SPE_PATH_TOO_LONG);
-            piHandles[0] = CAnimMgr::iLoadAnimation(szRevPath);
-            bComposePath(poInst->m_szName, sizeof poInst->m_szName, "", szName, "_rev");
-            if (piHandles[0] != -1) {
-                poInst->m_aiArgs[1] = 1;  // backward
-                return true;
-            }
-            MissingAnimationBanner(szPath);
-            return false;
-        }
+            return true;
         case SCH_SPEECH:
-            if (!bComposePath(szPath, sizeof szPath, kLipSyncFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
+            if (!bResourcePath(SCH_SPEECH, szName, "", szPath, sizeof szPath)) return bFail(SPE_PATH_TOO_LONG);
             CopyText(poInst->m_szName, sizeof poInst->m_szName, szPath);
-            piHandles[0] = CAnimMgr::iLoadMorph(szPath);  // none: the coach speaks without lip movement
-            piHandles[1] = static_cast<int>(CSndSys::GetEventID(szName));
-            return piHandles[1] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
-        case SCH_TRAVELLING: {
-            if (!bComposePath(szPath, sizeof szPath, kCameraFolder, szName, "")) return bFail(SPE_PATH_TOO_LONG);
-            const size_t iLength = std::strlen(szPath);
-            if (iLength > 4 && szPath[iLength - 4] != '.' &&
-                !bComposePath(szPath, sizeof szPath, kCameraFolder, szName, ".cam"))
-                return bFail(SPE_PATH_TOO_LONG);
+            return true;
+        case SCH_TRAVELLING:
             // A longer path would not fit the camera path's name and would never be found again.
-            if (std::strlen(szPath) >= static_cast<size_t>(CCamSequence::NAME_SIZE)) return bFail(SPE_PATH_TOO_LONG);
+            if (!bResourcePath(SCH_TRAVELLING, szName, "", szPath, sizeof szPath) ||
+                std::strlen(szPath) >= static_cast<size_t>(CCamSequence::NAME_SIZE))
+                return bFail(SPE_PATH_TOO_LONG);
             CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
-            CScene* poScene = CSceneMgr::poGetScene();
-            MEM_DynamicArray<CCamSequence>* poCache = poScene ? poScene->m_poCameraCache : nullptr;
-            if (!poCache) return bFail(SPE_RESOURCE_NOT_FOUND);
-            piHandles[0] = poScene->iFindCamera(szPath);
-            if (piHandles[0] != -1) return true;
-            piHandles[0] = poCache->iAdd(CCamSequence());
-            if (piHandles[0] < 0) return bFail(SPE_RESOURCE_NOT_FOUND);
-            return CAnimCamera::bImportSequence(szPath, poCache->poGetAt(piHandles[0]), 1.0f) ||
-                   bFail(SPE_RESOURCE_NOT_FOUND);
-        }
+            return true;
         case SCH_MUSIC:
         case SCH_AMBIENCE:
-        case SCH_SOUNDFX: {
-            piHandles[0] = static_cast<int>(CSndSys::GetEventID(szName));
-            char szStop[TOKEN_SIZE + 8];
-            std::snprintf(szStop, sizeof szStop, "Stop_%s", szName);
-            piHandles[1] = static_cast<int>(CSndSys::GetEventID(szStop));
-            return piHandles[0] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
-        }
+        case SCH_SOUNDFX:
+            return true;
         case SCH_FX:
             if (strcasecmp(szName, "fade_in") == 0)
-                piHandles[0] = 0;
+                poInst->m_aiHandles[0] = 0;
             else if (strcasecmp(szName, "fade_out") == 0)
-                piHandles[0] = 1;
+                poInst->m_aiHandles[0] = 1;
             else
                 return bFail(SPE_RESOURCE_NOT_FOUND);
             return true;
@@ -451,11 +387,11 @@ bool CScript::bParseArgValues(const char** ppc, TScrInst* poInst) {
     if (std::strcmp(m_szParsedToken, "=") != 0) return bFail(SPE_ASSIGNMENT_EXPECTED);
     if (!ParseToken(ppc)) return false;
 
-    if (poArg->eKind == KIND_LOOPS && strcasecmp(m_szParsedToken, "forever") == 0) {
+    if (poArg->eKind == SCR_KIND_LOOPS && strcasecmp(m_szParsedToken, "forever") == 0) {
         poInst->m_aiArgs[poArg->iSlot] = -1;
         return true;
     }
-    if (poArg->eKind == KIND_MODE) {
+    if (poArg->eKind == SCR_KIND_MODE) {
         for (int i = 0; i < 3; ++i) {
             if (strcasecmp(m_szParsedToken, kModeWords[i]) == 0) {
                 poInst->m_aiArgs[poArg->iSlot] = i;
@@ -467,7 +403,7 @@ bool CScript::bParseArgValues(const char** ppc, TScrInst* poInst) {
     float fValue = 0.0f;
     if (!bReadNumber(m_szParsedToken, fValue) || !bValueFits(fValue, poArg->eKind, poArg->fMin, poArg->fMax))
         return bFail(SPE_INVALID_ARG_VALUE);
-    if (poArg->eKind == KIND_REAL)
+    if (poArg->eKind == SCR_KIND_REAL)
         poInst->m_afArgs[poArg->iSlot] = fValue;
     else
         poInst->m_aiArgs[poArg->iSlot] = static_cast<int>(std::trunc(fValue));
@@ -478,7 +414,7 @@ bool CScript::bParseVariable(const char** ppc, TScrInst* poInst) {
     if (!ParseToken(ppc)) return false;
     int iVariable = -1;
     for (int i = 0; i < SVAR_COUNT && iVariable < 0; ++i)
-        if (strcasecmp(kVariables[i].szName, m_szParsedToken) == 0) iVariable = i;
+        if (strcasecmp(g_aoScrVariables[i].szName, m_szParsedToken) == 0) iVariable = i;
     if (iVariable < 0) return bFail(SPE_INVALID_VAR);
     if (!ParseToken(ppc)) return false;
     if (std::strcmp(m_szParsedToken, "=") != 0) return bFail(SPE_ASSIGNMENT_EXPECTED);
@@ -496,7 +432,7 @@ bool CScript::bParseVariable(const char** ppc, TScrInst* poInst) {
 }
 
 bool CScript::bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable) {
-    const TVarDef& oVar = kVariables[iVariable];
+    const TScrVariableWord& oVar = g_aoScrVariables[iVariable];
     for (int i = 0; i < oVar.iValues; ++i) {
         if (i > 0) {
             if (!ParseToken(ppc)) return false;
@@ -506,7 +442,7 @@ bool CScript::bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable)
         float fValue = 0.0f;
         if (!bReadNumber(m_szParsedToken, fValue) || !bValueFits(fValue, oVar.eKind, oVar.fMin, oVar.fMax))
             return bFail(SPE_INVALID_VAR_VALUE);
-        if (oVar.eKind == KIND_REAL)
+        if (oVar.eKind == SCR_KIND_REAL)
             poInst->m_afArgs[1 + i] = fValue;
         else
             poInst->m_aiArgs[1 + i] = static_cast<int>(std::trunc(fValue));
@@ -525,14 +461,15 @@ bool CScript::bParseVarValues(const char** ppc, TScrInst* poInst, int iVariable)
     return true;
 }
 
-bool CScript::bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile) {
+bool CScript::bParseStatement(const char** ppc, TScrInst* poInst, bool bFromFile, TResolve pfResolve) {
     if (poInst->m_iCommand == SCMD_END) {
         if (!bFromFile) return true;
         if (!ParseToken(ppc)) return false;
         return std::strcmp(m_szParsedToken, ";") == 0 || bFail(SPE_SEMICOLON_EXPECTED);
     }
     if (poInst->m_iCommand == SCMD_SET) return bParseVariable(ppc, poInst);
-    return bParseChannel(ppc, poInst) && bParseResource(ppc, poInst) && bParseArgs(ppc, poInst);
+    return bParseChannel(ppc, poInst) && bParseResource(ppc, poInst) && (!pfResolve || pfResolve(poInst)) &&
+           bParseArgs(ppc, poInst);
 }
 
 void CScript::GetErrorMsg(char* out, bool bUseGivenPosition, const char* srcFile, int srcLine) {
@@ -546,14 +483,11 @@ void CScript::GetErrorMsg(char* out, bool bUseGivenPosition, const char* srcFile
     std::snprintf(out, ERROR_MSG_SIZE, kErrorTexts[m_eParseError], szPrefix, m_szParsedToken);
 }
 
-void CScript::DisplayErrorAndRecover(const char** ppc) {
+
+void CScript::ReportAndRecover(const char** ppc, const TTextParse& roCalls) {
     char szMessage[ERROR_MSG_SIZE];
     GetErrorMsg(szMessage, false, nullptr, 0);
-    scr_printf("%s", szMessage);
-    const int iFontSize = RVL_Screen::iGetFontSize();
-    RVL_Screen::DrawMessage(0, 15 * m_iTotalErrors, GXColor{0, 0, 0, 0}, 1, "%s", szMessage);
-    RVL_Screen::SetFontSize(iFontSize);
-    ++m_iTotalErrors;
+    if (roCalls.pfError) roCalls.pfError(roCalls.pvContext, szMessage);
     // Resume after the next ";".
     while (std::strcmp(m_szParsedToken, ";") != 0 && !bFinished(*ppc)) {
         bool bTooLong = false;
@@ -561,179 +495,55 @@ void CScript::DisplayErrorAndRecover(const char** ppc) {
     }
 }
 
-void CScript::DisplayTotalErrors() {
-    if (m_iTotalErrors <= 0) {
-        scr_printf("%s : Ok!\n", m_pcFilename);
-        return;
-    }
-    char szMessage[ERROR_MSG_SIZE];
-    std::snprintf(szMessage, sizeof szMessage, "%d parse errors found in %s: Stopping execution.\n", m_iTotalErrors,
-                  m_pcFilename);
-    const int iFontSize = RVL_Screen::iGetFontSize();
-    RVL_Screen::DrawMessage(0, 15 * (m_iTotalErrors + 1), GXColor{0, 0, 0, 0}, 1, "%s", szMessage);
-    RVL_Screen::SetFontSize(iFontSize);
-    RVL_Screen::SwapBuffers(1, 0, 0);
-    error_expanded(ERR_FILE, __LINE__, "%s", szMessage);
-}
-
-void CScript::Load(const char* fileName, bool bFullReinit) {
-    m_iNumScriptInst = 0;
+int CScript::iParseText(const char* szFileName, const char* pcText, int iSize, const TTextParse& roCalls) {
     m_iParsedLine = 1;
     m_bSemiColonRequired = true;
-    const char* szName = fileName ? fileName : "";
-
-    const int iBlock = static_cast<int>(m_uiMemBlock);
-    if (iBlock >= 0 && iBlock < MEM_BLOCK_COUNT && !gpoMB[iBlock])
-        MemBlockInit(iBlock, kScriptBlockSize, "SCRIPT_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
-    CMFile* poFile = nullptr;
-    if (iBlock >= 0 && iBlock < MEM_BLOCK_COUNT && gpoMB[iBlock]) {
-        CPAKFileMgr::Invalidate(iBlock);
-        MemBlockReset(iBlock);
-        const int iArchiveBlock = CPAKFileMgr::m_iMemBlock;
-        CPAKFileMgr::m_iMemBlock = iBlock;
-        poFile = CPAKFileMgr::poLoad(szName);
-        CPAKFileMgr::m_iMemBlock = iArchiveBlock;
-    }
-    // Without a file, or with an empty one, the script is empty; the runtime must not go on with
-    // the statements of the previous script.
-    if (!poFile) {
-        Reinit(bFullReinit);
-        error_expanded(ERR_FILE, __LINE__, "Can't load script file %s.\n", szName);
-        return;
-    }
-    const char* pcText = static_cast<const char*>(poFile->pGetPointer());
-    const int iSize = poFile->iSize();
-    if (iSize <= 0 || !pcText) {
-        poFile->Close();
-        Reinit(bFullReinit);
-        return;
-    }
-
-    CopyText(m_pcFilename, sizeof m_pcFilename, szName);
-    m_iTotalErrors = 0;
+    CopyText(m_pcFilename, sizeof m_pcFilename, szFileName ? szFileName : "");
     ResetParseTimeVariables();
-
+    int iStatements = 0;
+    int iErrors = 0;
     const char* pc = pcText;
-    m_pcDataEnd = pcText + iSize;
+    m_pcDataEnd = pcText + (pcText && iSize > 0 ? iSize : 0);
     while (!bFinished(pc)) {
         SkipComments(&pc);
         std::memset(&s_oParsed, 0, sizeof s_oParsed);
         m_bErrorSetInStatement = false;
-        if (!bParseCommand(&pc, &s_oParsed)) {
-            DisplayErrorAndRecover(&pc);
+        bool bParsed = bParseCommand(&pc, &s_oParsed);
+        if (bParsed) {
+            if (s_oParsed.m_iCommand == SCMD_NONE || bFinished(pc)) break;  // a last lone word is dropped
+            bParsed = iStatements < roCalls.iMaxStatements ? bParseStatement(&pc, &s_oParsed, true, roCalls.pfResolve)
+                                                           : bFail(SPE_SCRIPT_FULL);
+        }
+        if (!bParsed) {
+            ReportAndRecover(&pc, roCalls);
+            ++iErrors;
             continue;
         }
-        if (s_oParsed.m_iCommand == SCMD_NONE || bFinished(pc)) break;  // a last lone word is dropped
-        // A file is stored from slot 0 and never wraps.
-        if (m_iNumScriptInst >= MAX_INST) {
-            bFail(SPE_SCRIPT_FULL);
-            DisplayErrorAndRecover(&pc);
-            continue;
-        }
-        if (!bParseStatement(&pc, &s_oParsed, true)) {
-            DisplayErrorAndRecover(&pc);
-            continue;
-        }
-        s_oParsed.m_fQueuedTime = m_fGlobalTime;
-        s_oParsed.m_fStartTime = -1.0f;
-        m_aoScript[m_iNumScriptInst++] = s_oParsed;
-        if (s_oParsed.m_iCommand == SCMD_END) break;  // the rest of the file is not read
+        if (roCalls.pfStore) roCalls.pfStore(roCalls.pvContext, s_oParsed);
+        ++iStatements;
+        if (s_oParsed.m_iCommand == SCMD_END) break;  // the rest of the text is not read
     }
-    poFile->Close();
-
-    Reinit(bFullReinit);
-    DisplayTotalErrors();
+    return iErrors;
 }
 
-int CScript::iOldestLiveInst() {
-    int iOldest = m_iCurInst;
-    for (int iChannel = 0; iChannel < SCH_COUNT; ++iChannel) {
-        // Entries after the current one have not been started: their records are still read.
-        for (int i = m_aiCurPendingIdx[iChannel] + 1; i <= m_aiPendingInstLast[iChannel] && i < MAX_INST; ++i)
-            if (i >= 0 && m_aaiPendingInst[iChannel][i] < iOldest) iOldest = m_aaiPendingInst[iChannel][i];
-    }
-    return iOldest;
-}
-
-bool CScript::bQueueHasRoom(int iChannel, int iFirst, int iLast, bool bRuntimeQueues) {
-    // At most: the entries the queue holds now, every append still to come, and this one.
-    int iEntries = bRuntimeQueues ? m_aiPendingInstLast[iChannel] + 1 : 0;
-    for (int i = iFirst; i < iLast; ++i) {
-        const TScrInst* poInst = poGetInst(i);
-        if (poInst->m_iChannel == iChannel && poInst->m_iCommand == SCMD_APPEND) ++iEntries;
-    }
-    return iEntries + 1 <= MAX_INST;
-}
-
-bool CScript::bScriptCmd(bool bInsert, const char* srcFile, int srcLine, const char* format, ...) {
-    va_list ap;
-    va_start(ap, format);
-    const bool bAdded = bScriptCmdV(bInsert, srcFile, srcLine, format, ap);
-    va_end(ap);
-    return bAdded;
-}
-
-bool CScript::bScriptCmdV(bool bInsert, const char* srcFile, int srcLine, const char* format, va_list ap) {
-    char szText[STATEMENT_SIZE];
-    const int n = std::vsnprintf(szText, sizeof szText, format ? format : "", ap);
+int CScript::iParseStatementText(const char* szText, int iLength, TScrInst* poInst, TResolve pfResolve,
+                                 bool* pbReport) {
     m_bSemiColonRequired = false;
     m_bErrorSetInStatement = false;
-    std::memset(&s_oParsed, 0, sizeof s_oParsed);
-
-    bool bParsed = false;
-    bool bReport = true;
-    if (n < 0 || n >= STATEMENT_SIZE) {
-        CopyText(m_szParsedToken, sizeof m_szParsedToken, n < 0 ? "" : szText);
-        bFail(SPE_STATEMENT_TOO_LONG);
-    } else if (m_iNumScriptInst - iOldestLiveInst() >= MAX_INST) {
-        CopyText(m_szParsedToken, sizeof m_szParsedToken, szText);
-        bFail(SPE_SCRIPT_FULL);
-    } else {
-        const char* pc = szText;
-        m_pcDataEnd = szText + n;
-        SkipComments(&pc);
-        if (bParseCommand(&pc, &s_oParsed)) {
-            if (s_oParsed.m_iCommand == SCMD_NONE) {
-                bFail(SPE_INVALID_COMMAND);  // no statement at all
-            } else if (s_oParsed.m_iCommand == SCMD_END) {
-                warning_expanded(ERR_FILE, __LINE__, "Script command 'end' ignored (%s, line %d).\n",
-                                 srcFile ? srcFile : "", srcLine);
-                return false;
-            } else if (s_oParsed.m_iCommand == SCMD_SET) {
-                bParsed = bParseVariable(&pc, &s_oParsed);
-            } else if (bParseChannel(&pc, &s_oParsed)) {
-                // A missing animation has already shown its banner.
-                if (!bParseResource(&pc, &s_oParsed))
-                    bReport = s_oParsed.m_iChannel != SCH_ANIMATION || m_bErrorSetInStatement;
-                else
-                    bParsed = bParseArgs(&pc, &s_oParsed);
-            }
-        }
-        if (bParsed && s_oParsed.m_iCommand == SCMD_APPEND &&
-            !bQueueHasRoom(s_oParsed.m_iChannel, m_iCurInst, m_iNumScriptInst, true)) {
-            CopyText(m_szParsedToken, sizeof m_szParsedToken, szText);
-            bParsed = bFail(SPE_QUEUE_FULL);
-        }
+    std::memset(poInst, 0, sizeof *poInst);
+    if (pbReport) *pbReport = true;
+    const char* pc = szText;
+    m_pcDataEnd = szText + iLength;
+    SkipComments(&pc);
+    if (!bParseCommand(&pc, poInst)) return 0;
+    if (poInst->m_iCommand == SCMD_NONE) return bFail(SPE_INVALID_COMMAND);  // no statement at all
+    if (poInst->m_iCommand == SCMD_END) return -1;
+    if (poInst->m_iCommand == SCMD_SET) return bParseVariable(&pc, poInst);
+    if (!bParseChannel(&pc, poInst)) return 0;
+    if (!bParseResource(&pc, poInst) || (pfResolve && !pfResolve(poInst))) {
+        // A missing animation has already shown its banner.
+        if (pbReport) *pbReport = poInst->m_iChannel != SCH_ANIMATION || m_bErrorSetInStatement;
+        return 0;
     }
-    if (!bParsed) {
-        if (bReport) {
-            char szMessage[ERROR_MSG_SIZE];
-            GetErrorMsg(szMessage, true, srcFile, srcLine);
-            error_expanded(ERR_FILE, __LINE__, "%s", szMessage);
-        }
-        return false;
-    }
-
-    s_oParsed.m_fQueuedTime = m_fGlobalTime;
-    s_oParsed.m_fStartTime = -1.0f;
-    if (bInsert) {
-        const int iPosition = iBeginInsert();
-        for (int i = m_iNumScriptInst; i > iPosition; --i) *poGetInst(i) = *poGetInst(i - 1);
-        *poGetInst(iPosition) = s_oParsed;
-        ++m_iInsertOffset;
-    } else {
-        *poGetInst(m_iNumScriptInst) = s_oParsed;
-    }
-    ++m_iNumScriptInst;
-    return true;
+    return bParseArgs(&pc, poInst);
 }

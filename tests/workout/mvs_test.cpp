@@ -546,6 +546,42 @@ TEST_F(Mvs, AtMost256StatementsWaitOnAChannel) {
 
 // ---- Files -------------------------------------------------------------------------------------------
 
+// Parsing alone names the resources and loads nothing; the game's resolve step loads them (and
+// refuses what is missing).
+TEST_F(Mvs, ParsingNamesResourcesAndTheResolveStepLoadsThem) {
+    const std::string text =
+        "start animation 'Nowhere' loops=2;\nstart speech 'Missing';\nstart travelling 'far';\n"
+        "start music 'Silence';\nstart animation 'Squat';\n";
+    struct Parse {
+        std::vector<TScrInst> records;
+        std::vector<std::string> messages;
+    } parse;
+    CScript::TTextParse calls = {CScript::MAX_INST, nullptr,
+                                 [](void* p, const TScrInst& r) { static_cast<Parse*>(p)->records.push_back(r); },
+                                 [](void* p, const char* m) { static_cast<Parse*>(p)->messages.push_back(m); },
+                                 &parse};
+    EXPECT_EQ(CScript::iParseText("named.mvs", text.data(), static_cast<int>(text.size()), calls), 0);
+    ASSERT_EQ(parse.records.size(), 5u);
+    const char* resources[] = {"Nowhere", "Missing", "far", "Silence", "Squat"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(parse.records[i].m_szResource, resources[i]);
+        for (int h : parse.records[i].m_aiHandles) EXPECT_EQ(h, 0);
+    }
+    EXPECT_STREQ(parse.records[1].m_szName, "data/actors/anims/lipsync/Missing");
+    EXPECT_STREQ(parse.records[4].m_szName, "Squat");  // the "_rev" variant is the resolve step's choice
+    EXPECT_EQ(parse.records[0].m_aiArgs[0], 2);
+    EXPECT_TRUE(trace.empty()) << trace;  // no missing-animation banner
+
+    parse = Parse();
+    calls.pfResolve = CScript::bResolveResource;
+    EXPECT_EQ(CScript::iParseText("named.mvs", text.data(), static_cast<int>(text.size()), calls), 4);
+    ASSERT_EQ(parse.records.size(), 1u);
+    EXPECT_STREQ(parse.records[0].m_szName, "Squat_rev");
+    EXPECT_EQ(parse.messages[1], "Parse error in named.mvs, line 2: Resource 'Missing' not found.\n");
+    EXPECT_NE(trace.find("Animation 'data/actors/anims/Nowhere' not found"), std::string::npos) << trace;
+}
+
 TEST_F(Mvs, AFileIsStoredFromSlotZeroUpToItsEnd) {
     ASSERT_TRUE(Cmd("stop music"));
     LoadFile("data/script/test_output.mvs",
@@ -701,9 +737,12 @@ TEST(MvsTool, TheDemoDiscScriptParses) {
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("data/script/test_output.mvs : Ok!\n"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("ERROR"), std::string::npos) << check.out;
-    // A speech without its lip-sync morph, and the last statement of the file.
-    EXPECT_NE(check.out.find("start speech name=\"data/actors/anims/lipsync/DemoBye\" handles=-1,"), std::string::npos)
+    // Records name their resources; nothing is loaded, so there are no handles.
+    EXPECT_NE(check.out.find("start speech resource=\"DemoBye\" name=\"data/actors/anims/lipsync/DemoBye\" ints=1\n"),
+              std::string::npos)
         << check.out;
+    EXPECT_NE(check.out.find("start music resource=\"DemoSong\"\n"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("handles="), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("] end -\n"), std::string::npos) << check.out;
 }
 
@@ -714,21 +753,13 @@ TEST(MvsTool, StatementsAndFilesAreReportedAsTheGameReportsThem) {
 
     const CommandResult bad = RunCommand(std::string(FC_FCTOOL) + " mvs check --statement \"start animation Idle\"");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out.rfind("ERROR: Parse error in fctool, line 1: Resource name 'Idle' must be between quotes \" \".\n"
-                            "(file: script_parser.cpp line: ",
-                            0),
-              0u)
-        << bad.out;
+    EXPECT_EQ(bad.out, "Parse error in fctool, line 1: Resource name 'Idle' must be between quotes \" \".\n");
 
     TempDir dir;
     dir.Write("bad.mvs", "stop speech;\nset avatar_enabled=0.5;\n");
     const CommandResult file = RunCommand(std::string(FC_FCTOOL) + " mvs check " + (dir / "bad.mvs"));
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(file.out.rfind("Parse error in bad.mvs, line 2: Invalid variable value '0.5'.\n"
-                             "ERROR: 1 parse errors found in bad.mvs: Stopping execution.\n(file: ",
-                             0),
-              0u)
-        << file.out;
+    EXPECT_EQ(file.out, "Parse error in bad.mvs, line 2: Invalid variable value '0.5'.\n1 parse errors found in bad.mvs\n");
 
     const CommandResult usage = RunCommand(std::string(FC_FCTOOL) + " mvs check");
     EXPECT_EQ(usage.status, 2);

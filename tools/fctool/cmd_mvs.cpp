@@ -1,17 +1,24 @@
 // fctool mvs: runs the game's coach script on a script file: "check" parses it (or one
-// statement) and prints the parsed records or the errors as the game reports them; "run" plays
-// it frame by frame and prints what each channel starts, waits on and ends.
+// statement) from memory and prints the parsed records, each naming its resource, or the errors;
+// "run" loads it as the game does and plays it frame by frame, printing what each channel starts,
+// waits on and ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/pakfile.h"
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/os.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/musicmgr.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/game_memory.h"
 #include "tools/lib/script_tools.h"
 #include "workout/script.h"
 
@@ -24,9 +31,10 @@ constexpr const char* kUsage =
     "       fctool mvs check [--disc DIR] --statement \"TEXT\"\n"
     "       fctool mvs run [--disc DIR] FILE.mvs --frames N --dt SECONDS\n"
     "                      [--insert FRAME \"TEXT\"] [--append FRAME \"TEXT\"] [--reinit FRAME full|keep]\n"
-    "Resources (animations, the event list data/sound/velmora.bdel, camera paths, the animation\n"
+    "check parses only: FILE is read from DIR (else as given) and nothing it names is loaded.\n"
+    "run: resources (animations, the event list data/sound/velmora.bdel, camera paths, the animation\n"
     "table data/gamedata/skelAnims.txt) are looked up on the disc DIR; with a FILE and no --disc,\n"
-    "the file's folder is the disc. run: --insert and --append add a statement at the execution\n"
+    "the file's folder is the disc. --insert and --append add a statement at the execution\n"
     "point or at the end before the script's update of that frame (frames count from 1), --reinit\n"
     "reinitialises the script there, fully or keeping what the channels play. Animations last\n"
     "their table length (1 s when the table has none) and speech 1.5 s; the music beats at 128\n"
@@ -35,18 +43,6 @@ constexpr const char* kUsage =
 int s_iErrors = 0;
 const char* s_szIndent = "";
 
-// The game stops on an error; the tool prints it as the game does and carries on.
-void PrintError(char* szMessage) {
-    std::printf("ERROR: %s\n", szMessage);
-    ++s_iErrors;
-}
-void PrintTrace(const char* szText) { std::fputs(szText, stdout); }
-
-void PrintRecords(int iFirst, int iCount) {
-    for (int i = iFirst; i < iFirst + iCount; ++i)
-        std::printf("[%d] %s\n", i, DescribeScriptInst(*CScript::poGetInst(i)).c_str());
-}
-
 // The options both subcommands take; the others are left in rest.
 struct TScriptArgs {
     std::string disc, file, statement;
@@ -54,9 +50,9 @@ struct TScriptArgs {
     std::vector<std::string> rest;
 };
 
-// Reads --disc, --statement (when allowed) and the file; the disc defaults to the file's folder.
-// 0 when the world is ready, otherwise the exit status.
-int iPrepare(const char* szCommand, int argc, char** argv, bool bAllowStatement, TScriptArgs& roArgs) {
+// Reads --disc, --statement (when allowed) and the file. 0 when they make sense, otherwise the
+// exit status.
+int iReadArgs(int argc, char** argv, bool bAllowStatement, TScriptArgs& roArgs) {
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--disc") && i + 1 < argc) {
             roArgs.disc = argv[++i];
@@ -74,6 +70,12 @@ int iPrepare(const char* szCommand, int argc, char** argv, bool bAllowStatement,
         std::fputs(kUsage, stderr);
         return 2;
     }
+    return 0;
+}
+
+// Makes the disc (the file's folder unless --disc names one) and the script's world. 0 when the
+// world is ready, otherwise the exit status.
+int iPrepareWorld(const char* szCommand, TScriptArgs& roArgs) {
     {
         HostAllocScope host;
         if (!roArgs.file.empty() && roArgs.disc.empty()) {
@@ -94,23 +96,96 @@ int iPrepare(const char* szCommand, int argc, char** argv, bool bAllowStatement,
     return 0;
 }
 
+// ---- check: the parser alone, on text in memory --------------------------------------------------
+
+void StoreRecord(void* pvRecords, const TScrInst& roInst) {
+    static_cast<std::vector<TScrInst>*>(pvRecords)->push_back(roInst);
+}
+void PrintParseError(void*, const char* szMessage) {
+    std::fputs(szMessage, stdout);
+    ++s_iErrors;
+}
+
+int CheckStatement(const std::string& text) {
+    TScrInst inst;
+    const int n = static_cast<int>(text.size());
+    int iResult = 0;
+    if (n >= CScript::STATEMENT_SIZE) {
+        std::snprintf(CScript::m_szParsedToken, sizeof CScript::m_szParsedToken, "%s", text.c_str());
+        CScript::m_eParseError = SPE_STATEMENT_TOO_LONG;
+    } else {
+        iResult = CScript::iParseStatementText(text.c_str(), n, &inst, nullptr, nullptr);
+    }
+    if (iResult < 0) {
+        std::puts("Script command 'end' ignored.");
+        return 1;
+    }
+    if (iResult == 0) {
+        char szMessage[CScript::ERROR_MSG_SIZE];
+        CScript::GetErrorMsg(szMessage, true, "fctool", 1);
+        std::fputs(szMessage, stdout);
+        return 1;
+    }
+    std::printf("[0] %s\n", DescribeScriptInst(inst, false).c_str());
+    return 0;
+}
+
+// The bytes of the file: from the disc DIR through the archive manager (its archive
+// "data/pak0.pak" added when present), else from the host file. false after saying why not.
+bool bReadScript(const TScriptArgs& oArgs, std::string& text) {
+    if (oArgs.disc.empty()) {
+        std::ifstream in(oArgs.file, std::ios::binary);
+        if (!in || !fs::is_regular_file(oArgs.file)) {
+            std::fprintf(stderr, "fctool mvs check: %s does not exist\n", oArgs.file.c_str());
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
+    }
+    std::string error;
+    if (!DVDHostSetRoot(oArgs.disc, error)) {
+        std::fprintf(stderr, "fctool mvs check: %s\n", error.c_str());
+        return false;
+    }
+    ToolInitGameMemory();
+    OSHostSetGameThread(false);  // the tool's own memory stays with the host
+    CPAKFileMgr::m_bTryDiskFiles = true;
+    if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
+    CMFile* poFile = CPAKFileMgr::poLoad(oArgs.file.c_str());
+    if (!poFile) {
+        std::fprintf(stderr, "fctool mvs check: %s is not on the disc %s\n", oArgs.file.c_str(), oArgs.disc.c_str());
+        return false;
+    }
+    text.assign(static_cast<const char*>(poFile->pGetPointer()), static_cast<size_t>(poFile->iSize()));
+    poFile->Close();
+    return true;
+}
+
+int CheckFile(const TScriptArgs& oArgs) {
+    const std::string name = oArgs.disc.empty() ? fs::path(oArgs.file).filename().string() : oArgs.file;
+    std::string text;
+    if (!bReadScript(oArgs, text)) return 1;
+    std::vector<TScrInst> records;
+    const CScript::TTextParse oCalls = {CScript::MAX_INST, nullptr, StoreRecord, PrintParseError, &records};
+    CScript::iParseText(name.c_str(), text.data(), static_cast<int>(text.size()), oCalls);
+    if (s_iErrors) {
+        std::printf("%d parse errors found in %s\n", s_iErrors, name.c_str());
+        return 1;
+    }
+    std::printf("%s : Ok!\n", name.c_str());
+    for (size_t i = 0; i < records.size(); ++i)
+        std::printf("[%zu] %s\n", i, DescribeScriptInst(records[i], false).c_str());
+    return 0;
+}
+
 int Check(int argc, char** argv) {
     TScriptArgs oArgs;
-    if (const int iStatus = iPrepare("check", argc, argv, true, oArgs)) return iStatus;
+    if (const int iStatus = iReadArgs(argc, argv, true, oArgs)) return iStatus;
     if (!oArgs.rest.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    gErrorCallback = PrintError;
-    ERR_SetDebugSink(PrintTrace);
-    if (oArgs.bStatement) {
-        if (CScript::bScriptCmd(false, "fctool", 1, "%s", oArgs.statement.c_str())) PrintRecords(0, 1);
-        return CScript::m_iNumScriptInst == 1 ? 0 : 1;
-    }
-    CScript::Load(oArgs.file.c_str(), true);
-    if (s_iErrors) return 1;
-    PrintRecords(0, CScript::m_iNumScriptInst);
-    return 0;
+    return oArgs.bStatement ? CheckStatement(oArgs.statement) : CheckFile(oArgs);
 }
 
 // ---- run ----------------------------------------------------------------------------------
@@ -241,7 +316,8 @@ bool bParseFrame(const char* szText, int& iFrame) {
 
 int Run(int argc, char** argv) {
     TScriptArgs oArgs;
-    if (const int iStatus = iPrepare("run", argc, argv, false, oArgs)) return iStatus;
+    if (const int iStatus = iReadArgs(argc, argv, false, oArgs)) return iStatus;
+    if (const int iStatus = iPrepareWorld("run", oArgs)) return iStatus;
     int iFrames = -1;
     float fDeltaT = -1.0f;
     std::vector<TFrameAction> actions;
@@ -326,7 +402,7 @@ int RunMvs(int argc, char** argv) {
 
 FCTOOL_COMMAND(mvs, "mvs",
                "check [--disc DIR] FILE.mvs|--statement \"TEXT\"   parse a coach script or one statement and print "
-               "its records or its errors\n"
+               "its records (each naming its resource) or its errors\n"
                "  mvs run [--disc DIR] FILE.mvs --frames N --dt SECONDS [...]   play a coach script frame by frame and "
                "print what each channel starts, waits on and ends",
                RunMvs);

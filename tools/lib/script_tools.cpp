@@ -18,6 +18,7 @@
 #include "workout/game.h"
 #include "workout/scene.h"
 #include "workout/script.h"
+#include "workout/script_words.h"
 
 namespace {
 
@@ -25,18 +26,6 @@ constexpr int kSceneBlockSize = 0x100000;
 constexpr int kScriptBlockSize = 0x40000;
 constexpr int kSoundBlock = 19;
 constexpr const char* kAnimTable = "data/gamedata/skelAnims.txt";
-
-const char* const kCommandNames[] = {"?", "start", "stop", "pause", "continue", "wait", "set", "end", "append", "next"};
-const char* const kChannelNames[] = {"-",      "animation", "speech",   "travelling", "hud", "avatar", "music",
-                                     "vscreen", "fx",        "ambience", "soundfx",    "all", "beat",   "bar"};
-const char* const kVariableNames[SVAR_COUNT] = {
-    "coach_body_look_at_camera", "coach_head_look_at_camera", "animation_blend_in_time", "animation_blend_out_time",
-    "animation_sound_amplitude", "speech_sound_amplitude",    "travelling_smooth_in_time",
-    "travelling_smooth_out_time", "music_sound_amplitude",    "hud_fade_in_time",        "hud_fade_out_time",
-    "hud_sound_amplitude",       "vscreen_sound_amplitude",   "ambience_sound_amplitude", "mix_sound_amplitude",
-    "amplitude_fade_time",       "coach_smile_weight",        "coach_sad_weight",        "coach_angry_weight",
-    "coach_weight_change_time",  "avatar_enabled",            "vscreen_enabled",         "coach_open_weight",
-    "coach_wink_weight"};
 
 // "a,b,c" of the values up to the last one that is not 0 (at least iMin of them).
 template <typename T>
@@ -140,14 +129,20 @@ std::string ToolPlayingChannels() {
 }
 
 const char* ScriptCommandName(int command) {
-    return command >= 0 && command <= SCMD_NEXT ? kCommandNames[command] : "?";
+    const char* szWord = szScrCommandWord(command);
+    return szWord ? szWord : "?";
 }
-const char* ScriptChannelName(int channel) { return channel >= 0 && channel < SCH_COUNT ? kChannelNames[channel] : "?"; }
+const char* ScriptChannelName(int channel) {
+    if (channel == SCH_TIMER) return "-";
+    const char* szWord = szScrChannelWord(channel);
+    return szWord ? szWord : "?";
+}
 const char* ScriptVariableName(int variable) {
-    return variable >= 0 && variable < SVAR_COUNT ? kVariableNames[variable] : "?";
+    const char* szWord = szScrVariableWord(variable);
+    return szWord ? szWord : "?";
 }
 
-std::string DescribeScriptInst(const TScrInst& inst) {
+std::string DescribeScriptInst(const TScrInst& inst, bool resolved) {
     std::string s = std::string(ScriptCommandName(inst.m_iCommand)) + " " + ScriptChannelName(inst.m_iChannel);
     if (inst.m_iCommand == SCMD_SET) {
         s += std::string(" var=") + ScriptVariableName(inst.m_aiArgs[0]);
@@ -155,10 +150,11 @@ std::string DescribeScriptInst(const TScrInst& inst) {
         Field(s, "reals", List(inst.m_afArgs + 1, TScrInst::NUM_ARGS - 1, 0, "%g"));
         return s;
     }
+    const bool starts = inst.m_iCommand == SCMD_START || inst.m_iCommand == SCMD_APPEND;
+    if (!resolved && starts && inst.m_szResource[0]) s += std::string(" resource=\"") + inst.m_szResource + "\"";
     if (inst.m_szName[0]) s += std::string(" name=\"") + inst.m_szName + "\"";
     if (inst.m_szWaitTarget[0]) s += std::string(" target=\"") + inst.m_szWaitTarget + "\"";
-    if (inst.m_iCommand == SCMD_START || inst.m_iCommand == SCMD_APPEND)
-        s += " handles=" + List(inst.m_aiHandles, TScrInst::NUM_HANDLES, 2, "%d");
+    if (resolved && starts) s += " handles=" + List(inst.m_aiHandles, TScrInst::NUM_HANDLES, 2, "%d");
     Field(s, "ints", List(inst.m_aiArgs, TScrInst::NUM_ARGS, 0, "%d"));
     Field(s, "reals", List(inst.m_afArgs, TScrInst::NUM_ARGS, 0, "%g"));
     return s;

@@ -38,9 +38,9 @@ bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript = {});
 // path), " music" (the song, not its stop event) and " fx" (a fade).
 std::string ToolPlayingChannels();
 
-// One line describing a parsed statement: command, channel, resource name, handles and the
-// arguments that are set.
-std::string DescribeScriptInst(const TScrInst& inst);
+// One line describing a parsed statement: command, channel, resource name, the handles once
+// resolved (else the resource as named) and the arguments that are set.
+std::string DescribeScriptInst(const TScrInst& inst, bool resolved);
 
 // The words of command, channel and variable codes; "?" for codes out of range.
 const char* ScriptCommandName(int command);
