@@ -74,8 +74,10 @@ void LeaveGame() { RVL_Reset::ResetSystem(1, 2); }
 
 // ---- Common ------------------------------------------------------------------------------------
 
-void RVL_NandFlow::Init(const char*) {
+void RVL_NandFlow::Init(const char* szFileName) {
     InitCommon();
+    std::snprintf(m_szFileName, sizeof m_szFileName, "%s", szFileName ? szFileName : "");
+    bParseFileName(szFileName);
     m_iState = m_iPrevState = NAND_STATE_START;
 }
 
@@ -137,6 +139,45 @@ void RVL_NandFlow::SetErrorScreen(int iError) {
     if (!poError) poError = poFindErrorScreen(NAND_CODE_OTHER);
     SetState(poError->iState);
     SetScreen(poError->eScreen);
+}
+
+bool RVL_NandFlow::bStartSteps(int iFirstWork) {
+    if (m_iState == NAND_STATE_START || m_iState == 1)
+        SetState(m_iState + 1);
+    else if (m_iState == 2)
+        SetState(iFirstWork);
+    else
+        return false;
+    return true;
+}
+
+bool RVL_NandFlow::bWriteIndex() {
+    char szPath[NAND_PATH_BUFFER];
+    MakePath(szPath, "index.dat");
+    return ms_pNandHelper->WriteFile(szPath, ms_pNandHelper->pGetIndex(),
+                                     static_cast<unsigned int>(ms_pNandHelper->iGetIndexSize()));
+}
+
+bool RVL_NandFlow::bAnswerDeleteQuestion(int iChoice) {
+    if (m_eScreen == NAND_SCREEN_UNUSABLE) {
+        if (iChoice == NAND_CHOICE_CONTINUE_UNUSABLE) SetState(NAND_STATE_END);
+        if (iChoice == NAND_CHOICE_DELETE) {
+            SetState(NAND_STATE_ASK_DELETE);
+            SetScreen(NAND_SCREEN_CONFIRM_DELETE);
+        }
+        return true;
+    }
+    if (m_eScreen == NAND_SCREEN_CONFIRM_DELETE) {
+        if (iChoice == NAND_CHOICE_YES) {
+            SetState(NAND_STATE_DELETE);
+            SetScreen(NAND_SCREEN_WORKING);
+        } else if (iChoice == NAND_CHOICE_NO) {
+            SetState(NAND_STATE_UNUSABLE);
+            SetScreen(NAND_SCREEN_UNUSABLE);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool RVL_NandFlow::bEndOnAcknowledgement() {
@@ -349,26 +390,12 @@ void RVL_BootUpFlow::ProcessCommand(int iChoice) {
             if (iChoice == NAND_CHOICE_CONTINUE) SetState(NAND_STATE_END);
             if (iChoice == NAND_CHOICE_LEAVE) LeaveGame();
             break;
-        case NAND_SCREEN_UNUSABLE:
-            if (iChoice == NAND_CHOICE_CONTINUE_UNUSABLE) SetState(NAND_STATE_END);
-            if (iChoice == NAND_CHOICE_DELETE) {
-                SetState(NAND_STATE_ASK_DELETE);
-                SetScreen(NAND_SCREEN_CONFIRM_DELETE);
-            }
-            break;
-        case NAND_SCREEN_CONFIRM_DELETE:
-            if (iChoice == NAND_CHOICE_YES) {
-                SetState(NAND_STATE_DELETE);
-                SetScreen(NAND_SCREEN_WORKING);
-            } else if (iChoice == NAND_CHOICE_NO) {
-                SetState(NAND_STATE_UNUSABLE);
-                SetScreen(NAND_SCREEN_UNUSABLE);
-            }
-            break;
         case NAND_SCREEN_DELETED:
             if (iChoice == NAND_CHOICE_ACK) SetState(NAND_STATE_CHECK_FILES);
             break;
-        default: bEndOnAcknowledgement(); break;
+        default:
+            if (!bAnswerDeleteQuestion(iChoice)) bEndOnAcknowledgement();
+            break;
     }
 }
 
@@ -376,9 +403,7 @@ void RVL_BootUpFlow::ProcessCommand(int iChoice) {
 
 void RVL_SaveFlow::Init(const char* szFileName) {
     RVL_NandFlow::Init(szFileName);
-    std::snprintf(m_szFileName, sizeof m_szFileName, "%s", szFileName ? szFileName : "");
     ms_pNandHelper->ResetDummyData();
-    bParseFileName(szFileName);
     m_bSaved = false;
 }
 
@@ -386,10 +411,8 @@ bool RVL_SaveFlow::Step() {
     RVL_NandHelper& oHelper = *ms_pNandHelper;
     char szPath[NAND_PATH_BUFFER];
     char szName[NAND_INDEX_NAME_SIZE];
+    if (bStartSteps(NAND_STATE_WRITE_SLOT)) return true;
     switch (m_iState) {
-        case NAND_STATE_START: SetState(1); break;
-        case 1: SetState(2); break;
-        case 2: SetState(NAND_STATE_WRITE_SLOT); break;
         case NAND_STATE_WRITE_SLOT:
             // Not a slot, or data of another size than the slot's: nothing is written.
             if (m_iFile < 0 || oHelper.GetDummyDataSize() != RVL_NandHelper::uiSlotFileSize(m_iSlot)) {
@@ -408,8 +431,7 @@ bool RVL_SaveFlow::Step() {
             TNandIndexEntry* poEntry = oHelper.pGetIndexEntry(oHelper.iGetEntryNumber(m_iFile, m_iSlot));
             const unsigned int uiWas = poEntry->uiInUse();
             oHelper.SetValid(m_iFile, m_iSlot, 1);
-            MakePath(szPath, "index.dat");
-            if (!oHelper.WriteFile(szPath, oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize()))) {
+            if (!bWriteIndex()) {
                 poEntry->SetInUse(uiWas);
                 SetErrorScreen(oHelper.GetNANDLastError());
                 break;
@@ -438,9 +460,7 @@ void RVL_SaveFlow::ProcessCommand(int iChoice) {
 
 void RVL_LoadFlow::Init(const char* szFileName) {
     RVL_NandFlow::Init(szFileName);
-    std::snprintf(m_szFileName, sizeof m_szFileName, "%s", szFileName ? szFileName : "");
     ms_pNandHelper->ResetDummyData();
-    bParseFileName(szFileName);
     m_bLoaded = false;
 }
 
@@ -448,10 +468,8 @@ bool RVL_LoadFlow::Step() {
     RVL_NandHelper& oHelper = *ms_pNandHelper;
     char szPath[NAND_PATH_BUFFER];
     char szName[NAND_INDEX_NAME_SIZE];
+    if (bStartSteps(NAND_STATE_READ)) return true;
     switch (m_iState) {
-        case NAND_STATE_START: SetState(1); break;
-        case 1: SetState(2); break;
-        case 2: SetState(NAND_STATE_READ); break;
         case NAND_STATE_READ: {
             if (m_iFile < 0) {
                 SetState(NAND_STATE_END);
@@ -477,10 +495,10 @@ bool RVL_LoadFlow::Step() {
         case NAND_STATE_DELETE:
             HoldOff();
             oHelper.InvalidateIndexFile();
-            MakePath(szPath, "index.dat");
-            if (!oHelper.WriteFile(szPath, oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize()))) {
+            if (!bWriteIndex()) {
                 const int iError = oHelper.GetNANDLastError();
                 // The index in memory follows the one stored.
+                MakePath(szPath, "index.dat");
                 if (oHelper.ReadFile(szPath, oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize())))
                     oHelper.RepairIndex();
                 SetErrorScreen(iError);
@@ -504,26 +522,12 @@ void RVL_LoadFlow::ProcessCommand(int iChoice) {
                 SetState(NAND_STATE_END);
             }
             break;
-        case NAND_SCREEN_UNUSABLE:
-            if (iChoice == NAND_CHOICE_CONTINUE_UNUSABLE) SetState(NAND_STATE_END);
-            if (iChoice == NAND_CHOICE_DELETE) {
-                SetState(NAND_STATE_ASK_DELETE);
-                SetScreen(NAND_SCREEN_CONFIRM_DELETE);
-            }
-            break;
-        case NAND_SCREEN_CONFIRM_DELETE:
-            if (iChoice == NAND_CHOICE_YES) {
-                SetState(NAND_STATE_DELETE);
-                SetScreen(NAND_SCREEN_WORKING);
-            } else if (iChoice == NAND_CHOICE_NO) {
-                SetState(NAND_STATE_UNUSABLE);
-                SetScreen(NAND_SCREEN_UNUSABLE);
-            }
-            break;
         case NAND_SCREEN_DELETED:
             if (iChoice == NAND_CHOICE_ACK) SetState(NAND_STATE_END);
             break;
-        default: bEndOnAcknowledgement(); break;
+        default:
+            if (!bAnswerDeleteQuestion(iChoice)) bEndOnAcknowledgement();
+            break;
     }
 }
 
@@ -531,18 +535,13 @@ void RVL_LoadFlow::ProcessCommand(int iChoice) {
 
 void RVL_DeleteFlow::Init(const char* szFileName) {
     RVL_NandFlow::Init(szFileName);
-    std::snprintf(m_szFileName, sizeof m_szFileName, "%s", szFileName ? szFileName : "");
-    bParseFileName(szFileName);
     m_bDeleted = false;
 }
 
 bool RVL_DeleteFlow::Step() {
     RVL_NandHelper& oHelper = *ms_pNandHelper;
-    char szPath[NAND_PATH_BUFFER];
+    if (bStartSteps(NAND_STATE_DELETE)) return true;
     switch (m_iState) {
-        case NAND_STATE_START: SetState(1); break;
-        case 1: SetState(2); break;
-        case 2: SetState(NAND_STATE_DELETE); break;
         case NAND_STATE_DELETE: {
             if (m_iFile < 0) {
                 SetState(NAND_STATE_END);
@@ -553,8 +552,7 @@ bool RVL_DeleteFlow::Step() {
             TNandIndexEntry* poEntry = oHelper.pGetIndexEntry(oHelper.iGetEntryNumber(m_iFile, m_iSlot));
             const TNandIndexEntry oWas = *poEntry;
             oHelper.SetValid(m_iFile, m_iSlot, 0);
-            MakePath(szPath, "index.dat");
-            if (!oHelper.WriteFile(szPath, oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize()))) {
+            if (!bWriteIndex()) {
                 *poEntry = oWas;
                 SetErrorScreen(oHelper.GetNANDLastError());
                 break;

@@ -105,8 +105,15 @@ protected:
     // The state and screen of a storage error: 4 corrupt, 5 unusable, 6 too many files, 7 no
     // space, 10 fatal, any other access failed.
     void SetErrorScreen(int iError);
-    // The acknowledgement of an error screen without a choice ends the flow as failed.
+    // The acknowledgement of an error screen ends the flow as failed.
     bool bEndOnAcknowledgement();
+    // States 0, 1 and 2 lead to the flow's first working state; false in any other state.
+    bool bStartSteps(int iFirstWork);
+    // Writes the index in memory to "index.dat".
+    bool bWriteIndex();
+    // The question whether to delete unusable save data (screens 19 and 6); false on another
+    // screen.
+    bool bAnswerDeleteQuestion(int iChoice);
 
     static void (*m_pfnNandFlowCallback)(RVL_tt_SavError&);
     static RVL_NandHelper* ms_pNandHelper;

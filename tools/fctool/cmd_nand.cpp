@@ -200,15 +200,23 @@ int Save(const Options& o) {
     return 0;
 }
 
-int Read(const Options& o) {
-    if (o.args.size() != 4) return Usage();
-    Session s(o);
+// Opens and boots the storage and finds the profile NAME (argument 2): its slot file's name, or
+// the exit code.
+int FindBootedProfile(Session& s, const Options& o, std::string& fileName) {
     std::string error;
     if (!s.Open(o.args[1], error)) return Fail(error);
     if (!s.Boot()) return 1;
     const int entry = FindProfile(s.Helper(), o.args[2]);
     if (entry < 0) return Fail("no profile named " + o.args[2]);
-    const std::string fileName = s.Helper().pGetIndexEntry(entry)->szFileName;
+    fileName = s.Helper().pGetIndexEntry(entry)->szFileName;
+    return 0;
+}
+
+int Read(const Options& o) {
+    if (o.args.size() != 4) return Usage();
+    Session s(o);
+    std::string fileName;
+    if (const int status = FindBootedProfile(s, o, fileName)) return status;
     std::vector<unsigned char> data(RVL_NandHelper::uiSlotFileSize(0));
     RVL_LoadFlow flow;
     if (!s.Run(flow, fileName.c_str(), [&] { s.Helper().AddReadPointer(data.data(), data.size()); }) ||
@@ -222,12 +230,8 @@ int Read(const Options& o) {
 int Delete(const Options& o) {
     if (o.args.size() != 3) return Usage();
     Session s(o);
-    std::string error;
-    if (!s.Open(o.args[1], error)) return Fail(error);
-    if (!s.Boot()) return 1;
-    const int entry = FindProfile(s.Helper(), o.args[2]);
-    if (entry < 0) return Fail("no profile named " + o.args[2]);
-    const std::string fileName = s.Helper().pGetIndexEntry(entry)->szFileName;
+    std::string fileName;
+    if (const int status = FindBootedProfile(s, o, fileName)) return status;
     RVL_DeleteFlow flow;
     if (!s.Run(flow, fileName.c_str()) || !flow.bIsDeleteOK()) return Fail("the deletion failed");
     std::printf("deleted %s (%s stays)\n", o.args[2].c_str(), fileName.c_str());
