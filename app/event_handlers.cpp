@@ -3,8 +3,8 @@
 #include "platform/console_events.h"
 
 void ResetCallback() {}
-void ControllerConnectCallback(int iChannel, int iReason) {
-    if (iChannel == 0) SetControllerState(0, iReason);
+void ControllerConnectCallback(long lChannel, long lResult, int) {
+    if (lChannel == 0) SetControllerState(0, static_cast<int>(lResult));
 }
 void DvdErrorPreCallback() {}
 void DvdErrorPostCallback() {}

@@ -5,7 +5,7 @@
 #pragma once
 
 void ResetCallback();
-void ControllerConnectCallback(int iChannel, int iReason);
+void ControllerConnectCallback(long lChannel, long lResult, int iPolled);
 void DvdErrorPreCallback();
 void DvdErrorPostCallback();
 void PreHomeCallback();

@@ -11,6 +11,7 @@
 #include "foundation/random.h"
 #include "foundation/stream.h"
 #include "platform/console.h"
+#include "platform/rvl_control.h"
 #include "platform/rvl_nand.h"
 #include "platform/rvl_nandhelper.h"
 #include "platform/rvl_mem.h"
@@ -169,7 +170,7 @@ void GameMain() {
     RVL_Reset::Init();
     RVL_Reset::SetResetCallback(ResetCallback);
     RVL_Control::Init();
-    RVL_Control::SetConnectCallback(ControllerConnectCallback);
+    RVL_Control::RegisterConnectCallback(ControllerConnectCallback);
     OSSetErrorHandler(OS_ERROR_PROTECTION, MAIN_MEMProtectionHandler);
     RVL_AsynchronousTRC::Init();
     RVL_AsynchronousTRC::StartIdleUpdate();

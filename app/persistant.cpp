@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/cmdbinder.h"
 #include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
@@ -36,4 +37,8 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     gDC = gPDDC;
     gDC->TextureGroup(8);
     CTexMgr::TryTGAFirst(false);
+
+    // The debug command bindings.
+    MemBlockSet(kPersistentBlock);
+    goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
 }

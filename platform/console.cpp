@@ -70,17 +70,6 @@ void RVL_Reset::ResetSystem(int iMode, int iTarget) {
     else if (iTarget == 2) OSReturnToDataManager();
     else OSReturnToMenu();
 }
-void RVL_Control::Init() {}
-void RVL_Control::SetConnectCallback(TConnectCallback) {}
-void RVL_Control::Step(int) {}
-bool RVL_Control::bIsAnyHomeJustPressed() { return false; }
-static unsigned int s_auiDPDState[4] = {};
-void RVL_Control::SetDPDState(int iChannel, int iState) {
-    if (iChannel >= 0 && iChannel < 4) s_auiDPDState[iChannel] = iState ? 1 : 0;
-}
-unsigned int RVL_Control::uiGetDPDState(int iChannel) {
-    return iChannel >= 0 && iChannel < 4 ? s_auiDPDState[iChannel] : 0;
-}
 void RVL_AsynchronousTRC::Init() {}
 void RVL_AsynchronousTRC::StartIdleUpdate() {}
 void RVL_DvdError::SetPreCallback(TDvdErrorCallback) {}

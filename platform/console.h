@@ -2,7 +2,8 @@
 //
 // Stand-ins: each class here keeps only what start-up calls, with no effect, until the console
 // layer's own parts (system messages and screen, reset and home menu, remotes, disc errors,
-// idle-time checks, compliance checker) are built in this folder.
+// idle-time checks, compliance checker) are built in this folder. The remotes are
+// rvl_control.h.
 #pragma once
 #include "sdk/gx/gx_types.h"
 #include "sdk/os/os.h"
@@ -33,7 +34,6 @@ public:
 };
 
 typedef void (*TConsoleCallback)();
-typedef void (*TConnectCallback)(int iChannel, int iReason);
 typedef void (*TDvdErrorCallback)();
 
 class RVL_Reset {
@@ -47,17 +47,6 @@ public:
     // Orderly end: mode 0 restart, 1 the system menu (target 2: the data manager), 2 shutdown.
     static void ResetSystem(int iMode, int iTarget);
     static int ms_iAvoidReset;
-};
-
-class RVL_Control {
-public:
-    static void Init();
-    static void SetConnectCallback(TConnectCallback pfCallback);
-    static void Step(int iMode);
-    static bool bIsAnyHomeJustPressed();
-    // The pointer state each remote should have: recorded only, for now.
-    static void SetDPDState(int iChannel, int iState);
-    static unsigned int uiGetDPDState(int iChannel);
 };
 
 class RVL_AsynchronousTRC {

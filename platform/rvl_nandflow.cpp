@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "platform/rvl_control.h"
 
 void (*RVL_NandFlow::m_pfnNandFlowCallback)(RVL_tt_SavError&) = nullptr;
 RVL_NandHelper* RVL_NandFlow::ms_pNandHelper = nullptr;

@@ -2,6 +2,7 @@
 #include "foundation/language.h"
 #include "foundation/stream.h"
 #include "platform/console.h"
+#include "platform/rvl_control.h"
 #include "platform/rvl_mem.h"
 #include "platform/rvl_system.h"
 

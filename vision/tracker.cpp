@@ -4,6 +4,9 @@
 #include <cstddef>
 
 #include "foundation/cmdbinder.h"
+#include "foundation/error.h"
+#include "foundation/peripheral.h"
+#include "sdk/wpad/wpad_host.h"
 #include "vision/tracker_script.h"
 
 int CTracker::m_eError = 0;
@@ -18,6 +21,7 @@ float CTracker::m_fScriptTime = 0.0f;
 
 namespace {
 
+constexpr unsigned int PRESS_RETRACES = 2;
 const TTrackerScript* s_poScript = nullptr;
 size_t s_uiNextKey = 0;
 size_t s_uiNextPress = 0;
@@ -31,6 +35,16 @@ void Apply(const TTrackerScriptKey& k) {
     if (k.uiSet & TTrackerScriptKey::SET_ERROR) CTracker::m_eError = k.iError;
     if (k.uiSet & TTrackerScriptKey::SET_PART) CTracker::m_eBadPerformanceBodyPart = k.iBodyPart;
     if (k.uiSet & TTrackerScriptKey::SET_FIXED) CTracker::m_bPlayerHasFixedError = k.bFixed;
+}
+
+// Holds the remote button bound to the command for a moment, as a player would press it.
+void Press(const char* szCommand) {
+    const TCommandProps* po = goCmdBinder.poFind(szCommand);
+    const unsigned int uiButton = po ? IPT_uiRemoteButton(po->m_iInput) : 0;
+    if (uiButton)
+        WPADHostPress(0, uiButton, PRESS_RETRACES);
+    else
+        scr_printf("Tracker script: no remote button is bound to %s\n", szCommand);
 }
 
 }  // namespace
@@ -57,7 +71,6 @@ void CTracker::Finish() { m_poExercise = nullptr; }
 
 void CTracker::Update(float fDeltaT) {
     if (fDeltaT > 0.0f) m_fScriptTime += fDeltaT;
-    goCmdBinder.HostReleaseAll();
     if (s_poScript) {
         for (; s_uiNextKey < s_poScript->keys.size() && s_poScript->keys[s_uiNextKey].fTime <= m_fScriptTime;
              ++s_uiNextKey)
@@ -65,7 +78,7 @@ void CTracker::Update(float fDeltaT) {
         for (; s_uiNextPress < s_poScript->presses.size() &&
                s_poScript->presses[s_uiNextPress].fTime <= m_fScriptTime;
              ++s_uiNextPress)
-            goCmdBinder.HostPress(s_poScript->presses[s_uiNextPress].command.c_str());
+            Press(s_poScript->presses[s_uiNextPress].command.c_str());
     }
     if (s_fClearStateLeft > 0.0f && fDeltaT > 0.0f) s_fClearStateLeft -= fDeltaT;
     m_eState = s_fClearStateLeft > 0.0f ? 1 : s_iScriptState;

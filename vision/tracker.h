@@ -1,8 +1,9 @@
 // The motion tracker: compares the player seen by the camera with the coach's motion and reports
 // a fault, the body part to blame, the player's performance and whether the player is in view.
 // Stand-in until camera vision is built: the results follow a tracker script (see
-// vision/tracker_script.h) over the time since Init, and the script's button presses reach the
-// command binder in the frame they fall due. Without a script the player performs steadily.
+// vision/tracker_script.h) over the time since Init, and the script's presses hold the remote
+// button bound to the command (goCmdBinder) from the next video retrace, so the game sees them
+// through the remotes in the next frame. Without a script the player performs steadily.
 #pragma once
 
 class CExercise;

@@ -18,8 +18,9 @@
 //                                               arms, rightarm, leftarm, legs, rightleg, leftleg,
 //                                               or 1 to 9
 //                                  fixed        1 when the player has corrected the error, else 0
-//   at T press COMMAND           the button of the command (for example ToggleMenuInGame or
-//                                ToggleTutorial) is pressed in the frame in which T falls
+//   at T press COMMAND           the remote button bound to the command (for example
+//                                ToggleMenuInGame or ToggleTutorial) is pressed in the frame in
+//                                which T falls and held for two video retraces
 //   answer feel N [after S]      the next feel question shown is answered N (0, 1 or 2),
 //                                S seconds after it is shown (default 2)
 //   answer option N [after S]    the next choice asked by an in-workout page (pause menu,

@@ -17,6 +17,7 @@
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
+#include "sdk/wpad/wpad_host.h"
 #include "vision/tracker.h"
 #include "vision/tracker_script.h"
 
@@ -75,6 +76,19 @@ int main(int argc, char** argv) {
         CMenuInGame::HostSetScript(&s_oTrackerScript);
     }
 
+    // The remotes: input scripts, else the window's devices with their bindings.
+    if (!opts.inputScripts.empty()) {
+        std::vector<WPADScriptEvent> events;
+        if (!WPADHostLoadScripts(opts.inputScripts, events, error)) Fail(error);
+        WPADHostSetScript(events);
+    }
+    WPADBindings bindings;
+    const bool useWindow = !opts.headless && opts.inputScripts.empty();
+    if ((useWindow || !opts.bindingsFile.empty()) &&
+        !WPADHostLoadBindings(opts.bindingsFile.empty() ? WPADHostDefaultBindingsPath() : opts.bindingsFile,
+                              !opts.bindingsFile.empty(), bindings, error))
+        Fail(error);
+
     OSHostSetFixedStep(opts.fixedStep);
     if (opts.hasSeed) OSHostSetTime(static_cast<OSTime>(opts.seed));
     if (opts.hasDate) OSHostSetCalendarBase(opts.year, opts.month, opts.day);
@@ -82,6 +96,7 @@ int main(int argc, char** argv) {
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
     std::atexit(CloseDisplay);
+    if (useWindow) WPADHostUseWindow(bindings);
     VIHostSetFrameLimit(opts.frames);
     for (const HostScreenshot& shot : opts.screenshots) VIHostAddScreenshot(shot.frame, shot.path.c_str());
 

@@ -23,6 +23,8 @@ int s_lastW = 0, s_lastH = 0;
 bool s_lastBlack = true;
 std::atomic<bool> s_quit{false};
 HostInputState s_input;
+HostEventHook s_eventHook = nullptr;
+HostPollHook s_pollHook = nullptr;
 
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -143,11 +145,21 @@ bool HostWriteScreenshot(const std::string& path, std::string& error) {
     return HostWritePng(path, rgba.data(), w, h, error);
 }
 
+static void PumpEvents();
+
 void HostPollEvents() {
-    if (!s_sdlVideo) return;
+    if (s_sdlVideo) PumpEvents();
+    if (s_pollHook) s_pollHook();
+}
+
+void HostSetEventHook(HostEventHook hook) { s_eventHook = hook; }
+void HostSetPollHook(HostPollHook hook) { s_pollHook = hook; }
+
+static void PumpEvents() {
     HostAllocScope host;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (s_eventHook) s_eventHook(&ev);
         switch (ev.type) {
             case SDL_QUIT:
                 s_quit = true;

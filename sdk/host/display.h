@@ -14,8 +14,14 @@ void HostDisplayPresent(const void* yuyv, int width, int height, bool black);
 // Writes the last presented frame to a PNG file.
 bool HostWriteScreenshot(const std::string& path, std::string& error);
 
-// Pumps the window's events. A closed window asks the program to stop.
+// Pumps the window's events (once per video retrace). A closed window asks the program to stop.
 void HostPollEvents();
+// Hooks of the remote library: called with each window event (an SDL_Event), and once per
+// HostPollEvents after the events, also when headless.
+typedef void (*HostEventHook)(const void* sdlEvent);
+void HostSetEventHook(HostEventHook hook);
+typedef void (*HostPollHook)();
+void HostSetPollHook(HostPollHook hook);
 bool HostQuitRequested();
 void HostRequestQuit();
 

@@ -74,6 +74,10 @@ std::string HostUsage(const char* program) {
         "  --nand-fault R@C[#N]  the Nth call C (open, read, write, close, create, delete, length,\n"
         "                        check; default the first) of the flash storage answers R (corrupt, ecc,\n"
         "                        auth, maxblocks, maxfiles, busy, inuse, fatal, other); repeatable\n"
+        "  --input-script FILE   the remotes and the console's buttons, retrace by retrace, in place\n"
+        "                        of the window's devices; repeatable (merged by retrace)\n"
+        "  --bindings FILE       keys and buttons of the window's devices (default:\n"
+        "                        $XDG_CONFIG_HOME/fitcoach/input.ini, else built-in bindings)\n"
         "  --help                this text\n";
 }
 
@@ -100,6 +104,14 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             o.trackerScript = v;
+        } else if (!std::strcmp(a, "--input-script")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.inputScripts.push_back(v);
+        } else if (!std::strcmp(a, "--bindings")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.bindingsFile = v;
         } else if (!std::strcmp(a, "--settings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

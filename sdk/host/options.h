@@ -39,6 +39,8 @@ struct HostOptions {
     long nandQuotaBlocks = -1;  // --nand-quota BLOCKS:FILES
     long nandQuotaFiles = -1;
     std::vector<NANDHostFault> nandFaults;  // --nand-fault RESULT@CALL[#N]
+    std::vector<std::string> inputScripts;  // --input-script FILE, repeatable
+    std::string bindingsFile;   // --bindings FILE
 };
 
 HostOptions& HostGetOptions();

@@ -1,9 +1,234 @@
 #include "sdk/wpad/wpad.h"
 
+#include <cstring>
+
+#include "sdk/host/display.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/kpad.h"
+#include "sdk/wpad/wpad_host.h"
+#include "sdk/wpad/wpad_internal.h"
+
 namespace {
+
+constexpr f32 kDistance = 2.0f;  // metres from the sensor bar while the pointer sees it
+
+struct Channel {
+    u8 kind = WPAD_DEV_NOT_FOUND;
+    bool dropped = false;
+    u32 sourceHeld = 0;  // from the script or the window
+    f32 x = 0.0f, y = 0.0f;
+    bool seen = true;
+    s8 error = 0;
+    u32 noSamplesUntil = 0;  // retraces before this one give no sample
+    bool dpdOn = false;
+    bool dpdPending = false;
+    bool dpdTarget = false;
+    u32 dpdDoneAt = 0;
+    f32 dpdX = 0.0f, dpdY = 0.0f;  // the pointer as last measured
+    u32 format = 0;
+    bool motor = false;
+    u32 lastHold = 0;
+    KPADStatus ring[KPAD_MAX_READ_BUFS] = {};
+    u32 head = 0;    // slot of the newest sample
+    u32 unread = 0;  // samples since the last read
+    KPADConnectCallback connectCb = nullptr;
+    KPADControlDpdCallback dpdCb = nullptr;
+};
+
+struct Press {
+    s32 chan;
+    u32 buttons;
+    u32 from, until;  // retraces [from, until)
+};
+
+struct Call {
+    enum { CONNECT, DPD, POWER } what;
+    s32 chan;
+    s32 reason;
+};
+
 WPADAlloc s_alloc = nullptr;
 WPADFree s_free = nullptr;
+// Remote 0 starts as a connected plain remote.
+Channel PlainRemote() {
+    Channel c;
+    c.kind = WPAD_DEV_REMOTE;
+    return c;
+}
+Channel s_ch[WPAD_MAX_CONTROLLERS] = {PlainRemote(), {}, {}, {}};
+bool s_init = false;
+u32 s_synced = 0;  // the last retrace whose samples were made
+const std::vector<WPADScriptEvent>* s_script = nullptr;
+size_t s_nextEvent = 0;
+Press s_presses[16];
+int s_pressCount = 0;
+Call s_calls[64];
+int s_callCount = 0;
+
+u32 Now() { return VIGetRetraceCount(); }
+bool Valid(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
+
+void Queue(int what, s32 chan, s32 reason) {
+    if (s_callCount < static_cast<int>(sizeof s_calls / sizeof s_calls[0]))
+        s_calls[s_callCount++] = Call{static_cast<decltype(Call::what)>(what), chan, reason};
+}
+
+void RunCalls() {
+    // Callbacks may read the library again; take the queue first.
+    Call calls[sizeof s_calls / sizeof s_calls[0]];
+    const int n = s_callCount;
+    std::memcpy(calls, s_calls, sizeof(Call) * n);
+    s_callCount = 0;
+    for (int i = 0; i < n; ++i) {
+        const Call& c = calls[i];
+        if (c.what == Call::CONNECT && s_ch[c.chan].connectCb) s_ch[c.chan].connectCb(c.chan, c.reason);
+        if (c.what == Call::DPD && s_ch[c.chan].dpdCb) s_ch[c.chan].dpdCb(c.chan, c.reason);
+        if (c.what == Call::POWER) OSHostPressPower();
+    }
+}
+
+void ApplyEvent(const WPADScriptEvent& e, u32 retrace) {
+    using wpad_internal::SetKind;
+    Channel* c = Valid(e.chan) ? &s_ch[e.chan] : nullptr;
+    switch (e.kind) {
+        case WPADScriptEvent::HOLD: c->sourceHeld |= e.buttons; break;
+        case WPADScriptEvent::RELEASE: c->sourceHeld &= ~e.buttons; break;
+        case WPADScriptEvent::POINTER:
+            c->x = e.x;
+            c->y = e.y;
+            c->seen = true;
+            break;
+        case WPADScriptEvent::POINTER_OFF: c->seen = false; break;
+        case WPADScriptEvent::CONNECT:
+            c->dropped = false;
+            SetKind(e.chan, static_cast<u8>(e.value));
+            break;
+        case WPADScriptEvent::DISCONNECT: SetKind(e.chan, WPAD_DEV_NOT_FOUND); break;
+        case WPADScriptEvent::NOSAMPLES: c->noSamplesUntil = retrace + static_cast<u32>(e.value); break;
+        case WPADScriptEvent::ERROR: c->error = static_cast<s8>(e.value); break;
+        case WPADScriptEvent::RESET_DOWN: OSHostSetResetButton(true); break;
+        case WPADScriptEvent::RESET_UP: OSHostSetResetButton(false); break;
+        case WPADScriptEvent::POWER: Queue(Call::POWER, 0, 0); break;
+    }
+}
+
+void MakeSample(Channel& c, u32 held) {
+    if (c.dpdOn && c.seen) {
+        c.dpdX = c.x;
+        c.dpdY = c.y;
+    }
+    c.head = (c.head + 1) % KPAD_MAX_READ_BUFS;
+    KPADStatus& s = c.ring[c.head];
+    s = KPADStatus{};
+    s.hold = held;
+    s.trig = held & ~c.lastHold;
+    s.release = c.lastHold & ~held;
+    c.lastHold = held;
+    s.acc = {0.0f, -1.0f, 0.0f};
+    s.pos = {c.dpdX, c.dpdY};
+    s.dpd_valid_fg = c.dpdOn && c.seen ? 1 : 0;
+    s.dist = s.dpd_valid_fg > 0 ? kDistance : 0.0f;
+    s.dev_type = c.kind;
+    s.wpad_err = c.error;
+    if (c.kind == WPAD_DEV_NUNCHUK) s.ex_acc = {0.0f, -1.0f, 0.0f};
+    if (c.unread < KPAD_MAX_READ_BUFS) ++c.unread;
+}
+
+// Makes the samples of every retrace up to now, with the sources' changes at each.
+void Sync() {
+    if (!s_init) return;
+    const u32 now = Now();
+    while (static_cast<s32>(now - s_synced) > 0) {
+        const u32 r = ++s_synced;
+        if (s_script) {
+            for (; s_nextEvent < s_script->size() && (*s_script)[s_nextEvent].retrace <= r; ++s_nextEvent)
+                ApplyEvent((*s_script)[s_nextEvent], r);
+        } else if (wpad_internal::WindowActive()) {
+            wpad_internal::WindowSample(r);
+        }
+        u32 pressed[WPAD_MAX_CONTROLLERS] = {};
+        for (int i = 0; i < s_pressCount; ++i)
+            if (r >= s_presses[i].from && r < s_presses[i].until) pressed[s_presses[i].chan] |= s_presses[i].buttons;
+        for (int i = 0; i < s_pressCount;)  // drop finished presses
+            if (r + 1 >= s_presses[i].until) s_presses[i] = s_presses[--s_pressCount]; else ++i;
+        for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) {
+            Channel& c = s_ch[ch];
+            if (c.dpdPending && static_cast<s32>(r - c.dpdDoneAt) >= 0) {
+                c.dpdPending = false;
+                c.dpdOn = c.dpdTarget;
+                Queue(Call::DPD, ch, 1);
+            }
+            if (c.kind != WPAD_DEV_NOT_FOUND && static_cast<s32>(r - c.noSamplesUntil) >= 0)
+                MakeSample(c, c.sourceHeld | pressed[ch]);
+        }
+    }
+    RunCalls();
+}
+
+void PollHook() { Sync(); }
+
+void ResetChannels() {
+    for (Channel& c : s_ch) {
+        KPADConnectCallback cc = c.connectCb;
+        KPADControlDpdCallback dc = c.dpdCb;
+        c = Channel{};
+        c.connectCb = cc;
+        c.dpdCb = dc;
+    }
+    s_ch[0].kind = WPAD_DEV_REMOTE;
+}
+
 }  // namespace
+
+// ---- Sources ------------------------------------------------------------------------------------
+
+namespace wpad_internal {
+
+void SetKind(s32 chan, u8 kind) {
+    if (!Valid(chan)) return;
+    Channel& c = s_ch[chan];
+    if (c.kind == kind) return;
+    const bool wasThere = c.kind != WPAD_DEV_NOT_FOUND;
+    c.kind = kind;
+    if (kind == WPAD_DEV_NOT_FOUND) {
+        c.sourceHeld = 0;
+        c.lastHold = 0;
+        c.unread = 0;
+        c.dpdOn = false;
+        c.dpdPending = false;
+        c.motor = false;
+        WindowRumble(chan, false);
+        Queue(Call::CONNECT, chan, WPAD_ERR_NO_CONTROLLER);
+    } else if (!wasThere) {
+        Queue(Call::CONNECT, chan, WPAD_ERR_NONE);
+    }
+}
+
+u8 GetKind(s32 chan) { return Valid(chan) ? s_ch[chan].kind : static_cast<u8>(WPAD_DEV_NOT_FOUND); }
+void SetHeld(s32 chan, u32 held) {
+    if (Valid(chan)) s_ch[chan].sourceHeld = held;
+}
+void SetPointer(s32 chan, f32 x, f32 y, bool seen) {
+    if (!Valid(chan)) return;
+    s_ch[chan].x = x;
+    s_ch[chan].y = y;
+    s_ch[chan].seen = seen;
+}
+void GetPointer(s32 chan, f32& x, f32& y, bool& seen) {
+    x = s_ch[chan].x;
+    y = s_ch[chan].y;
+    seen = s_ch[chan].seen;
+}
+bool IsDropped(s32 chan) { return Valid(chan) && s_ch[chan].dropped; }
+void ClearDropped(s32 chan) {
+    if (Valid(chan)) s_ch[chan].dropped = false;
+}
+
+}  // namespace wpad_internal
+
+// ---- The library ----------------------------------------------------------------------------
 
 void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free) {
     s_alloc = alloc;
@@ -11,3 +236,111 @@ void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free) {
 }
 WPADAlloc WPADHostGetAlloc() { return s_alloc; }
 WPADFree WPADHostGetFree() { return s_free; }
+
+s32 WPADGetStatus() { return WPAD_STATE_READY; }
+
+s32 WPADProbe(s32 chan, u32* type) {
+    Sync();
+    if (!Valid(chan)) return WPAD_ERR_INVALID;
+    const u8 kind = s_ch[chan].kind;
+    if (type) *type = kind;
+    return kind == WPAD_DEV_NOT_FOUND ? WPAD_ERR_NO_CONTROLLER : WPAD_ERR_NONE;
+}
+
+void WPADSetDataFormat(s32 chan, u32 format) {
+    if (Valid(chan)) s_ch[chan].format = format;
+}
+u32 WPADGetDataFormat(s32 chan) { return Valid(chan) ? s_ch[chan].format : 0; }
+
+void WPADControlMotor(s32 chan, u32 on) {
+    if (!Valid(chan) || s_ch[chan].kind == WPAD_DEV_NOT_FOUND) return;
+    const bool bOn = on != 0;
+    if (s_ch[chan].motor == bOn) return;
+    s_ch[chan].motor = bOn;
+    wpad_internal::WindowRumble(chan, bOn);
+}
+
+void WPADDisconnect(s32 chan) {
+    if (!Valid(chan) || s_ch[chan].kind == WPAD_DEV_NOT_FOUND) return;
+    wpad_internal::SetKind(chan, WPAD_DEV_NOT_FOUND);
+    s_ch[chan].dropped = true;
+    RunCalls();
+}
+
+BOOL WPADIsDpdEnabled(s32 chan) {
+    Sync();
+    return Valid(chan) && s_ch[chan].dpdOn ? TRUE : FALSE;
+}
+
+void KPADInit() {
+    if (s_init) return;
+    s_init = true;
+    s_synced = Now();
+    if (s_script)
+        for (; s_nextEvent < s_script->size() && (*s_script)[s_nextEvent].retrace <= s_synced; ++s_nextEvent)
+            ApplyEvent((*s_script)[s_nextEvent], s_synced);
+    HostSetPollHook(PollHook);
+    RunCalls();
+}
+
+s32 KPADRead(s32 chan, KPADStatus* buf, u32 length) {
+    Sync();
+    if (!Valid(chan) || !buf) return 0;
+    Channel& c = s_ch[chan];
+    const u32 n = c.unread < length ? c.unread : length;
+    for (u32 i = 0; i < n; ++i) buf[i] = c.ring[(c.head + KPAD_MAX_READ_BUFS - i) % KPAD_MAX_READ_BUFS];
+    c.unread = 0;
+    return static_cast<s32>(n);
+}
+
+void KPADSetConnectCallback(s32 chan, KPADConnectCallback callback) {
+    if (Valid(chan)) s_ch[chan].connectCb = callback;
+}
+void KPADSetControlDpdCallback(s32 chan, KPADControlDpdCallback callback) {
+    if (Valid(chan)) s_ch[chan].dpdCb = callback;
+}
+
+static void SwitchDpd(s32 chan, bool on) {
+    if (!Valid(chan)) return;
+    Sync();
+    Channel& c = s_ch[chan];
+    c.dpdPending = true;
+    c.dpdTarget = on;
+    c.dpdDoneAt = Now() + 1;
+}
+void KPADEnableDPD(s32 chan) { SwitchDpd(chan, true); }
+void KPADDisableDPD(s32 chan) { SwitchDpd(chan, false); }
+
+// ---- Host ---------------------------------------------------------------------------------------
+
+void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
+    HostAllocScope host;
+    static std::vector<WPADScriptEvent>* s_events = nullptr;
+    if (!s_events) s_events = new std::vector<WPADScriptEvent>;
+    *s_events = events;
+    s_script = s_events;
+    s_nextEvent = 0;
+}
+
+void WPADHostPress(s32 chan, u32 buttons, u32 retraces) {
+    if (!Valid(chan) || retraces == 0) return;
+    Sync();
+    if (s_pressCount >= static_cast<int>(sizeof s_presses / sizeof s_presses[0])) return;
+    const u32 from = Now() + 1;
+    s_presses[s_pressCount++] = Press{chan, buttons, from, from + retraces};
+}
+
+BOOL WPADHostIsMotorOn(s32 chan) { return Valid(chan) && s_ch[chan].motor ? TRUE : FALSE; }
+
+void WPADHostReset() {
+    for (Channel& c : s_ch) c.connectCb = nullptr, c.dpdCb = nullptr;
+    ResetChannels();
+    s_init = false;
+    s_synced = 0;
+    s_script = nullptr;
+    s_nextEvent = 0;
+    s_pressCount = 0;
+    s_callCount = 0;
+    wpad_internal::WindowReset();
+    HostSetPollHook(nullptr);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/rvl_control.h"
 #include "sdk/nand/nand.h"
 #include "sdk/tpl/tpl.h"
 #include "tests/support/game_disc.h"
@@ -575,7 +576,8 @@ struct Flags {
 std::vector<Flags> g_flags;
 
 void RecordFlags(RVL_tt_SavError& record) {
-    g_flags.push_back({0, RVL_Reset::bIsAvoidingReset(), RVL_Home::ms_iHomeProhibited, RVL_Control::uiGetDPDState(0)});
+    g_flags.push_back({0, RVL_Reset::bIsAvoidingReset(), RVL_Home::ms_iHomeProhibited,
+                       RVL_Control::s_a4sDPDDesiredState[0]});
     NandFlowRunner::OnScreen(record);
 }
 
@@ -594,8 +596,11 @@ TEST(NandFlowHolds, WritesHoldResetAndHomeOffAndEveryFlowGivesThemBack) {
     for (const Case& c : cases) {
         NandFixture nand;
         ASSERT_EQ(nand.Boot(), Screens{});
-        RVL_Control::SetDPDState(0, 1);
-        RVL_Control::SetDPDState(2, 1);
+        // Pointers 0 and 2 on, as the remotes' steps would have made them.
+        for (int ch : {0, 2}) {
+            RVL_Control::SetDPDState(ch, 1);
+            RVL_Control::UpdateDPDState(ch);
+        }
         g_flags.clear();
         RVL_NandFlow::SetNandFlowCallback(RecordFlags);
         if (c.fault) Fault(c.fault);
@@ -609,9 +614,9 @@ TEST(NandFlowHolds, WritesHoldResetAndHomeOffAndEveryFlowGivesThemBack) {
             EXPECT_FALSE(RVL_Reset::bIsAvoidingReset()) << name;
             EXPECT_EQ(RVL_Home::ms_iHomeProhibited, 0) << name;
         }
-        EXPECT_EQ(RVL_Control::uiGetDPDState(0), 1u) << name;
-        EXPECT_EQ(RVL_Control::uiGetDPDState(1), 0u) << name;
-        EXPECT_EQ(RVL_Control::uiGetDPDState(2), 1u) << name;
+        EXPECT_EQ(RVL_Control::s_a4sDPDDesiredState[0], 1u) << name;
+        EXPECT_EQ(RVL_Control::s_a4sDPDDesiredState[1], 0u) << name;
+        EXPECT_EQ(RVL_Control::s_a4sDPDDesiredState[2], 1u) << name;
         RVL_Reset::AvoidReset(0);
         RVL_Home::SetProhibited(0);
         RVL_NandFlow::SetNandFlowCallback(NandFlowRunner::OnScreen);

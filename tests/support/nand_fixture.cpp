@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/console.h"
+#include "platform/rvl_control.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace {
@@ -24,7 +25,10 @@ NandFixture::NandFixture(const std::string& folder) {
     // What an earlier test (a fatal screen) left behind.
     RVL_Reset::AvoidReset(0);
     RVL_Home::SetProhibited(0);
-    for (int ch = 0; ch < 4; ++ch) RVL_Control::SetDPDState(ch, 0);
+    for (int ch = 0; ch < 4; ++ch) {
+        RVL_Control::SetDPDState(ch, 0);
+        RVL_Control::UpdateDPDState(ch);
+    }
 }
 
 void NandFixture::Restart() {

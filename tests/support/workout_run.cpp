@@ -11,17 +11,20 @@
 #include "app/loop.h"
 #include "app/main.h"
 #include "foundation/cmdbinder.h"
+#include "foundation/peripheral.h"
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
 #include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "menus/menuingame.h"
+#include "platform/rvl_control.h"
 #include "platform/rvl_system.h"
 #include "render/display/displaycontext.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
 #include "tests/support/test_support.h"
 #include "vision/tracker.h"
 #include "workout/game.h"
@@ -54,6 +57,14 @@ void PrepareOnce() {
     CPAKFileMgr::m_iMemBlock = 1;
     CPAKFileMgr::m_bTryDiskFiles = false;
     CPAKFileMgr::AddPAKFile(CLanguageMgr::szProcessLanguageString("data/pak0.pak"));
+    // The remotes and the input controller as start-up sets them up, and the debug commands.
+    RVL_Control::Init();
+    gPeriphController.Initialize();
+    for (int i = 0; i < IPT_PeripheralControllerNGC::NB_SLOTS; ++i) {
+        gPeriphController.SetInput(i, &gaInput[i]);
+        gPeriphController.poGetPeripheral(i)->SetVariable(&gaInput[i]);
+    }
+    goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
     OSHostSetGameThread(false);
     gDC = nullptr;
 }
@@ -89,8 +100,7 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     OSHostSetTime(OSSecondsToTicks(static_cast<OSTime>(1000)));
     OSHostSetCalendarBase(2026, 3, 2);
     std::srand(1);
-    goCmdBinder.HostReleaseAll();
-    ControllerConnectCallback(0, 0);
+    ControllerConnectCallback(0, 0, 0);
     CTracker::HostSetScript(&m_script);
     CMenuInGame::HostSetScript(&m_script);
 
@@ -113,9 +123,15 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
 
 bool WorkoutRun::Frame(float dt) {
     if (!m_running) return false;
-    if (dt > 0.0f) OSHostAdvanceTime(static_cast<OSTime>(dt * static_cast<float>(OS_TIMER_CLOCK) + 0.5f));
+    // A frame of a retrace or more ends with a retrace (which moves the time base by one
+    // period), so that the remotes give a sample.
+    const OSTime llTicks = dt > 0.0f ? static_cast<OSTime>(dt * static_cast<float>(OS_TIMER_CLOCK) + 0.5f) : 0;
+    const OSTime llPeriod = VIHostTicksPerRetrace();
+    OSHostAdvanceTime(llTicks >= llPeriod ? llTicks - llPeriod : llTicks);
+    if (llTicks >= llPeriod) VIWaitForRetrace();
     gfDeltaT = dt;
     OSHostSetGameThread(true);
+    gPeriphController.Step();
     const bool bGoOn = CLoop::bLoop(dt);
     OSHostSetGameThread(false);
     ++frames;

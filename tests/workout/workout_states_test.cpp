@@ -199,18 +199,18 @@ TEST(WorkoutRemoteWatch, ALostRemoteShowsTheScreenAtOnceThenEveryThirtySeconds) 
     Start(run, "at 20 press ToggleMenuInGame\nanswer option 0 after 200\n");
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_PAUSE, 60 * 25));
     run.Frame();  // the remote is there: the watch starts afresh
-    ControllerConnectCallback(0, -1);
+    ControllerConnectCallback(0, -1, 0);
     EXPECT_LE(SecondsUntilAnotherScreen(run, 1.0f), WorkoutRun::FRAME * 1.5f);
     const float fAgain = SecondsUntilAnotherScreen(run, 40.0f);
     EXPECT_GT(fAgain, 30.0f);
     EXPECT_LT(fAgain, 30.0f + 2.0f * WorkoutRun::FRAME);
     EXPECT_GT(SecondsUntilAnotherScreen(run, 40.0f), 30.0f);
     // Back, then lost again: at once.
-    ControllerConnectCallback(0, 0);
+    ControllerConnectCallback(0, 0, 0);
     run.Frame();
-    ControllerConnectCallback(0, -1);
+    ControllerConnectCallback(0, -1, 0);
     EXPECT_LE(SecondsUntilAnotherScreen(run, 1.0f), WorkoutRun::FRAME * 1.5f);
-    ControllerConnectCallback(0, 0);
+    ControllerConnectCallback(0, 0, 0);
     EXPECT_EQ(CGame::m_iState, GS_WORKOUT_PAUSE);
 }
 

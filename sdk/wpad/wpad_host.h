@@ -1,0 +1,88 @@
+// Host side of the remote library: where the remotes' buttons, pointers and connections come
+// from.
+//
+// Sources, one at a time:
+// - input scripts (--input-script), which replace the window's devices;
+// - the window: keyboard and mouse are remote 0, a plain remote that is always connected (a key
+//   unplugs and replugs it); the first game controller makes remote 0 a remote with a Nunchuk
+//   (its right stick moves the pointer) and further ones are remotes 1 to 3; keys also stand for
+//   the console's RESET and POWER buttons. Which key or button does what comes from the
+//   bindings (input.ini);
+// - neither (a headless run without a script): remote 0 is a plain remote pointing at the
+//   centre, remotes 1 to 3 are absent. This is also where scripts and the window start from.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "sdk/wpad/wpad.h"
+
+// ---- Input scripts ---------------------------------------------------------------------------
+// One instruction a line, "#" starts a comment; R counts video retraces since start:
+//   at R remote N press BUTTON [for K]   held from retrace R for K retraces (default 2)
+//   at R remote N hold BUTTON | release BUTTON | pointer X Y | pointer off
+//   at R remote N connect remote|nunchuk|classic|unsupported | disconnect
+//   at R remote N nosamples K | error CODE
+//   at R console reset [for K] | power
+// BUTTON: a, b, 1, 2, plus, minus, home, up, down, left, right, c, z. Pointer X and Y run from -1
+// to 1 across the picture (Y downwards). "nosamples K": the remote gives no sample for K
+// retraces; "error CODE": its samples carry the error code from then on (0 ends it).
+struct WPADScriptEvent {
+    enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER };
+    u32 retrace = 0;
+    Kind kind = HOLD;
+    s32 chan = -1;     // -1 for the console's buttons
+    u32 buttons = 0;   // HOLD, RELEASE
+    f32 x = 0, y = 0;  // POINTER
+    s32 value = 0;     // CONNECT: device kind; NOSAMPLES: retraces; ERROR: code
+};
+
+// Appends the events of one script to out (a press gives a hold and a release, a console
+// reset a down and an up). false with "NAME:LINE: what is wrong" in error.
+bool WPADHostParseScript(const std::string& text, const std::string& name, std::vector<WPADScriptEvent>& out,
+                         std::string& error);
+// Reads the scripts in order and merges their events by retrace, then file order.
+bool WPADHostLoadScripts(const std::vector<std::string>& paths, std::vector<WPADScriptEvent>& out,
+                         std::string& error);
+// The scripts' events become the remotes' only source (replacing the window's devices).
+void WPADHostSetScript(const std::vector<WPADScriptEvent>& events);
+
+// ---- Bindings ----------------------------------------------------------------------------------
+// input.ini: sections [keyboard], [mouse] and [controller]; each line "TARGET = SOURCE, SOURCE",
+// TARGET a remote button (the script's names), reset, power or unplug (keyboard only); SOURCE a
+// key name (as SDL names keys: Return, Space, F5, Left, ...), a mouse button (left, middle,
+// right, x1, x2) or a controller button (a, b, x, y, back, guide, start, leftstick, rightstick,
+// leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger, righttrigger).
+// Lines starting with "#" or ";" are comments. A file replaces the built-in defaults whole.
+struct WPADBinding {
+    enum Action { BUTTON, RESET, POWER, UNPLUG };
+    int source = 0;  // SDL scancode, mouse button (1 left .. 5 x2) or controller button
+    Action action = BUTTON;
+    u32 buttons = 0;
+};
+struct WPADBindings {
+    std::vector<WPADBinding> keys;
+    std::vector<WPADBinding> mouse;
+    std::vector<WPADBinding> controller;  // sources >= 100 are triggers: 100 left, 101 right
+};
+constexpr int WPAD_TRIGGER_LEFT = 100;
+constexpr int WPAD_TRIGGER_RIGHT = 101;
+
+const char* WPADHostDefaultBindingsText();
+// false with "NAME:LINE: what is wrong" in error.
+bool WPADHostParseBindings(const std::string& text, const std::string& name, WPADBindings& out, std::string& error);
+// Reads the bindings file; a missing default file (explicit = false) gives the defaults.
+bool WPADHostLoadBindings(const std::string& path, bool explicitFile, WPADBindings& out, std::string& error);
+// $XDG_CONFIG_HOME/fitcoach/input.ini (else ~/.config/fitcoach/input.ini).
+std::string WPADHostDefaultBindingsPath();
+
+// ---- The window ------------------------------------------------------------------------------
+// The window's keyboard, mouse and game controllers become the remotes' source, with these
+// bindings (from the window's events; needs an open window).
+void WPADHostUseWindow(const WPADBindings& bindings);
+
+// ---- Drivers and tests -----------------------------------------------------------------------
+// Holds buttons of a remote for the given number of retraces from the next retrace on.
+void WPADHostPress(s32 chan, u32 buttons, u32 retraces);
+BOOL WPADHostIsMotorOn(s32 chan);
+// Forgets every state and source (tests only).
+void WPADHostReset();
