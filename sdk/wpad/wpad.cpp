@@ -1,5 +1,6 @@
 #include "sdk/wpad/wpad.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sdk/host/display.h"
@@ -318,6 +319,8 @@ void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
     static std::vector<WPADScriptEvent>* s_events = nullptr;
     if (!s_events) s_events = new std::vector<WPADScriptEvent>;
     *s_events = events;
+    std::stable_sort(s_events->begin(), s_events->end(),
+                     [](const WPADScriptEvent& a, const WPADScriptEvent& b) { return a.retrace < b.retrace; });
     s_script = s_events;
     s_nextEvent = 0;
 }

@@ -113,7 +113,9 @@ bool WPADHostParseBindings(const std::string& text, const std::string& name, WPA
         else if (target == "unplug") b.action = WPADBinding::UNPLUG;
         else if ((b.buttons = wpad_internal::ButtonFromName(target)) == 0)
             return fail("unknown target '" + target + "' (" + wpad_internal::kButtonNames + ", reset, power, unplug)");
-        std::istringstream sources(line.substr(eq + 1));
+        const std::string list = Trim(line.substr(eq + 1));
+        if (!list.empty() && list.back() == ',') return fail("an empty source in the list");
+        std::istringstream sources(list);
         std::string source;
         int count = 0;
         while (std::getline(sources, source, ',')) {

@@ -43,7 +43,8 @@ bool WPADHostParseScript(const std::string& text, const std::string& name, std::
 // Reads the scripts in order and merges their events by retrace, then file order.
 bool WPADHostLoadScripts(const std::vector<std::string>& paths, std::vector<WPADScriptEvent>& out,
                          std::string& error);
-// The scripts' events become the remotes' only source (replacing the window's devices).
+// The scripts' events (in any order: they play by retrace, then in the order given) become the
+// remotes' only source, replacing the window's devices.
 void WPADHostSetScript(const std::vector<WPADScriptEvent>& events);
 
 // ---- Bindings ----------------------------------------------------------------------------------

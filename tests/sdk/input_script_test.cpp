@@ -1,0 +1,235 @@
+// The host remote library: input scripts, bindings files and the samples KPADRead hands out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/kpad.h"
+#include "sdk/wpad/wpad_host.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// ---- Input scripts -------------------------------------------------------------------------
+
+TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
+    const struct {
+        const char* szLine;
+        const char* szMessage;
+    } cases[] = {
+        {"press a", "s.txt:2: expected 'at RETRACE ...'"},
+        {"at", "s.txt:2: expected 'at RETRACE ...'"},
+        {"at -1 remote 0 press a", "s.txt:2: '-1' is not a retrace count"},
+        {"at 1x remote 0 press a", "s.txt:2: '1x' is not a retrace count"},
+        {"at 5 pad 0 press a", "s.txt:2: expected 'remote N' or 'console' after the retrace"},
+        {"at 5 remote 4 press a", "s.txt:2: expected a remote from 0 to 3 after 'remote'"},
+        {"at 5 remote 0", "s.txt:2: expected an instruction after 'remote 0'"},
+        {"at 5 remote 0 press x", "s.txt:2: 'press' takes a button (a, b, 1, 2, plus, minus, home, up, down, left, "
+                                  "right, c, z), not 'x'"},
+        {"at 5 remote 0 hold", "s.txt:2: 'hold' takes a button (a, b, 1, 2, plus, minus, home, up, down, left, "
+                               "right, c, z)"},
+        {"at 5 remote 0 press a for 0", "s.txt:2: 'for' takes a number of retraces above 0"},
+        {"at 5 remote 0 press a during 3", "s.txt:2: unexpected 'during' at the end of the line"},
+        {"at 5 remote 0 pointer 0.5", "s.txt:2: 'pointer' takes X Y (numbers, -1 to 1 across the picture) or 'off'"},
+        {"at 5 remote 0 pointer nan 0", "s.txt:2: 'pointer' takes X Y (numbers, -1 to 1 across the picture) or 'off'"},
+        {"at 5 remote 0 connect wheel", "s.txt:2: 'connect' takes remote, nunchuk, classic or unsupported"},
+        {"at 5 remote 0 disconnect now", "s.txt:2: unexpected 'now' at the end of the line"},
+        {"at 5 remote 0 nosamples 0", "s.txt:2: 'nosamples' takes a number of retraces above 0"},
+        {"at 5 remote 0 error 300", "s.txt:2: 'error' takes an error code from -128 to 127"},
+        {"at 5 remote 0 jump", "s.txt:2: unknown instruction 'jump' (press, hold, release, pointer, connect, "
+                               "disconnect, nosamples, error)"},
+        {"at 5 console", "s.txt:2: expected 'reset' or 'power' after 'console'"},
+        {"at 5 console eject", "s.txt:2: unknown console button 'eject' (reset, power)"},
+        {"at 5 console reset for", "s.txt:2: 'for' takes a number of retraces above 0"},
+    };
+    for (const auto& c : cases) {
+        std::vector<WPADScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(WPADHostParseScript(std::string("# first line\n") + c.szLine + "\n", "s.txt", events, error))
+            << c.szLine;
+        EXPECT_EQ(error, c.szMessage);
+        EXPECT_TRUE(events.empty());
+    }
+}
+
+TEST(InputScript, ScriptsMergeByRetraceThenFileOrder) {
+    TempDir dir;
+    dir.Write("one", "at 9 remote 0 press a for 3   # a comment\n\nat 2 console reset\n");
+    dir.Write("two", "at 9 remote 1 connect classic\nat 2 remote 0 pointer 0.5 -1\nat 4 console power\n");
+    std::vector<WPADScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScripts({dir / "one", dir / "two"}, events, error)) << error;
+    const struct {
+        u32 retrace;
+        WPADScriptEvent::Kind kind;
+        s32 chan;
+    } expected[] = {
+        {2, WPADScriptEvent::RESET_DOWN, -1}, {2, WPADScriptEvent::POINTER, 0},    {4, WPADScriptEvent::RESET_UP, -1},
+        {4, WPADScriptEvent::POWER, -1},      {9, WPADScriptEvent::HOLD, 0},       {9, WPADScriptEvent::CONNECT, 1},
+        {12, WPADScriptEvent::RELEASE, 0},
+    };
+    ASSERT_EQ(events.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].retrace, expected[i].retrace) << i;
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].chan, expected[i].chan) << i;
+    }
+    EXPECT_EQ(events[4].buttons, static_cast<u32>(WPAD_BUTTON_A));
+    EXPECT_EQ(events[5].value, WPAD_DEV_CLASSIC);
+    EXPECT_FLOAT_EQ(events[1].y, -1.0f);
+
+    EXPECT_FALSE(WPADHostLoadScripts({dir / "one", dir / "missing"}, events, error));
+    EXPECT_EQ(error, dir / "missing" + ": cannot read the input script");
+}
+
+// ---- Samples -------------------------------------------------------------------------------
+
+class InputSamples : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WPADHostReset();
+        VIHostReset();
+        OSHostSetFixedStep(true);
+    }
+    void TearDown() override { WPADHostReset(); }
+    void Play(const std::string& script) {
+        std::vector<WPADScriptEvent> events;
+        std::string error;
+        ASSERT_TRUE(WPADHostParseScript(script, "test", events, error)) << error;
+        WPADHostSetScript(events);
+    }
+    static void Retraces(int n) {
+        for (int i = 0; i < n; ++i) VIWaitForRetrace();
+    }
+    KPADStatus buf[KPAD_MAX_READ_BUFS];
+};
+
+TEST_F(InputSamples, OneSamplePerRetraceSinceTheLastReadNewestFirst) {
+    Play("at 2 remote 0 hold a\nat 3 remote 0 hold b\n");
+    KPADInit();
+    EXPECT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 0);  // no retrace yet
+    Retraces(3);
+    ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 3);
+    EXPECT_EQ(buf[0].hold, static_cast<u32>(WPAD_BUTTON_A | WPAD_BUTTON_B));
+    EXPECT_EQ(buf[0].trig, static_cast<u32>(WPAD_BUTTON_B));
+    EXPECT_EQ(buf[1].hold, static_cast<u32>(WPAD_BUTTON_A));
+    EXPECT_EQ(buf[2].hold, 0u);
+    EXPECT_EQ(buf[0].dev_type, WPAD_DEV_REMOTE);
+    EXPECT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 0);  // nothing new
+    Retraces(40);
+    EXPECT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), KPAD_MAX_READ_BUFS);
+    Retraces(5);
+    EXPECT_EQ(KPADRead(0, buf, 2), 2);  // at most what the buffer holds
+    // Remotes 1 to 3 are absent: no samples.
+    EXPECT_EQ(KPADRead(1, buf, KPAD_MAX_READ_BUFS), 0);
+    u32 type = 0;
+    EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
+    EXPECT_EQ(type, static_cast<u32>(WPAD_DEV_REMOTE));
+}
+
+TEST_F(InputSamples, PointerOnlyWhileSwitchedOnAndSeen) {
+    Play("at 1 remote 0 pointer 0.25 -0.5\nat 6 remote 0 pointer off\nat 8 remote 0 pointer 0.1 0.1\n");
+    KPADInit();
+    Retraces(2);
+    KPADRead(0, buf, KPAD_MAX_READ_BUFS);
+    EXPECT_EQ(buf[0].dpd_valid_fg, 0);  // switched off
+    EXPECT_EQ(buf[0].pos.x, 0.0f);
+    KPADEnableDPD(0);
+    EXPECT_EQ(WPADIsDpdEnabled(0), FALSE);
+    Retraces(1);
+    EXPECT_EQ(WPADIsDpdEnabled(0), TRUE);
+    KPADRead(0, buf, KPAD_MAX_READ_BUFS);
+    EXPECT_EQ(buf[0].dpd_valid_fg, 1);
+    EXPECT_FLOAT_EQ(buf[0].pos.x, 0.25f);
+    EXPECT_FLOAT_EQ(buf[0].pos.y, -0.5f);
+    Retraces(4);  // 7: not seen, the last position stays
+    KPADRead(0, buf, KPAD_MAX_READ_BUFS);
+    EXPECT_EQ(buf[0].dpd_valid_fg, 0);
+    EXPECT_FLOAT_EQ(buf[0].pos.x, 0.25f);
+    Retraces(1);
+    KPADRead(0, buf, KPAD_MAX_READ_BUFS);
+    EXPECT_FLOAT_EQ(buf[0].pos.x, 0.1f);
+}
+
+TEST_F(InputSamples, ConnectionsErrorsAndTheConsoleButtons) {
+    static std::vector<std::pair<s32, s32>> s_connects;
+    static int s_powers;
+    s_connects.clear();
+    s_powers = 0;
+    OSSetPowerCallback([] { ++s_powers; });
+    Play("at 3 remote 2 connect nunchuk\nat 4 remote 2 error -3\nat 5 remote 2 disconnect\n"
+         "at 3 console reset for 2\nat 4 console power\n");
+    KPADSetConnectCallback(2, [](s32 ch, s32 reason) { s_connects.push_back({ch, reason}); });
+    KPADInit();
+    Retraces(3);
+    EXPECT_EQ(OSGetResetButtonState(), TRUE);
+    ASSERT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 1);
+    EXPECT_EQ(buf[0].dev_type, WPAD_DEV_NUNCHUK);
+    Retraces(1);
+    ASSERT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 1);
+    EXPECT_EQ(buf[0].wpad_err, -3);
+    EXPECT_EQ(s_powers, 1);
+    Retraces(1);
+    EXPECT_EQ(OSGetResetButtonState(), FALSE);
+    EXPECT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 0);
+    EXPECT_EQ((s_connects), (std::vector<std::pair<s32, s32>>{{2, 0}, {2, -1}}));
+    OSSetPowerCallback(nullptr);
+}
+
+// ---- Bindings ------------------------------------------------------------------------------
+
+TEST(InputBindingsFile, TheDefaultsParseAndMapTheRemote) {
+    WPADBindings b;
+    std::string error;
+    ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", b, error)) << error;
+    EXPECT_FALSE(b.keys.empty());
+    EXPECT_FALSE(b.mouse.empty());
+    EXPECT_FALSE(b.controller.empty());
+    int actions = 0;
+    for (const WPADBinding& k : b.keys) actions += k.action != WPADBinding::BUTTON;
+    EXPECT_EQ(actions, 3);  // reset, power, unplug
+}
+
+TEST(InputBindingsFile, EachMalformedLineIsNamedWithFileAndLine) {
+    const struct {
+        const char* szText;
+        const char* szMessage;
+    } cases[] = {
+        {"a = Return\n", "in.ini:1: a binding before the first section ([keyboard], [mouse], [controller])"},
+        {"[keyboard]\n[joystick]\n", "in.ini:2: unknown section [joystick] ([keyboard], [mouse], [controller])"},
+        {"[keyboard]\na Return\n", "in.ini:2: expected 'TARGET = SOURCE, ...'"},
+        {"[keyboard]\njump = Return\n",
+         "in.ini:2: unknown target 'jump' (a, b, 1, 2, plus, minus, home, up, down, left, right, c, z, reset, power, "
+         "unplug)"},
+        {"[keyboard]\na = NoSuchKey\n", "in.ini:2: unknown key 'NoSuchKey'"},
+        {"[keyboard]\na = Return,\n", "in.ini:2: an empty source in the list"},
+        {"[keyboard]\na =\n", "in.ini:2: 'a' is bound to nothing"},
+        {"[mouse]\na = wheel\n", "in.ini:2: unknown mouse button 'wheel' (left, middle, right, x1, x2)"},
+        {"# pads\n[controller]\nc = leftpaddle9\n", "in.ini:3: unknown controller button 'leftpaddle9'"},
+    };
+    for (const auto& c : cases) {
+        WPADBindings b;
+        std::string error;
+        EXPECT_FALSE(WPADHostParseBindings(c.szText, "in.ini", b, error)) << c.szText;
+        EXPECT_EQ(error, c.szMessage);
+    }
+}
+
+TEST(InputBindingsFile, AMissingDefaultFileGivesTheDefaultsAndAMissingNamedFileIsAnError) {
+    TempDir dir;
+    WPADBindings b;
+    std::string error;
+    EXPECT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error)) << error;
+    EXPECT_FALSE(b.keys.empty());
+    EXPECT_FALSE(WPADHostLoadBindings(dir / "input.ini", true, b, error));
+    EXPECT_EQ(error, dir / "input.ini" + ": cannot read the bindings file");
+    dir.Write("input.ini", "[keyboard]\nreset = F1\n");
+    ASSERT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error)) << error;
+    ASSERT_EQ(b.keys.size(), 1u);  // a file replaces the defaults
+    EXPECT_TRUE(b.mouse.empty());
+}
+
+}  // namespace
