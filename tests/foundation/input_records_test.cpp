@@ -90,7 +90,9 @@ TEST_F(InputRecords, EachButtonBitSetsItsByteInTheFourSections) {
         // No other button byte moves.
         Step(0, c.uiBit);
         for (int b = 1; b <= 16; ++b) {
-            if (b != c.iByte) EXPECT_EQ(records[0].m_aucDown[b], 0) << b;
+            if (b != c.iByte) {
+                EXPECT_EQ(records[0].m_aucDown[b], 0) << b;
+            }
         }
     }
 }
