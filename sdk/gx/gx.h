@@ -293,3 +293,15 @@ u32 GXHostBadFetchCount(void);
 // Number of texture levels decoded from texture memory since the last reset (unchanged
 // textures are decoded once and kept).
 u32 GXHostTextureDecodeCount(void);
+// A vertex as the decoder fetched it, before any transform: position, colour 0 (zeros when
+// the vertex has none) and texture coordinate 0 (zeros when it has none).
+typedef struct {
+    f32 pos[3];
+    u8 clr0[4];
+    u8 hasClr0;
+    f32 tex0[2];
+} GXHostVertex;
+typedef void (*GXHostVertexObserver)(void* ctx, GXPrimitive primitive, const GXHostVertex* verts, int count);
+// Tests: the observer sees every primitive's vertices as they are decoded (null: none). A reset
+// keeps it.
+void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx);

@@ -42,6 +42,10 @@ u32 s_badFetches = 0;
 
 std::vector<ClipVertex>* s_verts = nullptr;
 
+GXHostVertexObserver s_observer = nullptr;
+void* s_observerCtx = nullptr;
+std::vector<GXHostVertex>* s_observed = nullptr;
+
 void EnsureBuffers() {
     if (s_imm) return;
     HostAllocScope host;
@@ -437,6 +441,15 @@ void Assemble(u8 prim, const ClipVertex* v, int n) {
     }
 }
 
+void Observe(const Vertex& v, GXHostVertex& out) {
+    std::memcpy(out.pos, v.pos, sizeof out.pos);
+    std::memcpy(out.clr0, v.clr[0], sizeof out.clr0);
+    if (!v.hasClr[0]) std::memset(out.clr0, 0, sizeof out.clr0);
+    out.hasClr0 = v.hasClr[0];
+    out.tex0[0] = v.tex[0][0];
+    out.tex0[1] = v.tex[0][1];
+}
+
 bool DecodeAt(const u8* data, size_t size, int depth) {
     size_t i = 0;
     Plan plan;
@@ -479,11 +492,18 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         s_verts->resize(count);
         ClipVertex* out = s_verts->data();
         const LightingProg& lighting = CurrentLighting();
+        if (s_observer) {
+            if (!s_observed) s_observed = new std::vector<GXHostVertex>;
+            s_observed->resize(count);
+        }
         Vertex v;
         for (u32 k = 0; k < count; ++k) {
             DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
+            if (s_observer) Observe(v, (*s_observed)[k]);
             Transform(lighting, v, out[k]);
         }
+        if (s_observer)
+            s_observer(s_observerCtx, static_cast<GXPrimitive>(prim), s_observed->data(), static_cast<int>(count));
         Assemble(prim, out, static_cast<int>(count));
         i += avail;
     }
@@ -519,6 +539,11 @@ void ResetVertexPipe() {
 using namespace gx;
 
 u32 GXHostBadFetchCount(void) { return s_badFetches; }
+
+void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx) {
+    s_observer = observer;
+    s_observerCtx = ctx;
+}
 
 // ---- Primitives --------------------------------------------------------------------------------------
 

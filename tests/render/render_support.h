@@ -1,6 +1,7 @@
 // Shared set-up of the rendering tests: the console's memory laid out as start-up does it (the
 // work block 2 and the display context's block 28), a fresh GX context on block 28 as gDC, and
-// readers of the graphics library's recorded state and frame buffer.
+// readers of the graphics library's recorded state and frame buffer; for textures, a disc folder
+// the texture manager reads with the debug text kept.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,12 +9,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "foundation/pakfile.h"
 #include "render/display/dc_ngcgx.h"
+#include "render/texture/manager/texmgr.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_internal.h"
 #include "sdk/os/alloc_scope.h"
+#include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/pak_writer.h"
 
 namespace rendertest {
 
@@ -79,6 +86,95 @@ protected:
     }
 
     DC_NgcGX* m_poDC = nullptr;
+};
+
+// The vertices sent to the graphics library while the object lives, primitive by primitive, as
+// its decoder fetched them (before any transform), with the projection in force for each.
+class VertexLog {
+public:
+    struct Primitive {
+        GXPrimitive type;
+        std::vector<GXHostVertex> vertices;
+        float projection[7];  // GXGetProjectionv: type, then six elements
+    };
+
+    VertexLog() { GXHostSetVertexObserver(Observe, this); }
+    ~VertexLog() { GXHostSetVertexObserver(nullptr, nullptr); }
+    VertexLog(const VertexLog&) = delete;
+    VertexLog& operator=(const VertexLog&) = delete;
+
+    std::vector<Primitive> primitives;
+    // Every vertex of every primitive, in order.
+    std::vector<GXHostVertex> Vertices() const {
+        std::vector<GXHostVertex> all;
+        for (const Primitive& p : primitives) all.insert(all.end(), p.vertices.begin(), p.vertices.end());
+        return all;
+    }
+
+private:
+    static void Observe(void* ctx, GXPrimitive type, const GXHostVertex* v, int n) {
+        Primitive p{type, std::vector<GXHostVertex>(v, v + n), {}};
+        GXGetProjectionv(p.projection);
+        static_cast<VertexLog*>(ctx)->primitives.push_back(p);
+    }
+};
+
+// RenderTest with a disc: a temporary folder whose loose files and archives the archive manager
+// reads, a fresh block 4 for the textures' memory (current while the test runs), the texture
+// manager sharing textures in group 12 with TGA pictures not tried first, and the debug text
+// (reports and warnings) collected in trace.
+class TextureDiscTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (gpoMB[kBlock]) MemBlockEnd(kBlock, nullptr);
+        MEMSys_ForceSuperBlock(1);
+        ASSERT_TRUE(MemBlockInit(kBlock, 0x500000, nullptr, MEM_POLICY_LIST_FF, nullptr));
+        MemBlockSet(kBlock);
+        CPAKFileMgr::Init();
+        CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
+        CPAKFileMgr::m_bTryDiskFiles = true;
+        Index();
+        CTexMgr::m_bTextureSharing = true;
+        CTexMgr::TryTGAFirst(false);
+        CTexMgr::SetGroup(12);
+        s_trace = &trace;
+        ERR_SetDebugSink(TraceSink);
+    }
+    void TearDown() override {
+        CTexMgr::m_bTextureSharing = true;
+        CTexMgr::Invalidate(-1);
+        ERR_SetDebugSink(nullptr);
+        s_trace = nullptr;
+        CPAKFileMgr::Init();
+        CPAKFileMgr::m_bTryDiskFiles = false;
+        MemBlockSet(1);
+        RenderTest::TearDown();
+    }
+    void Index() {
+        std::string error;
+        ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
+    }
+    // A loose file; a copy the archive manager kept of an earlier file of that name is dropped.
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        disc.Write(name, std::string(bytes.begin(), bytes.end()));
+        CPAKFileMgr::DeleteFile(name.c_str());
+        Index();
+    }
+    void Archive(const std::string& name, const std::vector<PakEntry>& files) {
+        std::string error;
+        ASSERT_TRUE(WritePakFile(disc / name, files, PakOptions(), error)) << error;
+        Index();
+        ASSERT_TRUE(CPAKFileMgr::AddPAKFile(name.c_str()));
+    }
+
+    static constexpr int kBlock = 4;
+    TempDir disc;
+    std::string trace;
+
+private:
+    static inline std::string* s_trace = nullptr;
+    static void TraceSink(const char* text) { s_trace->append(text); }
 };
 
 }  // namespace rendertest

@@ -25,11 +25,6 @@ using namespace rendertest;
 
 namespace {
 
-std::string* g_trace = nullptr;
-void TraceSink(const char* text) { g_trace->append(text); }
-
-std::string Text(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
-
 std::vector<uint8_t> Dmct(const char* pattern, const DmctOptions& o, int size = 64) {
     Picture p;
     MakePattern(pattern, size, size, p);
@@ -57,60 +52,14 @@ DmctOptions Format(unsigned format, int levels = 1) {
     return o;
 }
 
-class TexMgr : public RenderTest {
+class TexMgr : public TextureDiscTest {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        // A fresh block for the textures' memory, current while the test runs.
-        if (gpoMB[kBlock]) MemBlockEnd(kBlock, nullptr);
-        MEMSys_ForceSuperBlock(1);
-        ASSERT_TRUE(MemBlockInit(kBlock, 0x500000, nullptr, MEM_POLICY_LIST_FF, nullptr));
-        MemBlockSet(kBlock);
-        CPAKFileMgr::Init();
-        CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
-        CPAKFileMgr::m_bTryDiskFiles = true;
-        Index();
-        CTexMgr::m_bTextureSharing = true;
-        CTexMgr::TryTGAFirst(false);
-        CTexMgr::SetGroup(12);
-        g_trace = &trace;
-        ERR_SetDebugSink(TraceSink);
-    }
-    void TearDown() override {
-        CTexMgr::m_bTextureSharing = true;
-        CTexMgr::Invalidate(-1);
-        ERR_SetDebugSink(nullptr);
-        g_trace = nullptr;
-        CPAKFileMgr::Init();
-        CPAKFileMgr::m_bTryDiskFiles = false;
-        MemBlockSet(1);
-        RenderTest::TearDown();
-    }
-    void Index() {
-        std::string error;
-        ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
-    }
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
-        disc.Write(name, Text(bytes));
-        CPAKFileMgr::DeleteFile(name.c_str());
-        Index();
-    }
-    void Archive(const std::string& name, const std::vector<PakEntry>& files) {
-        std::string error;
-        ASSERT_TRUE(WritePakFile(disc / name, files, PakOptions(), error)) << error;
-        Index();
-        ASSERT_TRUE(CPAKFileMgr::AddPAKFile(name.c_str()));
-    }
     static std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (int i = 0; i < CTexMgr::m_aLoadedTextures.iGetNbElem(); ++i)
             names.push_back(CTexMgr::m_aLoadedTextures.poGetAt(i)->m_szName);
         return names;
     }
-
-    static constexpr int kBlock = 4;
-    TempDir disc;
-    std::string trace;
 };
 
 // ---- Sharing and sources ---------------------------------------------------------------------------------
