@@ -12,7 +12,7 @@ export CCACHE_NOHASHDIR := 1
 
 PACKAGES := cmake ninja-build g++ pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
-            libgles-dev libeigen3-dev
+            libgles-dev libeigen3-dev libfreetype-dev fonts-dejavu-core
 
 .PHONY: all deps build run test bench demo-disc clean
 

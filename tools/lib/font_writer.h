@@ -1,0 +1,41 @@
+// Raster fonts made at tool time: the 256 codes of the Windows-1252 page rendered with FreeType
+// from a TrueType file into a 16 x 16 grid of cells, each glyph's advance box centred in its cell
+// the way raster text reads it (render/text/rasterfont.h), and the widths file "[Char Widths]"
+// from the advances. Control codes and the page's unassigned codes are empty, width 0.
+//
+// The glyph texture keeps the coverage only: an ALPHA texture (".dmct" code 18, or an 8-bit
+// grey TGA), which the display context draws as the vertex colour with the coverage as alpha,
+// i.e. white glyphs tinted by the text colour, at a quarter of the bytes of RGBA.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/texture_writer.h"
+
+// Debian's fonts-dejavu-core.
+constexpr const char* FONT_DEFAULT_TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* FONT_DEFAULT_BOLD_TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+struct RasterFontOptions {
+    std::string ttf = FONT_DEFAULT_TTF;
+    int size = 256;  // texture side, 256 or 512: cells of size / 16 pixels
+    int px = 0;      // glyph size in pixels (0: three quarters of the cell)
+};
+
+struct RasterFont {
+    Picture grid;  // the coverage in all four channels, which the grey writers take
+    int widths[256] = {};
+};
+
+// False with a message for a size other than 256 or 512, a size in pixels outside 4 to the cell,
+// or a TrueType file FreeType cannot open.
+bool BuildRasterFont(const RasterFontOptions& options, RasterFont& font, std::string& error);
+// The widths file's text: section "Char Widths", keys "0" to "255".
+std::string RasterFontWidthsIni(const RasterFont& font);
+// The glyph texture as a ".dmct" (dmct true) or ".tga" file.
+bool BuildRasterFontTexture(const RasterFont& font, bool dmct, std::vector<uint8_t>& out, std::string& error);
+
+// The fonts the game names, as files (path on the disc, bytes): for each font its ".dmct", its
+// ".tga" and its ".ini".
+bool BuildGameFontFiles(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files, std::string& error);
