@@ -26,6 +26,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/pak_writer.h"
 #include "vision/tracker.h"
 #include "workout/game.h"
 #include "workout/workoutmgr.h"
@@ -33,12 +34,21 @@
 namespace {
 
 WorkoutRun* s_poRun = nullptr;
+TempDir* s_poDisc = nullptr;
+
+// The archive of a run's own workout file, added before the game data so that its "game.ini"
+// is the one read.
+const char kCustomArchive[] = "data/test/custom.pak";
+const char kCustomGameIni[] =
+    "[General]\n"
+    "InitialGameState = WORKOUT\n"
+    "CustomWorkout = true\n"
+    "CustomWorkoutFile = data/test/workout.ini\n";
 
 // Once per process: the memory as start-up lays it out and the demo disc with its base archive
 // in the persistent block. Nothing is drawn: there is no display context.
 void PrepareOnce() {
     static bool s_bDone = false;
-    static TempDir* s_poDisc = nullptr;
     if (s_bDone) return;
     s_bDone = true;
     OSHostSetFixedStep(true);
@@ -70,8 +80,10 @@ void PrepareOnce() {
 }
 
 void RecordDebug(const char* szText) {
-    if (!s_poRun || std::strncmp(szText, "Change State: ", 14) != 0) return;
+    if (!s_poRun) return;
     HostAllocScope host;
+    s_poRun->debug += szText;
+    if (std::strncmp(szText, "Change State: ", 14) != 0) return;
     char szLine[160];
     std::snprintf(szLine, sizeof szLine, "%8.2f  %.*s", static_cast<double>(CGame::m_fTime),
                   static_cast<int>(std::strcspn(szText, "\n")), szText);
@@ -111,6 +123,25 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     p.m_iTotalWorkouts = setup.totalWorkouts;
     p.m_iTotalPhysChal = setup.totalPhysChal;
     p.m_bStep = p.m_bStabilityBall = p.m_bHandWeights = setup.equipped ? 1 : 0;
+
+    m_customWorkout = !setup.workoutFile.empty();
+    if (m_customWorkout) {
+        std::vector<uint8_t> bytes;
+        const std::vector<PakEntry> files = {
+            {"data/gamedata/game.ini", std::vector<uint8_t>(kCustomGameIni, kCustomGameIni + sizeof kCustomGameIni - 1)},
+            {"data/test/workout.ini", std::vector<uint8_t>(setup.workoutFile.begin(), setup.workoutFile.end())}};
+        if (!BuildPak(files, PakOptions(), bytes, error)) return false;
+        s_poDisc->Write(kCustomArchive, std::string(bytes.begin(), bytes.end()));
+        if (!DVDHostSetRoot(s_poDisc->Path(), error)) return false;
+        OSHostSetGameThread(true);
+        CPAKFileMgr::m_iMemBlock = 1;
+        const bool bAdded = CPAKFileMgr::AddPAKFile(kCustomArchive);
+        OSHostSetGameThread(false);
+        if (!bAdded) {
+            error = "the run's workout archive cannot be read";
+            return false;
+        }
+    }
 
     TInitParams oParams{0, 0};
     OSHostSetGameThread(true);
@@ -156,6 +187,7 @@ void WorkoutRun::End() {
     if (!m_running) return;
     OSHostSetGameThread(true);
     CLoop::Finish();
+    if (m_customWorkout) CPAKFileMgr::DelPAKFile(kCustomArchive);
     OSHostSetGameThread(false);
     m_running = false;
     CTracker::HostSetScript(nullptr);
@@ -190,6 +222,15 @@ std::string WorkoutRun::Trace(const WorkoutRunSetup& setup, long maxFrames) {
                               : "phase still running after " + std::to_string(run.frames) + " frames");
     for (const std::string& line : run.lines) text += line + "\n";
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    return text;
+}
+
+std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries) {
+    std::string text = "[Workout]\nNumExercises = " + std::to_string(entries.size()) + "\nIndexOffset = 0\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        text += "\n[Exercise" + std::to_string(i + 1) + "]\nName = " + entries[i].name +
+                "\nDuration = " + std::to_string(entries[i].duration) + "\nRest = " + std::to_string(entries[i].rest) +
+                "\n";
     return text;
 }
 

@@ -18,6 +18,8 @@ struct WorkoutRunSetup {
     int totalWorkouts = 0;      // workouts and challenges in the profile's history
     int totalPhysChal = 0;
     bool equipped = false;      // owns a step, a ball and hand weights
+    // A workout file's text: the run plays it instead of a generated workout.
+    std::string workoutFile;
 };
 
 class WorkoutRun {
@@ -50,12 +52,23 @@ public:
     // "TIME  Change State: ..." lines and other notes, in order.
     std::vector<std::string> lines;
     std::vector<std::string> errors;  // errors the game reported (none stops the test process)
+    std::string debug;                // the whole debug text of the run
     long frames = 0;
 
 private:
     TTrackerScript m_script;
     bool m_running = false;
+    bool m_customWorkout = false;
 };
+
+// One exercise of a workout file: its name, its length in seconds and its rest in units of 15 s.
+struct WorkoutFileEntry {
+    std::string name;
+    int duration;
+    int rest = 0;
+};
+// The text of a workout file of the exercises in order.
+std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries);
 
 // The golden file tests/workout/golden/NAME: compared with text, or written anew when
 // FC_UPDATE_GOLDEN is set.
