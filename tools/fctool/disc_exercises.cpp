@@ -138,6 +138,22 @@ std::string Numbered(const std::string& prefix, int n) {
 
 float BeatsToSeconds(int beats) { return static_cast<float>(beats) * 60.0f / 128.0f; }
 
+// The exercise's extra lines as keys and values.
+ExerciseRecordText ExtraLines(const DemoExercise& e) {
+    ExerciseRecordText lines;
+    const std::string extra = e.extra;
+    size_t start = 0;
+    while (start < extra.size()) {
+        size_t end = extra.find(';', start);
+        if (end == std::string::npos) end = extra.size();
+        const std::string line = extra.substr(start, end - start);
+        const size_t blank = line.find(' ');
+        lines.push_back({line.substr(0, blank), blank == std::string::npos ? "" : line.substr(blank + 1)});
+        start = end + 1;
+    }
+    return lines;
+}
+
 ExerciseRecordText Record(const DemoExercise& e) {
     const std::string id = DemoIdent(e.name);
     ExerciseRecordText r = {
@@ -150,16 +166,7 @@ ExerciseRecordText Record(const DemoExercise& e) {
     };
     if (e.reps > 0) r.push_back({"reps:", std::to_string(e.reps)});
     // Extra lines come last: "animfix:" needs the pose.
-    std::string extra = e.extra;
-    size_t start = 0;
-    while (start < extra.size()) {
-        size_t end = extra.find(';', start);
-        if (end == std::string::npos) end = extra.size();
-        const std::string line = extra.substr(start, end - start);
-        const size_t blank = line.find(' ');
-        r.push_back({line.substr(0, blank), blank == std::string::npos ? "" : line.substr(blank + 1)});
-        start = end + 1;
-    }
+    for (const auto& line : ExtraLines(e)) r.push_back(line);
     return r;
 }
 
@@ -221,16 +228,8 @@ std::vector<std::string> DemoExerciseCues(const DemoExercise& e) {
 }
 
 std::string DemoExtra(const DemoExercise& e, const std::string& key) {
-    const std::string extra = e.extra;
-    size_t start = 0;
-    while (start < extra.size()) {
-        size_t end = extra.find(';', start);
-        if (end == std::string::npos) end = extra.size();
-        const std::string line = extra.substr(start, end - start);
-        const size_t blank = line.find(' ');
-        if (line.substr(0, blank) == key) return blank == std::string::npos ? "" : line.substr(blank + 1);
-        start = end + 1;
-    }
+    for (const auto& line : ExtraLines(e))
+        if (line.first == key) return line.second;
     return "";
 }
 
