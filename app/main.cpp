@@ -9,6 +9,7 @@
 #include "foundation/pakfile.h"
 #include "foundation/peripheral.h"
 #include "foundation/random.h"
+#include "foundation/setting_scope.h"
 #include "foundation/stream.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
@@ -132,8 +133,7 @@ void NandFreeCallback(void* pvMem) { vFreeing(pvMem); }
 static void MAIN_MEMProtectionHandler(OSError, OSContext*, ...) {}
 
 void MAIN_ReadFirstAppState() {
-    const bool bTryDiskFiles = CPAKFileMgr::m_bTryDiskFiles;
-    CPAKFileMgr::m_bTryDiskFiles = true;
+    CSettingScope oLooseFiles(CPAKFileMgr::m_bTryDiskFiles, true);
     CINIFile* poIni = new CINIFile("QVZ2.ini");
     if (poIni->bIsInitialized()) {
         char szName[128];
@@ -144,7 +144,6 @@ void MAIN_ReadFirstAppState() {
         geFirstAppState = MAIN_eString2AppState(szName);
     }
     delete poIni;
-    CPAKFileMgr::m_bTryDiskFiles = bTryDiskFiles;
 }
 
 void MAIN_RegisterNames() {

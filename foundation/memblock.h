@@ -93,6 +93,18 @@ int MemGetPointerBlock(const void* p);
 // The display name of a slot's block (also left in gszBlockIdxName).
 const char* MemBlockName(int iIndex);
 
+// Makes a block current until the end of the scope (MemBlockPush, MemBlockSet, then MemBlockPop).
+class CMemBlockScope {
+public:
+    explicit CMemBlockScope(int iBlock) {
+        MemBlockPush();
+        MemBlockSet(iBlock);
+    }
+    ~CMemBlockScope() { MemBlockPop(); }
+    CMemBlockScope(const CMemBlockScope&) = delete;
+    CMemBlockScope& operator=(const CMemBlockScope&) = delete;
+};
+
 void* pAllocation(int iSize, const char* szFile, int iLine);
 void* pAlignAlloc(int iAlignment, int iSize);
 void* pRealloc(void* p, int iSize);

@@ -43,18 +43,6 @@ void Append(T*& poFirst, T*& poLast, T* poNode) {
     poLast = poNode;
 }
 
-// Makes the given block current until the end of the scope.
-class CBlockScope {
-public:
-    explicit CBlockScope(int iBlock) {
-        MemBlockPush();
-        MemBlockSet(iBlock);
-    }
-    ~CBlockScope() { MemBlockPop(); }
-    CBlockScope(const CBlockScope&) = delete;
-    CBlockScope& operator=(const CBlockScope&) = delete;
-};
-
 }  // namespace
 
 // ---- CPAKFile ------------------------------------------------------------------------------
@@ -277,7 +265,7 @@ int CPAKFileMgr::iTakeSlot(int iOwner) {
 }
 
 void CPAKFileMgr::DestroyPAK(TPAKNode* poNode) {
-    CBlockScope oBlock(poNode->iMemBlock);
+    CMemBlockScope oBlock(poNode->iMemBlock);
     poNode->oPAK.Invalidate();
     delete poNode;
 }
@@ -285,7 +273,7 @@ void CPAKFileMgr::DestroyPAK(TPAKNode* poNode) {
 bool CPAKFileMgr::AddPAKFileAsync(const char* szPath) {
     bFinishLoadAsync();
     if (!szPath) return false;
-    CBlockScope oBlock(m_iMemBlock);
+    CMemBlockScope oBlock(m_iMemBlock);
     TPAKNode* poNode = new TPAKNode();
     CopyName(poNode->szName, sizeof poNode->szName, szPath);
     poNode->poNext = nullptr;
@@ -316,7 +304,7 @@ bool CPAKFileMgr::bFinishLoadAsync() {
 }
 
 void CPAKFileMgr::RemovePAK(TPAKNode* poPrev, TPAKNode* poNode, int iPosition) {
-    CBlockScope oBlock(poNode->iMemBlock);
+    CMemBlockScope oBlock(poNode->iMemBlock);
     const int iOwner = iPosition + 1;
     for (int i = 0; i < MAX_OPEN_FILES; ++i) {
         if (iFFE[i] == iOwner) {
@@ -338,7 +326,7 @@ void CPAKFileMgr::RemovePAK(TPAKNode* poPrev, TPAKNode* poNode, int iPosition) {
 }
 
 void CPAKFileMgr::RemoveDisk(TDiskNode* poPrev, TDiskNode* poNode) {
-    CBlockScope oBlock(poNode->iMemBlock);
+    CMemBlockScope oBlock(poNode->iMemBlock);
     if (poNode->usSlot) {
         const int iSlot = poNode->usSlot - 1;
         oCMF[iSlot].Close();
@@ -409,7 +397,7 @@ CMFile* CPAKFileMgr::poLoadDiskFile() {
     PAK_TRACE("Disk\n");
     const int iSlot = iTakeSlot(-1);
     if (iSlot < 0) return nullptr;
-    CBlockScope oBlock(m_iMemBlock);
+    CMemBlockScope oBlock(m_iMemBlock);
     const int iSize = oFile.iSize();
     unsigned char* pucData = static_cast<unsigned char*>(pAlignAlloc(kLooseFileAlign, std::max(iSize, 1)));
     if (!pucData || (iSize > 0 && (!oFile.Read(iSize, pucData) ||
@@ -491,7 +479,7 @@ bool CPAKFileMgr::bIsDiskFile(const char* szName) {
 void CPAKFileMgr::AddDiskFile(const char* szName, unsigned char* pucData) {
     if (!szName) return;
     Normalise(szName);
-    CBlockScope oBlock(m_iMemBlock);
+    CMemBlockScope oBlock(m_iMemBlock);
     TDiskNode* poNode = new TDiskNode();
     CopyName(poNode->szName, sizeof poNode->szName, gsszUnifiedFilename);
     poNode->pucData = pucData;

@@ -53,10 +53,8 @@ void STRM_File::FreeBuffers() {
 
 STRM_NgcDVD::STRM_NgcDVD() {
     if (!m_spucAuxBuffer) {
-        MemBlockPush();
-        MemBlockSet(kAuxBufferBlock);
+        CMemBlockScope oBlock(kAuxBufferBlock);
         m_spucAuxBuffer = static_cast<unsigned char*>(pAlignAlloc(kAuxBufferAlign, AUX_BUFFER_SIZE));
-        MemBlockPop();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "foundation/setting_scope.h"
 #include "platform/console.h"
 #include "sound/game/sndsys.h"
 #include "workout/campath.h"
@@ -50,7 +51,8 @@ bool CScript::bResolveResource(TScrInst* poInst) {
             if (!bResourcePath(SCH_ANIMATION, szName, "_rev", szRevPath, sizeof szRevPath))
                 return bFail(SPE_PATH_TOO_LONG);
             piHandles[0] = CAnimMgr::iLoadAnimation(szRevPath);
-            std::snprintf(poInst->m_szName, sizeof poInst->m_szName, "%s_rev", szName);
+            std::snprintf(poInst->m_szName, sizeof poInst->m_szName, "%.*s_rev",
+                          static_cast<int>(sizeof poInst->m_szName) - 5, szName);
             if (piHandles[0] != -1) {
                 poInst->m_aiArgs[1] = 1;  // backward
                 return true;
@@ -124,10 +126,8 @@ void CScript::Load(const char* fileName, bool bFullReinit) {
     if (iBlock >= 0 && iBlock < MEM_BLOCK_COUNT && gpoMB[iBlock]) {
         CPAKFileMgr::Invalidate(iBlock);
         MemBlockReset(iBlock);
-        const int iArchiveBlock = CPAKFileMgr::m_iMemBlock;
-        CPAKFileMgr::m_iMemBlock = iBlock;
+        CSettingScope oArchiveBlock(CPAKFileMgr::m_iMemBlock, iBlock);
         poFile = CPAKFileMgr::poLoad(szName);
-        CPAKFileMgr::m_iMemBlock = iArchiveBlock;
     }
     // Without a file, or with an empty one, the script is empty; the runtime must not go on with
     // the statements of the previous script.

@@ -100,10 +100,11 @@ void DC_NgcGX::Append(Buffer<T>& roBuffer, const T* ptValues, int iCount) {
     if (roBuffer.count + iCount >= roBuffer.capacity) {
         if (m_iMemBlock < 0) return;
         const int iCapacity = roBuffer.capacity + kGrowth;
-        MemBlockPush();
-        MemBlockSet(m_iMemBlock);
-        T* ptData = static_cast<T*>(pRealloc(roBuffer.data, iCapacity * static_cast<int>(sizeof(T))));
-        MemBlockPop();
+        T* ptData = nullptr;
+        {
+            CMemBlockScope oBlock(m_iMemBlock);
+            ptData = static_cast<T*>(pRealloc(roBuffer.data, iCapacity * static_cast<int>(sizeof(T))));
+        }
         if (!ptData) return;
         roBuffer.data = ptData;
         roBuffer.capacity = iCapacity;

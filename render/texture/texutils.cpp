@@ -80,10 +80,10 @@ void ConvertBands(u8* pucImage, unsigned int uiWidth, unsigned int uiHeight, uns
     const size_t uiBand = static_cast<size_t>(uiWidth) * 4 * uiBytesPerPixel;
     u8* pucBand = s_aucBand;
     if (uiBand > sizeof s_aucBand) {
-        MemBlockPush();
-        MemBlockSet(kWorkBlock);
-        pucBand = static_cast<u8*>(pAllocation(static_cast<int>(uiBand), ERR_FILE, __LINE__));
-        MemBlockPop();
+        {
+            CMemBlockScope oBlock(kWorkBlock);
+            pucBand = static_cast<u8*>(pAllocation(static_cast<int>(uiBand), ERR_FILE, __LINE__));
+        }
         if (!pucBand) return;
     }
     for (unsigned int b = 0; b < uiHeight / 4; ++b) {

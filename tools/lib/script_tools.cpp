@@ -67,13 +67,13 @@ void ToolResetScriptWorld() {
         MemBlockInit(TOOL_SCRIPT_BLOCK, kScriptBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     }
     CSceneMgr::m_oScene.Finish();
-    MemBlockPush();
-    MemBlockSet(TOOL_SCENE_BLOCK);
-    CAnimDB::Finish();
-    MemBlockReset(TOOL_SCENE_BLOCK);
-    CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
-    if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
-    MemBlockPop();
+    {
+        CMemBlockScope oBlock(TOOL_SCENE_BLOCK);
+        CAnimDB::Finish();
+        MemBlockReset(TOOL_SCENE_BLOCK);
+        CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
+        if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
+    }
 
     CCoachMgr::Init(TOOL_COACH_ACTOR);
     g_iBallHandler = TOOL_BALL_ACTOR;

@@ -9,6 +9,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "foundation/setting_scope.h"
 #include "foundation/stringutils.h"
 #include "render/display/displaycontext.h"
 #include "render/texture/image.h"
@@ -128,8 +129,7 @@ CTex* CTexMgr::poLoadTGA(const char* szBase) {
     char szName[NAME_SIZE + 8];
     std::snprintf(szName, sizeof szName, "%s.tga", szBase);
     const bool bLoose = CPAKFileMgr::bIsDiskFile(szName);
-    const int iSavedBlock = CPAKFileMgr::m_iMemBlock;
-    if (bLoose) CPAKFileMgr::m_iMemBlock = kLooseFileBlock;
+    CSettingScope oBlock(CPAKFileMgr::m_iMemBlock, bLoose ? kLooseFileBlock : CPAKFileMgr::m_iMemBlock);
     CTex* poTex = nullptr;
     if (CMFile* poFile = CPAKFileMgr::poLoad(szName)) {
         IMG_Targa oImage;
@@ -140,10 +140,7 @@ CTex* CTexMgr::poLoadTGA(const char* szBase) {
         poFile->MarkModified();
         poFile->Close();
     }
-    if (bLoose) {
-        CPAKFileMgr::DeleteFile(szName);
-        CPAKFileMgr::m_iMemBlock = iSavedBlock;
-    }
+    if (bLoose) CPAKFileMgr::DeleteFile(szName);
     return poTex;
 }
 
@@ -213,10 +210,8 @@ void CTexMgr::AddTexture(CTex* poTex, const char* szName) {
         }
     }
     // The table lives in the persistent block whatever block the caller uses.
-    MemBlockPush();
-    MemBlockSet(m_aLoadedTextures.iGetCapacity() ? m_aLoadedTextures.iGetBlock() : kTableBlock);
+    CMemBlockScope oBlock(m_aLoadedTextures.iGetCapacity() ? m_aLoadedTextures.iGetBlock() : kTableBlock);
     m_aLoadedTextures.iAdd(stTag);
-    MemBlockPop();
 }
 
 void CTexMgr::Invalidate(int iGroup) {
