@@ -1,0 +1,56 @@
+#include "render/shader/shader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/cstr.h"
+#include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "foundation/pakfile.h"
+#include "render/shader/shaderparser.h"
+
+TEVStageSettings GEOM_MatShaderWii::m_soLastShaderSettings;
+
+void GEOM_MatShaderWii::LoadShader(const char* szName) {
+    std::snprintf(m_szName, sizeof m_szName, "%s", szName ? szName : "");
+    m_pszName = m_szName;
+
+    char szPath[NAME_SIZE + 32];
+    std::snprintf(szPath, sizeof szPath, "data/Others/Shaders/%s.tev", m_szName);
+    CMFile* poFile = CPAKFileMgr::poLoad(szPath);
+    if (!poFile) {
+        warning_expanded("GEOM_MatShaderWii", __LINE__,
+                         "GEOM_MatShaderWii::LoadShader Shader %s not found.Falling back to blank layer\n", m_szName);
+        return;
+    }
+    const int iSize = poFile->iSize();
+    if (iSize <= 0) {
+        poFile->Close();
+        warning_expanded("GEOM_MatShaderWii", __LINE__,
+                         "GEOM_MatShaderWii::LoadShader Shader %s file is empty.Falling back to blank layer\n",
+                         m_szName);
+        return;
+    }
+    // The parser reads a terminated text: exactly the file's bytes, with a terminator after them.
+    char* pcText = static_cast<char*>(pAllocation(iSize + 1, ERR_FILE, __LINE__));
+    if (!pcText) {
+        poFile->Close();
+        return;
+    }
+    poFile->Seek(0, 0);
+    poFile->pcRead(iSize, pcText);
+    pcText[iSize] = '\0';
+    poFile->Close();
+
+    scr_printf("Loading TEV Shader \"%s\"...", szPath);
+    CStr oDump, oErrors;
+    GEOM_MatShaderWiiParser::oLoadShader(pcText, &m_oSettings, &oDump, &oErrors);
+    GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
+    vFreeing(pcText);
+    if (oErrors.IsEmpty()) {
+        scr_printf("ok\n");
+    } else {
+        scr_printf("\n%s", oErrors.GetString());
+        scr_printf("\n%s", oDump.GetString());
+    }
+}
