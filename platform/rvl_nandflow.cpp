@@ -91,17 +91,17 @@ void RVL_NandFlow::InitCommon() {
     if (ms_pNandHelper) ms_pNandHelper->SetHomePath(m_szPath);
     m_iSavedAvoidReset = RVL_Reset::bIsAvoidingReset() ? 1 : 0;
     m_iSavedHomeProhibited = RVL_Home::ms_iHomeProhibited ? 1 : 0;
-    for (int iChannel = 0; iChannel < 4; ++iChannel) {
-        m_auiSavedDPD[iChannel] = RVL_Control::uiGetDPDState(iChannel);
-        RVL_Control::SetDPDState(iChannel, 0);
+    for (unsigned int uiChannel = 0; uiChannel < 4; ++uiChannel) {
+        m_auiSavedDPD[uiChannel] = RVL_Control::uiGetDPDState(uiChannel);
+        RVL_Control::SetDPDState(uiChannel, 0);
     }
     m_eScreen = m_ePrevScreen = NAND_SCREEN_NONE;
     m_iFile = m_iSlot = -1;
 }
 
 void RVL_NandFlow::ReleaseCommon() {
-    for (int iChannel = 0; iChannel < 4; ++iChannel)
-        RVL_Control::SetDPDState(iChannel, static_cast<int>(m_auiSavedDPD[iChannel]));
+    for (unsigned int uiChannel = 0; uiChannel < 4; ++uiChannel)
+        RVL_Control::SetDPDState(uiChannel, m_auiSavedDPD[uiChannel]);
 }
 
 void RVL_NandFlow::HoldOff() {
