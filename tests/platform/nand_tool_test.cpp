@@ -16,6 +16,12 @@ TEST(NandTool, BootThenListAnEmptyFolder) {
     CommandResult r = Nand("boot " + nand);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "initialised\n");
+    // The demo disc's pictures: the banner and eight icons, each at speed 2.
+    const std::string banner = ReadFileText(nand + "/banner.bin");
+    ASSERT_EQ(banner.size(), 61600u);
+    EXPECT_EQ(banner.substr(8, 2), "\xAA\xAA");
+    EXPECT_NE(banner.substr(160, 24576), std::string(24576, '\0'));
+    EXPECT_NE(banner.substr(61600 - 4608), std::string(4608, '\0'));
     r = Nand("list " + nand);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
