@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -383,7 +384,8 @@ TEST(NandBootFlow, WorstErrorsShowTheirScreens) {
 }
 
 TEST(NandBootFlow, StoredTextsOfTheIndexAreBoundedAndItsFileNamesIgnored) {
-    NandFixture nand;
+    TempDir outer;
+    NandFixture nand(outer / "nand");
     PrepareSaved(nand);
     std::string index = NandFixture::IndexImage({{1, "Ann"}, {1, std::string(64, 'N')}});
     std::memcpy(&index[68], "../x\0", 5);
@@ -398,7 +400,7 @@ TEST(NandBootFlow, StoredTextsOfTheIndexAreBoundedAndItsFileNamesIgnored) {
     EXPECT_TRUE(nand.Save("Ann", SlotBytes(7)));
     EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(7));
     EXPECT_EQ(nand.Read("banner.bin").size(), 61600u);
-    EXPECT_FALSE(nand.Exists("../x"));
+    EXPECT_FALSE(std::filesystem::exists(outer / "x"));
 }
 
 // ---- Save, load and delete flows -------------------------------------------------------------
