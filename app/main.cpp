@@ -148,7 +148,7 @@ void MAIN_ReadFirstAppState() {
 
 void MAIN_RegisterNames() {
     const int eLanguage = RVL_Messages::eGetLanguage();
-    RVL_Messages::RegisterGameName("Kelvrin");
+    RVL_Messages::RegisterGameName(MAIN_szGameName);
     RVL_NandName::SetGameNandBannerTitle(u"Kelvrin");
     if (eLanguage == 6 || eLanguage == 7 || eLanguage == 8)
         RVL_NandName::SetGameNandBannerComment(u"Featuring Nerya Holvast");

@@ -7,6 +7,10 @@
 // Step 1 of start-up: the console set-up, which lays out memory through MAIN_InitMemory (the
 // memory-initialisation callback it sets first).
 void MAIN_InitConsole();
+
+// The game's name, which the system messages show for %s.
+constexpr const char* MAIN_szGameName = "Kelvrin";
+
 void MAIN_InitMemory(int, int, void*);
 // Step 2 of start-up: the game's name and the save banner's title and comment, by the message
 // language.

@@ -1,37 +1,13 @@
 // Console-layer services that start-up and the main loop call.
 //
-// Stand-ins: each class here keeps only what start-up calls, with no effect, until the console
-// layer's own parts (system messages and screen, reset and home menu, remotes, disc errors,
-// idle-time checks, compliance checker) are built in this folder. The remotes are
-// rvl_control.h.
+// Stand-ins: each class here keeps only what start-up and the screen call, with no effect, until
+// the console layer's own parts (reset and home menu, disc errors, idle-time checks, compliance
+// checker) are built in this folder. The remotes are rvl_control.h, the screen and the system
+// messages rvl_screen.h.
 #pragma once
+#include "platform/rvl_screen.h"
 #include "sdk/gx/gx_types.h"
 #include "sdk/os/os.h"
-
-class RVL_Messages {
-public:
-    static int eGetLanguage();
-    static void RegisterGameName(const char* szName);
-};
-
-class RVL_Screen {
-public:
-    static void Init();
-    static void FullScreen(bool bBlend, GXColor oColor, bool bSwap);
-    // Ends the frame: waits for the drawing, copies the frame buffer into the current external
-    // frame buffer (clearing it with bClear), shows it and swaps the external buffers; waits for
-    // a retrace when bDirectRetrace is 1.
-    static void SwapBuffers(u8 bWait, u8 bClear, u8 bDirectRetrace);
-    // Draws the queued debug texts (none are queued yet).
-    static void ShowAllText();
-    static void SetFontSize(int iSize);
-    static int iGetFontSize();
-    // Formats a text and draws it at (x, y) in the font size; the width of its box.
-    static int DrawMessage(int x, int y, GXColor oColor, int iSize, const char* szFormat, ...)
-        __attribute__((format(printf, 5, 6)));
-    static int ms_gxPixelFmt;
-    static u8 ms_u8AspectRatio;  // non-zero for a 16:9 picture
-};
 
 typedef void (*TConsoleCallback)();
 typedef void (*TDvdErrorCallback)();
@@ -76,6 +52,10 @@ public:
     // The prohibition of the menu (a flag only, for now).
     static void SetProhibited(int iProhibited) { ms_iHomeProhibited = iProhibited; }
     static int ms_iHomeProhibited;
+    // The prohibited icon, drawn by the screen's swap.
+    static bool bIsEnabledShowProhibitedIcon();
+    static void ShowProhibited();
+    static int ms_iHomeProhibitedState;
 };
 
 class CTRCChecker {

@@ -17,6 +17,7 @@ GXFifoObj* RVL_Fifo::s_gxFifoObj = nullptr;
 void* RVL_Xfb::s_pvFrameBuffer1 = nullptr;
 void* RVL_Xfb::s_pvFrameBuffer2 = nullptr;
 void* RVL_Xfb::s_pvCurrentFrameBuffer = nullptr;
+unsigned char RVL_Xfb::s_bFirstFrame = 1;
 
 void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan) {
     if (pMode) {

@@ -19,9 +19,12 @@ public:
 
 class RVL_Xfb {
 public:
+    // The next frame goes into frame buffer 1 unless it went there last.
+    static void SwapBuffers();
     static void* s_pvFrameBuffer1;
     static void* s_pvFrameBuffer2;
     static void* s_pvCurrentFrameBuffer;
+    static unsigned char s_bFirstFrame;  // 1 until the first frame has been shown
 };
 
 class RVL_System {

@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     std::atexit(CloseDisplay);
     if (useWindow) WPADHostUseWindow(bindings);
     VIHostSetFrameLimit(opts.frames);
-    for (const HostScreenshot& shot : opts.screenshots) VIHostAddScreenshot(shot.frame, shot.path.c_str());
+    VIHostSetRetraceLimit(opts.retraces);
+    for (const HostScreenshot& shot : opts.screenshots)
+        VIHostAddScreenshot(shot.frame, shot.path.c_str(), shot.retrace);
 
     OSHostSetGameThread(true);
     GameMain();

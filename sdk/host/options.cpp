@@ -59,10 +59,12 @@ std::string HostUsage(const char* program) {
         "  --nand DIR            flash storage folder for save data (default: $XDG_DATA_HOME/fitcoach)\n"
         "  --settings FILE       console settings (language, aspect, tv_format, progressive, ...)\n"
         "  --headless            no window and no audio device; implies --fixed-step\n"
-        "  --frames N            stop cleanly after N frames\n"
+        "  --frames N            stop cleanly after N frames (passes of the main loop)\n"
+        "  --frames rN           stop cleanly at video retrace N, also inside a system screen\n"
         "  --fixed-step          simulated 60 Hz time without real waits\n"
         "  --trace               write the game's debug text to stderr\n"
         "  --screenshot N:FILE   write the frame shown at frame N to FILE (PNG); repeatable\n"
+        "  --screenshot rN:FILE  write the picture shown at video retrace N to FILE (PNG)\n"
         "  --date YYYY-MM-DD     fixed calendar date\n"
         "  --seed N              fixed time-base start, so that two runs repeat exactly\n"
         "  --threads N           rendering threads (default: one per core)\n"
@@ -126,20 +128,25 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
         } else if (!std::strcmp(a, "--frames")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
-            if (!ParseLong(v, o.frames) || o.frames < 0) {
-                error = std::string("--frames takes a whole number of frames, not '") + v + "'";
+            const bool retrace = v[0] == 'r';
+            long n = 0;
+            if (!ParseLong(v + (retrace ? 1 : 0), n) || n < 0) {
+                error = std::string("--frames takes a whole number of frames N or of retraces rN, not '") + v + "'";
                 return HOST_PARSE_ERROR;
             }
+            (retrace ? o.retraces : o.frames) = n;
         } else if (!std::strcmp(a, "--screenshot")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             const char* colon = std::strchr(v, ':');
+            const bool retrace = v[0] == 'r';
             long frame = 0;
-            if (!colon || colon[1] == '\0' || !ParseLong(std::string(v, colon).c_str(), frame) || frame < 0) {
-                error = std::string("--screenshot takes FRAME:FILE.png, not '") + v + "'";
+            if (!colon || colon[1] == '\0' || !ParseLong(std::string(v + (retrace ? 1 : 0), colon).c_str(), frame) ||
+                frame < 0) {
+                error = std::string("--screenshot takes FRAME:FILE.png or rRETRACE:FILE.png, not '") + v + "'";
                 return HOST_PARSE_ERROR;
             }
-            o.screenshots.push_back({frame, colon + 1});
+            o.screenshots.push_back({frame, colon + 1, retrace});
         } else if (!std::strcmp(a, "--date")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -10,6 +10,7 @@
 struct HostScreenshot {
     long frame;
     std::string path;
+    bool retrace = false;  // frame counts video retraces, not passes of the main loop
 };
 
 // A drive fault: from the first retrace once `frame` passes of the main loop have ended, the
@@ -28,7 +29,8 @@ struct HostOptions {
     bool fixedStep = false;   // --fixed-step (implied by --headless)
     bool trace = false;       // --trace
     long frames = -1;         // --frames N
-    std::vector<HostScreenshot> screenshots;  // --screenshot N:FILE.png
+    long retraces = -1;       // --frames rN
+    std::vector<HostScreenshot> screenshots;  // --screenshot [r]N:FILE.png
     bool hasDate = false;     // --date YYYY-MM-DD
     int year = 0, month = 0, day = 0;
     bool hasSeed = false;     // --seed N

@@ -410,7 +410,11 @@ void OSReturnToMenu() { OSHostExit(OS_EXIT_RETURN_TO_MENU, "return to the system
 void OSReturnToDataManager() { OSHostExit(OS_EXIT_RETURN_TO_DATA_MANAGER, "return to the data manager"); }
 void OSShutdownSystem() { OSHostExit(OS_EXIT_SHUTDOWN, "power off"); }
 void OSResetSystem(int, u32, BOOL) { OSHostExit(OS_EXIT_RESET, "reset"); }
-u32 OSGetResetCode() { return 0; }
+namespace {
+std::atomic<u32> s_resetCode{0};
+}  // namespace
+u32 OSGetResetCode() { return s_resetCode.load(); }
+void OSHostSetResetCode(u32 code) { s_resetCode = code; }
 BOOL OSGetResetButtonState() { return s_resetHeld.load() ? TRUE : FALSE; }
 void OSHostSetResetButton(bool held) { s_resetHeld = held; }
 

@@ -146,6 +146,8 @@ void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu);
 u32 OSGetResetCode();
 BOOL OSGetResetButtonState();
 void OSHostSetResetButton(bool held);
+// The reset code OSGetResetCode reports (0 unless set; the console's restart passes its own).
+void OSHostSetResetCode(u32 code);
 
 typedef void (*OSPowerCallback)();
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback);

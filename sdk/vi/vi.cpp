@@ -43,11 +43,32 @@ OSTime s_lastRetrace = -1;
 u32 s_passRetrace = 0;  // retrace count at the end of the last pass
 long s_frames = 0;
 long s_frameLimit = -1;
-std::vector<std::pair<long, std::string>>* s_shots = nullptr;
+long s_retraceLimit = -1;
+struct Shot {
+    long at;
+    std::string path;
+    bool retrace;
+};
+std::vector<Shot>* s_shots = nullptr;
 VIRetraceCallback s_preCb = nullptr;
 VIRetraceCallback s_postCb = nullptr;
 
 bool IsPal(const GXRenderModeObj* m) { return (m->viTVmode >> 2) == VI_PAL; }
+
+// Writes the screenshots due at a pass (retrace false) or in the retraces (from, to].
+void WriteShots(bool retrace, long from, long to) {
+    if (!s_shots) return;
+    HostAllocScope host;
+    for (const Shot& shot : *s_shots) {
+        if (shot.retrace != retrace || shot.at <= from || shot.at > to) continue;
+        const char* unit = retrace ? "retrace" : "frame";
+        std::string error;
+        if (HostWriteScreenshot(shot.path, error))
+            std::fprintf(stderr, "fitcoach: %s %ld written to %s\n", unit, shot.at, shot.path.c_str());
+        else
+            std::fprintf(stderr, "fitcoach: screenshot of %s %ld failed: %s\n", unit, shot.at, error.c_str());
+    }
+}
 
 }  // namespace
 
@@ -102,7 +123,10 @@ void VIWaitForRetrace() {
     OSHostServiceAlarms();
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
     HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current);
+    WriteShots(true, static_cast<long>(s_retraceCount - passed), static_cast<long>(s_retraceCount));
     HostPollEvents();
+    if (s_retraceLimit >= 0 && static_cast<long>(s_retraceCount) >= s_retraceLimit)
+        OSHostExit(OS_EXIT_OK, "retrace limit reached");
 }
 
 u32 VIGetRetraceCount() { return s_retraceCount; }
@@ -114,6 +138,8 @@ BOOL VIEnableDimming(BOOL enable) {
     s_dimming = enable != FALSE;
     return old;
 }
+bool VIHostIsBlack() { return s_black; }
+bool VIHostIsDimming() { return s_dimming; }
 u32 VIGetNextField() { return s_retraceCount & 1u; }
 
 VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback cb) {
@@ -129,11 +155,12 @@ VIRetraceCallback VISetPostRetraceCallback(VIRetraceCallback cb) {
 }
 
 void VIHostSetFrameLimit(long frames) { s_frameLimit = frames; }
+void VIHostSetRetraceLimit(long retraces) { s_retraceLimit = retraces; }
 
-void VIHostAddScreenshot(long frame, const char* path) {
+void VIHostAddScreenshot(long frame, const char* path, bool retrace) {
     HostAllocScope host;
-    if (!s_shots) s_shots = new std::vector<std::pair<long, std::string>>;
-    s_shots->emplace_back(frame, path);
+    if (!s_shots) s_shots = new std::vector<Shot>;
+    s_shots->push_back({frame, path, retrace});
 }
 
 long VIHostFrameCount() { return s_frames; }
@@ -142,17 +169,7 @@ void VIHostEndOfPass() {
     if (s_retraceCount == s_passRetrace) VIWaitForRetrace();
     s_passRetrace = s_retraceCount;
     ++s_frames;
-    if (s_shots) {
-        HostAllocScope host;
-        for (const auto& shot : *s_shots) {
-            if (shot.first != s_frames) continue;
-            std::string error;
-            if (HostWriteScreenshot(shot.second, error))
-                std::fprintf(stderr, "fitcoach: frame %ld written to %s\n", s_frames, shot.second.c_str());
-            else
-                std::fprintf(stderr, "fitcoach: screenshot of frame %ld failed: %s\n", s_frames, error.c_str());
-        }
-    }
+    WriteShots(false, s_frames - 1, s_frames);
     if (HostQuitRequested()) OSHostExit(OS_EXIT_OK, "window closed");
     if (s_frameLimit >= 0 && s_frames >= s_frameLimit) OSHostExit(OS_EXIT_OK, "frame limit reached");
 }
@@ -166,6 +183,7 @@ void VIHostReset() {
     s_lastRetrace = -1;
     s_frames = 0;
     s_frameLimit = -1;
+    s_retraceLimit = -1;
     if (s_shots) s_shots->clear();
     s_preCb = s_postCb = nullptr;
 }

@@ -76,8 +76,13 @@ const GXRenderModeObj* VIHostGetRenderMode();
 // stops the program once the frame limit is reached.
 void VIHostEndOfPass();
 long VIHostFrameCount();
-// Frame limit and screenshots of this run (from the host options).
+// Frame limit and screenshots of this run (from the host options), counted in passes of the
+// main loop, or in video retraces (which also pass inside system screens and long loads).
 void VIHostSetFrameLimit(long frames);
-void VIHostAddScreenshot(long frame, const char* path);
+void VIHostSetRetraceLimit(long retraces);
+void VIHostAddScreenshot(long frame, const char* path, bool retrace = false);
+// Whether the video output is black, and whether screen dimming is switched on.
+bool VIHostIsBlack();
+bool VIHostIsDimming();
 // Forgets all state (tests only).
 void VIHostReset();

@@ -10,6 +10,8 @@
 #include "sdk/gx/gx.h"
 #include "sdk/host/png.h"
 #include "sdk/tpl/tpl.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tpl_writer.h"
@@ -39,7 +41,10 @@ u32 Be32(const std::string& s, size_t at) {
 
 class ScreenTpl : public ::testing::Test {
 protected:
-    void SetUp() override { ToolInitGameMemory(); }
+    void SetUp() override {
+        ToolInitGameMemory();
+        OSHostSetGameThread(false);  // the test's own allocations use the C library
+    }
     std::string Build(const std::vector<TplPicture>& pictures, u32 format) {
         std::vector<uint8_t> bytes;
         std::string error;
