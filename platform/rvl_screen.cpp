@@ -218,8 +218,10 @@ void RVL_Screen::SwapBuffers(u8 bWait, u8 bClear, u8 bDirectRetrace) {
 void RVL_Screen::DrawDoneCallback() { ms_iInDrawDone = 0; }
 
 void RVL_Screen::WaitForDrawDone() {
-    // The host's drawing is finished once the token has been issued; the wait flushes it.
-    while (ms_iInDrawDone) GXWaitDrawDone();
+    // The host's drawing is finished after the wait, and its draw-done interrupt has run when the
+    // token was issued: a flag still set then has no callback to clear it (Init has not run).
+    if (ms_iInDrawDone) GXWaitDrawDone();
+    ms_iInDrawDone = 0;
 }
 
 void RVL_Screen::AfterDrawDone(u8 bClear, u8 bDirectRetrace) {
