@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "animation/library/actorinstance.h"
 #include "animation/library/kinema.h"
 #include "animation/library/material.h"
+#include "animation/library/meshdeformer.h"
 #include "animation/library/motionevent.h"
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
@@ -37,9 +39,10 @@ Actor::~Actor() {
         while (mMaterials[lod].GetLength()) mMaterials[lod].RemoveLast();
     for (unsigned int i = 0; i < mNodes.GetLength(); ++i) delete mNodes[i];
     mNodes.Clear(true);
-    for (unsigned int lod = 0; lod < mMorphSetups.GetLength(); ++lod) mMorphSetups[lod].Release();
+    RemoveAllMorphSetups(true);
     for (unsigned short i = 0; i < mNodeGroups.GetLength(); ++i) delete mNodeGroups[i];
     mNodeGroups.Clear();
+    // Stand-in: no actor manager to unregister from until it is built.
     MotionEventManager* events = gKinema ? gKinema->GetMotionEventManager() : nullptr;
     if (events && events->GetMotionEventHandler()) events->GetMotionEventHandler()->OnDeleteActor(this);
 }
@@ -80,6 +83,135 @@ unsigned short* Actor::AllocateNodeMotionSources() {
     if (!mNodeMotionSources) return nullptr;
     for (unsigned int i = 0; i < n; ++i) mNodeMotionSources[i] = static_cast<unsigned short>(i);
     return mNodeMotionSources;
+}
+
+void Actor::RecursiveAddDependencies(Actor* actor) {
+    for (unsigned int i = 0; i < actor->mDependencies.GetLength(); ++i) {
+        const Dependency dependency = actor->mDependencies[i];
+        AddDependency(dependency);
+        RecursiveAddDependencies(dependency.mActor);
+    }
+}
+
+void Actor::AddLODModel(Actor* lodActor, bool deleteLODActor) {
+    for (unsigned int i = 0; i < mNodes.GetLength(); ++i) {
+        Node* node = mNodes[i];
+        Node* match = lodActor->FindNodeByID(node->GetID());
+        const unsigned int lod = node->AddLOD();
+        if (!match) continue;
+        node->GetMesh(lod) = match->GetMesh(0);
+        node->GetCollisionMesh(lod) = match->GetCollisionMesh(0);
+        if (!match->GetMeshDeformerStack(0).IsNull())
+            node->SetMeshDeformerStack(
+                KCore::Pointer<MeshDeformerStack>(match->GetMeshDeformerStack(0)->Clone(node->GetMesh(lod).GetPointer(), this)),
+                lod);
+        if (!match->GetCollisionMeshDeformerStack(0).IsNull())
+            node->SetCollisionMeshDeformerStack(KCore::Pointer<MeshDeformerStack>(match->GetCollisionMeshDeformerStack(0)->Clone(
+                                                    node->GetCollisionMesh(lod).GetPointer(), this)),
+                                                lod);
+    }
+    mMaterials.Resize(mNumLODs + 1);
+    KCore::Array<KCore::Pointer<Material>>& list = mMaterials[mNumLODs];
+    list.SetMemoryCategory(401);
+    list.Reserve(lodActor->GetNumMaterials(0));
+    for (unsigned int i = 0; i < lodActor->GetNumMaterials(0); ++i) list.Add(lodActor->GetMaterial(0, i));
+    mMorphSetups.Add(lodActor->GetMorphSetup(0));
+    ++mNumLODs;
+    if (deleteLODActor) delete lodActor;
+}
+
+void Actor::RemoveAllMorphSetups(bool removeMorphDeformers) {
+    for (unsigned int lod = 0; lod < mMorphSetups.GetLength(); ++lod) mMorphSetups[lod].Release();
+    if (!removeMorphDeformers) return;
+    for (unsigned int i = 0; i < mNodes.GetLength(); ++i) {
+        Node* node = mNodes[i];
+        for (unsigned int lod = 0; lod < mNumLODs && lod < node->GetNumLODs(); ++lod) {
+            KCore::Pointer<MeshDeformerStack>& stack = node->GetMeshDeformerStack(lod);
+            if (stack.IsNull()) continue;
+            stack->RemoveAllDeformersByType(DEFORMER_PMORPH);
+            if (stack->GetNumDeformers() == 0) stack.Release();
+        }
+    }
+}
+
+void Actor::UpdateMeshDeformers(ActorInstance* instance, float timeDelta) {
+    const unsigned int lod = instance->GetLODLevel();
+    for (unsigned int i = 0; i < instance->GetNumEnabledNodes(); ++i) {
+        Node* node = mNodes[instance->GetEnabledNode(i)];
+        if (lod >= node->GetNumLODs()) continue;
+        if (!node->GetMeshDeformerStack(lod).IsNull()) node->GetMeshDeformerStack(lod)->Update(instance, node, timeDelta);
+        if (!node->GetCollisionMeshDeformerStack(lod).IsNull())
+            node->GetCollisionMeshDeformerStack(lod)->Update(instance, node, timeDelta);
+    }
+}
+
+Actor* Actor::Clone(unsigned int flags) {
+    Actor* clone = new Actor(GetName());
+    if (!clone) return nullptr;
+    clone->mNumLODs = mNumLODs;
+    clone->mRepositioningMask = mRepositioningMask;
+    clone->mMultiplicationOrder = mMultiplicationOrder;
+    clone->mRootNodes = mRootNodes;
+    clone->mRepositioningNode = mRepositioningNode;
+    clone->mRetargetRootOffset = mRetargetRootOffset;
+
+    if (HasMeshes() && !(flags & CLONE_MESHES)) clone->AddDependency({this, DEPENDENCY_CLONE});
+    clone->RecursiveAddDependencies(this);
+
+    for (unsigned short i = 0; i < mNodeGroups.GetLength(); ++i) {
+        NodeGroup* group = mNodeGroups[i]->Clone();
+        if (group) clone->AddNodeGroup(group);
+    }
+
+    clone->mMaterials.Resize(mNumLODs);
+    for (unsigned int lod = 0; lod < mMaterials.GetLength() && lod < mNumLODs; ++lod) {
+        KCore::Array<KCore::Pointer<Material>>& list = clone->mMaterials[lod];
+        list.SetMemoryCategory(401);
+        list.Reserve(mMaterials[lod].GetLength());
+        for (unsigned int m = 0; m < mMaterials[lod].GetLength(); ++m)
+            list.Add((flags & CLONE_MATERIALS) ? mMaterials[lod][m]->Clone() : mMaterials[lod][m]);
+    }
+
+    unsigned int nodeFlags = 0;
+    if (flags & CLONE_NODEATTRIBUTES) nodeFlags |= Node::CLONE_ATTRIBUTES;
+    if (flags & CLONE_MESHES) nodeFlags |= Node::CLONE_MESHES;
+    if (flags & CLONE_COLLISIONMESHES) nodeFlags |= Node::CLONE_COLLISIONMESHES;
+    clone->mNodes.Resize(mNodes.GetLength());
+    for (unsigned int i = 0; i < mNodes.GetLength(); ++i) clone->mNodes[i] = mNodes[i]->Clone(clone, nodeFlags);
+
+    clone->mMorphSetups.Resize(mMorphSetups.GetLength());
+    for (unsigned int lod = 0; lod < mMorphSetups.GetLength(); ++lod)
+        if (!mMorphSetups[lod].IsNull())
+            clone->mMorphSetups[lod] = KCore::Pointer<PMorphSetup>(mMorphSetups[lod]->Clone());
+
+    clone->mTransformData.InitFromActor(this, TransformData::CLONE_ALL);
+    clone->mLocalPoses[0].SetNumTransforms(mNodes.GetLength(), true);
+    clone->mLocalPoses[1].SetNumTransforms(mNodes.GetLength(), true);
+
+    if (mNodeMotionSources) {
+        unsigned short* sources = clone->AllocateNodeMotionSources();
+        if (sources) std::memcpy(sources, mNodeMotionSources, mNodes.GetLength() * sizeof(unsigned short));
+    }
+    return clone;
+}
+
+void Actor::CalcLocalSpaceMatrix(unsigned int node, const LocalTransform* transforms, KCore::TMatrix<float>* out) const {
+    out->SetRotationTranslationMatrix(transforms[node].mRotation, transforms[node].mPosition);
+}
+
+void Actor::CalcBindPoseLocalMatrices(KCore::Array<KCore::TMatrix<float>>& out) const {
+    out.Resize(mNodes.GetLength());
+    for (unsigned int i = 0; i < mNodes.GetLength(); ++i)
+        CalcLocalSpaceMatrix(i, mTransformData.GetOrgTransforms(), &out[i]);
+}
+
+void Actor::CalcWorldMatrices(const KCore::Array<KCore::TMatrix<float>>& local,
+                              KCore::Array<KCore::TMatrix<float>>& world) const {
+    world.Resize(mNodes.GetLength());
+    for (unsigned int i = 0; i < mNodes.GetLength(); ++i) {
+        const unsigned int parent = mNodes[i]->GetParentIndex();
+        world[i] = parent == Node::kNone ? local[i] : local[i] * world[parent];
+    }
 }
 
 }  // namespace Kinema

@@ -9,6 +9,7 @@
 
 #include "animation/core/array.h"
 #include "animation/core/kstring.h"
+#include "animation/core/matrix.h"
 #include "animation/core/memory.h"
 #include "animation/core/pointer.h"
 #include "animation/core/smallarray.h"
@@ -17,6 +18,7 @@
 
 namespace Kinema {
 
+class ActorInstance;
 class Material;
 class Node;
 class NodeGroup;
@@ -29,6 +31,15 @@ public:
 
     enum EMultiplicationOrder : unsigned int { SCALE_ROTATION_TRANSLATION = 0, ROTATION_SCALE_TRANSLATION = 1 };
     enum ERepositioningMask : unsigned int { REPOSITION_POSITION = 1, REPOSITION_ROTATION = 2, REPOSITION_SCALE = 4 };
+    // What Clone copies deeply; everything else is shared.
+    enum EActorCloneFlags : unsigned int {
+        CLONE_MATERIALS = 1,
+        CLONE_NODEATTRIBUTES = 2,
+        CLONE_MESHES = 8,  // with their deformer stacks
+        CLONE_COLLISIONMESHES = 16,
+    };
+    // The word of a dependency recorded by Clone.
+    enum { DEPENDENCY_CLONE = 1 };
 
     // An actor whose data this actor uses.
     struct Dependency {
@@ -39,6 +50,8 @@ public:
 
     // No nodes, one level of detail with no materials and no morph setup.
     explicit Actor(const char* name);
+    // Frees the motion sources, releases the materials (last first), destroys the nodes, the
+    // morph setups and the node groups, then tells the motion event handler.
     ~Actor();
 
     const char* GetName() const { return mName.AsChar(); }
@@ -62,14 +75,33 @@ public:
 
     // Levels of detail.
     unsigned int GetNumLODLevels() const { return mNumLODs; }
+    // Merges another actor as the next level of detail: every node gains a level sharing the mesh
+    // and collision mesh of the same-named node there (none without one) with clones of its
+    // deformer stacks bound to them; the level takes shared references to the other actor's
+    // level-0 materials and morph setup. With deleteLODActor the other actor is destroyed (what
+    // this actor shares lives on).
+    void AddLODModel(Actor* lodActor, bool deleteLODActor);
     // Appends a shared reference to the material list of a level.
     void AddMaterial(unsigned int lod, const KCore::Pointer<Material>& material) { mMaterials[lod].Add(material); }
+    unsigned int GetNumMaterialLists() const { return mMaterials.GetLength(); }
+    unsigned int GetNumMorphSetupEntries() const { return mMorphSetups.GetLength(); }
     unsigned int GetNumMaterials(unsigned int lod) const { return mMaterials[lod].GetLength(); }
     KCore::Pointer<Material>& GetMaterial(unsigned int lod, unsigned int i) { return mMaterials[lod][i]; }
     void ReserveMaterials(unsigned int lod, unsigned int count) { mMaterials[lod].Reserve(count); }
     KCore::Pointer<PMorphSetup>& GetMorphSetup(unsigned int lod) { return mMorphSetups[lod]; }
     // Replaces a level's setup (the old one loses a reference).
     void SetMorphSetup(unsigned int lod, const KCore::Pointer<PMorphSetup>& setup) { mMorphSetups[lod] = setup; }
+
+    // Releases every morph setup (the entries stay, null). With removeMorphDeformers, every mesh
+    // deformer stack loses its morph deformers, and a stack left empty is released.
+    void RemoveAllMorphSetups(bool removeMorphDeformers);
+    // Runs, for each node the instance has enabled (in its order), the deformer stack of the
+    // instance's level of detail and then the collision mesh's stack.
+    void UpdateMeshDeformers(ActorInstance* instance, float timeDelta);
+    // A new actor bearing this name with the same skeleton, bind pose (matrices identity), levels,
+    // node groups and settings; meshes, materials and attributes are shared or copied as the
+    // flags (EActorCloneFlags) say, morph setups always copied. Null when it cannot be allocated.
+    Actor* Clone(unsigned int flags);
 
     // Node groups (the actor owns them).
     void AddNodeGroup(NodeGroup* group) { mNodeGroups.Add(group); }
@@ -82,6 +114,8 @@ public:
     unsigned short* GetNodeMotionSources() const { return mNodeMotionSources; }
 
     void AddDependency(const Dependency& dependency) { mDependencies.Add(dependency); }
+    // Adds each dependency of the actor, each followed by that dependency's own, depth first.
+    void RecursiveAddDependencies(Actor* actor);
     unsigned int GetNumDependencies() const { return mDependencies.GetLength(); }
     const Dependency& GetDependency(unsigned int i) const { return mDependencies[i]; }
 
@@ -99,6 +133,15 @@ public:
     // The bind pose, and the scratch poses shared by the instances (0 to 2).
     TransformData& GetTransformData() { return mTransformData; }
     LocalPose& GetLocalPose(unsigned int i) { return mLocalPoses[i]; }
+
+    // Bind-pose matrices (row vectors; a child's world matrix is its local matrix times its
+    // parent's). The rotation-and-position matrix of transform `node` of `transforms`.
+    void CalcLocalSpaceMatrix(unsigned int node, const LocalTransform* transforms, KCore::TMatrix<float>* out) const;
+    // One local matrix per node from the bind pose.
+    void CalcBindPoseLocalMatrices(KCore::Array<KCore::TMatrix<float>>& out) const;
+    // One world matrix per node, in index order: parents must come before their children.
+    void CalcWorldMatrices(const KCore::Array<KCore::TMatrix<float>>& local,
+                           KCore::Array<KCore::TMatrix<float>>& world) const;
 
 private:
     Actor(const Actor&) = delete;

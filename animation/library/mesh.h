@@ -7,11 +7,15 @@
 #pragma once
 
 #include "animation/core/array.h"
+#include "animation/core/box.h"
+#include "animation/core/matrix.h"
 #include "animation/core/memory.h"
 #include "animation/core/vector.h"
 
 namespace Kinema {
 
+class Actor;
+class Node;
 class SubMesh;
 class VertexAttributeLayer;
 
@@ -37,16 +41,22 @@ public:
     unsigned int GetOutArraySize() const { return mOutArraySize; }
 
     // Sub-meshes (the mesh owns them).
-    void AddSubMesh(SubMesh* subMesh) { mSubMeshes.Add(subMesh); }
+    void AddSubMesh(SubMesh* subMesh) {
+        if (subMesh) mSubMeshes.Add(subMesh);
+    }
     // Sizes the list; new entries are null until SetSubMesh.
     void SetNumSubMeshes(unsigned int n) { mSubMeshes.Resize(n); }
     void SetSubMesh(unsigned int i, SubMesh* subMesh) { mSubMeshes[i] = subMesh; }
     unsigned int GetNumSubMeshes() const { return mSubMeshes.GetLength(); }
     SubMesh* GetSubMesh(unsigned int i) const { return mSubMeshes[i]; }
 
-    // Layers (the mesh owns them).
-    void AddVertexAttributeLayer(VertexAttributeLayer* layer) { mVertexAttributes.Add(layer); }
-    void AddSharedVertexAttributeLayer(VertexAttributeLayer* layer) { mSharedVertexAttributes.Add(layer); }
+    // Layers (the mesh owns them; null is ignored).
+    void AddVertexAttributeLayer(VertexAttributeLayer* layer) {
+        if (layer) mVertexAttributes.Add(layer);
+    }
+    void AddSharedVertexAttributeLayer(VertexAttributeLayer* layer) {
+        if (layer) mSharedVertexAttributes.Add(layer);
+    }
     unsigned int GetNumVertexAttributeLayers() const { return mVertexAttributes.GetLength(); }
     VertexAttributeLayer* GetVertexAttributeLayer(unsigned int i) const { return mVertexAttributes[i]; }
     unsigned int GetNumSharedVertexAttributeLayers() const { return mSharedVertexAttributes.GetLength(); }
@@ -63,6 +73,24 @@ public:
     void UpdateBufferedLayer(VertexAttributeLayer* layer);
     // Deformers call it before the first of them runs; the mesh keeps its data as it is.
     void ResetToOriginalData() {}
+
+    // Tangents from the uvSet-th UV layer, the original positions and normals: into the first
+    // tangent layer (made when missing, keeping originals), current and original parts alike,
+    // handedness in w. Nothing changes without that UV layer, positions or normals. A vertex that
+    // gathers no tangent (it is in no triangle) gets (1, 0, 0, 1); triangles naming a vertex
+    // beyond the mesh are skipped.
+    void CalcTangents(unsigned int uvSet);
+    // Tangent and (when asked) binormal of one triangle from its corners and their UVs.
+    static void CalcTangentAndBiNormalForFace(const KCore::TVector3<float>& p0, const KCore::TVector3<float>& p1,
+                                              const KCore::TVector3<float>& p2, const KCore::TVector2<float>& uv0,
+                                              const KCore::TVector2<float>& uv1, const KCore::TVector2<float>& uv2,
+                                              KCore::TVector3<float>* tangent, KCore::TVector3<float>* binormal);
+    // The box of every vertexFrequency-th current position (0, n, 2n, ...; 0 counts as 1) through
+    // the matrix as points; empty without positions.
+    void CalcAABB(KCore::TAABB<float>* box, const KCore::TMatrix<float>& matrix, unsigned int vertexFrequency) const;
+    // A mesh with copies of the indices, sub-meshes and layers (output arrays not copied); null
+    // when it cannot be allocated.
+    Mesh* Clone(Actor* actor, Node* node) const;
 
 private:
     Mesh(const Mesh&) = delete;

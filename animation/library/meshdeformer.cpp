@@ -1,5 +1,7 @@
 #include "animation/library/meshdeformer.h"
 
+#include "animation/library/mesh.h"
+
 namespace Kinema {
 
 MeshDeformerStack::~MeshDeformerStack() {
@@ -26,6 +28,43 @@ MeshDeformer* MeshDeformerStack::FindDeformerByType(unsigned int type, unsigned 
 
 void MeshDeformerStack::ReinitializeDeformers(Actor* actor) {
     for (unsigned int i = 0; i < mDeformers.GetLength(); ++i) mDeformers[i]->Reinitialize(actor);
+}
+
+void MeshDeformerStack::Update(ActorInstance* actorInstance, Node* node, float timeDelta) {
+    bool reset = false;
+    for (unsigned int i = 0; i < mDeformers.GetLength(); ++i) {
+        MeshDeformer* deformer = mDeformers[i];
+        if (!deformer->IsEnabled()) continue;
+        if (!reset) {
+            if (mMesh) mMesh->ResetToOriginalData();
+            reset = true;
+        }
+        deformer->Update(actorInstance, node, timeDelta);
+    }
+}
+
+unsigned int MeshDeformerStack::RemoveAllDeformersByType(unsigned int type) {
+    unsigned int removed = 0;
+    unsigned int i = 0;
+    while (i < mDeformers.GetLength()) {
+        if (mDeformers[i]->GetType() != type) {
+            ++i;
+            continue;
+        }
+        MeshDeformer* deformer = mDeformers[i];
+        mDeformers.Remove(i);
+        delete deformer;
+        ++removed;
+    }
+    return removed;
+}
+
+MeshDeformerStack* MeshDeformerStack::Clone(Mesh* mesh, Actor* actor) const {
+    MeshDeformerStack* clone = new MeshDeformerStack(mesh);
+    if (!clone) return nullptr;
+    clone->mDeformers.Reserve(mDeformers.GetLength());
+    for (unsigned int i = 0; i < mDeformers.GetLength(); ++i) clone->AddDeformer(mDeformers[i]->Clone(mesh, actor));
+    return clone;
 }
 
 }  // namespace Kinema

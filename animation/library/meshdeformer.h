@@ -58,6 +58,14 @@ public:
     MeshDeformer* FindDeformerByType(unsigned int type, unsigned int occurrence = 0) const;
     // Reinitialize on every deformer in order, enabled or not.
     void ReinitializeDeformers(Actor* actor);
+    // Runs the enabled deformers in order; the mesh is reset just before the first of them (not
+    // at all when none is enabled).
+    void Update(ActorInstance* actorInstance, Node* node, float timeDelta);
+    // Removes and deletes every deformer of a type; returns how many went.
+    unsigned int RemoveAllDeformersByType(unsigned int type);
+    // A stack bound to `mesh` holding a clone of each deformer for that mesh, in order; null when
+    // it cannot be allocated.
+    MeshDeformerStack* Clone(Mesh* mesh, Actor* actor) const;
 
 private:
     MeshDeformerStack(const MeshDeformerStack&) = delete;

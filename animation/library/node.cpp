@@ -34,6 +34,41 @@ Node::~Node() {
     }
 }
 
+Node* Node::Clone(Actor* actor, unsigned int flags) const {
+    Node* clone = new Node(GetName(), actor);
+    if (!clone) return nullptr;
+    clone->mParentIndex = mParentIndex;
+    clone->mNodeIndex = mNodeIndex;
+    clone->mID = mID;
+    clone->mSkeletalLODLevels = mSkeletalLODLevels;
+    clone->mMotionLODLevels = mMotionLODLevels;
+    clone->mChildIndices = mChildIndices;
+    clone->mImportanceFactor = mImportanceFactor;
+    clone->mFlags = mFlags;
+    if (flags & CLONE_ATTRIBUTES)
+        for (unsigned int i = 0; i < mAttributes.GetLength(); ++i) clone->AddAttribute(mAttributes[i]->Clone());
+
+    const bool cloneStacks = (flags & (CLONE_MESHDEFORMERS | CLONE_MESHES)) != 0;
+    const bool cloneCollisionStacks = (flags & (CLONE_COLLISIONMESHDEFORMERS | CLONE_COLLISIONMESHES)) != 0;
+    while (clone->mLODs.GetLength() < mLODs.GetLength()) clone->mLODs.Add();
+    for (unsigned int lod = 0; lod < mLODs.GetLength(); ++lod) {
+        const LODData& source = mLODs[lod];
+        LODData& target = clone->mLODs[lod];
+        if (!source.mMesh.IsNull())
+            target.mMesh = (flags & CLONE_MESHES) ? KCore::Pointer<Mesh>(source.mMesh->Clone(actor, clone)) : source.mMesh;
+        if (!source.mCollisionMesh.IsNull())
+            target.mCollisionMesh = (flags & CLONE_COLLISIONMESHES)
+                                        ? KCore::Pointer<Mesh>(source.mCollisionMesh->Clone(actor, clone))
+                                        : source.mCollisionMesh;
+        if (cloneStacks && !source.mStack.IsNull())
+            target.mStack = KCore::Pointer<MeshDeformerStack>(source.mStack->Clone(target.mMesh.GetPointer(), actor));
+        if (cloneCollisionStacks && !source.mCollisionStack.IsNull())
+            target.mCollisionStack = KCore::Pointer<MeshDeformerStack>(
+                source.mCollisionStack->Clone(target.mCollisionMesh.GetPointer(), actor));
+    }
+    return clone;
+}
+
 const char* Node::GetName() const { return NameOfID(mID); }
 
 Node* Node::GetParentNode() const {

@@ -23,6 +23,14 @@ public:
     KCORE_MEMORY_CATEGORY(400)
     static constexpr unsigned int kNone = 0xFFFFFFFFu;
     enum { FLAG_INCLUDEINBOUNDSCALC = 1, FLAG_NOMIRROR = 2 };
+    // What Clone copies; meshes copied deeply bring clones of their stacks.
+    enum ENodeCloneFlags : unsigned int {
+        CLONE_ATTRIBUTES = 1,
+        CLONE_MESHDEFORMERS = 2,
+        CLONE_COLLISIONMESHDEFORMERS = 4,
+        CLONE_MESHES = 8,
+        CLONE_COLLISIONMESHES = 16,
+    };
 
     struct LODData {
         KCore::Pointer<Mesh> mMesh;
@@ -33,7 +41,13 @@ public:
 
     // Registers the name with the library's identifier generator.
     Node(const char* name, Actor* actor);
+    // Destroys the attributes (last first) and releases every level's meshes and stacks.
     ~Node();
+
+    // A node of `actor` with this name, indices, children, LOD bits, importance and flags (not
+    // the box) and as many levels; meshes and stacks shared, copied or left out as the flags
+    // (ENodeCloneFlags) say. A cloned stack is bound to the new node's mesh of its level.
+    Node* Clone(Actor* actor, unsigned int flags) const;
 
     const char* GetName() const;
     unsigned int GetID() const { return mID; }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "animation/library/actorinstance.h"
+
 namespace Kinema {
 
 NodeGroup::NodeGroup(const char* name, unsigned short numNodes, bool enabledOnDefault)
@@ -12,6 +14,10 @@ NodeGroup::NodeGroup(const char* name, unsigned short numNodes, bool enabledOnDe
 void NodeGroup::SetName(const char* name) {
     if (!name) name = "";
     mName.Copy(name, static_cast<unsigned int>(std::strlen(name)));
+}
+
+void NodeGroup::DisableNodes(ActorInstance* instance) const {
+    for (unsigned short i = 0; i < mNodes.GetLength(); ++i) instance->DisableNode(mNodes[i]);
 }
 
 NodeGroup* NodeGroup::Clone() const {

@@ -7,6 +7,8 @@
 
 namespace Kinema {
 
+class ActorInstance;
+
 class NodeGroup {
 public:
     KCORE_MEMORY_CATEGORY(404)
@@ -21,6 +23,8 @@ public:
     unsigned short GetNode(unsigned short index) const { return mNodes[index]; }
     bool IsEnabledOnDefault() const { return mEnabledOnDefault; }
     void SetEnabledOnDefault(bool enabled) { mEnabledOnDefault = enabled; }
+    // Disables each of the group's nodes in the instance, in order.
+    void DisableNodes(ActorInstance* instance) const;
     // Same name, node indices and flag.
     NodeGroup* Clone() const;
 

@@ -1,0 +1,831 @@
+#include "tools/lib/anim/coach.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "animation/library/actor.h"
+#include "animation/library/kinema.h"
+#include "animation/library/material.h"
+#include "animation/library/mesh.h"
+#include "animation/library/meshdeformer.h"
+#include "animation/library/node.h"
+#include "animation/library/nodeattribute.h"
+#include "animation/library/nodegroup.h"
+#include "animation/library/pmorphdeformer.h"
+#include "animation/library/pmorphsetup.h"
+#include "animation/library/pmorphtarget.h"
+#include "animation/library/softskin.h"
+#include "animation/library/submesh.h"
+#include "tools/lib/anim/coach_geometry.h"
+
+namespace coach {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kArmTilt = 14.0 * kPi / 180.0;  // the A-pose: arms this far out from vertical
+constexpr unsigned int kMapDiffuse = 2;
+
+std::string Lower(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+double Smooth(double edge0, double edge1, double x) {
+    double t = (x - edge0) / (edge1 - edge0);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return t * t * (3 - 2 * t);
+}
+
+double Gauss(double d, double sigma) { return std::exp(-(d * d) / (2 * sigma * sigma)); }
+
+// ---- Skeleton ---------------------------------------------------------------------------------
+
+struct Bone {
+    std::string name;
+    int parent;
+    D3 pos;   // bind pose, world
+    DQ rot;   // bind pose, world
+    D3 tip;   // end of the bone's segment, for skin weights
+};
+
+class Skeleton {
+public:
+    int Add(const std::string& name, const std::string& parent, const D3& pos, const DQ& rot = DQ()) {
+        bones.push_back({name, parent.empty() ? -1 : Find(parent), pos, rot, pos});
+        const int index = static_cast<int>(bones.size()) - 1;
+        if (bones[index].parent >= 0) {
+            Bone& p = bones[bones[index].parent];
+            if (p.tip == p.pos) p.tip = pos;  // a bone runs to its first child
+        }
+        return index;
+    }
+    int Find(const std::string& name) const {
+        for (size_t i = 0; i < bones.size(); ++i)
+            if (bones[i].name == name) return static_cast<int>(i);
+        return -1;
+    }
+    void SetTip(const std::string& name, const D3& tip) { bones[Find(name)].tip = tip; }
+    const Bone& operator[](const std::string& name) const { return bones[Find(name)]; }
+
+    std::vector<Bone> bones;
+};
+
+// The hand of one side: wrist position, direction down the hand, inward palm normal.
+struct HandFrame {
+    D3 wrist, down, across, inward;
+    DQ rotation;
+};
+
+void AddArm(Skeleton& s, char side) {
+    const double sign = side == 'R' ? -1.0 : 1.0;  // the coach's right is at -X
+    const std::string R = std::string(1, side);
+    const DQ armRot = AxisAngle(D3(0, 1, 0), side == 'R' ? kArmTilt : -kArmTilt);
+    const D3 down = armRot * D3(0, 0, -1);
+    const D3 shoulder(sign * 18.0, 0.5, 141.0);
+    s.Add("Long_Clavicle_" + R, kChest, D3(sign * 2.5, -1.0, 142.0));
+    s.Add("Long_Bicep_" + R + "01", "Long_Clavicle_" + R, shoulder, armRot);
+    s.Add("Long_Bicep_" + R + "02", "Long_Bicep_" + R + "01", shoulder + down * 14.5, armRot);
+    s.Add("Long_Forearm_" + R, "Long_Bicep_" + R + "02", shoulder + down * 29.0, armRot);
+
+    HandFrame hand;
+    hand.wrist = shoulder + down * 55.0;
+    hand.down = down;
+    hand.across = D3(0, 1, 0);
+    const D3 x = side == 'R' ? -down : down;
+    const D3 outward(sign, 0, 0);
+    const D3 z = Normalized(outward - x * outward.Dot(x));
+    hand.inward = -z;
+    hand.rotation = FromAxes(x, z.Cross(x), z);
+    s.Add("Long_Palm_" + R, "Long_Forearm_" + R, hand.wrist, hand.rotation);
+
+    // Knuckle offsets (down the hand, across it) and joint lengths; the thumb leaves the palm's
+    // front edge toward the palm side.
+    struct FingerShape {
+        double along, across;
+        double lengths[3];
+    };
+    const FingerShape shapes[5] = {{2.0, -2.2, {3.4, 3.0, 2.4}},
+                                   {9.0, -2.7, {4.2, 2.5, 2.0}},
+                                   {9.3, -0.9, {4.6, 2.8, 2.2}},
+                                   {9.0, 0.9, {4.3, 2.6, 2.0}},
+                                   {8.3, 2.6, {3.4, 2.0, 1.8}}};
+    for (unsigned int f = 0; f < 5; ++f) {
+        const FingerShape& shape = shapes[f];
+        D3 joint = hand.wrist + hand.down * shape.along + hand.across * shape.across;
+        D3 dir = f == 0 ? Normalized(hand.down * 0.75 - hand.across * 0.55 + hand.inward * 0.35)
+                        : Normalized(hand.down + hand.across * (shape.across * 0.03));
+        if (f == 0) joint += hand.inward * 0.8;
+        std::string parent = "Long_Palm_" + R;
+        for (unsigned int j = 1; j <= 3; ++j) {
+            const std::string name = FingerNode(f, j, side);
+            s.Add(name, parent, joint, hand.rotation);
+            joint += dir * shape.lengths[j - 1];
+            parent = name;
+        }
+        s.SetTip(parent, joint);
+    }
+    s.SetTip("Long_Palm_" + R, s[FingerNode(2, 1, side)].pos);
+}
+
+void AddLeg(Skeleton& s, char side) {
+    const double sign = side == 'R' ? -1.0 : 1.0;
+    const std::string R = std::string(1, side);
+    s.Add("Long_Thigh_" + R, kHips, D3(sign * 9.0, 0.0, 92.0));
+    s.Add("Long_Calf_" + R, "Long_Thigh_" + R, D3(sign * 9.5, -0.8, 50.0));
+    s.Add("Long_Foot_" + R, "Long_Calf_" + R, D3(sign * 10.0, 2.0, 8.0));
+    s.Add("Long_Toe_" + R, "Long_Foot_" + R, D3(sign * 10.5, -11.0, 2.0));
+    s.SetTip("Long_Toe_" + R, D3(sign * 10.7, -15.5, 2.0));
+}
+
+Skeleton MakeSkeleton(const Options& options) {
+    Skeleton s;
+    s.Add(kHips, "", D3(0, 0, 96));
+    s.Add(kWaist, kHips, D3(0, 0.5, 102));
+    s.Add(kSpine1, kWaist, D3(0, 1.0, 112));
+    s.Add(kSpine2, kSpine1, D3(0, 1.0, 122));
+    s.Add(kChest, kSpine2, D3(0, 0, 132));
+    s.Add(kNeck, kChest, D3(0, 0.5, 146));
+    s.Add(kHead, kNeck, D3(0, 0, 154));
+    s.Add(kFacialRoot, kHead, D3(0, -5.0, 160));
+    s.Add(kRightEye, kFacialRoot, D3(-3.3, -8.4, 162.5));
+    s.Add(kLeftEye, kFacialRoot, D3(3.3, -8.4, 162.5));
+    s.Add(kJaw, kFacialRoot, D3(0, -1.0, 157));
+    s.SetTip(kHead, D3(0, 0, 172));
+    s.SetTip(kFacialRoot, D3(0, -9.0, 160));
+    s.SetTip(kRightEye, D3(-3.3, -10.0, 162.5));
+    s.SetTip(kLeftEye, D3(3.3, -10.0, 162.5));
+    s.SetTip(kJaw, D3(0, -9.0, 151.5));
+    AddArm(s, 'R');
+    AddArm(s, 'L');
+    AddLeg(s, 'R');
+    AddLeg(s, 'L');
+    s.Add(BodyNode(options), "", D3(0, 0, 0));
+    s.Add(HeadNode(options), "", D3(0, 0, 0));
+    s.Add(HairNode(options), kHead, s[kHead].pos);
+    return s;
+}
+
+// ---- Tubes along a path -------------------------------------------------------------------------
+
+// Values along a tube at fractions of its length: radii across (first axis) and (second axis).
+struct ProfileKey {
+    double t, r1, r2;
+};
+
+// A closed tube along a polyline: `rings` rings spread over the length with radii from the
+// profile (linear between keys), two rounding rings and a pole at each end. The first axis of a
+// ring is `reference` made perpendicular to the path.
+Tube PathTube(const std::vector<D3>& path, const std::vector<ProfileKey>& profile, const D3& reference,
+              unsigned int segments, unsigned int rings) {
+    struct Station {
+        D3 center, a1, a2;
+        double r1, r2;
+    };
+    std::vector<double> cumulative(1, 0.0);
+    for (size_t i = 1; i < path.size(); ++i) cumulative.push_back(cumulative.back() + (path[i] - path[i - 1]).Length());
+    const double total = cumulative.back();
+    auto at = [&](double t, D3& center, D3& dir) {
+        const double s = t * total;
+        size_t i = 1;
+        while (i + 1 < path.size() && cumulative[i] < s) ++i;
+        const double span = cumulative[i] - cumulative[i - 1];
+        const double f = span > 0 ? (s - cumulative[i - 1]) / span : 0;
+        center = path[i - 1] + (path[i] - path[i - 1]) * f;
+        dir = Normalized(path[i] - path[i - 1]);
+    };
+    auto radii = [&](double t, double& r1, double& r2) {
+        size_t k = 1;
+        while (k + 1 < profile.size() && profile[k].t < t) ++k;
+        const ProfileKey& a = profile[k - 1];
+        const ProfileKey& b = profile[k];
+        const double f = b.t > a.t ? std::min(1.0, std::max(0.0, (t - a.t) / (b.t - a.t))) : 0;
+        r1 = a.r1 + (b.r1 - a.r1) * f;
+        r2 = a.r2 + (b.r2 - a.r2) * f;
+    };
+    auto station = [&](double t) {
+        Station st;
+        D3 dir;
+        at(t, st.center, dir);
+        radii(t, st.r1, st.r2);
+        st.a1 = Normalized(reference - dir * reference.Dot(dir));
+        st.a2 = dir.Cross(st.a1);
+        return st;
+    };
+    std::vector<Station> stations;
+    const Station first = station(0), last = station(1);
+    const D3 firstDir = first.a1.Cross(first.a2), lastDir = last.a1.Cross(last.a2);
+    const double capFirst = 0.5 * (first.r1 + first.r2), capLast = 0.5 * (last.r1 + last.r2);
+    for (int k = 2; k >= 1; --k) {  // rounding rings before the start
+        Station st = first;
+        const double angle = k / 3.0 * kPi / 2;
+        st.center = first.center - firstDir * (capFirst * std::sin(angle));
+        st.r1 *= std::cos(angle);
+        st.r2 *= std::cos(angle);
+        stations.push_back(st);
+    }
+    for (unsigned int r = 0; r < rings; ++r) stations.push_back(station(rings > 1 ? double(r) / (rings - 1) : 0));
+    for (int k = 1; k <= 2; ++k) {
+        Station st = last;
+        const double angle = k / 3.0 * kPi / 2;
+        st.center = last.center + lastDir * (capLast * std::sin(angle));
+        st.r1 *= std::cos(angle);
+        st.r2 *= std::cos(angle);
+        stations.push_back(st);
+    }
+    Tube tube;
+    tube.segments = segments;
+    tube.rings = static_cast<unsigned int>(stations.size());
+    tube.point = [stations](unsigned int ring, double angle) {
+        const Station& st = stations[ring];
+        return st.center + st.a1 * (st.r1 * std::cos(angle)) + st.a2 * (st.r2 * std::sin(angle));
+    };
+    tube.startPole = tube.endPole = true;
+    tube.startPoleAt = first.center - firstDir * capFirst;
+    tube.endPoleAt = last.center + lastDir * capLast;
+    return tube;
+}
+
+unsigned int Detail(unsigned int full, unsigned int detail, unsigned int least) {
+    return std::max(least, detail ? full / 2 : full);
+}
+
+// ---- Body ---------------------------------------------------------------------------------------
+
+enum BodyPart {
+    PART_TORSO,
+    PART_THIGH,
+    PART_SHOE,
+    PART_NECK,
+    PART_UPPERARM,
+    PART_FOREARM,
+    PART_HAND,
+    PART_FINGER,  // + finger number
+    PART_CALF = PART_FINGER + 5,
+    NUM_PARTS
+};
+int Tag(int part, char side) { return part * 2 + (side == 'L' ? 1 : 0); }
+
+void SetUVRect(Tube& tube, int tag) {
+    const int cell = tag % 32;
+    tube.u0 = (cell % 8) / 8.0;
+    tube.u1 = tube.u0 + 1 / 8.0;
+    tube.v0 = (cell / 8) / 4.0;
+    tube.v1 = tube.v0 + 1 / 4.0;
+}
+
+void AddPart(MeshData& mesh, Tube tube, int tag) {
+    SetUVRect(tube, tag);
+    AddTube(mesh, tube, tag);
+}
+
+// The nodes whose bones a part's vertices may follow.
+std::vector<std::string> Candidates(int tag) {
+    const int part = tag / 2;
+    const char side = tag % 2 ? 'L' : 'R';
+    const std::string S(1, side);
+    switch (part) {
+        case PART_TORSO:
+            return {kHips, kWaist, kSpine1, kSpine2, kChest, kNeck, kClavicleR, kClavicleL, kThighR, kThighL};
+        case PART_NECK: return {kSpine2, kChest, kNeck, kHead};
+        case PART_THIGH: return {kHips, kWaist, "Long_Thigh_" + S, "Long_Calf_" + S};
+        case PART_CALF: return {"Long_Thigh_" + S, "Long_Calf_" + S, "Long_Foot_" + S, "Long_Toe_" + S};
+        case PART_SHOE: return {"Long_Thigh_" + S, "Long_Calf_" + S, "Long_Foot_" + S, "Long_Toe_" + S};
+        case PART_UPPERARM:
+            return {kChest, "Long_Clavicle_" + S, "Long_Bicep_" + S + "01", "Long_Bicep_" + S + "02", "Long_Forearm_" + S};
+        case PART_FOREARM:
+            return {"Long_Bicep_" + S + "01", "Long_Bicep_" + S + "02", "Long_Forearm_" + S, "Long_Palm_" + S};
+        case PART_HAND: {
+            std::vector<std::string> names = {"Long_Forearm_" + S, "Long_Palm_" + S};
+            for (unsigned int f = 0; f < 5; ++f) names.push_back(FingerNode(f, 1, side));
+            return names;
+        }
+        default: {
+            const unsigned int f = static_cast<unsigned int>(part - PART_FINGER);
+            return {"Long_Palm_" + S, FingerNode(f, 1, side), FingerNode(f, 2, side), FingerNode(f, 3, side)};
+        }
+    }
+}
+
+double SegmentDistance(const D3& p, const D3& a, const D3& b) {
+    const D3 ab = b - a;
+    const double len2 = ab.SquareLength();
+    double t = len2 > 0 ? (p - a).Dot(ab) / len2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return (p - (a + ab * t)).Length();
+}
+
+// Four influences per original vertex: the part's nearest bones, weights 1 / (d^2 + 1)^2.
+std::vector<std::vector<Influence>> BodyInfluences(const MeshData& mesh, const Skeleton& s) {
+    std::vector<D3> originalPos(mesh.numOriginals);
+    for (size_t v = mesh.positions.size(); v-- > 0;) originalPos[mesh.original[v]] = mesh.positions[v];
+    std::vector<std::vector<Influence>> influences(mesh.numOriginals);
+    std::vector<std::vector<int>> candidates(NUM_PARTS * 2);
+    for (int tag = 0; tag < NUM_PARTS * 2; ++tag)
+        for (const std::string& name : Candidates(tag)) candidates[tag].push_back(s.Find(name));
+    for (unsigned int o = 0; o < mesh.numOriginals; ++o) {
+        std::vector<Influence> all;
+        for (int node : candidates[mesh.originalTag[o]]) {
+            const Bone& bone = s.bones[node];
+            const double d = SegmentDistance(originalPos[o], bone.pos, bone.tip);
+            all.push_back({static_cast<unsigned int>(node), 1.0 / ((d * d + 1) * (d * d + 1))});
+        }
+        std::stable_sort(all.begin(), all.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
+        all.resize(4);
+        double sum = 0;
+        for (const Influence& i : all) sum += i.weight;
+        for (Influence& i : all) i.weight /= sum;
+        influences[o] = all;
+    }
+    return influences;
+}
+
+MeshData BuildBody(const Skeleton& s, unsigned int detail) {
+    MeshData mesh;
+    const D3 back(0, 1, 0);
+    // Sub-mesh 0, the outfit: torso, thighs, shoes.
+    {
+        const std::vector<ProfileKey> profile = {{0.00, 8.0, 10.0},  {0.10, 10.0, 16.0}, {0.19, 10.5, 17.0},
+                                                 {0.32, 9.5, 14.5},  {0.45, 9.0, 13.5},  {0.61, 10.0, 15.0},
+                                                 {0.77, 10.5, 16.0}, {0.89, 9.0, 15.5},  {1.00, 6.5, 8.0}};
+        AddPart(mesh, PathTube({D3(0, 0.5, 84), D3(0, 0.5, 146)}, profile, back, Detail(44, detail, 8), Detail(40, detail, 4)),
+                Tag(PART_TORSO, 'R'));
+    }
+    for (char side : {'R', 'L'}) {
+        const std::string S(1, side);
+        const D3 hip = s["Long_Thigh_" + S].pos, knee = s["Long_Calf_" + S].pos;
+        AddPart(mesh, PathTube({hip + D3(0, 0, 4), knee + D3(0, 0, -3)}, {{0, 8.0, 8.0}, {0.5, 6.8, 6.8}, {1, 5.4, 5.4}}, back,
+                               Detail(30, detail, 6), Detail(26, detail, 4)),
+                Tag(PART_THIGH, side));
+    }
+    for (char side : {'R', 'L'}) {
+        const double x = s["Long_Foot_" + std::string(1, side)].pos.x;
+        AddPart(mesh, PathTube({D3(x, 5.5, 2.8), D3(x, 0, 3.6), D3(x - 0.2 * (side == 'R' ? 1 : -1), -10, 2.4)},
+                               {{0, 3.2, 3.6}, {0.4, 3.9, 4.0}, {1, 2.7, 4.2}}, D3(0, 0, 1), Detail(20, detail, 6),
+                               Detail(14, detail, 3)),
+                Tag(PART_SHOE, side));
+    }
+    // Sub-mesh 1, the skin: neck, arms, hands, fingers, calves.
+    AddPart(mesh, PathTube({D3(0, 0.5, 139), D3(0, 0.8, 156)}, {{0, 5.8, 5.8}, {1, 5.0, 5.0}}, back, Detail(24, detail, 6),
+                           Detail(6, detail, 2)),
+            Tag(PART_NECK, 'R'));
+    for (char side : {'R', 'L'}) {
+        const std::string S(1, side);
+        const D3 shoulder = s["Long_Bicep_" + S + "01"].pos, elbow = s["Long_Forearm_" + S].pos;
+        const D3 wrist = s["Long_Palm_" + S].pos;
+        const D3 down = Normalized(wrist - shoulder);
+        AddPart(mesh, PathTube({shoulder - down * 1.5, elbow}, {{0, 5.0, 5.2}, {0.4, 4.6, 4.8}, {1, 3.8, 3.8}}, back,
+                               Detail(24, detail, 6), Detail(22, detail, 4)),
+                Tag(PART_UPPERARM, side));
+        AddPart(mesh, PathTube({elbow, wrist}, {{0, 3.8, 3.8}, {0.3, 3.9, 3.7}, {1, 2.4, 2.8}}, back, Detail(22, detail, 6),
+                               Detail(20, detail, 4)),
+                Tag(PART_FOREARM, side));
+        // The palm: flat across the hand, thin toward the palm side.
+        const D3 knuckles = s[FingerNode(2, 1, side)].pos;
+        const D3 inward = side == 'R' ? D3(std::cos(kArmTilt), 0, -std::sin(kArmTilt))
+                                      : D3(-std::cos(kArmTilt), 0, -std::sin(kArmTilt));
+        AddPart(mesh, PathTube({wrist + down * 0.5, knuckles}, {{0, 1.5, 2.8}, {0.6, 1.5, 4.3}, {1, 1.2, 4.0}}, inward,
+                               Detail(20, detail, 6), Detail(6, detail, 2)),
+                Tag(PART_HAND, side));
+        for (unsigned int f = 0; f < 5; ++f) {
+            const D3 base = s[FingerNode(f, 1, side)].pos;
+            const D3 mid = s[FingerNode(f, 2, side)].pos, end = s[FingerNode(f, 3, side)].pos;
+            const D3 tip = s[FingerNode(f, 3, side)].tip;
+            const double r = f == 0 ? 1.05 : f == 4 ? 0.75 : 0.85;
+            AddPart(mesh, PathTube({base, mid, end, tip - Normalized(tip - end) * (r * 0.8)}, {{0, r, r}, {1, r * 0.85, r * 0.85}},
+                                   inward, Detail(8, detail, 4), Detail(8, detail, 2)),
+                    Tag(PART_FINGER + static_cast<int>(f), side));
+        }
+    }
+    for (char side : {'R', 'L'}) {
+        const std::string S(1, side);
+        const D3 knee = s["Long_Calf_" + S].pos, ankle = s["Long_Foot_" + S].pos;
+        AddPart(mesh, PathTube({knee + D3(0, 0, 3), ankle + D3(0, 0, -1)},
+                               {{0, 5.4, 5.4}, {0.3, 5.9, 5.6}, {0.75, 4.0, 3.9}, {1, 3.3, 3.3}}, back,
+                               Detail(26, detail, 6), Detail(26, detail, 4)),
+                Tag(PART_CALF, side));
+    }
+    for (D3& p : mesh.positions) p.z = std::max(p.z, 0.0);  // flat soles on the floor
+    // UV set 1: a front projection of the whole figure.
+    for (const D3& p : mesh.positions) {
+        mesh.uv1.push_back(0.5 + p.x / 110.0);
+        mesh.uv1.push_back(1.0 - p.z / 180.0);
+    }
+    ComputeNormals(mesh);
+    return mesh;
+}
+
+// ---- Head and hair --------------------------------------------------------------------------------
+
+constexpr double kMouthZ = 156.3;
+const D3 kHeadCenter(0, -1.0, 162.0);
+
+enum HeadPart { HEAD_FACE, HEAD_EYE_R, HEAD_EYE_L };
+
+MeshData BuildHead(const Skeleton& s, unsigned int detail) {
+    MeshData mesh;
+    const unsigned int rings = Detail(30, detail, 8), segments = Detail(40, detail, 8);
+    const D3 eyeR = s[kRightEye].pos, eyeL = s[kLeftEye].pos;
+    Tube face;
+    face.rings = rings;
+    face.segments = segments;
+    face.point = [=](unsigned int ring, double angle) {
+        const double lat = -kPi / 2 + kPi * (ring + 1) / (rings + 1);
+        const double c = std::cos(lat);
+        D3 p = kHeadCenter + D3(0, 1, 0) * (10.0 * c * std::cos(angle)) + D3(-1, 0, 0) * (8.5 * c * std::sin(angle)) +
+               D3(0, 0, 11.5 * std::sin(lat));
+        const double front = std::max(0.0, -std::cos(angle));
+        double push = 1.6 * Gauss(p.x, 1.1) * Gauss(p.z - 159.5, 1.6);                         // nose
+        push -= 1.0 * (Gauss((p - eyeR).Length(), 1.6) + Gauss((p - eyeL).Length(), 1.6));  // eye sockets
+        push += 0.5 * Gauss(p.x, 2.2) * Gauss(p.z - kMouthZ, 0.8);                           // lips
+        push += 0.6 * Gauss(p.x, 2.5) * Gauss(p.z - 152.0, 1.2);                             // chin
+        p.y -= push * front;
+        return p;
+    };
+    face.startPole = face.endPole = true;
+    face.startPoleAt = kHeadCenter - D3(0, 0, 11.5);
+    face.endPoleAt = kHeadCenter + D3(0, 0, 11.5);
+    AddTube(mesh, face, HEAD_FACE);
+    for (int e = 0; e < 2; ++e) {
+        const D3 center = e ? eyeL : eyeR;
+        const double radius = 1.45;
+        const unsigned int eyeRings = Detail(8, detail, 4), eyeSegments = Detail(12, detail, 6);
+        Tube eye;
+        eye.rings = eyeRings;
+        eye.segments = eyeSegments;
+        // Advancing toward -Y (the pupil's pole in front).
+        eye.point = [=](unsigned int ring, double angle) {
+            const double lat = -kPi / 2 + kPi * (ring + 1) / (eyeRings + 1);
+            return center + D3(0, -1, 0) * (radius * std::sin(lat)) +
+                   (D3(0, 0, 1) * std::cos(angle) + D3(-1, 0, 0) * std::sin(angle)) * (radius * std::cos(lat));
+        };
+        eye.startPole = eye.endPole = true;
+        eye.startPoleAt = center + D3(0, radius, 0);
+        eye.endPoleAt = center + D3(0, -radius, 0);
+        AddTube(mesh, eye, e ? HEAD_EYE_L : HEAD_EYE_R);
+    }
+    for (const D3& p : mesh.positions) {
+        mesh.uv1.push_back(0.5 + p.x / 24.0);
+        mesh.uv1.push_back(1.0 - (p.z - 148.0) / 28.0);
+    }
+    ComputeNormals(mesh);
+    return mesh;
+}
+
+std::vector<std::vector<Influence>> HeadInfluences(const MeshData& mesh, const Skeleton& s) {
+    std::vector<D3> originalPos(mesh.numOriginals);
+    for (size_t v = mesh.positions.size(); v-- > 0;) originalPos[mesh.original[v]] = mesh.positions[v];
+    const unsigned int head = s.Find(kHead), jaw = s.Find(kJaw), neck = s.Find(kNeck);
+    std::vector<std::vector<Influence>> influences(mesh.numOriginals);
+    for (unsigned int o = 0; o < mesh.numOriginals; ++o) {
+        const int tag = mesh.originalTag[o];
+        if (tag != HEAD_FACE) {
+            influences[o] = {{static_cast<unsigned int>(s.Find(tag == HEAD_EYE_R ? kRightEye : kLeftEye)), 1.0}};
+            continue;
+        }
+        const D3& p = originalPos[o];
+        const double neckWeight = Smooth(153.0, 151.0, p.z);
+        const double jawWeight = Smooth(kMouthZ - 0.3, 153.5, p.z) * Smooth(-3.0, -6.0, p.y) * (1 - neckWeight);
+        std::vector<Influence>& row = influences[o];
+        row.push_back({head, 1 - neckWeight - jawWeight});
+        if (jawWeight > 1e-4) row.push_back({jaw, jawWeight});
+        if (neckWeight > 1e-4) row.push_back({neck, neckWeight});
+        row.erase(std::remove_if(row.begin(), row.end(), [](const Influence& i) { return i.weight <= 1e-4; }), row.end());
+        double sum = 0;
+        for (const Influence& i : row) sum += i.weight;
+        for (Influence& i : row) i.weight /= sum;
+        std::stable_sort(row.begin(), row.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
+    }
+    return influences;
+}
+
+// The hair: an open shell over the top and back of the head, in the head node's space.
+MeshData BuildHair(const Skeleton& s, unsigned int detail) {
+    MeshData mesh;
+    const unsigned int rings = Detail(14, detail, 4), segments = Detail(36, detail, 8);
+    const D3 center = kHeadCenter - s[kHead].pos + D3(0, 0.4, 0.4);
+    Tube hair;
+    hair.rings = rings;
+    hair.segments = segments;
+    hair.point = [=](unsigned int ring, double angle) {
+        const double low = -0.55 + 0.5 * (1 - std::cos(angle)) * 1.0;  // lower at the back, higher in front
+        const double lat = low + (kPi / 2 - low) * ring / rings;
+        const double c = std::cos(lat);
+        return center + D3(0, 1, 0) * (11.0 * c * std::cos(angle)) + D3(-1, 0, 0) * (9.4 * c * std::sin(angle)) +
+               D3(0, 0, 12.3 * std::sin(lat));
+    };
+    hair.endPole = true;
+    hair.endPoleAt = center + D3(0, 0, 12.3);
+    AddTube(mesh, hair, 0);
+    ComputeNormals(mesh);
+    return mesh;
+}
+
+// ---- Morph targets --------------------------------------------------------------------------------
+
+// The offset a morph gives a head vertex at full weight.
+typedef std::function<D3(const D3&)> MorphOffset;
+
+D3 LidOffset(const D3& p, const D3& eye) {
+    if (p.y > eye.y + 1.0) return D3();
+    const double dz = p.z - eye.z;
+    const double across = Gauss(p.x - eye.x, 1.9);
+    if (dz > -0.3 && dz < 3.2) {
+        const double f = across * Smooth(3.2, 1.8, dz);
+        return D3(0, -0.9 * f, -(dz + 0.2) * f);
+    }
+    if (dz <= -0.3 && dz > -2.0) return D3(0, 0, 0.35 * across * Smooth(-2.0, -0.8, dz));
+    return D3();
+}
+
+D3 Corner(const D3& p, double side) {
+    const double g = Gauss(p.x - side * 2.4, 1.3) * Gauss(p.z - kMouthZ, 1.0) * Smooth(-3.0, -7.0, p.y);
+    return D3(side * 0.5 * g, 0.3 * g, 0.9 * g);
+}
+
+double MouthRegion(const D3& p, double width, double height) {
+    return Gauss(p.x, width) * Gauss(p.z - kMouthZ, height) * Smooth(-3.0, -7.0, p.y);
+}
+
+struct MorphSpec {
+    const char* name;
+    unsigned int phonemeSets;
+    MorphOffset offset;  // null: no mesh offsets
+};
+
+std::vector<MorphSpec> MorphSpecs(const Skeleton& s) {
+    const D3 eyeR = s[kRightEye].pos, eyeL = s[kLeftEye].pos;
+    return {
+        {kMorphBlink, 0, [=](const D3& p) { return LidOffset(p, eyeR) + LidOffset(p, eyeL); }},
+        {kMorphSmile, 0, [](const D3& p) { return Corner(p, -1) + Corner(p, 1); }},
+        {kMorphWink, 0, [=](const D3& p) { return LidOffset(p, eyeL); }},
+        {kMorphMBP, Kinema::PMorphTarget::PHONEMESET_M_B_P_X,
+         [](const D3& p) { return D3(0, 0.15, -(p.z - kMouthZ) * 0.55) * MouthRegion(p, 2.0, 0.9); }},
+        {kMorphAA, Kinema::PMorphTarget::PHONEMESET_AA_AO_OW,
+         [](const D3& p) {
+             const double below = Smooth(kMouthZ + 0.2, kMouthZ - 0.6, p.z) * Gauss(p.z - (kMouthZ - 1.5), 2.0);
+             return D3(0, 0.4, -1.8) * (Gauss(p.x, 2.0) * below * Smooth(-3.0, -7.0, p.y));
+         }},
+        {kMorphJaw, 0, nullptr},
+    };
+}
+
+// Stores a offset over a range in 16 bits, nearest.
+unsigned short Encode16(double v, double minimum, double maximum) {
+    const double f = std::round((v - minimum) / (maximum - minimum) * 65535.0);
+    return static_cast<unsigned short>(f < 0 ? 0 : f > 65535 ? 65535 : f);
+}
+unsigned char Encode8(double v) {
+    const double f = std::round((v + 1.0) / 2.0 * 255.0);
+    return static_cast<unsigned char>(f < 0 ? 0 : f > 255 ? 255 : f);
+}
+
+// Targets into the setup of the actor's level 0 and passes into the head's morph deformer.
+void AddMorphTargets(Kinema::Actor* actor, const Skeleton& s, const MeshData& head, unsigned int headNode,
+                     Kinema::PMorphMeshDeformer* deformer) {
+    if (actor->GetMorphSetup(0).IsNull()) actor->SetMorphSetup(0, KCore::Pointer<Kinema::PMorphSetup>(new Kinema::PMorphSetup()));
+    Kinema::PMorphSetup* setup = actor->GetMorphSetup(0).GetPointer();
+    if (!setup) return;
+    const std::vector<D3> baseNormals = OriginalNormals(head, head.positions);
+    for (const MorphSpec& spec : MorphSpecs(s)) {
+        auto* target = new Kinema::PMorphTargetStandard(spec.name);
+        if (!target) continue;
+        target->SetPhonemeSets(spec.phonemeSets);
+        setup->AddMorphTarget(target);
+        if (!spec.offset) {
+            Kinema::PMorphTargetStandard::Transformation open;
+            open.mRotation = KCore::TQuaternion<float>(std::sin(0.13f), 0, 0, std::cos(0.13f));  // 0.26 rad about X
+            open.mNodeIndex = static_cast<unsigned int>(s.Find(kJaw));
+            target->ReserveTransformations(1);
+            target->AddTransformation(open);
+            continue;
+        }
+        std::vector<D3> moved = head.positions;
+        for (size_t v = 0; v < moved.size(); ++v)
+            if (head.originalTag[head.original[v]] == HEAD_FACE) moved[v] += spec.offset(moved[v]);
+        const std::vector<D3> movedNormals = OriginalNormals(head, moved);
+        std::vector<unsigned int> vertices;
+        double minimum = 0, maximum = 0;
+        for (unsigned int v = 0; v < moved.size(); ++v) {
+            const D3 d = moved[v] - head.positions[v];
+            const D3 dn = movedNormals[head.original[v]] - baseNormals[head.original[v]];
+            if (d.Length() < 1e-4 && dn.Length() < 2e-3) continue;
+            vertices.push_back(v);
+            minimum = std::min({minimum, d.x, d.y, d.z});
+            maximum = std::max({maximum, d.x, d.y, d.z});
+        }
+        if (vertices.empty()) continue;
+        if (maximum - minimum < 1e-3) maximum = minimum + 1e-3;
+        target->ReserveDeformDatas(1);
+        auto* data = new Kinema::PMorphTargetStandard::DeformData(headNode, static_cast<unsigned int>(vertices.size()));
+        if (!data) continue;
+        data->mMinValue = static_cast<float>(minimum);
+        data->mMaxValue = static_cast<float>(maximum);
+        for (unsigned int k = 0; k < data->mNumVerts; ++k) {
+            const unsigned int v = vertices[k];
+            const D3 d = moved[v] - head.positions[v];
+            const D3 dn = movedNormals[head.original[v]] - baseNormals[head.original[v]];
+            Kinema::PMorphTargetStandard::VertexDelta& delta = data->mDeltas[k];
+            delta.mPosition.x = Encode16(d.x, minimum, maximum);
+            delta.mPosition.y = Encode16(d.y, minimum, maximum);
+            delta.mPosition.z = Encode16(d.z, minimum, maximum);
+            delta.mNormal.x = Encode8(dn.x);
+            delta.mNormal.y = Encode8(dn.y);
+            delta.mNormal.z = Encode8(dn.z);
+            delta.mTangent.x = delta.mTangent.y = delta.mTangent.z = Encode8(0);
+            delta.mVertexNr = v;
+        }
+        target->AddDeformData(data);
+        if (deformer)
+            deformer->AddDeformPass(Kinema::PMorphMeshDeformer::DeformPass(target, target->GetNumDeformDatas() - 1));
+    }
+}
+
+// ---- Assembly -------------------------------------------------------------------------------------
+
+const char* const kMaterialSuffix[NUM_MATERIALS] = {"outfit", "skin", "face", "eyes", "hair"};
+const char* const kTextureSuffix[NUM_MATERIALS] = {"outfit", "skin", "face", "eyes", "hair_alpha_01"};
+
+void AddMaterials(Kinema::Actor* actor, const Options& options) {
+    actor->ReserveMaterials(0, NUM_MATERIALS);
+    for (int m = 0; m < NUM_MATERIALS; ++m) {
+        const std::string name = MaterialName(options, static_cast<EMaterial>(m));
+        auto* material = new Kinema::StandardMaterial(name.c_str());
+        if (!material) continue;
+        material->mAmbient = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
+        material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
+        material->mSpecular = KCore::TRGBAColor<float>(0.2f, 0.2f, 0.2f, 1.0f);
+        material->mEmissive = KCore::TRGBAColor<float>(0.0f, 0.0f, 0.0f, 1.0f);
+        material->mShine = m == MATERIAL_EYES ? 60.0f : 10.0f;
+        material->mDoubleSided = m == MATERIAL_HAIR;
+        const std::string texture = Lower(options.model) + "_" + kTextureSuffix[m] + ".tga";
+        material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, texture.c_str(), 1.0f));
+        actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
+    }
+}
+
+// Nodes and the bind pose, as the importer's node records make them.
+void AddNodes(Kinema::Actor* actor, const Skeleton& s) {
+    Kinema::TransformData& bindPose = actor->GetTransformData();
+    const unsigned int n = static_cast<unsigned int>(s.bones.size());
+    actor->SetNumNodes(n);
+    bindPose.SetNumTransforms(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        const Bone& bone = s.bones[i];
+        auto* node = new Kinema::Node(bone.name.c_str(), actor);
+        node->SetNodeIndex(i);
+        DQ rot = bone.rot;
+        D3 pos = bone.pos;
+        if (bone.parent >= 0) {
+            const Bone& parent = s.bones[bone.parent];
+            const DQ inverse = parent.rot.Conjugate();
+            rot = (inverse * bone.rot).Normalize();
+            pos = inverse * (bone.pos - parent.pos);
+            node->SetParentIndex(static_cast<unsigned int>(bone.parent));
+            actor->GetNode(static_cast<unsigned int>(bone.parent))->AddChild(i);
+        } else {
+            actor->AddRootNode(i);
+        }
+        auto clean = [](double v) { return static_cast<float>(std::fabs(v) < 1e-9 ? 0.0 : v); };
+        const Kinema::LocalTransform transform(KCore::TVector3<float>(clean(pos.x), clean(pos.y), clean(pos.z)),
+                                               KCore::TQuaternion<float>(float(rot.x), float(rot.y), float(rot.z), float(rot.w)));
+        bindPose.GetOrgTransforms()[i] = transform;
+        bindPose.GetLocalTransforms()[i] = transform;
+        actor->SetNode(i, node);
+    }
+}
+
+void AddSkeletonDetails(Kinema::Actor* actor, const Skeleton& s, const Options& options) {
+    auto* limits = new Kinema::NodeLimitAttribute();
+    if (limits) {
+        limits->mRotationMin = KCore::TVector3<float>(-0.6f, -0.35f, -1.1f);
+        limits->mRotationMax = KCore::TVector3<float>(0.5f, 0.35f, 1.1f);
+        limits->mScaleMin = limits->mScaleMax = KCore::TVector3<float>(1, 1, 1);
+        actor->GetNode(s.Find(kHead))->AddAttribute(limits);
+    }
+    auto* fingers = new Kinema::NodeGroup(kFingerGroup, 30, true);
+    if (fingers) {
+        unsigned short k = 0;
+        for (char side : {'R', 'L'})
+            for (unsigned int f = 0; f < 5; ++f)
+                for (unsigned int j = 1; j <= 3; ++j)
+                    fingers->SetNode(k++, static_cast<unsigned short>(s.Find(FingerNode(f, j, side))));
+        actor->AddNodeGroup(fingers);
+    }
+    unsigned short* sources = actor->AllocateNodeMotionSources();
+    for (unsigned int i = 0; sources && i < s.bones.size(); ++i) {
+        std::string partner = s.bones[i].name;
+        if (partner == kRightEye) partner = kLeftEye;
+        else if (partner == kLeftEye) partner = kRightEye;
+        else {
+            const size_t r = partner.find("_R"), l = partner.find("_L");
+            if (r != std::string::npos && partner.compare(0, 5, "Long_") == 0) partner[r + 1] = 'L';
+            else if (l != std::string::npos && partner.compare(0, 5, "Long_") == 0) partner[l + 1] = 'R';
+        }
+        const int index = s.Find(partner);
+        sources[i] = static_cast<unsigned short>(index >= 0 ? index : static_cast<int>(i));
+    }
+    for (const std::string& name : {BodyNode(options), HeadNode(options), HairNode(options)})
+        actor->GetNode(s.Find(name))->SetIncludeInBoundsCalc(false);
+}
+
+// Puts a mesh on a node's level 0, with a stack holding the skinning deformer when skinned.
+Kinema::MeshDeformerStack* PlaceMesh(Kinema::Actor* actor, unsigned int nodeIndex, Kinema::Mesh* mesh, bool skinned) {
+    Kinema::Node* node = actor->GetNode(nodeIndex);
+    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(mesh);
+    if (!skinned || !mesh) return nullptr;
+    node->SetMeshDeformerStack(KCore::Pointer<Kinema::MeshDeformerStack>(new Kinema::MeshDeformerStack(mesh)), 0);
+    Kinema::MeshDeformerStack* stack = node->GetMeshDeformerStack(0).GetPointer();
+    if (!stack) return nullptr;
+    Kinema::SoftSkinDeformer* skin = Kinema::gKinema->GetSoftSkinManager()->CreateDeformer(mesh, actor);
+    if (skin) {
+        unsigned int bones = 0;
+        for (unsigned int i = 0; i < mesh->GetNumSubMeshes(); ++i) bones = std::max(bones, mesh->GetSubMesh(i)->GetNumBones());
+        skin->ReserveBones(bones);
+        stack->AddDeformer(skin);
+    }
+    return stack;
+}
+
+void FinishLoading(Kinema::Actor* actor) {
+    actor->GetLocalPose(0).SetNumTransforms(actor->GetNumNodes(), true);
+    actor->GetLocalPose(1).SetNumTransforms(actor->GetNumNodes(), true);
+    for (unsigned int i = 0; i < actor->GetNumNodes(); ++i) {
+        Kinema::Node* node = actor->GetNode(i);
+        for (unsigned int lod = 0; lod < actor->GetNumLODLevels(); ++lod) {
+            if (!node->GetMeshDeformerStack(lod).IsNull()) node->GetMeshDeformerStack(lod)->ReinitializeDeformers(actor);
+            if (!node->GetCollisionMeshDeformerStack(lod).IsNull())
+                node->GetCollisionMeshDeformerStack(lod)->ReinitializeDeformers(actor);
+        }
+    }
+}
+
+}  // namespace
+
+std::string BodyNode(const Options& options) { return "mesh_" + Lower(options.model) + "_body"; }
+std::string HeadNode(const Options& options) { return "mesh_" + Lower(options.model) + "_head"; }
+std::string HairNode(const Options& options) { return "mesh_" + Lower(options.model) + "_hair"; }
+std::string MaterialName(const Options& options, EMaterial material) {
+    return Lower(options.model) + "_" + kMaterialSuffix[material];
+}
+std::string FingerNode(unsigned int finger, unsigned int joint, char side) {
+    return std::string("Long_") + kFingers[finger % 5] + std::to_string(joint) + "_" + side;
+}
+
+Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
+    if (!Kinema::gKinema) return nullptr;
+    const Skeleton s = MakeSkeleton(options);
+    auto* actor = new Kinema::Actor(options.model.c_str());
+    if (!actor) return nullptr;
+    AddNodes(actor, s);
+    AddSkeletonDetails(actor, s, options);
+    AddMaterials(actor, options);
+
+    const MeshData body = BuildBody(s, detail);
+    const unsigned int outfitParts = 1 + 2 + 2;
+    const std::vector<std::vector<Influence>> bodyInfluences = BodyInfluences(body, s);
+    PlaceMesh(actor, static_cast<unsigned int>(s.Find(BodyNode(options))),
+              MakeMesh(body,
+                       {{0, outfitParts, MATERIAL_OUTFIT},
+                        {outfitParts, static_cast<unsigned int>(body.parts.size()) - outfitParts, MATERIAL_SKIN}},
+                       &bodyInfluences),
+              true);
+
+    const MeshData head = BuildHead(s, detail);
+    const std::vector<std::vector<Influence>> headInfluences = HeadInfluences(head, s);
+    const unsigned int headNode = static_cast<unsigned int>(s.Find(HeadNode(options)));
+    Kinema::Mesh* headMesh = MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}}, &headInfluences);
+    Kinema::MeshDeformerStack* headStack = PlaceMesh(actor, headNode, headMesh, true);
+    if (options.morphs) {
+        Kinema::PMorphMeshDeformer* morph = nullptr;
+        if (headStack && !headStack->FindDeformerByType(Kinema::DEFORMER_PMORPH, 0)) {
+            morph = new Kinema::PMorphMeshDeformer(headMesh);
+            headStack->InsertDeformer(0, morph);
+        }
+        AddMorphTargets(actor, s, head, headNode, morph);
+    }
+
+    const MeshData hair = BuildHair(s, detail);
+    PlaceMesh(actor, static_cast<unsigned int>(s.Find(HairNode(options))), MakeMesh(hair, {{0, 1, MATERIAL_HAIR}}, nullptr),
+              false);
+    FinishLoading(actor);
+    return actor;
+}
+
+Kinema::Actor* BuildCoach(const Options& options) {
+    Kinema::Actor* actor = BuildCoachLevel(options, 0);
+    if (!actor) return nullptr;
+    for (unsigned int level = 1; level < options.levels; ++level) {
+        Kinema::Actor* lod = BuildCoachLevel(options, level);
+        if (lod) actor->AddLODModel(lod, true);
+    }
+    FinishLoading(actor);
+    return actor;
+}
+
+}  // namespace coach
