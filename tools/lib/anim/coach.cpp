@@ -44,6 +44,9 @@ double Smooth(double edge0, double edge1, double x) {
 
 double Gauss(double d, double sigma) { return std::exp(-(d * d) / (2 * sigma * sigma)); }
 
+// 1 within 0.3 x radius, falling smoothly to 0 at the radius and beyond.
+double Falloff(double d, double radius) { return Smooth(radius, radius * 0.3, std::fabs(d)); }
+
 // ---- Skeleton ---------------------------------------------------------------------------------
 
 struct Bone {
@@ -51,13 +54,14 @@ struct Bone {
     int parent;
     D3 pos;   // bind pose, world
     DQ rot;   // bind pose, world
-    D3 tip;   // end of the bone's segment, for skin weights
+    D3 base;  // the bone's segment, for skin weights: from base to tip
+    D3 tip;
 };
 
 class Skeleton {
 public:
     int Add(const std::string& name, const std::string& parent, const D3& pos, const DQ& rot = DQ()) {
-        bones.push_back({name, parent.empty() ? -1 : Find(parent), pos, rot, pos});
+        bones.push_back({name, parent.empty() ? -1 : Find(parent), pos, rot, pos, pos});
         const int index = static_cast<int>(bones.size()) - 1;
         if (bones[index].parent >= 0) {
             Bone& p = bones[bones[index].parent];
@@ -71,6 +75,7 @@ public:
         return -1;
     }
     void SetTip(const std::string& name, const D3& tip) { bones[Find(name)].tip = tip; }
+    void SetBase(const std::string& name, const D3& base) { bones[Find(name)].base = base; }
     const Bone& operator[](const std::string& name) const { return bones[Find(name)]; }
 
     std::vector<Bone> bones;
@@ -141,6 +146,7 @@ void AddLeg(Skeleton& s, char side) {
     s.Add("Long_Foot_" + R, "Long_Calf_" + R, D3(sign * 10.0, 2.0, 8.0));
     s.Add("Long_Toe_" + R, "Long_Foot_" + R, D3(sign * 10.5, -11.0, 2.0));
     s.SetTip("Long_Toe_" + R, D3(sign * 10.7, -15.5, 2.0));
+    s.SetBase("Long_Foot_" + R, D3(sign * 10.0, 4.5, 2.5));  // the foot's bone runs from the heel
 }
 
 Skeleton MakeSkeleton(const Options& options) {
@@ -332,7 +338,7 @@ std::vector<std::vector<Influence>> BodyInfluences(const MeshData& mesh, const S
         std::vector<Influence> all;
         for (int node : candidates[mesh.originalTag[o]]) {
             const Bone& bone = s.bones[node];
-            const double d = SegmentDistance(originalPos[o], bone.pos, bone.tip);
+            const double d = SegmentDistance(originalPos[o], bone.base, bone.tip);
             all.push_back({static_cast<unsigned int>(node), 1.0 / ((d * d + 1) * (d * d + 1))});
         }
         std::stable_sort(all.begin(), all.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
@@ -534,7 +540,7 @@ typedef std::function<D3(const D3&)> MorphOffset;
 D3 LidOffset(const D3& p, const D3& eye) {
     if (p.y > eye.y + 1.0) return D3();
     const double dz = p.z - eye.z;
-    const double across = Gauss(p.x - eye.x, 1.9);
+    const double across = Falloff(p.x - eye.x, 3.0);
     if (dz > -0.3 && dz < 3.2) {
         const double f = across * Smooth(3.2, 1.8, dz);
         return D3(0, -0.9 * f, -(dz + 0.2) * f);
@@ -544,12 +550,12 @@ D3 LidOffset(const D3& p, const D3& eye) {
 }
 
 D3 Corner(const D3& p, double side) {
-    const double g = Gauss(p.x - side * 2.4, 1.3) * Gauss(p.z - kMouthZ, 1.0) * Smooth(-3.0, -7.0, p.y);
+    const double g = Falloff(p.x - side * 2.4, 2.2) * Falloff(p.z - kMouthZ, 1.8) * Smooth(-3.0, -7.0, p.y);
     return D3(side * 0.5 * g, 0.3 * g, 0.9 * g);
 }
 
 double MouthRegion(const D3& p, double width, double height) {
-    return Gauss(p.x, width) * Gauss(p.z - kMouthZ, height) * Smooth(-3.0, -7.0, p.y);
+    return Falloff(p.x, width) * Falloff(p.z - kMouthZ, height) * Smooth(-3.0, -7.0, p.y);
 }
 
 struct MorphSpec {
@@ -565,11 +571,11 @@ std::vector<MorphSpec> MorphSpecs(const Skeleton& s) {
         {kMorphSmile, 0, [](const D3& p) { return Corner(p, -1) + Corner(p, 1); }},
         {kMorphWink, 0, [=](const D3& p) { return LidOffset(p, eyeL); }},
         {kMorphMBP, Kinema::PMorphTarget::PHONEMESET_M_B_P_X,
-         [](const D3& p) { return D3(0, 0.15, -(p.z - kMouthZ) * 0.55) * MouthRegion(p, 2.0, 0.9); }},
+         [](const D3& p) { return D3(0, 0.15, -(p.z - kMouthZ) * 0.55) * MouthRegion(p, 3.2, 1.6); }},
         {kMorphAA, Kinema::PMorphTarget::PHONEMESET_AA_AO_OW,
          [](const D3& p) {
-             const double below = Smooth(kMouthZ + 0.2, kMouthZ - 0.6, p.z) * Gauss(p.z - (kMouthZ - 1.5), 2.0);
-             return D3(0, 0.4, -1.8) * (Gauss(p.x, 2.0) * below * Smooth(-3.0, -7.0, p.y));
+             const double below = Smooth(kMouthZ + 0.2, kMouthZ - 0.6, p.z) * Falloff(p.z - (kMouthZ - 1.5), 3.0);
+             return D3(0, 0.4, -1.8) * (Falloff(p.x, 3.2) * below * Smooth(-3.0, -7.0, p.y));
          }},
         {kMorphJaw, 0, nullptr},
     };
