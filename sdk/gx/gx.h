@@ -246,7 +246,7 @@ void GXSetTevSwapModeTable(GXTevSwapSel table, GXTevColorChan red, GXTevColorCha
                            GXTevColorChan alpha);
 
 // ---- Fog -------------------------------------------------------------------------------------------------
-// Mixed into the colour after the texture environment, from the pixel's depth (gx_internal.h,
+// Mixed into the colour after the texture environment, from the pixel's depth (gx_raster.h,
 // FogProg); nearz and farz are those of the projection.
 void GXSetFog(GXFogType type, f32 startz, f32 endz, f32 nearz, f32 farz, GXColor color);
 

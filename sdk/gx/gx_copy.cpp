@@ -11,7 +11,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_efb.h"
+#include "sdk/gx/gx_pool.h"
+#include "sdk/gx/gx_raster.h"
 #include "sdk/gx/gx_texture.h"
 #include "sdk/host/display.h"
 #include "sdk/os/alloc_scope.h"

@@ -15,7 +15,7 @@
 // positive adds nothing; a lit value is rounded to a whole 8-bit step per vertex, as the
 // rasteriser receives 8-bit colours.
 #pragma once
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_regs.h"
 
 namespace gx {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_regs.h"
 
 namespace gx {
 

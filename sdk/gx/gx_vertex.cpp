@@ -12,8 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_decode.h"
 #include "sdk/gx/gx_light.h"
+#include "sdk/gx/gx_raster.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {

@@ -16,7 +16,7 @@
 #include "render/texture/manager/texmgr.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_regs.h"
 #include "sdk/os/alloc_scope.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"

@@ -1,4 +1,5 @@
-// Internal state of the software graphics library, shared by its source files.
+// The registers of the software graphics library: what every state call sets and every stage
+// reads.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -158,81 +159,15 @@ struct Regs {
 Regs DefaultRegs();
 extern Regs g_regs;
 
-// Fog as the pixels apply it (made from the fog registers when the raster state is taken).
-// The fog value x is, from the pixel's depth z in 0..1, A / (B - z) - C under a perspective
-// projection (B - z <= 0 gives 1) and A z - C under an orthographic one: for the projection's
-// near and far planes n and f and the fog's start and end, the eye distance d = n f / (f - z (f - n))
-// (perspective) or n + z (f - n) (orthographic) mapped to (d - start) / (end - start).
-// x is clamped to 0..1 and the fog function gives the fog's share of the colour:
-// x (linear), 1 - 2^(-8x) (exponential), 1 - 2^(-8x^2) (squared), 2^(-8(1-x)) and
-// 2^(-8(1-x)^2) (the reverse forms). The share is applied in 1/256 steps:
-// colour = (colour (256 - w) + fog w + 128) / 256 for red, green and blue; alpha is kept.
-// Parameters where near equals far or start equals end give no fog.
-struct FogProg {
-    u8 fn;  // GX fog type without the orthographic bit; 0: no fog
-    u8 ortho;
-    f32 a, b, c;
-    u32 color[3];
-};
-FogProg MakeFogProg(const Regs& r);
-
-// Raster state that a primitive carries; a copy is taken, with the texture environment's
-// program (gx_tev.h), when a primitive is drawn after a register of either changed.
-struct RasterState {
-    u8 pixelFmt;
-    u8 zEnable, zFunc, zUpdate, zBeforeTex;
-    u8 colorUpdate, alphaUpdate;
-    u8 dstAlphaEnable, dstAlpha;
-    u8 blendType, blendSrc, blendDst, logicOp;
-    u8 alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
-    FogProg fog;
-};
 // Set by every call that changes a register the raster state copies.
 extern bool g_rasterDirty;
 void MarkRasterDirty();
 
-// Interpolated values of a vertex: channel colours 0 and 1 (r, g, b, a in 0..255, linear in
-// screen space), then s, t and q of each generated texture coordinate (divided by clip w when
-// the vertex reaches the screen, so that coordinates are interpolated perspective-correctly).
-constexpr int kVarColor0 = 0;
-constexpr int kVarColor1 = 4;
-constexpr int kVarTex = 8;
-constexpr int kMaxVaryings = kVarTex + 3 * 8;
-// Values the current state interpolates.
-inline int VaryingCount() { return kVarTex + 3 * (g_regs.numTexGens > 8 ? 8 : g_regs.numTexGens); }
 
-// A vertex after transform, in clip space.
-struct ClipVertex {
-    f32 pos[4];  // x, y, z, w
-    f32 var[kMaxVaryings];
-};
-
-// Primitive submission (gx_raster.cpp): clip-space triangles, lines and points with the
-// current raster, viewport and scissor state.
-void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
-void SubmitLine(const ClipVertex& a, const ClipVertex& b);
-void SubmitPoint(const ClipVertex& a);
-// Rasterises everything submitted so far.
-void FlushRaster();
-// The EFB, after FlushRaster.
-u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
-u32* EfbDepth();  // 24-bit depth per pixel
-// Clears a rectangle (clipped to the EFB) to the copy-clear values.
-void ClearEfbRect(int x, int y, int w, int h);
-// Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
-// Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
-bool EfbRowUniform(int y, u32* rgba);
-void MarkEfbRowsDrawn(int y0, int y1);
-void ResetRaster();
-// Sizes the worker pool from the host option --threads (unless a host call chose a number).
-void ApplyThreadOption();
-// Runs fn(ctx, i) for i in [0, n) on the worker pool.
-void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
-
-// Command decoder (gx_vertex.cpp): runs a stream of commands as recorded by GXBegin and the
-// vertex writers. Returns false on a malformed stream.
-bool DecodeCommands(const u8* data, size_t size);
-void ResetVertexPipe();
+template <typename T>
+bool InRange(T v, int n) {
+    return static_cast<long long>(v) >= 0 && static_cast<long long>(v) < n;
+}
 
 // Report once per kind.
 void Warn(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,18 @@
+// Access to the embedded frame buffer (EFB): colour and depth, clears, uniform rows.
+#pragma once
+#include "sdk/gx/gx_regs.h"
+
+namespace gx {
+
+// The EFB, after FlushRaster.
+u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
+u32* EfbDepth();  // 24-bit depth per pixel
+// Clears a rectangle (clipped to the EFB) to the copy-clear values.
+void ClearEfbRect(int x, int y, int w, int h);
+// Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
+// Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
+bool EfbRowUniform(int y, u32* rgba);
+void MarkEfbRowsDrawn(int y0, int y1);
+// Forgets every primitive not drawn yet and clears the EFB to zero colour and the farthest depth.
+void ResetRaster();
+}  // namespace gx

@@ -1,0 +1,59 @@
+// The raster stage's interface: clip-space primitives in, pixels of the EFB out.
+#pragma once
+#include "sdk/gx/gx_regs.h"
+
+namespace gx {
+
+// Fog as the pixels apply it (made from the fog registers when the raster state is taken).
+// The fog value x is, from the pixel's depth z in 0..1, A / (B - z) - C under a perspective
+// projection (B - z <= 0 gives 1) and A z - C under an orthographic one: for the projection's
+// near and far planes n and f and the fog's start and end, the eye distance d = n f / (f - z (f - n))
+// (perspective) or n + z (f - n) (orthographic) mapped to (d - start) / (end - start).
+// x is clamped to 0..1 and the fog function gives the fog's share of the colour:
+// x (linear), 1 - 2^(-8x) (exponential), 1 - 2^(-8x^2) (squared), 2^(-8(1-x)) and
+// 2^(-8(1-x)^2) (the reverse forms). The share is applied in 1/256 steps:
+// colour = (colour (256 - w) + fog w + 128) / 256 for red, green and blue; alpha is kept.
+// Parameters where near equals far or start equals end give no fog.
+struct FogProg {
+    u8 fn;  // GX fog type without the orthographic bit; 0: no fog
+    u8 ortho;
+    f32 a, b, c;
+    u32 color[3];
+};
+FogProg MakeFogProg(const Regs& r);
+
+// Raster state that a primitive carries; a copy is taken, with the texture environment's
+// program (gx_tev.h), when a primitive is drawn after a register of either changed.
+struct RasterState {
+    u8 pixelFmt;
+    u8 zEnable, zFunc, zUpdate, zBeforeTex;
+    u8 colorUpdate, alphaUpdate;
+    u8 dstAlphaEnable, dstAlpha;
+    u8 blendType, blendSrc, blendDst, logicOp;
+    u8 alphaComp0, alphaRef0, alphaOp, alphaComp1, alphaRef1;
+    FogProg fog;
+};
+// Interpolated values of a vertex: channel colours 0 and 1 (r, g, b, a in 0..255, linear in
+// screen space), then s, t and q of each generated texture coordinate (divided by clip w when
+// the vertex reaches the screen, so that coordinates are interpolated perspective-correctly).
+constexpr int kVarColor0 = 0;
+constexpr int kVarColor1 = 4;
+constexpr int kVarTex = 8;
+constexpr int kMaxVaryings = kVarTex + 3 * 8;
+// Values the current state interpolates.
+inline int VaryingCount() { return kVarTex + 3 * (g_regs.numTexGens > 8 ? 8 : g_regs.numTexGens); }
+
+// A vertex after transform, in clip space.
+struct ClipVertex {
+    f32 pos[4];  // x, y, z, w
+    f32 var[kMaxVaryings];
+};
+
+// Primitive submission (gx_setup.cpp): clip-space triangles, lines and points with the
+// current raster, viewport and scissor state.
+void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+void SubmitLine(const ClipVertex& a, const ClipVertex& b);
+void SubmitPoint(const ClipVertex& a);
+// Rasterises everything submitted so far (gx_pixels.cpp).
+void FlushRaster();
+}  // namespace gx

@@ -1,0 +1,107 @@
+// The records the raster stage's sources share: screen vertices, set-up primitives binned into
+// tiles, their raster states and span loops, and the EFB they draw into.
+#pragma once
+#include <vector>
+
+#include "sdk/gx/gx_raster.h"
+#include "sdk/gx/gx_tev.h"
+
+namespace gx {
+
+constexpr int kTileW = 64;
+constexpr int kTileH = 32;
+constexpr int kTilesX = (kEfbWidth + kTileW - 1) / kTileW;
+constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
+constexpr int kSubpixel = 16;
+constexpr size_t kMaxBatch = 1u << 18;  // triangles rasterised at once
+
+struct ScreenVertex {
+    f64 x, y;  // EFB pixels
+    f64 z;     // 0 .. kZMax
+    f32 var[kMaxVaryings];
+};
+
+struct Tri {
+    s32 minX, minY, maxX, maxY;  // inclusive pixel bounds, inside the scissor box and the EFB
+    s64 A[3], B[3], C[3];         // edge functions in subpixels; inside when A*X + B*Y + C >= 0
+    f64 z[3];                     // depth = z0 * x + z1 * y + z2 at a pixel centre
+    f32 refX, refY;               // the first vertex, where the varyings' planes are anchored
+    u32 planes;                   // first of the varyings' planes (a, b, c each) in Device::planes
+    u32 state;
+    u8 nvar;
+};
+
+// What a span needs beside the primitive: its raster state, texture environment and planes.
+struct SpanContext {
+    const RasterState* rs;
+    const TevProgram* tev;
+    const f32* planes;
+};
+
+// A span loop: draws pixels x0..x1 of line y of a primitive.
+typedef void (*SpanFn)(const Tri&, const SpanContext&, int y, int x0, int x1, u8* color, u32* depth);
+
+// The EFB and what is submitted but not drawn yet.
+struct Device {
+    std::vector<u8> color = std::vector<u8>(static_cast<size_t>(kEfbWidth) * kEfbHeight * 4, 0);
+    std::vector<u32> depth = std::vector<u32>(static_cast<size_t>(kEfbWidth) * kEfbHeight, kZMax);
+    std::vector<RasterState> states;
+    std::vector<TevProgram> programs;  // the texture environment of each state
+    std::vector<SpanFn> spans;  // the span loop of each state
+    std::vector<Tri> tris;
+    std::vector<f32> planes;
+    std::vector<u32> bins[kTilesX * kTilesY];
+    // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
+    bool rowUniform[kEfbHeight] = {};
+    u32 rowColor[kEfbHeight] = {};
+};
+
+// The one device, made at first use.
+Device& Dev();
+// The index of the current raster state in the device, taken anew after a register changed.
+u32 CurrentState();
+
+inline s64 FloorDiv(s64 a, s64 b) {  // b > 0
+    s64 q = a / b;
+    if ((a % b != 0) && (a < 0)) --q;
+    return q;
+}
+inline s64 CeilDiv(s64 a, s64 b) { return -FloorDiv(-a, b); }
+
+inline u32 Quantise(u32 v, int bits) {
+    const u32 q = v >> (8 - bits);
+    return (q << (8 - bits)) | (q >> (2 * bits - 8));
+}
+
+// Stores a colour into an EFB pixel as the pixel format keeps it.
+inline void StorePixel(const RasterState& s, u8* px, const u32* c) {
+    const bool colour = s.colorUpdate != 0;
+    switch (s.pixelFmt) {
+        case GX_PF_RGBA6_Z24:
+            if (colour) {
+                px[0] = static_cast<u8>(Quantise(c[0], 6));
+                px[1] = static_cast<u8>(Quantise(c[1], 6));
+                px[2] = static_cast<u8>(Quantise(c[2], 6));
+            }
+            if (s.alphaUpdate) px[3] = static_cast<u8>(Quantise(s.dstAlphaEnable ? s.dstAlpha : c[3], 6));
+            break;
+        case GX_PF_RGB565_Z16:
+            if (colour) {
+                px[0] = static_cast<u8>(Quantise(c[0], 5));
+                px[1] = static_cast<u8>(Quantise(c[1], 6));
+                px[2] = static_cast<u8>(Quantise(c[2], 5));
+            }
+            px[3] = 255;
+            break;
+        default:
+            if (colour) {
+                px[0] = static_cast<u8>(c[0]);
+                px[1] = static_cast<u8>(c[1]);
+                px[2] = static_cast<u8>(c[2]);
+            }
+            px[3] = 255;
+            break;
+    }
+}
+
+}  // namespace gx

@@ -1,0 +1,204 @@
+#include "sdk/os/os_alloc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "sdk/os/os.h"
+
+// ---- Arenas ----------------------------------------------------------------------------------
+
+namespace {
+
+struct Bank {
+    u8* start = nullptr;
+    u8* end = nullptr;
+    void* lo = nullptr;
+    void* hi = nullptr;
+};
+Bank s_banks[2];
+
+void EnsureBanks() {
+    if (s_banks[0].start) return;
+    const u32 sizes[2] = {OS_MEM1_SIZE, OS_MEM2_SIZE};
+    for (int i = 0; i < 2; ++i) {
+        // Leave a little room at the bottom as the console does for its own globals.
+        u8* mem = static_cast<u8*>(std::aligned_alloc(4096, sizes[i]));
+        if (!mem) {
+            std::fprintf(stderr, "fitcoach: cannot reserve %u bytes of host memory\n", sizes[i]);
+            std::exit(OS_EXIT_HOST_ERROR);
+        }
+        s_banks[i].start = mem;
+        s_banks[i].end = mem + sizes[i];
+        s_banks[i].lo = mem + 0x100;
+        s_banks[i].hi = mem + sizes[i];
+    }
+}
+
+}  // namespace
+
+void* OSGetMEM1ArenaLo() { EnsureBanks(); return s_banks[0].lo; }
+void* OSGetMEM1ArenaHi() { EnsureBanks(); return s_banks[0].hi; }
+void* OSGetMEM2ArenaLo() { EnsureBanks(); return s_banks[1].lo; }
+void* OSGetMEM2ArenaHi() { EnsureBanks(); return s_banks[1].hi; }
+void OSSetMEM1ArenaLo(void* p) { EnsureBanks(); s_banks[0].lo = p; }
+void OSSetMEM1ArenaHi(void* p) { EnsureBanks(); s_banks[0].hi = p; }
+void OSSetMEM2ArenaLo(void* p) { EnsureBanks(); s_banks[1].lo = p; }
+void OSSetMEM2ArenaHi(void* p) { EnsureBanks(); s_banks[1].hi = p; }
+void* OSGetArenaLo() { return OSGetMEM1ArenaLo(); }
+void* OSGetArenaHi() { return OSGetMEM1ArenaHi(); }
+void OSSetArenaLo(void* p) { OSSetMEM1ArenaLo(p); }
+void OSSetArenaHi(void* p) { OSSetMEM1ArenaHi(p); }
+
+bool OSHostIsArenaAddress(const void* p) {
+    const u8* b = static_cast<const u8*>(p);
+    for (const Bank& bank : s_banks)
+        if (bank.start && b >= bank.start && b < bank.end) return true;
+    return false;
+}
+
+u8* OSHostBankStart(int bank) { EnsureBanks(); return s_banks[bank & 1].start; }
+u8* OSHostBankEnd(int bank) { EnsureBanks(); return s_banks[bank & 1].end; }
+
+// ---- Simple heap allocator ---------------------------------------------------------------------
+// Each heap keeps an address-ordered list of chunks. A chunk starts with a 32-byte header so
+// that the memory handed out stays 32-byte aligned.
+
+namespace {
+
+struct Chunk {
+    Chunk* next;
+    Chunk* prev;
+    u32 size;  // whole chunk, header included
+    u32 used;
+    u8 pad[32 - 2 * sizeof(void*) - 8];
+};
+static_assert(sizeof(Chunk) == 32, "chunk header must keep 32-byte alignment");
+
+struct HeapDesc {
+    u8* start;
+    u8* end;
+    Chunk* first;
+    bool live;
+};
+
+HeapDesc* s_heaps = nullptr;
+int s_maxHeaps = 0;
+
+}  // namespace
+
+volatile OSHeapHandle __OSCurrHeap = -1;
+
+void* OSInitAlloc(void* arenaStart, void* arenaEnd, int maxHeaps) {
+    s_heaps = static_cast<HeapDesc*>(arenaStart);
+    s_maxHeaps = maxHeaps;
+    for (int i = 0; i < maxHeaps; ++i) s_heaps[i] = HeapDesc{nullptr, nullptr, nullptr, false};
+    __OSCurrHeap = -1;
+    return reinterpret_cast<void*>(OSRoundUp32B(static_cast<u8*>(arenaStart) + maxHeaps * sizeof(HeapDesc)));
+}
+
+OSHeapHandle OSCreateHeap(void* start, void* end) {
+    u8* s = reinterpret_cast<u8*>(OSRoundUp32B(start));
+    u8* e = reinterpret_cast<u8*>(OSRoundDown32B(end));
+    if (!s_heaps || e <= s || static_cast<size_t>(e - s) < 2 * sizeof(Chunk)) return -1;
+    for (int i = 0; i < s_maxHeaps; ++i) {
+        if (s_heaps[i].live) continue;
+        Chunk* c = reinterpret_cast<Chunk*>(s);
+        c->next = c->prev = nullptr;
+        c->size = static_cast<u32>(e - s);
+        c->used = 0;
+        s_heaps[i] = HeapDesc{s, e, c, true};
+        return i;
+    }
+    return -1;
+}
+
+void OSDestroyHeap(OSHeapHandle heap) {
+    if (heap >= 0 && heap < s_maxHeaps) s_heaps[heap].live = false;
+}
+
+OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap) {
+    OSHeapHandle old = __OSCurrHeap;
+    __OSCurrHeap = heap;
+    return old;
+}
+
+static HeapDesc* HeapOf(OSHeapHandle heap) {
+    if (!s_heaps || heap < 0 || heap >= s_maxHeaps || !s_heaps[heap].live) return nullptr;
+    return &s_heaps[heap];
+}
+
+void* OSAllocFromHeap(OSHeapHandle heap, u32 size) {
+    HeapDesc* h = HeapOf(heap);
+    if (!h) return nullptr;
+    u64 need = (static_cast<u64>(size) + sizeof(Chunk) + 31u) & ~31ull;
+    if (need > 0xFFFFFFFFull) return nullptr;
+    for (Chunk* c = h->first; c; c = c->next) {
+        if (c->used || c->size < need) continue;
+        if (c->size - need >= 2 * sizeof(Chunk)) {
+            Chunk* rest = reinterpret_cast<Chunk*>(reinterpret_cast<u8*>(c) + need);
+            rest->size = c->size - static_cast<u32>(need);
+            rest->used = 0;
+            rest->prev = c;
+            rest->next = c->next;
+            if (c->next) c->next->prev = rest;
+            c->next = rest;
+            c->size = static_cast<u32>(need);
+        }
+        c->used = 1;
+        return reinterpret_cast<u8*>(c) + sizeof(Chunk);
+    }
+    return nullptr;
+}
+
+void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
+    HeapDesc* h = HeapOf(heap);
+    if (!h || !ptr) return;
+    u8* p = static_cast<u8*>(ptr);
+    if (p < h->start + sizeof(Chunk) || p >= h->end) return;
+    Chunk* c = reinterpret_cast<Chunk*>(p - sizeof(Chunk));
+    // Only a live chunk of this heap is released; anything else is ignored.
+    bool found = false;
+    for (Chunk* it = h->first; it; it = it->next)
+        if (it == c) { found = true; break; }
+    if (!found || !c->used) return;
+    c->used = 0;
+    if (c->next && !c->next->used) {
+        Chunk* n = c->next;
+        c->size += n->size;
+        c->next = n->next;
+        if (n->next) n->next->prev = c;
+    }
+    if (c->prev && !c->prev->used) {
+        Chunk* pr = c->prev;
+        pr->size += c->size;
+        pr->next = c->next;
+        if (c->next) c->next->prev = pr;
+    }
+}
+
+long OSCheckHeap(OSHeapHandle heap) {
+    HeapDesc* h = HeapOf(heap);
+    if (!h) return -1;
+    long best = 0;
+    for (Chunk* c = h->first; c; c = c->next)
+        if (!c->used && static_cast<long>(c->size - sizeof(Chunk)) > best) best = c->size - sizeof(Chunk);
+    return best;
+}
+
+bool OSHostHeapContains(OSHeapHandle heap, const void* ptr) {
+    HeapDesc* h = HeapOf(heap);
+    const u8* p = static_cast<const u8*>(ptr);
+    return h && p >= h->start && p < h->end;
+}
+
+void OSHostResetArenas() {
+    EnsureBanks();
+    for (Bank& b : s_banks) {
+        b.lo = b.start + 0x100;
+        b.hi = b.end;
+    }
+    s_heaps = nullptr;
+    s_maxHeaps = 0;
+    __OSCurrHeap = -1;
+}
