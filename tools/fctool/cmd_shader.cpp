@@ -11,7 +11,7 @@
 #include "render/shader/shader.h"
 #include "render/shader/shaderparser.h"
 #include "sdk/gx/gx.h"
-#include "sdk/gx/gx_internal.h"
+#include "sdk/gx/gx_regs.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tev_writer.h"
