@@ -1,4 +1,4 @@
-// The workout phase. The particles, the render-to-texture pass, the ripples, the pointer, raster
+// The workout phase. The render-to-texture pass, the ripples, the pointer, raster
 // text, the texture manager, the animation library's memory blocks, the coach's bone objects and
 // the loading screen's modes are not built yet: the phase leaves out their steps.
 #include "app/loop.h"
@@ -14,6 +14,8 @@
 #include "menus/menuingame.h"
 #include "platform/console.h"
 #include "render/display/displaycontext.h"
+#include "render/effects/psysmgr.h"
+#include "render/effects/sfxvars.h"
 #include "render/scrfx.h"
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/musicmgr.h"
@@ -99,6 +101,7 @@ bool CLoop::bInit(TInitParams& roParams) {
     CLoadMgr::Init();
     for (const char* szArchive : kArchives)
         CQVZLoadMgr::LoadFileSync(CLanguageMgr::szProcessLanguageString(szArchive), kGlobalBlock, 0);
+    CPSysMgr::Init();
     SelectGlobalBlock(true);
 
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
@@ -161,12 +164,14 @@ bool CLoop::bUpdate(float dt) {
     CQVZSndMgr::Update(gfRealDeltaT);
     CQVZMusicMgr::Update(gfRealDeltaT);
     CSceneMgr::SetupCamera();
+    SFXCaptureFrame(gfDeltaT);
     CQVZLoadMgr::Update(gfRealDeltaT);
     CSceneMgr::Update(dt);
     CGVirtualScreen::Update(C2DCamMgr::m_bNewFrame, dt);
     CGame::Update(dt);
     CMenuInGame::Update(dt);
     CScrFXMgr::Update(dt);
+    CPSysMgr::Process();
 
     switch (m_eState) {
         case STATE_INIT:
@@ -223,6 +228,7 @@ void CLoop::Render() {
     CMenuInGame::Render();
     CGame::Render();
     gDC->ResetContext();
+    CPSysMgr::Render();
     CGame::PostRender();
     gDC->ResetContext();
     gDC->ResetContext();
@@ -245,6 +251,7 @@ void CLoop::Finish() {
     CGame::Finish();
     CSceneMgr::Finish();
     CScript::Clear(true);
+    CPSysMgr::Finish();
 
     CTexMgr::Invalidate(kTextureGroup);
     if (gDC) gDC->DestroyTextureGroup(kTextureGroup);
