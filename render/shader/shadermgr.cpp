@@ -10,6 +10,7 @@ MEM_DynamicArray<GEOM_MatShaderMgr::GMS_ShaderTag> GEOM_MatShaderMgr::ms_aLoaded
 int GEOM_MatShaderMgr::m_iCurrentGroup = 0;
 MTH_CPoint4* GEOM_MatShaderMgr::m_poRenderableShaderParams = nullptr;
 MTH_CMat4x4 GEOM_MatShaderMgr::m_oObjectMatrix;
+E3D_Color GEOM_MatShaderMgr::ms_oShadowColor;
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyePosition;
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyeDirection;
 

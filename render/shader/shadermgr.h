@@ -4,6 +4,7 @@
 #pragma once
 #include "foundation/dynarray.h"
 #include "foundation/maths.h"
+#include "render/display/displaycontext.h"
 #include "render/shader/shader.h"
 
 class GEOM_MatShaderMgr {
@@ -31,6 +32,10 @@ public:
     // those the shaders read ("tvk::CUSTOM1_*", "tvk::CUSTOM2_*").
     static MTH_CPoint4* m_poRenderableShaderParams;
     static MTH_CMat4x4 m_oObjectMatrix;
+    // The colour shadow casters are drawn with (the sources "tvk::SHADOW_R" .. "tvk::SHADOW_A" of
+    // the constant colours). The material manager owns the setting (GEOM_MatMgr::SetShadowColor)
+    // and keeps it here, where the shader settings read it.
+    static E3D_Color ms_oShadowColor;
     static MTH_CPoint3 m_oEyePosition;
     static MTH_CPoint3 m_oEyeDirection;
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "foundation/fastmath.h"
-#include "render/material/matmgr.h"
 #include "render/shader/shadermgr.h"
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
@@ -139,7 +138,7 @@ void TexGenSettings::SetAsCurrent(int iIndex) {
 
 void TEVStageSettings::KColorSettings::UpdateColors() {
     float* apfChannels[4] = {&m_oColor.r, &m_oColor.g, &m_oColor.b, &m_oColor.a};
-    const E3D_Color& roShadow = GEOM_MatMgr::m_oShadowColor;
+    const E3D_Color& roShadow = GEOM_MatShaderMgr::ms_oShadowColor;
     const float afShadow[4] = {roShadow.r, roShadow.g, roShadow.b, roShadow.a};
     for (int c = 0; c < 4; ++c) {
         const uint32_t s = m_auiSources[c];
