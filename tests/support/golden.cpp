@@ -1,6 +1,8 @@
 #include "tests/support/golden.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 #include "sdk/host/png.h"
 #include "sdk/os/alloc_scope.h"
@@ -42,4 +44,20 @@
     std::string error;
     if (!HostReadPng(picture, frame, w, h, error)) return ::testing::AssertionFailure() << error;
     return FrameMatchesGolden(frame, w, h, goldenPath, "");
+}
+
+::testing::AssertionResult BytesMatchGolden(const std::string& bytes, const std::string& goldenPath) {
+    HostAllocScope host;
+    if (std::getenv("FC_UPDATE_GOLDEN")) std::ofstream(goldenPath, std::ios::binary) << bytes;
+    const std::string want = ReadFileText(goldenPath);
+    if (bytes == want) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < bytes.size() && at < want.size() && bytes[at] == want[at]) ++at;
+    const size_t lineStart = want.rfind('\n', at ? at - 1 : 0);
+    const size_t from = (lineStart == std::string::npos || at == 0) ? 0 : lineStart + 1;
+    const auto LineAt = [from](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
+    const long line = 1 + static_cast<long>(std::count(want.begin(), want.begin() + static_cast<long>(from), '\n'));
+    return ::testing::AssertionFailure() << goldenPath << " differs at line " << line << " (" << bytes.size() << " bytes, "
+                                         << want.size() << " expected)\n  got:      " << LineAt(bytes)
+                                         << "\n  expected: " << LineAt(want);
 }

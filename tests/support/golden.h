@@ -1,6 +1,7 @@
-// Golden pictures: 640 x 480 frames compared with committed PNG files within 2/255 a channel,
-// a few (edge) pixels allowed to differ more. Setting FC_UPDATE_GOLDEN writes the golden file
-// from the frame first (commit it only after a person has looked at it).
+// Golden files: 640 x 480 frames compared with committed PNG files within 2/255 a channel, a few
+// (edge) pixels allowed to differ more; texts and file images compared byte for byte. Setting
+// FC_UPDATE_GOLDEN writes the golden file first (commit a picture only after a person has looked
+// at it).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,6 +14,10 @@
 ::testing::AssertionResult FrameMatchesGolden(const std::vector<uint8_t>& frame, int width, int height,
                                               const std::string& goldenPath, const std::string& lookPath,
                                               int maxDiffering = 64);
+
+// Compares bytes (a text, a file image) with the golden file at goldenPath, written from them
+// first when FC_UPDATE_GOLDEN is set; a difference names the first differing line.
+::testing::AssertionResult BytesMatchGolden(const std::string& bytes, const std::string& goldenPath);
 
 // Draws the board with `fctool board NAME` and compares its picture with goldenPath; the picture
 // is left in the build folder as board_NAME.png.

@@ -25,6 +25,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/pak_writer.h"
 #include "vision/tracker.h"
@@ -235,7 +236,5 @@ std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries) {
 }
 
 void ExpectGolden(const std::string& name, const std::string& text) {
-    const std::string path = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/" + name;
-    if (std::getenv("FC_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << text;
-    EXPECT_EQ(text, ReadFileText(path)) << name;
+    EXPECT_TRUE(BytesMatchGolden(text, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/" + name));
 }

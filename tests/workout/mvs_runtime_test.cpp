@@ -18,6 +18,7 @@
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/event_list_writer.h"
@@ -295,11 +296,7 @@ TEST(MvsRun, TimingCasesMatchTheirGoldenTraces) {
 
         const std::string trace = "$ fctool mvs run " + file + " " + options + "\n" + c.script + "----\n" + r.out;
         const std::string path = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/mvs_run_" + c.name + ".txt";
-        if (std::getenv("FC_UPDATE_GOLDEN")) {
-            std::ofstream(path, std::ios::binary) << trace;
-            continue;
-        }
-        EXPECT_EQ(ReadFileText(path), trace) << path;
+        EXPECT_TRUE(BytesMatchGolden(trace, path));
     }
 }
 

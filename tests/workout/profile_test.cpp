@@ -13,6 +13,7 @@
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 #include "sound/game/sndmixer.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 #include "workout/exercise.h"
 #include "workout/exercisedb.h"
@@ -110,12 +111,7 @@ TEST_F(Profile, DefaultImageMatchesTheGoldenFile) {
     const std::string path = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/default_profile.bin";
     std::unique_ptr<CProfile> p = NewProfile();
     const Image image = ImageOf(*p);
-    if (std::getenv("FC_UPDATE_GOLDEN")) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
-    }
-    const std::string golden = ReadFileText(path);
-    ASSERT_EQ(golden.size(), image.size()) << path;
-    EXPECT_TRUE(std::memcmp(golden.data(), image.data(), image.size()) == 0);
+    EXPECT_TRUE(BytesMatchGolden(std::string(image.begin(), image.end()), path));
 }
 
 TEST_F(Profile, DefaultImageRoundTripsByteForByte) {

@@ -17,6 +17,7 @@
 #include "foundation/random.h"
 #include "tests/support/game_disc.h"
 #include "tests/support/gamedata_disc.h"
+#include "tests/support/golden.h"
 #include "tools/lib/exercise_text.h"
 #include "workout/profile_image.h"
 #include "workout/workoutmgr.h"
@@ -888,15 +889,12 @@ TEST(FctoolWorkout, ListingsMatchTheGoldenFiles) {
             RunCommand(tool + " workout --profile " + profilePath + " " + c.args + " --disc " + dir / "disc");
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_" + c.name + ".txt";
-        if (std::getenv("FC_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << r.out;
-        EXPECT_EQ(r.out, ReadFileText(golden)) << c.name;
+        EXPECT_TRUE(BytesMatchGolden(r.out, golden)) << c.name;
     }
     // The demo disc's custom workout.
     const CommandResult r = RunCommand(tool + " workout --file data/gamedata/workout.ini --disc " + dir / "disc");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_custom_file.txt";
-    if (std::getenv("FC_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << r.out;
-    EXPECT_EQ(r.out, ReadFileText(golden));
+    EXPECT_TRUE(BytesMatchGolden(r.out, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_custom_file.txt"));
 }
 
 TEST(FctoolWorkout, BadArgumentsAndFilesAreRefused) {
