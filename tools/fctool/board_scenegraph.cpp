@@ -19,14 +19,14 @@ namespace {
 // A box centred on its node, drawn lit in one material colour.
 class BoardBox : public MovableObject, public Renderable {
 public:
-    BoardBox(const MTH_CPoint3& oHalf, const E3D_Color& oColor, std::vector<BoardBox*>* poDrawList, GEOM_Frame* poView)
-        : m_oHalf(oHalf), m_oColor(oColor), m_poDrawList(poDrawList), m_poView(poView) {}
+    BoardBox(const MTH_CPoint3& half, const E3D_Color& color, std::vector<BoardBox*>* drawList, GEOM_Frame* view)
+        : m_half(half), m_oColor(color), m_drawList(drawList), m_view(view) {}
 
     BV_AxisAligned oGetAABB() override {
-        return BV_AxisAligned(m_oHalf, MTH_CPoint3(-m_oHalf.x, -m_oHalf.y, -m_oHalf.z));
+        return BV_AxisAligned(m_half, MTH_CPoint3(-m_half.x, -m_half.y, -m_half.z));
     }
     void UpdateRenderGroup() override {
-        if (m_bRenderEnabled) m_poDrawList->push_back(this);
+        if (m_bRenderEnabled) m_drawList->push_back(this);
     }
     float fGetSquaredDepth(GraphCamera* poCamera) override {
         const MTH_CPoint3 d = m_poParentNode->oGetWorldPosition() - poCamera->roGetPosition();
@@ -35,10 +35,10 @@ public:
     void Render() override;
 
 private:
-    MTH_CPoint3 m_oHalf;
+    MTH_CPoint3 m_half;
     E3D_Color m_oColor;
-    std::vector<BoardBox*>* m_poDrawList;
-    GEOM_Frame* m_poView;
+    std::vector<BoardBox*>* m_drawList;
+    GEOM_Frame* m_view;
 };
 
 void BoardBox::Render() {
@@ -47,9 +47,9 @@ void BoardBox::Render() {
     gDC->GlobalAmbientColor(E3D_Color(0.22f, 0.22f, 0.28f, 1.0f));
     gDC->GlobalDiffuseColor(m_oColor);
     gDC->MatrixMode(E3D_MM_MODELVIEW);
-    gDC->LoadMatrix(m_poView->m_oMatrix);
+    gDC->LoadMatrix(m_view->m_oMatrix);
     gDC->MultMatrix(m_poParentNode->oGetDerivedMatrix());
-    const float x = m_oHalf.x, y = m_oHalf.y, z = m_oHalf.z;
+    const float x = m_half.x, y = m_half.y, z = m_half.z;
     struct Face {
         MTH_CPoint3 n;
         MTH_CPoint3 v[4];
@@ -72,86 +72,86 @@ void BoardBox::Render() {
     gDC->EndQuad();
 }
 
-MTH_Quaternion Turn(float x, float y, float z, float fDegrees) {
-    SceneNode oScratch(nullptr);
-    MTH_CPoint3 oAxis(x, y, z);
-    oScratch.Rotate(oAxis, fDegrees * 3.1415927f / 180.0f, Node::TRANSFORM_SPACE_PARENT);
-    return oScratch.oGetOrientation();
+MTH_Quaternion Turn(float x, float y, float z, float degrees) {
+    SceneNode scratch(nullptr);
+    MTH_CPoint3 axis(x, y, z);
+    scratch.Rotate(axis, degrees * 3.1415927f / 180.0f, Node::TRANSFORM_SPACE_PARENT);
+    return scratch.oGetOrientation();
 }
 
-bool DrawSceneGraph(E3D_CDisplayContext* poDC, std::string& error) {
+bool DrawSceneGraph(E3D_CDisplayContext* dc, std::string& error) {
     LightMgr::Reset();
-    SceneGraphManager oManager;
-    GraphCamera oGraphCamera;
-    oManager.SetCurrentGraphCamera(&oGraphCamera);
+    SceneGraphManager manager;
+    GraphCamera graphCamera;
+    manager.SetCurrentGraphCamera(&graphCamera);
 
     GEOM_Frame oView;
-    Camera oCamera;
-    oCamera.SetViewFrame(&oView);
-    oCamera.Perspective(45.0f, 4.0f / 3.0f, 1.0f, 3000.0f);
-    oCamera.LookAt(MTH_CPoint3(340.0f, -480.0f, 330.0f), MTH_CPoint3(0.0f, 0.0f, 60.0f), MTH_CPoint3(0.0f, 0.0f, 1.0f),
+    Camera camera;
+    camera.SetViewFrame(&oView);
+    camera.Perspective(45.0f, 4.0f / 3.0f, 1.0f, 3000.0f);
+    camera.LookAt(MTH_CPoint3(340.0f, -480.0f, 330.0f), MTH_CPoint3(0.0f, 0.0f, 60.0f), MTH_CPoint3(0.0f, 0.0f, 1.0f),
                    45.0f);
-    oGraphCamera.UpdateFromCorvaneCamera(&oCamera);
+    graphCamera.UpdateFromCorvaneCamera(&camera);
 
-    std::vector<BoardBox*> oDrawList;
-    std::vector<BoardBox*> oBoxes;
-    auto Box = [&](SceneNode* poNode, MTH_CPoint3 oHalf, E3D_Color oColor) {
-        oBoxes.push_back(new BoardBox(oHalf, oColor, &oDrawList, &oView));
-        poNode->AttachObject(oBoxes.back());
+    std::vector<BoardBox*> drawList;
+    std::vector<BoardBox*> boxes;
+    auto Box = [&](SceneNode* node, MTH_CPoint3 half, E3D_Color color) {
+        boxes.push_back(new BoardBox(half, color, &drawList, &oView));
+        node->AttachObject(boxes.back());
     };
     const MTH_Quaternion& q0 = MTH_Quaternion::Unitary;
 
-    SceneNode oRoot(&oManager, "Root");
-    SceneNode* poBase = oRoot.poCreateChildSceneNode("Base", MTH_CPoint3(0, 0, -8), q0);
-    Box(poBase, MTH_CPoint3(150, 150, 8), E3D_Color(0.55f, 0.55f, 0.6f, 1));
+    SceneNode root(&manager, "Root");
+    SceneNode* base = root.poCreateChildSceneNode("Base", MTH_CPoint3(0, 0, -8), q0);
+    Box(base, MTH_CPoint3(150, 150, 8), E3D_Color(0.55f, 0.55f, 0.6f, 1));
 
     // A tower turned about its vertical axis, an arm across it, hands at the arm's ends.
-    SceneNode* poTower = poBase->poCreateChildSceneNode("Tower", MTH_CPoint3(0, 0, 68), Turn(0, 0, 1, 30));
-    Box(poTower, MTH_CPoint3(18, 18, 60), E3D_Color(0.9f, 0.75f, 0.3f, 1));
-    SceneNode* poArm = poTower->poCreateChildSceneNode("Arm", MTH_CPoint3(0, 0, 70), q0);
-    poArm->Roll(-25.0f, Node::TRANSFORM_SPACE_PARENT, true);
-    Box(poArm, MTH_CPoint3(100, 9, 9), E3D_Color(0.3f, 0.7f, 0.9f, 1));
-    SceneNode* poLeft = poArm->poCreateChildSceneNode("HandLeft", MTH_CPoint3(100, 0, 0), q0);
-    poLeft->Pitch(35.0f, Node::TRANSFORM_SPACE_LOCAL, true);
-    poLeft->SetScale(1.6f, 1.6f, 1.6f);
-    Box(poLeft, MTH_CPoint3(14, 14, 14), E3D_Color(0.9f, 0.25f, 0.2f, 1));
-    SceneNode* poFinger = poLeft->poCreateChildSceneNode("Finger", MTH_CPoint3(0, 0, 24), q0);
-    Box(poFinger, MTH_CPoint3(5, 5, 14), E3D_Color(0.95f, 0.9f, 0.3f, 1));
-    SceneNode* poRight = poArm->poCreateChildSceneNode("HandRight", MTH_CPoint3(-100, 0, 0), q0);
-    poRight->Yaw(40.0f, Node::TRANSFORM_SPACE_PARENT, true);
-    Box(poRight, MTH_CPoint3(14, 14, 14), E3D_Color(0.3f, 0.4f, 0.95f, 1));
+    SceneNode* tower = base->poCreateChildSceneNode("Tower", MTH_CPoint3(0, 0, 68), Turn(0, 0, 1, 30));
+    Box(tower, MTH_CPoint3(18, 18, 60), E3D_Color(0.9f, 0.75f, 0.3f, 1));
+    SceneNode* arm = tower->poCreateChildSceneNode("Arm", MTH_CPoint3(0, 0, 70), q0);
+    arm->Roll(-25.0f, Node::TRANSFORM_SPACE_PARENT, true);
+    Box(arm, MTH_CPoint3(100, 9, 9), E3D_Color(0.3f, 0.7f, 0.9f, 1));
+    SceneNode* left = arm->poCreateChildSceneNode("HandLeft", MTH_CPoint3(100, 0, 0), q0);
+    left->Pitch(35.0f, Node::TRANSFORM_SPACE_LOCAL, true);
+    left->SetScale(1.6f, 1.6f, 1.6f);
+    Box(left, MTH_CPoint3(14, 14, 14), E3D_Color(0.9f, 0.25f, 0.2f, 1));
+    SceneNode* finger = left->poCreateChildSceneNode("Finger", MTH_CPoint3(0, 0, 24), q0);
+    Box(finger, MTH_CPoint3(5, 5, 14), E3D_Color(0.95f, 0.9f, 0.3f, 1));
+    SceneNode* right = arm->poCreateChildSceneNode("HandRight", MTH_CPoint3(-100, 0, 0), q0);
+    right->Yaw(40.0f, Node::TRANSFORM_SPACE_PARENT, true);
+    Box(right, MTH_CPoint3(14, 14, 14), E3D_Color(0.3f, 0.4f, 0.95f, 1));
     // A squashed cube on the right hand through an extra transform.
-    SceneNode* poPad = poRight->poCreateChildSceneNode("Pad", MTH_CPoint3(0, 0, -26), q0);
-    MTH_CMat4x4 oSquash;
-    oSquash.Scale(MTH_CPoint3(2.2f, 2.2f, 0.4f));
-    poPad->TransformByMatrix(oSquash);
-    Box(poPad, MTH_CPoint3(10, 10, 10), E3D_Color(0.75f, 0.4f, 0.85f, 1));
+    SceneNode* pad = right->poCreateChildSceneNode("Pad", MTH_CPoint3(0, 0, -26), q0);
+    MTH_CMat4x4 squash;
+    squash.Scale(MTH_CPoint3(2.2f, 2.2f, 0.4f));
+    pad->TransformByMatrix(squash);
+    Box(pad, MTH_CPoint3(10, 10, 10), E3D_Color(0.75f, 0.4f, 0.85f, 1));
 
     // A ring of cubes round the tower, turned as one; a hidden branch that draws nothing.
-    SceneNode* poRing = poBase->poCreateChildSceneNode("Ring", MTH_CPoint3(0, 0, 22), Turn(0, 0, 1, 15));
+    SceneNode* ring = base->poCreateChildSceneNode("Ring", MTH_CPoint3(0, 0, 22), Turn(0, 0, 1, 15));
     for (int i = 0; i < 6; ++i) {
-        SceneNode* poSpoke = poRing->poCreateChildSceneNode(MTH_CPoint3(0, 0, 0), Turn(0, 0, 1, 60.0f * i));
-        SceneNode* poCube = poSpoke->poCreateChildSceneNode(MTH_CPoint3(115, 0, 0), Turn(1, 1, 0, 20.0f * i));
+        SceneNode* spoke = ring->poCreateChildSceneNode(MTH_CPoint3(0, 0, 0), Turn(0, 0, 1, 60.0f * i));
+        SceneNode* cube = spoke->poCreateChildSceneNode(MTH_CPoint3(115, 0, 0), Turn(1, 1, 0, 20.0f * i));
         const float t = i / 5.0f;
-        Box(poCube, MTH_CPoint3(13, 13, 13), E3D_Color(0.25f + 0.6f * t, 0.8f - 0.4f * t, 0.35f, 1));
+        Box(cube, MTH_CPoint3(13, 13, 13), E3D_Color(0.25f + 0.6f * t, 0.8f - 0.4f * t, 0.35f, 1));
     }
-    SceneNode* poHidden = poBase->poCreateChildSceneNode("Hidden", MTH_CPoint3(0, -90, 60), q0);
-    Box(poHidden, MTH_CPoint3(40, 40, 40), E3D_Color(1, 1, 1, 1));
-    poHidden->Hide();
+    SceneNode* hidden = base->poCreateChildSceneNode("Hidden", MTH_CPoint3(0, -90, 60), q0);
+    Box(hidden, MTH_CPoint3(40, 40, 40), E3D_Color(1, 1, 1, 1));
+    hidden->Hide();
 
     // One light, far up to the left of the camera: it binds as a pair (two slots).
-    SceneNode* poLightNode = oRoot.poCreateChildSceneNode("Light", MTH_CPoint3(-2500, -3500, 5000), q0);
-    poLightNode->AttachObject(LightMgr::poCreateLight());
+    SceneNode* lightNode = root.poCreateChildSceneNode("Light", MTH_CPoint3(-2500, -3500, 5000), q0);
+    lightNode->AttachObject(LightMgr::poCreateLight());
 
-    oRoot.I_UpdateNode(true, false);
-    oRoot.I_CalculateVisibleObjects(&oGraphCamera);
-    if (oDrawList.size() != oBoxes.size() - 1) {
+    root.I_UpdateNode(true, false);
+    root.I_CalculateVisibleObjects(&graphCamera);
+    if (drawList.size() != boxes.size() - 1) {
         error = "the visibility pass did not give every shown box";
         return false;
     }
-    poDC->Disable(E3D_S_TEXTURE);
-    oCamera.PrepareDC(poDC);
-    for (BoardBox* poBox : oDrawList) poBox->Render();
+    dc->Disable(E3D_S_TEXTURE);
+    camera.PrepareDC(dc);
+    for (BoardBox* box : drawList) box->Render();
     LightMgr::Reset();
     return true;
 }

@@ -194,7 +194,7 @@ bool DrawShaders(E3D_CDisplayContext* dc, std::string& error) {
         Load(lightObj, lightBytes, light, GX_TEXMAP1);
 
         GEOM_MatMgr::SetShadowColor(E3D_Color(0.45f, 0.2f, 0.6f, 1.0f));
-        MTH_CPoint4 aoParams[4] = {MTH_CPoint4::Zero, MTH_CPoint4::Zero, MTH_CPoint4(0.3f, 0.85f, 1.0f, 1.0f),
+        MTH_CPoint4 params[4] = {MTH_CPoint4::Zero, MTH_CPoint4::Zero, MTH_CPoint4(0.3f, 0.85f, 1.0f, 1.0f),
                                    MTH_CPoint4::Zero};
         const std::vector<std::string> names = QuadShaders();
         std::vector<GEOM_MatShaderWii*> shaders;
@@ -202,7 +202,7 @@ bool DrawShaders(E3D_CDisplayContext* dc, std::string& error) {
         for (int step = 0; step < 8; ++step) GEOM_MatShaderMgr::UpdateTimes(0.25f);
 
         for (size_t i = 0; i < shaders.size(); ++i) {
-            GEOM_MatShaderMgr::m_poRenderableShaderParams = names[i] == "test_konst_custom" ? aoParams : nullptr;
+            GEOM_MatShaderMgr::m_poRenderableShaderParams = names[i] == "test_konst_custom" ? params : nullptr;
             shaders[i]->SetAsCurrent();
             Quad(10.0f + (i % 4) * kCell, 10.0f + (i / 4) * kCell, names[i] == "test_texgen_color");
         }

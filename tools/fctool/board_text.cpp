@@ -39,24 +39,24 @@ bool WriteDisc(const std::string& dir, std::string& error) {
     return WritePakFile(dir + "/data/pak0.pak", files, PakOptions(), error);
 }
 
-void Text(float x, float y, const char* szText, bool bInPixels = true) {
-    RASTER_TextXY(x, y, szText, true, bInPixels);
+void Text(float x, float y, const char* text, bool inPixels = true) {
+    RASTER_TextXY(x, y, text, true, inPixels);
 }
 
 // Each font at scales 0.5, 1 and 2 side by side, a row each.
-void Fonts(CRasterFont* const apoFonts[3]) {
-    const char* const aszLines[3][3] = {{"Quick \xC4\xD6\xDC 0.5", "rastfnt", "Ag\xC9\xE7\x80!"},
+void Fonts(CRasterFont* const fonts[3]) {
+    const char* const lines[3][3] = {{"Quick \xC4\xD6\xDC 0.5", "rastfnt", "Ag\xC9\xE7\x80!"},
                                         {"Quick \xC4\xD6\xDC 0.5", "ZeltGame_20pt", "Ag\xC9\xE7\x80!"},
                                         {"Quick \xC4\xD6\xDC 0.5", "Rhomdex20", "Ag\xC9\xE7\x80!"}};
-    const float afScales[3] = {0.5f, 1.0f, 2.0f};
+    const float scales[3] = {0.5f, 1.0f, 2.0f};
     float y = 4.0f;
     for (int f = 0; f < 3; ++f) {
-        RASTER_SetFont(apoFonts[f]);
+        RASTER_SetFont(fonts[f]);
         float x = 6.0f;
         for (int s = 0; s < 3; ++s) {
-            RASTER_SetScaling(afScales[s]);
-            Text(x, y, aszLines[f][s]);
-            x += static_cast<float>(RASTER_iGetTextLen(aszLines[f][s], -1)) + 24.0f;
+            RASTER_SetScaling(scales[s]);
+            Text(x, y, lines[f][s]);
+            x += static_cast<float>(RASTER_iGetTextLen(lines[f][s], -1)) + 24.0f;
         }
         y += static_cast<float>(RASTER_iGetCurFontHeight()) + 4.0f;  // the scale-2 height
         RASTER_SetScaling(1.0f);
@@ -65,8 +65,8 @@ void Fonts(CRasterFont* const apoFonts[3]) {
 
 // The ten escape colours, stray escapes (a backslash before a letter, a backslash at the end) and
 // line feeds at half size in the first game font.
-void Escapes(CRasterFont* poFont, float y) {
-    RASTER_SetFont(poFont);
+void Escapes(CRasterFont* font, float y) {
+    RASTER_SetFont(font);
     Text(6.0f, y, "\\00 \\11 \\22 \\33 \\44 \\55 \\66 \\77 \\88 \\99");
     RASTER_TextXY(330.0f, y, "a\\qb\\3c\\", E3D_Color(1.0f, 0.5f, 0.5f, 1.0f), true, true);
     RASTER_SetScaling(0.5f);
@@ -76,32 +76,32 @@ void Escapes(CRasterFont* poFont, float y) {
 
 // Character cells of the default font (16 pixels): markers at cells (0, 14), (2, 15) and
 // (5, 16), texts placed in those cells, and the default font's characters but the backslash.
-void Cells(CRasterFont* poFont) {
-    RASTER_SetFont(poFont);
-    const int aCells[3][2] = {{0, 14}, {2, 15}, {5, 16}};
-    for (const auto& c : aCells) {
+void Cells(CRasterFont* font) {
+    RASTER_SetFont(font);
+    const int cells[3][2] = {{0, 14}, {2, 15}, {5, 16}};
+    for (const auto& c : cells) {
         const float x = 16.0f * static_cast<float>(c[0]), y = 16.0f * static_cast<float>(c[1]);
         RenderQUAD(nullptr, x, y, x + 16.0f, y + 16.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x805050, 1.0f);
     }
     Text(0.0f, 14.0f, "A", false);
     Text(2.0f, 15.0f, "B", false);
     Text(5.0f, 16.0f, "Cells", false);
-    std::string aszRows[3];
-    for (int c = 0x21; c < 0x50; ++c) aszRows[0] += static_cast<char>(c);
-    for (int c = 0x50; c < 0x7F; ++c) aszRows[1] += static_cast<char>(c);
-    for (int c = 0xC0; c < 0x100; ++c) aszRows[2] += static_cast<char>(c);
-    aszRows[1].erase(aszRows[1].find('\\'), 1);  // a backslash is an escape: it has no glyph to draw
-    for (int i = 0; i < 3; ++i) Text(6.0f, 282.0f + 16.0f * static_cast<float>(i), aszRows[i].c_str());
+    std::string rows[3];
+    for (int c = 0x21; c < 0x50; ++c) rows[0] += static_cast<char>(c);
+    for (int c = 0x50; c < 0x7F; ++c) rows[1] += static_cast<char>(c);
+    for (int c = 0xC0; c < 0x100; ++c) rows[2] += static_cast<char>(c);
+    rows[1].erase(rows[1].find('\\'), 1);  // a backslash is an escape: it has no glyph to draw
+    for (int i = 0; i < 3; ++i) Text(6.0f, 282.0f + 16.0f * static_cast<float>(i), rows[i].c_str());
 }
 
 // Several texts in one batch, at three scales.
-void Batch(CRasterFont* poFont) {
-    RASTER_SetFont(poFont);
+void Batch(CRasterFont* font) {
+    RASTER_SetFont(font);
     RASTER_Begin();
-    const float afScales[3] = {0.5f, 1.0f, 2.0f};
+    const float scales[3] = {0.5f, 1.0f, 2.0f};
     float y = 344.0f;
-    for (float fScale : afScales) {
-        RASTER_SetScaling(fScale);
+    for (float scale : scales) {
+        RASTER_SetScaling(scale);
         RASTER_TextXY(6.0f, y, "Batch", E3D_Color(0.6f, 0.9f, 1.0f, 1.0f), false, true);
         y += static_cast<float>(RASTER_iGetCurFontHeight());
     }
@@ -113,30 +113,30 @@ void Batch(CRasterFont* poFont) {
 void Quads(E3D_CDisplayContext* dc) {
     dc->ResetContext();
     dc->BlendMode(E3D_BM_ALPHA);
-    CTex* poGradient = CTexMgr::poLoad("quads/gradient.dmct");
-    CTex* poDisc = CTexMgr::poLoad("quads/disc.dmct");
-    CTex* poFont = CTexMgr::poLoad("data/others/fonts/Rhomdex20.dmct");
+    CTex* gradient = CTexMgr::poLoad("quads/gradient.dmct");
+    CTex* disc = CTexMgr::poLoad("quads/disc.dmct");
+    CTex* font = CTexMgr::poLoad("data/others/fonts/Rhomdex20.dmct");
     const float y0 = 340.0f, y1 = 470.0f;
     // Whole picture, its top-left quarter, and mirrored by swapped corners.
-    RenderQUAD(poGradient, 200.0f, y0, 260.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 1.0f);
-    RenderQUAD(poGradient, 270.0f, y0, 330.0f, y0 + 60.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0xFFFFFF, 1.0f);
-    RenderQUAD(poGradient, 400.0f, y0, 340.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 1.0f);
+    RenderQUAD(gradient, 200.0f, y0, 260.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 1.0f);
+    RenderQUAD(gradient, 270.0f, y0, 330.0f, y0 + 60.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0xFFFFFF, 1.0f);
+    RenderQUAD(gradient, 400.0f, y0, 340.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 1.0f);
     // A uv table: corners in drawing order (x0, y0), (x0, y1), (x1, y1), (x1, y0), turned.
-    float afTurned[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
-    RenderQUAD(poGradient, 410.0f, y0, 470.0f, y0 + 60.0f, afTurned, 0xFFFFFF, 1.0f);
+    float turned[8] = {0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    RenderQUAD(gradient, 410.0f, y0, 470.0f, y0 + 60.0f, turned, 0xFFFFFF, 1.0f);
     // Tinted (bits 24-31 ignored) and half transparent over a plain quad.
     RenderQUAD(nullptr, 480.0f, y0 + 10.0f, 630.0f, y0 + 50.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF0000, 1.0f);
-    RenderQUAD(poDisc, 490.0f, y0, 550.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xAA00FFFF, 1.0f);
-    RenderQUAD(poDisc, 560.0f, y0, 620.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 0.5f);
+    RenderQUAD(disc, 490.0f, y0, 550.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xAA00FFFF, 1.0f);
+    RenderQUAD(disc, 560.0f, y0, 620.0f, y0 + 60.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFF, 0.5f);
     // Depth: the near quad (z -1) hides the far one (z -0.5) whichever is drawn first.
     dc->Enable(E3D_S_DEPTH_TEST);
     RenderQUAD(nullptr, 200.0f, y0 + 70.0f, 300.0f, y1, 0.0f, 0.0f, 1.0f, 1.0f, 0x00C000, 1.0f);
     RenderQUADZ(nullptr, 250.0f, y0 + 90.0f, 350.0f, y1 - 10.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0x0000C0, 1.0f, -0.5f);
-    float afWhole[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-    RenderQUADZ(poGradient, 420.0f, y0 + 90.0f, 520.0f, y1 - 10.0f, afWhole, 0xFFFFFF, 1.0f, -0.5f);
+    float whole[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    RenderQUADZ(gradient, 420.0f, y0 + 90.0f, 520.0f, y1 - 10.0f, whole, 0xFFFFFF, 1.0f, -0.5f);
     RenderQUAD(nullptr, 370.0f, y0 + 70.0f, 470.0f, y1, 0.0f, 0.0f, 1.0f, 1.0f, 0x00C000, 1.0f);
     // A font's glyph texture, tinted.
-    RenderQUADZ(poFont, 530.0f, y0 + 70.0f, 630.0f, y1, 0.0f, 0.0f, 0.5f, 0.5f, 0x80FFFF, 1.0f, -1.0f);
+    RenderQUADZ(font, 530.0f, y0 + 70.0f, 630.0f, y1, 0.0f, 0.0f, 0.5f, 0.5f, 0x80FFFF, 1.0f, -1.0f);
 }
 
 bool DrawText(E3D_CDisplayContext* dc, std::string& error) {
@@ -147,13 +147,13 @@ bool DrawText(E3D_CDisplayContext* dc, std::string& error) {
     if (ok) {
         CTexMgr::TryTGAFirst(false);
         RASTER_Init(dc);
-        static CRasterFont s_aoGame[2];
-        for (int i = 0; i < 2; ++i) s_aoGame[i].Init(kGameFonts[i]);
-        CRasterFont* apoFonts[3] = {nullptr, &s_aoGame[0], &s_aoGame[1]};
-        Fonts(apoFonts);
-        Escapes(&s_aoGame[0], 186.0f);
+        static CRasterFont s_game[2];
+        for (int i = 0; i < 2; ++i) s_game[i].Init(kGameFonts[i]);
+        CRasterFont* fonts[3] = {nullptr, &s_game[0], &s_game[1]};
+        Fonts(fonts);
+        Escapes(&s_game[0], 186.0f);
         Cells(nullptr);
-        Batch(&s_aoGame[1]);
+        Batch(&s_game[1]);
         Quads(dc);
         RASTER_SetFont(nullptr);
     }

@@ -119,11 +119,11 @@ void Checker(E3D_CDisplayContext* dc) {
         }
 }
 
-void DrawTexture(E3D_CDisplayContext* dc, CTex* poTex, int col, int row) {
-    if (!poTex) return;  // a refused texture draws nothing
+void DrawTexture(E3D_CDisplayContext* dc, CTex* tex, int col, int row) {
+    if (!tex) return;  // a refused texture draws nothing
     dc->Enable(E3D_S_TEXTURE);
-    poTex->m_eMagFilter = E3D_MAGF_NEAREST;
-    poTex->MakeCurrent();
+    tex->m_eMagFilter = E3D_MAGF_NEAREST;
+    tex->MakeCurrent();
     dc->Color(E3D_Color(1.0f, 1.0f, 1.0f, 1.0f));
     Quad(dc, 6.0f + col * kCell, 6.0f + row * (kCell + 14.0f), kSize, kSize);
 }
@@ -151,15 +151,15 @@ bool DrawTextures(E3D_CDisplayContext* dc, std::string& error) {
         for (const DmctCase& c : kDmctCases) DrawTexture(dc, CTexMgr::poLoad((std::string(c.name) + ".dmct").c_str()), i++, 2);
         // The levels: each level's pixels as a texture of its own, drawn at one size (levels
         // below one 4 x 4 tile are left out: the graphics library reads whole tiles).
-        if (CTex* poLevels = CTexMgr::poLoad("dmct/levels.dmct")) {
-            unsigned int w = poLevels->usWidth(), h = poLevels->usHeight();
-            for (unsigned int k = 0; k < poLevels->uiLevels() && w >= 4 && h >= 4; ++k, w /= 2, h /= 2) {
-                CTex oLevel;
-                oLevel.LoadFromDesc(dc->poCreateTexture(static_cast<int>(w), static_cast<int>(h), E3D_PF_RGBA32,
-                                                        poLevels->pucLevel(k), E3D_WM_CLAMP, E3D_WM_CLAMP,
+        if (CTex* levels = CTexMgr::poLoad("dmct/levels.dmct")) {
+            unsigned int w = levels->usWidth(), h = levels->usHeight();
+            for (unsigned int k = 0; k < levels->uiLevels() && w >= 4 && h >= 4; ++k, w /= 2, h /= 2) {
+                CTex level;
+                level.LoadFromDesc(dc->poCreateTexture(static_cast<int>(w), static_cast<int>(h), E3D_PF_RGBA32,
+                                                        levels->pucLevel(k), E3D_WM_CLAMP, E3D_WM_CLAMP,
                                                         E3D_MAGF_NEAREST, E3D_MINF_NEAREST, 1),
                                     nullptr);
-                DrawTexture(dc, &oLevel, static_cast<int>(k), 3);
+                DrawTexture(dc, &level, static_cast<int>(k), 3);
             }
         }
         DrawTexture(dc, CTexMgr::poLoad("both/twin.dmct"), 0, 4);

@@ -25,16 +25,16 @@ int RunBoard(int argc, char** argv) {
         ListBoards(stderr);
         return 2;
     }
-    const FcBoard* poBoard = FcFindBoard(argv[1]);
-    if (!poBoard) {
+    const FcBoard* found = FcFindBoard(argv[1]);
+    if (!found) {
         std::fprintf(stderr, "fctool board: no board named '%s'\n", argv[1]);
         ListBoards(stderr);
         return 2;
     }
     std::vector<uint8_t> rgba;
     std::string error;
-    if (!FcDrawBoard(*poBoard, rgba, error)) {
-        std::fprintf(stderr, "fctool board %s: %s\n", poBoard->name, error.c_str());
+    if (!FcDrawBoard(*found, rgba, error)) {
+        std::fprintf(stderr, "fctool board %s: %s\n", found->name, error.c_str());
         return 1;
     }
     if (!HostWritePng(argv[2], rgba.data(), FC_BOARD_WIDTH, FC_BOARD_HEIGHT, error)) {

@@ -18,76 +18,76 @@ int Usage() {
     return 2;
 }
 
-bool bParseFloat(const char* szText, float& rfValue) {
-    char* szEnd = nullptr;
-    const float f = std::strtof(szText, &szEnd);
-    if (szEnd == szText || *szEnd != '\0' || !std::isfinite(f)) return false;
+bool ParseFloat(const char* text, float& rfValue) {
+    char* end = nullptr;
+    const float f = std::strtof(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(f)) return false;
     rfValue = f;
     return true;
 }
 
-bool bParsePoint(const char* szText, MTH_CPoint3& roPoint) {
+bool ParsePoint(const char* text, MTH_CPoint3& point) {
     float a[3];
-    const char* s = szText;
+    const char* s = text;
     for (int i = 0; i < 3; ++i) {
-        char* szEnd = nullptr;
-        a[i] = std::strtof(s, &szEnd);
-        if (szEnd == s || !std::isfinite(a[i])) return false;
-        if (*szEnd != (i < 2 ? ',' : '\0')) return false;
-        s = szEnd + 1;
+        char* end = nullptr;
+        a[i] = std::strtof(s, &end);
+        if (end == s || !std::isfinite(a[i])) return false;
+        if (*end != (i < 2 ? ',' : '\0')) return false;
+        s = end + 1;
     }
-    roPoint = MTH_CPoint3(a[0], a[1], a[2]);
+    point = MTH_CPoint3(a[0], a[1], a[2]);
     return true;
 }
 
-void PrintMatrix(const char* szName, const MTH_CMat4x4& m) {
-    std::printf("%s", szName);
+void PrintMatrix(const char* name, const MTH_CMat4x4& m) {
+    std::printf("%s", name);
     for (float f : m.m) std::printf(" %.9g", f);
     std::printf("\n");
 }
 
 int RunCamera(int argc, char** argv) {
-    Camera oCamera;
-    MTH_CPoint3 oEye, oTarget, oUp;
-    float fFov = 0.0f, fAspect = oCamera.fGetAspect(), fNear = oCamera.fGetNear(), fFar = oCamera.fGetFar();
-    bool abSeen[4] = {false, false, false, false};  // eye, target, up, fov
+    Camera engineCamera;
+    MTH_CPoint3 eye, target, up;
+    float fov = 0.0f, aspect = engineCamera.fGetAspect(), near = engineCamera.fGetNear(), far = engineCamera.fGetFar();
+    bool seen[4] = {false, false, false, false};  // eye, target, up, fov
     for (int i = 1; i < argc; ++i) {
-        const char* szOption = argv[i];
+        const char* option = argv[i];
         if (i + 1 >= argc) return Usage();
-        const char* szValue = argv[++i];
-        bool bOk = false;
-        if (!std::strcmp(szOption, "--eye")) {
-            bOk = abSeen[0] = bParsePoint(szValue, oEye);
-        } else if (!std::strcmp(szOption, "--target")) {
-            bOk = abSeen[1] = bParsePoint(szValue, oTarget);
-        } else if (!std::strcmp(szOption, "--up")) {
-            bOk = abSeen[2] = bParsePoint(szValue, oUp);
-        } else if (!std::strcmp(szOption, "--fov")) {
-            bOk = abSeen[3] = bParseFloat(szValue, fFov);
-        } else if (!std::strcmp(szOption, "--aspect")) {
-            bOk = bParseFloat(szValue, fAspect);
-        } else if (!std::strcmp(szOption, "--near")) {
-            bOk = bParseFloat(szValue, fNear);
-        } else if (!std::strcmp(szOption, "--far")) {
-            bOk = bParseFloat(szValue, fFar);
+        const char* value = argv[++i];
+        bool ok = false;
+        if (!std::strcmp(option, "--eye")) {
+            ok = seen[0] = ParsePoint(value, eye);
+        } else if (!std::strcmp(option, "--target")) {
+            ok = seen[1] = ParsePoint(value, target);
+        } else if (!std::strcmp(option, "--up")) {
+            ok = seen[2] = ParsePoint(value, up);
+        } else if (!std::strcmp(option, "--fov")) {
+            ok = seen[3] = ParseFloat(value, fov);
+        } else if (!std::strcmp(option, "--aspect")) {
+            ok = ParseFloat(value, aspect);
+        } else if (!std::strcmp(option, "--near")) {
+            ok = ParseFloat(value, near);
+        } else if (!std::strcmp(option, "--far")) {
+            ok = ParseFloat(value, far);
         }
-        if (!bOk) {
-            std::fprintf(stderr, "fctool camera: bad option %s %s\n", szOption, szValue);
+        if (!ok) {
+            std::fprintf(stderr, "fctool camera: bad option %s %s\n", option, value);
             return Usage();
         }
     }
-    for (bool bSeen : abSeen)
-        if (!bSeen) return Usage();
-    GEOM_Frame oFrame;
-    oCamera.SetViewFrame(&oFrame);
-    oCamera.Perspective(fFov, fAspect, fNear, fFar);
-    oCamera.LookAt(oEye, oTarget, oUp, fFov);
-    MTH_CMat4x4 oProjection;
-    oCamera.GetProjectionMatrix(oProjection);
-    PrintMatrix("view", oFrame.m_oMatrix);
-    PrintMatrix("projection", oProjection);
-    std::printf("top %.9g right %.9g quadrant %d\n", oCamera.fGetTop(), oCamera.fGetRight(),
-                oCamera.iGetQuadrant(Camera::WEDGE_FORWARD));
+    for (bool wasSeen : seen)
+        if (!wasSeen) return Usage();
+    GEOM_Frame frame;
+    engineCamera.SetViewFrame(&frame);
+    engineCamera.Perspective(fov, aspect, near, far);
+    engineCamera.LookAt(eye, target, up, fov);
+    MTH_CMat4x4 projection;
+    engineCamera.GetProjectionMatrix(projection);
+    PrintMatrix("view", frame.m_oMatrix);
+    PrintMatrix("projection", projection);
+    std::printf("top %.9g right %.9g quadrant %d\n", engineCamera.fGetTop(), engineCamera.fGetRight(),
+                engineCamera.iGetQuadrant(Camera::WEDGE_FORWARD));
     return 0;
 }
 

@@ -13,48 +13,48 @@ int Usage() {
 }
 
 // The CRC of a whole file, read in pieces.
-bool FileCRC(const char* szPath, unsigned int& uiCRC) {
-    FILE* f = std::fopen(szPath, "rb");
+bool FileCRC(const char* path, unsigned int& crc) {
+    FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "fctool crc: cannot open %s: %s\n", szPath, std::strerror(errno));
+        std::fprintf(stderr, "fctool crc: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
-    uiCRC = 0;
+    crc = 0;
     unsigned char buffer[65536];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) uiCRC = uiContinueCRC(uiCRC, buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) crc = uiContinueCRC(crc, buffer, n);
     const bool ok = !std::ferror(f);
-    if (!ok) std::fprintf(stderr, "fctool crc: cannot read %s\n", szPath);
+    if (!ok) std::fprintf(stderr, "fctool crc: cannot read %s\n", path);
     std::fclose(f);
     return ok;
 }
 
 int RunCrc(int argc, char** argv) {
-    bool bHex = false;
-    const char* szFile = nullptr;
-    const char* szText = nullptr;
+    bool hex = false;
+    const char* file = nullptr;
+    const char* text = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--hex")) {
-            bHex = true;
+            hex = true;
         } else if (!std::strcmp(argv[i], "--file")) {
-            if (++i >= argc || szFile || szText) return Usage();
-            szFile = argv[i];
+            if (++i >= argc || file || text) return Usage();
+            file = argv[i];
         } else {
-            if (szFile || szText) return Usage();
-            szText = argv[i];
+            if (file || text) return Usage();
+            text = argv[i];
         }
     }
-    if (!szFile && !szText) return Usage();
-    unsigned int uiCRC = 0;
-    if (szFile) {
-        if (!FileCRC(szFile, uiCRC)) return 1;
+    if (!file && !text) return Usage();
+    unsigned int crc = 0;
+    if (file) {
+        if (!FileCRC(file, crc)) return 1;
     } else {
-        uiCRC = uiGetCRC(szText);
+        crc = uiGetCRC(text);
     }
-    if (bHex)
-        std::printf("0x%08X\n", uiCRC);
+    if (hex)
+        std::printf("0x%08X\n", crc);
     else
-        std::printf("%u\n", uiCRC);
+        std::printf("%u\n", crc);
     return 0;
 }
 

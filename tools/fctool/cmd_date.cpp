@@ -15,25 +15,25 @@ int Usage() {
     return 2;
 }
 
-bool bIsLeapYear(int iYear) { return (iYear % 4 == 0 && iYear % 100 != 0) || iYear % 400 == 0; }
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int RunDate(int argc, char** argv) {
     if (argc != 2) return Usage();
-    int iYear = 0, iMonth = 0, iDay = 0, iUsed = 0;
-    if (std::sscanf(argv[1], "%4d-%2d-%2d%n", &iYear, &iMonth, &iDay, &iUsed) != 3 || argv[1][iUsed] != '\0')
+    int year = 0, month = 0, day = 0, used = 0;
+    if (std::sscanf(argv[1], "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || argv[1][used] != '\0')
         return Usage();
-    if (iYear < 1 || iMonth < 1 || iMonth > 12 || iDay < 1 || iDay > iGetDaysPerMonth(iMonth - 1, bIsLeapYear(iYear))) {
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > iGetDaysPerMonth(month - 1, IsLeapYear(year))) {
         std::fprintf(stderr, "fctool date: %s is not a date\n", argv[1]);
         return 1;
     }
     OSHostSetFixedStep(true);
-    OSHostSetCalendarBase(iYear, iMonth, iDay);
-    const int iJulianDay = iGetJulianDay();
-    TDatetime oToday;
-    GetDateAndTime(&oToday);
-    const int iWeekday = iGetDayOfWeek(&oToday);
-    std::printf("%04d-%02d-%02d: Julian day %d, day of the week %d (%s)\n", oToday.m_usYear, oToday.m_usMonth,
-                oToday.m_usDay, iJulianDay, iWeekday, kWeekdays[iWeekday]);
+    OSHostSetCalendarBase(year, month, day);
+    const int julianDay = iGetJulianDay();
+    TDatetime today;
+    GetDateAndTime(&today);
+    const int weekday = iGetDayOfWeek(&today);
+    std::printf("%04d-%02d-%02d: Julian day %d, day of the week %d (%s)\n", today.m_usYear, today.m_usMonth,
+                today.m_usDay, julianDay, weekday, kWeekdays[weekday]);
     return 0;
 }
 

@@ -23,15 +23,15 @@ int Usage() {
 }
 
 // "12" or "12 (missing)" for an animation asked for and not found.
-std::string AnimText(const CExercise& e, int iAnim, int iMissingBit) {
+std::string AnimText(const CExercise& e, int anim, int missingBit) {
     HostAllocScope host;
-    std::string s = std::to_string(iAnim);
-    if (e.m_ucMissingAnims & iMissingBit) s += " (missing)";
+    std::string s = std::to_string(anim);
+    if (e.m_ucMissingAnims & missingBit) s += " (missing)";
     return s;
 }
 
-void PrintExercise(int iIndex, CExercise& e) {
-    std::printf("#%d \"%s\"\n", iIndex, e.m_szName);
+void PrintExercise(int index, CExercise& e) {
+    std::printf("#%d \"%s\"\n", index, e.m_szName);
     std::printf("  focus %d, second focus %d, difficulty %d, equipment %d, pose %d, meta category %d\n", e.m_eFocus,
                 e.m_eFocus2, e.m_iDifficulty, e.m_iEquipment, e.m_ePose, e.m_iMetaCategory);
     std::printf("  animations start %s, repetition %s, end %s; turn side %d (%d, %d); equipment side %d\n",
@@ -50,28 +50,28 @@ void PrintExercise(int iIndex, CExercise& e) {
                 e.m_bDoubleReps, e.m_iDoubleRepDifficulty);
     if (e.m_bIsDance) {
         std::printf(", dance");
-        for (unsigned char ucStep : e.m_aucDanceSteps) std::printf(" %d", ucStep);
+        for (unsigned char step : e.m_aucDanceSteps) std::printf(" %d", step);
     }
     std::printf("\n  categories");
-    bool bAny = false;
+    bool any = false;
     for (int c = 0; c < EXCAT_COUNT; ++c) {
         if (!CExerciseDB::bIsInCategory(&e, static_cast<eExAICategory>(c))) continue;
         std::printf(" %s", kCategoryNames[c]);
-        bAny = true;
+        any = true;
     }
-    std::printf("%s\n", bAny ? "" : " none");
+    std::printf("%s\n", any ? "" : " none");
 }
 
 int RunExercises(int argc, char** argv) {
-    const char* szDir = nullptr;
+    const char* dir = nullptr;
     if (argc == 3 && std::strcmp(argv[1], "--disc") == 0) {
-        szDir = argv[2];
+        dir = argv[2];
     } else if (argc != 1) {
         return Usage();
     }
     ToolGameDisc disc;
     std::string error;
-    if (!disc.Open(szDir, error)) {
+    if (!disc.Open(dir, error)) {
         std::fprintf(stderr, "fctool exercises: %s\n", error.c_str());
         return 1;
     }

@@ -84,12 +84,12 @@ struct TextArgs {
     bool cells = false;
 };
 
-// TEXT [OUT.png] then the options; the x, y and cells options only where bDraw.
-bool ParseText(int argc, char** argv, bool bDraw, TextArgs& args) {
+// TEXT [OUT.png] then the options; the x, y and cells options only where draw.
+bool ParseText(int argc, char** argv, bool draw, TextArgs& args) {
     int i = 1;
     if (i >= argc) return false;
     args.text = argv[i++];
-    if (bDraw) {
+    if (draw) {
         if (i >= argc) return false;
         args.out = argv[i++];
     }
@@ -100,9 +100,9 @@ bool ParseText(int argc, char** argv, bool bDraw, TextArgs& args) {
         if (a == "--disc" && value) args.disc = argv[++i];
         else if (a == "--font" && value) args.font = argv[++i];
         else if (a == "--scale" && value) ok = FloatArg(argv[++i], args.scale);
-        else if (a == "--x" && value && bDraw) ok = FloatArg(argv[++i], args.x);
-        else if (a == "--y" && value && bDraw) ok = FloatArg(argv[++i], args.y);
-        else if (a == "--cells" && bDraw) ok = args.cells = true;  // takes no value
+        else if (a == "--x" && value && draw) ok = FloatArg(argv[++i], args.x);
+        else if (a == "--y" && value && draw) ok = FloatArg(argv[++i], args.y);
+        else if (a == "--cells" && draw) ok = args.cells = true;  // takes no value
         else ok = false;
         if (!ok) return false;
     }
@@ -111,22 +111,22 @@ bool ParseText(int argc, char** argv, bool bDraw, TextArgs& args) {
 
 // The disc mounted, raster text started on the display and the font and scale set. False with
 // a message when the disc cannot be used or the font has no texture.
-bool StartText(const char* szCommand, const TextArgs& args) {
+bool StartText(const char* command, const TextArgs& args) {
     std::string error;
     if (!ToolMountTextureDisc(args.disc, error)) {
-        std::fprintf(stderr, "fctool font %s: %s\n", szCommand, error.c_str());
+        std::fprintf(stderr, "fctool font %s: %s\n", command, error.c_str());
         return false;
     }
     CTexMgr::TryTGAFirst(false);  // as the game: ".dmct" textures
     RASTER_Init(gDC);
-    static CRasterFont s_oFont;
+    static CRasterFont s_font;
     if (!args.font.empty()) {
-        s_oFont.Init(args.font.c_str());
-        RASTER_SetFont(&s_oFont);
+        s_font.Init(args.font.c_str());
+        RASTER_SetFont(&s_font);
     }
     RASTER_SetScaling(args.scale);
     if (!RASTER_poGetCurrentRasterFont()->m_poTexture) {
-        std::fprintf(stderr, "fctool font %s: no font %s on %s\n", szCommand,
+        std::fprintf(stderr, "fctool font %s: no font %s on %s\n", command,
                      args.font.empty() ? RASTER_DEFAULT_FONT : args.font.c_str(), args.disc.c_str());
         return false;
     }
@@ -136,7 +136,7 @@ bool StartText(const char* szCommand, const TextArgs& args) {
 int RunMeasure(int argc, char** argv) {
     TextArgs args;
     if (!ParseText(argc, argv, false, args)) return Usage();
-    ToolDisplay oDisplay;
+    ToolDisplay display;
     if (!StartText("measure", args)) return 1;
     std::printf("width %d height %d\n", RASTER_iGetTextLen(args.text.c_str(), -1), RASTER_iGetCurFontHeight());
     return 0;
@@ -145,11 +145,11 @@ int RunMeasure(int argc, char** argv) {
 int RunText(int argc, char** argv) {
     TextArgs args;
     if (!ParseText(argc, argv, true, args)) return Usage();
-    ToolDisplay oDisplay;
+    ToolDisplay display;
     if (!StartText("text", args)) return 1;
     constexpr int kWidth = 640, kHeight = 480;
-    oDisplay.poDC()->Viewport(0, 0, kWidth, kHeight);
-    oDisplay.poDC()->Scissor(0, 0, kWidth, kHeight);
+    display.poDC()->Viewport(0, 0, kWidth, kHeight);
+    display.poDC()->Scissor(0, 0, kWidth, kHeight);
     ToolDisplay::Clear(0, 0, 0);
     RASTER_TextXY(args.x, args.y, args.text.c_str(), E3D_Color(1.0f, 1.0f, 1.0f, 1.0f), true, !args.cells);
     const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(kWidth, kHeight);

@@ -40,33 +40,33 @@ constexpr const char* kUsage =
     "their table length (1 s when the table has none) and speech 1.5 s; the music beats at 128\n"
     "beats per minute, a bar every 4 beats.\n";
 
-int s_iErrors = 0;
-const char* s_szIndent = "";
+int s_errors = 0;
+const char* s_indent = "";
 
 // The options both subcommands take; the others are left in rest.
 struct TScriptArgs {
     std::string disc, file, statement;
-    bool bStatement = false;
+    bool hasStatement = false;
     std::vector<std::string> rest;
 };
 
 // Reads --disc, --statement (when allowed) and the file. 0 when they make sense, otherwise the
 // exit status.
-int iReadArgs(int argc, char** argv, bool bAllowStatement, TScriptArgs& roArgs) {
+int ReadArgs(int argc, char** argv, bool allowStatement, TScriptArgs& args) {
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--disc") && i + 1 < argc) {
-            roArgs.disc = argv[++i];
-        } else if (bAllowStatement && !std::strcmp(argv[i], "--statement") && i + 1 < argc && !roArgs.bStatement &&
-                   roArgs.file.empty()) {
-            roArgs.statement = argv[++i];
-            roArgs.bStatement = true;
-        } else if (argv[i][0] != '-' && roArgs.file.empty() && !roArgs.bStatement) {
-            roArgs.file = argv[i];
+            args.disc = argv[++i];
+        } else if (allowStatement && !std::strcmp(argv[i], "--statement") && i + 1 < argc && !args.hasStatement &&
+                   args.file.empty()) {
+            args.statement = argv[++i];
+            args.hasStatement = true;
+        } else if (argv[i][0] != '-' && args.file.empty() && !args.hasStatement) {
+            args.file = argv[i];
         } else {
-            roArgs.rest.push_back(argv[i]);
+            args.rest.push_back(argv[i]);
         }
     }
-    if (roArgs.file.empty() && !roArgs.bStatement) {
+    if (args.file.empty() && !args.hasStatement) {
         std::fputs(kUsage, stderr);
         return 2;
     }
@@ -75,22 +75,22 @@ int iReadArgs(int argc, char** argv, bool bAllowStatement, TScriptArgs& roArgs) 
 
 // Makes the disc (the file's folder unless --disc names one) and the script's world. 0 when the
 // world is ready, otherwise the exit status.
-int iPrepareWorld(const char* szCommand, TScriptArgs& roArgs) {
+int PrepareWorld(const char* command, TScriptArgs& args) {
     {
         HostAllocScope host;
-        if (!roArgs.file.empty() && roArgs.disc.empty()) {
-            const fs::path p(roArgs.file);
+        if (!args.file.empty() && args.disc.empty()) {
+            const fs::path p(args.file);
             if (!fs::is_regular_file(p)) {
-                std::fprintf(stderr, "fctool mvs %s: %s does not exist\n", szCommand, roArgs.file.c_str());
+                std::fprintf(stderr, "fctool mvs %s: %s does not exist\n", command, args.file.c_str());
                 return 1;
             }
-            roArgs.disc = p.has_parent_path() ? p.parent_path().string() : ".";
-            roArgs.file = p.filename().string();
+            args.disc = p.has_parent_path() ? p.parent_path().string() : ".";
+            args.file = p.filename().string();
         }
     }
     std::string error;
-    if (!ToolInitScriptWorld(roArgs.disc, error)) {
-        std::fprintf(stderr, "fctool mvs %s: %s\n", szCommand, error.c_str());
+    if (!ToolInitScriptWorld(args.disc, error)) {
+        std::fprintf(stderr, "fctool mvs %s: %s\n", command, error.c_str());
         return 1;
     }
     return 0;
@@ -98,32 +98,32 @@ int iPrepareWorld(const char* szCommand, TScriptArgs& roArgs) {
 
 // ---- check: the parser alone, on text in memory --------------------------------------------------
 
-void StoreRecord(void* pvRecords, const TScrInst& roInst) {
-    static_cast<std::vector<TScrInst>*>(pvRecords)->push_back(roInst);
+void StoreRecord(void* recordList, const TScrInst& record) {
+    static_cast<std::vector<TScrInst>*>(recordList)->push_back(record);
 }
-void PrintParseError(void*, const char* szMessage) {
-    std::fputs(szMessage, stdout);
-    ++s_iErrors;
+void PrintParseError(void*, const char* message) {
+    std::fputs(message, stdout);
+    ++s_errors;
 }
 
 int CheckStatement(const std::string& text) {
     TScrInst inst;
     const int n = static_cast<int>(text.size());
-    int iResult = 0;
+    int result = 0;
     if (n >= CScript::STATEMENT_SIZE) {
         std::snprintf(CScript::m_szParsedToken, sizeof CScript::m_szParsedToken, "%s", text.c_str());
         CScript::m_eParseError = SPE_STATEMENT_TOO_LONG;
     } else {
-        iResult = CScript::iParseStatementText(text.c_str(), n, &inst, nullptr, nullptr);
+        result = CScript::iParseStatementText(text.c_str(), n, &inst, nullptr, nullptr);
     }
-    if (iResult < 0) {
+    if (result < 0) {
         std::puts("Script command 'end' ignored.");
         return 1;
     }
-    if (iResult == 0) {
-        char szMessage[CScript::ERROR_MSG_SIZE];
-        CScript::GetErrorMsg(szMessage, true, "fctool", 1);
-        std::fputs(szMessage, stdout);
+    if (result == 0) {
+        char message[CScript::ERROR_MSG_SIZE];
+        CScript::GetErrorMsg(message, true, "fctool", 1);
+        std::fputs(message, stdout);
         return 1;
     }
     std::printf("[0] %s\n", DescribeScriptInst(inst, false).c_str());
@@ -132,18 +132,18 @@ int CheckStatement(const std::string& text) {
 
 // The bytes of the file: from the disc DIR through the archive manager (its archive
 // "data/pak0.pak" added when present), else from the host file. false after saying why not.
-bool bReadScript(const TScriptArgs& oArgs, std::string& text) {
-    if (oArgs.disc.empty()) {
-        std::ifstream in(oArgs.file, std::ios::binary);
-        if (!in || !fs::is_regular_file(oArgs.file)) {
-            std::fprintf(stderr, "fctool mvs check: %s does not exist\n", oArgs.file.c_str());
+bool ReadScript(const TScriptArgs& scriptArgs, std::string& text) {
+    if (scriptArgs.disc.empty()) {
+        std::ifstream in(scriptArgs.file, std::ios::binary);
+        if (!in || !fs::is_regular_file(scriptArgs.file)) {
+            std::fprintf(stderr, "fctool mvs check: %s does not exist\n", scriptArgs.file.c_str());
             return false;
         }
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return true;
     }
     std::string error;
-    if (!DVDHostSetRoot(oArgs.disc, error)) {
+    if (!DVDHostSetRoot(scriptArgs.disc, error)) {
         std::fprintf(stderr, "fctool mvs check: %s\n", error.c_str());
         return false;
     }
@@ -151,25 +151,25 @@ bool bReadScript(const TScriptArgs& oArgs, std::string& text) {
     OSHostSetGameThread(false);  // the tool's own memory stays with the host
     CPAKFileMgr::m_bTryDiskFiles = true;
     if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
-    CMFile* poFile = CPAKFileMgr::poLoad(oArgs.file.c_str());
-    if (!poFile) {
-        std::fprintf(stderr, "fctool mvs check: %s is not on the disc %s\n", oArgs.file.c_str(), oArgs.disc.c_str());
+    CMFile* discFile = CPAKFileMgr::poLoad(scriptArgs.file.c_str());
+    if (!discFile) {
+        std::fprintf(stderr, "fctool mvs check: %s is not on the disc %s\n", scriptArgs.file.c_str(), scriptArgs.disc.c_str());
         return false;
     }
-    text.assign(static_cast<const char*>(poFile->pGetPointer()), static_cast<size_t>(poFile->iSize()));
-    poFile->Close();
+    text.assign(static_cast<const char*>(discFile->pGetPointer()), static_cast<size_t>(discFile->iSize()));
+    discFile->Close();
     return true;
 }
 
-int CheckFile(const TScriptArgs& oArgs) {
-    const std::string name = oArgs.disc.empty() ? fs::path(oArgs.file).filename().string() : oArgs.file;
+int CheckFile(const TScriptArgs& scriptArgs) {
+    const std::string name = scriptArgs.disc.empty() ? fs::path(scriptArgs.file).filename().string() : scriptArgs.file;
     std::string text;
-    if (!bReadScript(oArgs, text)) return 1;
+    if (!ReadScript(scriptArgs, text)) return 1;
     std::vector<TScrInst> records;
-    const CScript::TTextParse oCalls = {CScript::MAX_INST, nullptr, StoreRecord, PrintParseError, &records};
-    CScript::iParseText(name.c_str(), text.data(), static_cast<int>(text.size()), oCalls);
-    if (s_iErrors) {
-        std::printf("%d parse errors found in %s\n", s_iErrors, name.c_str());
+    const CScript::TTextParse calls = {CScript::MAX_INST, nullptr, StoreRecord, PrintParseError, &records};
+    CScript::iParseText(name.c_str(), text.data(), static_cast<int>(text.size()), calls);
+    if (s_errors) {
+        std::printf("%d parse errors found in %s\n", s_errors, name.c_str());
         return 1;
     }
     std::printf("%s : Ok!\n", name.c_str());
@@ -179,47 +179,47 @@ int CheckFile(const TScriptArgs& oArgs) {
 }
 
 int Check(int argc, char** argv) {
-    TScriptArgs oArgs;
-    if (const int iStatus = iReadArgs(argc, argv, true, oArgs)) return iStatus;
-    if (!oArgs.rest.empty()) {
+    TScriptArgs scriptArgs;
+    if (const int status = ReadArgs(argc, argv, true, scriptArgs)) return status;
+    if (!scriptArgs.rest.empty()) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    return oArgs.bStatement ? CheckStatement(oArgs.statement) : CheckFile(oArgs);
+    return scriptArgs.hasStatement ? CheckStatement(scriptArgs.statement) : CheckFile(scriptArgs);
 }
 
 // ---- run ----------------------------------------------------------------------------------
 
 // Something the run does before the script's update of a frame.
 struct TFrameAction {
-    int iFrame;
-    enum { INSERT, APPEND, REINIT } eKind;
+    int frame;
+    enum { INSERT, APPEND, REINIT } kind;
     std::string text;  // the statement; for REINIT "full" or "keep"
 };
 
 std::string s_debugLine;  // debug text of the current line, until its newline
 
 // Run errors: the message without the game's source position.
-void PrintRunError(char* szMessage) {
+void PrintRunError(char* message) {
     HostAllocScope host;
-    std::string s = szMessage;
+    std::string s = message;
     const size_t at = s.rfind("(file: ");
     if (at != std::string::npos) s.erase(at);
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    std::printf("%sERROR: %s\n", s_szIndent, s.c_str());
-    ++s_iErrors;
+    std::printf("%sERROR: %s\n", s_indent, s.c_str());
+    ++s_errors;
 }
 
 // Debug text, one line at a time, without trailing blanks.
-void PrintRunDebug(const char* szText) {
+void PrintRunDebug(const char* text) {
     HostAllocScope host;
-    for (const char* p = szText; *p; ++p) {
+    for (const char* p = text; *p; ++p) {
         if (*p != '\n') {
             s_debugLine += *p;
             continue;
         }
         while (!s_debugLine.empty() && s_debugLine.back() == ' ') s_debugLine.pop_back();
-        std::printf("%sdebug: %s\n", s_szIndent, s_debugLine.c_str());
+        std::printf("%sdebug: %s\n", s_indent, s_debugLine.c_str());
         s_debugLine.clear();
     }
 }
@@ -239,9 +239,9 @@ std::string Brief(const TScrInst& inst) {
             for (int i = 1; i <= 7; ++i) s += (i > 1 ? "," : "") + Number(inst.m_afArgs[i]);
         } else {
             const int id = inst.m_aiArgs[0];
-            const bool bInteger = id == SVAR_COACH_BODY_LOOK_AT_CAMERA || id == SVAR_COACH_HEAD_LOOK_AT_CAMERA ||
+            const bool integer = id == SVAR_COACH_BODY_LOOK_AT_CAMERA || id == SVAR_COACH_HEAD_LOOK_AT_CAMERA ||
                                   id == SVAR_AVATAR_ENABLED || id == SVAR_VSCREEN_ENABLED;
-            s += bInteger ? std::to_string(inst.m_aiArgs[1]) : Number(inst.m_afArgs[1]);
+            s += integer ? std::to_string(inst.m_aiArgs[1]) : Number(inst.m_afArgs[1]);
         }
         return s;
     }
@@ -255,9 +255,9 @@ std::string Brief(const TScrInst& inst) {
         case SCH_MUSIC:
         case SCH_AMBIENCE:
         case SCH_SOUNDFX: {
-            char szEvent[32];
-            std::snprintf(szEvent, sizeof szEvent, " event 0x%x", static_cast<unsigned int>(inst.m_aiHandles[0]));
-            s += szEvent;
+            char event[32];
+            std::snprintf(event, sizeof event, " event 0x%x", static_cast<unsigned int>(inst.m_aiHandles[0]));
+            s += event;
             break;
         }
         case SCH_FX:
@@ -269,126 +269,126 @@ std::string Brief(const TScrInst& inst) {
     return s;
 }
 
-void PrintRuntimeEvent(int eEvent, int iChannel, int iInst, float fValue) {
+void PrintRuntimeEvent(int event, int channel, int instNumber, float value) {
     HostAllocScope host;
-    const TScrInst& inst = *CScript::poGetInst(iInst);
-    const char* szChannel = ScriptChannelName(iChannel);
-    const std::string number = "#" + std::to_string(iInst);
+    const TScrInst& inst = *CScript::poGetInst(instNumber);
+    const char* channelName = ScriptChannelName(channel);
+    const std::string number = "#" + std::to_string(instNumber);
     std::string line;
-    switch (eEvent) {
+    switch (event) {
         case STRACE_EXEC: line = number + " " + Brief(inst); break;
         case STRACE_START:
-            line = std::string(szChannel) + ": starts " + number + (inst.m_szName[0] ? std::string(" \"") + inst.m_szName + "\"" : "");
-            if (iChannel == SCH_ANIMATION) line += " blend_in " + Number(fValue);
-            if (iChannel == SCH_TRAVELLING) line += " smooth_in " + Number(fValue);
+            line = std::string(channelName) + ": starts " + number + (inst.m_szName[0] ? std::string(" \"") + inst.m_szName + "\"" : "");
+            if (channel == SCH_ANIMATION) line += " blend_in " + Number(value);
+            if (channel == SCH_TRAVELLING) line += " smooth_in " + Number(value);
             break;
         case STRACE_QUEUE:
-            line = std::string(szChannel) + ": queues " + number + " (" + std::to_string(static_cast<int>(fValue)) +
+            line = std::string(channelName) + ": queues " + number + " (" + std::to_string(static_cast<int>(value)) +
                    " waiting)";
             break;
         case STRACE_DROP:
-            line = std::string(szChannel) + ": drops " + std::to_string(static_cast<int>(fValue)) + " queued";
+            line = std::string(channelName) + ": drops " + std::to_string(static_cast<int>(value)) + " queued";
             break;
-        case STRACE_END: line = std::string(szChannel) + ": ends " + number; break;
+        case STRACE_END: line = std::string(channelName) + ": ends " + number; break;
         case STRACE_WAIT_END:
-            line = std::string("wait ") + (iChannel == SCH_TIMER ? "timer" : szChannel) + ": ends";
-            if (iChannel == SCH_TIMER) line += ", " + Number(fValue) + " over";
+            line = std::string("wait ") + (channel == SCH_TIMER ? "timer" : channelName) + ": ends";
+            if (channel == SCH_TIMER) line += ", " + Number(value) + " over";
             break;
         case STRACE_INTERRUPT:
-            line = std::string("wait ") + (iChannel == SCH_TIMER ? "timer" : szChannel) + ": interrupted at " + number;
-            if (iChannel == SCH_TIMER) line += ", " + Number(fValue) + " to go";
+            line = std::string("wait ") + (channel == SCH_TIMER ? "timer" : channelName) + ": interrupted at " + number;
+            if (channel == SCH_TIMER) line += ", " + Number(value) + " to go";
             break;
-        case STRACE_ABORT: line = std::string("wait ") + szChannel + ": aborted"; break;
-        case STRACE_NO_SLOT: line = std::string(szChannel) + ": no mixing slot for " + number + ", not played"; break;
-        case STRACE_NO_CAMERA: line = std::string(szChannel) + ": no camera path for " + number + ", not started"; break;
-        default: line = "event " + std::to_string(eEvent); break;
+        case STRACE_ABORT: line = std::string("wait ") + channelName + ": aborted"; break;
+        case STRACE_NO_SLOT: line = std::string(channelName) + ": no mixing slot for " + number + ", not played"; break;
+        case STRACE_NO_CAMERA: line = std::string(channelName) + ": no camera path for " + number + ", not started"; break;
+        default: line = "event " + std::to_string(event); break;
     }
-    std::printf("%s%s\n", s_szIndent, line.c_str());
+    std::printf("%s%s\n", s_indent, line.c_str());
 }
 
-bool bParseFrame(const char* szText, int& iFrame) {
-    char* pcEnd = nullptr;
-    const long l = std::strtol(szText, &pcEnd, 10);
-    if (pcEnd == szText || *pcEnd || l < 1 || l > 1000000) return false;
-    iFrame = static_cast<int>(l);
+bool ParseFrame(const char* text, int& frame) {
+    char* end = nullptr;
+    const long l = std::strtol(text, &end, 10);
+    if (end == text || *end || l < 1 || l > 1000000) return false;
+    frame = static_cast<int>(l);
     return true;
 }
 
 int Run(int argc, char** argv) {
-    TScriptArgs oArgs;
-    if (const int iStatus = iReadArgs(argc, argv, false, oArgs)) return iStatus;
-    if (const int iStatus = iPrepareWorld("run", oArgs)) return iStatus;
-    int iFrames = -1;
-    float fDeltaT = -1.0f;
+    TScriptArgs scriptArgs;
+    if (const int status = ReadArgs(argc, argv, false, scriptArgs)) return status;
+    if (const int status = PrepareWorld("run", scriptArgs)) return status;
+    int frames = -1;
+    float deltaT = -1.0f;
     std::vector<TFrameAction> actions;
-    const std::vector<std::string>& rest = oArgs.rest;
-    bool bUsage = false;
-    for (size_t i = 0; i < rest.size() && !bUsage; ++i) {
+    const std::vector<std::string>& rest = scriptArgs.rest;
+    bool usage = false;
+    for (size_t i = 0; i < rest.size() && !usage; ++i) {
         HostAllocScope host;  // the tool's own memory stays out of the game's blocks
         const std::string& option = rest[i];
-        const bool bHasValue = i + 1 < rest.size();
-        if (option == "--frames" && bHasValue) {
-            bUsage = !bParseFrame(rest[++i].c_str(), iFrames);
-        } else if (option == "--dt" && bHasValue) {
-            char* pcEnd = nullptr;
-            fDeltaT = std::strtof(rest[++i].c_str(), &pcEnd);
-            bUsage = *pcEnd || !(fDeltaT >= 0.0f && fDeltaT <= 10.0f);
+        const bool hasValue = i + 1 < rest.size();
+        if (option == "--frames" && hasValue) {
+            usage = !ParseFrame(rest[++i].c_str(), frames);
+        } else if (option == "--dt" && hasValue) {
+            char* end = nullptr;
+            deltaT = std::strtof(rest[++i].c_str(), &end);
+            usage = *end || !(deltaT >= 0.0f && deltaT <= 10.0f);
         } else if ((option == "--insert" || option == "--append" || option == "--reinit") && i + 2 < rest.size()) {
             TFrameAction action;
-            action.eKind = option == "--insert" ? TFrameAction::INSERT
+            action.kind = option == "--insert" ? TFrameAction::INSERT
                            : option == "--append" ? TFrameAction::APPEND
                                                   : TFrameAction::REINIT;
-            bUsage = !bParseFrame(rest[++i].c_str(), action.iFrame);
+            usage = !ParseFrame(rest[++i].c_str(), action.frame);
             action.text = rest[++i];
-            if (action.eKind == TFrameAction::REINIT && action.text != "full" && action.text != "keep") bUsage = true;
+            if (action.kind == TFrameAction::REINIT && action.text != "full" && action.text != "keep") usage = true;
             actions.push_back(action);
         } else {
-            bUsage = true;
+            usage = true;
         }
     }
-    if (bUsage || iFrames < 0 || fDeltaT < 0.0f) {
+    if (usage || frames < 0 || deltaT < 0.0f) {
         std::fputs(kUsage, stderr);
         return 2;
     }
 
     gErrorCallback = PrintRunError;
     ERR_SetDebugSink(PrintRunDebug);
-    CScript::Load(oArgs.file.c_str(), true);
-    if (s_iErrors) return 1;
-    std::printf("%s: statements %d, frames %d of %s s\n", oArgs.file.c_str(), CScript::m_iNumScriptInst, iFrames,
-                Number(fDeltaT).c_str());
+    CScript::Load(scriptArgs.file.c_str(), true);
+    if (s_errors) return 1;
+    std::printf("%s: statements %d, frames %d of %s s\n", scriptArgs.file.c_str(), CScript::m_iNumScriptInst, frames,
+                Number(deltaT).c_str());
     CScript::m_pfTrace = PrintRuntimeEvent;
-    s_szIndent = "  ";
-    for (int iFrame = 1; iFrame <= iFrames; ++iFrame) {
-        std::printf("frame %d t=%s\n", iFrame, Number(CScript::m_fGlobalTime).c_str());
-        const bool bBusy = ToolScriptFrame(fDeltaT, [&] {
+    s_indent = "  ";
+    for (int frame = 1; frame <= frames; ++frame) {
+        std::printf("frame %d t=%s\n", frame, Number(CScript::m_fGlobalTime).c_str());
+        const bool busy = ToolScriptFrame(deltaT, [&] {
             if (CQVZMusicMgr::m_bMusicPlaying && CQVZMusicMgr::bBeatSignal())
                 std::printf("  music: %s\n", CQVZMusicMgr::bBarSignal() ? "bar" : "beat");
             for (const TFrameAction& action : actions) {
-                if (action.iFrame != iFrame) continue;
-                if (action.eKind == TFrameAction::REINIT) {
+                if (action.frame != frame) continue;
+                if (action.kind == TFrameAction::REINIT) {
                     std::printf("  > reinit %s\n", action.text.c_str());
                     CScript::Reinit(action.text == "full");
                     continue;
                 }
-                const bool bInsert = action.eKind == TFrameAction::INSERT;
-                std::printf("  > %s: %s\n", bInsert ? "insert" : "append", action.text.c_str());
-                CScript::bScriptCmd(bInsert, "fctool", 1, "%s", action.text.c_str());
+                const bool insert = action.kind == TFrameAction::INSERT;
+                std::printf("  > %s: %s\n", insert ? "insert" : "append", action.text.c_str());
+                CScript::bScriptCmd(insert, "fctool", 1, "%s", action.text.c_str());
             }
         });
         HostAllocScope host;
-        std::string state = bBusy ? "busy" : "done";
+        std::string state = busy ? "busy" : "done";
         if (CScript::m_iScriptState == 1) {
             state += std::string(", waiting on ") + ScriptChannelName(CScript::m_ucWaitingChannel);
             if (CScript::m_ucWaitingChannel == SCH_TIMER)
-                state = std::string(bBusy ? "busy" : "done") + ", waiting on timer " + Number(CScript::m_fWaitTime) +
+                state = std::string(busy ? "busy" : "done") + ", waiting on timer " + Number(CScript::m_fWaitTime) +
                         " of " + Number(CScript::m_fWaitMaxTime);
         }
         const std::string playing = ToolPlayingChannels();
         std::printf("  -> %s%s%s\n", state.c_str(), playing.empty() ? "" : "; playing:", playing.c_str());
     }
     CScript::m_pfTrace = nullptr;
-    return s_iErrors ? 1 : 0;
+    return s_errors ? 1 : 0;
 }
 
 int RunMvs(int argc, char** argv) {

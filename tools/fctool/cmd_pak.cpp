@@ -76,7 +76,7 @@ int Create(int argc, char** argv) {
     return 0;
 }
 
-void StderrSink(const char* szText) { std::fputs(szText, stderr); }
+void StderrSink(const char* text) { std::fputs(text, stderr); }
 
 // Loads the archive through the archive manager, with the archive's folder as the disc.
 // Returns the archive's name on that disc, or "" after reporting why it could not be loaded.

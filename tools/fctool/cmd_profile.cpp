@@ -17,7 +17,7 @@ int Usage() {
     return 2;
 }
 
-const char* szYesNo(unsigned char b) { return b ? "yes" : "no"; }
+const char* YesNo(unsigned char b) { return b ? "yes" : "no"; }
 
 void PrintDate(const TDatetime& d) {
     std::printf("%04u-%02u-%02u %02u:%02u:%02u", d.m_usYear, d.m_usMonth, d.m_usDay, d.m_usHour, d.m_usMinute,
@@ -39,8 +39,8 @@ void PrintProfile(CProfile& p) {
     std::printf("long-term goal: %d (body part %d, program %d)\n", p.m_iLongTermGoal, p.m_iLongTermGoalPart,
                 p.m_iLongTermGoalProgram);
     std::printf("week plan (Sunday first, quarter hours):");
-    for (int iDay : p.m_aiWeekPlan) std::printf(" %d", iDay);
-    std::printf("\nworkout days generated: %s, plan day %d\n", szYesNo(p.m_bWorkoutDaysGenerated), p.m_iPlanDay);
+    for (int day : p.m_aiWeekPlan) std::printf(" %d", day);
+    std::printf("\nworkout days generated: %s, plan day %d\n", YesNo(p.m_bWorkoutDaysGenerated), p.m_iPlanDay);
     std::printf("start feel answer: %d\n", p.m_iStartFeelAnswer);
 
     const CCalendar& c = p.m_oCalendar;
@@ -87,16 +87,16 @@ void PrintProfile(CProfile& p) {
                     e.m_iCoreResult, e.m_iDanceYogaResult, static_cast<double>(e.m_fResult));
     }
 
-    int iPerformed = 0, iHelped = 0, iExcluded = 0;
+    int performed = 0, helped = 0, excluded = 0;
     for (int i = 0; i < PROFILE_MAX_EXERCISES; ++i) {
-        iPerformed += p.m_aucExerciseFlags[i] & 1;
-        iHelped += (p.m_aucExerciseFlags[i] >> 1) ? 1 : 0;
-        iExcluded += p.m_abExcludedExercises[i] ? 1 : 0;
+        performed += p.m_aucExerciseFlags[i] & 1;
+        helped += (p.m_aucExerciseFlags[i] >> 1) ? 1 : 0;
+        excluded += p.m_abExcludedExercises[i] ? 1 : 0;
     }
-    std::printf("exercises: %d performed, %d with help, %d excluded\n", iPerformed, iHelped, iExcluded);
+    std::printf("exercises: %d performed, %d with help, %d excluded\n", performed, helped, excluded);
     std::printf("equipment: heart monitor %s, stability ball %s, step %s, hand weights %s\n",
-                szYesNo(p.m_bHeartMonitor), szYesNo(p.m_bStabilityBall), szYesNo(p.m_bStep),
-                szYesNo(p.m_bHandWeights));
+                YesNo(p.m_bHeartMonitor), YesNo(p.m_bStabilityBall), YesNo(p.m_bStep),
+                YesNo(p.m_bHandWeights));
     std::printf("volumes: music %d, voice %d, effects %d\n", p.m_iMusicVolume, p.m_iVoiceVolume, p.m_iEffectsVolume);
     std::printf("password: %s\n", p.m_bHasPassword ? "set" : "not set");
     std::printf("unit system: %d (%s)\n", p.m_iMetricalSystem, p.m_iMetricalSystem ? "imperial" : "metric");
@@ -106,75 +106,75 @@ void PrintProfile(CProfile& p) {
                 static_cast<double>(p.m_fSecondMilestone));
 }
 
-int Show(const char* szPath) {
-    FILE* f = std::fopen(szPath, "rb");
+int Show(const char* path) {
+    FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "fctool profile: cannot open %s: %s\n", szPath, std::strerror(errno));
+        std::fprintf(stderr, "fctool profile: cannot open %s: %s\n", path, std::strerror(errno));
         return 1;
     }
     // One byte more than an image, so that a longer file is seen as such.
     std::vector<unsigned char> image(PROFILE_IMAGE_SIZE + 1);
     const size_t size = std::fread(image.data(), 1, image.size(), f);
-    const bool bReadError = std::ferror(f) != 0;
+    const bool readError = std::ferror(f) != 0;
     std::fclose(f);
-    if (bReadError) {
-        std::fprintf(stderr, "fctool profile: cannot read %s\n", szPath);
+    if (readError) {
+        std::fprintf(stderr, "fctool profile: cannot read %s\n", path);
         return 1;
     }
     std::unique_ptr<CProfile> poProfile(new CProfile);
     std::string reason;
     if (!bReadProfileImage(image.data(), size, poProfile.get(), &reason)) {
-        std::fprintf(stderr, "fctool profile: %s is not a usable profile: %s\n", szPath, reason.c_str());
+        std::fprintf(stderr, "fctool profile: %s is not a usable profile: %s\n", path, reason.c_str());
         return 1;
     }
     PrintProfile(*poProfile);
     return 0;
 }
 
-int WriteNew(const char* szPath, const char* szName) {
+int WriteNew(const char* path, const char* name) {
     std::unique_ptr<CProfile> poProfile(new CProfile);
-    if (szName) {
-        if (std::strlen(szName) >= sizeof poProfile->m_szName) {
+    if (name) {
+        if (std::strlen(name) >= sizeof poProfile->m_szName) {
             std::fprintf(stderr, "fctool profile: the name is longer than %zu bytes\n",
                          sizeof poProfile->m_szName - 1);
             return 2;
         }
-        std::strcpy(poProfile->m_szName, szName);
+        std::strcpy(poProfile->m_szName, name);
     }
     std::vector<unsigned char> image(PROFILE_IMAGE_SIZE);
     WriteProfileImage(*poProfile, image.data());
-    FILE* f = std::fopen(szPath, "wb");
+    FILE* f = std::fopen(path, "wb");
     if (!f) {
-        std::fprintf(stderr, "fctool profile: cannot create %s: %s\n", szPath, std::strerror(errno));
+        std::fprintf(stderr, "fctool profile: cannot create %s: %s\n", path, std::strerror(errno));
         return 1;
     }
-    const bool bWritten = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    if (std::fclose(f) != 0 || !bWritten) {
-        std::fprintf(stderr, "fctool profile: cannot write %s\n", szPath);
-        std::remove(szPath);
+    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    if (std::fclose(f) != 0 || !written) {
+        std::fprintf(stderr, "fctool profile: cannot write %s\n", path);
+        std::remove(path);
         return 1;
     }
     return 0;
 }
 
 int RunProfile(int argc, char** argv) {
-    const char* szNew = nullptr;
-    const char* szName = nullptr;
-    const char* szFile = nullptr;
+    const char* newPath = nullptr;
+    const char* name = nullptr;
+    const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--new")) {
-            if (++i >= argc || szNew) return Usage();
-            szNew = argv[i];
+            if (++i >= argc || newPath) return Usage();
+            newPath = argv[i];
         } else if (!std::strcmp(argv[i], "--name")) {
-            if (++i >= argc || szName) return Usage();
-            szName = argv[i];
+            if (++i >= argc || name) return Usage();
+            name = argv[i];
         } else {
-            if (szFile) return Usage();
-            szFile = argv[i];
+            if (file) return Usage();
+            file = argv[i];
         }
     }
-    if (szNew && !szFile) return WriteNew(szNew, szName);
-    if (szFile && !szNew && !szName) return Show(szFile);
+    if (newPath && !file) return WriteNew(newPath, name);
+    if (file && !newPath && !name) return Show(file);
     return Usage();
 }
 

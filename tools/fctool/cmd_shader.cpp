@@ -30,10 +30,10 @@ int Usage() {
 }
 
 // The file's text up to its end (or its first NUL byte, where a text ends for the parser).
-bool ReadText(const char* szPath, std::string& text) {
-    std::ifstream in(szPath, std::ios::binary);
+bool ReadText(const char* path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "fctool shader: cannot read %s\n", szPath);
+        std::fprintf(stderr, "fctool shader: cannot read %s\n", path);
         return false;
     }
     text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -41,40 +41,40 @@ bool ReadText(const char* szPath, std::string& text) {
 }
 
 // Parses the file over the settings; false when it cannot be read.
-bool Parse(const char* szPath, TEVStageSettings& roSettings, std::string& dump, std::string& errors) {
+bool Parse(const char* path, TEVStageSettings& settings, std::string& dump, std::string& errors) {
     std::string text;
-    if (!ReadText(szPath, text)) return false;
+    if (!ReadText(path, text)) return false;
     ToolInitDisplayMemory();  // block 1 current: the parser's strings go there
-    CStr oDump, oErrors;
-    GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &roSettings, &oDump, &oErrors);
+    CStr dumpText, errorText;
+    GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &settings, &dumpText, &errorText);
     GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
-    dump = oDump.GetString();
-    errors = oErrors.GetString();
+    dump = dumpText.GetString();
+    errors = errorText.GetString();
     return true;
 }
 
-int RunCheck(const char* szPath) {
-    TEVStageSettings oSettings;
+int RunCheck(const char* path) {
+    TEVStageSettings settings;
     std::string dump, errors;
-    if (!Parse(szPath, oSettings, dump, errors)) return 2;
+    if (!Parse(path, settings, dump, errors)) return 2;
     std::fputs(dump.c_str(), stdout);
     std::fputs(errors.c_str(), stdout);
     return errors.empty() ? 0 : 1;
 }
 
-void PrintCombiner(int s, const char* szKind, const gx::TevCombiner& c) {
-    std::printf("stage %d %s %u %u %u %u %u %u %u %u %u\n", s, szKind, c.in[0], c.in[1], c.in[2], c.in[3], c.op,
+void PrintCombiner(int s, const char* kind, const gx::TevCombiner& c) {
+    std::printf("stage %d %s %u %u %u %u %u %u %u %u %u\n", s, kind, c.in[0], c.in[1], c.in[2], c.in[3], c.op,
                 c.bias, c.scale, c.clamp, c.out);
 }
 
-int RunState(const char* szPath) {
-    ToolDisplay oDisplay;
-    GEOM_MatShaderWii oShader;
+int RunState(const char* path) {
+    ToolDisplay display;
+    GEOM_MatShaderWii shaderState;
     std::string dump, errors;
-    if (!Parse(szPath, oShader.roSettings(), dump, errors)) return 2;
+    if (!Parse(path, shaderState.roSettings(), dump, errors)) return 2;
     std::fputs(errors.c_str(), stderr);
     GXHostReset();
-    oShader.SetAsCurrent();
+    shaderState.SetAsCurrent();
     const gx::Regs& r = gx::g_regs;
     std::printf("stages %u\ntexgens %u\nindstages %u\n", r.numTevStages, r.numTexGens, r.numIndStages);
     for (int s = 0; s < r.numTevStages; ++s) {
@@ -94,11 +94,11 @@ int RunState(const char* szPath) {
     return 0;
 }
 
-int RunWrite(const char* szDir) {
+int RunWrite(const char* dir) {
     std::error_code ec;
-    fs::create_directories(szDir, ec);
+    fs::create_directories(dir, ec);
     for (const TevShaderText& shader : DemoShaders()) {
-        const std::string path = (fs::path(szDir) / (shader.name + ".tev")).string();
+        const std::string path = (fs::path(dir) / (shader.name + ".tev")).string();
         std::ofstream out(path, std::ios::binary);
         out << shader.text;
         out.close();

@@ -44,9 +44,9 @@ const struct {
 
 // The screen the disc-error screen shows: opaque black, the message in a centred block on
 // black backgrounds, the game name for %s; read back from the embedded frame buffer.
-bool DrawScreen(const char* const* texts, int iLanguage, const std::string& path) {
+bool DrawScreen(const char* const* texts, int language, const std::string& path) {
     RVL_Screen::FullScreen(false, GXColor{0, 0, 0, 255}, true);
-    RVL_Screen::DrawMessage(GXColor{0, 0, 0, 0}, texts[iLanguage], RVL_Messages::ms_szGameName);
+    RVL_Screen::DrawMessage(GXColor{0, 0, 0, 0}, texts[language], RVL_Messages::ms_szGameName);
     const GXRenderModeObj* mode = RVL_RenderMode::s_pgxRMode;
     HostAllocScope host;
     std::vector<u8> rgba(static_cast<size_t>(mode->fbWidth) * mode->efbHeight * 4);

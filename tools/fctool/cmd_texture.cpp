@@ -38,9 +38,9 @@ int Usage() {
     return 2;
 }
 
-bool EndsWith(const std::string& s, const char* szEnd) {
-    const size_t n = std::strlen(szEnd);
-    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, szEnd) == 0;
+bool EndsWith(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -123,41 +123,41 @@ int RunMake(int argc, char** argv) {
 
 // ---- info -----------------------------------------------------------------------------------------------
 
-int Refused(const char* szReason) {
-    std::printf("refused: %s\n", szReason);
+int Refused(const char* reason) {
+    std::printf("refused: %s\n", reason);
     return 1;
 }
 
 int InfoTga(std::vector<uint8_t>& bytes) {
-    CMFile oFile;
-    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
-    IMG_Targa oImage;
-    if (!oImage.bLoad(&oFile)) return Refused(oImage.szError());
-    const TGA_Header& h = oImage.roHeader();
+    CMFile memFile;
+    memFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_Targa picture;
+    if (!picture.bLoad(&memFile)) return Refused(picture.szError());
+    const TGA_Header& h = picture.roHeader();
     std::printf("TGA type %d, %d x %d, depth %d, origin %d, identification %d bytes\n", h.ucImageType, h.usWidth,
                 h.usHeight, h.ucDepth, h.ucDescriptor >> 4, h.ucIdLength);
-    std::printf("format %s\n", szGetTexFormat(oImage.m_ePixelFormat));
-    if (oImage.m_ePixelFormat == E3D_PF_PAL8)
-        std::printf("palette %d entries of %d bytes, %s\n", oImage.poGetClut()->m_iCount,
-                    oImage.poGetClut()->m_iEntrySize, szGetTexFormat(oImage.poGetClut()->m_eFormat));
+    std::printf("format %s\n", szGetTexFormat(picture.m_ePixelFormat));
+    if (picture.m_ePixelFormat == E3D_PF_PAL8)
+        std::printf("palette %d entries of %d bytes, %s\n", picture.poGetClut()->m_iCount,
+                    picture.poGetClut()->m_iEntrySize, szGetTexFormat(picture.poGetClut()->m_eFormat));
     return 0;
 }
 
 int InfoDmct(std::vector<uint8_t>& bytes) {
-    CMFile oFile;
-    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
-    CTex oTex;
-    if (!oTex.Load(&oFile)) return Refused(oTex.szError());
-    std::printf("dmct %u x %u, format code %u (%s), %u levels\n", oTex.usWidth(), oTex.usHeight(), oTex.uiFormat(),
-                szGetTexFormat(eGetPixelFormat(oTex.uiFormat())), oTex.uiLevels());
-    TEX_DmctLayout stLayout{oTex.usWidth(), oTex.usHeight(), oTex.uiFormat(), 0, static_cast<unsigned short>(oTex.uiLevels()),
+    CMFile memFile;
+    memFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    CTex tex;
+    if (!tex.Load(&memFile)) return Refused(tex.szError());
+    std::printf("dmct %u x %u, format code %u (%s), %u levels\n", tex.usWidth(), tex.usHeight(), tex.uiFormat(),
+                szGetTexFormat(eGetPixelFormat(tex.uiFormat())), tex.uiLevels());
+    TEX_DmctLayout stLayout{tex.usWidth(), tex.usHeight(), tex.uiFormat(), 0, static_cast<unsigned short>(tex.uiLevels()),
                             0, 0};
-    unsigned int w = oTex.usWidth(), h = oTex.usHeight();
-    for (unsigned int i = 0; i < oTex.uiLevels(); ++i, w /= 2, h /= 2)
-        std::printf("level %u %ux%u %lu bytes at %lu\n", i, w, h, ulTexLevelSize(oTex.uiFormat(), w, h),
+    unsigned int w = tex.usWidth(), h = tex.usHeight();
+    for (unsigned int i = 0; i < tex.uiLevels(); ++i, w /= 2, h /= 2)
+        std::printf("level %u %ux%u %lu bytes at %lu\n", i, w, h, ulTexLevelSize(tex.uiFormat(), w, h),
                     ulDmctLevelOffset(stLayout, i));
-    if (oTex.pucPalette())
-        std::printf("palette %d bytes at %ld\n", TEX_PALETTE_SIZE, static_cast<long>(oTex.pucPalette() - bytes.data()));
+    if (tex.pucPalette())
+        std::printf("palette %d bytes at %ld\n", TEX_PALETTE_SIZE, static_cast<long>(tex.pucPalette() - bytes.data()));
     return 0;
 }
 
@@ -178,23 +178,23 @@ int RunInfo(int argc, char** argv) {
 // ---- png ------------------------------------------------------------------------------------------------
 
 // The texture of a disc name through the texture manager, TGA pictures tried first when asked.
-int TexturePng(const std::string& disc, const std::string& name, bool bTgaFirst, const std::string& out) {
+int TexturePng(const std::string& disc, const std::string& name, bool tgaFirst, const std::string& out) {
     std::string error;
-    ToolDisplay oDisplay;
+    ToolDisplay display;
     if (!ToolMountTextureDisc(disc, error)) {
         std::fprintf(stderr, "fctool texture png: %s\n", error.c_str());
         return 1;
     }
     ERR_SetDebugSink(ERR_StderrDebugSink);  // the readers tell why a file is refused
-    CTexMgr::TryTGAFirst(bTgaFirst);
-    CTex* poTex = CTexMgr::poLoad(name.c_str());
-    if (!poTex) {
+    CTexMgr::TryTGAFirst(tgaFirst);
+    CTex* tex = CTexMgr::poLoad(name.c_str());
+    if (!tex) {
         std::printf("refused: %s gives no texture\n", name.c_str());
         return 1;
     }
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
-    if (!ToolTextureTexels(poTex, rgba, w, h, error) || !HostWritePng(out, rgba.data(), w, h, error)) {
+    if (!ToolTextureTexels(tex, rgba, w, h, error) || !HostWritePng(out, rgba.data(), w, h, error)) {
         std::fprintf(stderr, "fctool texture png: %s\n", error.c_str());
         return 1;
     }

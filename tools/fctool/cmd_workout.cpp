@@ -33,126 +33,126 @@ int Usage() {
 }
 
 struct Options {
-    const char* szProfile = nullptr;
-    const char* szFile = nullptr;
-    const char* szDisc = nullptr;
-    int iLength = 0;
-    int iFocus = -1;
-    long lSeed = -1;
-    bool bSkipRest = false;
+    const char* profilePath = nullptr;
+    const char* workoutFile = nullptr;
+    const char* discDir = nullptr;
+    int length = 0;
+    int focus = -1;
+    long seed = -1;
+    bool skipRest = false;
 };
 
-bool bParseInt(const char* szText, long lLow, long lHigh, long* plOut) {
-    char* pcEnd = nullptr;
+bool ParseInt(const char* text, long low, long high, long* out) {
+    char* end = nullptr;
     errno = 0;
-    const long l = std::strtol(szText, &pcEnd, 10);
-    if (errno || pcEnd == szText || *pcEnd || l < lLow || l > lHigh) return false;
-    *plOut = l;
+    const long l = std::strtol(text, &end, 10);
+    if (errno || end == text || *end || l < low || l > high) return false;
+    *out = l;
     return true;
 }
 
 // Reads the options; false with a message for a bad one.
-bool bParse(int argc, char** argv, Options& o) {
+bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
-        const char* szOption = argv[i];
-        if (!std::strcmp(szOption, "--skip-rest")) {
-            o.bSkipRest = true;
+        const char* option = argv[i];
+        if (!std::strcmp(option, "--skip-rest")) {
+            o.skipRest = true;
             continue;
         }
         if (i + 1 >= argc) return false;
-        const char* szValue = argv[++i];
+        const char* value = argv[++i];
         long l = 0;
-        if (!std::strcmp(szOption, "--profile")) {
-            o.szProfile = szValue;
-        } else if (!std::strcmp(szOption, "--file")) {
-            o.szFile = szValue;
-        } else if (!std::strcmp(szOption, "--disc")) {
-            o.szDisc = szValue;
-        } else if (!std::strcmp(szOption, "--length")) {
-            if (!bParseInt(szValue, 1, kMaxLength, &l)) {
+        if (!std::strcmp(option, "--profile")) {
+            o.profilePath = value;
+        } else if (!std::strcmp(option, "--file")) {
+            o.workoutFile = value;
+        } else if (!std::strcmp(option, "--disc")) {
+            o.discDir = value;
+        } else if (!std::strcmp(option, "--length")) {
+            if (!ParseInt(value, 1, kMaxLength, &l)) {
                 std::fprintf(stderr, "fctool workout: the length is 1 to %d quarter hours\n", kMaxLength);
                 return false;
             }
-            o.iLength = static_cast<int>(l);
-        } else if (!std::strcmp(szOption, "--focus")) {
-            if (!bParseInt(szValue, 0, WHIM_COUNT - 1, &l)) {
+            o.length = static_cast<int>(l);
+        } else if (!std::strcmp(option, "--focus")) {
+            if (!ParseInt(value, 0, WHIM_COUNT - 1, &l)) {
                 std::fprintf(stderr, "fctool workout: the focus is 0 to %d\n", WHIM_COUNT - 1);
                 return false;
             }
-            o.iFocus = static_cast<int>(l);
-        } else if (!std::strcmp(szOption, "--seed")) {
-            if (!bParseInt(szValue, 0, 0x7FFFFFFF, &l)) {
+            o.focus = static_cast<int>(l);
+        } else if (!std::strcmp(option, "--seed")) {
+            if (!ParseInt(value, 0, 0x7FFFFFFF, &l)) {
                 std::fprintf(stderr, "fctool workout: the seed is a number from 0 to 2147483647\n");
                 return false;
             }
-            o.lSeed = l;
+            o.seed = l;
         } else {
             return false;
         }
     }
-    if (o.szFile) return o.iLength == 0 && o.iFocus < 0 && o.lSeed < 0;
-    return o.szProfile && o.iLength > 0 && o.lSeed >= 0 && !o.bSkipRest;
+    if (o.workoutFile) return o.length == 0 && o.focus < 0 && o.seed < 0;
+    return o.profilePath && o.length > 0 && o.seed >= 0 && !o.skipRest;
 }
 
 // Reads a profile slot file; false with a message.
-bool bReadProfile(const char* szPath, CProfile& oProfile) {
-    FILE* f = std::fopen(szPath, "rb");
+bool ReadProfile(const char* path, CProfile& profile) {
+    FILE* f = std::fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "fctool workout: cannot open %s: %s\n", szPath, std::strerror(errno));
+        std::fprintf(stderr, "fctool workout: cannot open %s: %s\n", path, std::strerror(errno));
         return false;
     }
     // One byte more than an image, so that a longer file is seen as such.
     std::vector<unsigned char> image(PROFILE_IMAGE_SIZE + 1);
     const size_t size = std::fread(image.data(), 1, image.size(), f);
-    const bool bReadError = std::ferror(f) != 0;
+    const bool readError = std::ferror(f) != 0;
     std::fclose(f);
     std::string reason;
-    if (bReadError) {
-        std::fprintf(stderr, "fctool workout: cannot read %s\n", szPath);
+    if (readError) {
+        std::fprintf(stderr, "fctool workout: cannot read %s\n", path);
         return false;
     }
-    if (!bReadProfileImage(image.data(), size, &oProfile, &reason)) {
-        std::fprintf(stderr, "fctool workout: %s is not a usable profile: %s\n", szPath, reason.c_str());
+    if (!bReadProfileImage(image.data(), size, &profile, &reason)) {
+        std::fprintf(stderr, "fctool workout: %s is not a usable profile: %s\n", path, reason.c_str());
         return false;
     }
     return true;
 }
 
-const char* szCategory(const CExercise* e) {
+const char* CategoryName(const CExercise* e) {
     const eExAICategory c = eFocusToAICategory(e->m_eFocus);
     return c >= 0 && c < EXCAT_COUNT ? kCategoryNames[c] : "none";
 }
 
-void PrintBudgets(const char* szTitle, const int* aiTimes) {
-    std::printf("%s:", szTitle);
-    for (int c = 0; c < EXCAT_COUNT; ++c) std::printf("%s %s %d", c ? "," : "", kCategoryNames[c], aiTimes[c]);
+void PrintBudgets(const char* title, const int* times) {
+    std::printf("%s:", title);
+    for (int c = 0; c < EXCAT_COUNT; ++c) std::printf("%s %s %d", c ? "," : "", kCategoryNames[c], times[c]);
     std::printf("\n");
 }
 
 void PrintWorkout() {
     const int n = CWorkoutMgr::iGetNumExercises();
-    float fPlanned = 0.0f;
+    float planned = 0.0f;
     for (int i = 0; i < n; ++i) {
         const CExercise* e = CWorkoutMgr::poGetExercise(i);
-        const bool bWater = CWorkoutMgr::bIsForcedRestWaterBreak(i);
+        const bool water = CWorkoutMgr::bIsForcedRestWaterBreak(i);
         if (!e) {
-            const float fRest = bWater ? CWorkoutMgr::WATER_BREAK_SECONDS : CWorkoutMgr::REST_SLOT_SECONDS;
-            std::printf("%3d  %-28s %-10s %7.2f s%s\n", i, "(rest slot)", "", static_cast<double>(fRest),
-                        bWater ? "  water break" : "");
-            fPlanned += fRest;
+            const float rest = water ? CWorkoutMgr::WATER_BREAK_SECONDS : CWorkoutMgr::REST_SLOT_SECONDS;
+            std::printf("%3d  %-28s %-10s %7.2f s%s\n", i, "(rest slot)", "", static_cast<double>(rest),
+                        water ? "  water break" : "");
+            planned += rest;
             continue;
         }
-        std::printf("%3d  %-28s %-10s %7.2f s", i, e->m_szName, szCategory(e), static_cast<double>(e->fGetDuration()));
-        if (bWater)
+        std::printf("%3d  %-28s %-10s %7.2f s", i, e->m_szName, CategoryName(e), static_cast<double>(e->fGetDuration()));
+        if (water)
             std::printf("  water break %.0f s\n", static_cast<double>(CWorkoutMgr::WATER_BREAK_SECONDS));
         else if (e->fGetRestTime() > 0.0f)
             std::printf("  rest %.0f s\n", static_cast<double>(e->fGetRestTime()));
         else
             std::printf("\n");
-        fPlanned += e->fGetDuration() + (bWater ? CWorkoutMgr::WATER_BREAK_SECONDS : e->fGetRestTime());
+        planned += e->fGetDuration() + (water ? CWorkoutMgr::WATER_BREAK_SECONDS : e->fGetRestTime());
     }
     std::printf("%d entries; water breaks %d; planned %.2f s (list %.2f s), workout time %.2f s\n", n,
-                CWorkoutMgr::m_iWaterBreakCount, static_cast<double>(fPlanned),
+                CWorkoutMgr::m_iWaterBreakCount, static_cast<double>(planned),
                 static_cast<double>(CWorkoutMgr::m_fDuration), static_cast<double>(CWorkoutMgr::m_fTime));
 }
 
@@ -163,32 +163,32 @@ void RunToEnd() {
 
 int RunWorkout(int argc, char** argv) {
     Options o;
-    if (!bParse(argc, argv, o)) return Usage();
-    std::unique_ptr<CProfile> poProfile;
-    if (o.szProfile) {
-        poProfile.reset(new CProfile);
-        if (!bReadProfile(o.szProfile, *poProfile)) return 1;
-        if (o.iLength) poProfile->m_iWorkoutLength = o.iLength;
-        if (o.iFocus >= 0) poProfile->m_eTodayWhim = static_cast<eWhim>(o.iFocus);
+    if (!ParseOptions(argc, argv, o)) return Usage();
+    std::unique_ptr<CProfile> profileRecord;
+    if (o.profilePath) {
+        profileRecord.reset(new CProfile);
+        if (!ReadProfile(o.profilePath, *profileRecord)) return 1;
+        if (o.length) profileRecord->m_iWorkoutLength = o.length;
+        if (o.focus >= 0) profileRecord->m_eTodayWhim = static_cast<eWhim>(o.focus);
     }
     ToolGameDisc disc;
     std::string error;
-    if (!disc.Open(o.szDisc, error)) {
+    if (!disc.Open(o.discDir, error)) {
         std::fprintf(stderr, "fctool workout: %s\n", error.c_str());
         return 1;
     }
     if (ToolGameDisc::Errors().empty()) {
-        if (o.szFile) {
-            std::printf("workout file %s%s\n", o.szFile, o.bSkipRest ? ", rests skipped" : "");
-            CWorkoutMgr::SetProfile(poProfile.get());
-            CWorkoutMgr::LoadWorkout(o.szFile, o.bSkipRest);
+        if (o.workoutFile) {
+            std::printf("workout file %s%s\n", o.workoutFile, o.skipRest ? ", rests skipped" : "");
+            CWorkoutMgr::SetProfile(profileRecord.get());
+            CWorkoutMgr::LoadWorkout(o.workoutFile, o.skipRest);
         } else {
-            srand(static_cast<unsigned int>(o.lSeed));
-            FM_giXn_1 = static_cast<unsigned int>(o.lSeed) & 0x3FFFFFFFu;
-            std::printf("workout for \"%s\": goal %d, focus %d, length %d (%d s), seed %ld\n", poProfile->m_szName,
-                        poProfile->m_iLongTermGoal, poProfile->m_eTodayWhim, poProfile->m_iWorkoutLength,
-                        900 * poProfile->m_iWorkoutLength, o.lSeed);
-            CWorkoutMgr::BeginWorkout(poProfile.get());
+            srand(static_cast<unsigned int>(o.seed));
+            FM_giXn_1 = static_cast<unsigned int>(o.seed) & 0x3FFFFFFFu;
+            std::printf("workout for \"%s\": goal %d, focus %d, length %d (%d s), seed %ld\n", profileRecord->m_szName,
+                        profileRecord->m_iLongTermGoal, profileRecord->m_eTodayWhim, profileRecord->m_iWorkoutLength,
+                        900 * profileRecord->m_iWorkoutLength, o.seed);
+            CWorkoutMgr::BeginWorkout(profileRecord.get());
             PrintBudgets("budgets", CWorkoutMgr::m_iStartingCategoryTimes);
             std::printf("water breaks allowed: %d\n", CWorkoutMgr::m_iWaterBreaksAllowed);
         }

@@ -31,12 +31,12 @@ const FcBoard* FcFindBoard(const std::string& name) {
 }
 
 bool FcDrawBoard(const FcBoard& board, std::vector<uint8_t>& rgba, std::string& error) {
-    ToolDisplay oDisplay;
-    oDisplay.poDC()->Viewport(0, 0, FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
-    oDisplay.poDC()->Scissor(0, 0, FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
+    ToolDisplay display;
+    display.poDC()->Viewport(0, 0, FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
+    display.poDC()->Scissor(0, 0, FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
     // The boards' background: a dark blue-grey that neither black nor white content hides in.
     ToolDisplay::Clear(38, 38, 51);
-    if (!board.draw(oDisplay.poDC(), error)) return false;
+    if (!board.draw(display.poDC(), error)) return false;
     rgba = ToolDisplay::ReadFrame(FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
     return true;
 }

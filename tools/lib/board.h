@@ -14,7 +14,7 @@ struct FcBoard {
     const char* name;
     const char* description;  // one line
     // Draws the frame. False with a message when something the board needs cannot be had.
-    bool (*draw)(E3D_CDisplayContext* poDC, std::string& error);
+    bool (*draw)(E3D_CDisplayContext* dc, std::string& error);
 };
 
 struct FcBoardRegistrar {

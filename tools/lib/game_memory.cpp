@@ -12,9 +12,9 @@ constexpr int kArchiveBlockSize = 0x3000000;
 }  // namespace
 
 void ToolInitGameMemory() {
-    static bool s_bDone = false;
-    if (s_bDone) return;
-    s_bDone = true;
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
     // A tool shows nothing: retrace waits pass at once.
     OSHostSetFixedStep(true);
     MAIN_InitConsole();
@@ -28,9 +28,9 @@ void ToolInitGameMemory() {
 }
 
 void ToolInitDisplayMemory() {
-    static bool s_bDone = false;
-    if (s_bDone) return;
-    s_bDone = true;
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
     ToolInitGameMemory();
     // Both in MEM2: the tools' set-up leaves little room in MEM1.
     MEMSys_ForceSuperBlock(1);

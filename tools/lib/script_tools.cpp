@@ -27,11 +27,11 @@ constexpr int kScriptBlockSize = 0x40000;
 constexpr int kSoundBlock = 19;
 constexpr const char* kAnimTable = "data/gamedata/skelAnims.txt";
 
-// "a,b,c" of the values up to the last one that is not 0 (at least iMin of them).
+// "a,b,c" of the values up to the last one that is not 0 (at least minCount of them).
 template <typename T>
-std::string List(const T* values, int count, int iMin, const char* format) {
+std::string List(const T* values, int count, int minCount, const char* format) {
     int n = count;
-    while (n > iMin && values[n - 1] == 0) --n;
+    while (n > minCount && values[n - 1] == 0) --n;
     std::string s;
     char buffer[48];
     for (int i = 0; i < n; ++i) {
@@ -68,7 +68,7 @@ void ToolResetScriptWorld() {
     }
     CSceneMgr::m_oScene.Finish();
     {
-        CMemBlockScope oBlock(TOOL_SCENE_BLOCK);
+        CMemBlockScope sceneBlock(TOOL_SCENE_BLOCK);
         CAnimDB::Finish();
         MemBlockReset(TOOL_SCENE_BLOCK);
         CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
@@ -102,44 +102,44 @@ bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript) {
     CQVZMusicMgr::Update(dt);
     CSceneMgr::m_poAutoCamera->Update(dt);
     if (beforeScript) beforeScript();
-    const bool bBusy = CScript::bUpdate(dt);
+    const bool busy = CScript::bUpdate(dt);
     CScrFXMgr::Update(dt);
-    return bBusy;
+    return busy;
 }
 
 std::string ToolPlayingChannels() {
-    bool bAnimation = false;
-    for (int h : CScript::m_aaiActiveHandlers[SCH_ANIMATION]) bAnimation |= CAnimMgr::bIsPlayingAnimation(h);
-    const CAnimCamera* poCamera = CSceneMgr::m_poAutoCamera;
-    const bool bTravel = poCamera->poGetSequence() && poCamera->fGetTime() < poCamera->poGetSequence()->m_fDuration;
-    const long lMusicLine = CQVZSndMgr::m_alLineEvents[7];
-    const bool bMusic = lMusicLine != -1 && lMusicLine == CScript::m_aaiActiveHandlers[SCH_MUSIC][0];
+    bool animation = false;
+    for (int h : CScript::m_aaiActiveHandlers[SCH_ANIMATION]) animation |= CAnimMgr::bIsPlayingAnimation(h);
+    const CAnimCamera* camera = CSceneMgr::m_poAutoCamera;
+    const bool travel = camera->poGetSequence() && camera->fGetTime() < camera->poGetSequence()->m_fDuration;
+    const long musicLine = CQVZSndMgr::m_alLineEvents[7];
+    const bool music = musicLine != -1 && musicLine == CScript::m_aaiActiveHandlers[SCH_MUSIC][0];
     const struct {
-        bool bOn;
-        const char* szName;
-    } channels[] = {{bAnimation, "animation"},
+        bool on;
+        const char* name;
+    } channels[] = {{animation, "animation"},
                     {CQVZSndMgr::bIsVoicePlaying(), "speech"},
-                    {bTravel, "travelling"},
-                    {bMusic, "music"},
+                    {travel, "travelling"},
+                    {music, "music"},
                     {CScrFXMgr::bIsPlaying(), "fx"}};
     std::string s;
     for (const auto& c : channels)
-        if (c.bOn) s += std::string(" ") + c.szName;
+        if (c.on) s += std::string(" ") + c.name;
     return s;
 }
 
 const char* ScriptCommandName(int command) {
-    const char* szWord = szScrCommandWord(command);
-    return szWord ? szWord : "?";
+    const char* word = szScrCommandWord(command);
+    return word ? word : "?";
 }
 const char* ScriptChannelName(int channel) {
     if (channel == SCH_TIMER) return "-";
-    const char* szWord = szScrChannelWord(channel);
-    return szWord ? szWord : "?";
+    const char* word = szScrChannelWord(channel);
+    return word ? word : "?";
 }
 const char* ScriptVariableName(int variable) {
-    const char* szWord = szScrVariableWord(variable);
-    return szWord ? szWord : "?";
+    const char* word = szScrVariableWord(variable);
+    return word ? word : "?";
 }
 
 std::string DescribeScriptInst(const TScrInst& inst, bool resolved) {

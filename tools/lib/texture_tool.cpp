@@ -36,14 +36,14 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
     return true;
 }
 
-bool ToolTextureTexels(CTex* poTex, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error) {
-    if (!poTex || !poTex->m_poImage) {
+bool ToolTextureTexels(CTex* tex, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error) {
+    if (!tex || !tex->m_poImage) {
         error = "the texture has no image";
         return false;
     }
-    poTex->MakeCurrent();
-    const auto* poDesc = static_cast<NGCGX_TextureDesc*>(poTex->m_poImage);
-    std::shared_ptr<const gx::DecodedTexture> decoded = gx::AcquireTexture(poDesc->roTexObj());
+    tex->MakeCurrent();
+    const auto* desc = static_cast<NGCGX_TextureDesc*>(tex->m_poImage);
+    std::shared_ptr<const gx::DecodedTexture> decoded = gx::AcquireTexture(desc->roTexObj());
     if (!decoded || decoded->numLevels < 1) {
         error = "the graphics library cannot decode the texture";
         return false;

@@ -14,4 +14,4 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error);
 
 // Binds the texture (its image converted to the tile layout, its palette converted and loaded as
 // a bind does) and gives level 0 as RGBA texels. False with a message when it has no image.
-bool ToolTextureTexels(CTex* poTex, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error);
+bool ToolTextureTexels(CTex* texture, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error);

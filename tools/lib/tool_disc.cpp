@@ -26,9 +26,9 @@ std::string& ErrorText() {
     return *s_text;
 }
 
-void RecordError(char* szMessage) {
+void RecordError(char* message) {
     HostAllocScope host;
-    ErrorText() += szMessage;
+    ErrorText() += message;
     ErrorText() += "\n";
 }
 
@@ -43,10 +43,10 @@ ToolGameDisc::~ToolGameDisc() {
 
 const std::string& ToolGameDisc::Errors() { return ErrorText(); }
 
-bool ToolGameDisc::Open(const char* szDir, std::string& error) {
+bool ToolGameDisc::Open(const char* discDir, std::string& error) {
     {
         HostAllocScope host;
-        std::string dir = szDir ? szDir : "";
+        std::string dir = discDir ? discDir : "";
         if (dir.empty()) {
             std::string tmpl = (fs::temp_directory_path() / "fctool-disc-XXXXXX").string();
             if (!mkdtemp(tmpl.data())) {

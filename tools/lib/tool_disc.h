@@ -12,9 +12,9 @@ public:
     ToolGameDisc(const ToolGameDisc&) = delete;
     ToolGameDisc& operator=(const ToolGameDisc&) = delete;
 
-    // szDir null: the demo disc. False with a message when the disc cannot be had. From here
+    // discDir null: the demo disc. False with a message when the disc cannot be had. From here
     // on the errors the game reports are gathered (Errors()) instead of stopping the program.
-    bool Open(const char* szDir, std::string& error);
+    bool Open(const char* discDir, std::string& error);
     // The errors reported since Open, one per line; empty when there were none.
     static const std::string& Errors();
 

@@ -8,19 +8,19 @@ ToolDisplay::ToolDisplay() {
     ToolInitDisplayMemory();
     GXHostReset();
     GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
-    m_poSavedDC = gDC;
-    m_poSavedPDDC = gPDDC;
-    m_poDC = new DC_NgcGX;
-    m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
-    gDC = m_poDC;
-    gPDDC = m_poDC;
-    m_poDC->ResetContext();
+    m_savedDC = gDC;
+    m_savedPDDC = gPDDC;
+    m_dc = new DC_NgcGX;
+    m_dc->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
+    gDC = m_dc;
+    gPDDC = m_dc;
+    m_dc->ResetContext();
 }
 
 ToolDisplay::~ToolDisplay() {
-    delete m_poDC;
-    gDC = m_poSavedDC;
-    gPDDC = m_poSavedPDDC;
+    delete m_dc;
+    gDC = m_savedDC;
+    gPDDC = m_savedPDDC;
 }
 
 void ToolDisplay::Clear(uint8_t r, uint8_t g, uint8_t b) {
