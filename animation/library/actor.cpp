@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "animation/library/actorinstance.h"
+#include "animation/library/actormanager.h"
 #include "animation/library/kinema.h"
 #include "animation/library/material.h"
 #include "animation/library/meshdeformer.h"
@@ -42,7 +43,7 @@ Actor::~Actor() {
     RemoveAllMorphSetups(true);
     for (unsigned short i = 0; i < mNodeGroups.GetLength(); ++i) delete mNodeGroups[i];
     mNodeGroups.Clear();
-    // Stand-in: no actor manager to unregister from until it is built.
+    if (gKinema && gKinema->GetActorManager()) gKinema->GetActorManager()->UnregisterMasterActor(this);
     MotionEventManager* events = gKinema ? gKinema->GetMotionEventManager() : nullptr;
     if (events && events->GetMotionEventHandler()) events->GetMotionEventHandler()->OnDeleteActor(this);
 }

@@ -51,7 +51,8 @@ public:
     // No nodes, one level of detail with no materials and no morph setup.
     explicit Actor(const char* name);
     // Frees the motion sources, releases the materials (last first), destroys the nodes, the
-    // morph setups and the node groups, then tells the motion event handler.
+    // morph setups and the node groups, then unregisters from the actor manager (destroying its
+    // clones when it is a master) and tells the motion event handler.
     ~Actor();
 
     const char* GetName() const { return mName.AsChar(); }

@@ -1,5 +1,7 @@
 #include "animation/library/kinema.h"
 
+#include "animation/core/log.h"
+#include "animation/library/actormanager.h"
 #include "animation/library/idgenerator.h"
 #include "animation/library/lodgenerator.h"
 #include "animation/library/motionevent.h"
@@ -37,22 +39,27 @@ bool Initializer::Init() {
     if (!manager) return false;
     gKinema = manager;
     if (gCreateImporter) manager->mImporter = gCreateImporter();
+    manager->mActorManager = new ActorManager();
     manager->mIDGenerator = new IDGenerator();
     manager->mLODGenerator = new LODGenerator();
     manager->mMotionEventManager = new MotionEventManager();
     manager->mSoftSkinManager = new SoftSkinManager();
-    if ((gCreateImporter && !manager->mImporter) || !manager->mIDGenerator || !manager->mLODGenerator ||
-        !manager->mMotionEventManager || !manager->mSoftSkinManager) {
+    if ((gCreateImporter && !manager->mImporter) || !manager->mActorManager || !manager->mActorManager->IsValid() ||
+        !manager->mIDGenerator || !manager->mLODGenerator || !manager->mMotionEventManager || !manager->mSoftSkinManager) {
         Shutdown();
         return false;
     }
+    manager->LogInfo();
     return true;
 }
 
 void Initializer::Shutdown() {
     KinemaManager* manager = gKinema;
     if (manager) {
+        // The blend-tree parameter blocks would be released here; nothing in this system makes any.
         if (manager->mImporter && gDestroyImporter) gDestroyImporter(manager->mImporter);
+        delete manager->mActorManager;
+        manager->mActorManager = nullptr;
         delete manager->mLODGenerator;
         delete manager->mIDGenerator;
         delete manager->mMotionEventManager;
@@ -60,6 +67,26 @@ void Initializer::Shutdown() {
         delete manager;
     }
     gKinema = nullptr;
+}
+
+void KinemaManager::LogInfo() const {
+    // The minor version in hundredths, printed without trailing zeros or point (700 -> "7").
+    KCore::String minor;
+    minor.Format("%f", mMinorVersion / 100.0);
+    const char* text = minor.AsChar();
+    unsigned int length = minor.GetLength();
+    while (length && text[length - 1] == '0') --length;
+    if (length && text[length - 1] == '.') --length;
+    const char* separator = "-----------------------------------------------";
+    KCore::LOG("%s", separator);
+    KCore::LOG("Kinema - Information");
+    KCore::LOG("%s", separator);
+    KCore::LOG("Version:          v%d.%.*s", static_cast<int>(mMajorVersion), static_cast<int>(length), text);
+    KCore::LOG("Version string:   %s", mVersionString.AsChar());
+    KCore::LOG("Compilation date: %s", mCompilationDate.AsChar());
+    KCore::LOG("Scheduler:        single processor");
+    KCore::LOG("Motion system:    motion layers");
+    KCore::LOG("%s", separator);
 }
 
 unsigned int GenerateID(const char* name) {

@@ -1,9 +1,9 @@
 // Start-up and shutdown of the animation library and its global manager.
 //
 // The manager holds the library's services: the importer (made through hooks that the importer's
-// own layer installs, since it sits above this library), the identifier generator, the LOD
-// generator, the motion event manager and the soft-skin manager. It exists between
-// Initializer::Init and Initializer::Shutdown and is reached through gKinema.
+// own layer installs, since it sits above this library), the actor manager, the identifier
+// generator, the LOD generator, the motion event manager and the soft-skin manager. It exists
+// between Initializer::Init and Initializer::Shutdown and is reached through gKinema.
 #pragma once
 
 #include "animation/core/kstring.h"
@@ -28,6 +28,8 @@ public:
     const char* GetCompilationDate() const { return mCompilationDate.AsChar(); }
     unsigned int GetMajorVersion() const { return mMajorVersion; }
     unsigned int GetMinorVersion() const { return mMinorVersion; }
+    // Logs the library's name, version, version string and compilation date between separators.
+    void LogInfo() const;
 
     Importer* GetImporter() const { return mImporter; }
     ActorManager* GetActorManager() const { return mActorManager; }
@@ -44,7 +46,7 @@ private:
     unsigned int mMajorVersion;
     unsigned int mMinorVersion;
     Importer* mImporter;
-    ActorManager* mActorManager;  // stand-in: none until the actor manager is built
+    ActorManager* mActorManager;
     IDGenerator* mIDGenerator;
     LODGenerator* mLODGenerator;
     MotionEventManager* mMotionEventManager;
@@ -61,11 +63,13 @@ void SetImporterHooks(CreateImporterHook create, DestroyImporterHook destroy);
 
 class Initializer {
 public:
-    // Creates the manager and its services; true at once when already started, false when the
-    // manager or a service cannot be allocated (nothing is left behind then).
+    // Creates the manager and then the importer, the actor manager, the identifier generator,
+    // the LOD generator, the motion event manager and the soft-skin manager, and logs the
+    // library's information; true at once when already started, false when the manager or a
+    // service cannot be allocated (nothing is left behind then).
     static bool Init();
-    // Destroys the importer, the LOD generator, the identifier generator, the motion event
-    // manager and the soft-skin manager, then the manager.
+    // Destroys the importer, the actor manager, the LOD generator, the identifier generator, the
+    // motion event manager and the soft-skin manager, then the manager.
     static void Shutdown();
 };
 

@@ -19,6 +19,16 @@ struct LocalTransform {
         (void)scale;
         (void)scaleRotation;
     }
+
+    // Reflects the transform in the plane through the origin with this (unit) normal: the
+    // rotation's vector part and the position lose twice their share along the normal, and the
+    // rotation's w changes sign.
+    void Mirror(const KCore::TVector3<float>& planeNormal);
+    // out.rotation = this rotation * other rotation; out.position = this position rotated by the
+    // other rotation, plus the other position. `out` may be this transform or `other`.
+    void Multiply(const LocalTransform& other, LocalTransform* out) const;
+    // out.rotation = the inverse rotation; out.position = the negated position rotated by it.
+    void Inverse(LocalTransform* out) const;
 };
 
 }  // namespace Kinema

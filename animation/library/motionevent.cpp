@@ -3,7 +3,11 @@
 #include <cstring>
 
 #include "animation/core/log.h"
+#include "animation/library/actor.h"
+#include "animation/library/actorinstance.h"
 #include "animation/library/kinema.h"
+#include "animation/library/motion.h"
+#include "animation/library/motioninstance.h"
 
 namespace Kinema {
 
@@ -41,6 +45,50 @@ void MotionEventTable::AddEvent(float startTime, float endTime, const char* type
             }
         mEvents.Add(event);
     }
+}
+
+void MotionEventTable::ProcessEvents(float startTime, float endTime, ActorInstance* actorInstance,
+                                     MotionInstance* motionInstance) const {
+    MotionEventManager* manager = gKinema ? gKinema->GetMotionEventManager() : nullptr;
+    MotionEventHandler* handler = manager ? manager->GetMotionEventHandler() : nullptr;
+    if (!handler) return;
+    const float a = startTime, b = endTime;
+    if (a <= b) {
+        for (unsigned int i = 0; i < mEvents.GetLength(); ++i) {
+            const MotionEvent& e = mEvents[i];
+            if (e.mStartTime > b) break;
+            const char* parameter = GetParameter(e.mParameterIndex);
+            if (a <= e.mStartTime && e.mStartTime < b)
+                handler->ProcessEvent(e.mStartTime, e.mEventTypeID, parameter, actorInstance, motionInstance, true);
+            if (a <= e.mEndTime && e.mEndTime < b && e.mEndTime != e.mStartTime)
+                handler->ProcessEvent(e.mEndTime, e.mEventTypeID, parameter, actorInstance, motionInstance, false);
+        }
+        return;
+    }
+    for (unsigned int i = mEvents.GetLength(); i-- > 0;) {
+        const MotionEvent& e = mEvents[i];
+        if (e.mStartTime < b) break;
+        const char* parameter = GetParameter(e.mParameterIndex);
+        if (b < e.mEndTime && e.mEndTime <= a)
+            handler->ProcessEvent(e.mEndTime, e.mEventTypeID, parameter, actorInstance, motionInstance, true);
+        if (b < e.mStartTime && e.mStartTime <= a && e.mStartTime != e.mEndTime)
+            handler->ProcessEvent(e.mStartTime, e.mEventTypeID, parameter, actorInstance, motionInstance, false);
+    }
+}
+
+void MotionEventHandler::ProcessEvent(float time, unsigned int eventTypeID, const char* parameter,
+                                      ActorInstance* actorInstance, MotionInstance* motionInstance, bool isEventStart) {
+    const char* typeName = "<unknown>";
+    if (MotionEventManager* manager = gKinema ? gKinema->GetMotionEventManager() : nullptr) {
+        const unsigned int index = manager->FindEventTypeIndex(eventTypeID);
+        if (index != MotionEventManager::kNone) typeName = manager->GetEventTypeString(index);
+    }
+    const char* actorName = actorInstance ? actorInstance->GetActor()->GetName() : "";
+    const char* motionName = motionInstance && motionInstance->GetMotion() ? motionInstance->GetMotion()->GetName() : "";
+    KCore::LOG("Kinema: *** Motion event %s at time %f of type ID %d ('%s') with parameters '%s' for actor '%s' on "
+               "motion '%s' has been triggered",
+               isEventStart ? "START" : "END", time, static_cast<int>(eventTypeID), typeName, parameter ? parameter : "",
+               actorName, motionName);
 }
 
 MotionEventManager::MotionEventManager() : mHandler(new MotionEventHandler()), mEventTypes(308), mOwnsHandler(true) {}

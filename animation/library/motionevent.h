@@ -32,6 +32,14 @@ public:
     void AddEvent(float startTime, float endTime, const char* typeName, const char* parameter);
     void AddEvent(float time, const char* typeName, const char* parameter) { AddEvent(time, time, typeName, parameter); }
 
+    // Fires, through the installed handler, the events met between two times in the order of
+    // playback. Forward (start <= end): each event's start s with start <= s < end, then its end
+    // e (when it differs from s) with start <= e < end; the walk stops at the first event
+    // starting after `end`. Backward: from the last event, its end e (as the start) with end < e
+    // <= start, then its start s (as the end); the walk stops at the first event starting below
+    // `end`.
+    void ProcessEvents(float startTime, float endTime, ActorInstance* actorInstance, MotionInstance* motionInstance) const;
+
     unsigned int GetNumEvents() const { return mEvents.GetLength(); }
     const MotionEvent& GetEvent(unsigned int i) const { return mEvents[i]; }
     unsigned int GetNumParameters() const { return mParameters.GetLength(); }
@@ -42,14 +50,18 @@ private:
     KCore::Array<MotionEvent> mEvents;
 };
 
-// Receives fired events and state changes; the base does nothing.
+// Receives fired events and state changes. The base logs each fired event in one line and
+// does nothing else.
 class MotionEventHandler {
 public:
     KCORE_MEMORY_CATEGORY(308)
 
     virtual ~MotionEventHandler() {}
+    // "Kinema: *** Motion event START|END at time ... has been triggered" with the type's ID and
+    // registered name, the parameter, the actor's name and the motion's name.
     virtual void ProcessEvent(float time, unsigned int eventTypeID, const char* parameter, ActorInstance* actorInstance,
-                              MotionInstance* motionInstance, bool isEventStart) {}
+                              MotionInstance* motionInstance, bool isEventStart);
+    // Stand-in until the importer is built: no motion is loaded (null).
     virtual Motion* LoadMotion(ActorInstance* actorInstance, const char* name, Motion** out, PlayBackInfo* info) {
         return nullptr;
     }

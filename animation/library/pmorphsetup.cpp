@@ -33,4 +33,19 @@ PMorphSetup* PMorphSetup::Clone() const {
     return clone;
 }
 
+void PMorphSetupInstance::Init(const PMorphSetup* setup) {
+    if (!setup) return;
+    const unsigned int n = setup->GetNumMorphTargets();
+    const unsigned int before = mMorphTargets.GetLength();
+    if (!mMorphTargets.Resize(n)) return;
+    for (unsigned int i = before; i < n; ++i) mMorphTargets[i] = MorphTarget{kNone, 0.0f, false};
+    for (unsigned int i = 0; i < n; ++i) mMorphTargets[i].mID = setup->GetMorphTarget(i)->GetID();
+}
+
+unsigned int PMorphSetupInstance::FindMorphTargetIndexByID(unsigned int id) const {
+    for (unsigned int i = 0; i < mMorphTargets.GetLength(); ++i)
+        if (mMorphTargets[i].mID == id) return i;
+    return kNone;
+}
+
 }  // namespace Kinema

@@ -1,4 +1,5 @@
-// Kinema::PMorphSetup: the morph targets of an actor for one level of detail (owned).
+// Kinema::PMorphSetup: the morph targets of an actor for one level of detail (owned), and
+// Kinema::PMorphSetupInstance: an actor instance's weight for each of them.
 #pragma once
 
 #include "animation/core/array.h"
@@ -31,6 +32,31 @@ private:
     PMorphSetup& operator=(const PMorphSetup&) = delete;
 
     KCore::Array<PMorphTarget*> mMorphTargets;
+};
+
+class PMorphSetupInstance {
+public:
+    static constexpr unsigned int kNone = 0xFFFFFFFFu;
+
+    struct MorphTarget {
+        unsigned int mID;  // the target's ID, kNone while not bound
+        float mWeight;
+        bool mIsManual;  // the game sets this weight itself; the morph layers leave it alone
+    };
+
+    PMorphSetupInstance() : mMorphTargets(205) {}
+
+    // Nothing for a null setup. Otherwise one entry per target of the setup, entry i taking target
+    // i's ID; entries already there keep their weight and manual flag, new ones start at 0.
+    void Init(const PMorphSetup* setup);
+    unsigned int GetNumMorphTargets() const { return mMorphTargets.GetLength(); }
+    MorphTarget& GetMorphTarget(unsigned int index) { return mMorphTargets[index]; }
+    const MorphTarget& GetMorphTarget(unsigned int index) const { return mMorphTargets[index]; }
+    // The index of the first entry with that ID, or kNone.
+    unsigned int FindMorphTargetIndexByID(unsigned int id) const;
+
+private:
+    KCore::Array<MorphTarget> mMorphTargets;
 };
 
 }  // namespace Kinema

@@ -1,13 +1,10 @@
 // The animation library's data model as the file importer fills it: transform data, name
-// identifiers, the library's start-up, event types and tables, and a small actor, a skeletal
-// and a morph motion built through the importer's calls, read back and destroyed.
+// identifiers, the library's start-up, and a small actor, a skeletal and a morph motion built
+// through the importer's calls, read back and destroyed.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "animation/core/log.h"
 #include "animation/core/system.h"
 #include "animation/library/actor.h"
 #include "animation/library/idgenerator.h"
@@ -49,16 +46,7 @@ using KCore::TVector3;
 typedef TVector3<float> Vec3;
 typedef TQuaternion<float> Quat;
 
-class RecordingTarget : public KCore::LogTarget {
-public:
-    explicit RecordingTarget(std::vector<std::string>* lines) : LogTarget(2 | 4 | 8 | 16), mLines(lines) {}
-    void WriteLine(const char* text, unsigned int) override { mLines->push_back(text); }
-
-private:
-    std::vector<std::string>* mLines;
-};
-
-// Both libraries started on counting hooks; the log lines kept.
+// Both libraries started on counting hooks.
 class AnimDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -66,7 +54,6 @@ protected:
         KCore::Initializer::Shutdown();
         KCoreCounter::Get().Reset();
         ASSERT_TRUE(KCore::Initializer::Init(fctest::CountingAllocate, fctest::CountingRealloc, fctest::CountingFree));
-        KCore::gKCore->GetLogManager()->AddLogTarget(new RecordingTarget(&mLines));
         ASSERT_TRUE(Kinema::Initializer::Init());
     }
     void TearDown() override {
@@ -77,8 +64,6 @@ protected:
     // Live allocations. The identifier generator keeps every name it has seen, so tests that
     // count build their objects once beforehand to register the names.
     long LiveNow() const { return static_cast<long>(KCoreCounter::Get().live.size()); }
-
-    std::vector<std::string> mLines;
 };
 
 // ---- Transform data --------------------------------------------------------------------------------
@@ -236,7 +221,8 @@ TEST(AnimDataStartUp, InitCreatesTheServicesAndShutdownFreesThem) {
     EXPECT_STREQ(manager->GetCompilationDate(), "Aug 12 2009");
     EXPECT_EQ(manager->GetMajorVersion(), 3u);
     EXPECT_EQ(manager->GetMinorVersion(), 700u);
-    for (unsigned short category : {606, 600, 601, 602, 308, 203})
+    ASSERT_NE(manager->GetActorManager(), nullptr);
+    for (unsigned short category : {606, 600, 603, 604, 601, 602, 308, 203})
         EXPECT_GE(KCoreCounter::Get().LiveInCategory(category), 1) << category;
     Kinema::Initializer::Shutdown();
     EXPECT_EQ(Kinema::gKinema, nullptr);
@@ -248,55 +234,6 @@ TEST(AnimDataStartUp, InitCreatesTheServicesAndShutdownFreesThem) {
     KCoreCounter::Get().failFrom = -1;
     KCore::Initializer::Shutdown();
     EXPECT_TRUE(KCoreCounter::Get().live.empty());
-}
-
-// ---- Event types and tables -------------------------------------------------------------------------
-
-TEST_F(AnimDataTest, EventTypeRegistration) {
-    Kinema::MotionEventManager* events = Kinema::gKinema->GetMotionEventManager();
-    const unsigned int kNone = Kinema::MotionEventManager::kNone;
-    EXPECT_EQ(events->RegisterEventType("ANIM_MORPH"), 0u);  // into an empty registry
-    struct Case {
-        const char* name;
-        unsigned int id;
-        unsigned int expected;
-    } cases[] = {
-        {"SOUND", 1, 1}, {"SOUND", 1, 1}, {"sound", 2, kNone}, {"SND_FOL", 2, 2},
-        {"SND_SYNC", 2, kNone},  // the ID belongs to another name
-        {"VS_ADVPAGE", kNone, 3}, {"snd_fol", kNone, 2},
-    };
-    for (const Case& c : cases) EXPECT_EQ(events->RegisterEventType(c.name, c.id), c.expected) << c.name << " " << c.id;
-    EXPECT_TRUE(events->HasEventType("vs_advpage"));
-    EXPECT_FALSE(events->HasEventType("SND_SYNC"));
-    EXPECT_EQ(events->FindEventID("Sound"), 1u);
-    EXPECT_STREQ(events->GetEventTypeString(events->FindEventTypeIndex(3)), "VS_ADVPAGE");
-    // A taken successor falls back to the smallest free ID.
-    EXPECT_EQ(events->RegisterEventType("X", 10), 10u);
-    EXPECT_EQ(events->RegisterEventType("Y", 9), 9u);
-    EXPECT_EQ(events->RegisterEventType("Z"), 4u);  // 9 + 1 is taken
-}
-
-TEST_F(AnimDataTest, EventTablesStaySortedShareTextsAndRefuseUnregisteredTypes) {
-    Kinema::gKinema->GetMotionEventManager()->RegisterEventType("SOUND", 1);
-    Kinema::MotionEventTable table;
-    table.AddEvent(1.0f, "SOUND", "step");
-    table.AddEvent(0.5f, 0.8f, "sound", "clap");
-    table.AddEvent(2.0f, "SOUND", "step");
-    table.AddEvent(1.5f, "SOUND", "");
-    table.AddEvent(1.0f, "SOUND", "clap");
-    table.AddEvent(3.0f, "FOOTSTEP", "step");
-    ASSERT_EQ(table.GetNumEvents(), 5u);
-    const float starts[] = {0.5f, 1.0f, 1.0f, 1.5f, 2.0f};
-    for (unsigned int i = 0; i < 5; ++i) EXPECT_EQ(table.GetEvent(i).mStartTime, starts[i]) << i;
-    EXPECT_EQ(table.GetEvent(0).mEndTime, 0.8f);
-    EXPECT_EQ(table.GetEvent(0).mEventTypeID, 1u);
-    EXPECT_EQ(table.GetNumParameters(), 3u);  // step, clap, ""
-    EXPECT_EQ(table.GetEvent(4).mParameterIndex, 0u);
-    EXPECT_STREQ(table.GetParameter(table.GetEvent(0).mParameterIndex), "clap");
-    ASSERT_EQ(mLines.size(), 1u);
-    EXPECT_EQ(mLines[0],
-              "MotionEventTable::AddEvent - *** WARNING: Event type 'FOOTSTEP' has not yet been registered at the KNM "
-              "event manager! Event will not be added! ***");
 }
 
 // ---- A small actor built through the importer's calls ----------------------------------------------

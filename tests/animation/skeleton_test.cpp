@@ -29,6 +29,7 @@ using Kinema::Actor;
 using Kinema::Mesh;
 using Kinema::MeshDeformerStack;
 using Kinema::Node;
+using fctest::AddNode;
 using fctest::RecordingDeformer;
 typedef KCore::TVector3<float> Vec3;
 typedef KCore::TQuaternion<float> Quat;
@@ -38,22 +39,6 @@ class SkeletonTest : public fctest::KinemaTest {
 protected:
     std::vector<std::string> mLog;
 };
-
-unsigned int AddNode(Actor* actor, const char* name, int parent, const Vec3& pos, const Quat& rot = Quat()) {
-    const unsigned int index = actor->GetNumNodes();
-    actor->GetTransformData().AddTransform();
-    actor->GetTransformData().GetOrgTransforms()[index] = Kinema::LocalTransform(pos, rot);
-    Node* node = new Node(name, actor);
-    node->SetNodeIndex(index);
-    actor->AddNode(node);
-    if (parent >= 0) {
-        node->SetParentIndex(static_cast<unsigned int>(parent));
-        actor->GetNode(static_cast<unsigned int>(parent))->AddChild(index);
-    } else {
-        actor->AddRootNode(index);
-    }
-    return index;
-}
 
 // A mesh of one triangle with positions, on a node's level 0, with a stack of recording
 // deformers of the given types (labelled "<node>:<type>").
@@ -308,9 +293,10 @@ TEST_F(SkeletonTest, RemovingMorphSetupsDropsMorphOnlyStacksAndKeepsSkinning) {
 TEST_F(SkeletonTest, UpdateMeshDeformersRunsTheEnabledNodesAtTheInstancesLevel) {
     std::unique_ptr<Actor> actor(BuildActor("coach", &mLog));
     actor->AddLODModel(BuildActor("lod", &mLog), true);
-    mLog.clear();
-    std::unique_ptr<Kinema::ActorInstance> instance(new Kinema::ActorInstance(actor.get()));
+    actor->GetNodeGroup(0)->SetEnabledOnDefault(true);
+    std::unique_ptr<Kinema::ActorInstance> instance(new Kinema::ActorInstance(actor.get(), 0));
     ASSERT_EQ(instance->GetNumEnabledNodes(), 3u);
+    mLog.clear();  // construction runs the deformers once
     instance->UpdateMeshDeformers(0.02f);
     EXPECT_EQ(mLog, (std::vector<std::string>{"root:collision update", "arm:2 update", "arm:1 update", "hand:2 update"}));
 

@@ -1,6 +1,6 @@
 // Tests of the animation library: a fixture that starts the animation core library and the
-// animation library on the counting hooks and checks at the end that everything was freed, and
-// a deformer that records what runs.
+// animation library on the counting hooks and checks at the end that everything was freed, a
+// log target that keeps the lines, a node builder, and a deformer that records what runs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "animation/core/log.h"
 #include "animation/core/system.h"
+#include "animation/library/actor.h"
 #include "animation/library/kinema.h"
 #include "animation/library/meshdeformer.h"
+#include "animation/library/node.h"
 #include "tests/support/kcore_hooks.h"
 
 namespace fctest {
@@ -33,6 +36,37 @@ protected:
     // counts builds its objects once beforehand to register their names.
     static long LiveNow() { return static_cast<long>(KCoreCounter::Get().live.size()); }
 };
+
+// Keeps every line of the levels in its mask (all by default). Register it with
+// KCore::gKCore->GetLogManager()->AddLogTarget, which owns it from then on.
+class RecordingLogTarget : public KCore::LogTarget {
+public:
+    explicit RecordingLogTarget(std::vector<std::string>* lines, unsigned int mask = 2 | 4 | 8 | 16)
+        : LogTarget(mask), mLines(lines) {}
+    void WriteLine(const char* text, unsigned int) override { mLines->push_back(text); }
+
+private:
+    std::vector<std::string>* mLines;
+};
+
+// Appends a node as the importer does: one bind-pose transform, the node at its index, linked to
+// its parent (parent < 0: a root node). Returns its index.
+inline unsigned int AddNode(Kinema::Actor* actor, const char* name, int parent, const KCore::TVector3<float>& pos,
+                            const KCore::TQuaternion<float>& rot = KCore::TQuaternion<float>()) {
+    const unsigned int index = actor->GetNumNodes();
+    actor->GetTransformData().AddTransform();
+    actor->GetTransformData().GetOrgTransforms()[index] = Kinema::LocalTransform(pos, rot);
+    Kinema::Node* node = new Kinema::Node(name, actor);
+    node->SetNodeIndex(index);
+    actor->AddNode(node);
+    if (parent >= 0) {
+        node->SetParentIndex(static_cast<unsigned int>(parent));
+        actor->GetNode(static_cast<unsigned int>(parent))->AddChild(index);
+    } else {
+        actor->AddRootNode(index);
+    }
+    return index;
+}
 
 // A deformer of a given type that appends "<label> update", "<label> reinit" and
 // "<label> deleted" to a shared log; its clones carry the label with a "'" added.

@@ -1,0 +1,7 @@
+#include "animation/library/motionlayersystem.h"
+
+namespace Kinema {
+
+void MotionLayerSystem::Update(float, bool) {}
+
+}  // namespace Kinema
