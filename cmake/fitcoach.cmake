@@ -100,6 +100,9 @@ function(fc_link_included target)
   target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
+# Programs link what their sources include (fc_link_included) and the lists do the rest; no
+# program needs the libraries as one link group, since no two libraries list each other.
+#
 # fc_game_executable(TARGET): the game's operator new and delete go into every program as objects,
 # so that they win over any runtime's own (the sanitizers' included).
 function(fc_game_executable target)
