@@ -1,6 +1,6 @@
 // The virtual screen: the panel behind the coach that shows the player's camera picture.
-// Stand-in until the virtual screen is built: it keeps whether it is shown and counts its
-// burn-in sweeps; nothing is drawn.
+// Stand-in until the virtual screen is built: it keeps whether it is shown, counts its burn-in
+// sweeps and keeps the message state the error feedback gives it; nothing is drawn.
 #pragma once
 
 class CGVirtualScreen {
@@ -15,4 +15,5 @@ public:
 
     static bool m_bShown;
     static int m_iBurnInSweeps;
+    static int m_iMsgState;  // 0 no message, 1 error glow, 2 correction glow
 };

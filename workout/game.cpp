@@ -54,6 +54,7 @@ bool CGame::m_bItIsAFakePhysicalChallenge = false;
 
 CTimeline CGame::m_oTimeline;
 CHud3D CGame::m_oHud3D;
+CVFeedbacks CGame::m_oVisualFB;
 namespace {
 // Until profiles can be loaded, the workouts are played by a guest with the default settings:
 // never saved, and with no physical challenge due.
@@ -199,14 +200,15 @@ void CGame::SetUpPhysicalChallenge() {
 
 // ---- Set-up and shutdown ------------------------------------------------------------------------
 
-// The body-zone arrows, the animation library's memory switches, the render-to-texture pass, the
-// debug display and the coach's camera are not built yet: their set-up steps have nothing to do.
+// The animation library's memory switches, the render-to-texture pass, the debug display and the
+// coach's camera are not built yet: their set-up steps have nothing to do.
 void CGame::Init(int iMode) {
     m_fTime = 0.0f;
     m_iGMode = iMode;
     m_iState = m_iLastState = -1;
     m_iSubState = 0;
 
+    m_oVisualFB.Init();
     CExerciseDB::Init();
     CScript::Clear(true);
     // The shared generator starts from the console's calendar time in seconds since 1970.
@@ -244,7 +246,7 @@ void CGame::Init(int iMode) {
     m_oTimeline.Init(&m_oCurrentProfile);
     CHud3D::Init();
     CHud3D::Hide();
-    CErrorMgr::Init();
+    CErrorMgr::Init(&m_oVisualFB);
     CWorkoutCheck::Init();
 
     bLoadParams();

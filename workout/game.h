@@ -15,6 +15,7 @@
 #include "workout/profile.h"
 #include "workout/timeline.h"
 #include "workout/trackingparams.h"
+#include "workout/vfeedbacks.h"
 
 class CAnimCamera;
 class CCamSequence;
@@ -143,6 +144,7 @@ public:
     // ---- Objects of the whole run ----
     static CTimeline m_oTimeline;
     static CHud3D m_oHud3D;
+    static CVFeedbacks m_oVisualFB;
     static CProfile m_oCurrentProfile;
     static TGameConfig m_stGameConfig;
     static CTrackingParams m_oDefaultParams;

@@ -138,6 +138,48 @@ bool BuildRasterFontTexture(const RasterFont& font, bool dmct, std::vector<uint8
     return BuildTga(font.grid, options, out, error);
 }
 
+bool DrawPictureText(Picture& picture, const std::string& text, int centreX, int centreY,
+                     const PictureTextOptions& options, std::string& error) {
+    Face face;
+    if (!face.Open(options.ttf, options.px, error)) return false;
+    int width = 0;
+    for (int px = options.px;; px -= 2) {
+        if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(px))) {
+            error = options.ttf + " has no glyphs of " + std::to_string(px) + " pixels";
+            return false;
+        }
+        width = 0;
+        for (unsigned char c : text) {
+            if (FT_Load_Char(face.get(), c, FT_LOAD_DEFAULT)) {
+                error = std::string("no glyph for '") + static_cast<char>(c) + "' in " + options.ttf;
+                return false;
+            }
+            width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        }
+        if (options.maxWidth <= 0 || width <= options.maxWidth || px <= 6) break;
+    }
+    const int ascender = static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
+    const int descender = static_cast<int>(std::lround(-face->size->metrics.descender / 64.0));
+    const int baseline = centreY - (ascender + descender) / 2 + ascender;
+    int pen = centreX - width / 2;
+    for (unsigned char c : text) {
+        if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER)) continue;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        for (unsigned row = 0; row < bm.rows; ++row)
+            for (unsigned col = 0; col < bm.width; ++col) {
+                const int x = pen + face->glyph->bitmap_left + static_cast<int>(col);
+                const int y = baseline - face->glyph->bitmap_top + static_cast<int>(row);
+                if (x < 0 || x >= picture.width || y < 0 || y >= picture.height) continue;
+                const int a = bm.buffer[static_cast<long>(row) * bm.pitch + col] * options.rgba[3] / 255;
+                uint8_t* p = picture.At(x, y);
+                for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((options.rgba[k] * a + p[k] * (255 - a)) / 255);
+                p[3] = static_cast<uint8_t>(a + p[3] * (255 - a) / 255);
+            }
+        pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    return true;
+}
+
 bool BuildGameFontFiles(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files, std::string& error) {
     for (const GameFont& f : kGameFonts) {
         RasterFontOptions options;

@@ -36,6 +36,19 @@ std::string RasterFontWidthsIni(const RasterFont& font);
 // The glyph texture as a ".dmct" (dmct true) or ".tga" file.
 bool BuildRasterFontTexture(const RasterFont& font, bool dmct, std::vector<uint8_t>& out, std::string& error);
 
+// One line of text painted onto a picture: centred on (centreX, centreY), in the colour, each
+// pixel blended over the picture by the glyphs' coverage; smaller than px where it would be
+// wider than maxWidth. False with a message when the font cannot be opened or a character has
+// no glyph.
+struct PictureTextOptions {
+    std::string ttf = FONT_DEFAULT_BOLD_TTF;
+    int px = 32;
+    int maxWidth = 0;  // 0: any width
+    uint8_t rgba[4] = {255, 255, 255, 255};
+};
+bool DrawPictureText(Picture& picture, const std::string& text, int centreX, int centreY,
+                     const PictureTextOptions& options, std::string& error);
+
 // The fonts the game names, as files (path on the disc, bytes): for each font its ".dmct", its
 // ".tga" and its ".ini".
 bool BuildGameFontFiles(std::vector<std::pair<std::string, std::vector<uint8_t>>>& files, std::string& error);
