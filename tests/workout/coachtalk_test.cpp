@@ -50,12 +50,13 @@ void Step() {
 }
 
 // A guest's workout of the given file, answered at once, run until its first exercise has
-// talked through its set-up cue.
+// talked through its set-up cue. The tracker stays in its state 1, so that no streak grows: the
+// talk's choices are its own, not the rewards of a streak.
 class CoachTalk : public ::testing::Test {
 protected:
     void Start(const std::vector<WorkoutFileEntry>& entries, eWhim whim = WHIM_CARDIO) {
         WorkoutRunSetup s;
-        s.script = "answer feel 1 after 1\nanswer option 6 after 1\n";
+        s.script = "at 0 tracker state=1\nanswer feel 1 after 1\nanswer option 6 after 1\n";
         s.whim = whim;
         s.workoutFile = WorkoutFileText(entries);
         std::string error;
