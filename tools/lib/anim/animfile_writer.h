@@ -1,0 +1,178 @@
+// The project's writer of animation files (".xac" actors, ".xsm" skeletal motions, ".xpm" morph
+// motions), for tests, the demo disc and fctool.
+//
+// A Writer emits the 8-byte header and chunks in the byte order it is given; every field goes
+// through one layer that encodes it in that order (KCore::Endian), so one description gives both
+// orders. There is one emitter per chunk ID and version the importer reads, and a raw-chunk
+// escape for any ID, version, size and body. Records hold values in the game's space (Z up, as
+// the library holds them after a load); the writer applies the inverse of the game's axis
+// conversion (Y and Z swapped, rotations (x, z, y, -w)) unless told to write them as given.
+//
+// The writer remembers where each chunk and each field worth damaging lies (AnimFile::chunks,
+// marks), for the mutations of animfile_mutations.h.
+//
+// WriteActorFile and WriteSkeletalMotionFile serialise library objects: an actor's skeleton
+// (one nodes chunk, ID 11) and a skeletal motion (information v2 and one sub-motions chunk, ID
+// 202). Loading the result with the game's axis conversion gives back the input (rotations
+// within their 16-bit compression step).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation/core/box.h"
+#include "animation/core/endian.h"
+#include "animation/core/quaternion.h"
+#include "animation/core/vector.h"
+
+namespace Kinema {
+class Actor;
+class SkeletalMotion;
+}  // namespace Kinema
+
+namespace animfile {
+
+typedef KCore::TVector3<float> Vec3;
+typedef KCore::TQuaternion<float> Quat;
+
+enum EFileKind { FILE_ACTOR, FILE_MOTION, FILE_MORPH };
+// Values as the game holds them (converted on writing) or written as given.
+enum EAxes { AXES_GAME, AXES_AS_GIVEN };
+
+// Fields a mutation may change.
+enum EField {
+    FIELD_COUNT,       // a u32 count of the records that follow
+    FIELD_RESERVE,     // a u32 count used only to reserve room (roots, children)
+    FIELD_KEYCOUNT,    // a u32 key count of a track
+    FIELD_NODEINDEX,   // a u32 node index (parent)
+    FIELD_QUATERNION,  // four floats of a rotation
+    FIELD_STRING,      // the u32 length of a string
+};
+
+struct ChunkSpan {
+    uint32_t id, version;
+    size_t offset;  // of the 12-byte chunk header
+    size_t size;    // of the body
+};
+
+struct FieldMark {
+    size_t offset;
+    EField field;
+    size_t chunk;         // index into AnimFile::chunks
+    uint32_t limit = 0;   // node indices: the first one not allowed (the node's own index)
+};
+
+struct AnimFile {
+    EFileKind kind = FILE_ACTOR;
+    KCore::Endian::EEndianType endian = KCore::Endian::ENDIAN_LITTLE;
+    std::vector<uint8_t> bytes;
+    std::vector<ChunkSpan> chunks;
+    std::vector<FieldMark> marks;
+};
+
+// One node of a node chunk (versions 1 to 3) or of the nodes chunk.
+struct NodeRecord {
+    std::string name;
+    Quat rotation;
+    Quat scaleRotation;
+    Vec3 position{0, 0, 0};
+    Vec3 scale{1, 1, 1};
+    uint32_t skeletalLODBits = 0xFFFFFFFFu;
+    uint32_t motionLODBits = 0xFFFFFFFFu;
+    uint32_t parent = 0xFFFFFFFFu;
+    uint32_t numChildren = 0;  // nodes chunk; NodeRecords fills it
+    uint8_t flags = 1;         // bit 0: include in bounds calculation
+    KCore::TOBB<float> box;    // packed into 16 floats (centre row 3, extents column 3)
+    float importance = 1.0f;
+};
+
+struct PosKey {
+    float time;
+    Vec3 value;
+};
+struct RotKey {
+    float time;
+    Quat value;
+};
+
+// One sub-motion record (chunks 200 and 202).
+struct SubMotionRecord {
+    std::string name;
+    Quat poseRot, bindRot, poseScaleRot, bindScaleRot;
+    Vec3 posePos{0, 0, 0}, poseScale{1, 1, 1}, bindPos{0, 0, 0}, bindScale{1, 1, 1};
+    float maxError = 0.0f;  // chunk 202
+    std::vector<PosKey> posKeys;
+    std::vector<RotKey> rotKeys;
+    std::vector<PosKey> scaleKeys;     // written, not read by the game
+    std::vector<RotKey> scaleRotKeys;  // written, not read by the game
+};
+
+// The skeletal motion information chunk (versions 1 and 2).
+struct MotionInfoRecord {
+    uint32_t fps = 30;
+    float maxAcceptableError = 0.0f;  // version 2
+    uint8_t exporterMajor = 1, exporterMinor = 0;
+    std::string sourceApplication = "fctool";
+    std::string originalFileName;
+    std::string exporterDate = "2009";
+    std::string motionName;
+};
+
+class Writer {
+public:
+    // The header: the kind's magic, version 3.0, the byte order and (actor files) the
+    // multiplication order; motion files write byte 7 as given too.
+    Writer(EFileKind kind, KCore::Endian::EEndianType endian, EAxes axes = AXES_GAME, uint8_t headerByte7 = 1);
+
+    // Chunks.
+    void NodeChunk(unsigned int version, const NodeRecord& node);
+    void NodesChunk(const std::vector<NodeRecord>& nodes);
+    void MotionInfoChunk(unsigned int version, const MotionInfoRecord& info);
+    void SubMotionChunk(const SubMotionRecord& sub);
+    void SubMotionsChunk(const std::vector<SubMotionRecord>& subs);
+    // Any chunk: its header words as given, then the body bytes.
+    void RawChunk(uint32_t id, uint32_t version, uint32_t size, const std::vector<uint8_t>& body);
+
+    // The fields, in the file's byte order.
+    void U8(uint8_t value);
+    void U32(uint32_t value);
+    void U32(uint32_t value, EField field, uint32_t limit = 0);
+    void F32(float value);
+    void String(const std::string& text);
+    void Position(const Vec3& v);  // axis conversion applied
+    void Scale(const Vec3& v);
+    void Rotation(const Quat& q);
+
+    const AnimFile& GetFile() const { return mFile; }
+    AnimFile TakeFile() { return std::move(mFile); }
+
+private:
+    void BeginChunk(uint32_t id, uint32_t version);
+    void EndChunk();
+    void Mark(EField field, uint32_t limit = 0);
+    void NodeFields(const NodeRecord& node);  // the 68 bytes every node record starts with
+    void Box(const KCore::TOBB<float>& box);
+    void SubMotionRecordFields(const SubMotionRecord& sub, bool withError);
+
+    AnimFile mFile;
+    EAxes mAxes;
+    size_t mChunkStart = 0;
+    bool mInChunk = false;
+    uint32_t mNodeChunks = 0;  // node chunks written (the next one's node index)
+};
+
+// Library objects as records (values as the library holds them).
+std::vector<NodeRecord> NodeRecords(Kinema::Actor& actor);
+std::vector<SubMotionRecord> SubMotionRecords(const Kinema::SkeletalMotion& motion);
+
+// Whole files from library objects.
+AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian);
+AnimFile WriteSkeletalMotionFile(const Kinema::SkeletalMotion& motion, KCore::Endian::EEndianType endian,
+                                 const std::string& name);
+
+// The chunks of a file as its headers give them, from the header on; stops where a chunk header
+// or body would pass the end (false then). Endian and kind from the file's header.
+bool ListChunks(const std::vector<uint8_t>& bytes, std::vector<ChunkSpan>& chunks);
+
+}  // namespace animfile
