@@ -6,9 +6,12 @@
 #include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "menus/menu.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/texture/manager/texmgr.h"
 #include "vision/camera.h"
+#include "workout/game.h"
+#include "workout/loadsave.h"
 
 namespace {
 constexpr int kPersistentBlock = 1;
@@ -37,6 +40,12 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     gDC = gPDDC;
     gDC->TextureGroup(8);
     CTexMgr::TryTGAFirst(false);
+
+    // The save system; the menus run its boot-up check and choose the profile that plays.
+    MemBlockSet(kPersistentBlock);
+    LoadSave::InitLoadSaveSystem();
+    CMenu::ms_pfnBootUpSaveData = [] { g_pLoadSave->BootUp(); };
+    CMenu::ms_pfnPlayProfile = CGame::PlayProfile;
 
     // The debug command bindings.
     MemBlockSet(kPersistentBlock);

@@ -1,7 +1,16 @@
 #include "menus/menu.h"
 
-// The current profile (CGame::m_oCurrentProfile, a guest until profiles can be loaded) goes to the
-// workout as it is, with today's focus and length.
-void CMenu::Init() {}
+void (*CMenu::ms_pfnBootUpSaveData)() = nullptr;
+void (*CMenu::ms_pfnPlayProfile)(const char*) = nullptr;
+const char* CMenu::ms_szHostProfile = nullptr;
+bool CMenu::ms_bStarted = false;
+
+void CMenu::Init() {
+    if (ms_bStarted) return;
+    ms_bStarted = true;
+    if (ms_pfnBootUpSaveData) ms_pfnBootUpSaveData();
+    if (ms_pfnPlayProfile) ms_pfnPlayProfile(ms_szHostProfile);
+}
+
 bool CMenu::bLoop(float) { return false; }
 void CMenu::Finish() {}

@@ -3,10 +3,21 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/vi/vi.h"
 
-void RVL_Reset::Init() {}
-void RVL_Reset::SetResetCallback(TConsoleCallback) {}
-void RVL_Reset::CheckAboutResetButton(int) {}
 int RVL_Reset::ms_iAvoidReset = 0;
+volatile int RVL_Reset::ms_iShutdown = 0;
+int RVL_Reset::ms_iResetButtonPressed = 0;
+int RVL_Reset::ms_iPressedReset = 0;
+void RVL_Reset::Init() { OSSetPowerCallback([] { ms_iShutdown = 1; }); }
+void RVL_Reset::SetResetCallback(TConsoleCallback) {}
+void RVL_Reset::CheckAboutResetButton(int iAllowReset) {
+    const bool bAct = iAllowReset && !bIsAvoidingReset();
+    if (bAct && ms_iShutdown) ResetSystem(2, 0);
+    if (OSGetResetButtonState())
+        ms_iResetButtonPressed = 1;
+    else if (ms_iResetButtonPressed)
+        ms_iPressedReset = 1;
+    if (bAct && ms_iPressedReset) ResetSystem(0, 0);
+}
 void RVL_Reset::ResetSystem(int iMode, int iTarget) {
     if (iMode == 0) OSRestart(0);
     else if (iMode == 2) OSShutdownSystem();
@@ -40,7 +51,8 @@ bool RVL_Home::bIsInHome() { return false; }
 void RVL_Home::HomeMenu(int) {}
 int RVL_Home::ms_iHomeProhibited = 0;
 int RVL_Home::ms_iHomeProhibitedState = 0;
-bool RVL_Home::bIsEnabledShowProhibitedIcon() { return true; }
+unsigned char RVL_Home::ms_iEnableShowProhibitedIcon = 1;
+bool RVL_Home::bIsEnabledShowProhibitedIcon() { return ms_iEnableShowProhibitedIcon != 0; }
 void RVL_Home::ShowProhibited() {}
 
 void CTRCChecker::SetupForState(int) {}

@@ -1,8 +1,8 @@
 // Console-layer services that start-up and the main loop call.
 //
-// Stand-ins: each class here keeps only what start-up and the screen call, with no effect, until
-// the console layer's own parts (reset and home menu, disc errors, idle-time checks, compliance
-// checker) are built in this folder. The remotes are rvl_control.h, the screen and the system
+// Stand-ins: each class here keeps only what start-up, the screen and the save messages call,
+// with no effect beyond what is said below, until the console layer's own parts (reset and home
+// menu, disc errors, idle-time checks, compliance checker) are built in this folder. The remotes are rvl_control.h, the screen and the system
 // messages rvl_screen.h.
 #pragma once
 #include "platform/rvl_screen.h"
@@ -14,8 +14,12 @@ typedef void (*TDvdErrorCallback)();
 
 class RVL_Reset {
 public:
+    // Installs the power callback.
     static void Init();
     static void SetResetCallback(TConsoleCallback pfCallback);
+    // A release of RESET restarts and POWER shuts down, with iAllowReset and resets not deferred;
+    // otherwise a release stays pending until such a check (no other check of the console's
+    // rules yet).
     static void CheckAboutResetButton(int iAllowReset);
     // The deferral flag the save-data flows set while they write (a flag only, for now).
     static void AvoidReset(int iAvoid) { ms_iAvoidReset = iAvoid; }
@@ -23,6 +27,9 @@ public:
     // Orderly end: mode 0 restart, 1 the system menu (target 2: the data manager), 2 shutdown.
     static void ResetSystem(int iMode, int iTarget);
     static int ms_iAvoidReset;
+    static volatile int ms_iShutdown;   // POWER was pressed
+    static int ms_iResetButtonPressed;  // RESET is or was held
+    static int ms_iPressedReset;        // a reset is pending
 };
 
 class RVL_AsynchronousTRC {
@@ -53,9 +60,11 @@ public:
     static void SetProhibited(int iProhibited) { ms_iHomeProhibited = iProhibited; }
     static int ms_iHomeProhibited;
     // The prohibited icon, drawn by the screen's swap.
+    static void EnableShowProhibitedIcon(bool bEnable) { ms_iEnableShowProhibitedIcon = bEnable ? 1 : 0; }
     static bool bIsEnabledShowProhibitedIcon();
     static void ShowProhibited();
     static int ms_iHomeProhibitedState;
+    static unsigned char ms_iEnableShowProhibitedIcon;
 };
 
 class CTRCChecker {

@@ -495,7 +495,8 @@ bool RVL_LoadFlow::Step() {
             break;
         case NAND_STATE_DELETE:
             HoldOff();
-            oHelper.InvalidateIndexFile();
+            // Only the unusable slot is given up: the other profiles stay.
+            oHelper.SetValid(m_iFile, m_iSlot, 0);
             if (!bWriteIndex()) {
                 const int iError = oHelper.GetNANDLastError();
                 // The index in memory follows the one stored.

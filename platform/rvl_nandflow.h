@@ -7,6 +7,7 @@
 // A screen without a choice (messages 1, 3, 4 and 6) ends its operation as failed once
 // acknowledged (any ProcessCommand); the fatal screen (message 12) stays until the console is
 // reset. An operation that fails says so: IsInitialized, bIsSaveOK, bIsLoadOK, bIsDeleteOK.
+// Deleting after an unusable read frees that slot's entry alone.
 #pragma once
 #include "platform/rvl_nandhelper.h"
 

@@ -278,3 +278,12 @@ const char* RVL_NandHelper::GetFilenameFromProfile(const char* szName) {
     scr_printf("Unexpected error while saving. No more free files to save.\n");
     return nullptr;
 }
+
+const char* RVL_NandHelper::pszGetSavedFilename(const char* szName) const {
+    if (!m_poIndex || !szName) return nullptr;
+    char szKey[NAND_INDEX_NAME_SIZE];
+    CopyBounded(szKey, szName, sizeof szKey);
+    for (int i = 0; i < m_iNbIndexEntries; ++i)
+        if (m_poIndex[i].uiInUse() && !std::strcmp(m_poIndex[i].szName, szKey)) return m_poIndex[i].szFileName;
+    return nullptr;
+}

@@ -108,6 +108,9 @@ public:
     // The file name of the entry carrying the name; otherwise the first free entry takes the
     // name (still free until a save succeeds). Null when neither exists.
     const char* GetFilenameFromProfile(const char* szName);
+    // The file name of the entry in use carrying the name (kept to what an entry holds); null
+    // when no saved entry carries it. Nothing changes.
+    const char* pszGetSavedFilename(const char* szName) const;
     int iGetTotalSlots() const { return m_iTotalFiles; }
 
     int iGetLargestFileSize() const { return m_iLargestFileSize; }

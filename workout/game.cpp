@@ -56,7 +56,7 @@ CTimeline CGame::m_oTimeline;
 CHud3D CGame::m_oHud3D;
 CVFeedbacks CGame::m_oVisualFB;
 namespace {
-// Until profiles can be loaded, the workouts are played by a guest with the default settings:
+// Until the menus choose a profile, the workouts are played by a guest with the default settings:
 // never saved, and with no physical challenge due.
 CProfile oGuestProfile() {
     CProfile oProfile;
@@ -329,6 +329,10 @@ void CGame::ChangeToState(int iNewState) {
 
 // ---- End of the workout -------------------------------------------------------------------------
 
-// Stand-in until the end of the workout is built: nothing is stored into the profile and nothing
-// is saved; the fields a special challenge overrode come back.
-void CGame::UpdateAndSaveProfile() { RestoreSpecialChallengeFields(); }
+// Stand-in until the end of the workout is built: nothing is stored into the profile; the fields
+// a special challenge overrode come back and the profile is saved (a guest never is).
+void CGame::UpdateAndSaveProfile() {
+    RestoreSpecialChallengeFields();
+    if (!m_oCurrentProfile.bIsVisitor() && !m_oCurrentProfile.bWriteProfile())
+        scr_printf("The profile %s could not be saved\n", m_oCurrentProfile.m_szName);
+}

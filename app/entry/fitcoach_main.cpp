@@ -8,6 +8,7 @@
 
 #include "app/main.h"
 #include "foundation/error.h"
+#include "menus/menu.h"
 #include "menus/menuingame.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/host/display.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
         CTracker::HostSetScript(&s_oTrackerScript);
         CMenuInGame::HostSetScript(&s_oTrackerScript);
     }
+    CMenu::HostSetProfile(opts.profileName.empty() ? nullptr : opts.profileName.c_str());
 
     // The remotes: input scripts, else the window's devices with their bindings.
     if (!opts.inputScripts.empty()) {

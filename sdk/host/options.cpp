@@ -80,6 +80,8 @@ std::string HostUsage(const char* program) {
         "                        of the window's devices; repeatable (merged by retrace)\n"
         "  --bindings FILE       keys and buttons of the window's devices (default:\n"
         "                        $XDG_CONFIG_HOME/fitcoach/input.ini, else built-in bindings)\n"
+        "  --profile NAME        the player's profile until the menus exist: read from the flash\n"
+        "                        storage, else made and saved there (default: a guest, never saved)\n"
         "  --help                this text\n";
 }
 
@@ -110,6 +112,14 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             o.inputScripts.push_back(v);
+        } else if (!std::strcmp(a, "--profile")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            if (!*v) {
+                error = "--profile needs a name";
+                return HOST_PARSE_ERROR;
+            }
+            o.profileName = v;
         } else if (!std::strcmp(a, "--bindings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

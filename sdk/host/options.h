@@ -43,6 +43,7 @@ struct HostOptions {
     std::vector<NANDHostFault> nandFaults;  // --nand-fault RESULT@CALL[#N]
     std::vector<std::string> inputScripts;  // --input-script FILE, repeatable
     std::string bindingsFile;   // --bindings FILE
+    std::string profileName;    // --profile NAME
 };
 
 HostOptions& HostGetOptions();

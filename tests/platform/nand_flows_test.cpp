@@ -538,7 +538,7 @@ TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
         const char* fault;
         std::vector<int> answers;
         Screens screens;
-        bool indexFreed;
+        bool slotFreed;  // Bob's entry freed, Ann's kept
     } cases[] = {
         {"short slot, go on", nullptr, {2}, {19}, false},
         {"short slot, delete, yes", nullptr, {4, 5}, {19, 6, 12}, true},
@@ -563,7 +563,10 @@ TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
         EXPECT_EQ(screens, c.screens) << c.name;
         EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
         EXPECT_EQ(out, std::string(220064, 'o')) << c.name;
-        EXPECT_EQ(nand.Read("index.dat") == NandFixture::IndexImage({}), c.indexFreed) << c.name;
+        const std::string index =
+            NandFixture::IndexImage(c.slotFreed ? std::vector<std::pair<unsigned int, std::string>>{{1, "Ann"}}
+                                                : std::vector<std::pair<unsigned int, std::string>>{{1, "Ann"}, {1, "Bob"}});
+        EXPECT_EQ(nand.Read("index.dat"), index) << c.name;
     }
 }
 

@@ -4,17 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/main.h"
 #include "app/persistant.h"
 #include "foundation/memblock.h"
+#include "platform/rvl_screen.h"
 #include "platform/rvl_system.h"
 #include "render/display/dc_ngcgx.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/host/display.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/save_messages.h"
 
 namespace {
 
@@ -26,6 +31,11 @@ TEST(RenderStartup, PersistentDataCreateTheContextAndAFrameShowsCleared) {
     ASSERT_EQ(MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr), 1);
     MEMSys_ForceSuperBlock(1);
     ASSERT_EQ(MemBlockInit(28, 0x100000, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr), 1);
+    // The save system needs its messages on the disc.
+    TempDir disc;
+    disc.Write(SaveMessageFilePath(RVL_Messages::eGetLanguage()), SaveMessageFileText(RVL_Messages::eGetLanguage()));
+    std::string error;
+    ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
     OSHostSetGameThread(true);
     CPersistant::Init(28, nullptr);
     OSHostSetGameThread(false);
