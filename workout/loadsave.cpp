@@ -93,7 +93,14 @@ void LoadSave::RunFlow(RVL_NandFlow& oFlow, const char* szFileName, Prepare prep
     oFlow.Init(szFileName ? szName : nullptr);
     prepare();
     m_poRunningFlow = &oFlow;
+    m_iAnswer = -1;
     while (oFlow.Step()) {
+        // The answer reaches the flow once its screen has closed, so that a screen leading to
+        // another does not run its loop inside the first one's.
+        if (m_iAnswer < 0) continue;
+        const int iChoice = m_iAnswer;
+        m_iAnswer = -1;
+        oFlow.ProcessCommand(iChoice);
     }
     oFlow.Release();
     m_poRunningFlow = nullptr;
@@ -207,8 +214,7 @@ bool LoadSave::bProcessInputs() {
     }
     if (!(uiTrig & WPAD_BUTTON_A)) return false;
     // A screen without a choice is acknowledged; its flow then ends the operation as failed.
-    const int iChoice = m_iNbChoices > 0 ? m_aiChoices[m_iSelectedChoice] : NAND_CHOICE_ACK;
-    if (m_poRunningFlow) m_poRunningFlow->ProcessCommand(iChoice);
+    m_iAnswer = m_iNbChoices > 0 ? m_aiChoices[m_iSelectedChoice] : NAND_CHOICE_ACK;
     return true;
 }
 

@@ -51,7 +51,8 @@ public:
     static void LoadSaveNandFlowCallback(RVL_tt_SavError& oRecord);
     void BuildScreen(const RVL_tt_SavError& oRecord);
     void ShowScreen();
-    // One frame's answer of the first remote; true when A answered the screen.
+    // One frame's answer of the first remote; true when A answered the screen. The running flow
+    // gets the answer (the selected choice's number, 0 without a choice) once the screen closed.
     bool bProcessInputs();
     // The first of a choice's two words.
     static int iGetOptionTextRank(int iChoice);
@@ -88,6 +89,7 @@ private:
     int m_iNbChoices = 0;
     int m_iSelectedChoice = 0;
     int m_iMessage = -1;
+    int m_iAnswer = -1;  // for the running flow, -1 for none
     bool m_bShowingError = false;
     bool m_bMute = false;
     bool m_bVerified = false;
