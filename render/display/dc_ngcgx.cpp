@@ -205,7 +205,12 @@ void DC_NgcGX::ApplyLightMask() {
     GXSetChanCtrl(GX_COLOR0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, m_uiLightMask, GX_DF_CLAMP, GX_AF_NONE);
     GXSetChanCtrl(GX_ALPHA0, GX_TRUE, GX_SRC_REG, GX_SRC_REG, m_uiLightMask, GX_DF_SIGN, GX_AF_SPEC);
     m_bChannelLit = 1;
-    m_bLightingUsed = 1;
+    // From now on every model-view change loads the normal matrix too; the model-view loaded
+    // before this first use gets its normal matrix here.
+    if (!m_bLightingUsed) {
+        m_bLightingUsed = 1;
+        LoadModelView(true);
+    }
 }
 
 void DC_NgcGX::Enable(E3D_ESetting eSetting) {

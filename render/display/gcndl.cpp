@@ -62,8 +62,11 @@ void GCNDL::RegisterLayouts() {
     }
 }
 
+// The saved list names the layout's attributes only: every other attribute is cleared first, as a
+// complete saved list (the others as none) would do.
 void GCNDL::SetLayout(int iSlot) {
     const GXVtxFmt eFormat = static_cast<GXVtxFmt>(m_ngcVtxFormat[iSlot]);
+    GXClearVtxDesc();
     GXSetVtxDescv(m_ngcVCD[iSlot]);
     GXSetVtxAttrFmt(eFormat, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     if (m_ngcVCD[iSlot][1].attr == GX_VA_NBT)

@@ -47,6 +47,8 @@ public:
     static int m_iCurrentGroup;
     static GEOM_MatTechnique* m_poBlankTechnique;
     static bool m_bCullFlipping;
+    // Set by the scene graph's visibility pass at every frame; nothing reads it.
+    static bool m_bNewFrame;
     static bool m_bUseShadowMaterial;
     static GEOM_MatShaderWii* m_poShadowShader;
     // Kept where the shader settings read it (GEOM_MatShaderMgr::ms_oShadowColor).

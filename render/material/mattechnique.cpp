@@ -4,8 +4,8 @@
 
 #include "render/material/matmgr.h"
 #include "render/material/mattexunit.h"
-#include "render/scene/lightmgr.h"
 #include "render/shader/shader.h"
+#include "render/shader/shadermgr.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ void GEOM_MatPass::MakeCurrent() {
 
     gDC->GlobalAmbientColor(m_oAmbient);
     gDC->GlobalDiffuseColor(m_oDiffuse);
-    LightMgr::m_oCurrentSpecularColor = m_oSpecular;
+    GEOM_MatShaderMgr::ms_oSpecularColor = m_oSpecular;  // LightMgr::m_oCurrentSpecularColor
 
     if (m_poShader) m_poShader->SetAsCurrent();
 }

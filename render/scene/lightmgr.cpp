@@ -3,13 +3,14 @@
 #include "render/scene/graphcamera.h"
 #include "render/scene/light.h"
 #include "render/scene/scenegraphmgr.h"
+#include "render/shader/shadermgr.h"
 #include "sdk/gx/gx.h"
 
 MEM_DynamicArray<LightMgr::ELIGLightTag> LightMgr::m_aActiveLights(0, 10);
 int LightMgr::m_iNbLights = 0;
 int LightMgr::m_iGroup = 0;
 bool LightMgr::m_bLightingEnabled = true;
-E3D_Color LightMgr::m_oCurrentSpecularColor(0.0f, 0.0f, 0.0f, 0.0f);
+E3D_Color& LightMgr::m_oCurrentSpecularColor = GEOM_MatShaderMgr::ms_oSpecularColor;
 MTH_CMat4x4 LightMgr::m_oLightProjectionMatrix;
 MTH_CMat4x4 LightMgr::m_oLightViewMatrix;
 

@@ -42,8 +42,9 @@ public:
     static int m_iNbLights;
     static int m_iGroup;
     static bool m_bLightingEnabled;
-    // Written by the material passes, read by the shaders.
-    static E3D_Color m_oCurrentSpecularColor;
+    // Written by the material passes, read by the shaders (kept in
+    // GEOM_MatShaderMgr::ms_oSpecularColor).
+    static E3D_Color& m_oCurrentSpecularColor;
     // The projection and view of the last depth-texture pass.
     static MTH_CMat4x4 m_oLightProjectionMatrix;
     static MTH_CMat4x4 m_oLightViewMatrix;

@@ -37,6 +37,7 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
         poFile->Close();
         return;
     }
+    m_bFileFound = true;
     poFile->Seek(0, 0);
     poFile->pcRead(iSize, pcText);
     pcText[iSize] = '\0';

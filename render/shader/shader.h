@@ -57,10 +57,13 @@ public:
     void I_BaseShadowReceiver() override {}
 
     TEVStageSettings& roSettings() { return m_oSettings; }
+    // True once a file of the shader's name was read (a missing or empty file leaves it false).
+    bool bFileFound() const { return m_bFileFound; }
 
     // A default record handed to SetAsCurrent, which does not use it.
     static TEVStageSettings m_soLastShaderSettings;
 
 private:
     TEVStageSettings m_oSettings;
+    bool m_bFileFound = false;
 };

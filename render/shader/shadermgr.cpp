@@ -11,6 +11,7 @@ int GEOM_MatShaderMgr::m_iCurrentGroup = 0;
 MTH_CPoint4* GEOM_MatShaderMgr::m_poRenderableShaderParams = nullptr;
 MTH_CMat4x4 GEOM_MatShaderMgr::m_oObjectMatrix;
 E3D_Color GEOM_MatShaderMgr::ms_oShadowColor;
+E3D_Color GEOM_MatShaderMgr::ms_oSpecularColor(0.0f, 0.0f, 0.0f, 0.0f);
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyePosition;
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyeDirection;
 

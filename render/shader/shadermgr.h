@@ -36,6 +36,9 @@ public:
     // the constant colours). The material manager owns the setting (GEOM_MatMgr::SetShadowColor)
     // and keeps it here, where the shader settings read it.
     static E3D_Color ms_oShadowColor;
+    // The specular colour of the pass being drawn (the passes write it as
+    // LightMgr::m_oCurrentSpecularColor; kept here, beside the other per-draw inputs).
+    static E3D_Color ms_oSpecularColor;
     static MTH_CPoint3 m_oEyePosition;
     static MTH_CPoint3 m_oEyeDirection;
 };

@@ -420,7 +420,7 @@ TEST(MaterialTool, DumpListsEachDemoMaterialsPassesAndUnits) {
     ASSERT_EQ(wall.status, 0) << wall.err;
     EXPECT_EQ(wall.out,
               "material back_wall techniques 1\n"
-              "technique 0 lodindex 0 loddistance 0 shadows 0 reflections 1 passes 1 solid 1\n"
+              "technique 0 lodindex 0 loddistance 0 shadows 0 reflections 0 passes 1 solid 1\n"
               "pass 0.0 shader lightmap blend 1 afunc 7 aref 0 zwrite 1 ztest 1 fogoff 1 cull 1 culllock 0 lighting 1 "
               "ambient 128,128,128,128 diffuse 255,255,255,255 specular 255,255,255,255 shininess 15 mask 1111 "
               "opaque 1 units 2\n"

@@ -115,6 +115,43 @@ Picture SignFrame(int f) {
     return p;
 }
 
+// A blue-grey fabric with a fine weave.
+Picture Fabric() {
+    Picture p;
+    p.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double weave = ((x / 2 + y / 2) % 2) ? 1.0 : 0.9;
+            Set(p.At(x, y), 95 * weave, 125 * weave, 175 * weave);
+        }
+    return p;
+}
+
+// Two white bands across, opaque; clear elsewhere (the alpha test keeps only the bands).
+Picture Stripes() {
+    Picture p;
+    p.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool band = (y % 32) >= 12 && (y % 32) < 18;
+            Set(p.At(x, y), 235, 235, 240, band ? 255 : 0);
+        }
+    return p;
+}
+
+// Orange rubber with darker speckles.
+Picture Rubber() {
+    Picture p;
+    p.Resize(kSize, kSize);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool speckle = ((x * 37 + y * 91) % 23) == 0;
+            const double shade = speckle ? 0.7 : 1.0;
+            Set(p.At(x, y), 230 * shade, 120 * shade, 50 * shade);
+        }
+    return p;
+}
+
 std::string Dmct(const std::string& base) { return base + ".dmct"; }
 
 bool AddTexture(DemoMaterialSet& set, const std::string& name, const Picture& picture, unsigned format,
@@ -136,7 +173,10 @@ bool BuildDemoMaterials(DemoMaterialSet& set, std::string& error) {
     MatPass& floorPass = floor.Technique().Pass();
     floorPass.shader = "stdmap";
     floorPass.units.push_back(MatUnit::Plain(Dmct("floor_tiles")));
+    // Receivers: neither shadow nor reflection casters, so that they are drawn with the solids,
+    // under the shadow overlay.
     floor.techniques[0].castsShadows = false;
+    floor.techniques[0].castsReflections = false;
     set.materials.push_back(floor);
 
     MatFile wall{DEMO_MAT_BACK_WALL, {}};
@@ -148,6 +188,7 @@ bool BuildDemoMaterials(DemoMaterialSet& set, std::string& error) {
     light.uvSet = 1;
     wallPass.units.push_back(light);
     wall.techniques[0].castsShadows = false;
+    wall.techniques[0].castsReflections = false;
     set.materials.push_back(wall);
 
     MatFile glass{DEMO_MAT_GLASS_PANEL, {}};
@@ -179,11 +220,32 @@ bool BuildDemoMaterials(DemoMaterialSet& set, std::string& error) {
     signPass.units.push_back(flipBook);
     set.materials.push_back(sign);
 
+    MatFile figure{DEMO_MAT_FIGURE, {}};
+    MatTechnique& figureTechnique = figure.Technique();
+    MatPass& fabricPass = figureTechnique.Pass();
+    fabricPass.shader = "stdmap";
+    fabricPass.units.push_back(MatUnit::Plain(Dmct("figure_fabric")));
+    MatPass& stripePass = figureTechnique.Pass();
+    stripePass.shader = "stdmap";
+    stripePass.alphaFunc = 4;  // GREATER
+    stripePass.alphaRef = 0.5f;
+    stripePass.units.push_back(MatUnit::Plain(Dmct("figure_stripes")));
+    set.materials.push_back(figure);
+
+    MatFile prop{DEMO_MAT_PROP, {}};
+    MatPass& propPass = prop.Technique().Pass();
+    propPass.shader = "stdmap";
+    propPass.units.push_back(MatUnit::Plain(Dmct("prop_rubber")));
+    set.materials.push_back(prop);
+
     bool ok = AddTexture(set, Dmct("floor_tiles"), FloorTiles(), 9, error) &&
               AddTexture(set, Dmct("back_wall_plaster"), Plaster(), 9, error) &&
               AddTexture(set, Dmct("back_wall_light"), LightPool(), 1, error) &&
               AddTexture(set, Dmct("glass_panel"), Glass(), 9, error) &&
-              AddTexture(set, Dmct("plant_alpha_leaves"), Leaves(), 9, error);
+              AddTexture(set, Dmct("plant_alpha_leaves"), Leaves(), 9, error) &&
+              AddTexture(set, Dmct("figure_fabric"), Fabric(), 9, error) &&
+              AddTexture(set, Dmct("figure_stripes"), Stripes(), 9, error) &&
+              AddTexture(set, Dmct("prop_rubber"), Rubber(), 9, error);
     for (int f = 0; ok && f < 4; ++f) ok = AddTexture(set, Dmct("sign_" + std::to_string(f)), SignFrame(f), 9, error);
     return ok;
 }

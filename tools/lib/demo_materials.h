@@ -22,6 +22,11 @@ constexpr const char* DEMO_MAT_GLASS_PANEL = "glass_panel";
 constexpr const char* DEMO_MAT_PLANT = "plant";
 // A sign playing four frames forward and back over two seconds.
 constexpr const char* DEMO_MAT_SIGN = "sign";
+// The figure: two lit passes, a woven fabric and, cut out by the alpha test over it, stripes
+// (both opaque: the technique stays solid and casts shadows).
+constexpr const char* DEMO_MAT_FIGURE = "figure";
+// Lit orange rubber for the set's props (the exercise ball and the step).
+constexpr const char* DEMO_MAT_PROP = "prop";
 
 struct DemoMaterialTexture {
     std::string name;  // the texture name the material gives, a file of the scene's folder
