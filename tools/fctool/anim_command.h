@@ -13,3 +13,8 @@ struct FcToolAnimRegistrar {
 
 #define FCTOOL_ANIM_COMMAND(ident, name, usage, fn) \
     static FcToolAnimRegistrar fctool_anim_command_##ident({name, usage, fn})
+
+// Whether the coach builder knows a motion of that name.
+bool IsCoachMotion(const char* name);
+// "fctool anim SUBCOMMAND: no motion named 'NAME'" and the known names, on stderr; returns 2.
+int UnknownMotion(const char* subcommand, const char* name);

@@ -1,10 +1,12 @@
 // fctool anim: the animation library's subcommands.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tools/fctool/anim_command.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/anim/coach_motions.h"
 
 namespace {
 
@@ -31,6 +33,19 @@ int RunAnim(int argc, char** argv) {
 }
 
 }  // namespace
+
+bool IsCoachMotion(const char* name) {
+    for (const std::string& known : coach::MotionNames())
+        if (known == name) return true;
+    return false;
+}
+
+int UnknownMotion(const char* subcommand, const char* name) {
+    std::fprintf(stderr, "fctool anim %s: no motion named '%s'; the motions are:", subcommand, name);
+    for (const std::string& known : coach::MotionNames()) std::fprintf(stderr, " %s", known.c_str());
+    std::fprintf(stderr, "\n");
+    return 2;
+}
 
 FcToolAnimRegistrar::FcToolAnimRegistrar(const FcToolAnimCommand& command) { AnimCommands().push_back(command); }
 

@@ -675,16 +675,11 @@ void AddMaterials(Kinema::Actor* actor, const Options& options) {
     }
 }
 
-// Nodes and the bind pose, as the importer's node records make them.
-void AddNodes(Kinema::Actor* actor, const Skeleton& s) {
-    Kinema::TransformData& bindPose = actor->GetTransformData();
-    const unsigned int n = static_cast<unsigned int>(s.bones.size());
-    actor->SetNumNodes(n);
-    bindPose.SetNumTransforms(n);
-    for (unsigned int i = 0; i < n; ++i) {
-        const Bone& bone = s.bones[i];
-        auto* node = new Kinema::Node(bone.name.c_str(), actor);
-        node->SetNodeIndex(i);
+// The bind pose in each node's parent space (a root's in the actor's).
+std::vector<BindNode> LocalBindPose(const Skeleton& s) {
+    std::vector<BindNode> nodes;
+    nodes.reserve(s.bones.size());
+    for (const Bone& bone : s.bones) {
         DQ rot = bone.rot;
         D3 pos = bone.pos;
         if (bone.parent >= 0) {
@@ -692,16 +687,34 @@ void AddNodes(Kinema::Actor* actor, const Skeleton& s) {
             const DQ inverse = parent.rot.Conjugate();
             rot = (inverse * bone.rot).Normalize();
             pos = inverse * (bone.pos - parent.pos);
-            node->SetParentIndex(static_cast<unsigned int>(bone.parent));
-            actor->GetNode(static_cast<unsigned int>(bone.parent))->AddChild(i);
+        }
+        auto clean = [](double v) { return static_cast<float>(std::fabs(v) < 1e-9 ? 0.0 : v); };
+        nodes.push_back({bone.name, bone.parent,
+                         Kinema::LocalTransform(KCore::TVector3<float>(clean(pos.x), clean(pos.y), clean(pos.z)),
+                                                KCore::TQuaternion<float>(float(rot.x), float(rot.y), float(rot.z),
+                                                                          float(rot.w)))});
+    }
+    return nodes;
+}
+
+// Nodes and the bind pose, as the importer's node records make them.
+void AddNodes(Kinema::Actor* actor, const Skeleton& s) {
+    Kinema::TransformData& bindPose = actor->GetTransformData();
+    const std::vector<BindNode> nodes = LocalBindPose(s);
+    const unsigned int n = static_cast<unsigned int>(nodes.size());
+    actor->SetNumNodes(n);
+    bindPose.SetNumTransforms(n);
+    for (unsigned int i = 0; i < n; ++i) {
+        auto* node = new Kinema::Node(nodes[i].name.c_str(), actor);
+        node->SetNodeIndex(i);
+        if (nodes[i].parent >= 0) {
+            node->SetParentIndex(static_cast<unsigned int>(nodes[i].parent));
+            actor->GetNode(static_cast<unsigned int>(nodes[i].parent))->AddChild(i);
         } else {
             actor->AddRootNode(i);
         }
-        auto clean = [](double v) { return static_cast<float>(std::fabs(v) < 1e-9 ? 0.0 : v); };
-        const Kinema::LocalTransform transform(KCore::TVector3<float>(clean(pos.x), clean(pos.y), clean(pos.z)),
-                                               KCore::TQuaternion<float>(float(rot.x), float(rot.y), float(rot.z), float(rot.w)));
-        bindPose.GetOrgTransforms()[i] = transform;
-        bindPose.GetLocalTransforms()[i] = transform;
+        bindPose.GetOrgTransforms()[i] = nodes[i].bind;
+        bindPose.GetLocalTransforms()[i] = nodes[i].bind;
         actor->SetNode(i, node);
     }
 }
@@ -782,6 +795,8 @@ std::string MaterialName(const Options& options, EMaterial material) {
 std::string FingerNode(unsigned int finger, unsigned int joint, char side) {
     return std::string("Long_") + kFingers[finger % 5] + std::to_string(joint) + "_" + side;
 }
+
+std::vector<BindNode> BindPose(const Options& options) { return LocalBindPose(MakeSkeleton(options)); }
 
 Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
     if (!Kinema::gKinema) return nullptr;

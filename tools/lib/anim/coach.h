@@ -35,6 +35,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "animation/library/localtransform.h"
 
 namespace Kinema {
 class Actor;
@@ -101,6 +104,16 @@ std::string HairNode(const Options& options);
 std::string MaterialName(const Options& options, EMaterial material);
 // "Long_Index2_R" for (1, 2, 'R').
 std::string FingerNode(unsigned int finger, unsigned int joint, char side);
+
+// One node of the skeleton as the built actor holds it: its name, its parent's index (-1 for a
+// root) and its bind-pose transform in the parent's space.
+struct BindNode {
+    std::string name;
+    int parent;
+    Kinema::LocalTransform bind;
+};
+// Every node, in node order; needs no library.
+std::vector<BindNode> BindPose(const Options& options = Options());
 
 // The coach. The animation core library and the animation library must be started; null when
 // they are not.
