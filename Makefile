@@ -2,9 +2,15 @@
 #   make run    install what is missing, build, write the demo disc and run the game
 #   make test   install what is missing, build with the sanitizers and run every test
 #   make bench  build and run the benchmarks
+#   make fuzz   build the readers' fuzz targets with clang's libFuzzer and run each for FUZZ_TIME
+#               seconds (FUZZ_JOBS at a time), then print executions and findings per target
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
+FUZZ_BUILD ?= build-fuzz
+FUZZ_TIME  ?= 60
+FUZZ_JOBS  ?= 1
+FUZZ_TARGETS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
@@ -13,8 +19,9 @@ export CCACHE_NOHASHDIR := 1
 PACKAGES := cmake ninja-build g++ pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
             libgles-dev libeigen3-dev libfreetype-dev fonts-dejavu-core
+FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run test bench demo-disc clean
+.PHONY: all deps build run test bench demo-disc fuzz clean
 
 all: build
 
@@ -55,8 +62,16 @@ test: deps
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_FUZZ=ON \
+	  -DFC_TESTS=OFF -DFC_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fctool fuzz_targets
+	tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_TIME) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)

@@ -3,9 +3,11 @@
 #include <cstdint>
 
 #include "foundation/cmdbinder.h"
+#include "foundation/error.h"
 #include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "foundation/setting_scope.h"
 #include "menus/menu.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/texture/manager/texmgr.h"
@@ -30,9 +32,14 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
 
-    // The base archives.
-    for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"})
-        CPAKFileMgr::AddPAKFile(CLanguageMgr::szProcessLanguageString(szArchive));
+    // The base archives. The game cannot run without them: one missing or refused stops it with
+    // one line saying which and why.
+    for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"}) {
+        const char* szPath = CLanguageMgr::szProcessLanguageString(szArchive);
+        CSettingScope oReported(CPAKFileMgr::m_bNoticeRefusals, false);
+        if (!CPAKFileMgr::AddPAKFile(szPath))
+            error_expanded(ERR_FILE, __LINE__, "Archive %s %s ", szPath, CPAKFileMgr::szWhyNotAdded());
+    }
 
     // The display context, allocating in its own block; persistent textures go in group 8.
     gPDDC = new DC_NgcGX;

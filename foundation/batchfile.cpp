@@ -1,5 +1,7 @@
 #include "foundation/batchfile.h"
 
+#include <climits>
+
 #include "foundation/memblock.h"
 #include "foundation/error.h"
 #include "foundation/pakfile.h"
@@ -13,11 +15,14 @@ char* CBatchFile::pcLoadText(const char* szPath) {
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) return nullptr;
     const int iSize = poFile->iSize();
-    char* pcText = static_cast<char*>(pAllocation(iSize + 1, ERR_FILE, __LINE__));
+    char* pcText = iSize < INT_MAX ? static_cast<char*>(pTryAllocation(iSize + 1)) : nullptr;
     if (pcText) {
         poFile->Seek(0, 0);
         poFile->pcRead(iSize, pcText);
         pcText[iSize] = '\0';
+    } else {
+        ERR_Notice("File %s refused: its %d bytes do not fit in memory block %s", szPath, iSize,
+                   MemBlockName(MemBlockGet()));
     }
     poFile->Close();
     return pcText;
@@ -26,6 +31,12 @@ char* CBatchFile::pcLoadText(const char* szPath) {
 bool CBatchFile::bExec(const char* szPath) {
     char* pcText = pcLoadText(szPath);
     if (!pcText) return false;
+    ExecText(pcText);
+    vFreeing(pcText);
+    return true;
+}
+
+void CBatchFile::ExecText(char* pcText) {
     char* p = pcText;
     while (*p) {
         char* szLine = szSkipBlanksMultiline(p);
@@ -33,8 +44,6 @@ bool CBatchFile::bExec(const char* szPath) {
         p = szSkipLine(szLine);
         if (!bIsComment(szLine)) ParseCommandLine(szLine);
     }
-    vFreeing(pcText);
-    return true;
 }
 
 void CBatchFile::ParseCommandLine(char*) {}

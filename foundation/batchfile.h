@@ -9,9 +9,11 @@ public:
     CBatchFile() = default;
     virtual ~CBatchFile() = default;
 
-    // false when the file cannot be opened; otherwise hands every meaningful line to
-    // ParseCommandLine and returns true.
+    // false when the file cannot be opened or is refused; otherwise hands every meaningful line
+    // to ParseCommandLine and returns true.
     virtual bool bExec(const char* szPath);
+    // The same over a text in memory, terminated, which the lines point into.
+    void ExecText(char* pcText);
     // line points at the first character of the line inside a copy of the file; the line is not
     // terminated there: it ends at the first carriage return, line feed or terminator. The copy
     // is freed when bExec returns, so an implementation copies what it keeps.
@@ -20,6 +22,7 @@ public:
     // true for a comment line: one starting with '#', ';' or "//".
     static bool bIsComment(const char* szLine);
     // The file's bytes and a terminator in a new allocation of the current memory block, or null
-    // when the file cannot be opened. Free it with vFreeing.
+    // when the file cannot be opened or the block cannot hold it (a notice says so). Free it with
+    // vFreeing.
     static char* pcLoadText(const char* szPath);
 };

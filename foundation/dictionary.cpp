@@ -1,5 +1,6 @@
 #include "foundation/dictionary.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -70,8 +71,7 @@ bool DIC_Dictionary::bLoad(const char* szPath, int, int) {
     if (iEntry >= 0 && DVDFastOpen(iEntry, &oInfo)) {
         uiLength = oInfo.length;
         DVDClose(&oInfo);
-        if (uiLength < 0x7FFFFFFF)
-            pcText = static_cast<char*>(pAllocation(static_cast<int>(uiLength + 1), ERR_FILE, __LINE__));
+        if (uiLength < 0x7FFFFFFF) pcText = static_cast<char*>(pTryAllocation(static_cast<int>(uiLength + 1)));
     }
 
     STRM_NgcDVD oStream;
@@ -88,7 +88,24 @@ bool DIC_Dictionary::bLoad(const char* szPath, int, int) {
     std::memset(pcText, 0, uiLength + 1);
     if (uiLength) oStream.iReadBin(pcText, uiLength);
     oStream.Close();
+    return bParse(szName, pcText);
+}
 
+bool DIC_Dictionary::bLoadFromMemory(const char* szName, const void* pvData, unsigned int uiSize) {
+    m_uiNbEntries = 0;
+    m_pcText = nullptr;
+    m_ppcEntries = nullptr;
+    char* pcText = uiSize < 0x7FFFFFFF ? static_cast<char*>(pTryAllocation(static_cast<int>(uiSize + 1))) : nullptr;
+    if (!pcText) {
+        error_expanded(ERR_FILE, __LINE__, "loading dictionary: memory space was not allocated\n");
+        return false;
+    }
+    if (uiSize) std::memcpy(pcText, pvData, uiSize);
+    pcText[uiSize] = '\0';
+    return bParse(szName, pcText);
+}
+
+bool DIC_Dictionary::bParse(const char* szName, char* pcText) {
     // One entry per line feed, and one for a last line without it.
     unsigned int uiCount = 0;
     const char* pcLast = pcText;
@@ -101,7 +118,8 @@ bool DIC_Dictionary::bLoad(const char* szPath, int, int) {
 
     char** ppcEntries = nullptr;
     if (uiCount) {
-        ppcEntries = static_cast<char**>(pAllocation(static_cast<int>(uiCount * sizeof(char*)), ERR_FILE, __LINE__));
+        if (uiCount <= INT_MAX / sizeof(char*))
+            ppcEntries = static_cast<char**>(pTryAllocation(static_cast<int>(uiCount * sizeof(char*))));
         if (!ppcEntries) {
             vFreeing(pcText);
             error_expanded(ERR_FILE, __LINE__, "loading dictionary: memory space was not allocated\n");

@@ -36,11 +36,16 @@ public:
 
     // The second and third arguments are not used. → true, or false after reporting an error.
     bool bLoad(const char* szPath, int, int);
+    // The same over a file's bytes in memory (copied), named szName in the errors.
+    bool bLoadFromMemory(const char* szName, const void* pvData, unsigned int uiSize);
     // Entry iIndex; null when there is no such entry; "PS2" when nothing has been loaded.
     const char* GetWord(int iIndex) const;
     unsigned int uiGetNbEntries() const { return m_uiNbEntries; }
 
 private:
+    // Splits the terminated text, which the dictionary then owns, into its entries.
+    bool bParse(const char* szName, char* pcText);
+
     unsigned int m_uiNbEntries = 0;
     char* m_pcText = nullptr;
     char** m_ppcEntries = nullptr;

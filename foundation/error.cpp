@@ -8,6 +8,7 @@
 
 namespace {
 TDebugSink s_debugSink = nullptr;
+TNoticeSink s_noticeSink = nullptr;
 unsigned int gsuiApplicationContextNumber = 0;
 constexpr size_t kMessageSize = 1024;
 constexpr size_t kLocationSize = 128;
@@ -80,6 +81,27 @@ void warnif_expanded(bool bCondition, const char* szFile, int iLine, const char*
     va_start(ap, szFormat);
     TraceReport("WARNING", szFile, iLine, szFormat, ap);
     va_end(ap);
+}
+
+void ERR_SetNoticeSink(TNoticeSink pfSink) { s_noticeSink = pfSink; }
+
+void ERR_Notice(const char* szFormat, ...) {
+    char szLine[kMessageSize];
+    va_list ap;
+    va_start(ap, szFormat);
+    const int n = std::vsnprintf(szLine, sizeof szLine - 1, szFormat ? szFormat : "", ap);
+    va_end(ap);
+    if (n < 0) return;
+    // One line, ending with its line feed.
+    size_t uiLength = std::strcspn(szLine, "\n");
+    szLine[uiLength++] = '\n';
+    szLine[uiLength] = '\0';
+    const bool bStderr = !s_noticeSink;
+    if (s_noticeSink)
+        s_noticeSink(szLine);
+    else
+        std::fputs(szLine, stderr);
+    if (s_debugSink && !(bStderr && s_debugSink == ERR_StderrDebugSink)) s_debugSink(szLine);
 }
 
 void scr_printf(const char* szFormat, ...) {

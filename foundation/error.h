@@ -20,6 +20,14 @@ void warnif_expanded(bool bCondition, const char* szFile, int iLine, const char*
     __attribute__((format(printf, 4, 5)));
 void scr_printf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
 
+// Notices: one line telling the user about a damaged or missing file, seen whether or not the
+// debug sink is on. The line goes to the notice sink (standard error unless one is set) and,
+// when the debug sink is on, to the debug text as well (once, when both are standard error).
+void ERR_Notice(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+typedef void (*TNoticeSink)(const char* szLine);
+// Null gives standard error back.
+void ERR_SetNoticeSink(TNoticeSink pfSink);
+
 // The debug sink: off in the game; the host's --trace switches it to stderr.
 typedef void (*TDebugSink)(const char* szText);
 void ERR_SetDebugSink(TDebugSink pfSink);

@@ -46,8 +46,11 @@ unsigned int CINIFile::uiKeyCRC(const char* szSection, const char* szKey) {
 }
 
 void CINIFile::Release() {
+    if (m_poRepeats) vFreeing(m_poRepeats);
     if (m_poTable) vFreeing(m_poTable);
     if (m_pcText) vFreeing(m_pcText);
+    m_poRepeats = nullptr;
+    m_uiNbRepeats = m_uiRepeatCapacity = 0;
     m_poTable = nullptr;
     m_pcText = nullptr;
     m_uiNbLayers = 0;
@@ -61,22 +64,33 @@ void CINIFile::Init(const char* szPath) {
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) return;
     poFile->Seek(0, 0);
-    InitFromMemory(poFile->pGetPointer(), static_cast<unsigned int>(poFile->iSize()));
+    const unsigned int uiSize = static_cast<unsigned int>(poFile->iSize());
+    if (!bParseCopy(poFile->pGetPointer(), uiSize))
+        ERR_Notice("INI file %s refused: its %u bytes and their keys do not fit in memory block %s", szPath, uiSize,
+                   MemBlockName(MemBlockGet()));
     poFile->Close();
 }
 
 void CINIFile::InitFromMemory(const void* pvData, unsigned int uiSize) {
     Release();
-    if (uiSize > static_cast<unsigned int>(INT_MAX) - 1) return;
-    m_pcText = static_cast<char*>(pAllocation(static_cast<int>(uiSize) + 1, ERR_FILE, __LINE__));
-    if (!m_pcText) return;
-    if (uiSize) std::memcpy(m_pcText, pvData, uiSize);
-    m_pcText[uiSize] = '\0';
-    Parse();
-    m_bInitialized = true;
+    bParseCopy(pvData, uiSize);
 }
 
-void CINIFile::Parse() {
+bool CINIFile::bParseCopy(const void* pvData, unsigned int uiSize) {
+    if (uiSize > static_cast<unsigned int>(INT_MAX) - 1) return false;
+    m_pcText = static_cast<char*>(pTryAllocation(static_cast<int>(uiSize) + 1));
+    if (!m_pcText) return false;
+    if (uiSize) std::memcpy(m_pcText, pvData, uiSize);
+    m_pcText[uiSize] = '\0';
+    if (!bParse()) {
+        Release();
+        return false;
+    }
+    m_bInitialized = true;
+    return true;
+}
+
+bool CINIFile::bParse() {
     const char* szSection = nullptr;
     char* p = m_pcText;
     while (*p) {
@@ -106,43 +120,60 @@ void CINIFile::Parse() {
         *pcKeyEnd = '\0';
         *pcValueEnd = '\0';
         if (!szSection) continue;
-        Store(szSection, s, pcValue);
+        if (!bStore(szSection, s, pcValue)) return false;
     }
+    return true;
 }
 
 bool CINIFile::bGrow() {
     // Two layers at a time; the layers past a bucket's count are never read.
     if (m_uiNbLayers > static_cast<unsigned int>(INT_MAX) / LAYER_BYTES - 2) return false;
     const int iBytes = static_cast<int>((m_uiNbLayers + 2) * LAYER_BYTES);
-    void* pvTable = m_poTable ? pRealloc(m_poTable, iBytes) : pAllocation(iBytes, ERR_FILE, __LINE__);
-    if (!pvTable) return false;
+    void* pvTable = m_poTable ? pTryRealloc(m_poTable, iBytes) : pTryAllocation(iBytes);
+    if (!pvTable) {
+        m_poTable = nullptr;  // a failed growth freed it
+        return false;
+    }
     m_poTable = static_cast<TEntry*>(pvTable);
     m_uiNbLayers += 2;
     return true;
 }
 
-void CINIFile::Store(const char* szSection, const char* szKey, const char* szValue) {
-    const unsigned int uiCRC = uiKeyCRC(szSection, szKey);
-    const unsigned int uiBucket = uiCRC & BUCKET_MASK;
+bool CINIFile::bStore(const char* szSection, const char* szKey, const char* szValue) {
+    const TEntry oNew = {static_cast<unsigned int>(szSection - m_pcText), static_cast<unsigned int>(szKey - m_pcText),
+                         static_cast<unsigned int>(szValue - m_pcText), uiKeyCRC(szSection, szKey)};
+    if (Find(oNew.uiCRC, szSection, szKey)) return bKeepRepeat(oNew);
+    const unsigned int uiBucket = oNew.uiCRC & BUCKET_MASK;
     unsigned int& uiCount = m_auiBucketCount[uiBucket];
-    if (uiCount >= m_uiNbLayers && !bGrow()) {
-        error_expanded(ERR_FILE, __LINE__, "INI file: no memory for the key %s of section %s", szKey, szSection);
-        return;
-    }
-    TEntry& oEntry = m_poTable[uiCount * BUCKET_COUNT + uiBucket];
-    oEntry.uiSection = static_cast<unsigned int>(szSection - m_pcText);
-    oEntry.uiKey = static_cast<unsigned int>(szKey - m_pcText);
-    oEntry.uiValue = static_cast<unsigned int>(szValue - m_pcText);
-    oEntry.uiCRC = uiCRC;
+    if (uiCount >= m_uiNbLayers && !bGrow()) return false;
+    m_poTable[uiCount * BUCKET_COUNT + uiBucket] = oNew;
     ++uiCount;
     ++m_uiNbEntries;
+    return true;
+}
+
+bool CINIFile::bKeepRepeat(const TEntry& roEntry) {
+    if (m_uiNbRepeats == m_uiRepeatCapacity) {
+        if (m_uiRepeatCapacity > static_cast<unsigned int>(INT_MAX) / (2 * sizeof(TEntry))) return false;
+        const unsigned int uiCapacity = m_uiRepeatCapacity ? 2 * m_uiRepeatCapacity : 32;
+        void* pvRepeats = m_poRepeats ? pTryRealloc(m_poRepeats, static_cast<int>(uiCapacity * sizeof(TEntry)))
+                                      : pTryAllocation(static_cast<int>(uiCapacity * sizeof(TEntry)));
+        m_poRepeats = static_cast<TEntry*>(pvRepeats);
+        if (!m_poRepeats) return false;
+        m_uiRepeatCapacity = uiCapacity;
+    }
+    m_poRepeats[m_uiNbRepeats++] = roEntry;
+    return true;
 }
 
 // The first entry stored under the names. The names are compared as well as the CRC, so that
 // two keys whose CRCs coincide never answer for each other.
 const char* CINIFile::Find(const char* szSection, const char* szKey) const {
     if (!m_bInitialized || !szSection || !szKey) return nullptr;
-    const unsigned int uiCRC = uiKeyCRC(szSection, szKey);
+    return Find(uiKeyCRC(szSection, szKey), szSection, szKey);
+}
+
+const char* CINIFile::Find(unsigned int uiCRC, const char* szSection, const char* szKey) const {
     const unsigned int uiBucket = uiCRC & BUCKET_MASK;
     for (unsigned int uiLayer = 0; uiLayer < m_auiBucketCount[uiBucket]; ++uiLayer) {
         const TEntry& oEntry = m_poTable[uiLayer * BUCKET_COUNT + uiBucket];
@@ -160,6 +191,8 @@ void CINIFile::VisitEntries(TVisitor pfVisitor, void* pvContext) const {
             const TEntry& oEntry = m_poTable[uiLayer * BUCKET_COUNT + uiBucket];
             pfVisitor(pvContext, Text(oEntry.uiSection), Text(oEntry.uiKey), Text(oEntry.uiValue));
         }
+    for (unsigned int i = 0; i < m_uiNbRepeats; ++i)
+        pfVisitor(pvContext, Text(m_poRepeats[i].uiSection), Text(m_poRepeats[i].uiKey), Text(m_poRepeats[i].uiValue));
 }
 
 const char* CINIFile::szGetString(const char* szSection, const char* szKey, const char* szDefault) {

@@ -4,7 +4,9 @@
 // every key is indexed by the CRC-32 of its lower-cased section and key names in one of 512
 // buckets, so a typed lookup costs one hash and a probe of one bucket. Names match without
 // regard to case; values keep their case. Only whole lines starting with '#', ';' or "//" are
-// comments; text after a value belongs to the value.
+// comments; text after a value belongs to the value. A key given again in its section is not
+// indexed (the first answers every lookup); it is only kept for the visit of the entries. A file
+// whose text or table the current block cannot hold is refused, with a notice naming it.
 #pragma once
 
 class CINIFile {
@@ -27,10 +29,12 @@ public:
     CINIFile& operator=(const CINIFile&) = delete;
 
     // Releases a previous content, then reads the file through the archive manager. A file that
-    // does not exist leaves the object uninitialised: every getter then gives its default.
+    // does not exist or is refused leaves the object uninitialised: every getter then gives its
+    // default.
     void Init(const char* szPath);
     // Releases a previous content, then parses a copy (in the current block) of the bytes, which
-    // the caller keeps; the text ends at the first zero byte. Uninitialised when no memory is left.
+    // the caller keeps; the text ends at the first zero byte. Uninitialised when the block cannot
+    // hold the text and its table.
     void InitFromMemory(const void* pvData, unsigned int uiSize);
     bool bIsInitialized() const { return m_bInitialized; }
 
@@ -43,8 +47,8 @@ public:
     int iGetInteger(const char* szSection, const char* szKey, int iDefault);
     float fGetFloat(const char* szSection, const char* szKey, float fDefault);
 
-    // Inspection: the number of keys stored, and a visit of every key, bucket by bucket. The
-    // pointers are into the text, so their order is the order of the file.
+    // Inspection: the number of keys indexed, and a visit of every key, bucket by bucket, then
+    // the repeated keys. The pointers are into the text, so their order is the order of the file.
     typedef void (*TVisitor)(void* pvContext, const char* szSection, const char* szKey, const char* szValue);
     unsigned int uiGetNbEntries() const { return m_uiNbEntries; }
     void VisitEntries(TVisitor pfVisitor, void* pvContext) const;
@@ -58,10 +62,14 @@ public:
 
 private:
     void Release();
-    void Parse();
+    // false when the block cannot hold the text or the table (the object is then released).
+    bool bParseCopy(const void* pvData, unsigned int uiSize);
+    bool bParse();
     bool bGrow();
-    void Store(const char* szSection, const char* szKey, const char* szValue);
+    bool bStore(const char* szSection, const char* szKey, const char* szValue);
+    bool bKeepRepeat(const TEntry& roEntry);
     const char* Find(const char* szSection, const char* szKey) const;
+    const char* Find(unsigned int uiCRC, const char* szSection, const char* szKey) const;
     const char* Text(unsigned int uiOffset) const { return m_pcText + uiOffset; }
 
     TEntry* m_poTable = nullptr;
@@ -70,4 +78,7 @@ private:
     char* m_pcText = nullptr;
     bool m_bInitialized = false;
     unsigned int m_uiNbEntries = 0;
+    TEntry* m_poRepeats = nullptr;
+    unsigned int m_uiNbRepeats = 0;
+    unsigned int m_uiRepeatCapacity = 0;
 };

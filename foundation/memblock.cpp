@@ -47,7 +47,8 @@ MEM_Block* poPoolObject(int iIndex, TMemAllocPolicies ePolicy) {
     }
 }
 
-void* pAllocateInCurrent(int iSize, const char* szFile, int iLine) {
+// Quiet: a block without room gives null without the report (the caller refuses the size).
+void* pAllocateInCurrent(int iSize, const char* szFile, int iLine, bool bQuiet = false) {
     if (iSize < 1) return nullptr;
     if (!gbMemorySysIntialized) MemBlockInitializeSystem();
     MEM_Block* poCurrent = poBlock(giMemoryBlockIdx);
@@ -56,7 +57,7 @@ void* pAllocateInCurrent(int iSize, const char* szFile, int iLine) {
         return nullptr;
     }
     void* p = poCurrent->pAllocate(static_cast<unsigned int>(iSize), static_cast<unsigned int>(giMEMALIGNMENT));
-    if (p) return p;
+    if (p || bQuiet) return p;
     MemPrintAbsMaxUsed(-1);
     MemPrintFree(-1);
     MemBlockName(giMemoryBlockIdx);
@@ -246,8 +247,19 @@ void vFreeing(void* p) {
     giMemoryBlockIdx = iSaved;
 }
 
-void* pRealloc(void* p, int iSize) {
-    if (!p) return pAllocateInCurrent(iSize, ERR_FILE, __LINE__);
+void* pTryAllocation(int iSize, int iAlignment) {
+    const int iSaved = giMEMALIGNMENT;
+    if (iAlignment >= 4 && (iAlignment & (iAlignment - 1)) == 0) giMEMALIGNMENT = iAlignment;
+    void* p = pAllocateInCurrent(iSize, ERR_FILE, __LINE__, true);
+    giMEMALIGNMENT = iSaved;
+    return p;
+}
+
+namespace {
+
+// Quiet: no report when a block has no room for the new size; p is then freed.
+void* pResize(void* p, int iSize, bool bQuiet) {
+    if (!p) return pAllocateInCurrent(iSize, ERR_FILE, __LINE__, bQuiet);
     MEM_Block* poCurrent = poBlock(giMemoryBlockIdx);
     if (!poCurrent) {
         error_expanded(ERR_FILE, __LINE__, "Trying to reallocate on a NULL memory block");
@@ -275,23 +287,33 @@ void* pRealloc(void* p, int iSize) {
     // last-in-first-out block can grow its top allocation.
     const int iRemembered = giMemoryBlockIdx;
     giMemoryBlockIdx = kReallocBlock;
-    void* pTemp = pAllocateInCurrent(iSize, ERR_FILE, __LINE__);
+    void* pTemp = pAllocateInCurrent(iSize, ERR_FILE, __LINE__, bQuiet);
     giMemoryBlockIdx = iRemembered;
     if (!pTemp) {
+        if (bQuiet) {
+            vFreeing(p);
+            return nullptr;
+        }
         error_expanded(ERR_FILE, __LINE__, "Unable to reallocate data");
         return nullptr;
     }
     const size_t uiCopy = uiOldSize < static_cast<unsigned int>(iSize) ? uiOldSize : static_cast<unsigned int>(iSize);
     MemCopyUsable(pTemp, p, uiCopy);
     vFreeing(p);
-    void* pNew = pAllocateInCurrent(iSize, ERR_FILE, __LINE__);
+    void* pNew = pAllocateInCurrent(iSize, ERR_FILE, __LINE__, bQuiet);
     if (pNew) std::memcpy(pNew, pTemp, uiCopy);
     giMemoryBlockIdx = kReallocBlock;
     vFreeing(pTemp);
     giMemoryBlockIdx = iRemembered;
-    if (!pNew) error_expanded(ERR_FILE, __LINE__, "Unable to reallocate data");
+    if (!pNew && !bQuiet) error_expanded(ERR_FILE, __LINE__, "Unable to reallocate data");
     return pNew;
 }
+
+}  // namespace
+
+void* pRealloc(void* p, int iSize) { return pResize(p, iSize, false); }
+
+void* pTryRealloc(void* p, int iSize) { return pResize(p, iSize, true); }
 
 void MemPrintFree(int iIndex) {
     Report(iIndex, "FREE MEMORY IN %s: (%.5d) OF (%.5d)\n", &MEM_Block::uiFree, "\nMAX FREE MEMORY: (%.5d) OF (%.5d)\n\n",

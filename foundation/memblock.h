@@ -109,6 +109,12 @@ void* pAllocation(int iSize, const char* szFile, int iLine);
 void* pAlignAlloc(int iAlignment, int iSize);
 void* pRealloc(void* p, int iSize);
 void vFreeing(void* p);
+// For sizes that outside data decide: as pAllocation and pRealloc, but a block without room gives
+// null without the out-of-memory report, and the caller refuses the data. An alignment of 0 is
+// the usual one (as pAllocation), any other power of two from 4 that one (as pAlignAlloc). A
+// failed pTryRealloc frees p.
+void* pTryAllocation(int iSize, int iAlignment = 0);
+void* pTryRealloc(void* p, int iSize);
 
 // Usage reports through the debug text; an index of -1 reports every block in use.
 void MemPrintFree(int iIndex);

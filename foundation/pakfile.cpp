@@ -55,19 +55,16 @@ bool CPAKFile::bLoadAsync(const char* szPath) {
     m_iState = 0;
     if (m_uiFileLength < PAK_PREFIX_SIZE + PAK_HEADER_SIZE) {
         m_oStream.Close();
-        Refuse("the file is shorter than the smallest archive");
-        return true;
+        return Refuse("the file is shorter than the smallest archive");
     }
     if (m_uiFileLength > 0x7FFF0000u) {
         m_oStream.Close();
-        Refuse("the file is too large");
-        return true;
+        return Refuse("the file is too large");
     }
-    m_pucImage = static_cast<unsigned char*>(pAlignAlloc(PAK_IMAGE_ALIGNMENT, static_cast<int>(m_uiFileLength)));
+    m_pucImage = static_cast<unsigned char*>(pTryAllocation(static_cast<int>(m_uiFileLength), PAK_IMAGE_ALIGNMENT));
     if (!m_pucImage) {
         m_oStream.Close();
-        Refuse("no memory for its image");
-        return true;
+        return Refuse("its %u bytes do not fit in memory block %s", m_uiFileLength, MemBlockName(MemBlockGet()));
     }
     m_oStream.iReadAsync(m_auiPrefix, PAK_PREFIX_SIZE);
     m_iState = 1;
@@ -81,7 +78,7 @@ bool CPAKFile::bLoadAsyncComplete() {
             m_oStream.Close();
             m_iState = 0;
             Refuse("its prefix could not be read");
-        return true;
+            return true;
         }
         CMFile oPrefix;
         oPrefix.iOpen(m_auiPrefix, PAK_PREFIX_SIZE);
@@ -92,7 +89,7 @@ bool CPAKFile::bLoadAsyncComplete() {
             m_oStream.Close();
             m_iState = 0;
             Refuse("its payload size %u does not fit its file of %u bytes", m_auiPrefix[1], m_uiFileLength);
-        return true;
+            return true;
         }
         m_oStream.iReadAsync(m_pucImage, m_auiPrefix[1]);
         m_iState = 2;
@@ -224,9 +221,14 @@ void CPAKFile::FreeImage() {
 
 char gsszUnifiedFilename[CPAKFileMgr::UNIFIED_NAME_SIZE];
 
+namespace {
+char s_szWhyNotAdded[CPAKFile::ERROR_SIZE + 16] = "";
+}  // namespace
+
 int CPAKFileMgr::m_iMemBlock = 3;
 bool CPAKFileMgr::m_bTryDiskFiles = false;
 bool CPAKFileMgr::m_bLogging = false;
+bool CPAKFileMgr::m_bNoticeRefusals = true;
 CMFile CPAKFileMgr::oCMF[CPAKFileMgr::MAX_OPEN_FILES];
 int CPAKFileMgr::iFFE[CPAKFileMgr::MAX_OPEN_FILES];
 CPAKFileMgr::TPAKNode* CPAKFileMgr::poFirstPAKFile = nullptr;
@@ -270,18 +272,31 @@ void CPAKFileMgr::DestroyPAK(TPAKNode* poNode) {
     delete poNode;
 }
 
+void CPAKFileMgr::NoteRefusal(const char* szPath, const char* szReason) {
+    std::snprintf(s_szWhyNotAdded, sizeof s_szWhyNotAdded, "refused: %s", szReason ? szReason : "");
+    if (m_bNoticeRefusals)
+        ERR_Notice("PAKFileMgr: archive %s refused: %s", szPath, szReason);
+    else
+        scr_printf("PAKFileMgr: archive %s refused: %s\n", szPath, szReason);
+}
+
+const char* CPAKFileMgr::szWhyNotAdded() { return s_szWhyNotAdded; }
+
 bool CPAKFileMgr::AddPAKFileAsync(const char* szPath) {
     bFinishLoadAsync();
     if (!szPath) return false;
+    std::snprintf(s_szWhyNotAdded, sizeof s_szWhyNotAdded, "is not on the disc");
     CMemBlockScope oBlock(m_iMemBlock);
     TPAKNode* poNode = new TPAKNode();
     CopyName(poNode->szName, sizeof poNode->szName, szPath);
     poNode->poNext = nullptr;
     poNode->iMemBlock = m_iMemBlock;
     if (!poNode->oPAK.bLoadAsync(szPath)) {
+        if (poNode->oPAK.szGetError()) NoteRefusal(poNode->szName, poNode->oPAK.szGetError());
         delete poNode;
         return false;
     }
+    s_szWhyNotAdded[0] = '\0';
     poAsyncPAKFile = poNode;
     return true;
 }
@@ -295,7 +310,7 @@ bool CPAKFileMgr::bFinishLoadAsync() {
     if (!poNode) return false;
     poAsyncPAKFile = nullptr;
     if (!poNode->oPAK.FinishLoadAsync()) {
-        scr_printf("PAKFileMgr: archive %s refused: %s\n", poNode->szName, poNode->oPAK.szGetError());
+        NoteRefusal(poNode->szName, poNode->oPAK.szGetError());
         DestroyPAK(poNode);
         return false;
     }
@@ -476,17 +491,20 @@ bool CPAKFileMgr::bIsDiskFile(const char* szName) {
     return true;
 }
 
-void CPAKFileMgr::AddDiskFile(const char* szName, unsigned char* pucData) {
+void CPAKFileMgr::AddDiskFile(const char* szName, unsigned char* pucData, int iSize) {
     if (!szName) return;
     Normalise(szName);
+    // An open-file slot as a file read from the disc gets, so that loads find it in the cache.
+    const int iSlot = iTakeSlot(-1);
     CMemBlockScope oBlock(m_iMemBlock);
     TDiskNode* poNode = new TDiskNode();
     CopyName(poNode->szName, sizeof poNode->szName, gsszUnifiedFilename);
     poNode->pucData = pucData;
     poNode->poNext = nullptr;
-    poNode->usSlot = 0;
+    poNode->usSlot = static_cast<unsigned short>(iSlot + 1);
     poNode->iMemBlock = m_iMemBlock;
     Append(poFirstDiskFile, poLastDiskFile, poNode);
+    if (iSlot >= 0) oCMF[iSlot].iOpen(pucData, iSize < 0 ? 0 : iSize);
 }
 
 void CPAKFileMgr::DeleteFile(const char* szName) {

@@ -23,13 +23,16 @@ constexpr int PAK_IMAGE_ALIGNMENT = 0x10000;
 
 class CPAKFile {
 public:
+    static constexpr int ERROR_SIZE = 160;
+
     CPAKFile() = default;
     ~CPAKFile() { Invalidate(); }
     CPAKFile(const CPAKFile&) = delete;
     CPAKFile& operator=(const CPAKFile&) = delete;
 
-    // false when the path cannot be opened for reading; otherwise allocates the image in the
-    // current block and starts reading the prefix.
+    // false when the path cannot be opened for reading, or when the archive is refused at once
+    // (szGetError says why); otherwise allocates the image in the current block and starts
+    // reading the prefix.
     bool bLoadAsync(const char* szPath);
     // false while a read is in flight.
     bool bLoadAsyncComplete();
@@ -69,7 +72,7 @@ private:
     unsigned int m_uiFileCount = 0;
     unsigned int m_uiFileLength = 0;
     const char* m_szError = nullptr;
-    char m_szErrorText[160] = "";
+    char m_szErrorText[ERROR_SIZE] = "";
 };
 
 class CPAKFileMgr {
@@ -94,7 +97,9 @@ public:
     };
 
     static void Init();
+    // false when the archive is not on the disc or is refused (szWhyNotAdded says which).
     static bool AddPAKFile(const char* szPath);
+    // true when the read started; false when the archive is not on the disc or is refused at once.
     static bool AddPAKFileAsync(const char* szPath);
     static bool bLoadAsyncComplete();
     static bool bFinishLoadAsync();
@@ -103,13 +108,21 @@ public:
     static CMFile* poLoad(const char* szName);
     static bool bExists(const char* szName);
     static bool bIsDiskFile(const char* szName);
-    static void AddDiskFile(const char* szName, unsigned char* pucData);
+    // The bytes (iSize of them, allocated in m_iMemBlock, freed with the node) become a
+    // disc-cache file with an open-file slot, found by later loads when disc files are tried.
+    static void AddDiskFile(const char* szName, unsigned char* pucData, int iSize);
     static void DeleteFile(const char* szName);
     static CPAKFile* poGetPAKFile(const char* szName);
+    // Why the last archive add failed ("is not on the disc", "refused: ..."); empty after an add
+    // that succeeded.
+    static const char* szWhyNotAdded();
 
     static int m_iMemBlock;
     static bool m_bTryDiskFiles;
     static bool m_bLogging;
+    // A refused archive is told to the user in one line ("PAKFileMgr: archive NAME refused: WHY",
+    // ERR_Notice); a caller that reports it itself turns this off (the line is then debug text).
+    static bool m_bNoticeRefusals;
 
     static CMFile oCMF[MAX_OPEN_FILES];
     // Owners of the open-file slots: 0 free, -1 a loose file, k + 1 the archive at position k.
@@ -122,6 +135,7 @@ public:
     static TDiskNode* poLastDiskFile;
 
 private:
+    static void NoteRefusal(const char* szPath, const char* szReason);
     static void Normalise(const char* szName);
     static int iTakeSlot(int iOwner);
     static TDiskNode* poFindDiskFile(const char* szUnified);

@@ -1,5 +1,6 @@
 #include "workout/profile_image.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,6 +226,15 @@ void VisitProfile(A& a, P& p) {
     At(a, PROFILE_IMAGE_SIZE);
 }
 
+// What the game can use of the values that it later takes as an index, a count, a divisor or a
+// date. Dates are those of years 1900 to 2100 (Julian days for the plan and the calendar).
+constexpr int kMinYear = 1900;
+constexpr int kMaxYear = 2100;
+constexpr int kMaxQuarterHours = 16;        // the longest workout
+constexpr long long kMaxCount = 10000000;   // totals that only grow, one a workout
+constexpr int kMaxWorkoutMinutes = 10000;
+constexpr float kMaxMeasure = 1000.0f;      // inches, pounds
+
 // The first fault of a decoded record, or an empty text.
 std::string CheckProfile(const TPlayerProfile& p) {
     char sz[160];
@@ -233,9 +243,33 @@ std::string CheckProfile(const TPlayerProfile& p) {
         std::snprintf(sz, sizeof sz, "%s is %lld (%lld to %lld)", szField, v, lo, hi);
         return true;
     };
-    auto measure = [&](const char* szField, float v) {
-        if (std::isfinite(v) && v >= 0.0f && v <= 1000.0f) return false;
-        std::snprintf(sz, sizeof sz, "%s is %g (0 to 1000)", szField, static_cast<double>(v));
+    auto real = [&](const char* szField, float v, float lo, float hi) {
+        if (std::isfinite(v) && v >= lo && v <= hi) return false;
+        std::snprintf(sz, sizeof sz, "%s is %g (%g to %g)", szField, static_cast<double>(v), static_cast<double>(lo),
+                      static_cast<double>(hi));
+        return true;
+    };
+    auto finite = [&](const char* szField, const float* pf, int n) {
+        for (int i = 0; i < n; ++i) {
+            if (std::isfinite(pf[i])) continue;
+            std::snprintf(sz, sizeof sz, "%s %d is %g (a finite number)", szField, i, static_cast<double>(pf[i]));
+            return true;
+        }
+        return false;
+    };
+    auto date = [&](const char* szWhat, int i, const TDatetime& d) {
+        if (d.m_usYear >= kMinYear && d.m_usYear <= kMaxYear && d.m_usMonth >= 1 && d.m_usMonth <= 12 &&
+            d.m_usDay >= 1 && d.m_usDay <= 31)
+            return false;
+        std::snprintf(sz, sizeof sz, "the date of %s %d is %d-%d-%d (years %d to %d)", szWhat, i, d.m_usYear,
+                      d.m_usMonth, d.m_usDay, kMinYear, kMaxYear);
+        return true;
+    };
+    const int iFirstDay = iGetJulianDayOfDate(kMinYear, 1, 1);
+    const int iLastDay = iGetJulianDayOfDate(kMaxYear, 12, 31);
+    auto day = [&](const char* szField, int v) {
+        if (v == 0 || (v >= iFirstDay && v <= iLastDay)) return false;
+        std::snprintf(sz, sizeof sz, "%s is day %d (0, or %d to %d)", szField, v, iFirstDay, iLastDay);
         return true;
     };
     if (!std::memchr(p.m_szName, 0, sizeof p.m_szName)) return "the name is not terminated";
@@ -245,6 +279,8 @@ std::string CheckProfile(const TPlayerProfile& p) {
         range("the challenge count", p.m_iNumPhysChal, 0, PROFILE_MAX_PHYSCHAL) ||
         range("the calendar count", c.m_uiNumValid, 0, CCalendar::NUM_ENTRIES) ||
         range("the calendar write index", c.m_uiIndex, 0, CCalendar::NUM_ENTRIES) ||
+        range("the workouts recorded", p.m_iTotalWorkouts, 0, kMaxCount) ||
+        range("the challenges recorded", p.m_iTotalPhysChal, 0, kMaxCount) ||
         range("the music volume", p.m_iMusicVolume, 0, PROFILE_MAX_VOLUME) ||
         range("the voice volume", p.m_iVoiceVolume, 0, PROFILE_MAX_VOLUME) ||
         range("the effects volume", p.m_iEffectsVolume, 0, PROFILE_MAX_VOLUME) ||
@@ -253,14 +289,54 @@ std::string CheckProfile(const TPlayerProfile& p) {
         range("the long-term goal", p.m_iLongTermGoal, 0, 5) ||
         range("the long-term goal's body part", p.m_iLongTermGoalPart, 0, 7) ||
         range("the long-term goal's program", p.m_iLongTermGoalProgram, 0, 2) ||
+        range("the start feel answer", p.m_iStartFeelAnswer, 0, 2) ||
+        range("the birth year", p.m_iBirthYear, kMinYear, kMaxYear) ||
         range("the birth month", p.m_iBirthMonth, 0, 12) || range("the birth day", p.m_iBirthDay, 0, 31) ||
-        range("the password flag", p.m_bHasPassword, 0, 1) ||
+        day("the plan day", p.m_iPlanDay) || range("the password flag", p.m_bHasPassword, 0, 1) ||
         range("the workout-days flag", p.m_bWorkoutDaysGenerated, 0, 1) ||
         range("the heart-monitor flag", p.m_bHeartMonitor, 0, 1) ||
         range("the stability-ball flag", p.m_bStabilityBall, 0, 1) || range("the step flag", p.m_bStep, 0, 1) ||
-        range("the hand-weights flag", p.m_bHandWeights, 0, 1) || measure("the height", p.m_fHeight) ||
-        measure("the target weight", p.m_fTargetWeight))
+        range("the hand-weights flag", p.m_bHandWeights, 0, 1) || real("the height", p.m_fHeight, 1.0f, kMaxMeasure) ||
+        real("the target weight", p.m_fTargetWeight, 0.0f, kMaxMeasure) ||
+        real("the first milestone", p.m_fFirstMilestone, 0.0f, FLT_MAX) ||
+        real("the second milestone", p.m_fSecondMilestone, 0.0f, FLT_MAX))
         return sz;
+    static const char* const kWeekdays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday",
+                                              "Saturday"};
+    for (int i = 0; i < 7; ++i) {
+        std::string field = std::string("the week plan's ") + kWeekdays[i];
+        if (range(field.c_str(), p.m_aiWeekPlan[i], 0, kMaxQuarterHours)) return sz;
+    }
+    for (int i = 0; i < WHIM_COUNT; ++i)
+        if (range(("the workouts of focus " + std::to_string(i)).c_str(), p.m_aiWorkoutsPerFocus[i], 0, kMaxCount))
+            return sz;
+    for (int i = 0; i < p.m_iNumWorkouts; ++i) {
+        const TOneWorkout& w = p.m_aoHistory[i];
+        const std::string field = "history workout " + std::to_string(i);
+        if (date("history workout", i, w.m_oDate) ||
+            range((field + "'s length").c_str(), w.m_iLength, 0, kMaxWorkoutMinutes) ||
+            finite((field + "'s seconds of area").c_str(), w.m_afSeconds, PROFILE_NUM_GOAL_AREAS) ||
+            finite((field + "'s feel of area").c_str(), w.m_afFeel, PROFILE_NUM_GOAL_AREAS) ||
+            finite((field + "'s difficulty of area").c_str(), w.m_afDifficulty, PROFILE_NUM_GOAL_AREAS) ||
+            finite((field + "'s performance of body area").c_str(), w.m_afAreaPerformance, PROFILE_NUM_BODY_AREAS))
+            return sz;
+        const float afTotals[] = {w.m_fPerformance, w.m_fCalories, w.m_fMetersRun, w.m_fWeightLifted};
+        if (finite((field + "'s total").c_str(), afTotals, 4)) return sz;
+    }
+    for (int i = 0; i < p.m_iNumPhysChal; ++i) {
+        const TOnePhysChal& e = p.m_aoPhysChal[i];
+        if (date("challenge", i, e.m_oDate) || finite(("challenge " + std::to_string(i) + "'s result").c_str(),
+                                                      &e.m_fResult, 1))
+            return sz;
+    }
+    for (unsigned int i = 0; i < c.m_uiNumValid; ++i) {
+        const CalendarWorkout& e = c.m_aoWorkouts[i];
+        if (e.iDate <= 0) continue;
+        const std::string field = "calendar entry " + std::to_string(i);
+        if (day((field + "'s date").c_str(), e.iDate) ||
+            range((field + "'s focus").c_str(), e.eWorkoutWhim, WHIM_NONE, WHIM_COUNT - 1))
+            return sz;
+    }
     return std::string();
 }
 

@@ -31,6 +31,10 @@ constexpr unsigned int SEED = 7;
 void PutU32(Image& image, size_t offset, unsigned int v) {
     for (int i = 0; i < 4; ++i) image[offset + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
 }
+void PutU16(Image& image, size_t offset, unsigned int v) {
+    image[offset] = static_cast<unsigned char>(v >> 8);
+    image[offset + 1] = static_cast<unsigned char>(v);
+}
 void PutF32(Image& image, size_t offset, float f) {
     unsigned int bits;
     std::memcpy(&bits, &f, 4);
@@ -149,6 +153,36 @@ Image RandomUsableImage(unsigned int uiSeed) {
     PutU32(image, 219960, 0);
     PutU32(image, 220056, 7);
     PutU32(image, 220060, 2);
+    // The dates, counts and numbers the game computes with.
+    PutU32(image, 116, 1900 + rng() % 201);
+    PutU32(image, 20664, 0);
+    PutU32(image, 20760, 2);
+    for (size_t i = 0; i < 7; ++i) PutU32(image, 144 + 4 * i, rng() % 17);
+    for (size_t i = 0; i < 7; ++i) PutU32(image, 220020 + 4 * i, rng() % 10000);
+    PutU32(image, 146812, rng() % 10000);
+    PutU32(image, 218820, rng() % 10000);
+    PutF32(image, 220048, 50.0f);
+    PutF32(image, 220052, 1750.0f);
+    auto date = [&](size_t offset) {
+        PutU16(image, offset, 1900 + rng() % 201);
+        PutU16(image, offset + 2, 1 + rng() % 12);
+        PutU16(image, offset + 8, 1 + rng() % 31);
+    };
+    for (size_t w = 20808; w < 146808; w += 140) {
+        date(w);
+        PutU32(image, w + 16, rng() % 10001);
+        for (size_t f = w + 20; f < w + 140; f += 4)
+            if (f < w + 92 || f >= w + 104) PutF32(image, f, static_cast<float>(rng() % 1000) / 8.0f);
+    }
+    for (size_t c = 146816; c < 218816; c += 80) {
+        date(c);
+        PutF32(image, c + 76, static_cast<float>(rng() % 1000) / 8.0f);
+    }
+    for (size_t e = 172; e < 172 + 20480; e += 20) {
+        const unsigned int uiDay = rng() % 3 ? 2415021 + rng() % 73414 : 0u - rng() % 2;
+        PutU32(image, e, uiDay);
+        PutU32(image, e + 8, rng() % 8 - 1);
+    }
     return image;
 }
 
@@ -299,6 +333,59 @@ TEST_F(Profile, DamagedImagesAreRefusedAndChangeNothing) {
         {"height", [](Image& i) { PutF32(i, 104, 1e9f); }},
         {"height", [](Image& i) { PutF32(i, 104, -1.0f); }},
         {"target weight", [](Image& i) { PutU32(i, 108, 0xFF800000u); }},
+        // Values the game later takes as an index, a count, a divisor or a date.
+        {"start feel answer is 7", [](Image& i) { PutU32(i, 20760, 7); }},
+        {"week plan's Monday is -1", [](Image& i) { PutU32(i, 148, 0xFFFFFFFFu); }},
+        {"week plan's Saturday is 17", [](Image& i) { PutU32(i, 168, 17); }},
+        {"birth year is -1", [](Image& i) { PutU32(i, 116, 0xFFFFFFFFu); }},
+        {"birth year is 2101", [](Image& i) { PutU32(i, 116, 2101); }},
+        {"height is 0", [](Image& i) { PutF32(i, 104, 0.0f); }},
+        {"first milestone is nan", [](Image& i) { PutU32(i, 220052, 0x7FC00000u); }},
+        {"second milestone is -10", [](Image& i) { PutF32(i, 220048, -10.0f); }},
+        {"plan day is day 5", [](Image& i) { PutU32(i, 20664, 5); }},
+        {"workouts recorded is -1", [](Image& i) { PutU32(i, 146812, 0xFFFFFFFFu); }},
+        {"challenges recorded is 10000001", [](Image& i) { PutU32(i, 218820, 10000001); }},
+        {"workouts of focus 6 is -2", [](Image& i) { PutU32(i, 220044, 0xFFFFFFFEu); }},
+        {"the date of history workout 0 is 0-0-0", [](Image& i) { PutU32(i, 146808, 1); }},
+        {"the date of history workout 1 is 2024-13-1", [](Image& i) {
+             PutU32(i, 146808, 2);
+             for (size_t w : {20808u, 20948u}) {
+                 PutU16(i, w, 2024);
+                 PutU16(i, w + 2, w == 20808u ? 12 : 13);
+                 PutU16(i, w + 8, 1);
+             }
+         }},
+        {"history workout 0's feel of area 3 is nan", [](Image& i) {
+             PutU32(i, 146808, 1);
+             PutU16(i, 20808, 2024);
+             PutU16(i, 20810, 2);
+             PutU16(i, 20816, 29);
+             PutU32(i, 20808 + 44 + 12, 0x7FC00000u);
+         }},
+        {"history workout 0's length is -15", [](Image& i) {
+             PutU32(i, 146808, 1);
+             PutU16(i, 20808, 2024);
+             PutU16(i, 20810, 2);
+             PutU16(i, 20816, 29);
+             PutU32(i, 20808 + 16, 0xFFFFFFF1u);
+         }},
+        {"the date of challenge 0 is 1899-12-31", [](Image& i) {
+             PutU32(i, 218816, 1);
+             PutU16(i, 146816, 1899);
+             PutU16(i, 146818, 12);
+             PutU16(i, 146824, 31);
+         }},
+        {"calendar entry 1's date is day 12", [](Image& i) {
+             PutU32(i, 20656, 2);
+             PutU32(i, 172, 2460000);
+             PutU32(i, 172 + 8, 2);
+             PutU32(i, 192, 12);
+         }},
+        {"calendar entry 0's focus is 7", [](Image& i) {
+             PutU32(i, 20656, 1);
+             PutU32(i, 172, 2460000);
+             PutU32(i, 172 + 8, 7);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,6 +413,24 @@ TEST_F(Profile, EdgesOfTheCheckedRangesAreUsable) {
     PutU32(image, 218816, 900);
     PutU32(image, 219936, 0);
     PutU32(image, 220056, 7);
+    PutU32(image, 116, 2100);                  // birth year
+    PutU32(image, 20664, 2488434);              // plan day: 31 December 2100
+    PutU32(image, 20760, 2);                   // start feel answer
+    PutU32(image, 144, 16);                    // Sunday's plan: four hours
+    PutF32(image, 104, 1.0f);                  // height
+    PutF32(image, 220048, 3.0e38f);            // second milestone
+    PutU32(image, 146812, 10000000);           // workouts recorded
+    for (size_t w = 20808; w < 146808; w += 140) {
+        PutU16(image, w, 1900);
+        PutU16(image, w + 2, 12);
+        PutU16(image, w + 8, 31);
+        PutU32(image, w + 16, 10000);
+    }
+    for (size_t c = 146816; c < 218816; c += 80) {
+        PutU16(image, c, 2100);
+        PutU16(image, c + 2, 1);
+        PutU16(image, c + 8, 1);
+    }
     std::unique_ptr<CProfile> q = NewProfile();
     std::string reason;
     ASSERT_TRUE(bReadProfileImage(image.data(), image.size(), q.get(), &reason)) << reason;
@@ -875,6 +980,9 @@ TEST_F(Profile, ToolWritesANewProfileAndPrintsItWithoutThePassword) {
     std::memcpy(&image[219948], "9071234", 8);
     image[219956] = 1;
     PutU32(image, 146808, 1);
+    PutU16(image, 20808, 2024);
+    PutU16(image, 20808 + 2, 5);
+    PutU16(image, 20808 + 8, 17);
     PutU32(image, 20808 + 16, 45);
     dir.Write("locked.sav", std::string(image.begin(), image.end()));
     r = RunCommand(std::string(FC_FCTOOL) + " profile " + (dir / "locked.sav"));

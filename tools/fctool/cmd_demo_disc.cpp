@@ -1,16 +1,18 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tools/fctool/command.h"
 #include "tools/lib/demo_disc.h"
 
 static int RunDemoDisc(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fctool demo-disc OUT\n");
+    const bool bLoose = argc == 3 && !std::strcmp(argv[2], "--loose");
+    if (argc != 2 && !bLoose) {
+        std::fprintf(stderr, "usage: fctool demo-disc OUT [--loose]\n");
         return 2;
     }
     std::string error;
-    if (!BuildDemoDisc(argv[1], error)) {
+    if (!BuildDemoDisc(argv[1], error, bLoose)) {
         std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
         return 1;
     }
@@ -18,4 +20,4 @@ static int RunDemoDisc(int argc, char** argv) {
     return 0;
 }
 
-FCTOOL_COMMAND(demo_disc, "demo-disc", "OUT            write the demo disc into the folder OUT", RunDemoDisc);
+FCTOOL_COMMAND(demo_disc, "demo-disc", "OUT [--loose]  write the demo disc into the folder OUT (--loose: every file loose, no archives)", RunDemoDisc);

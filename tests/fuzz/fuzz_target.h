@@ -1,0 +1,85 @@
+// Fuzz targets: every reader of outside bytes (archives, text tables, scripts, images, saved
+// files) gets random and mutated inputs, under AddressSanitizer and UndefinedBehaviorSanitizer.
+//
+// A reader joins with one file, tests/fuzz/NAME_fuzz.cpp, which becomes the program NAME_fuzz:
+//
+//   #include "tests/fuzz/fuzz_target.h"
+//   #include "foundation/inifile.h"           // the reader; the program links what it includes
+//
+//   FUZZ_DISC_SEEDS("data/gamedata/*.ini");    // demo-disc files that seed it (optional)
+//   FUZZ_SEEDS(seeds) {                        // seeds made by the project's writers (optional)
+//       seeds.AddText("small.ini", "[A]\nx = 1\n");
+//   }
+//   FUZZ_TARGET(data, size) {                  // hands the bytes to the reader
+//       CINIFile ini;
+//       ini.InitFromMemory(data, static_cast<unsigned int>(size));
+//   }
+//
+// Disc seed patterns are paths of the demo disc written loose (`fctool demo-disc DIR --loose`):
+// archives' files under their own paths, "$LANG$" files in every language folder; '*' matches
+// any run of characters, '/' included. Saved inputs that once failed go in
+// tests/fuzz/crashes/NAME/ and stay there (keep them small).
+//
+// Every input starts from the same state: the console's memory laid out as the tools lay it out
+// (ToolInitGameMemory), an empty archive manager with disc files allowed and no disc, the fuzz
+// work block current (emptied after each input), the error callback recording instead of
+// stopping, and the debug text and notices off. The test's own allocations (new, the standard
+// library) stay with the host, where the sanitizers see them. A target puts back anything else it
+// changes.
+//
+// Two ways to run a target:
+// - `make test` builds it with the usual compiler and a plain driver: the CTest test NAME_fuzz
+//   (label "fuzz") runs it on its seeds and its saved inputs.
+// - `make fuzz` builds it with clang's libFuzzer and runs it for FUZZ_TIME seconds (60 by
+//   default), then prints its executions and findings; findings are left in
+//   build-fuzz/fuzz/findings/NAME/.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FuzzSeeds {
+public:
+    void Add(const std::string& name, std::vector<uint8_t> bytes);
+    void AddText(const std::string& name, const std::string& text);
+
+    struct Seed {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Seed> seeds;
+};
+
+// Registration, through the macros below.
+struct FuzzRegistration {
+    FuzzRegistration(const char* const* aszPatterns, size_t uiCount);
+    explicit FuzzRegistration(void (*pfSeeds)(FuzzSeeds&));
+};
+void FuzzRunOne(void (*pfTarget)(const uint8_t*, size_t), const uint8_t* pucData, size_t uiSize);
+
+// The bytes as the disc-cache file szName of the archive manager (found by poLoad while disc
+// files are allowed), for readers that open a fixed name. The copy is in the archive block and
+// goes with the archive manager's reset after the input.
+void FuzzDiscFile(const char* szName, const uint8_t* pucData, size_t uiSize);
+// A terminated copy of the bytes, for readers that take text.
+std::string FuzzText(const uint8_t* pucData, size_t uiSize);
+// The errors reported (error_expanded) during the current input.
+int FuzzErrorCount();
+
+#define FUZZ_DISC_SEEDS(...)                                        \
+    static const char* const fuzz_disc_patterns_[] = {__VA_ARGS__}; \
+    static FuzzRegistration fuzz_disc_registration_(fuzz_disc_patterns_, sizeof fuzz_disc_patterns_ / sizeof *fuzz_disc_patterns_)
+
+#define FUZZ_SEEDS(seeds)                                                    \
+    static void FuzzWriteSeeds_(FuzzSeeds& seeds);                           \
+    static FuzzRegistration fuzz_seed_registration_(FuzzWriteSeeds_);        \
+    static void FuzzWriteSeeds_(FuzzSeeds& seeds)
+
+#define FUZZ_TARGET(data, size)                                                          \
+    static void FuzzTarget_(const uint8_t* data, size_t size);                           \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize) {       \
+        FuzzRunOne(FuzzTarget_, pucData, uiSize);                                        \
+        return 0;                                                                        \
+    }                                                                                    \
+    static void FuzzTarget_(const uint8_t* data, size_t size)
