@@ -66,11 +66,18 @@ int ParseTable(const char* pcText, const char* pcEnd, CAnimDB* poOut) {
             if (poOut) scr_printf("CAnimDB: line %d is not \"ANIM name file duration\"\n", iLine);
             continue;
         }
+        const double dDuration = std::atof(oWords.aszWords[3]);
+        if (!(dDuration == 0.0 || (dDuration >= CAnimDB::MIN_DURATION && dDuration <= CAnimDB::MAX_DURATION))) {
+            if (poOut)
+                ERR_Notice("%s:%d: animation %s refused: its length %.40s is not 0 or 0.001 to 3600 seconds",
+                           kTablePath, iLine, oWords.aszWords[1], oWords.aszWords[3]);
+            continue;
+        }
         if (poOut) {
             CAnimDB& roEntry = poOut[iRecords];
             CopyCut(roEntry.m_szName, oWords.aszWords[1], std::strlen(oWords.aszWords[1]));
             CopyCut(roEntry.m_szFilename, oWords.aszWords[2], uiFileLength - kExtensionLength);
-            roEntry.m_fDuration = static_cast<float>(std::atof(oWords.aszWords[3]));
+            roEntry.m_fDuration = static_cast<float>(dDuration);
         }
         ++iRecords;
     }
@@ -84,6 +91,7 @@ bool CAnimDB::Load() {
     m_iNumAnimData = 0;
     CMFile* poFile = CPAKFileMgr::poLoad(kTablePath);
     if (!poFile) {
+        ERR_Notice("%s: the animation table is missing", kTablePath);
         error_expanded(ERR_FILE, __LINE__, "Can't load exercices file.\n");
         return false;
     }
@@ -94,6 +102,8 @@ bool CAnimDB::Load() {
         m_poAnimationData = new CAnimDB[iCount];
         ParseTable(pcText, pcEnd, m_poAnimationData);
         m_iNumAnimData = iCount;
+    } else {
+        ERR_Notice("%s: the animation table holds no animation", kTablePath);
     }
     poFile->Close();
     return true;

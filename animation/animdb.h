@@ -6,13 +6,19 @@
 class CAnimDB {
 public:
     static constexpr int NAME_SIZE = 64;
+    // Lengths the game can use, in seconds: 0 (no beats), or from a thousandth of a second to an
+    // hour. A record with another length is refused.
+    static constexpr double MIN_DURATION = 0.001;
+    static constexpr double MAX_DURATION = 3600.0;
 
     // One entry of the table.
     char m_szName[NAME_SIZE];
     char m_szFilename[NAME_SIZE];  // the file word without its extension
     float m_fDuration;             // seconds
 
-    // Reads the table; false when the file is missing (reported; the table is left empty).
+    // Reads the table; false when the file is missing (reported; the table is left empty). A
+    // record whose length the game cannot use is left out, and a table without records told
+    // (ERR_Notice), each in one line naming the file.
     static bool Load();
     // Frees the table. Load forgets a table left by an earlier phase (it went with its memory
     // block); call this first when the table is to go while its block lives on.

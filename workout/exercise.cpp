@@ -301,7 +301,7 @@ int iTokenToEnum(const char* szToken, eEnumType eType) {
     return -1;
 }
 
-bool bTokenToBool(const char* szToken) { return szToken && std::atoi(szToken) != 0; }
+bool bTokenToBool(const char* szToken) { return szToken && std::strtol(szToken, nullptr, 10) != 0; }
 
 int range(int iValue, int iLow, int iHigh) { return iValue < iLow ? iLow : (iValue > iHigh ? iHigh : iValue); }
 

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,38 @@ char* pcLineEnd(char* p, char* pcEnd) {
 char* pcNextLine(char* p, char* pcEnd) {
     char* pcEndOfLine = pcLineEnd(p, pcEnd);
     return pcEndOfLine < pcEnd ? pcEndOfLine + 1 : pcEnd;
+}
+
+// What the game can use of the numbers of a record: an hour of exercise at the reference tempo
+// is 7,680 beats, 240 sets of 32 beats; rests are counted in units of 15 s, at most an hour.
+constexpr long kMaxSets = 240;
+constexpr long kMaxBeats = 7680;
+constexpr long kMaxRestUnits = 240;
+constexpr double kMaxTiming = 3600.0;
+
+// The first value of the record being parsed that the game cannot use: its line and what is
+// wrong. Such a record is refused.
+struct TRefusal {
+    const char* pcLine = nullptr;
+    char szWhat[160] = "";
+};
+TRefusal s_oRefusal;
+
+// Notes the first unusable value of the record.
+void Refuse(const char* pcLine, const char* szKey, const char* szValue, const char* szRange) {
+    if (s_oRefusal.pcLine) return;
+    s_oRefusal.pcLine = pcLine;
+    std::snprintf(s_oRefusal.szWhat, sizeof s_oRefusal.szWhat, "%s %.40s is not %s", szKey, szValue, szRange);
+}
+
+// A whole decimal number from iLow to iHigh (a sign and digits, blanks neither before nor after).
+bool bReadInteger(const char* szValue, long lLow, long lHigh, int* piOut) {
+    char* pcEnd = nullptr;
+    errno = 0;
+    const long l = std::strtol(szValue, &pcEnd, 10);
+    if (pcEnd == szValue || *pcEnd || errno || l < lLow || l > lHigh) return false;
+    *piOut = static_cast<int>(l);
+    return true;
 }
 
 // Copies the run of characters above code 32 at p (its first 79) into szOut; returns the
@@ -175,17 +209,24 @@ void ApplyLine(CExercise* poRecord, const char* p, const char* pcEnd, bool bDefa
     } else if (bKey("pose:")) {
         poRecord->m_ePose = static_cast<eExPose>(iTokenToEnum(szValue, ENUM_POSE));
     } else if (bKey("sets:")) {
-        poRecord->m_iSets = std::atoi(szValue);
+        if (!bReadInteger(szValue, 0, kMaxSets, &poRecord->m_iSets)) Refuse(p, szKey, szValue, "0 to 240 sets");
     } else if (bKey("reps:")) {
-        poRecord->m_iReps = std::atoi(szValue);
+        if (!bReadInteger(szValue, 0, kMaxBeats, &poRecord->m_iReps))
+            Refuse(p, szKey, szValue, "0 to 7680 repetitions");
     } else if (bKey("saylongcue:")) {
         poRecord->m_bSayLongCue = bTokenToBool(szValue);
     } else if (bKey("rest:")) {
-        poRecord->m_iRest = std::atoi(szValue);
+        if (!bReadInteger(szValue, 0, kMaxRestUnits, &poRecord->m_iRest))
+            Refuse(p, szKey, szValue, "0 to 240 rests of 15 s");
     } else if (bKey("tempo:")) {
-        poRecord->m_iTempo = std::atoi(szValue);
+        if (!bReadInteger(szValue, 0, kMaxBeats, &poRecord->m_iTempo))
+            Refuse(p, szKey, szValue, "0 to 7680 beats a repetition");
     } else if (bKey("timing:")) {
-        poRecord->m_fTiming = static_cast<float>(std::atof(szValue));
+        const double d = std::atof(szValue);
+        if (std::isfinite(d) && std::fabs(d) <= kMaxTiming)
+            poRecord->m_fTiming = static_cast<float>(d);
+        else
+            Refuse(p, szKey, szValue, "a number from -3600 to 3600");
     } else if (bKey("dance:")) {
         char szSteps[kLongValueSize];
         ReadLongValue(p, pcEnd, szSteps, kLongValueSize - 1);
@@ -209,9 +250,11 @@ float fAnimLength(const CExercise* poExercise, int iAnim, int iMissingBit) {
     return CAnimDB::fGetAnimDuration(iAnim);
 }
 
-// Beats of a length at the reference tempo, rounded half up.
+// Beats of a length at the reference tempo, rounded half up. The animation table holds lengths
+// of at most an hour.
 int iLengthToBeats(float fLength) {
-    if (fLength <= 0.0f) return 0;
+    if (!(fLength > 0.0f)) return 0;
+    if (fLength > CAnimDB::MAX_DURATION) fLength = static_cast<float>(CAnimDB::MAX_DURATION);
     const float fBeats = fLength * CExercise::REFERENCE_BPM / 60.0f;
     int iBeats = static_cast<int>(fBeats);
     if (fBeats - static_cast<float>(iBeats) >= 0.5f) ++iBeats;
@@ -246,6 +289,7 @@ void CExerciseDB::LoadAllExercises_TXT() {
     g_default_ex = CExercise();
     CMFile* poFile = CPAKFileMgr::poLoad(kExercisePath);
     if (!poFile) {
+        ERR_Notice("%s: the exercise table is missing", kExercisePath);
         error_expanded(ERR_FILE, __LINE__, "Can't load exercices file.\n");
         return;
     }
@@ -263,7 +307,7 @@ void CExerciseDB::LoadAllExercises_TXT() {
                        MAX_EXERCISES);
         return;
     }
-    if (iCount < 0) scr_printf("%s holds no record\n", kExercisePath);
+    if (iCount <= 0) ERR_Notice("%s: the exercise table holds no exercise", kExercisePath);
 
     CExercise* poRecords = iCount > 0 ? new CExercise[iCount] : nullptr;
     for (int i = 0; i < iCount; ++i) SetDefaultExercise(&poRecords[i]);
@@ -279,12 +323,32 @@ void CExerciseDB::LoadAllExercises_TXT() {
 
     char* pcCursor = pcText;
     while (pcCursor < pcEnd && !bIsRecordLine(pcText, pcCursor)) pcCursor = pcNextLine(pcCursor, pcEnd);
-    if (iCount >= 0) LoadExercise_TXT(&g_default_ex, &pcCursor, pcEnd);
-    for (int i = 0; i < iCount; ++i) LoadExercise_TXT(&poRecords[i], &pcCursor, pcEnd);
+    // A record holding a value the game cannot use is refused: the default record then keeps the
+    // reset values, an exercise is left out of the table.
+    int iKept = 0;
+    for (int i = -1; i < iCount; ++i) {
+        s_oRefusal = TRefusal();
+        CExercise* poRecord = i < 0 ? &g_default_ex : &poRecords[iKept];
+        LoadExercise_TXT(poRecord, &pcCursor, pcEnd);
+        if (!s_oRefusal.pcLine) {
+            iKept += i >= 0;
+            continue;
+        }
+        int iLine = 1;
+        for (const char* p = pcText; p < s_oRefusal.pcLine; ++p) iLine += *p == '\n';
+        ERR_Notice("%s:%d: %s '%s' refused: %s", kExercisePath, iLine, i < 0 ? "the default record" : "exercise",
+                   poRecord->m_szName, s_oRefusal.szWhat);
+        if (i < 0) {
+            g_default_ex = CExercise();
+            SetDefaultExercise(&g_default_ex);
+        } else {
+            SetDefaultExercise(poRecord);
+        }
+    }
     delete[] pcText;
 
     m_poExercises = poRecords;
-    m_iNumExercises = iCount > 0 ? iCount : 0;
+    m_iNumExercises = iKept;
 }
 
 void CExerciseDB::LoadExercise_TXT(CExercise* poRecord, char** ppcCursor, char* pcEnd) {

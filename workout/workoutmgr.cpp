@@ -530,6 +530,15 @@ bool CWorkoutMgr::LoadWorkout(const char* szFile, bool bNoRest) {
     }
     const int iNum = oFile.iGetInteger("Workout", "NumExercises", 0);
     const long long llOffset = oFile.iGetInteger("Workout", "IndexOffset", 0);
+    // A workout without entries would end at once, as though it had been played.
+    if (!oFile.szGetString("Workout", "NumExercises", nullptr)) {
+        error_expanded(ERR_FILE, __LINE__, "Workout file %s has no NumExercises in a [Workout] section ", szFile);
+        return false;
+    }
+    if (iNum < 1) {
+        error_expanded(ERR_FILE, __LINE__, "Workout file %s holds no exercise: NumExercises is %d ", szFile, iNum);
+        return false;
+    }
     if (iNum > MAX_ENTRIES) {
         error_expanded(ERR_FILE, __LINE__, "Workout file %s has %d exercises; a workout holds at most %d\n", szFile,
                        iNum, MAX_ENTRIES);

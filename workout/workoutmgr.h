@@ -37,8 +37,8 @@ public:
     // Budgets, difficulties and the first entries of a generated or yoga workout.
     static void PrepareForWorkout(CProfile* poProfile);
     // Builds the workout from a workout file read through the archive manager. A file that
-    // cannot be read, names a missing section or a missing exercise, or holds more entries than
-    // the list is reported as an error and leaves an empty workout (false).
+    // cannot be read, holds no entry, names a missing section or a missing exercise, or holds
+    // more entries than the list is reported as an error and leaves an empty workout (false).
     static bool LoadWorkout(const char* szFile, bool bNoRest);
 
     // Advances the clock; ADVANCE_* (0 when nothing changed). Time past the end of an exercise

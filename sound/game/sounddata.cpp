@@ -56,6 +56,7 @@ void CQVZSoundData::Load() {
     m_iSoundsCount = 0;
     CMFile* poFile = CPAKFileMgr::poLoad(kTablePath);
     if (!poFile) {
+        ERR_Notice("%s: the speech table is missing", kTablePath);
         error_expanded(ERR_FILE, __LINE__, "Can't load SpeechHeader.txt file.\n");
         return;
     }
@@ -86,6 +87,7 @@ void CQVZSoundData::Load() {
         p = SkipLine(p, pcEnd);
     }
     poFile->Close();
+    if (!m_iSoundsCount) ERR_Notice("%s: the speech table holds no name", kTablePath);
 }
 
 int CQVZSoundData::iGetSoundID(const char* szName) {

@@ -89,6 +89,47 @@ TEST_F(AnimTable, MissingFileIsReportedAndLeavesTheTableEmpty) {
     EXPECT_EQ(errors[0].rfind("Can't load exercices file.\n(file: animdb.cpp line: ", 0), 0u) << errors[0];
     EXPECT_EQ(CAnimDB::m_iNumAnimData, 0);
     EXPECT_EQ(CAnimDB::iGetAnimID("A"), -1);
+    // The error names the exercise file; the line before it names the table.
+    EXPECT_EQ(notices, "data/gamedata/skelAnims.txt: the animation table is missing\n");
+}
+
+TEST_F(AnimTable, ATableWithoutRecordsIsTold) {
+    for (const char* text : {"", "// only a comment\n", "ANIM short\n\x01\x02 garbage\n"}) {
+        CAnimDB::Finish();
+        CPAKFileMgr::Init();
+        notices.clear();
+        Load(text);
+        EXPECT_EQ(CAnimDB::m_iNumAnimData, 0);
+        EXPECT_EQ(notices, "data/gamedata/skelAnims.txt: the animation table holds no animation\n") << text;
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+// A length the game cannot compute beats from leaves its record out, with the line named.
+// Before, a length of 1e10 s reached a float-to-int conversion.
+TEST_F(AnimTable, ALengthOutsideZeroToAnHourRefusesTheRecord) {
+    Load("ANIM Long long.anm 1e10\n"
+         "ANIM Never never.anm nan\n"
+         "ANIM Back back.anm -1\n"
+         "ANIM Endless endless.anm inf\n"
+         "ANIM Blink blink.anm 0.0005\n"
+         "ANIM Hour hour.anm 3600\n"
+         "ANIM Still still.anm 0\n"
+         "ANIM Frame frame.anm 0.001\n");
+    ASSERT_EQ(CAnimDB::m_iNumAnimData, 3);
+    EXPECT_EQ(CAnimDB::iGetAnimID("Long"), -1);
+    EXPECT_FLOAT_EQ(CAnimDB::fGetAnimDuration(CAnimDB::iGetAnimID("Hour")), 3600.0f);
+    EXPECT_EQ(CAnimDB::fGetAnimDuration(CAnimDB::iGetAnimID("Still")), 0.0f);
+    EXPECT_GE(CAnimDB::iGetAnimID("Frame"), 0);
+    const char* kRefused[] = {"1: animation Long refused: its length 1e10", "2: animation Never refused: its length nan",
+                              "3: animation Back refused: its length -1", "4: animation Endless refused: its length inf",
+                              "5: animation Blink refused: its length 0.0005"};
+    for (const char* szRefused : kRefused)
+        EXPECT_NE(notices.find(std::string("data/gamedata/skelAnims.txt:") + szRefused +
+                               " is not 0 or 0.001 to 3600 seconds\n"),
+                  std::string::npos)
+            << notices;
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST(NextLine, StopsAfterTheFirstLineFeedAfterTheCharacter) {

@@ -30,6 +30,14 @@ protected:
     unsigned int m_savedRandom = 0;
 };
 
+// A table without a name loads empty and says so in one line.
+TEST_F(SpeechTable, ATableWithoutNamesIsTold) {
+    Load("// nothing but comments\nEOF\nAfterTheEnd\n");
+    EXPECT_EQ(CQVZSoundData::m_iSoundsCount, 0);
+    EXPECT_EQ(notices, "data/gamedata/SpeechHeader.txt: the speech table holds no name\n");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(SpeechTable, LinesCommentsAndTheEndMark) {
     Load("// speech of the coach\n"
          "S_GOOD_1\n"

@@ -29,6 +29,7 @@ protected:
         CPAKFileMgr::m_bLogging = false;
         s_self = this;
         ERR_SetDebugSink(TraceSink);
+        ERR_SetNoticeSink(NoticeSink);  // notices reach the trace too
         m_savedCallback = gErrorCallback;
         gErrorCallback = RecordError;
     }
@@ -38,6 +39,7 @@ protected:
         CPAKFileMgr::Init();
         gErrorCallback = m_savedCallback;
         ERR_SetDebugSink(nullptr);
+        ERR_SetNoticeSink(nullptr);
         s_self = nullptr;
     }
     // Writes data/gamedata/NAME on the disc; call Mount once every file is written.
@@ -53,6 +55,7 @@ protected:
     TempDir disc, empty;
     std::vector<std::string> errors;
     std::string trace;
+    std::string notices;  // the lines told to the user (ERR_Notice), which also reach the trace
 
 private:
     static void MountFolder(const TempDir& folder) {
@@ -60,6 +63,7 @@ private:
         ASSERT_TRUE(DVDHostSetRoot(folder.Path(), error)) << error;
     }
     static void TraceSink(const char* szText) { s_self->trace += szText; }
+    static void NoticeSink(const char* szLine) { s_self->notices += szLine; }
     static void RecordError(char* szMessage) { s_self->errors.push_back(szMessage); }
     static inline GameDataDisc* s_self = nullptr;
     TErrorCallback m_savedCallback = nullptr;

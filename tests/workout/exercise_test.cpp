@@ -338,7 +338,7 @@ TEST_F(ExerciseFile, DegenerateBeatStructuresStayFinite) {
     Load({{"sets:", "2"}},
          {{{"exercise:", "No Tempo"}, {"anim:", "Squats"}, {"tempo:", "0"}},
           {{"exercise:", "Zero Length"}, {"anim:", "Zero"}, {"tempo:", "4"}},
-          {{"exercise:", "No Sets"}, {"anim:", "Squats"}, {"tempo:", "4"}, {"sets:", "-1"}},
+          {{"exercise:", "No Sets"}, {"anim:", "Squats"}, {"tempo:", "4"}, {"sets:", "0"}},
           {{"exercise:", "No Animation"}, {"tempo:", "4"}}});
     for (int i = 0; i < 4; ++i) {
         const CExercise& e = Get(i);
@@ -401,6 +401,74 @@ TEST_F(ExerciseFile, MissingFileIsReported) {
     EXPECT_EQ(errors[0].rfind("Can't load exercices file.\n(file: exercisedb.cpp line: ", 0), 0u) << errors[0];
     EXPECT_EQ(CExerciseDB::m_iNumExercises, 0);
     EXPECT_EQ(CExerciseDB::m_yoga_corpse, nullptr);
+    // The user is told which file, before the error stops the program.
+    EXPECT_EQ(notices, "data/gamedata/exercises.txt: the exercise table is missing\n");
+}
+
+// An empty file, or one without a record line, loads no exercise and says so in one line.
+TEST_F(ExerciseFile, AnEmptyTableIsTold) {
+    for (const char* text : {"", "exercise: No Dash\nsets: 2\n", "-\nsets: 2\n", "\x01\xff garbage"}) {
+        Unload();
+        notices.clear();
+        Load(text);
+        EXPECT_EQ(CExerciseDB::m_iNumExercises, 0);
+        EXPECT_EQ(notices, "data/gamedata/exercises.txt: the exercise table holds no exercise\n") << text;
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+// A number the game cannot compute with refuses its record, named with its line and field; the
+// other records load. Before, atoi wrapped and the beat arithmetic overflowed.
+TEST_F(ExerciseFile, ARecordWithANumberTheGameCannotUseIsRefused) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* why;
+    } cases[] = {
+        {"sets:", "-1", "sets: -1 is not 0 to 240 sets"},
+        {"sets:", "241", "sets: 241 is not 0 to 240 sets"},
+        {"sets:", "99999999999999999999", "sets: 99999999999999999999 is not 0 to 240 sets"},
+        {"reps:", "7681", "reps: 7681 is not 0 to 7680 repetitions"},
+        {"reps:", "12x", "reps: 12x is not 0 to 7680 repetitions"},
+        {"tempo:", "2147483648", "tempo: 2147483648 is not 0 to 7680 beats a repetition"},
+        {"tempo:", "-4", "tempo: -4 is not 0 to 7680 beats a repetition"},
+        {"rest:", "241", "rest: 241 is not 0 to 240 rests of 15 s"},
+        {"rest:", "0x10", "rest: 0x10 is not 0 to 240 rests of 15 s"},
+        {"timing:", "1e10", "timing: 1e10 is not a number from -3600 to 3600"},
+        {"timing:", "nan", "timing: nan is not a number from -3600 to 3600"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.value);
+        Unload();
+        notices.clear();
+        Load({{"sets:", "2"}}, {{{"exercise:", "Before"}, {"anim:", "Squats"}, {"tempo:", "4"}},
+                                {{"exercise:", "Bad"}, {"anim:", "Squats"}, {c.key, c.value}, {"tempo:", "4"}},
+                                {{"exercise:", "After"}, {"anim:", "Squats"}, {"tempo:", "4"}}});
+        ASSERT_EQ(CExerciseDB::m_iNumExercises, 2);
+        EXPECT_STREQ(Get(0).m_szName, "Before");
+        EXPECT_STREQ(Get(1).m_szName, "After");
+        EXPECT_EQ(Get(1).m_iReps, (64 - 8) / 4);  // the refused record left nothing behind
+        EXPECT_EQ(notices, std::string("data/gamedata/exercises.txt:10: exercise 'Bad' refused: ") + c.why + "\n");
+        EXPECT_TRUE(errors.empty());
+    }
+    // The greatest values are used without overflow.
+    Unload();
+    notices.clear();
+    Load({}, {{{"exercise:", "Longest"}, {"anim:", "Squats"}, {"sets:", "240"}, {"tempo:", "7680"}, {"rest:", "240"}}});
+    ASSERT_EQ(CExerciseDB::m_iNumExercises, 1);
+    EXPECT_EQ(Get(0).m_iReps, 1);
+    EXPECT_FLOAT_EQ(Get(0).fGetRestTime(), 3600.0f);
+    EXPECT_TRUE(notices.empty()) << notices;
+}
+
+// A refused default record gives way to the reset values, which every exercise then copies.
+TEST_F(ExerciseFile, ARefusedDefaultRecordLeavesTheResetValues) {
+    Load({{"sets:", "2"}, {"tempo:", "-1"}}, {{{"exercise:", "Squats"}, {"anim:", "Squats"}, {"reps:", "3"}}});
+    ASSERT_EQ(CExerciseDB::m_iNumExercises, 1);
+    EXPECT_EQ(Get(0).m_iSets, -1);
+    EXPECT_EQ(Get(0).m_iTempo, 0);
+    EXPECT_EQ(notices, "data/gamedata/exercises.txt:3: the default record 'default' refused: tempo: -1 is not 0 to "
+                       "7680 beats a repetition\n");
 }
 
 TEST_F(ExerciseFile, MoreThan550ExercisesAreRefused) {

@@ -4,6 +4,8 @@
 // from the demo disc (their planned time, and fctool's listing against golden files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,10 +121,13 @@ protected:
         EXPECT_NE(e, nullptr) << name;
         return e;
     }
-    // An empty workout on the profile: the list and the water breaks cleared.
+    // An empty workout on the profile: the list and the water breaks cleared (by a workout file
+    // without entries, which is then refused).
     void EmptyWorkout() {
         M::SetProfile(profile.get());
-        ASSERT_TRUE(M::LoadWorkout("data/gamedata/empty.ini", false));
+        ASSERT_FALSE(M::LoadWorkout("data/gamedata/empty.ini", false));
+        ASSERT_EQ(errors.size(), 1u);
+        errors.clear();
     }
     std::vector<std::string> Names(int from = 0) {
         std::vector<std::string> names;
@@ -713,6 +718,13 @@ TEST_F(WorkoutFile, BadFilesAreReportedAndLeaveNoWorkout) {
         {"[Workout]\nNumExercises = 1\n[Exercise1]\nName = March\nDuration = -5\n",
          "Bad duration or rest in [Exercise1]"},
         {big, "has 401 exercises; a workout holds at most 400\n"},
+        // No entry at all: before, these loaded as a workout of 0 entries.
+        {"", "Workout file data/gamedata/w"},
+        {"\x01\xfe\n garbage = \x7f\n", "has no NumExercises in a [Workout] section"},
+        {"[Exercise1]\nName = March\n", "has no NumExercises in a [Workout] section"},
+        {"[Workout]\nNumExercises = 0\n", "holds no exercise: NumExercises is 0"},
+        {"[Workout]\nNumExercises = -3\n[Exercise1]\nName = March\n", "holds no exercise: NumExercises is -3"},
+        {"[Workout]\nNumExercises = none\n", "holds no exercise: NumExercises is 0"},
     };
     for (const auto& c : cases) {
         errors.clear();
@@ -895,6 +907,18 @@ TEST(FctoolWorkout, ListingsMatchTheGoldenFiles) {
     const CommandResult r = RunCommand(tool + " workout --file data/gamedata/workout.ini --disc " + dir / "disc");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(BytesMatchGolden(r.out, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_custom_file.txt"));
+
+    // A loose workout file without entries is an error on standard error, in one line.
+    std::ofstream(dir / "disc/data/gamedata/none.ini") << "[Workout]\nNumExercises = 0\n";
+    const CommandResult none = RunCommand(tool + " workout --file data/gamedata/none.ini --disc " + dir / "disc");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err.rfind("fctool workout: Workout file data/gamedata/none.ini holds no exercise: NumExercises is 0 "
+                             "(file: workoutmgr.cpp line: ",
+                             0),
+              0u)
+        << none.err;
+    EXPECT_EQ(std::count(none.err.begin(), none.err.end(), '\n'), 1) << none.err;
+    EXPECT_EQ(none.out.find("entries"), std::string::npos) << none.out;
 }
 
 TEST(FctoolWorkout, BadArgumentsAndFilesAreRefused) {
@@ -912,7 +936,8 @@ TEST(FctoolWorkout, BadArgumentsAndFilesAreRefused) {
         {"--profile " + dir / "short.bin" + " --length 2 --seed x", 2, "the seed is a number"},
         {"--profile " + dir / "short.bin" + " --length 2 --seed 1", 1, "is not a usable profile"},
         {"--profile " + dir / "missing.bin" + " --length 2 --seed 1", 1, "cannot open"},
-        {"--file data/gamedata/missing.ini", 1, "Couldn't load workout file data/gamedata/missing.ini"},
+        {"--file data/gamedata/missing.ini", 1,
+         "fctool workout: data/gamedata/missing.ini is not on the demo disc (--file names a file of the game's disc"},
     };
     for (const auto& c : cases) {
         const CommandResult r = RunCommand(tool + " workout " + c.args);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pakfile.h"
 #include "foundation/random.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_disc.h"
@@ -179,6 +180,13 @@ int RunWorkout(int argc, char** argv) {
     }
     if (ToolGameDisc::Errors().empty()) {
         if (o.workoutFile) {
+            if (!CPAKFileMgr::bExists(o.workoutFile)) {
+                std::fprintf(stderr,
+                             "fctool workout: %s is not on the %s (--file names a file of the game's disc, looked "
+                             "up as the game looks it up)\n",
+                             o.workoutFile, o.discDir ? "disc" : "demo disc");
+                return 1;
+            }
             std::printf("workout file %s%s\n", o.workoutFile, o.skipRest ? ", rests skipped" : "");
             CWorkoutMgr::SetProfile(profileRecord.get());
             CWorkoutMgr::LoadWorkout(o.workoutFile, o.skipRest);

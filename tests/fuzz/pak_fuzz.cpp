@@ -1,0 +1,62 @@
+// PAK archives: the whole load of an archive file from the disc (prefix, payload, descrambling,
+// directory), then every file of it opened through the archive manager.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "foundation/pakfile.h"
+#include "sdk/dvd/dvd.h"
+#include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/pak_writer.h"
+
+FUZZ_SEEDS(seeds) {
+    const std::vector<PakEntry> files = {{"data/a.txt", {'a', 'b', 'c'}}, {"data/gamedata/empty.ini", {}},
+                                         {"data/b.bin", std::vector<uint8_t>(40, 7)}};
+    std::string error;
+    std::vector<uint8_t> bytes;
+    PakOptions plain;
+    if (BuildPak(files, plain, bytes, error)) seeds.Add("plain.pak", bytes);
+    PakOptions scrambled;
+    scrambled.scramble = true;
+    if (BuildPak(files, scrambled, bytes, error)) seeds.Add("scrambled.pak", bytes);
+    PakOptions aligned;
+    aligned.minor = 1;
+    aligned.alignment = 32;
+    if (BuildPak(files, aligned, bytes, error)) seeds.Add("aligned.pak", bytes);
+}
+
+namespace {
+// The disc: a folder of its own holding the archive.
+const std::string& Folder() {
+    static std::string s_folder;
+    if (s_folder.empty()) {
+        char szTemplate[] = "/tmp/fitcoach-fuzz-pak-XXXXXX";
+        if (!mkdtemp(szTemplate)) std::abort();
+        s_folder = szTemplate;
+        std::atexit([] {
+            std::remove((s_folder + "/fuzz.pak").c_str());
+            std::remove(s_folder.c_str());
+        });
+    }
+    return s_folder;
+}
+}  // namespace
+
+FUZZ_TARGET(data, size) {
+    std::ofstream(Folder() + "/fuzz.pak", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::string error;
+    if (!DVDHostSetRoot(Folder(), error)) std::abort();
+    CPAKFileMgr::m_bTryDiskFiles = false;
+    if (!CPAKFileMgr::AddPAKFile("fuzz.pak")) return;
+    const CPAKFile* poPAK = CPAKFileMgr::poGetPAKFile("fuzz.pak");
+    for (int i = 0; poPAK && i < poPAK->iGetFileCount(); ++i) {
+        CMFile* poFile = CPAKFileMgr::poLoad(poPAK->szGetFileName(i));
+        if (!poFile) continue;
+        unsigned char aucBytes[16];
+        poFile->pcRead(sizeof aucBytes, reinterpret_cast<char*>(aucBytes));
+        poFile->Seek(0, poFile->iSize());
+        poFile->Close();
+    }
+}

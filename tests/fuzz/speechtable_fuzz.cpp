@@ -1,0 +1,19 @@
+// The speech table "SpeechHeader.txt": names, lookups and random variants.
+#include "sound/game/sounddata.h"
+#include "tests/fuzz/fuzz_target.h"
+
+FUZZ_DISC_SEEDS("data/gamedata/SpeechHeader.txt");
+
+FUZZ_SEEDS(seeds) { seeds.AddText("names.txt", "// coach\nHello_1\nHello_2\r\n\n  Hi\nEOF\nAfter\n"); }
+
+FUZZ_TARGET(data, size) {
+    FuzzDiscFile("data/gamedata/SpeechHeader.txt", data, size);
+    CQVZSoundData::Load();
+    for (int i = 0; i < CQVZSoundData::m_iSoundsCount; ++i) {
+        const char* szName = CQVZSoundData::szGetSoundName(i);
+        CQVZSoundData::iGetSoundID(szName);
+        CQVZSoundData::pcGetRndSpeechName(szName);
+        CQVZSoundData::pcGetRndSoundName(szName);
+    }
+    CQVZSoundData::m_iSoundsCount = 0;
+}
