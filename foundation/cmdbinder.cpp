@@ -65,6 +65,9 @@ unsigned int uiLowerCRC(const char* szName) {
 
 }  // namespace
 
+const char* const gaszDebugCommands[DEBUG_COMMAND_COUNT] = {"FinishLoadingScreen", "ToggleShowCursor", "ToggleTutorial",
+                                                            "ToggleMenuInGame"};
+
 IPT_CommandBinder::IPT_CommandBinder() : m_aoBindings(0, 10) {}
 
 IPT_CommandBinder::~IPT_CommandBinder() = default;

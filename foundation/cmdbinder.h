@@ -48,3 +48,6 @@ private:
 
 // The debugging commands of the whole program ("data/others/debug/debugcmds.bnd").
 extern IPT_CommandBinder goCmdBinder;
+// The commands the program asks goCmdBinder for.
+constexpr int DEBUG_COMMAND_COUNT = 4;
+extern const char* const gaszDebugCommands[DEBUG_COMMAND_COUNT];

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/cmdbinder.h"
+
 namespace {
 
 struct TNamed {
@@ -22,8 +24,9 @@ const TNamed kErrors[] = {{"none", 0},     {"notmoving", 1}, {"notanexercise", 2
 const TNamed kParts[] = {{"armsandlegs", 1}, {"arms", 3}, {"rightarm", 4}, {"leftarm", 5},
                          {"legs", 6},        {"rightleg", 7}, {"leftleg", 8}};
 
+// A decimal number (strtof alone would take "0x10" as 16).
 bool bReadFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
+    if (s.empty() || s.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     const float f = std::strtof(s.c_str(), &end);
@@ -145,7 +148,18 @@ bool bReadTimed(const std::vector<std::string>& words, TTrackerScript& out, std:
             what = "a press names one command of at most 31 characters";
             return false;
         }
-        out.presses.push_back({fTime, words[3]});
+        const char* const* pszEnd = gaszDebugCommands + DEBUG_COMMAND_COUNT;
+        const char* const* pszCommand = std::find_if(gaszDebugCommands, pszEnd, [&](const char* sz) {
+            return strcasecmp(sz, words[3].c_str()) == 0;
+        });
+        if (pszCommand == pszEnd) {
+            what = "unknown command '" + words[3] + "' (";
+            for (const char* const* p = gaszDebugCommands; p != pszEnd; ++p)
+                what += std::string(p == gaszDebugCommands ? "" : ", ") + *p;
+            what += ")";
+            return false;
+        }
+        out.presses.push_back({fTime, *pszCommand});
         return true;
     }
     what = "unknown timed instruction '" + words[2] + "'";

@@ -5,7 +5,7 @@
 //
 // Format: one instruction per line; "#" starts a comment that runs to the end of the line and
 // blank lines are skipped. Times are seconds of workout time (the frame times the workout has
-// run since its phase began), written as decimal numbers.
+// run since its phase began), written as decimal numbers (no hexadecimal).
 //
 //   at T tracker KEY=VALUE ...   from time T on, the tracker reports these results (the others
 //                                keep their values). Keys:
@@ -18,9 +18,10 @@
 //                                               arms, rightarm, leftarm, legs, rightleg, leftleg,
 //                                               or 1 to 9
 //                                  fixed        1 when the player has corrected the error, else 0
-//   at T press COMMAND           the remote button bound to the command (for example
-//                                ToggleMenuInGame or ToggleTutorial) is pressed in the frame in
-//                                which T falls and held for two video retraces
+//   at T press COMMAND           the remote button bound to the command (one of the program's
+//                                debugging commands, any case: FinishLoadingScreen,
+//                                ToggleShowCursor, ToggleTutorial, ToggleMenuInGame) is pressed
+//                                in the frame in which T falls and held for two video retraces
 //   answer feel N [after S]      the next feel question shown is answered N (0, 1 or 2),
 //                                S seconds after it is shown (default 2)
 //   answer option N [after S]    the next choice asked by an in-workout page (pause menu,

@@ -34,6 +34,7 @@ std::vector<void (*)(FuzzSeeds&)>& SeedWriters() {
 }
 
 int s_iErrors = 0;
+unsigned int s_uiEmptyWorkBlock = 0;  // the free bytes of the work block when empty
 
 void CountError(char*) { ++s_iErrors; }
 void Silent(const char*) {}
@@ -46,6 +47,12 @@ std::vector<std::string> FilesBelow(const std::string& dir) {
         if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir, ec).generic_string());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Forgets the archive manager's archives and disc-cache files (their slots go with them).
+void EmptyArchiveManager() {
+    if (CPAKFileMgr::poFirstPAKFile || CPAKFileMgr::poFirstDiskFile || CPAKFileMgr::poAsyncPAKFile)
+        CPAKFileMgr::Init();
 }
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
@@ -102,6 +109,7 @@ void FuzzSetUp() {
         MemBlockInit(FUZZ_WORK_BLOCK, kWorkBlockSize, "FUZZ_WORK_BLOCK", MEM_POLICY_LIST_FF, nullptr);
     }
     MEMSys_ForceSuperBlock(-1);
+    s_uiEmptyWorkBlock = MemBlockFree(FUZZ_WORK_BLOCK);
     gErrorCallback = CountError;
     ERR_SetDebugSink(nullptr);
     ERR_SetNoticeSink(Silent);
@@ -110,14 +118,15 @@ void FuzzSetUp() {
 void FuzzRunOne(void (*pfTarget)(const uint8_t*, size_t), const uint8_t* pucData, size_t uiSize) {
     FuzzSetUp();
     s_iErrors = 0;
-    CPAKFileMgr::Init();
+    EmptyArchiveManager();
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
     CPAKFileMgr::m_bLogging = false;
     MemBlockSet(FUZZ_WORK_BLOCK);
     pfTarget(pucData, uiSize);
-    CPAKFileMgr::Init();
-    MemBlockReset(FUZZ_WORK_BLOCK);
+    EmptyArchiveManager();
+    // Emptying the block clears its whole data area: only after an input that left something in it.
+    if (MemBlockFree(FUZZ_WORK_BLOCK) != s_uiEmptyWorkBlock) MemBlockReset(FUZZ_WORK_BLOCK);
     MemBlockSet(FUZZ_WORK_BLOCK);
 }
 

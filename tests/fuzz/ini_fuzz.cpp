@@ -10,21 +10,18 @@ FUZZ_SEEDS(seeds) {
 }
 
 namespace {
-struct TLookup {
-    CINIFile* poIni;
-    int iSum;
-};
+// Every key read back as each type.
 void Look(void* pv, const char* szSection, const char* szKey, const char*) {
-    TLookup& o = *static_cast<TLookup*>(pv);
-    o.iSum += o.poIni->iGetInteger(szSection, szKey, 0) + o.poIni->bGetBool(szSection, szKey, false);
-    o.iSum += static_cast<int>(o.poIni->fGetFloat(szSection, szKey, 0.0f) != 0.0f);
+    CINIFile* poIni = static_cast<CINIFile*>(pv);
+    poIni->iGetInteger(szSection, szKey, 0);
+    poIni->bGetBool(szSection, szKey, false);
+    poIni->fGetFloat(szSection, szKey, 0.0f);
 }
 }  // namespace
 
 FUZZ_TARGET(data, size) {
     CINIFile ini;
     ini.InitFromMemory(data, static_cast<unsigned int>(size));
-    TLookup o = {&ini, 0};
-    ini.VisitEntries(Look, &o);
+    ini.VisitEntries(Look, &ini);
     ini.szGetString("General", "InitialState", nullptr);
 }

@@ -18,14 +18,6 @@ source_dir=$(cd "$(dirname "$0")" && pwd)
 work=$build/fuzz
 disc=$work/disc
 
-rm -rf "$disc"
-"$build/tools/fctool" demo-disc "$disc" --loose >/dev/null || exit 1
-mkdir -p "$work/logs"
-
-names="$*"
-if [ -z "$names" ]; then
-    names=$(cd "$build/tests/fuzz" && ls | sed -n 's/_fuzz$//p')
-fi
 
 run_one() {
     name=$1
@@ -49,6 +41,15 @@ run_one() {
 if [ "${FUZZ_RUN_ONE:-}" ]; then
     run_one "$FUZZ_RUN_ONE"
     exit 0
+fi
+
+rm -rf "$disc"
+"$build/tools/fctool" demo-disc "$disc" --loose >/dev/null || exit 1
+mkdir -p "$work/logs"
+
+names="$*"
+if [ -z "$names" ]; then
+    names=$(cd "$build/tests/fuzz" && ls | sed -n 's/_fuzz$//p')
 fi
 
 echo "Fuzzing $(echo $names | wc -w) targets for $seconds s each, $jobs at a time"

@@ -9,11 +9,13 @@ FUZZ_SEEDS(seeds) { seeds.AddText("names.txt", "// coach\nHello_1\nHello_2\r\n\n
 FUZZ_TARGET(data, size) {
     FuzzDiscFile("data/gamedata/SpeechHeader.txt", data, size);
     CQVZSoundData::Load();
-    for (int i = 0; i < CQVZSoundData::m_iSoundsCount; ++i) {
+    // The first names and the last (each lookup walks the table).
+    for (int i = 0; i < CQVZSoundData::m_iSoundsCount; i = i < 16 ? i + 1 : (i + 1) * 2) {
         const char* szName = CQVZSoundData::szGetSoundName(i);
         CQVZSoundData::iGetSoundID(szName);
         CQVZSoundData::pcGetRndSpeechName(szName);
         CQVZSoundData::pcGetRndSoundName(szName);
     }
+    CQVZSoundData::pcGetRndSpeechName(CQVZSoundData::szGetSoundName(CQVZSoundData::m_iSoundsCount - 1));
     CQVZSoundData::m_iSoundsCount = 0;
 }

@@ -499,6 +499,24 @@ TEST_F(LoadSaveTest, ASlotReadWholeButRefusedByTheProfileChecksLoadsNothing) {
     delete other;
 }
 
+// A visitor never reaches the save data (before, this was tested without a save system, where
+// every save fails); the same profile as a player of its own is saved.
+TEST_F(LoadSaveTest, VisitorIsNeverSaved) {
+    save.BootUp();
+    const std::map<std::string, std::string> before = Folder();
+    CProfile* profile = new CProfile;
+    std::strcpy(profile->m_szName, "Guest");
+    profile->m_bVisitor = 1;
+    EXPECT_FALSE(profile->bWriteProfile());
+    EXPECT_TRUE(List().empty());
+    EXPECT_EQ(Folder(), before);
+    profile->m_bVisitor = 0;
+    EXPECT_TRUE(profile->bWriteProfile());
+    EXPECT_EQ(List(), std::vector<std::string>{"Guest"});
+    EXPECT_NE(Folder(), before);
+    delete profile;
+}
+
 TEST_F(LoadSaveTest, ALongNameIsStoredCutToFitItsEntry) {
     save.BootUp();
     const std::string name(100, 'n');

@@ -314,12 +314,20 @@ TEST(MvsRun, RefusesBadOptions) {
     const CommandResult missing = RunCommand(std::string(FC_FCTOOL) + " mvs run " + disc / "none.mvs --frames 1 --dt 1");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("none.mvs does not exist"), std::string::npos);
-    // A script that does not parse is reported and not run.
-    disc.Write("bad.mvs", "start animation 'Nowhere';\n");
+    // A script that does not parse is reported on standard error, without debug prefixes, and not
+    // run.
+    disc.Write("bad.mvs", "start animation 'Nowhere';\nset avatar_enabled=0.5;\n");
     const CommandResult bad = RunCommand(std::string(FC_FCTOOL) + " mvs run " + disc / "bad.mvs --frames 1 --dt 1");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_NE(bad.out.find("ERROR: 1 parse errors found in bad.mvs: Stopping execution."), std::string::npos);
-    EXPECT_EQ(bad.out.find("frame 1"), std::string::npos);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("\n*********** Animation 'data/actors/anims/Nowhere' not found\n"), std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("\nParse error in bad.mvs, line 2: Invalid variable value '0.5'.\n"
+                           "2 parse errors found in bad.mvs: Stopping execution.\n"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(bad.err.find("debug:"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("ERROR"), std::string::npos) << bad.err;
 }
 
 // ---- The runtime in the test ---------------------------------------------------------------------

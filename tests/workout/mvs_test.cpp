@@ -751,15 +751,18 @@ TEST(MvsTool, StatementsAndFilesAreReportedAsTheGameReportsThem) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.out, "[0] wait - reals=3\n");
 
+    // Errors go to standard error, the records to standard output.
     const CommandResult bad = RunCommand(std::string(FC_FCTOOL) + " mvs check --statement \"start animation Idle\"");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "Parse error in fctool, line 1: Resource name 'Idle' must be between quotes \" \".\n");
+    EXPECT_EQ(bad.err, "Parse error in fctool, line 1: Resource name 'Idle' must be between quotes \" \".\n");
+    EXPECT_EQ(bad.out, "");
 
     TempDir dir;
     dir.Write("bad.mvs", "stop speech;\nset avatar_enabled=0.5;\n");
     const CommandResult file = RunCommand(std::string(FC_FCTOOL) + " mvs check " + (dir / "bad.mvs"));
     EXPECT_EQ(file.status, 1);
-    EXPECT_EQ(file.out, "Parse error in bad.mvs, line 2: Invalid variable value '0.5'.\n1 parse errors found in bad.mvs\n");
+    EXPECT_EQ(file.err, "Parse error in bad.mvs, line 2: Invalid variable value '0.5'.\n1 parse errors found in bad.mvs\n");
+    EXPECT_EQ(file.out, "");
 
     const CommandResult usage = RunCommand(std::string(FC_FCTOOL) + " mvs check");
     EXPECT_EQ(usage.status, 2);

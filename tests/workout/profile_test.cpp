@@ -949,14 +949,6 @@ TEST_F(Profile, MilestonesInBothUnitSystems) {
     }
 }
 
-// ---- Saving ---------------------------------------------------------------------------------
-
-TEST_F(Profile, VisitorIsNeverSaved) {
-    std::unique_ptr<CProfile> p = NewProfile();
-    p->m_bVisitor = 1;
-    EXPECT_FALSE(p->bWriteProfile());
-}
-
 // ---- fctool profile -------------------------------------------------------------------------
 
 TEST_F(Profile, ToolWritesANewProfileAndPrintsItWithoutThePassword) {

@@ -216,14 +216,31 @@ TEST(WorkoutRemoteWatch, ALostRemoteShowsTheScreenAtOnceThenEveryThirtySeconds) 
 
 TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
     WorkoutRun run;
-    // The answer comes 0.5 s after the question is shown, while the coach still asks it.
-    Start(run, "answer feel 2 after 0.5\n");
+    Start(run, "");
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 600));
-    while (CGame::m_iSubState == 0 && run.frames < 2000) {
-        const bool bSpeaking = CQVZSndMgr::bIsVoicePlaying();
+    // The coach asks; the question's page shows once the coach has finished.
+    int iAskingFrames = 0;
+    while (CMenuInGame::m_eQState != 1 && run.frames < 3000) {
+        iAskingFrames += CQVZSndMgr::bIsVoicePlaying();
         run.Frame();
-        if (CGame::m_iSubState == 1) EXPECT_FALSE(bSpeaking);
     }
+    ASSERT_EQ(CMenuInGame::m_eQState, 1);
+    EXPECT_GT(iAskingFrames, 0);
+    ASSERT_EQ(CGame::m_iSubState, 0);
+    // The coach speaks again, and the player answers while he does: the reply waits for him.
+    CGame::m_oCurrentProfile.m_iStartFeelAnswer = 0;
+    CQVZSndMgr::PlayVoice(1);
+    CMenuInGame::m_iFeelQuestionResult = 2;
+    const int iLineFrames = static_cast<int>(CQVZSndMgr::VOICE_LENGTH / WorkoutRun::FRAME);
+    for (int i = 1; i < iLineFrames - 1; ++i) {
+        run.Frame();
+        ASSERT_TRUE(CQVZSndMgr::bIsVoicePlaying()) << "frame " << i;
+        ASSERT_EQ(CGame::m_iSubState, 0) << "frame " << i;
+        ASSERT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 0);
+    }
+    // Taken as soon as he is silent (and answered by the reply's speech).
+    for (int i = 0; i < 5 && CGame::m_iSubState == 0; ++i) run.Frame();
+    EXPECT_EQ(CGame::m_iSubState, 1);
     EXPECT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 2);
     // The answer's speech and waits pass before the synchronisation.
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 60 * 20));

@@ -68,6 +68,13 @@ TEST(TrackerScript, BadLinesAreNamedWithTheirLine) {
         {"at 1 press\n", "a press names one command"},
         {"at 1 press A B\n", "a press names one command"},
         {"at 1 jump\n", "unknown timed instruction 'jump'"},
+        // Before, a press of an unknown command did nothing, and hexadecimal numbers were read.
+        {"at 1 press ToggleMenu\n", "s:1: unknown command 'ToggleMenu' (FinishLoadingScreen, ToggleShowCursor, "
+                                     "ToggleTutorial, ToggleMenuInGame)"},
+        {"\nat 0x10 press ToggleTutorial\n", "s:2: 'at' takes a time of 0 or more seconds"},
+        {"at 1 tracker area=0x1p2\n", "s:1: area is a number of 0 or more, not '0x1p2'"},
+        {"answer option 1 after 0X2\n", "s:1: an answer's delay is 'after SECONDS'"},
+        {"at infinity tracker state=1\n", "s:1: 'at' takes a time"},
         {"answer feel 3\n", "a feel answer is 0, 1 or 2"},
         {"answer option 100\n", "an option is 0 to 99"},
         {"answer mood 1\n", "an answer is given to 'feel' or 'option'"},

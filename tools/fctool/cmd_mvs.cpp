@@ -102,7 +102,7 @@ void StoreRecord(void* recordList, const TScrInst& record) {
     static_cast<std::vector<TScrInst>*>(recordList)->push_back(record);
 }
 void PrintParseError(void*, const char* message) {
-    std::fputs(message, stdout);
+    std::fputs(message, stderr);
     ++s_errors;
 }
 
@@ -123,7 +123,7 @@ int CheckStatement(const std::string& text) {
     if (result == 0) {
         char message[CScript::ERROR_MSG_SIZE];
         CScript::GetErrorMsg(message, true, "fctool", 1);
-        std::fputs(message, stdout);
+        std::fputs(message, stderr);
         return 1;
     }
     std::printf("[0] %s\n", DescribeScriptInst(inst, false).c_str());
@@ -169,7 +169,7 @@ int CheckFile(const TScriptArgs& scriptArgs) {
     const CScript::TTextParse calls = {CScript::MAX_INST, nullptr, StoreRecord, PrintParseError, &records};
     CScript::iParseText(name.c_str(), text.data(), static_cast<int>(text.size()), calls);
     if (s_errors) {
-        std::printf("%d parse errors found in %s\n", s_errors, name.c_str());
+        std::fprintf(stderr, "%d parse errors found in %s\n", s_errors, name.c_str());
         return 1;
     }
     std::printf("%s : Ok!\n", name.c_str());
@@ -199,15 +199,33 @@ struct TFrameAction {
 
 std::string s_debugLine;  // debug text of the current line, until its newline
 
-// Run errors: the message without the game's source position.
-void PrintRunError(char* message) {
-    HostAllocScope host;
+// An error's message without the game's source position.
+std::string ErrorText(const char* message) {
     std::string s = message;
     const size_t at = s.rfind("(file: ");
     if (at != std::string::npos) s.erase(at);
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    std::printf("%sERROR: %s\n", s_indent, s.c_str());
+    return s;
+}
+
+// Run errors, part of the trace.
+void PrintRunError(char* message) {
+    HostAllocScope host;
+    std::printf("%sERROR: %s\n", s_indent, ErrorText(message).c_str());
     ++s_errors;
+}
+
+// While the script loads, its debug text and errors are kept: the errors of a script that does
+// not load are the tool's own, told on standard error.
+std::string s_loadText;
+void KeepLoadError(char* message) {
+    HostAllocScope host;
+    s_loadText += ErrorText(message) + "\n";
+    ++s_errors;
+}
+void KeepLoadDebug(const char* text) {
+    HostAllocScope host;
+    s_loadText += text;
 }
 
 // Debug text, one line at a time, without trailing blanks.
@@ -351,10 +369,16 @@ int Run(int argc, char** argv) {
         return 2;
     }
 
+    gErrorCallback = KeepLoadError;
+    ERR_SetDebugSink(KeepLoadDebug);
+    CScript::Load(scriptArgs.file.c_str(), true);
+    if (s_errors) {
+        std::fputs(s_loadText.c_str(), stderr);
+        return 1;
+    }
     gErrorCallback = PrintRunError;
     ERR_SetDebugSink(PrintRunDebug);
-    CScript::Load(scriptArgs.file.c_str(), true);
-    if (s_errors) return 1;
+    PrintRunDebug(s_loadText.c_str());
     std::printf("%s: statements %d, frames %d of %s s\n", scriptArgs.file.c_str(), CScript::m_iNumScriptInst, frames,
                 Number(deltaT).c_str());
     CScript::m_pfTrace = PrintRuntimeEvent;
