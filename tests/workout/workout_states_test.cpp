@@ -3,6 +3,8 @@
 // physical challenge, the remote watch and the phase's own frame-time rules.
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,10 +18,14 @@
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "tests/support/workout_run.h"
+#include "tools/lib/script_tools.h"
+#include "workout/exercise.h"
 #include "workout/game.h"
 #include "workout/hud3d.h"
+#include "workout/profile.h"
 #include "workout/scene.h"
 #include "workout/script.h"
+#include "workout/workoutcheck.h"
 
 namespace {
 
@@ -245,6 +251,153 @@ TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
     // The answer's speech and waits pass before the synchronisation.
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 60 * 20));
     EXPECT_FALSE(CQVZSndMgr::bIsVoicePlaying());
+}
+
+// ---- The coach's statements of the states ---------------------------------------------------------
+
+// The statements queued since the script was cleared, each as "COMMAND CHANNEL [RESOURCE]" or, for a
+// timed wait, "wait SECONDS".
+std::vector<std::string> Queued() {
+    std::vector<std::string> out;
+    for (int i = 0; i < CScript::m_iNumScriptInst; ++i) {
+        const TScrInst& inst = *CScript::poGetInst(i);
+        char sz[320];
+        if (inst.m_iCommand == SCMD_WAIT && inst.m_iChannel == SCH_TIMER)
+            std::snprintf(sz, sizeof sz, "wait %g", static_cast<double>(inst.m_afArgs[0]));
+        else
+            std::snprintf(sz, sizeof sz, "%s %s%s%s", ScriptCommandName(inst.m_iCommand),
+                          ScriptChannelName(inst.m_iChannel), inst.m_szResource[0] ? " " : "", inst.m_szResource);
+        out.push_back(sz);
+    }
+    return out;
+}
+
+// Each statement against its pattern, in which '*' stands for any text (a random variant).
+void ExpectStatements(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    std::string all;
+    for (const std::string& statement : actual) all += "\n  " + statement;
+    ASSERT_EQ(actual.size(), expected.size()) << all;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(fnmatch(expected[i].c_str(), actual[i].c_str(), 0), 0) << expected[i] << " ?" << all;
+}
+
+// A clear script and a silent coach before each case.
+void ClearScript() {
+    CQVZSndMgr::StopVoice();
+    CScript::Clear(true);
+}
+
+// Answers of the two questions, and what the coach says then (a table: inputs -> statements).
+TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
+    WorkoutRun run;
+    Start(run, "");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 600));
+    const std::vector<std::string> kWarmUp = {"start speech ConvWarmupIntro*", "wait speech", "wait 1"};
+    const std::vector<std::string> kReminder = {"start speech ConvRmndWO*", "wait speech", "wait 1"};
+    const std::vector<std::string> kHeart = {"start speech ConvHRM*", "wait speech", "wait 1"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* what;
+        int answer;  // of the start-of-workout question
+        bool yoga, step, heart;
+        std::vector<std::string> statements;
+    } startCases[] = {
+        {"easy", 0, false, false, false, join({{"start speech ConvFeelQ1ResC*", "wait speech", "wait 1.5"}, kWarmUp})},
+        {"fine", 1, false, false, false, join({{"start speech ConvFeelQ1ResB*", "wait speech", "wait 1.5"}, kWarmUp})},
+        {"hard", 2, false, false, false, join({{"start speech ConvFeelQ1ResA*", "wait speech", "wait 1.5"}, kWarmUp})},
+        {"step owned", 1, false, true, false,
+         join({{"start speech ConvFeelQ1ResB*", "wait speech", "wait 1.5"}, kReminder, kWarmUp})},
+        {"heart monitor owned", 0, false, false, true,
+         join({{"start speech ConvFeelQ1ResC*", "wait speech", "wait 1.5"}, kReminder, kHeart, kWarmUp})},
+        {"yoga, everything owned", 2, true, true, true, {"start speech ConvFeelQ1ResA*", "wait speech", "wait 1.5"}},
+    };
+    CProfile& p = CGame::m_oCurrentProfile;
+    const eWhim eWhimBefore = p.m_eTodayWhim;
+    for (const auto& c : startCases) {
+        SCOPED_TRACE(c.what);
+        ClearScript();
+        p.m_eTodayWhim = c.yoga ? WHIM_YOGA : WHIM_CARDIO;
+        p.m_bStep = c.step;
+        p.m_bHeartMonitor = c.heart;
+        CGame::m_iSubState = 0;
+        CGame::m_iFeelQuestionType = 0;
+        CMenuInGame::ShowPage(CMenuInGame::FQ_INIT_WO);
+        CMenuInGame::m_iFeelQuestionResult = c.answer;
+        run.Frame();
+        EXPECT_EQ(CGame::m_iSubState, 1);
+        EXPECT_EQ(p.m_iStartFeelAnswer, c.answer);
+        ExpectStatements(Queued(), c.statements);
+    }
+    p.m_eTodayWhim = eWhimBefore;
+    p.m_bStep = p.m_bHeartMonitor = 0;
+
+    // The focus-change question is answered from the performance in the current area, after the
+    // idle refill of the pause.
+    const std::vector<std::string> kRefill = {"start animation ExerIdles/*", "append animation ExerIdles/*"};
+    const std::vector<std::string> kTransition = {"wait speech", "wait 1", "start speech ConvTrans*", "wait speech",
+                                                  "wait 1"};
+    const struct {
+        float performance;  // -1: no area worked
+        const char* reply;
+    } changeCases[] = {{0.95f, "ConvFeelQ2ResA*"}, {0.9f, "ConvFeelQ2ResB*"}, {0.51f, "ConvFeelQ2ResB*"},
+                       {0.5f, "ConvFeelQ2ResC*"}, {0.1f, "ConvFeelQ2ResC*"},  {-1.0f, "ConvFeelQ2ResC*"}};
+    CWorkoutStats& stats = CWorkoutCheck::m_oStats;
+    for (const auto& c : changeCases) {
+        SCOPED_TRACE(c.performance);
+        ClearScript();
+        CGame::m_iSubState = 0;
+        CGame::m_iFeelQuestionType = 1;
+        CGame::m_fFocusChangeQuestionTime = 0.0f;
+        g_fFQIdleTimer = 0.0f;
+        stats.m_iCurrentArea = c.performance < 0.0f ? -1 : 1;
+        stats.m_aiAreaFrames[1] = 4;
+        stats.m_afAreaSums[1] = 4.0f * c.performance;
+        run.Frame();
+        EXPECT_EQ(CGame::m_iSubState, 1);
+        ExpectStatements(Queued(), join({kRefill, {std::string("start speech ") + c.reply}, kTransition}));
+    }
+    // Until the wait is over, the refill only.
+    ClearScript();
+    CGame::m_iSubState = 0;
+    CGame::m_fFocusChangeQuestionTime = 0.5f;
+    g_fFQIdleTimer = 0.0f;
+    run.Frame();
+    EXPECT_EQ(CGame::m_iSubState, 0);
+    ExpectStatements(Queued(), kRefill);
+}
+
+// The synchronisation wait filled with an idle and the "find the beat" line, once.
+TEST(WorkoutStatements, TheSynchronisationIdleAndTheBeatLine) {
+    const struct {
+        int bars;
+        bool said;
+        int pose;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {5, false, EXPOSE_STANDING,
+         {"start animation ExerIdles/*", "append animation ExerIdles/IdleStandCount_Rep", "start speech ConvFindBeat*"}},
+        {3, false, EXPOSE_STANDING,
+         {"start animation ExerIdles/*", "append animation ExerIdles/IdleStandCount_Rep", "start speech ConvFindBeat*"}},
+        {4, false, EXPOSE_KNEELING,
+         {"start animation ExerIdles/*", "append animation ExerIdles/IdleKneelBreath", "start speech ConvFindBeat*"}},
+        {3, true, EXPOSE_STANDING, {}},
+        {2, false, EXPOSE_STANDING, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bars << " bars, said " << c.said);
+        WorkoutRun run;
+        EnterSynchroWithBarsLeft(run, c.bars);
+        ClearScript();
+        CGame::m_bSpeechSaid = c.said;
+        CGame::m_eCurrentPose = c.pose;
+        run.Frame();
+        ExpectStatements(Queued(), c.statements);
+        EXPECT_TRUE(CGame::m_bSpeechSaid || c.bars < 3);
+    }
 }
 
 }  // namespace
