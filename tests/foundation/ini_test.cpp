@@ -9,7 +9,9 @@
 
 #include "foundation/batchfile.h"
 #include "foundation/crc.h"
+#include "foundation/error.h"
 #include "foundation/inifile.h"
+#include "foundation/memblock.h"
 #include "tests/support/game_disc.h"
 
 namespace {
@@ -231,6 +233,88 @@ TEST_F(IniFile, BytesInMemoryParseAsTheFileDoesIntoACopy) {
     fromMemory.InitFromMemory(nullptr, 0);
     EXPECT_TRUE(fromMemory.bIsInitialized());
     EXPECT_EQ(fromMemory.uiGetNbEntries(), 0u);
+}
+
+// A key given again is indexed once: the first answers as before, and the table does not grow a
+// layer for each repeat (600 repeats took 600 layers and stopped the program out of memory).
+TEST_F(IniFile, AKeyGivenAgainIsIndexedOnce) {
+    std::string text = "[General]\nSpeed = 1\n";
+    for (int i = 2; i <= 600; ++i) text += "speed = " + std::to_string(i) + "\n";
+    text += "[general]\nSPEED = 601\nOther = 7\n";
+    CINIFile ini;
+    Read(ini, text);
+    EXPECT_EQ(ini.iGetInteger("General", "Speed", -1), 1);
+    EXPECT_EQ(ini.iGetInteger("General", "Other", -1), 7);
+    EXPECT_EQ(ini.uiGetNbLayers(), 2u);
+    EXPECT_EQ(ini.uiGetNbEntries(), 2u);
+    EXPECT_EQ(ini.uiGetBucketCount(CINIFile::uiKeyCRC("general", "speed") & CINIFile::BUCKET_MASK),
+              1u + ((CINIFile::uiKeyCRC("general", "other") & CINIFile::BUCKET_MASK) ==
+                    (CINIFile::uiKeyCRC("general", "speed") & CINIFile::BUCKET_MASK)));
+    // The visit still shows every line, the repeats after the keys.
+    const std::vector<std::string> keys = Keys(ini);
+    ASSERT_EQ(keys.size(), 602u);
+    EXPECT_EQ(keys[0], "General|Speed|1");
+    EXPECT_EQ(keys[600], "general|SPEED|601");
+}
+
+std::string* g_notices = nullptr;
+void NoticeSink(const char* line) { g_notices->append(line); }
+std::vector<std::string>* g_errors = nullptr;
+void RecordError(char* message) { g_errors->push_back(message); }
+
+// A file the current block cannot hold (its text, or the table its keys need) is refused with its
+// name and size, and the program goes on (before, the memory layer stopped it).
+TEST_F(IniFile, AFileTheBlockCannotHoldIsRefusedWithItsNameAndSize) {
+    constexpr int kSmallBlock = 11;
+    MEMSys_ForceSuperBlock(1);
+    ASSERT_NE(MemBlockInit(kSmallBlock, 0x8000, "SMALL_BLOCK", MEM_POLICY_LIST_FF, nullptr), 0);
+    const unsigned int uiEmpty = MemBlockFree(kSmallBlock);
+    std::string notices;
+    std::vector<std::string> errors;
+    g_notices = &notices;
+    g_errors = &errors;
+    ERR_SetNoticeSink(NoticeSink);
+    const TErrorCallback saved = gErrorCallback;
+    gErrorCallback = RecordError;
+
+    // 40 KB of text.
+    std::string big = "[General]\n";
+    while (big.size() < 40000) big += "Key" + std::to_string(big.size()) + " = value\n";
+    disc.Write("big.ini", big);
+    // 8 distinct keys of one bucket: a table of 8 layers, 64 KB.
+    const unsigned int bucket = CINIFile::uiKeyCRC("deep", "k0") & CINIFile::BUCKET_MASK;
+    std::string deep = "[Deep]\n";
+    for (int i = 0, n = 0; n < 8; ++i) {
+        const std::string key = "k" + std::to_string(i);
+        if ((CINIFile::uiKeyCRC("deep", key.c_str()) & CINIFile::BUCKET_MASK) != bucket) continue;
+        deep += key + " = 1\n";
+        ++n;
+    }
+    disc.Write("deep.ini", deep);
+    // A batch file of the same 40 KB.
+    disc.Write("big.txt", big);
+    {
+        CMemBlockScope oBlock(kSmallBlock);
+        CINIFile ini("big.ini");
+        EXPECT_FALSE(ini.bIsInitialized());
+        EXPECT_EQ(ini.iGetInteger("General", "Key10", -1), -1);
+        ini.Init("deep.ini");
+        EXPECT_FALSE(ini.bIsInitialized());
+        EXPECT_EQ(MemBlockFree(kSmallBlock), uiEmpty) << "nothing left in the block";
+        CBatchFile batch;
+        EXPECT_FALSE(batch.bExec("big.txt"));
+    }
+    const std::string kBig = std::to_string(big.size());
+    EXPECT_EQ(notices, "INI file big.ini refused: its " + kBig +
+                           " bytes and their keys do not fit in memory block SMALL_BLOCK\n"
+                           "INI file deep.ini refused: its " + std::to_string(deep.size()) +
+                           " bytes and their keys do not fit in memory block SMALL_BLOCK\n"
+                           "File big.txt refused: its " + kBig + " bytes do not fit in memory block SMALL_BLOCK\n");
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(MemBlockFree(kSmallBlock), uiEmpty);
+    gErrorCallback = saved;
+    ERR_SetNoticeSink(nullptr);
+    MemBlockEnd(kSmallBlock, nullptr);
 }
 
 // ---- Batch files -------------------------------------------------------------------------------

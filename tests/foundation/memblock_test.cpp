@@ -427,6 +427,34 @@ TEST_F(MemBlockTable, ReallocGrowsTheTopOfAStackInPlace) {
     EXPECT_EQ(TakeErrors(), Errors{"Trying to free a pointer that is not a live allocation of block (unnamed)"});
 }
 
+// For sizes that outside data decide: no room gives null without the report, and the caller refuses
+// the data; a quiet reallocation that fails frees what it was given.
+TEST_F(MemBlockTable, QuietAllocationsGiveNullWithoutTheReport) {
+    ASSERT_EQ(MemBlockInit(2, 0x4000, nullptr, MEM_POLICY_LIFO, nullptr), 1);
+    for (TMemAllocPolicies policy : {MEM_POLICY_LIFO, MEM_POLICY_LIST_FF}) {
+        SCOPED_TRACE(policy);
+        ASSERT_EQ(MemBlockInit(5, 0x2000, nullptr, policy, nullptr), 1);
+        MemBlockSet(5);
+        const unsigned int uiEmpty = MemBlockFree(5);
+        TakeText();
+        EXPECT_EQ(pTryAllocation(0x3000), nullptr);
+        unsigned char* p = Bytes(pTryAllocation(100));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 'A', 100);
+        unsigned char* q = Bytes(pTryRealloc(p, 1000));
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(AllBytesAre(q, 100, 'A'));
+        EXPECT_EQ(pTryRealloc(q, 0x3000), nullptr);
+        EXPECT_EQ(MemBlockFree(5), uiEmpty) << "the failed growth freed the old allocation";
+        // Larger than the scratch block too.
+        EXPECT_EQ(pTryRealloc(pTryAllocation(16), 0x5000), nullptr);
+        EXPECT_EQ(MemBlockFree(5), uiEmpty);
+        EXPECT_TRUE(TakeErrors().empty());
+        EXPECT_EQ(TakeText(), "");
+        MemBlockEnd(5, nullptr);
+    }
+}
+
 // ---- operator new and delete --------------------------------------------------------------------
 
 TEST_F(MemBlockTable, NewAndDeleteGoThroughTheCurrentBlock) {

@@ -1,6 +1,7 @@
 // PAK archives, the archive manager, the archive writer, fctool pak and the packed demo disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,6 +324,90 @@ TEST_F(Archives, DamagedArchivesAreRefusedWithTheReason) {
     EXPECT_FALSE(CPAKFileMgr::AddPAKFile("missing.pak"));
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("good.pak"));
     EXPECT_EQ(Text(CPAKFileMgr::poLoad("b.txt")), "bbbb");
+    EXPECT_TRUE(errors.empty());
+}
+
+std::string* g_notices = nullptr;
+void NoticeSink(const char* line) { g_notices->append(line); }
+
+// A refused archive is told to the user in one line, and the add says why it failed; a caller
+// that reports it itself can keep the line in the debug text.
+TEST_F(Archives, ARefusedArchiveIsToldInOneLine) {
+    std::string notices;
+    g_notices = &notices;
+    ERR_SetNoticeSink(NoticeSink);
+    disc.Write("tiny.pak", "PAK");
+    Pak("good.pak", {{"a.txt", Bytes("a")}});
+    std::string cut = ReadFileText(disc / "good.pak");
+    disc.Write("cut.pak", cut.substr(0, cut.size() - 1));
+    Index();
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFile("tiny.pak"));
+    EXPECT_EQ(notices, "PAKFileMgr: archive tiny.pak refused: the file is shorter than the smallest archive\n");
+    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "refused: the file is shorter than the smallest archive");
+    notices.clear();
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFile("cut.pak"));
+    EXPECT_EQ(notices.rfind("PAKFileMgr: archive cut.pak refused: its payload size ", 0), 0u) << notices;
+    EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 1) << notices;
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFile("missing.pak"));
+    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "is not on the disc");
+    ASSERT_TRUE(CPAKFileMgr::AddPAKFile("good.pak"));
+    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "");
+
+    notices.clear();
+    trace.clear();
+    CPAKFileMgr::m_bNoticeRefusals = false;
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFile("tiny.pak"));
+    CPAKFileMgr::m_bNoticeRefusals = true;
+    EXPECT_EQ(notices, "");
+    EXPECT_NE(trace.find("PAKFileMgr: archive tiny.pak refused: "), std::string::npos) << trace;
+    ERR_SetNoticeSink(nullptr);
+    g_notices = nullptr;
+    EXPECT_TRUE(errors.empty());
+}
+
+// An archive refused before any read starts: the asynchronous add reports no read started (before,
+// it reported one for an archive already refused).
+TEST_F(Archives, AnArchiveRefusedAtOnceStartsNoRead) {
+    disc.Write("tiny.pak", std::string(12, 'x'));
+    Index();
+    CPAKFile oPAK;
+    EXPECT_FALSE(oPAK.bLoadAsync("tiny.pak"));
+    EXPECT_STREQ(oPAK.szGetError(), "the file is shorter than the smallest archive");
+    EXPECT_FALSE(oPAK.bLoadAsync("missing.pak"));
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFileAsync("tiny.pak"));
+    EXPECT_EQ(CPAKFileMgr::poAsyncPAKFile, nullptr);
+    EXPECT_TRUE(CPAKFileMgr::bLoadAsyncComplete());
+    EXPECT_FALSE(CPAKFileMgr::bFinishLoadAsync());
+}
+
+// A file added to the disc cache from memory is found by every later load of its name, through one
+// open-file slot (before, with loose files allowed, each load read the disc again and added
+// another node).
+TEST_F(Archives, DiscCacheFilesAddedFromMemoryTakeAnOpenFileSlot) {
+    disc.Write("data/x.txt", "from the disc");
+    Index();
+    CPAKFileMgr::m_bTryDiskFiles = true;
+    unsigned char* pucData = nullptr;
+    {
+        CMemBlockScope oBlock(TOOL_ARCHIVE_BLOCK);
+        pucData = static_cast<unsigned char*>(pAllocation(11, ERR_FILE, __LINE__));
+    }
+    std::memcpy(pucData, "from memory", 11);
+    CPAKFileMgr::AddDiskFile("Data\\X.TXT", pucData, 11);
+    CMFile* first = CPAKFileMgr::poLoad("data/x.txt");
+    EXPECT_EQ(Text(first), "from memory");
+    CMFile* second = CPAKFileMgr::poLoad("DATA/X.txt");
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(CPAKFileMgr::iFFE[0], -1);
+    EXPECT_EQ(CPAKFileMgr::iFFE[1], 0) << "one slot for every load";
+    ASSERT_NE(CPAKFileMgr::poFirstDiskFile, nullptr);
+    EXPECT_EQ(CPAKFileMgr::poFirstDiskFile->poNext, nullptr) << "no other node";
+    EXPECT_TRUE(CPAKFileMgr::bIsDiskFile("data/x.txt"));
+    // Deleting it gives the slot and the bytes back; the disc answers again.
+    CPAKFileMgr::DeleteFile("data/x.txt");
+    EXPECT_EQ(CPAKFileMgr::iFFE[0], 0);
+    EXPECT_EQ(Text(CPAKFileMgr::poLoad("data/x.txt")), "from the disc");
+    CPAKFileMgr::m_bTryDiskFiles = false;
     EXPECT_TRUE(errors.empty());
 }
 
