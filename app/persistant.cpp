@@ -32,13 +32,13 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
 
-    // The base archives. The game cannot run without them: one missing or refused stops it with
-    // one line saying which and why.
+    // The base archives. A damaged one stops the game at once with one line saying which and why
+    // (the game would stop later on a missing file, naming something else).
     for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"}) {
         const char* szPath = CLanguageMgr::szProcessLanguageString(szArchive);
         CSettingScope oReported(CPAKFileMgr::m_bNoticeRefusals, false);
-        if (!CPAKFileMgr::AddPAKFile(szPath))
-            error_expanded(ERR_FILE, __LINE__, "Archive %s %s ", szPath, CPAKFileMgr::szWhyNotAdded());
+        if (!CPAKFileMgr::AddPAKFile(szPath) && CPAKFileMgr::szGetRefusal())
+            error_expanded(ERR_FILE, __LINE__, "Archive %s refused: %s ", szPath, CPAKFileMgr::szGetRefusal());
     }
 
     // The display context, allocating in its own block; persistent textures go in group 8.

@@ -84,8 +84,11 @@ void CLoadMgr::Update(float fSeconds) {
         if (CPAKFileMgr::AddPAKFileAsync(poReq->m_szName)) {
             poReq->m_eState = LRS_LOADING;
         } else {
+            // Refused before any read (too short, too large), or not on the disc.
             poReq->m_eState = LRS_FAILED;
-            scr_printf(LOAD_DOTS ": PAK file %s not found\n", poReq->m_szName);
+            scr_printf(CPAKFileMgr::szGetRefusal() ? LOAD_DOTS ": PAK file %s loading failed\n"
+                                                   : LOAD_DOTS ": PAK file %s not found\n",
+                       poReq->m_szName);
         }
     }
     if (m_oReq[m_iReadPos].m_eState == LRS_FAILED && m_iReadPos != m_iWritePos) m_iReadPos = iNext(m_iReadPos);

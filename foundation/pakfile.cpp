@@ -222,7 +222,7 @@ void CPAKFile::FreeImage() {
 char gsszUnifiedFilename[CPAKFileMgr::UNIFIED_NAME_SIZE];
 
 namespace {
-char s_szWhyNotAdded[CPAKFile::ERROR_SIZE + 16] = "";
+char s_szRefusal[CPAKFile::ERROR_SIZE] = "";
 }  // namespace
 
 int CPAKFileMgr::m_iMemBlock = 3;
@@ -273,19 +273,19 @@ void CPAKFileMgr::DestroyPAK(TPAKNode* poNode) {
 }
 
 void CPAKFileMgr::NoteRefusal(const char* szPath, const char* szReason) {
-    std::snprintf(s_szWhyNotAdded, sizeof s_szWhyNotAdded, "refused: %s", szReason ? szReason : "");
+    std::snprintf(s_szRefusal, sizeof s_szRefusal, "%s", szReason ? szReason : "");
     if (m_bNoticeRefusals)
         ERR_Notice("PAKFileMgr: archive %s refused: %s", szPath, szReason);
     else
         scr_printf("PAKFileMgr: archive %s refused: %s\n", szPath, szReason);
 }
 
-const char* CPAKFileMgr::szWhyNotAdded() { return s_szWhyNotAdded; }
+const char* CPAKFileMgr::szGetRefusal() { return s_szRefusal[0] ? s_szRefusal : nullptr; }
 
 bool CPAKFileMgr::AddPAKFileAsync(const char* szPath) {
     bFinishLoadAsync();
     if (!szPath) return false;
-    std::snprintf(s_szWhyNotAdded, sizeof s_szWhyNotAdded, "is not on the disc");
+    s_szRefusal[0] = '\0';
     CMemBlockScope oBlock(m_iMemBlock);
     TPAKNode* poNode = new TPAKNode();
     CopyName(poNode->szName, sizeof poNode->szName, szPath);
@@ -296,7 +296,6 @@ bool CPAKFileMgr::AddPAKFileAsync(const char* szPath) {
         delete poNode;
         return false;
     }
-    s_szWhyNotAdded[0] = '\0';
     poAsyncPAKFile = poNode;
     return true;
 }

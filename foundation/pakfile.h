@@ -97,7 +97,7 @@ public:
     };
 
     static void Init();
-    // false when the archive is not on the disc or is refused (szWhyNotAdded says which).
+    // false when the archive is not on the disc or is refused (szGetRefusal says why).
     static bool AddPAKFile(const char* szPath);
     // true when the read started; false when the archive is not on the disc or is refused at once.
     static bool AddPAKFileAsync(const char* szPath);
@@ -113,9 +113,8 @@ public:
     static void AddDiskFile(const char* szName, unsigned char* pucData, int iSize);
     static void DeleteFile(const char* szName);
     static CPAKFile* poGetPAKFile(const char* szName);
-    // Why the last archive add failed ("is not on the disc", "refused: ..."); empty after an add
-    // that succeeded.
-    static const char* szWhyNotAdded();
+    // Why the last archive added was refused; null when it was not (added, or not on the disc).
+    static const char* szGetRefusal();
 
     static int m_iMemBlock;
     static bool m_bTryDiskFiles;

@@ -350,30 +350,19 @@ TEST_F(StartupProgram, HeadlessRunWalksTheStatesAndWritesAScreenshot) {
     EXPECT_EQ(h, 480);
 }
 
-// The game cannot run without its base archives: one damaged or missing ends it at once with one
-// line saying which and why (before, a later and unrelated error stopped it).
-TEST_F(StartupProgram, ADamagedOrMissingBaseArchiveEndsTheGameInOneLine) {
-    const std::string pak = disc / "data/pak0.pak";
-    std::filesystem::resize_file(pak, 5000);
+// A damaged base archive ends the game at once with one line saying which and why (before, a
+// later and unrelated error stopped it); with the debug text on, the same line ends it.
+TEST_F(StartupProgram, ADamagedBaseArchiveEndsTheGameInOneLine) {
+    std::filesystem::resize_file(disc / "data/pak0.pak", 5000);
     CommandResult r = RunCommand(Run("--headless --frames 600"));
     EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.err.rfind("ERROR: Archive data/pak0.pak refused: its payload size ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(" does not fit its file of 5000 bytes (file: persistant.cpp line: "), std::string::npos)
         << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-
-    std::filesystem::remove(pak);
-    r = RunCommand(Run("--headless --frames 600"));
-    EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(r.err.rfind("ERROR: Archive data/pak0.pak is not on the disc (file: persistant.cpp line: ", 0), 0u)
-        << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    // With the debug text on, the same line ends it.
     r = RunCommand(Run("--headless --frames 600 --trace"));
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("\nERROR: Archive data/pak0.pak is not on the disc (file: persistant.cpp line: "),
-              std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("\nERROR: Archive data/pak0.pak refused: its payload size "), std::string::npos) << r.err;
 }
 
 TEST_F(StartupProgram, TwoFixedRunsPrintTheSameTrace) {

@@ -343,15 +343,16 @@ TEST_F(Archives, ARefusedArchiveIsToldInOneLine) {
     Index();
     EXPECT_FALSE(CPAKFileMgr::AddPAKFile("tiny.pak"));
     EXPECT_EQ(notices, "PAKFileMgr: archive tiny.pak refused: the file is shorter than the smallest archive\n");
-    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "refused: the file is shorter than the smallest archive");
+    EXPECT_STREQ(CPAKFileMgr::szGetRefusal(), "the file is shorter than the smallest archive");
     notices.clear();
     EXPECT_FALSE(CPAKFileMgr::AddPAKFile("cut.pak"));
     EXPECT_EQ(notices.rfind("PAKFileMgr: archive cut.pak refused: its payload size ", 0), 0u) << notices;
     EXPECT_EQ(std::count(notices.begin(), notices.end(), '\n'), 1) << notices;
     EXPECT_FALSE(CPAKFileMgr::AddPAKFile("missing.pak"));
-    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "is not on the disc");
+    EXPECT_EQ(CPAKFileMgr::szGetRefusal(), nullptr);
+    EXPECT_FALSE(CPAKFileMgr::AddPAKFile("cut.pak"));
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("good.pak"));
-    EXPECT_STREQ(CPAKFileMgr::szWhyNotAdded(), "");
+    EXPECT_EQ(CPAKFileMgr::szGetRefusal(), nullptr);
 
     notices.clear();
     trace.clear();

@@ -139,6 +139,27 @@ void FuzzDiscFile(const char* szName, const uint8_t* pucData, size_t uiSize) {
     CPAKFileMgr::AddDiskFile(szName, pucCopy, iSize);
 }
 
+const std::string& FuzzHostFolder() {
+    static std::string s_folder;
+    if (s_folder.empty()) {
+        char szTemplate[] = "/tmp/fitcoach-fuzz-XXXXXX";
+        if (!mkdtemp(szTemplate)) std::abort();
+        s_folder = szTemplate;
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(s_folder, ec);
+        });
+    }
+    return s_folder;
+}
+
+std::string FuzzHostFile(const char* szName, const uint8_t* pucData, size_t uiSize) {
+    const std::string path = FuzzHostFolder() + "/" + szName;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(pucData), static_cast<std::streamsize>(uiSize));
+    return path;
+}
+
 std::string FuzzText(const uint8_t* pucData, size_t uiSize) {
     return std::string(reinterpret_cast<const char*>(pucData), uiSize);
 }

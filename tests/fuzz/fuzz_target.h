@@ -62,6 +62,10 @@ void FuzzRunOne(void (*pfTarget)(const uint8_t*, size_t), const uint8_t* pucData
 // files are allowed), for readers that open a fixed name. The copy is in the archive block and
 // goes with the archive manager's reset after the input.
 void FuzzDiscFile(const char* szName, const uint8_t* pucData, size_t uiSize);
+// The bytes as a file of a folder of the host's own (one per process, removed at exit), for
+// readers that read a host path or the disc's folder; the path of the file.
+std::string FuzzHostFile(const char* szName, const uint8_t* pucData, size_t uiSize);
+const std::string& FuzzHostFolder();
 // A terminated copy of the bytes, for readers that take text.
 std::string FuzzText(const uint8_t* pucData, size_t uiSize);
 // The errors reported (error_expanded) during the current input.

@@ -1,8 +1,6 @@
 // PAK archives: the whole load of an archive file from the disc (prefix, payload, descrambling,
 // directory), then every file of it opened through the archive manager.
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "foundation/pakfile.h"
@@ -26,28 +24,11 @@ FUZZ_SEEDS(seeds) {
     if (BuildPak(files, aligned, bytes, error)) seeds.Add("aligned.pak", bytes);
 }
 
-namespace {
-// The disc: a folder of its own holding the archive.
-const std::string& Folder() {
-    static std::string s_folder;
-    if (s_folder.empty()) {
-        char szTemplate[] = "/tmp/fitcoach-fuzz-pak-XXXXXX";
-        if (!mkdtemp(szTemplate)) std::abort();
-        s_folder = szTemplate;
-        std::atexit([] {
-            std::remove((s_folder + "/fuzz.pak").c_str());
-            std::remove(s_folder.c_str());
-        });
-    }
-    return s_folder;
-}
-}  // namespace
 
 FUZZ_TARGET(data, size) {
-    std::ofstream(Folder() + "/fuzz.pak", std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FuzzHostFile("fuzz.pak", data, size);
     std::string error;
-    if (!DVDHostSetRoot(Folder(), error)) std::abort();
+    if (!DVDHostSetRoot(FuzzHostFolder(), error)) std::abort();
     CPAKFileMgr::m_bTryDiskFiles = false;
     if (!CPAKFileMgr::AddPAKFile("fuzz.pak")) return;
     const CPAKFile* poPAK = CPAKFileMgr::poGetPAKFile("fuzz.pak");
