@@ -268,7 +268,7 @@ TEST_F(IniFile, AFileTheBlockCannotHoldIsRefusedWithItsNameAndSize) {
     constexpr int kSmallBlock = 11;
     MEMSys_ForceSuperBlock(1);
     ASSERT_NE(MemBlockInit(kSmallBlock, 0x8000, "SMALL_BLOCK", MEM_POLICY_LIST_FF, nullptr), 0);
-    const unsigned int uiEmpty = MemBlockFree(kSmallBlock);
+    const unsigned int emptyFree = MemBlockFree(kSmallBlock);
     std::string notices;
     std::vector<std::string> errors;
     g_notices = &notices;
@@ -300,7 +300,7 @@ TEST_F(IniFile, AFileTheBlockCannotHoldIsRefusedWithItsNameAndSize) {
         EXPECT_EQ(ini.iGetInteger("General", "Key10", -1), -1);
         ini.Init("deep.ini");
         EXPECT_FALSE(ini.bIsInitialized());
-        EXPECT_EQ(MemBlockFree(kSmallBlock), uiEmpty) << "nothing left in the block";
+        EXPECT_EQ(MemBlockFree(kSmallBlock), emptyFree) << "nothing left in the block";
         CBatchFile batch;
         EXPECT_FALSE(batch.bExec("big.txt"));
     }
@@ -311,7 +311,7 @@ TEST_F(IniFile, AFileTheBlockCannotHoldIsRefusedWithItsNameAndSize) {
                            " bytes and their keys do not fit in memory block SMALL_BLOCK\n"
                            "File big.txt refused: its " + kBig + " bytes do not fit in memory block SMALL_BLOCK\n");
     EXPECT_TRUE(errors.empty()) << errors[0];
-    EXPECT_EQ(MemBlockFree(kSmallBlock), uiEmpty);
+    EXPECT_EQ(MemBlockFree(kSmallBlock), emptyFree);
     gErrorCallback = saved;
     ERR_SetNoticeSink(nullptr);
     MemBlockEnd(kSmallBlock, nullptr);

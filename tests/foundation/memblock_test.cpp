@@ -435,7 +435,7 @@ TEST_F(MemBlockTable, QuietAllocationsGiveNullWithoutTheReport) {
         SCOPED_TRACE(policy);
         ASSERT_EQ(MemBlockInit(5, 0x2000, nullptr, policy, nullptr), 1);
         MemBlockSet(5);
-        const unsigned int uiEmpty = MemBlockFree(5);
+        const unsigned int emptyFree = MemBlockFree(5);
         TakeText();
         EXPECT_EQ(pTryAllocation(0x3000), nullptr);
         unsigned char* p = Bytes(pTryAllocation(100));
@@ -445,10 +445,10 @@ TEST_F(MemBlockTable, QuietAllocationsGiveNullWithoutTheReport) {
         ASSERT_NE(q, nullptr);
         EXPECT_TRUE(AllBytesAre(q, 100, 'A'));
         EXPECT_EQ(pTryRealloc(q, 0x3000), nullptr);
-        EXPECT_EQ(MemBlockFree(5), uiEmpty) << "the failed growth freed the old allocation";
+        EXPECT_EQ(MemBlockFree(5), emptyFree) << "the failed growth freed the old allocation";
         // Larger than the scratch block too.
         EXPECT_EQ(pTryRealloc(pTryAllocation(16), 0x5000), nullptr);
-        EXPECT_EQ(MemBlockFree(5), uiEmpty);
+        EXPECT_EQ(MemBlockFree(5), emptyFree);
         EXPECT_TRUE(TakeErrors().empty());
         EXPECT_EQ(TakeText(), "");
         MemBlockEnd(5, nullptr);

@@ -371,10 +371,10 @@ TEST_F(Archives, ARefusedArchiveIsToldInOneLine) {
 TEST_F(Archives, AnArchiveRefusedAtOnceStartsNoRead) {
     disc.Write("tiny.pak", std::string(12, 'x'));
     Index();
-    CPAKFile oPAK;
-    EXPECT_FALSE(oPAK.bLoadAsync("tiny.pak"));
-    EXPECT_STREQ(oPAK.szGetError(), "the file is shorter than the smallest archive");
-    EXPECT_FALSE(oPAK.bLoadAsync("missing.pak"));
+    CPAKFile archive;
+    EXPECT_FALSE(archive.bLoadAsync("tiny.pak"));
+    EXPECT_STREQ(archive.szGetError(), "the file is shorter than the smallest archive");
+    EXPECT_FALSE(archive.bLoadAsync("missing.pak"));
     EXPECT_FALSE(CPAKFileMgr::AddPAKFileAsync("tiny.pak"));
     EXPECT_EQ(CPAKFileMgr::poAsyncPAKFile, nullptr);
     EXPECT_TRUE(CPAKFileMgr::bLoadAsyncComplete());
@@ -388,13 +388,13 @@ TEST_F(Archives, DiscCacheFilesAddedFromMemoryTakeAnOpenFileSlot) {
     disc.Write("data/x.txt", "from the disc");
     Index();
     CPAKFileMgr::m_bTryDiskFiles = true;
-    unsigned char* pucData = nullptr;
+    unsigned char* bytes = nullptr;
     {
-        CMemBlockScope oBlock(TOOL_ARCHIVE_BLOCK);
-        pucData = static_cast<unsigned char*>(pAllocation(11, ERR_FILE, __LINE__));
+        CMemBlockScope block(TOOL_ARCHIVE_BLOCK);
+        bytes = static_cast<unsigned char*>(pAllocation(11, ERR_FILE, __LINE__));
     }
-    std::memcpy(pucData, "from memory", 11);
-    CPAKFileMgr::AddDiskFile("Data\\X.TXT", pucData, 11);
+    std::memcpy(bytes, "from memory", 11);
+    CPAKFileMgr::AddDiskFile("Data\\X.TXT", bytes, 11);
     CMFile* first = CPAKFileMgr::poLoad("data/x.txt");
     EXPECT_EQ(Text(first), "from memory");
     CMFile* second = CPAKFileMgr::poLoad("DATA/X.txt");

@@ -14,8 +14,8 @@ FUZZ_TARGET(data, size) {
     CExerciseDB::Init();
     for (int p = 0; p < EXPOSE_COUNT; ++p) {
         CPoseAnims::iGetRndIdleAnim(static_cast<eExPose>(p), 0.5f, 3.0f, -1);
-        int iFirst = -1, iSecond = -1;
-        CPoseAnims::GetTransitionAnimIDs(static_cast<eExPose>(p), EXPOSE_STANDING, &iFirst, &iSecond);
+        int first = -1, second = -1;
+        CPoseAnims::GetTransitionAnimIDs(static_cast<eExPose>(p), EXPOSE_STANDING, &first, &second);
         CPoseAnims::pcGetBreathAnimFilename(static_cast<eExPose>(p), WHIM_YOGA);
     }
     CExerciseDB::Finish();

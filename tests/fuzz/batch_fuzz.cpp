@@ -11,7 +11,7 @@ FUZZ_SEEDS(seeds) {
 
 FUZZ_TARGET(data, size) {
     FuzzDiscFile("fuzz.txt", data, size);
-    DIC_NewDictionary oDictionary;
-    oDictionary.bExec("fuzz.txt");
-    for (unsigned int i = 0; i <= oDictionary.uiGetNbSentences(); ++i) oDictionary.szGetSentence(i, "");
+    DIC_NewDictionary dictionary;
+    dictionary.bExec("fuzz.txt");
+    for (unsigned int i = 0; i <= dictionary.uiGetNbSentences(); ++i) dictionary.szGetSentence(i, "");
 }

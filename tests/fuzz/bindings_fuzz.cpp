@@ -6,13 +6,13 @@ FUZZ_DISC_SEEDS("data/others/debug/*.bnd");
 
 FUZZ_TARGET(data, size) {
     FuzzDiscFile("fuzz.bnd", data, size);
-    IPT_CommandBinder oBinder;
-    oBinder.Init("fuzz.bnd", 0);
-    for (int i = 0; i < oBinder.m_aoBindings.iGetNbElem(); ++i) {
-        const char* szName = oBinder.m_aoBindings.poGetAt(i)->m_szName;
-        oBinder.bCommand(szName);
-        oBinder.fCommand(szName);
-        oBinder.fFact(szName);
-        oBinder.bJustPressed(szName);
+    IPT_CommandBinder binder;
+    binder.Init("fuzz.bnd", 0);
+    for (int i = 0; i < binder.m_aoBindings.iGetNbElem(); ++i) {
+        const char* name = binder.m_aoBindings.poGetAt(i)->m_szName;
+        binder.bCommand(name);
+        binder.fCommand(name);
+        binder.fFact(name);
+        binder.bJustPressed(name);
     }
 }

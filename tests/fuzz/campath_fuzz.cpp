@@ -16,11 +16,11 @@ FUZZ_SEEDS(seeds) {
 
 FUZZ_TARGET(data, size) {
     FuzzDiscFile("data/common/cameras/fuzz.cam", data, size);
-    CCamSequence oSequence;
-    if (!CAnimCamera::bImportSequence("data/common/cameras/fuzz.cam", &oSequence, 1.0f)) return;
-    CAnimCamera oCamera;
-    oCamera.PlaySequence(&oSequence, true);
-    for (int i = 0; i < 20; ++i) oCamera.Update(0.25f);
-    oCamera.StopSequence();
-    for (int i = 0; i < 20; ++i) oCamera.Update(0.25f);
+    CCamSequence sequence;
+    if (!CAnimCamera::bImportSequence("data/common/cameras/fuzz.cam", &sequence, 1.0f)) return;
+    CAnimCamera camera;
+    camera.PlaySequence(&sequence, true);
+    for (int i = 0; i < 20; ++i) camera.Update(0.25f);
+    camera.StopSequence();
+    for (int i = 0; i < 20; ++i) camera.Update(0.25f);
 }

@@ -8,7 +8,7 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    DIC_Dictionary oDictionary;
-    if (!oDictionary.bLoadFromMemory("fuzz.txt", data, static_cast<unsigned int>(size))) return;
-    for (unsigned int i = 0; i <= oDictionary.uiGetNbEntries(); ++i) oDictionary.GetWord(static_cast<int>(i));
+    DIC_Dictionary dictionary;
+    if (!dictionary.bLoadFromMemory("fuzz.txt", data, static_cast<unsigned int>(size))) return;
+    for (unsigned int i = 0; i <= dictionary.uiGetNbEntries(); ++i) dictionary.GetWord(static_cast<int>(i));
 }

@@ -24,15 +24,15 @@ FUZZ_SEEDS(seeds) {
 
 FUZZ_TARGET(data, size) {
     std::vector<unsigned char> bytes(data, data + size);
-    TEX_DmctLayout stLayout{};
-    const char* szReason = nullptr;
-    if (bReadDmctLayout(bytes.data(), bytes.size(), stLayout, szReason))
-        for (unsigned int i = 0; i < stLayout.usLevels; ++i) ulDmctLevelOffset(stLayout, i);
+    TEX_DmctLayout layout{};
+    const char* reason = nullptr;
+    if (bReadDmctLayout(bytes.data(), bytes.size(), layout, reason))
+        for (unsigned int i = 0; i < layout.usLevels; ++i) ulDmctLevelOffset(layout, i);
     // The texture converts the header in place.
-    CMFile oFile;
-    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
-    CTex oTex;
-    if (oTex.Load(&oFile))
-        for (unsigned int i = 0; i <= oTex.uiLevels(); ++i) oTex.pucLevel(i);
-    oFile.Close();
+    CMFile file;
+    file.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    CTex texture;
+    if (texture.Load(&file))
+        for (unsigned int i = 0; i <= texture.uiLevels(); ++i) texture.pucLevel(i);
+    file.Close();
 }

@@ -33,10 +33,10 @@ std::vector<void (*)(FuzzSeeds&)>& SeedWriters() {
     return writers;
 }
 
-int s_iErrors = 0;
-unsigned int s_uiEmptyWorkBlock = 0;  // the free bytes of the work block when empty
+int s_errors = 0;
+unsigned int s_emptyWorkBlockFree = 0;  // the free bytes of the work block when empty
 
-void CountError(char*) { ++s_iErrors; }
+void CountError(char*) { ++s_errors; }
 void Silent(const char*) {}
 
 // Every regular file below dir, by its path relative to dir, in name order.
@@ -68,29 +68,29 @@ void FuzzSeeds::AddText(const std::string& name, const std::string& text) {
     Add(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-FuzzRegistration::FuzzRegistration(const char* const* aszPatterns, size_t uiCount) {
-    DiscPatterns().insert(DiscPatterns().end(), aszPatterns, aszPatterns + uiCount);
+FuzzRegistration::FuzzRegistration(const char* const* patterns, size_t count) {
+    DiscPatterns().insert(DiscPatterns().end(), patterns, patterns + count);
 }
 
-FuzzRegistration::FuzzRegistration(void (*pfSeeds)(FuzzSeeds&)) { SeedWriters().push_back(pfSeeds); }
+FuzzRegistration::FuzzRegistration(void (*writer)(FuzzSeeds&)) { SeedWriters().push_back(writer); }
 
 bool FuzzCollectSeeds(const std::string& discDir, FuzzSeeds& out, std::string& error) {
-    for (void (*pfWrite)(FuzzSeeds&) : SeedWriters()) pfWrite(out);
+    for (void (*writer)(FuzzSeeds&) : SeedWriters()) writer(out);
     if (DiscPatterns().empty()) return true;
     if (discDir.empty()) {
         error = "the target takes seeds from the demo disc: give its loose folder (--disc DIR)";
         return false;
     }
     const std::vector<std::string> files = FilesBelow(discDir);
-    for (const char* szPattern : DiscPatterns()) {
-        size_t uiFound = 0;
+    for (const char* pattern : DiscPatterns()) {
+        size_t found = 0;
         for (const std::string& file : files) {
-            if (fnmatch(szPattern, file.c_str(), 0) != 0) continue;
+            if (fnmatch(pattern, file.c_str(), 0) != 0) continue;
             out.Add("disc/" + file, ReadBytes(discDir + "/" + file));
-            ++uiFound;
+            ++found;
         }
-        if (!uiFound) {
-            error = std::string("no file of the demo disc in ") + discDir + " matches " + szPattern;
+        if (!found) {
+            error = std::string("no file of the demo disc in ") + discDir + " matches " + pattern;
             return false;
         }
     }
@@ -98,9 +98,9 @@ bool FuzzCollectSeeds(const std::string& discDir, FuzzSeeds& out, std::string& e
 }
 
 void FuzzSetUp() {
-    static bool s_bDone = false;
-    if (s_bDone) return;
-    s_bDone = true;
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
     ToolInitDisplayMemory();  // the archive block, the scratch block 2 and the display block
     OSHostSetGameThread(false);
     MEMSys_ForceSuperBlock(0);
@@ -109,42 +109,42 @@ void FuzzSetUp() {
         MemBlockInit(FUZZ_WORK_BLOCK, kWorkBlockSize, "FUZZ_WORK_BLOCK", MEM_POLICY_LIST_FF, nullptr);
     }
     MEMSys_ForceSuperBlock(-1);
-    s_uiEmptyWorkBlock = MemBlockFree(FUZZ_WORK_BLOCK);
+    s_emptyWorkBlockFree = MemBlockFree(FUZZ_WORK_BLOCK);
     gErrorCallback = CountError;
     ERR_SetDebugSink(nullptr);
     ERR_SetNoticeSink(Silent);
 }
 
-void FuzzRunOne(void (*pfTarget)(const uint8_t*, size_t), const uint8_t* pucData, size_t uiSize) {
+void FuzzRunOne(void (*target)(const uint8_t*, size_t), const uint8_t* bytes, size_t size) {
     FuzzSetUp();
-    s_iErrors = 0;
+    s_errors = 0;
     EmptyArchiveManager();
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
     CPAKFileMgr::m_bLogging = false;
     MemBlockSet(FUZZ_WORK_BLOCK);
-    pfTarget(pucData, uiSize);
+    target(bytes, size);
     EmptyArchiveManager();
     // Emptying the block clears its whole data area: only after an input that left something in it.
-    if (MemBlockFree(FUZZ_WORK_BLOCK) != s_uiEmptyWorkBlock) MemBlockReset(FUZZ_WORK_BLOCK);
+    if (MemBlockFree(FUZZ_WORK_BLOCK) != s_emptyWorkBlockFree) MemBlockReset(FUZZ_WORK_BLOCK);
     MemBlockSet(FUZZ_WORK_BLOCK);
 }
 
-void FuzzDiscFile(const char* szName, const uint8_t* pucData, size_t uiSize) {
-    CMemBlockScope oBlock(TOOL_ARCHIVE_BLOCK);
-    const int iSize = static_cast<int>(uiSize);
-    unsigned char* pucCopy = static_cast<unsigned char*>(pTryAllocation(iSize > 0 ? iSize : 1, 128));
-    if (!pucCopy) return;
-    if (uiSize) std::memcpy(pucCopy, pucData, uiSize);
-    CPAKFileMgr::AddDiskFile(szName, pucCopy, iSize);
+void FuzzDiscFile(const char* name, const uint8_t* bytes, size_t size) {
+    CMemBlockScope block(TOOL_ARCHIVE_BLOCK);
+    const int intSize = static_cast<int>(size);
+    unsigned char* copy = static_cast<unsigned char*>(pTryAllocation(intSize > 0 ? intSize : 1, 128));
+    if (!copy) return;
+    if (size) std::memcpy(copy, bytes, size);
+    CPAKFileMgr::AddDiskFile(name, copy, intSize);
 }
 
 const std::string& FuzzHostFolder() {
     static std::string s_folder;
     if (s_folder.empty()) {
-        char szTemplate[] = "/tmp/fitcoach-fuzz-XXXXXX";
-        if (!mkdtemp(szTemplate)) std::abort();
-        s_folder = szTemplate;
+        char folderTemplate[] = "/tmp/fitcoach-fuzz-XXXXXX";
+        if (!mkdtemp(folderTemplate)) std::abort();
+        s_folder = folderTemplate;
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(s_folder, ec);
@@ -153,41 +153,41 @@ const std::string& FuzzHostFolder() {
     return s_folder;
 }
 
-std::string FuzzHostFile(const char* szName, const uint8_t* pucData, size_t uiSize) {
-    const std::string path = FuzzHostFolder() + "/" + szName;
+std::string FuzzHostFile(const char* name, const uint8_t* bytes, size_t size) {
+    const std::string path = FuzzHostFolder() + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(pucData), static_cast<std::streamsize>(uiSize));
+        .write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     return path;
 }
 
-std::string FuzzText(const uint8_t* pucData, size_t uiSize) {
-    return std::string(reinterpret_cast<const char*>(pucData), uiSize);
+std::string FuzzText(const uint8_t* bytes, size_t size) {
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
-int FuzzErrorCount() { return s_iErrors; }
+int FuzzErrorCount() { return s_errors; }
 
 // libFuzzer calls this once before the first input; the replay driver does the same.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     FuzzSetUp();
-    const char* szOut = std::getenv("FC_FUZZ_WRITE_SEEDS");
-    if (!szOut) return 0;
+    const char* out = std::getenv("FC_FUZZ_WRITE_SEEDS");
+    if (!out) return 0;
     FuzzSeeds seeds;
     std::string error;
-    const char* szDisc = std::getenv("FC_FUZZ_DISC");
-    if (!FuzzCollectSeeds(szDisc ? szDisc : "", seeds, error)) {
+    const char* disc = std::getenv("FC_FUZZ_DISC");
+    if (!FuzzCollectSeeds(disc ? disc : "", seeds, error)) {
         std::fprintf(stderr, "fuzz seeds: %s\n", error.c_str());
         std::exit(1);
     }
     std::error_code ec;
-    fs::create_directories(szOut, ec);
+    fs::create_directories(out, ec);
     for (size_t i = 0; i < seeds.seeds.size(); ++i) {
         std::string name = seeds.seeds[i].name;
         for (char& c : name)
             if (c == '/') c = '_';
-        std::ofstream(std::string(szOut) + "/" + std::to_string(i) + "_" + name, std::ios::binary)
+        std::ofstream(std::string(out) + "/" + std::to_string(i) + "_" + name, std::ios::binary)
             .write(reinterpret_cast<const char*>(seeds.seeds[i].bytes.data()),
                    static_cast<std::streamsize>(seeds.seeds[i].bytes.size()));
     }
-    std::printf("%zu seeds written to %s\n", seeds.seeds.size(), szOut);
+    std::printf("%zu seeds written to %s\n", seeds.seeds.size(), out);
     std::exit(0);
 }

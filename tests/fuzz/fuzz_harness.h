@@ -14,4 +14,4 @@ void FuzzSetUp();
 bool FuzzCollectSeeds(const std::string& discDir, FuzzSeeds& out, std::string& error);
 
 extern "C" int LLVMFuzzerInitialize(int* piArgc, char*** pppszArgv);
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size);

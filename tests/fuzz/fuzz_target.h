@@ -53,21 +53,21 @@ public:
 
 // Registration, through the macros below.
 struct FuzzRegistration {
-    FuzzRegistration(const char* const* aszPatterns, size_t uiCount);
-    explicit FuzzRegistration(void (*pfSeeds)(FuzzSeeds&));
+    FuzzRegistration(const char* const* patterns, size_t count);
+    explicit FuzzRegistration(void (*writer)(FuzzSeeds&));
 };
-void FuzzRunOne(void (*pfTarget)(const uint8_t*, size_t), const uint8_t* pucData, size_t uiSize);
+void FuzzRunOne(void (*target)(const uint8_t*, size_t), const uint8_t* bytes, size_t size);
 
-// The bytes as the disc-cache file szName of the archive manager (found by poLoad while disc
+// The bytes as the disc-cache file of that name in the archive manager (found by poLoad while disc
 // files are allowed), for readers that open a fixed name. The copy is in the archive block and
 // goes with the archive manager's reset after the input.
-void FuzzDiscFile(const char* szName, const uint8_t* pucData, size_t uiSize);
+void FuzzDiscFile(const char* name, const uint8_t* bytes, size_t size);
 // The bytes as a file of a folder of the host's own (one per process, removed at exit), for
 // readers that read a host path or the disc's folder; the path of the file.
-std::string FuzzHostFile(const char* szName, const uint8_t* pucData, size_t uiSize);
+std::string FuzzHostFile(const char* name, const uint8_t* bytes, size_t size);
 const std::string& FuzzHostFolder();
 // A terminated copy of the bytes, for readers that take text.
-std::string FuzzText(const uint8_t* pucData, size_t uiSize);
+std::string FuzzText(const uint8_t* bytes, size_t size);
 // The errors reported (error_expanded) during the current input.
 int FuzzErrorCount();
 
@@ -82,8 +82,8 @@ int FuzzErrorCount();
 
 #define FUZZ_TARGET(data, size)                                                          \
     static void FuzzTarget_(const uint8_t* data, size_t size);                           \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uiSize) {       \
-        FuzzRunOne(FuzzTarget_, pucData, uiSize);                                        \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {       \
+        FuzzRunOne(FuzzTarget_, bytes, size);                                        \
         return 0;                                                                        \
     }                                                                                    \
     static void FuzzTarget_(const uint8_t* data, size_t size)

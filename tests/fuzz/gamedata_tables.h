@@ -37,8 +37,8 @@ inline std::string FuzzExercises() {
 
 // The three files of the exercise database as disc-cache files.
 inline void FuzzGameDataFiles(const std::string& anims, const std::string& speech, const std::string& exercises) {
-    auto add = [](const char* szName, const std::string& text) {
-        FuzzDiscFile(szName, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    auto add = [](const char* name, const std::string& text) {
+        FuzzDiscFile(name, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     };
     add("data/gamedata/skelAnims.txt", anims);
     add("data/gamedata/SpeechHeader.txt", speech);

@@ -11,11 +11,11 @@ FUZZ_SEEDS(seeds) {
 
 namespace {
 // Every key read back as each type.
-void Look(void* pv, const char* szSection, const char* szKey, const char*) {
-    CINIFile* poIni = static_cast<CINIFile*>(pv);
-    poIni->iGetInteger(szSection, szKey, 0);
-    poIni->bGetBool(szSection, szKey, false);
-    poIni->fGetFloat(szSection, szKey, 0.0f);
+void Look(void* context, const char* section, const char* key, const char*) {
+    CINIFile* ini = static_cast<CINIFile*>(context);
+    ini->iGetInteger(section, key, 0);
+    ini->bGetBool(section, key, false);
+    ini->fGetFloat(section, key, 0.0f);
 }
 }  // namespace
 

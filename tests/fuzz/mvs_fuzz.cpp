@@ -14,15 +14,15 @@ FUZZ_SEEDS(seeds) {
 }
 
 namespace {
-void Store(void* pv, const TScrInst&) { ++*static_cast<int*>(pv); }
-void Error(void*, const char* szMessage) { std::snprintf(nullptr, 0, "%s", szMessage); }
+void Store(void* context, const TScrInst&) { ++*static_cast<int*>(context); }
+void Error(void*, const char* message) { std::snprintf(nullptr, 0, "%s", message); }
 }  // namespace
 
 FUZZ_TARGET(data, size) {
-    int iStored = 0;
-    const CScript::TTextParse oCalls = {CScript::MAX_INST, nullptr, Store, Error, &iStored};
-    CScript::iParseText("fuzz.mvs", reinterpret_cast<const char*>(data), static_cast<int>(size), oCalls);
-    TScrInst oInst;
-    bool bReport = true;
-    CScript::iParseStatementText(reinterpret_cast<const char*>(data), static_cast<int>(size), &oInst, nullptr, &bReport);
+    int stored = 0;
+    const CScript::TTextParse calls = {CScript::MAX_INST, nullptr, Store, Error, &stored};
+    CScript::iParseText("fuzz.mvs", reinterpret_cast<const char*>(data), static_cast<int>(size), calls);
+    TScrInst record;
+    bool report = true;
+    CScript::iParseStatementText(reinterpret_cast<const char*>(data), static_cast<int>(size), &record, nullptr, &report);
 }

@@ -18,21 +18,21 @@ FUZZ_SEEDS(seeds) {
 }
 
 namespace {
-void* Alloc(unsigned int uiSize) { return std::malloc(uiSize); }
+void* Alloc(unsigned int size) { return std::malloc(size); }
 }  // namespace
 
 FUZZ_TARGET(data, size) {
     RVL_Nand::SetAllocCallback(Alloc);
     RVL_Nand::SetFreeCallback(std::free);
-    RVL_NandHelper oHelper;
-    if (!oHelper.Init()) return;
-    std::memcpy(static_cast<void*>(oHelper.pGetIndex()), data,
-                std::min(size, static_cast<size_t>(oHelper.iGetIndexSize())));
-    oHelper.RepairIndex();
-    for (int i = 0; i <= oHelper.iGetNbIndexEntries(); ++i) oHelper.pGetIndexEntry(i);
-    for (const char* szName : {"Anna", "", "A name that fills the whole field of the entry and more"})
-        oHelper.GetFilenameFromProfile(szName);
-    oHelper.SetValid(0, 0, 1);
-    oHelper.StoreIndexFilename(1, 0, "Bo");
-    oHelper.InvalidateIndexFile();
+    RVL_NandHelper helper;
+    if (!helper.Init()) return;
+    std::memcpy(static_cast<void*>(helper.pGetIndex()), data,
+                std::min(size, static_cast<size_t>(helper.iGetIndexSize())));
+    helper.RepairIndex();
+    for (int i = 0; i <= helper.iGetNbIndexEntries(); ++i) helper.pGetIndexEntry(i);
+    for (const char* name : {"Anna", "", "A name that fills the whole field of the entry and more"})
+        helper.GetFilenameFromProfile(name);
+    helper.SetValid(0, 0, 1);
+    helper.StoreIndexFilename(1, 0, "Bo");
+    helper.InvalidateIndexFile();
 }

@@ -31,13 +31,13 @@ FUZZ_TARGET(data, size) {
     if (!DVDHostSetRoot(FuzzHostFolder(), error)) std::abort();
     CPAKFileMgr::m_bTryDiskFiles = false;
     if (!CPAKFileMgr::AddPAKFile("fuzz.pak")) return;
-    const CPAKFile* poPAK = CPAKFileMgr::poGetPAKFile("fuzz.pak");
-    for (int i = 0; poPAK && i < poPAK->iGetFileCount(); ++i) {
-        CMFile* poFile = CPAKFileMgr::poLoad(poPAK->szGetFileName(i));
-        if (!poFile) continue;
+    const CPAKFile* archive = CPAKFileMgr::poGetPAKFile("fuzz.pak");
+    for (int i = 0; archive && i < archive->iGetFileCount(); ++i) {
+        CMFile* openFile = CPAKFileMgr::poLoad(archive->szGetFileName(i));
+        if (!openFile) continue;
         unsigned char aucBytes[16];
-        poFile->pcRead(sizeof aucBytes, reinterpret_cast<char*>(aucBytes));
-        poFile->Seek(0, poFile->iSize());
-        poFile->Close();
+        openFile->pcRead(sizeof aucBytes, reinterpret_cast<char*>(aucBytes));
+        openFile->Seek(0, openFile->iSize());
+        openFile->Close();
     }
 }

@@ -28,12 +28,12 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    static std::unique_ptr<CProfile> s_poProfile(new CProfile);
-    CProfile& p = *s_poProfile;
+    static std::unique_ptr<CProfile> s_profile(new CProfile);
+    CProfile& p = *s_profile;
     p.SetToDefaults();
     if (!bReadProfileImage(data, size, &p)) return;
-    float afDifficulties[PROFILE_NUM_CATEGORIES];
-    p.GetCurrentDifficulties(afDifficulties);
+    float difficulties[PROFILE_NUM_CATEGORIES];
+    p.GetCurrentDifficulties(difficulties);
     p.iGetIdealBodyWeight();
     p.iGetBMIGroup();
     bool b1, b2, b3, b4;

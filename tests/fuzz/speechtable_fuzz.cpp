@@ -11,10 +11,10 @@ FUZZ_TARGET(data, size) {
     CQVZSoundData::Load();
     // The first names and the last (each lookup walks the table).
     for (int i = 0; i < CQVZSoundData::m_iSoundsCount; i = i < 16 ? i + 1 : (i + 1) * 2) {
-        const char* szName = CQVZSoundData::szGetSoundName(i);
-        CQVZSoundData::iGetSoundID(szName);
-        CQVZSoundData::pcGetRndSpeechName(szName);
-        CQVZSoundData::pcGetRndSoundName(szName);
+        const char* name = CQVZSoundData::szGetSoundName(i);
+        CQVZSoundData::iGetSoundID(name);
+        CQVZSoundData::pcGetRndSpeechName(name);
+        CQVZSoundData::pcGetRndSoundName(name);
     }
     CQVZSoundData::pcGetRndSpeechName(CQVZSoundData::szGetSoundName(CQVZSoundData::m_iSoundsCount - 1));
     CQVZSoundData::m_iSoundsCount = 0;

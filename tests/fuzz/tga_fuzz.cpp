@@ -31,12 +31,12 @@ FUZZ_SEEDS(seeds) {
 FUZZ_TARGET(data, size) {
     // Decoding converts the file in place: a copy of its own, read twice as the game may.
     std::vector<unsigned char> bytes(data, data + size);
-    CMFile oFile;
-    oFile.iOpen(bytes.data(), static_cast<int>(bytes.size()));
+    CMFile file;
+    file.iOpen(bytes.data(), static_cast<int>(bytes.size()));
     for (int i = 0; i < 2; ++i) {
-        IMG_Targa oImage;
-        oFile.Seek(0, 0);
-        if (!oImage.bLoad(&oFile)) break;
+        IMG_Targa image;
+        file.Seek(0, 0);
+        if (!image.bLoad(&file)) break;
     }
-    oFile.Close();
+    file.Close();
 }

@@ -11,26 +11,26 @@ FUZZ_SEEDS(seeds) {
     TplPicture a, b;
     a.width = 8, a.height = 4, a.rgba.assign(8 * 4 * 4, 0x7F);
     b.width = 4, b.height = 4, b.rgba.assign(4 * 4 * 4, 0xF0);
-    for (const char* szFormat : {"rgba8", "rgb5a3", "i8", "ia8"}) {
+    for (const char* formatName : {"rgba8", "rgb5a3", "i8", "ia8"}) {
         uint32_t format = 0;
         std::vector<uint8_t> bytes;
         std::string error;
-        if (TplFormatFromName(szFormat, format) && BuildTpl({a, b}, format, bytes, error))
-            seeds.Add(std::string(szFormat) + ".tpl", bytes);
+        if (TplFormatFromName(formatName, format) && BuildTpl({a, b}, format, bytes, error))
+            seeds.Add(std::string(formatName) + ".tpl", bytes);
     }
 }
 
 FUZZ_TARGET(data, size) {
     std::vector<u8> image(data, data + size);
-    TPLPalette oPalette;
-    TPLHostInitPalette(&oPalette, image.data(), static_cast<u32>(image.size()));
-    TPLBind(&oPalette);
-    if (!oPalette.descriptorArray) return;
-    for (u32 i = 0; i <= oPalette.numDescriptors && i < 4096; ++i) {
-        const TPLDescriptor* poDesc = TPLGet(&oPalette, i);
-        if (poDesc && poDesc->textureHeader) TPLHostTextureBytes(poDesc->textureHeader);
-        GXTexObj oTexture;
-        TPLGetGXTexObjFromPalette(&oPalette, &oTexture, i);
+    TPLPalette palette;
+    TPLHostInitPalette(&palette, image.data(), static_cast<u32>(image.size()));
+    TPLBind(&palette);
+    if (!palette.descriptorArray) return;
+    for (u32 i = 0; i <= palette.numDescriptors && i < 4096; ++i) {
+        const TPLDescriptor* descriptor = TPLGet(&palette, i);
+        if (descriptor && descriptor->textureHeader) TPLHostTextureBytes(descriptor->textureHeader);
+        GXTexObj textureObject;
+        TPLGetGXTexObjFromPalette(&palette, &textureObject, i);
     }
-    OSFreeToHeap(__OSCurrHeap, oPalette.descriptorArray);
+    OSFreeToHeap(__OSCurrHeap, palette.descriptorArray);
 }

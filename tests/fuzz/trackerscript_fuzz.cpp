@@ -10,7 +10,7 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    TTrackerScript oScript;
+    TTrackerScript script;
     std::string error;
-    bParseTrackerScript(FuzzText(data, size), "fuzz.txt", oScript, error);
+    bParseTrackerScript(FuzzText(data, size), "fuzz.txt", script, error);
 }

@@ -17,13 +17,13 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    static std::unique_ptr<CProfile> s_poProfile(new CProfile);
+    static std::unique_ptr<CProfile> s_profile(new CProfile);
     FuzzGameDataFiles(FuzzSkelAnims(), FuzzSpeechHeader(), FuzzExercises());
     FuzzDiscFile("data/gamedata/fuzz.ini", data, size);
     CExerciseDB::Init();
-    CWorkoutMgr::SetProfile(s_poProfile.get());
-    for (bool bNoRest : {false, true}) {
-        if (!CWorkoutMgr::LoadWorkout("data/gamedata/fuzz.ini", bNoRest)) break;
+    CWorkoutMgr::SetProfile(s_profile.get());
+    for (bool noRest : {false, true}) {
+        if (!CWorkoutMgr::LoadWorkout("data/gamedata/fuzz.ini", noRest)) break;
         for (int i = 0; i < 4 * CWorkoutMgr::MAX_ENTRIES && !CWorkoutMgr::m_bFinished; ++i) {
             CWorkoutMgr::uiAdvanceWorkout(7.5f);
             CWorkoutMgr::fGetCurExerciseDuration();

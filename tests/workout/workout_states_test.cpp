@@ -225,20 +225,20 @@ TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
     Start(run, "");
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 600));
     // The coach asks; the question's page shows once the coach has finished.
-    int iAskingFrames = 0;
+    int askingFrames = 0;
     while (CMenuInGame::m_eQState != 1 && run.frames < 3000) {
-        iAskingFrames += CQVZSndMgr::bIsVoicePlaying();
+        askingFrames += CQVZSndMgr::bIsVoicePlaying();
         run.Frame();
     }
     ASSERT_EQ(CMenuInGame::m_eQState, 1);
-    EXPECT_GT(iAskingFrames, 0);
+    EXPECT_GT(askingFrames, 0);
     ASSERT_EQ(CGame::m_iSubState, 0);
     // The coach speaks again, and the player answers while he does: the reply waits for him.
     CGame::m_oCurrentProfile.m_iStartFeelAnswer = 0;
     CQVZSndMgr::PlayVoice(1);
     CMenuInGame::m_iFeelQuestionResult = 2;
-    const int iLineFrames = static_cast<int>(CQVZSndMgr::VOICE_LENGTH / WorkoutRun::FRAME);
-    for (int i = 1; i < iLineFrames - 1; ++i) {
+    const int lineFrames = static_cast<int>(CQVZSndMgr::VOICE_LENGTH / WorkoutRun::FRAME);
+    for (int i = 1; i < lineFrames - 1; ++i) {
         run.Frame();
         ASSERT_TRUE(CQVZSndMgr::bIsVoicePlaying()) << "frame " << i;
         ASSERT_EQ(CGame::m_iSubState, 0) << "frame " << i;
@@ -316,7 +316,7 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
         {"yoga, everything owned", 2, true, true, true, {"start speech ConvFeelQ1ResA*", "wait speech", "wait 1.5"}},
     };
     CProfile& p = CGame::m_oCurrentProfile;
-    const eWhim eWhimBefore = p.m_eTodayWhim;
+    const eWhim whimBefore = p.m_eTodayWhim;
     for (const auto& c : startCases) {
         SCOPED_TRACE(c.what);
         ClearScript();
@@ -332,7 +332,7 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
         EXPECT_EQ(p.m_iStartFeelAnswer, c.answer);
         ExpectStatements(Queued(), c.statements);
     }
-    p.m_eTodayWhim = eWhimBefore;
+    p.m_eTodayWhim = whimBefore;
     p.m_bStep = p.m_bHeartMonitor = 0;
 
     // The focus-change question is answered from the performance in the current area, after the

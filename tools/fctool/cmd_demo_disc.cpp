@@ -6,13 +6,13 @@
 #include "tools/lib/demo_disc.h"
 
 static int RunDemoDisc(int argc, char** argv) {
-    const bool bLoose = argc == 3 && !std::strcmp(argv[2], "--loose");
-    if (argc != 2 && !bLoose) {
+    const bool loose = argc == 3 && !std::strcmp(argv[2], "--loose");
+    if (argc != 2 && !loose) {
         std::fprintf(stderr, "usage: fctool demo-disc OUT [--loose]\n");
         return 2;
     }
     std::string error;
-    if (!BuildDemoDisc(argv[1], error, bLoose)) {
+    if (!BuildDemoDisc(argv[1], error, loose)) {
         std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
         return 1;
     }

@@ -63,7 +63,7 @@ std::vector<std::string> FoldersOf(const DemoDisc::File& f) {
 
 }  // namespace
 
-bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool bLoose) {
+bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool loose) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -75,7 +75,7 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
     for (const DemoDisc::File& f : disc.Files()) {
         for (const std::string& folder : FoldersOf(f)) {
             const std::string path = ForLanguage(f.path, folder);
-            if (f.archive.empty() || bLoose) {
+            if (f.archive.empty() || loose) {
                 if (!WriteBytesFile((fs::path(dir) / path).string(), f.bytes, error)) return false;
                 continue;
             }
@@ -94,7 +94,7 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
     return true;
 }
 
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool bLoose) {
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();
     std::stable_sort(writers.begin(), writers.end(),
                      [](const DemoDiscWriter& a, const DemoDiscWriter& b) { return a.order < b.order; });
@@ -113,5 +113,5 @@ bool BuildDemoDisc(const std::string& dir, std::string& error, bool bLoose) {
         }
         disc.Add(DEMO_EVENT_ARCHIVE, DEMO_EVENT_LIST, std::move(events));
     }
-    return WriteDemoDisc(disc, dir, error, bLoose);
+    return WriteDemoDisc(disc, dir, error, loose);
 }

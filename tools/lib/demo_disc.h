@@ -48,11 +48,11 @@ struct DemoDiscRegistrar {
 std::vector<DemoDiscWriter>& DemoDiscWriters();
 
 // Lays the disc's files out in dir: loose files as they are, the others packed into their
-// archives, or every file loose under its own path when bLoose. "$LANG$" in an archive's or a
+// archives, or every file loose under its own path when loose. "$LANG$" in an archive's or a
 // file's path stands for each language folder.
-bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool bLoose = false);
+bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool loose = false);
 // Runs every writer, adds the event list and writes the disc into dir. Returns false with a
 // message on failure.
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool bLoose = false);
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false);
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})
