@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
 
 namespace fs = std::filesystem;
 
@@ -54,6 +55,8 @@ struct Fault {
 };
 std::vector<Fault>* s_faults = nullptr;
 DVDHostReadHook s_readHook = nullptr;
+bool s_discInDrive = true;
+u32 s_accesses = 0;
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -146,7 +149,7 @@ void Execute(const Command& c) {
         result = FileEntry(c.file->entry, path) ? ReadFile(path, c.addr, c.length, c.offset) : DVD_RESULT_FATAL_ERROR;
     } else {
         std::lock_guard<std::mutex> lock(s_mutex);
-        result = s_entries ? 1 : 0;
+        result = s_entries && s_discInDrive ? 1 : 0;
     }
     c.block->transferredSize = result > 0 ? result : 0;
     c.block->state = DVD_STATE_END;
@@ -237,6 +240,7 @@ s32 DVDConvertPathToEntrynum(const char* path) {
 
 BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
     if (!fileInfo) return FALSE;
+    ++s_accesses;
     u32 length = 0;
     {
         std::lock_guard<std::mutex> lock(s_mutex);
@@ -262,6 +266,7 @@ BOOL DVDOpen(const char* path, DVDFileInfo* fileInfo) {
 
 BOOL DVDClose(DVDFileInfo* fileInfo) {
     if (!fileInfo) return FALSE;
+    ++s_accesses;
     Cancel(&fileInfo->cb);
     fileInfo->cb.state = DVD_STATE_END;
     fileInfo->entry = -1;
@@ -269,6 +274,7 @@ BOOL DVDClose(DVDFileInfo* fileInfo) {
 }
 
 BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32) {
+    ++s_accesses;
     if (!IsOpen(fileInfo) || !addr || fileInfo->cb.state == DVD_STATE_BUSY) return FALSE;
     if (length <= 0 || length % DVD_LENGTH_ALIGN != 0 || offset < 0 || offset % DVD_OFFSET_ALIGN != 0 ||
         static_cast<u32>(offset) > fileInfo->length)
@@ -285,12 +291,14 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
 }
 
 s32 DVDSeekPrio(DVDFileInfo* fileInfo, s32 offset, s32) {
+    ++s_accesses;
     if (!IsOpen(fileInfo) || offset < 0 || static_cast<u32>(offset) > fileInfo->length || Stopped())
         return DVD_RESULT_FATAL_ERROR;
     return DVD_RESULT_GOOD;
 }
 
 BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
+    ++s_accesses;
     if (!block || block->state == DVD_STATE_BUSY) return FALSE;
     block->state = DVD_STATE_BUSY;
     block->callback = callback;
@@ -316,6 +324,9 @@ void DVDHostService() {
 }
 
 s32 DVDGetDriveStatus() {
+    ++s_accesses;
+    // The game waits on the drive: the idle function runs meanwhile.
+    OSHostRunIdle();
     DVDHostService();
     if (s_injected) return s_injectedStatus;
     return s_queue && !s_queue->empty() ? DVD_STATE_BUSY : DVD_STATE_END;
@@ -323,6 +334,8 @@ s32 DVDGetDriveStatus() {
 
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
     if (!block) return DVD_STATE_FATAL_ERROR;
+    ++s_accesses;
+    OSHostRunIdle();
     DVDHostService();
     if (block->state == DVD_STATE_BUSY && s_injected) return s_injectedStatus;
     return block->state;
@@ -368,10 +381,16 @@ void DVDHostRetrace(long frame) {
 
 void DVDHostSetReadHook(DVDHostReadHook hook) { s_readHook = hook; }
 
+void DVDHostSetDiscInDrive(bool present) { s_discInDrive = present; }
+
+u32 DVDHostDriveAccesses() { return s_accesses; }
+
 void DVDHostReset() {
     DropQueue();
     HostAllocScope host;
     if (s_faults) s_faults->clear();
     DVDHostClearDriveStatus();
     s_readHook = nullptr;
+    s_discInDrive = true;
+    s_accesses = 0;
 }

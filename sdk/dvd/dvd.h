@@ -3,6 +3,7 @@
 //
 // Asynchronous commands complete on the game thread: the drive is serviced by the status polls
 // (DVDGetDriveStatus, DVDGetCommandBlockStatus, DVDGetFileInfoStatus) and by every retrace wait.
+// A status poll is a wait of the game: the operating system's idle function runs in it.
 // A service completes the commands that were queued before it began, so a callback that issues
 // the next command sees it completed at the next service, never inside its own call.
 #pragma once
@@ -73,7 +74,8 @@ s32 DVDSeekPrio(DVDFileInfo* fileInfo, s32 offset, s32 prio);
 s32 DVDGetDriveStatus();
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 inline s32 DVDGetFileInfoStatus(const DVDFileInfo* fileInfo) { return DVDGetCommandBlockStatus(&fileInfo->cb); }
-// Checks whether a disc is in the drive; the callback receives 1 for a disc, 0 for none.
+// Checks whether a disc is in the drive; the callback receives 1 for a disc, 0 for none. The
+// command's status (DVDGetCommandBlockStatus) is busy until the check has run.
 BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback);
 
 // ---- Host side ---------------------------------------------------------------------------------
@@ -101,5 +103,11 @@ void DVDHostScheduleFault(s32 status, long frame, long retraces);
 // Sees every read as it is queued (tests): the entry, the offset and the length.
 typedef void (*DVDHostReadHook)(s32 entrynum, s32 offset, s32 length);
 void DVDHostSetReadHook(DVDHostReadHook hook);
-// Drops every queued command, the faults and the injected status (tests).
+// What the disc check finds (tests): a disc unless told otherwise.
+void DVDHostSetDiscInDrive(bool present);
+// Drive accesses so far: opens, closes, reads, seeks, status polls and disc checks (a path
+// looked up in the disc's table is not one).
+u32 DVDHostDriveAccesses();
+// Drops every queued command, the faults and the injected status, puts the disc back and
+// clears the access count (tests).
 void DVDHostReset();

@@ -217,7 +217,10 @@ OSIdleFunction OSGetIdleFunction() { return s_idleFunction; }
 
 void OSHostRunIdle() {
     if (!s_idleFunction || s_inIdle) return;
-    s_inIdle = true;
+    // Not re-entered from the waits inside its own round; ready again however the round ends.
+    struct Round {
+        Round() { s_inIdle = true; }
+        ~Round() { s_inIdle = false; }
+    } round;
     s_idleFunction(s_idleParam);
-    s_inIdle = false;
 }

@@ -1,0 +1,3 @@
+#include "sdk/ax/ax.h"
+
+void AXQuit() {}
