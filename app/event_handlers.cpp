@@ -8,6 +8,6 @@ void ControllerConnectCallback(long lChannel, long lResult, int) {
 }
 void DvdErrorPreCallback() {}
 void DvdErrorPostCallback() {}
-void PreHomeCallback() {}
-void PostHomeCallback() {}
+int PreHomeCallback() { return 1; }
+void PostHomeCallback(int) {}
 void CameraFatalError() {}

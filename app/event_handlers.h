@@ -8,6 +8,6 @@ void ResetCallback();
 void ControllerConnectCallback(long lChannel, long lResult, int iPolled);
 void DvdErrorPreCallback();
 void DvdErrorPostCallback();
-void PreHomeCallback();
-void PostHomeCallback();
+int PreHomeCallback();
+void PostHomeCallback(int iReassigned);
 void CameraFatalError();

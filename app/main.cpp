@@ -167,14 +167,14 @@ void GameMain() {
     RVL_Screen::Init();
     RVL_Screen::ms_gxPixelFmt = 0;
     RVL_Reset::Init();
-    RVL_Reset::SetResetCallback(ResetCallback);
+    RVL_Reset::RegisterResetCallback(ResetCallback);
     RVL_Control::Init();
     RVL_Control::RegisterConnectCallback(ControllerConnectCallback);
     OSSetErrorHandler(OS_ERROR_PROTECTION, MAIN_MEMProtectionHandler);
     RVL_AsynchronousTRC::Init();
     RVL_AsynchronousTRC::StartIdleUpdate();
-    RVL_DvdError::SetPreCallback(DvdErrorPreCallback);
-    RVL_DvdError::SetPostCallback(DvdErrorPostCallback);
+    RVL_DvdError::RegisterDvdErrorPreCallback(DvdErrorPreCallback);
+    RVL_DvdError::RegisterDvdErrorPostCallback(DvdErrorPostCallback);
 
     // 9. A cleared, opaque black screen.
     RVL_Screen::FullScreen(false, GXColor{0, 0, 0, 255}, true);
@@ -183,9 +183,9 @@ void GameMain() {
     RVL_Home::SetHomeRoot("data/wii/HomeButton2");
     void* pvHomeSound = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuSoundMemSize()));
     void* pvHome = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuMemSize()));
-    RVL_Home::InitHomeMenu(pvHomeSound, pvHome, nullptr);
-    RVL_Home::SetPreCallback(PreHomeCallback);
-    RVL_Home::SetPostCallback(PostHomeCallback);
+    RVL_Home::InitHomeMenu(pvHome, pvHomeSound, nullptr);
+    RVL_Home::RegisterHomePreCallback(PreHomeCallback);
+    RVL_Home::RegisterHomePostCallback(PostHomeCallback);
 
     // 11. to 14. Compliance checker, camera fatal errors, flash storage, random seed.
     CTRCChecker::SetupForState(1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/rvl_nandbanner.h"
+#include "sdk/os/os.h"
 
 int RVL_Nand::ms_iInitialized = 0;
 char RVL_Nand::ms_szHomePath[NAND_MAX_PATH] = {};
@@ -25,8 +26,10 @@ int iIssue(Call call, s32* plDone = nullptr) {
         lAnswer = call(&RVL_Nand::ms_oNandCommandBlock);
     } while (lAnswer == NAND_RESULT_BUSY);
     if (lAnswer != NAND_RESULT_OK) return RVL_Nand::iMapResult(lAnswer);
-    while (!RVL_Nand::ms_bNandCallFinished) {
-    }
+    // The game waits for flash storage: the idle function runs meanwhile.
+    do {
+        OSHostRunIdle();
+    } while (!RVL_Nand::ms_bNandCallFinished);
     const s32 lResult = RVL_Nand::ms_s32NandCallResult;
     if (plDone) {
         *plDone = lResult;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
+#include "platform/rvl_dvderror.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
 
@@ -30,10 +30,7 @@ void RVL_Tpl::Init(const char* szPath) {
                                                           : nullptr;
     bool bRead = pucImage && DVDReadAsyncPrio(&oInfo, pucImage, static_cast<s32>(uiRounded), 0, nullptr, 2);
     if (bRead) {
-        for (s32 iStatus; (iStatus = DVDGetDriveStatus()) != DVD_STATE_END;) {
-            RVL_DvdError::DvdError(iStatus);
-            RVL_Reset::CheckAboutResetButton(1);
-        }
+        RVL_DvdError::WaitForDrive(true);
         bRead = oInfo.cb.transferredSize >= static_cast<s32>(uiLength);
     }
     DVDClose(&oInfo);
