@@ -55,6 +55,12 @@ void PrepareOnce() {
     OSHostSetFixedStep(true);
     MAIN_InitConsole();
     s_poDisc = new TempDir;
+    // The disc goes with the test program (its memory is the C library's).
+    std::atexit([] {
+        HostAllocScope host;
+        delete s_poDisc;
+        s_poDisc = nullptr;
+    });
     const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_poDisc->Path());
     ASSERT_EQ(r.status, 0) << r.err;
     std::string error;
