@@ -9,6 +9,7 @@
 #include "app/main.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
+#include "platform/rvl_nand.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/host/png.h"
@@ -18,6 +19,7 @@
 #include "sdk/vi/vi.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/golden.h"
+#include "tests/support/nand_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -267,6 +269,15 @@ TEST_F(DvdError, TheIdleFunctionWatchesTheDriveOnceASecond) {
     EXPECT_EQ(RunTo(VIGetRetraceCount() + 2), -1);
     EXPECT_EQ(RVL_DvdError::ms_iDvdError, 0);
     EXPECT_EQ(s_iPre, 1);
+
+    // So is a flash-storage call.
+    NandFixture nand;
+    OSHostAdvanceTime(OSSecondsToTicks(static_cast<OSTime>(2)));
+    DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
+    int iExists = -1;
+    EXPECT_EQ(RVL_Nand::bFileExists("banner.bin", &iExists), 0);
+    EXPECT_EQ(RVL_DvdError::ms_iDvdError, 1);
+    DVDHostClearDriveStatus();
 }
 
 // ---- The program ----------------------------------------------------------------------------
