@@ -12,8 +12,7 @@ Motion::Motion(const char* name)
       mID(name ? GenerateID(name) : kNoID) {}
 
 Motion::~Motion() {
-    if (gKinema && gKinema->GetMotionEventManager() && gKinema->GetMotionEventManager()->GetMotionEventHandler())
-        gKinema->GetMotionEventManager()->GetMotionEventHandler()->OnDeleteMotion(this);
+    if (MotionEventHandler* handler = CurrentMotionEventHandler()) handler->OnDeleteMotion(this);
 }
 
 const char* Motion::GetName() const { return mID == kNoID ? "" : NameOfID(mID); }

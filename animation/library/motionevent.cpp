@@ -11,6 +11,11 @@
 
 namespace Kinema {
 
+MotionEventHandler* CurrentMotionEventHandler() {
+    MotionEventManager* manager = gKinema ? gKinema->GetMotionEventManager() : nullptr;
+    return manager ? manager->GetMotionEventHandler() : nullptr;
+}
+
 void MotionEventTable::AddEvent(float startTime, float endTime, const char* typeName, const char* parameter) {
     if (!typeName) typeName = "";
     if (!parameter) parameter = "";
@@ -49,8 +54,7 @@ void MotionEventTable::AddEvent(float startTime, float endTime, const char* type
 
 void MotionEventTable::ProcessEvents(float startTime, float endTime, ActorInstance* actorInstance,
                                      MotionInstance* motionInstance) const {
-    MotionEventManager* manager = gKinema ? gKinema->GetMotionEventManager() : nullptr;
-    MotionEventHandler* handler = manager ? manager->GetMotionEventHandler() : nullptr;
+    MotionEventHandler* handler = CurrentMotionEventHandler();
     if (!handler) return;
     const float a = startTime, b = endTime;
     if (a <= b) {

@@ -120,4 +120,7 @@ private:
     bool mOwnsHandler;
 };
 
+// The installed handler; null while the library is not started.
+MotionEventHandler* CurrentMotionEventHandler();
+
 }  // namespace Kinema

@@ -1,5 +1,7 @@
 #include "animation/library/pmorphmotion.h"
 
+#include "animation/library/localpose.h"
+
 namespace Kinema {
 
 PMorphMotion::PMorphMotion(const char* name) : Motion(name), mSubMotions(302), mHasPhonemeInfluence(false) {}
@@ -9,7 +11,12 @@ PMorphMotion::~PMorphMotion() {
 }
 
 void PMorphMotion::MakeLoopable(float) {}
-void PMorphMotion::Update(const LocalPose*, LocalPose*, MotionInstance*) {}
+void PMorphMotion::Update(const LocalPose* inPose, LocalPose* outPose, MotionInstance*) {
+    if (outPose->GetNumTransforms() != inPose->GetNumTransforms())
+        outPose->SetNumTransforms(inPose->GetNumTransforms(), true);
+    for (unsigned int i = 0; i < inPose->GetNumTransforms() && i < outPose->GetNumTransforms(); ++i)
+        (*outPose)[i] = (*inPose)[i];
+}
 
 void PMorphMotion::UpdateMaxTime() {
     for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i) {

@@ -42,8 +42,10 @@ public:
     const char* GetTypeString() const override { return "PMorphMotion"; }
     bool GetDoesOverwriteInNonMixMode() const override { return false; }
     void CreateMotionLinks(Actor* actor, MotionInstance* instance) override {}
-    // Stand-ins until morph motions are played: no key is added and no pose written.
+    // Stand-in until morph motions are made loopable: no key is added.
     void MakeLoopable(float fadeTime) override;
+    // The skeleton is left alone: the output pose is a copy of the input pose (the weights are
+    // the morph layer pass's).
     void Update(const LocalPose* inPose, LocalPose* outPose, MotionInstance* instance) override;
     // The larger of the current maximum time and every non-empty track's last key time.
     void UpdateMaxTime() override;

@@ -40,6 +40,9 @@ public:
     // Negative: not measured.
     float GetMotionLODMaxError() const { return mMotionLODMaxError; }
     void SetMotionLODMaxError(float error) { mMotionLODMaxError = error; }
+    // How far toward the pose values a node is blended when the allowed error lies between the
+    // node's error scaled (0) and unscaled (1): a cosine ease; 0 when the two are within 0.00001.
+    float CalcMotionLODBlendWeight(float allowedError, float importance, float errorScale) const;
 
 private:
     SkeletalSubMotion(const SkeletalSubMotion&) = delete;
@@ -66,12 +69,30 @@ public:
     const char* GetTypeString() const override { return "SkeletalMotion"; }
     bool GetDoesOverwriteInNonMixMode() const override { return true; }
     bool GetSupportsCalcNodeTransform() const override { return true; }
-    // Stand-ins until skeletal motions are played: nothing is linked or written.
+    // Each node of the actor (or of the instance's start node's sub-tree, depth first) is linked
+    // to the first sub-motion of its name, or of its mirror partner's name when the instance plays
+    // mirrored; the others keep no link.
     void CreateMotionLinks(Actor* actor, MotionInstance* instance) override;
+    // The pose at the instance's time for every enabled node: unlinked nodes pass `inPose`
+    // through; linked nodes animated at the instance's motion LOD level are sampled (at full
+    // quality, from the pose values, or blended between them by the motion LOD error allowed),
+    // then retargeted and mirrored as the instance asks. Counts the rotation key-cache hits.
     void Update(const LocalPose* inPose, LocalPose* outPose, MotionInstance* instance) override;
-    void MakeLoopable(float fadeTime) override;
+    // One node at any time, without LOD or key caches; an unlinked node takes the actor
+    // instance's current transform.
+    void CalcNodeTransform(MotionInstance* instance, LocalTransform* out, Actor* actor, unsigned int node, float time,
+                           bool enableRetargeting) override;
     // The latest last-key time of the sub-motions' tracks (0 without keys).
     void UpdateMaxTime() override;
+    // Each track with keys gains a copy of its first key at its last key's time + fadeTime.
+    void MakeLoopable(float fadeTime) override;
+    // Each sub-motion takes the bind-pose position of the actor's node of its name.
+    void SetRetargetSource(Actor* actor) override;
+    // Measures each sub-motion's error: the farthest its node or a descendant moves in the world
+    // from the bind pose, sampled every timeStep (once at 0 for a step not above 0).
+    void InitMotionLOD(Actor* actor, float timeStep) override;
+    void CalcMotionLODStats(Actor* actor, float maxError, float errorScale, bool clampToMotion,
+                            MotionLODStats* stats) override;
     // The motion's error limits from its sub-motions'; unmeasured errors take the largest one
     // (100000 when none is usable).
     void UpdateMotionLODMaxError();

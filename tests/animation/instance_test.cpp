@@ -20,6 +20,8 @@
 #include "animation/library/attachment.h"
 #include "animation/library/material.h"
 #include "animation/library/motionsystem.h"
+#include "animation/library/playbackinfo.h"
+#include "animation/library/skeletalmotion.h"
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphsetup.h"
@@ -95,6 +97,23 @@ std::vector<unsigned short> EnabledNodes(const ActorInstance& instance) {
 }
 
 std::vector<Matrix> Copy(const Matrix* matrices, unsigned int n) { return std::vector<Matrix>(matrices, matrices + n); }
+
+// A motion holding one node at a transform (a sub-motion of pose values only).
+Kinema::SkeletalMotion* HoldMotion(const char* node, const LocalTransform& t) {
+    auto* motion = new Kinema::SkeletalMotion("hold");
+    auto* sub = new Kinema::SkeletalSubMotion(node);
+    sub->SetPosePos(t.mPosition);
+    sub->SetPoseRot(t.mRotation);
+    motion->AddSubMotion(sub);
+    return motion;
+}
+
+// Plays a motion on the instance at full weight at once.
+void PlayAtOnce(ActorInstance& instance, Kinema::Motion* motion) {
+    Kinema::PlayBackInfo info;
+    info.mBlendInTime = 0.0f;
+    instance.GetMotionSystem()->PlayMotion(motion, &info);
+}
 
 class InstanceTest : public fctest::KinemaTest {
 protected:
@@ -185,6 +204,7 @@ TEST_F(InstanceTest, TheLODLevelIsHeldBelowTheActorsLevelCount) {
 // ---- The update ------------------------------------------------------------------------------------
 
 TEST_F(InstanceTest, UpdatingWithoutMatricesChangesNoMatrix) {
+    std::unique_ptr<Kinema::SkeletalMotion> turnArm(HoldMotion("arm", LocalTransform(Vec3(2, 0, 0), AboutZ(30))));
     std::unique_ptr<ActorInstance> instance(NewInstance());
     instance->UpdateTransformations(0.5f, true);
     Kinema::TransformData& data = instance->GetTransformData();
@@ -192,7 +212,7 @@ TEST_F(InstanceTest, UpdatingWithoutMatricesChangesNoMatrix) {
     const std::vector<Matrix> world = Copy(data.GetWorldMatrices(), NUM_NODES);
     const Vec3 boundsMin = instance->GetBoundsMin(), boundsMax = instance->GetBoundsMax();
     instance->SetLocalPos(Vec3(5, 0, 0));
-    data.SetLocalTransform(ARM, LocalTransform(Vec3(2, 0, 0), AboutZ(30)));
+    PlayAtOnce(*instance, turnArm.get());
     instance->UpdateTransformations(0.5f, false);
     for (unsigned int i = 0; i < NUM_NODES; ++i) {
         EXPECT_TRUE(Same(data.GetLocalMatrices()[i], local[i])) << i;
@@ -222,14 +242,18 @@ TEST_F(InstanceTest, ScaleTwoAQuarterTurnAboutZAndAMoveMapXToOneTwoZero) {
 }
 
 TEST_F(InstanceTest, OnlyNodesWithTheChangeFlagRebuildTheirLocalMatrix) {
+    std::unique_ptr<Kinema::SkeletalMotion> turnHand(HoldMotion("hand", LocalTransform(Vec3(0, 4, 0), AboutZ(45))));
     std::unique_ptr<ActorInstance> instance(NewInstance());
     Kinema::TransformData& data = instance->GetTransformData();
-    const std::vector<Matrix> before = Copy(data.GetLocalMatrices(), NUM_NODES);
-    data.GetLocalTransforms()[SPINE] = LocalTransform(Vec3(0, 0, 9), Quat());  // no change flag
+    // A local matrix no change flag asks to rebuild stays as it is.
+    Matrix stale;
+    stale.SetTranslationMatrix(Vec3(0, 0, 9));
+    data.GetLocalMatrices()[SPINE] = stale;
     data.SetLocalTransform(HAND, LocalTransform(Vec3(0, 4, 0), AboutZ(45)));
     EXPECT_EQ(data.GetFlags()[HAND] & 1u, 1u);
+    PlayAtOnce(*instance, turnHand.get());
     instance->UpdateTransformations(0.0f, true);
-    EXPECT_TRUE(Same(data.GetLocalMatrices()[SPINE], before[SPINE]));
+    EXPECT_TRUE(Same(data.GetLocalMatrices()[SPINE], stale));
     Matrix hand;
     hand.SetRotationTranslationMatrix(AboutZ(45), Vec3(0, 4, 0));
     EXPECT_TRUE(Same(data.GetLocalMatrices()[HAND], hand));

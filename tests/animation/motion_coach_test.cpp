@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,6 +115,73 @@ TEST(CoachMotionTool, ListsAMotionAndNamesTheKnownOnesForAnUnknownName) {
     EXPECT_EQ(unknown.status, 2);
     EXPECT_NE(unknown.err.find("no motion named 'dance'; the motions are: still wave walk"), std::string::npos)
         << unknown.err;
+}
+
+// The world position (matrix elements 12 to 14) of a node in fctool anim pose's JSON.
+bool WorldPosition(const std::string& json, const std::string& node, float* xyz) {
+    const size_t at = json.find("\"name\":\"" + node + "\"");
+    const size_t world = at == std::string::npos ? at : json.find("\"world\":[", at);
+    if (world == std::string::npos) return false;
+    float m[16];
+    const char* p = json.c_str() + world + 9;
+    for (float& v : m) {
+        int used = 0;
+        if (std::sscanf(p, "%f%n", &v, &used) != 1) return false;
+        p += used + 1;
+    }
+    xyz[0] = m[12], xyz[1] = m[13], xyz[2] = m[14];
+    return true;
+}
+
+TEST(CoachMotionTool, TheWaveAtOnePointThreeSecondsHasTheRightHandAboveTheHead) {
+    const CommandResult still = RunCommand(std::string(FC_FCTOOL) + " anim pose --json");
+    const CommandResult wave = RunCommand(std::string(FC_FCTOOL) + " anim pose --play wave --time 1.3 --json");
+    ASSERT_EQ(wave.status, 0) << wave.err;
+    EXPECT_NE(wave.out.find("\n\"motions\":[{\"name\":\"wave\",\"time\":1.29"), std::string::npos);
+    EXPECT_NE(wave.out.find("\"weight\":1}]}\n"), std::string::npos);
+    float palm[3], head[3], left[3], leftStill[3];
+    ASSERT_TRUE(WorldPosition(wave.out, "Long_Palm_R", palm));
+    ASSERT_TRUE(WorldPosition(wave.out, "Long_Head", head));
+    ASSERT_TRUE(WorldPosition(wave.out, "Long_Palm_L", left));
+    ASSERT_TRUE(WorldPosition(still.out, "Long_Palm_L", leftStill));
+    EXPECT_GT(palm[2], head[2] + 10.0f);
+    EXPECT_LT(palm[0], -20.0f);  // out to the coach's right
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(left[k], leftStill[k]);  // the left arm does not wave
+}
+
+TEST(CoachMotionTool, MixingAndAdditiveLayersStackAbovePlayedOnesWithTheirWeights) {
+    const CommandResult layered =
+        RunCommand(std::string(FC_FCTOOL) + " anim pose --play squat --mix wave@0.5 --add breathe@0.25 --time 0.5 --json");
+    ASSERT_EQ(layered.status, 0) << layered.err;
+    // Top first: the additive layer (priority 2), the mixing one (1), the played one (0).
+    const std::string motions = layered.out.substr(layered.out.rfind("\n\"motions\":["));
+    const size_t breathe = motions.find("{\"name\":\"breathe\",\"time\":0.5");
+    const size_t wave = motions.find("{\"name\":\"wave\",\"time\":0.5");
+    const size_t squat = motions.find("{\"name\":\"squat\",\"time\":0.5");
+    EXPECT_TRUE(breathe < wave && wave < squat && squat != std::string::npos) << motions;
+    EXPECT_NE(motions.find("\"weight\":0.25},", breathe), std::string::npos);
+    EXPECT_LT(motions.find("\"weight\":0.5},", wave), squat);
+    EXPECT_NE(motions.find("\"weight\":1}]}", squat), std::string::npos);
+    const CommandResult text = RunCommand(std::string(FC_FCTOOL) + " anim pose --play walk --mix wave --time 0.25");
+    EXPECT_NE(text.out.find("motion \"wave\": priority 1, time 0.25 s, weight 1, mixing\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("motion \"walk\": priority 0, time 0.25 s, weight 1\n"), std::string::npos);
+
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--play dance", "no motion named 'dance'; the motions are: still wave"},
+        {"--mix wave@heavy", "--mix takes NAME or NAME@WEIGHT, not 'wave@heavy'"},
+        {"--play wave@0.5", "no motion named 'wave@0.5'"},
+        {"--time -1", "--time takes a number, not '-1'"},
+        {"--add", "--add needs a value"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult bad = RunCommand(std::string(FC_FCTOOL) + " anim pose " + c.args);
+        EXPECT_EQ(bad.status, 2) << c.args;
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << c.args << ": " << bad.err;
+        EXPECT_TRUE(bad.out.empty()) << c.args;
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "animation/library/actor.h"
 #include "animation/library/kinema.h"
 #include "animation/library/meshdeformer.h"
+#include "animation/library/motionevent.h"
 #include "animation/library/node.h"
 #include "tests/support/kcore_hooks.h"
 
@@ -67,6 +70,57 @@ inline unsigned int AddNode(Kinema::Actor* actor, const char* name, int parent, 
     }
     return index;
 }
+
+// Keeps what a motion event handler receives, one line each: fired events as "event <time>
+// start|end <parameter>" (time "%g"), every other call by its name ("OnHasLooped"), with the
+// motion instance it concerns (null for the motion and actor calls).
+class RecordingMotionHandler : public Kinema::MotionEventHandler {
+public:
+    void ProcessEvent(float time, unsigned int, const char* parameter, Kinema::ActorInstance*,
+                      Kinema::MotionInstance* instance, bool isEventStart) override {
+        char line[96];
+        std::snprintf(line, sizeof line, "event %g %s %s", time, isEventStart ? "start" : "end", parameter);
+        Add(line, instance);
+    }
+    void OnPlayMotion(Kinema::Motion*, Kinema::PlayBackInfo*) override { Add("OnPlayMotion", nullptr); }
+    void OnStartMotionInstance(Kinema::MotionInstance* m, Kinema::PlayBackInfo*) override { Add("OnStartMotionInstance", m); }
+    void OnDeleteMotionInstance(Kinema::MotionInstance* m) override { Add("OnDeleteMotionInstance", m); }
+    void OnStop(Kinema::MotionInstance* m) override { Add("OnStop", m); }
+    void OnHasLooped(Kinema::MotionInstance* m) override { Add("OnHasLooped", m); }
+    void OnHasReachedMaxNumLoops(Kinema::MotionInstance* m) override { Add("OnHasReachedMaxNumLoops", m); }
+    void OnHasReachedMaxPlayTime(Kinema::MotionInstance* m) override { Add("OnHasReachedMaxPlayTime", m); }
+    void OnIsFrozenAtLastFrame(Kinema::MotionInstance* m) override { Add("OnIsFrozenAtLastFrame", m); }
+    void OnChangedPauseState(Kinema::MotionInstance* m) override { Add("OnChangedPauseState", m); }
+    void OnChangedActiveState(Kinema::MotionInstance* m) override { Add("OnChangedActiveState", m); }
+    void OnStartBlending(Kinema::MotionInstance* m) override { Add("OnStartBlending", m); }
+    void OnStopBlending(Kinema::MotionInstance* m) override { Add("OnStopBlending", m); }
+    void OnQueueMotionInstance(Kinema::MotionInstance* m, Kinema::PlayBackInfo*) override {
+        Add("OnQueueMotionInstance", m);
+    }
+
+    // How many calls of that name (or event lines) there were.
+    long Count(const std::string& what) const { return std::count(mCalls.begin(), mCalls.end(), what); }
+    // The event lines only.
+    std::vector<std::string> Events() const {
+        std::vector<std::string> events;
+        for (const std::string& call : mCalls)
+            if (call.compare(0, 6, "event ") == 0) events.push_back(call);
+        return events;
+    }
+    void Clear() {
+        mCalls.clear();
+        mInstances.clear();
+    }
+
+    std::vector<std::string> mCalls;
+    std::vector<Kinema::MotionInstance*> mInstances;
+
+private:
+    void Add(const std::string& what, Kinema::MotionInstance* instance) {
+        mCalls.push_back(what);
+        mInstances.push_back(instance);
+    }
+};
 
 // A deformer of a given type that appends "<label> update", "<label> reinit" and
 // "<label> deleted" to a shared log; its clones carry the label with a "'" added.

@@ -1,0 +1,42 @@
+#include "animation/library/motionqueue.h"
+
+#include "animation/library/motion.h"
+#include "animation/library/motioninstance.h"
+#include "animation/library/motionsystem.h"
+
+namespace Kinema {
+
+MotionQueue::MotionQueue(ActorInstance* actorInstance, MotionSystem* motionSystem)
+    : mEntries(309), mMotionSystem(motionSystem), mActorInstance(actorInstance) {}
+
+MotionQueue::~MotionQueue() {
+    for (unsigned int i = 0; i < mEntries.GetLength(); ++i)
+        if (!mMotionSystem->RemoveMotionInstance(mEntries[i].mInstance)) delete mEntries[i].mInstance;
+}
+
+void MotionQueue::AddEntry(MotionInstance* instance, const PlayBackInfo& info) { mEntries.Add(Entry{instance, info}); }
+
+void MotionQueue::StartFirst() {
+    Entry entry = mEntries[0];
+    mEntries.Remove(0);
+    mMotionSystem->StartMotion(entry.mInstance, &entry.mPlayBackInfo);
+}
+
+void MotionQueue::Update() {
+    if (mEntries.IsEmpty()) return;
+    if (mMotionSystem->GetNumMotionInstances() == 0) {
+        StartFirst();
+        return;
+    }
+    const MotionInstance* top = mMotionSystem->FindFirstNonMixingMotionInst();
+    if (!top) return;
+    const float lead = mEntries[0].mPlayBackInfo.mBlendInTime + top->GetBlendOutTime();
+    const float maxTime = top->GetMotion() ? top->GetMotion()->GetMaxTime() : top->GetTimeLeft();
+    if (top->IsStopping() || top->HasEnded() ||
+        (top->GetMaxPlayTime() > 0.0f && top->GetCurrentTime() >= top->GetMaxPlayTime() - lead) ||
+        (top->GetMaxLoops() != MotionInstance::kForever && top->GetNumLoops() == top->GetMaxLoops() - 1 &&
+         top->GetCurrentTime() >= maxTime - lead))
+        StartFirst();
+}
+
+}  // namespace Kinema
