@@ -209,8 +209,8 @@ void LoadSave::ShowScreen() {
 bool LoadSave::bProcessInputs() {
     const u32 uiTrig = RVL_Control::sGetKPADStatus(0).trig;
     if (m_iNbChoices > 0) {
-        if (uiTrig & WPAD_BUTTON_UP) m_iSelectedChoice = m_iSelectedChoice > 0 ? m_iSelectedChoice - 1 : m_iNbChoices - 1;
-        if (uiTrig & WPAD_BUTTON_DOWN) m_iSelectedChoice = m_iSelectedChoice < m_iNbChoices - 1 ? m_iSelectedChoice + 1 : 0;
+        if (uiTrig & WPAD_BUTTON_UP) m_iSelectedChoice = (m_iSelectedChoice + m_iNbChoices - 1) % m_iNbChoices;
+        if (uiTrig & WPAD_BUTTON_DOWN) m_iSelectedChoice = (m_iSelectedChoice + 1) % m_iNbChoices;
     }
     if (!(uiTrig & WPAD_BUTTON_A)) return false;
     // A screen without a choice is acknowledged; its flow then ends the operation as failed.

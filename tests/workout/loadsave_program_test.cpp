@@ -70,8 +70,8 @@ TEST_F(LoadSaveProgram, ANamedProfileIsSavedAndADamagedSlotIsDeletedAndMadeAgain
     int w = 0, h = 0;
     std::string error;
     ASSERT_TRUE(HostReadPng(shot, rgba, w, h, error)) << error;
-    EXPECT_TRUE(FrameMatchesGolden(rgba, w, h, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/loadsave_message2.png",
-                                   ""));
+    const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/loadsave_message2.png";
+    EXPECT_TRUE(FrameMatchesGolden(rgba, w, h, golden, ""));
     // The first choice's two lines on the olive background, the second choice's line without.
     auto olive = [&](int x, int y) {
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];

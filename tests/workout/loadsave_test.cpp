@@ -294,8 +294,10 @@ TEST_F(LoadSaveTest, SelectionsFollowTheRemote) {
     // Message 2 selects its last choice (Up wrapped), message 7 goes 0 -> 1 -> 0 (Down wrapped)
     // and A sends "no", so message 2 comes back on its first choice.
     std::vector<std::pair<int, int>> seen;
-    for (const Frame& f : s_frames)
-        if (seen.empty() || seen.back() != std::make_pair(f.message, f.selected)) seen.emplace_back(f.message, f.selected);
+    for (const Frame& f : s_frames) {
+        const std::pair<int, int> shown(f.message, f.selected);
+        if (seen.empty() || seen.back() != shown) seen.push_back(shown);
+    }
     const std::vector<std::pair<int, int>> expected = {{2, 0}, {2, 1}, {7, 0}, {7, 1}, {7, 0}, {2, 0}};
     EXPECT_EQ(seen, expected);
 }
@@ -447,7 +449,8 @@ TEST(LoadSaveMessagesDeathTest, AMissingMessageFileStopsTheGame) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     TestDisc disc;
     LoadSave save;
-    EXPECT_EXIT(save.Init(), ::testing::ExitedWithCode(OS_EXIT_PANIC), "Dictionary /data/wii/nanddata/us/1.txt not found");
+    EXPECT_EXIT(save.Init(), ::testing::ExitedWithCode(OS_EXIT_PANIC),
+                "Dictionary /data/wii/nanddata/us/1.txt not found");
 }
 
 TEST(LoadSaveMessages, EveryLineFitsTheScreen) {
