@@ -78,6 +78,7 @@ protected:
         s_frames.clear();
     }
     void TearDown() override {
+        RVL_Home::HostReset();
         VISetPostRetraceCallback(nullptr);
         g_pLoadSave = nullptr;
         NANDHostClearFaults();
@@ -400,6 +401,30 @@ TEST_F(LoadSaveTest, AfterAScreenTheHomeMenuConfigurationIsReadAndTheButtonsAreC
     // The A that answered does not reach the game as a new press.
     EXPECT_EQ(RVL_Control::sGetKPADStatus(0).trig, 0u);
     EXPECT_FALSE(RVL_Control::bIsAnyHomeJustPressed());
+}
+
+TEST_F(LoadSaveTest, HomeDuringAScreenOpensTheHomeMenu) {
+    static std::vector<int> s_opened;  // the message on screen each time the menu opened
+    static char s_acMem[64], s_acSoundMem[64];
+    save.BootUp();
+    ASSERT_TRUE(Save("A", SlotBytes(1)));
+    Script("at 3 remote 0 press home\nat 20 remote 0 press b\nat 30 remote 0 press a\n");
+    RVL_Home::HostReset();
+    RVL_Home::SetHomeRoot("data/wii/HomeButton2");
+    RVL_Home::InitHomeMenu(s_acMem, s_acSoundMem, nullptr);
+    s_opened.clear();
+    RVL_Home::RegisterHomePreCallback([] {
+        HostAllocScope host;
+        s_opened.push_back(g_pLoadSave->iGetShownMessage());
+        return 1;
+    });
+    Fault("maxblocks@write");
+    EXPECT_FALSE(Save("B", SlotBytes(2)));
+    EXPECT_EQ(s_opened, std::vector<int>{1});
+    EXPECT_FALSE(RVL_Home::bIsInHome());
+    // B closed the menu; A then answered the screen.
+    EXPECT_EQ(Messages(), std::vector<int>{1});
+    EXPECT_GT(VIGetRetraceCount(), 30u);
 }
 
 TEST_F(LoadSaveTest, ScreensShowTheMessageLinesAndTwoLinesPerChoice) {
