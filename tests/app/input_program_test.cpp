@@ -10,22 +10,12 @@ namespace {
 
 class InputProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        disc = new TempDir;
-        ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc->Path()).status, 0);
-    }
-    static void TearDownTestSuite() {
-        delete disc;
-        disc = nullptr;
-    }
     CommandResult Run(const std::string& args, const std::string& env = "") {
-        return RunCommand(env + " " + FC_FITCOACH + " --disc " + disc->Path() + " --nand " + (files / "nand") + " " +
+        return RunCommand(env + " " + FC_FITCOACH + " --disc " + DemoDiscPath() + " --nand " + (files / "nand") + " " +
                           args);
     }
-    static TempDir* disc;
     TempDir files;
 };
-TempDir* InputProgram::disc = nullptr;
 
 TEST_F(InputProgram, TheButtonBoundToTheMenuCommandPausesTheWorkout) {
     // The demo disc binds ToggleMenuInGame to plus; the first exercise runs by retrace 1800.

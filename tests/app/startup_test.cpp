@@ -324,8 +324,7 @@ TEST(StartupStateMachine, StatesWithoutActionStay) {
 class StartupProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(CopyDemoDisc(disc.Path()));
     }
     std::string Run(const std::string& args) {
         return std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + (nand / "nand") + " " + args;

@@ -529,9 +529,8 @@ TEST(DiscFaultOption, TakesStatusFrameAndRetraces) {
 }
 
 TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
-    TempDir disc, nand;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
-    const std::string run = std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + nand.Path() +
+    TempDir nand;
+    const std::string run = std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + nand.Path() +
                             " --headless --frames 3 --trace";
     const CommandResult plain = RunCommand(run);
     const CommandResult faulty = RunCommand(run + " --disc-fault 5@0+20");

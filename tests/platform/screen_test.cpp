@@ -284,11 +284,9 @@ TEST(ScreenOptions, FramesAndScreenshotsByRetrace) {
 // A drive that reports no disc for good keeps the game inside one pass of its main loop; the
 // retrace counts go on there.
 TEST(ScreenProgram, RetraceLimitAndScreenshotActInsideALongWait) {
-    TempDir disc, nand, out;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-    ASSERT_EQ(r.status, 0) << r.err;
+    TempDir nand, out;
     const std::string shot = out / "r.png";
-    r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + (nand / "nand") +
+    CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (nand / "nand") +
                    " --headless --disc-fault 4@3 --frames r90 --screenshot r80:" + shot);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("retrace 80 written to " + shot), std::string::npos) << r.err;

@@ -368,11 +368,9 @@ TEST_F(MaterialLoader, TheShadowMaterialNeedsAShaderAndTheColourReachesTheShader
 // ---- The demo disc and fctool -------------------------------------------------------------------------------
 
 TEST_F(MaterialLoader, TheDemoDiscsSceneMaterialsLoadWithEveryTextureAndShader) {
-    TempDir demo;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + demo.Path()).status, 0);
     CPAKFileMgr::Init();
     std::string error;
-    ASSERT_TRUE(DVDHostSetRoot(demo.Path(), error)) << error;
+    ASSERT_TRUE(DVDHostSetRoot(DemoDiscPath(), error)) << error;
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("data/pak0.pak"));
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile(DEMO_MATERIAL_ARCHIVE));
     CPAKFileMgr::m_bTryDiskFiles = false;

@@ -75,8 +75,7 @@ int Lit(const std::string& path) {
 
 TEST(ParticleTool, RenderDrawsATypeOfTheDemoDiscRepeatablyBySeed) {
     TempDir dir;
-    const std::string disc = dir / "disc";
-    ASSERT_EQ(Fctool("demo-disc " + disc).status, 0);
+    const std::string& disc = DemoDiscPath();
     CommandResult r = Fctool("particles render " + dir / "praise.png --disc " + disc + " --type 43 --seconds 0.5");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_GT(Lit(dir / "praise.png"), 5000) << "the praise burst";

@@ -487,21 +487,11 @@ TEST(RasterTextTool, FontMakeFormatsAndRefusals) {
 
 class RasterTextDisc : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_disc = new TempDir;
-        const CommandResult r = RunCommand(Fctool("demo-disc " + s_disc->Path()));
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    static void TearDownTestSuite() {
-        delete s_disc;
-        s_disc = nullptr;
-    }
-    static TempDir* s_disc;
+    const std::string& m_disc = DemoDiscPath();
 };
-TempDir* RasterTextDisc::s_disc = nullptr;
 
 TEST_F(RasterTextDisc, DemoDiscCarriesTheFontsInBothFormats) {
-    const CommandResult r = RunCommand(Fctool("pak list " + (*s_disc / "data/pak0.pak")));
+    const CommandResult r = RunCommand(Fctool("pak list " + (m_disc + "/data/pak0.pak")));
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* base : {"data/others/debug/rastfnt", "data/others/fonts/zeltgame_20pt", "data/others/fonts/rhomdex20"})
         for (const char* ext : {".dmct", ".tga", ".ini"})
@@ -509,7 +499,7 @@ TEST_F(RasterTextDisc, DemoDiscCarriesTheFontsInBothFormats) {
     for (const auto& f : {std::pair<const char*, int>{"", 16}, {"data/others/fonts/ZeltGame_20pt", 32},
                           {"data/others/fonts/Rhomdex20", 32}}) {
         const std::string font = *f.first ? std::string(" --font ") + f.first : "";
-        const CommandResult m = RunCommand(Fctool("font measure x --disc " + s_disc->Path() + font));
+        const CommandResult m = RunCommand(Fctool("font measure x --disc " + m_disc + font));
         ASSERT_EQ(m.status, 0) << m.err;
         EXPECT_NE(m.out.find("height " + std::to_string(f.second)), std::string::npos) << f.first << m.out;
     }
@@ -517,22 +507,22 @@ TEST_F(RasterTextDisc, DemoDiscCarriesTheFontsInBothFormats) {
 
 TEST_F(RasterTextDisc, MeasureCountsEveryByteAtTheScale) {
     const std::vector<int> w = Widths(
-        RunCommand(Fctool("pak cat " + (*s_disc / "data/pak0.pak") + " data/others/debug/rastfnt.ini")).out);
+        RunCommand(Fctool("pak cat " + (m_disc + "/data/pak0.pak") + " data/others/debug/rastfnt.ini")).out);
     const std::string text = "Hello \\5world";
     int sum = 0;
     for (unsigned char c : text) sum += w[c];
     const CommandResult r =
-        RunCommand(Fctool("font measure 'Hello \\5world' --disc " + s_disc->Path() + " --scale 2"));
+        RunCommand(Fctool("font measure 'Hello \\5world' --disc " + m_disc + " --scale 2"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "width " + std::to_string(2 * sum) + " height 32\n");
 }
 
 TEST_F(RasterTextDisc, TextShowsHelloInWhiteAndWorldInYellow) {
     const std::vector<int> w = Widths(
-        RunCommand(Fctool("pak cat " + (*s_disc / "data/pak0.pak") + " data/others/debug/rastfnt.ini")).out);
+        RunCommand(Fctool("pak cat " + (m_disc + "/data/pak0.pak") + " data/others/debug/rastfnt.ini")).out);
     TempDir out;
     const CommandResult r = RunCommand(Fctool("font text 'Hello \\5world' " + (out / "f.png") + " --disc " +
-                                              s_disc->Path() + " --x 40 --y 100 --scale 2"));
+                                              m_disc + " --x 40 --y 100 --scale 2"));
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
@@ -561,7 +551,7 @@ TEST_F(RasterTextDisc, TextShowsHelloInWhiteAndWorldInYellow) {
 
 TEST_F(RasterTextDisc, MissingFontIsReported) {
     TempDir out;
-    const CommandResult r = RunCommand(Fctool("font text abc " + (out / "f.png") + " --disc " + s_disc->Path() +
+    const CommandResult r = RunCommand(Fctool("font text abc " + (out / "f.png") + " --disc " + m_disc +
                                               " --font data/others/fonts/Nothing"));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no font data/others/fonts/Nothing"), std::string::npos) << r.err;

@@ -185,10 +185,8 @@ TEST_F(ShaderManager, EyePositionAndDirectionAreStored) {
 // ---- The demo disc, fctool and the board ----------------------------------------------------------------------
 
 TEST_F(ShaderManager, TheDemoDiscCarriesTheShadersAndEachParsesCleanly) {
-    TempDir demo;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + demo.Path()).status, 0);
     CPAKFileMgr::Init();
-    Mount(demo.Path());
+    Mount(DemoDiscPath());
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("data/pak0.pak"));
     CPAKFileMgr::m_bTryDiskFiles = false;
     for (const char* name : {"stdmap", "lightmap", "water", "shadowcaster"}) {

@@ -254,11 +254,9 @@ TEST(HostOptionsParsing, AcceptsEveryOptionAndRefusesBadValues) {
 }
 
 TEST(HostWindow, RunsWithAWindowOnTheDummyVideoDriver) {
-    TempDir disc, nand;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = RunCommand(std::string("SDL_VIDEODRIVER=dummy ") + FC_FITCOACH + " --fixed-step --frames 5 --disc " +
-                   disc.Path() + " --nand " + nand.Path());
+    TempDir nand;
+    CommandResult r = RunCommand(std::string("SDL_VIDEODRIVER=dummy ") + FC_FITCOACH + " --fixed-step --frames 5 --disc " +
+                                 DemoDiscPath() + " --nand " + nand.Path());
     EXPECT_EQ(r.status, 0) << r.err;
 }
 

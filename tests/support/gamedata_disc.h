@@ -44,12 +44,14 @@ protected:
     }
     // Writes data/gamedata/NAME on the disc; call Mount once every file is written.
     void WriteGameData(const std::string& name, const std::string& text) { disc.Write("data/gamedata/" + name, text); }
-    void Mount() { MountFolder(disc); }
+    void Mount() { MountFolder(disc.Path()); }
+    // Mounts the demo disc (read only).
+    void MountDemoDisc() { MountFolder(DemoDiscPath()); }
     // Forgets the archive manager's files and mounts an empty disc.
     void MountEmpty() {
         DVDHostReset();
         CPAKFileMgr::Init();
-        MountFolder(empty);
+        MountFolder(empty.Path());
     }
 
     TempDir disc, empty;
@@ -58,9 +60,9 @@ protected:
     std::string notices;  // the lines told to the user (ERR_Notice), which also reach the trace
 
 private:
-    static void MountFolder(const TempDir& folder) {
+    static void MountFolder(const std::string& folder) {
         std::string error;
-        ASSERT_TRUE(DVDHostSetRoot(folder.Path(), error)) << error;
+        ASSERT_TRUE(DVDHostSetRoot(folder, error)) << error;
     }
     static void TraceSink(const char* szText) { s_self->trace += szText; }
     static void NoticeSink(const char* szLine) { s_self->notices += szLine; }

@@ -57,3 +57,17 @@ std::string ReadFileText(const std::string& path) {
     HostAllocScope host;
     return Slurp(path);
 }
+
+const std::string& DemoDiscPath() {
+    static const std::string s_path = FC_DEMO_DISC;
+    return s_path;
+}
+
+bool CopyDemoDisc(const std::string& to) {
+    HostAllocScope host;
+    std::error_code ec;
+    fs::create_directories(to, ec);
+    if (ec) return false;
+    fs::copy(DemoDiscPath(), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    return !ec;
+}

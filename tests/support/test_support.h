@@ -28,3 +28,9 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& command);
 
 std::string ReadFileText(const std::string& path);
+
+// The demo disc, written once per build by `fctool demo-disc`. Read only: a test that changes
+// files of the disc works on its own copy (CopyDemoDisc).
+const std::string& DemoDiscPath();
+// Copies the demo disc into the folder `to` (created if needed); false on failure.
+bool CopyDemoDisc(const std::string& to);

@@ -35,7 +35,6 @@
 namespace {
 
 WorkoutRun* s_poRun = nullptr;
-TempDir* s_poDisc = nullptr;
 
 // The archive of a run's own workout file, added before the game data so that its "game.ini"
 // is the one read.
@@ -54,17 +53,8 @@ void PrepareOnce() {
     s_bDone = true;
     OSHostSetFixedStep(true);
     MAIN_InitConsole();
-    s_poDisc = new TempDir;
-    // The disc goes with the test program (its memory is the C library's).
-    std::atexit([] {
-        HostAllocScope host;
-        delete s_poDisc;
-        s_poDisc = nullptr;
-    });
-    const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_poDisc->Path());
-    ASSERT_EQ(r.status, 0) << r.err;
     std::string error;
-    ASSERT_TRUE(DVDHostSetRoot(s_poDisc->Path(), error)) << error;
+    ASSERT_TRUE(DVDHostSetRoot(DemoDiscPath(), error)) << error;
     MEMSys_ForceSuperBlock(0);
     MemBlockInit(1, 0x2B3333, nullptr, MEM_POLICY_LIFO, nullptr);
     MEMSys_ForceSuperBlock(1);
@@ -138,8 +128,15 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
             {"data/gamedata/game.ini", std::vector<uint8_t>(kCustomGameIni, kCustomGameIni + sizeof kCustomGameIni - 1)},
             {"data/test/workout.ini", std::vector<uint8_t>(setup.workoutFile.begin(), setup.workoutFile.end())}};
         if (!BuildPak(files, PakOptions(), bytes, error)) return false;
-        s_poDisc->Write(kCustomArchive, std::string(bytes.begin(), bytes.end()));
-        if (!DVDHostSetRoot(s_poDisc->Path(), error)) return false;
+        // A copy of the demo disc takes the run's archive; it is removed at exit.
+        static TempDir s_oDisc;
+        static const bool s_bCopied = CopyDemoDisc(s_oDisc.Path());
+        if (!s_bCopied) {
+            error = "the demo disc cannot be copied";
+            return false;
+        }
+        s_oDisc.Write(kCustomArchive, std::string(bytes.begin(), bytes.end()));
+        if (!DVDHostSetRoot(s_oDisc.Path(), error)) return false;
         OSHostSetGameThread(true);
         CPAKFileMgr::m_iMemBlock = 1;
         const bool bAdded = CPAKFileMgr::AddPAKFile(kCustomArchive);

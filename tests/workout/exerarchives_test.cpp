@@ -266,9 +266,8 @@ TEST_F(ExerciseArchives, ADamagedOrMissingArchiveLeavesItsExerciseWithoutMotions
 // The program on the demo disc: the first exercise's archive under the introduction, each next
 // one during the exercise before it, every one loaded.
 TEST(ExerciseArchivesProgram, TheDemoWorkoutLoadsEachArchiveDuringTheExerciseBefore) {
-    TempDir disc, nand;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+    TempDir nand;
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") + " --headless --fixed-step --seed 1 --trace --frames 4800");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     const std::string loading = ": Loading PAK file ";

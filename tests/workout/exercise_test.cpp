@@ -719,9 +719,7 @@ TEST(ExerciseRecord, ConstructionValues) {
 class DemoDiscExercises : public GameDataDisc {};
 
 TEST_F(DemoDiscExercises, LoadWithoutAnErrorAndCoverEveryKind) {
-    const CommandResult made = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-    ASSERT_EQ(made.status, 0) << made.err;
-    Mount();
+    MountDemoDisc();
     ASSERT_TRUE(CPAKFileMgr::AddPAKFile("data/gamedata/gamedata.pak"));
     CExerciseDB::Init();
     EXPECT_TRUE(errors.empty()) << errors[0];
@@ -773,10 +771,7 @@ TEST_F(DemoDiscExercises, LoadWithoutAnErrorAndCoverEveryKind) {
 }
 
 TEST(FctoolExercises, ListsTheDemoDiscAsTheGameReadsIt) {
-    TempDir dir;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + dir.Path());
-    ASSERT_EQ(r.status, 0) << r.err;
-    r = RunCommand(std::string(FC_FCTOOL) + " exercises --disc " + dir.Path());
+    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " exercises --disc " + DemoDiscPath());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.rfind("56 exercises, ", 0), 0u) << r.out.substr(0, 200);
     const size_t at = r.out.find("\"Jump Jacks\"\n");

@@ -32,13 +32,12 @@ bool IsSignRed(const uint8_t* p) {
 int Brightness(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 
 TEST(FeedbackProgram, AnArmsFaultShowsItsSignWithASplashAroundTheAnchor) {
-    TempDir disc, nand, files;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
+    TempDir nand, files;
     files.Write("tv.ini", "aspect = 16:9\n");
     // The first exercise runs from about 12 s; the fault comes at 20 s (frame 1207 or so).
     files.Write("player.script", "answer feel 1 after 1\nat 20 tracker error=bodypart part=arms\n");
     const std::string before = files / "before.png", splash = files / "splash.png", shown = files / "shown.png";
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") + " --settings " + (files / "tv.ini") +
                                        " --tracker-script " + (files / "player.script") +
                                        " --headless --seed 1 --date 2026-03-02 --frames 1271 --screenshot 1195:" +

@@ -20,8 +20,7 @@ class LoadSaveProgram : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_disc = new TempDir;
-        CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_disc->Path());
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_TRUE(CopyDemoDisc(s_disc->Path()));
         s_disc->Write("QVZ2.ini", "[General]\nInitialState = APP_STATE_MENULOADSCR_INIT0\n");
     }
     static void TearDownTestSuite() {

@@ -729,11 +729,8 @@ TEST_F(Mvs, ErrorMessagesOfEveryCode) {
 namespace {
 
 TEST(MvsTool, TheDemoDiscScriptParses) {
-    TempDir out;
-    const CommandResult disc = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + out.Path());
-    ASSERT_EQ(disc.status, 0) << disc.err;
     const CommandResult check =
-        RunCommand(std::string(FC_FCTOOL) + " mvs check --disc " + out.Path() + " data/script/test_output.mvs");
+        RunCommand(std::string(FC_FCTOOL) + " mvs check --disc " + DemoDiscPath() + " data/script/test_output.mvs");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("data/script/test_output.mvs : Ok!\n"), std::string::npos) << check.out;
     EXPECT_EQ(check.out.find("ERROR"), std::string::npos) << check.out;

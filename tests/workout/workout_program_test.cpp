@@ -11,14 +11,13 @@
 namespace {
 
 TEST(WorkoutProgram, TheDemoDiscRunsAWorkoutToItsEndAndBackToTheMenus) {
-    TempDir disc, nand, files;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
+    TempDir nand, files;
     files.Write("player.script",
                 "answer feel 1 after 1\n"
                 "at 24 press ToggleMenuInGame\n"
                 "answer option 5 after 1    # end the workout\n"
                 "answer option 0 after 1    # leave the results\n");
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") + " --headless --fixed-step --seed 1 --trace --frames 2400" +
                                        " --tracker-script " + (files / "player.script"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -47,9 +46,8 @@ TEST(WorkoutProgram, TheDemoDiscRunsAWorkoutToItsEndAndBackToTheMenus) {
 
 // The whole 15-minute demo workout (about 56,000 frames) with nobody in front of the camera.
 TEST(WorkoutProgram, TheWholeDemoWorkoutEndsAtTheMenus) {
-    TempDir disc, nand;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+    TempDir nand;
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") +
                                        " --headless --fixed-step --seed 1 --date 2026-12-12 --trace --frames 60000");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);

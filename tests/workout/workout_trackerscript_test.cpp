@@ -92,22 +92,12 @@ TEST(TrackerScript, BadLinesAreNamedWithTheirLine) {
 
 class TrackerScriptProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        disc = new TempDir;
-        ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc->Path()).status, 0);
-    }
-    static void TearDownTestSuite() {
-        delete disc;
-        disc = nullptr;
-    }
     CommandResult Run(const std::string& args) {
-        return RunCommand(std::string(FC_FITCOACH) + " --disc " + disc->Path() + " --nand " + (nand / "nand") +
+        return RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (nand / "nand") +
                           " --headless " + args);
     }
-    static TempDir* disc;
     TempDir nand, files;
 };
-TempDir* TrackerScriptProgram::disc = nullptr;
 
 TEST_F(TrackerScriptProgram, ABadOrMissingScriptStopsTheProgramBeforeTheGame) {
     files.Write("bad.script", "at 5 press ToggleMenuInGame\nat 6 tracker mood=3\n");

@@ -776,15 +776,12 @@ class DemoWorkouts : public WorkoutGen {
 protected:
     void SetUp() override {
         WorkoutGen::SetUp();
-        // The demo disc's content is registered in fctool.
-        ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + demo.Path()).status, 0);
         std::string error;
-        ASSERT_TRUE(DVDHostSetRoot(demo.Path(), error)) << error;
+        ASSERT_TRUE(DVDHostSetRoot(DemoDiscPath(), error)) << error;
         ASSERT_TRUE(CPAKFileMgr::AddPAKFile("data/gamedata/gamedata.pak")) << trace;
         CExerciseDB::Init();
         ASSERT_TRUE(errors.empty());
     }
-    TempDir demo;
 };
 
 // What the list says an entry plans: its exercise and its rest, or the rest slot.
@@ -885,7 +882,6 @@ TEST(FctoolWorkout, ListingsMatchTheGoldenFiles) {
     };
     TempDir dir;
     const std::string tool = FC_FCTOOL;
-    ASSERT_EQ(RunCommand(tool + " demo-disc " + dir / "disc").status, 0);
     for (const GoldenCase& c : cases) {
         std::unique_ptr<CProfile> p(new CProfile);
         std::snprintf(p->m_szName, sizeof p->m_szName, "%s", c.name);
@@ -898,13 +894,13 @@ TEST(FctoolWorkout, ListingsMatchTheGoldenFiles) {
         const std::string profilePath = dir / (std::string(c.name) + ".bin");
         dir.Write(std::string(c.name) + ".bin", std::string(image.begin(), image.end()));
         const CommandResult r =
-            RunCommand(tool + " workout --profile " + profilePath + " " + c.args + " --disc " + dir / "disc");
+            RunCommand(tool + " workout --profile " + profilePath + " " + c.args + " --disc " + DemoDiscPath());
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         const std::string golden = std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_" + c.name + ".txt";
         EXPECT_TRUE(BytesMatchGolden(r.out, golden)) << c.name;
     }
     // The demo disc's custom workout.
-    const CommandResult r = RunCommand(tool + " workout --file data/gamedata/workout.ini --disc " + dir / "disc");
+    const CommandResult r = RunCommand(tool + " workout --file data/gamedata/workout.ini --disc " + DemoDiscPath());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(BytesMatchGolden(r.out, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_custom_file.txt"));
 
