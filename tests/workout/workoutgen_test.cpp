@@ -905,6 +905,7 @@ TEST(FctoolWorkout, ListingsMatchTheGoldenFiles) {
     EXPECT_TRUE(BytesMatchGolden(r.out, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/workout_custom_file.txt"));
 
     // A loose workout file without entries is an error on standard error, in one line.
+    ASSERT_TRUE(CopyDemoDisc(dir / "disc"));
     std::ofstream(dir / "disc/data/gamedata/none.ini") << "[Workout]\nNumExercises = 0\n";
     const CommandResult none = RunCommand(tool + " workout --file data/gamedata/none.ini --disc " + dir / "disc");
     EXPECT_EQ(none.status, 1);
