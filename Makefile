@@ -60,6 +60,7 @@ run: demo-disc
 test: deps
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON -DFC_TESTS=ON -DFC_BENCH=OFF
 	cmake --build $(TEST_BUILD) -j $(JOBS)
+	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
