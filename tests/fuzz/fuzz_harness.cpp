@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/cstr.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
@@ -125,6 +126,7 @@ void FuzzRunOne(void (*target)(const uint8_t*, size_t), const uint8_t* bytes, si
     MemBlockSet(FUZZ_WORK_BLOCK);
     target(bytes, size);
     EmptyArchiveManager();
+    CStr::CompactFree();  // the string records kept for reuse live in the work block
     // Emptying the block clears its whole data area: only after an input that left something in it.
     if (MemBlockFree(FUZZ_WORK_BLOCK) != s_emptyWorkBlockFree) MemBlockReset(FUZZ_WORK_BLOCK);
     MemBlockSet(FUZZ_WORK_BLOCK);
