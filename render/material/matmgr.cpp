@@ -27,6 +27,13 @@ namespace {
 
 constexpr int kTextSize = 512;
 
+// Counts a material file can give: more would take memory by the gigabyte and time by the hour. A
+// pass binds at most the eight texture maps of the graphics library.
+constexpr int kMaxTechniques = 16;
+constexpr int kMaxPasses = 16;
+constexpr int kMaxTexUnits = 8;
+constexpr int kMaxFrames = 256;
+
 const char* szOrEmpty(const char* sz) { return sz ? sz : ""; }
 
 // The key of a material: "DIR/NAME.EXTENSION", or DIR without extension. False with a message
@@ -74,6 +81,11 @@ public:
         : m_roIni(roIni), m_szName(szName), m_szDir(szDir), m_bLoad(bLoad) {}
 
     GEOM_MatTechnique* poTechnique(int t);
+    // The first count of the file above what a material can hold ("Tech0_Pass0 NumTexUnits 9"),
+    // or empty; the material is then refused.
+    const char* szRefusal() const { return m_szRefusal; }
+    // The count of the current section, 0 to iMax; 0 and the refusal noted above it.
+    int iCount(const char* szKey, int iMax);
 
 private:
     GEOM_MatPass* poPass(int t, int p);
@@ -89,7 +101,16 @@ private:
     const char* m_szDir;
     bool m_bLoad;
     char m_szSection[kTextSize] = "";
+    char m_szRefusal[kTextSize] = "";
 };
+
+int MatReader::iCount(const char* szKey, int iMax) {
+    const int iValue = m_roIni.iGetInteger(m_szSection, szKey, 0);
+    if (iValue <= iMax) return iValue;
+    if (!m_szRefusal[0])
+        std::snprintf(m_szRefusal, sizeof m_szRefusal, "[%s] %s is %d, more than %d", m_szSection, szKey, iValue, iMax);
+    return 0;
+}
 
 GEOM_MatTechnique* MatReader::poTechnique(int t) {
     GEOM_MatTechnique* poTechnique = new GEOM_MatTechnique;
@@ -99,7 +120,7 @@ GEOM_MatTechnique* MatReader::poTechnique(int t) {
     poTechnique->m_fLODDistance = static_cast<float>(m_roIni.iGetInteger(m_szSection, "LODDistance", 0));
     poTechnique->m_bCastsShadows = m_roIni.bGetBool(m_szSection, "CastsShadows", true);
     poTechnique->m_bCastsReflections = m_roIni.bGetBool(m_szSection, "CastsReflections", true);
-    const int iPasses = m_roIni.iGetInteger(m_szSection, "NumPasses", 0);
+    const int iPasses = iCount("NumPasses", kMaxPasses);
     if (iPasses <= 0) {
         warning_expanded(ERR_FILE, __LINE__, "GEOM_MatMgr: Material %s, technique %i has no passes\n", m_szName, t);
         return nullptr;
@@ -137,7 +158,7 @@ GEOM_MatPass* MatReader::poPass(int t, int p) {
     poPass->m_fShininess = m_roIni.fGetFloat(m_szSection, "Shininess", 15.0f);
     static const char* const kMasks[4] = {"ColorMaskRed", "ColorMaskGreen", "ColorMaskBlue", "ColorMaskAlpha"};
     for (int c = 0; c < 4; ++c) poPass->m_abColorMask[c] = m_roIni.bGetBool(m_szSection, kMasks[c], true);
-    const int iUnits = m_roIni.iGetInteger(m_szSection, "NumTexUnits", 0);
+    const int iUnits = iCount("NumTexUnits", kMaxTexUnits);
     for (int u = 0; u < iUnits; ++u)
         if (GEOM_MatTexUnit* poUnit = this->poUnit(t, p, u)) poPass->AddTexUnit(poUnit);
     return poPass;
@@ -169,7 +190,7 @@ GEOM_MatTexUnit* MatReader::poUnit(int t, int p, int u) {
         poAnimated->m_fCycleTime = m_roIni.fGetFloat(m_szSection, "AnimationTime", 1.0f);
         poAnimated->m_fTime = 0.0f;
         poAnimated->m_bPingPong = m_roIni.bGetBool(m_szSection, "PingPong", false);
-        const int iFrames = m_roIni.iGetInteger(m_szSection, "Frames", 0);
+        const int iFrames = iCount("Frames", kMaxFrames);
         for (int f = 0; f < iFrames; ++f) {
             char szKey[32];
             std::snprintf(szKey, sizeof szKey, "TextureFrame%d", f);
@@ -206,15 +227,27 @@ GEOM_Mat* GEOM_MatMgr::poLoadMaterial(const char* szName, const char* szDir, boo
     if (!bMakeKey(szKey, szName, szDir, "mat")) return nullptr;
     if (EMaterialTag* poTag = poFindTag(szKey)) return poTag->m_poMaterial;
 
-    CINIFile oIni(bLoad ? szKey : szDir);
+    const char* szFile = bLoad ? szKey : szDir;
+    CINIFile oIni(szFile);
     const int iTechniques = oIni.iGetInteger(szName, "NumTechniques", 0);
     if (iTechniques <= 0) return nullptr;
+    if (iTechniques > kMaxTechniques) {
+        ERR_Notice("Material file %s refused: [%s] NumTechniques is %d, more than %d", szFile, szName, iTechniques,
+                   kMaxTechniques);
+        return nullptr;
+    }
     GEOM_Mat* poMaterial = new GEOM_Mat;
     if (!poMaterial) return nullptr;
     poMaterial->SetName(szName);
     MatReader oReader(oIni, szName, szDir, bLoad);
     for (int t = 0; t < iTechniques; ++t)
         if (GEOM_MatTechnique* poTechnique = oReader.poTechnique(t)) poMaterial->AddTechnique(poTechnique);
+    if (oReader.szRefusal()[0]) {
+        // What was built goes with its memory block, as every material does.
+        ERR_Notice("Material file %s refused: %s", szFile, oReader.szRefusal());
+        delete poMaterial;
+        return nullptr;
+    }
     if (bRegister) Register(poMaterial, szKey);
     return poMaterial;
 }

@@ -29,7 +29,9 @@ public:
     // it names (false: read the file whose whole path is szDir, shaders and textures left out).
     // bRegister: enter the new material in the table; with the table full it is given back
     // unregistered, with a message. Null when the file has no technique (or does not exist), and
-    // with a message when the name is over 63 characters or the key over 66.
+    // with a message when the name is over 63 characters or the key over 66, or when the file
+    // counts more techniques or passes (16), texture units of a pass (8) or frames (256) than a
+    // material holds.
     static GEOM_Mat* poLoadMaterial(const char* szName, const char* szDir, bool bLoad, bool bRegister);
     // An empty material, registered under "DIR/NAME.ini" (bIniKey) or DIR; the same refusals.
     static GEOM_Mat* poCreateMaterial(const char* szName, const char* szDir, bool bIniKey);

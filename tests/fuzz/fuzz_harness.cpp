@@ -34,10 +34,10 @@ std::vector<void (*)(FuzzSeeds&)>& SeedWriters() {
     return writers;
 }
 
-int s_errors = 0;
 unsigned int s_emptyWorkBlockFree = 0;  // the free bytes of the work block when empty
 
-void CountError(char*) { ++s_errors; }
+// Errors are what the readers report; an input goes on after them as the tools do.
+void IgnoreError(char*) {}
 void Silent(const char*) {}
 
 // Every regular file below dir, by its path relative to dir, in name order.
@@ -111,14 +111,13 @@ void FuzzSetUp() {
     }
     MEMSys_ForceSuperBlock(-1);
     s_emptyWorkBlockFree = MemBlockFree(FUZZ_WORK_BLOCK);
-    gErrorCallback = CountError;
+    gErrorCallback = IgnoreError;
     ERR_SetDebugSink(nullptr);
     ERR_SetNoticeSink(Silent);
 }
 
 void FuzzRunOne(void (*target)(const uint8_t*, size_t), const uint8_t* bytes, size_t size) {
     FuzzSetUp();
-    s_errors = 0;
     EmptyArchiveManager();
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
@@ -165,8 +164,6 @@ std::string FuzzHostFile(const char* name, const uint8_t* bytes, size_t size) {
 std::string FuzzText(const uint8_t* bytes, size_t size) {
     return std::string(reinterpret_cast<const char*>(bytes), size);
 }
-
-int FuzzErrorCount() { return s_errors; }
 
 // libFuzzer calls this once before the first input; the replay driver does the same.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

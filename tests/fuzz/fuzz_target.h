@@ -21,11 +21,14 @@
 // tests/fuzz/crashes/NAME/ and stay there (keep them small).
 //
 // Every input starts from the same state: the console's memory laid out as the tools lay it out
-// (ToolInitGameMemory), an empty archive manager with disc files allowed and no disc, the fuzz
-// work block current (emptied after each input), the error callback recording instead of
-// stopping, and the debug text and notices off. The test's own allocations (new, the standard
-// library) stay with the host, where the sanitizers see them. A target puts back anything else it
-// changes.
+// (ToolInitDisplayMemory), an empty archive manager with disc files allowed and no disc, the
+// fuzz work block current (emptied after an input that left something in it), errors that do not
+// stop the program (the input goes on, as in the tools), and the debug text and notices off.
+// Allocations through new and the standard library stay with the host, where the sanitizers see
+// them. A target puts back anything else it changes (static tables: their Finish).
+//
+// To save an input that failed: copy it from build-fuzz/fuzz/findings/NAME/ into
+// tests/fuzz/crashes/NAME/ with the fix, so that every `make test` replays it.
 //
 // Two ways to run a target:
 // - `make test` builds it with the usual compiler and a plain driver: the CTest test NAME_fuzz
@@ -68,8 +71,6 @@ std::string FuzzHostFile(const char* name, const uint8_t* bytes, size_t size);
 const std::string& FuzzHostFolder();
 // A terminated copy of the bytes, for readers that take text.
 std::string FuzzText(const uint8_t* bytes, size_t size);
-// The errors reported (error_expanded) during the current input.
-int FuzzErrorCount();
 
 #define FUZZ_DISC_SEEDS(...)                                        \
     static const char* const fuzz_disc_patterns_[] = {__VA_ARGS__}; \

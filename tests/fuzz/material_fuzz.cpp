@@ -4,6 +4,7 @@
 
 #include "render/material/mat.h"
 #include "render/material/matmgr.h"
+#include "sdk/os/alloc_scope.h"
 #include "tests/fuzz/fuzz_target.h"
 
 FUZZ_DISC_SEEDS("data/*.mat");
@@ -24,7 +25,10 @@ FUZZ_TARGET(data, size) {
     const size_t close = open == std::string::npos ? open : text.find(']', open);
     const std::string name = close == std::string::npos ? "fuzz" : text.substr(open + 1, close - open - 1);
     FuzzDiscFile("data/mat/fuzz.mat", data, size);
-    GEOM_Mat* material = GEOM_MatMgr::poLoadMaterial(name.c_str(), "data/mat/fuzz.mat", false, true);
-    (void)material;
+    // Materials, techniques and passes go with the memory block they were made in, as in the game:
+    // the work block, emptied after the input.
+    OSHostSetGameThread(true);
+    GEOM_MatMgr::poLoadMaterial(name.c_str(), "data/mat/fuzz.mat", false, true);
     GEOM_MatMgr::Reset();
+    OSHostSetGameThread(false);
 }

@@ -340,6 +340,41 @@ TEST_F(MaterialLoader, OverLongNamesAndKeysAreRefusedWithAMessage) {
     EXPECT_EQ(Registered(), 1);
 }
 
+// A count above what a material holds refuses the file in one line naming the count (two thousand
+// million passes took hours and all the memory).
+TEST_F(MaterialLoader, CountsAboveWhatAMaterialHoldsRefuseTheFile) {
+    const std::string pass = "[Technique0]\nNumPasses = 1\n[Tech0_Pass0]\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"techniques", "NumTechniques = 17\n", "[techniques] NumTechniques is 17, more than 16"},
+        {"passes", "NumTechniques = 1\n[Technique0]\nNumPasses = 2147483647\n",
+         "[Technique0] NumPasses is 2147483647, more than 16"},
+        {"units", "NumTechniques = 1\n" + pass + "NumTexUnits = 9\n", "[Tech0_Pass0] NumTexUnits is 9, more than 8"},
+        {"frames", "NumTechniques = 1\n" + pass + "NumTexUnits = 1\n[Tech0_Pass0_TexUnit0]\nAnimation = true\nFrames = 257\n",
+         "[Tech0_Pass0_TexUnit0] Frames is 257, more than 256"},
+    };
+    for (const auto& c : cases) {
+        Mat(c.name, std::string("[") + c.name + "]\n" + c.text);
+        trace.clear();
+        EXPECT_EQ(Load(c.name, false), nullptr) << c.name;
+        EXPECT_NE(trace.find(std::string("Material file data/mat/") + c.name + ".mat refused: " + c.why + "\n"),
+                  std::string::npos)
+            << trace;
+    }
+    EXPECT_EQ(Registered(), 0);
+    // At the limits.
+    Mat("limits", "[limits]\nNumTechniques = 16\n[Technique0]\nNumPasses = 16\n[Tech0_Pass15]\nNumTexUnits = 8\n"
+                  "[Tech0_Pass15_TexUnit7]\nAnimation = true\nFrames = 256\n");
+    GEOM_Mat* m = Load("limits", false);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->iGetNbTechniques(), 1);
+    ASSERT_EQ(m->poGetTechnique(0)->iGetNbPasses(), 16);
+    EXPECT_EQ(m->poGetTechnique(0)->poGetPass(15)->iGetNbTexUnits(), 8);
+}
+
 TEST_F(MaterialLoader, TheBlankTechniqueIsOneTechniqueWithoutPasses) {
     GEOM_MatTechnique* blank = GEOM_MatMgr::poGetBlankTechnique();
     ASSERT_NE(blank, nullptr);
