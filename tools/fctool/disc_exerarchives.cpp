@@ -8,6 +8,7 @@
 
 #include "foundation/pakfile.h"
 #include "tools/fctool/demo_exercises.h"
+#include "tools/fctool/demo_motions.h"
 #include "tools/lib/demo_disc.h"
 #include "workout/exerarchive.h"
 #include "workout/exercise.h"
@@ -44,6 +45,7 @@ std::vector<std::string> Motions(const DemoExercise& e) {
 }
 
 bool WriteExerciseArchives(DemoDisc& disc, std::string& error) {
+    DemoMotions motions(disc);
     for (const DemoExercise& e : DemoExercises()) {
         char archive[EXERCISE_ARCHIVE_PATH_SIZE];
         // The archive manager keeps names of 63 characters; "$LANG$" is as long as the longest
@@ -56,7 +58,10 @@ bool WriteExerciseArchives(DemoDisc& disc, std::string& error) {
         // A motion whose path does not fit an archive's names is left out: the coach reports it.
         for (const std::string& motion : Motions(e)) {
             const std::string path = kMotionFolder + motion + ".xsm";
-            if (path.size() < PAK_NAME_SIZE) disc.Add(archive, path, Bytes("placeholder motion\n"));
+            if (path.size() >= PAK_NAME_SIZE) continue;
+            std::vector<uint8_t> bytes = motions.Motion(motion, error);
+            if (bytes.empty()) return false;
+            disc.Add(archive, path, std::move(bytes));
         }
         for (const std::string& cue : DemoExerciseCues(e)) {
             const uint32_t id = disc.SoundEventId(cue);

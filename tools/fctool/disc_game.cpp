@@ -1,12 +1,13 @@
 // Demo disc content: what a workout needs besides the exercise database. The workout
 // configuration (the phase starts a generated workout), the tracking parameters, the physical
-// challenge's workout, the workout's camera paths, a placeholder motion for every idle and
-// transition of the animation table (the exercises' own motions are in their archives), the
+// challenge's workout, the workout's camera paths, a motion of the coach standing still for every
+// idle and transition of the animation table (the exercises' own motions are in their archives), the
 // sound events of every speech line and feedback cue, and the language archives the phase loads.
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/fctool/demo_motions.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
@@ -70,21 +71,6 @@ const char* const kCueEvents[] = {"FB_Countdown", "FB_negative", "FB_positive",
 // Motions played by name that the animation table does not list.
 const char* const kExtraMotions[] = {"ExerIdles/Idle_Stand"};
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-// The lines of a text file of the disc, without comments ("//") and the closing "EOF".
-std::vector<std::string> TableLines(const DemoDisc& disc, const char* path) {
-    std::vector<std::string> lines;
-    const DemoDisc::File* file = disc.Find(path);
-    if (!file) return lines;
-    std::istringstream in(std::string(file->bytes.begin(), file->bytes.end()));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line.rfind("//", 0) == 0 || line == "EOF") continue;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The folder an idle or a transition of the animation table is played from; "" for the other
 // motions (an exercise's own, in its archive).
 std::string MotionFolder(const std::string& name) {
@@ -109,10 +95,11 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
     disc.Add(kArchive, "data/common/cameras/failed_rev.cam",
              BuildCamFile(StillCamera(-150.0f, -300.0f, 120.0f, 0.0f, 0.0f, 100.0f, 2.0f)));
 
-    // A placeholder motion for every idle and transition of the table ("ANIM name file seconds",
-    // the file with a four-character extension) whose path fits an archive's names; the coach
-    // skips the others with a message.
-    const std::vector<std::string> anims = TableLines(disc, "data/gamedata/skelAnims.txt");
+    // A motion for every idle and transition of the table ("ANIM name file seconds", the file with
+    // a four-character extension) whose path fits an archive's names; the coach skips the others
+    // with a message.
+    DemoMotions motions(disc);
+    const std::vector<std::string> anims = disc.TableLines("data/gamedata/skelAnims.txt");
     if (anims.empty()) {
         error = "the animation table is missing";
         return false;
@@ -122,14 +109,21 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         std::string kind, name, file;
         if (!(words >> kind >> name >> file) || kind != "ANIM" || file.size() < 5 || MotionFolder(name).empty())
             continue;
-        const std::string path = kMotionFolder + MotionFolder(name) + file.substr(0, file.size() - 4) + ".xsm";
-        if (path.size() < kMaxArchiveName) disc.Add(kArchive, path, Bytes("placeholder motion\n"));
+        const std::string motion = MotionFolder(name) + file.substr(0, file.size() - 4);
+        const std::string path = kMotionFolder + motion + ".xsm";
+        if (path.size() >= kMaxArchiveName) continue;
+        std::vector<uint8_t> bytes = motions.Motion(motion, error);
+        if (bytes.empty()) return false;
+        disc.Add(kArchive, path, std::move(bytes));
     }
-    for (const char* motion : kExtraMotions)
-        disc.Add(kArchive, std::string(kMotionFolder) + motion + ".xsm", Bytes("placeholder motion\n"));
+    for (const char* motion : kExtraMotions) {
+        std::vector<uint8_t> bytes = motions.Motion(motion, error);
+        if (bytes.empty()) return false;
+        disc.Add(kArchive, std::string(kMotionFolder) + motion + ".xsm", std::move(bytes));
+    }
 
     // Every speech line is an event, and so is every cue.
-    const std::vector<std::string> speech = TableLines(disc, "data/gamedata/SpeechHeader.txt");
+    const std::vector<std::string> speech = disc.TableLines("data/gamedata/SpeechHeader.txt");
     if (speech.empty()) {
         error = "the speech table is missing";
         return false;

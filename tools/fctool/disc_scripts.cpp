@@ -1,8 +1,9 @@
 // Demo disc content: the coach scripts, and the resources they name that no other content
-// provides yet (placeholder motions and lip-sync morphs, the sound event list, a camera path).
+// provides yet (their motions and lip-sync morph, the sound event list, a camera path).
 #include <string>
 #include <vector>
 
+#include "tools/fctool/demo_motions.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
@@ -44,15 +45,17 @@ constexpr const char* kTestOutput =
     "stop all;\n"
     "end;\n";
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-bool WriteScripts(DemoDisc& disc, std::string&) {
+bool WriteScripts(DemoDisc& disc, std::string& error) {
     disc.AddText(kArchive, "data/script/test_output.mvs", kTestOutput);
 
-    // Placeholders until the animation content is written: the files only have to exist.
-    for (const char* motion : {"Demo/Wave", "Demo/Stretch", "Demo/Wave_withBall"})
-        disc.Add(kArchive, std::string("data/actors/anims/") + motion + ".xsm", Bytes("placeholder motion\n"));
-    disc.Add(kArchive, "data/actors/anims/lipsync/DemoHello.xpm", Bytes("placeholder morph\n"));
+    // The coach standing still, and a lip-sync motion without curves.
+    DemoMotions motions(disc);
+    for (const char* motion : {"Demo/Wave", "Demo/Stretch", "Demo/Wave_withBall"}) {
+        std::vector<uint8_t> bytes = motions.Motion(motion, error);
+        if (bytes.empty()) return false;
+        disc.Add(kArchive, std::string("data/actors/anims/") + motion + ".xsm", std::move(bytes));
+    }
+    disc.Add(kArchive, "data/actors/anims/lipsync/DemoHello.xpm", DemoMotions::LipSync());
 
     // Events of the disc's event list, until the sound content writes the game's own.
     disc.AddSoundEvents({"DemoHello", "DemoBye", "DemoSong", "Stop_DemoSong"});

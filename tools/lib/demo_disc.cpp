@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <sstream>
 
 #include "tools/lib/event_list_writer.h"
 #include "tools/lib/pak_writer.h"
@@ -22,6 +23,18 @@ const DemoDisc::File* DemoDisc::Find(const std::string& path) const {
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it)
         if (it->path == path) return &*it;
     return nullptr;
+}
+
+std::vector<std::string> DemoDisc::TableLines(const std::string& path) const {
+    std::vector<std::string> lines;
+    const File* file = Find(path);
+    if (!file) return lines;
+    std::istringstream in(std::string(file->bytes.begin(), file->bytes.end()));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line.rfind("//", 0) == 0 || line == "EOF") continue;
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void DemoDisc::AddSoundEvents(const std::vector<std::string>& names) {

@@ -20,6 +20,9 @@ public:
     const std::vector<File>& Files() const { return m_files; }
     // The file added last with that path, or null.
     const File* Find(const std::string& path) const;
+    // The lines of a text file of the disc, without comments ("//") and the closing "EOF"; none
+    // when there is no such file.
+    std::vector<std::string> TableLines(const std::string& path) const;
 
     // Sound events the content plays. The disc's event list (DEMO_EVENT_LIST in
     // DEMO_EVENT_ARCHIVE) names each once, numbered in the order they were first added.

@@ -272,17 +272,20 @@ void AddWaveEvents(Kinema::SkeletalMotion* motion) {
     motion->GetEventTable().AddEvent(1.0f, 1.2f, "SND_FOL", "SND_STEP");
 }
 
-Kinema::SkeletalMotion* Build(const std::string& name, double length, PoseFunction pose) {
+// Keys 30 a second, or `keyIntervals` intervals over the length.
+Kinema::SkeletalMotion* Build(const std::string& name, double length, PoseFunction pose, unsigned int keyIntervals = 0) {
     if (!Kinema::gKinema) return nullptr;
     const std::vector<BindNode> nodes = BindPose();
-    const unsigned int intervals = std::max(1u, static_cast<unsigned int>(std::lround(length * kKeysPerSecond)));
+    const unsigned int intervals =
+        keyIntervals ? keyIntervals : std::max(1u, static_cast<unsigned int>(std::lround(length * kKeysPerSecond)));
+    auto at = [&](unsigned int k) { return keyIntervals ? k * length / keyIntervals : k / kKeysPerSecond; };
     std::vector<float> times;
     std::vector<Frame> frames;
     for (unsigned int k = 0; k <= intervals; ++k) {
-        times.push_back(static_cast<float>(k / kKeysPerSecond));
+        times.push_back(static_cast<float>(at(k)));
         frames.emplace_back(nodes);
         if (pose)
-            pose(k / kKeysPerSecond, intervals / kKeysPerSecond, frames.back());
+            pose(at(k), at(intervals), frames.back());
         else
             Still(0.0, 0.0, frames.back(), nodes);
     }
@@ -316,8 +319,8 @@ Kinema::SkeletalMotion* BuildMotion(const std::string& name) {
     return nullptr;
 }
 
-Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds) {
-    return Build(name, seconds, nullptr);
+Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds, unsigned int keyIntervals) {
+    return Build(name, seconds, nullptr, keyIntervals);
 }
 
 }  // namespace coach

@@ -43,7 +43,9 @@ const std::vector<std::string>& MotionNames();
 // The motion of that name, or null for an unknown name or when the animation library is not
 // started. The caller owns it.
 Kinema::SkeletalMotion* BuildMotion(const std::string& name);
-// "still" of another length (at least one key interval) under another name.
-Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds);
+// "still" of another length (at least one key interval) under another name. With `keyIntervals`
+// other than 0 the tracks hold that many intervals over the length instead of 30 keys a second
+// (1: a key at each end only, the smallest file of a still motion).
+Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds, unsigned int keyIntervals = 0);
 
 }  // namespace coach

@@ -1,0 +1,139 @@
+// fctool anim write, dump and check: the coach's skeleton written in both byte orders and dumped
+// through the game's importer, motions with their keys, damaged files named with their reason,
+// the corpus, and the demo disc's animation files (loose and inside archives) all complete.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+const std::string kFctool = FC_FCTOOL;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+
+TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " anim write coach " + (dir / "c.xac") + " --big-endian").status, 0);
+    ASSERT_EQ(RunCommand(kFctool + " anim write coach " + (dir / "l.xac")).status, 0);
+    const CommandResult big = RunCommand(kFctool + " anim dump " + (dir / "c.xac"));
+    const CommandResult little = RunCommand(kFctool + " anim dump " + (dir / "l.xac"));
+    ASSERT_EQ(big.status, 0) << big.err;
+    const std::vector<std::string> lines = Lines(big.out);
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "header actor 3.0 big mul 1");
+    EXPECT_EQ(lines[1].rfind("chunk 11 1 ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "actor \"Unnamed actor\" nodes 62 roots 3 lods 1");
+    EXPECT_EQ(lines[3], "node 0 \"Long_Hips\" parent -1 pos 0 0 96 rot 0 0 0 1");
+    EXPECT_EQ(lines[4], "node 1 \"Long_Waist\" parent 0 pos 0 0.5 6 rot 0 0 0 1");
+    EXPECT_EQ(Starting(lines, "node ").size(), 62u);
+    EXPECT_EQ(lines.back(), "result complete");
+    // The other byte order gives the same tree.
+    std::vector<std::string> other = Lines(little.out);
+    ASSERT_EQ(other.size(), lines.size());
+    EXPECT_EQ(other[0], "header actor 3.0 little mul 1");
+    for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(other[i], lines[i]);
+    // Without the axis conversion Y and Z of the file show.
+    const std::vector<std::string> identity = Lines(RunCommand(kFctool + " anim dump --identity " + (dir / "c.xac")).out);
+    EXPECT_EQ(identity[3], "node 0 \"Long_Hips\" parent -1 pos 0 96 0 rot 0 0 0 1");
+}
+
+TEST(AnimFileTool, AMotionDumpsItsSubMotionsAndWithFullItsKeys) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " anim write motion:still " + (dir / "s.xsm")).status, 0);
+    const CommandResult r = RunCommand(kFctool + " anim dump --full " + (dir / "s.xsm"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_EQ(Starting(lines, "motion ")[0], "motion \"<Unknown>\" fps 30 maxtime 2 submotions 59");
+    EXPECT_EQ(Starting(lines, "submotion ")[0], "submotion \"Long_Hips\" poskeys 61 rotkeys 61");
+    EXPECT_EQ(Starting(lines, "submotion ")[1], "submotion \"Long_Waist\" poskeys 0 rotkeys 61");
+    const std::vector<std::string> poskeys = Starting(lines, "poskey ");
+    ASSERT_EQ(poskeys.size(), 61u);
+    EXPECT_EQ(poskeys[0], "poskey 0 0 0 96");
+    EXPECT_EQ(poskeys[60], "poskey 2 0 0 96");
+    EXPECT_EQ(Starting(lines, "rotkey ")[0], "rotkey 0 0 0 0 32767");
+
+    const CommandResult unknown = RunCommand(kFctool + " anim write motion:nothing " + (dir / "x.xsm"));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("no motion named 'nothing'; the motions are: still wave"), std::string::npos)
+        << unknown.err;
+}
+
+TEST(AnimFileTool, DamagedFilesSayWhyAndFail) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " anim write motion:still " + (dir / "s.xsm")).status, 0);
+    const std::string whole = ReadFileText(dir / "s.xsm");
+    dir.Write("cut.xsm", whole.substr(0, whole.size() - 7));
+    dir.Write("bad.xac", std::string("XAC \x02\x00\x00\x01", 8));
+    const CommandResult cut = RunCommand(kFctool + " anim dump " + (dir / "cut.xsm"));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(Lines(cut.out).back(),
+              "result partial \"chunk 202 version 1 at offset 76: its size 9282 runs past the end of the file (9275 "
+              "bytes left)\"")
+        << cut.out;
+    EXPECT_NE(cut.err.find("Importer::ProcessChunk() - Damaged chunk (ID=202  Version=1) at offset 76"),
+              std::string::npos)
+        << cut.err;
+    const CommandResult bad = RunCommand(kFctool + " anim dump " + (dir / "bad.xac"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(Lines(bad.out).back(),
+              "result refused \"Actor file version is unsupported! Only v3.0 can be read, while the file contains "
+              "v2.0\"");
+
+    const CommandResult check = RunCommand(kFctool + " anim check " + (dir / "s.xsm") + " " + (dir / "bad.xac"));
+    EXPECT_EQ(check.status, 1);
+    const std::vector<std::string> lines = Lines(check.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (dir / "s.xsm") + " motion complete maxtime 2");
+    EXPECT_EQ(lines[1].rfind((dir / "bad.xac") + " actor refused \"Actor file version", 0), 0u) << lines[1];
+    EXPECT_TRUE(check.err.empty()) << check.err;
+    EXPECT_FALSE(RunCommand(kFctool + " anim check --trace " + (dir / "bad.xac")).err.empty());
+}
+
+TEST(AnimFileTool, TheCorpusHoldsEveryChunkKindInBothOrdersAndItsMutations) {
+    TempDir dir;
+    const CommandResult r = RunCommand(kFctool + " anim write corpus " + (dir / "corpus"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "corpus")) files += entry.is_regular_file();
+    EXPECT_GT(files, 400u);
+    for (const char* base : {"node1", "node2", "node3", "nodes", "info1", "info2", "submotion", "submotions"})
+        for (const char* order : {"-little", "-big"}) {
+            const std::string name = std::string(base) + order + (base[0] == 'n' ? ".xac" : ".xsm");
+            const CommandResult dump = RunCommand(kFctool + " anim dump " + (dir / "corpus") + "/" + name);
+            EXPECT_EQ(dump.status, 0) << name << dump.out;
+        }
+    EXPECT_TRUE(std::filesystem::exists(dir / "corpus/empty-big.xpm"));
+}
+
+TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " demo-disc " + (dir / "disc")).status, 0);
+    const CommandResult r = RunCommand(kFctool + " anim check --disc " + (dir / "disc"));
+    EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    const std::vector<std::string> lines = Lines(r.out);
+    EXPECT_GT(lines.size(), 1000u);
+    for (const std::string& line : lines) EXPECT_NE(line.find(" complete"), std::string::npos) << line;
+    EXPECT_NE(r.out.find("data/pak0.pak:data/actors/anims/lipsync/demohello.xpm morph complete maxtime 0\n"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("data/pak0.pak:data/actors/anims/demo/wave.xsm motion complete maxtime 2\n"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "tools/fctool/demo_motions.h"
+
+#include <sstream>
+
+#include "animation/library/skeletalmotion.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach_motions.h"
+#include "tools/lib/anim/library_scope.h"
+#include "tools/lib/demo_disc.h"
+
+namespace {
+
+constexpr float kUnlistedSeconds = 2.0f;
+
+// The table's name of a motion path: no folder, no ball twin suffix.
+std::string TableName(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    const std::string twin = "_withBall";
+    if (name.size() > twin.size() && name.compare(name.size() - twin.size(), twin.size(), twin) == 0)
+        name.erase(name.size() - twin.size());
+    return name;
+}
+
+}  // namespace
+
+DemoMotions::DemoMotions(const DemoDisc& disc) {
+    // "ANIM name file seconds"
+    for (const std::string& line : disc.TableLines("data/gamedata/skelAnims.txt")) {
+        std::istringstream words(line);
+        std::string kind, name, file;
+        float seconds = 0.0f;
+        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) mSeconds[name] = seconds;
+    }
+}
+
+DemoMotions::~DemoMotions() = default;
+
+std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& error) {
+    const auto listed = mSeconds.find(TableName(path));
+    const float seconds = listed == mSeconds.end() ? kUnlistedSeconds : listed->second;
+    const auto written = mFiles.find(seconds);
+    if (written != mFiles.end()) return written->second;
+    if (!mLibraries) mLibraries.reset(new coach::LibraryScope());
+    Kinema::SkeletalMotion* motion = mLibraries->IsStarted() ? coach::BuildStillMotion("still", seconds, 1) : nullptr;
+    if (!motion) {
+        error = "the coach's still motion cannot be built";
+        return {};
+    }
+    std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, "still").bytes;
+    delete motion;
+    return mFiles[seconds] = bytes;
+}
+
+std::vector<uint8_t> DemoMotions::LipSync() {
+    return animfile::Writer(animfile::FILE_MORPH, KCore::Endian::ENDIAN_BIG).GetFile().bytes;
+}

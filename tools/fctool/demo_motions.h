@@ -1,0 +1,34 @@
+// The demo disc's motions: the procedural coach standing still for as long as the disc's
+// animation table gives the motion (coach::BuildStillMotion with a key at each end only, written
+// as ".xsm"), and the lip-sync morph motion, a header-only ".xpm".
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DemoDisc;
+namespace coach {
+class LibraryScope;
+}
+
+class DemoMotions {
+public:
+    explicit DemoMotions(const DemoDisc& disc);
+    ~DemoMotions();
+    DemoMotions(const DemoMotions&) = delete;
+    DemoMotions& operator=(const DemoMotions&) = delete;
+
+    // The file of a motion played by that path ("exercises/Squats_Rep", "Demo/Wave_withBall"):
+    // the length of its name in data/gamedata/skelAnims.txt (without folder and "_withBall"), or
+    // 2 s for a motion the table does not list. Empty with `error` set when the motion cannot be
+    // built.
+    std::vector<uint8_t> Motion(const std::string& path, std::string& error);
+    static std::vector<uint8_t> LipSync();
+
+private:
+    std::map<std::string, float> mSeconds;               // the table's lengths by name
+    std::map<float, std::vector<uint8_t>> mFiles;         // written files by length
+    std::unique_ptr<coach::LibraryScope> mLibraries;      // from the first motion built on
+};
