@@ -308,20 +308,20 @@ TEST_F(AnimFileTest, StringsOfALoadShareOneBufferAndAreBoundedByTheBytesLeft) {
 class LetterPass : public Kinema::FileProcessorPass {
 public:
     enum EMode { APPEND, FAIL, SILENT };
-    LetterPass(unsigned int type, char letter, EMode mode = APPEND) : mType(type), mLetter(letter), mMode(mode) {}
-    unsigned int GetType() const override { return mType; }
+    LetterPass(unsigned int type, char letter, EMode mode = APPEND) : m_type(type), m_letter(letter), m_mode(mode) {}
+    unsigned int GetType() const override { return m_type; }
     bool Process(PassInfo& info, unsigned int) override {
-        if (mMode == FAIL) return false;
-        if (mMode == SILENT) return true;
+        if (m_mode == FAIL) return false;
+        if (m_mode == SILENT) return true;
         info.mOutputFile->Write(info.mInputFile->GetMemoryStart(), info.mInputFile->GetFileSize());
-        info.mOutputFile->Write(&mLetter, 1);
+        info.mOutputFile->Write(&m_letter, 1);
         return true;
     }
 
 private:
-    unsigned int mType;
-    char mLetter;
-    EMode mMode;
+    unsigned int m_type;
+    char m_letter;
+    EMode m_mode;
 };
 
 std::string Contents(const KCore::MemoryFile& file) {

@@ -29,11 +29,11 @@ public:
     explicit LogLines(std::vector<std::string>* lines)
         : LogTarget(KCore::LOGLEVEL_ERROR | KCore::LOGLEVEL_WARNING | KCore::LOGLEVEL_INFO |
                     KCore::LOGLEVEL_DETAILEDINFO),
-          mLines(lines) {}
-    void WriteLine(const char* text, unsigned int) override { mLines->push_back(text); }
+          m_lines(lines) {}
+    void WriteLine(const char* text, unsigned int) override { m_lines->push_back(text); }
 
 private:
-    std::vector<std::string>* mLines;
+    std::vector<std::string>* m_lines;
 };
 
 struct ActorDeleter {
@@ -61,21 +61,21 @@ protected:
 
     // Each load reads a copy of its own size, so a read past the end is seen.
     ActorPtr LoadActor(const std::vector<uint8_t>& bytes, const Kinema::Importer::ActorSettings* settings = nullptr) {
-        mImage = bytes;
-        return ActorPtr(Importer().LoadActor(mImage.empty() ? nullptr : mImage.data(),
-                                             static_cast<unsigned int>(mImage.size()), settings));
+        m_image = bytes;
+        return ActorPtr(Importer().LoadActor(m_image.empty() ? nullptr : m_image.data(),
+                                             static_cast<unsigned int>(m_image.size()), settings));
     }
     SkeletalMotionPtr LoadMotion(const std::vector<uint8_t>& bytes,
                                  const Kinema::Importer::SkeletalMotionSettings* settings = nullptr) {
-        mImage = bytes;
+        m_image = bytes;
         KCore::MemoryFile file;
-        file.Open(mImage.empty() ? nullptr : mImage.data(), static_cast<unsigned int>(mImage.size()));
+        file.Open(m_image.empty() ? nullptr : m_image.data(), static_cast<unsigned int>(m_image.size()));
         return SkeletalMotionPtr(Importer().LoadSkeletalMotion(&file, settings));
     }
     PMorphMotionPtr LoadMorph(const std::vector<uint8_t>& bytes) {
-        mImage = bytes;
+        m_image = bytes;
         KCore::MemoryFile file;
-        file.Open(mImage.empty() ? nullptr : mImage.data(), static_cast<unsigned int>(mImage.size()));
+        file.Open(m_image.empty() ? nullptr : m_image.data(), static_cast<unsigned int>(m_image.size()));
         return PMorphMotionPtr(Importer().LoadPMorphMotion(&file));
     }
     bool Logged(const std::string& line) const {
@@ -92,7 +92,7 @@ protected:
     std::vector<std::string> log;
 
 private:
-    std::vector<uint8_t> mImage;
+    std::vector<uint8_t> m_image;
 };
 
 }  // namespace fctest

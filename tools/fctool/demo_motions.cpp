@@ -29,26 +29,26 @@ DemoMotions::DemoMotions(const DemoDisc& disc) {
         std::istringstream words(line);
         std::string kind, name, file;
         float seconds = 0.0f;
-        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) mSeconds[name] = seconds;
+        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) m_seconds[name] = seconds;
     }
 }
 
 DemoMotions::~DemoMotions() = default;
 
 std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& error) {
-    const auto listed = mSeconds.find(TableName(path));
-    const float seconds = listed == mSeconds.end() ? kUnlistedSeconds : listed->second;
-    const auto written = mFiles.find(seconds);
-    if (written != mFiles.end()) return written->second;
-    if (!mLibraries) mLibraries.reset(new coach::LibraryScope());
-    Kinema::SkeletalMotion* motion = mLibraries->IsStarted() ? coach::BuildStillMotion("still", seconds, 1) : nullptr;
+    const auto listed = m_seconds.find(TableName(path));
+    const float seconds = listed == m_seconds.end() ? kUnlistedSeconds : listed->second;
+    const auto written = m_files.find(seconds);
+    if (written != m_files.end()) return written->second;
+    if (!m_libraries) m_libraries.reset(new coach::LibraryScope());
+    Kinema::SkeletalMotion* motion = m_libraries->IsStarted() ? coach::BuildStillMotion("still", seconds, 1) : nullptr;
     if (!motion) {
         error = "the coach's still motion cannot be built";
         return {};
     }
     std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, "still").bytes;
     delete motion;
-    return mFiles[seconds] = bytes;
+    return m_files[seconds] = bytes;
 }
 
 std::vector<uint8_t> DemoMotions::LipSync() {

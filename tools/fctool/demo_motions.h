@@ -28,7 +28,7 @@ public:
     static std::vector<uint8_t> LipSync();
 
 private:
-    std::map<std::string, float> mSeconds;               // the table's lengths by name
-    std::map<float, std::vector<uint8_t>> mFiles;         // written files by length
-    std::unique_ptr<coach::LibraryScope> mLibraries;      // from the first motion built on
+    std::map<std::string, float> m_seconds;               // the table's lengths by name
+    std::map<float, std::vector<uint8_t>> m_files;         // written files by length
+    std::unique_ptr<coach::LibraryScope> m_libraries;      // from the first motion built on
 };

@@ -20,11 +20,11 @@ namespace {
 class CallbackLogTarget : public KCore::LogTarget {
 public:
     explicit CallbackLogTarget(void (*onMessage)(const char*))
-        : LogTarget(KCore::LOGLEVEL_ERROR | KCore::LOGLEVEL_WARNING | KCore::LOGLEVEL_INFO), mOnMessage(onMessage) {}
-    void WriteLine(const char* text, unsigned int) override { mOnMessage(text); }
+        : LogTarget(KCore::LOGLEVEL_ERROR | KCore::LOGLEVEL_WARNING | KCore::LOGLEVEL_INFO), m_onMessage(onMessage) {}
+    void WriteLine(const char* text, unsigned int) override { m_onMessage(text); }
 
 private:
-    void (*mOnMessage)(const char*);
+    void (*m_onMessage)(const char*);
 };
 
 bool InstallFirst() {
@@ -39,13 +39,13 @@ std::string Lower(std::string text) {
 
 }  // namespace
 
-ImportScope::ImportScope(bool identity, void (*onMessage)(const char*)) : mInstalled(InstallFirst()) {
+ImportScope::ImportScope(bool identity, void (*onMessage)(const char*)) : m_installed(InstallFirst()) {
     if (!IsStarted()) return;
     if (!identity) KCore::gKCore->GetCoordinateSystem()->InitFor3DStudioMax();
     if (onMessage) KCore::gKCore->GetLogManager()->AddLogTarget(new CallbackLogTarget(onMessage));
 }
 
-bool ImportScope::IsStarted() const { return mLibraries.IsStarted() && Kinema::gKinema->GetImporter(); }
+bool ImportScope::IsStarted() const { return m_libraries.IsStarted() && Kinema::gKinema->GetImporter(); }
 
 bool KindOfFile(const std::vector<uint8_t>& bytes, const std::string& name, EFileKind& kind) {
     static const char* const kMagic[3] = {"XAC ", "XSM ", "XPM "};
@@ -68,15 +68,15 @@ const char* KindName(EFileKind kind) {
     return kind == FILE_ACTOR ? "actor" : kind == FILE_MOTION ? "motion" : "morph";
 }
 
-AnimLoad::AnimLoad(const std::vector<uint8_t>& bytes, EFileKind fileKind) : kind(fileKind), mImage(bytes) {
+AnimLoad::AnimLoad(const std::vector<uint8_t>& bytes, EFileKind fileKind) : kind(fileKind), m_image(bytes) {
     Kinema::Importer* importer = Kinema::gKinema ? Kinema::gKinema->GetImporter() : nullptr;
     if (!importer) {
         report.mResult = Kinema::Importer::LoadReport::RESULT_REFUSED;
         std::strcpy(report.mReason, "the importer is not started");
         return;
     }
-    unsigned char* image = mImage.empty() ? nullptr : mImage.data();
-    const unsigned int size = static_cast<unsigned int>(mImage.size());
+    unsigned char* image = m_image.empty() ? nullptr : m_image.data();
+    const unsigned int size = static_cast<unsigned int>(m_image.size());
     if (kind == FILE_ACTOR) {
         actor = importer->LoadActor(image, size);
     } else {

@@ -28,8 +28,8 @@ public:
     bool IsStarted() const;
 
 private:
-    bool mInstalled;  // the importer's hooks, set before the libraries start
-    coach::LibraryScope mLibraries;
+    bool m_installed;  // the importer's hooks, set before the libraries start
+    coach::LibraryScope m_libraries;
 };
 
 // The kind of a file by its magic, else by its name's extension (.xac, .xsm, .xpm in any case);
@@ -54,7 +54,7 @@ struct AnimLoad {
     std::string ResultText() const;
 
 private:
-    std::vector<uint8_t> mImage;  // the loaded copy
+    std::vector<uint8_t> m_image;  // the loaded copy
 };
 
 }  // namespace animfile

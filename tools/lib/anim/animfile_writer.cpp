@@ -16,22 +16,22 @@ const char kMagic[3][4] = {{'X', 'A', 'C', ' '}, {'X', 'S', 'M', ' '}, {'X', 'P'
 
 }  // namespace
 
-Writer::Writer(EFileKind kind, KCore::Endian::EEndianType endian, EAxes axes, uint8_t headerByte7) : mAxes(axes) {
-    mFile.kind = kind;
-    mFile.endian = endian;
-    mFile.bytes.assign(kMagic[kind], kMagic[kind] + 4);
-    mFile.bytes.push_back(3);
-    mFile.bytes.push_back(0);
-    mFile.bytes.push_back(static_cast<uint8_t>(endian));
-    mFile.bytes.push_back(headerByte7);
+Writer::Writer(EFileKind kind, KCore::Endian::EEndianType endian, EAxes axes, uint8_t headerByte7) : m_axes(axes) {
+    m_file.kind = kind;
+    m_file.endian = endian;
+    m_file.bytes.assign(kMagic[kind], kMagic[kind] + 4);
+    m_file.bytes.push_back(3);
+    m_file.bytes.push_back(0);
+    m_file.bytes.push_back(static_cast<uint8_t>(endian));
+    m_file.bytes.push_back(headerByte7);
 }
 
-void Writer::U8(uint8_t value) { mFile.bytes.push_back(value); }
+void Writer::U8(uint8_t value) { m_file.bytes.push_back(value); }
 
 void Writer::U32(uint32_t value) {
     unsigned char word[4];
-    KCore::Endian::WriteUInt32(word, value, mFile.endian);
-    mFile.bytes.insert(mFile.bytes.end(), word, word + 4);
+    KCore::Endian::WriteUInt32(word, value, m_file.endian);
+    m_file.bytes.insert(m_file.bytes.end(), word, word + 4);
 }
 
 void Writer::U32(uint32_t value, EField field, uint32_t limit) {
@@ -41,19 +41,19 @@ void Writer::U32(uint32_t value, EField field, uint32_t limit) {
 
 void Writer::F32(float value) {
     unsigned char word[4];
-    KCore::Endian::WriteFloat(word, value, mFile.endian);
-    mFile.bytes.insert(mFile.bytes.end(), word, word + 4);
+    KCore::Endian::WriteFloat(word, value, m_file.endian);
+    m_file.bytes.insert(m_file.bytes.end(), word, word + 4);
 }
 
 void Writer::String(const std::string& text) {
     U32(static_cast<uint32_t>(text.size()), FIELD_STRING);
-    mFile.bytes.insert(mFile.bytes.end(), text.begin(), text.end());
+    m_file.bytes.insert(m_file.bytes.end(), text.begin(), text.end());
 }
 
 void Writer::Position(const Vec3& v) {
     F32(v.x);
-    F32(mAxes == AXES_GAME ? v.z : v.y);
-    F32(mAxes == AXES_GAME ? v.y : v.z);
+    F32(m_axes == AXES_GAME ? v.z : v.y);
+    F32(m_axes == AXES_GAME ? v.y : v.z);
 }
 
 void Writer::Scale(const Vec3& v) { Position(v); }
@@ -61,37 +61,37 @@ void Writer::Scale(const Vec3& v) { Position(v); }
 void Writer::Rotation(const Quat& q) {
     Mark(FIELD_QUATERNION);
     F32(q.x);
-    F32(mAxes == AXES_GAME ? q.z : q.y);
-    F32(mAxes == AXES_GAME ? q.y : q.z);
-    F32(mAxes == AXES_GAME ? -q.w : q.w);
+    F32(m_axes == AXES_GAME ? q.z : q.y);
+    F32(m_axes == AXES_GAME ? q.y : q.z);
+    F32(m_axes == AXES_GAME ? -q.w : q.w);
 }
 
 void Writer::Mark(EField field, uint32_t limit) {
-    mFile.marks.push_back({mFile.bytes.size(), field, mInChunk ? mFile.chunks.size() - 1 : 0, limit});
+    m_file.marks.push_back({m_file.bytes.size(), field, m_inChunk ? m_file.chunks.size() - 1 : 0, limit});
 }
 
 void Writer::BeginChunk(uint32_t id, uint32_t version) {
-    mChunkStart = mFile.bytes.size();
-    mFile.chunks.push_back({id, version, mChunkStart, 0});
+    m_chunkStart = m_file.bytes.size();
+    m_file.chunks.push_back({id, version, m_chunkStart, 0});
     U32(id);
     U32(0);  // the size, set by EndChunk
     U32(version);
-    mInChunk = true;
+    m_inChunk = true;
 }
 
 void Writer::EndChunk() {
-    const size_t size = mFile.bytes.size() - mChunkStart - 12;
-    KCore::Endian::WriteUInt32(&mFile.bytes[mChunkStart + 4], static_cast<uint32_t>(size), mFile.endian);
-    mFile.chunks.back().size = size;
-    mInChunk = false;
+    const size_t size = m_file.bytes.size() - m_chunkStart - 12;
+    KCore::Endian::WriteUInt32(&m_file.bytes[m_chunkStart + 4], static_cast<uint32_t>(size), m_file.endian);
+    m_file.chunks.back().size = size;
+    m_inChunk = false;
 }
 
 void Writer::RawChunk(uint32_t id, uint32_t version, uint32_t size, const std::vector<uint8_t>& body) {
-    mFile.chunks.push_back({id, version, mFile.bytes.size(), body.size()});
+    m_file.chunks.push_back({id, version, m_file.bytes.size(), body.size()});
     U32(id);
     U32(size);
     U32(version);
-    mFile.bytes.insert(mFile.bytes.end(), body.begin(), body.end());
+    m_file.bytes.insert(m_file.bytes.end(), body.begin(), body.end());
 }
 
 void Writer::NodeFields(const NodeRecord& node) {
@@ -118,7 +118,7 @@ void Writer::NodeChunk(unsigned int version, const NodeRecord& node) {
     BeginChunk(0, version);
     NodeFields(node);
     U32(node.motionLODBits);
-    U32(node.parent, FIELD_NODEINDEX, mNodeChunks++);
+    U32(node.parent, FIELD_NODEINDEX, m_nodeChunks++);
     if (version >= 2) {
         U8(node.flags);
         for (int i = 0; i < 3; ++i) U8(0);

@@ -144,8 +144,8 @@ public:
     void Scale(const Vec3& v);
     void Rotation(const Quat& q);
 
-    const AnimFile& GetFile() const { return mFile; }
-    AnimFile TakeFile() { return std::move(mFile); }
+    const AnimFile& GetFile() const { return m_file; }
+    AnimFile TakeFile() { return std::move(m_file); }
 
 private:
     void BeginChunk(uint32_t id, uint32_t version);
@@ -155,11 +155,11 @@ private:
     void Box(const KCore::TOBB<float>& box);
     void SubMotionRecordFields(const SubMotionRecord& sub, bool withError);
 
-    AnimFile mFile;
-    EAxes mAxes;
-    size_t mChunkStart = 0;
-    bool mInChunk = false;
-    uint32_t mNodeChunks = 0;  // node chunks written (the next one's node index)
+    AnimFile m_file;
+    EAxes m_axes;
+    size_t m_chunkStart = 0;
+    bool m_inChunk = false;
+    uint32_t m_nodeChunks = 0;  // node chunks written (the next one's node index)
 };
 
 // Library objects as records (values as the library holds them).
