@@ -12,10 +12,13 @@
 #include "animation/core/diskfile.h"
 #include "animation/core/endian.h"
 #include "animation/core/memoryfile.h"
+#include "animation/import/chunkprocessor.h"
 #include "animation/import/fileprocessor.h"
+#include "animation/import/install.h"
 #include "animation/import/shareddata.h"
 #include "animation/library/node.h"
 #include "animation/library/transformdata.h"
+#include "foundation/error.h"
 #include "tests/support/import_fixture.h"
 #include "tools/lib/anim/animfile_mutations.h"
 #include "tools/lib/anim/coach.h"
@@ -46,6 +49,42 @@ NodeRecord Node(const std::string& name, uint32_t parent = 0xFFFFFFFFu) {
     node.name = name;
     node.parent = parent;
     return node;
+}
+
+// ---- The importer -------------------------------------------------------------------------------
+
+TEST_F(AnimFileTest, TheLibrarysStartUpMakesTheImporterWithEveryProcessorInTableOrder) {
+    const unsigned int table[33][2] = {{50, 1}, {50, 2}, {0, 1},  {0, 2},  {0, 3},   {1, 1},   {2, 1},   {2, 2},  {2, 3},
+                                       {3, 1},  {3, 2},  {4, 1},  {4, 2},  {5, 1},   {5, 2},   {6, 1},   {7, 1},  {7, 2},
+                                       {8, 1},  {9, 1},  {10, 1}, {11, 1}, {12, 1},  {13, 1},  {14, 1},  {15, 1}, {200, 1},
+                                       {201, 1}, {201, 2}, {202, 1}, {100, 1}, {101, 1}, {102, 1}};
+    ASSERT_EQ(Importer().GetNumChunkProcessors(), 33u);
+    for (unsigned int i = 0; i < 33; ++i) {
+        EXPECT_EQ(Importer().GetChunkProcessor(i)->GetChunkID(), table[i][0]) << i;
+        EXPECT_EQ(Importer().GetChunkProcessor(i)->GetVersion(), table[i][1]) << i;
+        EXPECT_FALSE(Importer().GetChunkProcessor(i)->GetLogging());
+    }
+    EXPECT_TRUE(Importer().GetLogging());
+    EXPECT_GT(fctest::KCoreCounter::Get().LiveInCategory(600), 33);
+}
+
+std::string g_sinkText;
+void CaptureSink(const char* text) { g_sinkText += text; }
+
+TEST_F(AnimFileTest, WithTheDebugSinkOnTheLibrarysWarningsAreShown) {
+    ASSERT_NE(Kinema::AddDebugSinkLogTarget(), nullptr);
+    const TDebugSink before = ERR_GetDebugSink();
+    g_sinkText.clear();
+    Writer w(animfile::FILE_ACTOR, Endian::ENDIAN_LITTLE);
+    w.NodeChunk(1, Node("a", 3));
+    LoadActor(w.GetFile().bytes);
+    EXPECT_TRUE(g_sinkText.empty());  // no sink, nothing shown
+    ERR_SetDebugSink(CaptureSink);
+    LoadActor(w.GetFile().bytes);
+    ERR_SetDebugSink(before);
+    EXPECT_EQ(g_sinkText,
+              "Importer::ProcessChunk() - Damaged chunk (ID=0  Version=1) at offset 8: node 0 \"a\": parent index 3 "
+              "does not name an earlier node; the load ends with what was read\n");
 }
 
 // ---- Byte order ---------------------------------------------------------------------------------
