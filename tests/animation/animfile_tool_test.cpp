@@ -84,7 +84,7 @@ TEST(AnimFileTool, DamagedFilesSayWhyAndFail) {
     const CommandResult cut = RunCommand(kFctool + " anim dump " + (dir / "cut.xsm"));
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(Lines(cut.out).back(),
-              "result partial \"chunk 202 version 1 at offset 76: its size 9282 runs past the end of the file (9275 "
+              "result partial \"chunk 202 version 1 at offset 76: its size 81713 runs past the end of the file (81706 "
               "bytes left)\"")
         << cut.out;
     EXPECT_NE(cut.err.find("Importer::ProcessChunk() - Damaged chunk (ID=202  Version=1) at offset 76"),
