@@ -25,3 +25,9 @@ void CCoachMgr::AddBehaviour(unsigned int uiBits) { m_uiBehaviour |= uiBits; }
 void CCoachMgr::RemoveBehaviour(unsigned int uiBits) { m_uiBehaviour &= ~uiBits; }
 
 MTH_CPoint3 CCoachMgr::oGetBonePos(const char*) { return MTH_CPoint3(0.0f, 0.0f, 160.0f); }
+
+bool CCoachMgr::GetRootTransform(MTH_CPoint3* poPosition, MTH_CPoint3* poRotation, bool) {
+    if (poPosition) *poPosition = oGetBonePos("Long_Hips");
+    if (poRotation) *poRotation = MTH_CPoint3(0.0f, 0.0f, 0.0f);
+    return true;
+}

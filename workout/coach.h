@@ -23,6 +23,8 @@ public:
     static void Pause(bool bPause);
     // The world position of a bone of the coach.
     static MTH_CPoint3 oGetBonePos(const char* szBone);
+    // The position and rotation of the coach's root bone "Long_Hips"; false when it has none.
+    static bool GetRootTransform(MTH_CPoint3* poPosition, MTH_CPoint3* poRotation, bool bFlag);
     static void AddBehaviour(unsigned int uiBits);
     static void RemoveBehaviour(unsigned int uiBits);
 

@@ -256,6 +256,7 @@ void CGame::Init(int iMode) {
     for (CCamSequence*& poSequence : m_apoCamSequences) poSequence = new CCamSequence;
     m_poGraphicCamera = new CAnimCamera;
     m_poGraphicCamera->Init();
+    m_poGraphicCamera->roGetCamera().SetAspect(1.6f);
     for (int i = 0; i < 3; ++i) CAnimCamera::bImportSequence(kCameraPaths[i], m_apoCamSequences[i], 1.0f);
     m_poGraphicCamera->PlaySequence(m_apoCamSequences[0], false);
 

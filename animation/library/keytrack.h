@@ -77,6 +77,8 @@ public:
         }
         return mKeys.Resize(n);
     }
+    // No keys left and their storage freed.
+    void RemoveAllKeys() { mKeys.Clear(); }
     unsigned short GetNumKeys() const { return mKeys.GetLength(); }
     void SetKey(unsigned short index, float time, const V& value) {
         mKeys[index].mTime = time;

@@ -41,6 +41,13 @@ public:
     GEOM_Frame* poGetViewFrame() const { return m_poViewFrame; }
     GEOM_Frame& roGetOwnFrame() { return m_oFrame; }
     void SetWedgeMargin(float fDegrees) { m_fWedgeMargin = fDegrees; }
+    // The planes and aspect ratio that the next Perspective of LookAt takes; the projection
+    // stays as it is until then.
+    void SetNearFar(float fNear, float fFar) {
+        m_fNear = fNear;
+        m_fFar = fFar;
+    }
+    void SetAspect(float fAspect) { m_fAspect = fAspect; }
 
     float fGetNear() const { return m_fNear; }
     float fGetFar() const { return m_fFar; }
