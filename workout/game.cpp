@@ -16,10 +16,12 @@
 #include "vision/tracker.h"
 #include "workout/campath.h"
 #include "workout/coach.h"
+#include "workout/dates.h"
 #include "workout/errormgr.h"
 #include "workout/exercisedb.h"
 #include "workout/script.h"
 #include "workout/workoutcheck.h"
+#include "workout/workoutmgr.h"
 
 int CGame::m_iState = -1;
 int CGame::m_iLastState = -1;
@@ -330,10 +332,74 @@ void CGame::ChangeToState(int iNewState) {
 
 // ---- End of the workout -------------------------------------------------------------------------
 
-// Stand-in until the end of the workout is built: nothing is stored into the profile; the fields
-// a special challenge overrode come back and the profile is saved (a guest never is).
+namespace {
+
+// Adds today's workout to the calendar when the day has none yet; true when it was added.
+bool bAddTodayToCalendar(CProfile& p, int iToday) {
+    return p.m_oCalendar.GetWorkoutDuration(iToday) == 0 &&
+           p.m_oCalendar.AddWorkout(iToday, static_cast<unsigned int>(p.m_iWorkoutLength), false);
+}
+
+// The running workout record: its length in whole minutes and the statistics.
+void FillWorkoutRecord() {
+    TOneWorkout& w = CWorkoutMgr::m_oProfileWorkoutData;
+    w.m_iLength = static_cast<int>(CWorkoutMgr::m_fTime / 60.0f);
+    CWorkoutCheck::m_oStats.StoreToWorkout(&w);
+}
+
+// Writes the profile; a failed save is reported, and the profile stays as it is in memory for
+// the next save.
+void WriteProfile(CProfile& p) {
+    if (!p.bWriteProfile()) scr_printf("The profile %s could not be saved\n", p.m_szName);
+}
+
+}  // namespace
+
+// The saved fields a special challenge overrode come back before anything is written, so that
+// the player's own goal and equipment are what the slot keeps.
 void CGame::UpdateAndSaveProfile() {
+    CProfile& p = m_oCurrentProfile;
+    const int iToday = iGetJulianDay();
+    const bool bChallenge = bIsPhysicalChallenge(-1);
     RestoreSpecialChallengeFields();
-    if (!m_oCurrentProfile.bIsVisitor() && !m_oCurrentProfile.bWriteProfile())
-        scr_printf("The profile %s could not be saved\n", m_oCurrentProfile.m_szName);
+
+    if (bChallenge) {
+        // The menus' challenge action completes and saves the entry.
+        if (m_bExitFromMenuInGame)
+            m_bPhysicalChallengeEndedEarly = true;
+        else
+            CWorkoutCheck::m_oStats.StoreToPhysChal(&p.m_aoPhysChal[p.iGetFirstEmptyPhysChal()]);
+        return;
+    }
+
+    const int iChallenge = p.m_iSpecialChallenge;
+    if (iChallenge == 0) {
+        FillWorkoutRecord();
+        if (p.m_eTodayWhim >= 0 && p.m_eTodayWhim < WHIM_COUNT) ++p.m_aiWorkoutsPerFocus[p.m_eTodayWhim];
+        for (int i = 0; i < MAX_EXERCISES && i < CExerciseDB::m_iNumExercises; ++i)
+            if (m_abUsedHelp[i]) p.ChangeExerciseHelpStatus(CExerciseDB::poGetExercise(i), true);
+        const float fPlannedMinutes = 15.0f * static_cast<float>(p.m_iWorkoutLength);
+        if (!p.bIsVisitor() && CWorkoutMgr::m_fTime / 60.0f >= 0.25f * fPlannedMinutes) {
+            if (bAddTodayToCalendar(p, iToday)) p.m_oCalendar.SortByDate();
+            p.m_oCalendar.SetWorkoutDuration(iToday, p.m_iWorkoutLength);
+            p.m_oCalendar.SetWorkoutWhim(iToday, p.m_eTodayWhim);
+            p.AddHistoryToProfile(&CWorkoutMgr::m_oProfileWorkoutData);
+            WriteProfile(p);
+        }
+        if (bIsPhysicalChallenge(-1)) m_bItIsAFakePhysicalChallenge = true;
+        return;
+    }
+
+    if (iChallenge >= 1 && iChallenge <= 5 && !m_bExitFromMenuInGame) {
+        if (bAddTodayToCalendar(p, iToday)) {
+            p.m_oCalendar.SetWorkoutWhim(iToday, p.m_eTodayWhim == WHIM_YOGA ? WHIM_CARDIO : p.m_eTodayWhim);
+            p.m_oCalendar.SortByDate();
+        }
+        FillWorkoutRecord();
+        p.AddHistoryToProfile(&CWorkoutMgr::m_oProfileWorkoutData);
+        if (bIsPhysicalChallenge(-1)) m_bItIsAFakePhysicalChallenge = true;
+        if (iChallenge <= 4) p.m_oCalendar.SetSpecialWO(iToday, iChallenge);
+        if (!p.bIsVisitor()) WriteProfile(p);
+    }
+    p.m_iSpecialChallenge = 0;
 }

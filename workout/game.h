@@ -107,6 +107,11 @@ public:
     static void ResetTimeToTalkAgain();
 
     // ---- End of the workout ----
+    // Stores the workout that ended into the current profile and saves it: a physical challenge
+    // as a challenge result (not saved here), a normal workout or a special challenge into the
+    // history and the calendar. Nothing is stored for a challenge ended from the pause menu,
+    // nor into the history and calendar for a visitor or a workout shorter than a quarter of
+    // its planned time. A failed save is reported; the profile stays in memory.
     static void UpdateAndSaveProfile();
 
     // ---- Choosing the profile ----

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +27,14 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "sound/game/sndmgr.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/pak_writer.h"
+#include "tools/lib/script_tools.h"
 #include "vision/tracker.h"
 #include "workout/game.h"
+#include "workout/script.h"
 #include "workout/workoutmgr.h"
 
 namespace {
@@ -107,7 +112,7 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
 
     // The same start for every run: time base, calendar, both random generators, an idle input.
     OSHostSetTime(OSSecondsToTicks(static_cast<OSTime>(1000)));
-    OSHostSetCalendarBase(2026, 3, 2);
+    OSHostSetCalendarBase(setup.year, setup.month, setup.day);
     std::srand(1);
     ControllerConnectCallback(0, 0, 0);
     CTracker::HostSetScript(&m_script);
@@ -120,6 +125,7 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     p.m_iTotalWorkouts = setup.totalWorkouts;
     p.m_iTotalPhysChal = setup.totalPhysChal;
     p.m_bStep = p.m_bStabilityBall = p.m_bHandWeights = setup.equipped ? 1 : 0;
+    if (setup.profile) setup.profile(p);
 
     m_customWorkout = !setup.workoutFile.empty();
     if (m_customWorkout) {
@@ -198,13 +204,11 @@ void WorkoutRun::End() {
     CMenuInGame::HostSetScript(nullptr);
     ERR_SetDebugSink(nullptr);
     s_poRun = nullptr;
-    CGame::m_oCurrentProfile.m_bVisitor = 1;
-    CGame::m_oCurrentProfile.m_eTodayWhim = WHIM_CARDIO;
-    CGame::m_oCurrentProfile.m_iWorkoutLength = 1;
-    CGame::m_oCurrentProfile.m_iTotalWorkouts = 0;
-    CGame::m_oCurrentProfile.m_iTotalPhysChal = 0;
-    CGame::m_oCurrentProfile.m_bStep = CGame::m_oCurrentProfile.m_bStabilityBall = 0;
-    CGame::m_oCurrentProfile.m_bHandWeights = 0;
+    // What the workout stored (history, calendar, challenge entries) goes with the run.
+    CProfile& p = CGame::m_oCurrentProfile;
+    p.m_bVisitor = 1;
+    p.SetToDefaults();
+    p.m_iCreditType = p.m_iCreditLength = p.m_iCreditDaysAgo = 0;
 }
 
 std::string WorkoutRun::Trace(const WorkoutRunSetup& setup, long maxFrames) {
@@ -240,4 +244,32 @@ std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries) {
 
 void ExpectGolden(const std::string& name, const std::string& text) {
     EXPECT_TRUE(BytesMatchGolden(text, std::string(FC_SOURCE_DIR) + "/tests/workout/golden/" + name));
+}
+
+std::vector<std::string> QueuedStatements() {
+    std::vector<std::string> out;
+    for (int i = 0; i < CScript::m_iNumScriptInst; ++i) {
+        const TScrInst& inst = *CScript::poGetInst(i);
+        char sz[320];
+        if (inst.m_iCommand == SCMD_WAIT && inst.m_iChannel == SCH_TIMER)
+            std::snprintf(sz, sizeof sz, "wait %g", static_cast<double>(inst.m_afArgs[0]));
+        else
+            std::snprintf(sz, sizeof sz, "%s %s%s%s", ScriptCommandName(inst.m_iCommand),
+                          ScriptChannelName(inst.m_iChannel), inst.m_szResource[0] ? " " : "", inst.m_szResource);
+        out.push_back(sz);
+    }
+    return out;
+}
+
+void ExpectStatements(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
+    std::string all;
+    for (const std::string& statement : actual) all += "\n  " + statement;
+    ASSERT_EQ(actual.size(), expected.size()) << all;
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(fnmatch(expected[i].c_str(), actual[i].c_str(), 0), 0) << expected[i] << " ?" << all;
+}
+
+void ClearCoachScript() {
+    CQVZSndMgr::StopVoice();
+    CScript::Clear(true);
 }

@@ -10,6 +10,8 @@
 #include "vision/tracker_script.h"
 #include "workout/profile_whim.h"
 
+class CProfile;
+
 struct WorkoutRunSetup {
     std::string script;         // tracker script text
     eWhim whim = WHIM_CARDIO;   // today's focus
@@ -20,6 +22,10 @@ struct WorkoutRunSetup {
     bool equipped = false;      // owns a step, a ball and hand weights
     // A workout file's text: the run plays it instead of a generated workout.
     std::string workoutFile;
+    // The console's date (the calendar time starts at noon of it).
+    int year = 2026, month = 3, day = 2;
+    // Called last on the current profile, with the clock and the random generators set.
+    std::function<void(CProfile&)> profile;
 };
 
 class WorkoutRun {
@@ -42,7 +48,8 @@ public:
     // Frames until the workout logic is in the state (checked after each frame); false when
     // maxFrames ran first.
     bool RunUntilState(int state, long maxFrames);
-    // Ends the phase. Called by the destructor when still running.
+    // Ends the phase; the current profile becomes a guest's with the defaults again. Called by
+    // the destructor when still running.
     void End();
 
     // Runs a whole phase and returns its trace ("TIME  Change State: A -> B", the exercise that
@@ -73,3 +80,11 @@ std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries);
 // The golden file tests/workout/golden/NAME: compared with text, or written anew when
 // FC_UPDATE_GOLDEN is set.
 void ExpectGolden(const std::string& name, const std::string& text);
+
+// The coach's statements queued since the script was cleared, each as "COMMAND CHANNEL
+// [RESOURCE]" or, for a timed wait, "wait SECONDS".
+std::vector<std::string> QueuedStatements();
+// Each statement against its pattern, in which '*' stands for any text (a random variant).
+void ExpectStatements(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
+// A clear coach script and a silent coach.
+void ClearCoachScript();

@@ -30,6 +30,8 @@
 #include "workout/loadsave.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
+#include "workout/workoutcheck.h"
+#include "workout/workoutmgr.h"
 
 namespace {
 
@@ -581,12 +583,17 @@ TEST_F(LoadSaveTest, TheMenuStandInPlaysTheNamedProfile) {
     CGame::PlayProfile("Ann");
     EXPECT_EQ(current.m_iMusicVolume, 4);
     EXPECT_EQ(current.m_bLoadedFromSave, 1);
-    // The workout's end saves it.
+    // The end of a whole workout saves it (its physical challenge done).
     current.m_iVoiceVolume = 2;
+    current.m_iTotalPhysChal = 1;
+    CWorkoutCheck::m_oStats.Init();
+    CWorkoutMgr::m_fTime = 15.0f * 60.0f;
     CGame::UpdateAndSaveProfile();
+    CWorkoutMgr::m_fTime = 0.0f;
     CProfile* read = new CProfile;
     ASSERT_TRUE(read->bReadProfile("Ann"));
     EXPECT_EQ(read->m_iVoiceVolume, 2);
+    EXPECT_EQ(read->m_iNumWorkouts, 1);
     delete read;
     // A saved profile that cannot be read plays unsaved: its slot stays as it is.
     std::string slot = nand.Read("slot_0_0.sav");

@@ -3,8 +3,6 @@
 // physical challenge, the remote watch and the phase's own frame-time rules.
 #include <gtest/gtest.h>
 
-#include <fnmatch.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
@@ -18,7 +16,6 @@
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
 #include "tests/support/workout_run.h"
-#include "tools/lib/script_tools.h"
 #include "workout/exercise.h"
 #include "workout/game.h"
 #include "workout/hud3d.h"
@@ -255,38 +252,6 @@ TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
 
 // ---- The coach's statements of the states ---------------------------------------------------------
 
-// The statements queued since the script was cleared, each as "COMMAND CHANNEL [RESOURCE]" or, for a
-// timed wait, "wait SECONDS".
-std::vector<std::string> Queued() {
-    std::vector<std::string> out;
-    for (int i = 0; i < CScript::m_iNumScriptInst; ++i) {
-        const TScrInst& inst = *CScript::poGetInst(i);
-        char sz[320];
-        if (inst.m_iCommand == SCMD_WAIT && inst.m_iChannel == SCH_TIMER)
-            std::snprintf(sz, sizeof sz, "wait %g", static_cast<double>(inst.m_afArgs[0]));
-        else
-            std::snprintf(sz, sizeof sz, "%s %s%s%s", ScriptCommandName(inst.m_iCommand),
-                          ScriptChannelName(inst.m_iChannel), inst.m_szResource[0] ? " " : "", inst.m_szResource);
-        out.push_back(sz);
-    }
-    return out;
-}
-
-// Each statement against its pattern, in which '*' stands for any text (a random variant).
-void ExpectStatements(const std::vector<std::string>& actual, const std::vector<std::string>& expected) {
-    std::string all;
-    for (const std::string& statement : actual) all += "\n  " + statement;
-    ASSERT_EQ(actual.size(), expected.size()) << all;
-    for (size_t i = 0; i < actual.size(); ++i)
-        EXPECT_EQ(fnmatch(expected[i].c_str(), actual[i].c_str(), 0), 0) << expected[i] << " ?" << all;
-}
-
-// A clear script and a silent coach before each case.
-void ClearScript() {
-    CQVZSndMgr::StopVoice();
-    CScript::Clear(true);
-}
-
 // Answers of the two questions, and what the coach says then (a table: inputs -> statements).
 TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
     WorkoutRun run;
@@ -319,7 +284,7 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
     const eWhim whimBefore = p.m_eTodayWhim;
     for (const auto& c : startCases) {
         SCOPED_TRACE(c.what);
-        ClearScript();
+        ClearCoachScript();
         p.m_eTodayWhim = c.yoga ? WHIM_YOGA : WHIM_CARDIO;
         p.m_bStep = c.step;
         p.m_bHeartMonitor = c.heart;
@@ -330,7 +295,7 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
         run.Frame();
         EXPECT_EQ(CGame::m_iSubState, 1);
         EXPECT_EQ(p.m_iStartFeelAnswer, c.answer);
-        ExpectStatements(Queued(), c.statements);
+        ExpectStatements(QueuedStatements(), c.statements);
     }
     p.m_eTodayWhim = whimBefore;
     p.m_bStep = p.m_bHeartMonitor = 0;
@@ -348,7 +313,7 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
     CWorkoutStats& stats = CWorkoutCheck::m_oStats;
     for (const auto& c : changeCases) {
         SCOPED_TRACE(c.performance);
-        ClearScript();
+        ClearCoachScript();
         CGame::m_iSubState = 0;
         CGame::m_iFeelQuestionType = 1;
         CGame::m_fFocusChangeQuestionTime = 0.0f;
@@ -358,16 +323,16 @@ TEST(WorkoutStatements, TheQuestionsRepliesRemindersAndWarmUpIntroduction) {
         stats.m_afAreaSums[1] = 4.0f * c.performance;
         run.Frame();
         EXPECT_EQ(CGame::m_iSubState, 1);
-        ExpectStatements(Queued(), join({kRefill, {std::string("start speech ") + c.reply}, kTransition}));
+        ExpectStatements(QueuedStatements(), join({kRefill, {std::string("start speech ") + c.reply}, kTransition}));
     }
     // Until the wait is over, the refill only.
-    ClearScript();
+    ClearCoachScript();
     CGame::m_iSubState = 0;
     CGame::m_fFocusChangeQuestionTime = 0.5f;
     g_fFQIdleTimer = 0.0f;
     run.Frame();
     EXPECT_EQ(CGame::m_iSubState, 0);
-    ExpectStatements(Queued(), kRefill);
+    ExpectStatements(QueuedStatements(), kRefill);
 }
 
 // The synchronisation wait filled with an idle and the "find the beat" line, once.
@@ -391,11 +356,11 @@ TEST(WorkoutStatements, TheSynchronisationIdleAndTheBeatLine) {
         SCOPED_TRACE(testing::Message() << c.bars << " bars, said " << c.said);
         WorkoutRun run;
         EnterSynchroWithBarsLeft(run, c.bars);
-        ClearScript();
+        ClearCoachScript();
         CGame::m_bSpeechSaid = c.said;
         CGame::m_eCurrentPose = c.pose;
         run.Frame();
-        ExpectStatements(Queued(), c.statements);
+        ExpectStatements(QueuedStatements(), c.statements);
         EXPECT_TRUE(CGame::m_bSpeechSaid || c.bars < 3);
     }
 }
