@@ -139,6 +139,9 @@ public:
     // any mesh, tangents ignored as a layer type exactly when not loaded, and layer types 5
     // (original vertex numbers), 1 (normals) and 0 (positions) never ignored.
     static void ValidateActorSettings(ActorSettings* settings);
+    // Ends every non-empty weight track of the motion at the latest last key time over all of
+    // them, adding a key of weight 0 there to each that ends earlier (a full track is left alone).
+    static void SyncMotionTrackEnds(PMorphMotion* motion);
     // Stand-in until the mesh chunk is read: converts nothing.
     static bool StandardLayerConvert(VertexAttributeLayer* layer, KCore::Endian::EEndianType endian);
 

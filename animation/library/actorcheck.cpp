@@ -98,7 +98,7 @@ private:
         }
         const unsigned short* sources = mActor.GetNodeMotionSources();
         for (unsigned int i = 0; sources && i < mNumNodes; ++i)
-            if (sources[i] >= mNumNodes)
+            if (sources[i] != 0xFFFF && sources[i] >= mNumNodes)  // 0xFFFF: none
                 return Fail("the motion source of node %u is node %u, beyond the %u nodes", i, sources[i], mNumNodes);
         return true;
     }

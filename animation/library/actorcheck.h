@@ -6,7 +6,8 @@
 //   1. levels of detail: the material lists and morph setup entries, and every node's levels,
 //      cover the actor's level count; the bind pose holds a transform per node;
 //   2. nodes: present, each at its own index, its parent before it, its children, the root
-//      nodes, the repositioning node, node-group members and motion sources below the node count;
+//      nodes, the repositioning node, node-group members and motion sources (other than none,
+//      0xFFFF) below the node count;
 //   3. meshes (and collision meshes) of every level: every per-vertex layer holds one attribute
 //      per vertex, of the size its type needs; original vertex numbers below the original count;
 //      skin influences one row per original vertex, inside their table, naming nodes below the

@@ -10,6 +10,8 @@ const uint32_t kMax = 0xFFFFFFFFu;
 
 uint32_t Get(const AnimFile& file, size_t offset) { return KCore::Endian::ReadUInt32(&file.bytes[offset], file.endian); }
 
+uint16_t Get16(const AnimFile& file, size_t offset) { return KCore::Endian::ReadUInt16(&file.bytes[offset], file.endian); }
+
 std::string At(const char* what, size_t chunk, size_t offset) {
     char text[96];
     std::snprintf(text, sizeof text, "chunk%zu.%s@%zu", chunk, what, offset);
@@ -25,6 +27,11 @@ struct Collector {
         std::vector<uint8_t> bytes = file.bytes;
         KCore::Endian::WriteUInt32(&bytes[offset], value, file.endian);
         out.push_back({name, bytes, damaged});
+    }
+    void Half(const std::string& name, size_t offset, uint16_t value) {
+        std::vector<uint8_t> bytes = file.bytes;
+        KCore::Endian::WriteUInt16(&bytes[offset], value, file.endian);
+        out.push_back({name, bytes, true});
     }
     void Byte(const std::string& name, size_t offset, uint8_t value) {
         std::vector<uint8_t> bytes = file.bytes;
@@ -52,7 +59,7 @@ void SizeLies(Collector& c) {
 
 void FieldLies(Collector& c) {
     for (const FieldMark& mark : c.file.marks) {
-        const size_t at = mark.offset;
+        const size_t at = mark.offset, first = c.out.size();
         const uint32_t value = Get(c.file, at);
         switch (mark.field) {
         case FIELD_COUNT:
@@ -79,7 +86,29 @@ void FieldLies(Collector& c) {
             c.Word(At("strlen=max", mark.chunk, at), at, kMax);
             c.Word(At("strlen+1", mark.chunk, at), at, value + 1);
             break;
+        case FIELD_COUNT16:
+            c.Half(At("count16=max", mark.chunk, at), at, 0xFFFF);
+            c.Half(At("count16+1", mark.chunk, at), at, static_cast<uint16_t>(Get16(c.file, at) + 1));
+            break;
+        case FIELD_INDEX:
+            c.Word(At("index=limit", mark.chunk, at), at, mark.limit);
+            c.Word(At("index=max-1", mark.chunk, at), at, kMax - 1);
+            break;
+        case FIELD_INDEX16:
+            c.Half(At("index16=limit", mark.chunk, at), at, static_cast<uint16_t>(mark.limit));
+            c.Half(At("index16=max-1", mark.chunk, at), at, 0xFFFE);
+            break;
+        case FIELD_WEIGHTRANGE: {
+            std::vector<uint8_t> bytes = c.file.bytes;
+            KCore::Endian::WriteFloat(&bytes[at], -1.0f, c.file.endian);
+            KCore::Endian::WriteFloat(&bytes[at + 4], 2.0f, c.file.endian);
+            c.out.push_back({At("weights=-1..2", mark.chunk, at), bytes, true});
+            break;
         }
+        }
+        // Values the reader mends or drops leave the file loadable.
+        if (!mark.damaging)
+            for (size_t i = first; i < c.out.size(); ++i) c.out[i].damaged = false;
     }
 }
 

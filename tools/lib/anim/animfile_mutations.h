@@ -8,6 +8,12 @@
 //   parent=self, parent=next, parent=max-1
 //                               a parent index naming the node itself, a later node, or none
 //   zeroquat                    a rotation of (0, 0, 0, 0) (loads: read as the identity)
+//   count16=max, count16+1      a u16 count of 0xFFFF or one too many
+//   index=limit, index=max-1, index16=limit, index16=max-1
+//                               an index one past its table, or far beyond it (node, material,
+//                               event type and parameter indices); loads where the reader drops
+//                               the item or reads the index as none
+//   weights=-1..2               a morph track's weight range beyond [0, 1] (loads: clamped)
 //   strlen=max, strlen+1        a string length of 0xFFFFFFFF or one past its text
 //   foreign                     a chunk of another file kind put first (an actor's node in a
 //                               motion, a sub-motion in an actor; loads: skipped)

@@ -34,8 +34,8 @@ void Writer::U32(uint32_t value) {
     m_file.bytes.insert(m_file.bytes.end(), word, word + 4);
 }
 
-void Writer::U32(uint32_t value, EField field, uint32_t limit) {
-    Mark(field, limit);
+void Writer::U32(uint32_t value, EField field, uint32_t limit, bool damaging) {
+    Mark(field, limit, damaging);
     U32(value);
 }
 
@@ -66,8 +66,8 @@ void Writer::Rotation(const Quat& q) {
     F32(m_axes == AXES_GAME ? -q.w : q.w);
 }
 
-void Writer::Mark(EField field, uint32_t limit) {
-    m_file.marks.push_back({m_file.bytes.size(), field, m_inChunk ? m_file.chunks.size() - 1 : 0, limit});
+void Writer::Mark(EField field, uint32_t limit, bool damaging) {
+    m_file.marks.push_back({m_file.bytes.size(), field, m_inChunk ? m_file.chunks.size() - 1 : 0, limit, damaging});
 }
 
 void Writer::BeginChunk(uint32_t id, uint32_t version) {
@@ -156,6 +156,11 @@ void Writer::MotionInfoChunk(unsigned int version, const MotionInfoRecord& info)
         U32(0);
         F32(info.maxAcceptableError);
     }
+    InfoFields(info);
+    EndChunk();
+}
+
+void Writer::InfoFields(const MotionInfoRecord& info) {
     U32(info.fps);
     U8(info.exporterMajor);
     U8(info.exporterMinor);
@@ -165,7 +170,6 @@ void Writer::MotionInfoChunk(unsigned int version, const MotionInfoRecord& info)
     String(info.originalFileName);
     String(info.exporterDate);
     String(info.motionName);
-    EndChunk();
 }
 
 void Writer::SubMotionRecordFields(const SubMotionRecord& sub, bool withError) {

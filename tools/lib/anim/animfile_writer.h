@@ -48,6 +48,10 @@ enum EField {
     FIELD_NODEINDEX,   // a u32 node index (parent)
     FIELD_QUATERNION,  // four floats of a rotation
     FIELD_STRING,      // the u32 length of a string
+    FIELD_COUNT16,     // a u16 count of the records that follow
+    FIELD_INDEX,       // a u32 index into a table; limit: the table's size
+    FIELD_INDEX16,     // a u16 index into a table; limit: the table's size
+    FIELD_WEIGHTRANGE, // two floats, the minimum and maximum weight of a morph track
 };
 
 struct ChunkSpan {
@@ -61,6 +65,7 @@ struct FieldMark {
     EField field;
     size_t chunk;         // index into AnimFile::chunks
     uint32_t limit = 0;   // node indices: the first one not allowed (the node's own index)
+    bool damaging = true; // a wrong value ends the load (otherwise the reader mends or drops it)
 };
 
 struct AnimFile {
@@ -119,6 +124,95 @@ struct MotionInfoRecord {
     std::string motionName;
 };
 
+// The actor information chunk (versions 1 and 2).
+struct ActorInfoRecord {
+    uint32_t repositioningMask = 0;
+    uint32_t repositioningNode = 0xFFFFFFFFu;
+    uint8_t exporterMajor = 1, exporterMinor = 0;
+    float retargetRootOffset = 0.0f;  // version 2
+    std::string sourceApplication = "fctool";
+    std::string originalFileName;
+    std::string exporterDate = "2009";
+    std::string name;
+};
+
+struct NodeGroupRecord {
+    std::string name;
+    bool disabledOnDefault = false;
+    std::vector<uint16_t> nodes;
+};
+
+// One node's limits (chunk 6); flag bit k is the k-th flag byte (translation x y z, rotation x y
+// z, scale x y z).
+struct LimitRecord {
+    Vec3 translationMin{0, 0, 0}, translationMax{0, 0, 0};
+    Vec3 rotationMin{0, 0, 0}, rotationMax{0, 0, 0};
+    Vec3 scaleMin{0, 0, 0}, scaleMax{1, 1, 1};
+    uint16_t flags = 0;
+    uint32_t node = 0;
+};
+
+typedef KCore::TRGBAColor<float> Color;
+
+// A texture layer: a layer chunk's body, or a layer inside a standard material v2.
+struct LayerRecord {
+    float amount = 1.0f;
+    float uOffset = 0.0f, vOffset = 0.0f, uTiling = 1.0f, vTiling = 1.0f, rotation = 0.0f;
+    uint16_t material = 0;
+    uint8_t mapType = 2;
+    uint8_t extra = 0;  // layer v2 and layers inside materials
+    std::string texture;
+};
+
+struct StdMaterialRecord {
+    std::string name;
+    Color ambient{0.2f, 0.2f, 0.2f, 1.0f}, diffuse{1, 1, 1, 1}, specular{1, 1, 1, 1}, emissive{0, 0, 0, 1};
+    float shine = 25.0f, shineStrength = 1.0f, opacity = 1.0f, ior = 1.5f;
+    uint8_t doubleSided = 0, wireframe = 0;
+    std::vector<LayerRecord> layers;  // version 2
+};
+
+struct FXMaterialRecord {
+    template <typename T>
+    struct Param {
+        std::string name;
+        T value;
+    };
+    std::string name;
+    std::string effectFile;
+    std::string technique;  // version 2
+    std::vector<Param<int32_t>> ints;
+    std::vector<Param<float>> floats;
+    std::vector<Param<Color>> colors;
+    std::vector<Param<bool>> bools;      // version 2
+    std::vector<Param<Vec3>> vectors;    // version 2, no axis conversion
+    std::vector<Param<std::string>> bitmaps;
+};
+
+// One morph sub-motion (chunks 100 and 102): keys hold 16-bit values of [minWeight, maxWeight].
+struct WeightKey {
+    float time;
+    uint16_t value;
+};
+struct MorphSubMotionRecord {
+    std::string name;  // the morph target's
+    float poseWeight = 0.0f;
+    float minWeight = 0.0f, maxWeight = 1.0f;
+    uint32_t phonemeSets = 0;
+    std::vector<WeightKey> keys;
+};
+
+// A motion event table (chunk 50): events name their type and parameter by index.
+struct EventRecord {
+    float start, end;  // version 1 writes the start only
+    uint32_t type, param;
+};
+struct EventTableRecord {
+    std::vector<std::string> types;
+    std::vector<std::string> params;
+    std::vector<EventRecord> events;
+};
+
 class Writer {
 public:
     // The header: the kind's magic, version 3.0, the byte order and (actor files) the
@@ -131,14 +225,34 @@ public:
     void MotionInfoChunk(unsigned int version, const MotionInfoRecord& info);
     void SubMotionChunk(const SubMotionRecord& sub);
     void SubMotionsChunk(const std::vector<SubMotionRecord>& subs);
+    void ActorInfoChunk(unsigned int version, const ActorInfoRecord& info);
+    void NodeGroupsChunk(const std::vector<NodeGroupRecord>& groups, uint32_t numNodes);
+    void LimitChunk(const LimitRecord& limit, uint32_t numNodes);
+    void MaterialInfoChunk(uint32_t total, uint32_t standard, uint32_t fx);
+    void MotionSourcesChunk(const std::vector<uint16_t>& sources);
+    void AttachmentNodesChunk(const std::vector<uint16_t>& nodes, uint32_t numNodes);
+    // A whole actor file embedded as a level of detail.
+    void MeshLODChunk(uint32_t level, const std::vector<uint8_t>& actorFile);
+    // `numMaterials`: the materials before this one (layers naming others are dropped on load).
+    void StdMaterialChunk(unsigned int version, const StdMaterialRecord& material, uint32_t numMaterials);
+    void StdMaterialLayerChunk(unsigned int version, const LayerRecord& layer, uint32_t numMaterials);
+    void FXMaterialChunk(unsigned int version, const FXMaterialRecord& material);
+    void MorphInfoChunk(const MotionInfoRecord& info);
+    void MorphSubMotionChunk(const MorphSubMotionRecord& sub);
+    void MorphSubMotionsChunk(const std::vector<MorphSubMotionRecord>& subs);
+    void EventTableChunk(unsigned int version, const EventTableRecord& table);
+
     // Any chunk: its header words as given, then the body bytes.
     void RawChunk(uint32_t id, uint32_t version, uint32_t size, const std::vector<uint8_t>& body);
 
     // The fields, in the file's byte order.
     void U8(uint8_t value);
     void U32(uint32_t value);
-    void U32(uint32_t value, EField field, uint32_t limit = 0);
+    void U32(uint32_t value, EField field, uint32_t limit = 0, bool damaging = true);
+    void U16(uint16_t value);
+    void U16(uint16_t value, EField field, uint32_t limit = 0, bool damaging = true);
     void F32(float value);
+    void RGBA(const Color& c);
     void String(const std::string& text);
     void Position(const Vec3& v);  // axis conversion applied
     void Scale(const Vec3& v);
@@ -150,7 +264,10 @@ public:
 private:
     void BeginChunk(uint32_t id, uint32_t version);
     void EndChunk();
-    void Mark(EField field, uint32_t limit = 0);
+    void Mark(EField field, uint32_t limit = 0, bool damaging = true);
+    void LayerFields(const LayerRecord& layer, bool withExtra, uint32_t numMaterials);
+    void MorphSubMotionFields(const MorphSubMotionRecord& sub);
+    void InfoFields(const MotionInfoRecord& info);  // from the frames per second on
     void NodeFields(const NodeRecord& node);  // the 68 bytes every node record starts with
     void Box(const KCore::TOBB<float>& box);
     void SubMotionRecordFields(const SubMotionRecord& sub, bool withError);
