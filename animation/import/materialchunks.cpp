@@ -146,7 +146,8 @@ bool ChunkProcessorXACFXMaterialBase::Process(KCore::File* file, KCore::Array<Sh
     const char* technique = v2 ? reader.ReadString("the shader technique") : "";
     if (!technique) return false;
     unsigned long long needed = 0;
-    for (unsigned int k = 0; k < NUM_PARAMS; ++k) needed += static_cast<unsigned long long>(counts[k]) * kParamMinSize[k];
+    for (unsigned int k = 0; k < NUM_PARAMS; ++k)
+        needed += static_cast<unsigned long long>(counts[k]) * kParamMinSize[k];
     if (needed > reader.Left())
         return reader.Fail("the parameters of effect material \"%s\" need at least %llu bytes, %u are left",
                            materialName.AsChar(), needed, reader.Left());

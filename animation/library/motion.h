@@ -55,6 +55,7 @@ public:
     // The name's text ("" without one).
     const char* GetName() const;
     MotionEventTable& GetEventTable() { return mEventTable; }
+    const MotionEventTable& GetEventTable() const { return mEventTable; }
     float GetMaxTime() const { return mMaxTime; }
     void SetMaxTime(float seconds) { mMaxTime = seconds; }
     float GetFPS() const { return mFPS; }

@@ -14,6 +14,7 @@
 #include "animation/library/nodegroup.h"
 #include "tests/support/import_fixture.h"
 #include "tools/lib/anim/animfile_mutations.h"
+#include "tools/lib/anim/coach.h"
 
 namespace {
 
@@ -438,6 +439,45 @@ TEST_F(XacActorTest, EffectParameterCountsThatCannotFitEndTheLoad) {
     EXPECT_NE(std::string(Report().mReason).find("need at least 20000008 bytes, 9 are left"), std::string::npos)
         << Report().mReason;
     EXPECT_EQ(actor->GetNumMaterials(0), 0u);
+}
+
+// The coach written with its details and levels (skeleton and materials: meshes are not written
+// yet) and read back through the game's axis conversion.
+TEST_F(XacActorTest, TheCoachWrittenWithItsDetailsReadsBackTheSame) {
+    UseGameAxes();
+    ActorPtr built(coach::BuildCoach());
+    ASSERT_NE(built, nullptr);
+    for (Endian::EEndianType order : kOrders) {
+        ActorPtr actor = LoadActor(animfile::WriteActorFile(*built, order).bytes);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+        EXPECT_STREQ(actor->GetName(), built->GetName());
+        EXPECT_EQ(actor->GetNumLODLevels(), 2u);
+        for (unsigned int level = 0; level < 2; ++level) {
+            ASSERT_EQ(actor->GetNumMaterials(level), built->GetNumMaterials(level));
+            for (unsigned int i = 0; i < built->GetNumMaterials(level); ++i) {
+                const auto* a = static_cast<Kinema::StandardMaterial*>(actor->GetMaterial(level, i).GetPointer());
+                const auto* b = static_cast<Kinema::StandardMaterial*>(built->GetMaterial(level, i).GetPointer());
+                EXPECT_STREQ(a->GetName(), b->GetName());
+                EXPECT_EQ(a->mDiffuse, b->mDiffuse);
+                ASSERT_EQ(a->GetNumLayers(), b->GetNumLayers());
+                for (unsigned int k = 0; k < a->GetNumLayers(); ++k) EXPECT_TRUE(a->GetLayer(k) == b->GetLayer(k));
+            }
+        }
+        ASSERT_EQ(actor->GetNumNodeGroups(), 1u);
+        EXPECT_STREQ(actor->GetNodeGroup(0)->GetName(), coach::kFingerGroup);
+        EXPECT_EQ(actor->GetNodeGroup(0)->GetNumNodes(), 30u);
+        for (unsigned int i = 0; i < built->GetNumNodes(); ++i) {
+            EXPECT_EQ(actor->GetNodeMotionSources()[i], built->GetNodeMotionSources()[i]) << i;
+            ASSERT_EQ(actor->GetNode(i)->GetNumAttributes(), built->GetNode(i)->GetNumAttributes()) << i;
+            if (!built->GetNode(i)->GetNumAttributes()) continue;
+            const auto* a = static_cast<const Kinema::NodeLimitAttribute*>(actor->GetNode(i)->GetAttribute(0));
+            const auto* b = static_cast<const Kinema::NodeLimitAttribute*>(built->GetNode(i)->GetAttribute(0));
+            EXPECT_EQ(a->mFlags, 0x38);
+            EXPECT_EQ(a->mRotationMin, b->mRotationMin);
+            EXPECT_EQ(a->mRotationMax, b->mRotationMax);
+        }
+    }
 }
 
 TEST_F(XacActorTest, EveryMutationOfAFullActorEndsAsExpectedInsideItsImage) {

@@ -4,6 +4,7 @@
 // damaged or lying chunks ending the load, clamped or dropped, inside their image.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "animation/library/motionevent.h"
 #include "tests/support/import_fixture.h"
 #include "tools/lib/anim/animfile_mutations.h"
+#include "tools/lib/anim/animfile_objects.h"
+#include "tools/lib/anim/coach_motions.h"
 
 namespace {
 
@@ -34,8 +37,9 @@ class XpmTest : public fctest::ImportTest {
 protected:
     void SetUp() override {
         fctest::ImportTest::SetUp();
-        const std::pair<const char*, unsigned int> types[] = {{"SOUND", 1},      {"SND_FOL", 2},    {"SND_SYNC", 4},
-                                                              {"ANIM_MORPH", 8}, {"VS_ADVPAGE", 32}, {"VS_REWPAGE", 64}};
+        const std::pair<const char*, unsigned int> types[] = {{"SOUND", 1},       {"SND_FOL", 2},
+                                                              {"SND_SYNC", 4},    {"ANIM_MORPH", 8},
+                                                              {"VS_ADVPAGE", 32}, {"VS_REWPAGE", 64}};
         for (const auto& type : types) Events()->RegisterEventType(type.first, type.second);
     }
     static Kinema::MotionEventManager* Events() { return Kinema::gKinema->GetMotionEventManager(); }
@@ -284,6 +288,35 @@ TEST_F(XpmTest, EventCountsThatCannotFitEndTheLoad) {
         ASSERT_NE(motion, nullptr);
         EXPECT_EQ(Report().mResult, Report::RESULT_PARTIAL);
         EXPECT_EQ(motion->GetEventTable().GetNumEvents(), 0u);
+    }
+}
+
+TEST_F(XpmTest, TheWavesEventsAndTheLipSyncMotionAreWrittenAndReadBack) {
+    std::unique_ptr<Kinema::SkeletalMotion> wave(coach::BuildMotion("wave"));
+    ASSERT_NE(wave, nullptr);
+    for (Endian::EEndianType order : kOrders) {
+        SkeletalMotionPtr motion = LoadMotion(animfile::WriteSkeletalMotionFile(*wave, order, "wave").bytes);
+        EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+        const Kinema::MotionEventTable& events = motion->GetEventTable();
+        ASSERT_EQ(events.GetNumEvents(), 2u);
+        EXPECT_EQ(events.GetEvent(0).mEventTypeID, 1u);
+        EXPECT_STREQ(events.GetParameter(events.GetEvent(0).mParameterIndex), "SND_WAVE");
+        EXPECT_EQ(events.GetEvent(1).mEventTypeID, 2u);
+        EXPECT_EQ(events.GetEvent(1).mStartTime, 1.0f);
+        EXPECT_EQ(events.GetEvent(1).mEndTime, 1.2f);
+
+        PMorphMotionPtr lipSync = LoadMorph(animfile::WriteLipSyncFile(order, 2.0f).bytes);
+        EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+        ASSERT_EQ(lipSync->GetNumSubMotions(), 3u);
+        EXPECT_EQ(lipSync->GetFPS(), 30.0f);
+        EXPECT_EQ(lipSync->GetMaxTime(), 2.0f);
+        for (unsigned int i = 0; i < 3; ++i) {
+            const Kinema::CompressedFloatKeyTrack& track = lipSync->GetSubMotion(i)->GetKeyTrack();
+            EXPECT_EQ(track.GetLastTime(), 2.0f) << i;
+            for (unsigned short k = 0; k < track.GetNumKeys(); ++k)
+                EXPECT_LE(track.GetKey(k).GetStorageValue().value, 32767);
+        }
+        EXPECT_TRUE(lipSync->HasPhonemeInfluence());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/anim/animfile_objects.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/coach_motions.h"
@@ -40,6 +41,15 @@ FUZZ_SEEDS(seeds) {
         Kinema::SkeletalMotion* motion = coach::BuildStillMotion("Still", 0.5f);
         seeds.Add("still" + suffix + ".xsm", animfile::WriteSkeletalMotionFile(*motion, order, "Still").bytes);
         delete motion;
+        // Events of both versions, and a morph motion.
+        Kinema::SkeletalMotion* wave = coach::BuildMotion("wave");
+        animfile::AnimFile waved = animfile::WriteSkeletalMotionFile(*wave, order, "wave");
+        seeds.Add("wave" + suffix + ".xsm", waved.bytes);
+        delete wave;
+        animfile::Writer events(animfile::FILE_MOTION, order);
+        events.EventTableChunk(1, {{"SOUND", "NEW_TYPE"}, {"SND_WAVE"}, {{0.5f, 0.5f, 0, 0}, {1.0f, 1.0f, 1, 0}}});
+        seeds.Add("events1" + suffix + ".xsm", events.GetFile().bytes);
+        seeds.Add("lipsync" + suffix + ".xpm", animfile::WriteLipSyncFile(order, 1.0f).bytes);
     }
     delete actor;
 }

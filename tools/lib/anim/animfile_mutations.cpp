@@ -10,7 +10,9 @@ const uint32_t kMax = 0xFFFFFFFFu;
 
 uint32_t Get(const AnimFile& file, size_t offset) { return KCore::Endian::ReadUInt32(&file.bytes[offset], file.endian); }
 
-uint16_t Get16(const AnimFile& file, size_t offset) { return KCore::Endian::ReadUInt16(&file.bytes[offset], file.endian); }
+uint16_t Get16(const AnimFile& file, size_t offset) {
+    return KCore::Endian::ReadUInt16(&file.bytes[offset], file.endian);
+}
 
 std::string At(const char* what, size_t chunk, size_t offset) {
     char text[96];

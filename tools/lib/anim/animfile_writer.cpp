@@ -7,6 +7,7 @@
 #include "animation/library/node.h"
 #include "animation/library/skeletalmotion.h"
 #include "animation/library/transformdata.h"
+#include "tools/lib/anim/animfile_objects.h"
 
 namespace animfile {
 
@@ -265,6 +266,9 @@ std::vector<SubMotionRecord> SubMotionRecords(const Kinema::SkeletalMotion& moti
 AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian) {
     Writer writer(FILE_ACTOR, endian, AXES_GAME, static_cast<uint8_t>(actor.GetMultiplicationOrder()));
     writer.NodesChunk(NodeRecords(actor));
+    WriteActorLevelChunks(writer, actor, 0);
+    WriteActorDetailChunks(writer, actor);
+    WriteLODChunks(writer, actor);
     return writer.TakeFile();
 }
 
@@ -278,6 +282,7 @@ AnimFile WriteSkeletalMotionFile(const Kinema::SkeletalMotion& motion, KCore::En
     info.motionName = name;
     writer.MotionInfoChunk(2, info);
     writer.SubMotionsChunk(SubMotionRecords(motion));
+    if (motion.GetEventTable().GetNumEvents()) writer.EventTableChunk(2, EventTableRecords(motion.GetEventTable()));
     return writer.TakeFile();
 }
 

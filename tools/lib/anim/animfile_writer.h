@@ -12,8 +12,9 @@
 // marks), for the mutations of animfile_mutations.h.
 //
 // WriteActorFile and WriteSkeletalMotionFile serialise library objects: an actor's skeleton
-// (one nodes chunk, ID 11) and a skeletal motion (information v2 and one sub-motions chunk, ID
-// 202). Loading the result with the game's axis conversion gives back the input (rotations
+// (one nodes chunk, ID 11) with its level-0 materials, details and lower levels of detail
+// (animfile_objects.h), and a skeletal motion (information v2, one sub-motions chunk, ID 202, and
+// its event table). Loading the result with the game's axis conversion gives back the input (rotations
 // within their 16-bit compression step).
 #pragma once
 

@@ -725,6 +725,7 @@ void AddSkeletonDetails(Kinema::Actor* actor, const Skeleton& s, const Options& 
         limits->mRotationMin = KCore::TVector3<float>(-0.6f, -0.35f, -1.1f);
         limits->mRotationMax = KCore::TVector3<float>(0.5f, 0.35f, 1.1f);
         limits->mScaleMin = limits->mScaleMax = KCore::TVector3<float>(1, 1, 1);
+        limits->mFlags = 0x38;  // the rotation is limited on all three axes
         actor->GetNode(s.Find(kHead))->AddAttribute(limits);
     }
     auto* fingers = new Kinema::NodeGroup(kFingerGroup, 30, true);

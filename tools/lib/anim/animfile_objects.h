@@ -1,0 +1,45 @@
+// Library objects as the writer's chunks (values as the library holds them): an actor's
+// materials of a level, its details (information, node groups, limits, motion sources,
+// attachment marks) and its lower levels of detail, each embedded as an actor file of its own;
+// motion event tables (types by the names the motion event manager gives their IDs) and morph
+// motions (weights as their stored 16-bit values over [0, 1]).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/lib/anim/animfile_writer.h"
+
+namespace Kinema {
+class Actor;
+class MotionEventTable;
+class PMorphMotion;
+}  // namespace Kinema
+
+namespace animfile {
+
+// Material information and every material of the level (standard materials v2 with their
+// layers, effect materials v2); nothing for a level without materials.
+void WriteActorLevelChunks(Writer& writer, Kinema::Actor& actor, unsigned int level);
+// Information v2, node groups, one limit chunk per limit attribute, motion sources and
+// attachment nodes (each only when the actor has any).
+void WriteActorDetailChunks(Writer& writer, Kinema::Actor& actor);
+// The skeleton and the chunks of one level, as a mesh LOD chunk embeds it.
+AnimFile WriteActorLevelFile(Kinema::Actor& actor, unsigned int level, KCore::Endian::EEndianType endian);
+// One mesh LOD chunk per level after the first.
+void WriteLODChunks(Writer& writer, Kinema::Actor& actor);
+
+EventTableRecord EventTableRecords(const Kinema::MotionEventTable& table);
+std::vector<MorphSubMotionRecord> MorphSubMotionRecords(const Kinema::PMorphMotion& motion);
+// Information, one sub-motions chunk and (when it has events) the event table v2.
+AnimFile WritePMorphMotionFile(const Kinema::PMorphMotion& motion, KCore::Endian::EEndianType endian,
+                               const std::string& name);
+
+
+// A lip-sync morph motion for the coach's head as the demo disc plays it: a few syllables over
+// the phoneme targets "mesh_morph_mbp" and "mesh_morph_aa" and the jaw ("mesh_morph_jaw"), whose
+// tracks end at different times (the importer aligns them), weights over [0, 0.5], 30 frames per
+// second, `seconds` long.
+AnimFile WriteLipSyncFile(KCore::Endian::EEndianType endian, float seconds);
+
+}  // namespace animfile
