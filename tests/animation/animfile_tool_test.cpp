@@ -39,10 +39,20 @@ TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[0], "header actor 3.0 big mul 1");
     EXPECT_EQ(lines[1].rfind("chunk 11 1 ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2], "actor \"Unnamed actor\" nodes 62 roots 3 lods 1");
-    EXPECT_EQ(lines[3], "node 0 \"Long_Hips\" parent -1 pos 0 0 96 rot 0 0 0 1");
-    EXPECT_EQ(lines[4], "node 1 \"Long_Waist\" parent 0 pos 0 0.5 6 rot 0 0 0 1");
-    EXPECT_EQ(Starting(lines, "node ").size(), 62u);
+    EXPECT_EQ(Starting(lines, "actor "), std::vector<std::string>{"actor \"Nerya\" nodes 62 roots 3 lods 2"});
+    const std::vector<std::string> nodes = Starting(lines, "node ");
+    ASSERT_EQ(nodes.size(), 62u);
+    EXPECT_EQ(nodes[0], "node 0 \"Long_Hips\" parent -1 pos 0 0 96 rot 0 0 0 1");
+    EXPECT_EQ(nodes[1], "node 1 \"Long_Waist\" parent 0 pos 0 0.5 6 rot 0 0 0 1");
+    // The materials with their layers, the finger group, the head's limit, the motion sources and
+    // the coarse level.
+    EXPECT_EQ(Starting(lines, "material ").size(), 5u);
+    EXPECT_EQ(Starting(lines, "matlayer 0 \"nerya_").size(), 5u);
+    EXPECT_EQ(Starting(lines, "group \"fingers\" enabled 1 nodes ").size(), 1u);
+    EXPECT_EQ(Starting(lines, "limit ").size(), 1u);
+    EXPECT_NE(Starting(lines, "limit ")[0].find(" flags 56"), std::string::npos);
+    EXPECT_EQ(Starting(lines, "motionsources 0 1 2 ").size(), 1u);
+    EXPECT_EQ(Starting(lines, "lod 1 nodes 62 meshes "), std::vector<std::string>{"lod 1 nodes 62 meshes 0"});
     EXPECT_EQ(lines.back(), "result complete");
     // The other byte order gives the same tree.
     std::vector<std::string> other = Lines(little.out);
@@ -51,7 +61,7 @@ TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
     for (size_t i = 2; i < lines.size(); ++i) EXPECT_EQ(other[i], lines[i]);
     // Without the axis conversion Y and Z of the file show.
     const std::vector<std::string> identity = Lines(RunCommand(kFctool + " anim dump --identity " + (dir / "c.xac")).out);
-    EXPECT_EQ(identity[3], "node 0 \"Long_Hips\" parent -1 pos 0 96 0 rot 0 0 0 1");
+    EXPECT_EQ(Starting(identity, "node ")[0], "node 0 \"Long_Hips\" parent -1 pos 0 96 0 rot 0 0 0 1");
 }
 
 TEST(AnimFileTool, AMotionDumpsItsSubMotionsAndWithFullItsKeys) {
@@ -113,13 +123,47 @@ TEST(AnimFileTool, TheCorpusHoldsEveryChunkKindInBothOrdersAndItsMutations) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "corpus")) files += entry.is_regular_file();
     EXPECT_GT(files, 400u);
-    for (const char* base : {"node1", "node2", "node3", "nodes", "info1", "info2", "submotion", "submotions"})
+    const char* const bases[] = {"node1.xac",      "node2.xac",      "node3.xac",       "nodes.xac",
+                                 "info1.xsm",      "info2.xsm",      "submotion.xsm",   "submotions.xsm",
+                                 "actorinfo1.xac", "actorinfo2.xac", "groups.xac",      "limit.xac",
+                                 "sources.xac",    "attachments.xac", "lod.xac",        "material1.xac",
+                                 "material2.xac",  "layer1.xac",     "layer2.xac",      "fx1.xac",
+                                 "fx2.xac",        "morphinfo.xpm",  "morphsub.xpm",    "morphsubs.xpm",
+                                 "events1.xsm",    "events2.xsm"};
+    for (const std::string base : bases)
         for (const char* order : {"-little", "-big"}) {
-            const std::string name = std::string(base) + order + (base[0] == 'n' ? ".xac" : ".xsm");
+            const std::string name = base.substr(0, base.size() - 4) + order + base.substr(base.size() - 4);
             const CommandResult dump = RunCommand(kFctool + " anim dump " + (dir / "corpus") + "/" + name);
             EXPECT_EQ(dump.status, 0) << name << dump.out;
         }
     EXPECT_TRUE(std::filesystem::exists(dir / "corpus/empty-big.xpm"));
+}
+
+TEST(AnimFileTool, AMorphMotionDumpsItsTracksAndEvents) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " anim write corpus " + (dir / "corpus")).status, 0);
+    const CommandResult r = RunCommand(kFctool + " anim dump --full " + (dir / "corpus/morphsubs-big.xpm"));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    const std::vector<std::string> expected = {
+        "morphmotion fps 25 maxtime 2.5 submotions 2",
+        "morphsub \"mesh_morph_mbp\" keys 4 pose 0 phonemes 2",
+        "weightkey 0 0",
+        "weightkey 0.5 32767",
+        "weightkey 1 0",
+        "weightkey 2.5 0",
+        "morphsub \"mesh_morph_aa\" keys 3 pose 0 phonemes 2",
+        "weightkey 0 0",
+        "weightkey 1.25 32767",
+        "weightkey 2.5 0",
+        "event 0.5 0.5 1 \"SOUND\" \"SND_WAVE\"",
+        "event 1 1.2 2 \"SND_FOL\" \"SND_STEP\"",
+        "event 1.5 1.5 1 \"SOUND\" \"SND_WAVE\"",
+        "event 1.75 2 65 \"CORPUS_TYPE\" \"SND_STEP\"",
+        "result complete",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
 }
 
 TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
@@ -130,7 +174,7 @@ TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_GT(lines.size(), 1000u);
     for (const std::string& line : lines) EXPECT_NE(line.find(" complete"), std::string::npos) << line;
-    EXPECT_NE(r.out.find("data/pak0.pak:data/actors/anims/lipsync/demohello.xpm morph complete maxtime 0\n"),
+    EXPECT_NE(r.out.find("data/pak0.pak:data/actors/anims/lipsync/demohello.xpm morph complete maxtime 1.5\n"),
               std::string::npos);
     EXPECT_NE(r.out.find("data/pak0.pak:data/actors/anims/demo/wave.xsm motion complete maxtime 2\n"),
               std::string::npos);

@@ -4,7 +4,9 @@
 // dropped, inside their image.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "animation/core/endian.h"
@@ -12,7 +14,9 @@
 #include "animation/library/node.h"
 #include "animation/library/nodeattribute.h"
 #include "animation/library/nodegroup.h"
+#include "animation/import/pendingchunks.h"
 #include "tests/support/import_fixture.h"
+#include "tools/lib/anim/animfile_corpus.h"
 #include "tools/lib/anim/animfile_mutations.h"
 #include "tools/lib/anim/coach.h"
 
@@ -478,6 +482,26 @@ TEST_F(XacActorTest, TheCoachWrittenWithItsDetailsReadsBackTheSame) {
             EXPECT_EQ(a->mRotationMax, b->mRotationMax);
         }
     }
+}
+
+// Every chunk the importer reads (its stand-ins aside) is in the corpus, so the fuzzer's seeds
+// reach every processor.
+TEST_F(XacActorTest, TheCorpusHoldsEveryChunkTheImporterReads) {
+    std::set<std::pair<uint32_t, uint32_t>> written;
+    for (const animfile::CorpusFile& file : animfile::AnimCorpus()) {
+        std::vector<animfile::ChunkSpan> chunks;
+        animfile::ListChunks(file.bytes, chunks);
+        for (const animfile::ChunkSpan& chunk : chunks) written.insert({chunk.id, chunk.version});
+    }
+    unsigned int read = 0;
+    for (unsigned int i = 0; i < Importer().GetNumChunkProcessors(); ++i) {
+        Kinema::ChunkProcessor* processor = Importer().GetChunkProcessor(i);
+        if (dynamic_cast<Kinema::ChunkProcessorSkipBody*>(processor)) continue;
+        ++read;
+        EXPECT_TRUE(written.count({processor->GetChunkID(), processor->GetVersion()}))
+            << processor->GetChunkID() << " " << processor->GetVersion();
+    }
+    EXPECT_GE(read, 27u);
 }
 
 TEST_F(XacActorTest, EveryMutationOfAFullActorEndsAsExpectedInsideItsImage) {

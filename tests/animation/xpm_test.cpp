@@ -13,6 +13,7 @@
 #include "animation/library/kinema.h"
 #include "animation/library/motionevent.h"
 #include "tests/support/import_fixture.h"
+#include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_mutations.h"
 #include "tools/lib/anim/animfile_objects.h"
 #include "tools/lib/anim/coach_motions.h"
@@ -37,10 +38,7 @@ class XpmTest : public fctest::ImportTest {
 protected:
     void SetUp() override {
         fctest::ImportTest::SetUp();
-        const std::pair<const char*, unsigned int> types[] = {{"SOUND", 1},       {"SND_FOL", 2},
-                                                              {"SND_SYNC", 4},    {"ANIM_MORPH", 8},
-                                                              {"VS_ADVPAGE", 32}, {"VS_REWPAGE", 64}};
-        for (const auto& type : types) Events()->RegisterEventType(type.first, type.second);
+        animfile::RegisterGameEventTypes();
     }
     static Kinema::MotionEventManager* Events() { return Kinema::gKinema->GetMotionEventManager(); }
 

@@ -8,6 +8,19 @@
 //   motion "NAME" fps F maxtime T submotions N
 //   submotion "NAME" poskeys P rotkeys Q
 //   poskey T X Y Z | rotkey T X Y Z W                  (--full; rotations as stored, 16-bit)
+//   info repos NODE MASK offset F                      (NODE -1: none)
+//   material I standard "NAME" diffuse R G B A doublesided D layers N
+//   matlayer I "TEXTURE" maptype M amount A
+//   material I fx "NAME" ints N floats N colors N bools N vectors N strings N
+//   group "NAME" enabled E nodes I ...
+//   limit NODE flags F
+//   motionsources S ...                                (-1: none)
+//   lod L nodes N meshes M
+//   morphmotion fps F maxtime T submotions N
+//   morphsub "NAME" keys K pose W phonemes MASK
+//   weightkey T VALUE                                  (--full; the stored 16-bit value)
+//   event START END ID "TYPE" "PARAM"
+// The game's six event types are registered first, as the game registers them.
 //   result complete | result partial "REASON" | result refused "MESSAGE"
 // Exit status 0 for a complete load, 1 otherwise.
 #include <cstdio>
@@ -18,8 +31,15 @@
 #include <vector>
 
 #include "animation/library/actor.h"
+#include "animation/library/idgenerator.h"
 #include "animation/library/keytrack.h"
+#include "animation/library/kinema.h"
+#include "animation/library/material.h"
+#include "animation/library/motionevent.h"
 #include "animation/library/node.h"
+#include "animation/library/nodeattribute.h"
+#include "animation/library/nodegroup.h"
+#include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
 #include "animation/library/transformdata.h"
 #include "tools/fctool/anim_command.h"
@@ -86,6 +106,84 @@ void PrintMotion(const Kinema::SkeletalMotion& motion, bool full) {
     }
 }
 
+// The actor's details after its nodes: information, materials of level 0 with their layers,
+// node groups, limits, motion sources and the lower levels of detail.
+void PrintActorDetails(Kinema::Actor& actor) {
+    const unsigned int repos = actor.GetRepositioningNodeIndex();
+    std::printf("info repos %ld %u offset %g\n", repos == Kinema::Actor::kNone ? -1L : static_cast<long>(repos),
+                actor.GetRepositioningMask(), Num(actor.GetRetargetRootOffset()));
+    for (unsigned int i = 0; i < actor.GetNumMaterials(0); ++i) {
+        const Kinema::Material* material = actor.GetMaterial(0, i).GetPointer();
+        if (material->GetType() == Kinema::MATERIAL_STANDARD) {
+            const auto* m = static_cast<const Kinema::StandardMaterial*>(material);
+            std::printf("material %u standard \"%s\" diffuse %g %g %g %g doublesided %d layers %u\n", i, m->GetName(),
+                        Num(m->mDiffuse.r), Num(m->mDiffuse.g), Num(m->mDiffuse.b), Num(m->mDiffuse.a),
+                        m->mDoubleSided ? 1 : 0, m->GetNumLayers());
+            for (unsigned int k = 0; k < m->GetNumLayers(); ++k)
+                std::printf("matlayer %u \"%s\" maptype %u amount %g\n", k, m->GetLayer(k).GetFileName(),
+                            m->GetLayer(k).mMapType, Num(m->GetLayer(k).mAmount));
+        } else {
+            const auto* m = static_cast<const Kinema::FXMaterial*>(material);
+            std::printf("material %u fx \"%s\" ints %u floats %u colors %u bools %u vectors %u strings %u\n", i,
+                        m->GetName(), m->mIntParams.GetLength(), m->mFloatParams.GetLength(),
+                        m->mColorParams.GetLength(), m->mBoolParams.GetLength(), m->mVector3Params.GetLength(),
+                        m->mStringParams.GetLength());
+        }
+    }
+    for (unsigned short g = 0; g < actor.GetNumNodeGroups(); ++g) {
+        const Kinema::NodeGroup* group = actor.GetNodeGroup(g);
+        std::printf("group \"%s\" enabled %d nodes", group->GetName(), group->IsEnabledOnDefault() ? 1 : 0);
+        for (unsigned short k = 0; k < group->GetNumNodes(); ++k) std::printf(" %u", group->GetNode(k));
+        std::printf("\n");
+    }
+    for (unsigned int i = 0; i < actor.GetNumNodes(); ++i) {
+        const Kinema::Node* node = actor.GetNode(i);
+        for (unsigned int a = 0; a < node->GetNumAttributes(); ++a)
+            if (node->GetAttribute(a)->GetType() == Kinema::NodeLimitAttribute::TYPE_ID)
+                std::printf("limit %u flags %u\n", i,
+                            static_cast<const Kinema::NodeLimitAttribute*>(node->GetAttribute(a))->mFlags);
+    }
+    if (const unsigned short* sources = actor.GetNodeMotionSources()) {
+        std::printf("motionsources");
+        for (unsigned int i = 0; i < actor.GetNumNodes(); ++i)
+            std::printf(" %ld", sources[i] == 0xFFFF ? -1L : static_cast<long>(sources[i]));
+        std::printf("\n");
+    }
+    for (unsigned int level = 1; level < actor.GetNumLODLevels(); ++level) {
+        unsigned int meshes = 0;
+        for (unsigned int i = 0; i < actor.GetNumNodes(); ++i) {
+            Kinema::Node* node = actor.GetNode(i);
+            meshes += level < node->GetNumLODs() && !node->GetMesh(level).IsNull();
+        }
+        std::printf("lod %u nodes %u meshes %u\n", level, actor.GetNumNodes(), meshes);
+    }
+}
+
+void PrintEvents(const Kinema::MotionEventTable& table) {
+    const Kinema::MotionEventManager* manager = Kinema::gKinema->GetMotionEventManager();
+    for (unsigned int i = 0; i < table.GetNumEvents(); ++i) {
+        const Kinema::MotionEvent& e = table.GetEvent(i);
+        const unsigned int at = manager->FindEventTypeIndex(e.mEventTypeID);
+        std::printf("event %g %g %u \"%s\" \"%s\"\n", Num(e.mStartTime), Num(e.mEndTime), e.mEventTypeID,
+                    at == Kinema::MotionEventManager::kNone ? "" : manager->GetEventTypeString(at),
+                    table.GetParameter(e.mParameterIndex));
+    }
+}
+
+void PrintMorph(const Kinema::PMorphMotion& motion, bool full) {
+    std::printf("morphmotion fps %g maxtime %g submotions %u\n", Num(motion.GetFPS()), Num(motion.GetMaxTime()),
+                motion.GetNumSubMotions());
+    const Kinema::IDGenerator* ids = Kinema::gKinema->GetIDGenerator();
+    for (unsigned int i = 0; i < motion.GetNumSubMotions(); ++i) {
+        const Kinema::PMorphSubMotion* sub = motion.GetSubMotion(i);
+        const Kinema::CompressedFloatKeyTrack& track = sub->GetKeyTrack();
+        std::printf("morphsub \"%s\" keys %u pose %g phonemes %u\n", ids->GetName(sub->GetID()).AsChar(),
+                    track.GetNumKeys(), Num(sub->GetPoseWeight()), sub->GetPhonemeSets());
+        for (unsigned short k = 0; full && k < track.GetNumKeys(); ++k)
+            std::printf("weightkey %g %u\n", Num(track.GetKey(k).GetTime()), track.GetKey(k).GetStorageValue().value);
+    }
+}
+
 int RunDump(int argc, char** argv) {
     const char* path = nullptr;
     bool full = false, identity = false;
@@ -117,11 +215,22 @@ int RunDump(int argc, char** argv) {
         std::fprintf(stderr, "fctool anim dump: the animation library cannot be started\n");
         return 1;
     }
+    animfile::RegisterGameEventTypes();
     PrintHeader(bytes, kind);
     std::fflush(stdout);
     const animfile::AnimLoad load(bytes, kind);
-    if (load.actor) PrintActor(*load.actor);
-    if (load.motion) PrintMotion(*load.motion, full);
+    if (load.actor) {
+        PrintActor(*load.actor);
+        PrintActorDetails(*load.actor);
+    }
+    if (load.motion) {
+        PrintMotion(*load.motion, full);
+        PrintEvents(load.motion->GetEventTable());
+    }
+    if (load.morph) {
+        PrintMorph(*load.morph, full);
+        PrintEvents(load.morph->GetEventTable());
+    }
     std::printf("result %s\n", load.ResultText().c_str());
     return load.complete() ? 0 : 1;
 }

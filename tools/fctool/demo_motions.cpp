@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "animation/library/skeletalmotion.h"
+#include "tools/lib/anim/animfile_objects.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/anim/library_scope.h"
@@ -52,5 +53,5 @@ std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& e
 }
 
 std::vector<uint8_t> DemoMotions::LipSync() {
-    return animfile::Writer(animfile::FILE_MORPH, KCore::Endian::ENDIAN_BIG).GetFile().bytes;
+    return animfile::WriteLipSyncFile(KCore::Endian::ENDIAN_BIG, kLipSyncSeconds).bytes;
 }

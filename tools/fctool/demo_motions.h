@@ -1,6 +1,6 @@
 // The demo disc's motions: the procedural coach standing still for as long as the disc's
 // animation table gives the motion (coach::BuildStillMotion with a key at each end only, written
-// as ".xsm"), and the lip-sync morph motion, a header-only ".xpm".
+// as ".xsm"), and the lip-sync morph motion (animfile::WriteLipSyncFile, 1.5 s).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -25,6 +25,7 @@ public:
     // 2 s for a motion the table does not list. Empty with `error` set when the motion cannot be
     // built.
     std::vector<uint8_t> Motion(const std::string& path, std::string& error);
+    static constexpr float kLipSyncSeconds = 1.5f;
     static std::vector<uint8_t> LipSync();
 
 private:

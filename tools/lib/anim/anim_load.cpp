@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "animation/core/coordsys.h"
 #include "animation/core/log.h"
@@ -10,6 +11,7 @@
 #include "animation/import/install.h"
 #include "animation/library/actor.h"
 #include "animation/library/kinema.h"
+#include "animation/library/motionevent.h"
 #include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
 
@@ -62,6 +64,15 @@ bool KindOfFile(const std::vector<uint8_t>& bytes, const std::string& name, EFil
             return true;
         }
     return false;
+}
+
+void RegisterGameEventTypes() {
+    Kinema::MotionEventManager* events = Kinema::gKinema ? Kinema::gKinema->GetMotionEventManager() : nullptr;
+    static const std::pair<const char*, unsigned int> kTypes[] = {{"SOUND", 1},       {"SND_FOL", 2},
+                                                                  {"SND_SYNC", 4},    {"ANIM_MORPH", 8},
+                                                                  {"VS_ADVPAGE", 32}, {"VS_REWPAGE", 64}};
+    for (const auto& type : kTypes)
+        if (events) events->RegisterEventType(type.first, type.second);
 }
 
 const char* KindName(EFileKind kind) {

@@ -32,6 +32,10 @@ private:
     coach::LibraryScope m_libraries;
 };
 
+// Registers the event types the game registers when it starts: "SOUND" 1, "SND_FOL" 2,
+// "SND_SYNC" 4, "ANIM_MORPH" 8, "VS_ADVPAGE" 32 and "VS_REWPAGE" 64.
+void RegisterGameEventTypes();
+
 // The kind of a file by its magic, else by its name's extension (.xac, .xsm, .xpm in any case);
 // false when neither says.
 bool KindOfFile(const std::vector<uint8_t>& bytes, const std::string& name, EFileKind& kind);

@@ -1,5 +1,7 @@
 #include "tools/lib/anim/animfile_corpus.h"
 
+#include <functional>
+
 #include "tools/lib/anim/animfile_mutations.h"
 #include "tools/lib/anim/animfile_writer.h"
 
@@ -49,6 +51,109 @@ MotionInfoRecord Info() {
     return info;
 }
 
+// Actor files of a three-node skeleton, each with one chunk kind of the actor's details or
+// materials after it, by name.
+void ActorDetailBases(KCore::Endian::EEndianType endian, std::vector<std::pair<std::string, AnimFile>>& bases) {
+    const std::vector<NodeRecord> skeleton = Skeleton();
+    const uint32_t n = static_cast<uint32_t>(skeleton.size());
+    auto actor = [&](const std::string& name, const std::function<void(Writer&)>& chunks) {
+        Writer w(FILE_ACTOR, endian);
+        w.NodesChunk(skeleton);
+        chunks(w);
+        bases.push_back({name + ".xac", w.TakeFile()});
+    };
+    for (unsigned int version = 1; version <= 2; ++version) {
+        ActorInfoRecord info;
+        info.name = "corpus";
+        info.repositioningMask = 5;
+        info.repositioningNode = 0;
+        info.retargetRootOffset = 90.0f;
+        actor("actorinfo" + std::to_string(version), [&](Writer& w) { w.ActorInfoChunk(version, info); });
+    }
+    actor("groups", [&](Writer& w) { w.NodeGroupsChunk({{"spine", false, {1, 2}}, {"legs", true, {3}}}, n); });
+    LimitRecord limit;
+    limit.rotationMin = Vec3(-0.5f, -0.5f, -0.5f);
+    limit.rotationMax = Vec3(0.5f, 0.5f, 0.5f);
+    limit.flags = 0x38;
+    limit.node = 2;
+    actor("limit", [&](Writer& w) { w.LimitChunk(limit, n); });
+    actor("sources", [&](Writer& w) { w.MotionSourcesChunk({0, 1, 2, 0xFFFF, 4}); });
+    actor("attachments", [&](Writer& w) { w.AttachmentNodesChunk({4}, n); });
+    Writer level(FILE_ACTOR, endian);
+    level.NodesChunk(skeleton);
+    actor("lod", [&](Writer& w) { w.MeshLODChunk(1, level.GetFile().bytes); });
+    StdMaterialRecord material;
+    material.name = "corpus_skin";
+    material.diffuse = Color(0.8f, 0.6f, 0.5f, 0.5f);
+    material.doubleSided = 1;
+    LayerRecord layer;
+    layer.texture = "corpus_skin.tga";
+    layer.extra = 1;
+    material.layers = {layer};
+    for (unsigned int version = 1; version <= 2; ++version) {
+        actor("material" + std::to_string(version), [&](Writer& w) {
+            w.MaterialInfoChunk(1, 1, 0);
+            w.StdMaterialChunk(version, material, 0);
+        });
+        actor("layer" + std::to_string(version), [&](Writer& w) {
+            w.StdMaterialChunk(1, material, 0);
+            w.StdMaterialLayerChunk(version, layer, 1);
+        });
+    }
+    FXMaterialRecord fx;
+    fx.name = "corpus_fx";
+    fx.effectFile = "skin.fx";
+    fx.technique = "lit";
+    fx.ints = {{"passes", 2}};
+    fx.floats = {{"gloss", 0.5f}};
+    fx.colors = {{"tint", Color(1, 0.5f, 0.5f, 1)}};
+    fx.bools = {{"wet", true}};
+    fx.vectors = {{"light", Vec3(0, 0, 1)}};
+    fx.bitmaps = {{"diffuse", "skin.tga"}};
+    for (unsigned int version = 1; version <= 2; ++version)
+        actor("fx" + std::to_string(version), [&](Writer& w) { w.FXMaterialChunk(version, fx); });
+}
+
+MorphSubMotionRecord MorphSub(const char* name, float end) {
+    MorphSubMotionRecord sub;
+    sub.name = name;
+    sub.maxWeight = 0.5f;
+    sub.phonemeSets = 2;
+    sub.keys = {{0.1f, 0}, {0.1f + end / 2, 65535}, {0.1f + end, 0}};
+    return sub;
+}
+
+EventTableRecord Events() {
+    return {{"SOUND", "sound", "SND_FOL", "CORPUS_TYPE"},
+            {"SND_WAVE", "SND_STEP"},
+            {{0.5f, 0.5f, 0, 0}, {1.0f, 1.2f, 2, 1}, {1.5f, 1.5f, 1, 0}, {1.75f, 2.0f, 3, 1}}};
+}
+
+// Morph motion files and the event tables of both motion kinds, by name.
+void MorphAndEventBases(KCore::Endian::EEndianType endian, std::vector<std::pair<std::string, AnimFile>>& bases) {
+    MotionInfoRecord info;
+    info.fps = 25;
+    info.motionName = "corpus";
+    Writer morphInfo(FILE_MORPH, endian);
+    morphInfo.MorphInfoChunk(info);
+    bases.push_back({"morphinfo.xpm", morphInfo.TakeFile()});
+    Writer one(FILE_MORPH, endian);
+    one.MorphSubMotionChunk(MorphSub("mesh_morph_blink", 1.0f));
+    one.MorphSubMotionChunk(MorphSub("mesh_morph_aa", 2.5f));
+    bases.push_back({"morphsub.xpm", one.TakeFile()});
+    Writer all(FILE_MORPH, endian);
+    all.MorphInfoChunk(info);
+    all.MorphSubMotionsChunk({MorphSub("mesh_morph_mbp", 1.0f), MorphSub("mesh_morph_aa", 2.5f)});
+    all.EventTableChunk(2, Events());
+    bases.push_back({"morphsubs.xpm", all.TakeFile()});
+    for (unsigned int version = 1; version <= 2; ++version) {
+        Writer w(FILE_MOTION, endian);
+        w.SubMotionChunk(Sub("Long_Hips", 0));
+        w.EventTableChunk(version, Events());
+        bases.push_back({"events" + std::to_string(version) + ".xsm", w.TakeFile()});
+    }
+}
+
 // The base files of one byte order, by name.
 std::vector<std::pair<std::string, AnimFile>> Bases(KCore::Endian::EEndianType endian) {
     std::vector<std::pair<std::string, AnimFile>> bases;
@@ -75,6 +180,8 @@ std::vector<std::pair<std::string, AnimFile>> Bases(KCore::Endian::EEndianType e
     all.SubMotionsChunk({Sub("Long_Hips", 0), Sub("Long_Waist", 1), Sub("Long_Chest", 2)});
     bases.push_back({"submotions.xsm", all.TakeFile()});
     bases.push_back({"empty.xpm", Writer(FILE_MORPH, endian).TakeFile()});
+    ActorDetailBases(endian, bases);
+    MorphAndEventBases(endian, bases);
     return bases;
 }
 
