@@ -1,0 +1,381 @@
+// Skinning: the influence table (rows, packing), the deformer's bone table, linear-blend results
+// worked out by hand, the checks of Reinitialize on damaged meshes, and the posed coach against
+// an Eigen reference.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <Eigen/Geometry>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/core/kmath.h"
+#include "animation/core/log.h"
+#include "animation/core/system.h"
+#include "animation/library/actor.h"
+#include "animation/library/actorinstance.h"
+#include "animation/library/kinema.h"
+#include "animation/library/mesh.h"
+#include "animation/library/meshdeformer.h"
+#include "animation/library/node.h"
+#include "animation/library/skinninglayer.h"
+#include "animation/library/softskin.h"
+#include "animation/library/transformdata.h"
+#include "animation/library/vertexlayer.h"
+#include "tests/support/kinema_fixture.h"
+#include "tools/lib/anim/coach.h"
+
+namespace {
+
+using Kinema::Actor;
+using Kinema::ActorInstance;
+using Kinema::Mesh;
+using Kinema::SkinningInfoVertexAttributeLayer;
+using Kinema::SoftSkinDeformer;
+using Kinema::VertexAttributeLayerAbstractData;
+using fctest::AddNode;
+typedef KCore::TVector3<float> Vec3;
+typedef KCore::TQuaternion<float> Quat;
+typedef KCore::TMatrix<float> Matrix;
+
+struct Influence {
+    unsigned int org;
+    unsigned short node;
+    float weight;
+};
+
+// A mesh of the given positions and normals (current data) with original numbers `orgs` (none
+// when empty), `rows` influence rows filled from `influences`, packed.
+Mesh* SkinnedMesh(const std::vector<Vec3>& positions, const std::vector<Vec3>& normals,
+                  const std::vector<unsigned int>& orgs, unsigned int rows, const std::vector<Influence>& influences) {
+    const unsigned int n = static_cast<unsigned int>(positions.size());
+    Mesh* mesh = new Mesh(n, 0, rows);
+    auto* pos = new VertexAttributeLayerAbstractData(n, Kinema::LAYERTYPE_POSITIONS, 12, true);
+    std::memcpy(pos->GetOriginalData(), positions.data(), n * 12);
+    pos->ResetToOriginalData();
+    mesh->AddVertexAttributeLayer(pos);
+    auto* nrm = new VertexAttributeLayerAbstractData(n, Kinema::LAYERTYPE_NORMALS, 12, true);
+    std::memcpy(nrm->GetOriginalData(), normals.data(), n * 12);
+    nrm->ResetToOriginalData();
+    mesh->AddVertexAttributeLayer(nrm);
+    if (!orgs.empty()) {
+        auto* org = new VertexAttributeLayerAbstractData(n, Kinema::LAYERTYPE_ORGVTXNUMBERS, 4, false);
+        std::memcpy(org->GetData(), orgs.data(), n * 4);
+        mesh->AddVertexAttributeLayer(org);
+    }
+    auto* skin = new SkinningInfoVertexAttributeLayer(rows, true);
+    mesh->AddSharedVertexAttributeLayer(skin);
+    for (const Influence& i : influences) skin->AddInfluence(i.org, i.node, i.weight, 0);
+    skin->OptimizeMemoryUsage();
+    return mesh;
+}
+
+void ExpectNear(const Vec3& a, const Vec3& b, float tol, const std::string& what) {
+    EXPECT_NEAR(a.x, b.x, tol) << what;
+    EXPECT_NEAR(a.y, b.y, tol) << what;
+    EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+
+Quat AboutZ(float degrees) {
+    const float h = degrees * KCore::Math::pi / 360.0f;
+    return Quat(0, 0, std::sin(h), std::cos(h));
+}
+
+// Nodes of the small actor: the mesh's node at the origin, a two-bone limb along X and a node no
+// influence names.
+enum { MESHNODE, UPPER, LOWER, UNUSED, NUM_NODES };
+
+class SkinningTest : public fctest::KinemaTest {
+protected:
+    void SetUp() override {
+        fctest::KinemaTest::SetUp();
+        mActor.reset(new Actor("limb"));
+        AddNode(mActor.get(), "mesh", -1, Vec3(0, 0, 0));
+        AddNode(mActor.get(), "upper", -1, Vec3(0, 0, 0));
+        AddNode(mActor.get(), "lower", UPPER, Vec3(1, 0, 0));
+        AddNode(mActor.get(), "unused", -1, Vec3(0, 5, 0));
+    }
+    void TearDown() override {
+        mDeformer.reset();
+        mInstance.reset();
+        mMesh.reset();
+        mActor.reset();
+        fctest::KinemaTest::TearDown();
+    }
+    // Puts the mesh on the mesh node's level 0 with a reinitialised skinning deformer and makes the
+    // instance (bind pose, world matrices at bind).
+    void Skin(Mesh* mesh) {
+        mMesh.reset(mesh);
+        mDeformer.reset(new SoftSkinDeformer(mesh, mActor.get()));
+        mDeformer->Reinitialize(mActor.get());
+        mInstance.reset(new ActorInstance(mActor.get(), Kinema::TransformData::CLONE_ALL));
+    }
+    Matrix& World(unsigned int node) { return mInstance->GetTransformData().GetWorldMatrices()[node]; }
+    void Update() { mDeformer->Update(mInstance.get(), mActor->GetNode(MESHNODE), 0.0f); }
+    Vec3 OutPos(unsigned int v) const { return mMesh->GetOutPositions()[v]; }
+    Vec3 OutNormal(unsigned int v) const { return mMesh->GetOutNormals()[v]; }
+
+    std::unique_ptr<Actor> mActor;
+    std::unique_ptr<Mesh> mMesh;
+    std::unique_ptr<SoftSkinDeformer> mDeformer;
+    std::unique_ptr<ActorInstance> mInstance;
+};
+
+// ---- The influence table ---------------------------------------------------------------------------
+
+TEST_F(SkinningTest, ThreeInfluencesOnRowZeroPushRowOneToThree) {
+    SkinningInfoVertexAttributeLayer layer(3, true);
+    for (int i = 0; i < 3; ++i) layer.AddInfluence(0, static_cast<unsigned short>(i), 0.25f, 0);
+    const auto& rows = layer.GetArray2D().GetIndexTable();
+    EXPECT_EQ(rows[0].mStartIndex, 0u);
+    EXPECT_EQ(rows[0].mNumElements, 3u);
+    EXPECT_EQ(rows[1].mStartIndex, 3u);
+    EXPECT_EQ(rows[2].mStartIndex, 5u);  // row 1's own two slots follow
+    EXPECT_EQ(layer.GetArray2D().GetData().GetLength(), 7u);
+    EXPECT_EQ(layer.GetInfluence(0, 2).mNodeNr, 2);
+}
+
+TEST_F(SkinningTest, PackingLaysRowsEndToEnd) {
+    SkinningInfoVertexAttributeLayer layer(3, true);
+    for (int i = 0; i < 3; ++i) layer.AddInfluence(0, 1, 0.1f, 0);
+    layer.AddInfluence(2, 7, 0.9f, 0);
+    layer.OptimizeMemoryUsage();
+    const auto& rows = layer.GetArray2D().GetIndexTable();
+    EXPECT_EQ(rows[0].mStartIndex, 0u);
+    EXPECT_EQ(rows[1].mStartIndex, 3u);
+    EXPECT_EQ(rows[2].mStartIndex, 3u);
+    EXPECT_EQ(layer.GetArray2D().GetData().GetLength(), 4u);
+    EXPECT_EQ(layer.GetInfluence(2, 0).mNodeNr, 7);
+}
+
+// ---- Bone table and results ------------------------------------------------------------------------
+
+TEST_F(SkinningTest, TheBoneTableListsEachInfluencingNodeOnceInOrderOfFirstAppearance) {
+    const Vec3 p(1, 0, 0), n(0, 0, 1);
+    Skin(SkinnedMesh({p, p}, {n, n}, {0, 1}, 2,
+                     {{0, LOWER, 0.5f}, {0, LOWER, 0.5f}, {1, UPPER, 1.0f}, {1, LOWER, 0.0f}}));
+    ASSERT_EQ(mDeformer->GetNumBones(), 2u);
+    EXPECT_EQ(mDeformer->GetBone(0).mNodeNr, static_cast<unsigned int>(LOWER));
+    EXPECT_EQ(mDeformer->GetBone(1).mNodeNr, static_cast<unsigned int>(UPPER));
+    auto* skin = static_cast<SkinningInfoVertexAttributeLayer*>(mMesh->GetSharedVertexAttributeLayer(0));
+    EXPECT_EQ(skin->GetInfluence(0, 0).mBoneNr, 0);
+    EXPECT_EQ(skin->GetInfluence(0, 1).mBoneNr, 0);
+    EXPECT_EQ(skin->GetInfluence(1, 0).mBoneNr, 1);
+    EXPECT_EQ(skin->GetInfluence(1, 1).mBoneNr, 0);
+}
+
+TEST_F(SkinningTest, HalfOnAStillBoneAndHalfOnAMovedOneMovesHalfWayAndKeepsTheNormal) {
+    const Vec3 p(0.3f, -0.2f, 0.7f), n(0, 0.6f, 0.8f);
+    Skin(SkinnedMesh({p}, {n}, {0}, 1, {{0, UPPER, 0.5f}, {0, UNUSED, 0.5f}}));
+    // Both bones at bind, then the second moved by (2, 0, 0).
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(2, 0, 0));
+    Update();
+    ExpectNear(OutPos(0), p + Vec3(1, 0, 0), 1e-6f, "position");
+    ExpectNear(OutNormal(0), n, 1e-6f, "normal");
+}
+
+TEST_F(SkinningTest, WeightsAreNotNormalised) {
+    const Vec3 p(2, 4, -6), n(1, 0, 0);
+    Skin(SkinnedMesh({p}, {n}, {0}, 1, {{0, UPPER, 0.25f}, {0, LOWER, 0.25f}}));
+    Update();
+    ExpectNear(OutPos(0), p * 0.5f, 1e-6f, "position");
+    ExpectNear(OutNormal(0), n * 0.5f, 1e-6f, "normal");
+}
+
+TEST_F(SkinningTest, ATwoBoneLimbBentAQuarterTurnMatchesResultsWorkedByHand) {
+    // Along the limb: on the upper bone, the joint half and half, half way down the lower bone
+    // half and half, the lower bone's end.
+    const std::vector<Vec3> positions = {{0.5f, 0, 0}, {1, 0, 0}, {1.5f, 0, 0}, {2, 0, 0}};
+    const std::vector<Vec3> normals = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}};
+    Skin(SkinnedMesh(positions, normals, {0, 1, 2, 3}, 4,
+                     {{0, UPPER, 1}, {1, UPPER, 0.5f}, {1, LOWER, 0.5f}, {2, UPPER, 0.5f}, {2, LOWER, 0.5f},
+                      {3, LOWER, 1}}));
+    // The lower bone turned a quarter about Z at its joint (1, 0, 0): X goes to Y.
+    World(LOWER).SetRotationTranslationMatrix(AboutZ(90), Vec3(1, 0, 0));
+    Update();
+    ExpectNear(OutPos(0), Vec3(0.5f, 0, 0), 1e-6f, "upper");
+    ExpectNear(OutPos(1), Vec3(1, 0, 0), 1e-6f, "joint");
+    ExpectNear(OutPos(2), Vec3(1.25f, 0.25f, 0), 1e-6f, "half way");
+    ExpectNear(OutPos(3), Vec3(1, 1, 0), 1e-6f, "end");
+    ExpectNear(OutNormal(0), Vec3(0, 1, 0), 1e-6f, "upper normal");
+    ExpectNear(OutNormal(2), Vec3(-0.5f, 0.5f, 0), 1e-6f, "half-way normal, not renormalised");
+    ExpectNear(OutNormal(3), Vec3(0, 1, 0), 1e-6f, "end normal");
+}
+
+TEST_F(SkinningTest, OutputIsInTheMeshNodesSpaceAndTheLayersStayUnchanged) {
+    const std::vector<Vec3> positions = {{1.5f, 0, 0}, {2, 0, 0}};
+    const std::vector<Vec3> normals = {{0, 0, 1}, {1, 0, 0}};
+    Skin(SkinnedMesh(positions, normals, {0, 1}, 2, {{0, UPPER, 0.5f}, {0, LOWER, 0.5f}, {1, LOWER, 1}}));
+    World(LOWER).SetRotationTranslationMatrix(AboutZ(90), Vec3(1, 0, 0));
+    Update();
+    const std::vector<Vec3> alone(mMesh->GetOutPositions(), mMesh->GetOutPositions() + 2);
+    // The whole actor placed elsewhere: every world matrix carries the placement, the mesh node's too.
+    Matrix placement;
+    placement.SetRotationTranslationMatrix(AboutZ(30), Vec3(10, -4, 2));
+    for (unsigned int node = 0; node < NUM_NODES; ++node) World(node) = World(node) * placement;
+    Update();
+    for (unsigned int v = 0; v < 2; ++v) ExpectNear(OutPos(v), alone[v], 1e-5f, "placed vertex " + std::to_string(v));
+    EXPECT_EQ(std::memcmp(mMesh->FindVertexData(Kinema::LAYERTYPE_POSITIONS), positions.data(), 24), 0);
+    EXPECT_EQ(std::memcmp(mMesh->FindVertexData(Kinema::LAYERTYPE_NORMALS), normals.data(), 24), 0);
+    EXPECT_EQ(std::memcmp(mMesh->FindOriginalVertexData(Kinema::LAYERTYPE_POSITIONS), positions.data(), 24), 0);
+}
+
+// ---- Damaged meshes ----------------------------------------------------------------------------------
+
+class SkinningCheckTest : public SkinningTest {
+protected:
+    void SetUp() override {
+        SkinningTest::SetUp();
+        KCore::gKCore->GetLogManager()->AddLogTarget(new fctest::RecordingLogTarget(&mLines));
+    }
+    std::vector<std::string> mLines;
+};
+
+TEST_F(SkinningCheckTest, EveryOneOf256InfluencesCounts) {
+    const Vec3 p(1, 2, 3), n(0, 0, 1);
+    std::vector<Influence> influences;
+    for (int i = 0; i < 256; ++i) influences.push_back({0, UNUSED, 1.0f / 256});
+    Skin(SkinnedMesh({p}, {n}, {0}, 1, influences));
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(2, 0, 0));
+    Update();
+    ExpectNear(OutPos(0), p + Vec3(2, 0, 0), 1e-5f, "position");
+    ExpectNear(OutNormal(0), n, 1e-5f, "normal");
+    EXPECT_TRUE(mLines.empty());
+}
+
+TEST_F(SkinningCheckTest, InfluencesOnNodesBeyondTheActorAreLeftOutWithOneWarning) {
+    const Vec3 p(1, 2, 3), q(4, 5, 6), n(0, 0, 1);
+    Skin(SkinnedMesh({p, q}, {n, n}, {0, 1}, 2, {{0, UPPER, 0.5f}, {0, 99, 0.5f}, {1, 4, 1.0f}}));
+    EXPECT_EQ(mDeformer->GetNumBones(), 1u);
+    ASSERT_EQ(mLines.size(), 1u);
+    EXPECT_NE(mLines[0].find("2 influences on nodes beyond the actor's 4 nodes left out"), std::string::npos) << mLines[0];
+    Update();
+    ExpectNear(OutPos(0), p * 0.5f, 1e-6f, "the valid half");
+    ExpectNear(OutPos(1), q, 0.0f, "no influence left: kept");
+    ExpectNear(OutNormal(1), n, 0.0f, "normal kept");
+    Update();
+    EXPECT_EQ(mLines.size(), 1u);  // checked once, at Reinitialize
+}
+
+TEST_F(SkinningCheckTest, OriginalNumbersBeyondTheRowsKeepTheirVertexInPlace) {
+    const Vec3 p(1, 2, 3), q(4, 5, 6), n(0, 1, 0);
+    Skin(SkinnedMesh({p, q}, {n, n}, {0, 7}, 1, {{0, UNUSED, 1.0f}}));
+    ASSERT_EQ(mLines.size(), 1u);
+    EXPECT_NE(mLines[0].find("1 vertices with an original number beyond the 1 influence rows"), std::string::npos)
+        << mLines[0];
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(0, 0, 3));
+    Update();
+    ExpectNear(OutPos(0), p + Vec3(0, 0, 3), 1e-6f, "skinned");
+    ExpectNear(OutPos(1), q, 0.0f, "kept");
+    ExpectNear(OutNormal(1), n, 0.0f, "normal kept");
+}
+
+TEST_F(SkinningCheckTest, WithoutOriginalNumbersVertexVStandsForOriginalV) {
+    const Vec3 p(1, 2, 3), q(4, 5, 6), r(7, 8, 9), n(0, 1, 0);
+    Skin(SkinnedMesh({p, q, r}, {n, n, n}, {}, 2, {{0, UPPER, 1.0f}, {1, UNUSED, 1.0f}}));
+    ASSERT_EQ(mLines.size(), 1u);
+    EXPECT_NE(mLines[0].find("no original vertex numbers"), std::string::npos) << mLines[0];
+    EXPECT_NE(mLines[0].find("1 vertices with an original number beyond the 2 influence rows"), std::string::npos)
+        << mLines[0];
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(1, 0, 0));
+    Update();
+    ExpectNear(OutPos(0), p, 1e-6f, "row 0");
+    ExpectNear(OutPos(1), q + Vec3(1, 0, 0), 1e-6f, "row 1");
+    ExpectNear(OutPos(2), r, 0.0f, "no row: kept");
+}
+
+TEST_F(SkinningCheckTest, ACloneSkinsAfterItsReinitialize) {
+    const Vec3 p(1, 2, 3), n(0, 1, 0);
+    Skin(SkinnedMesh({p}, {n}, {0}, 1, {{0, UNUSED, 1.0f}}));
+    std::unique_ptr<Kinema::MeshDeformer> clone(mDeformer->Clone(mMesh.get(), mActor.get()));
+    ASSERT_EQ(static_cast<SoftSkinDeformer*>(clone.get())->GetNumBones(), 1u);
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(1, 0, 0));
+    mMesh->GetOutPositions()[0] = Vec3(-1, -1, -1);
+    clone->Update(mInstance.get(), mActor->GetNode(MESHNODE), 0.0f);
+    ExpectNear(OutPos(0), Vec3(-1, -1, -1), 0.0f, "not reinitialised: nothing written");
+    clone->Reinitialize(mActor.get());
+    clone->Update(mInstance.get(), mActor->GetNode(MESHNODE), 0.0f);
+    ExpectNear(OutPos(0), p + Vec3(1, 0, 0), 1e-6f, "reinitialised");
+}
+
+// ---- The coach against Eigen -----------------------------------------------------------------------
+
+typedef Eigen::Transform<double, 3, Eigen::Affine> Affine;
+
+Affine ToAffine(const Kinema::LocalTransform& t) {
+    return Eigen::Translation3d(t.mPosition.x, t.mPosition.y, t.mPosition.z) *
+           Eigen::Quaterniond(t.mRotation.w, t.mRotation.x, t.mRotation.y, t.mRotation.z).normalized();
+}
+
+// World transforms (column vectors) of every node from its local transforms, under `root`.
+std::vector<Affine> WorldOf(const Actor& actor, const Kinema::LocalTransform* local, const Affine& root) {
+    std::vector<Affine> world(actor.GetNumNodes());
+    for (unsigned int i = 0; i < actor.GetNumNodes(); ++i) {
+        const unsigned int parent = actor.GetNode(i)->GetParentIndex();
+        world[i] = (parent == Kinema::Node::kNone ? root : world[parent]) * ToAffine(local[i]);
+    }
+    return world;
+}
+
+TEST_F(SkinningTest, ThePosedCoachMatchesAnEigenReference) {
+    std::unique_ptr<Actor> coachActor(coach::BuildCoach());
+    ASSERT_NE(coachActor, nullptr);
+    std::unique_ptr<ActorInstance> instance(new ActorInstance(coachActor.get(), 0));
+    Kinema::TransformData& data = instance->GetTransformData();
+    const Quat placement = Quat(0.1f, -0.3f, 0.5f, 0.8f).Normalize();
+    instance->SetLocalRot(placement);
+    instance->SetLocalScale(Vec3(1.5f, 1.5f, 1.5f));
+    instance->SetLocalPos(Vec3(10, -20, 5));
+    instance->UpdateTransformations(0.0f, true);
+    // Bend every fourth joint after the update (which puts the bind pose back), then rebuild the
+    // world matrices from the bent local transforms.
+    const unsigned int n = coachActor->GetNumNodes();
+    for (unsigned int i = 1; i < n; i += 4) {
+        Kinema::LocalTransform t = data.GetLocalTransforms()[i];
+        t.mRotation = (t.mRotation * Quat(0.2f * (i % 3), 0.3f, -0.1f * (i % 4), 1.0f)).Normalize();
+        data.SetLocalTransform(i, t);
+        instance->CalcLocalTM(i, Quat(), t.mRotation, t.mPosition, Vec3(1, 1, 1), &data.GetLocalMatrices()[i]);
+    }
+    instance->UpdateWorldMatrices();
+    coachActor->UpdateMeshDeformers(instance.get(), 0.0f);
+
+    const Affine root = Eigen::Translation3d(10, -20, 5) *
+                        Eigen::Quaterniond(placement.w, placement.x, placement.y, placement.z) * Eigen::Scaling(1.5);
+    const std::vector<Affine> bind = WorldOf(*coachActor, data.GetOrgTransforms(), Affine::Identity());
+    const std::vector<Affine> posed = WorldOf(*coachActor, data.GetLocalTransforms(), root);
+
+    const Kinema::Node* body = coachActor->FindNodeByID(Kinema::GenerateID(coach::BodyNode(coach::Options()).c_str()));
+    ASSERT_NE(body, nullptr);
+    Mesh* mesh = const_cast<Kinema::Node*>(body)->GetMesh(0).GetPointer();
+    const auto* pos = static_cast<const Vec3*>(mesh->FindVertexData(Kinema::LAYERTYPE_POSITIONS));
+    const auto* nrm = static_cast<const Vec3*>(mesh->FindVertexData(Kinema::LAYERTYPE_NORMALS));
+    const auto* org = static_cast<const unsigned int*>(mesh->FindVertexData(Kinema::LAYERTYPE_ORGVTXNUMBERS));
+    auto* skin = static_cast<SkinningInfoVertexAttributeLayer*>(
+        mesh->FindSharedVertexAttributeLayer(Kinema::SHAREDLAYERTYPE_SKINNINGINFO));
+    ASSERT_TRUE(pos && nrm && org && skin);
+    const Affine toMesh = posed[body->GetNodeIndex()].inverse();
+    unsigned int worst = 0;
+    double worstError = 0;
+    for (unsigned int v = 0; v < mesh->GetNumVertices(); ++v) {
+        Eigen::Vector3d p = Eigen::Vector3d::Zero(), q = Eigen::Vector3d::Zero();
+        const Eigen::Vector3d vp(pos[v].x, pos[v].y, pos[v].z), vn(nrm[v].x, nrm[v].y, nrm[v].z);
+        for (unsigned int i = 0; i < skin->GetNumInfluences(org[v]); ++i) {
+            const Kinema::SkinInfluence& inf = skin->GetInfluence(org[v], i);
+            const Affine m = toMesh * posed[inf.mNodeNr] * bind[inf.mNodeNr].inverse();
+            p += inf.mWeight * (m * vp);
+            q += inf.mWeight * (m.linear() * vn);
+        }
+        const Vec3 op = mesh->GetOutPositions()[v], on = mesh->GetOutNormals()[v];
+        const double error = std::max((Eigen::Vector3d(op.x, op.y, op.z) - p).norm() / (1.0 + p.norm()),
+                                      (Eigen::Vector3d(on.x, on.y, on.z) - q).norm());
+        if (error > worstError) {
+            worstError = error;
+            worst = v;
+        }
+    }
+    EXPECT_LT(worstError, 1e-4) << "vertex " << worst;
+}
+
+}  // namespace
