@@ -5,6 +5,8 @@
 // in 16 bits; a compressed 3-vector keeps three fractions of a range given from outside.
 #pragma once
 
+#include <cmath>
+
 #include "animation/core/quaternion.h"
 #include "animation/core/vector.h"
 
@@ -67,6 +69,23 @@ struct TCompressedVector3 {
     static constexpr float kMax = static_cast<float>(static_cast<S>(~S(0)));
 
     TCompressedVector3() : x(0), y(0), z(0) {}
+    // Factor M / (maximum - minimum) cut to an integer, held in 32 bits; each component stored
+    // as (component - minimum) x factor cut to an integer and clamped to 0 ... M. A range without
+    // width (or reversed) stores 0.
+    void FromVector3(const TVector3<T>& v, T minimum, T maximum) {
+        const double width = static_cast<double>(maximum) - static_cast<double>(minimum);
+        double factor = width > 0 ? std::floor(kMax / width) : 0.0;
+        if (!(factor <= 4294967295.0)) factor = width > 0 ? 4294967295.0 : 0.0;  // also NaN
+        const unsigned int f = static_cast<unsigned int>(factor);
+        x = Store(v.x, minimum, f);
+        y = Store(v.y, minimum, f);
+        z = Store(v.z, minimum, f);
+    }
+    static S Store(T component, T minimum, unsigned int factor) {
+        const double s = std::trunc((static_cast<double>(component) - static_cast<double>(minimum)) * factor);
+        if (!(s > 0)) return 0;  // also NaN
+        return s >= kMax ? static_cast<S>(~S(0)) : static_cast<S>(s);
+    }
     TVector3<T> ToVector3(T minimum, T maximum) const {
         const T k = (maximum - minimum) / kMax;
         return {minimum + x * k, minimum + y * k, minimum + z * k};

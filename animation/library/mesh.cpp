@@ -87,6 +87,15 @@ void* Mesh::FindOriginalVertexData(unsigned int type, unsigned int occurrence) c
     return layer ? layer->GetOriginalData() : nullptr;
 }
 
+void* Mesh::FindCheckedVertexData(unsigned int type, unsigned int attributeSize, bool original) const {
+    VertexAttributeLayer* layer = FindVertexAttributeLayer(type, 0);
+    if (!layer || layer->GetNumAttributes() < mNumVertices) return nullptr;
+    if (layer->IsAbstractDataClass() &&
+        static_cast<VertexAttributeLayerAbstractData*>(layer)->GetAttributeSizeInBytes() < attributeSize)
+        return nullptr;
+    return original ? layer->GetOriginalData() : layer->GetData();
+}
+
 void Mesh::UpdateBufferedLayer(VertexAttributeLayer* layer) {
     if (!layer || !layer->GetData()) return;
     KCore::TVector3<float>* out = nullptr;

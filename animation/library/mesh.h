@@ -68,6 +68,9 @@ public:
     // Its current or original data, or null.
     void* FindVertexData(unsigned int type, unsigned int occurrence = 0) const;
     void* FindOriginalVertexData(unsigned int type, unsigned int occurrence = 0) const;
+    // The current (or original) data of the first layer of a type when it holds an attribute of at
+    // least `attributeSize` bytes for every vertex, else null: the deformers read no further.
+    void* FindCheckedVertexData(unsigned int type, unsigned int attributeSize, bool original = false) const;
 
     // Copies a position or normal layer's current data into the matching output array.
     void UpdateBufferedLayer(VertexAttributeLayer* layer);

@@ -10,7 +10,21 @@ PMorphMotion::~PMorphMotion() {
     for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i) delete mSubMotions[i];
 }
 
-void PMorphMotion::MakeLoopable(float) {}
+void PMorphMotion::MakeLoopable(float fadeTime) {
+    for (unsigned int i = 0; i < mSubMotions.GetLength(); ++i) {
+        if (!mSubMotions[i]) continue;
+        CompressedFloatKeyTrack& track = mSubMotions[i]->GetKeyTrack();
+        const unsigned short n = track.GetNumKeys();
+        if (n == 0 || n == 0xFFFF) continue;  // no key, or no room for one more
+        const float end = track.GetLastTime() + fadeTime;
+        const auto first = track.GetKey(0).GetStorageValue();
+        if (!track.SetNumKeys(static_cast<unsigned short>(n + 1))) continue;
+        track.SetStorageKey(n, end, first);
+        track.Init();  // starts the track at 0 and re-initialises the interpolator
+    }
+    UpdateMaxTime();
+}
+
 void PMorphMotion::Update(const LocalPose* inPose, LocalPose* outPose, MotionInstance*) {
     if (outPose->GetNumTransforms() != inPose->GetNumTransforms())
         outPose->SetNumTransforms(inPose->GetNumTransforms(), true);

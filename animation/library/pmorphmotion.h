@@ -42,7 +42,8 @@ public:
     const char* GetTypeString() const override { return "PMorphMotion"; }
     bool GetDoesOverwriteInNonMixMode() const override { return false; }
     void CreateMotionLinks(Actor* actor, MotionInstance* instance) override {}
-    // Stand-in until morph motions are made loopable: no key is added.
+    // Every track with keys gains a key at its last time + fadeTime with its first key's weight
+    // and is moved to start at 0; then UpdateMaxTime.
     void MakeLoopable(float fadeTime) override;
     // The skeleton is left alone: the output pose is a copy of the input pose (the weights are
     // the morph layer pass's).

@@ -14,6 +14,7 @@ namespace Kinema {
 
 class Actor;
 class ActorInstance;
+class Mesh;
 
 class PMorphTarget {
 public:
@@ -56,6 +57,13 @@ public:
     void SetRangeMax(float value) { mRangeMax = value; }
     unsigned int GetPhonemeSets() const { return mPhonemeSets; }
     void SetPhonemeSets(unsigned int sets) { mPhonemeSets = sets; }
+
+    // The weight held in the range.
+    float ClampWeight(float weight) const;
+    // (weight - minimum) / (maximum - minimum), 0 for a range without width.
+    float CalcNormalizedWeight(float weight) const;
+    // Copies name, range and phoneme sets into the other target.
+    void CopyBaseClassMemberValues(PMorphTarget* other) const;
 
     // The names of the set bits joined by commas ("" for none).
     static KCore::String GetPhonemeSetString(unsigned int phonemeSets);
@@ -117,11 +125,17 @@ public:
     explicit PMorphTargetStandard(const char* name);
     ~PMorphTargetStandard() override;
 
-    // Stand-ins until morph targets are applied: nothing changes.
+    // The first transformation of the node moves the given position, scale and rotation by the
+    // weight (offsets by the clamped weight, the rotation toward the target by the normalised
+    // one); without one nothing changes.
     void ApplyTransformation(ActorInstance* actorInstance, unsigned int nodeIndex, KCore::TVector3<float>& position,
                              KCore::TQuaternion<float>& rotation, KCore::TVector3<float>& scale, float weight) override;
+    // Deform datas from the meshes and transformations from the bind poses in which the pose actor
+    // differs from the neutral one (nodes matched by ID); the neutral actor's nodes get morph
+    // deformers with a pass for each deform data. Mismatched meshes are told in the log.
     bool InitFromPose(bool captureTransforms, bool captureMeshDeforms, Actor* neutralPose, Actor* targetPose,
                       bool delPoseFromMem) override;
+    // Every transformation moves its node's current local transform in the actor instance.
     void Apply(ActorInstance* actorInstance, float weight) override;
 
     unsigned int GetType() const override { return 1; }
@@ -142,6 +156,13 @@ public:
     const Transformation& GetTransformation(unsigned int i) const { return mTransforms[i]; }
 
 private:
+    // Turns `rotation` toward the transformation's rotation by the normalised weight, relative to
+    // the node's bind-pose rotation.
+    void BlendRotation(ActorInstance* actorInstance, const Transformation& transformation, float normalized,
+                       KCore::TQuaternion<float>& rotation) const;
+    // The mesh part of InitFromPose for one pair of nodes.
+    void CaptureMeshDeformation(Actor* neutralPose, unsigned int neutralNode, Actor* targetPose, unsigned int poseNode);
+
     KCore::Array<Transformation> mTransforms;
     KCore::Array<DeformData*> mDeformDatas;
 };

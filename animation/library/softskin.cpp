@@ -20,17 +20,6 @@ typedef KCore::TMatrix<float> Matrix;
 
 constexpr unsigned int kNoBone = 0xFFFFFFFFu;
 
-// The current data of the mesh's first layer of a type when it holds at least `count` attributes
-// of at least `size` bytes, else null.
-void* CheckedLayerData(Mesh* mesh, unsigned int type, unsigned int count, unsigned int size) {
-    VertexAttributeLayer* layer = mesh->FindVertexAttributeLayer(type, 0);
-    if (!layer || layer->GetNumAttributes() < count) return nullptr;
-    if (layer->IsAbstractDataClass() &&
-        static_cast<VertexAttributeLayerAbstractData*>(layer)->GetAttributeSizeInBytes() < size)
-        return nullptr;
-    return layer->GetData();
-}
-
 }  // namespace
 
 SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
@@ -53,9 +42,9 @@ void SoftSkinDeformer::Reinitialize(Actor* actor) {
     if (!mMesh) return;
 
     const unsigned int numVerts = mMesh->GetNumVertices();
-    mPositions = static_cast<Vec3*>(CheckedLayerData(mMesh, LAYERTYPE_POSITIONS, numVerts, sizeof(Vec3)));
-    mNormals = static_cast<Vec3*>(CheckedLayerData(mMesh, LAYERTYPE_NORMALS, numVerts, sizeof(Vec3)));
-    mOrgVerts = static_cast<unsigned int*>(CheckedLayerData(mMesh, LAYERTYPE_ORGVTXNUMBERS, numVerts, 4));
+    mPositions = static_cast<Vec3*>(mMesh->FindCheckedVertexData(LAYERTYPE_POSITIONS, sizeof(Vec3)));
+    mNormals = static_cast<Vec3*>(mMesh->FindCheckedVertexData(LAYERTYPE_NORMALS, sizeof(Vec3)));
+    mOrgVerts = static_cast<unsigned int*>(mMesh->FindCheckedVertexData(LAYERTYPE_ORGVTXNUMBERS, 4));
     auto* skin = dynamic_cast<SkinningInfoVertexAttributeLayer*>(
         mMesh->FindSharedVertexAttributeLayer(SHAREDLAYERTYPE_SKINNINGINFO, 0));
     if (!skin || !mPositions || numVerts == 0) return;
