@@ -576,7 +576,12 @@ TEST_F(AnimDataTest, ASmallActorReadsBackFieldByField) {
     EXPECT_EQ(stack->GetDeformer(1)->GetSubType(), 1u);
     EXPECT_EQ(stack->FindDeformerByType(1, 1), nullptr);
     EXPECT_TRUE(stack->GetDeformer(1)->IsEnabled());
-    EXPECT_EQ(static_cast<Kinema::SoftSkinDeformer*>(stack->GetDeformer(1))->GetMaxBones(), 1u);
+    // Reinitialised once the actor was complete: the nodes of the influences by first appearance.
+    const auto* skinning = static_cast<Kinema::SoftSkinDeformer*>(stack->GetDeformer(1));
+    ASSERT_EQ(skinning->GetNumBones(), 3u);
+    EXPECT_EQ(skinning->GetBone(0).mNodeNr, 1u);
+    EXPECT_EQ(skinning->GetBone(1).mNodeNr, 2u);
+    EXPECT_EQ(skinning->GetBone(2).mNodeNr, 0u);
     const auto* morph = static_cast<Kinema::PMorphMeshDeformer*>(stack->GetDeformer(0));
     ASSERT_EQ(morph->GetNumDeformPasses(), 1u);
     EXPECT_EQ(morph->GetDeformPass(0).mDeformDataNr, 0u);
