@@ -83,6 +83,18 @@ struct TMatrix {
         m[0] = c; m[1] = s; m[4] = -s; m[5] = c;
     }
 
+    // Rotation by `angle` about `axis` (normalised here); the identity for an axis of length 0.
+    void SetRotationMatrixAxisAngle(const TVector3<T>& axis, T angle) {
+        Identity();
+        const T length = axis.Length();
+        if (length == T(0)) return;
+        const T x = axis.x / length, y = axis.y / length, z = axis.z / length;
+        const T c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+        m[0] = c + t * x * x;     m[1] = t * x * y + z * s; m[2] = t * x * z - y * s;
+        m[4] = t * x * y - z * s; m[5] = c + t * y * y;     m[6] = t * y * z + x * s;
+        m[8] = t * x * z + y * s; m[9] = t * y * z - x * s; m[10] = c + t * z * z;
+    }
+
     void Transpose() {
         for (int r = 0; r < 4; ++r)
             for (int c = r + 1; c < 4; ++c) {

@@ -15,6 +15,7 @@
 #include "animation/core/smallarray.h"
 #include "animation/library/localpose.h"
 #include "animation/library/transformdata.h"
+#include "animation/library/worldpose.h"
 
 namespace Kinema {
 
@@ -134,6 +135,8 @@ public:
     // The bind pose, and the scratch poses shared by the instances (0 to 2).
     TransformData& GetTransformData() { return mTransformData; }
     LocalPose& GetLocalPose(unsigned int i) { return mLocalPoses[i]; }
+    // The working pose of the instances' world-space controllers.
+    WorldPose& GetWorldPose() { return mWorldPose; }
 
     // Bind-pose matrices (row vectors; a child's world matrix is its local matrix times its
     // parent's). The rotation-and-position matrix of transform `node` of `transforms`.
@@ -150,6 +153,7 @@ private:
 
     TransformData mTransformData;
     LocalPose mLocalPoses[3];
+    WorldPose mWorldPose;
     KCore::Array<Node*> mNodes;
     KCore::Array<Dependency> mDependencies;
     KCore::String mName;

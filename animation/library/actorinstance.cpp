@@ -14,6 +14,7 @@
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphtarget.h"
+#include "animation/library/worldpose.h"
 #include "animation/library/worldspacecontroller.h"
 
 namespace Kinema {
@@ -144,9 +145,11 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     }
     if (nodeByNode && mAttachedTo) mSelfAttachment->UpdateNodeTransforms();
     if (!drivenByParent) {
-        UpdateWorldSpaceControllers(timeDelta);
+        // The flags are cleared before the controllers run: the local matrices they overwrite stay
+        // marked, so that the next update rebuilds them from the local transforms.
         unsigned int* flags = mTransformData.GetFlags();
         for (unsigned int i = 0; i < mTransformData.GetNumTransforms(); ++i) flags[i] &= ~TransformData::FLAG_LOCALCHANGED;
+        UpdateWorldSpaceControllers(timeDelta);
     }
     UpdateAttachmentParentMatrices();
     UpdateBounds(timeDelta);
@@ -229,8 +232,29 @@ void ActorInstance::DisableNode(unsigned short node) {
     if (at != KCore::Array<unsigned short>::kNotFound) mEnabledNodes.Remove(at);
 }
 
-// Stand-in until world-space controllers are built: nothing adds one yet.
-void ActorInstance::UpdateWorldSpaceControllers(float) {}
+void ActorInstance::UpdateWorldSpaceControllers(float timeDelta) {
+    if (mWorldControllers.IsEmpty()) return;
+    WorldPose& pose = mActor->GetWorldPose();
+    bool first = true;
+    for (unsigned int i = 0; i < mWorldControllers.GetLength(); ++i) {
+        WorldSpaceController* controller = mWorldControllers[i];
+        controller->UpdateWeight(timeDelta);
+        if (!(controller->GetWeight() > 0.0f)) continue;
+        pose.InitFromActorInstance(this);
+        if (pose.GetNumMatrices() != mActor->GetNumNodes()) return;
+        if (first) {
+            KCore::TVector3<float>* scales = pose.GetScales();
+            for (unsigned int n = 0; n < pose.GetNumMatrices(); ++n) scales[n] = mLocalScale;
+            first = false;
+        }
+        controller->Update(&pose, timeDelta);
+        pose.BlendAndUpdateActorMatrices(this, controller->GetWeight(), &controller->GetNodeMask());
+    }
+}
+
+bool ActorInstance::AddWorldSpaceController(WorldSpaceController* controller) {
+    return controller && !mWorldControllers.Contains(controller) && mWorldControllers.Add(controller);
+}
 
 void ActorInstance::SetLODLevel(unsigned int level) {
     const unsigned int count = mActor->GetNumLODLevels();

@@ -79,7 +79,14 @@ public:
     // Removes the first occurrence of the node from the enabled nodes (order kept); nothing when
     // it is absent.
     void DisableNode(unsigned short node);
+    // Runs the world-space controllers in list order over the actor's world pose: each fades, and
+    // one of weight above 0 starts from the instance's world matrices and is blended back by its
+    // weight (the first also sets every pose scale to the instance's local scale).
     void UpdateWorldSpaceControllers(float timeDelta);
+    // Appends a controller, which the instance owns from then on; false when it cannot be added.
+    bool AddWorldSpaceController(WorldSpaceController* controller);
+    unsigned int GetNumWorldSpaceControllers() const { return mWorldControllers.GetLength(); }
+    WorldSpaceController* GetWorldSpaceController(unsigned int i) const { return mWorldControllers[i]; }
 
     // Attachments. AddAttachment attaches the record's instance to this one (this instance owns
     // the record); it refuses an instance already attached, this instance or one above it, and a
