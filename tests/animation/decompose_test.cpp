@@ -9,9 +9,11 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "animation/core/matrix.h"
 #include "animation/core/matrixdecomposer.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -177,5 +179,24 @@ void CheckAgainstSvd(Kind kind, unsigned int seed) {
 TEST(MatrixDecomposer, MatchesThePolarFactorsOfAnSvdOnRandomAffineMatrices) { CheckAgainstSvd(Kind::Random, 11); }
 TEST(MatrixDecomposer, MatchesThePolarFactorsOfAnSvdOnNearSingularMatrices) { CheckAgainstSvd(Kind::NearSingular, 12); }
 TEST(MatrixDecomposer, MatchesThePolarFactorsOfAnSvdOnMirroredMatrices) { CheckAgainstSvd(Kind::Mirrored, 13); }
+
+TEST(DecomposeTool, PrintsThePartsOneALine) {
+    const std::string tool = std::string(FC_FCTOOL) + " anim decompose ";
+    const CommandResult mirror = RunCommand(tool + "-2 0 0 0  0 -2 0 0  0 0 -2 0  1 2 3 1");
+    ASSERT_EQ(mirror.status, 0) << mirror.err;
+    EXPECT_EQ(mirror.out,
+              "rotation 0 0 0 1\nscale rotation 0 0 0 1\nscale -2 -2 -2\ntranslation 1 2 3\nsign -1\n");
+    const CommandResult nan = RunCommand(tool + "nan 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1");
+    ASSERT_EQ(nan.status, 0) << nan.err;
+    EXPECT_EQ(nan.out, "rotation 0 0 0 1\nscale rotation 0 0 0 1\nscale 1 1 1\ntranslation 0 0 0\nsign 1\n");
+    for (const char* args : {"1 2 3", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 5", "", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 x"}) {
+        const CommandResult bad = RunCommand(tool + args);
+        EXPECT_EQ(bad.status, 2) << args;
+        EXPECT_TRUE(bad.out.empty()) << args;
+        EXPECT_FALSE(bad.err.empty()) << args;
+    }
+    EXPECT_NE(RunCommand(tool + "1 2 3").err.find("takes 16 numbers (the matrix row by row), not 3"),
+              std::string::npos);
+}
 
 }  // namespace

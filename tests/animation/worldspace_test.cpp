@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "animation/core/kmath.h"
 #include "animation/core/swingandtwist.h"
@@ -19,6 +22,7 @@
 #include "animation/library/worldpose.h"
 #include "animation/library/worldspacecontroller.h"
 #include "tests/support/kinema_fixture.h"
+#include "tests/support/test_support.h"
 #include "tools/lib/anim/coach.h"
 
 namespace {
@@ -299,6 +303,68 @@ TEST_F(WorldSpaceCoachTest, HeadStaysWithinItsLimitsForAGoalBehindIt) {
             EXPECT_LE(relative.mTwist, look->GetTwistLimits().y + 0.01f);
         }
         look->SetWeight(0.0f, 0.0f);
+    }
+}
+
+// ---- fctool anim pose --look --------------------------------------------------------------------
+
+// The 16 numbers after each occurrence of "KEY":[ from `from` on.
+std::vector<Matrix> Matrices(const std::string& json, const std::string& key, size_t from) {
+    std::vector<Matrix> out;
+    const std::string marker = "\"" + key + "\":[";
+    for (size_t at = json.find(marker, from); at != std::string::npos; at = json.find(marker, at + 1)) {
+        const char* p = json.c_str() + at + marker.size();
+        Matrix m;
+        for (int k = 0; k < 16; ++k) {
+            char* end = nullptr;
+            m.m[k] = std::strtof(p, &end);
+            p = end + 1;
+        }
+        out.push_back(m);
+    }
+    return out;
+}
+
+TEST(LookTool, TheHeadsZAxisTurnsToThePoint) {
+    const CommandResult result =
+        RunCommand(std::string(FC_FCTOOL) + " anim pose --look 100,-300,150 --frames 60 --json");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const size_t look = result.out.find("\"look\":[");
+    ASSERT_NE(look, std::string::npos);
+    const std::vector<Matrix> world = Matrices(result.out, "world", look), parent = Matrices(result.out, "parent", look);
+    ASSERT_EQ(world.size(), 60u);
+    ASSERT_EQ(parent.size(), 60u);
+    float previous = -2.0f;
+    for (size_t i = 0; i < world.size(); ++i) {
+        const Vec3 toGoal = Unit(Vec3(100, -300, 150) - world[i].GetTranslation());
+        const float along = Unit(Row(world[i], 2)).Dot(toGoal);
+        EXPECT_GT(along, previous) << "update " << i;  // turning towards the point all the way
+        previous = along;
+        // The neck does not move; the head stays on it.
+        ExpectMatrixNear(parent[i], parent[0], 1e-4f, "neck");
+        EXPECT_NEAR((world[i].GetTranslation() - world[0].GetTranslation()).Length(), 0.0f, 1e-3f);
+    }
+    EXPECT_GT(previous, 0.9999f);
+}
+
+TEST(LookTool, LimitsHoldTheHeadAndBadOptionsAreRefused) {
+    const std::string tool = std::string(FC_FCTOOL) + " anim pose ";
+    const CommandResult free = RunCommand(tool + "--look 60,400,260@3 --frames 30 --json");
+    const CommandResult held = RunCommand(tool + "--look 60,400,260@3 --limits --frames 30 --json");
+    ASSERT_EQ(free.status, 0) << free.err;
+    ASSERT_EQ(held.status, 0) << held.err;
+    const Matrix a = Matrices(free.out, "world", free.out.find("\"look\":[")).back();
+    const Matrix b = Matrices(held.out, "world", held.out.find("\"look\":[")).back();
+    const Vec3 toGoal = Unit(Vec3(60, 400, 260) - a.GetTranslation());
+    EXPECT_GT(Unit(Row(a, 2)).Dot(toGoal), 0.999f);
+    EXPECT_LT(Unit(Row(b, 2)).Dot(toGoal), 0.9f);
+
+    const char* const bad[] = {"--look 1,2 --frames 3", "--look 1,2,3", "--frames 3", "--look 1,2,3 --frames 0",
+                               "--look 1,2,3@x --frames 2", "--limits", "--look 1,2,3 --frames"};
+    for (const char* args : bad) {
+        const CommandResult result = RunCommand(tool + args);
+        EXPECT_EQ(result.status, 2) << args;
+        EXPECT_FALSE(result.err.empty()) << args;
     }
 }
 

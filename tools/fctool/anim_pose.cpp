@@ -10,8 +10,10 @@
 #include "animation/library/actorinstance.h"
 #include "animation/library/actormanager.h"
 #include "animation/library/kinema.h"
+#include "animation/library/lookatcontroller.h"
 #include "animation/library/motion.h"
 #include "animation/library/motionsystem.h"
+#include "animation/library/node.h"
 #include "animation/library/playbackinfo.h"
 #include "animation/library/pmorphmotion.h"
 #include "animation/library/pmorphsetup.h"
@@ -53,6 +55,35 @@ bool SplitWeight(const char* text, bool weighted, bool needWeight, std::string& 
     return !name.empty();
 }
 
+int ParseLookOption(const char* command, const char* name, const char* value, PoseOptions& options) {
+    if (!std::strcmp(name, "--frames")) {
+        char* end = nullptr;
+        errno = 0;
+        const long frames = std::strtol(value, &end, 10);
+        if (end == value || *end != 0 || errno == ERANGE || frames < 1 || frames > 100000) {
+            std::fprintf(stderr, "fctool anim %s: --frames takes a count from 1 to 100000, not '%s'\n", command, value);
+            return 2;
+        }
+        options.lookFrames = static_cast<unsigned int>(frames);
+        return 0;
+    }
+    std::string point = value;
+    const size_t at = point.find('@');
+    float xyz[3];
+    bool good = true;
+    if (at != std::string::npos) {
+        good = ParseNumbers(value + at + 1, 1, &options.lookSpeed) && options.lookSpeed >= 0.0f;
+        point.resize(at);
+    }
+    if (!good || !ParseNumbers(point.c_str(), 3, xyz)) {
+        std::fprintf(stderr, "fctool anim %s: --look takes X,Y,Z or X,Y,Z@SPEED, not '%s'\n", command, value);
+        return 2;
+    }
+    options.look = true;
+    options.lookAt = KCore::TVector3<float>(xyz[0], xyz[1], xyz[2]);
+    return 0;
+}
+
 }  // namespace
 
 int ParsePoseOptions(const char* command, int argc, char** argv, unsigned int extras, const char* usage,
@@ -61,6 +92,18 @@ int ParsePoseOptions(const char* command, int argc, char** argv, unsigned int ex
         const char* name = argv[i];
         if ((extras & POSE_JSON) && !std::strcmp(name, "--json")) {
             options.json = true;
+            continue;
+        }
+        if ((extras & POSE_LOOK) && !std::strcmp(name, "--limits")) {
+            options.lookLimits = true;
+            continue;
+        }
+        if ((extras & POSE_LOOK) && (!std::strcmp(name, "--look") || !std::strcmp(name, "--frames"))) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "fctool anim %s: %s needs a value\n", command, name);
+                return 2;
+            }
+            if (const int code = ParseLookOption(command, name, argv[++i], options)) return code;
             continue;
         }
         float* target = nullptr;
@@ -117,6 +160,11 @@ int ParsePoseOptions(const char* command, int argc, char** argv, unsigned int ex
             return 2;
         }
         for (unsigned int k = 0; k < count; ++k) target[k] = values[k];
+    }
+    if (options.look != (options.lookFrames > 0) || (options.lookLimits && !options.look)) {
+        std::fprintf(stderr, "fctool anim %s: --look X,Y,Z[@SPEED] goes with --frames N (and --limits only with them)\n",
+                     command);
+        return 2;
     }
     return 0;
 }
@@ -183,6 +231,30 @@ int PosedCoach::Make(const char* command, const PoseOptions& options) {
     const float rest = options.time - steps * step;
     for (unsigned int i = 0; i < steps; ++i) mInstance->UpdateTransformations(step, true);
     if (steps == 0 || rest > 0.0001f) mInstance->UpdateTransformations(steps == 0 ? options.time : rest, true);
+    if (options.look)
+        if (const int code = RunLook(command, options)) return code;
     mActor->UpdateMeshDeformers(mInstance.get(), step);
+    return 0;
+}
+
+int PosedCoach::RunLook(const char* command, const PoseOptions& options) {
+    Kinema::Node* head = mActor->FindNodeByID(Kinema::GenerateID(coach::kHead));
+    auto* look = head ? new Kinema::LookAtController(mInstance.get(), head->GetNodeIndex()) : nullptr;
+    if (!look || !mInstance->AddWorldSpaceController(look)) {
+        delete look;
+        std::fprintf(stderr, "fctool anim %s: the look-at controller cannot be made\n", command);
+        return 1;
+    }
+    look->SetWeight(1.0f, 0.0f);
+    look->SetInterpolationSpeed(options.lookSpeed);
+    look->SetConstraintType(options.lookLimits ? Kinema::LookAtController::CONSTRAINT_ELLIPSE
+                                               : Kinema::LookAtController::CONSTRAINT_NONE);
+    look->SetGoal(options.lookAt);
+    const unsigned int node = head->GetNodeIndex(), parent = head->GetParentIndex();
+    for (unsigned int i = 0; i < options.lookFrames; ++i) {
+        mInstance->UpdateTransformations(1.0f / 60.0f, true);
+        const KCore::TMatrix<float>* world = mInstance->GetTransformData().GetWorldMatrices();
+        mLook.push_back(LookFrame{world[node], parent == Kinema::Node::kNone ? mInstance->GetWorldMatrix() : world[parent]});
+    }
     return 0;
 }

@@ -1,12 +1,14 @@
 // The coach posed as fctool anim pose and fctool anim render place it: the pose options, and the
 // started library with the coach, its instance, its layers and its manual morph weights, updated
-// in 1/60 s steps up to the asked time, then its mesh deformers run once.
+// in 1/60 s steps up to the asked time, then (with --look) a look-at controller on the head for
+// the asked number of 1/60 s updates, then its mesh deformers run once.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "animation/core/matrix.h"
 #include "animation/core/vector.h"
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
@@ -34,14 +36,25 @@ struct PoseOptions {
     bool json = false;
     std::string skin;  // --skin NODE
     std::string png;   // --png FILE
+    // --look X,Y,Z[@SPEED] [--limits] --frames N
+    bool look = false;
+    KCore::TVector3<float> lookAt;
+    float lookSpeed = 1.0f;
+    bool lookLimits = false;
+    unsigned int lookFrames = 0;
 };
 
 // The options every pose takes, for usage lines.
 constexpr const char* kPoseUsage =
     "[--scale S] [--rotate-z DEG] [--move X,Y,Z] [--play NAME] [--mix NAME[@W]] [--add NAME[@W]] [--morph NAME@W] "
-    "[--time T]";
+    "[--time T] [--look X,Y,Z[@SPEED] [--limits] --frames N]";
 
-enum EPoseExtra : unsigned int { POSE_JSON = 1, POSE_SKIN = 2, POSE_PNG = 4 };
+enum EPoseExtra : unsigned int { POSE_JSON = 1, POSE_SKIN = 2, POSE_PNG = 4, POSE_LOOK = 8 };
+
+// The world matrices of the looking node and of its parent after one update.
+struct LookFrame {
+    KCore::TMatrix<float> world, parent;
+};
 
 // Reads the options of "fctool anim COMMAND" (the pose options and the extras asked for); 0 when
 // read, otherwise the exit code after a message on stderr.
@@ -56,6 +69,8 @@ public:
 
     Kinema::Actor* Actor() const { return mActor.get(); }
     Kinema::ActorInstance* Instance() const { return mInstance.get(); }
+    // With --look: one entry per update of the look-at controller.
+    const std::vector<LookFrame>& Look() const { return mLook; }
 
 private:
     coach::LibraryScope mLibrary;
@@ -63,4 +78,7 @@ private:
     // The motions outlive the instance's layers (the instance goes first).
     std::vector<std::unique_ptr<Kinema::Motion>> mMotions;
     std::unique_ptr<Kinema::ActorInstance> mInstance;
+    std::vector<LookFrame> mLook;
+
+    int RunLook(const char* command, const PoseOptions& options);
 };

@@ -5,10 +5,13 @@
 // manual morph weights (--morph), updates it in 1/60 s steps up to --time (one update at 0
 // without), runs its mesh deformers, and prints every node's bind and local transform and world
 // matrix and the playing layers, as text or as JSON; --skin NODE adds that node's mesh data
-// before and after skinning to the JSON.
+// before and after skinning to the JSON; --look runs a look-at controller on the head for --frames
+// updates of 1/60 s (weight 1, speed 1 or SPEED, held within the head's limits with --limits) and
+// adds the head's and its parent's world matrices after each update ("look").
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
@@ -55,6 +58,19 @@ void PrintJson(Kinema::ActorInstance& instance) {
         const Kinema::MotionInstance* layer = system->GetMotionInstance(i);
         std::printf("%s{\"name\":\"%s\",\"time\":%.9g,\"weight\":%.9g}", i ? "," : "", layer->GetMotion()->GetName(),
                     layer->GetCurrentTime(), layer->GetWeight());
+    }
+    std::printf("]");
+}
+
+// Per look-at update: the head's world matrix and its parent's.
+void PrintLookJson(const std::vector<LookFrame>& look) {
+    std::printf(",\n\"look\":[");
+    for (size_t i = 0; i < look.size(); ++i) {
+        std::printf("%s\n{\"world\":[", i ? "," : "");
+        for (int k = 0; k < 16; ++k) std::printf("%s%.9g", k ? "," : "", look[i].world.m[k]);
+        std::printf("],\"parent\":[");
+        for (int k = 0; k < 16; ++k) std::printf("%s%.9g", k ? "," : "", look[i].parent.m[k]);
+        std::printf("]}");
     }
     std::printf("]");
 }
@@ -129,7 +145,7 @@ Kinema::Node* MeshNode(Kinema::Actor* actor, const std::string& name) {
 int RunPose(int argc, char** argv) {
     const std::string usage = std::string(kPoseUsage) + " [--skin NODE] [--json]";
     PoseOptions options;
-    if (const int code = ParsePoseOptions("pose", argc, argv, POSE_JSON | POSE_SKIN, usage.c_str(), options)) return code;
+    if (const int code = ParsePoseOptions("pose", argc, argv, POSE_JSON | POSE_SKIN | POSE_LOOK, usage.c_str(), options)) return code;
     PosedCoach coach;
     if (const int code = coach.Make("pose", options)) return code;
     Kinema::Node* skinNode = nullptr;
@@ -139,10 +155,16 @@ int RunPose(int argc, char** argv) {
     }
     if (options.json) {
         PrintJson(*coach.Instance());
+        if (options.look) PrintLookJson(coach.Look());
         if (skinNode) PrintSkinJson(skinNode);
         std::printf("}\n");
     } else {
         PrintText(*coach.Instance(), options);
+        for (size_t i = 0; i < coach.Look().size(); ++i) {
+            const KCore::TMatrix<float>& m = coach.Look()[i].world;
+            std::printf("look %zu: head at (%g, %g, %g), Z axis (%g, %g, %g)\n", i + 1, m.m[12], m.m[13], m.m[14], m.m[8],
+                        m.m[9], m.m[10]);
+        }
     }
     return 0;
 }
@@ -150,5 +172,5 @@ int RunPose(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(pose, "pose", "[--scale S] [--rotate-z DEG] [--move X,Y,Z] [--play NAME] [--mix NAME[@W]] "
-                    "[--add NAME[@W]] [--morph NAME@W] [--time T] [--skin NODE] [--json]   place the coach and play "
-                    "motions on it", RunPose);
+                    "[--add NAME[@W]] [--morph NAME@W] [--time T] [--look X,Y,Z[@SPEED] [--limits] --frames N] [--skin NODE] "
+                    "[--json]   place the coach, play motions on it and turn its head", RunPose);

@@ -113,7 +113,7 @@ void DrawMesh(Kinema::ActorInstance& instance, Kinema::Node& node) {
 int RunRender(int argc, char** argv) {
     const std::string usage = std::string(kPoseUsage) + " --png FILE";
     PoseOptions options;
-    if (const int code = ParsePoseOptions("render", argc, argv, POSE_PNG, usage.c_str(), options)) return code;
+    if (const int code = ParsePoseOptions("render", argc, argv, POSE_PNG | POSE_LOOK, usage.c_str(), options)) return code;
     if (options.png.empty()) {
         std::fprintf(stderr, "usage: fctool anim render %s\n", usage.c_str());
         return 2;
