@@ -6,6 +6,10 @@
 // (both in this thread's processor time).
 // BM_AnimMorph: the head's morph deformer with "blink" and "smile" at half weight.
 //
+// BM_AnimDecompose: ns per matrix decomposition on random affine matrices.
+// BM_AnimWholeUpdate: the coach's whole update of a frame as the game runs it (layers, blink,
+// look-at on the head and eyes, matrices, morphs and skinning) on one core; goal 500 us.
+//
 // BM_AnimSampleBlend: the coach (62 nodes) with three layers, a looping exercise ("squat",
 // non-mixing), a mixing arm motion ("wave") and an additive breathing idle ("breathe"), updated
 // one frame (1/60 s) per iteration on one core: the layers' clocks, sampling, blends, local and
@@ -15,23 +19,29 @@
 // interpolates rotations spherically and rebuilds every local matrix.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "animation/core/kmath.h"
+#include "animation/core/matrixdecomposer.h"
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
 #include "animation/library/kinema.h"
 #include "animation/library/localtransform.h"
+#include "animation/library/lookatcontroller.h"
 #include "animation/library/mesh.h"
 #include "animation/library/meshdeformer.h"
 #include "animation/library/motioninstance.h"
 #include "animation/library/motionsystem.h"
 #include "animation/library/node.h"
 #include "animation/library/playbackinfo.h"
+#include "animation/library/pmorphmotion.h"
 #include "animation/library/pmorphsetup.h"
 #include "animation/library/pmorphtarget.h"
 #include "animation/library/skeletalmotion.h"
@@ -39,6 +49,7 @@
 #include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
 #include "tools/lib/anim/coach.h"
+#include "tools/lib/anim/coach_morphs.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/anim/library_scope.h"
 
@@ -284,5 +295,127 @@ void BM_AnimMorph(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AnimMorph)->Unit(benchmark::kMicrosecond);
+
+// Random affine matrices: a turn, a stretch along turned axes (0.2 to 4), a translation, every
+// fourth mirrored.
+std::vector<Matrix> RandomAffineMatrices(unsigned int count) {
+    std::mt19937 rng(3);
+    std::normal_distribution<float> n(0.0f, 1.0f);
+    std::uniform_real_distribution<float> stretch(0.2f, 4.0f), coord(-100.0f, 100.0f);
+    std::vector<Matrix> out;
+    for (unsigned int i = 0; i < count; ++i) {
+        Quat turn(n(rng), n(rng), n(rng), n(rng)), axes(n(rng), n(rng), n(rng), n(rng));
+        Matrix k;
+        k.SetScaleMatrix(Vec3(stretch(rng), stretch(rng), i % 4 == 3 ? -stretch(rng) : stretch(rng)));
+        Matrix u = axes.Normalize().ToMatrix(), uT = u;
+        uT.Transpose();
+        Matrix m = uT * k * u * turn.Normalize().ToMatrix();
+        m.SetTranslation(Vec3(coord(rng), coord(rng), coord(rng)));
+        out.push_back(m);
+    }
+    return out;
+}
+
+// One decomposition per iteration over 1,024 random affine matrices; max_rounds is the most
+// polar iterations any of them took.
+void BM_AnimDecompose(benchmark::State& state) {
+    const std::vector<Matrix> matrices = RandomAffineMatrices(1024);
+    unsigned int i = 0, maxRounds = 0;
+    for (auto _ : state) {
+        const KCore::MatrixDecomposer parts(matrices[i++ & 1023]);
+        benchmark::DoNotOptimize(parts.GetRotation());
+        maxRounds = std::max(maxRounds, parts.GetPolarRounds());
+    }
+    state.counters["max_rounds"] = maxRounds;
+}
+BENCHMARK(BM_AnimDecompose)->Unit(benchmark::kNanosecond);
+
+// The game's look-at settings for a bone: Euler limits, speed, and the post-rotation lining the
+// bone's axes up with the look direction (a turn about X by -90 degrees, then the rows mixed).
+struct LookBone {
+    const char* node;
+    Vec3 minimum, maximum;
+    float speed, mix;
+};
+
+Matrix LookPostRotation(float mix) {
+    Matrix p;
+    p.SetRotationMatrixX(-KCore::Math::halfPi);
+    const float c = static_cast<float>(std::cos(static_cast<double>(mix))),
+                s = static_cast<float>(std::sin(static_cast<double>(mix)));
+    for (int col = 0; col < 3; ++col) {
+        const float r0 = p(0, col), r2 = p(2, col);
+        p(0, col) = r0 * c - r2 * s;
+        p(2, col) = r0 * s + r2 * c;
+    }
+    return p;
+}
+
+// The coach's whole update as the game runs it, one frame (1/60 s) per iteration on one core:
+// three skeletal layers ("squat", "wave" mixing, "breathe" additive), "blink", look-at on the head
+// and both eyes following a moving point, UpdateTransformations(dt, true), then
+// UpdateMeshDeformers(dt) (morphs and skinning). The argument is the look-at weight in percent
+// (100: the game's steady state; 50: the blend through the matrix decomposer, as while fading; 0:
+// the controllers skipped, the update without look-at).
+void BM_AnimWholeUpdate(benchmark::State& state) {
+    coach::LibraryScope library;
+    std::unique_ptr<Kinema::Actor> actor(coach::BuildCoach());
+    std::vector<std::unique_ptr<Kinema::Motion>> motions;
+    std::unique_ptr<Kinema::ActorInstance> instance(new Kinema::ActorInstance(actor.get(), Kinema::TransformData::CLONE_ALL));
+    unsigned int priority = 0;
+    for (const LayerSpec& spec : kLayers) {
+        motions.emplace_back(coach::BuildMotion(spec.motion));
+        Kinema::PlayBackInfo info;
+        info.mBlendInTime = 0.0f;
+        info.mMix = spec.mix;
+        info.mBlendMode = spec.additive ? Kinema::PlayBackInfo::BLEND_ADDITIVE : Kinema::PlayBackInfo::BLEND_OVERWRITE;
+        info.mPriorityLevel = priority++;
+        instance->GetMotionSystem()->PlayMotion(motions.back().get(), &info);
+    }
+    motions.emplace_back(coach::BuildMorphMotion("blink"));
+    Kinema::PlayBackInfo blink;
+    blink.mBlendInTime = 0.0f;
+    blink.mMix = true;
+    blink.mPriorityLevel = priority++;
+    instance->GetMotionSystem()->PlayMotion(motions.back().get(), &blink);
+
+    const float h = KCore::Math::halfPi;
+    const LookBone bones[] = {
+        {coach::kHead, Vec3(-h / 7.5f, -h / 1.5f, 0), Vec3(1.1f * h, h / 1.1f, 0), 0.3f, -0.2f},
+        {coach::kRightEye, Vec3(-2, -2, 0), Vec3(2, 2, 0), 2.0f, h / 10},
+        {coach::kLeftEye, Vec3(-2, -2, 0), Vec3(2, 2, 0), 2.0f, h / 10},
+    };
+    std::vector<Kinema::LookAtController*> looks;
+    for (const LookBone& bone : bones) {
+        Kinema::Node* node = actor->FindNodeByID(Kinema::GenerateID(bone.node));
+        auto* look = new Kinema::LookAtController(instance.get(), node->GetNodeIndex());
+        look->SetInterpolationSpeed(bone.speed);
+        look->SetWeight(static_cast<float>(state.range(0)) / 100.0f, 0.0f);
+        look->SetPostRotation(LookPostRotation(bone.mix));
+        look->SetEulerConstraints(bone.minimum, bone.maximum);
+        look->SetConstraintType(Kinema::LookAtController::CONSTRAINT_ELLIPSE);
+        instance->AddWorldSpaceController(look);
+        looks.push_back(look);
+    }
+
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += kFrame;
+        const Vec3 goal(120.0f * std::sin(t), -400.0f, 150.0f + 40.0f * std::cos(0.7f * t));
+        for (Kinema::LookAtController* look : looks) look->SetGoal(goal);
+        instance->UpdateTransformations(kFrame, true);
+        instance->UpdateMeshDeformers(kFrame);
+        benchmark::DoNotOptimize(instance->GetTransformData().GetWorldMatrices());
+    }
+    const Matrix* world = instance->GetTransformData().GetWorldMatrices();
+    for (unsigned int i = 0; i < actor->GetNumNodes(); ++i)
+        for (float v : world[i].m)
+            if (!std::isfinite(v)) {
+                state.SkipWithError("a world matrix is not finite");
+                return;
+            }
+    instance.reset();
+}
+BENCHMARK(BM_AnimWholeUpdate)->Arg(100)->Arg(50)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
