@@ -11,6 +11,20 @@ namespace {
 
 constexpr int kLanguages = 9;
 
+// Loaded once a language and kept, as every palette is.
+RVL_Tpl s_aoTextures[kLanguages];
+
+void BannerPath(char (&szPath)[64], int iLanguage) {
+    std::snprintf(szPath, sizeof szPath, "data/Wii/nanddata/nand_%d.tpl", iLanguage);
+}
+
+// The file a palette was read from, for messages.
+void PaletteName(char (&szName)[64], const TPLPalette* poTextures) {
+    std::snprintf(szName, sizeof szName, "The banner textures");
+    for (int i = 0; i < kLanguages; ++i)
+        if (s_aoTextures[i].m_poPalette == poTextures) BannerPath(szName, i);
+}
+
 // Copies a texture into a picture of the banner when it has the picture's size and the banner's
 // texel format.
 bool bCopyTexture(TPLPalette* poTextures, u32 uiId, u8* pucDest, u16 usWidth, u16 usHeight, u32 uiSize) {
@@ -19,7 +33,10 @@ bool bCopyTexture(TPLPalette* poTextures, u32 uiId, u8* pucDest, u16 usWidth, u1
     const TPLHeader& oHeader = *poDesc->textureHeader;
     if (oHeader.width != usWidth || oHeader.height != usHeight || oHeader.format != GX_TF_RGB5A3 ||
         TPLHostTextureBytes(&oHeader) < uiSize) {
-        scr_printf("NAND: banner texture %u is not %ux%u RGB5A3; its picture stays blank\n", uiId, usWidth, usHeight);
+        char szName[64];
+        PaletteName(szName, poTextures);
+        ERR_Notice("%s: banner texture %u is not %ux%u RGB5A3; its picture stays blank", szName, uiId, usWidth,
+                   usHeight);
         return false;
     }
     std::memcpy(pucDest, oHeader.data, uiSize);
@@ -28,16 +45,16 @@ bool bCopyTexture(TPLPalette* poTextures, u32 uiId, u8* pucDest, u16 usWidth, u1
 
 }  // namespace
 
-// Loaded once a language and kept, as every palette is.
 TPLPalette* LoadBannerTextures() {
-    static RVL_Tpl s_aoTextures[kLanguages];
     const int iLanguage = RVL_Messages::eGetLanguage();
     if (iLanguage < 0 || iLanguage >= kLanguages) return nullptr;
     RVL_Tpl& oTpl = s_aoTextures[iLanguage];
     if (!oTpl.m_bLoaded) {
         char szPath[64];
-        std::snprintf(szPath, sizeof szPath, "data/Wii/nanddata/nand_%d.tpl", iLanguage);
+        BannerPath(szPath, iLanguage);
         oTpl.Init(szPath);
+        if (!oTpl.m_poPalette)
+            ERR_Notice("%s: the banner textures are missing or damaged; saves get a banner without pictures", szPath);
     }
     return oTpl.m_poPalette;
 }

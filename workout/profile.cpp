@@ -369,7 +369,7 @@ bool CProfile::bReadProfile(const char* szName) {
     if (!g_pLoadSave->bReadGameProfile(szName, image.data(), PROFILE_IMAGE_SIZE)) return false;
     std::string reason;
     if (!bReadProfileImage(image.data(), image.size(), this, &reason)) {
-        scr_printf("The saved profile %s cannot be used: %s\n", szName, reason.c_str());
+        ERR_Notice("The saved profile %s cannot be used: %s", szName, reason.c_str());
         return false;
     }
     m_bLoadedFromSave = 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
 #include "sdk/nand/nand.h"
@@ -207,6 +208,30 @@ TEST(NandBootFlow, EmptyStorageGetsZeroSlotsAFreeIndexAndTheBanner) {
     EXPECT_TRUE(again.IsInitialized());
 }
 
+// The language's banner texture file.
+std::string BannerTextureFile() {
+    return "data/Wii/nanddata/nand_" + std::to_string(RVL_Messages::eGetLanguage()) + ".tpl";
+}
+
+// The notices of a boot-up that shows no screen.
+std::string BootNotices(NandFixture& nand) {
+    static std::string s_notices;
+    s_notices.clear();
+    ERR_SetNoticeSink([](const char* line) { s_notices += line; });
+    EXPECT_EQ(nand.Boot(), Screens{});
+    ERR_SetNoticeSink(nullptr);
+    return s_notices;
+}
+
+// Without its texture file the banner is still written, and the user is told which file is missing.
+TEST(NandBootFlow, AMissingBannerTextureFileIsToldInOneLine) {
+    TestDisc disc;
+    NandFixture nand;
+    EXPECT_EQ(BootNotices(nand), BannerTextureFile() +
+                                     ": the banner textures are missing or damaged; saves get a banner without pictures\n");
+    EXPECT_EQ(nand.Read("banner.bin").size(), 61600u);
+}
+
 TEST(NandBootFlow, TheBannerPicturesComeFromTheLanguagesTextureFile) {
     TestDisc disc;
     auto picture = [](int width, int height, uint8_t shade) {
@@ -223,10 +248,9 @@ TEST(NandBootFlow, TheBannerPicturesComeFromTheLanguagesTextureFile) {
     ASSERT_TRUE(BuildTpl({picture(192, 64, 10), picture(48, 48, 20), picture(32, 32, 30), picture(48, 48, 40)},
                          GX_TF_RGB5A3, tpl, error))
         << error;
-    disc.Write("data/Wii/nanddata/nand_" + std::to_string(RVL_Messages::eGetLanguage()) + ".tpl",
-               std::string(tpl.begin(), tpl.end()));
+    disc.Write(BannerTextureFile(), std::string(tpl.begin(), tpl.end()));
     NandFixture nand;
-    ASSERT_EQ(nand.Boot(), Screens{});
+    EXPECT_EQ(BootNotices(nand), BannerTextureFile() + ": banner texture 2 is not 48x48 RGB5A3; its picture stays blank\n");
     TPLPalette palette;
     TPLHostInitPalette(&palette, tpl.data(), static_cast<u32>(tpl.size()));
     TPLBind(&palette);

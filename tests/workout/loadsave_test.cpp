@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_screen.h"
@@ -520,7 +521,13 @@ TEST_F(LoadSaveTest, ASlotReadWholeButRefusedByTheProfileChecksLoadsNothing) {
     CProfile* other = new CProfile;
     std::strcpy(other->m_szName, "Bob");
     other->m_iMusicVolume = 3;
+    static std::string s_notices;
+    s_notices.clear();
+    ERR_SetNoticeSink([](const char* line) { s_notices += line; });
     EXPECT_FALSE(other->bReadProfile("Ann"));
+    ERR_SetNoticeSink(nullptr);
+    // Told in one line, without the debug text.
+    EXPECT_EQ(s_notices, "The saved profile Ann cannot be used: the history count is 5000 (0 to 900)\n");
     EXPECT_STREQ(other->m_szName, "Bob");
     EXPECT_EQ(other->m_iMusicVolume, 3);
     EXPECT_EQ(other->m_bLoadedFromSave, 0);
