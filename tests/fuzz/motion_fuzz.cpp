@@ -1,13 +1,10 @@
-// Skeletal motion files played: a motion read by the importer, linked to the coach's nodes and
-// sampled on an instance of it, as a plain layer and as a mirrored, backward mixing layer at a
-// lower motion LOD level, then stopped and faded out.
+// Skeletal motion files played: a motion read by the game's importer, linked to the coach's nodes
+// and sampled on an instance of it, as a plain layer and as a mirrored, backward mixing layer at
+// other motion LOD levels, then stopped and faded out.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "animation/core/memoryfile.h"
-#include "animation/import/importer.h"
-#include "animation/import/install.h"
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
 #include "animation/library/actormanager.h"
@@ -18,30 +15,49 @@
 #include "animation/library/playbackinfo.h"
 #include "animation/library/skeletalmotion.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/coach_motions.h"
-#include "tools/lib/anim/library_scope.h"
 
 namespace {
-// The libraries, the importer and the coach (registered with the actor manager) for the whole run.
-Kinema::Actor* Coach() {
-    static std::unique_ptr<coach::LibraryScope> s_library;
-    static Kinema::Actor* s_coach = nullptr;
-    if (s_library) return s_coach;
-    Kinema::InstallImporter();
-    s_library.reset(new coach::LibraryScope);
-    coach::Options options;
-    options.levels = 1;
-    options.morphs = false;
-    s_coach = coach::BuildCoach(options);
-    if (s_coach) Kinema::gKinema->GetActorManager()->RegisterMasterActor(s_coach, 0);
-    return s_coach;
+
+// The libraries start afresh now and then, so that the names the library keeps from every motion
+// read do not pile up.
+constexpr int kInputsPerStart = 512;
+
+// The libraries with the importer, and the coach registered with the actor manager.
+struct Stage {
+    animfile::ImportScope scope;
+    std::unique_ptr<Kinema::Actor> coach;
+
+    Stage() {
+        if (!scope.IsStarted()) return;
+        coach::Options options;
+        options.levels = 1;
+        options.morphs = false;
+        coach.reset(coach::BuildCoach(options));
+        if (coach) Kinema::gKinema->GetActorManager()->RegisterMasterActor(coach.get(), 0);
+    }
+    ~Stage() {
+        if (coach) Kinema::gKinema->GetActorManager()->UnregisterMasterActor(coach.get());
+    }
+};
+
+Kinema::Actor* Coach(bool mayRestart) {
+    static std::unique_ptr<Stage> s_stage;
+    static int s_inputs = 0;
+    if (!s_stage || (mayRestart && s_inputs++ % kInputsPerStart == 0)) {
+        s_stage.reset();
+        s_stage.reset(new Stage);
+    }
+    return s_stage->coach.get();
 }
+
 }  // namespace
 
 FUZZ_SEEDS(seeds) {
-    if (!Coach()) return;
+    if (!Coach(false)) return;
     for (const char* name : {"wave", "walk"}) {
         std::unique_ptr<Kinema::SkeletalMotion> motion(coach::BuildMotion(name));
         if (!motion) continue;
@@ -53,14 +69,11 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    Kinema::Actor* actor = Coach();
+    Kinema::Actor* actor = Coach(true);
     if (!actor) return;
-    std::vector<unsigned char> bytes(data, data + size);
-    KCore::MemoryFile file;
-    if (!file.Open(bytes.data(), static_cast<unsigned int>(bytes.size()))) return;
-    // The instance goes before the motion its layers play.
-    std::unique_ptr<Kinema::SkeletalMotion> motion(Kinema::gKinema->GetImporter()->LoadSkeletalMotion(&file));
-    if (!motion) return;
+    // The load owns the motion and goes after the instance whose layers play it.
+    const animfile::AnimLoad load(std::vector<uint8_t>(data, data + size), animfile::FILE_MOTION);
+    if (!load.motion) return;
     std::unique_ptr<Kinema::ActorInstance> instance(Kinema::gKinema->GetActorManager()->CreateInstance(actor, 0));
     if (!instance) return;
     Kinema::MotionSystem* system = instance->GetMotionSystem();
@@ -73,8 +86,8 @@ FUZZ_TARGET(data, size) {
     mixed.mPriorityLevel = 1;
     mixed.mNumLoops = 2;
     mixed.mRetarget = true;
-    system->PlayMotion(motion.get(), &plain);
-    system->PlayMotion(motion.get(), &mixed);
+    system->PlayMotion(load.motion, &plain);
+    system->PlayMotion(load.motion, &mixed);
     for (int i = 0; i < 8; ++i) {
         instance->SetMotionLODLevel(static_cast<unsigned int>(i % 3));
         instance->UpdateTransformations(i < 4 ? 1.0f / 60.0f : 0.7f, true);
@@ -82,11 +95,10 @@ FUZZ_TARGET(data, size) {
     Kinema::LocalTransform transform;
     for (unsigned int i = 0; i < system->GetNumMotionInstances(); ++i) {
         Kinema::MotionInstance* layer = system->GetMotionInstance(i);
-        if (layer->GetMotion() != motion.get()) continue;
+        if (layer->GetMotion() != load.motion) continue;
         for (unsigned int node = 0; node < actor->GetNumNodes(); node += 7)
-            motion->CalcNodeTransform(layer, &transform, actor, node, 0.5f, true);
+            load.motion->CalcNodeTransform(layer, &transform, actor, node, 0.5f, true);
     }
     system->StopAllMotions();
     instance->UpdateTransformations(1.0f, true);
-    instance.reset();
 }
