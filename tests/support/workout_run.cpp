@@ -104,6 +104,12 @@ WorkoutRun::WorkoutRun() { PrepareOnce(); }
 
 WorkoutRun::~WorkoutRun() { End(); }
 
+const TempDir* WorkoutRun::RunDisc() {
+    static TempDir s_oDisc;
+    static const bool s_bCopied = CopyDemoDisc(s_oDisc.Path());
+    return s_bCopied ? &s_oDisc : nullptr;
+}
+
 bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     if (!bParseTrackerScript(setup.script, "script", m_script, error)) return false;
     s_poRun = this;
@@ -134,15 +140,14 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
             {"data/gamedata/game.ini", std::vector<uint8_t>(kCustomGameIni, kCustomGameIni + sizeof kCustomGameIni - 1)},
             {"data/test/workout.ini", std::vector<uint8_t>(setup.workoutFile.begin(), setup.workoutFile.end())}};
         if (!BuildPak(files, PakOptions(), bytes, error)) return false;
-        // A copy of the demo disc takes the run's archive; it is removed at exit.
-        static TempDir s_oDisc;
-        static const bool s_bCopied = CopyDemoDisc(s_oDisc.Path());
-        if (!s_bCopied) {
+        // A copy of the demo disc takes the run's archive.
+        const TempDir* poDisc = RunDisc();
+        if (!poDisc) {
             error = "the demo disc cannot be copied";
             return false;
         }
-        s_oDisc.Write(kCustomArchive, std::string(bytes.begin(), bytes.end()));
-        if (!DVDHostSetRoot(s_oDisc.Path(), error)) return false;
+        poDisc->Write(kCustomArchive, std::string(bytes.begin(), bytes.end()));
+        if (!DVDHostSetRoot(poDisc->Path(), error)) return false;
         OSHostSetGameThread(true);
         CPAKFileMgr::m_iMemBlock = 1;
         const bool bAdded = CPAKFileMgr::AddPAKFile(kCustomArchive);

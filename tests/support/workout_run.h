@@ -11,6 +11,7 @@
 #include "workout/profile_whim.h"
 
 class CProfile;
+class TempDir;
 
 struct WorkoutRunSetup {
     std::string script;         // tracker script text
@@ -51,6 +52,10 @@ public:
     // Ends the phase; the current profile becomes a guest's with the defaults again. Called by
     // the destructor when still running.
     void End();
+
+    // The copy of the demo disc that runs of a workout file read (made once a process, removed
+    // at exit); null when it cannot be made. A test that changes disc files changes them here.
+    static const TempDir* RunDisc();
 
     // Runs a whole phase and returns its trace ("TIME  Change State: A -> B", the exercise that
     // starts after an entry into GS_WORKOUT_EXERCISE, and how the phase ended).

@@ -223,7 +223,10 @@ private:
         for (unsigned int i = 0; i < CLanguageMgr::LANGUAGE_COUNT; ++i) {
             char path[EXERCISE_ARCHIVE_PATH_SIZE];
             bExerciseArchivePath(path, sizeof path, CLanguageMgr::szGetLanguageFolder(i), exercise);
-            const std::string file = DVDHostGetRoot() + "/" + path;
+            // The run's own copy of the disc: other tests read the demo disc meanwhile.
+            const TempDir* run = WorkoutRun::RunDisc();
+            ASSERT_NE(run, nullptr);
+            const std::string file = *run / path;
             std::error_code ec;
             fs::rename(file, file + ".saved", ec);
             ASSERT_FALSE(ec) << file;
