@@ -1,43 +1,59 @@
-// Spans and pixel operations: each tile draws its primitives in submission order with span
-// loops specialised by raster state (depth before or after texturing, alpha compare, blending),
-// running the texture environment, fog, blending and the pixel format's store.
+// Spans and pixel operations. Each tile draws its primitives in submission order. A primitive's
+// rows inside the tile become runs of covered pixels, found by stepping each edge's bound from
+// row to row (no pixel is tested for coverage). Runs of consecutive primitives with the same
+// raster state and no pixel in common gather into a batch; its values (depth, channel colours,
+// texture coordinates) are made run by run and its EFB pixels copied out, then the state's
+// steps run over the whole batch with the pixel kernels (gx_span.h): depth test, texture
+// lookups, the texture environment, alpha compare, fog, the other depth test, blending and
+// the pixel format's store. The batch is then copied back.
+//
+// Every value of a pixel is what the span loop of one run computes from the primitive's set-up
+// (runs start at the primitive's first covered pixel in the tile's columns, and runs are the
+// same whatever the number of threads), so neither the thread count nor the processor changes
+// a picture. The steps chosen for a raster state are kept across frames in a cache keyed by it.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <type_traits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "sdk/gx/gx_efb.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
+#include "sdk/gx/gx_span.h"
 #include "sdk/gx/gx_tev.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
 namespace {
 
-inline bool Compare(u8 func, u32 a, u32 b) {
-    switch (func) {
-        case GX_NEVER: return false;
-        case GX_LESS: return a < b;
-        case GX_EQUAL: return a == b;
-        case GX_LEQUAL: return a <= b;
-        case GX_GREATER: return a > b;
-        case GX_NEQUAL: return a != b;
-        case GX_GEQUAL: return a >= b;
-        default: return true;
-    }
+// ---- Kernels --------------------------------------------------------------------------------------------------
+
+std::atomic<const SpanKernels*> s_kernels{nullptr};
+int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2
+
+const SpanKernels* ChooseKernels(int setting) {
+    const SpanKernels* avx2 = SpanKernelsAvx2();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (avx2 && !__builtin_cpu_supports("avx2")) avx2 = nullptr;
+#endif
+    if (setting == 1 || !avx2) return SpanKernelsSse2();
+    return avx2;
 }
 
-inline bool AlphaPasses(const RasterState& s, u32 a) {
-    const bool p0 = Compare(s.alphaComp0, a, s.alphaRef0);
-    const bool p1 = Compare(s.alphaComp1, a, s.alphaRef1);
-    switch (s.alphaOp) {
-        case GX_AOP_AND: return p0 && p1;
-        case GX_AOP_OR: return p0 || p1;
-        case GX_AOP_XOR: return p0 != p1;
-        default: return p0 == p1;
+const SpanKernels& Kernels() {
+    const SpanKernels* k = s_kernels.load(std::memory_order_acquire);
+    if (!k) {
+        k = ChooseKernels(s_simdSetting);
+        s_kernels.store(k, std::memory_order_release);
     }
+    return *k;
 }
+
+// ---- Scalar pixel steps ----------------------------------------------------------------------------------------
 
 // Mixes the fog colour into red, green and blue for the pixel's depth z (see FogProg).
 inline void ApplyFog(const FogProg& f, u32 z, u32* c) {
@@ -64,215 +80,419 @@ inline void ApplyFog(const FogProg& f, u32 z, u32* c) {
     c[2] = (c[2] * wc + f.color[2] * wi + 128) >> 8;
 }
 
-inline u32 Clamp255(s32 v) { return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
-
-// Channel c's factor of a source or destination blend factor.
-inline u32 BlendFactor(u8 f, bool isSrc, const u32* src, const u32* dst, int c) {
-    switch (f) {
-        case GX_BL_ZERO: return 0;
-        case GX_BL_ONE: return 255;
-        case GX_BL_SRCCLR: return isSrc ? dst[c] : src[c];  // the destination colour as a source factor
-        case GX_BL_INVSRCCLR: return 255 - (isSrc ? dst[c] : src[c]);
-        case GX_BL_SRCALPHA: return src[3];
-        case GX_BL_INVSRCALPHA: return 255 - src[3];
-        case GX_BL_DSTALPHA: return dst[3];
-        default: return 255 - dst[3];
-    }
+// Copies n 32-bit words (a run: at most a tile's width) without a library call.
+inline void CopyWords(u32* dst, const u32* src, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src + i, 32);
+    if (i + 4 <= n) std::memcpy(dst + i, src + i, 16), i += 4;
+    for (; i < n; ++i) std::memcpy(dst + i, src + i, 4);
 }
 
-inline u32 LogicOp(u8 op, u32 s, u32 d) {
-    switch (op) {
-        case GX_LO_CLEAR: return 0;
-        case GX_LO_AND: return s & d;
-        case GX_LO_REVAND: return s & ~d & 255;
-        case GX_LO_COPY: return s;
-        case GX_LO_INVAND: return ~s & d & 255;
-        case GX_LO_NOOP: return d;
-        case GX_LO_XOR: return s ^ d;
-        case GX_LO_OR: return s | d;
-        case GX_LO_NOR: return ~(s | d) & 255;
-        case GX_LO_EQUIV: return ~(s ^ d) & 255;
-        case GX_LO_INV: return ~d & 255;
-        case GX_LO_REVOR: return (s | ~d) & 255;
-        case GX_LO_INVCOPY: return ~s & 255;
-        case GX_LO_INVOR: return (~s | d) & 255;
-        case GX_LO_NAND: return ~(s & d) & 255;
-        default: return 255;
-    }
+inline u32 Depth(f64 z) { return z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5)); }
+
+inline u32 PackRgba(const u32* c) { return c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24); }
+inline void UnpackRgba(u32 v, u32* c) {
+    c[0] = v & 255, c[1] = (v >> 8) & 255, c[2] = (v >> 16) & 255, c[3] = v >> 24;
 }
 
-// Interpolated values of a span, stepped pixel by pixel: depth in double precision, channel
-// colour 0 in 16.16 fixed point. A span starts afresh from the primitive's planes, and tiles
-// (hence spans) are the same whatever the number of threads.
-struct SpanValues {
-    f64 z, dz;
-    s64 c[4], dc[4];
+// The level of detail from a coordinate's derivatives (d/dx and d/dy of s and t) scaled to texels.
+f32 Lod(const f32* d, f32 scaleS, f32 scaleT) {
+    const f32 ux = d[0] * scaleS, vx = d[1] * scaleT;
+    const f32 uy = d[2] * scaleS, vy = d[3] * scaleT;
+    const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
+    return rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
+}
 
-    SpanValues(const Tri& t, const f32* pl, int x0, int y) {
-        z = t.z[0] * (x0 + 0.5) + t.z[1] * (y + 0.5) + t.z[2];
-        dz = t.z[0];
-        const f64 px = x0 + 0.5 - t.refX, py = y + 0.5 - t.refY;
-        for (int k = 0; k < 4; ++k) {
-            const f32* p = pl + 3 * (kVarColor0 + k);
-            const f64 v = static_cast<f64>(p[0]) * px + static_cast<f64>(p[1]) * py + p[2];
-            c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
-            dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(p[0]) * 65536.0)));
-        }
-    }
-    void Step() {
-        z += dz;
-        c[0] += dc[0];
-        c[1] += dc[1];
-        c[2] += dc[2];
-        c[3] += dc[3];
-    }
-    u32 Depth() const { return z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5)); }
+// ---- The steps of a raster state --------------------------------------------------------------------------------
+
+enum TevMode : u8 {
+    kTevPass,      // channel colour 0
+    kTevModulate,  // texel of lookup 0 x channel colour 0
+    kTevReplace,   // texel of lookup 0
+    kTevArrays,    // the stages over channel arrays
+    kTevPixels,    // pixel by pixel (indirect texturing)
 };
 
-inline u32 FixedToByte(s64 v) {
-    v = (v + 0x8000) >> 16;
-    return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
+enum ZMode : u8 { kZOff, kZEarly, kZLate };
+
+// Where an input channel of a stage comes from in the arrays.
+struct Ref {
+    u8 kind;  // RefKind
+    u8 index;  // lookup or register
+    u8 channel;
+    u16 value;  // constant: index into the plan's constants
+};
+enum RefKind : u8 { kRefConst, kRefRas0, kRefRas1, kRefTexel, kRefReg };
+
+struct StagePlan {
+    Ref in[4][4];
+    u8 colorOut, alphaOut;
+    TevOpProg color, alpha;
+    u8 compare;
+};
+
+}  // namespace
+
+// The steps chosen for a raster state and its texture environment.
+struct SpanPlan {
+    bool skip = false;  // draws nothing and writes no depth
+    bool needZ = false;
+    ZMode zMode = kZOff;
+    bool alphaTest = false, fog = false, writes = false, blend = false;
+    BlendProg blendProg{};
+    StoreProg store{};
+    TevMode tev = kTevPass;
+    bool needC0 = false, needC1 = false;
+    u8 coords = 0;  // texture coordinates to step
+    u8 numLookups = 0;
+    u8 lookupLod = 0;   // bit k: lookup k samples pixel by pixel with its level of detail
+    u8 unpackTexel = 0;  // bit k: lookup k's texel is read by a stage
+    std::vector<StagePlan> stages;
+    Ref out[4];  // the previous-stage register's channels after the last stage
+    std::vector<s32> consts;  // kBatchPad values for each constant
+};
+
+namespace {
+
+typedef SpanPlan Plan;
+
+void AppendBytes(std::string& key, const void* p, size_t n) { key.append(static_cast<const char*>(p), n); }
+template <typename T>
+void Append(std::string& key, const T& v) {
+    AppendBytes(key, &v, sizeof v);
 }
 
-// What the texture environment reads beside channel colour 0, stepped along a span: channel
-// colour 1 (16.16) and s/w, t/w, q/w of the sampled texture coordinates, with the value table
-// the stages run on.
-struct TevValues {
+// The cache key of a state: every field the steps depend on (textures are bound at run time).
+std::string PlanKey(const RasterState& s, const TevProgram& p) {
+    std::string key;
+    key.reserve(1400);
+    const u8 raster[] = {s.pixelFmt, s.zEnable, s.zFunc, s.zUpdate, s.zBeforeTex, s.colorUpdate, s.alphaUpdate,
+                         s.dstAlphaEnable, s.dstAlpha, s.blendType, s.blendSrc, s.blendDst, s.logicOp,
+                         s.alphaComp0, s.alphaRef0, s.alphaOp, s.alphaComp1, s.alphaRef1, s.fog.fn};
+    Append(key, raster);
+    const u8 prog[] = {p.numStages, p.numLookups, p.passColor0, p.shortcut, p.usesRas0, p.usesRas1,
+                       p.regWritten, p.coordUsed, p.lodCoords, p.indirect};
+    Append(key, prog);
+    if (p.indirect) return key;  // drawn pixel by pixel from the program itself
+    for (int k = 0; k < p.numLookups; ++k) {
+        Append(key, p.lookups[k].coord);
+        Append(key, p.lookups[k].sampler.needsLod);
+    }
+    for (int st = 0; st < p.numStages; ++st) {
+        const TevStageProg& g = p.stages[st];
+        Append(key, g.in);
+        const u8 b[] = {g.lookup, g.swapTex, g.swapRas, g.texSwz[0], g.texSwz[1], g.texSwz[2], g.texSwz[3],
+                        g.rasSwz[0], g.rasSwz[1], g.rasSwz[2], g.rasSwz[3], g.texSrc, g.rasSrc};
+        Append(key, b);
+        for (const TevOpProg* o : {&g.color, &g.alpha}) {
+            const s32 v[] = {o->op, o->clamp, o->out, o->compare, o->sign, o->bias, o->mul, o->round, o->shift, o->lo, o->hi};
+            Append(key, v);
+        }
+    }
+    AppendBytes(key, p.init, sizeof p.init);
+    return key;
+}
+
+class PlanBuilder {
+public:
+    PlanBuilder(const RasterState& s, const TevProgram& p, Plan& plan) : m_s(s), m_p(p), m_plan(plan) {}
+
+    void Build() {
+        const RasterState& s = m_s;
+        Plan& pl = m_plan;
+        pl.zMode = s.zEnable ? (s.zBeforeTex ? kZEarly : kZLate) : kZOff;
+        if (s.zFunc == GX_ALWAYS && !s.zUpdate) pl.zMode = kZOff;  // passes and writes nothing
+        pl.fog = s.fog.fn != 0;
+        pl.needZ = pl.zMode != kZOff || pl.fog;
+        pl.alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
+                         (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
+        pl.writes = s.colorUpdate || (s.alphaUpdate && s.pixelFmt == GX_PF_RGBA6_Z24);
+        pl.skip = !pl.writes && !(s.zEnable && s.zUpdate);
+        switch (s.blendType) {
+            case GX_BM_BLEND: pl.blendProg.kind = 1; break;
+            case GX_BM_SUBTRACT: pl.blendProg.kind = 2; break;
+            case GX_BM_LOGIC: pl.blendProg.kind = 3; break;
+            default: pl.blendProg.kind = 0; break;
+        }
+        pl.blend = pl.blendProg.kind != 0;
+        pl.blendProg.src = s.blendSrc;
+        pl.blendProg.dst = s.blendDst;
+        pl.blendProg.logicOp = s.logicOp;
+        StoreProg& st = pl.store;
+        const bool colour = s.colorUpdate != 0;
+        switch (s.pixelFmt) {
+            case GX_PF_RGBA6_Z24:
+                for (int c = 0; c < 3; ++c) st.bits[c] = colour ? 6 : 0;
+                st.alphaMode = s.alphaUpdate ? (s.dstAlphaEnable ? 2 : 1) : 0;
+                st.alphaConst = static_cast<u8>(Quantise(s.dstAlpha, 6));
+                break;
+            case GX_PF_RGB565_Z16:
+                st.bits[0] = st.bits[2] = colour ? 5 : 0;
+                st.bits[1] = colour ? 6 : 0;
+                st.alphaMode = 3;
+                break;
+            default:
+                for (int c = 0; c < 3; ++c) st.bits[c] = colour ? 8 : 0;
+                st.alphaMode = 3;
+                break;
+        }
+        BuildTev();
+    }
+
+private:
+    // The constant array holding v.
+    Ref Const(s32 v) {
+        Ref r{kRefConst, 0, 0, 0};
+        for (size_t i = 0; i < m_constValues.size(); ++i)
+            if (m_constValues[i] == v) {
+                r.value = static_cast<u16>(i);
+                return r;
+            }
+        r.value = static_cast<u16>(m_constValues.size());
+        m_constValues.push_back(v);
+        return r;
+    }
+
+    // The source of value index idx (slot * 4 + channel) as stage st reads it.
+    Ref Resolve(int idx, const TevStageProg& st) {
+        int slot = idx / 4, ch = idx % 4;
+        if (slot == kSlotTexSwap) slot = st.texSrc, ch = st.texSwz[ch];
+        else if (slot == kSlotRasSwap) slot = st.rasSrc, ch = st.rasSwz[ch];
+        if (slot >= kSlotPrev && slot < kSlotPrev + 4) {
+            const int r = slot - kSlotPrev;
+            if (m_written[r] & (1u << ch)) return Ref{kRefReg, static_cast<u8>(r), static_cast<u8>(ch), 0};
+            return Const(m_p.init[idx - idx % 4 + ch]);
+        }
+        if (slot == kSlotRas0) return Ref{kRefRas0, 0, static_cast<u8>(ch), 0};
+        if (slot == kSlotRas1) return Ref{kRefRas1, 0, static_cast<u8>(ch), 0};
+        if (slot >= kSlotTexel && slot < kSlotTexel + 16) {
+            m_plan.unpackTexel |= static_cast<u8>(1u << (slot - kSlotTexel));
+            return Ref{kRefTexel, static_cast<u8>(slot - kSlotTexel), static_cast<u8>(ch), 0};
+        }
+        return Const(m_p.init[slot * 4 + ch]);
+    }
+
+    void BuildTev() {
+        const TevProgram& p = m_p;
+        Plan& pl = m_plan;
+        pl.numLookups = p.numLookups;
+        pl.coords = p.coordUsed;
+        if (p.passColor0) {
+            pl.tev = kTevPass;
+            pl.needC0 = true;
+            pl.coords = 0;
+        } else if (p.indirect) {
+            pl.tev = kTevPixels;
+            pl.needC0 = p.usesRas0;
+            pl.needC1 = p.usesRas1;
+        } else if (p.shortcut != kTevGeneral) {
+            pl.tev = p.shortcut == kTevReplace ? kTevReplace : kTevModulate;
+            pl.needC0 = pl.tev == kTevModulate;
+        } else {
+            pl.tev = kTevArrays;
+            pl.needC0 = p.usesRas0;
+            pl.needC1 = p.usesRas1;
+            for (int k = 0; k < p.numLookups; ++k)
+                if (p.lookups[k].sampler.needsLod) pl.lookupLod |= static_cast<u8>(1u << k);
+            for (int s = 0; s < p.numStages; ++s) {
+                const TevStageProg& st = p.stages[s];
+                StagePlan sp{};
+                for (int i = 0; i < 4; ++i)
+                    for (int c = 0; c < 4; ++c) sp.in[i][c] = Resolve(st.in[i][c], st);
+                sp.color = st.color;
+                sp.alpha = st.alpha;
+                sp.colorOut = st.color.out;
+                sp.alphaOut = st.alpha.out;
+                sp.compare = st.color.compare || st.alpha.compare;
+                m_written[st.color.out] |= 7;
+                m_written[st.alpha.out] |= 8;
+                pl.stages.push_back(sp);
+            }
+            const TevStageProg last{};
+            for (int c = 0; c < 4; ++c) pl.out[c] = Resolve(kSlotPrev * 4 + c, last);
+        }
+        pl.consts.resize(m_constValues.size() * kBatchPad);
+        for (size_t i = 0; i < m_constValues.size(); ++i)
+            std::fill(pl.consts.begin() + static_cast<std::ptrdiff_t>(i * kBatchPad),
+                      pl.consts.begin() + static_cast<std::ptrdiff_t>((i + 1) * kBatchPad), m_constValues[i]);
+    }
+
+    const RasterState& m_s;
+    const TevProgram& m_p;
+    Plan& m_plan;
+    std::vector<s32> m_constValues;
+    u8 m_written[4] = {};  // channels of each register a stage has written so far
+};
+
+// Plans by state, kept across frames.
+struct PlanCache {
+    std::unordered_map<std::string, std::unique_ptr<Plan>> plans;
+};
+
+PlanCache* s_planCache = nullptr;
+
+const Plan* PlanFor(const RasterState& s, const TevProgram& p) {
+    if (!s_planCache) s_planCache = new PlanCache;
+    if (s_planCache->plans.size() > 4096) s_planCache->plans.clear();
+    std::unique_ptr<Plan>& slot = s_planCache->plans[PlanKey(s, p)];
+    if (!slot) {
+        slot.reset(new Plan);
+        PlanBuilder(s, p, *slot).Build();
+    }
+    return slot.get();
+}
+
+// ---- Batches ---------------------------------------------------------------------------------------------------
+
+// Covered pixels x0 .. x0 + len - 1 of line y of a primitive, at offset off of the batch.
+struct Run {
+    const Tri* tri;
+    s16 y, x0, len, off;
+};
+
+// A worker's batch: the pixels of runs that share a raster state, with their values.
+struct Batch {
+    int n = 0;
+    int numRuns = 0;
+    u32 state = ~0u;
+    const Plan* plan = nullptr;
+    const RasterState* rs = nullptr;
+    const TevProgram* tev = nullptr;
+    const f32* planes = nullptr;
+    int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
+    int tileX0 = 0, tileY0 = 0;
+    u64 occupied[kTileH];  // pixels of the tile in the batch
+    Run runs[kBatch];
+
+    alignas(32) u32 z[kBatchPad];
+    alignas(32) u32 zb[kBatchPad];
+    alignas(32) u32 dst[kBatchPad];
+    alignas(32) u32 src[kBatchPad];
+    alignas(32) u32 out[kBatchPad];
+    alignas(32) u32 live[kBatchPad];
+    alignas(32) u32 c0[kBatchPad];
+    alignas(32) u32 c1[kBatchPad];
+    alignas(32) f32 tc[8][3][kBatchPad];  // s, t, q of each stepped coordinate; s and t then divided by q
+    alignas(32) f32 zeros[kBatchPad];
+    alignas(32) u32 texel[16][kBatchPad];
+    alignas(32) s32 ras[2][4][kBatchPad];
+    alignas(32) s32 texelCh[16][4][kBatchPad];
+    alignas(32) s32 reg[4][4][kBatchPad];
+};
+
+Batch& ThreadBatch() {
+    static thread_local std::unique_ptr<Batch> t_batch;
+    if (!t_batch) {
+        HostAllocScope host;
+        t_batch.reset(new Batch);
+        std::memset(t_batch->z, 0, reinterpret_cast<u8*>(t_batch.get() + 1) - reinterpret_cast<u8*>(t_batch->z));
+    }
+    return *t_batch;
+}
+
+// Steps a primitive's values along one run into the batch, as the span loop of the run does.
+void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len, int off) {
+    const Plan& p = *b.plan;
+    const SpanKernels& K = Kernels();
+    if (p.needZ) {
+        const f64 z = t.z[0] * (x0 + 0.5) + t.z[1] * (y + 0.5) + t.z[2];
+        if (!K.genDepth(z, t.z[0], len, b.z + off)) {
+            f64 v = z;
+            for (int i = 0; i < len; ++i, v += t.z[0]) b.z[off + i] = Depth(v);
+        }
+    }
+    const f64 px = x0 + 0.5 - t.refX, py = y + 0.5 - t.refY;
+    for (int ch = 0; ch < 2; ++ch) {
+        if (!(ch == 0 ? p.needC0 : p.needC1)) continue;
+        s64 c[4], dc[4];
+        for (int k = 0; k < 4; ++k) {
+            const f32* q = pl + 3 * ((ch == 0 ? kVarColor0 : kVarColor1) + k);
+            const f64 v = static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2];
+            c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
+            dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(q[0]) * 65536.0)));
+        }
+        K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
+    }
+    const int end = RoundLanes(len);
+    for (int i = 0; i < 8; ++i) {
+        const int slot = b.coordSlot[i];
+        if (slot < 0) continue;
+        f32* out[3] = {b.tc[slot][0] + off, b.tc[slot][1] + off, b.tc[slot][2] + off};
+        f32 v[3], d[3];
+        for (int j = 0; j < 3; ++j) {
+            const f32* q = pl + 3 * (kVarTex + 3 * i + j);
+            v[j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
+            d[j] = q[0];
+        }
+        for (int k = 0; k < end; ++k) {
+            out[0][k] = v[0], out[1][k] = v[1], out[2][k] = v[2];
+            v[0] += d[0], v[1] += d[1], v[2] += d[2];
+        }
+    }
+}
+
+// The texture environment pixel by pixel (indirect texturing): the program's value table with
+// the pixel's channel colours, coordinates and texels.
+struct PixelTev {
     const TevProgram& prog;
-    s64 c1[4], dc1[4];
+    const Batch& b;
     int ncoord = 0;
     u8 coord[8];
-    s8 slotOf[8];  // position in coord[] of each texture coordinate, -1 when not stepped
-    f32 tc[8][3], dtc[8][3];
-    f32 grad[8][6];  // per coordinate: d/dx and d/dy of s/w, t/w and q/w
+    s8 slotOf[8];
     alignas(16) s32 v[kNumSlots * 4];
 
-    TevValues(const TevProgram& p, const Tri& t, const f32* pl, int x0, int y) : prog(p) {
-        std::memcpy(v, p.init, sizeof v);
-        const f64 px = x0 + 0.5 - t.refX, py = y + 0.5 - t.refY;
-        if (p.usesRas1) {
-            for (int k = 0; k < 4; ++k) {
-                const f32* q = pl + 3 * (kVarColor1 + k);
-                const f64 val = static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2];
-                c1[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, val * 65536.0)));
-                dc1[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(q[0]) * 65536.0)));
-            }
-        }
+    explicit PixelTev(const Batch& batch) : prog(*batch.tev), b(batch) {
+        std::memcpy(v, prog.init, sizeof v);
         for (int i = 0; i < 8; ++i) {
             slotOf[i] = -1;
-            if (!(p.coordUsed & (1u << i)) || kVarTex + 3 * i + 3 > t.nvar) continue;
-            const int n = ncoord++;
-            slotOf[i] = static_cast<s8>(n);
-            coord[n] = static_cast<u8>(i);
-            for (int j = 0; j < 3; ++j) {
-                const f32* q = pl + 3 * (kVarTex + 3 * i + j);
-                tc[n][j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
-                dtc[n][j] = q[0];
-                grad[n][j] = q[0];
-                grad[n][3 + j] = q[1];
-            }
+            if (b.coordSlot[i] < 0) continue;
+            slotOf[i] = static_cast<s8>(ncoord);
+            coord[ncoord++] = static_cast<u8>(i);
         }
-    }
-    void Step() {
-        if (prog.usesRas1) {
-            c1[0] += dc1[0];
-            c1[1] += dc1[1];
-            c1[2] += dc1[2];
-            c1[3] += dc1[3];
-        }
-        for (int n = 0; n < ncoord; ++n) {
-            tc[n][0] += dtc[n][0];
-            tc[n][1] += dtc[n][1];
-            tc[n][2] += dtc[n][2];
-        }
-    }
-
-    // The texel of lookup 0 for a shortcut program (whose lookup needs no level of detail).
-    u32 FirstTexel() const {
-        const TevLookup& l = prog.lookups[0];
-        if (l.coord >= 8 || slotOf[l.coord] < 0) return l.sampler.sample(l.sampler, 0.0f, 0.0f, 0.0f);
-        const int n = slotOf[l.coord];
-        const f32 iq = 1.0f / tc[n][2];
-        return l.sampler.sample(l.sampler, tc[n][0] * iq, tc[n][1] * iq, 0.0f);
-    }
-
-    // Runs the stages for the pixel whose channel colour 0 is c0.
-    void Shade(const s64* c0, u32* out) {
-        const TevProgram& p = prog;
-        if (p.shortcut != kTevGeneral) {
-            const u32 texel = FirstTexel();
-            u8 t[4];
-            std::memcpy(t, &texel, 4);
-            if (p.shortcut == kTevReplace) {
-                out[0] = t[0], out[1] = t[1], out[2] = t[2], out[3] = t[3];
-                return;
-            }
-            for (int k = 0; k < 4; ++k) {  // the stage's arithmetic with a = d = 0
-                const u32 c = FixedToByte(c0[k]);
-                out[k] = (t[k] * (c + (c >> 7)) + 128) >> 8;
-            }
-            return;
-        }
-        for (int r = 0; r < 4; ++r)
-            if (p.regWritten & (1u << r)) std::memcpy(v + 4 * r, p.init + 4 * r, sizeof(s32) * 4);
-        if (p.usesRas0)
-            for (int k = 0; k < 4; ++k) v[kSlotRas0 * 4 + k] = static_cast<s32>(FixedToByte(c0[k]));
-        if (p.usesRas1)
-            for (int k = 0; k < 4; ++k) v[kSlotRas1 * 4 + k] = static_cast<s32>(FixedToByte(c1[k]));
-        if (p.numLookups || p.indirect) {
-            // Coordinates of this pixel (by position in coord[]) and, where needed, their
-            // derivatives.
-            f32 st[8][2];
-            f32 deriv[8][4];
-            for (int n = 0; n < ncoord; ++n) {
-                const f32 iq = 1.0f / tc[n][2];
-                st[n][0] = tc[n][0] * iq;
-                st[n][1] = tc[n][1] * iq;
-                if (p.lodCoords & (1u << coord[n])) {
-                    const f32* g = grad[n];
-                    deriv[n][0] = (g[0] - st[n][0] * g[2]) * iq;  // ds/dx
-                    deriv[n][1] = (g[1] - st[n][1] * g[2]) * iq;  // dt/dx
-                    deriv[n][2] = (g[3] - st[n][0] * g[5]) * iq;  // ds/dy
-                    deriv[n][3] = (g[4] - st[n][1] * g[5]) * iq;  // dt/dy
-                }
-            }
-            if (p.indirect) {
-                SampleIndirect(st, deriv);
-            } else {
-                for (int k = 0; k < p.numLookups; ++k) {
-                    const TevLookup& l = p.lookups[k];
-                    const int n = l.coord < 8 ? slotOf[l.coord] : -1;
-                    f32 s = 0.0f, t = 0.0f, lod = 0.0f;
-                    if (n >= 0) {
-                        s = st[n][0];
-                        t = st[n][1];
-                        if (l.sampler.needsLod) lod = Lod(deriv[n], l.sampler.scaleS, l.sampler.scaleT);
-                    }
-                    SetTexel(k, l.sampler.sample(l.sampler, s, t, lod));
-                }
-            }
-        }
-        tev::Run(p, v, out);
-    }
-
-    // The level of detail from a coordinate's derivatives (d/dx and d/dy of s and t) scaled to
-    // texels.
-    static f32 Lod(const f32* d, f32 scaleS, f32 scaleT) {
-        const f32 ux = d[0] * scaleS, vx = d[1] * scaleT;
-        const f32 uy = d[2] * scaleS, vy = d[3] * scaleT;
-        const f32 rho = std::max(ux * ux + vx * vx, uy * uy + vy * vy);
-        return rho > 0.0f ? 0.5f * std::log2(rho) : -1000.0f;
     }
 
     void SetTexel(int lookup, u32 texel) {
-        u8 b[4];
-        std::memcpy(b, &texel, 4);
         s32* dst = v + (kSlotTexel + lookup) * 4;
-        dst[0] = b[0], dst[1] = b[1], dst[2] = b[2], dst[3] = b[3];
+        dst[0] = texel & 255, dst[1] = (texel >> 8) & 255, dst[2] = (texel >> 16) & 255, dst[3] = texel >> 24;
+    }
+
+    // Pixel i of the batch, of primitive t.
+    u32 Shade(const Tri& t, int i) {
+        const TevProgram& p = prog;
+        for (int r = 0; r < 4; ++r)
+            if (p.regWritten & (1u << r)) std::memcpy(v + 4 * r, p.init + 4 * r, sizeof(s32) * 4);
+        if (p.usesRas0)
+            for (int k = 0; k < 4; ++k) v[kSlotRas0 * 4 + k] = static_cast<s32>((b.c0[i] >> (8 * k)) & 255);
+        if (p.usesRas1)
+            for (int k = 0; k < 4; ++k) v[kSlotRas1 * 4 + k] = static_cast<s32>((b.c1[i] >> (8 * k)) & 255);
+        const f32* pl = b.planes + t.planes;
+        f32 st[8][2];
+        f32 deriv[8][4];
+        for (int n = 0; n < ncoord; ++n) {
+            const int c = coord[n], slot = b.coordSlot[c];
+            st[n][0] = b.tc[slot][0][i];
+            st[n][1] = b.tc[slot][1][i];
+            if (p.lodCoords & (1u << c)) {
+                const f32 iq = 1.0f / b.tc[slot][2][i];
+                f32 g[6];
+                for (int j = 0; j < 3; ++j) {
+                    g[j] = pl[3 * (kVarTex + 3 * c + j)];
+                    g[3 + j] = pl[3 * (kVarTex + 3 * c + j) + 1];
+                }
+                deriv[n][0] = (g[0] - st[n][0] * g[2]) * iq;  // ds/dx
+                deriv[n][1] = (g[1] - st[n][1] * g[2]) * iq;  // dt/dx
+                deriv[n][2] = (g[3] - st[n][0] * g[5]) * iq;  // ds/dy
+                deriv[n][3] = (g[4] - st[n][1] * g[5]) * iq;  // dt/dy
+            }
+        }
+        SampleIndirect(st, deriv);
+        u32 out[4];
+        tev::Run(p, v, out);
+        return PackRgba(out);
     }
 
     // The indirect lookups, then every stage's coordinate in order (each may add the previous
-    // one's) and its texel; st and deriv are the pixel's coordinates by position in coord[].
+    // one's) and its texel.
     void SampleIndirect(const f32 (*st)[2], const f32 (*deriv)[4]) {
         const TevProgram& p = prog;
         s32 ind[4][3];  // s, t, u of each indirect lookup: its alpha, blue and green
@@ -286,9 +506,7 @@ struct TevValues {
                 if (l.sampler.needsLod) lod = Lod(deriv[n], l.sampler.scaleS * l.divS, l.sampler.scaleT * l.divT);
             }
             const u32 texel = l.sampler.sample(l.sampler, s, t, lod);
-            u8 b[4];
-            std::memcpy(b, &texel, 4);
-            ind[k][0] = b[3], ind[k][1] = b[2], ind[k][2] = b[1];
+            ind[k][0] = texel >> 24, ind[k][1] = (texel >> 16) & 255, ind[k][2] = (texel >> 8) & 255;
         }
         f32 prevU = 0.0f, prevV = 0.0f;
         s32 bump = 0;
@@ -335,101 +553,190 @@ struct TevValues {
     }
 };
 
-// Stands for TevValues in the span loops that only pass channel colour 0.
-struct NoTevValues {
-    NoTevValues(const TevProgram&, const Tri&, const f32*, int, int) {}
-    void Step() {}
-    void Shade(const s64*, u32*) {}
+// Texels of lookup k for the batch's pixels.
+void SampleLookup(Batch& b, int k) {
+    const TevProgram& p = *b.tev;
+    const TevLookup& l = p.lookups[k];
+    const int slot = l.coord < 8 ? b.coordSlot[l.coord] : -1;
+    const f32* s = slot >= 0 ? b.tc[slot][0] : b.zeros;
+    const f32* t = slot >= 0 ? b.tc[slot][1] : b.zeros;
+    if (!(b.plan->lookupLod & (1u << k))) {
+        Kernels().sample(l.sampler, s, t, b.n, b.texel[k]);
+        return;
+    }
+    // With the level of detail, from each pixel's derivatives.
+    for (int r = 0; r < b.numRuns; ++r) {
+        const Run& run = b.runs[r];
+        f32 g[6] = {};
+        if (slot >= 0) {
+            const f32* pl = b.planes + run.tri->planes;
+            for (int j = 0; j < 3; ++j) {
+                g[j] = pl[3 * (kVarTex + 3 * l.coord + j)];
+                g[3 + j] = pl[3 * (kVarTex + 3 * l.coord + j) + 1];
+            }
+        }
+        for (int i = run.off; i < run.off + run.len; ++i) {
+            f32 lod = 0.0f;
+            if (slot >= 0) {
+                const f32 iq = 1.0f / b.tc[slot][2][i];
+                const f32 d[4] = {(g[0] - s[i] * g[2]) * iq, (g[1] - t[i] * g[2]) * iq, (g[3] - s[i] * g[5]) * iq,
+                                  (g[4] - t[i] * g[5]) * iq};
+                lod = Lod(d, l.sampler.scaleS, l.sampler.scaleT);
+            }
+            b.texel[k][i] = l.sampler.sample(l.sampler, s[i], t[i], lod);
+        }
+    }
+}
+
+// The source colour of every pixel of the batch; returns the array holding it.
+const u32* ShadeBatch(Batch& b) {
+    const Plan& p = *b.plan;
+    const SpanKernels& K = Kernels();
+    const int n = b.n;
+    switch (p.tev) {
+        case kTevPass: return b.c0;
+        case kTevReplace:
+            SampleLookup(b, 0);
+            return b.texel[0];
+        case kTevModulate:
+            SampleLookup(b, 0);
+            K.modulate(b.texel[0], b.c0, n, b.src);
+            return b.src;
+        case kTevPixels: {
+            PixelTev pt(b);
+            for (int r = 0; r < b.numRuns; ++r) {
+                const Run& run = b.runs[r];
+                for (int i = run.off; i < run.off + run.len; ++i)
+                    if (b.live[i]) b.src[i] = pt.Shade(*run.tri, i);
+            }
+            return b.src;
+        }
+        default: break;
+    }
+    for (int k = 0; k < p.numLookups; ++k) {
+        SampleLookup(b, k);
+        if (p.unpackTexel & (1u << k)) {
+            s32* ch[4] = {b.texelCh[k][0], b.texelCh[k][1], b.texelCh[k][2], b.texelCh[k][3]};
+            K.unpack(b.texel[k], n, ch);
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (!(c == 0 ? p.needC0 : p.needC1)) continue;
+        s32* ch[4] = {b.ras[c][0], b.ras[c][1], b.ras[c][2], b.ras[c][3]};
+        K.unpack(c == 0 ? b.c0 : b.c1, n, ch);
+    }
+    auto ptr = [&](const Ref& r) -> s32* {
+        switch (r.kind) {
+            case kRefRas0: return b.ras[0][r.channel];
+            case kRefRas1: return b.ras[1][r.channel];
+            case kRefTexel: return b.texelCh[r.index][r.channel];
+            case kRefReg: return b.reg[r.index][r.channel];
+            default: return const_cast<s32*>(p.consts.data() + static_cast<size_t>(r.value) * kBatchPad);
+        }
+    };
+    for (const StagePlan& sp : p.stages) {
+        TevStageExec ex;
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 4; ++c) ex.in[i][c] = ptr(sp.in[i][c]);
+        for (int c = 0; c < 3; ++c) ex.out[c] = b.reg[sp.colorOut][c];
+        ex.out[3] = b.reg[sp.alphaOut][3];
+        ex.color = sp.color;
+        ex.alpha = sp.alpha;
+        ex.compare = sp.compare;
+        K.tevStage(ex, n);
+    }
+    s32* out[4] = {ptr(p.out[0]), ptr(p.out[1]), ptr(p.out[2]), ptr(p.out[3])};
+    K.pack(out, n, b.src);
+    return b.src;
+}
+
+// Runs the state's steps over the batch and copies its pixels back into the EFB.
+void DrawBatch(Batch& b, u8* color, u32* depth) {
+    if (b.n == 0) return;
+    const Plan& p = *b.plan;
+    const RasterState& s = *b.rs;
+    const SpanKernels& K = Kernels();
+    const int n = b.n, nr = RoundLanes(n);
+    for (int i = 0; i < n; ++i) b.live[i] = ~0u;
+    for (int i = n; i < nr; ++i) b.live[i] = 0;
+    bool depthChanged = false, colourChanged = false;
+    bool any = true;
+    for (int c = 0; c < 8; ++c) {
+        const int slot = b.coordSlot[c];
+        if (slot >= 0) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
+    }
+    if (p.zMode == kZEarly) {
+        any = K.depthTest(s.zFunc, s.zUpdate != 0, b.z, b.zb, b.live, n);
+        depthChanged = s.zUpdate && any;
+    }
+    if (any) {
+        const u32* src = ShadeBatch(b);
+        if (p.alphaTest) any = K.alphaTest(s, src, b.live, n);
+        if (any && p.fog) {
+            u32* f = const_cast<u32*>(src);
+            for (int i = 0; i < n; ++i) {
+                if (!b.live[i]) continue;
+                u32 c[4];
+                UnpackRgba(f[i], c);
+                ApplyFog(s.fog, b.z[i], c);
+                f[i] = PackRgba(c);
+            }
+        }
+        if (any && p.zMode == kZLate) {
+            any = K.depthTest(s.zFunc, s.zUpdate != 0, b.z, b.zb, b.live, n);
+            depthChanged = s.zUpdate && any;
+        }
+        if (any && p.writes) {
+            const u32* out = src;
+            if (p.blend) {
+                K.blend(p.blendProg, src, b.dst, n, b.out);
+                out = b.out;
+            }
+            K.store(p.store, out, b.live, n, b.dst);
+            colourChanged = true;
+        }
+    }
+    for (int r = 0; r < b.numRuns; ++r) {
+        const Run& run = b.runs[r];
+        const size_t at = static_cast<size_t>(run.y) * kEfbWidth + run.x0;
+        if (depthChanged) CopyWords(depth + at, b.zb + run.off, run.len);
+        if (colourChanged) CopyWords(reinterpret_cast<u32*>(color) + at, b.dst + run.off, run.len);
+    }
+    for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
+    b.n = 0;
+    b.numRuns = 0;
+}
+
+// Makes the batch draw the given state (drawing what it holds first).
+void BeginState(Batch& b, const Device& d, u32 state, const Tri& t, u8* color, u32* depth) {
+    DrawBatch(b, color, depth);
+    b.state = state;
+    b.plan = d.plans[state];
+    b.rs = &d.states[state];
+    b.tev = &d.programs[state];
+    int slots = 0;
+    for (int i = 0; i < 8; ++i) {
+        const bool stepped = (b.plan->coords & (1u << i)) && kVarTex + 3 * i + 3 <= t.nvar;
+        b.coordSlot[i] = stepped ? slots++ : -1;
+    }
+}
+
+// floor(num / den) for den > 0, stepped by a constant numerator step.
+struct FloorStep {
+    s64 q, r, dq, dr, den;
+    void Init(s64 num, s64 step, s64 d) {
+        den = d;
+        q = FloorDiv(num, d);
+        r = num - q * d;
+        dq = FloorDiv(step, d);
+        dr = step - dq * d;
+    }
+    void Step() {
+        q += dq;
+        r += dr;
+        if (r >= den) r -= den, ++q;
+    }
 };
-
-enum BlendKind { kOpaque, kBlend, kSubtract, kLogic };
-
-template <bool kTev, bool kEarlyZ, bool kLateZ, bool kAlphaTest, BlendKind kBlendKind>
-void DrawSpanT(const Tri& t, const SpanContext& ctx, int y, int x0, int x1, u8* color, u32* depth) {
-    const RasterState& s = *ctx.rs;
-    SpanValues v(t, ctx.planes, x0, y);
-    typename std::conditional<kTev, TevValues, NoTevValues>::type tv(*ctx.tev, t, ctx.planes, x0, y);
-    u32* zp = depth + (static_cast<size_t>(y) * kEfbWidth + x0);
-    u8* cp = color + (static_cast<size_t>(y) * kEfbWidth + x0) * 4;
-    const bool writes = s.colorUpdate || (s.alphaUpdate && s.pixelFmt == GX_PF_RGBA6_Z24);
-    const bool plain = s.pixelFmt != GX_PF_RGBA6_Z24 && s.pixelFmt != GX_PF_RGB565_Z16 && s.colorUpdate;
-    for (int x = x0; x <= x1; ++x, v.Step(), tv.Step(), ++zp, cp += 4) {
-        const u32 z = v.Depth();
-        if (kEarlyZ) {
-            if (!Compare(s.zFunc, z, *zp)) continue;
-            if (s.zUpdate) *zp = z;
-        }
-        u32 src[4];
-        if (kTev) {
-            tv.Shade(v.c, src);
-        } else {
-            src[0] = FixedToByte(v.c[0]);
-            src[1] = FixedToByte(v.c[1]);
-            src[2] = FixedToByte(v.c[2]);
-            src[3] = FixedToByte(v.c[3]);
-        }
-        if (kAlphaTest && !AlphaPasses(s, src[3])) continue;
-        if (s.fog.fn) ApplyFog(s.fog, z, src);
-        if (kLateZ) {
-            if (!Compare(s.zFunc, z, *zp)) continue;
-            if (s.zUpdate) *zp = z;
-        }
-        if (!writes) continue;
-        u32 out[4];
-        if (kBlendKind == kOpaque) {
-            if (plain) {
-                cp[0] = static_cast<u8>(src[0]);
-                cp[1] = static_cast<u8>(src[1]);
-                cp[2] = static_cast<u8>(src[2]);
-                cp[3] = 255;
-                continue;
-            }
-            out[0] = src[0], out[1] = src[1], out[2] = src[2], out[3] = src[3];
-        } else {
-            const u32 dst[4] = {cp[0], cp[1], cp[2], cp[3]};
-            if (kBlendKind == kBlend) {
-                for (int c = 0; c < 4; ++c) {
-                    const u32 v = src[c] * BlendFactor(s.blendSrc, true, src, dst, c) +
-                                  dst[c] * BlendFactor(s.blendDst, false, src, dst, c) + 127;
-                    out[c] = std::min<u32>(255, v / 255);
-                }
-            } else if (kBlendKind == kSubtract) {
-                for (int c = 0; c < 4; ++c) out[c] = Clamp255(static_cast<s32>(dst[c]) - static_cast<s32>(src[c]));
-            } else {
-                for (int c = 0; c < 4; ++c) out[c] = LogicOp(s.logicOp, src[c], dst[c]);
-            }
-        }
-        StorePixel(s, cp, out);
-    }
-}
-
-template <bool kTev, bool kEarlyZ, bool kLateZ, bool kAlphaTest>
-SpanFn PickBlend(u8 blendType) {
-    switch (blendType) {
-        case GX_BM_BLEND: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kBlend>;
-        case GX_BM_SUBTRACT: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kSubtract>;
-        case GX_BM_LOGIC: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kLogic>;
-        default: return DrawSpanT<kTev, kEarlyZ, kLateZ, kAlphaTest, kOpaque>;
-    }
-}
-
-template <bool kTev>
-SpanFn PickDepth(const RasterState& s) {
-    const bool alphaTest = !(s.alphaComp0 == GX_ALWAYS && s.alphaComp1 == GX_ALWAYS &&
-                             (s.alphaOp == GX_AOP_AND || s.alphaOp == GX_AOP_OR));
-    const bool early = s.zEnable && s.zBeforeTex, late = s.zEnable && !s.zBeforeTex;
-    if (early)
-        return alphaTest ? PickBlend<kTev, true, false, true>(s.blendType) : PickBlend<kTev, true, false, false>(s.blendType);
-    if (late)
-        return alphaTest ? PickBlend<kTev, false, true, true>(s.blendType) : PickBlend<kTev, false, true, false>(s.blendType);
-    return alphaTest ? PickBlend<kTev, false, false, true>(s.blendType) : PickBlend<kTev, false, false, false>(s.blendType);
-}
-
-// The span loop specialised for a raster state and whether the texture environment does more
-// than pass channel colour 0.
-SpanFn PickSpan(const RasterState& s, const TevProgram& tev) {
-    return tev.passColor0 ? PickDepth<false>(s) : PickDepth<true>(s);
-}
 
 void RasterTile(Device& d, int tile) {
     const std::vector<u32>& bin = d.bins[tile];
@@ -438,26 +745,71 @@ void RasterTile(Device& d, int tile) {
     const int tx1 = std::min(tx0 + kTileW, kEfbWidth) - 1, ty1 = std::min(ty0 + kTileH, kEfbHeight) - 1;
     u8* color = d.color.data();
     u32* depth = d.depth.data();
+    Batch& b = ThreadBatch();
+    b.n = b.numRuns = 0;
+    b.state = ~0u;
+    b.planes = d.planes.data();
+    b.tileX0 = tx0;
+    b.tileY0 = ty0;
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
-        const SpanContext ctx{&d.states[t.state], &d.programs[t.state], d.planes.data() + t.planes};
-        const SpanFn span = d.spans[t.state];
+        if (t.state != b.state) BeginState(b, d, t.state, t, color, depth);
+        if (b.plan->skip) continue;
         const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
         const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
-        for (int y = y0; y <= y1; ++y) {
-            const s64 Y = static_cast<s64>(y) * kSubpixel + kSubpixel / 2;
-            s64 lo = xa, hi = xb;
-            for (int e = 0; e < 3 && lo <= hi; ++e) {
-                // Inside when a*x + b >= 0 for the pixel column x.
-                const s64 a = t.A[e] * kSubpixel;
-                const s64 b = t.A[e] * (kSubpixel / 2) + t.B[e] * Y + t.C[e];
-                if (a > 0) lo = std::max(lo, CeilDiv(-b, a));
-                else if (a < 0) hi = std::min(hi, FloorDiv(b, -a));
-                else if (b < 0) hi = lo - 1;
+        // Each edge bounds the covered columns of a line: a x + c >= 0 for column x.
+        FloorStep lo[3], hi[3];
+        s64 flat[3], flatStep[3];
+        int nlo = 0, nhi = 0, nflat = 0;
+        const s64 Y0 = static_cast<s64>(y0) * kSubpixel + kSubpixel / 2;
+        for (int e = 0; e < 3; ++e) {
+            const s64 a = t.A[e] * kSubpixel;
+            const s64 c = t.A[e] * (kSubpixel / 2) + t.B[e] * Y0 + t.C[e];
+            const s64 step = t.B[e] * kSubpixel;
+            if (a > 0) {
+                lo[nlo++].Init(c, step, a);  // x >= ceil(-c / a) = -floor(c / a)
+            } else if (a < 0) {
+                hi[nhi++].Init(c, step, -a);  // x <= floor(c / -a)
+            } else {
+                flat[nflat] = c;  // the whole line when c >= 0
+                flatStep[nflat++] = step;
             }
-            if (lo <= hi) span(t, ctx, y, static_cast<int>(lo), static_cast<int>(hi), color, depth);
+        }
+        const f32* pl = d.planes.data() + t.planes;
+        for (int y = y0; y <= y1; ++y) {
+            s64 l = xa, h = xb;
+            for (int i = 0; i < nlo; ++i) {
+                l = std::max(l, -lo[i].q);
+                lo[i].Step();
+            }
+            for (int i = 0; i < nhi; ++i) {
+                h = std::min(h, hi[i].q);
+                hi[i].Step();
+            }
+            for (int i = 0; i < nflat; ++i) {
+                if (flat[i] < 0) h = l - 1;
+                flat[i] += flatStep[i];
+            }
+            if (l > h) continue;
+            const int x0 = static_cast<int>(l), len = static_cast<int>(h - l + 1);
+            const u64 bits = (~0ull >> (64 - len)) << (x0 - tx0);
+            u64& occ = b.occupied[y - ty0];
+            if ((occ & bits) || b.n + len > kBatch) DrawBatch(b, color, depth);
+            b.occupied[y - ty0] |= bits;
+            Run& run = b.runs[b.numRuns++];
+            run.tri = &t;
+            run.y = static_cast<s16>(y);
+            run.x0 = static_cast<s16>(x0);
+            run.len = static_cast<s16>(len);
+            run.off = static_cast<s16>(b.n);
+            const size_t at = static_cast<size_t>(y) * kEfbWidth + x0;
+            CopyWords(b.zb + b.n, depth + at, len);
+            CopyWords(b.dst + b.n, reinterpret_cast<const u32*>(color) + at, len);
+            MakeRunValues(b, t, pl, y, x0, len, b.n);
+            b.n += len;
         }
     }
+    DrawBatch(b, color, depth);
 }
 
 }  // namespace
@@ -466,14 +818,22 @@ void FlushRaster() {
     Device& d = Dev();
     if (d.tris.empty()) return;
     HostAllocScope host;
-    d.spans.resize(d.states.size());
-    for (size_t i = 0; i < d.states.size(); ++i) d.spans[i] = PickSpan(d.states[i], d.programs[i]);
+    d.plans.resize(d.states.size());
+    for (size_t i = 0; i < d.states.size(); ++i) d.plans[i] = PlanFor(d.states[i], d.programs[i]);
+    // Tiles with the most primitives first, so that the last ones to finish are short.
+    d.tileOrder.clear();
     for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
         if (d.bins[tile].empty()) continue;
+        d.tileOrder.push_back(tile);
         const int ty0 = (tile / kTilesX) * kTileH;
         MarkEfbRowsDrawn(ty0, std::min(ty0 + kTileH, kEfbHeight));
     }
-    RunParallel(kTilesX * kTilesY, [](void* ctx, int tile) { RasterTile(*static_cast<Device*>(ctx), tile); }, &d);
+    std::stable_sort(d.tileOrder.begin(), d.tileOrder.end(),
+                     [&d](int a, int b) { return d.bins[a].size() > d.bins[b].size(); });
+    RunParallel(static_cast<int>(d.tileOrder.size()), [](void* ctx, int i) {
+        Device& dev = *static_cast<Device*>(ctx);
+        RasterTile(dev, dev.tileOrder[i]);
+    }, &d);
     d.tris.clear();
     d.states.clear();
     d.programs.clear();
@@ -483,3 +843,11 @@ void FlushRaster() {
 }
 
 }  // namespace gx
+
+int GXHostSetSimd(int level) {
+    gx::FlushRaster();
+    gx::s_simdSetting = level;
+    const gx::SpanKernels* k = gx::ChooseKernels(level);
+    gx::s_kernels.store(k, std::memory_order_release);
+    return k == gx::SpanKernelsSse2() ? 1 : 2;
+}

@@ -1,5 +1,5 @@
 // The records the raster stage's sources share: screen vertices, set-up primitives binned into
-// tiles, their raster states and span loops, and the EFB they draw into.
+// tiles, their raster states, and the EFB they draw into.
 #pragma once
 #include <vector>
 
@@ -31,15 +31,8 @@ struct Tri {
     u8 nvar;
 };
 
-// What a span needs beside the primitive: its raster state, texture environment and planes.
-struct SpanContext {
-    const RasterState* rs;
-    const TevProgram* tev;
-    const f32* planes;
-};
-
-// A span loop: draws pixels x0..x1 of line y of a primitive.
-typedef void (*SpanFn)(const Tri&, const SpanContext&, int y, int x0, int x1, u8* color, u32* depth);
+// The steps a raster state's pixels go through (gx_pixels.cpp).
+struct SpanPlan;
 
 // The EFB and what is submitted but not drawn yet.
 struct Device {
@@ -47,10 +40,11 @@ struct Device {
     std::vector<u32> depth = std::vector<u32>(static_cast<size_t>(kEfbWidth) * kEfbHeight, kZMax);
     std::vector<RasterState> states;
     std::vector<TevProgram> programs;  // the texture environment of each state
-    std::vector<SpanFn> spans;  // the span loop of each state
+    std::vector<const SpanPlan*> plans;  // the steps of each state, while drawing
     std::vector<Tri> tris;
     std::vector<f32> planes;
     std::vector<u32> bins[kTilesX * kTilesY];
+    std::vector<int> tileOrder;  // tiles to draw, the fullest first
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
     bool rowUniform[kEfbHeight] = {};
     u32 rowColor[kEfbHeight] = {};

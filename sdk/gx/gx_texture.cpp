@@ -362,6 +362,8 @@ void SelectSampleFn(Sampler& sm) {
     }
     const TexLevel& l = sm.tex->levels[0];
     const int ws = WrapKindOf(sm.wrapS, l.width), wt = WrapKindOf(sm.wrapT, l.height);
+    sm.wrapKindS = static_cast<u8>(ws);
+    sm.wrapKindT = static_cast<u8>(wt);
     sm.sample = sm.magLinear ? PickWrapS<true>(ws, wt) : PickWrapS<false>(ws, wt);
 }
 

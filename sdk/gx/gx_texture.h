@@ -66,6 +66,7 @@ struct Sampler {
     u8 minLinear;   // within-level filter when minified
     u8 mipMode;     // 0 level 0 only, 1 nearest level, 2 blend of two levels
     u8 needsLod;    // the level of detail decides the filter or the level
+    u8 wrapKindS, wrapKindT;  // detail::WrapKind of level 0 on each axis
     f32 lodBias, minLod, maxLod;
 };
 

@@ -314,7 +314,7 @@ void DrawRippleBoard(BoardTextures& tx) {
     BaseState();
 }
 
-TEST(GxIndirectBoard, RippleBoardMatchesGoldenPictureWithAnyThreadCount) {
+TEST(GxIndirectBoard, RippleBoardMatchesGoldenPictureWithAnyThreadCountAndInstructionSet) {
     GXHostReset();
     GXHostSetThreads(1);
     BoardTextures tx;
@@ -326,6 +326,14 @@ TEST(GxIndirectBoard, RippleBoardMatchesGoldenPictureWithAnyThreadCount) {
     DrawRippleBoard(tx);
     EXPECT_TRUE(ReadFrame() == frame);
     GXHostSetThreads(0);
+
+    // The same bits from either instruction set of the pixel kernels.
+    for (int simd : {1, 2}) {
+        const int used = GXHostSetSimd(simd);
+        DrawRippleBoard(tx);
+        EXPECT_TRUE(ReadFrame() == frame) << "instruction set " << used;
+    }
+    GXHostSetSimd(0);
 }
 
 }  // namespace

@@ -71,6 +71,21 @@ TEST_F(GxTest, PictureDoesNotDependOnThreadCount) {
     EXPECT_TRUE(zOne == zFour);
 }
 
+TEST_F(GxTest, PictureDoesNotDependOnTheInstructionSet) {
+    std::vector<uint8_t> frames[2];
+    std::vector<u32> depths[2];
+    for (int simd : {1, 2}) {
+        GXHostSetSimd(simd);
+        DrawBoard();
+        frames[simd - 1] = ReadFrame(640, 528);
+        depths[simd - 1].resize(640 * 528);
+        GXHostReadEfb(0, 0, 640, 528, nullptr, depths[simd - 1].data());
+    }
+    GXHostSetSimd(0);
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_TRUE(depths[0] == depths[1]);
+}
+
 // ---- Depth -------------------------------------------------------------------------------------------
 
 TEST_F(GxTest, DepthCompareFunctions) {

@@ -605,7 +605,7 @@ void DrawTevBoard(Textures& tx) {
     BaseState();
 }
 
-TEST(GxTevBoard, BoardMatchesGoldenPictureWithAnyThreadCount) {
+TEST(GxTevBoard, BoardMatchesGoldenPictureWithAnyThreadCountAndInstructionSet) {
     GXHostReset();
     GXHostSetThreads(1);
     Textures tx;
@@ -617,6 +617,14 @@ TEST(GxTevBoard, BoardMatchesGoldenPictureWithAnyThreadCount) {
     DrawTevBoard(tx);
     EXPECT_TRUE(ReadFrame() == frame);
     GXHostSetThreads(0);
+
+    // The same bits from either instruction set of the pixel kernels.
+    for (int simd : {1, 2}) {
+        const int used = GXHostSetSimd(simd);
+        DrawTevBoard(tx);
+        EXPECT_TRUE(ReadFrame() == frame) << "instruction set " << used;
+    }
+    GXHostSetSimd(0);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+// The pixel kernels for AVX2 (eight lanes in one register, texel gathers), chosen at run time
+// where the processor has it. The headers are included before the target changes, so their
+// inline functions stay compiled for the baseline wherever the linker keeps them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <immintrin.h>
+
+#include "sdk/gx/gx_span.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#define FC_GX_AVX2 1
+#include "sdk/gx/gx_span_kernels.h"
+#pragma GCC pop_options
+
+const gx::SpanKernels* gx::SpanKernelsAvx2() {
+    static const SpanKernels k{"avx2", KGenDepth, KGenColor, KDepthTest, KProject, KSample, KModulate, KUnpack,
+                               KTevStage, KPack, KAlphaTest, KBlend, KStorePixels};
+    return &k;
+}
+#else
+const gx::SpanKernels* gx::SpanKernelsAvx2() { return nullptr; }
+#endif

@@ -1,0 +1,550 @@
+// The pixel kernels' source (see gx_span.h), included once per instruction set by
+// gx_span_sse2.cpp and gx_span_avx2.cpp inside their own namespace. Vectors are GCC vector
+// types of 32 bytes (eight 32-bit lanes); the compiler lowers them to the file's instruction
+// set. Floating-point steps are single IEEE operations (never fused), integer steps are exact,
+// so both builds give the bits of the scalar definitions.
+// The including file has included <algorithm>, <cmath>, <cstring>, <immintrin.h> and
+// gx_span.h, set the target and defines FC_GX_AVX2 for the AVX2 build.
+namespace {
+
+using namespace gx;
+
+typedef s32 VI __attribute__((vector_size(32)));
+typedef u32 VU __attribute__((vector_size(32)));
+typedef f32 VF __attribute__((vector_size(32)));
+typedef u16 VW __attribute__((vector_size(32)));  // sixteen 16-bit lanes
+typedef f64 VD __attribute__((vector_size(32)));  // four doubles
+typedef s32 VI4 __attribute__((vector_size(16)));
+
+template <typename V>
+inline V Load(const void* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <typename V>
+inline void Store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+inline VI Splat(s32 v) { return VI{v, v, v, v, v, v, v, v}; }
+inline VU SplatU(u32 v) { return VU{v, v, v, v, v, v, v, v}; }
+inline VF SplatF(f32 v) { return VF{v, v, v, v, v, v, v, v}; }
+inline VW SplatW(u16 v) { return VW{v, v, v, v, v, v, v, v, v, v, v, v, v, v, v, v}; }
+inline VI Min(VI a, VI b) { return a < b ? a : b; }
+inline VI Max(VI a, VI b) { return a > b ? a : b; }
+inline VW MinW(VW a, VW b) { return a < b ? a : b; }
+
+// Texels at the given indices of a level.
+inline VU Gather(const u32* base, VI idx) {
+#if FC_GX_AVX2
+    __m256i i;
+    std::memcpy(&i, &idx, sizeof i);
+    const __m256i r = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), i, 4);
+    VU out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+#else
+    return VU{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]],
+              base[idx[4]], base[idx[5]], base[idx[6]], base[idx[7]]};
+#endif
+}
+
+// ---- Depth ------------------------------------------------------------------------------------------------
+
+// The scalar loop adds dz to a double for each pixel and rounds. Here the value of pixel k is
+// z + k dz (two roundings); both lie within (k / 2 + 2) units in the last place of the largest
+// magnitude from the exact value, so they round alike unless the value is that near a
+// rounding boundary: then the caller steps the loop itself.
+bool KGenDepth(f64 z, f64 dz, int n, u32* out) {
+    const int nr = RoundLanes(n);
+    if (dz == 0.0) {  // every step leaves z as it is
+        const u32 v = z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5));
+        for (int i = 0; i < nr; i += kLanes) Store(out + i, SplatU(v));
+        return true;
+    }
+    const f64 zEnd = z + dz * (nr - 1);
+    const f64 mag = std::max(std::max(std::fabs(z), std::fabs(zEnd)), std::fabs(dz * nr)) + 1.0;
+    if (!(mag < 1e300)) return false;  // not finite
+    const f64 eps = (nr / 2 + 4) * mag * 2.3e-16;  // (n / 2 + 4) units of 2^-52 relative
+    if (!(eps < 0.01)) return false;
+    const VD lane = {0.0, 1.0, 2.0, 3.0};
+    const VD zmax = {kZMax, kZMax, kZMax, kZMax};
+    const VD zero = {0.0, 0.0, 0.0, 0.0};
+    const VD half = {0.5, 0.5, 0.5, 0.5};
+    const VD lo = {eps, eps, eps, eps}, hi = 1.0 - lo;
+    const VD vz = {z, z, z, z}, vdz = {dz, dz, dz, dz};
+    typedef s64 VL __attribute__((vector_size(32)));
+    VL bad = {0, 0, 0, 0};
+    for (int i = 0; i < nr; i += 4) {
+        const VD k = lane + static_cast<f64>(i);
+        VD v = vz + k * vdz;
+        v = v > zero ? v : zero;
+        v = v < zmax ? v : zmax;
+        const VD r = v + half;
+        const VI4 iv = __builtin_convertvector(r, VI4);
+        const VD frac = r - __builtin_convertvector(iv, VD);
+        bad |= (frac < lo) | (frac > hi);
+        Store(out + i, iv);
+    }
+    return !(bad[0] | bad[1] | bad[2] | bad[3]);
+}
+
+// ---- Channel colours --------------------------------------------------------------------------------------
+
+inline u32 FixedByte(s64 v) {
+    v = (v + 0x8000) >> 16;
+    return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+void KGenColor(const s64* c, const s64* dc, int n, u32* out) {
+    const int nr = RoundLanes(n);
+    bool fits = true;
+    for (int k = 0; k < 4; ++k) {
+        const s64 end = c[k] + dc[k] * (nr - 1);
+        fits &= c[k] > -(1ll << 30) && c[k] < (1ll << 30) && end > -(1ll << 30) && end < (1ll << 30);
+    }
+    if (!fits) {
+        for (int i = 0; i < nr; ++i) {
+            u32 v = 0;
+            for (int k = 0; k < 4; ++k) v |= FixedByte(c[k] + dc[k] * i) << (8 * k);
+            out[i] = v;
+        }
+        return;
+    }
+    VI v[4], step[4];
+    const VU iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int k = 0; k < 4; ++k) {
+        // Lanes and steps wrap harmlessly past the last vector of a short span.
+        const u32 d = static_cast<u32>(dc[k]);
+        v[k] = (VI)(SplatU(static_cast<u32>(c[k])) + iota * d);
+        step[k] = (VI)SplatU(d * 8u);
+    }
+    const VI round = Splat(0x8000), lo = Splat(0), hi = Splat(255);
+    for (int i = 0; i < nr; i += kLanes) {
+        VU px = SplatU(0);
+        for (int k = 0; k < 4; ++k) {
+            const VI b = Min(Max((v[k] + round) >> 16, lo), hi);
+            px |= (VU)(b) << (8 * k);
+            v[k] = (VI)((VU)(v[k]) + (VU)(step[k]));
+        }
+        Store(out + i, px);
+    }
+}
+
+// ---- Depth and alpha tests --------------------------------------------------------------------------------
+
+template <int kFunc>
+inline VU CompareU(VU a, VU b) {
+    switch (kFunc) {
+        case GX_NEVER: return SplatU(0);
+        case GX_LESS: return (VU)(a < b);
+        case GX_EQUAL: return (VU)(a == b);
+        case GX_LEQUAL: return (VU)(a <= b);
+        case GX_GREATER: return (VU)(a > b);
+        case GX_NEQUAL: return (VU)(a != b);
+        case GX_GEQUAL: return (VU)(a >= b);
+        default: return SplatU(~0u);
+    }
+}
+
+template <int kFunc>
+bool DepthTestT(bool update, const u32* z, u32* zb, u32* live, int n) {
+    VU any = SplatU(0);
+    for (int i = 0; i < n; i += kLanes) {
+        const VU vz = Load<VU>(z + i), vb = Load<VU>(zb + i);
+        const VU l = Load<VU>(live + i) & CompareU<kFunc>(vz, vb);
+        Store(live + i, l);
+        if (update) Store(zb + i, (vz & l) | (vb & ~l));
+        any |= l;
+    }
+    u32 r = 0;
+    for (int j = 0; j < kLanes; ++j) r |= any[j];
+    return r != 0;
+}
+
+bool KDepthTest(u8 func, bool update, const u32* z, u32* zb, u32* live, int n) {
+    n = RoundLanes(n);
+    switch (func) {
+        case GX_NEVER: return DepthTestT<GX_NEVER>(update, z, zb, live, n);
+        case GX_LESS: return DepthTestT<GX_LESS>(update, z, zb, live, n);
+        case GX_EQUAL: return DepthTestT<GX_EQUAL>(update, z, zb, live, n);
+        case GX_LEQUAL: return DepthTestT<GX_LEQUAL>(update, z, zb, live, n);
+        case GX_GREATER: return DepthTestT<GX_GREATER>(update, z, zb, live, n);
+        case GX_NEQUAL: return DepthTestT<GX_NEQUAL>(update, z, zb, live, n);
+        case GX_GEQUAL: return DepthTestT<GX_GEQUAL>(update, z, zb, live, n);
+        default: return DepthTestT<GX_ALWAYS>(update, z, zb, live, n);
+    }
+}
+
+inline VU CompareFn(u8 func, VU a, VU b) {
+    switch (func) {
+        case GX_NEVER: return CompareU<GX_NEVER>(a, b);
+        case GX_LESS: return CompareU<GX_LESS>(a, b);
+        case GX_EQUAL: return CompareU<GX_EQUAL>(a, b);
+        case GX_LEQUAL: return CompareU<GX_LEQUAL>(a, b);
+        case GX_GREATER: return CompareU<GX_GREATER>(a, b);
+        case GX_NEQUAL: return CompareU<GX_NEQUAL>(a, b);
+        case GX_GEQUAL: return CompareU<GX_GEQUAL>(a, b);
+        default: return CompareU<GX_ALWAYS>(a, b);
+    }
+}
+
+bool KAlphaTest(const RasterState& s, const u32* src, u32* live, int n) {
+    n = RoundLanes(n);
+    const VU r0 = SplatU(s.alphaRef0), r1 = SplatU(s.alphaRef1);
+    VU any = SplatU(0);
+    for (int i = 0; i < n; i += kLanes) {
+        const VU a = Load<VU>(src + i) >> 24;
+        const VU p0 = CompareFn(s.alphaComp0, a, r0), p1 = CompareFn(s.alphaComp1, a, r1);
+        VU pass;
+        switch (s.alphaOp) {
+            case GX_AOP_AND: pass = p0 & p1; break;
+            case GX_AOP_OR: pass = p0 | p1; break;
+            case GX_AOP_XOR: pass = p0 ^ p1; break;
+            default: pass = ~(p0 ^ p1); break;
+        }
+        const VU l = Load<VU>(live + i) & pass;
+        Store(live + i, l);
+        any |= l;
+    }
+    u32 r = 0;
+    for (int j = 0; j < kLanes; ++j) r |= any[j];
+    return r != 0;
+}
+
+// ---- Texture coordinates and sampling ---------------------------------------------------------------------
+
+void KProject(f32* s, f32* t, const f32* q, int n) {
+    n = RoundLanes(n);
+    const VF one = SplatF(1.0f);
+    for (int i = 0; i < n; i += kLanes) {
+        const VF iq = one / Load<VF>(q + i);
+        Store(s + i, Load<VF>(s + i) * iq);
+        Store(t + i, Load<VF>(t + i) * iq);
+    }
+}
+
+// detail::ToFixed8 of eight coordinates.
+inline VI ToFixed8(VF u) {
+    VF v = u * 256.0f;
+    const VF lo = SplatF(-1073741824.0f), hi = SplatF(1073741824.0f);
+    v = v > lo ? v : lo;  // also NaN
+    v = v < hi ? v : hi;
+    const VI i = __builtin_convertvector(v, VI);
+    return i + (__builtin_convertvector(i, VF) > v);
+}
+
+// detail::WrapT for the sampler's kind of an axis; lanes of the kinds without a vector form
+// are wrapped one by one.
+inline VI WrapV(VI i, s32 n, int kind) {
+    switch (kind) {
+        case detail::kRepeatPow2: return i & (n - 1);
+        case detail::kMirror:
+            if ((n & (n - 1)) == 0) {
+                const VI m = i & (2 * n - 1);
+                return m >= n ? (2 * n - 1) - m : m;
+            }
+            for (int j = 0; j < kLanes; ++j) i[j] = detail::WrapT<detail::kMirror>(i[j], n);
+            return i;
+        case detail::kRepeat:
+            for (int j = 0; j < kLanes; ++j) i[j] = detail::WrapT<detail::kRepeat>(i[j], n);
+            return i;
+        default: return Min(Max(i, Splat(0)), Splat(n - 1));
+    }
+}
+
+// detail::LerpTexel: each channel (a (256 - f) + b f + 128) / 256, in 16-bit lanes.
+inline VU Lerp(VU a, VU b, VU f) {
+    const VU m = SplatU(0x00FF00FFu);
+    const VU g = SplatU(256) - f;
+    const VW f16 = (VW)(f | (f << 16)), g16 = (VW)(g | (g << 16));
+    const VW half = SplatW(0x80);
+    const VW rb = ((VW)(a & m) * g16 + (VW)(b & m) * f16 + half) >> 8;
+    const VW ag = ((VW)((a >> 8) & m) * g16 + (VW)((b >> 8) & m) * f16 + half) &
+                  SplatW(0xFF00);
+    return (VU)(rb | ag);
+}
+
+template <bool kLinear>
+void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
+    const TexLevel& l = sm.tex->levels[0];
+    const int ks = sm.wrapKindS, kt = sm.wrapKindT;
+    const VF scaleS = SplatF(sm.scaleS), scaleT = SplatF(sm.scaleT);
+    const VI w = Splat(l.width);
+    n = RoundLanes(n);
+    for (int i = 0; i < n; i += kLanes) {
+        const VF u = Load<VF>(s + i) * scaleS, v = Load<VF>(t + i) * scaleT;
+        if (!kLinear) {
+            const VI x = WrapV(ToFixed8(u) >> 8, l.width, ks);
+            const VI y = WrapV(ToFixed8(v) >> 8, l.height, kt);
+            Store(out + i, Gather(l.texels, y * w + x));
+            continue;
+        }
+        const VI fu = ToFixed8(u - 0.5f), fv = ToFixed8(v - 0.5f);
+        const VI x0 = WrapV(fu >> 8, l.width, ks), x1 = WrapV((fu >> 8) + 1, l.width, ks);
+        const VI y0 = WrapV(fv >> 8, l.height, kt), y1 = WrapV((fv >> 8) + 1, l.height, kt);
+        const VI r0 = y0 * w, r1 = y1 * w;
+        const VU fx = (VU)(fu & 255), fy = (VU)(fv & 255);
+        const VU top = Lerp(Gather(l.texels, r0 + x0), Gather(l.texels, r0 + x1), fx);
+        const VU bottom = Lerp(Gather(l.texels, r1 + x0), Gather(l.texels, r1 + x1), fx);
+        Store(out + i, Lerp(top, bottom, fy));
+    }
+}
+
+void KSample(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
+    if (sm.magLinear) SampleT<true>(sm, s, t, n, out);
+    else SampleT<false>(sm, s, t, n, out);
+}
+
+// ---- The texture environment ------------------------------------------------------------------------------
+
+// texel x colour per channel: (t (c + c / 128) + 128) / 256, in 16-bit lanes.
+void KModulate(const u32* texel, const u32* color, int n, u32* out) {
+    n = RoundLanes(n);
+    const VU m = SplatU(0x00FF00FFu);
+    const VW half = SplatW(0x80);
+    for (int i = 0; i < n; i += kLanes) {
+        const VU tx = Load<VU>(texel + i), c = Load<VU>(color + i);
+        VW crb = (VW)(c & m), cag = (VW)((c >> 8) & m);
+        crb += crb >> 7;
+        cag += cag >> 7;
+        const VW rb = ((VW)(tx & m) * crb + half) >> 8;
+        const VW ag = ((VW)((tx >> 8) & m) * cag + half) & SplatW(0xFF00);
+        Store(out + i, (VU)(rb | ag));
+    }
+}
+
+void KUnpack(const u32* rgba, int n, s32* const* ch) {
+    n = RoundLanes(n);
+    const VU m = SplatU(255);
+    for (int i = 0; i < n; i += kLanes) {
+        const VU v = Load<VU>(rgba + i);
+        Store(ch[0] + i, v & m);
+        Store(ch[1] + i, (v >> 8) & m);
+        Store(ch[2] + i, (v >> 16) & m);
+        Store(ch[3] + i, v >> 24);
+    }
+}
+
+void KPack(s32* const* ch, int n, u32* out) {
+    n = RoundLanes(n);
+    const VI lo = Splat(0), hi = Splat(255);
+    for (int i = 0; i < n; i += kLanes) {
+        VU px = SplatU(0);
+        for (int k = 0; k < 4; ++k) {
+            const VI c = Min(Max(Load<VI>(ch[k] + i), lo), hi);
+            px |= (VU)(c) << (8 * k);
+        }
+        Store(out + i, px);
+    }
+}
+
+// tev::Combine over eight pixels of one channel.
+inline VI CombineV(const TevOpProg& k, VI a, VI b, VI c, VI d) {
+    const VI m = Splat(255);
+    a &= m;
+    b &= m;
+    c &= m;
+    c += c >> 7;
+    // a (256 - c) + b c is at most 255 x 256: computed in 16-bit lanes (the upper halves zero).
+    const VW lerp16 = (VW)(a) * (SplatW(256) - (VW)(c)) +
+                      (VW)(b) * (VW)(c);
+    VI lerp = (VI)((VU)(lerp16) & SplatU(0xFFFF));
+    if (k.sign < 0) lerp = -lerp;
+    VI t = (VI)((VU)(d) << 8) + lerp + k.bias;
+    const int up = k.mul == 4 ? 2 : (k.mul == 2 ? 1 : 0);
+    t = (VI)((VU)(t) << up) + k.round;
+    t >>= k.shift;
+    return Min(Max(t, Splat(k.lo)), Splat(k.hi));
+}
+
+// A compare operation's lanes [l0, l1) for pixel i (tev::CompareLanes on the arrays).
+inline void CompareLanesAt(const TevStageExec& st, const TevOpProg& k, int l0, int l1, int i, s32* r) {
+    const bool perLane = (k.op & ~1) == GX_TEV_COMP_RGB8_GT;
+    auto packed = [&](int which) {
+        const u32 cr = static_cast<u32>(st.in[which][0][i]) & 255, cg = static_cast<u32>(st.in[which][1][i]) & 255,
+                  cb = static_cast<u32>(st.in[which][2][i]) & 255;
+        switch (k.op & ~1) {
+            case GX_TEV_COMP_R8_GT: return cr;
+            case GX_TEV_COMP_GR16_GT: return (cg << 8) | cr;
+            default: return (cb << 16) | (cg << 8) | cr;
+        }
+    };
+    bool pass = false;
+    if (!perLane) pass = tev::CompareOp(k.op, packed(0), packed(1));
+    for (int c = l0; c < l1; ++c) {
+        if (perLane)
+            pass = tev::CompareOp(k.op, static_cast<u32>(st.in[0][c][i]) & 255, static_cast<u32>(st.in[1][c][i]) & 255);
+        const s32 v = st.in[3][c][i] + (pass ? (st.in[2][c][i] & 255) : 0);
+        r[c] = v < k.lo ? k.lo : (v > k.hi ? k.hi : v);
+    }
+}
+
+void KTevStage(const TevStageExec& st, int n) {
+    n = RoundLanes(n);
+    alignas(32) s32 tmp[4][kBatchPad];
+    if (st.compare) {
+        for (int i = 0; i < n; ++i) {
+            s32 r[4];
+            if (st.color.compare) {
+                CompareLanesAt(st, st.color, 0, 3, i, r);
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    r[c] = tev::Combine(st.color, st.in[0][c][i], st.in[1][c][i], st.in[2][c][i], st.in[3][c][i]);
+            }
+            if (st.alpha.compare) CompareLanesAt(st, st.alpha, 3, 4, i, r);
+            else r[3] = tev::Combine(st.alpha, st.in[0][3][i], st.in[1][3][i], st.in[2][3][i], st.in[3][3][i]);
+            for (int c = 0; c < 4; ++c) tmp[c][i] = r[c];
+        }
+    } else {
+        for (int c = 0; c < 4; ++c) {
+            const TevOpProg& k = c < 3 ? st.color : st.alpha;
+            for (int i = 0; i < n; i += kLanes)
+                Store(tmp[c] + i, CombineV(k, Load<VI>(st.in[0][c] + i), Load<VI>(st.in[1][c] + i),
+                                           Load<VI>(st.in[2][c] + i), Load<VI>(st.in[3][c] + i)));
+        }
+    }
+    for (int c = 0; c < 4; ++c) std::memcpy(st.out[c], tmp[c], sizeof(s32) * static_cast<size_t>(n));
+}
+
+// ---- Blending and the store -------------------------------------------------------------------------------
+
+// Blend factors of a pixel pair as 16-bit lanes (r, g, b, a of each pixel): f is the factor,
+// s and d the source and destination channels, sa and da their alphas.
+inline VW Factor(u8 f, bool isSrc, VW s, VW d, VW sa, VW da) {
+    switch (f) {
+        case GX_BL_ZERO: return SplatW(0);
+        case GX_BL_ONE: return SplatW(255);
+        case GX_BL_SRCCLR: return isSrc ? d : s;
+        case GX_BL_INVSRCCLR: return SplatW(255) - (isSrc ? d : s);
+        case GX_BL_SRCALPHA: return sa;
+        case GX_BL_INVSRCALPHA: return SplatW(255) - sa;
+        case GX_BL_DSTALPHA: return da;
+        default: return SplatW(255) - da;
+    }
+}
+
+typedef u8 V16B __attribute__((vector_size(16)));
+
+// The bytes of four pixels widened to 16-bit lanes.
+inline VW Widen(const u32* p) { return __builtin_convertvector(Load<V16B>(p), VW); }
+inline VW AlphaOf(VW v) { return __builtin_shuffle(v, VW{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15}); }
+
+// Saturating add and the high half of a product, 16-bit lanes.
+inline VW AddSatW(VW a, VW b) {
+#if FC_GX_AVX2
+    __m256i x, y;
+    std::memcpy(&x, &a, 32);
+    std::memcpy(&y, &b, 32);
+    x = _mm256_adds_epu16(x, y);
+    std::memcpy(&a, &x, 32);
+#else
+    for (int h = 0; h < 2; ++h) {
+        __m128i x, y;
+        std::memcpy(&x, reinterpret_cast<const char*>(&a) + 16 * h, 16);
+        std::memcpy(&y, reinterpret_cast<const char*>(&b) + 16 * h, 16);
+        x = _mm_adds_epu16(x, y);
+        std::memcpy(reinterpret_cast<char*>(&a) + 16 * h, &x, 16);
+    }
+#endif
+    return a;
+}
+inline VW MulHiW(VW a, VW b) {
+#if FC_GX_AVX2
+    __m256i x, y;
+    std::memcpy(&x, &a, 32);
+    std::memcpy(&y, &b, 32);
+    x = _mm256_mulhi_epu16(x, y);
+    std::memcpy(&a, &x, 32);
+#else
+    for (int h = 0; h < 2; ++h) {
+        __m128i x, y;
+        std::memcpy(&x, reinterpret_cast<const char*>(&a) + 16 * h, 16);
+        std::memcpy(&y, reinterpret_cast<const char*>(&b) + 16 * h, 16);
+        x = _mm_mulhi_epu16(x, y);
+        std::memcpy(reinterpret_cast<char*>(&a) + 16 * h, &x, 16);
+    }
+#endif
+    return a;
+}
+
+// min(255, (s fs + d fd + 127) / 255) for each channel; the sum saturates at 65535, which
+// still gives 255, and x / 255 = (x 0x8081) >> 23 for 16-bit x.
+inline VW BlendLanes(const BlendProg& b, VW s, VW d) {
+    const VW sa = AlphaOf(s), da = AlphaOf(d);
+    const VW x = s * Factor(b.src, true, s, d, sa, da);
+    const VW y = d * Factor(b.dst, false, s, d, sa, da);
+    const VW sum = AddSatW(AddSatW(x, y), SplatW(127));
+    return MinW(MulHiW(sum, SplatW(0x8081)) >> 7, SplatW(255));
+}
+
+inline u32 LogicOp(u8 op, u32 s, u32 d) {
+    switch (op) {
+        case GX_LO_CLEAR: return 0;
+        case GX_LO_AND: return s & d;
+        case GX_LO_REVAND: return s & ~d;
+        case GX_LO_COPY: return s;
+        case GX_LO_INVAND: return ~s & d;
+        case GX_LO_NOOP: return d;
+        case GX_LO_XOR: return s ^ d;
+        case GX_LO_OR: return s | d;
+        case GX_LO_NOR: return ~(s | d);
+        case GX_LO_EQUIV: return ~(s ^ d);
+        case GX_LO_INV: return ~d;
+        case GX_LO_REVOR: return s | ~d;
+        case GX_LO_INVCOPY: return ~s;
+        case GX_LO_INVOR: return ~s | d;
+        case GX_LO_NAND: return ~(s & d);
+        default: return ~0u;
+    }
+}
+
+void KBlend(const BlendProg& b, const u32* src, const u32* dst, int n, u32* out) {
+    n = RoundLanes(n);
+    if (b.kind == 2) {  // subtract: dst - src, clamped at 0
+        typedef u8 VB __attribute__((vector_size(32)));
+        for (int i = 0; i < n; i += kLanes) {
+            const VB s = Load<VB>(src + i), d = Load<VB>(dst + i);
+            Store(out + i, d > s ? d - s : VB{});
+        }
+        return;
+    }
+    if (b.kind == 3) {
+        for (int i = 0; i < n; ++i) out[i] = LogicOp(b.logicOp, src[i], dst[i]);
+        return;
+    }
+    for (int i = 0; i < n; i += 4) Store(out + i, __builtin_convertvector(BlendLanes(b, Widen(src + i), Widen(dst + i)), V16B));
+}
+
+void KStorePixels(const StoreProg& p, const u32* out, const u32* live, int n, u32* dst) {
+    n = RoundLanes(n);
+    // Quantise(v, bits) = (v & top bits) | (v >> bits) for each stored channel.
+    u32 keep = 0, top = 0, low5 = 0, low6 = 0;
+    for (int c = 0; c < 3; ++c) {
+        const u32 bits = p.bits[c];
+        if (!bits) continue;
+        keep |= 0xFFu << (8 * c);
+        top |= ((0xFFu << (8 - bits)) & 0xFF) << (8 * c);
+        if (bits == 5) low5 |= 0x07u << (8 * c);
+        if (bits == 6) low6 |= 0x03u << (8 * c);
+    }
+    u32 alphaSet = 0, alphaFromSrc = 0;
+    if (p.alphaMode == 1) alphaFromSrc = 0xFF000000u;
+    if (p.alphaMode == 2 || p.alphaMode == 3) alphaSet = p.alphaMode == 3 ? 0xFF000000u : static_cast<u32>(p.alphaConst) << 24;
+    const bool alphaOwn = p.alphaMode != 0;
+    const u32 replace = keep | (alphaOwn ? 0xFF000000u : 0u);
+    for (int i = 0; i < n; i += kLanes) {
+        const VU o = Load<VU>(out + i);
+        VU v = (o & top) | ((o >> 5) & low5) | ((o >> 6) & low6);
+        if (alphaFromSrc) {
+            const VU a = o & 0xFC000000u;
+            v |= a | ((a >> 6) & 0x03000000u);
+        }
+        v |= alphaSet;
+        const VU l = Load<VU>(live + i) & replace;
+        const VU d = Load<VU>(dst + i);
+        Store(dst + i, (v & l) | (d & ~l));
+    }
+}
+
+}  // namespace
