@@ -1,4 +1,4 @@
-// fctool scene: the demo set drawn as the workout frame draws it, its entities listed, and the
+// fctool scene: the demo set drawn as the workout frame draws it (or the reference scene), its entities listed, and the
 // planar shadow matrix of a plane and a light.
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +18,7 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/board.h"
 #include "tools/lib/demo_set.h"
+#include "tools/lib/reference_scene.h"
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
 
@@ -27,6 +28,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: fctool scene render OUT.png --disc DIR [--frames N] [--compiled 0|1] [--shadow 0|1] "
                  "[--threads N]\n"
+                 "       fctool scene render OUT.png --disc DIR --reference [--frames N] [--threads N]\n"
                  "       fctool scene list --disc DIR\n"
                  "       fctool scene shadow-matrix A,B,C,D LX,LY,LZ [PX,PY,PZ]\n");
     return 2;
@@ -57,11 +59,21 @@ bool Floats(const char* text, int n, float* out) {
     return *p == '\0';
 }
 
+bool WriteFrame(const std::string& out, std::string& error) {
+    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
+    if (!HostWritePng(out, rgba.data(), FC_BOARD_WIDTH, FC_BOARD_HEIGHT, error)) {
+        std::fprintf(stderr, "fctool scene render: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunRender(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string out = argv[1];
     std::string disc;
-    int frames = 1, compiled = 1, shadow = 1, threads = 0;
+    int frames = -1, compiled = 1, shadow = 1, threads = 0;
+    bool reference = false;
     for (int i = 2; i < argc; ++i) {
         bool ok = true;
         if (!std::strcmp(argv[i], "--disc") && i + 1 < argc) disc = argv[++i];
@@ -69,6 +81,7 @@ int RunRender(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--compiled")) ok = IntArg(argc, argv, i, 0, 1, compiled);
         else if (!std::strcmp(argv[i], "--shadow")) ok = IntArg(argc, argv, i, 0, 1, shadow);
         else if (!std::strcmp(argv[i], "--threads")) ok = IntArg(argc, argv, i, 0, 64, threads);
+        else if (!std::strcmp(argv[i], "--reference")) reference = true;
         else ok = false;
         if (!ok) return Usage();
     }
@@ -83,6 +96,18 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool scene render: %s\n", error.c_str());
         return 1;
     }
+    if (reference) {
+        // The reference scene's frame N (its warm-up's last frame unless asked).
+        ReferenceScene scene;
+        if (!scene.Build(error)) {
+            std::fprintf(stderr, "fctool scene render: %s\n", error.c_str());
+            return 1;
+        }
+        for (int f = 0; f < (frames < 0 ? REFERENCE_SCENE_WARM_UP : frames); ++f) scene.Frame();
+        std::printf("frame %d: %d figure triangles, %d live particles\n", scene.FrameNumber(),
+                    scene.FigureTriangles(), scene.LiveParticles());
+        return WriteFrame(out, error) ? 0 : 1;
+    }
     DemoSetOptions options;
     options.compiled = compiled != 0;
     options.shadow = shadow != 0;
@@ -91,13 +116,8 @@ int RunRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool scene render: %s\n", error.c_str());
         return 1;
     }
-    for (int f = 0; f < frames; ++f) scene.Frame();
-    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(FC_BOARD_WIDTH, FC_BOARD_HEIGHT);
-    if (!HostWritePng(out, rgba.data(), FC_BOARD_WIDTH, FC_BOARD_HEIGHT, error)) {
-        std::fprintf(stderr, "fctool scene render: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    for (int f = 0; f < (frames < 0 ? 1 : frames); ++f) scene.Frame();
+    return WriteFrame(out, error) ? 0 : 1;
 }
 
 // The render groups an instance joined in the last visibility pass, e.g. "2,3,4".

@@ -116,7 +116,8 @@ bool BuildDemoSet(SceneGraphManager& graph, DemoSet& set, const DemoSetOptions& 
             if (!DemoGroup(piece.name, piece.lods[l], material, groups[l], error)) return false;
             lods.push_back(&groups[l]);
         }
-        if (!Hang(set, piece.name, piece.at, lods, options.compiled)) {
+        const bool compile = options.compiled && !(options.liveFigure && std::string(piece.name) == "figure");
+        if (!Hang(set, piece.name, piece.at, lods, compile)) {
             error = std::string("no memory for the entity ") + piece.name;
             return false;
         }

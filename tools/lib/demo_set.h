@@ -26,6 +26,7 @@ constexpr float DEMO_LIGHT_POSITION[3] = {5150.0f, -5210.0f, 5250.0f};
 struct DemoSetOptions {
     bool compiled = true;  // compile every part into display lists
     bool shadow = true;    // make the shadow texture
+    bool liveFigure = false;  // the figure stays uncompiled, drawn from arrays its owner rewrites
 };
 
 struct DemoSet {

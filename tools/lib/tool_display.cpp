@@ -28,7 +28,18 @@ void ToolDisplay::Clear(uint8_t r, uint8_t g, uint8_t b) {
     GXSetCopyClear(GXColor{r, g, b, 255}, 0xFFFFFF);
     GXSetDispCopySrc(0, 0, 640, 528);
     GXSetDispCopyDst(640, 528);
+    // The copy clears the depth only while depth writes are on; gDC's depth state goes back after.
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
     GXCopyDisp(s_scratch.data(), GX_TRUE);
+    if (gDC) {
+        gDC->m_bForce = 1;
+        const E3D_ESetting settings[2] = {E3D_S_DEPTH_TEST, E3D_S_DEPTH_WRITE};
+        for (E3D_ESetting setting : settings) {
+            if (gDC->bIsEnabled(setting)) gDC->Enable(setting);
+            else gDC->Disable(setting);
+        }
+        gDC->m_bForce = 0;
+    }
 }
 
 std::vector<uint8_t> ToolDisplay::ReadFrame(int w, int h) {
