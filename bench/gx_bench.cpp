@@ -2,7 +2,8 @@
 // coloured and blended quads, textured quads through one and three texture-environment stages,
 // with fog and through an indirect stage, and for the test board, with one thread and with all
 // threads; vertices transformed and lit a second with 0, 2 and 8 lights;
-// and the same scenes drawn by Mesa's software OpenGL ES in the same run; the ratios are
+// and the same scenes drawn by Mesa's software OpenGL ES in the same run (the textured ones
+// recorded and drawn again through tests/gx/gx_replay.h); the ratios are
 // printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
 // side does not draw; its comparison is the outside check's three scenes (one frame each).
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "tests/gx/gx_mesa.h"
+#include "tests/gx/gx_replay.h"
 #include "tests/gx/gx_textures.h"
 
 using namespace gxtest;
@@ -82,9 +84,8 @@ void BM_GxBoard(benchmark::State& state) {
 // exponential fog. Indirect: one stage whose coordinate a 64 x 64 offset texture moves.
 enum Textured { kOneStage, kThreeStages, kFogged, kIndirect };
 
-void GxTextured(benchmark::State& state, Textured kind) {
-    GXHostReset();
-    GXHostSetThreads(static_cast<int>(state.range(0)));
+// One frame of the textured scene of that kind.
+void DrawTextured(Textured kind) {
     static std::vector<uint8_t> picture = TileRgba8(TestPicture(512, 512), 512, 512);
     static std::vector<uint8_t> light, offsets;
     if (light.empty()) {
@@ -101,46 +102,50 @@ void GxTextured(benchmark::State& state, Textured kind) {
         offsets = TileRgba8(o, 64, 64);
     }
     const int texGens = kind == kThreeStages || kind == kIndirect ? 2 : 1;
-    GXTexObj tex, lightTex, offsetTex;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        BaseState();
-        Clear(GXColor{0, 0, 0, 255});
-        GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
-        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
-        LoadTexture(tex, picture.data(), 512, 512, GX_TF_RGBA8, GX_TEXMAP0, GX_REPEAT, GX_REPEAT, GX_LINEAR);
-        OneTextureStage(GX_MODULATE);
-        if (kind == kThreeStages) {
-            LoadTexture(lightTex, light.data(), 128, 128, GX_TF_I8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_LINEAR);
-            GXSetNumTevStages(3);
-            GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
-            GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_TEXC, GX_CC_ZERO);
-            GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
-            GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
-            GXSetTevKColor(GX_KCOLOR0, GXColor{40, 80, 200, 255});
-            GXSetTevKColorSel(GX_TEVSTAGE2, GX_TEV_KCSEL_K0);
-            GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_KONST, GX_CC_CPREV, GX_CC_TEXA, GX_CC_ZERO);
-            GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
-        }
-        if (kind == kFogged) GXSetFog(GX_FOG_ORTHO_EXP, 10, 90, 0, 100, GXColor{180, 190, 210, 255});
-        if (kind == kIndirect) {
-            LoadTexture(offsetTex, offsets.data(), 64, 64, GX_TF_RGBA8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_NEAR);
-            GXSetNumIndStages(1);
-            GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
-            const f32 m[2][3] = {{0.04f, 0, 0}, {0, 0.05f, -0.05f}};
-            GXSetIndTexMtx(GX_ITM_0, m, 1);
-            GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
-                             GX_FALSE, GX_FALSE, GX_ITBA_OFF);
-        }
-        for (int i = 0; i < kLayers; ++i) {
-            const float o = 0.1f * static_cast<float>(i);
-            TexRect(0, 0, 640, 480, o, o, o + 1.25f, o + 0.94f, GXColor{255, 255, 255, 200}, texGens, -50);
-        }
-        GXDrawDone();
-        GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
-        GXSetNumIndStages(0);
-        GXSetTevDirect(GX_TEVSTAGE0);
+    static GXTexObj tex, lightTex, offsetTex;
+    BaseState();
+    Clear(GXColor{0, 0, 0, 255});
+    GXSetZMode(GX_TRUE, GX_ALWAYS, GX_FALSE);
+    GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+    LoadTexture(tex, picture.data(), 512, 512, GX_TF_RGBA8, GX_TEXMAP0, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+    OneTextureStage(GX_MODULATE);
+    if (kind == kThreeStages) {
+        LoadTexture(lightTex, light.data(), 128, 128, GX_TF_I8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_LINEAR);
+        GXSetNumTevStages(3);
+        GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD1, GX_TEXMAP1, GX_COLOR_NULL);
+        GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_TEXC, GX_CC_ZERO);
+        GXSetTevAlphaIn(GX_TEVSTAGE1, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
+        GXSetTevOrder(GX_TEVSTAGE2, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevKColor(GX_KCOLOR0, GXColor{40, 80, 200, 255});
+        GXSetTevKColorSel(GX_TEVSTAGE2, GX_TEV_KCSEL_K0);
+        GXSetTevColorIn(GX_TEVSTAGE2, GX_CC_KONST, GX_CC_CPREV, GX_CC_TEXA, GX_CC_ZERO);
+        GXSetTevAlphaIn(GX_TEVSTAGE2, GX_CA_ZERO, GX_CA_ZERO, GX_CA_ZERO, GX_CA_APREV);
     }
+    if (kind == kFogged) GXSetFog(GX_FOG_ORTHO_EXP, 10, 90, 0, 100, GXColor{180, 190, 210, 255});
+    if (kind == kIndirect) {
+        LoadTexture(offsetTex, offsets.data(), 64, 64, GX_TF_RGBA8, GX_TEXMAP1, GX_REPEAT, GX_REPEAT, GX_NEAR);
+        GXSetNumIndStages(1);
+        GXSetIndTexOrder(GX_INDTEXSTAGE0, GX_TEXCOORD1, GX_TEXMAP1);
+        const f32 m[2][3] = {{0.04f, 0, 0}, {0, 0.05f, -0.05f}};
+        GXSetIndTexMtx(GX_ITM_0, m, 1);
+        GXSetTevIndirect(GX_TEVSTAGE0, GX_INDTEXSTAGE0, GX_ITF_8, GX_ITB_STU, GX_ITM_0, GX_ITW_OFF, GX_ITW_OFF,
+                         GX_FALSE, GX_FALSE, GX_ITBA_OFF);
+    }
+    for (int i = 0; i < kLayers; ++i) {
+        const float o = 0.1f * static_cast<float>(i);
+        TexRect(0, 0, 640, 480, o, o, o + 1.25f, o + 0.94f, GXColor{255, 255, 255, 200}, texGens, -50);
+    }
+    GXDrawDone();
+    GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
+    GXSetNumIndStages(0);
+    GXSetTevDirect(GX_TEVSTAGE0);
+}
+
+void GxTextured(benchmark::State& state, Textured kind) {
+    GXHostReset();
+    GXHostSetThreads(static_cast<int>(state.range(0)));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) DrawTextured(kind);
     static const char* const kNames[] = {"textured1", "textured3", "fogged", "indirect"};
     Record(state, std::string(kNames[kind]) + (state.range(0) == 1 ? "/gx 1 thread" : "/gx all threads"),
            kScreen * kLayers, std::chrono::steady_clock::now() - start);
@@ -221,6 +226,7 @@ MesaRenderer* Gl(benchmark::State& state) {
         }
     }
     if (!s_gl) state.SkipWithError("no OpenGL ES");
+    else s_gl->MakeCurrent();
     return s_gl;
 }
 
@@ -266,7 +272,54 @@ void BM_GxCheckScenes(benchmark::State& state) {
            kScreen * static_cast<double>(scenes.size()), std::chrono::steady_clock::now() - start);
 }
 
+// The textured scenes recorded once and drawn again by Mesa (tests/gx/gx_replay.h).
+gxtest::FrameReplay* Replay(benchmark::State& state) {
+    static gxtest::FrameReplay* s_replay = nullptr;
+    static bool s_tried = false;
+    if (!s_tried) {
+        s_tried = true;
+        s_replay = new gxtest::FrameReplay;
+        std::string error;
+        if (!s_replay->Init(error)) {
+            std::fprintf(stderr, "Mesa's OpenGL ES is not available: %s\n", error.c_str());
+            delete s_replay;
+            s_replay = nullptr;
+        }
+    }
+    if (!s_replay) state.SkipWithError("no OpenGL ES");
+    else s_replay->MakeCurrent();
+    return s_replay;
+}
+
+void MesaTextured(benchmark::State& state, Textured kind, const std::string& key) {
+    gxtest::FrameReplay* gl = Replay(state);
+    if (!gl) return;
+    static gxtest::FrameRecorder s_recs[4];
+    gxtest::FrameRecorder& rec = s_recs[kind];
+    if (rec.commands.empty()) {
+        GXHostReset();
+        rec.Start();
+        DrawTextured(kind);
+        rec.Stop();
+    }
+    std::string error;
+    if (!gl->Load(rec, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        gl->Draw();
+        gl->Finish();
+    }
+    Record(state, key, kScreen * kLayers, std::chrono::steady_clock::now() - start);
+}
+void BM_MesaTextured1Stage(benchmark::State& state) { MesaTextured(state, kOneStage, "textured1/mesa"); }
+void BM_MesaTextured3Stages(benchmark::State& state) { MesaTextured(state, kThreeStages, "textured3/mesa"); }
+
 BENCHMARK(BM_MesaColoured)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaTextured1Stage)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MesaTextured3Stages)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MesaBlended)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GxCheckScenes)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MesaCheckScenes)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -281,7 +334,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("\nSoftware GX against Mesa's software OpenGL ES (%u hardware threads):\n",
                 std::thread::hardware_concurrency());
-    for (const char* scene : {"coloured", "blended", "scenes"}) {
+    for (const char* scene : {"coloured", "blended", "scenes", "textured1", "textured3"}) {
         const auto mesa = s_rates.find(std::string(scene) + "/mesa");
         for (const char* who : {"gx 1 thread", "gx all threads"}) {
             const auto gx = s_rates.find(std::string(scene) + "/" + who);

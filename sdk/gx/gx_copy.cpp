@@ -200,6 +200,7 @@ using namespace gx;
 
 void GXCopyDisp(void* dest, GXBool clear) {
     FlushRaster();
+    if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect r = ClipToEfb(g.dispSrc[0], g.dispSrc[1], g.dispSrc[2], g.dispSrc[3]);
     if (dest && r.w > 0 && r.h > 0) {
@@ -266,6 +267,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
 // source is reduced by a 2 x 2 box filter first.
 void GXCopyTex(void* dest, GXBool clear) {
     FlushRaster();
+    if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect src = ClipToEfb(g.texSrc[0], g.texSrc[1], g.texSrc[2], g.texSrc[3]);
     int tw, th, tileBytes;

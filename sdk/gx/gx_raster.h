@@ -56,4 +56,14 @@ void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
 // Rasterises everything submitted so far (gx_pixels.cpp).
 void FlushRaster();
+
+// Host tools (benchmarks replaying a frame through another renderer): sees every triangle as it
+// is submitted, in clip space before culling and clipping, and every EFB copy. Null: none.
+struct SubmitTap {
+    void (*triangle)(void* ctx, const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+    void (*copy)(void* ctx, bool clear);
+    void* ctx;
+};
+void SetSubmitTap(const SubmitTap* tap);
+extern const SubmitTap* g_submitTap;
 }  // namespace gx

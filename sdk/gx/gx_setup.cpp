@@ -198,7 +198,11 @@ void SubmitQuad(const ScreenVertex q[4]) {
 
 }  // namespace
 
+const SubmitTap* g_submitTap = nullptr;
+void SetSubmitTap(const SubmitTap* tap) { g_submitTap = tap; }
+
 void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
+    if (g_submitTap) g_submitTap->triangle(g_submitTap->ctx, a, b, c, cullable);
     ClipPlane planes[8];
     const int np = ClipPlanes(planes);
     // Trivial accept and reject.

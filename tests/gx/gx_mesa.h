@@ -183,6 +183,9 @@ public:
 
     const std::string& Renderer() const { return m_renderer; }
 
+    // Makes this context current (another renderer may have taken it).
+    void MakeCurrent() { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context); }
+
     // Draws the scene; Finish waits for it.
     void Draw(const Scene& s) {
         glClearColor(s.clear.r / 255.0f, s.clear.g / 255.0f, s.clear.b / 255.0f, 1.0f);
