@@ -8,12 +8,14 @@
 // so display lists and immediate calls share one decoder. Array data is read in host order
 // (the host processor wrote it).
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "sdk/gx/gx_decode.h"
 #include "sdk/gx/gx_light.h"
+#include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -39,7 +41,7 @@ u8* s_listEnd = nullptr;
 bool s_listOverflow = false;
 bool s_recording = false;
 
-u32 s_badFetches = 0;
+std::atomic<u32> s_badFetches{0};  // counted by the workers too
 
 std::vector<ClipVertex>* s_verts = nullptr;
 
@@ -258,12 +260,12 @@ void ReadColor(const u8* p, u8 type, u8* out) {
 const u8* FetchElement(int attr, u32 index, u32 elemSize) {
     const Array& arr = g_regs.arrays[attr];
     if (!arr.base) {
-        ++s_badFetches;
+        s_badFetches.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
     const u64 offset = static_cast<u64>(index) * arr.stride;
     if (arr.size != 0 && offset + elemSize > arr.size) {
-        ++s_badFetches;
+        s_badFetches.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
     return arr.base + offset;
@@ -451,6 +453,27 @@ void Observe(const Vertex& v, GXHostVertex& out) {
     out.tex0[1] = v.tex[0][1];
 }
 
+// Primitives of at least two chunks of vertices are decoded and transformed on the worker pool.
+constexpr u32 kVertexChunk = 128;
+
+struct VertexJob {
+    const Plan* plan;
+    const u8* data;
+    ClipVertex* out;
+    const LightingProg* lighting;
+    u32 count;
+};
+
+void VertexChunk(void* ctx, int chunk) {
+    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    const u32 begin = static_cast<u32>(chunk) * kVertexChunk, end = std::min(job.count, begin + kVertexChunk);
+    Vertex v;
+    for (u32 k = begin; k < end; ++k) {
+        DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        Transform(*job.lighting, v, job.out[k]);
+    }
+}
+
 bool DecodeAt(const u8* data, size_t size, int depth) {
     size_t i = 0;
     Plan plan;
@@ -490,18 +513,25 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             count = static_cast<u32>((size - i) / plan.vertexSize);
             avail = size - i;
         }
-        s_verts->resize(count);
+        // Grown only: every vertex used is written below.
+        if (s_verts->size() < count) s_verts->resize(count);
         ClipVertex* out = s_verts->data();
         const LightingProg& lighting = CurrentLighting();
         if (s_observer) {
             if (!s_observed) s_observed = new std::vector<GXHostVertex>;
             s_observed->resize(count);
         }
-        Vertex v;
-        for (u32 k = 0; k < count; ++k) {
-            DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
-            if (s_observer) Observe(v, (*s_observed)[k]);
-            Transform(lighting, v, out[k]);
+        if (!s_observer && count >= 2 * kVertexChunk) {
+            // Each vertex depends on its own bytes and the registers alone: chunks on the workers.
+            VertexJob job{&plan, data + i, out, &lighting, count};
+            RunParallel(static_cast<int>((count + kVertexChunk - 1) / kVertexChunk), &VertexChunk, &job);
+        } else {
+            Vertex v;
+            for (u32 k = 0; k < count; ++k) {
+                DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
+                if (s_observer) Observe(v, (*s_observed)[k]);
+                Transform(lighting, v, out[k]);
+            }
         }
         if (s_observer)
             s_observer(s_observerCtx, static_cast<GXPrimitive>(prim), s_observed->data(), static_cast<int>(count));
@@ -532,14 +562,14 @@ void ResetVertexPipe() {
     s_recording = false;
     s_listStart = s_listEnd = nullptr;
     s_listOverflow = false;
-    s_badFetches = 0;
+    s_badFetches.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace gx
 
 using namespace gx;
 
-u32 GXHostBadFetchCount(void) { return s_badFetches; }
+u32 GXHostBadFetchCount(void) { return s_badFetches.load(std::memory_order_relaxed); }
 
 void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx) {
     s_observer = observer;
