@@ -166,6 +166,22 @@ TEST(AnimFileTool, AMorphMotionDumpsItsTracksAndEvents) {
     EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<long>(expected.size()), lines.end()), expected);
 }
 
+TEST(AnimFileTool, TheBuildersMorphMotionsAreWrittenAsMorphFiles) {
+    TempDir dir;
+    for (const char* name : {"blink", "speak"}) {
+        const std::string path = dir / (std::string(name) + ".xpm");
+        ASSERT_EQ(RunCommand(kFctool + " anim write motion:" + name + " " + path + " --big-endian").status, 0) << name;
+        const CommandResult r = RunCommand(kFctool + " anim dump " + path);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<std::string> lines = Lines(r.out);
+        EXPECT_EQ(lines[0], "header morph 3.0 big mul 1");
+        EXPECT_EQ(Starting(lines, "morphmotion fps 30 maxtime ").size(), 1u) << r.out;
+    }
+    const std::vector<std::string> blink = Lines(RunCommand(kFctool + " anim dump " + (dir / "blink.xpm")).out);
+    EXPECT_EQ(Starting(blink, "morphmotion "), std::vector<std::string>{"morphmotion fps 30 maxtime 2 submotions 1"});
+    EXPECT_EQ(Starting(blink, "morphsub "), std::vector<std::string>{"morphsub \"mesh_morph_blink\" keys 4 pose 0 phonemes 0"});
+}
+
 TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
     TempDir dir;
     ASSERT_EQ(RunCommand(kFctool + " demo-disc " + (dir / "disc")).status, 0);

@@ -1,6 +1,7 @@
 // fctool anim write: writes animation files with the project's writer: the procedural coach's
-// skeleton (.xac), one of the coach builder's motions (.xsm, `fctool anim motion` lists them), or
-// the corpus of every chunk kind in both byte orders with every mutation (a folder).
+// skeleton with its details (.xac), one of the coach builder's motions (.xsm, `fctool anim motion`
+// lists them) or morph motions ("blink", "speak": .xpm), or the corpus of every chunk kind in
+// both byte orders with every mutation (a folder).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,11 +9,14 @@
 
 #include "animation/core/endian.h"
 #include "animation/library/actor.h"
+#include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
 #include "tools/fctool/anim_command.h"
 #include "tools/lib/anim/animfile_corpus.h"
+#include "tools/lib/anim/animfile_objects.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
+#include "tools/lib/anim/coach_morphs.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/anim/library_scope.h"
 #include "tools/lib/pak_writer.h"
@@ -53,9 +57,14 @@ int RunWrite(int argc, char** argv) {
     if (what != "coach" && what.rfind("motion:", 0) != 0) return Usage();
 
     const std::string motion = what == "coach" ? "" : what.substr(7);
-    if (what != "coach" && !IsCoachMotion(motion.c_str())) return UnknownMotion("write", motion.c_str());
+    if (what != "coach" && !IsCoachMotion(motion.c_str(), true)) return UnknownMotion("write", motion.c_str(), true);
     coach::LibraryScope scope;
     if (!scope.IsStarted()) return Fail("the animation library cannot be started");
+    if (!motion.empty() && !IsCoachMotion(motion.c_str())) {
+        std::unique_ptr<Kinema::PMorphMotion> built(coach::BuildMorphMotion(motion));
+        if (!built) return Fail("the morph motion " + motion + " cannot be built");
+        return WriteFile(out, animfile::WritePMorphMotionFile(*built, endian, motion).bytes);
+    }
     if (!motion.empty()) {
         std::unique_ptr<Kinema::SkeletalMotion> built(coach::BuildMotion(motion));
         if (!built) return Fail("the motion " + motion + " cannot be built");
