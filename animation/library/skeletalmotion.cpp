@@ -148,12 +148,12 @@ void SkeletalMotion::Update(const LocalPose* inPose, LocalPose* outPose, MotionI
     for (unsigned int i = 0; i < numEnabled; ++i) {
         const unsigned short n = enabled[i];
         const unsigned short link = instance->GetMotionLink(n);
-        const Node* node = actor->GetNode(n);
-        if (link == MotionInstance::kNoLink) {
+        if (link >= mSubMotions.GetLength() || !mSubMotions[link]) {
             out[n] = (*inPose)[n];
             if (mirror && Mirrors(actor, instance, n)) MirrorStep(actor, instance, bind, n, &out[n]);
             continue;
         }
+        const Node* node = actor->GetNode(n);
         if (level >= 32 || !(node->GetMotionLODLevelBits() & (1u << level))) continue;
         const SkeletalSubMotion* sub = mSubMotions[link];
         const float importance = node->GetImportanceFactor();
@@ -196,7 +196,7 @@ void SkeletalMotion::CalcNodeTransform(MotionInstance* instance, LocalTransform*
     ActorInstance* actorInstance = instance->GetActorInstance();
     const LocalTransform* bind = actorInstance->GetTransformData().GetOrgTransforms();
     const unsigned short link = instance->GetMotionLink(node);
-    const SkeletalSubMotion* sub = link == MotionInstance::kNoLink ? nullptr : mSubMotions[link];
+    const SkeletalSubMotion* sub = link < mSubMotions.GetLength() ? mSubMotions[link] : nullptr;
     if (!sub) {
         *out = actorInstance->GetTransformData().GetLocalTransforms()[node];
     } else {
