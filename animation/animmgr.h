@@ -6,6 +6,9 @@
 // when it was loaded, and goes with that block's invalidation.
 #pragma once
 
+#include "animation/library/motionevent.h"
+#include "animation/motioncontroller.h"
+
 // The playback record of an actor, used by the next PlayAnimation.
 struct PBInfo {
     int m_iNumLoops = 1;  // -1 endless
@@ -19,10 +22,15 @@ struct PBInfo {
     bool m_bMirroring = false;
 };
 
-// Motion events of the animations; the mask names the kinds to ignore.
-struct CMotionEventHandler {
+// Motion events of the animations; the mask names the kinds to ignore. A motion instance the
+// library deletes is forgotten by every controller that holds it.
+struct CMotionEventHandler : public Kinema::MotionEventHandler {
     static constexpr unsigned int IGNORE_SOUND = 1;  // sound events on sound line 0
     static constexpr unsigned int IGNORE_FOLEY = 2;  // foley at the coach's waist
+
+    void OnDeleteMotionInstance(Kinema::MotionInstance* poInstance) override {
+        CMotionController::ForgetMotionInstance(poInstance);
+    }
 
     unsigned int m_uiIgnoreMask = 0;
 };
