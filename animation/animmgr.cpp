@@ -160,14 +160,14 @@ void CAnimMgr::Finish() {
 
 void CAnimMgr::SetActor(int iActor) { s_iTarget = iActor >= 0 && iActor < MAX_ACTORS ? iActor : -1; }
 
-void CAnimMgr::SetNumLoops(int iLoops) { SetOnTarget(&PBInfo::m_iNumLoops, iLoops); }
-void CAnimMgr::SetBlendInTime(float fSeconds) { SetOnTarget(&PBInfo::m_fBlendInTime, fSeconds); }
-void CAnimMgr::SetBlendOutTime(float fSeconds) { SetOnTarget(&PBInfo::m_fBlendOutTime, fSeconds); }
-void CAnimMgr::SetPlaybackMode(int iMode) { SetOnTarget(&PBInfo::m_iPlaybackMode, iMode); }
-void CAnimMgr::SetPlaySpeed(float fSpeed) { SetOnTarget(&PBInfo::m_fPlaySpeed, fSpeed); }
-void CAnimMgr::SetWeight(float fWeight) { SetOnTarget(&PBInfo::m_fWeight, fWeight); }
-void CAnimMgr::EnableMixing(bool bMixing) { SetOnTarget(&PBInfo::m_bMixing, bMixing); }
-void CAnimMgr::EnableMirroring(bool bMirroring) { SetOnTarget(&PBInfo::m_bMirroring, bMirroring); }
+void CAnimMgr::SetNumLoops(int iLoops) { SetOnTarget(&PBInfo::iNumLoops, iLoops); }
+void CAnimMgr::SetBlendInTime(float fSeconds) { SetOnTarget(&PBInfo::fBlendInTime, fSeconds); }
+void CAnimMgr::SetBlendOutTime(float fSeconds) { SetOnTarget(&PBInfo::fBlendOutTime, fSeconds); }
+void CAnimMgr::SetPlaybackMode(int iMode) { SetOnTarget(&PBInfo::iPlayMode, iMode); }
+void CAnimMgr::SetPlaySpeed(float fSpeed) { SetOnTarget(&PBInfo::fPlaySpeed, fSpeed); }
+void CAnimMgr::SetWeight(float fWeight) { SetOnTarget(&PBInfo::fWeight, fWeight); }
+void CAnimMgr::EnableMixing(bool bMixing) { SetOnTarget(&PBInfo::bMix, bMixing); }
+void CAnimMgr::EnableMirroring(bool bMirroring) { SetOnTarget(&PBInfo::bMirror, bMirroring); }
 void CAnimMgr::SetPlaybackInfo(const PBInfo& roInfo) {
     if (TActor* poActor = poTarget()) poActor->oInfo = roInfo;
 }
@@ -180,7 +180,7 @@ void CAnimMgr::PlayAnimation(int iHandle) {
     TActor* poActor = poTarget();
     if (!poActor) return;
     const PBInfo& roInfo = poActor->oInfo;
-    if (!roInfo.m_bMixing) {
+    if (!roInfo.bMix) {
         if (poActor->iMainAnim >= 0 && poActor->iMainAnim != iHandle) StopPlaying(poActor->iMainAnim);
         poActor->iMainAnim = iHandle;
     }
@@ -190,8 +190,8 @@ void CAnimMgr::PlayAnimation(int iHandle) {
     roPlaying.iActor = s_iTarget;
     roPlaying.fElapsed = 0.0f;
     roPlaying.oInfo = roInfo;
-    const float fSpeed = roInfo.m_fPlaySpeed > 0.0f ? roInfo.m_fPlaySpeed : 1.0f;
-    roPlaying.fLength = roInfo.m_iNumLoops < 0 ? -1.0f : fOneLoopLength(iHandle) * roInfo.m_iNumLoops / fSpeed;
+    const float fSpeed = roInfo.fPlaySpeed > 0.0f ? roInfo.fPlaySpeed : 1.0f;
+    roPlaying.fLength = roInfo.iNumLoops < 0 ? -1.0f : fOneLoopLength(iHandle) * roInfo.iNumLoops / fSpeed;
 }
 
 void CAnimMgr::StopAnimation(int iHandle) {

@@ -6,21 +6,9 @@
 // when it was loaded, and goes with that block's invalidation.
 #pragma once
 
+#include "animation/actormgr.h"
 #include "animation/library/motionevent.h"
 #include "animation/motioncontroller.h"
-
-// The playback record of an actor, used by the next PlayAnimation.
-struct PBInfo {
-    int m_iNumLoops = 1;  // -1 endless
-    float m_fBlendInTime = 0.0f;
-    float m_fBlendOutTime = 0.0f;
-    int m_iPlaybackMode = 0;  // 0 forward, 1 backward, 2 ping-pong
-    float m_fPlaySpeed = 1.0f;
-    int m_iReserved = 0;
-    float m_fWeight = 1.0f;
-    bool m_bMixing = false;
-    bool m_bMirroring = false;
-};
 
 // Motion events of the animations; the mask names the kinds to ignore. A motion instance the
 // library deletes is forgotten by every controller that holds it.

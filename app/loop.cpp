@@ -4,6 +4,7 @@
 #include "app/loop.h"
 
 #include "animation/actormgr.h"
+#include "animation/knmmgr.h"
 #include "animation/animmgr.h"
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
@@ -114,12 +115,15 @@ bool CLoop::bInit(TInitParams& roParams) {
     C2DCamMgr::Init(kGlobalBlock, 0);
     CGame::LoadIniFile();
 
+    CKNMMgr::Init(kGlobalBlock, kAnimationBlock);
     CActorMgr::Init();
 
     CSceneMgr::Init(kGlobalBlock, kTextureGroup);
     CSceneMgr::InitAutoCameraMode(1);
     CSceneMgr::bLoad("data/scenes/scene0/scene0");
 
+    // The actor's geometry goes into the phase's block.
+    MemBlockSet(kGlobalBlock);
     CCoachMgr::Init(CActorMgr::iLoadActor(kCoachModel, nullptr, false));
 
     CGVirtualScreen::Init();
@@ -247,6 +251,7 @@ void CLoop::Finish() {
     CAnimMgr::Finish();
     CActorMgr::Finish();
     CCoachMgr::Finish();
+    CKNMMgr::Finish();
     CGVirtualScreen::Finish();
     CGame::Finish();
     CSceneMgr::Finish();

@@ -5,9 +5,13 @@
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
+#include "render/scene/scenegraphmgr.h"
+#include "sdk/os/alloc_scope.h"
+#include "animation/actormgr.h"
 
 unsigned int CSceneMgr::m_uiMemBlock = 0;
 CScene CSceneMgr::m_oScene;
+SceneGraphManager* CSceneMgr::m_poSceneGraph = nullptr;
 bool CSceneMgr::m_bFreeCam = false;
 
 namespace {
@@ -24,6 +28,12 @@ void CSceneMgr::Init(int iMemBlock, int) {
     m_poAutoCamera->m_oEye = oPosition;
     m_poAutoCamera->m_oTarget = oTarget;
     m_poAutoCamera->Initialize(oPosition, oTarget, nullptr);
+    // The phase's graph (host memory, released by Finish): the actors hang under its root; the
+    // nodes they make go with their blocks.
+    HostAllocScope oHost;
+    delete m_poSceneGraph;
+    m_poSceneGraph = new SceneGraphManager("CSceneMgr");
+    CActorMgr::m_poSceneGraph = m_poSceneGraph;
 }
 
 void CSceneMgr::InitAutoCameraMode(int iMode) {
@@ -37,6 +47,10 @@ void CSceneMgr::InitAutoCameraMode(int iMode) {
 void CSceneMgr::Finish() {
     m_oScene.Finish();
     m_poAutoCamera->ReleaseSequences();
+    if (CActorMgr::m_poSceneGraph == m_poSceneGraph) CActorMgr::m_poSceneGraph = nullptr;
+    HostAllocScope oHost;
+    delete m_poSceneGraph;
+    m_poSceneGraph = nullptr;
 }
 
 bool CScene::bLoad(const char*) {

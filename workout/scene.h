@@ -1,13 +1,15 @@
 // The scene of a phase.
 // Stand-in until scenes are built: only the cache of camera paths that the coach script fills,
-// the automatic camera that plays them and frames the phase, and the last shader parameter given
-// to every object.
+// the automatic camera that plays them and frames the phase, the last shader parameter given
+// to every object, and an empty scene graph whose root takes the actors.
 #pragma once
 
 #include "foundation/dynarray.h"
 #include "foundation/maths.h"
 #include "workout/autocam.h"
 #include "workout/campath.h"
+
+class SceneGraphManager;
 
 class CScene {
 public:
@@ -45,6 +47,8 @@ public:
     static void Render() {}
 
     static CScene* poGetScene() { return &m_oScene; }
+    // The phase's scene graph (made by Init in the phase's block; nothing draws it yet).
+    static SceneGraphManager* m_poSceneGraph;
     static unsigned int m_uiMemBlock;
     static CScene m_oScene;
     static CAutoAnimCamera* m_poAutoCamera;

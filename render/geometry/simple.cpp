@@ -41,8 +41,10 @@ bool bTake(bool bFlag, T* pPassed, long long iCount, int iSize, T*& roList) {
 
 void GEOM_Simple::Clear() {
     GEOM_Mat* poMaterial = m_poMaterial;
+    const char* szName = m_szName;
     *this = GEOM_Simple();
     m_poMaterial = poMaterial;
+    m_szName = szName;
 }
 
 bool GEOM_Simple::Create(int nVertices, E3D_EFaceType eFaceType, int iFlags, float* pfPoints, float* pfUVs,

@@ -91,6 +91,7 @@ public:
     bool m_bHasTangents = false;
     float* m_pfNormals = nullptr;
     GEOM_Mat* m_poMaterial = nullptr;  // set by the group's builder; the geometry never uses it
+    const char* m_szName = nullptr;    // set by the group's builder (not owned); may be null
     int m_iDisplayList = -1;           // GCNDL slot, -1 while none
 
 private:

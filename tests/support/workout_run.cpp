@@ -62,6 +62,8 @@ void PrepareOnce() {
     ASSERT_TRUE(DVDHostSetRoot(DemoDiscPath(), error)) << error;
     MEMSys_ForceSuperBlock(0);
     MemBlockInit(1, 0x2B3333, nullptr, MEM_POLICY_LIFO, nullptr);
+    // The work block the game's loads and growing arrays pass through.
+    MemBlockInit(2, 0x14CCCC, nullptr, MEM_POLICY_LIFO, nullptr);
     MEMSys_ForceSuperBlock(1);
     MemBlockSet(1);
     OSHostSetGameThread(true);

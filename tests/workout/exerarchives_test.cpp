@@ -26,6 +26,13 @@
 
 namespace {
 
+// The debug text without the actor loader's line for files it takes from the archives.
+std::string WithoutActorLoads(std::string text) {
+    const std::string line = "CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles...\n";
+    for (size_t at; (at = text.find(line)) != std::string::npos;) text.erase(at, line.size());
+    return text;
+}
+
 namespace fs = std::filesystem;
 
 // An archive request as the workout made it.
@@ -117,7 +124,7 @@ TEST_F(ExerciseArchives, TheBlocksTakeTurnsAndEachArchiveIsLoadedDuringTheExerci
     }
     EXPECT_EQ(requests[2].name, Archive("PUSH UPS"));
     EXPECT_NE(requests[2].name.find("/PUSH_UPS.pak"), std::string::npos);
-    EXPECT_EQ(run.debug.find("not found"), std::string::npos);
+    EXPECT_EQ(WithoutActorLoads(run.debug).find("not found"), std::string::npos);
 }
 
 TEST_F(ExerciseArchives, AOneExerciseWorkoutLoadsNothingMoreButMarksThePreloadDone) {
@@ -299,7 +306,7 @@ TEST(ExerciseArchivesProgram, TheDemoWorkoutLoadsEachArchiveDuringTheExerciseBef
         EXPECT_NE(r.err.find(": PAK file " + archive + " loading succesful in ("), std::string::npos) << archive;
     }
     EXPECT_GE(archives.size(), 4u);
-    EXPECT_EQ(r.err.find("not found"), std::string::npos);
+    EXPECT_EQ(WithoutActorLoads(r.err).find("not found"), std::string::npos);
     EXPECT_EQ(r.err.find("loading failed"), std::string::npos);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
 }

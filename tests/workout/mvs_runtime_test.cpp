@@ -578,9 +578,9 @@ TEST_F(Runtime, BallEquipmentPlaysTheBallsAnimation) {
     EXPECT_TRUE(Playing("Idle_withBall"));
     const PBInfo* ball = CAnimMgr::poGetPlayedInfo(idle.m_aiHandles[1]);
     ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(ball->m_fPlaySpeed, 2.0f);
-    EXPECT_EQ(ball->m_fBlendInTime, 0.0f);
-    EXPECT_EQ(ball->m_fBlendOutTime, 0.0f);
+    EXPECT_EQ(ball->fPlaySpeed, 2.0f);
+    EXPECT_EQ(ball->fBlendInTime, 0.0f);
+    EXPECT_EQ(ball->fBlendOutTime, 0.0f);
     // Without the ball's animation: the banner, and the coach plays regardless.
     Script("start animation 'Walk' appar=5");
     Frame();
