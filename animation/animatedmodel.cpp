@@ -16,6 +16,7 @@
 #include "animation/library/material.h"
 #include "animation/library/mesh.h"
 #include "animation/library/node.h"
+#include "animation/nodequery.h"
 #include "animation/library/submesh.h"
 #include "animation/library/vertexlayer.h"
 #include "foundation/error.h"
@@ -148,6 +149,8 @@ void CAnimatedModel::Reset() {
     m_apoEntities.Reset();
     m_apoNodeSceneNodes.Reset();
     m_uiLODLevel = 0;
+    m_oManualMorphs.Reset();
+    m_oPingPong.Stop();
 }
 
 bool CAnimatedModel::bLoadActorFromDVD(const char* szPath, SceneNode* poParentNode) {
@@ -428,10 +431,57 @@ void CAnimatedModel::Render(bool bOnlyVisible) {
 
 void CAnimatedModel::Update(float fDeltaT) {
     if (!m_poActorInstance) return;
-    m_poActorInstance->UpdateTransformations(fDeltaT, true);
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->LockBuffers();
+    m_poActorInstance->UpdateTransformations(fDeltaT, true);
     m_poActorInstance->UpdateMeshDeformers(fDeltaT);
+    UpdateGeomGroup();
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->UnlockBuffers();
+    UpdateManualMorphs(fDeltaT);
+    m_oPingPong.Step(m_poActorInstance->GetMotionSystem());
+}
+
+void CAnimatedModel::UpdateGeomGroup() {
+    if (!m_poActorInstance) return;
+    Kinema::Actor* poActor = m_poActorInstance->GetActor();
+    const KCore::TMatrix<float>* poWorld = m_poActorInstance->GetTransformData().GetWorldMatrices();
+    if (!poActor || !poWorld) return;
+    const unsigned int uiLOD = m_poActorInstance->GetLODLevel();
+    int k = 0;
+    for (unsigned int n = 0; n < poActor->GetNumNodes() && k < m_apoNodeSceneNodes.iGetNbElem(); ++n) {
+        if (!poMeshOf(poActor->GetNode(n), uiLOD)) continue;
+        (*m_apoNodeSceneNodes.poGetAt(k++))->TransformByMatrix(oRendererMatrix(poWorld[n]));
+    }
+}
+
+MTH_CPoint3 CAnimatedModel::oGetBonePos(const char* szName) {
+    MTH_CMat4x4 oMatrix;
+    if (!bGetNodeMatrix(m_poActorInstance, szName, false, &oMatrix)) return MTH_CPoint3::roZero();
+    return MTH_CPoint3(oMatrix.m[12], oMatrix.m[13], oMatrix.m[14]);
+}
+
+bool CAnimatedModel::bGetBoneTransform(const char* szName, MTH_CMat4x4* poMatrix, bool bLocal) {
+    return bGetNodeMatrix(m_poActorInstance, szName, bLocal, poMatrix);
+}
+
+bool CAnimatedModel::bGetBoneTransform(const char* szName, MTH_CPoint3* poPosition, MTH_CPoint3* poAngles, bool bLocal) {
+    MTH_CMat4x4 oMatrix;
+    if (!bGetNodeMatrix(m_poActorInstance, szName, bLocal, &oMatrix)) return false;
+    MatrixToPosAngles(oMatrix, poPosition, poAngles);
+    return true;
+}
+
+void CAnimatedModel::FaceTo(const MTH_CPoint3& roTarget) {
+    if (!m_poSceneNode) return;
+    MTH_CMat4x4 oFacing;
+    if (!bFacingMatrix(m_poSceneNode->oGetWorldPosition(), roTarget, &oFacing)) return;
+    m_oFacingMatrix = oFacing;
+    MTH_CPoint4 oRotation;
+    oRotation.FromMatrix(oFacing);
+    m_poSceneNode->SetOrientation(MTH_Quaternion(oRotation.x, oRotation.y, oRotation.z, oRotation.w));
+}
+
+MTH_CPoint3 CAnimatedModel::oGetPos() {
+    return m_poSceneNode ? m_poSceneNode->oGetWorldPosition() : MTH_CPoint3::roZero();
 }
 
 GeomEntity* CAnimatedModel::poGetEntity(int i) {

@@ -14,6 +14,8 @@
 // mesh's visible flag; each geometry part is named after its sub-mesh's material.
 #pragma once
 
+#include "animation/manualmorphs.h"
+#include "animation/pingpong.h"
 #include "foundation/dynarray.h"
 #include "foundation/maths.h"
 #include "render/scene/renderable.h"
@@ -67,9 +69,34 @@ public:
     // Draws every entity at once (with bOnlyVisible, those whose render is enabled).
     void Render(bool bOnlyVisible);
 
-    // Stand-in until the model's frame update is built: the instance's transformations and mesh
-    // deformers, the entities' buffers locked and unlocked around the write.
+    // One frame: buffers locked, the instance's transformations and mesh deformers, the scene
+    // nodes placed, buffers unlocked, then the manual morphs (used by the next frame) and the
+    // ping-pong step.
     void Update(float fDeltaT);
+    // Every meshed node's scene node at the node's current world matrix.
+    void UpdateGeomGroup();
+
+    // Timed manual morph weights (CManualMorphs).
+    int iRegisterManualMorph(const char* szName) { return m_oManualMorphs.iRegister(szName); }
+    bool bSetManualMorph(const char* szName, float fWeight, float fTime) {
+        return m_oManualMorphs.bSet(szName, fWeight, fTime);
+    }
+    bool bSetManualMorph(int iIndex, float fWeight, float fTime) { return m_oManualMorphs.bSet(iIndex, fWeight, fTime); }
+    void UpdateManualMorphs(float fDeltaT) { m_oManualMorphs.Update(fDeltaT, m_poActorInstance); }
+    const CManualMorphs& roGetManualMorphs() const { return m_oManualMorphs; }
+
+    // World position of the first node of that exact name; the zero point without one.
+    MTH_CPoint3 oGetBonePos(const char* szName);
+    // The node's local or world matrix, or its translation and Euler angles (radians); false
+    // without such a node.
+    bool bGetBoneTransform(const char* szName, MTH_CMat4x4* poMatrix, bool bLocal);
+    bool bGetBoneTransform(const char* szName, MTH_CPoint3* poPosition, MTH_CPoint3* poAngles, bool bLocal);
+    // Turns the model's scene node about z towards the point; a point straight above or below
+    // keeps the orientation.
+    void FaceTo(const MTH_CPoint3& roTarget);
+    // The scene node's world position; the zero point without one.
+    MTH_CPoint3 oGetPos();
+    const CPingPong& roGetPingPong() const { return m_oPingPong; }
 
     Kinema::ActorInstance* poGetActorInstance() const { return m_poActorInstance; }
     SceneNode* poGetSceneNode() const { return m_poSceneNode; }
@@ -90,6 +117,8 @@ private:
     MEM_DynamicArray<SceneNode*> m_apoNodeSceneNodes{0, 10};
     SceneNode* m_poSceneNode = nullptr;
     MTH_CMat4x4 m_oFacingMatrix;
+    CManualMorphs m_oManualMorphs;
+    CPingPong m_oPingPong;
 };
 
 // Texture names that need alpha blending: "_alpha_", "_wood_inl" or "eyelash" anywhere, any case.
