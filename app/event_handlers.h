@@ -1,7 +1,8 @@
-// The game's handlers of console events (reset, remote connection, disc errors, home menu,
-// camera failure).
-// Stand-ins until the console event handlers are built: the connection handler keeps the last
-// result of remote channel 0 (platform/console_events.h answers the queries).
+// The game's handlers of console events: a remote's connection (with the screen telling that
+// communication with the first remote was interrupted), the home menu, disc errors, reset and
+// the camera's failure. They keep the frame clock, the sound, the camera, a playing movie and
+// the graphics state right around each interruption. The connection results stay queryable in
+// platform/console_events.h.
 #pragma once
 
 void ResetCallback();
@@ -11,3 +12,23 @@ void DvdErrorPostCallback();
 int PreHomeCallback();
 void PostHomeCallback(int iReassigned);
 void CameraFatalError();
+
+// The modal screen behind ShowCommunicationInterruptedMessage: black with the system message
+// while no remote is found on the channel; HOME on any remote opens the home menu from it.
+void CommunicationInterruptedScreen(long lChannel);
+
+// What the console layer reaches through hooks: the communication-interrupted screen and the
+// compliance checker's services (save-system mute, the sound and the camera around the home
+// menu and its screen; the cursor is not wired yet).
+void InstallConsoleServices();
+
+// The movie player's calls around the console's screens; every one null until a movie player
+// exists (then no movie plays).
+struct TMovieHooks {
+    bool (*pfbIsPlaying)();
+    void (*pfPause)();
+    void (*pfUnPause)();
+    void (*pfPauseAtIOError)();
+    void (*pfRestoreAfterIOError)();
+};
+extern TMovieHooks g_oMovieHooks;

@@ -170,6 +170,7 @@ void GameMain() {
     RVL_Reset::RegisterResetCallback(ResetCallback);
     RVL_Control::Init();
     RVL_Control::RegisterConnectCallback(ControllerConnectCallback);
+    InstallConsoleServices();
     OSSetErrorHandler(OS_ERROR_PROTECTION, MAIN_MEMProtectionHandler);
     RVL_AsynchronousTRC::Init();
     RVL_AsynchronousTRC::StartIdleUpdate();

@@ -1,11 +1,15 @@
 #include "menus/menu.h"
 
+#include "platform/console.h"
+
 void (*CMenu::ms_pfnBootUpSaveData)() = nullptr;
 void (*CMenu::ms_pfnPlayProfile)(const char*) = nullptr;
 const char* CMenu::ms_szHostProfile = nullptr;
 bool CMenu::ms_bStarted = false;
 
 void CMenu::Init() {
+    CTRCChecker::SetupForState(7);
+    CTRCChecker::SetupForState(8);
     if (ms_bStarted) return;
     ms_bStarted = true;
     if (ms_pfnBootUpSaveData) ms_pfnBootUpSaveData();
@@ -13,4 +17,4 @@ void CMenu::Init() {
 }
 
 bool CMenu::bLoop(float) { return false; }
-void CMenu::Finish() {}
+void CMenu::Finish() { CTRCChecker::SetupForState(9); }

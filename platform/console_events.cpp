@@ -4,6 +4,7 @@ int g_iCommunicationInterruptedShown = 0;
 
 namespace {
 int s_aiControllerStates[4] = {0, 0, 0, 0};
+void (*s_pfScreen)(long) = nullptr;
 bool bValidChannel(int iChannel) { return iChannel >= 0 && iChannel < 4; }
 }  // namespace
 
@@ -11,4 +12,8 @@ int GetControllerState(int iChannel) { return bValidChannel(iChannel) ? s_aiCont
 void SetControllerState(int iChannel, int iResult) {
     if (bValidChannel(iChannel)) s_aiControllerStates[iChannel] = iResult;
 }
-void ShowCommunicationInterruptedMessage(long) { ++g_iCommunicationInterruptedShown; }
+void ShowCommunicationInterruptedMessage(long lChannel) {
+    ++g_iCommunicationInterruptedShown;
+    if (s_pfScreen) s_pfScreen(lChannel);
+}
+void SetCommunicationInterruptedScreen(void (*pfScreen)(long)) { s_pfScreen = pfScreen; }

@@ -5,8 +5,12 @@
 bool C2DCamMgr::m_bNewFrame = false;
 
 void CStaticCamResource::InstallFatalErrorCb(void (*)()) {}
-void CAM2D::Disable() {}
-void CAM2D::Enable() {}
+int CAM2D::m_iPauses = 0;
+
+void CAM2D::Disable() { ++m_iPauses; }
+void CAM2D::Enable() {
+    if (m_iPauses > 0) --m_iPauses;
+}
 void CAM2D::CheckConnection() {}
 void C2DCamMgr::Create(unsigned int) {}
 void C2DCamMgr::Destroy() {}

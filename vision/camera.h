@@ -1,6 +1,7 @@
 // Camera device and camera manager.
 // Stand-ins until camera vision is built: no camera device ever exists, so the device calls do
-// nothing; the manager's frame pump hands every frame to the tracker stand-in.
+// nothing but count the capture pauses; the manager's frame pump hands every frame to the
+// tracker stand-in.
 #pragma once
 
 class CStaticCamResource {
@@ -10,9 +11,13 @@ public:
 
 class CAM2D {
 public:
+    // Capture paused and resumed; pauses nest, the count never goes below 0.
     static void Disable();
     static void Enable();
+    static bool bIsEnabled() { return m_iPauses == 0; }
     static void CheckConnection();
+
+    static int m_iPauses;
 };
 
 class C2DCamMgr {

@@ -42,6 +42,7 @@ public:
 
     // While set, the screens bring every sound line down and give the levels back afterwards.
     void MuteSounds(bool bMute) { m_bMute = bMute; }
+    bool bIsMuting() const { return m_bMute; }
     bool bIsShowingNANDError() const { return m_bShowingError; }
     bool bIsVerified() const { return m_bVerified; }
 

@@ -7,6 +7,7 @@
 #include "foundation/pakfile.h"
 
 bool CSndSys::m_bInitialized = false;
+int CSndSys::m_iEventsPaused = 0;
 int (*CSndSys::m_poSwitchCB)(int) = nullptr;
 int CSndSys::m_iMemBlock = 1;
 CSndSys::TPlayRequest CSndSys::m_aoLastPlayed[CSndSys::NUM_LINES];

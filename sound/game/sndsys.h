@@ -33,6 +33,13 @@ public:
     static long PlayEvent(long lEventID, int eLine, long lWorldObject);
     // Records of the event in the loaded-event list.
     static int iGetLoadCount(long lEventID);
+    // The sound events held still and let go again; pauses nest (a disc error inside the home
+    // menu), the events go on when every pause has been resumed.
+    static void PauseEvents() { ++m_iEventsPaused; }
+    static void ResumeEvents() {
+        if (m_iEventsPaused > 0) --m_iEventsPaused;
+    }
+    static bool bEventsPaused() { return m_iEventsPaused > 0; }
 
     static constexpr long SND_FAILURE = 0x80004005L;
     static constexpr int NUM_LINES = 9;
@@ -51,4 +58,5 @@ public:
     static int (*m_poSwitchCB)(int iSwitch);
     static bool m_bInitialized;
     static int m_iMemBlock;
+    static int m_iEventsPaused;
 };

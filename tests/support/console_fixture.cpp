@@ -28,6 +28,7 @@ void ResetConsole() {
     RVL_Reset::HostReset();
     RVL_Home::HostReset();
     RVL_DvdError::HostReset();
+    CTRCChecker::HostReset();
     RVL_Dimming::Enable();
 }
 
