@@ -6,6 +6,7 @@
 #include "platform/console_events.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_system.h"
+#include "render/cursor.h"
 #include "render/display/displaycontext.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
@@ -180,6 +181,12 @@ void CameraFatalError() {
 void InstallConsoleServices() {
     SetCommunicationInterruptedScreen(CommunicationInterruptedScreen);
     TTRCServices oServices = {};
+    oServices.pfCursor = [](bool bEnable) {
+        if (bEnable)
+            CCursor::Enable();
+        else
+            CCursor::Disable();
+    };
     oServices.pfSaveSystemMute = SaveSystemMute;
     oServices.pfHomeSound = HomeSound;
     oServices.pfCheckCamera = CAM2D::CheckConnection;

@@ -18,8 +18,8 @@ void CameraFatalError();
 void CommunicationInterruptedScreen(long lChannel);
 
 // What the console layer reaches through hooks: the communication-interrupted screen and the
-// compliance checker's services (save-system mute, the sound and the camera around the home
-// menu and its screen; the cursor is not wired yet).
+// compliance checker's services (the cursor, the save-system mute, the sound and the camera
+// around the home menu and its screen).
 void InstallConsoleServices();
 
 // The movie player's calls around the console's screens; every one null until a movie player

@@ -1,6 +1,5 @@
-// The workout phase. The render-to-texture pass, the ripples, the pointer, raster
-// text, the texture manager, the animation library's memory blocks, the coach's bone objects and
-// the loading screen's modes are not built yet: the phase leaves out their steps.
+// The workout phase. The render-to-texture pass, the ripples, the animation library's memory
+// blocks and the coach's bone objects are not built yet: the phase leaves out their steps.
 #include "app/loop.h"
 
 #include "animation/actormgr.h"
@@ -8,12 +7,14 @@
 #include "animation/animmgr.h"
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
+#include "foundation/gameglobals.h"
 #include "foundation/language.h"
 #include "foundation/loadmgr.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "menus/menuingame.h"
 #include "platform/console.h"
+#include "render/cursor.h"
 #include "render/display/displaycontext.h"
 #include "render/effects/psysmgr.h"
 #include "render/effects/sfxvars.h"
@@ -76,6 +77,21 @@ void SelectGlobalBlock(bool bLogging) {
 
 }  // namespace
 
+void LOOP_SetScreenViewport() {
+    E3D_CScreen* poScreen = gDC->poScreen();
+    const int W = poScreen ? poScreen->m_iWidth : 640;
+    const int H = poScreen ? poScreen->m_iHeight : 480;
+    if (poScreen && poScreen->eMode() == 1) {
+        const int iTop = static_cast<int>(0.125f * static_cast<float>(H));
+        const int iHeight = static_cast<int>(0.75f * static_cast<float>(H));
+        gDC->Viewport(0, iTop, W, iHeight);
+        gDC->Scissor(0, iTop, W, iHeight);
+    } else {
+        gDC->Viewport(0, 0, W, H);
+        gDC->Scissor(0, 0, W, H);
+    }
+}
+
 bool CLoop::bInit(TInitParams& roParams) {
     Banner("**************************** BEGIN LOOP INIT *************************************\n");
     m_eState = STATE_INIT;
@@ -130,6 +146,12 @@ bool CLoop::bInit(TInitParams& roParams) {
     MemBlockSet(kGlobalBlock);
     CTracker::Init();
     MemBlockSet(kGlobalBlock);
+    CCursor::Init();
+    CCursor::Scale(1.0f);
+    CCursor::Offset(2, 0.0f, 0.0f);
+    CCursor::m_bHandleCursorOut = false;
+    CCursor::InactivityCheck(true);
+    CCursor::Visible(false);
 
     CScript::Init(kScriptBlock);
     CGame::Init(roParams.m_iGameParam);
@@ -162,6 +184,7 @@ bool CLoop::bLoop(float fDeltaT) {
 }
 
 bool CLoop::bUpdate(float dt) {
+    CCursor::Update(gfRealDeltaT);
     C2DCamMgr::Update(dt, true, false);
     CSndSys::Update(gfDeltaT);
     CSndMixer::Update(dt);
@@ -183,12 +206,14 @@ bool CLoop::bUpdate(float dt) {
             CScrFXMgr::Fade(0xFF000000u, 0x00000000u, 4.0f);
             CScreenFilter::SetColor(0);
             CScreenFilter::On();
+            CCursor::Visible(true);
             m_eState = STATE_RUNNING;
             break;
         case STATE_RUNNING:
             if (CGame::m_iState != GS_MENUS) break;
             CScrFXMgr::Fade(0x00000000u, 0xFF000000u, 3.0f);
             CSndMixer::Down(3.0f, 0);
+            CCursor::Visible(false);
             m_eState = STATE_FADING_OUT;
             break;
         case STATE_FADING_OUT:
@@ -213,18 +238,7 @@ void CLoop::Render() {
     gDC->Enable(E3D_S_COLOR_WRITE);
     gDC->Enable(E3D_S_ALPHA_WRITE);
     gDC->ClearColor(E3D_Color(0.1f, 0.1f, 0.1f, 0.0f));
-    E3D_CScreen* poScreen = gDC->poScreen();
-    const int W = poScreen ? poScreen->m_iWidth : 640;
-    const int H = poScreen ? poScreen->m_iHeight : 480;
-    if (poScreen && poScreen->eMode() == 1) {
-        const int iTop = static_cast<int>(0.125f * static_cast<float>(H));
-        const int iHeight = static_cast<int>(0.75f * static_cast<float>(H));
-        gDC->Viewport(0, iTop, W, iHeight);
-        gDC->Scissor(0, iTop, W, iHeight);
-    } else {
-        gDC->Viewport(0, 0, W, H);
-        gDC->Scissor(0, 0, W, H);
-    }
+    LOOP_SetScreenViewport();
     gDC->ClearBuffer(3);
 
     CSceneMgr::SetupCamera();
@@ -235,6 +249,7 @@ void CLoop::Render() {
     CPSysMgr::Render();
     CGame::PostRender();
     gDC->ResetContext();
+    CCursor::Render();
     gDC->ResetContext();
     CScreenFilter::Render();
 }
@@ -270,6 +285,7 @@ void CLoop::Finish() {
     // Nothing points into the ended blocks: the persistent block is current again.
     MemBlockSet(kPersistentBlock);
     CPAKFileMgr::m_iMemBlock = kPersistentBlock;
+    CGameGlobals::m_oLoadScreenMode = 4;
     CTRCChecker::SetupForState(13);
     Banner("******************************** END LOOP FINISH *********************************\n");
 }

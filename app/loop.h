@@ -33,6 +33,10 @@ public:
     static bool m_bThisIsTheLastViewport;
 };
 
+// The viewport and scissor of a phase's frame: the letterbox band (0.75 of the height from 0.125)
+// on a 4:3 television, the whole frame otherwise.
+void LOOP_SetScreenViewport();
+
 // (gfRealDeltaT, foundation/deltatime.h: the frame time bLoop was given, 0 on the phase's first
 // frame, before clamping.)
 // Scales the phase's frame time.

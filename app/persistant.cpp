@@ -1,5 +1,7 @@
 #include "app/persistant.h"
 
+#include "app/loadscr.h"
+
 #include <cstdint>
 
 #include "foundation/cmdbinder.h"
@@ -10,6 +12,7 @@
 #include "foundation/setting_scope.h"
 #include "menus/menu.h"
 #include "render/display/dc_ngcgx.h"
+#include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
 #include "vision/camera.h"
 #include "workout/game.h"
@@ -20,20 +23,27 @@ constexpr int kPersistentBlock = 1;
 constexpr int kPersistentBlockSize = 0x2B3333;
 }  // namespace
 
-void CPersistant::Init(int iDisplayContextBlock, const char*) {
-    // The persistent block in MEM1, then the archive manager on it.
+DIC_NewDictionary goDictionary;
+DIC_NewDictionary goExerDictionary;
+CRasterFont goGlobalFont;
+
+void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
+    // 1-3. The persistent block in MEM1, the archive manager on it, the camera device.
     MEMSys_ForceSuperBlock(0);
     MemBlockInit(kPersistentBlock, kPersistentBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     MemBlockSet(kPersistentBlock);
     MEMSys_ForceSuperBlock(1);
     CPAKFileMgr::Init();
     CPAKFileMgr::m_iMemBlock = kPersistentBlock;
+    CTexMgr::TryTGAFirst(false);
     CPAKFileMgr::m_bTryDiskFiles = false;
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
 
-    // The base archives. A damaged one stops the game at once with one line saying which and why
-    // (the game would stop later on a missing file, naming something else).
+    // 4-5. The language, then the base archives. A damaged one stops the game at once with one
+    // line saying which and why (the game would stop later on a missing file, naming something
+    // else).
+    CLanguageMgr::SetDefaultLanguageFromString(szLanguage);
     for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"}) {
         const char* szPath = CLanguageMgr::szProcessLanguageString(szArchive);
         CSettingScope oReported(CPAKFileMgr::m_bNoticeRefusals, false);
@@ -41,20 +51,41 @@ void CPersistant::Init(int iDisplayContextBlock, const char*) {
             error_expanded(ERR_FILE, __LINE__, "Archive %s refused: %s ", szPath, CPAKFileMgr::szGetRefusal());
     }
 
-    // The display context, allocating in its own block; persistent textures go in group 8.
+    // 6-7. The display context, allocating in its own block; persistent textures go in group 8.
+    // Raster text on it.
     gPDDC = new DC_NgcGX;
     gPDDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(iDisplayContextBlock)));
     gDC = gPDDC;
     gDC->TextureGroup(8);
-    CTexMgr::TryTGAFirst(false);
+    CTexMgr::SetGroup(8);
+    CTexMgr::m_bTextureSharing = true;
+    RASTER_Init(gDC);
 
-    // The save system; the menus run its boot-up check and choose the profile that plays.
+    // 8. The dictionaries.
+    goDictionary.bExec("data/others/dict/dict.dic");
+    goExerDictionary.bExec("data/GameData/exercisenames.dic");
+
+    // 9. The save system; the menus run its boot-up check and choose the profile that plays.
     MemBlockSet(kPersistentBlock);
     LoadSave::InitLoadSaveSystem();
     CMenu::ms_pfnBootUpSaveData = [] { g_pLoadSave->BootUp(); };
     CMenu::ms_pfnPlayProfile = CGame::PlayProfile;
 
-    // The debug command bindings.
+    // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);
     goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
+
+    // 11. The global font.
+    MemBlockSet(kPersistentBlock);
+    goGlobalFont.Init("data/others/fonts/ZeltGame_20pt");
+    if (goGlobalFont.m_poTexture) {
+        goGlobalFont.m_poTexture->m_eMinFilter = E3D_MINF_LINEAR;
+        goGlobalFont.m_poTexture->m_eMagFilter = E3D_MAGF_LINEAR;
+    }
+
+    // 12. The loading screen's resources; it never waits for the player.
+    MemBlockSet(kPersistentBlock);
+    CLoadScr::InitPersistant();
+    CLoadScr::m_bWait = false;
+    MemBlockSet(kPersistentBlock);
 }

@@ -1,5 +1,8 @@
 #include "render/scrfx.h"
 
+#include "render/display/displaycontext.h"
+#include "render/display/screenquad/screenquad.h"
+
 float CScreenFilter::m_fAlpha = 0.0f;
 unsigned int CScreenFilter::m_uiColor = 0;
 
@@ -24,8 +27,15 @@ unsigned int uiPack(const CScrFXMgr::TColor& roColor) {
 
 }  // namespace
 
-// Stand-in: the display context that draws the quad is not there yet.
-void CScreenFilter::Render() {}
+void CScreenFilter::Render() {
+    if (!(m_fAlpha > 0.0f) || !gDC) return;
+    gDC->ResetContext();
+    gDC->Enable(E3D_S_BLEND);
+    gDC->Disable(E3D_S_DEPTH_TEST);
+    gDC->Disable(E3D_S_DEPTH_WRITE);
+    gDC->BlendMode(E3D_BM_ALPHA);
+    RenderQUAD(nullptr, 0.0f, 0.0f, 640.0f, 480.0f, 0.0f, 0.0f, 1.0f, 1.0f, m_uiColor, m_fAlpha);
+}
 
 void CScrFXMgr::Fade(unsigned int uiFrom, unsigned int uiTo, float fDuration) {
     m_fDuration = fDuration;

@@ -1,7 +1,6 @@
-// Full-screen colour fades: the screen filter (one quad over the picture) and the fade that
-// drives it. Packed colours hold red in the lowest byte and alpha in the highest.
-// Stand-in until the screen filter is built: fades run with their exact timing and colours and
-// keep the filter's colour and alpha; Render draws nothing yet.
+// Full-screen colour fades: the screen filter (one quad over the picture, drawn last in a
+// phase's frame) and the fade that drives it. Packed colours hold red in the lowest byte and
+// alpha in the highest.
 #pragma once
 
 class CScreenFilter {
@@ -10,6 +9,8 @@ public:
     static void SetColor(unsigned int uiColor) { m_uiColor = uiColor; }
     static void On() { m_fAlpha = 1.0f; }
     static void Off() { m_fAlpha = 0.0f; }
+    // One untextured, alpha-blended quad over the 640 x 480 screen space without depth test or
+    // writes; nothing at alpha 0.
     static void Render();
 
     static float m_fAlpha;  // 0: not drawn

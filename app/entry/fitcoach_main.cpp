@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     if (!DVDHostSetRoot(opts.discDir, error))
         Fail(error + " (make the demo disc with 'fctool demo-disc DIR' or give --disc DIR)");
     for (const HostDiscFault& f : opts.discFaults) DVDHostScheduleFault(f.status, f.frame, f.retraces);
+    if (opts.discSpeed > 0.0) DVDHostSetReadSpeed(opts.discSpeed * 1.0e6, VIWaitForRetrace);
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
     if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
     NANDHostSetQuota(opts.nandQuotaBlocks, opts.nandQuotaFiles);

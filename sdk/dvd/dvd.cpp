@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <deque>
@@ -38,6 +39,7 @@ struct Command {
     s32 length;
     s32 offset;
     DVDCBCallback blockCallback;  // checks only
+    OSTime ready;                 // paced reads: not done before this time
 };
 std::deque<Command>* s_queue = nullptr;
 bool s_servicing = false;
@@ -57,6 +59,13 @@ std::vector<Fault>* s_faults = nullptr;
 DVDHostReadHook s_readHook = nullptr;
 bool s_discInDrive = true;
 u32 s_accesses = 0;
+
+// Paced reads (0: none): one read at a time, each done when the drive would have read it.
+double s_ticksPerByte = 0.0;
+OSTime s_driveFreeAt = 0;
+void (*s_waitHook)() = nullptr;
+u64 s_retraces = 0;
+u64 s_lastPendingPoll = ~u64{0};
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -284,7 +293,13 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
     fileInfo->cb.transferredSize = 0;
     {
         HostAllocScope host;
-        Queue().push_back({Command::READ, &fileInfo->cb, fileInfo, addr, length, offset, nullptr});
+        OSTime ready = 0;
+        if (s_ticksPerByte > 0.0) {
+            const OSTime start = std::max(OSGetTime(), s_driveFreeAt);
+            ready = start + static_cast<OSTime>(s_ticksPerByte * static_cast<double>(length));
+            s_driveFreeAt = ready;
+        }
+        Queue().push_back({Command::READ, &fileInfo->cb, fileInfo, addr, length, offset, nullptr, ready});
     }
     if (s_readHook) s_readHook(fileInfo->entry, offset, length);
     return TRUE;
@@ -303,7 +318,7 @@ BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
     block->state = DVD_STATE_BUSY;
     block->callback = callback;
     HostAllocScope host;
-    Queue().push_back({Command::CHECK, block, nullptr, nullptr, 0, 0, callback});
+    Queue().push_back({Command::CHECK, block, nullptr, nullptr, 0, 0, callback, 0});
     return TRUE;
 }
 
@@ -313,6 +328,7 @@ void DVDHostService() {
     // Only what was queued before this service: callbacks queue the next command for the next.
     for (size_t n = s_queue->size(); n > 0 && !s_queue->empty(); --n) {
         Command c = s_queue->front();
+        if (c.kind == Command::READ && c.ready > OSGetTime()) break;  // the drive is still reading
         {
             HostAllocScope host;
             s_queue->pop_front();
@@ -323,8 +339,19 @@ void DVDHostService() {
     s_servicing = false;
 }
 
+// A poll that finds a paced read still going, polled already within this retrace, is a game
+// waiting on the drive in a loop: it waits for the next retrace, so that time moves on.
+static void WaitIfSpinning() {
+    if (s_ticksPerByte <= 0.0 || !s_queue || s_queue->empty()) return;
+    const Command& c = s_queue->front();
+    if (c.kind != Command::READ || c.ready <= OSGetTime()) return;
+    if (s_lastPendingPoll == s_retraces && s_waitHook) s_waitHook();
+    s_lastPendingPoll = s_retraces;
+}
+
 s32 DVDGetDriveStatus() {
     ++s_accesses;
+    WaitIfSpinning();
     // The game waits on the drive: the idle function runs meanwhile.
     OSHostRunIdle();
     DVDHostService();
@@ -335,6 +362,7 @@ s32 DVDGetDriveStatus() {
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
     if (!block) return DVD_STATE_FATAL_ERROR;
     ++s_accesses;
+    WaitIfSpinning();
     OSHostRunIdle();
     DVDHostService();
     if (block->state == DVD_STATE_BUSY && s_injected) return s_injectedStatus;
@@ -358,6 +386,7 @@ void DVDHostScheduleFault(s32 status, long frame, long retraces) {
 }
 
 void DVDHostRetrace(long frame) {
+    ++s_retraces;
     if (s_faults) {
         for (Fault& f : *s_faults) {
             if (f.done) continue;
@@ -383,6 +412,12 @@ void DVDHostSetReadHook(DVDHostReadHook hook) { s_readHook = hook; }
 
 void DVDHostSetDiscInDrive(bool present) { s_discInDrive = present; }
 
+void DVDHostSetReadSpeed(double bytesPerSecond, void (*waitHook)()) {
+    s_ticksPerByte = bytesPerSecond > 0.0 ? static_cast<double>(OS_TIMER_CLOCK) / bytesPerSecond : 0.0;
+    s_waitHook = waitHook;
+    s_driveFreeAt = 0;
+}
+
 u32 DVDHostDriveAccesses() { return s_accesses; }
 
 void DVDHostReset() {
@@ -393,4 +428,7 @@ void DVDHostReset() {
     s_readHook = nullptr;
     s_discInDrive = true;
     s_accesses = 0;
+    s_ticksPerByte = 0.0;
+    s_waitHook = nullptr;
+    s_driveFreeAt = 0;
 }

@@ -105,6 +105,11 @@ typedef void (*DVDHostReadHook)(s32 entrynum, s32 offset, s32 length);
 void DVDHostSetReadHook(DVDHostReadHook hook);
 // What the disc check finds (tests): a disc unless told otherwise.
 void DVDHostSetDiscInDrive(bool present);
+// Paced reads: each read takes the time a drive reading bytesPerSecond would (0: no pacing), one
+// after the other, still asynchronous. A status poll finding a read still going that was polled
+// already within the same retrace calls waitHook (the wait for the next retrace), so that a
+// game polling in a loop lets time move on.
+void DVDHostSetReadSpeed(double bytesPerSecond, void (*waitHook)());
 // Drive accesses so far: opens, closes, reads, seeks, status polls and disc checks (a path
 // looked up in the disc's table is not one).
 u32 DVDHostDriveAccesses();

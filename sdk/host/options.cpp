@@ -70,6 +70,8 @@ std::string HostUsage(const char* program) {
         "  --threads N           rendering threads (default: one per core)\n"
         "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
         "                        retraces or for good; repeatable\n"
+        "  --disc-speed MBPS     disc reads take the time a drive reading MBPS megabytes (10^6 bytes)\n"
+        "                        a second would\n"
         "  --tracker-script FILE the player of the workouts: tracker results, button presses and\n"
         "                        menu answers over workout time\n"
         "  --nand-quota B:F      the flash storage has room for B more blocks of 16 KiB and F more files\n"
@@ -194,6 +196,16 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.discFaults.push_back(f);
+        } else if (!std::strcmp(a, "--disc-speed")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            char* end = nullptr;
+            const double speed = std::strtod(v, &end);
+            if (end == v || *end != '\0' || !(speed > 0.0) || speed > 1.0e6) {
+                error = std::string("--disc-speed takes megabytes a second above 0, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.discSpeed = speed;
         } else if (!std::strcmp(a, "--nand-quota")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -37,6 +37,7 @@ struct HostOptions {
     uint64_t seed = 0;
     int threads = 0;          // --threads N (0: one per core)
     std::vector<HostDiscFault> discFaults;  // --disc-fault STATUS@FRAME[+RETRACES]
+    double discSpeed = 0.0;     // --disc-speed MBPS (0: reads take no time)
     std::string trackerScript;  // --tracker-script FILE
     long nandQuotaBlocks = -1;  // --nand-quota BLOCKS:FILES
     long nandQuotaFiles = -1;

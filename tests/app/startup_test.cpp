@@ -334,9 +334,10 @@ protected:
 
 TEST_F(StartupProgram, HeadlessRunWalksTheStatesAndWritesAScreenshot) {
     const std::string shot = out / "f.png";
-    CommandResult r = RunCommand(Run("--headless --frames 40 --trace --screenshot 30:" + shot));
+    CommandResult r = RunCommand(Run("--headless --frames 100 --trace --screenshot 30:" + shot));
     ASSERT_EQ(r.status, 0) << r.err;
-    // The demo disc starts in the workout's loading screen, and the workout begins.
+    // The demo disc starts in the workout's loading screen (which fades out for a second), and
+    // the workout begins.
     for (const char* line : {"App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT",
                              "App state: APP_STATE_GAMELOADSCR_FINISH -> APP_STATE_GAMELOOP",
                              "Change State: Unknown -> GS_WORKOUT_INTRO"})

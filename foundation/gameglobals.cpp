@@ -1,0 +1,3 @@
+#include "foundation/gameglobals.h"
+
+int CGameGlobals::m_oLoadScreenMode = 0;
