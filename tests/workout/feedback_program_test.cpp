@@ -34,14 +34,15 @@ int Brightness(const uint8_t* p) { return p[0] + p[1] + p[2]; }
 TEST(FeedbackProgram, AnArmsFaultShowsItsSignWithASplashAroundTheAnchor) {
     TempDir nand, files;
     files.Write("tv.ini", "aspect = 16:9\n");
-    // The first exercise runs from about 12 s; the fault comes at 20 s (frame 1207 or so).
+    // The first exercise runs from about 12 s; the fault comes at 20 s (frame 1263 or so, after
+    // the loading screen's second of fade).
     files.Write("player.script", "answer feel 1 after 1\nat 20 tracker error=bodypart part=arms\n");
     const std::string before = files / "before.png", splash = files / "splash.png", shown = files / "shown.png";
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") + " --settings " + (files / "tv.ini") +
                                        " --tracker-script " + (files / "player.script") +
-                                       " --headless --seed 1 --date 2026-03-02 --frames 1271 --screenshot 1195:" +
-                                       before + " --screenshot 1215:" + splash + " --screenshot 1270:" + shown);
+                                       " --headless --seed 1 --date 2026-03-02 --frames 1327 --screenshot 1251:" +
+                                       before + " --screenshot 1271:" + splash + " --screenshot 1326:" + shown);
     ASSERT_EQ(r.status, 0) << r.err;
     const Frame b = Read(before), s = Read(splash), f = Read(shown);
     ASSERT_EQ(f.width, 640);
