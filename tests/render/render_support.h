@@ -5,6 +5,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -109,6 +110,19 @@ public:
         std::vector<GXHostVertex> all;
         for (const Primitive& p : primitives) all.insert(all.end(), p.vertices.begin(), p.vertices.end());
         return all;
+    }
+    // Each primitive's bounds in 640 x 480 screen pixels: {x0, y0, x1, y1}.
+    std::vector<std::vector<float>> ScreenRects() const {
+        std::vector<std::vector<float>> rects;
+        for (const Primitive& p : primitives) {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (const GXHostVertex& v : p.vertices) {
+                const float x = (v.pos[0] + 1.0f) * 320.0f, y = (1.0f - v.pos[1]) * 240.0f;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+            rects.push_back({x0, y0, x1, y1});
+        }
+        return rects;
     }
 
 private:

@@ -26,16 +26,7 @@ protected:
     static std::vector<std::vector<float>> Quads() {
         VertexLog log;
         CScreenFilter::Render();
-        std::vector<std::vector<float>> quads;
-        for (const VertexLog::Primitive& p : log.primitives) {
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-            for (const GXHostVertex& v : p.vertices) {
-                const float x = (v.pos[0] + 1.0f) * 320.0f, y = (1.0f - v.pos[1]) * 240.0f;
-                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
-            }
-            quads.push_back({x0, y0, x1, y1});
-        }
-        return quads;
+        return log.ScreenRects();
     }
 };
 
