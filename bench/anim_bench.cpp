@@ -61,16 +61,26 @@ typedef KCore::TMatrix<float> Matrix;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct LayerSpec {
+struct LayerPlay {
     const char* motion;
     bool mix, additive;
 };
-const LayerSpec kLayers[] = {{"squat", false, false}, {"wave", true, false}, {"breathe", true, true}};
+const LayerPlay kLayers[] = {{"squat", false, false}, {"wave", true, false}, {"breathe", true, true}};
+
+// How a benchmark layer plays: at once, mixing or additive as listed, at its priority.
+Kinema::PlayBackInfo LayerInfo(const LayerPlay& play, unsigned int priority) {
+    Kinema::PlayBackInfo info;
+    info.mBlendInTime = 0.0f;
+    info.mMix = play.mix;
+    info.mBlendMode = play.additive ? Kinema::PlayBackInfo::BLEND_ADDITIVE : Kinema::PlayBackInfo::BLEND_OVERWRITE;
+    info.mPriorityLevel = priority;
+    return info;
+}
 
 // The naive reference: one layer's motion, its clock and its node links.
 struct NaiveLayer {
     Kinema::SkeletalMotion* motion;
-    LayerSpec spec;
+    LayerPlay play;
     float time = 0.0f;
     std::vector<int> links;  // per node: the sub-motion, -1 for none
 };
@@ -116,7 +126,7 @@ void NaiveFrame(Kinema::Actor& actor, std::vector<NaiveLayer>& layers, std::vect
         for (unsigned int i = 0; i < n; ++i) {
             if (layer.links[i] < 0) continue;
             const Kinema::LocalTransform s = NaiveSample(*layer.motion->GetSubMotion(layer.links[i]), layer.time);
-            if (layer.spec.additive) {
+            if (layer.play.additive) {
                 pose[i].mRotation = (pose[i].mRotation * (bind[i].mRotation.Inverse() * s.mRotation)).Normalize();
                 pose[i].mPosition += s.mPosition - bind[i].mPosition;
             } else {
@@ -138,15 +148,11 @@ void BM_AnimSampleBlend(benchmark::State& state) {
     std::unique_ptr<Kinema::ActorInstance> instance(new Kinema::ActorInstance(actor.get(), Kinema::TransformData::CLONE_ALL));
     std::vector<NaiveLayer> naive;
     unsigned int priority = 0;
-    for (const LayerSpec& spec : kLayers) {
-        motions.emplace_back(coach::BuildMotion(spec.motion));
-        Kinema::PlayBackInfo info;
-        info.mBlendInTime = 0.0f;
-        info.mMix = spec.mix;
-        info.mBlendMode = spec.additive ? Kinema::PlayBackInfo::BLEND_ADDITIVE : Kinema::PlayBackInfo::BLEND_OVERWRITE;
-        info.mPriorityLevel = priority++;
+    for (const LayerPlay& play : kLayers) {
+        motions.emplace_back(coach::BuildMotion(play.motion));
+        Kinema::PlayBackInfo info = LayerInfo(play, priority++);
         Kinema::MotionInstance* layer = instance->GetMotionSystem()->PlayMotion(motions.back().get(), &info);
-        NaiveLayer reference{motions.back().get(), spec};
+        NaiveLayer reference{motions.back().get(), play};
         for (unsigned int i = 0; i < actor->GetNumNodes(); ++i) {
             const unsigned short link = layer->GetMotionLink(i);
             reference.links.push_back(link == Kinema::MotionInstance::kNoLink ? -1 : link);
@@ -363,13 +369,9 @@ void BM_AnimWholeUpdate(benchmark::State& state) {
     std::vector<std::unique_ptr<Kinema::Motion>> motions;
     std::unique_ptr<Kinema::ActorInstance> instance(new Kinema::ActorInstance(actor.get(), Kinema::TransformData::CLONE_ALL));
     unsigned int priority = 0;
-    for (const LayerSpec& spec : kLayers) {
-        motions.emplace_back(coach::BuildMotion(spec.motion));
-        Kinema::PlayBackInfo info;
-        info.mBlendInTime = 0.0f;
-        info.mMix = spec.mix;
-        info.mBlendMode = spec.additive ? Kinema::PlayBackInfo::BLEND_ADDITIVE : Kinema::PlayBackInfo::BLEND_OVERWRITE;
-        info.mPriorityLevel = priority++;
+    for (const LayerPlay& play : kLayers) {
+        motions.emplace_back(coach::BuildMotion(play.motion));
+        Kinema::PlayBackInfo info = LayerInfo(play, priority++);
         instance->GetMotionSystem()->PlayMotion(motions.back().get(), &info);
     }
     motions.emplace_back(coach::BuildMorphMotion("blink"));

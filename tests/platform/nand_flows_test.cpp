@@ -20,9 +20,9 @@ namespace {
 
 using Screens = std::vector<int>;
 
-void Fault(const char* spec) {
+void Fault(const char* fault) {
     NANDHostFault f;
-    ASSERT_TRUE(NANDHostParseFault(spec, f)) << spec;
+    ASSERT_TRUE(NANDHostParseFault(fault, f)) << fault;
     NANDHostScheduleFault(f);
 }
 
