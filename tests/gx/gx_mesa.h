@@ -11,6 +11,7 @@
 
 #include "sdk/gx/gx.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/gx/egl_offscreen.h"
 #include "tests/gx/gx_scenes.h"
 
 #if FC_HAVE_EGL
@@ -135,36 +136,7 @@ inline void DrawSceneGx(const Scene& s) {
 class MesaRenderer {
 public:
     bool Init(std::string& error) {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");
-        m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major, minor;
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor))
-            return Fail(error, "no surfaceless EGL display");
-        const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        eglChooseConfig(m_display, attrs, &config, 1, &n);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        m_context = eglCreateContext(m_display, n ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
-        if (m_context == EGL_NO_CONTEXT) return Fail(error, "cannot create an OpenGL ES 3 context");
-        if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
-            return Fail(error, "cannot make the context current without a surface");
-        m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        glGenFramebuffers(1, &m_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-        GLuint rb[2];
-        glGenRenderbuffers(2, rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, 640, 480);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return Fail(error, "incomplete frame buffer object");
+        if (!m_gl.Open(640, 480, error)) return false;
         if (!BuildProgram(error)) return false;
         glViewport(0, 0, 640, 480);
         glDisable(GL_DITHER);
@@ -173,18 +145,10 @@ public:
         return true;
     }
 
-    ~MesaRenderer() {
-        if (m_display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
-            eglTerminate(m_display);
-        }
-    }
-
-    const std::string& Renderer() const { return m_renderer; }
+    const std::string& Renderer() const { return m_gl.Renderer(); }
 
     // Makes this context current (another renderer may have taken it).
-    void MakeCurrent() { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context); }
+    void MakeCurrent() { m_gl.MakeCurrent(); }
 
     // Draws the scene; Finish waits for it.
     void Draw(const Scene& s) {
@@ -295,10 +259,7 @@ private:
         return true;
     }
 
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-    GLuint m_fbo = 0;
-    std::string m_renderer;
+    EglOffscreen m_gl;
     std::vector<float> m_pos;
     std::vector<uint8_t> m_col;
 };

@@ -16,6 +16,7 @@
 
 #include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
+#include "tests/gx/egl_offscreen.h"
 
 #if FC_HAVE_EGL
 #include <EGL/egl.h>
@@ -126,55 +127,17 @@ public:
     static constexpr int kWidth = 640, kHeight = 528;
 
     bool Init(std::string& error) {
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");
-        m_display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        EGLint major, minor;
-        if (m_display == EGL_NO_DISPLAY || !eglInitialize(m_display, &major, &minor))
-            return Fail(error, "no surfaceless EGL display");
-        const EGLint attrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
-        EGLConfig config;
-        EGLint n = 0;
-        eglChooseConfig(m_display, attrs, &config, 1, &n);
-        eglBindAPI(EGL_OPENGL_ES_API);
-        const EGLint ctxAttrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_NONE};
-        m_context = eglCreateContext(m_display, n ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, ctxAttrs);
-        if (m_context == EGL_NO_CONTEXT) return Fail(error, "cannot create an OpenGL ES 3 context");
-        if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context))
-            return Fail(error, "cannot make the context current without a surface");
-        m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        GLuint fbo, rb[2];
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glGenRenderbuffers(2, rb);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            return Fail(error, "incomplete frame buffer object");
+        if (!m_gl.Open(kWidth, kHeight, error)) return false;
         glDisable(GL_DITHER);
         glFrontFace(GL_CW);
         glEnable(GL_SCISSOR_TEST);
         return true;
     }
 
-    ~FrameReplay() {
-        if (m_display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (m_context != EGL_NO_CONTEXT) eglDestroyContext(m_display, m_context);
-            eglTerminate(m_display);
-        }
-    }
-
-    const std::string& Renderer() const { return m_renderer; }
+    const std::string& Renderer() const { return m_gl.Renderer(); }
 
     // Makes this context current (another renderer may have taken it).
-    void MakeCurrent() { eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, m_context); }
+    void MakeCurrent() { m_gl.MakeCurrent(); }
 
     // Uploads a recording's triangles, textures and programs. False with a message when a
     // program does not compile.
@@ -439,9 +402,7 @@ private:
         return true;
     }
 
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-    std::string m_renderer;
+    EglOffscreen m_gl;
     const FrameRecorder* m_rec = nullptr;
     GLuint m_vbo = 0;
     std::vector<GLuint> m_programs;
