@@ -31,6 +31,7 @@ using Kinema::ActorInstance;
 using Kinema::LocalPose;
 using Kinema::LocalTransform;
 using Kinema::MotionInstance;
+using fctest::ExpectNear;
 using Kinema::PlayBackInfo;
 using Kinema::SkeletalMotion;
 using Kinema::SkeletalSubMotion;
@@ -102,17 +103,6 @@ SkeletalMotion* TimedMotion(float length, const std::vector<std::pair<float, con
     motion->UpdateMaxTime();
     for (const auto& e : events) motion->GetEventTable().AddEvent(e.first, "SOUND", e.second);
     return motion;
-}
-
-void ExpectNear(const LocalTransform& a, const LocalTransform& b, float tol, const std::string& what) {
-    const float sign = a.mRotation.Dot(b.mRotation) < 0 ? -1.0f : 1.0f;
-    EXPECT_NEAR(a.mRotation.x, sign * b.mRotation.x, tol) << what;
-    EXPECT_NEAR(a.mRotation.y, sign * b.mRotation.y, tol) << what;
-    EXPECT_NEAR(a.mRotation.z, sign * b.mRotation.z, tol) << what;
-    EXPECT_NEAR(a.mRotation.w, sign * b.mRotation.w, tol) << what;
-    EXPECT_NEAR(a.mPosition.x, b.mPosition.x, tol) << what;
-    EXPECT_NEAR(a.mPosition.y, b.mPosition.y, tol) << what;
-    EXPECT_NEAR(a.mPosition.z, b.mPosition.z, tol) << what;
 }
 
 class MotionTest : public fctest::KinemaTest {

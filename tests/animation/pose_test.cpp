@@ -25,6 +25,7 @@ using Kinema::ActorInstance;
 using Kinema::LocalPose;
 using Kinema::LocalTransform;
 using Kinema::MotionInstance;
+using fctest::ExpectNear;
 typedef KCore::TVector3<float> Vec3;
 typedef KCore::TQuaternion<float> Quat;
 
@@ -48,18 +49,6 @@ void Fill(LocalPose& pose, unsigned int seed) {
 }
 
 bool Same(const LocalTransform& a, const LocalTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-
-// Equal rotations (q or -q) and positions.
-void ExpectNear(const LocalTransform& a, const LocalTransform& b, float tol, const std::string& what) {
-    const float sign = a.mRotation.Dot(b.mRotation) < 0 ? -1.0f : 1.0f;
-    EXPECT_NEAR(a.mRotation.x, sign * b.mRotation.x, tol) << what;
-    EXPECT_NEAR(a.mRotation.y, sign * b.mRotation.y, tol) << what;
-    EXPECT_NEAR(a.mRotation.z, sign * b.mRotation.z, tol) << what;
-    EXPECT_NEAR(a.mRotation.w, sign * b.mRotation.w, tol) << what;
-    EXPECT_NEAR(a.mPosition.x, b.mPosition.x, tol) << what;
-    EXPECT_NEAR(a.mPosition.y, b.mPosition.y, tol) << what;
-    EXPECT_NEAR(a.mPosition.z, b.mPosition.z, tol) << what;
-}
 
 // The plain blend written out independently: linear positions, normalised linear rotations with
 // b negated when the two are in opposite hemispheres.

@@ -14,6 +14,7 @@
 #include "animation/core/system.h"
 #include "animation/library/actor.h"
 #include "animation/library/kinema.h"
+#include "animation/library/localtransform.h"
 #include "animation/library/meshdeformer.h"
 #include "animation/library/motionevent.h"
 #include "animation/library/node.h"
@@ -39,6 +40,19 @@ protected:
     // counts builds its objects once beforehand to register their names.
     static long LiveNow() { return static_cast<long>(KCoreCounter::Get().live.size()); }
 };
+
+// Equal rotations (q or -q) and positions, within tol.
+inline void ExpectNear(const Kinema::LocalTransform& a, const Kinema::LocalTransform& b, float tol,
+                       const std::string& what) {
+    const float sign = a.mRotation.Dot(b.mRotation) < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(a.mRotation.x, sign * b.mRotation.x, tol) << what;
+    EXPECT_NEAR(a.mRotation.y, sign * b.mRotation.y, tol) << what;
+    EXPECT_NEAR(a.mRotation.z, sign * b.mRotation.z, tol) << what;
+    EXPECT_NEAR(a.mRotation.w, sign * b.mRotation.w, tol) << what;
+    EXPECT_NEAR(a.mPosition.x, b.mPosition.x, tol) << what;
+    EXPECT_NEAR(a.mPosition.y, b.mPosition.y, tol) << what;
+    EXPECT_NEAR(a.mPosition.z, b.mPosition.z, tol) << what;
+}
 
 // Keeps every line of the levels in its mask (all by default). Register it with
 // KCore::gKCore->GetLogManager()->AddLogTarget, which owns it from then on.
