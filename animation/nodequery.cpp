@@ -8,18 +8,22 @@
 #include "animation/library/node.h"
 #include "animation/library/transformdata.h"
 
+int iFindNode(const Kinema::Actor* poActor, const char* szName) {
+    if (!poActor || !szName) return -1;
+    for (unsigned int i = 0; i < poActor->GetNumNodes(); ++i)
+        if (std::strcmp(poActor->GetNode(i)->GetName(), szName) == 0) return static_cast<int>(i);
+    return -1;
+}
+
 bool bGetNodeMatrix(Kinema::ActorInstance* poInstance, const char* szName, bool bLocal, MTH_CMat4x4* poMatrix) {
-    if (!poInstance || !poInstance->GetActor() || !szName || !poMatrix) return false;
-    const Kinema::Actor* poActor = poInstance->GetActor();
-    for (unsigned int i = 0; i < poActor->GetNumNodes(); ++i) {
-        if (std::strcmp(poActor->GetNode(i)->GetName(), szName) != 0) continue;
-        const Kinema::TransformData& roData = poInstance->GetTransformData();
-        const KCore::TMatrix<float>* poSource = bLocal ? roData.GetLocalMatrices() : roData.GetWorldMatrices();
-        if (!poSource) return false;
-        std::memcpy(poMatrix->m, poSource[i].m, sizeof poMatrix->m);
-        return true;
-    }
-    return false;
+    if (!poInstance || !poMatrix) return false;
+    const int iNode = iFindNode(poInstance->GetActor(), szName);
+    if (iNode < 0) return false;
+    const Kinema::TransformData& roData = poInstance->GetTransformData();
+    const KCore::TMatrix<float>* poSource = bLocal ? roData.GetLocalMatrices() : roData.GetWorldMatrices();
+    if (!poSource) return false;
+    std::memcpy(poMatrix->m, poSource[iNode].m, sizeof poMatrix->m);
+    return true;
 }
 
 void MatrixToPosAngles(const MTH_CMat4x4& roMatrix, MTH_CPoint3* poPosition, MTH_CPoint3* poAngles) {

@@ -5,9 +5,12 @@
 #include "foundation/maths.h"
 
 namespace Kinema {
+class Actor;
 class ActorInstance;
-}
+}  // namespace Kinema
 
+// Index of the first node of exactly that name; -1 when there is none.
+int iFindNode(const Kinema::Actor* poActor, const char* szName);
 // The node's local or world matrix; false when there is no instance or no such node.
 bool bGetNodeMatrix(Kinema::ActorInstance* poInstance, const char* szName, bool bLocal, MTH_CMat4x4* poMatrix);
 // The translation of the matrix and its Euler angles in radians: x = asin(-m9), then y and z
