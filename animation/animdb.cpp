@@ -92,7 +92,7 @@ bool CAnimDB::Load() {
     CMFile* poFile = CPAKFileMgr::poLoad(kTablePath);
     if (!poFile) {
         ERR_Notice("%s: the animation table is missing", kTablePath);
-        error_expanded(ERR_FILE, __LINE__, "Can't load exercices file.\n");
+        warning_expanded(ERR_FILE, __LINE__, "Can't load exercices file.\n");
         return false;
     }
     const char* pcText = static_cast<const char*>(poFile->pGetPointer());

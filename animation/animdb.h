@@ -16,7 +16,8 @@ public:
     char m_szFilename[NAME_SIZE];  // the file word without its extension
     float m_fDuration;             // seconds
 
-    // Reads the table; false when the file is missing (reported; the table is left empty). A
+    // Reads the table; false when the file is missing (a warning; the table is left empty and the
+    // game goes on without the coach's idles and transitions). A
     // record whose length the game cannot use is left out, and a table without records told
     // (ERR_Notice), each in one line naming the file.
     static bool Load();

@@ -90,7 +90,11 @@ eWhim eWorkoutWhim() {
     return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
 }
 
-const char* szBreath(eExPose ePose) { return CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim()); }
+// The pose's breathing idle; standing's for a pose outside the table.
+const char* szBreath(eExPose ePose) {
+    const char* szFile = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
+    return szFile ? szFile : CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, eWorkoutWhim());
+}
 
 // The file name of an animation of the table, or null.
 const char* szAnimFile(int iAnim) {

@@ -47,6 +47,12 @@ eWhim eWorkoutWhim() {
     return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
 }
 
+// The pose's breathing idle; standing's for a pose outside the table.
+const char* szBreathIdle(eExPose ePose) {
+    const char* szFile = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
+    return szFile ? szFile : CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, eWorkoutWhim());
+}
+
 }  // namespace
 
 // ---- One frame ------------------------------------------------------------------------------------
@@ -177,7 +183,7 @@ void CGame::RefillIdle(float dt) {
     if (g_fFQIdleTimer <= 0.0f) {
         const float s = fMusicSecondsToSynchro();
         const eExPose ePose = eCurrentPose();
-        const char* szBreath = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
+        const char* szBreath = szBreathIdle(ePose);
         const int iIdle = CPoseAnims::iGetRndIdleAnim(ePose, 1.0f, s, -1);
         if (iIdle < 0) {
             GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever", szBreath);
@@ -345,7 +351,7 @@ void CGame::UpdateSynchro(float dt) {
                 GAME_STATEMENT("append animation 'ExerIdles/IdleStandCount_Rep' loops=forever");
             else
                 GAME_STATEMENT("append animation 'ExerIdles/%s' loops=forever",
-                               CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim()));
+                               szBreathIdle(ePose));
         }
         SayVariant("start speech '%s'", "ConvFindBeat", VARIANT_SOUND);
         CScript::bUpdate(0.0f);

@@ -41,7 +41,15 @@ bool bValidPose(int ePose) { return ePose >= 0 && ePose < EXPOSE_COUNT; }
 }  // namespace
 
 void CPoseAnims::Load() {
-    if (CAnimDB::Load()) Resolve();
+    if (CAnimDB::Load()) {
+        Resolve();
+        return;
+    }
+    for (int p = 0; p < EXPOSE_COUNT; ++p) {
+        for (int& iID : m_aiIdleIDs[p]) iID = -1;
+        m_aiTransFromStandTo[p] = -1;
+        m_aiTransToStandFrom[p] = -1;
+    }
 }
 
 void CPoseAnims::Resolve() {
@@ -59,7 +67,8 @@ void CPoseAnims::Resolve() {
 }
 
 int CPoseAnims::iGetRndIdleAnim(eExPose ePose, float fMinDuration, float fMaxDuration, int iExcludeID) {
-    const int iStart = FM_iRandomBelow(NUM_IDLES);
+    // The integer part of 15 x / 2^30, exactly.
+    const int iStart = static_cast<int>((static_cast<unsigned long long>(NUM_IDLES) * FM_uiRandomStep()) >> 30);
     if (!bValidPose(ePose)) return -1;
     for (int k = 0; k < NUM_IDLES; ++k) {
         const int iID = m_aiIdleIDs[ePose][(iStart + k) % NUM_IDLES];
@@ -87,7 +96,8 @@ void CPoseAnims::GetTransitionAnimIDs(eExPose eFrom, eExPose eTo, int* piFirst, 
 
 const char* CPoseAnims::pcGetBreathAnimFilename(eExPose ePose, eWhim eWhim) {
     if (eWhim == WHIM_YOGA && ePose == EXPOSE_STANDING) return "Idle_Stand";
-    const int p = bValidPose(ePose) ? ePose : EXPOSE_STANDING;
+    if (!bValidPose(ePose)) return nullptr;
+    const int p = ePose;
     const char* szName = kIdleNames[p][kIdleBreathNameIdx[p]];
     const CAnimDB* poEntry = CAnimDB::poGetAnimData(CAnimDB::iGetAnimID(szName));
     return poEntry ? poEntry->m_szFilename : szName;

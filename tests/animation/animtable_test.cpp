@@ -79,17 +79,18 @@ TEST_F(AnimTable, DamagedLinesAreSkippedAndLongWordsCut) {
     EXPECT_NE(trace.find("line 2 is not"), std::string::npos) << trace;
 }
 
+// A missing table is a warning, not a stop: the workout goes on without the coach's idles.
 TEST_F(AnimTable, MissingFileIsReportedAndLeavesTheTableEmpty) {
     Load("ANIM A a.anm 1\n");
     ASSERT_EQ(CAnimDB::m_iNumAnimData, 1);
     CAnimDB::Finish();
     MountEmpty();
-    CAnimDB::Load();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Can't load exercices file.\n(file: animdb.cpp line: ", 0), 0u) << errors[0];
+    EXPECT_FALSE(CAnimDB::Load());
+    EXPECT_TRUE(errors.empty());
+    EXPECT_NE(trace.find("Can't load exercices file."), std::string::npos) << trace;
     EXPECT_EQ(CAnimDB::m_iNumAnimData, 0);
     EXPECT_EQ(CAnimDB::iGetAnimID("A"), -1);
-    // The error names the exercise file; the line before it names the table.
+    // The warning names the exercise file; the line before it names the table.
     EXPECT_EQ(notices, "data/gamedata/skelAnims.txt: the animation table is missing\n");
 }
 

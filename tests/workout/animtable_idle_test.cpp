@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "animation/animdb.h"
@@ -67,6 +68,94 @@ TEST_F(AnimIdles, TransitionsGoThroughStanding) {
     EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_KNEELING, WHIM_CARDIO), "kneel");
     EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_YOGA), "Idle_Stand");
     EXPECT_STREQ(CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, WHIM_CARDIO), "IdleStandBreath");
+}
+
+// Every idle name of every pose once, in a table of its own order: ids are positions here.
+const char* const kAllIdles[] = {"IdleKneelBreath", "IdleKneel01", "IdleKneelOneSec", "IdleKneelQtrSec",
+                                 "IdleKneelShoeFix", "IdleKneelShirtFix", "IdleKneelHalfSec", "IdleSitBreath01",
+                                 "IdleBallSitBreath", "IdleBallHairFix", "IdleBallShoeFix", "IdleBallQtrSec",
+                                 "IdleBallShirtFix", "IdleBallHalfSec", "IdleBallOneSec", "IdleStand_2",
+                                 "IdleStand_3c", "IdleStand_4a", "IdleStand_4b", "IdleStand_4c",
+                                 "IdleStandBreath", "IdleStandCount", "IdleStandHairFix01", "IdleStandExhaused_1",
+                                 "IdleStandExhausted_3", "IdleStandFatigue_1", "IdleStandFatigue_2",
+                                 "IdleStandTapFoot"};
+
+std::string AllIdlesTable() {
+    std::ostringstream text;
+    for (const char* name : kAllIdles) text << "ANIM " << name << " file_" << name << ".anm 2.5\n";
+    return text.str();
+}
+
+// The random start is 15 x / 2^30 of the generator's next state, in whole numbers: the scan of a
+// pose whose idles all qualify returns the idle at the start.
+TEST_F(AnimIdles, ASeededSequenceOfIdlesFollowsTheGeneratorsRecurrence) {
+    Load(AllIdlesTable());
+    for (eExPose ePose : {EXPOSE_KNEELING, EXPOSE_BALLSIT, EXPOSE_STANDING}) {
+        unsigned int x = 12345;
+        FM_giXn_1 = x;
+        for (int i = 0; i < 40; ++i) {
+            x = (446185742u + 223092871u * x) & 0x3FFFFFFFu;
+            const int start = static_cast<int>((15ull * x) >> 30);
+            ASSERT_EQ(CPoseAnims::iGetRndIdleAnim(ePose, -1.0f, -1.0f, -1), CPoseAnims::m_aiIdleIDs[ePose][start])
+                << ePose << " draw " << i;
+        }
+    }
+    // The state 214748361 (after 82807853) is just below 3 x 2^30 / 15: start 2, where a product
+    // in single precision would round up to 3.
+    FM_giXn_1 = 82807853;
+    EXPECT_EQ(CPoseAnims::iGetRndIdleAnim(EXPOSE_STANDING, -1.0f, -1.0f, -1), CAnimDB::iGetAnimID("IdleStand_4a"));
+    EXPECT_EQ(FM_giXn_1, 214748361u);
+}
+
+TEST_F(AnimIdles, BreathingIdlesOfEveryPose) {
+    Load(AllIdlesTable());
+    const struct {
+        int pose;
+        eWhim whim;
+        const char* file;
+    } cases[] = {
+        {EXPOSE_KNEELING, WHIM_CARDIO, "file_IdleKneelBreath"},   {EXPOSE_SITTING, WHIM_YOGA, "file_IdleSitBreath01"},
+        {EXPOSE_BALLSIT, WHIM_CARDIO, "file_IdleBallSitBreath"},  {EXPOSE_BALLSIT2, WHIM_CARDIO, "file_IdleBallSitBreath"},
+        {EXPOSE_STANDING, WHIM_CARDIO, "file_IdleStandBreath"},   {EXPOSE_STANDING, WHIM_YOGA, "Idle_Stand"},
+        {-1, WHIM_CARDIO, nullptr},                               {EXPOSE_COUNT, WHIM_YOGA, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* file = CPoseAnims::pcGetBreathAnimFilename(static_cast<eExPose>(c.pose), c.whim);
+        if (c.file)
+            EXPECT_STREQ(file, c.file) << c.pose;
+        else
+            EXPECT_EQ(file, nullptr) << c.pose;
+    }
+}
+
+TEST_F(AnimIdles, PosesOutsideTheTableHaveNoIdleAndNoTransition) {
+    Load(AllIdlesTable() + "ANIM TransStandKneel sk.anm 1\nANIM TransKneelStand ks.anm 1\n");
+    for (int pose : {-1, static_cast<int>(EXPOSE_COUNT), 1000}) {
+        EXPECT_EQ(CPoseAnims::iGetRndIdleAnim(static_cast<eExPose>(pose), -1.0f, -1.0f, -1), -1) << pose;
+        int a = 7, b = 7;
+        CPoseAnims::GetTransitionAnimIDs(EXPOSE_STANDING, static_cast<eExPose>(pose), &a, &b);
+        EXPECT_EQ(a, -1);
+        EXPECT_EQ(b, -1);
+        CPoseAnims::GetTransitionAnimIDs(static_cast<eExPose>(pose), EXPOSE_KNEELING, &a, &b);
+        EXPECT_EQ(a, -1);
+        EXPECT_GE(b, 0);
+    }
+}
+
+// A missing table leaves nothing of an earlier one: every idle and transition is -1.
+TEST_F(AnimIdles, AMissingTableLeavesIdlesAndTransitionsAtMinusOne) {
+    Load(AllIdlesTable() + "ANIM TransStandKneel sk.anm 1\n");
+    ASSERT_GE(CPoseAnims::m_aiTransFromStandTo[EXPOSE_KNEELING], 0);
+    CAnimDB::Finish();
+    MountEmpty();
+    CPoseAnims::Load();
+    EXPECT_TRUE(errors.empty());
+    for (int p = 0; p < EXPOSE_COUNT; ++p) {
+        for (int id : CPoseAnims::m_aiIdleIDs[p]) EXPECT_EQ(id, -1);
+        EXPECT_EQ(CPoseAnims::m_aiTransFromStandTo[p], -1);
+        EXPECT_EQ(CPoseAnims::m_aiTransToStandFrom[p], -1);
+        EXPECT_EQ(CPoseAnims::iGetRndIdleAnim(static_cast<eExPose>(p), -1.0f, -1.0f, -1), -1);
+    }
 }
 
 }  // namespace
