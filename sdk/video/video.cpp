@@ -1,0 +1,525 @@
+#include "sdk/video/video.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/os_time.h"
+#include "sdk/video/video_alloc.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+BINKMEMALLOC s_alloc = nullptr;
+BINKMEMFREE s_free = nullptr;
+BINKSNDSYSOPEN s_soundOpen = nullptr;
+char s_error[256] = "";
+
+constexpr int kIoBufferSize = 32768;
+constexpr u32 kDiscChunk = 65536;  // a multiple of the drive's 32-byte length unit
+
+void* KitAlloc(u32 bytes) {
+    if (s_alloc) return s_alloc(bytes);
+    return std::aligned_alloc(32, (bytes + 31u) & ~31u);
+}
+
+void KitFree(void* p) {
+    if (!p) return;
+    if (s_free)
+        s_free(p);
+    else
+        std::free(p);
+}
+
+void SetError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void SetError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(s_error, sizeof s_error, format, args);
+    va_end(args);
+}
+
+const char* AvText(int code, char (&text)[128]) {
+    if (av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
+    return text;
+}
+
+}  // namespace
+
+struct BINKINTERNAL {
+    // Where the bytes come from: memory, or a disc file read in chunks.
+    const u8* memory = nullptr;
+    DVDFileInfo disc;
+    bool discOpen = false;
+    u8* chunk = nullptr;  // the disc chunk at chunkOffset, chunkBytes of it valid
+    s64 chunkOffset = -1;
+    s32 chunkBytes = 0;
+    s64 size = 0;
+    s64 position = 0;
+    BINK* owner = nullptr;
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    int videoIndex = -1;
+    int audioIndex = -1;
+    AVFrame* frame = nullptr;
+    AVFrame* audioFrame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    bool pending = false;  // frame holds the picture the next BinkDoFrame delivers
+    bool drained = false;  // the demuxer reached its end and the decoder was told
+    s64 firstPts = 0;
+    AVRational timeBase = {1, 1};
+
+    BINKFRAMEBUFFERS* buffers = nullptr;
+    OSTime start = 0;  // when frame 1 was due
+    OSTime pausedAt = 0;
+    s32 volume[BINK_TRACKS] = {BINK_FULL_VOLUME, BINK_FULL_VOLUME};
+};
+
+namespace {
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+bool DiscFault() {
+    const s32 status = DVDGetDriveStatus();
+    return status < 0 || status > DVD_STATE_WAITING;
+}
+
+// The chunk holding `offset`, read from the disc; false on a disc fault or a refused read.
+bool LoadChunk(BINKINTERNAL& in, s64 offset) {
+    const s64 base = offset / kDiscChunk * kDiscChunk;
+    if (in.chunkOffset == base) return true;
+    in.chunkOffset = -1;
+    if (in.owner->ReadError) return false;
+    if (!DVDReadAsyncPrio(&in.disc, in.chunk, static_cast<s32>(kDiscChunk), static_cast<s32>(base), nullptr, 2)) {
+        in.owner->ReadError = 1;
+        return false;
+    }
+    for (;;) {
+        const s32 status = DVDGetFileInfoStatus(&in.disc);
+        if (status == DVD_STATE_END) break;
+        if (status < 0 || DiscFault()) {
+            // The read stays queued until the movie is closed; the caller reopens it.
+            in.owner->ReadError = 1;
+            return false;
+        }
+    }
+    in.chunkBytes = in.disc.cb.transferredSize;
+    if (in.chunkBytes < 0) {
+        in.owner->ReadError = 1;
+        return false;
+    }
+    in.chunkOffset = base;
+    return true;
+}
+
+int Read(void* opaque, uint8_t* out, int bytes) {
+    BINKINTERNAL& in = *static_cast<BINKINTERNAL*>(opaque);
+    if (in.position >= in.size) return AVERROR_EOF;
+    const s64 left = in.size - in.position;
+    int n = static_cast<int>(left < bytes ? left : bytes);
+    if (in.memory) {
+        std::memcpy(out, in.memory + in.position, static_cast<size_t>(n));
+    } else {
+        if (!LoadChunk(in, in.position)) return AVERROR(EIO);
+        const s64 within = in.position - in.chunkOffset;
+        const s64 have = in.chunkBytes - within;
+        if (have <= 0) return AVERROR(EIO);
+        if (n > have) n = static_cast<int>(have);
+        std::memcpy(out, in.chunk + within, static_cast<size_t>(n));
+    }
+    in.position += n;
+    return n;
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+    BINKINTERNAL& in = *static_cast<BINKINTERNAL*>(opaque);
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return in.size;
+        case SEEK_SET: break;
+        case SEEK_CUR: offset += in.position; break;
+        case SEEK_END: offset += in.size; break;
+        default: return AVERROR(EINVAL);
+    }
+    if (offset < 0 || offset > in.size) return AVERROR(EINVAL);
+    in.position = offset;
+    return offset;
+}
+
+// ---- Decoding ----------------------------------------------------------------------------------
+
+AVCodecContext* OpenDecoder(const AVStream* stream, int& error) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) {
+        error = AVERROR_DECODER_NOT_FOUND;
+        return nullptr;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context) {
+        error = AVERROR(ENOMEM);
+        return nullptr;
+    }
+    context->thread_count = 1;  // the same pictures on every machine
+    error = avcodec_parameters_to_context(context, stream->codecpar);
+    if (error >= 0) error = avcodec_open2(context, codec, nullptr);
+    if (error < 0) avcodec_free_context(&context);
+    return context;
+}
+
+// 0-based frame index of a presentation time.
+s64 FrameIndex(const BINKINTERNAL& in, const BINK& bink, s64 pts) {
+    const AVRational period = {static_cast<int>(bink.FrameRateDiv), static_cast<int>(bink.FrameRate)};
+    return av_rescale_q(pts - in.firstPts, in.timeBase, period);
+}
+
+void DropAudio(BINKINTERNAL& in) {
+    if (!in.audio) return;
+    if (avcodec_send_packet(in.audio, in.packet) < 0) return;
+    while (avcodec_receive_frame(in.audio, in.audioFrame) >= 0) av_frame_unref(in.audioFrame);
+}
+
+// The next picture of the decoder into in.frame; an averror (AVERROR_EOF past the last one).
+int NextPicture(BINKINTERNAL& in) {
+    for (;;) {
+        int result = avcodec_receive_frame(in.video, in.frame);
+        if (result != AVERROR(EAGAIN)) return result;
+        if (in.drained) return AVERROR_EOF;
+        result = av_read_frame(in.format, in.packet);
+        if (result == AVERROR_EOF) {
+            in.drained = true;
+            avcodec_send_packet(in.video, nullptr);
+            continue;
+        }
+        if (result < 0) return result;
+        if (in.packet->stream_index == in.videoIndex) {
+            result = avcodec_send_packet(in.video, in.packet);
+            av_packet_unref(in.packet);
+            if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+        } else {
+            if (in.packet->stream_index == in.audioIndex) DropAudio(in);
+            av_packet_unref(in.packet);
+        }
+    }
+}
+
+// Back to the key frame at or before pts, decoders emptied.
+int Rewind(BINKINTERNAL& in, s64 pts) {
+    in.pending = false;
+    in.drained = false;
+    const int result = av_seek_frame(in.format, in.videoIndex, pts, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(in.video);
+    if (in.audio) avcodec_flush_buffers(in.audio);
+    return result;
+}
+
+// Counts the pictures (packets of the picture stream) and finds the first presentation time.
+int Scan(BINKINTERNAL& in, u32& count) {
+    count = 0;
+    bool first = true;
+    for (;;) {
+        const int result = av_read_frame(in.format, in.packet);
+        if (result == AVERROR_EOF) return 0;
+        if (result < 0) return result;
+        if (in.packet->stream_index == in.videoIndex) {
+            ++count;
+            const s64 pts = in.packet->pts != AV_NOPTS_VALUE ? in.packet->pts : in.packet->dts;
+            if (pts != AV_NOPTS_VALUE && (first || pts < in.firstPts)) {
+                in.firstPts = pts;
+                first = false;
+            }
+        }
+        av_packet_unref(in.packet);
+    }
+}
+
+void Destroy(BINK* bink) {
+    if (!bink) return;
+    BINKINTERNAL* in = bink->internal;
+    if (in) {
+        sws_freeContext(in->scaler);
+        av_packet_free(&in->packet);
+        av_frame_free(&in->frame);
+        av_frame_free(&in->audioFrame);
+        avcodec_free_context(&in->video);
+        avcodec_free_context(&in->audio);
+        avformat_close_input(&in->format);
+        if (in->io) {
+            av_freep(&in->io->buffer);
+            avio_context_free(&in->io);
+        }
+        if (in->discOpen) DVDClose(&in->disc);
+        KitFree(in->chunk);
+        in->~BINKINTERNAL();
+        KitFree(in);
+    }
+    KitFree(bink);
+}
+
+OSTime FrameDue(const BINK& bink, u32 frame) {
+    const s64 ticks = static_cast<s64>(frame - 1) * OS_TIMER_CLOCK * bink.FrameRateDiv / bink.FrameRate;
+    return bink.internal->start + ticks;
+}
+
+// Refuses the movie with a message. → null.
+HBINK Refuse(BINK* bink, const char* what, int code) {
+    char text[128];
+    if (code)
+        SetError("%s: %s", what, AvText(code, text));
+    else
+        SetError("%s", what);
+    Destroy(bink);
+    return nullptr;
+}
+
+}  // namespace
+
+void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free) {
+    s_alloc = alloc;
+    s_free = free;
+}
+
+s32 BinkOpenAX(u32) { return 1; }
+
+s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param) {
+    s_soundOpen = open;
+    return open ? open(param) : 0;
+}
+
+const char* BinkGetError() { return s_error; }
+
+HBINK BinkOpen(const char* name, u32 flags) {
+    s_error[0] = '\0';
+    if (!name) return Refuse(nullptr, "no movie named", 0);
+    av_log_set_level(AV_LOG_QUIET);
+    BINK* bink = static_cast<BINK*>(KitAlloc(sizeof(BINK)));
+    if (!bink) return Refuse(nullptr, "out of memory", 0);
+    std::memset(bink, 0, sizeof *bink);
+    void* raw = KitAlloc(sizeof(BINKINTERNAL));
+    if (!raw) return Refuse(bink, "out of memory", 0);
+    BINKINTERNAL& in = *new (raw) BINKINTERNAL;
+    bink->internal = &in;
+    in.owner = bink;
+
+    if (flags & BINK_FROM_MEMORY) {
+        const BINKMEMORYFILE* file = reinterpret_cast<const BINKMEMORYFILE*>(name);
+        if (!file->data) return Refuse(bink, "no movie in memory", 0);
+        in.memory = static_cast<const u8*>(file->data);
+        in.size = file->size;
+    } else {
+        if (!DVDOpen(name, &in.disc)) {
+            SetError("%s: not on the disc", name);
+            Destroy(bink);
+            return nullptr;
+        }
+        in.discOpen = true;
+        in.size = in.disc.length;
+        in.chunk = static_cast<u8*>(KitAlloc(kDiscChunk));
+        if (!in.chunk) return Refuse(bink, "out of memory", 0);
+    }
+
+    u8* ioBuffer = static_cast<u8*>(av_malloc(kIoBufferSize));
+    in.io = ioBuffer ? avio_alloc_context(ioBuffer, kIoBufferSize, 0, &in, Read, nullptr, Seek) : nullptr;
+    if (!in.io) {
+        av_free(ioBuffer);
+        return Refuse(bink, "out of memory", 0);
+    }
+    in.format = avformat_alloc_context();
+    if (!in.format) return Refuse(bink, "out of memory", 0);
+    in.format->pb = in.io;
+    in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    int result = avformat_open_input(&in.format, nullptr, nullptr, nullptr);
+    if (result < 0) return Refuse(bink, "not a movie", result);  // the context is freed
+    result = avformat_find_stream_info(in.format, nullptr);
+    if (result < 0) return Refuse(bink, "unreadable movie", result);
+    in.videoIndex = av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (in.videoIndex < 0) return Refuse(bink, "no picture in the movie", in.videoIndex);
+    const AVStream* stream = in.format->streams[in.videoIndex];
+    const AVCodecParameters* params = stream->codecpar;
+    if (params->width <= 0 || params->height <= 0 || static_cast<u32>(params->width) > BINK_MAX_SIDE ||
+        static_cast<u32>(params->height) > BINK_MAX_SIDE)
+        return Refuse(bink, "picture size out of range", 0);
+    AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate
+                                                                                        : stream->r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 || rate.num > 1000 * rate.den) return Refuse(bink, "no frame rate", 0);
+    av_reduce(&rate.num, &rate.den, rate.num, rate.den, 1 << 20);
+    bink->Width = static_cast<u32>(params->width);
+    bink->Height = static_cast<u32>(params->height);
+    bink->FrameRate = static_cast<u32>(rate.num);
+    bink->FrameRateDiv = static_cast<u32>(rate.den);
+    in.timeBase = stream->time_base;
+    if (in.timeBase.num <= 0 || in.timeBase.den <= 0) return Refuse(bink, "no time base", 0);
+
+    in.video = OpenDecoder(stream, result);
+    if (!in.video) return Refuse(bink, "no decoder for the picture", result);
+    if (flags & BINK_AUDIO) {
+        in.audioIndex = av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (in.audioIndex >= 0) in.audio = OpenDecoder(in.format->streams[in.audioIndex], result);
+        if (!in.audio) in.audioIndex = -1;  // a movie without sound then
+    }
+    in.frame = av_frame_alloc();
+    in.audioFrame = av_frame_alloc();
+    in.packet = av_packet_alloc();
+    if (!in.frame || !in.audioFrame || !in.packet) return Refuse(bink, "out of memory", 0);
+
+    // The whole file once: its pictures counted against the length the container gives.
+    u32 count = 0;
+    result = Scan(in, count);
+    if (result < 0) return Refuse(bink, bink->ReadError ? "read error" : "damaged movie", result);
+    if (count == 0) return Refuse(bink, "no picture in the movie", 0);
+    s64 duration = stream->duration != AV_NOPTS_VALUE && stream->duration > 0
+                       ? av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q)
+                       : in.format->duration;
+    if (duration > 0) {
+        const s64 expected = av_rescale(duration, rate.num, static_cast<s64>(rate.den) * AV_TIME_BASE);
+        if (count + 1 < expected) {
+            SetError("the movie ends early: %u of %lld frames", count, static_cast<long long>(expected));
+            Destroy(bink);
+            return nullptr;
+        }
+    }
+    bink->Frames = count;
+
+    // The first picture must decode; it is kept for the first BinkDoFrame.
+    Rewind(in, in.firstPts);
+    result = NextPicture(in);
+    if (result < 0) return Refuse(bink, bink->ReadError ? "read error" : "the first frame does not decode", result);
+    if (in.frame->width != params->width || in.frame->height != params->height)
+        return Refuse(bink, "frames change size", 0);
+    in.pending = true;
+
+    bink->FrameNum = 1;
+    in.start = OSGetTime();
+    return bink;
+}
+
+void BinkClose(HBINK bink) { Destroy(bink); }
+
+s32 BinkWait(HBINK bink) {
+    if (!bink) return 0;
+    if (bink->Paused) return 1;
+    return OSGetTime() < FrameDue(*bink, bink->FrameNum) ? 1 : 0;
+}
+
+s32 BinkShouldSkip(HBINK bink) {
+    if (!bink || bink->Paused) return 0;
+    return OSGetTime() >= FrameDue(*bink, bink->FrameNum + 1) ? 1 : 0;
+}
+
+s32 BinkDoFrame(HBINK bink) {
+    if (!bink) return -1;
+    BINKINTERNAL& in = *bink->internal;
+    if (!in.pending) {
+        const int result = NextPicture(in);
+        if (result < 0) return -1;
+    }
+    in.pending = false;
+    bink->LastFrameNum = bink->FrameNum;
+    BINKFRAMEBUFFERS* out = in.buffers;
+    if (!out || !out->Linear || in.frame->width != static_cast<int>(out->Width) ||
+        in.frame->height != static_cast<int>(out->Height)) {
+        av_frame_unref(in.frame);
+        return 0;
+    }
+    in.scaler = sws_getCachedContext(in.scaler, in.frame->width, in.frame->height,
+                                     static_cast<AVPixelFormat>(in.frame->format), static_cast<int>(out->Width),
+                                     static_cast<int>(out->Height), AV_PIX_FMT_RGB565BE,
+                                     SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (in.scaler) {
+        uint8_t* planes[4] = {out->Linear, nullptr, nullptr, nullptr};
+        const int strides[4] = {static_cast<int>(out->Stride), 0, 0, 0};
+        sws_scale(in.scaler, in.frame->data, in.frame->linesize, 0, in.frame->height, planes, strides);
+        out->Frame = bink->FrameNum;
+    }
+    av_frame_unref(in.frame);
+    return 0;
+}
+
+void BinkNextFrame(HBINK bink) {
+    if (!bink) return;
+    if (bink->FrameNum < bink->Frames) {
+        ++bink->FrameNum;
+        return;
+    }
+    // Round again: the clock goes on from the end.
+    BINKINTERNAL& in = *bink->internal;
+    const OSTime end = FrameDue(*bink, bink->Frames + 1);
+    bink->FrameNum = 1;
+    in.start = end;
+    Rewind(in, in.firstPts);
+}
+
+void BinkGoto(HBINK bink, u32 frame, s32) {
+    if (!bink) return;
+    BINKINTERNAL& in = *bink->internal;
+    if (frame < 1) frame = 1;
+    if (frame > bink->Frames) frame = bink->Frames;
+    const AVRational period = {static_cast<int>(bink->FrameRateDiv), static_cast<int>(bink->FrameRate)};
+    const s64 target = static_cast<s64>(frame - 1);
+    Rewind(in, in.firstPts + av_rescale_q(target, period, in.timeBase));
+    // Decode forward up to the frame; it waits for BinkDoFrame.
+    while (NextPicture(in) >= 0) {
+        const s64 pts = in.frame->best_effort_timestamp != AV_NOPTS_VALUE ? in.frame->best_effort_timestamp
+                                                                          : in.frame->pts;
+        if (pts == AV_NOPTS_VALUE || FrameIndex(in, *bink, pts) >= target) {
+            in.pending = true;
+            break;
+        }
+        av_frame_unref(in.frame);
+    }
+    bink->FrameNum = frame;
+    const OSTime now = OSGetTime();
+    in.start = now;
+    in.start = now - (FrameDue(*bink, frame) - now);
+    if (bink->Paused) in.pausedAt = now;
+}
+
+void BinkSetVolume(HBINK bink, u32 track, s32 volume) {
+    if (bink && track < BINK_TRACKS) bink->internal->volume[track] = volume;
+}
+
+s32 BinkGetVolume(HBINK bink, u32 track) {
+    return bink && track < BINK_TRACKS ? bink->internal->volume[track] : 0;
+}
+
+s32 BinkPause(HBINK bink, s32 pause) {
+    if (!bink) return 0;
+    BINKINTERNAL& in = *bink->internal;
+    const OSTime now = OSGetTime();
+    if (pause && !bink->Paused) {
+        in.pausedAt = now;
+        bink->Paused = 1;
+    } else if (!pause && bink->Paused) {
+        in.start += now - in.pausedAt;
+        bink->Paused = 0;
+    }
+    return static_cast<s32>(bink->Paused);
+}
+
+void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* buffers) {
+    if (!buffers) return;
+    std::memset(buffers, 0, sizeof *buffers);
+    if (!bink) return;
+    buffers->Width = bink->Width;
+    buffers->Height = bink->Height;
+    buffers->Stride = (bink->Width * 2 + 31u) & ~31u;
+}
+
+void BinkRegisterFrameBuffers(HBINK bink, BINKFRAMEBUFFERS* buffers) {
+    if (bink) bink->internal->buffers = buffers;
+}
+
+void* BinkHostAlloc(u32 bytes) { return KitAlloc(bytes); }
+void BinkHostFree(void* p) { KitFree(p); }

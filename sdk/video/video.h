@@ -1,0 +1,116 @@
+// Host implementation of the console's video kit, over the system's FFmpeg libraries: a movie in
+// any container and codec they read, opened from memory or from a disc file, decoded frame by
+// frame on the time base, its pictures converted into a GX texture and drawn.
+//
+// Frames are numbered from 1. FrameNum is the frame the next BinkDoFrame decodes; BinkNextFrame
+// moves on (after the last frame, back to the first). Frame n is due (n - 1) frame periods after
+// the movie started, on the OS time base, so runs with a fixed step repeat exactly. Pausing stops
+// the clock. The movie's audio is decoded and dropped (its volumes and the pause are kept and
+// readable) until a sound output takes it.
+//
+// A movie that the libraries cannot open or decode, that has no picture, whose picture is larger
+// than 4096 pixels a side, or that ends before the frame count its container gives, does not
+// open: BinkOpen returns null and BinkGetError says why (the libraries' own text where they
+// gave one).
+#pragma once
+#include "sdk/gx/gx.h"
+#include "sdk/os/types.h"
+
+// BinkOpen's flags.
+constexpr u32 BINK_FROM_MEMORY = 0x04000000;    // the name is a BINKMEMORYFILE*
+constexpr u32 BINK_NO_FRAME_BUFFERS = 0x00100000;  // the caller registers the frame buffers
+constexpr u32 BINK_AUDIO = 0x00004000;          // decode the audio track too
+
+// The largest picture side BinkOpen accepts, and the largest a texture set takes.
+constexpr u32 BINK_MAX_SIDE = 4096;
+constexpr u32 BINK_MAX_TEXTURE_SIDE = 1024;
+constexpr s32 BINK_FULL_VOLUME = 32768;
+constexpr int BINK_TRACKS = 2;
+
+struct BINKMEMORYFILE {
+    const void* data;
+    u32 size;
+};
+
+// Where decoded pictures go: a linear image of Width x Height 16-bit texels (big-endian RGB565,
+// rows Stride bytes apart), and the number of the frame it holds (0: none yet).
+struct BINKFRAMEBUFFERS {
+    u32 Width, Height;
+    u32 Stride;
+    u8* Linear;
+    u32 Frame;
+};
+
+struct BINKINTERNAL;
+struct BINK {
+    u32 Width, Height;
+    u32 Frames;
+    u32 FrameNum;
+    u32 LastFrameNum;  // the frame decoded last, 0 for none
+    u32 FrameRate, FrameRateDiv;
+    u32 ReadError;  // a read of the movie's file failed (a disc fault): reopen it
+    u32 Paused;
+    BINKINTERNAL* internal;
+};
+typedef BINK* HBINK;
+
+// The kit's allocations (handles, read buffers, texture sets); without a pair the host's heap.
+// Allocations are 32-byte aligned.
+typedef void* (*BINKMEMALLOC)(u32 bytes);
+typedef void (*BINKMEMFREE)(void* ptr);
+void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free);
+
+// The audio output. Only the mixer's output exists; movies opened with BINK_AUDIO decode their
+// audio for it.
+typedef s32 (*BINKSNDSYSOPEN)(u32 param);
+s32 BinkOpenAX(u32 param);
+s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param);
+
+// name: a path on the disc, or with BINK_FROM_MEMORY a BINKMEMORYFILE* whose bytes stay valid
+// until BinkClose. Null when the movie does not open (BinkGetError).
+HBINK BinkOpen(const char* name, u32 flags);
+const char* BinkGetError();
+void BinkClose(HBINK bink);
+
+// 1 while it is not yet time for the frame FrameNum (always while paused).
+s32 BinkWait(HBINK bink);
+// Decodes frame FrameNum (into the registered frame buffers). 0, or -1 when it cannot be read.
+s32 BinkDoFrame(HBINK bink);
+void BinkNextFrame(HBINK bink);
+// 1 when playback is behind: the frame after FrameNum is due already.
+s32 BinkShouldSkip(HBINK bink);
+// The next BinkDoFrame decodes frame `frame` (clamped to 1 .. Frames), due now.
+void BinkGoto(HBINK bink, u32 frame, s32 flags);
+
+void BinkSetVolume(HBINK bink, u32 track, s32 volume);
+s32 BinkGetVolume(HBINK bink, u32 track);
+// Pauses (1) or resumes (0); the pause state.
+s32 BinkPause(HBINK bink, s32 pause);
+
+// The frame buffers a texture set needs for the movie (Linear null, Frame 0).
+void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* buffers);
+// Decoded frames go into buffers from now on (null: nowhere).
+void BinkRegisterFrameBuffers(HBINK bink, BINKFRAMEBUFFERS* buffers);
+
+// ---- Textures ---------------------------------------------------------------------------------
+
+// The movie's picture as a GX texture: the frame buffers (filled by BinkGetFrameBuffersInfo), the
+// RGB565 texture (width and height rounded up to 4) and the frame it holds.
+struct BINKTEXTURESET {
+    BINKFRAMEBUFFERS bink_buffers;
+    u8* image;
+    u16 TexWidth, TexHeight;
+    u32 SyncedFrame;
+    GXTexObj tex;
+};
+
+// Allocates the linear image and the texture. 0 when the picture is larger than
+// BINK_MAX_TEXTURE_SIDE or the memory cannot be had (nothing is kept).
+s32 Create_Bink_textures(BINKTEXTURESET* set);
+void Free_Bink_textures(BINKTEXTURESET* set);
+// Copies a newly decoded frame into the texture.
+void Sync_Bink_textures(BINKTEXTURESET* set);
+// Draws the picture with the current matrices, on texture map 0 and one texture stage: x from x0
+// to x1, its top row at y = y0 * yScale and its bottom row at y1 * yScale, at depth z, opacity
+// alpha (blended when below 1).
+void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, f32 x0, f32 x1, f32 y0, f32 y1, f32 z, f32 yScale, f32 alpha);

@@ -1,0 +1,294 @@
+// The host video kit: opening from memory and from the disc, refusing damaged movies, frames on the
+// time base, skipping, going to a frame, pausing, disc faults, its allocations and its texture.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sdk/dvd/dvd.h"
+#include "sdk/os/os_time.h"
+#include "sdk/video/video.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/movie_writer.h"
+#include "tools/lib/texture_writer.h"
+
+namespace {
+
+std::vector<uint8_t> Movie(int frames, int width, int height, int fps, bool audio = false, int bitRate = 400000) {
+    MovieOptions o;
+    o.frames = frames;
+    o.width = width;
+    o.height = height;
+    o.fps = fps;
+    o.audio = audio;
+    o.bitRate = bitRate;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(BuildMovie(o, bytes, error)) << error;
+    return bytes;
+}
+
+// 12 frames of 64 x 48 at 10 a second: key frames at 1 and 11.
+const std::vector<uint8_t>& SmallMovie() {
+    static const std::vector<uint8_t> bytes = Movie(12, 64, 48, 10);
+    return bytes;
+}
+
+const OSTime kTenth = OS_TIMER_CLOCK / 10;
+
+class MovieKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OSHostSetFixedStep(true);
+        BinkSetMemory(nullptr, nullptr);
+    }
+    void TearDown() override {
+        if (m_set.image) Free_Bink_textures(&m_set);
+        if (m_bink) BinkClose(m_bink);
+        BinkSetMemory(nullptr, nullptr);
+    }
+
+    HBINK OpenMemory(const std::vector<uint8_t>& bytes, u32 flags = BINK_NO_FRAME_BUFFERS) {
+        m_file = {bytes.data(), static_cast<u32>(bytes.size())};
+        return BinkOpen(reinterpret_cast<const char*>(&m_file), flags | BINK_FROM_MEMORY);
+    }
+
+    // Opens the movie with a texture set registered.
+    void Play(const std::vector<uint8_t>& bytes) {
+        m_bink = OpenMemory(bytes);
+        ASSERT_NE(m_bink, nullptr) << BinkGetError();
+        BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
+        ASSERT_EQ(Create_Bink_textures(&m_set), 1);
+        BinkRegisterFrameBuffers(m_bink, &m_set.bink_buffers);
+    }
+
+    // The grey of the top-left corner of the frame in the texture.
+    int CornerGrey() {
+        Sync_Bink_textures(&m_set);
+        const u8* texel = m_set.image + 2 * 5;  // texel (1, 1) of the first tile
+        const int r = texel[0] >> 3;
+        return (r << 3) | (r >> 2);
+    }
+
+    BINKMEMORYFILE m_file = {};
+    HBINK m_bink = nullptr;
+    BINKTEXTURESET m_set = {};
+};
+
+TEST_F(MovieKitTest, OpensMoviesWithTheirFrameCountRateAndSize) {
+    const struct {
+        int frames, width, height, fps;
+        bool audio;
+    } cases[] = {{12, 64, 48, 10, false}, {30, 160, 120, 30, true}, {5, 100, 36, 25, false}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = Movie(c.frames, c.width, c.height, c.fps, c.audio);
+        HBINK bink = OpenMemory(bytes, BINK_AUDIO);
+        ASSERT_NE(bink, nullptr) << BinkGetError();
+        EXPECT_EQ(bink->Frames, static_cast<u32>(c.frames));
+        EXPECT_EQ(bink->FrameRate, static_cast<u32>(c.fps));
+        EXPECT_EQ(bink->FrameRateDiv, 1u);
+        EXPECT_EQ(bink->Width, static_cast<u32>(c.width));
+        EXPECT_EQ(bink->Height, static_cast<u32>(c.height));
+        EXPECT_EQ(bink->FrameNum, 1u);
+        EXPECT_EQ(BinkGetVolume(bink, 0), BINK_FULL_VOLUME);
+        for (int n = 1; n <= c.frames; ++n) {  // audio decoded and dropped on the way
+            ASSERT_EQ(BinkDoFrame(bink), 0) << n;
+            BinkNextFrame(bink);
+        }
+        BinkClose(bink);
+    }
+}
+
+TEST_F(MovieKitTest, RefusesWhatIsNoMovieWithAMessage) {
+    const std::vector<uint8_t>& good = SmallMovie();
+    std::vector<uint8_t> garbage(4000);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 7 + i / 13);
+    std::vector<uint8_t> scrambled = good;
+    for (size_t i = 200; i < scrambled.size(); i += 3) scrambled[i] ^= 0x5A;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"garbage", garbage},
+        {"header only", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+        {"truncated to a half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2)},
+        {"scrambled", scrambled},
+    };
+    for (const auto& c : cases) {
+        HBINK bink = OpenMemory(c.bytes);
+        EXPECT_EQ(bink, nullptr) << c.name;
+        EXPECT_STRNE(BinkGetError(), "") << c.name;
+        if (bink) BinkClose(bink);
+    }
+    HBINK bink = OpenMemory(good);
+    ASSERT_NE(bink, nullptr);
+    EXPECT_STREQ(BinkGetError(), "");
+    BinkClose(bink);
+}
+
+TEST_F(MovieKitTest, DecodesFramesInOrderIntoTheTexture) {
+    Play(SmallMovie());
+    for (int n = 1; n <= 12; ++n) {
+        ASSERT_EQ(BinkDoFrame(m_bink), 0);
+        EXPECT_EQ(m_bink->LastFrameNum, static_cast<u32>(n));
+        EXPECT_NEAR(CornerGrey(), MovieFrameGrey(n), 8) << n;
+        BinkNextFrame(m_bink);
+    }
+    EXPECT_EQ(m_bink->FrameNum, 1u);  // round again
+    ASSERT_EQ(BinkDoFrame(m_bink), 0);
+    EXPECT_NEAR(CornerGrey(), MovieFrameGrey(1), 8);
+}
+
+TEST_F(MovieKitTest, WaitsForEachFrameOnTheTimeBaseAndTellsWhenBehind) {
+    Play(SmallMovie());
+    EXPECT_EQ(BinkWait(m_bink), 0);  // frame 1 is due at once
+    BinkDoFrame(m_bink);
+    BinkNextFrame(m_bink);
+    EXPECT_EQ(BinkWait(m_bink), 1);
+    OSHostAdvanceTime(kTenth - 1);
+    EXPECT_EQ(BinkWait(m_bink), 1);
+    OSHostAdvanceTime(1);
+    EXPECT_EQ(BinkWait(m_bink), 0);
+    EXPECT_EQ(BinkShouldSkip(m_bink), 0);
+    OSHostAdvanceTime(kTenth);
+    EXPECT_EQ(BinkShouldSkip(m_bink), 1);  // frame 3 is due while 2 is not shown
+
+    // Paused, the clock of the movie stands.
+    EXPECT_EQ(BinkPause(m_bink, 1), 1);
+    EXPECT_EQ(BinkWait(m_bink), 1);
+    OSHostAdvanceTime(10 * kTenth);
+    EXPECT_EQ(BinkPause(m_bink, 0), 0);
+    EXPECT_EQ(BinkWait(m_bink), 0);
+    EXPECT_EQ(BinkShouldSkip(m_bink), 1);
+    BinkDoFrame(m_bink);
+    BinkNextFrame(m_bink);
+    BinkDoFrame(m_bink);
+    BinkNextFrame(m_bink);
+    EXPECT_EQ(BinkWait(m_bink), 1);
+}
+
+TEST_F(MovieKitTest, GoesToAFrameThroughTheKeyFrameBeforeIt) {
+    Play(SmallMovie());
+    for (u32 frame : {7u, 11u, 2u, 12u, 1u}) {
+        BinkGoto(m_bink, frame, 2);
+        EXPECT_EQ(m_bink->FrameNum, frame);
+        EXPECT_EQ(BinkWait(m_bink), 0);  // due now
+        ASSERT_EQ(BinkDoFrame(m_bink), 0);
+        EXPECT_NEAR(CornerGrey(), MovieFrameGrey(static_cast<int>(frame)), 8) << frame;
+    }
+    BinkGoto(m_bink, 99, 2);
+    EXPECT_EQ(m_bink->FrameNum, 12u);
+}
+
+TEST_F(MovieKitTest, KeepsVolumesPerTrack) {
+    Play(SmallMovie());
+    BinkSetVolume(m_bink, 0, 0);
+    EXPECT_EQ(BinkGetVolume(m_bink, 0), 0);
+    EXPECT_EQ(BinkGetVolume(m_bink, 1), BINK_FULL_VOLUME);
+    BinkSetVolume(m_bink, 0, BINK_FULL_VOLUME);
+    EXPECT_EQ(BinkGetVolume(m_bink, 0), BINK_FULL_VOLUME);
+    BinkSetVolume(m_bink, 9, 0);  // no such track
+    EXPECT_EQ(BinkGetVolume(m_bink, 9), 0);
+}
+
+int s_live = 0;
+int s_allocations = 0;
+
+TEST_F(MovieKitTest, AllocatesThroughItsPairAndFreesAll) {
+    s_live = s_allocations = 0;
+    BinkSetMemory(
+        [](u32 bytes) -> void* {
+            ++s_live;
+            ++s_allocations;
+            return std::aligned_alloc(32, (bytes + 31u) & ~31u);
+        },
+        [](void* p) {
+            --s_live;
+            std::free(p);
+        });
+    Play(SmallMovie());
+    EXPECT_GE(s_allocations, 4);  // the handle, its state, the linear picture and the texture
+    Free_Bink_textures(&m_set);
+    BinkClose(m_bink);
+    m_bink = nullptr;
+    EXPECT_EQ(s_live, 0);
+    EXPECT_EQ(OpenMemory(std::vector<uint8_t>(100, 1)), nullptr);
+    EXPECT_EQ(s_live, 0);
+}
+
+TEST_F(MovieKitTest, NoTextureForAPictureWiderThanATexture) {
+    const std::vector<uint8_t> wide = Movie(2, 1040, 32, 10);
+    m_bink = OpenMemory(wide);
+    ASSERT_NE(m_bink, nullptr) << BinkGetError();
+    BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
+    EXPECT_EQ(Create_Bink_textures(&m_set), 0);
+    EXPECT_EQ(m_set.image, nullptr);
+    EXPECT_EQ(BinkDoFrame(m_bink), 0);  // decodes all the same
+}
+
+class MovieKitDiscTest : public MovieKitTest {
+protected:
+    void SetUp() override {
+        MovieKitTest::SetUp();
+        std::string error;
+        m_disc.Write("data/movie.BIK", "");
+        ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
+    }
+    void TearDown() override {
+        MovieKitTest::TearDown();
+        DVDHostReset();
+    }
+    void Put(const std::vector<uint8_t>& bytes) {
+        m_disc.Write("data/movie.BIK", std::string(bytes.begin(), bytes.end()));
+        std::string error;
+        ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
+    }
+    TempDir m_disc;
+};
+
+TEST_F(MovieKitDiscTest, OpensFromTheDiscOnlyInsideIt) {
+    Put(SmallMovie());
+    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_bink, nullptr) << BinkGetError();
+    EXPECT_EQ(m_bink->Frames, 12u);
+    EXPECT_EQ(BinkOpen("data/none.BIK", 0), nullptr);
+    EXPECT_NE(std::string(BinkGetError()).find("not on the disc"), std::string::npos);
+    EXPECT_EQ(BinkOpen("../movie.BIK", 0), nullptr);
+}
+
+TEST_F(MovieKitDiscTest, ADiscFaultRaisesTheReadErrorAndAReopenGoesOn) {
+    // Read in several chunks: its sound makes it large.
+    const std::vector<uint8_t> bytes = Movie(24, 160, 120, 10, true);
+    ASSERT_GT(bytes.size(), 200000u);
+    Put(bytes);
+    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_bink, nullptr) << BinkGetError();
+    BinkDoFrame(m_bink);
+    BinkNextFrame(m_bink);
+    DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
+    u32 shown = 1;
+    for (int i = 0; i < 24 && !m_bink->ReadError; ++i) {
+        if (BinkDoFrame(m_bink) == 0) shown = m_bink->LastFrameNum;
+        BinkNextFrame(m_bink);
+    }
+    EXPECT_EQ(m_bink->ReadError, 1u);
+    EXPECT_LT(shown, 24u);
+    EXPECT_EQ(BinkDoFrame(m_bink), -1);  // nothing more until reopened
+
+    DVDHostClearDriveStatus();
+    BinkClose(m_bink);
+    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_bink, nullptr) << BinkGetError();
+    BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
+    ASSERT_EQ(Create_Bink_textures(&m_set), 1);
+    BinkRegisterFrameBuffers(m_bink, &m_set.bink_buffers);
+    BinkGoto(m_bink, shown + 1, 2);
+    ASSERT_EQ(BinkDoFrame(m_bink), 0);
+    EXPECT_NEAR(CornerGrey(), MovieFrameGrey(static_cast<int>(shown + 1)), 8);
+    EXPECT_EQ(m_bink->ReadError, 0u);
+}
+
+}  // namespace

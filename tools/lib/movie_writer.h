@@ -1,0 +1,28 @@
+// Movies for the video kit: numbered test frames encoded with libavcodec's MPEG-4 part 2 encoder
+// in a Matroska file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MovieOptions {
+    int frames = 60;
+    int width = 640;
+    int height = 480;
+    int fps = 30;
+    bool audio = false;       // a 16-bit stereo tone at 32 kHz
+    int bitRate = 400000;     // bits a second
+    std::string label;        // drawn above the frame number; empty for none
+};
+
+// The grey of frame n's top-left 32 x 32 pixels: 8 * (n mod 32).
+inline int MovieFrameGrey(int n) { return 8 * (n % 32); }
+
+// Encodes the movie into bytes. False with a message when the sizes are out of range or the
+// encoder fails.
+bool BuildMovie(const MovieOptions& options, std::vector<uint8_t>& bytes, std::string& error);
+
+struct Picture;
+// Frame n of a movie's bytes as the game's video kit decodes and uploads it (its texture read
+// back). False with the kit's message when the movie does not open.
+bool DecodeMovieFrame(const std::vector<uint8_t>& bytes, int n, Picture& out, std::string& error);
