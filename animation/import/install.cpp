@@ -12,6 +12,10 @@ namespace {
 
 Importer* CreateImporter() { return new Importer(); }
 void DestroyImporter(Importer* importer) { delete importer; }
+SkeletalMotion* LoadSkeletalMotionFile(const char* fileName) {
+    Importer* importer = gKinema ? gKinema->GetImporter() : nullptr;
+    return importer ? importer->LoadSkeletalMotion(fileName, nullptr) : nullptr;
+}
 
 class DebugSinkLogTarget : public KCore::LogTarget {
 public:
@@ -26,7 +30,10 @@ public:
 
 }  // namespace
 
-void InstallImporter() { SetImporterHooks(CreateImporter, DestroyImporter); }
+void InstallImporter() {
+    SetImporterHooks(CreateImporter, DestroyImporter);
+    SetLoadSkeletalMotionHook(LoadSkeletalMotionFile);
+}
 
 KCore::LogTarget* AddDebugSinkLogTarget() {
     if (!KCore::gKCore || !KCore::gKCore->GetLogManager()) return nullptr;

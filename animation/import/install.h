@@ -1,5 +1,5 @@
 // Hooks the importer into the animation library: its start-up then creates the one importer and
-// its shutdown deletes it. The importer's messages can go to the debug sink (on with --trace).
+// its shutdown deletes it; the default motion-event handler loads motions by name through it. The importer's messages can go to the debug sink (on with --trace).
 #pragma once
 
 namespace KCore {

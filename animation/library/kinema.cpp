@@ -14,11 +14,18 @@ KinemaManager* gKinema = nullptr;
 namespace {
 CreateImporterHook gCreateImporter = nullptr;
 DestroyImporterHook gDestroyImporter = nullptr;
+LoadSkeletalMotionHook gLoadSkeletalMotion = nullptr;
 }  // namespace
 
 void SetImporterHooks(CreateImporterHook create, DestroyImporterHook destroy) {
     gCreateImporter = create;
     gDestroyImporter = destroy;
+}
+
+void SetLoadSkeletalMotionHook(LoadSkeletalMotionHook load) { gLoadSkeletalMotion = load; }
+
+SkeletalMotion* LoadSkeletalMotionByName(const char* fileName) {
+    return gLoadSkeletalMotion && fileName ? gLoadSkeletalMotion(fileName) : nullptr;
 }
 
 KinemaManager::KinemaManager()

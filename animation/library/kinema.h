@@ -60,6 +60,12 @@ extern KinemaManager* gKinema;
 typedef Importer* (*CreateImporterHook)();
 typedef void (*DestroyImporterHook)(Importer* importer);
 void SetImporterHooks(CreateImporterHook create, DestroyImporterHook destroy);
+// How a skeletal motion is loaded by file name for the default motion-event handler (installed
+// by the importer's layer); without it nothing is loaded.
+class SkeletalMotion;
+typedef SkeletalMotion* (*LoadSkeletalMotionHook)(const char* fileName);
+void SetLoadSkeletalMotionHook(LoadSkeletalMotionHook load);
+SkeletalMotion* LoadSkeletalMotionByName(const char* fileName);
 
 class Initializer {
 public:

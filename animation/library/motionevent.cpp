@@ -8,6 +8,7 @@
 #include "animation/library/kinema.h"
 #include "animation/library/motion.h"
 #include "animation/library/motioninstance.h"
+#include "animation/library/skeletalmotion.h"
 
 namespace Kinema {
 
@@ -93,6 +94,12 @@ void MotionEventHandler::ProcessEvent(float time, unsigned int eventTypeID, cons
                "motion '%s' has been triggered",
                isEventStart ? "START" : "END", time, static_cast<int>(eventTypeID), typeName, parameter ? parameter : "",
                actorName, motionName);
+}
+
+Motion* MotionEventHandler::LoadMotion(ActorInstance*, const char* name, Motion** out, PlayBackInfo*) {
+    Motion* motion = LoadSkeletalMotionByName(name);
+    if (out) *out = motion;
+    return motion;
 }
 
 MotionEventManager::MotionEventManager() : mHandler(new MotionEventHandler()), mEventTypes(308), mOwnsHandler(true) {}

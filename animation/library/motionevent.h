@@ -61,10 +61,9 @@ public:
     // registered name, the parameter, the actor's name and the motion's name.
     virtual void ProcessEvent(float time, unsigned int eventTypeID, const char* parameter, ActorInstance* actorInstance,
                               MotionInstance* motionInstance, bool isEventStart);
-    // Stand-in until the importer is built: no motion is loaded (null).
-    virtual Motion* LoadMotion(ActorInstance* actorInstance, const char* name, Motion** out, PlayBackInfo* info) {
-        return nullptr;
-    }
+    // Loads the skeletal motion file of that name through the importer (LoadSkeletalMotionByName),
+    // stores it through `out` (when given) and returns it; null when it cannot be loaded.
+    virtual Motion* LoadMotion(ActorInstance* actorInstance, const char* name, Motion** out, PlayBackInfo* info);
     virtual void OnPlayMotion(Motion* motion, PlayBackInfo* info) {}
     virtual void OnStartMotionInstance(MotionInstance* motionInstance, PlayBackInfo* info) {}
     virtual void OnDeleteMotionInstance(MotionInstance* motionInstance) {}

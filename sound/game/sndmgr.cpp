@@ -6,6 +6,7 @@
 long CQVZSndMgr::m_alLineEvents[CQVZSndMgr::NUM_LINES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
 float CQVZSndMgr::m_fBPMs = 128.0f;
 MTH_CPoint3 CQVZSndMgr::m_oVoicePos(0.0f, 0.0f, 0.0f);
+MTH_CPoint3 CQVZSndMgr::m_oFoleyPos(0.0f, 0.0f, 0.0f);
 float CQVZSndMgr::m_fVoiceTime = 0.0f;
 
 namespace {
@@ -14,6 +15,7 @@ bool bValidLine(int eLine) { return eLine >= 0 && eLine < CQVZSndMgr::NUM_LINES;
 
 void CQVZSndMgr::Init() {
     for (long& lEvent : m_alLineEvents) lEvent = -1;
+    m_oFoleyPos = MTH_CPoint3(0.0f, 0.0f, 0.0f);
     m_fVoiceTime = 0.0f;
     m_fBPMs = 128.0f;
 }
@@ -49,3 +51,9 @@ void CQVZSndMgr::PlayEvent(long lEvent, int eLine) {
 }
 
 void CQVZSndMgr::StopFoley() { m_alLineEvents[FOLEY_LINE] = -1; }
+
+void CQVZSndMgr::PlayFoley(long lEvent, const MTH_CPoint3& roPosition) {
+    StopFoley();
+    m_alLineEvents[FOLEY_LINE] = lEvent;
+    m_oFoleyPos = roPosition;
+}

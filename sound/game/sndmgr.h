@@ -32,11 +32,15 @@ public:
     static void PlayEvent(long lEvent, int eLine);
     // Stops the request of the foley line.
     static void StopFoley();
+    // Plays a foley event at a world position on the foley line, in place of the line's previous
+    // request. Stand-in: the event and the position are recorded.
+    static void PlayFoley(long lEvent, const MTH_CPoint3& roPosition);
 
     // The event each line plays, -1 for none.
     static long m_alLineEvents[NUM_LINES];
     static float m_fBPMs;
     static MTH_CPoint3 m_oVoicePos;  // where the coach's voice plays, written every frame
+    static MTH_CPoint3 m_oFoleyPos;  // where the last foley event played
 
 private:
     static float m_fVoiceTime;  // seconds the voice has played

@@ -1,6 +1,6 @@
 // Motion events: the registry of event types and its lookups, event tables (sorted, shared
 // parameter texts, unregistered types refused), firing the events between two times forward and
-// backward, the handler's ownership, and the default handler's log line.
+// backward, the handler's ownership, and the default handler's log line and motion loading.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,8 +13,12 @@
 #include "animation/library/motioninstance.h"
 #include "animation/library/motionevent.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/import/install.h"
 #include "animation/library/transformdata.h"
 #include "tests/support/kinema_fixture.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach_motions.h"
 
 namespace {
 
@@ -238,6 +242,49 @@ TEST_F(MotionEventTest, TheDefaultHandlerLogsOneLinePerEvent) {
     instance.reset();
     actor.reset();
     Events()->SetMotionEventHandler(nullptr, false);
+}
+
+// The default handler loads a motion file by name through the importer and stores it through
+// the pointer it is given; a missing file stores null.
+TEST_F(MotionEventTest, TheDefaultHandlerLoadsSkeletalMotionFilesByName) {
+    TempDir dir;
+    unsigned int subMotions = 0;
+    {
+        std::unique_ptr<Kinema::SkeletalMotion> motion(coach::BuildStillMotion("wave", 1.0f, 1));
+        ASSERT_NE(motion, nullptr);
+        subMotions = motion->GetNumSubMotions();
+        const std::vector<uint8_t> bytes =
+            animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_LITTLE, "wave").bytes;
+        dir.Write("wave.xsm", std::string(bytes.begin(), bytes.end()));
+    }
+    Kinema::Motion* marker = reinterpret_cast<Kinema::Motion*>(&dir);
+    Kinema::Motion* out = marker;
+    // Without the importer nothing is loaded.
+    EXPECT_EQ(Events()->GetMotionEventHandler()->LoadMotion(nullptr, (dir / "wave.xsm").c_str(), &out, nullptr), nullptr);
+    EXPECT_EQ(out, nullptr);
+
+    Kinema::Initializer::Shutdown();
+    Kinema::InstallImporter();
+    ASSERT_TRUE(Kinema::Initializer::Init());
+    Kinema::MotionEventHandler* handler = Events()->GetMotionEventHandler();
+    out = marker;
+    Kinema::Motion* loaded = handler->LoadMotion(nullptr, (dir / "wave.xsm").c_str(), &out, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(out, loaded);
+    EXPECT_EQ(static_cast<Kinema::SkeletalMotion*>(loaded)->GetNumSubMotions(), subMotions);
+    EXPECT_GT(subMotions, 0u);
+    delete loaded;
+    out = marker;
+    EXPECT_EQ(handler->LoadMotion(nullptr, (dir / "none.xsm").c_str(), &out, nullptr), nullptr);
+    EXPECT_EQ(out, nullptr);
+    Kinema::Motion* again = handler->LoadMotion(nullptr, (dir / "wave.xsm").c_str(), nullptr, nullptr);
+    EXPECT_NE(again, nullptr);
+    delete again;
+
+    Kinema::Initializer::Shutdown();
+    Kinema::SetImporterHooks(nullptr, nullptr);
+    Kinema::SetLoadSkeletalMotionHook(nullptr);
+    ASSERT_TRUE(Kinema::Initializer::Init());
 }
 
 }  // namespace
