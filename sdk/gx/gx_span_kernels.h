@@ -428,7 +428,13 @@ typedef u8 V16B __attribute__((vector_size(16)));
 
 // The bytes of four pixels widened to 16-bit lanes.
 inline VW Widen(const u32* p) { return __builtin_convertvector(Load<V16B>(p), VW); }
-inline VW AlphaOf(VW v) { return __builtin_shuffle(v, VW{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15}); }
+inline VW AlphaOf(VW v) {
+#if defined(__clang__)
+    return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+#else
+    return __builtin_shuffle(v, VW{3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15});
+#endif
+}
 
 // Saturating add and the high half of a product, 16-bit lanes.
 inline VW AddSatW(VW a, VW b) {
