@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -94,7 +95,16 @@ int main(int argc, char** argv) {
 
     OSHostSetFixedStep(opts.fixedStep);
     if (opts.hasSeed) OSHostSetTime(static_cast<OSTime>(opts.seed));
-    if (opts.hasDate) OSHostSetCalendarBase(opts.year, opts.month, opts.day);
+    if (opts.hasDate) {
+        OSHostSetCalendarBase(opts.year, opts.month, opts.day);
+    } else if (opts.hasSeed) {
+        // The game seeds its choices from the calendar's seconds: a seeded run keeps today's date
+        // but at a fixed hour, so that it repeats.
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        OSHostSetCalendarBase(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");

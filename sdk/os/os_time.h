@@ -45,7 +45,7 @@ bool OSHostIsFixedStep();
 void OSHostAdvanceTime(OSTime ticks);
 // Sets the time base's value now (the time base start of a run).
 void OSHostSetTime(OSTime ticks);
-// Fixes the calendar date that OSGetTime reports at start (midnight of that day plus the
+// Fixes the calendar date that OSGetTime reports at start (noon of that day plus the
 // time base). Without it the host's wall clock is used.
 void OSHostSetCalendarBase(int year, int month1, int day);
 // Sleeps for real unless in fixed-step mode, where the time base moves instead.

@@ -531,7 +531,7 @@ TEST(DiscFaultOption, TakesStatusFrameAndRetraces) {
 TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
     TempDir nand;
     const std::string run = std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + nand.Path() +
-                            " --headless --frames 3 --trace";
+                            " --headless --frames 3 --trace --seed 1";
     const CommandResult plain = RunCommand(run);
     const CommandResult faulty = RunCommand(run + " --disc-fault 5@0+20");
     ASSERT_EQ(plain.status, 0) << plain.err;
