@@ -12,6 +12,7 @@
 #include "menus/menu.h"
 #include "menus/menuingame.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/gx/gx.h"
 #include "sdk/host/display.h"
 #include "sdk/host/options.h"
 #include "sdk/nand/nand.h"
@@ -44,6 +45,8 @@ std::string DefaultNandDir() {
     std::fprintf(stderr, "fitcoach: %s\n", message.c_str());
     std::exit(OS_EXIT_HOST_ERROR);
 }
+
+void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
 
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
     VIHostSetRetraceLimit(opts.retraces);
     for (const HostScreenshot& shot : opts.screenshots)
         VIHostAddScreenshot(shot.frame, shot.path.c_str(), shot.retrace);
+    VIHostSetPictureHook(SetPixelWork);
 
     OSHostSetGameThread(true);
     GameMain();

@@ -193,17 +193,25 @@ u32 EncodeTiles(const u8* pixels, int stride, int tilesX, int tilesY, u32 fmt, b
     return static_cast<u32>(out - start);
 }
 
+bool s_pixelWork = true;
+
 }  // namespace
 }  // namespace gx
 
 using namespace gx;
 
+void GXHostSetPixelWork(GXBool on) { s_pixelWork = on != GX_FALSE; }
+GXBool GXHostGetPixelWork(void) { return s_pixelWork ? GX_TRUE : GX_FALSE; }
+
 void GXCopyDisp(void* dest, GXBool clear) {
-    FlushRaster();
+    // Without pixel work a clearing copy needs nothing of what was drawn.
+    const bool draw = s_pixelWork || !clear;
+    if (draw) FlushRaster();
+    else DiscardRaster();
     if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect r = ClipToEfb(g.dispSrc[0], g.dispSrc[1], g.dispSrc[2], g.dispSrc[3]);
-    if (dest && r.w > 0 && r.h > 0) {
+    if (draw && dest && r.w > 0 && r.h > 0) {
         HostAllocScope host;
         const int width = std::min<int>(r.w, g.dispDstWidth);
         const u16 lines = GXGetNumXfbLines(static_cast<u16>(r.h), g.dispYScale);

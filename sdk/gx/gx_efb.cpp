@@ -132,15 +132,21 @@ void MarkEfbRowsDrawn(int y0, int y1) {
     for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) d.rowUniform[y] = false;
 }
 
-void ResetRaster() {
+void DiscardRaster() {
     Device& d = Dev();
-    MarkEfbRowsDrawn(0, kEfbHeight);
     HostAllocScope host;
     d.tris.clear();
     d.states.clear();
     d.programs.clear();
     d.planes.clear();
     for (auto& b : d.bins) b.clear();
+    g_rasterDirty = true;
+}
+
+void ResetRaster() {
+    Device& d = Dev();
+    MarkEfbRowsDrawn(0, kEfbHeight);
+    DiscardRaster();
     std::fill(d.color.begin(), d.color.end(), 0);
     std::fill(d.depth.begin(), d.depth.end(), kZMax);
     g_rasterDirty = true;

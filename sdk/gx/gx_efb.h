@@ -13,6 +13,8 @@ void ClearEfbRect(int x, int y, int w, int h);
 // Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
 bool EfbRowUniform(int y, u32* rgba);
 void MarkEfbRowsDrawn(int y0, int y1);
+// Forgets every primitive not drawn yet.
+void DiscardRaster();
 // Forgets every primitive not drawn yet and clears the EFB to zero colour and the farthest depth.
 void ResetRaster();
 }  // namespace gx

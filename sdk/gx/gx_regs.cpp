@@ -244,4 +244,5 @@ void GXHostReset(void) {
     g_regs = gx::DefaultRegs();
     gx::MarkRasterDirty();
     gx::MarkLightingDirty();
+    GXHostSetPixelWork(GX_TRUE);
 }

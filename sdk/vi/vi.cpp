@@ -52,6 +52,7 @@ struct Shot {
 std::vector<Shot>* s_shots = nullptr;
 VIRetraceCallback s_preCb = nullptr;
 VIRetraceCallback s_postCb = nullptr;
+VIHostPictureHook s_pictureHook = nullptr;
 
 bool IsPal(const GXRenderModeObj* m) { return (m->viTVmode >> 2) == VI_PAL; }
 
@@ -70,7 +71,28 @@ void WriteShots(bool retrace, long from, long to) {
     }
 }
 
+void TellPicture() {
+    if (s_pictureHook) s_pictureHook(VIHostPictureWanted());
+}
+
 }  // namespace
+
+bool VIHostPictureWanted() {
+    if (!HostDisplayIsHeadless()) return true;
+    if (!s_shots) return false;
+    constexpr long kRetracesAhead = 8;
+    for (const Shot& shot : *s_shots) {
+        const long now = shot.retrace ? static_cast<long>(s_retraceCount) : s_frames;
+        const long ahead = shot.retrace ? kRetracesAhead : 2;
+        if (shot.at > now && shot.at <= now + ahead) return true;
+    }
+    return false;
+}
+
+void VIHostSetPictureHook(VIHostPictureHook hook) {
+    s_pictureHook = hook;
+    TellPicture();
+}
 
 void VIInit() {
     s_black = true;
@@ -124,6 +146,7 @@ void VIWaitForRetrace() {
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
     HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current);
     WriteShots(true, static_cast<long>(s_retraceCount - passed), static_cast<long>(s_retraceCount));
+    TellPicture();
     HostPollEvents();
     if (s_retraceLimit >= 0 && static_cast<long>(s_retraceCount) >= s_retraceLimit)
         OSHostExit(OS_EXIT_OK, "retrace limit reached");
@@ -161,6 +184,7 @@ void VIHostAddScreenshot(long frame, const char* path, bool retrace) {
     HostAllocScope host;
     if (!s_shots) s_shots = new std::vector<Shot>;
     s_shots->push_back({frame, path, retrace});
+    TellPicture();
 }
 
 long VIHostFrameCount() { return s_frames; }
@@ -170,6 +194,7 @@ void VIHostEndOfPass() {
     s_passRetrace = s_retraceCount;
     ++s_frames;
     WriteShots(false, s_frames - 1, s_frames);
+    TellPicture();
     if (HostQuitRequested()) OSHostExit(OS_EXIT_OK, "window closed");
     if (s_frameLimit >= 0 && s_frames >= s_frameLimit) OSHostExit(OS_EXIT_OK, "frame limit reached");
 }
@@ -186,4 +211,5 @@ void VIHostReset() {
     s_retraceLimit = -1;
     if (s_shots) s_shots->clear();
     s_preCb = s_postCb = nullptr;
+    s_pictureHook = nullptr;
 }

@@ -81,6 +81,13 @@ long VIHostFrameCount();
 void VIHostSetFrameLimit(long frames);
 void VIHostSetRetraceLimit(long retraces);
 void VIHostAddScreenshot(long frame, const char* path, bool retrace = false);
+// Whether the pictures of the coming frames are wanted: always with a window; headless, only
+// while a screenshot is due at the end of this pass or the next, or within the next 8 retraces.
+// The hook (null: none) hears it at once and again after every retrace and pass, so a headless
+// run does the pixel work only for the frames it writes.
+bool VIHostPictureWanted();
+typedef void (*VIHostPictureHook)(bool wanted);
+void VIHostSetPictureHook(VIHostPictureHook hook);
 // Whether the video output is black, and whether screen dimming is switched on.
 bool VIHostIsBlack();
 bool VIHostIsDimming();

@@ -2,6 +2,7 @@
 // raster back end, display lists, copies and the vertex pipeline's limits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -731,6 +732,44 @@ TEST_F(GxTest, DisplayCopyConvertsToYuyvAndClears) {
     std::vector<u8> rgba(640 * 480 * 4);
     HostYuyvToRgba(xfb.data(), 640, 480, rgba.data());
     EXPECT_NEAR(rgba[(100 * 640 + 400) * 4 + 1], 200, 3);
+}
+
+// Headless runs between written frames: a clearing display copy skips the picture but leaves
+// the EFB as a drawn one would, and textures are still drawn.
+TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {
+    std::vector<u8> xfb(640 * 480 * 2, 0xEE);
+    GXHostSetPixelWork(GX_FALSE);
+    // Drawn into a texture: the copy still draws it.
+    Clear(GXColor{0, 0, 0, 255});
+    GXSetDispCopySrc(0, 0, 640, 480);
+    GXSetDispCopyDst(640, 480);
+    Rect(0, 0, 8, 8, -50, 200, 100, 50);
+    std::vector<u8> tex(GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_FALSE, 0));
+    GXSetTexCopySrc(0, 0, 8, 8);
+    GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
+    GXCopyTex(tex.data(), GX_FALSE);
+    EXPECT_EQ(tex[1], 200);
+    // Drawn for the display: the destination keeps its bytes and the EFB is cleared.
+    Rect(100, 100, 200, 200, -50, 255, 0, 0);
+    GXSetCopyClear(GXColor{9, 8, 7, 255}, 0xFFFFFF);
+    GXCopyDisp(xfb.data(), GX_TRUE);
+    EXPECT_EQ(std::count(xfb.begin(), xfb.end(), 0xEE), static_cast<long>(xfb.size()));
+    EXPECT_TRUE(Near(Pixel(150, 150), {9, 8, 7}, 0));
+    EXPECT_TRUE(Near(Pixel(4, 4), {9, 8, 7}, 0));
+    EXPECT_EQ(Depth(150, 150), 0xFFFFFFu);
+    // A copy without clear keeps what was drawn, so it still draws.
+    Rect(100, 100, 200, 200, -50, 0, 255, 0);
+    GXCopyDisp(xfb.data(), GX_FALSE);
+    EXPECT_TRUE(Near(Pixel(150, 150), {0, 255, 0}, 0));
+    int y, u, v;
+    HostRgbToYuv(0, 255, 0, y, u, v);
+    EXPECT_EQ(xfb[(150 * 640 + 150) * 2], y);
+    // Back on, the picture is copied.
+    GXHostSetPixelWork(GX_TRUE);
+    Rect(100, 100, 200, 200, -50, 255, 0, 0);
+    GXCopyDisp(xfb.data(), GX_TRUE);
+    HostRgbToYuv(255, 0, 0, y, u, v);
+    EXPECT_EQ(xfb[(150 * 640 + 150) * 2], y);
 }
 
 TEST_F(GxTest, DisplayCopyFilterBlursLinesVertically) {

@@ -169,6 +169,40 @@ TEST(HostVideo, RetracePacingFollowsTheModeAndTheFrameEnd) {
     OSHostSetFixedStep(false);
 }
 
+std::vector<bool> s_heardPicture;
+
+// Headless, only the passes and retraces just before a screenshot want their picture drawn.
+TEST(HostVideo, HeadlessPicturesAreWantedOnlyJustBeforeAScreenshot) {
+    OSHostSetFixedStep(true);
+    VIHostReset();
+    TempDir dir;
+    s_heardPicture.clear();
+    VIHostSetPictureHook([](bool wanted) { s_heardPicture.push_back(wanted); });
+    EXPECT_EQ(s_heardPicture, std::vector<bool>{false});
+    VIHostAddScreenshot(4, (dir / "frame.png").c_str());
+    std::vector<bool> passes;
+    for (int pass = 0; pass < 6; ++pass) {
+        passes.push_back(VIHostPictureWanted());
+        EXPECT_EQ(s_heardPicture.back(), passes.back());
+        VIHostEndOfPass();
+    }
+    // The pass that ends with frame 4 and the one before it.
+    EXPECT_EQ(passes, (std::vector<bool>{false, false, true, true, false, false}));
+    const long at = static_cast<long>(VIGetRetraceCount()) + 20;
+    VIHostAddScreenshot(at, (dir / "retrace.png").c_str(), true);
+    std::vector<long> wanted;
+    while (static_cast<long>(VIGetRetraceCount()) < at + 2) {
+        VIWaitForRetrace();
+        if (s_heardPicture.back()) wanted.push_back(static_cast<long>(VIGetRetraceCount()));
+    }
+    // From eight retraces before it to the one before it.
+    ASSERT_EQ(wanted.size(), 8u);
+    EXPECT_EQ(wanted.front(), at - 8);
+    EXPECT_EQ(wanted.back(), at - 1);
+    VIHostReset();
+    OSHostSetFixedStep(false);
+}
+
 TEST(HostSettings, ReadsKnownKeysAndRefusesTheRest) {
     TempDir dir;
     SCHostSettings saved = SCHostGetSettings();
