@@ -13,16 +13,19 @@
 #include "animation/import/chunkprocessor.h"
 #include "animation/import/eventchunks.h"
 #include "animation/import/materialchunks.h"
+#include "animation/import/meshchunks.h"
 #include "animation/import/morphmotionchunks.h"
 #include "animation/import/motionchunks.h"
 #include "animation/import/pendingchunks.h"
 #include "animation/import/shareddata.h"
 #include "animation/import/skeletonchunks.h"
 #include "animation/library/actorcheck.h"
+#include "animation/library/mesh.h"
 #include "animation/library/meshdeformer.h"
 #include "animation/library/node.h"
 #include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/library/submesh.h"
 
 namespace Kinema {
 
@@ -112,6 +115,20 @@ void EndDamaged(SharedHelperData* helper, unsigned int id, unsigned int version,
     helper->mPartialChunkVersion = version;
     helper->mPartialOffset = offset;
     std::snprintf(helper->mPartialReason, sizeof helper->mPartialReason, "%s", reason);
+}
+
+// Sub-meshes whose material index names no material of their level draw with none.
+void DropMissingMaterials(Actor* actor, Mesh* mesh, unsigned int level, unsigned int nodeIndex) {
+    if (!mesh) return;
+    const unsigned int count = level < actor->GetNumMaterialLists() ? actor->GetNumMaterials(level) : 0;
+    for (unsigned int s = 0; s < mesh->GetNumSubMeshes(); ++s) {
+        SubMesh* part = mesh->GetSubMesh(s);
+        if (!part || part->GetMaterial() == SubMesh::kNoMaterial || part->GetMaterial() < count) continue;
+        KCore::LogWarning("Importer::LoadActor() - Sub-mesh %u of node %u \"%s\" (level %u) uses material %u, the "
+                          "level has %u; it has no material",
+                          s, nodeIndex, actor->GetNode(nodeIndex)->GetName(), level, part->GetMaterial(), count);
+        part->SetMaterial(SubMesh::kNoMaterial);
+    }
 }
 
 // Reads and checks the 8-byte header of a file kind; the message of a failed check is logged
@@ -214,8 +231,6 @@ void Importer::RegisterStandardChunks() {
     for (ChunkProcessor* processor : processors)
         if (processor) RegisterChunkProcessor(processor);
 }
-
-bool Importer::StandardLayerConvert(VertexAttributeLayer*, KCore::Endian::EEndianType) { return true; }
 
 SharedData* Importer::FindSharedData(KCore::Array<SharedData*>& sharedData, unsigned int type) {
     for (unsigned int i = 0; i < sharedData.GetLength(); ++i)
@@ -417,6 +432,10 @@ Actor* Importer::LoadActor(KCore::File* file, const ActorSettings* settings) {
     for (unsigned int i = 0; i < numNodes; ++i) {
         Node* node = actor->GetNode(i);
         if (!node) continue;
+        for (unsigned int level = 0; level < node->GetNumLODs(); ++level) {
+            DropMissingMaterials(actor, node->GetMesh(level).GetPointer(), level, i);
+            DropMissingMaterials(actor, node->GetCollisionMesh(level).GetPointer(), level, i);
+        }
         if (!node->GetMeshDeformerStack(0).IsNull()) node->GetMeshDeformerStack(0)->ReinitializeDeformers(actor);
         if (!node->GetCollisionMeshDeformerStack(0).IsNull())
             node->GetCollisionMeshDeformerStack(0)->ReinitializeDeformers(actor);

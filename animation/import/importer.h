@@ -142,8 +142,15 @@ public:
     // Ends every non-empty weight track of the motion at the latest last key time over all of
     // them, adding a key of weight 0 there to each that ends earlier (a full track is left alone).
     static void SyncMotionTrackEnds(PMorphMotion* motion);
-    // Stand-in until the mesh chunk is read: converts nothing.
+    // The default layer conversion: the original data of a raw layer of type 0 to 7 put into the
+    // host's byte order (every 32-bit word) and, for positions, normals, tangents and type 7, the
+    // x, y, z of each attribute through the library's axis conversion; a tangent's w (its
+    // handedness) is negated when the conversion mirrors. Any other type is left as it is, with an
+    // error: false.
     static bool StandardLayerConvert(VertexAttributeLayer* layer, KCore::Endian::EEndianType endian);
+    // "Positions", "Normals", "Tangents", "UV Coordinates", "32-bit Colors", "Original Vertex
+    // Numbers", "128-bit Colors" for types 0 to 6, "<Unknown>" for any other.
+    static const char* XACVertexAttributeLayerTypeToString(unsigned int type);
 
     const LoadReport& GetLastLoadReport() const { return mLastReport; }
 

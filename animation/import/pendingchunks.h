@@ -1,5 +1,5 @@
-// Stand-ins until their chunks are read: the processors of the actor's meshes, skinning and
-// morph targets.
+// Stand-ins until their chunks are read: the processors of the actor's skinning and morph
+// targets.
 // Each is registered under its ID and version and passes over its chunk's body.
 #pragma once
 
@@ -21,7 +21,6 @@ public:
         name() : ChunkProcessorSkipBody(id, version, kinds) {}         \
     }
 
-KINEMA_PENDING_CHUNK_PROCESSOR(ChunkProcessorXACMesh, 1, 1, ChunkProcessor::KIND_ACTOR);
 KINEMA_PENDING_CHUNK_PROCESSOR(ChunkProcessorXACSkinningInfo, 2, 1, ChunkProcessor::KIND_ACTOR);
 KINEMA_PENDING_CHUNK_PROCESSOR(ChunkProcessorXACSkinningInfo2, 2, 2, ChunkProcessor::KIND_ACTOR);
 KINEMA_PENDING_CHUNK_PROCESSOR(ChunkProcessorXACSkinningInfo3, 2, 3, ChunkProcessor::KIND_ACTOR);

@@ -178,7 +178,7 @@ private:
             if (indexEnd > mesh.GetNumIndices())
                 return Fail("%s %s: sub-mesh %u covers indices up to %llu, beyond the %u", where, what, s, indexEnd,
                             mesh.GetNumIndices());
-            if (part->GetMaterial() >= numMaterials)
+            if (part->GetMaterial() != SubMesh::kNoMaterial && part->GetMaterial() >= numMaterials)
                 return Fail("%s %s: sub-mesh %u uses material %u, the level has %u", where, what, s, part->GetMaterial(),
                             numMaterials);
             for (unsigned int b = 0; b < part->GetNumBones(); ++b)

@@ -12,7 +12,8 @@
 //      per vertex, of the size its type needs; original vertex numbers below the original count;
 //      skin influences one row per original vertex, inside their table, naming nodes below the
 //      node count; indices below the vertex count; sub-meshes inside the vertex and index ranges,
-//      their material below the level's material count and their bones below the node count; a
+//      their material below the level's material count (or none,
+//      SubMesh::kNoMaterial) and their bones below the node count; a
 //      deformer stack bound to the mesh of its slot;
 //   4. morph targets: their nodes below the node count, deform records naming vertices of the
 //      mesh of their node at the setup's level.

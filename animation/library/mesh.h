@@ -57,6 +57,7 @@ public:
     void AddSharedVertexAttributeLayer(VertexAttributeLayer* layer) {
         if (layer) mSharedVertexAttributes.Add(layer);
     }
+    void ReserveVertexAttributeLayers(unsigned int n) { mVertexAttributes.Reserve(n); }
     unsigned int GetNumVertexAttributeLayers() const { return mVertexAttributes.GetLength(); }
     VertexAttributeLayer* GetVertexAttributeLayer(unsigned int i) const { return mVertexAttributes[i]; }
     unsigned int GetNumSharedVertexAttributeLayers() const { return mSharedVertexAttributes.GetLength(); }

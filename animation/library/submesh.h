@@ -13,6 +13,8 @@ class Mesh;
 class SubMesh {
 public:
     KCORE_MEMORY_CATEGORY(202)
+    // The material index of a sub-mesh drawn with no material.
+    static constexpr unsigned int kNoMaterial = 0xFFFFFFFFu;
 
     // numBones bone entries, left for the caller to write.
     SubMesh(Mesh* mesh, unsigned int startVertex, unsigned int startIndex, unsigned int numVertices,

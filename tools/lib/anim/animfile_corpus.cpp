@@ -42,6 +42,30 @@ SubMotionRecord Sub(const char* name, float phase) {
     return sub;
 }
 
+// Two triangles of three vertices each on node `node`, one sub-mesh each, with every layer type
+// the standard conversion knows.
+MeshRecord SmallMesh(uint32_t node, bool collision) {
+    MeshRecord mesh;
+    mesh.node = node;
+    mesh.numVerts = 6;
+    mesh.numOrgVerts = 4;
+    mesh.collision = collision;
+    VertexLayerRecord positions{0, 0, true, {0, 0, 0, 10, 0, 0, 0, 0, 10, 10, 0, 0, 10, 0, 10, 0, 0, 10}, {}, {}};
+    VertexLayerRecord normals{1, 0, true, {}, {}, {}};
+    VertexLayerRecord tangents{2, 0, false, {}, {}, {}};
+    VertexLayerRecord uvs{3, 0, false, {0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 0, 1}, {}, {}};
+    VertexLayerRecord colours{4, 0, false, {}, std::vector<uint32_t>(6, 0xFF8040C0u), {}};
+    VertexLayerRecord originals{5, 0, false, {}, {0, 1, 2, 1, 3, 2}, {}};
+    for (int v = 0; v < 6; ++v) {
+        normals.values.insert(normals.values.end(), {0, -1, 0});
+        tangents.values.insert(tangents.values.end(), {1, 0, 0, 1});
+    }
+    mesh.layers = {positions, normals, tangents, uvs, colours, originals};
+    if (!collision) mesh.layers.push_back({6, 0, false, {}, std::vector<uint32_t>(24, 0x3F800000u), {}});
+    mesh.subMeshes = {{0, 3, {0, 1, 2}, {0, 1}}, {0, 3, {0, 1, 2}, {1}}};
+    return mesh;
+}
+
 MotionInfoRecord Info() {
     MotionInfoRecord info;
     info.fps = 30;
@@ -100,6 +124,11 @@ void ActorDetailBases(KCore::Endian::EEndianType endian, std::vector<std::pair<s
             w.StdMaterialLayerChunk(version, layer, 1);
         });
     }
+    actor("mesh", [&](Writer& w) {
+        w.StdMaterialChunk(1, material, 0);
+        w.MeshChunk(SmallMesh(4, false), n, 1);
+        w.MeshChunk(SmallMesh(4, true), n, 1);
+    });
     FXMaterialRecord fx;
     fx.name = "corpus_fx";
     fx.effectFile = "skin.fx";

@@ -214,6 +214,38 @@ struct EventTableRecord {
     std::vector<EventRecord> events;
 };
 
+// One vertex attribute layer of a mesh chunk. Values as the game holds them: positions,
+// normals, tangents and type 7 (x y z, and w for the last two) get the axis conversion's inverse,
+// a tangent's w negated under the game's mirroring conversion; UV sets as given; colours and
+// original vertex numbers as words. `raw`, when not empty, is written as it stands instead (the
+// file's byte order is the caller's), and `size` (0: the type's own) is the size declared.
+struct VertexLayerRecord {
+    uint32_t type = 0;
+    uint32_t size = 0;
+    bool keepOriginals = false;
+    std::vector<float> values;    // types 0, 1, 2, 3 and 7
+    std::vector<uint32_t> words;  // types 4, 5 and 6
+    std::vector<uint8_t> raw;
+};
+
+struct SubMeshRecord {
+    uint32_t material = 0;
+    uint32_t numVertices = 0;
+    std::vector<uint32_t> indices;  // relative to the sub-mesh's first vertex
+    std::vector<uint32_t> bones;    // node indices
+};
+
+// A mesh chunk (ID 1); the index count is the sub-meshes' unless `numIndices` says otherwise.
+struct MeshRecord {
+    uint32_t node = 0;
+    uint32_t numOrgVerts = 0;
+    uint32_t numVerts = 0;
+    bool collision = false;
+    std::vector<VertexLayerRecord> layers;
+    std::vector<SubMeshRecord> subMeshes;
+    int64_t numIndices = -1;
+};
+
 class Writer {
 public:
     // The header: the kind's magic, version 3.0, the byte order and (actor files) the
@@ -242,6 +274,8 @@ public:
     void MorphSubMotionChunk(const MorphSubMotionRecord& sub);
     void MorphSubMotionsChunk(const std::vector<MorphSubMotionRecord>& subs);
     void EventTableChunk(unsigned int version, const EventTableRecord& table);
+    // `numNodes` and `numMaterials` bound the indices a mutation may push past.
+    void MeshChunk(const MeshRecord& mesh, uint32_t numNodes, uint32_t numMaterials);
 
     // Any chunk: its header words as given, then the body bytes.
     void RawChunk(uint32_t id, uint32_t version, uint32_t size, const std::vector<uint8_t>& body);
@@ -272,6 +306,7 @@ private:
     void NodeFields(const NodeRecord& node);  // the 68 bytes every node record starts with
     void Box(const KCore::TOBB<float>& box);
     void SubMotionRecordFields(const SubMotionRecord& sub, bool withError);
+    void VertexLayerFields(const VertexLayerRecord& layer);
 
     AnimFile m_file;
     EAxes m_axes;

@@ -1,0 +1,88 @@
+// The emitters of meshes.
+#include "tools/lib/anim/animfile_writer.h"
+
+namespace animfile {
+
+namespace {
+
+// The attribute size of a layer type's layout (0 beyond type 7).
+uint32_t TypeSize(uint32_t type) {
+    static const uint32_t kSizes[8] = {12, 12, 16, 8, 4, 4, 16, 16};
+    return type < 8 ? kSizes[type] : 0;
+}
+
+}  // namespace
+
+void Writer::VertexLayerFields(const VertexLayerRecord& layer) {
+    U32(layer.type);
+    U32(layer.size ? layer.size : TypeSize(layer.type));
+    U8(layer.keepOriginals ? 1 : 0);
+    U8(0);
+    U16(0);
+    if (!layer.raw.empty()) {
+        m_file.bytes.insert(m_file.bytes.end(), layer.raw.begin(), layer.raw.end());
+        return;
+    }
+    const std::vector<float>& v = layer.values;
+    switch (layer.type) {
+    case 0:
+    case 1:
+        for (size_t i = 0; i + 3 <= v.size(); i += 3) Position(Vec3(v[i], v[i + 1], v[i + 2]));
+        break;
+    case 2:
+    case 7:
+        for (size_t i = 0; i + 4 <= v.size(); i += 4) {
+            Position(Vec3(v[i], v[i + 1], v[i + 2]));
+            // The game's conversion mirrors: a tangent's handedness is read negated.
+            F32(layer.type == 2 && m_axes == AXES_GAME ? -v[i + 3] : v[i + 3]);
+        }
+        break;
+    case 3:
+        for (float f : v) F32(f);
+        break;
+    default:
+        for (uint32_t w : layer.words) U32(w);
+        break;
+    }
+}
+
+void Writer::MeshChunk(const MeshRecord& mesh, uint32_t numNodes, uint32_t numMaterials) {
+    BeginChunk(1, 1);
+    uint32_t numIndices = 0;
+    for (const SubMeshRecord& sub : mesh.subMeshes) numIndices += static_cast<uint32_t>(sub.indices.size());
+    if (mesh.numIndices >= 0) numIndices = static_cast<uint32_t>(mesh.numIndices);
+    U32(mesh.node, FIELD_INDEX, numNodes);
+    U32(mesh.numOrgVerts);
+    U32(mesh.numVerts, FIELD_COUNT);
+    U32(numIndices, FIELD_COUNT);
+    U32(static_cast<uint32_t>(mesh.subMeshes.size()), FIELD_COUNT);
+    U32(static_cast<uint32_t>(mesh.layers.size()), FIELD_COUNT);
+    U8(mesh.collision ? 1 : 0);
+    for (int i = 0; i < 3; ++i) U8(0);
+    for (const VertexLayerRecord& layer : mesh.layers) VertexLayerFields(layer);
+    uint32_t firstVertex = 0;
+    for (const SubMeshRecord& sub : mesh.subMeshes) {
+        U32(static_cast<uint32_t>(sub.indices.size()), FIELD_COUNT);
+        U32(sub.numVertices);
+        // A material the actor lacks leaves the sub-mesh without one.
+        U32(sub.material, FIELD_INDEX, numMaterials, false);
+        U32(static_cast<uint32_t>(sub.bones.size()), FIELD_COUNT);
+        // The first index and bone of each sub-mesh stand for the others.
+        for (size_t k = 0; k < sub.indices.size(); ++k) {
+            if (k == 0)
+                U32(sub.indices[k], FIELD_INDEX, mesh.numVerts - firstVertex);
+            else
+                U32(sub.indices[k]);
+        }
+        for (size_t b = 0; b < sub.bones.size(); ++b) {
+            if (b == 0)
+                U32(sub.bones[b], FIELD_INDEX, numNodes);
+            else
+                U32(sub.bones[b]);
+        }
+        firstVertex += sub.numVertices;
+    }
+    EndChunk();
+}
+
+}  // namespace animfile
