@@ -8,6 +8,7 @@
 #include "platform/rvl_system.h"
 #include "render/cursor.h"
 #include "render/display/displaycontext.h"
+#include "render/movie/movie.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
@@ -192,4 +193,6 @@ void InstallConsoleServices() {
     oServices.pfCheckCamera = CAM2D::CheckConnection;
     oServices.pfCameraCapture = CameraCapture;
     CTRCChecker::SetServices(oServices);
+    g_oMovieHooks = {[] { return CMovie::m_bPlaying; }, [] { CMovie::Pause(); }, [] { CMovie::UnPause(); },
+                     CMovie::PauseAtIOError, [] { CMovie::RestoreAfterIOError(); }};
 }

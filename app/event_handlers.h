@@ -19,11 +19,11 @@ void CommunicationInterruptedScreen(long lChannel);
 
 // What the console layer reaches through hooks: the communication-interrupted screen and the
 // compliance checker's services (the cursor, the save-system mute, the sound and the camera
-// around the home menu and its screen).
+// around the home menu and its screen); the movie hooks below go to the movie player.
 void InstallConsoleServices();
 
-// The movie player's calls around the console's screens; every one null until a movie player
-// exists (then no movie plays).
+// The movie player's calls around the console's screens; a null one does nothing (no movie
+// plays without pfbIsPlaying).
 struct TMovieHooks {
     bool (*pfbIsPlaying)();
     void (*pfPause)();

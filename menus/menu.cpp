@@ -3,11 +3,18 @@
 #include "foundation/gameglobals.h"
 #include "platform/console.h"
 #include "render/cursor.h"
+#include "render/movie/movie.h"
 
 void (*CMenu::ms_pfnBootUpSaveData)() = nullptr;
 void (*CMenu::ms_pfnPlayProfile)(const char*) = nullptr;
 const char* CMenu::ms_szHostProfile = nullptr;
 bool CMenu::ms_bStarted = false;
+
+namespace {
+
+constexpr unsigned int kMovieBlock = 12;
+
+}  // namespace
 
 void CMenu::Init() {
     CTRCChecker::SetupForState(7);
@@ -18,6 +25,7 @@ void CMenu::Init() {
     CCursor::Offset(2, 0.0f, 0.0f);
     CCursor::m_bHandleCursorOut = false;
     CCursor::InactivityCheck(true);
+    CMovie::SetMemoryBlock(kMovieBlock);
     if (ms_bStarted) return;
     ms_bStarted = true;
     if (ms_pfnPlayProfile) ms_pfnPlayProfile(ms_szHostProfile);

@@ -1,9 +1,9 @@
 // The menu phase.
 // Stand-in until the game menus are built: no page is shown. Every start sets the compliance
-// states 7 and 8 and starts the pointer (9 and the loading screen after the menus when it
-// finishes); its first start runs the save data's boot-up check and chooses the profile that
-// plays (the one the host names, else a guest); every start hands the current profile over to a
-// workout at once.
+// states 7 and 8, starts the pointer and gives the movie player block 12 (9 and the loading
+// screen after the menus when it finishes); its first start runs the save data's boot-up check
+// and chooses the profile that plays (the one the host names, else a guest); every start hands
+// the current profile over to a workout at once.
 #pragma once
 
 class CMenu {
