@@ -46,12 +46,11 @@ bool bContainsNoCase(const char* szText, const char* szPart) {
     return false;
 }
 
-// The actor's transform in the renderer's matrix: both read row vectors with the translation in
-// row 3; the library stores rows, the renderer columns.
+// A library matrix as the renderer's: both keep the translation in elements 12 to 14 and the
+// axes in the same places, so the sixteen floats are taken as they are.
 MTH_CMat4x4 oRendererMatrix(const KCore::TMatrix<float>& m) {
     MTH_CMat4x4 o;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) o.El(r, c) = m(r, c);
+    std::memcpy(o.m, m.m, sizeof o.m);
     return o;
 }
 

@@ -4,6 +4,7 @@
 // how the geometry is drawn.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "animation/library/actor.h"
@@ -12,7 +13,9 @@
 #include "animation/library/mesh.h"
 #include "animation/library/node.h"
 #include "animation/library/submesh.h"
+#include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
+#include "animation/nodequery.h"
 #include "render/geometry/geomentity.h"
 #include "render/geometry/simple.h"
 #include "render/material/mat.h"
@@ -244,6 +247,35 @@ TEST_F(ModelTest, ShaderParametersRenderGroupsAndReset) {
     EXPECT_EQ(model.poGetActorInstance(), nullptr);
     EXPECT_EQ(model.iGetNbEntities(), 0);
     EXPECT_EQ(model.poGetNodeSceneNode(0), nullptr);
+}
+
+// The scene node of a library node carries the node's world matrix as the renderer reads it: the
+// same axes and translation (a transposed matrix loses the translation and turns the other way).
+TEST_F(ModelTest, SceneNodesSitAtTheNodesWorldMatrices) {
+    SetUpCoach();
+    Kinema::ActorInstance* instance = model.poGetActorInstance();
+    Kinema::Actor* actor = instance->GetActor();
+    const coach::Options options;
+    auto Expect = [&](const std::string& name, SceneNode* child, const char* when) {
+        const int n = iFindNode(actor, name.c_str());
+        ASSERT_GE(n, 0) << name;
+        graph.I_UpdateSceneGraph();
+        const KCore::TMatrix<float>& world = instance->GetTransformData().GetWorldMatrices()[n];
+        const MTH_CMat4x4& derived = child->oGetDerivedMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(derived.m[i], world.m[i], 1e-3f) << name << " " << when << " " << i;
+    };
+    // Every node at the set-up: the right forearm hangs turned in the A-pose, away from the origin.
+    const int forearm = iFindNode(actor, coach::kForearmR);
+    ASSERT_GE(forearm, 0);
+    EXPECT_GT(std::fabs(instance->GetTransformData().GetWorldMatrices()[forearm].m[2]), 0.1f);
+    Expect(coach::kForearmR, static_cast<SceneNode*>(model.poGetSceneNode()->poGetChildNode(forearm)), "set up");
+    // Meshed nodes at every update: the hair follows the head when the actor turns and moves.
+    instance->SetLocalRot(KCore::TQuaternion<float>(0.0f, 0.0f, 0.3826834f, 0.9238795f));
+    instance->SetLocalPos(KCore::TVector3<float>(30.0f, -20.0f, 5.0f));
+    model.Update(1.0f / 60.0f);
+    Expect(coach::HairNode(options), model.poGetNodeSceneNode(2), "updated");
+    const MTH_CMat4x4& hair = model.poGetNodeSceneNode(2)->oGetDerivedMatrix();
+    EXPECT_GT(hair.m[14], 150.0f);  // up at the head, not at the feet
 }
 
 TEST_F(ModelTest, MeshesBeyond16BitIndicesAreRefused) {
