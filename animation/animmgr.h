@@ -7,21 +7,8 @@
 #pragma once
 
 #include "animation/actormgr.h"
-#include "animation/library/motionevent.h"
 #include "animation/motioncontroller.h"
-
-// Motion events of the animations; the mask names the kinds to ignore. A motion instance the
-// library deletes is forgotten by every controller that holds it.
-struct CMotionEventHandler : public Kinema::MotionEventHandler {
-    static constexpr unsigned int IGNORE_SOUND = 1;  // sound events on sound line 0
-    static constexpr unsigned int IGNORE_FOLEY = 2;  // foley at the coach's waist
-
-    void OnDeleteMotionInstance(Kinema::MotionInstance* poInstance) override {
-        CMotionController::ForgetMotionInstance(poInstance);
-    }
-
-    unsigned int m_uiIgnoreMask = 0;
-};
+#include "animation/motioneventhandler.h"
 
 class CAnimMgr {
 public:

@@ -16,6 +16,8 @@ void CCoachMgr::Init(int iActorHandler) {
     m_bPause = false;
     m_bHidden = false;
     CAnimMgr::SetActor(m_iActorHandler);
+    // The motions' foley events play at this coach's waist.
+    CMotionEventHandler::ms_pfnCoachBonePos = oGetBonePos;
     for (const char* szMorph : {"mesh_morph_blink", "mesh_morph_smile", "mesh_morph_wink"})
         CAnimMgr::iRegisterManualMorph(szMorph);
 }
