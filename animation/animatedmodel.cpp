@@ -166,6 +166,18 @@ bool CAnimatedModel::bLoadActorFromDVD(const char* szPath, SceneNode* poParentNo
     bool bLoose = false;
     Kinema::Actor* poActor = poImportLooseFile(roImporter, szPath, oSettings, bLoose);
     if (!bLoose) poActor = poImportArchiveFile(roImporter, szPath, oSettings);
+    // A damaged file gives what could be read before the damage; an actor without nodes is none.
+    if (poActor) {
+        const Kinema::Importer::LoadReport& roReport = roImporter.GetLastLoadReport();
+        const bool bEmpty = poActor->GetNumNodes() == 0;
+        if (roReport.mResult == Kinema::Importer::LoadReport::RESULT_PARTIAL)
+            ERR_Notice("%s: the actor file is damaged (%s)%s", szPath, roReport.mReason,
+                       bEmpty ? "" : ": what could be read is used");
+        if (bEmpty) {
+            delete poActor;
+            poActor = nullptr;
+        }
+    }
     if (!poActor) {
         ERR_Notice("%s: the actor cannot be loaded", szPath);
         return false;

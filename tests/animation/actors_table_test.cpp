@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "animation/library/actor.h"
+#include "animation/library/actorinstance.h"
 #include "render/geometry/geomentity.h"
 #include "tests/animation/actors_support.h"
 #include "tools/lib/anim/animfile_writer.h"
@@ -72,6 +74,28 @@ TEST_F(TableTest, FailedAndRefusedLoadsKeepTheSlotFree) {
     EXPECT_EQ(CActorMgr::iLoadActor(kCoachPath, nullptr, false), -1);
     EXPECT_NE(notices.find("the actor table is full (128 actors)"), std::string::npos);
     CActorMgr::m_iActorsLoaded = 1;
+}
+
+// A damaged file: what was read before the damage is used while it has nodes; an actor cut
+// before its first node is refused like a missing one.
+TEST_F(TableTest, ADamagedActorFileIsToldAndUsedOnlyWithNodes) {
+    Kinema::Actor* actor = Coach();
+    ASSERT_NE(actor, nullptr);
+    const std::vector<uint8_t> file = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes;
+    delete actor;
+    ASSERT_GT(file.size(), 4000u);
+    Write("data/actors/cut_early.xac", std::vector<uint8_t>(file.begin(), file.begin() + 40));
+    EXPECT_EQ(CActorMgr::iLoadActor("data/actors/cut_early.xac", nullptr, false), -1);
+    EXPECT_NE(notices.find("data/actors/cut_early.xac: the actor file is damaged (chunk "), std::string::npos) << notices;
+    EXPECT_NE(notices.find("data/actors/cut_early.xac: the actor cannot be loaded"), std::string::npos);
+    EXPECT_EQ(CActorMgr::m_iActorsLoaded, 0);
+
+    Write("data/actors/cut_late.xac", std::vector<uint8_t>(file.begin(), file.end() - 100));
+    const int h = CActorMgr::iLoadActor("data/actors/cut_late.xac", nullptr, false);
+    ASSERT_EQ(h, 0);
+    EXPECT_GT(CActorMgr::poGetActorModel(h)->poGetActorInstance()->GetActor()->GetNumNodes(), 0u);
+    EXPECT_NE(notices.find("data/actors/cut_late.xac: the actor file is damaged (chunk "), std::string::npos);
+    EXPECT_NE(notices.find("): what could be read is used"), std::string::npos);
 }
 
 TEST_F(TableTest, ALoadGivesThePlaybackSettingsButKeepsTheMirrorFlag) {
