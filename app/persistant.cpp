@@ -17,6 +17,7 @@
 #include "vision/camera.h"
 #include "workout/game.h"
 #include "workout/loadsave.h"
+#include "workout/timeline.h"
 
 namespace {
 constexpr int kPersistentBlock = 1;
@@ -64,6 +65,8 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     // 8. The dictionaries.
     goDictionary.bExec("data/others/dict/dict.dic");
     goExerDictionary.bExec("data/GameData/exercisenames.dic");
+    CTimeline::ms_poDictionary = &goDictionary;
+    CTimeline::ms_poExerDictionary = &goExerDictionary;
 
     // 9. The save system; the menus run its boot-up check and choose the profile that plays.
     MemBlockSet(kPersistentBlock);
@@ -82,6 +85,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
         goGlobalFont.m_poTexture->m_eMinFilter = E3D_MINF_LINEAR;
         goGlobalFont.m_poTexture->m_eMagFilter = E3D_MAGF_LINEAR;
     }
+    CTimeline::ms_poNameFont = &goGlobalFont;
 
     // 12. The loading screen's resources; it never waits for the player.
     MemBlockSet(kPersistentBlock);
