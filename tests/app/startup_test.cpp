@@ -285,29 +285,33 @@ TEST_F(StartupFirstState, MissingOrUnacceptedGivesTheIntro) {
 TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
     // The workout phase runs in the console's memory with a 60 Hz frame clock. With no disc its
     // data are missing (reported, not fatal here) and its workout logic starts in the menus
-    // state, so the phase only fades in and out.
+    // state, so the phase only fades in and out. The intro shows its strap screen without a
+    // picture for its 21 s and skips its three missing movies.
     OSHostSetFixedStep(true);
     MAIN_InitConsole();
     const TErrorCallback savedCallback = gErrorCallback;
     gErrorCallback = [](char*) {};
     geAppState = APP_STATE_NONE;
     std::vector<int> seen;
-    int workoutPasses = 0;
-    for (int i = 0; i < 1000 && seen.size() < 20; ++i) {
+    int workoutPasses = 0, introPasses = 0;
+    for (int i = 0; i < 3000 && seen.size() < 20; ++i) {
         OSHostSetGameThread(true);
         MAIN_ProcessState();
         OSHostSetGameThread(false);
         OSHostAdvanceTime(VIHostTicksPerRetrace());
         if (geAppState == APP_STATE_GAMELOOP) ++workoutPasses;
+        if (geAppState == APP_STATE_INTROLOOP) ++introPasses;
         if (seen.empty() || seen.back() != geAppState) seen.push_back(geAppState);
     }
     gErrorCallback = savedCallback;
-    // The other stand-in phases end at once, so each of their loop states lasts one pass; the
-    // workout phase lasts its 3 s fade-out.
+    // The stand-in phases end at once, so each of their loop states lasts one pass; the workout
+    // phase lasts its 3 s fade-out.
     const std::vector<int> expected = {1, 2, 3, 4, 16, 6, 7, 17, 18, 8, 19, 9, 10, 20, 21, 5, 16, 6, 7, 17};
     EXPECT_EQ(seen, expected);
     EXPECT_GT(workoutPasses, 3 * 60);
     EXPECT_LT(workoutPasses, 3 * 60 + 10);
+    EXPECT_GT(introPasses, 21 * 60);
+    EXPECT_LT(introPasses, 21 * 60 + 20);
 }
 
 TEST(StartupStateMachine, StatesWithoutActionStay) {

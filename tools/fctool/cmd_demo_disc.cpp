@@ -6,13 +6,25 @@
 #include "tools/lib/demo_disc.h"
 
 static int RunDemoDisc(int argc, char** argv) {
-    const bool loose = argc == 3 && !std::strcmp(argv[2], "--loose");
-    if (argc != 2 && !loose) {
-        std::fprintf(stderr, "usage: fctool demo-disc OUT [--loose]\n");
+    const char* usage = "usage: fctool demo-disc OUT [--loose] [--start intro|menus|workout]\n";
+    if (argc < 2 || argv[1][0] == '-') {
+        std::fputs(usage, stderr);
         return 2;
     }
+    bool loose = false;
+    std::string start = "workout";
+    for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--loose")) {
+            loose = true;
+        } else if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {
+            start = argv[++i];
+        } else {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
     std::string error;
-    if (!BuildDemoDisc(argv[1], error, loose)) {
+    if (!BuildDemoDisc(argv[1], error, loose, start)) {
         std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
         return 1;
     }
@@ -20,4 +32,7 @@ static int RunDemoDisc(int argc, char** argv) {
     return 0;
 }
 
-FCTOOL_COMMAND(demo_disc, "demo-disc", "OUT [--loose]  write the demo disc into the folder OUT (--loose: every file loose, no archives)", RunDemoDisc);
+FCTOOL_COMMAND(demo_disc, "demo-disc",
+               "OUT [--loose] [--start intro|menus|workout]  write the demo disc into the folder OUT (--loose: every "
+               "file loose, no archives; --start: what the game starts with, a workout unless told)",
+               RunDemoDisc);

@@ -107,11 +107,12 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
     return true;
 }
 
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose) {
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();
     std::stable_sort(writers.begin(), writers.end(),
                      [](const DemoDiscWriter& a, const DemoDiscWriter& b) { return a.order < b.order; });
     DemoDisc disc;
+    disc.SetStart(start);
     for (const DemoDiscWriter& w : writers) {
         if (!w.write(disc, error)) {
             error = std::string(w.name) + ": " + error;

@@ -18,6 +18,9 @@ public:
         std::vector<uint8_t> bytes;
     };
     const std::vector<File>& Files() const { return m_files; }
+    // What the disc starts with: "workout" (the default), "menus" or "intro".
+    void SetStart(const std::string& start) { m_start = start; }
+    const std::string& Start() const { return m_start; }
     // The file added last with that path, or null.
     const File* Find(const std::string& path) const;
     // The lines of a text file of the disc, without comments ("//") and the closing "EOF"; none
@@ -34,6 +37,7 @@ public:
 private:
     std::vector<File> m_files;
     std::vector<std::string> m_events;
+    std::string m_start = "workout";
 };
 
 constexpr const char* DEMO_EVENT_ARCHIVE = "data/pak0.pak";
@@ -54,8 +58,8 @@ std::vector<DemoDiscWriter>& DemoDiscWriters();
 // archives, or every file loose under its own path when loose. "$LANG$" in an archive's or a
 // file's path stands for each language folder.
 bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool loose = false);
-// Runs every writer, adds the event list and writes the disc into dir. Returns false with a
-// message on failure.
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false);
+// Runs every writer, adds the event list and writes the disc into dir, starting with start
+// (DemoDisc::SetStart). Returns false with a message on failure.
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout");
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})
