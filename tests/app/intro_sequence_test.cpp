@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/event_handlers.h"
 #include "app/intro.h"
 #include "foundation/gameglobals.h"
 #include "foundation/language.h"
@@ -251,6 +252,33 @@ TEST_F(IntroSequence, FinishAsksForTheFirstLoadingScreenAndGivesTheMemoryBack) {
     EXPECT_EQ(gpoMB[6], nullptr);
     EXPECT_EQ(MemBlockGet(), block);
     EXPECT_EQ(CPAKFileMgr::m_iMemBlock, 3);
+}
+
+TEST_F(IntroSequence, TheConsoleHandlersPauseAndReopenThePlayingMovie) {
+    InstallConsoleServices();
+    CIntroMgr::Init();
+    for (int i = 0; i < 20000 && !(CIntroMgr::m_eState == CIntroMgr::STATE_MOVIE_PLAYING && CMovie::m_iPausedFrame >= 4);
+         ++i) {
+        OSHostAdvanceTime(static_cast<OSTime>(kStep * OS_TIMER_CLOCK));
+        CIntroMgr::bLoop(kStep);
+    }
+    ASSERT_NE(CMovie::ghBink, nullptr);
+    PreHomeCallback();
+    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
+    EXPECT_EQ(CMovie::ghBink->Paused, 1u);
+    PostHomeCallback(0);
+    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
+    EXPECT_EQ(CMovie::ghBink->Paused, 0u);
+
+    const u32 paused = static_cast<u32>(CMovie::m_iPausedFrame);
+    DvdErrorPreCallback();
+    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
+    DvdErrorPostCallback();
+    ASSERT_NE(CMovie::ghBink, nullptr);
+    EXPECT_EQ(CMovie::ghBink->FrameNum, paused + 1);  // reopened after the paused frame
+    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
+    CIntroMgr::Finish();
+    g_oMovieHooks = TMovieHooks{};
 }
 
 }  // namespace
