@@ -241,8 +241,8 @@ void CIntroMgr::Update(float dt) {
         case STATE_START2: m_eNextState = eNextLogical(m_eState); return;
         case STATE_SETUP_STRAP:
             m_eFNState = eNextLogical(m_eState);
-            SetupScreen(bFourThree() ? "$LANG$/data/intro/strap_1" : "$LANG$/data/intro/strap_1b", 0.5f, 20.0f, 0.5f, 1.5f,
-                        true, 1.5f);
+            SetupScreen(bFourThree() ? "$LANG$/data/intro/strap_1" : "$LANG$/data/intro/strap_1b", 0.5f, 20.0f, 0.5f,
+                        1.5f, true, 1.5f);
             return;
         case STATE_SETUP_LOGO:
         case STATE_SETUP_SECOND:
@@ -250,7 +250,8 @@ void CIntroMgr::Update(float dt) {
             if (m_eState == STATE_SETUP_LOGO) CTRCChecker::SetupForState(5);
             m_eFNState = eNextLogical(m_eState);
             for (const auto& s : kMovieSteps)
-                if (s.eState == m_eState) SetupMovie(bEMEA ? s.szEMEA : s.szOther, bEMEA ? s.fInputEMEA : s.fInputOther);
+                if (s.eState == m_eState)
+                    SetupMovie(bEMEA ? s.szEMEA : s.szOther, bEMEA ? s.fInputEMEA : s.fInputOther);
             return;
         case STATE_SCREEN_END:
             DropScreenResources();
@@ -278,7 +279,8 @@ void CIntroMgr::Render() {
     gDC->Enable(E3D_S_TEXTURE);
     gDC->Enable(E3D_S_BLEND);
     gDC->BlendMode(E3D_BM_ALPHA);
-    for (E3D_ESetting e : {E3D_S_DEPTH_TEST, E3D_S_DEPTH_WRITE, E3D_S_ALPHA_TEST, E3D_S_CULL_FACE, E3D_S_LIGHTING, E3D_S_FOG})
+    for (E3D_ESetting e :
+         {E3D_S_DEPTH_TEST, E3D_S_DEPTH_WRITE, E3D_S_ALPHA_TEST, E3D_S_CULL_FACE, E3D_S_LIGHTING, E3D_S_FOG})
         gDC->Disable(e);
     gDC->MatrixMode(E3D_MM_MODELVIEW);
     gDC->LoadIdentity();

@@ -78,13 +78,15 @@ TEST_F(IntroProgram, TheStrapScreenThenTheMoviesThenTheMenusLoadingScreen) {
     const Shot after = Shown("after");
     EXPECT_TRUE(Near(after.At(320, 240), 0, 0, 0, 2));
     std::vector<size_t> at;
-    for (const char* line : {"TRC state 1 -> 3", "TRC state 3 -> 4", "TRC state 4 -> 5", "data/intro/zeltlogo_480 BLOCK",
-                             "kelvrinlogo_480 BLOCK", "camera_tutorial BLOCK", "TRC state 5 -> 6",
-                             "App state: APP_STATE_INTROFINISH -> APP_STATE_MENULOADSCR_INIT0",
+    for (const char* line : {"TRC state 1 -> 3", "TRC state 3 -> 4", "TRC state 4 -> 5",
+                             "data/intro/zeltlogo_480 BLOCK", "kelvrinlogo_480 BLOCK", "camera_tutorial BLOCK",
+                             "TRC state 5 -> 6", "App state: APP_STATE_INTROFINISH -> APP_STATE_MENULOADSCR_INIT0",
                              "background_loading00", "App state: APP_STATE_MENUINIT"}) {
         at.push_back(r.err.find(line));
         ASSERT_NE(at.back(), std::string::npos) << line << "\n" << r.err.substr(0, 5000);
-        if (at.size() > 1) EXPECT_GT(at.back(), at[at.size() - 2]) << line;
+        if (at.size() > 1) {
+            EXPECT_GT(at.back(), at[at.size() - 2]) << line;
+        }
     }
 }
 

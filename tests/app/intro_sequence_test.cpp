@@ -71,8 +71,8 @@ protected:
             MemBlockHostUseHeaps(0x1000000, 0x1800000);
             MEMSys_ForceSuperBlock(0);
             for (int block : {1, 2, 3, 4})
-                ASSERT_TRUE(MemBlockInit(block, 0x200000, nullptr, block == 2 ? MEM_POLICY_LIFO : MEM_POLICY_LIST_FF,
-                                         nullptr));
+                ASSERT_TRUE(
+                    MemBlockInit(block, 0x200000, nullptr, block == 2 ? MEM_POLICY_LIFO : MEM_POLICY_LIST_FF, nullptr));
         }
         MemBlockSet(4);
         CPAKFileMgr::Init();
@@ -189,7 +189,9 @@ TEST_F(IntroSequence, TheMoviesFollowTheLanguage) {
         unsigned int language;
         std::vector<std::string> movies;
     } cases[] = {
-        {1, {"data/intro/emea_zelt_kelvrinlogo.BIK", "en_eu/data/intro/quennet.BIK", "en_eu/data/intro/camera_tutorial.BIK"}},
+        {1,
+         {"data/intro/emea_zelt_kelvrinlogo.BIK", "en_eu/data/intro/quennet.BIK",
+          "en_eu/data/intro/camera_tutorial.BIK"}},
         {7, {"data/intro/zeltlogo_480.BIK", "en/data/intro/kelvrinlogo_480.BIK", "en/data/intro/camera_tutorial.BIK"}},
     };
     for (const auto& c : cases) {
@@ -201,8 +203,8 @@ TEST_F(IntroSequence, TheMoviesFollowTheLanguage) {
 TEST_F(IntroSequence, AMissingMovieIsSkipped) {
     Remove("$LANG$/data/intro/quennet");
     const IntroRun run = RunIntro();
-    EXPECT_EQ(run.movies, std::vector<std::string>({"data/intro/emea_zelt_kelvrinlogo.BIK",
-                                                    "en_eu/data/intro/camera_tutorial.BIK"}));
+    EXPECT_EQ(run.movies, std::vector<std::string>(
+                              {"data/intro/emea_zelt_kelvrinlogo.BIK", "en_eu/data/intro/camera_tutorial.BIK"}));
 }
 
 TEST_F(IntroSequence, OnlyASkipsAMovieAndOnlyWhereTheMovieAllowsIt) {
@@ -216,7 +218,8 @@ TEST_F(IntroSequence, OnlyASkipsAMovieAndOnlyWhereTheMovieAllowsIt) {
         std::vector<int> frames;
     } cases[] = {{kInputA, {whole[0], 1, 1}}, {kInputB, whole}};
     for (const auto& c : cases) {
-        const IntroRun run = RunIntro([&](int state, float) { return state < CIntroMgr::STATE_SETUP_STRAP ? c.input : -1; });
+        const IntroRun run =
+            RunIntro([&](int state, float) { return state < CIntroMgr::STATE_SETUP_STRAP ? c.input : -1; });
         EXPECT_EQ(run.movieFrames, c.frames) << c.input;
     }
 }
@@ -257,8 +260,8 @@ TEST_F(IntroSequence, FinishAsksForTheFirstLoadingScreenAndGivesTheMemoryBack) {
 TEST_F(IntroSequence, TheConsoleHandlersPauseAndReopenThePlayingMovie) {
     InstallConsoleServices();
     CIntroMgr::Init();
-    for (int i = 0; i < 20000 && !(CIntroMgr::m_eState == CIntroMgr::STATE_MOVIE_PLAYING && CMovie::m_iPausedFrame >= 4);
-         ++i) {
+    for (int i = 0;
+         i < 20000 && !(CIntroMgr::m_eState == CIntroMgr::STATE_MOVIE_PLAYING && CMovie::m_iPausedFrame >= 4); ++i) {
         OSHostAdvanceTime(static_cast<OSTime>(kStep * OS_TIMER_CLOCK));
         CIntroMgr::bLoop(kStep);
     }

@@ -129,7 +129,9 @@ TEST_F(MoviePlayer, AMovieStopsAtItsLastFrameUnlessItLoops) {
         }
         EXPECT_EQ(CMovie::m_bPlaying, bLoop);
         EXPECT_EQ(bRoundAgain, bLoop);
-        if (!bLoop) EXPECT_EQ(CMovie::ghBink->FrameNum, 12u);
+        if (!bLoop) {
+            EXPECT_EQ(CMovie::ghBink->FrameNum, 12u);
+        }
         CMovie::Finish();
     }
 }
