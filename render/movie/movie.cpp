@@ -83,6 +83,7 @@ void CMovie::FreeTextures() {
 
 bool CMovie::bInit(const char* szName, bool bLoop, bool bAlphaBlend, float fAlphaTime) {
     if (!szName) return false;
+    if (ghBink) Finish();  // one movie at a time: the one still open is closed, not lost
     const int iBlock = MemBlockGet();
     scr_printf("%s BLOCK: %d, free: %d\n", szName, iBlock, static_cast<int>(MemBlockFree(iBlock)));
     std::snprintf(m_szFilename, sizeof m_szFilename, "%s.%s", CLanguageMgr::szProcessLanguageString(szName), "BIK");

@@ -21,7 +21,8 @@ public:
     static void Destroy() {}
 
     // Opens the movie (not yet playing): from a loaded archive when one holds it, else from the
-    // disc. False when it is found nowhere or the kit refuses it (then with a warning).
+    // disc. False when it is found nowhere or the kit refuses it (then with a warning). A movie
+    // still open is closed first.
     static bool bInit(const char* szName, bool bLoop, bool bAlphaBlend, float fAlphaTime);
     static void Play();
     static void Stop();

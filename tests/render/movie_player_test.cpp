@@ -232,6 +232,7 @@ TEST_F(MoviePlayer, TheKitAllocatesInTheMovieBlockAndLeavesTheCurrentBlockAlone)
     Step();
     ASSERT_TRUE(CMovie::RestoreAfterIOError());
     EXPECT_EQ(MemBlockGet(), kBlock);
+    ASSERT_TRUE(CMovie::bInit("data/intro/movie", false, false, -1.0f));  // the open one closed first
     CMovie::Finish();
     EXPECT_EQ(MemBlockFree(kMovieBlock), free);
 
