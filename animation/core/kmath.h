@@ -15,6 +15,8 @@ inline T Min(T a, T b) { return b < a ? b : a; }
 template <typename T>
 inline T Max(T a, T b) { return a < b ? b : a; }
 template <typename T>
+inline T Min3(T a, T b, T c) { return Min(Min(a, b), c); }
+template <typename T>
 inline T Max3(T a, T b, T c) { return Max(Max(a, b), c); }
 
 }  // namespace KCore

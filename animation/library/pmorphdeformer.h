@@ -38,6 +38,11 @@ public:
 
     // Appends a copy of a pass.
     void AddDeformPass(const DeformPass& pass);
+    // Room for n passes in all (never shrinks, adds none).
+    void ReserveDeformPasses(unsigned int n) {
+        mPasses.Reserve(n);
+        mChecks.Reserve(n);
+    }
     unsigned int GetNumDeformPasses() const { return mPasses.GetLength(); }
     const DeformPass& GetDeformPass(unsigned int i) const { return mPasses[i]; }
 

@@ -18,6 +18,8 @@ public:
 
     // Appends a target; the setup owns it.
     void AddMorphTarget(PMorphTarget* target);
+    // Room for n targets in all (never shrinks, adds none).
+    void ReserveMorphTargets(unsigned int n) { mMorphTargets.Reserve(n); }
     unsigned int GetNumMorphTargets() const { return mMorphTargets.GetLength(); }
     PMorphTarget* GetMorphTarget(unsigned int i) const { return mMorphTargets[i]; }
     // The first target with that ID, or null.

@@ -52,7 +52,7 @@ TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
     EXPECT_EQ(Starting(lines, "limit ").size(), 1u);
     EXPECT_NE(Starting(lines, "limit ")[0].find(" flags 56"), std::string::npos);
     EXPECT_EQ(Starting(lines, "motionsources 0 1 2 ").size(), 1u);
-    EXPECT_EQ(Starting(lines, "lod 1 nodes 62 meshes "), std::vector<std::string>{"lod 1 nodes 62 meshes 0"});
+    EXPECT_EQ(Starting(lines, "lod 1 nodes 62 meshes "), std::vector<std::string>{"lod 1 nodes 62 meshes 3"});
     EXPECT_EQ(lines.back(), "result complete");
     // The other byte order gives the same tree.
     std::vector<std::string> other = Lines(little.out);

@@ -14,7 +14,7 @@
 #include "animation/library/node.h"
 #include "animation/library/nodeattribute.h"
 #include "animation/library/nodegroup.h"
-#include "animation/import/pendingchunks.h"
+#include "animation/import/chunkprocessor.h"
 #include "tests/support/import_fixture.h"
 #include "tools/lib/anim/animfile_corpus.h"
 #include "tools/lib/anim/animfile_mutations.h"
@@ -445,8 +445,8 @@ TEST_F(XacActorTest, EffectParameterCountsThatCannotFitEndTheLoad) {
     EXPECT_EQ(actor->GetNumMaterials(0), 0u);
 }
 
-// The coach written with its details and levels (skeleton and materials: meshes are not written
-// yet) and read back through the game's axis conversion.
+// The coach written with its details and levels and read back through the game's axis
+// conversion (its meshes, skins and morph targets: xacmesh_coach_test).
 TEST_F(XacActorTest, TheCoachWrittenWithItsDetailsReadsBackTheSame) {
     UseGameAxes();
     ActorPtr built(coach::BuildCoach());
@@ -484,8 +484,7 @@ TEST_F(XacActorTest, TheCoachWrittenWithItsDetailsReadsBackTheSame) {
     }
 }
 
-// Every chunk the importer reads (its stand-ins aside) is in the corpus, so the fuzzer's seeds
-// reach every processor.
+// Every chunk the importer reads is in the corpus, so the fuzzer's seeds reach every processor.
 TEST_F(XacActorTest, TheCorpusHoldsEveryChunkTheImporterReads) {
     std::set<std::pair<uint32_t, uint32_t>> written;
     for (const animfile::CorpusFile& file : animfile::AnimCorpus()) {
@@ -493,15 +492,12 @@ TEST_F(XacActorTest, TheCorpusHoldsEveryChunkTheImporterReads) {
         animfile::ListChunks(file.bytes, chunks);
         for (const animfile::ChunkSpan& chunk : chunks) written.insert({chunk.id, chunk.version});
     }
-    unsigned int read = 0;
+    ASSERT_EQ(Importer().GetNumChunkProcessors(), 33u);
     for (unsigned int i = 0; i < Importer().GetNumChunkProcessors(); ++i) {
         Kinema::ChunkProcessor* processor = Importer().GetChunkProcessor(i);
-        if (dynamic_cast<Kinema::ChunkProcessorSkipBody*>(processor)) continue;
-        ++read;
         EXPECT_TRUE(written.count({processor->GetChunkID(), processor->GetVersion()}))
             << processor->GetChunkID() << " " << processor->GetVersion();
     }
-    EXPECT_GE(read, 27u);
 }
 
 TEST_F(XacActorTest, EveryMutationOfAFullActorEndsAsExpectedInsideItsImage) {

@@ -1,5 +1,5 @@
-// fctool anim write: writes animation files with the project's writer: the procedural coach's
-// skeleton with its details (.xac), one of the coach builder's motions (.xsm, `fctool anim motion`
+// fctool anim write: writes animation files with the project's writer: the procedural coach
+// with its meshes, skins, morph targets and details (.xac), one of the coach builder's motions (.xsm, `fctool anim motion`
 // lists them) or morph motions ("blink", "speak": .xpm), or the corpus of every chunk kind in
 // both byte orders with every mutation (a folder).
 #include <cstdio>
@@ -77,4 +77,4 @@ int RunWrite(int argc, char** argv) {
 
 }  // namespace
 
-FCTOOL_ANIM_COMMAND(write, "write", "coach|motion:NAME|corpus OUT [--big-endian]   write the coach's skeleton, a motion or the file corpus", RunWrite);
+FCTOOL_ANIM_COMMAND(write, "write", "coach|motion:NAME|corpus OUT [--big-endian]   write the coach, a motion or the file corpus", RunWrite);

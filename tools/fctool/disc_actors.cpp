@@ -1,6 +1,8 @@
 // Demo disc content: until the demo coach and props are made, every actor the game loads is the
 // writer's coach, with a plain texture of each of its materials beside it, in
-// "data/gamedata/gamedata.pak".
+// "data/gamedata/gamedata.pak". The actors go without their meshes, skins and morph targets for
+// now: skinning four coaches a frame costs the sanitizer builds' game runs many times their frame
+// time.
 #include <memory>
 
 #include "animation/library/actor.h"
@@ -27,7 +29,7 @@ bool WriteActors(DemoDisc& disc, std::string& error) {
         error = "the coach cannot be built";
         return false;
     }
-    const std::vector<uint8_t> file = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes;
+    const std::vector<uint8_t> file = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes;
     std::vector<std::pair<std::string, std::vector<uint8_t>>> textures;
     for (unsigned int m = 0; m < actor->GetNumMaterials(0) && m < coach::NUM_MATERIALS; ++m) {
         auto* material = static_cast<Kinema::StandardMaterial*>(actor->GetMaterial(0, m).GetPointer());

@@ -66,6 +66,37 @@ MeshRecord SmallMesh(uint32_t node, bool collision) {
     return mesh;
 }
 
+// Influences of SmallMesh's four original vertices: one to three nodes each.
+SkinRecord SmallSkin(uint32_t node, bool collision) {
+    SkinRecord skin;
+    skin.node = node;
+    skin.collision = collision;
+    skin.localBones = 3;
+    skin.vertices = {{{1.0f, 0}}, {{0.5f, 0}, {0.5f, 1}}, {{0.25f, 1}, {0.25f, 2}, {0.5f, 0}}, {{1.0f, 2}}};
+    return skin;
+}
+
+// A target moving SmallMesh's vertices 1 and 4 and turning node 2.
+MorphTargetRecord SmallMorph(const char* name, uint32_t node) {
+    MorphTargetRecord target;
+    target.name = name;
+    target.phonemeSets = 0x6;
+    DeformDataRecord deform;
+    deform.node = node;
+    deform.minimum = -0.2f;
+    deform.maximum = 0.3f;
+    deform.numMeshVerts = 6;
+    deform.deltas = {{{0, 30000, 65535}, {0, 128, 255}, {128, 128, 128}, 1},
+                     {{65535, 13107, 0}, {255, 0, 128}, {128, 128, 128}, 4}};
+    target.deforms = {deform};
+    MorphTransformRecord turn;
+    turn.node = 2;
+    turn.rotation = Quat(0.0998334f, 0, 0, 0.9950042f);
+    turn.position = Vec3(0, 0, 1);
+    target.transforms = {turn};
+    return target;
+}
+
 MotionInfoRecord Info() {
     MotionInfoRecord info;
     info.fps = 30;
@@ -128,6 +159,27 @@ void ActorDetailBases(KCore::Endian::EEndianType endian, std::vector<std::pair<s
         w.StdMaterialChunk(1, material, 0);
         w.MeshChunk(SmallMesh(4, false), n, 1);
         w.MeshChunk(SmallMesh(4, true), n, 1);
+    });
+    for (unsigned int version = 1; version <= 3; ++version)
+        actor("skin" + std::to_string(version), [&](Writer& w) {
+            w.StdMaterialChunk(1, material, 0);
+            w.MeshChunk(SmallMesh(4, false), n, 1);
+            w.MeshChunk(SmallMesh(4, true), n, 1);
+            w.SkinningChunk(version, SmallSkin(4, false), n);
+            w.SkinningChunk(version, SmallSkin(4, true), n);
+        });
+    actor("morph9", [&](Writer& w) {
+        w.StdMaterialChunk(1, material, 0);
+        w.MeshChunk(SmallMesh(4, false), n, 1);
+        w.MorphTargetChunk(SmallMorph("corpus_smile", 4), n, 1);
+        w.MorphTargetChunk(SmallMorph("corpus_blink", 4), n, 1);
+        w.SkinningChunk(3, SmallSkin(4, false), n);
+    });
+    actor("morph12", [&](Writer& w) {
+        w.StdMaterialChunk(1, material, 0);
+        w.MeshChunk(SmallMesh(4, false), n, 1);
+        w.SkinningChunk(2, SmallSkin(4, false), n);
+        w.MorphTargetsChunk(0, {SmallMorph("corpus_aa", 4), SmallMorph("corpus_mbp", 4)}, n, 1);
     });
     FXMaterialRecord fx;
     fx.name = "corpus_fx";

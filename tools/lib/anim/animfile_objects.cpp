@@ -77,7 +77,14 @@ FXMaterialRecord FXRecord(const Kinema::FXMaterial& m) {
 
 }  // namespace
 
-void WriteActorLevelChunks(Writer& writer, Kinema::Actor& actor, unsigned int level) {
+void WriteMaterialChunks(Writer& writer, Kinema::Actor& actor, unsigned int level);
+
+void WriteActorLevelChunks(Writer& writer, Kinema::Actor& actor, unsigned int level, bool geometry) {
+    WriteMaterialChunks(writer, actor, level);
+    if (geometry) WriteActorGeometryChunks(writer, actor, level, 0);
+}
+
+void WriteMaterialChunks(Writer& writer, Kinema::Actor& actor, unsigned int level) {
     const unsigned int count = actor.GetNumMaterials(level);
     if (!count) return;
     unsigned int standard = 0;
@@ -138,16 +145,17 @@ void WriteActorDetailChunks(Writer& writer, Kinema::Actor& actor) {
     if (!attachments.empty()) writer.AttachmentNodesChunk(attachments, numNodes);
 }
 
-AnimFile WriteActorLevelFile(Kinema::Actor& actor, unsigned int level, KCore::Endian::EEndianType endian) {
+AnimFile WriteActorLevelFile(Kinema::Actor& actor, unsigned int level, KCore::Endian::EEndianType endian,
+                             bool geometry) {
     Writer writer(FILE_ACTOR, endian, AXES_GAME, static_cast<uint8_t>(actor.GetMultiplicationOrder()));
     writer.NodesChunk(NodeRecords(actor));
-    WriteActorLevelChunks(writer, actor, level);
+    WriteActorLevelChunks(writer, actor, level, geometry);
     return writer.TakeFile();
 }
 
-void WriteLODChunks(Writer& writer, Kinema::Actor& actor) {
+void WriteLODChunks(Writer& writer, Kinema::Actor& actor, bool geometry) {
     for (unsigned int level = 1; level < actor.GetNumLODLevels(); ++level)
-        writer.MeshLODChunk(level, WriteActorLevelFile(actor, level, writer.GetFile().endian).bytes);
+        writer.MeshLODChunk(level, WriteActorLevelFile(actor, level, writer.GetFile().endian, geometry).bytes);
 }
 
 EventTableRecord EventTableRecords(const Kinema::MotionEventTable& table) {

@@ -12,6 +12,8 @@
 
 namespace Kinema {
 class Actor;
+class Mesh;
+class PMorphTargetStandard;
 class MotionEventTable;
 class PMorphMotion;
 }  // namespace Kinema
@@ -19,15 +21,27 @@ class PMorphMotion;
 namespace animfile {
 
 // Material information and every material of the level (standard materials v2 with their
-// layers, effect materials v2); nothing for a level without materials.
-void WriteActorLevelChunks(Writer& writer, Kinema::Actor& actor, unsigned int level);
+// layers, effect materials v2; none for a level without materials), then the level's geometry
+// (WriteActorGeometryChunks, unless `geometry` is false) as the file's level 0.
+void WriteActorLevelChunks(Writer& writer, Kinema::Actor& actor, unsigned int level, bool geometry = true);
+// Every node's mesh and collision mesh of the level, the skin of each (version 3) and the level's
+// morph targets (one chunk 12 for the file's level `fileLevel`).
+void WriteActorGeometryChunks(Writer& writer, Kinema::Actor& actor, unsigned int level, uint32_t fileLevel);
+
+// Library objects as records, in the writer's axes: a mesh with its layers' originals and
+// sub-meshes, its skin (per original vertex), a standard morph target (deltas as stored,
+// their components in the file's axes).
+MeshRecord MeshRecordOf(Kinema::Mesh& mesh, uint32_t node, bool collision);
+SkinRecord SkinRecordOf(Kinema::Mesh& mesh, uint32_t node, bool collision);
+MorphTargetRecord MorphTargetRecordOf(const Kinema::PMorphTargetStandard& target, uint32_t lod, EAxes axes);
 // Information v2, node groups, one limit chunk per limit attribute, motion sources and
 // attachment nodes (each only when the actor has any).
 void WriteActorDetailChunks(Writer& writer, Kinema::Actor& actor);
 // The skeleton and the chunks of one level, as a mesh LOD chunk embeds it.
-AnimFile WriteActorLevelFile(Kinema::Actor& actor, unsigned int level, KCore::Endian::EEndianType endian);
+AnimFile WriteActorLevelFile(Kinema::Actor& actor, unsigned int level, KCore::Endian::EEndianType endian,
+                             bool geometry = true);
 // One mesh LOD chunk per level after the first.
-void WriteLODChunks(Writer& writer, Kinema::Actor& actor);
+void WriteLODChunks(Writer& writer, Kinema::Actor& actor, bool geometry = true);
 
 EventTableRecord EventTableRecords(const Kinema::MotionEventTable& table);
 std::vector<MorphSubMotionRecord> MorphSubMotionRecords(const Kinema::PMorphMotion& motion);

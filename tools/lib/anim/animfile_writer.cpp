@@ -263,12 +263,12 @@ std::vector<SubMotionRecord> SubMotionRecords(const Kinema::SkeletalMotion& moti
     return subs;
 }
 
-AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian) {
+AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian, bool geometry) {
     Writer writer(FILE_ACTOR, endian, AXES_GAME, static_cast<uint8_t>(actor.GetMultiplicationOrder()));
     writer.NodesChunk(NodeRecords(actor));
-    WriteActorLevelChunks(writer, actor, 0);
+    WriteActorLevelChunks(writer, actor, 0, geometry);
     WriteActorDetailChunks(writer, actor);
-    WriteLODChunks(writer, actor);
+    WriteLODChunks(writer, actor, geometry);
     return writer.TakeFile();
 }
 

@@ -12,8 +12,8 @@
 // marks), for the mutations of animfile_mutations.h.
 //
 // WriteActorFile and WriteSkeletalMotionFile serialise library objects: an actor's skeleton
-// (one nodes chunk, ID 11) with its level-0 materials, details and lower levels of detail
-// (animfile_objects.h), and a skeletal motion (information v2, one sub-motions chunk, ID 202, and
+// (one nodes chunk, ID 11) with its level-0 materials, meshes, skins and morph targets, details
+// and lower levels of detail (animfile_objects.h), and a skeletal motion (information v2, one sub-motions chunk, ID 202, and
 // its event table). Loading the result with the game's axis conversion gives back the input (rotations
 // within their 16-bit compression step).
 #pragma once
@@ -246,6 +246,49 @@ struct MeshRecord {
     int64_t numIndices = -1;
 };
 
+// A skinning chunk (ID 2): per original vertex its influences. Versions 2 and 3 write one flat
+// table and per vertex {first, count}, as `table` gives it when not empty (else in vertex order).
+struct InfluenceRecord {
+    float weight;
+    uint16_t node;
+};
+struct SkinRecord {
+    uint32_t node = 0;
+    bool collision = false;
+    uint32_t localBones = 0;  // version 3
+    std::vector<std::vector<InfluenceRecord>> vertices;
+    std::vector<InfluenceRecord> influences;               // with `table`: the flat table
+    std::vector<std::pair<uint32_t, uint32_t>> table;      // {first, count} per vertex
+};
+
+// Morph targets (chunks 9 and 12), the deltas as stored in the file: positions 16-bit over the
+// deform data's range, normals and tangents 8-bit over [-1, 1], all in the file's axes.
+struct MorphDeltaRecord {
+    uint16_t position[3];
+    uint8_t normal[3];
+    uint8_t tangent[3];
+    uint32_t vertex;
+};
+struct DeformDataRecord {
+    uint32_t node = 0;
+    float minimum = -1.0f, maximum = 1.0f;
+    uint32_t numMeshVerts = 0;  // bounds the vertex number a mutation may push past
+    std::vector<MorphDeltaRecord> deltas;
+};
+struct MorphTransformRecord {
+    uint32_t node = 0;
+    Quat rotation, scaleRotation;
+    Vec3 position{0, 0, 0}, scale{0, 0, 0};
+};
+struct MorphTargetRecord {
+    std::string name;
+    float rangeMin = 0.0f, rangeMax = 1.0f;
+    uint32_t lod = 0;
+    uint32_t phonemeSets = 0;
+    std::vector<DeformDataRecord> deforms;
+    std::vector<MorphTransformRecord> transforms;
+};
+
 class Writer {
 public:
     // The header: the kind's magic, version 3.0, the byte order and (actor files) the
@@ -276,6 +319,11 @@ public:
     void EventTableChunk(unsigned int version, const EventTableRecord& table);
     // `numNodes` and `numMaterials` bound the indices a mutation may push past.
     void MeshChunk(const MeshRecord& mesh, uint32_t numNodes, uint32_t numMaterials);
+    void SkinningChunk(unsigned int version, const SkinRecord& skin, uint32_t numNodes);
+    // `numLODs` bounds the levels a mutation may push past.
+    void MorphTargetChunk(const MorphTargetRecord& target, uint32_t numNodes, uint32_t numLODs);
+    void MorphTargetsChunk(uint32_t lod, const std::vector<MorphTargetRecord>& targets, uint32_t numNodes,
+                           uint32_t numLODs);
 
     // Any chunk: its header words as given, then the body bytes.
     void RawChunk(uint32_t id, uint32_t version, uint32_t size, const std::vector<uint8_t>& body);
@@ -293,6 +341,7 @@ public:
     void Scale(const Vec3& v);
     void Rotation(const Quat& q);
 
+    EAxes GetAxes() const { return m_axes; }
     const AnimFile& GetFile() const { return m_file; }
     AnimFile TakeFile() { return std::move(m_file); }
 
@@ -307,6 +356,8 @@ private:
     void Box(const KCore::TOBB<float>& box);
     void SubMotionRecordFields(const SubMotionRecord& sub, bool withError);
     void VertexLayerFields(const VertexLayerRecord& layer);
+    void InfluenceFields(const InfluenceRecord& influence, uint32_t numNodes, bool mark);
+    void MorphTargetFields(const MorphTargetRecord& target, uint32_t numNodes, uint32_t numLODs);
 
     AnimFile m_file;
     EAxes m_axes;
@@ -320,7 +371,8 @@ std::vector<NodeRecord> NodeRecords(Kinema::Actor& actor);
 std::vector<SubMotionRecord> SubMotionRecords(const Kinema::SkeletalMotion& motion);
 
 // Whole files from library objects.
-AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian);
+// `geometry` false: without meshes, skins and morph targets.
+AnimFile WriteActorFile(Kinema::Actor& actor, KCore::Endian::EEndianType endian, bool geometry = true);
 AnimFile WriteSkeletalMotionFile(const Kinema::SkeletalMotion& motion, KCore::Endian::EEndianType endian,
                                  const std::string& name);
 

@@ -1,4 +1,4 @@
-// The emitters of meshes.
+// The emitters of meshes, skinning and morph targets.
 #include "tools/lib/anim/animfile_writer.h"
 
 namespace animfile {
@@ -82,6 +82,104 @@ void Writer::MeshChunk(const MeshRecord& mesh, uint32_t numNodes, uint32_t numMa
         }
         firstVertex += sub.numVertices;
     }
+    EndChunk();
+}
+
+void Writer::InfluenceFields(const InfluenceRecord& influence, uint32_t numNodes, bool mark) {
+    F32(influence.weight);
+    if (mark)
+        U16(influence.node, FIELD_INDEX16, numNodes);
+    else
+        U16(influence.node);
+    U16(0);
+}
+
+void Writer::SkinningChunk(unsigned int version, const SkinRecord& skin, uint32_t numNodes) {
+    BeginChunk(2, version);
+    U32(skin.node, FIELD_INDEX, numNodes);
+    std::vector<InfluenceRecord> flat = skin.influences;
+    std::vector<std::pair<uint32_t, uint32_t>> table = skin.table;
+    if (table.empty()) {
+        flat.clear();
+        for (const auto& row : skin.vertices) {
+            table.push_back({static_cast<uint32_t>(flat.size()), static_cast<uint32_t>(row.size())});
+            flat.insert(flat.end(), row.begin(), row.end());
+        }
+    }
+    if (version == 3) U32(skin.localBones, FIELD_INDEX, numNodes + 1);
+    if (version >= 2) U32(static_cast<uint32_t>(flat.size()), FIELD_COUNT);
+    U8(skin.collision ? 1 : 0);
+    for (int i = 0; i < 3; ++i) U8(0);
+    bool marked = false;
+    if (version == 1) {
+        for (const auto& row : skin.vertices) {
+            U8(static_cast<uint8_t>(row.size()));
+            for (const InfluenceRecord& influence : row) {
+                InfluenceFields(influence, numNodes, !marked);
+                marked = true;
+            }
+        }
+    } else {
+        for (size_t i = 0; i < flat.size(); ++i) InfluenceFields(flat[i], numNodes, i == 0);
+        for (size_t v = 0; v < table.size(); ++v) {
+            // A first influence at the table's end leaves a vertex of influences outside it.
+            if (v == 0 && table[v].second)
+                U32(table[v].first, FIELD_INDEX, static_cast<uint32_t>(flat.size()));
+            else
+                U32(table[v].first);
+            U32(table[v].second);
+        }
+    }
+    EndChunk();
+}
+
+void Writer::MorphTargetFields(const MorphTargetRecord& target, uint32_t numNodes, uint32_t numLODs) {
+    F32(target.rangeMin);
+    F32(target.rangeMax);
+    U32(target.lod, FIELD_INDEX, numLODs);
+    U32(static_cast<uint32_t>(target.deforms.size()), FIELD_COUNT);
+    U32(static_cast<uint32_t>(target.transforms.size()), FIELD_COUNT);
+    U32(target.phonemeSets);
+    String(target.name);
+    for (const DeformDataRecord& deform : target.deforms) {
+        U32(deform.node, FIELD_INDEX, numNodes);
+        F32(deform.minimum);
+        F32(deform.maximum);
+        U32(static_cast<uint32_t>(deform.deltas.size()), FIELD_COUNT);
+        for (const MorphDeltaRecord& d : deform.deltas)
+            for (uint16_t s : d.position) U16(s);
+        for (const MorphDeltaRecord& d : deform.deltas)
+            for (uint8_t s : d.normal) U8(s);
+        for (const MorphDeltaRecord& d : deform.deltas)
+            for (uint8_t s : d.tangent) U8(s);
+        for (size_t k = 0; k < deform.deltas.size(); ++k) {
+            if (k == 0 && deform.numMeshVerts)
+                U32(deform.deltas[k].vertex, FIELD_INDEX, deform.numMeshVerts);
+            else
+                U32(deform.deltas[k].vertex);
+        }
+    }
+    for (const MorphTransformRecord& t : target.transforms) {
+        U32(t.node, FIELD_INDEX, numNodes);
+        Rotation(t.rotation);
+        Rotation(t.scaleRotation);
+        Position(t.position);
+        Scale(t.scale);
+    }
+}
+
+void Writer::MorphTargetChunk(const MorphTargetRecord& target, uint32_t numNodes, uint32_t numLODs) {
+    BeginChunk(9, 1);
+    MorphTargetFields(target, numNodes, numLODs);
+    EndChunk();
+}
+
+void Writer::MorphTargetsChunk(uint32_t lod, const std::vector<MorphTargetRecord>& targets, uint32_t numNodes,
+                               uint32_t numLODs) {
+    BeginChunk(12, 1);
+    U32(static_cast<uint32_t>(targets.size()), FIELD_COUNT);
+    U32(lod, FIELD_INDEX, numLODs);
+    for (const MorphTargetRecord& target : targets) MorphTargetFields(target, numNodes, numLODs);
     EndChunk();
 }
 
