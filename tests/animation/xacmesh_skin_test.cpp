@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "animation/import/morphchunks.h"
+#include "tools/lib/anim/animfile_mutations.h"
 #include "animation/library/meshdeformer.h"
 #include "animation/library/pmorphdeformer.h"
 #include "animation/library/pmorphsetup.h"
@@ -453,6 +454,41 @@ TEST_F(XacSkinTest, MorphTargetsThatDoNotFitTheActorEndTheLoad) {
         const auto* loaded = static_cast<Kinema::PMorphTargetStandard*>(setup->GetMorphTarget(0));
         EXPECT_EQ(loaded->GetNumDeformDatas(), c.deformDatas);
         EXPECT_EQ(loaded->GetNumTransformations(), 0u);
+    }
+}
+
+// ---- Damaged files ------------------------------------------------------------------------------
+
+// Every mutation of an actor with meshes, skins of each version and both morph chunks ends
+// partial or refused (or loads whole, when the writer marks the value as mended) inside its image.
+TEST_F(XacSkinTest, EveryMutationOfAnActorWithGeometryEndsAsExpectedInsideItsImage) {
+    for (Order order : xacmesh::kOrders) {
+        Writer w = xacmesh::Actor(3, order);
+        w.MeshChunk(xacmesh::Mesh(1, {3}), 3, 1);
+        w.MeshChunk(xacmesh::Mesh(1, {3}, true), 3, 1);
+        w.MeshChunk(xacmesh::Mesh(2, {3}), 3, 1);
+        w.SkinningChunk(1, ThreeVertexSkin(1), 3);
+        w.SkinningChunk(2, ThreeVertexSkin(1, true), 3);
+        w.SkinningChunk(3, ThreeVertexSkin(2), 3);
+        MorphTargetRecord target = Target("t", 1, -0.5f, 0.5f, {Delta(0, 65535, 100, 2), Delta(9, 9, 9, 0)});
+        target.deforms[0].numMeshVerts = 3;
+        target.transforms = {MorphTransformRecord()};
+        w.MorphTargetChunk(target, 3, 1);
+        target.name = "u";
+        w.MorphTargetsChunk(0, {target}, 3, 1);
+        const std::vector<animfile::Mutant> mutants = animfile::Mutations(w.GetFile());
+        EXPECT_GT(mutants.size(), 100u);
+        for (const animfile::Mutant& mutant : mutants) {
+            SCOPED_TRACE(mutant.name);
+            ActorPtr actor = LoadActor(mutant.bytes);
+            if (!mutant.damaged) {
+                ASSERT_NE(actor, nullptr);
+                EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+            } else {
+                EXPECT_NE(Report().mResult, Report::RESULT_COMPLETE);
+                EXPECT_EQ(actor == nullptr, Report().mResult == Report::RESULT_REFUSED);
+            }
+        }
     }
 }
 
