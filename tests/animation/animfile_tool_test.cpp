@@ -64,6 +64,47 @@ TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
     EXPECT_EQ(Starting(identity, "node ")[0], "node 0 \"Long_Hips\" parent -1 pos 0 96 0 rot 0 0 0 1");
 }
 
+// The coach's meshes, skins and morph targets, the same in both byte orders, with --full their
+// indices, vertices, influences and deltas.
+TEST(AnimFileTool, TheCoachDumpsItsMeshesSkinsAndMorphTargetsInBothOrders) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(kFctool + " anim write coach " + (dir / "c.xac") + " --big-endian").status, 0);
+    ASSERT_EQ(RunCommand(kFctool + " anim write coach " + (dir / "l.xac")).status, 0);
+    const CommandResult big = RunCommand(kFctool + " anim dump --full " + (dir / "c.xac"));
+    const CommandResult little = RunCommand(kFctool + " anim dump --full " + (dir / "l.xac"));
+    ASSERT_EQ(big.status, 0) << big.err;
+    const std::vector<std::string> lines = Lines(big.out), other = Lines(little.out);
+    ASSERT_EQ(other.size(), lines.size());
+    for (size_t i = 1; i < lines.size(); ++i) ASSERT_EQ(other[i], lines[i]) << i;
+
+    const std::vector<std::string> meshes = Starting(lines, "mesh ");
+    ASSERT_EQ(meshes.size(), 3u);  // body, head, hair
+    EXPECT_EQ(meshes[0].rfind("mesh 59 verts ", 0), 0u) << meshes[0];
+    EXPECT_NE(meshes[0].find(" submeshes 2 collision 0"), std::string::npos) << meshes[0];
+    EXPECT_EQ(Starting(lines, "layer 2 \"Tangents\" 16").size(), 3u);
+    EXPECT_EQ(Starting(lines, "layer 3 \"UV Coordinates\" 8").size(), 5u);
+    EXPECT_EQ(Starting(lines, "submesh 0 material 0 verts ").size(), 1u);
+    EXPECT_EQ(Starting(lines, "submesh 0 material 4 verts ").size(), 1u);  // the hair
+    const std::vector<std::string> skins = Starting(lines, "skin ");
+    ASSERT_EQ(skins.size(), 2u);
+    EXPECT_NE(skins[0].find(" maxper 4"), std::string::npos) << skins[0];
+    EXPECT_EQ(Starting(lines, "morph \"mesh_morph_").size(), 12u);  // six at each level
+    EXPECT_EQ(Starting(lines, "morph \"mesh_morph_mbp\" lod 0 range 0 1 phonemes 2 deforms 1 transforms 0").size(), 1u);
+    EXPECT_EQ(Starting(lines, "morph \"mesh_morph_jaw\" lod 1 range 0 1 phonemes 0 deforms 0 transforms 1").size(),
+              1u);
+    // --full: one indices line and a vertex line per vertex of each mesh, an influence line per
+    // influence, a delta line per moved vertex.
+    EXPECT_EQ(Starting(lines, "indices ").size(), 3u);
+    unsigned long vertices = 0, influences = 0, deltas = 0;
+    for (const std::string& m : meshes) vertices += std::stoul(m.substr(m.find(" verts ") + 7));
+    for (const std::string& s : skins) influences += std::stoul(s.substr(s.find(" influences ") + 12));
+    for (const std::string& d : Starting(lines, "deform ")) deltas += std::stoul(d.substr(d.find(" verts ") + 7));
+    EXPECT_EQ(Starting(lines, "vertex ").size(), vertices);
+    EXPECT_EQ(Starting(lines, "influence ").size(), influences);
+    EXPECT_EQ(Starting(lines, "delta ").size(), deltas);
+    EXPECT_EQ(lines.back(), "result complete");
+}
+
 TEST(AnimFileTool, AMotionDumpsItsSubMotionsAndWithFullItsKeys) {
     TempDir dir;
     ASSERT_EQ(RunCommand(kFctool + " anim write motion:still " + (dir / "s.xsm")).status, 0);

@@ -1,6 +1,7 @@
 // fctool anim dump: an animation file as the game gets it: its header and chunks, then what the
 // game's importer builds (an actor's node tree, a motion's sub-motions, with --full their keys)
-// and how the load ended. The library's messages go to stderr.
+// and how the load ended; an actor's meshes, skins and morph targets, with --full their data.
+// The library's messages go to stderr.
 //   header actor|motion|morph 3.0 little|big mul M
 //   chunk ID VERSION SIZE OFFSET
 //   actor "NAME" nodes N roots R lods L
@@ -16,6 +17,16 @@
 //   limit NODE flags F
 //   motionsources S ...                                (-1: none)
 //   lod L nodes N meshes M
+//   mesh NODE verts V orgverts O indices N submeshes S collision C   (level 0)
+//   layer TYPE "NAME" SIZE
+//   submesh K material M verts V indices N bones B     (M -1: none)
+//   indices I ...                                      (--full: the mesh's absolute indices)
+//   vertex I pos X Y Z normal X Y Z                    (--full)
+//   skin NODE collision C influences T maxper K
+//   influence ORGVERTEX NODE WEIGHT                    (--full, in table order)
+//   morph "NAME" lod L range MIN MAX phonemes MASK deforms D transforms R
+//   deform NODE verts N range MIN MAX
+//   delta VERTEX PX PY PZ NX NY NZ                     (--full: stored compressed values)
 //   morphmotion fps F maxtime T submotions N
 //   morphsub "NAME" keys K pose W phonemes MASK
 //   weightkey T VALUE                                  (--full; the stored 16-bit value)
@@ -34,13 +45,20 @@
 #include "animation/library/idgenerator.h"
 #include "animation/library/keytrack.h"
 #include "animation/library/kinema.h"
+#include "animation/import/importer.h"
 #include "animation/library/material.h"
+#include "animation/library/mesh.h"
 #include "animation/library/motionevent.h"
 #include "animation/library/node.h"
 #include "animation/library/nodeattribute.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphmotion.h"
+#include "animation/library/pmorphsetup.h"
+#include "animation/library/pmorphtarget.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/library/skinninglayer.h"
+#include "animation/library/submesh.h"
+#include "animation/library/vertexlayer.h"
 #include "animation/library/transformdata.h"
 #include "tools/fctool/anim_command.h"
 #include "tools/lib/anim/anim_load.h"
@@ -159,6 +177,82 @@ void PrintActorDetails(Kinema::Actor& actor) {
     }
 }
 
+void PrintMesh(Kinema::Mesh& mesh, unsigned int node, bool collision, bool full) {
+    std::printf("mesh %u verts %u orgverts %u indices %u submeshes %u collision %d\n", node, mesh.GetNumVertices(),
+                mesh.GetNumOrgVertices(), mesh.GetNumIndices(), mesh.GetNumSubMeshes(), collision ? 1 : 0);
+    for (unsigned int l = 0; l < mesh.GetNumVertexAttributeLayers(); ++l) {
+        Kinema::VertexAttributeLayer* layer = mesh.GetVertexAttributeLayer(l);
+        const unsigned int size =
+            layer->IsAbstractDataClass()
+                ? static_cast<Kinema::VertexAttributeLayerAbstractData*>(layer)->GetAttributeSizeInBytes()
+                : 0;
+        std::printf("layer %u \"%s\" %u\n", layer->GetType(),
+                    Kinema::Importer::XACVertexAttributeLayerTypeToString(layer->GetType()), size);
+    }
+    for (unsigned int s = 0; s < mesh.GetNumSubMeshes(); ++s) {
+        const Kinema::SubMesh* part = mesh.GetSubMesh(s);
+        const long material =
+            part->GetMaterial() == Kinema::SubMesh::kNoMaterial ? -1L : static_cast<long>(part->GetMaterial());
+        std::printf("submesh %u material %ld verts %u indices %u bones %u\n", s, material, part->GetNumVertices(),
+                    part->GetNumIndices(), part->GetNumBones());
+    }
+    if (full) {
+        std::printf("indices");
+        for (unsigned int k = 0; k < mesh.GetNumIndices(); ++k) std::printf(" %u", mesh.GetIndices()[k]);
+        std::printf("\n");
+        const auto* pos = static_cast<const float*>(mesh.FindVertexData(Kinema::LAYERTYPE_POSITIONS));
+        const auto* nrm = static_cast<const float*>(mesh.FindVertexData(Kinema::LAYERTYPE_NORMALS));
+        for (unsigned int v = 0; pos && nrm && v < mesh.GetNumVertices(); ++v)
+            std::printf("vertex %u pos %g %g %g normal %g %g %g\n", v, Num(pos[3 * v]), Num(pos[3 * v + 1]),
+                        Num(pos[3 * v + 2]), Num(nrm[3 * v]), Num(nrm[3 * v + 1]), Num(nrm[3 * v + 2]));
+    }
+    auto* skin = static_cast<Kinema::SkinningInfoVertexAttributeLayer*>(
+        mesh.FindSharedVertexAttributeLayer(Kinema::SHAREDLAYERTYPE_SKINNINGINFO));
+    if (!skin) return;
+    const unsigned int rows = skin->GetArray2D().GetNumRows();
+    unsigned int total = 0, most = 0;
+    for (unsigned int o = 0; o < rows; ++o) {
+        total += skin->GetNumInfluences(o);
+        if (skin->GetNumInfluences(o) > most) most = skin->GetNumInfluences(o);
+    }
+    std::printf("skin %u collision %d influences %u maxper %u\n", node, collision ? 1 : 0, total, most);
+    for (unsigned int o = 0; full && o < rows; ++o)
+        for (unsigned int i = 0; i < skin->GetNumInfluences(o); ++i)
+            std::printf("influence %u %u %g\n", o, skin->GetInfluence(o, i).mNodeNr, Num(skin->GetInfluence(o, i).mWeight));
+}
+
+void PrintMorphTarget(const Kinema::PMorphTargetStandard& target, unsigned int lod, bool full) {
+    std::printf("morph \"%s\" lod %u range %g %g phonemes %u deforms %u transforms %u\n", target.GetName(), lod,
+                Num(target.GetRangeMin()), Num(target.GetRangeMax()), target.GetPhonemeSets(),
+                target.GetNumDeformDatas(), target.GetNumTransformations());
+    for (unsigned int d = 0; d < target.GetNumDeformDatas(); ++d) {
+        const Kinema::PMorphTargetStandard::DeformData* data = target.GetDeformData(d);
+        std::printf("deform %u verts %u range %g %g\n", data->mNodeIndex, data->mNumVerts, Num(data->mMinValue),
+                    Num(data->mMaxValue));
+        for (unsigned int k = 0; full && k < data->mNumVerts; ++k) {
+            const Kinema::PMorphTargetStandard::VertexDelta& delta = data->mDeltas[k];
+            std::printf("delta %u %u %u %u %u %u %u\n", delta.mVertexNr, delta.mPosition.x, delta.mPosition.y,
+                        delta.mPosition.z, delta.mNormal.x, delta.mNormal.y, delta.mNormal.z);
+        }
+    }
+}
+
+// The meshes of level 0 with their layers, sub-meshes and skins, then every level's morph targets.
+void PrintGeometry(Kinema::Actor& actor, bool full) {
+    for (unsigned int i = 0; i < actor.GetNumNodes(); ++i) {
+        Kinema::Node* node = actor.GetNode(i);
+        if (!node->GetNumLODs()) continue;
+        if (Kinema::Mesh* mesh = node->GetMesh(0).GetPointer()) PrintMesh(*mesh, i, false, full);
+        if (Kinema::Mesh* mesh = node->GetCollisionMesh(0).GetPointer()) PrintMesh(*mesh, i, true, full);
+    }
+    for (unsigned int lod = 0; lod < actor.GetNumLODLevels(); ++lod) {
+        const Kinema::PMorphSetup* setup = actor.GetMorphSetup(lod).GetPointer();
+        for (unsigned int t = 0; setup && t < setup->GetNumMorphTargets(); ++t)
+            if (setup->GetMorphTarget(t)->GetType() == 1)
+                PrintMorphTarget(*static_cast<const Kinema::PMorphTargetStandard*>(setup->GetMorphTarget(t)), lod, full);
+    }
+}
+
 void PrintEvents(const Kinema::MotionEventTable& table) {
     const Kinema::MotionEventManager* manager = Kinema::gKinema->GetMotionEventManager();
     for (unsigned int i = 0; i < table.GetNumEvents(); ++i) {
@@ -221,6 +315,7 @@ int RunDump(int argc, char** argv) {
     const animfile::AnimLoad load(bytes, kind);
     if (load.actor) {
         PrintActor(*load.actor);
+        PrintGeometry(*load.actor, full);
         PrintActorDetails(*load.actor);
     }
     if (load.motion) {
