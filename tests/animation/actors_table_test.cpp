@@ -22,10 +22,11 @@ class TableTest : public ActorsTest {
 protected:
     void SetUp() override {
         ActorsTest::SetUp();
-        // The coach's skeleton as an actor file, loose on the disc.
+        // The coach's skeleton as an actor file, loose on the disc (without its geometry: the whole
+        // file would not fit the load block).
         Kinema::Actor* actor = Coach();
         ASSERT_NE(actor, nullptr);
-        Write(kCoachPath, animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes);
+        Write(kCoachPath, animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes);
         delete actor;
     }
     // A loaded actor given the coach built in memory, so that it has geometry.

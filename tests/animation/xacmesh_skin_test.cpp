@@ -425,6 +425,7 @@ TEST_F(XacSkinTest, MorphTargetsThatDoNotFitTheActorEndTheLoad) {
         unsigned int deformDatas;  // kept by the target read so far
     } cases[] = {
         {"level", false, [](MorphTargetRecord& t) { t.lod = 1; }, "morph target \"t\" is for level 1, the actor has 1", 0},
+        {"level in chunk 12", true, [](MorphTargetRecord& t) { t.lod = 3; }, "morph target \"t\" is for level 3", 0},
         {"deform node", true, [](MorphTargetRecord& t) { t.deforms[1].node = 2; }, "deform data of node 2", 1},
         {"vertex number", false, [](MorphTargetRecord& t) { t.deforms[1].deltas[1].vertex = 3; },
          "delta 1 moves vertex 3, the mesh has 3", 1},
@@ -455,6 +456,13 @@ TEST_F(XacSkinTest, MorphTargetsThatDoNotFitTheActorEndTheLoad) {
         EXPECT_EQ(loaded->GetNumDeformDatas(), c.deformDatas);
         EXPECT_EQ(loaded->GetNumTransformations(), 0u);
     }
+    Writer w = xacmesh::Actor(2);
+    w.MorphTargetsChunk(1, {}, 2, 1);
+    ActorPtr actor = LoadActor(w.GetFile().bytes);
+    EXPECT_EQ(Report().mResult, Report::RESULT_PARTIAL);
+    EXPECT_NE(std::string(Report().mReason).find("morph targets for level 1, the actor has 1"), std::string::npos)
+        << Report().mReason;
+    EXPECT_TRUE(actor->GetMorphSetup(0).IsNull());
 }
 
 // ---- Damaged files ------------------------------------------------------------------------------

@@ -37,7 +37,9 @@ FUZZ_SEEDS(seeds) {
     const KCore::Endian::EEndianType orders[] = {KCore::Endian::ENDIAN_LITTLE, KCore::Endian::ENDIAN_BIG};
     for (KCore::Endian::EEndianType order : orders) {
         const std::string suffix = order == KCore::Endian::ENDIAN_LITTLE ? "_le" : "_be";
-        seeds.Add("coach" + suffix + ".xac", animfile::WriteActorFile(*actor, order).bytes);
+        // The skeleton and details only: meshes, skins and morph targets are the import fuzzer's
+        // seeds, in small files.
+        seeds.Add("coach" + suffix + ".xac", animfile::WriteActorFile(*actor, order, false).bytes);
         Kinema::SkeletalMotion* motion = coach::BuildStillMotion("Still", 0.5f);
         seeds.Add("still" + suffix + ".xsm", animfile::WriteSkeletalMotionFile(*motion, order, "Still").bytes);
         delete motion;
