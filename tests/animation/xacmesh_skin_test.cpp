@@ -192,6 +192,20 @@ TEST_F(XacSkinTest, BoneRoomIsHalfTheNodesOrTheLocalBones) {
     }
 }
 
+// A second mesh of the same kind replaces the first; the stack bound to the first goes with it.
+TEST_F(XacSkinTest, AMeshReplacingAnotherTakesItsStackAlong) {
+    Writer w = xacmesh::Actor(3);
+    w.MeshChunk(xacmesh::Mesh(1, {3}), 3, 1);
+    w.SkinningChunk(3, ThreeVertexSkin(1), 3);
+    w.MeshChunk(xacmesh::Mesh(1, {4}), 3, 1);
+    ActorPtr actor = LoadActor(w.GetFile().bytes);
+    EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+    EXPECT_FALSE(LoggedContaining("fails its structure check"));
+    ASSERT_NE(xacmesh::MeshOf(*actor, 1), nullptr);
+    EXPECT_EQ(xacmesh::MeshOf(*actor, 1)->GetNumVertices(), 4u);
+    EXPECT_EQ(Stack(*actor, 1), nullptr);
+}
+
 TEST_F(XacSkinTest, ASkinForAMeshTheNodeDoesNotHaveIsPassedOver) {
     Writer w = xacmesh::Actor(3);
     w.MeshChunk(xacmesh::Mesh(0, {3}), 3, 1);
