@@ -79,15 +79,16 @@ void AddTube(MeshData& mesh, const Tube& tube, int tag) {
         addVertex(tube.endPoleAt, 0.5, vOf(row++), newOriginal());
     }
 
-    // Quads between consecutive rows: (a, c, b) and (c, d, b), a pole collapsing one of them.
+    // Quads between consecutive rows: (a, b, c) and (c, b, d), a pole collapsing one of them.
+    // Seen from outside they wind clockwise, the graphics library's front faces.
     for (unsigned int k = 0; k + 1 < rowStart.size(); ++k) {
         for (unsigned int j = 0; j < S; ++j) {
             const unsigned int a = rowIsPole[k] ? rowStart[k] : rowStart[k] + j;
             const unsigned int c = rowIsPole[k] ? rowStart[k] : rowStart[k] + j + 1;
             const unsigned int b = rowIsPole[k + 1] ? rowStart[k + 1] : rowStart[k + 1] + j;
             const unsigned int d = rowIsPole[k + 1] ? rowStart[k + 1] : rowStart[k + 1] + j + 1;
-            if (!rowIsPole[k]) mesh.indices.insert(mesh.indices.end(), {a, c, b});
-            if (!rowIsPole[k + 1]) mesh.indices.insert(mesh.indices.end(), {c, d, b});
+            if (!rowIsPole[k]) mesh.indices.insert(mesh.indices.end(), {a, b, c});
+            if (!rowIsPole[k + 1]) mesh.indices.insert(mesh.indices.end(), {c, b, d});
         }
     }
     part.numVertices = static_cast<unsigned int>(mesh.positions.size()) - part.firstVertex;
@@ -99,7 +100,8 @@ std::vector<D3> OriginalNormals(const MeshData& mesh, const std::vector<D3>& pos
     std::vector<D3> sums(mesh.numOriginals);
     for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
         const unsigned int i0 = mesh.indices[k], i1 = mesh.indices[k + 1], i2 = mesh.indices[k + 2];
-        const D3 n = (positions[i1] - positions[i0]).Cross(positions[i2] - positions[i0]);
+        // Outwards: the triangles wind clockwise seen from outside.
+        const D3 n = (positions[i2] - positions[i0]).Cross(positions[i1] - positions[i0]);
         sums[mesh.original[i0]] += n;
         sums[mesh.original[i1]] += n;
         sums[mesh.original[i2]] += n;
