@@ -16,6 +16,7 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/anim/coach.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_display.h"
 
 namespace {
@@ -168,6 +169,22 @@ TEST_F(PlayTool, AMotionFileOfTheDiscComesBeforeTheBuildersMotion) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("motion wave: 2 s"), std::string::npos) << run.out;
     EXPECT_TRUE(HandlerLines(run.err).empty()) << run.err;  // the squat has no events
+}
+
+TEST_F(PlayTool, AnActorInsideANamedArchiveIsLoadedThroughTheArchiveManager) {
+    const std::string file = ReadFileText(dir / "c.xac");
+    std::string error;
+    ASSERT_TRUE(WritePakFile(dir / "data/actors.pak",
+                             {PakEntry{"data/actors/coach/coach.xac", std::vector<uint8_t>(file.begin(), file.end())}},
+                             PakOptions(), error))
+        << error;
+    const CommandResult found = Play("data/actors/coach/coach.xac --pak data/actors.pak --trace");
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find("data/actors/coach/coach.xac: actor 0, "), std::string::npos) << found.out;
+    EXPECT_NE(found.err.find("CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles..."),
+              std::string::npos);
+    // Archives are added only by name.
+    EXPECT_EQ(Play("data/actors/coach/coach.xac").status, 1);
 }
 
 TEST_F(PlayTool, LooksWithTheCoachsThreeBones) {
