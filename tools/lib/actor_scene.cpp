@@ -77,6 +77,8 @@ ActorScene::~ActorScene() {
     s_coach = -1;
     {
         CMemBlockScope scope(ACTOR_SCENE_MAIN_BLOCK);
+        // The models' textures live in the main block, which the next start empties.
+        CTexMgr::Invalidate(-1);
         m_graph.DestroyGraph();
         GEOM_MatMgr::Reset();
         GEOM_MatShaderMgr::Reset();
