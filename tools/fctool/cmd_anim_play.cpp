@@ -179,9 +179,9 @@ void LookAt(CLookAtController& look, CAnimatedModel& model, const float at[3]) {
 
 int Play(const Options& o) {
     std::string error;
-    ToolDisplay display;
     if (o.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
     if (!ActorSceneMountDisc(o.disc, o.archives, error)) return Fail(error);
+    ToolDisplay display;
     ActorScene scene;
     if (!scene.Start(error)) return Fail(error);
     if (o.mask) CAnimMgr::m_oEventHandler.m_uiIgnoreMask = o.eventMask;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kMainBlockSize = 0xC00000;
 constexpr int kAuxBlockSize = 0x100000;
+constexpr int kLoadBlockSize = 0x400000;
 constexpr int kTextureGroup = 12;
 constexpr float kFov = 60.0f;
 const MTH_CPoint3 kEye(0.0f, -400.0f, 100.0f);
@@ -52,6 +53,14 @@ bool MakeBlock(int block, int size, int superBlock, const char* name, std::strin
 }  // namespace
 
 bool ActorSceneMountDisc(const std::string& dir, const std::vector<std::string>& archives, std::string& error) {
+    // Loose actor files are read whole into block 2: made larger than the tools' usual one when
+    // this comes first, so that the writer's coach with its meshes fits.
+    ToolInitGameMemory();
+    if (!gpoMB[2]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(2, kLoadBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
+        MEMSys_ForceSuperBlock(-1);
+    }
     ToolInitDisplayMemory();
     if (!DVDHostSetRoot(dir, error)) return false;
     CPAKFileMgr::Init();

@@ -23,7 +23,8 @@ constexpr int ACTOR_SCENE_HEIGHT = 480;
 constexpr float ACTOR_SCENE_STEP = 1.0f / 60.0f;
 
 // Makes dir the disc the game reads (loose files) with the archives given (paths on the disc),
-// laying out the tools' memory first. False with a message.
+// laying out the tools' memory first (called before anything else lays it out, it gives block 2,
+// where loose actor files are read, room for 4 MB). False with a message.
 bool ActorSceneMountDisc(const std::string& dir, const std::vector<std::string>& archives, std::string& error);
 
 class ActorScene {
