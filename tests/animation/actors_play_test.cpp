@@ -217,6 +217,7 @@ TEST_F(PlayTool, BadActorsMotionsAndOptionsAreRefusedWithAMessage) {
         {"", 2, {"usage: fctool anim play ACTOR"}},
         {"c.xac --frobnicate", 2, {"usage: fctool anim play ACTOR"}},
         {"c.xac --pak none.pak", 1, {"none.pak cannot be read as an archive"}},
+        {"c.xac --disc no/such/folder", 1, {"no/such/folder"}},
     };
     for (const Case& c : cases) {
         const CommandResult run = Play(c.arguments);
