@@ -82,7 +82,7 @@ TEST_F(TableTest, FailedAndRefusedLoadsKeepTheSlotFree) {
 TEST_F(TableTest, ADamagedActorFileIsToldAndUsedOnlyWithNodes) {
     Kinema::Actor* actor = Coach();
     ASSERT_NE(actor, nullptr);
-    const std::vector<uint8_t> file = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes;
+    const std::vector<uint8_t> file = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes;
     delete actor;
     ASSERT_GT(file.size(), 4000u);
     Write("data/actors/cut_early.xac", std::vector<uint8_t>(file.begin(), file.begin() + 40));
