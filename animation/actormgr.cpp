@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "animation/animmgr.h"
 #include "foundation/error.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
@@ -81,8 +80,6 @@ int CActorMgr::iLoadActor(const char* szPath, SceneNode* poParentNode, bool bReu
 }
 
 void CActorMgr::Update(float fDeltaT) {
-    // Stand-in until the models play their motions: the playback stand-in's clock.
-    CAnimMgr::UpdatePlayback(fDeltaT);
     for (int i = 0; i < m_iActorsLoaded; ++i) {
         ActorSlot& roSlot = m_aoActors[i];
         roSlot.m_oModel.Update(fDeltaT);

@@ -15,6 +15,11 @@
 #include "animation/library/kinema.h"
 #include "animation/library/material.h"
 #include "animation/library/mesh.h"
+#include "animation/library/motioninstance.h"
+#include "animation/library/motionsystem.h"
+#include "animation/library/pmorphmotion.h"
+#include "animation/library/skeletalmotion.h"
+#include "animation/motioncontroller.h"
 #include "animation/library/node.h"
 #include "animation/nodequery.h"
 #include "animation/library/submesh.h"
@@ -200,6 +205,7 @@ bool CAnimatedModel::bSetUpActor(Kinema::Actor* poActor, const char* szPath, Sce
         ERR_Notice("%s: the actor's instance cannot be made", szPath);
         return false;
     }
+    m_poActorInstance->GetMotionSystem()->ReserveMotionInstances(RESERVED_MOTION_INSTANCES);
 
     const char* szSlash = std::strrchr(szPath, '/');
     const char* szBackslash = std::strrchr(szPath, '\\');
@@ -462,6 +468,105 @@ void CAnimatedModel::UpdateGeomGroup() {
         if (!poMeshOf(poActor->GetNode(n), uiLOD)) continue;
         (*m_apoNodeSceneNodes.poGetAt(k++))->TransformByMatrix(oRendererMatrix(poWorld[n]));
     }
+}
+
+namespace {
+
+// The library's playback record of the game's settings; loops and play mode are the caller's.
+Kinema::PlayBackInfo oPlayBackRecord(const PBInfo& roInfo) {
+    Kinema::PlayBackInfo oRecord;
+    oRecord.mBlendInTime = roInfo.fBlendInTime;
+    oRecord.mBlendOutTime = roInfo.fBlendOutTime;
+    oRecord.mPlaySpeed = roInfo.fPlaySpeed;
+    oRecord.mBlendMode = static_cast<unsigned int>(roInfo.iBlendMode);
+    oRecord.mTargetWeight = roInfo.fWeight;
+    oRecord.mMix = roInfo.bMix;
+    oRecord.mFreezeAtLastFrame = !roInfo.bMix;
+    oRecord.mMirrorMotion = roInfo.bMirror;
+    return oRecord;
+}
+
+// Removes at once every instance of the motion from the system.
+void RemoveInstancesOf(Kinema::MotionSystem* poSystem, const Kinema::Motion* poMotion) {
+    if (!poSystem || !poMotion) return;
+    for (unsigned int i = poSystem->GetNumMotionInstances(); i-- > 0;) {
+        if (i >= poSystem->GetNumMotionInstances()) continue;
+        Kinema::MotionInstance* poInst = poSystem->GetMotionInstance(i);
+        if (poInst->GetMotion() == poMotion) poSystem->RemoveMotionInstance(poInst);
+    }
+}
+
+}  // namespace
+
+void CAnimatedModel::AttachMotionController(CMotionController* poController, const PBInfo* poInfo, bool bReuse) {
+    if (!m_poActorInstance || !poController || !poInfo || !poController->poGetMotion()) return;
+    Kinema::MotionSystem* poSystem = m_poActorInstance->GetMotionSystem();
+    Kinema::PlayBackInfo oRecord = oPlayBackRecord(*poInfo);
+    const bool bPingPong = poInfo->iPlayMode == 2;
+    if (bPingPong) {
+        oRecord.mNumLoops = 1;
+        oRecord.mPlayMode = Kinema::PlayBackInfo::PLAYMODE_FORWARD;
+    } else {
+        m_oPingPong.Stop();
+        oRecord.mNumLoops = static_cast<unsigned int>(poInfo->iNumLoops);
+        oRecord.mPlayMode = static_cast<unsigned int>(poInfo->iPlayMode);
+        poController->SetPlayMode(poInfo->iPlayMode);
+    }
+    // Only an instance of this model's motion system is started again: the controller's
+    // instance may play on another actor.
+    Kinema::MotionInstance* poInst = poController->poGetMotionInstance();
+    if (bReuse && poInst && poSystem->HasMotionInstance(poInst)) {
+        poInst->Rewind();
+        poInst->InitFromPlayBackInfo(oRecord);
+        poInst->UnPause();
+        poInst->SetActive(true);
+        poInst->SetWeight(oRecord.mTargetWeight, oRecord.mBlendInTime);
+    } else {
+        poInst = poSystem->PlayMotion(poController->poGetMotion(), &oRecord);
+        if (poInst) poInst->SetBlendMode(0);
+        poController->SetKNMMotionInstance(poInst, 0.0f);
+    }
+    if (bPingPong) m_oPingPong.Start(poController, oRecord, poInfo->iNumLoops);
+}
+
+void CAnimatedModel::DetachMotionController(CMotionController* poController) {
+    if (!m_poActorInstance) return;
+    if (!poController || m_oPingPong.poGetController() == poController) m_oPingPong.Stop();
+    Kinema::MotionSystem* poSystem = m_poActorInstance->GetMotionSystem();
+    if (!poController)
+        poSystem->StopAllMotions();
+    else if (poController->poGetMotion())
+        poSystem->StopAllMotions(poController->poGetMotion());
+}
+
+void CAnimatedModel::AttachPoseController(CPoseController* poController, bool, bool) {
+    if (!m_poActorInstance || !poController || !poController->poGetMotion()) return;
+    Kinema::PlayBackInfo oRecord;
+    oRecord.mNumLoops = 1;
+    oRecord.mPriorityLevel = 100;
+    oRecord.mMix = false;
+    poController->SetKNMPoseInstance(m_poActorInstance->GetMotionSystem()->PlayMotion(poController->poGetMotion(), &oRecord),
+                                     0.0f);
+}
+
+void CAnimatedModel::DetachPoseController(CPoseController* poController) {
+    if (!m_poActorInstance) return;
+    Kinema::MotionSystem* poSystem = m_poActorInstance->GetMotionSystem();
+    if (!poController)
+        poSystem->StopAllMotions();
+    else if (poController->poGetMotion())
+        poSystem->StopAllMotions(poController->poGetMotion());
+}
+
+void CAnimatedModel::DropMotion(CMotionController* poController) {
+    if (!m_poActorInstance || !poController) return;
+    if (m_oPingPong.poGetController() == poController) m_oPingPong.Stop();
+    RemoveInstancesOf(m_poActorInstance->GetMotionSystem(), poController->poGetMotion());
+}
+
+void CAnimatedModel::DropPose(CPoseController* poController) {
+    if (!m_poActorInstance || !poController) return;
+    RemoveInstancesOf(m_poActorInstance->GetMotionSystem(), poController->poGetMotion());
 }
 
 MTH_CPoint3 CAnimatedModel::oGetBonePos(const char* szName) {

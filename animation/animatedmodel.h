@@ -15,11 +15,14 @@
 #pragma once
 
 #include "animation/manualmorphs.h"
+#include "animation/pbinfo.h"
 #include "animation/pingpong.h"
 #include "foundation/dynarray.h"
 #include "foundation/maths.h"
 #include "render/scene/renderable.h"
 
+class CMotionController;
+class CPoseController;
 class GEOM_Mat;
 class GeomEntity;
 class SceneNode;
@@ -35,6 +38,9 @@ public:
     // Meshes of more vertices than 16-bit indices reach are refused.
     static constexpr unsigned int MAX_MESH_VERTICES = 65535;
     static constexpr int SCENE_NODE_NAME_LENGTH = 31;
+    // Instances the motion system holds room for from the load on: a play, whatever block it
+    // allocates in, never moves the model's own lists into it.
+    static constexpr unsigned int RESERVED_MOTION_INSTANCES = 64;
 
     CAnimatedModel();
     ~CAnimatedModel();
@@ -75,6 +81,23 @@ public:
     void Update(float fDeltaT);
     // Every meshed node's scene node at the node's current world matrix.
     void UpdateGeomGroup();
+
+    // Starts the controller's motion with the settings of the record: loops, play mode (2: the
+    // model's ping-pong, with iNumLoops rounds), blend times, speed, blend mode, weight, mixing
+    // (without it the motion freezes at its last frame) and mirroring. With bReuse the
+    // controller's instance, when it plays on this model, starts again from the record instead
+    // of a new one. Any other attach ends a ping-pong.
+    void AttachMotionController(CMotionController* poController, const PBInfo* poInfo, bool bReuse);
+    // Stops (fades out) every instance of the controller's motion; null: every motion. A
+    // ping-pong of that controller ends.
+    void DetachMotionController(CMotionController* poController);
+    // Plays the controller's morph motion once (priority 100, not mixing); the flags are ignored.
+    void AttachPoseController(CPoseController* poController, bool, bool);
+    void DetachPoseController(CPoseController* poController);
+    // Removes at once every instance of the motion (before the motion is destroyed), and a
+    // ping-pong of that controller.
+    void DropMotion(CMotionController* poController);
+    void DropPose(CPoseController* poController);
 
     // Timed manual morph weights (CManualMorphs).
     int iRegisterManualMorph(const char* szName) { return m_oManualMorphs.iRegister(szName); }

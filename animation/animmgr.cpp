@@ -1,258 +1,369 @@
 #include "animation/animmgr.h"
 
-#include <cstdio>
-#include <cstring>
-#include <initializer_list>
 #include <strings.h>
 
-#include "animation/animdb.h"
+#include <cstdio>
+#include <cstring>
+
+#include "animation/actormgr.h"
+#include "animation/animatedmodel.h"
+#include "animation/knmmgr.h"
+#include "animation/library/kinema.h"
+#include "animation/library/motion.h"
+#include "animation/library/motioninstance.h"
 #include "foundation/error.h"
 #include "foundation/pakfile.h"
+#include "sdk/os/alloc_scope.h"
 
-int CAnimMgr::m_iMotionMemBlock = -1;
+int g_iBallHandler = -1;
+
+int CAnimMgr::m_iAnimsLoaded = 0;
+int CAnimMgr::m_iMorphsLoaded = 0;
+int CAnimMgr::m_iActorHandler = -1;
+CAnimatedModel* CAnimMgr::m_poActorModel = nullptr;
+PBInfo* CAnimMgr::m_pstPBInfo = nullptr;
 CMotionEventHandler CAnimMgr::m_oEventHandler;
+int CAnimMgr::m_iFadeInHandler = -1;
+int CAnimMgr::m_iFadeOutHandler = -1;
+int CAnimMgr::m_iMotionMemBlock = -1;
+int CAnimMgr::m_iStandardMemBlock = -1;
+bool CAnimMgr::m_bEnableMorphs = false;
+bool CAnimMgr::m_bInExercises = false;
+bool CAnimMgr::m_bReuseMotion = false;
 
 namespace {
 
-// An invalidated entry keeps its place with its path's first character replaced by '$'.
-struct TLoadedTable {
-    char aszPaths[CAnimMgr::MAX_ANIMS][CAnimMgr::PATH_SIZE];
-    int aiMemBlocks[CAnimMgr::MAX_ANIMS];
-    bool abLoaded[CAnimMgr::MAX_ANIMS];
-    int iCount;
-};
-TLoadedTable s_oAnims;
-TLoadedTable s_oMorphs;
+using TAnimRecord = CAnimMgr::TAnimRecord;
 
-// What an animation handle plays.
-struct TPlaying {
-    bool bPlaying;
-    bool bPlayed;  // oInfo holds the record of its last play
-    int iActor;
-    float fElapsed;
-    float fLength;  // seconds; negative: endless
-    PBInfo oInfo;
-};
-TPlaying s_aoPlaying[CAnimMgr::MAX_ANIMS];
+TAnimRecord s_aoAnims[CAnimMgr::MAX_ANIMS];
+TAnimRecord s_aoMorphs[CAnimMgr::MAX_ANIMS];
 
-struct TMorphPlaying {
-    bool bPlaying;
-    int iActor;
-};
-TMorphPlaying s_aoMorphPlaying[CAnimMgr::MAX_ANIMS];
+bool bInRange(int iHandle, int iCount) { return iHandle >= 0 && iHandle < iCount; }
 
-struct TActor {
-    PBInfo oInfo;
-    int iMainAnim = -1;  // the animation played without mixing
-    int iManualMorphs = 0;
-    char aszManualMorphs[CAnimMgr::MAX_MANUAL_MORPHS][64];
-    float afManualWeights[CAnimMgr::MAX_MANUAL_MORPHS];
-};
-TActor s_aoActors[CAnimMgr::MAX_ACTORS];
-int s_iTarget = -1;
-
-TActor* poTarget() { return s_iTarget >= 0 ? &s_aoActors[s_iTarget] : nullptr; }
-
-// One field of the target actor's playback record.
-template <typename T>
-void SetOnTarget(T PBInfo::*pField, T value) {
-    if (TActor* poActor = poTarget()) poActor->oInfo.*pField = value;
+TAnimRecord* poLoadedAnim(int iHandle) {
+    return bInRange(iHandle, CAnimMgr::m_iAnimsLoaded) && s_aoAnims[iHandle].bLoaded ? &s_aoAnims[iHandle] : nullptr;
 }
 
-// The path with the extension added when its last name has none; false when it does not fit.
-bool bWithExtension(const char* szPath, const char* szExtension, char (&szOut)[CAnimMgr::PATH_SIZE]) {
-    const char* pcSlash = std::strrchr(szPath, '/');
-    const char* pcBack = std::strrchr(szPath, '\\');
-    if (pcBack > pcSlash) pcSlash = pcBack;
-    const bool bHasExtension = std::strchr(pcSlash ? pcSlash + 1 : szPath, '.') != nullptr;
-    const int n = std::snprintf(szOut, sizeof szOut, "%s%s", szPath, bHasExtension ? "" : szExtension);
-    return n >= 0 && n < static_cast<int>(sizeof szOut);
+TAnimRecord* poLoadedMorph(int iHandle) {
+    return bInRange(iHandle, CAnimMgr::m_iMorphsLoaded) && s_aoMorphs[iHandle].bLoaded ? &s_aoMorphs[iHandle] : nullptr;
 }
 
-// bAnyBlock: a loaded entry of the path is reused whatever its block, and only while no motion
-// block is set (morphs); otherwise only an entry of the motion block in force.
-int iLoad(TLoadedTable& oTable, const char* szPath, const char* szExtension, bool bAnyBlock) {
-    char szFull[CAnimMgr::PATH_SIZE];
-    if (!szPath || !bWithExtension(szPath, szExtension, szFull)) return -1;
-    const int iBlock = CAnimMgr::m_iMotionMemBlock;
-    if (!bAnyBlock || iBlock == -1)
-        for (int i = 0; i < oTable.iCount; ++i)
-            if (oTable.abLoaded[i] && (bAnyBlock || oTable.aiMemBlocks[i] == iBlock) &&
-                strcasecmp(oTable.aszPaths[i], szFull) == 0)
-                return i;
-    if (oTable.iCount >= CAnimMgr::MAX_ANIMS || !CPAKFileMgr::bExists(szFull)) return -1;
-    std::memcpy(oTable.aszPaths[oTable.iCount], szFull, sizeof szFull);
-    oTable.aiMemBlocks[oTable.iCount] = iBlock;
-    oTable.abLoaded[oTable.iCount] = true;
-    return oTable.iCount++;
+// The file of a name: the extension added unless the name has at most four characters or its
+// fourth character from the end is '.'.
+void FileName(const char* szName, const char* szExtension, char (&szFile)[CAnimMgr::NAME_SIZE + 8]) {
+    const size_t uiLength = std::strlen(szName);
+    const bool bAdd = uiLength > 4 && szName[uiLength - 4] != '.';
+    std::snprintf(szFile, sizeof szFile, "%s%s", szName, bAdd ? szExtension : "");
 }
 
-// Id in the animation table of the name (any case), looked up as a file name, then as an
-// animation name; -1 when neither.
-int iFindTableEntry(const char* szName) {
-    for (int i = 0; i < CAnimDB::m_iNumAnimData; ++i)
-        if (strcasecmp(CAnimDB::m_poAnimationData[i].m_szFilename, szName) == 0) return i;
-    return CAnimDB::iGetAnimID(szName);
+// The library's allocations go to the motion block, else the standard block.
+void SelectLoadMemory() {
+    if (CAnimMgr::m_iMotionMemBlock < 0)
+        CKNMMgr::UseMainMemory(static_cast<unsigned int>(CAnimMgr::m_iStandardMemBlock));
+    else
+        CKNMMgr::UseOsMemory(static_cast<unsigned int>(CAnimMgr::m_iMotionMemBlock));
 }
 
-// Length in seconds of one loop of the animation: its table entry found by the file's name
-// without folder and extension, or without a "_rev" or "_withBall" ending of that name.
-float fOneLoopLength(int iHandle) {
-    const char* szPath = s_oAnims.aszPaths[iHandle];
-    const char* pcSlash = std::strrchr(szPath, '/');
-    char szName[CAnimMgr::PATH_SIZE];
-    std::snprintf(szName, sizeof szName, "%s", pcSlash ? pcSlash + 1 : szPath);
-    if (char* pcDot = std::strrchr(szName, '.')) *pcDot = '\0';
-    int iID = iFindTableEntry(szName);
-    for (const char* szEnding : {"_rev", "_withBall"}) {
-        const size_t uiName = std::strlen(szName), uiEnding = std::strlen(szEnding);
-        if (iID < 0 && uiName > uiEnding && strcasecmp(szName + uiName - uiEnding, szEnding) == 0) {
-            szName[uiName - uiEnding] = '\0';
-            iID = iFindTableEntry(szName);
-        }
+// The entry's motion data is played in its block (-1: the auxiliary block) when it has one or in
+// exercises, else in the standard block.
+void SelectPlayMemory(const TAnimRecord& roRecord) {
+    if (roRecord.iMemBlock != -1 || CAnimMgr::m_bInExercises)
+        CKNMMgr::UseOsMemory(static_cast<unsigned int>(roRecord.iMemBlock));
+    else
+        CKNMMgr::UseMainMemory(static_cast<unsigned int>(CAnimMgr::m_iStandardMemBlock));
+}
+
+// The archive manager reads in the standard block during a load.
+class CArchiveBlockScope {
+public:
+    CArchiveBlockScope() : m_iSaved(CPAKFileMgr::m_iMemBlock) {
+        if (CAnimMgr::m_iStandardMemBlock >= 0) CPAKFileMgr::m_iMemBlock = CAnimMgr::m_iStandardMemBlock;
     }
-    return iID >= 0 ? CAnimDB::fGetAnimDuration(iID) : CAnimMgr::DEFAULT_ANIM_LENGTH;
+    ~CArchiveBlockScope() { CPAKFileMgr::m_iMemBlock = m_iSaved; }
+
+private:
+    int m_iSaved;
+};
+
+bool bNameFits(const char* szName) {
+    if (!szName) return false;
+    if (std::strlen(szName) < CAnimMgr::NAME_SIZE) return true;
+    ERR_Notice("%.64s...: the animation's name is too long (%zu characters): not loaded", szName, std::strlen(szName));
+    return false;
 }
 
-bool bLoadedAnim(int iHandle) { return iHandle >= 0 && iHandle < s_oAnims.iCount && s_oAnims.abLoaded[iHandle]; }
-bool bLoadedMorph(int iHandle) { return iHandle >= 0 && iHandle < s_oMorphs.iCount && s_oMorphs.abLoaded[iHandle]; }
+bool bTableHasRoom(int iCount, const char* szName) {
+    if (iCount < CAnimMgr::MAX_ANIMS) return true;
+    ERR_Notice("%s: the animation table is full (%d entries): not loaded", szName, CAnimMgr::MAX_ANIMS);
+    return false;
+}
 
-void StopPlaying(int iHandle) {
-    TPlaying& roPlaying = s_aoPlaying[iHandle];
-    roPlaying.bPlaying = false;
-    if (roPlaying.iActor >= 0 && s_aoActors[roPlaying.iActor].iMainAnim == iHandle)
-        s_aoActors[roPlaying.iActor].iMainAnim = -1;
+// Every loaded actor's model.
+template <typename TVisit>
+void ForEachModel(TVisit Visit) {
+    for (int i = 0; i < CActorMgr::m_iActorsLoaded; ++i) Visit(CActorMgr::m_aoActors[i].m_oModel);
+}
+
+// The entry unloaded: no instance of its motion left on any actor, its controller destroyed.
+// Without the library its motion went with it: the controller is only forgotten.
+void Unload(TAnimRecord& roRecord) {
+    if (roRecord.poMotion) {
+        ForEachModel([&](CAnimatedModel& roModel) { roModel.DropMotion(roRecord.poMotion); });
+        if (Kinema::gKinema) delete roRecord.poMotion;
+    }
+    if (roRecord.poPose) {
+        ForEachModel([&](CAnimatedModel& roModel) { roModel.DropPose(roRecord.poPose); });
+        if (Kinema::gKinema) delete roRecord.poPose;
+    }
+    roRecord.poMotion = nullptr;
+    roRecord.poPose = nullptr;
+    roRecord.szName[0] = '$';
+    roRecord.bLoaded = false;
+}
+
+void UnloadAll() {
+    for (int i = 0; i < CAnimMgr::m_iAnimsLoaded; ++i)
+        if (s_aoAnims[i].bLoaded) Unload(s_aoAnims[i]);
+    for (int i = 0; i < CAnimMgr::m_iMorphsLoaded; ++i)
+        if (s_aoMorphs[i].bLoaded) Unload(s_aoMorphs[i]);
+    CAnimMgr::m_iAnimsLoaded = 0;
+    CAnimMgr::m_iMorphsLoaded = 0;
+}
+
+void SetRecordName(TAnimRecord& roRecord, const char* szName, int iMemBlock) {
+    std::snprintf(roRecord.szName, sizeof roRecord.szName, "%s", szName);
+    roRecord.iMemBlock = iMemBlock;
+    roRecord.bLoaded = false;
 }
 
 }  // namespace
 
-int CAnimMgr::iLoadAnimation(const char* szPath) { return iLoad(s_oAnims, szPath, ".xsm", false); }
-int CAnimMgr::iLoadMorph(const char* szPath) { return iLoad(s_oMorphs, szPath, ".xpm", true); }
-
-namespace {
-// Marks the table's entries of the block as no longer loaded.
-template <typename TStop>
-void Invalidate(TLoadedTable& oTable, int iMemBlock, TStop Stop) {
-    for (int i = 0; i < oTable.iCount; ++i) {
-        if (!oTable.abLoaded[i] || (iMemBlock != -1 && oTable.aiMemBlocks[i] != iMemBlock)) continue;
-        Stop(i);
-        oTable.abLoaded[i] = false;
-        oTable.aszPaths[i][0] = '$';
-    }
-}
-}  // namespace
-
-void CAnimMgr::InvalidateAnims(int iMemBlock) { Invalidate(s_oAnims, iMemBlock, StopPlaying); }
-
-void CAnimMgr::InvalidateMorphs(int iMemBlock) {
-    Invalidate(s_oMorphs, iMemBlock, [](int i) { s_aoMorphPlaying[i].bPlaying = false; });
+void CAnimMgr::Init(int iStandardBlock) {
+    UnloadAll();
+    m_iActorHandler = -1;
+    m_poActorModel = nullptr;
+    m_pstPBInfo = nullptr;
+    m_oEventHandler.Init();
+    m_iMotionMemBlock = -1;
+    m_iStandardMemBlock = iStandardBlock;
+    m_bEnableMorphs = false;
+    m_bInExercises = false;
+    // Handles of the last phase would fade actors of this one.
+    m_iFadeInHandler = -1;
+    m_iFadeOutHandler = -1;
 }
 
 void CAnimMgr::Finish() {
-    s_oAnims.iCount = 0;
-    s_oMorphs.iCount = 0;
-    for (TPlaying& roPlaying : s_aoPlaying) roPlaying = TPlaying{};
-    for (TMorphPlaying& roMorph : s_aoMorphPlaying) roMorph = TMorphPlaying{};
-    for (TActor& roActor : s_aoActors) roActor = TActor{};
-    s_iTarget = -1;
-    m_oEventHandler = CMotionEventHandler{};
+    UnloadAll();
+    m_iActorHandler = -1;
+    m_poActorModel = nullptr;
+    m_pstPBInfo = nullptr;
 }
 
-void CAnimMgr::SetActor(int iActor) { s_iTarget = iActor >= 0 && iActor < MAX_ACTORS ? iActor : -1; }
+int CAnimMgr::iLoadAnimation(const char* szName) {
+    if (!bNameFits(szName)) return -1;
+    CKNMMemoryScope oScope;
+    SelectLoadMemory();
+    for (int i = 0; i < m_iAnimsLoaded; ++i)
+        if (s_aoAnims[i].bLoaded && s_aoAnims[i].iMemBlock == m_iMotionMemBlock &&
+            strcasecmp(s_aoAnims[i].szName, szName) == 0)
+            return i;
+    if (!bTableHasRoom(m_iAnimsLoaded, szName)) return -1;
+    char szFile[NAME_SIZE + 8];
+    FileName(szName, ".xsm", szFile);
 
-void CAnimMgr::SetNumLoops(int iLoops) { SetOnTarget(&PBInfo::iNumLoops, iLoops); }
-void CAnimMgr::SetBlendInTime(float fSeconds) { SetOnTarget(&PBInfo::fBlendInTime, fSeconds); }
-void CAnimMgr::SetBlendOutTime(float fSeconds) { SetOnTarget(&PBInfo::fBlendOutTime, fSeconds); }
-void CAnimMgr::SetPlaybackMode(int iMode) { SetOnTarget(&PBInfo::iPlayMode, iMode); }
-void CAnimMgr::SetPlaySpeed(float fSpeed) { SetOnTarget(&PBInfo::fPlaySpeed, fSpeed); }
-void CAnimMgr::SetWeight(float fWeight) { SetOnTarget(&PBInfo::fWeight, fWeight); }
-void CAnimMgr::EnableMixing(bool bMixing) { SetOnTarget(&PBInfo::bMix, bMixing); }
-void CAnimMgr::EnableMirroring(bool bMirroring) { SetOnTarget(&PBInfo::bMirror, bMirroring); }
-void CAnimMgr::SetPlaybackInfo(const PBInfo& roInfo) {
-    if (TActor* poActor = poTarget()) poActor->oInfo = roInfo;
-}
-
-void CAnimMgr::PlayAnimation(int iHandle) {
-    if (!bLoadedAnim(iHandle)) {
-        scr_printf("Invalid animation asked to be played\n");
-        return;
+    const int iHandle = m_iAnimsLoaded;
+    TAnimRecord& roRecord = s_aoAnims[iHandle];
+    SetRecordName(roRecord, szName, m_iMotionMemBlock);
+    {
+        HostAllocScope oHost;
+        roRecord.poMotion = new CMotionController;
     }
-    TActor* poActor = poTarget();
-    if (!poActor) return;
-    const PBInfo& roInfo = poActor->oInfo;
-    if (!roInfo.bMix) {
-        if (poActor->iMainAnim >= 0 && poActor->iMainAnim != iHandle) StopPlaying(poActor->iMainAnim);
-        poActor->iMainAnim = iHandle;
+    bool bLoaded;
+    {
+        CArchiveBlockScope oArchive;
+        bLoaded = roRecord.poMotion->bLoadMotionFromDVD(szFile);
     }
-    TPlaying& roPlaying = s_aoPlaying[iHandle];
-    roPlaying.bPlaying = true;
-    roPlaying.bPlayed = true;
-    roPlaying.iActor = s_iTarget;
-    roPlaying.fElapsed = 0.0f;
-    roPlaying.oInfo = roInfo;
-    const float fSpeed = roInfo.fPlaySpeed > 0.0f ? roInfo.fPlaySpeed : 1.0f;
-    roPlaying.fLength = roInfo.iNumLoops < 0 ? -1.0f : fOneLoopLength(iHandle) * roInfo.iNumLoops / fSpeed;
+    if (!bLoaded) {
+        // The position is taken by the next load.
+        delete roRecord.poMotion;
+        roRecord.poMotion = nullptr;
+        return -1;
+    }
+    roRecord.bLoaded = true;
+    ++m_iAnimsLoaded;
+    if (strcasecmp(szName, FADE_IN_ANIM) == 0) m_iFadeInHandler = iHandle;
+    if (strcasecmp(szName, FADE_OUT_ANIM) == 0) m_iFadeOutHandler = iHandle;
+    return iHandle;
 }
 
-void CAnimMgr::StopAnimation(int iHandle) {
-    const TActor* poActor = poTarget();
-    if (!poActor) return;
-    if (iHandle == -1) iHandle = poActor->iMainAnim;
-    if (bLoadedAnim(iHandle) && s_aoPlaying[iHandle].iActor == s_iTarget) StopPlaying(iHandle);
+int CAnimMgr::iLoadMorph(const char* szName) {
+    if (!m_bEnableMorphs || !bNameFits(szName)) return -1;
+    CKNMMemoryScope oScope;
+    SelectLoadMemory();
+    if (m_iMotionMemBlock == -1)
+        for (int i = 0; i < m_iMorphsLoaded; ++i)
+            if (s_aoMorphs[i].bLoaded && strcasecmp(s_aoMorphs[i].szName, szName) == 0) return i;
+    if (!bTableHasRoom(m_iMorphsLoaded, szName)) return -1;
+    char szFile[NAME_SIZE + 8];
+    FileName(szName, ".xpm", szFile);
+
+    const int iHandle = m_iMorphsLoaded;
+    TAnimRecord& roRecord = s_aoMorphs[iHandle];
+    SetRecordName(roRecord, szName, m_iMotionMemBlock);
+    {
+        HostAllocScope oHost;
+        roRecord.poPose = new CPoseController;
+    }
+    bool bLoaded;
+    {
+        CArchiveBlockScope oArchive;
+        bLoaded = roRecord.poPose->bLoadPoseFromDVD(szFile);
+    }
+    if (!bLoaded) {
+        delete roRecord.poPose;
+        roRecord = TAnimRecord{};
+        return -1;
+    }
+    roRecord.bLoaded = true;
+    ++m_iMorphsLoaded;
+    return iHandle;
 }
 
-bool CAnimMgr::bIsPlayingAnimation(int iHandle) { return bLoadedAnim(iHandle) && s_aoPlaying[iHandle].bPlaying; }
-
-void CAnimMgr::PlayMorph(int iHandle, bool) {
-    if (bLoadedMorph(iHandle) && s_iTarget >= 0) s_aoMorphPlaying[iHandle] = TMorphPlaying{true, s_iTarget};
+void CAnimMgr::InvalidateAnims(int iMemBlock) {
+    for (int i = 0; i < m_iAnimsLoaded; ++i) {
+        TAnimRecord& roRecord = s_aoAnims[i];
+        if (roRecord.bLoaded && (iMemBlock == -1 || roRecord.iMemBlock == iMemBlock)) Unload(roRecord);
+    }
+    // The ball's motions stop, when the ball is a loaded actor.
+    if (CActorMgr::ActorSlot* poBall = CActorMgr::poGetSlot(g_iBallHandler))
+        poBall->m_oModel.DetachMotionController(nullptr);
 }
 
-void CAnimMgr::StopMorph(int iHandle) {
-    if (bLoadedMorph(iHandle)) s_aoMorphPlaying[iHandle].bPlaying = false;
+void CAnimMgr::InvalidateMorphs(int iMemBlock) {
+    if (!m_bEnableMorphs) return;
+    for (int i = 0; i < m_iMorphsLoaded; ++i) {
+        TAnimRecord& roRecord = s_aoMorphs[i];
+        if (roRecord.bLoaded && (iMemBlock == -1 || roRecord.iMemBlock == iMemBlock)) Unload(roRecord);
+    }
 }
 
-bool CAnimMgr::bIsPlayingMorph(int iHandle) { return bLoadedMorph(iHandle) && s_aoMorphPlaying[iHandle].bPlaying; }
-
-int CAnimMgr::iRegisterManualMorph(const char* szName) {
-    TActor* poActor = poTarget();
-    if (!poActor || !szName || poActor->iManualMorphs >= MAX_MANUAL_MORPHS) return -1;
-    const int iIndex = poActor->iManualMorphs++;
-    std::snprintf(poActor->aszManualMorphs[iIndex], sizeof poActor->aszManualMorphs[iIndex], "%s", szName);
-    poActor->afManualWeights[iIndex] = 0.0f;
-    return iIndex;
+void CAnimMgr::SetActor(int iActor) {
+    m_iActorHandler = iActor;
+    m_poActorModel = CActorMgr::poGetActorModel(iActor);
+    m_pstPBInfo = CActorMgr::poGetPBInfo(iActor);
 }
 
 namespace {
-int iFindManualMorph(const TActor* poActor, const char* szName) {
-    for (int i = 0; poActor && szName && i < poActor->iManualMorphs; ++i)
-        if (strcasecmp(poActor->aszManualMorphs[i], szName) == 0) return i;
-    return -1;
+// One field of the current actor's playback settings.
+template <typename T>
+void SetField(T PBInfo::*pField, T value) {
+    if (CAnimMgr::m_pstPBInfo) CAnimMgr::m_pstPBInfo->*pField = value;
 }
 }  // namespace
 
-bool CAnimMgr::bSetManualMorph(const char* szName, float fWeight, float) {
-    TActor* poActor = poTarget();
-    const int iIndex = iFindManualMorph(poActor, szName);
-    if (iIndex < 0) return false;
-    poActor->afManualWeights[iIndex] = fWeight;
-    return true;
-}
+void CAnimMgr::SetNumLoops(int iLoops) { SetField(&PBInfo::iNumLoops, iLoops); }
+void CAnimMgr::SetBlendInTime(float fSeconds) { SetField(&PBInfo::fBlendInTime, fSeconds); }
+void CAnimMgr::SetBlendOutTime(float fSeconds) { SetField(&PBInfo::fBlendOutTime, fSeconds); }
+void CAnimMgr::SetPlaybackMode(int iMode) { SetField(&PBInfo::iPlayMode, iMode); }
+void CAnimMgr::SetPlaySpeed(float fSpeed) { SetField(&PBInfo::fPlaySpeed, fSpeed); }
+void CAnimMgr::SetWeight(float fWeight) { SetField(&PBInfo::fWeight, fWeight); }
+void CAnimMgr::EnableMixing(bool bMixing) { SetField(&PBInfo::bMix, bMixing); }
+void CAnimMgr::EnableMirroring(bool bMirroring) { SetField(&PBInfo::bMirror, bMirroring); }
+void CAnimMgr::SetPlaybackInfo(const PBInfo& roInfo) { CActorMgr::SetPBInfo(m_iActorHandler, roInfo); }
 
-float CAnimMgr::fGetManualMorph(const char* szName) {
-    const TActor* poActor = poTarget();
-    const int iIndex = iFindManualMorph(poActor, szName);
-    return iIndex < 0 ? -1.0f : poActor->afManualWeights[iIndex];
-}
-
-const PBInfo* CAnimMgr::poGetPlayedInfo(int iHandle) {
-    return bLoadedAnim(iHandle) && s_aoPlaying[iHandle].bPlayed ? &s_aoPlaying[iHandle].oInfo : nullptr;
-}
-
-void CAnimMgr::UpdatePlayback(float fDeltaT) {
-    for (int i = 0; i < s_oAnims.iCount; ++i) {
-        TPlaying& roPlaying = s_aoPlaying[i];
-        if (!roPlaying.bPlaying) continue;
-        roPlaying.fElapsed += fDeltaT;
-        if (roPlaying.fLength >= 0.0f && roPlaying.fElapsed >= roPlaying.fLength) StopPlaying(i);
+void CAnimMgr::PlayAnimation(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedAnim(iHandle);
+    if (!poRecord) {
+        scr_printf("Invalid animation asked to be played\n");
+        return;
     }
+    CKNMMemoryScope oScope;
+    SelectPlayMemory(*poRecord);
+    if (iHandle == m_iFadeInHandler) CActorMgr::FadeInActor(m_iActorHandler, FADE_IN_TIME);
+    if (iHandle == m_iFadeOutHandler) CActorMgr::FadeOutActor(m_iActorHandler, FADE_OUT_TIME);
+    if (m_poActorModel) m_poActorModel->AttachMotionController(poRecord->poMotion, m_pstPBInfo, m_bReuseMotion);
+}
+
+void CAnimMgr::PlayAnimLastFrame(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedAnim(iHandle);
+    if (!poRecord || !m_poActorModel) return;
+    m_poActorModel->AttachMotionController(poRecord->poMotion, m_pstPBInfo, false);
+    Kinema::MotionInstance* poInst = poRecord->poMotion->poGetMotionInstance();
+    if (!poInst || !poInst->GetMotion()) return;
+    poInst->SetFreezeAtLastFrame(true);
+    // One step of the motion's length reaches its end (its maximum play time is 0: unlimited).
+    m_poActorModel->Update(poInst->GetMotion()->GetMaxTime());
+}
+
+void CAnimMgr::StopAnimation(int iHandle) {
+    if (!m_poActorModel) return;
+    if (iHandle == -1) {
+        m_poActorModel->DetachMotionController(nullptr);
+        return;
+    }
+    if (const TAnimRecord* poRecord = poLoadedAnim(iHandle)) m_poActorModel->DetachMotionController(poRecord->poMotion);
+}
+
+bool CAnimMgr::bIsPlayingAnimation(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedAnim(iHandle);
+    return poRecord && poRecord->poMotion->bIsPlaying();
+}
+
+float CAnimMgr::fGetAnimMaxTime(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedAnim(iHandle);
+    const Kinema::MotionInstance* poInst = poRecord ? poRecord->poMotion->poGetMotionInstance() : nullptr;
+    return poInst && poInst->GetMotion() ? poInst->GetMotion()->GetMaxTime() : 0.0f;
+}
+
+float CAnimMgr::fGetAnimCurrentTime(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedAnim(iHandle);
+    const Kinema::MotionInstance* poInst = poRecord ? poRecord->poMotion->poGetMotionInstance() : nullptr;
+    return poInst ? poInst->GetCurrentTime() : 0.0f;
+}
+
+void CAnimMgr::PlayMorph(int iHandle, bool bFlag) {
+    const TAnimRecord* poRecord = m_bEnableMorphs ? poLoadedMorph(iHandle) : nullptr;
+    if (!poRecord) return;
+    CKNMMemoryScope oScope;
+    if (poRecord->iMemBlock != -1)
+        CKNMMgr::UseOsMemory(static_cast<unsigned int>(poRecord->iMemBlock));
+    else
+        CKNMMgr::UseMainMemory(static_cast<unsigned int>(m_iStandardMemBlock));
+    if (m_poActorModel) m_poActorModel->AttachPoseController(poRecord->poPose, bFlag, m_bReuseMotion);
+}
+
+void CAnimMgr::StopMorph(int iHandle) {
+    if (!m_bEnableMorphs || !m_poActorModel) return;
+    if (iHandle < 0) {
+        m_poActorModel->DetachPoseController(nullptr);
+        return;
+    }
+    if (const TAnimRecord* poRecord = poLoadedMorph(iHandle)) m_poActorModel->DetachPoseController(poRecord->poPose);
+}
+
+bool CAnimMgr::bIsPlayingMorph(int iHandle) {
+    const TAnimRecord* poRecord = poLoadedMorph(iHandle);
+    const Kinema::MotionInstance* poInst = poRecord ? poRecord->poPose->poGetMotionInstance() : nullptr;
+    return poInst && !poInst->HasEnded() && !poInst->IsStopping();
+}
+
+int CAnimMgr::iRegisterManualMorph(const char* szName) {
+    return m_poActorModel ? m_poActorModel->iRegisterManualMorph(szName) : -1;
+}
+
+bool CAnimMgr::bSetManualMorph(const char* szName, float fWeight, float fTime) {
+    return m_poActorModel && m_poActorModel->bSetManualMorph(szName, fWeight, fTime);
+}
+
+bool CAnimMgr::bSetManualMorph(int iIndex, float fWeight, float fTime) {
+    return m_poActorModel && m_poActorModel->bSetManualMorph(iIndex, fWeight, fTime);
+}
+
+const CAnimMgr::TAnimRecord* CAnimMgr::poGetAnimRecord(int iHandle) {
+    return bInRange(iHandle, m_iAnimsLoaded) ? &s_aoAnims[iHandle] : nullptr;
+}
+
+const CAnimMgr::TAnimRecord* CAnimMgr::poGetMorphRecord(int iHandle) {
+    return bInRange(iHandle, m_iMorphsLoaded) ? &s_aoMorphs[iHandle] : nullptr;
 }

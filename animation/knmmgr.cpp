@@ -157,3 +157,19 @@ void CKNMMgr::PopState() {
 }
 
 int CKNMMgr::iGetNbHostAllocations() { return static_cast<int>(HostAllocations().size()); }
+
+CKNMMemoryScope::CKNMMemoryScope()
+    : m_uiMemBlock(CKNMMgr::m_uiMemBlock),
+      m_uiMemBlockBuffer(CKNMMgr::m_uiMemBlockBuffer),
+      m_bUseOsMemory(CKNMMgr::m_bUseOsMemory) {
+    MemBlockPush();
+    CKNMMgr::PushState();
+}
+
+CKNMMemoryScope::~CKNMMemoryScope() {
+    CKNMMgr::PopState();
+    CKNMMgr::m_uiMemBlock = m_uiMemBlock;
+    CKNMMgr::m_uiMemBlockBuffer = m_uiMemBlockBuffer;
+    CKNMMgr::m_bUseOsMemory = m_bUseOsMemory;
+    MemBlockPop();
+}

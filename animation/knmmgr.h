@@ -63,3 +63,19 @@ public:
     static bool m_bStateStack[STATE_STACK_SIZE];
     static int m_iCurrentStackPtr;
 };
+
+// The game's block index and the library's selection (flag, allocation block and kept main block)
+// as they were when the scope began come back when it ends, whatever was selected in between.
+// The state stack is pushed and popped in step.
+class CKNMMemoryScope {
+public:
+    CKNMMemoryScope();
+    ~CKNMMemoryScope();
+    CKNMMemoryScope(const CKNMMemoryScope&) = delete;
+    CKNMMemoryScope& operator=(const CKNMMemoryScope&) = delete;
+
+private:
+    unsigned int m_uiMemBlock;
+    unsigned int m_uiMemBlockBuffer;
+    bool m_bUseOsMemory;
+};

@@ -17,6 +17,11 @@ constexpr float kFoleyScale = 0.01f;
 constexpr int kSoundLine = 0;
 }  // namespace
 
+CMotionEventHandler::~CMotionEventHandler() {
+    Kinema::MotionEventManager* poManager = Kinema::gKinema ? Kinema::gKinema->GetMotionEventManager() : nullptr;
+    if (poManager && poManager->GetMotionEventHandler() == this) poManager->SetMotionEventHandler(nullptr, false);
+}
+
 void CMotionEventHandler::Init() {
     Kinema::MotionEventManager* poManager = Kinema::gKinema ? Kinema::gKinema->GetMotionEventManager() : nullptr;
     if (!poManager) return;

@@ -24,6 +24,8 @@ public:
     // The position of a bone of the coach, in world units; set by whoever owns the coach.
     typedef MTH_CPoint3 (*TBonePosition)(const char* szBone);
 
+    // Taken out of the library first, should it still run (instances deleted later find none).
+    ~CMotionEventHandler() override;
     // With the library started: installs this handler in the library's event manager, registers
     // the six types and ignores none. Without the library nothing happens.
     void Init();

@@ -133,6 +133,9 @@ bool CLoop::bInit(TInitParams& roParams) {
 
     CKNMMgr::Init(kGlobalBlock, kAnimationBlock);
     CActorMgr::Init();
+    CAnimMgr::Init(kGlobalBlock);
+    CAnimMgr::m_bEnableMorphs = false;
+    CAnimMgr::m_bInExercises = true;
 
     CSceneMgr::Init(kGlobalBlock, kTextureGroup);
     CSceneMgr::InitAutoCameraMode(1);

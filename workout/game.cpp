@@ -75,7 +75,6 @@ CAnimCamera* CGame::m_poGraphicCamera = nullptr;
 int CGame::m_iCoachHandler = -1;
 
 int g_iStepHandler = -1;
-int g_iBallHandler = -1;
 int g_iWeightHandler1 = -1;
 int g_iWeightHandler2 = -1;
 int g_bStepActive = 0;

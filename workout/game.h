@@ -11,6 +11,7 @@
 // live for the whole run; Init and Finish bracket one workout phase.
 #pragma once
 
+#include "animation/animmgr.h"  // g_iBallHandler
 #include "workout/hud3d.h"
 #include "workout/profile.h"
 #include "workout/timeline.h"
@@ -229,10 +230,9 @@ private:
     static void SetUpPhysicalChallenge();
 };
 
-// Equipment props: actor handles (-1 until loaded), shown flags and the flags as they were at
-// the end of the last equipment entry.
+// Equipment props: actor handles (-1 until loaded; the ball's is g_iBallHandler), shown flags and
+// the flags as they were at the end of the last equipment entry.
 extern int g_iStepHandler;
-extern int g_iBallHandler;
 extern int g_iWeightHandler1;
 extern int g_iWeightHandler2;
 extern int g_bStepActive;

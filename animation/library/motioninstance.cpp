@@ -92,6 +92,13 @@ bool MotionInstance::HasEnded() const {
     return (mMaxLoops != kForever && mLoopCount >= mMaxLoops) || (mMaxPlayTime > 0.0f && mCurrentTime >= mMaxPlayTime);
 }
 
+void MotionInstance::Rewind() {
+    mCurrentTime = mLastCurrentTime = mPassedTime = mTotalPlayTime = 0.0f;
+    mLoopCount = mPrevLoopCount = 0;
+    Set(FLAG_FROZEN, false);
+    Set(FLAG_STOPPING, false);
+}
+
 void MotionInstance::SetWeight(float targetWeight, float blendTime) {
     mTargetWeight = targetWeight < 0.0f ? 0.0f : targetWeight > 1.0f ? 1.0f : targetWeight;
     MotionEventHandler* handler = CurrentMotionEventHandler();

@@ -71,6 +71,8 @@ public:
     void UnPause();
     // Loops used up (finite loops) or maximum play time reached.
     bool HasEnded() const;
+    // The clock back to 0 with no loop played and no time passed, neither frozen nor stopping.
+    void Rewind();
 
     Motion* GetMotion() const { return mMotion; }
     ActorInstance* GetActorInstance() const { return mActorInstance; }
@@ -128,6 +130,7 @@ public:
     bool GetDeleteOnZeroWeight() const { return Has(FLAG_DELETEONZEROWEIGHT); }
     bool GetRetargetEnabled() const { return Has(FLAG_RETARGET); }
     bool GetFreezeAtLastFrame() const { return Has(FLAG_FREEZEATLASTFRAME); }
+    void SetFreezeAtLastFrame(bool freeze) { Set(FLAG_FREEZEATLASTFRAME, freeze); }
     bool GetMotionEventsEnabled() const { return Has(FLAG_ENABLEMOTIONEVENTS); }
     bool GetBlendOutBeforeEnded() const { return Has(FLAG_BLENDOUTBEFOREENDED); }
     bool GetMirrorMotion() const { return Has(FLAG_MIRROR); }

@@ -35,6 +35,10 @@ public:
     // Links the motion to the actor, puts the instance before the first layer of a lower or
     // equal priority, then unpauses, activates and fades it in as the info says.
     void StartMotion(MotionInstance* instance, PlayBackInfo* info) override;
+    void ReserveMotionInstances(unsigned int n) override {
+        MotionSystem::ReserveMotionInstances(n);
+        mUpdateList.Reserve(n);
+    }
 
     // Stops, removes and overwrites layers (the update's second step).
     void UpdateMotionTree();

@@ -49,6 +49,10 @@ public:
     // Puts the instance on the layer stack and starts it.
     virtual void StartMotion(MotionInstance* instance, PlayBackInfo* info) = 0;
 
+    // Room for n instances at once, allocated now (later plays then add none while n are
+    // enough).
+    virtual void ReserveMotionInstances(unsigned int n) { mMotionInstances.Reserve(n); }
+
     // Stop() on every instance, or on every instance of the motion.
     void StopAllMotions();
     void StopAllMotions(Motion* motion);

@@ -2,6 +2,7 @@
 // frame. The timing cases run through "fctool mvs run" against golden traces; the rest run the
 // runtime in the test.
 #include <gtest/gtest.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "animation/actormgr.h"
 #include "animation/animmgr.h"
+#include "animation/library/motioninstance.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "render/scrfx.h"
@@ -19,12 +22,14 @@
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
 #include "tests/support/golden.h"
+#include "tests/support/script_disc.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/event_list_writer.h"
 #include "tools/lib/exercise_text.h"
 #include "tools/lib/script_tools.h"
 #include "workout/coach.h"
+#include "workout/game.h"
 #include "workout/scene.h"
 #include "workout/script.h"
 
@@ -32,17 +37,19 @@ namespace {
 
 std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
-// The disc the scripts play on: animations with their table lengths (Idle 1 s, Walk and Wave
-// 0.5 s, Long 2 s, M1 to M8 1 s), the ball's "Idle_withBall", the lip-sync morph of "Hello",
-// the events Hello, Song, Stop_Song and Birds, and the camera path "path" of 1 s.
+// The disc the scripts play on: the coach and the ball, animations of their table lengths (Idle
+// 1 s, Walk and Wave 0.5 s, Long 2 s, M1 to M8 1 s) with the coach standing still, the ball's
+// "Idle_withBall", the lip-sync morph of "Hello", the events Hello, Song, Stop_Song and Birds,
+// and the camera path "path" of 1 s.
 void WriteRunDisc(const TempDir& disc) {
+    scriptdisc::WriteActors(disc);
     std::vector<SkelAnimText> anims = {
         {"Idle", "Idle.anm", 1.0f}, {"Walk", "Walk.anm", 0.5f}, {"Wave", "Wave.anm", 0.5f}, {"Long", "Long.anm", 2.0f}};
     for (int i = 1; i <= 8; ++i) anims.push_back({"M" + std::to_string(i), "M" + std::to_string(i) + ".anm", 1.0f});
-    for (const SkelAnimText& a : anims) disc.Write("data/actors/anims/" + a.name + ".xsm", "motion");
-    disc.Write("data/actors/anims/Idle_withBall.xsm", "motion");
+    for (const SkelAnimText& a : anims) disc.Write("data/actors/anims/" + a.name + ".xsm", scriptdisc::StillMotion(a.seconds));
+    disc.Write("data/actors/anims/Idle_withBall.xsm", scriptdisc::StillMotion(1.0f));
     disc.Write("data/gamedata/skelAnims.txt", SkelAnimsText(anims));
-    disc.Write("data/actors/anims/lipsync/Hello.xpm", "morph");
+    disc.Write("data/actors/anims/lipsync/Hello.xpm", scriptdisc::LipSync());
     std::vector<uint8_t> events;
     std::string error;
     ASSERT_TRUE(BuildEventList(NumberedEvents({"Hello", "Song", "Stop_Song", "Birds"}), events, error)) << error;
@@ -202,7 +209,8 @@ const RunCase kRunCases[] = {
      "",
      {{1, "-> busy, waiting on timer 0.400 of 0.500; playing: animation speech travelling music fx"},
       {2, "#6 stop all"},
-      {2, "-> done; playing: travelling fx"},
+      // The coach's animation fades out over the next update.
+      {2, "-> done; playing: animation travelling fx"},
       {3, "-> done; playing: fx"},
       {5, "-> done"}},
      {}},
@@ -407,6 +415,14 @@ protected:
     static bool Executed(int inst) { return CScript::poGetInst(inst)->m_fStartTime >= 0.0f; }
     bool Playing(const char* anim) { return CAnimMgr::bIsPlayingAnimation(Handle(anim)); }
     static long Event(int n) { return 0x10000000 + n; }  // Hello 1, Song 2, Stop_Song 3, Birds 4
+    // The weight the coach's manual morph of that name moves to; -1 when it has none.
+    static float ManualMorphTarget(const char* name) {
+        const CManualMorphs& morphs = CActorMgr::poGetActorModel(CCoachMgr::m_iActorHandler)->roGetManualMorphs();
+        for (int i = 0; i < morphs.iGetCount(); ++i)
+            if (strcasecmp(morphs.roGetEntry(i).szName, name) == 0)
+                return morphs.roGetEntry(i).fWeight + morphs.roGetEntry(i).fDelta;
+        return -1.0f;
+    }
 
     TempDir disc;
     std::vector<std::string> errors;
@@ -456,11 +472,10 @@ TEST_F(Runtime, OnlyTheCoachsRegisteredMorphsTakeWeights) {
     Script("set coach_smile_weight=0.4\nset coach_wink_weight=1\nset coach_sad_weight=0.7\nset coach_open_weight=0.2\n"
            "set coach_weight_change_time=3");
     Frame();
-    CAnimMgr::SetActor(CCoachMgr::m_iActorHandler);
-    EXPECT_FLOAT_EQ(CAnimMgr::fGetManualMorph("mesh_morph_smile"), 0.4f);
-    EXPECT_FLOAT_EQ(CAnimMgr::fGetManualMorph("mesh_morph_wink"), 1.0f);
-    EXPECT_EQ(CAnimMgr::fGetManualMorph("mesh_morph_blink"), 0.0f);
-    EXPECT_EQ(CAnimMgr::fGetManualMorph("sad"), -1.0f);
+    EXPECT_FLOAT_EQ(ManualMorphTarget("mesh_morph_smile"), 0.4f);
+    EXPECT_FLOAT_EQ(ManualMorphTarget("mesh_morph_wink"), 1.0f);
+    EXPECT_EQ(ManualMorphTarget("mesh_morph_blink"), 0.0f);
+    EXPECT_EQ(ManualMorphTarget("sad"), -1.0f);
     EXPECT_EQ(CScript::m_fRTVarWeightChangeTime, 3.0f);
     Script("set avatar_enabled=1\nset vscreen_enabled=1");
     Frame();
@@ -512,6 +527,7 @@ TEST_F(Runtime, StopAnimationWithoutAMainSlotStopsWhatTheCoachPlays) {
     EXPECT_TRUE(Playing("Idle"));  // "all" stops the animation only from its slot
     Script("stop animation");
     Frame();
+    Frame();  // faded out over its blend-out time
     EXPECT_FALSE(Playing("Idle"));
 }
 
@@ -576,11 +592,14 @@ TEST_F(Runtime, BallEquipmentPlaysTheBallsAnimation) {
     ASSERT_NE(idle.m_aiHandles[1], -1);
     EXPECT_EQ(idle.m_aiHandles[1], Handle("Idle_withBall"));
     EXPECT_TRUE(Playing("Idle_withBall"));
-    const PBInfo* ball = CAnimMgr::poGetPlayedInfo(idle.m_aiHandles[1]);
+    // On the ball, at the script's speed, without blending.
+    const Kinema::MotionInstance* ball =
+        CAnimMgr::poGetAnimRecord(idle.m_aiHandles[1])->poMotion->poGetMotionInstance();
     ASSERT_NE(ball, nullptr);
-    EXPECT_EQ(ball->fPlaySpeed, 2.0f);
-    EXPECT_EQ(ball->fBlendInTime, 0.0f);
-    EXPECT_EQ(ball->fBlendOutTime, 0.0f);
+    EXPECT_EQ(ball->GetActorInstance(), CActorMgr::poGetActorModel(g_iBallHandler)->poGetActorInstance());
+    EXPECT_EQ(ball->GetPlaySpeed(), 2.0f);
+    EXPECT_EQ(ball->GetWeight(), 1.0f);
+    EXPECT_EQ(ball->GetBlendOutTime(), 0.0f);
     // Without the ball's animation: the banner, and the coach plays regardless.
     Script("start animation 'Walk' appar=5");
     Frame();
@@ -675,8 +694,7 @@ TEST_F(Runtime, InsertionIntoAChannelWaitRunsTheWaitAgainAfterIt) {
     Script("set coach_smile_weight=0.5", true);  // becomes statement 1, the wait 2
     EXPECT_EQ(CScript::m_iScriptState, 0);
     Frame(0.5f);
-    CAnimMgr::SetActor(CCoachMgr::m_iActorHandler);
-    EXPECT_FLOAT_EQ(CAnimMgr::fGetManualMorph("mesh_morph_smile"), 0.5f);
+    EXPECT_FLOAT_EQ(ManualMorphTarget("mesh_morph_smile"), 0.5f);
     EXPECT_EQ(CScript::m_iScriptState, 1);  // on the speech again
     Frame(0.5f);
     EXPECT_FALSE(Executed(3));

@@ -11,6 +11,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "tests/support/script_disc.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/event_list_writer.h"
@@ -41,9 +42,10 @@ protected:
     static constexpr int kCallerLine = 42;
 
     void SetUp() override {
+        scriptdisc::WriteActors(disc);
         for (const char* anim : {"Idle", "ExerIdles/IdleStandBreath_Rep", "Squat_rev", "Both", "Both_rev"})
-            disc.Write(std::string("data/actors/anims/") + anim + ".xsm", "motion");
-        disc.Write("data/actors/anims/lipsync/Hello.xpm", "morph");
+            disc.Write(std::string("data/actors/anims/") + anim + ".xsm", scriptdisc::StillMotion(1.0f));
+        disc.Write("data/actors/anims/lipsync/Hello.xpm", scriptdisc::LipSync());
         std::vector<uint8_t> events;
         std::string error;
         ASSERT_TRUE(BuildEventList(NumberedEvents({"Hello", "NoLips", "Umbrella", "Stop_Umbrella", "Birds"}), events,

@@ -5,8 +5,11 @@
 #include "animation/actormgr.h"
 #include "animation/animdb.h"
 #include "animation/animmgr.h"
+#include "animation/knmmgr.h"
+#include "animation/library/kinema.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "render/scene/scenegraphmgr.h"
 #include "render/scrfx.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
@@ -26,6 +29,59 @@ constexpr int kSceneBlockSize = 0x100000;
 constexpr int kScriptBlockSize = 0x40000;
 constexpr int kSoundBlock = 19;
 constexpr const char* kAnimTable = "data/gamedata/skelAnims.txt";
+// The animation library's blocks as the workout has them: the phase's block, which also holds the
+// actors' geometry, and the auxiliary block.
+constexpr int kAnimBlock = 16;
+constexpr int kAnimBlockSize = 0xA00000;
+constexpr int kAnimAuxBlock = 25;
+constexpr int kAnimAuxBlockSize = 0x100000;
+// Loose actor and motion files are read into block 2.
+constexpr int kLooseFileBlock = 2;
+constexpr int kLooseFileBlockSize = 0x200000;
+constexpr const char* kCoachPath = "data/actors/models/Nerya_Grey/Nerya.xac";
+constexpr const char* kBallPath = "data/gamedata/models/ball/ball.xac";
+
+// The actors' scene graph (host memory; the nodes the actors make go with their block).
+SceneGraphManager* s_poGraph = nullptr;
+
+// The library restarted on empty blocks, the animation manager as the workout starts it (morphs
+// on, for the coach's lip sync), and the coach and the ball loaded when the disc has them.
+void ResetActors() {
+    CAnimMgr::Finish();
+    CActorMgr::Finish();
+    CActorMgr::Init();
+    if (Kinema::gKinema) CKNMMgr::Finish();
+    {
+        // Before the nodes' block is emptied: the root lets go of its children.
+        HostAllocScope host;
+        delete s_poGraph;
+        s_poGraph = nullptr;
+        CActorMgr::m_poSceneGraph = nullptr;
+    }
+    const struct {
+        int iBlock, iSize;
+    } aoBlocks[] = {{kAnimBlock, kAnimBlockSize}, {kAnimAuxBlock, kAnimAuxBlockSize}, {kLooseFileBlock, kLooseFileBlockSize}};
+    for (const auto& o : aoBlocks) {
+        if (gpoMB[o.iBlock]) {
+            MemBlockReset(o.iBlock);
+            continue;
+        }
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(o.iBlock, o.iSize, nullptr, MEM_POLICY_LIST_FF, nullptr);
+    }
+    CKNMMgr::Init(kAnimBlock, kAnimAuxBlock);
+    {
+        HostAllocScope host;
+        s_poGraph = new SceneGraphManager("tools");
+    }
+    CActorMgr::m_poSceneGraph = s_poGraph;
+    CAnimMgr::Init(kAnimBlock);
+    CAnimMgr::m_bEnableMorphs = true;
+    CAnimMgr::m_bInExercises = true;
+    CMemBlockScope block(kAnimBlock);
+    for (const char* szPath : {kCoachPath, kBallPath})
+        if (CPAKFileMgr::bExists(szPath)) CActorMgr::iLoadActor(szPath, nullptr, false);
+}
 
 // "a,b,c" of the values up to the last one that is not 0 (at least minCount of them).
 template <typename T>
@@ -54,7 +110,6 @@ void ToolResetScriptWorld() {
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
     if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
-    CAnimMgr::Finish();
     CSndSys::Finish();
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
     if (!gpoMB[TOOL_SCENE_BLOCK]) {
@@ -67,6 +122,8 @@ void ToolResetScriptWorld() {
         MemBlockInit(TOOL_SCRIPT_BLOCK, kScriptBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     }
     CSceneMgr::m_oScene.Finish();
+    // After the camera paths, whose tracks the library allocated.
+    ResetActors();
     {
         CMemBlockScope sceneBlock(TOOL_SCENE_BLOCK);
         CAnimDB::Finish();
@@ -75,8 +132,8 @@ void ToolResetScriptWorld() {
         if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
     }
 
-    CCoachMgr::Init(TOOL_COACH_ACTOR);
-    g_iBallHandler = TOOL_BALL_ACTOR;
+    CCoachMgr::Init(CActorMgr::poGetSlot(TOOL_COACH_ACTOR) ? TOOL_COACH_ACTOR : -1);
+    g_iBallHandler = CActorMgr::poGetSlot(TOOL_BALL_ACTOR) ? TOOL_BALL_ACTOR : -1;
     CQVZSndMgr::Init();
     CQVZMusicMgr::Init(20, 21, 0);
     CScrFXMgr::Stop();

@@ -12,7 +12,8 @@ constexpr int TOOL_SCRIPT_BLOCK = 5;
 // The block of the scene's camera cache.
 constexpr int TOOL_SCENE_BLOCK = 6;
 
-// The coach's actor handle and the ball's.
+// The coach's actor handle and the ball's, when the disc has their actor files
+// ("data/actors/models/Nerya_Grey/Nerya.xac", "data/gamedata/models/ball/ball.xac").
 constexpr int TOOL_COACH_ACTOR = 0;
 constexpr int TOOL_BALL_ACTOR = 1;
 
@@ -20,7 +21,7 @@ constexpr int TOOL_BALL_ACTOR = 1;
 // when present),
 // starts the sound event list "data/sound/velmora.bdel", an empty scene camera cache, the
 // animation table "data/gamedata/skelAnims.txt" when the disc has one, and the script system;
-// the coach and the ball are actors with nothing playing, no voice, music or fade runs and the
+// the animation library and manager, the coach and the ball loaded as actors with nothing playing, no voice, music or fade runs and the
 // automatic camera has no path. False with a message when the folder cannot be used.
 bool ToolInitScriptWorld(const std::string& discDir, std::string& error);
 // The same on the disc already set: resets the archive manager, animations, events, cameras and
