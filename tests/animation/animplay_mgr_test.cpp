@@ -421,6 +421,33 @@ TEST_F(Manager, TheSettersWriteTheCurrentActorsRecordAndPlayWithIt) {
     EXPECT_EQ(CActorMgr::poGetPBInfo(coachActor)->fPlaySpeed, 1.0f);  // the coach's record is its own
 }
 
+TEST_F(Manager, PingPongRunsItsRoundsAndEndsWithAStopOrAnotherPlay) {
+    const int a = CAnimMgr::iLoadAnimation("data/actors/anims/a");
+    const int b = CAnimMgr::iLoadAnimation("data/actors/anims/b");
+    CAnimMgr::SetPlaybackMode(2);
+    Play(a, false, 0);  // one forward and one backward run
+    const CPingPong& pingPong = Model(coachActor)->roGetPingPong();
+    EXPECT_TRUE(pingPong.bIsActive());
+    EXPECT_EQ(Instance(a)->GetMaxLoops(), 1u);
+    EXPECT_EQ(Instance(a)->GetPlayMode(), 0u);
+    Update(0.25f, 5);
+    EXPECT_TRUE(pingPong.bIsBackward());
+    EXPECT_EQ(Instance(a)->GetPlayMode(), 1u);
+    Update(0.25f, 5);
+    EXPECT_FALSE(pingPong.bIsActive());
+    EXPECT_FALSE(CAnimMgr::bIsPlayingAnimation(a));  // rounds done: 0 of 0
+
+    Play(a, false, -1);
+    ASSERT_TRUE(pingPong.bIsActive());
+    CAnimMgr::StopAnimation(a);
+    EXPECT_FALSE(pingPong.bIsActive());
+    Play(a, false, -1);
+    CAnimMgr::SetPlaybackMode(0);
+    Play(b);
+    EXPECT_FALSE(pingPong.bIsActive());
+    EXPECT_EQ(Instance(b)->GetPlayMode(), 0u);
+}
+
 TEST_F(Manager, TheCoachsNodesFollowTheWaveItPlays) {
     const int wave = CAnimMgr::iLoadAnimation("data/actors/anims/wave");
     Play(wave);
