@@ -1,11 +1,17 @@
 // fctool anim play ACTOR: an actor of the disc loaded and animated the way the workout does it,
-// drawn by the game's renderer in the actor scene (tools/lib/actor_scene.h). The actor table
-// steps at 60 Hz; each --png T:FILE writes the frame shown once the clock reaches T seconds.
-// --motion plays a motion once on the actor: the disc's file of that name (".xsm" added when it
-// has none), else the coach builder's motion. The run lasts to the last T, and at least through
-// the motion. --look-at turns the coach's head and eyes towards a point (its three look-at bones
-// with their limits, activated), --event-mask sets the motion-event types the handler ignores and
-// --trace shows the game's debug text (the handler's event lines among it) on stderr.
+// drawn by the game's renderer in the actor scene (tools/lib/actor_scene.h). The animation manager
+// starts as the workout starts it (standard block 16, the exercises' motion memory, morphs on) and
+// plays on the actor with the actor's playback record as loaded (one loop, forward, no blending,
+// speed 1, weight 1) changed by --mode, --loops, --speed, --blend, --mix and --mirror. Each
+// --motion is played in order: the disc's file of that name (".xsm" added when it has none), else
+// the coach builder's motion handed to the manager as a disc-cache file; each --morph likewise
+// (".xpm"); each --manual starts a timed manual morph. The actor table steps at 60 Hz; at each --at
+// or --png time a line `bone T "NAME" X Y Z` gives each --bone's world position, and a --png writes
+// the frame shown once the clock reaches its time. The run lasts to the last time, and at least
+// through the first motion when no time is asked. --look-at turns the coach's head and eyes towards
+// a point (its three look-at bones with their limits, activated), --event-mask sets the
+// motion-event types the handler ignores and --trace shows the game's debug text (the handler's
+// event lines among it) on stderr.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -17,25 +23,29 @@
 
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
-#include "animation/library/actorinstance.h"
-#include "animation/library/motionsystem.h"
-#include "animation/library/playbackinfo.h"
+#include "animation/core/endian.h"
+#include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
 #include "animation/lookatctrl.h"
-#include "animation/motioncontroller.h"
+#include "animation/pbinfo.h"
 #include "foundation/error.h"
+#include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "sdk/host/png.h"
 #include "tools/fctool/anim_command.h"
 #include "tools/lib/actor_scene.h"
+#include "tools/lib/anim/animfile_objects.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach_morphs.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/tool_display.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "ACTOR [--disc DIR] [--pak FILE]... [--png T:FILE]... [--motion NAME] [--look-at X,Y,Z] [--event-mask N] "
-    "[--trace]";
+    "ACTOR [--disc DIR] [--pak FILE]... [--png T:FILE]... [--at T]... [--bone NAME]... [--motion NAME]... "
+    "[--morph NAME]... [--mode forward|backward|pingpong] [--loops N] [--speed S] [--blend S] [--mix] [--mirror] "
+    "[--manual NAME=WEIGHT@SECONDS]... [--look-at X,Y,Z] [--event-mask N] [--trace]";
 
 int Usage() {
     std::fprintf(stderr, "usage: fctool anim play %s\n", kUsage);
@@ -52,10 +62,20 @@ struct Shot {
     std::string file;
 };
 
+struct Manual {
+    std::string name;
+    float weight = 0.0f, seconds = 0.0f;
+};
+
 struct Options {
-    std::string actor, disc = ".", motion;
-    std::vector<std::string> archives;
+    std::string actor, disc = ".";
+    std::vector<std::string> archives, motions, morphs, bones;
     std::vector<Shot> shots;
+    std::vector<float> at;
+    std::vector<Manual> manuals;
+    int mode = -1, loops = 0;
+    bool hasLoops = false, mix = false, mirror = false;
+    float speed = -1.0f, blend = -1.0f;
     bool look = false;
     float lookAt[3] = {0.0f, 0.0f, 0.0f};
     bool mask = false;
@@ -71,6 +91,36 @@ bool ParseShot(const char* text, Shot& shot) {
     if (end != colon || !(shot.time >= 0.0f) || shot.time > 3600.0f) return false;
     shot.file = colon + 1;
     return true;
+}
+
+bool Number(const char* text, float& value) {
+    char* end = nullptr;
+    value = std::strtof(text, &end);
+    return end != text && *end == '\0' && std::isfinite(value);
+}
+
+bool ParseTime(const char* text, float& time) { return Number(text, time) && time >= 0.0f && time <= 3600.0f; }
+
+// "NAME=WEIGHT@SECONDS".
+bool ParseManual(const std::string& text, Manual& manual) {
+    const size_t eq = text.find('='), at = text.find('@');
+    if (eq == std::string::npos || at == std::string::npos || at < eq || eq == 0) return false;
+    manual.name = text.substr(0, eq);
+    return Number(text.substr(eq + 1, at - eq - 1).c_str(), manual.weight) &&
+           Number(text.substr(at + 1).c_str(), manual.seconds) && manual.seconds >= 0.0f;
+}
+
+bool ParseLoops(const char* text, int& loops) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end || value < -1 || value > 1000000) return false;
+    loops = static_cast<int>(value);
+    return true;
+}
+
+int Refuse(const char* option, const char* wants, const char* value) {
+    std::fprintf(stderr, "fctool anim play: %s wants %s, not '%s'\n", option, wants, value);
+    return 2;
 }
 
 bool ParsePoint(const char* text, float* out) {
@@ -110,8 +160,35 @@ int Parse(int argc, char** argv, Options& o) {
                 return 2;
             }
             o.shots.push_back(shot);
+        } else if (!std::strcmp(a, "--at") && more) {
+            float t = 0.0f;
+            if (!ParseTime(argv[++i], t)) return Refuse(a, "T seconds from 0 to 3600", argv[i]);
+            o.at.push_back(t);
+        } else if (!std::strcmp(a, "--bone") && more) {
+            o.bones.push_back(argv[++i]);
         } else if (!std::strcmp(a, "--motion") && more) {
-            o.motion = argv[++i];
+            o.motions.push_back(argv[++i]);
+        } else if (!std::strcmp(a, "--morph") && more) {
+            o.morphs.push_back(argv[++i]);
+        } else if (!std::strcmp(a, "--mode") && more) {
+            const std::string m = argv[++i];
+            o.mode = m == "forward" ? 0 : m == "backward" ? 1 : m == "pingpong" ? 2 : -1;
+            if (o.mode < 0) return Refuse(a, "forward, backward or pingpong", argv[i]);
+        } else if (!std::strcmp(a, "--loops") && more) {
+            if (!ParseLoops(argv[++i], o.loops)) return Refuse(a, "a count from -1 (for ever) up", argv[i]);
+            o.hasLoops = true;
+        } else if (!std::strcmp(a, "--speed") && more) {
+            if (!Number(argv[++i], o.speed) || o.speed < 0.0f) return Refuse(a, "a speed of 0 or more", argv[i]);
+        } else if (!std::strcmp(a, "--blend") && more) {
+            if (!ParseTime(argv[++i], o.blend)) return Refuse(a, "S seconds from 0 to 3600", argv[i]);
+        } else if (!std::strcmp(a, "--mix")) {
+            o.mix = true;
+        } else if (!std::strcmp(a, "--mirror")) {
+            o.mirror = true;
+        } else if (!std::strcmp(a, "--manual") && more) {
+            Manual m;
+            if (!ParseManual(argv[++i], m)) return Refuse(a, "NAME=WEIGHT@SECONDS", argv[i]);
+            o.manuals.push_back(m);
         } else if (!std::strcmp(a, "--look-at") && more) {
             if (!ParsePoint(argv[++i], o.lookAt)) {
                 std::fprintf(stderr, "fctool anim play: --look-at wants X,Y,Z, not '%s'\n", argv[i]);
@@ -138,25 +215,83 @@ int Parse(int argc, char** argv, Options& o) {
     return 0;
 }
 
-// The motion asked for: the disc's file, else the builder's motion (kept in `built`).
-Kinema::SkeletalMotion* FindMotion(const std::string& name, CMotionController& controller,
-                                   std::unique_ptr<Kinema::SkeletalMotion>& built, std::string& error) {
-    std::string path = name;
-    const size_t slash = path.find_last_of("/\\");
-    if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) path += ".xsm";
-    if (CPAKFileMgr::bExists(path.c_str())) {
-        if (controller.bLoadMotionFromDVD(path.c_str())) return controller.poGetMotion();
-        error = path + ": the motion cannot be imported";
-        return nullptr;
+// The disc's path of a motion name: ext added when the name has none.
+std::string DiscPath(const std::string& name, const char* ext) {
+    const size_t slash = name.find_last_of("/\\");
+    return name.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos ? name + ext : name;
+}
+
+// The builder's file handed to the archive manager as a disc-cache file at path.
+bool AddBuiltFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    CMemBlockScope block(CPAKFileMgr::m_iMemBlock);
+    const int size = static_cast<int>(bytes.size());
+    unsigned char* copy = static_cast<unsigned char*>(pTryAllocation(size > 0 ? size : 1, 32));
+    if (!copy) return false;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    CPAKFileMgr::AddDiskFile(path.c_str(), copy, size);
+    return true;
+}
+
+// A motion (or morph motion) loaded through the animation manager: the disc's file, else the
+// builder's. The handle, or -1 with the reason.
+int LoadMotion(const std::string& name, bool morph, std::string& error) {
+    const std::string path = DiscPath(name, morph ? ".xpm" : ".xsm");
+    const char* kind = morph ? "morph motion" : "motion";
+    if (!CPAKFileMgr::bExists(path.c_str())) {
+        std::vector<uint8_t> bytes;
+        if (!morph && IsCoachMotion(name.c_str())) {
+            std::unique_ptr<Kinema::SkeletalMotion> built(coach::BuildMotion(name));
+            if (built) bytes = animfile::WriteSkeletalMotionFile(*built, KCore::Endian::ENDIAN_LITTLE, name).bytes;
+        } else if (morph && IsCoachMotion(name.c_str(), true) && !IsCoachMotion(name.c_str())) {
+            std::unique_ptr<Kinema::PMorphMotion> built(coach::BuildMorphMotion(name));
+            if (built) bytes = animfile::WritePMorphMotionFile(*built, KCore::Endian::ENDIAN_LITTLE, name).bytes;
+        } else {
+            error = "no " + std::string(kind) + " " + path + " on the disc and no builder's " + kind + " named '" +
+                    name + "'";
+            return -1;
+        }
+        if (bytes.empty() || !AddBuiltFile(path, bytes)) {
+            error = "the " + std::string(kind) + " " + name + " cannot be built";
+            return -1;
+        }
     }
-    if (IsCoachMotion(name.c_str())) {
-        built.reset(coach::BuildMotion(name));
-        if (built) return built.get();
-        error = "the motion " + name + " cannot be built";
-        return nullptr;
+    const int handle = morph ? CAnimMgr::iLoadMorph(name.c_str()) : CAnimMgr::iLoadAnimation(name.c_str());
+    if (handle < 0) error = "the " + std::string(kind) + " '" + name + "' cannot be loaded";
+    return handle;
+}
+
+// The actor's playback record as loaded, changed by the options, then what they ask played.
+// 0 or the exit code.
+int Start(const Options& o, int actor, float& length) {
+    std::string error;
+    CAnimMgr::SetActor(actor);
+    PBInfo info = *CActorMgr::poGetPBInfo(actor);
+    if (o.hasLoops) info.iNumLoops = o.loops;
+    if (o.mode >= 0) info.iPlayMode = o.mode;
+    if (o.speed >= 0.0f) info.fPlaySpeed = o.speed;
+    if (o.blend >= 0.0f) info.fBlendInTime = info.fBlendOutTime = o.blend;
+    info.bMix = o.mix;
+    info.bMirror = o.mirror;
+    CAnimMgr::SetPlaybackInfo(info);
+    for (const std::string& name : o.motions) {
+        const int handle = LoadMotion(name, false, error);
+        if (handle < 0) return Fail(error);
+        CAnimMgr::PlayAnimation(handle);
+        const float seconds = CAnimMgr::fGetAnimMaxTime(handle);
+        if (&name == &o.motions.front()) length = std::max(length, seconds);
+        std::printf("motion %s: %g s\n", name.c_str(), seconds);
     }
-    error = "no motion " + path + " on the disc and no builder's motion named '" + name + "'";
-    return nullptr;
+    for (const std::string& name : o.morphs) {
+        const int handle = LoadMotion(name, true, error);
+        if (handle < 0) return Fail(error);
+        CAnimMgr::PlayMorph(handle, false);
+    }
+    for (const Manual& m : o.manuals) {
+        if (CAnimMgr::iRegisterManualMorph(m.name.c_str()) < 0 ||
+            !CAnimMgr::bSetManualMorph(m.name.c_str(), m.weight, m.seconds))
+            return Fail("the manual morph " + m.name + " cannot be set on " + o.actor);
+    }
+    return 0;
 }
 
 // The coach's look-at bones with their limits, speeds and weights.
@@ -177,6 +312,14 @@ void LookAt(CLookAtController& look, CAnimatedModel& model, const float at[3]) {
     look.SetTargetPoint(KCore::TVector3<float>(at[0] - position.x, at[1] - position.y, at[2] - position.z));
 }
 
+// The bone lines of time t.
+void PrintBones(const Options& o, CAnimatedModel& model, float t) {
+    for (const std::string& bone : o.bones) {
+        const MTH_CPoint3 p = model.oGetBonePos(bone.c_str());
+        std::printf("bone %g \"%s\" %.6g %.6g %.6g\n", t, bone.c_str(), p.x, p.y, p.z);
+    }
+}
+
 int Play(const Options& o) {
     std::string error;
     if (o.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
@@ -184,41 +327,39 @@ int Play(const Options& o) {
     ToolDisplay display;
     ActorScene scene;
     if (!scene.Start(error)) return Fail(error);
+    // As the workout starts it; morphs on for the coach's face.
+    CAnimMgr::Init(ACTOR_SCENE_MAIN_BLOCK);
+    CAnimMgr::m_bEnableMorphs = true;
+    CAnimMgr::m_bInExercises = true;
     if (o.mask) CAnimMgr::m_oEventHandler.m_uiIgnoreMask = o.eventMask;
 
     const int handle = scene.Load(o.actor.c_str());
-    if (handle < 0) return Fail(o.actor + " cannot be loaded");
+    if (handle < 0) {
+        CAnimMgr::Finish();
+        return Fail(o.actor + " cannot be loaded");
+    }
     ActorScene::SetCoach(handle);
     CAnimatedModel* model = CActorMgr::poGetActorModel(handle);
     std::printf("%s: actor %d, %d entities\n", o.actor.c_str(), handle, model->iGetNbEntities());
 
-    CMotionController controller;
-    std::unique_ptr<Kinema::SkeletalMotion> built;
-    float length = o.shots.empty() ? 0.0f : o.shots.back().time;
-    int result = 0;
-    if (!o.motion.empty()) {
-        Kinema::SkeletalMotion* motion = FindMotion(o.motion, controller, built, error);
-        Kinema::PlayBackInfo info;
-        info.mNumLoops = 1;
-        info.mBlendInTime = 0.0f;
-        info.mFreezeAtLastFrame = true;
-        if (!motion) {
-            result = Fail(error);
-        } else if (!model->poGetActorInstance()->GetMotionSystem()->PlayMotion(motion, &info)) {
-            result = Fail("the motion " + o.motion + " cannot be played on " + o.actor);
-        } else {
-            length = std::max(length, motion->GetMaxTime());
-            std::printf("motion %s: %g s\n", o.motion.c_str(), motion->GetMaxTime());
-        }
-    }
+    // The times asked, in order: the bone lines at each, the pictures at theirs.
+    std::vector<float> times = o.at;
+    for (const Shot& shot : o.shots) times.push_back(shot.time);
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    float length = o.at.empty() && o.shots.empty() ? 0.0f : times.back();
+    int result = Start(o, handle, length);
     CLookAtController look;
     if (result == 0 && o.look) LookAt(look, *model, o.lookAt);
 
-    // The pose of time 0, then a step per frame; a picture once the clock reaches its time.
+    // The pose of time 0, then a step per frame; the bones and pictures once the clock reaches
+    // their time.
     if (result == 0) scene.Step(0.0f);
-    size_t next = 0;
+    size_t nextTime = 0, next = 0;
     for (int frame = 0; result == 0; ++frame) {
         const float clock = static_cast<float>(frame) / 60.0f;
+        for (; nextTime < times.size() && clock + 1e-4f >= times[nextTime]; ++nextTime)
+            PrintBones(o, *model, times[nextTime]);
         for (; next < o.shots.size() && clock + 1e-4f >= o.shots[next].time; ++next) {
             scene.Render();
             const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
@@ -228,13 +369,13 @@ int Play(const Options& o) {
             }
             std::printf("%.3f s (frame %d): %s\n", clock, frame, o.shots[next].file.c_str());
         }
-        if (result != 0 || (next == o.shots.size() && clock + 1e-4f >= length)) break;
+        if (result != 0 || (nextTime == times.size() && clock + 1e-4f >= length)) break;
         scene.Step();
     }
-    // The instance and its controllers go before the motion they play.
+    // The controllers and the instance go before the motions they play.
     look.Finish();
+    CAnimMgr::Finish();
     CActorMgr::Finish();
-    built.reset();
     ERR_SetDebugSink(nullptr);
     return result;
 }
@@ -247,6 +388,6 @@ int RunPlay(int argc, char** argv) {
 
 }  // namespace
 
-FCTOOL_ANIM_COMMAND(play, "play", "ACTOR [--disc DIR] [--pak FILE]... [--png T:FILE]... [--motion NAME] "
-                                  "[--look-at X,Y,Z] [--event-mask N] [--trace]   an actor animated and drawn as the "
-                                  "workout does it", RunPlay);
+FCTOOL_ANIM_COMMAND(play, "play", "ACTOR [--disc DIR] [--png T:FILE]... [--at T]... [--bone NAME]... "
+                                  "[--motion NAME]... [options]   an actor animated through the animation manager "
+                                  "and drawn as the workout does it", RunPlay);
