@@ -255,7 +255,8 @@ int LoadMotion(const std::string& name, bool morph, std::string& error) {
             return -1;
         }
     }
-    const int handle = morph ? CAnimMgr::iLoadMorph(name.c_str()) : CAnimMgr::iLoadAnimation(name.c_str());
+    // By its file name: the manager adds no extension to a name of four characters or fewer.
+    const int handle = morph ? CAnimMgr::iLoadMorph(path.c_str()) : CAnimMgr::iLoadAnimation(path.c_str());
     if (handle < 0) error = "the " + std::string(kind) + " '" + name + "' cannot be loaded";
     return handle;
 }
