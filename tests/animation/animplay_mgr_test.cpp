@@ -50,7 +50,7 @@ protected:
         MEMSys_ForceSuperBlock(-1);
         MemBlockSet(actorstest::kMain);
         std::unique_ptr<Kinema::Actor> actor(Coach());
-        const std::vector<uint8_t> coach = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes;
+        const std::vector<uint8_t> coach = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes;
         disc.Write(kCoachPath, std::string(coach.begin(), coach.end()));
         disc.Write(kBallPath, std::string(coach.begin(), coach.end()));
         const std::vector<uint8_t> still = MotionFile(coach::BuildStillMotion("still", kStillSeconds, 1));

@@ -33,7 +33,7 @@ Files& Made() {
         coach::LibraryScope libraries;
         if (!libraries.IsStarted()) return f;
         std::unique_ptr<Kinema::Actor> actor(coach::BuildCoach());
-        f->coach = Bytes(animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes);
+        f->coach = Bytes(animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes);
         for (float seconds : {0.5f, 1.0f, 1.5f, 2.0f}) {
             std::unique_ptr<Kinema::SkeletalMotion> still(coach::BuildStillMotion("still", seconds, 1));
             f->stills[seconds] =
