@@ -136,6 +136,30 @@ void SetRecordName(TAnimRecord& roRecord, const char* szName, int iMemBlock) {
     roRecord.bLoaded = false;
 }
 
+// Fills the record with a new controller (host memory) loaded from the file through the archive
+// block; a failed load leaves the record empty, its position taken by the next load.
+template <typename TController>
+bool bLoadRecord(TAnimRecord& roRecord, TController* TAnimRecord::*ppoController,
+                 bool (TController::*pfLoad)(const char*), const char* szName, const char* szFile) {
+    SetRecordName(roRecord, szName, CAnimMgr::m_iMotionMemBlock);
+    {
+        HostAllocScope oHost;
+        roRecord.*ppoController = new TController;
+    }
+    bool bLoaded;
+    {
+        CArchiveBlockScope oArchive;
+        bLoaded = ((roRecord.*ppoController)->*pfLoad)(szFile);
+    }
+    if (!bLoaded) {
+        delete (roRecord.*ppoController);
+        roRecord = TAnimRecord{};
+        return false;
+    }
+    roRecord.bLoaded = true;
+    return true;
+}
+
 }  // namespace
 
 void CAnimMgr::Init(int iStandardBlock) {
@@ -173,24 +197,9 @@ int CAnimMgr::iLoadAnimation(const char* szName) {
     FileName(szName, ".xsm", szFile);
 
     const int iHandle = m_iAnimsLoaded;
-    TAnimRecord& roRecord = s_aoAnims[iHandle];
-    SetRecordName(roRecord, szName, m_iMotionMemBlock);
-    {
-        HostAllocScope oHost;
-        roRecord.poMotion = new CMotionController;
-    }
-    bool bLoaded;
-    {
-        CArchiveBlockScope oArchive;
-        bLoaded = roRecord.poMotion->bLoadMotionFromDVD(szFile);
-    }
-    if (!bLoaded) {
-        // The position is taken by the next load.
-        delete roRecord.poMotion;
-        roRecord.poMotion = nullptr;
+    if (!bLoadRecord(s_aoAnims[iHandle], &TAnimRecord::poMotion, &CMotionController::bLoadMotionFromDVD, szName,
+                     szFile))
         return -1;
-    }
-    roRecord.bLoaded = true;
     ++m_iAnimsLoaded;
     if (strcasecmp(szName, FADE_IN_ANIM) == 0) m_iFadeInHandler = iHandle;
     if (strcasecmp(szName, FADE_OUT_ANIM) == 0) m_iFadeOutHandler = iHandle;
@@ -209,23 +218,8 @@ int CAnimMgr::iLoadMorph(const char* szName) {
     FileName(szName, ".xpm", szFile);
 
     const int iHandle = m_iMorphsLoaded;
-    TAnimRecord& roRecord = s_aoMorphs[iHandle];
-    SetRecordName(roRecord, szName, m_iMotionMemBlock);
-    {
-        HostAllocScope oHost;
-        roRecord.poPose = new CPoseController;
-    }
-    bool bLoaded;
-    {
-        CArchiveBlockScope oArchive;
-        bLoaded = roRecord.poPose->bLoadPoseFromDVD(szFile);
-    }
-    if (!bLoaded) {
-        delete roRecord.poPose;
-        roRecord = TAnimRecord{};
+    if (!bLoadRecord(s_aoMorphs[iHandle], &TAnimRecord::poPose, &CPoseController::bLoadPoseFromDVD, szName, szFile))
         return -1;
-    }
-    roRecord.bLoaded = true;
     ++m_iMorphsLoaded;
     return iHandle;
 }
