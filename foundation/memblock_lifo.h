@@ -37,13 +37,13 @@ protected:
     bool bFindLive(unsigned int uiOff, unsigned int& uiAbove) const;
     unsigned int uiLink(unsigned int uiOff) const { return MemPeekWord(m_pucBuffer + uiOff - 4); }
 
-    const char* m_szName;
-    unsigned char* m_pucBuffer;
-    unsigned int m_uiSize;
-    unsigned int m_uiUsed;
-    unsigned int m_uiFree;
-    unsigned int m_uiMaxUsed;
-    unsigned int m_uiAbsMaxUsed;
-    unsigned int m_uiTop;
-    unsigned int m_uiLast;
+    const char* m_szName = nullptr;
+    unsigned char* m_pucBuffer = nullptr;
+    unsigned int m_uiSize = 0;
+    unsigned int m_uiUsed = 0;
+    unsigned int m_uiFree = 0;
+    unsigned int m_uiMaxUsed = 0;
+    unsigned int m_uiAbsMaxUsed = 0;
+    unsigned int m_uiTop = 0;
+    unsigned int m_uiLast = 0;
 };

@@ -57,16 +57,16 @@ private:
     unsigned int uiFind(const unsigned char* p) const;
     void Remove(unsigned int i);
 
-    const char* m_szName;
-    unsigned char* m_pucData;
-    unsigned int m_uiDataSize;
-    unsigned int m_uiUsed;
-    unsigned int m_uiFree;
-    unsigned int m_uiMaxUsed;
-    unsigned int m_uiAbsMaxUsed;
-    unsigned int m_uiCapacity;
-    unsigned int m_uiCount;
-    MEM_ListDescriptor* m_pTable;
+    const char* m_szName = nullptr;
+    unsigned char* m_pucData = nullptr;
+    unsigned int m_uiDataSize = 0;
+    unsigned int m_uiUsed = 0;
+    unsigned int m_uiFree = 0;
+    unsigned int m_uiMaxUsed = 0;
+    unsigned int m_uiAbsMaxUsed = 0;
+    unsigned int m_uiCapacity = 0;
+    unsigned int m_uiCount = 0;
+    MEM_ListDescriptor* m_pTable = nullptr;
 };
 
 class MEM_Block_LIST_FF : public MEM_Block_LIST {
