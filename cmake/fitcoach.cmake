@@ -66,6 +66,8 @@ function(fc_link_check name)
   add_executable(${name}_linkcheck ${PROJECT_SOURCE_DIR}/cmake/linkcheck_main.cpp)
   target_link_libraries(${name}_linkcheck PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
   set_target_properties(${name}_linkcheck PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/linkcheck)
+  # Only its link matters: it is never run or debugged.
+  target_link_options(${name}_linkcheck PRIVATE -s)
 endfunction()
 
 # fc_link_included(TARGET SOURCE...): links TARGET with the project library of every folder the
