@@ -290,9 +290,10 @@ void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth);
 // bytes, texels beyond the image repeating its last column and line. 0 for another format.
 u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* dest);
 // Pixel work of copies to the display (on at start; a headless run keeps it on only for the
-// frames it writes to files). Off, a display copy with clear set drops the primitives drawn since
-// the last copy, leaves its destination as it was and still clears. Copies into textures, display
-// copies without clear, peeks and draw-done draw everything as always.
+// frames it writes to files). Off, draw-done and draw-sync leave the drawing to the next copy,
+// and a display copy with clear set drops the primitives drawn since the last copy, leaves its
+// destination as it was and still clears. Copies into textures, display copies without clear and
+// peeks draw everything as always.
 void GXHostSetPixelWork(GXBool on);
 GXBool GXHostGetPixelWork(void);
 // Puts every register back to its initial value and clears the EFB (tests only).

@@ -171,18 +171,23 @@ GXFifoObj* GXInit(void* base, u32 size) {
 
 void GXFlush(void) {}
 
+// Without pixel work the drawing waits for the next copy, which may drop it.
+static void FlushForSync() {
+    if (GXHostGetPixelWork()) gx::FlushRaster();
+}
+
 void GXDrawDone(void) {
-    gx::FlushRaster();
+    FlushForSync();
     if (g_regs.drawDoneCb) g_regs.drawDoneCb();
 }
 
 // Drawing completes before the call returns; the callback (the draw-done interrupt) runs then.
 void GXSetDrawDone(void) {
-    gx::FlushRaster();
+    FlushForSync();
     if (g_regs.drawDoneCb) g_regs.drawDoneCb();
 }
 
-void GXWaitDrawDone(void) { gx::FlushRaster(); }
+void GXWaitDrawDone(void) { FlushForSync(); }
 
 GXDrawDoneCallback GXSetDrawDoneCallback(GXDrawDoneCallback cb) {
     GXDrawDoneCallback old = g_regs.drawDoneCb;
@@ -191,7 +196,7 @@ GXDrawDoneCallback GXSetDrawDoneCallback(GXDrawDoneCallback cb) {
 }
 
 void GXSetDrawSync(u16 token) {
-    gx::FlushRaster();
+    FlushForSync();
     g_regs.drawSyncToken = token;
     if (g_regs.drawSyncCb) g_regs.drawSyncCb(token);
 }

@@ -764,6 +764,15 @@ TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {
     int y, u, v;
     HostRgbToYuv(0, 255, 0, y, u, v);
     EXPECT_EQ(xfb[(150 * 640 + 150) * 2], y);
+    // Draw-done leaves the drawing to what needs it; its callback still runs.
+    static int s_done = 0;
+    s_done = 0;
+    GXDrawDoneCallback saved = GXSetDrawDoneCallback([] { ++s_done; });
+    Rect(100, 100, 200, 200, -50, 0, 0, 255);
+    GXSetDrawDone();
+    EXPECT_EQ(s_done, 1);
+    EXPECT_TRUE(Near(Pixel(150, 150), {0, 0, 255}, 0));  // a peek draws
+    GXSetDrawDoneCallback(saved);
     // Back on, the picture is copied.
     GXHostSetPixelWork(GX_TRUE);
     Rect(100, 100, 200, 200, -50, 255, 0, 0);
