@@ -284,7 +284,9 @@ void CTimeline::Render() {
     gDC->Enable(E3D_S_DEPTH_TEST);
     gDC->DepthFunc(E3D_DF_ALWAYS);
     RenderDepthMask();
-    for (int i = 0; i < m_iNumSegments; ++i) RenderSegment(i);
+    // Segments wholly under the left box or right of the picture would leave no pixel.
+    for (int i = 0; i < m_iNumSegments; ++i)
+        if (m_aoSegments[i].fX < 640.0f && m_aoSegments[i].fX + m_aoSegments[i].fWidth > 150.0f) RenderSegment(i);
     gDC->Disable(E3D_S_DEPTH_TEST);
     gDC->DepthFunc(E3D_DF_LEQUAL);
     gDC->Enable(E3D_S_DEPTH_WRITE);

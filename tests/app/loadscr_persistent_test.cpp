@@ -1,6 +1,6 @@
 // The persistent data on the demo disc: CPersistant::Init makes raster text, the global font,
 // the command bindings and the loading screen's tips, font and sprite, all in the persistent
-// block 1, and block 5 for the screens.
+// block 1, and block 5 for the screens; the timeline gets the dictionaries and the global font.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "tests/support/test_support.h"
+#include "workout/timeline.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ TEST(LoadScrPersistent, InitMakesEverythingInThePersistentBlock) {
     EXPECT_EQ(goGlobalFont.m_poTexture->m_eMinFilter, E3D_MINF_LINEAR);
     EXPECT_EQ(goGlobalFont.m_poTexture->m_eMagFilter, E3D_MAGF_LINEAR);
     EXPECT_GT(goCmdBinder.m_aoBindings.iGetNbElem(), 0);
+    // The timeline's sentences and names' font, handed down to the workout.
+    EXPECT_EQ(CTimeline::ms_poDictionary, &goDictionary);
+    EXPECT_EQ(CTimeline::ms_poExerDictionary, &goExerDictionary);
+    EXPECT_EQ(CTimeline::ms_poNameFont, &goGlobalFont);
     // The loading screen's resources.
     ASSERT_NE(CLoadScr::m_poTipLst, nullptr);
     ASSERT_EQ(CLoadScr::m_poTipLst->iGetNbTips(), 10);

@@ -429,6 +429,31 @@ TEST_F(TimelinePicture, ThreeSegmentsOverAClearedFrame) {
                                    std::string(FC_BINARY_DIR) + "/timeline.png"));
 }
 
+TEST_F(TimelinePicture, TheSongPanelSlidesInWithTheName) {
+    WritePictures();
+    const uint8_t panel[3] = {230, 230, 230};
+    Texture("music_hud", 16, 16, panel);
+    ThreeSegments();
+    t.ShowMusicTrack("A Song", 7.0f);
+    t.Update(0.5f);  // half-way in: x -138
+    t.Render();
+    EXPECT_TRUE(Near(Pixel(100, 120), 230, 230, 230, 2));
+    EXPECT_TRUE(Near(Pixel(160, 120), 0, 0, 0, 2));
+    ClearEfb(GXColor{0, 0, 0, 255});
+    t.Update(0.5f);  // in
+    t.Render();
+    EXPECT_TRUE(Near(Pixel(280, 100), 230, 230, 230, 2));
+    EXPECT_TRUE(Near(Pixel(5, 150), 230, 230, 230, 2));
+    // The name in dark blue from x 87, y 112.
+    const std::vector<uint8_t> f = Frame();
+    int dark = 0;
+    for (int y = 112; y < 130; ++y)
+        for (int x = 87; x < 160; ++x) dark += f[(y * 640 + x) * 4 + 2] < 150;
+    EXPECT_GT(dark, 20);
+    for (int y = 95; y < 150; ++y)
+        for (int x = 5; x < 85; ++x) ASSERT_GT(f[(y * 640 + x) * 4 + 2], 200) << x << " " << y;
+}
+
 TEST_F(TimelinePicture, NothingWhileHidden) {
     WritePictures();
     ThreeSegments();

@@ -1,8 +1,9 @@
 // Demo disc content: the timeline's pictures. The three strip layers are light, softly patterned
-// greys that the segment colours tint; the name box is a light translucent panel, the arrows
-// white triangles, the splashes light glows; the five equipment icons are discs with their
-// letters, the tutorial button and the song panel light panels with a word or a note. All are
-// ".dmct" textures in the game data archive, loaded by their ".tga" names.
+// greys that the segment colours tint; the name box is a light panel, nearly opaque so that the
+// strip passing under it does not show through the names; the arrows are white triangles, the
+// splashes light glows; the five equipment icons are discs with their letters, the tutorial
+// button and the song panel light panels with a word or a note. All are ".dmct" textures in the
+// game data archive, loaded by their ".tga" names.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -56,7 +57,7 @@ void NameBox(Picture& p) {
             float depth = 0.0f;
             const float c = RoundedCoverage(x, y, p.width, p.height, 18.0f, &depth);
             const bool border = depth < 3.0f;
-            Set(p, x, y, border ? 255 : 150, border ? 255 : 176, border ? 255 : 222, 255.0f * c * (border ? 1.0f : 0.8f));
+            Set(p, x, y, border ? 255 : 128, border ? 255 : 156, border ? 255 : 210, 255.0f * c * (border ? 1.0f : 0.95f));
         }
 }
 
