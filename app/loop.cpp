@@ -19,6 +19,7 @@
 #include "render/effects/psysmgr.h"
 #include "render/effects/sfxvars.h"
 #include "render/scrfx.h"
+#include "render/shader/shadermgr.h"
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/qvzloadmgr.h"
@@ -30,6 +31,7 @@
 #include "vision/vscreen.h"
 #include "workout/coach.h"
 #include "workout/game.h"
+#include "menus/rendertotex.h"
 #include "workout/scene.h"
 #include "workout/script.h"
 
@@ -119,6 +121,7 @@ bool CLoop::bInit(TInitParams& roParams) {
     for (const char* szArchive : kArchives)
         CQVZLoadMgr::LoadFileSync(CLanguageMgr::szProcessLanguageString(szArchive), kGlobalBlock, 0);
     CPSysMgr::Init();
+    CRenderToTexMgr::Init();
     SelectGlobalBlock(true);
 
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
@@ -199,6 +202,7 @@ bool CLoop::bUpdate(float dt) {
     CSceneMgr::Update(dt);
     CGVirtualScreen::Update(C2DCamMgr::m_bNewFrame, dt);
     CGame::Update(dt);
+    CRenderToTexMgr::Update(dt);
     CMenuInGame::Update(dt);
     CScrFXMgr::Update(dt);
     CPSysMgr::Process();
@@ -244,6 +248,9 @@ void CLoop::Render() {
     LOOP_SetScreenViewport();
     gDC->ClearBuffer(3);
 
+    CRenderToTexMgr::Render();
+    gDC->ResetContext();
+    LOOP_SetScreenViewport();
     CSceneMgr::SetupCamera();
     CSceneMgr::Render();
     CMenuInGame::Render();
@@ -265,6 +272,7 @@ void CLoop::Finish() {
     CLoadMgr::Finish();
     CSndSys::Finish();
     CMenuInGame::Finish();
+    CRenderToTexMgr::Finish();
 
     CAnimMgr::Finish();
     CActorMgr::Finish();
@@ -275,6 +283,8 @@ void CLoop::Finish() {
     CSceneMgr::Finish();
     CScript::Clear(true);
     CPSysMgr::Finish();
+    // The shaders live in the phase's blocks.
+    GEOM_MatShaderMgr::Reset();
 
     CTexMgr::Invalidate(kTextureGroup);
     if (gDC) gDC->DestroyTextureGroup(kTextureGroup);

@@ -203,14 +203,20 @@ void SceneGraphManager::RenderShadowPlane(const MTH_CPlane& oPlane) {
     gDC->PushMatrix(E3D_MM_MODELVIEW);
     gDC->MultMatrix(E3D_MM_MODELVIEW, oShadow);
     gDC->ResetContext();
-    if (m_oShadowUnit.bStartBaking(E3D_TRS_COLOR, false)) {
+    // Without casters the bake is the plain clear colour: one such bake is kept until casters come.
+    I_CalculateVisibleObjects();
+    RenderGroup* poCasters = RenderGroupManager::poGetGroup(RenderGroupManager::RG_SHADOWCASTERS);
+    const bool bNoCasters = poCasters->iGetNbRenderables() == 0;
+    const bool bKeep = bNoCasters && m_bShadowTextureBaked && m_bShadowBakeEmpty;
+    if (!bKeep && m_oShadowUnit.bStartBaking(E3D_TRS_COLOR, false)) {
         ClearTarget(0xFFFFFFFFu);
-        I_CalculateVisibleObjects();
         GEOM_MatMgr::EnableShadowMaterial(true);
         GEOM_MatMgr::SetShadowColor(SHADOW_COLOR);
-        RenderGroupManager::poGetGroup(RenderGroupManager::RG_SHADOWCASTERS)->Render(RenderGroup::RENDER_FORWARD);
+        poCasters->Render(RenderGroup::RENDER_FORWARD);
         GEOM_MatMgr::EnableShadowMaterial(false);
-        m_bShadowTextureBaked = m_oShadowUnit.bEndBaking(true, E3D_TRS_COLOR, false) || m_bShadowTextureBaked;
+        const bool bBaked = m_oShadowUnit.bEndBaking(true, E3D_TRS_COLOR, false);
+        if (bBaked) m_bShadowBakeEmpty = bNoCasters;
+        m_bShadowTextureBaked = bBaked || m_bShadowTextureBaked;
     }
     gDC->PopMatrix(E3D_MM_MODELVIEW);
     gDC->ClearBuffer(3);

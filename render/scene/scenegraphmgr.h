@@ -104,6 +104,7 @@ private:
     GEOM_MatTexUnitManual m_oShadowUnit;
     bool m_bShadowTextureReady = false;
     bool m_bShadowTextureBaked = false;
+    bool m_bShadowBakeEmpty = false;  // the last bake had no casters
     GEOM_MatTexUnitManual m_oReflectionUnit;
     bool m_bReflectionTextureReady = false;
 };

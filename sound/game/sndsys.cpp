@@ -12,6 +12,9 @@ int (*CSndSys::m_poSwitchCB)(int) = nullptr;
 int CSndSys::m_iMemBlock = 1;
 CSndSys::TPlayRequest CSndSys::m_aoLastPlayed[CSndSys::NUM_LINES];
 int CSndSys::m_iPlayCount = 0;
+MTH_CPoint3 CSndSys::m_oMicroPos{0.0f, 0.0f, 0.0f};
+MTH_CPoint3 CSndSys::m_oMicroDir{0.0f, 1.0f, 0.0f};
+MTH_CPoint3 CSndSys::m_oMicroSide{1.0f, 0.0f, 0.0f};
 
 namespace {
 
@@ -31,6 +34,9 @@ constexpr int kMaxLoadedEvents = 4096;
 TLoadedEvent s_aoLoaded[kMaxLoadedEvents];
 int s_iLoadedCount = 0;
 
+CSndSys::TWorldObject s_aoWorldObjects[CSndSys::MAX_WORLD_OBJECTS];
+int s_iWorldObjectCount = 0;
+
 void ForgetPlays() {
     for (CSndSys::TPlayRequest& roPlay : CSndSys::m_aoLastPlayed) roPlay = {-1, 0, -1};
     CSndSys::m_iPlayCount = 0;
@@ -43,6 +49,7 @@ long CSndSys::Init(unsigned int uiMemBlock, const char* szPath) {
     m_bInitialized = true;
     s_iEventCount = 0;
     s_iLoadedCount = 0;
+    s_iWorldObjectCount = 0;
     ForgetPlays();
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) {
@@ -71,7 +78,26 @@ void CSndSys::Finish() {
     InvalidateData(-1);
     m_bInitialized = false;
     s_iEventCount = 0;
+    s_iWorldObjectCount = 0;
     ForgetPlays();
+}
+
+const char* CSndSys::szGetEventName(long lEventID) {
+    for (int i = 0; i < s_iEventCount; ++i)
+        if (s_aoEvents[i].lID == lEventID) return s_aoEvents[i].szName;
+    return nullptr;
+}
+
+long CSndSys::AddWorldObject(const MTH_CPoint3& roPosition, long lEventID, int) {
+    if (s_iWorldObjectCount >= MAX_WORLD_OBJECTS) return -1;
+    s_aoWorldObjects[s_iWorldObjectCount] = {roPosition, lEventID};
+    return s_iWorldObjectCount++;
+}
+
+int CSndSys::iGetNbWorldObjects() { return s_iWorldObjectCount; }
+
+const CSndSys::TWorldObject* CSndSys::poGetWorldObject(long lObject) {
+    return lObject >= 0 && lObject < s_iWorldObjectCount ? &s_aoWorldObjects[lObject] : nullptr;
 }
 
 long CSndSys::GetEventID(const char* szName) {

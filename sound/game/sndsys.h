@@ -3,8 +3,11 @@
 // records of a 36-byte name, the event id, a dependency count, a reserved word and the
 // dependency ids, all little-endian) and GetEventID looks names up in it. Loading an event only
 // records it with the sound block (the loaded-event list); playing one records the request.
-// Nothing is heard.
+// Nothing is heard. World objects are kept as a table of positions; the listener is the three
+// vectors the scene manager writes every frame.
 #pragma once
+
+#include "foundation/maths.h"
 
 class CSndSys {
 public:
@@ -18,6 +21,8 @@ public:
     static void Update(float) {}
     // Id of the event of that name (any case); -1 when unknown or not initialised.
     static long GetEventID(const char* szName);
+    // Name of the event of that id as the list gives it; null when unknown (tools).
+    static const char* szGetEventName(long lEventID);
 
     // Records the event in the loaded-event list with the sound block. SND_FAILURE when not
     // initialised or for -1; else 0.
@@ -31,6 +36,22 @@ public:
     // with a warning. → the request, or SND_FAILURE when not initialised, for -1 or an id that is
     // not an event.
     static long PlayEvent(long lEventID, int eLine, long lWorldObject);
+    // A sound placed in the world (metres) for the event; → its number, or -1 when the table of
+    // MAX_WORLD_OBJECTS is full. Finish forgets them all.
+    static long AddWorldObject(const MTH_CPoint3& roPosition, long lEventID, int iFlags);
+    static constexpr int MAX_WORLD_OBJECTS = 64;
+    struct TWorldObject {
+        MTH_CPoint3 oPosition;
+        long lEventID;
+    };
+    static int iGetNbWorldObjects();
+    // Null for a number that is not in the table.
+    static const TWorldObject* poGetWorldObject(long lObject);
+    // The listener: position (metres), view direction and side.
+    static MTH_CPoint3 m_oMicroPos;
+    static MTH_CPoint3 m_oMicroDir;
+    static MTH_CPoint3 m_oMicroSide;
+
     // Records of the event in the loaded-event list.
     static int iGetLoadCount(long lEventID);
     // The sound events held still and let go again; pauses nest (a disc error inside the home

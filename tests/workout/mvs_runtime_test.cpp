@@ -636,7 +636,7 @@ TEST_F(Runtime, ATravelWhoseCameraPathLeftTheCacheDoesNotStart) {
     OSHostSetGameThread(true);
     MemBlockPush();
     MemBlockSet(TOOL_SCENE_BLOCK);
-    CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");  // a new, empty camera cache
+    CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0", nullptr);  // a new, empty camera cache
     MemBlockPop();
     OSHostSetGameThread(false);
     Frame();

@@ -1,5 +1,5 @@
-// fctool scene: the demo set drawn as the workout frame draws it (or the reference scene), its entities listed, and the
-// planar shadow matrix of a plane and a light.
+// fctool scene: the demo set drawn as the workout frame draws it (or the reference scene), its entities listed, a
+// scene loaded as the workout loads it (scene_load.h), and the planar shadow matrix of a plane and a light.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "sdk/host/png.h"
 #include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
+#include "tools/fctool/scene_load.h"
 #include "tools/lib/board.h"
 #include "tools/lib/demo_set.h"
 #include "tools/lib/reference_scene.h"
@@ -30,6 +31,7 @@ int Usage() {
                  "[--threads N]\n"
                  "       fctool scene render OUT.png --disc DIR --reference [--frames N] [--threads N]\n"
                  "       fctool scene list --disc DIR\n"
+                 "       fctool scene load [--disc DIR] NAME\n"
                  "       fctool scene shadow-matrix A,B,C,D LX,LY,LZ [PX,PY,PZ]\n");
     return 2;
 }
@@ -190,6 +192,10 @@ int RunShadowMatrix(int argc, char** argv) {
 }
 
 int RunScene(int argc, char** argv) {
+    if (argc >= 2 && !std::strcmp(argv[1], "load")) {
+        const int status = RunSceneLoad(argc - 1, argv + 1);
+        return status == 2 ? Usage() : status;
+    }
     HostAllocScope host;
     if (argc < 2) return Usage();
     const std::string sub = argv[1];
@@ -202,6 +208,6 @@ int RunScene(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(scene, "scene",
-               "render|list|shadow-matrix ...   draw the demo set as the workout frame does, list its entities, "
-               "print a planar shadow matrix",
+               "render|list|load|shadow-matrix ...   draw the demo set as the workout frame does, list its entities, "
+               "load a scene as the workout does, print a planar shadow matrix",
                RunScene);

@@ -9,6 +9,8 @@
 #include "animation/library/kinema.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "render/scene/lightmgr.h"
+#include "render/scene/rendergroup.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scrfx.h"
 #include "sdk/dvd/dvd.h"
@@ -127,8 +129,11 @@ void ToolResetScriptWorld() {
     {
         CMemBlockScope sceneBlock(TOOL_SCENE_BLOCK);
         CAnimDB::Finish();
+        // The scene's light and render group joined their registries, whose arrays grew in this block.
+        LightMgr::Reset();
+        RenderGroupManager::Reset();
         MemBlockReset(TOOL_SCENE_BLOCK);
-        CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0");
+        CSceneMgr::m_oScene.bLoad("data/scenes/scene0/scene0", nullptr);
         if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
     }
 
