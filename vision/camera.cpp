@@ -1,8 +1,34 @@
 #include "vision/camera.h"
 
+#include "render/material/mattexunit.h"
+#include "render/texture/manager/tex.h"
 #include "vision/tracker.h"
 
 bool C2DCamMgr::m_bNewFrame = false;
+GEOM_MatTexUnitManual* C2DCamMgr::m_poCamMat = nullptr;
+
+namespace {
+
+// The plain picture: a soft vertical gradient, in the RGBA32 texture's 4x4 tiles (32 bytes of
+// alpha-red pairs, then 32 of green-blue pairs).
+void PaintPlainPicture(CTex* poTex) {
+    unsigned char* puc = poTex ? poTex->pucLevel(0) : nullptr;
+    if (!puc) return;
+    const int iTilesX = (poTex->usWidth() + 3) / 4, iTilesY = (poTex->usHeight() + 3) / 4;
+    for (int ty = 0; ty < iTilesY; ++ty)
+        for (int tx = 0; tx < iTilesX; ++tx, puc += 64)
+            for (int i = 0; i < 16; ++i) {
+                const int y = ty * 4 + i / 4;
+                const int iShade = 150 - 60 * y / (poTex->usHeight() ? poTex->usHeight() : 1);
+                puc[2 * i] = 255;
+                puc[2 * i + 1] = static_cast<unsigned char>(iShade - 20);
+                puc[32 + 2 * i] = static_cast<unsigned char>(iShade);
+                puc[32 + 2 * i + 1] = static_cast<unsigned char>(iShade + 30);
+            }
+    poTex->Invalidate();
+}
+
+}  // namespace
 
 void CStaticCamResource::InstallFatalErrorCb(void (*)()) {}
 int CAM2D::m_iPauses = 0;
@@ -14,8 +40,21 @@ void CAM2D::Enable() {
 void CAM2D::CheckConnection() {}
 void C2DCamMgr::Create(unsigned int) {}
 void C2DCamMgr::Destroy() {}
-void C2DCamMgr::Init(unsigned int, unsigned int) { m_bNewFrame = false; }
-void C2DCamMgr::Finish() { m_bNewFrame = false; }
+
+void C2DCamMgr::Init(unsigned int, unsigned int) {
+    m_bNewFrame = false;
+    m_poCamMat = new GEOM_MatTexUnitManual;
+    if (m_poCamMat && !m_poCamMat->bInit(CAM_UNIT_NAME, CAM_WIDTH, CAM_HEIGHT, TEX_PF_RGBA32, 1)) m_poCamMat = nullptr;
+    if (!m_poCamMat) return;
+    m_poCamMat->SetName(CAM_UNIT_NAME);
+    PaintPlainPicture(m_poCamMat->m_poTexture);
+}
+
+void C2DCamMgr::Finish() {
+    m_bNewFrame = false;
+    m_poCamMat = nullptr;
+}
+
 void C2DCamMgr::UpdateImage() {}
 
 void C2DCamMgr::Update(float fDeltaT, bool bTrack, bool) {

@@ -9,6 +9,8 @@
 
 #include "animation/actormgr.h"
 #include "animation/animatedmodel.h"
+#include "animation/animmgr.h"
+#include "animation/library/motioninstance.h"
 #include "animation/knmmgr.h"
 #include "render/material/matmgr.h"
 #include "render/scene/scenegraphmgr.h"
@@ -18,6 +20,12 @@
 #include "tools/lib/anim/coach.h"
 
 namespace actorstest {
+
+// The motion instance an animation entry plays on its actor, null when none.
+inline const Kinema::MotionInstance* PlayedInstance(int iHandle) {
+    const CAnimMgr::TAnimRecord* record = CAnimMgr::poGetAnimRecord(iHandle);
+    return record && record->poMotion ? record->poMotion->poGetMotionInstance() : nullptr;
+}
 
 constexpr int kMain = 16;
 constexpr int kAux = 25;

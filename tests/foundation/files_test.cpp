@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -540,7 +541,15 @@ TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
     // starts in the workout's loading screen.
     EXPECT_NE(faulty.err.find("App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT"), std::string::npos)
         << faulty.err;
-    EXPECT_EQ(faulty.err, plain.err);
+    // The reward vines' models are drawn from the shared generator, whose state at the phase's
+    // set-up depends on how long the start took: their names are left out of the comparison.
+    auto withoutVineModels = [](const std::string& text) {
+        std::string kept, line;
+        for (std::istringstream lines(text); std::getline(lines, line);)
+            if (line.find("feedbacks/swirls/swirls_") == std::string::npos) kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(withoutVineModels(faulty.err), withoutVineModels(plain.err));
 }
 
 }  // namespace

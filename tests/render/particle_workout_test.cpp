@@ -21,7 +21,12 @@ TEST(ParticleWorkout, ThePhaseStartsRunsAndEndsTheParticleManager) {
     ASSERT_NE(poPSysRenderer, nullptr);
     EXPECT_EQ(particletype[43].iLife, 110) << "the demo disc's praise burst";
     for (int i = 0; i < PARTICLE_TEXTURE_COUNT; ++i) EXPECT_NE(particletex[i], nullptr) << szTexFilenames[i];
-    for (const TPSysInstance& e : CPSysMgr::oPSInsts) EXPECT_EQ(e.iType, -1);
+    // The only emitters at the start are the virtual screen's decorations, all switched off.
+    for (const TPSysInstance& e : CPSysMgr::oPSInsts) {
+        if (e.iType == -1) continue;
+        EXPECT_TRUE((e.iType >= 26 && e.iType <= 33) || (e.iType >= 37 && e.iType <= 40)) << e.iType;
+        EXPECT_FALSE(e.bEnabled) << e.iType;
+    }
 
     MTH_CPoint3 oAhead(0.0f, 0.0f, -50.0f);
     const int iSlot = CPSysMgr::iAddSHPSys(43, oAhead, 0.5f, -1.0f);

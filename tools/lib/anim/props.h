@@ -1,0 +1,29 @@
+// Props of the demo content and the tests: small actors of named nodes (a skeleton without
+// skinning), each node optionally carrying a flat rectangle facing -Y, with one material per
+// rectangle. Built in memory through the library's construction calls, like the coach.
+// Conventions as the coach's: Z up; positions in the parent node's space.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Kinema {
+class Actor;
+}
+
+namespace props {
+
+struct PropNode {
+    std::string name;
+    int parent;       // index of an earlier node, -1 for a root
+    float x, y, z;    // position in the parent's space
+    float width = 0;  // the rectangle in the node's XZ plane, centred on the node; 0: no mesh
+    float height = 0;
+    std::string material;  // the rectangle's material (one texture layer "<material>.tga")
+};
+
+// The actor with its nodes, bind pose, materials and meshes; null when the animation libraries
+// are not started or a parent index is not an earlier node.
+Kinema::Actor* BuildProp(const std::string& name, const std::vector<PropNode>& nodes);
+
+}  // namespace props
