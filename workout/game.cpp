@@ -10,15 +10,19 @@
 #include "foundation/error.h"
 #include "foundation/inifile.h"
 #include "foundation/random.h"
+#include "menus/rendertotex.h"
+#include "render/scene/scenegraphmgr.h"
 #include "sdk/os/os.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "vision/tracker.h"
+#include "vision/vscreen.h"
 #include "workout/campath.h"
 #include "workout/coach.h"
 #include "workout/dates.h"
 #include "workout/errormgr.h"
 #include "workout/exercisedb.h"
+#include "workout/scene.h"
 #include "workout/script.h"
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
@@ -208,6 +212,7 @@ void CGame::Init(int iMode) {
     m_iGMode = iMode;
     m_iState = m_iLastState = -1;
     m_iSubState = 0;
+    CGVirtualScreen::m_pfiWorkoutState = [] { return m_iState; };
 
     m_oVisualFB.Init();
     CExerciseDB::Init();
@@ -245,8 +250,9 @@ void CGame::Init(int iMode) {
     for (bool& b : m_abUsedHelp) b = false;
 
     m_oTimeline.Init(&m_oCurrentProfile);
-    CHud3D::Init();
-    CHud3D::Hide();
+    m_oHud3D.Init(CSceneMgr::m_poSceneGraph ? CSceneMgr::m_poSceneGraph->GetRootSceneNode() : nullptr);
+    m_oHud3D.Hide();
+    CRenderToTexMgr::AddRenderToTexFunc(CHud3D::RenderToTexture);
     CErrorMgr::Init(&m_oVisualFB);
     CWorkoutCheck::Init();
 
@@ -268,7 +274,7 @@ void CGame::Init(int iMode) {
 }
 
 void CGame::Finish() {
-    CHud3D::Finish();
+    m_oHud3D.Finish();
     CCoachMgr::Finish();
     CTracker::Finish();
     CScript::ClearPending(SCH_ALL);

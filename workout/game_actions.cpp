@@ -167,7 +167,7 @@ void CGame::OnExitState(int iState) {
             CTRCChecker::SetupForState(11);
             break;
         case GS_WORKOUT_SYNCHRO:
-            if (!m_bInCoolDown) CHud3D::Show();
+            if (!m_bInCoolDown) m_oHud3D.Show();
             break;
         case GS_WORKOUT_EXERCISE:
             ExitExercise();
@@ -239,7 +239,7 @@ void CGame::EnterIntro() {
 
     const float fLength =
         bIsPhysicalChallenge(-1) ? CHALLENGE_LENGTH : 60.0f * 15.0f * static_cast<float>(m_oCurrentProfile.m_iWorkoutLength);
-    CHud3D::SetWorkoutLength(fLength);
+    m_oHud3D.SetWorkoutLength(fLength);
     m_fRemainingTimeOnExerciseChange = fLength;
     LoadFirstExercise();
 
@@ -518,7 +518,7 @@ void CGame::EnterPause() {
     CTRCChecker::SetupForState(12);
     PutEquipmentAway();
     if (bKeepTimeline()) m_oTimeline.m_iFadeState = 1;
-    CHud3D::Hide();
+    m_oHud3D.Hide();
     GAME_STATEMENT("stop speech");
     GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever blend_in_time=0", szBreath(eCurrentPose()));
     CScript::bUpdate(0.0f);
@@ -536,7 +536,7 @@ void CGame::ExitPause() {
         CScript::bUpdate(0.0f);
         g_bSongHasChanged = false;
     }
-    CHud3D::SetWorkoutLength(m_fRemainingTimeOnExerciseChange);
+    m_oHud3D.SetWorkoutLength(m_fRemainingTimeOnExerciseChange);
 }
 
 void CGame::EnterTutorial() {
@@ -601,8 +601,8 @@ void CGame::EnterCoolDown() {
     }
     m_fCooldownFadeFactor = 0.0f;
     CQVZMusicMgr::SetStyle(2);
-    CHud3D::Hide();
-    CHud3D::EnterCoolDownMode();
+    m_oHud3D.Hide();
+    m_oHud3D.EnterCoolDownMode();
     CErrorMgr::EnterCoolDown();
     CWorkoutCheck::ResetStreak();
     CErrorMgr::ClearError();
@@ -616,7 +616,7 @@ void CGame::EnterEnd() {
     UpdateAndSaveProfile();
 
     m_oTimeline.m_iFadeState = 1;
-    CHud3D::Hide();
+    m_oHud3D.Hide();
     CGVirtualScreen::MoveAway();
     if (!bChallenge) CCoachMgr::Hide();
     CGVirtualScreen::Hide();

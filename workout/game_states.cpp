@@ -62,7 +62,7 @@ void CGame::Update(float fDeltaTime) {
     m_fTime += dt;
 
     m_oCurrentProfile.UpdateSoundLevels();
-    CHud3D::Update(dt);
+    m_oHud3D.Update(dt);
     UpdatePreload(dt);
 
     switch (m_iState) {
@@ -109,7 +109,7 @@ void CGame::UpdateSceneTint(float dt) {
 // The menu host (not built yet) always accepts input.
 void CGame::UpdateToggles() {
     if (m_iState == GS_WORKOUT_EXERCISE && goCmdBinder.bJustPressed("ToggleTutorial")) {
-        CHud3D::Hide();
+        m_oHud3D.Hide();
         m_oTimeline.m_iFadeState = 1;
         m_oTimeline.TutorialButtonActive(false, false);
         CMenuInGame::ShowPage(CMenuInGame::TUTORIAL);
@@ -207,13 +207,13 @@ bool CGame::bIsYogaWorkout() { return eWorkoutWhim() == WHIM_YOGA; }
 unsigned int CGame::uiAdvanceWorkout(float dt) {
     const unsigned int r = CWorkoutMgr::uiAdvanceWorkout(dt);
     m_oTimeline.AdvanceHud(dt);
-    CHud3D::AdvanceWorkout(dt);
+    m_oHud3D.AdvanceWorkout(dt);
     if (r == CWorkoutMgr::ADVANCE_NONE && CWorkoutMgr::m_bFinished) return CWorkoutMgr::ADVANCE_FINISHED;
     return r;
 }
 
 void CGame::ChooseNextExercise() {
-    m_fRemainingTimeOnExerciseChange = CHud3D::fGetRemainingWorkoutTime();
+    m_fRemainingTimeOnExerciseChange = m_oHud3D.fGetRemainingWorkoutTime();
     if (bCheckIfEnteringCooldown() && !m_bInCoolDown) {
         m_bInCoolDown = true;
         ChangeToState(GS_WORKOUT_COOLDOWN);

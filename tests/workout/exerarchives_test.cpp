@@ -4,6 +4,7 @@
 // disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,10 +27,16 @@
 
 namespace {
 
-// The debug text without the actor loader's line for files it takes from the archives.
+// The debug text without the actor loads' loose-file lines and the fonts' complaints: the run has
+// no display context, so a font (the heads-up display's) loads without its picture.
 std::string WithoutActorLoads(std::string text) {
     const std::string line = "CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles...\n";
     for (size_t at; (at = text.find(line)) != std::string::npos;) text.erase(at, line.size());
+    for (size_t at; (at = text.find(" font not found")) != std::string::npos;) {
+        const size_t begin = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+        const size_t end = std::min(text.find('\n', at), text.size() - 1);
+        text.erase(begin, end + 1 - begin);
+    }
     return text;
 }
 

@@ -118,7 +118,7 @@ TEST(WorkoutIntro, APhysicalChallengeSkipsTheQuestion) {
     WorkoutRun run;
     Start(run, "", /*guest=*/false);
     ASSERT_TRUE(CGame::bIsPhysicalChallenge(-1));
-    EXPECT_FLOAT_EQ(CHud3D::fGetRemainingWorkoutTime(), CGame::CHALLENGE_LENGTH);
+    EXPECT_FLOAT_EQ(CGame::m_oHud3D.fGetRemainingWorkoutTime(), CGame::CHALLENGE_LENGTH);
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 600));
     EXPECT_TRUE(TraceHas(run, "GS_WORKOUT_INTRO -> GS_WORKOUT_SYNCHRO"));
     EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_QUESTION"));

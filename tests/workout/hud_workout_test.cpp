@@ -1,0 +1,120 @@
+// The heads-up display and the timeline in a workout on the demo disc: the panels loaded under
+// the scene's root with the render target made (the third panel hidden, the first two swaying),
+// nothing of either during the feel question, both in the first exercise with the panels' in
+// motions played once.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "animation/actormgr.h"
+#include "animation/animmgr.h"
+#include "foundation/memblock.h"
+#include "render/display/dc_ngcgx.h"
+#include "render/material/mattexunit.h"
+#include "render/scene/scenenode.h"
+#include "render/texture/manager/texmgr.h"
+#include "tests/animation/actors_support.h"
+#include "tests/support/workout_run.h"
+#include "tools/lib/game_memory.h"
+#include "workout/game.h"
+#include "workout/hud3d.h"
+#include "workout/timeline.h"
+#include "workout/workoutmgr.h"
+
+namespace {
+
+using actorstest::PlayedInstance;
+
+// A display context for the run, which draws nothing but makes the render target.
+class RunDisplay {
+public:
+    RunDisplay() {
+        if (!gpoMB[TOOL_DISPLAY_BLOCK]) {
+            MEMSys_ForceSuperBlock(1);
+            MemBlockInit(TOOL_DISPLAY_BLOCK, TOOL_DISPLAY_BLOCK_SIZE, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF,
+                         nullptr);
+        }
+        m_poDC = new DC_NgcGX;
+        m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
+        gDC = m_poDC;
+    }
+    ~RunDisplay() {
+        gDC = nullptr;
+        delete m_poDC;
+    }
+
+private:
+    DC_NgcGX* m_poDC;
+};
+
+void Start(WorkoutRun& run) {
+    WorkoutRunSetup s;
+    std::string error;
+    ASSERT_TRUE(run.Begin(s, error)) << error;
+}
+
+TEST(HudInTheWorkout, ThePanelsHangOnTheSceneAndTheRenderTargetIsMade) {
+    WorkoutRun run;
+    RunDisplay display;
+    Start(run);
+    const CHud3D& hud = CGame::m_oHud3D;
+    for (int i = 0; i < CHud3D::NUM_BACKGROUNDS; ++i) {
+        ASSERT_GE(CHud3D::m_aiBackgroundHandlers[i], 0) << i;
+        EXPECT_NE(CHud3D::m_apoBackgroundNodes[i], nullptr) << i;
+    }
+    for (int a : CHud3D::m_aiAnimHandlers) EXPECT_GE(a, 0);
+    EXPECT_TRUE(CHud3D::m_apoBackgroundNodes[0]->bIsVisible());
+    EXPECT_FALSE(CHud3D::m_apoBackgroundNodes[2]->bIsVisible());
+
+    // The sway of the first two panels, from the display's clock before the frame.
+    for (int i = 0; i < 90; ++i) run.Frame();
+    const float t = CHud3D::m_fClock;
+    run.Frame();
+    const MTH_CPoint3 p1 = CHud3D::m_apoBackgroundNodes[0]->oGetPosition();
+    const MTH_CPoint3 p2 = CHud3D::m_apoBackgroundNodes[1]->oGetPosition();
+    EXPECT_NEAR(p1.x, 3.0f * std::sin(1.5f * t), 0.01f);
+    EXPECT_NEAR(p1.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(p1.z, 5.0f * std::sin(t), 0.01f);
+    EXPECT_NEAR(p2.x, 5.0f * std::sin(0.9f * t), 0.01f);
+    EXPECT_NEAR(p2.z, 3.0f * std::sin(1.2f * t), 0.01f);
+    EXPECT_GT(t, 1.0f);
+
+    // The render target the first panel's material names, shared under that name.
+    ASSERT_NE(hud.m_poOffscreen, nullptr);
+    EXPECT_EQ(CTexMgr::poLoad("(HUD)"), hud.m_poOffscreen->m_poTexture);
+    run.End();
+}
+
+TEST(HudInTheWorkout, NeitherDuringTheFeelQuestionBothInTheFirstExercise) {
+    WorkoutRun run;
+    Start(run);
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 600));
+    run.Frame();
+    EXPECT_TRUE(CGame::m_oHud3D.m_bHidden);
+    EXPECT_EQ(CGame::m_oTimeline.m_iFadeState, CTimeline::HIDDEN);
+    for (int i = 0; i < CHud3D::NUM_BACKGROUNDS; ++i) {
+        EXPECT_EQ(PlayedInstance(CHud3D::m_aiAnimHandlers[2 * i]), nullptr) << "in " << i;
+        EXPECT_NE(PlayedInstance(CHud3D::m_aiAnimHandlers[2 * i + 1]), nullptr) << "out " << i;
+    }
+
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_EXERCISE, 60 * 120));
+    for (int i = 0; i < 60; ++i) run.Frame();
+    EXPECT_FALSE(CGame::m_oHud3D.m_bHidden);
+    for (int i = 0; i < CHud3D::NUM_BACKGROUNDS; ++i) {
+        const Kinema::MotionInstance* in = PlayedInstance(CHud3D::m_aiAnimHandlers[2 * i]);
+        ASSERT_NE(in, nullptr) << i;
+        EXPECT_EQ(in->GetMaxLoops(), 1u) << i;
+    }
+    const CTimeline& t = CGame::m_oTimeline;
+    EXPECT_EQ(t.m_iFadeState, CTimeline::SHOWN);
+    ASSERT_GE(t.m_iCurSegment, 0);
+    ASSERT_LT(t.m_iCurSegment, t.m_iNumSegments);
+    const CExercise* exercise = CWorkoutMgr::poGetCurExercise();
+    ASSERT_NE(exercise, nullptr);
+    EXPECT_STREQ(t.m_aoSegments[t.m_iCurSegment].szName, exercise->m_szName);
+    // Realigned on entry, then scrolled with the segment clock.
+    EXPECT_NEAR(t.m_aoSegments[t.m_iCurSegment].fX, 275.0f - 20.0f * t.m_fSegmentTime, 0.01f);
+}
+
+}  // namespace

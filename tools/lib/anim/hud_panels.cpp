@@ -1,0 +1,118 @@
+#include "tools/lib/anim/hud_panels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "animation/library/actor.h"
+#include "animation/library/kinema.h"
+#include "animation/library/linearinterpolator.h"
+#include "animation/library/material.h"
+#include "animation/library/mesh.h"
+#include "animation/library/node.h"
+#include "animation/library/skeletalmotion.h"
+#include "animation/library/submesh.h"
+#include "tools/lib/anim/coach_geometry.h"
+
+namespace panel {
+
+namespace {
+
+constexpr double kKeysPerSecond = 30.0;
+constexpr double kPi = 3.14159265358979323846;
+constexpr unsigned int kMapDiffuse = 2;  // the diffuse map's layer type
+
+// The quad around the node: corners top-left, bottom-left, bottom-right, top-right as seen from
+// -Y, two triangles facing -Y.
+coach::MeshData Quad(const Spec& spec) {
+    coach::MeshData mesh;
+    const double w = spec.width / 2.0, h = spec.height / 2.0;
+    const double corners[4][4] = {{-w, h, 0, 0}, {-w, -h, 0, 1}, {w, -h, 1, 1}, {w, h, 1, 0}};
+    for (unsigned int i = 0; i < 4; ++i) {
+        mesh.positions.push_back(coach::D3(corners[i][0], 0.0, corners[i][1]));
+        mesh.normals.push_back(coach::D3(0.0, -1.0, 0.0));
+        mesh.uv0.push_back(corners[i][2]);
+        mesh.uv0.push_back(corners[i][3]);
+        mesh.original.push_back(i);
+        mesh.originalTag.push_back(0);
+    }
+    mesh.numOriginals = 4;
+    mesh.indices = {0, 1, 2, 0, 2, 3};
+    mesh.parts.push_back({0, 4, 0, 6, 0});
+    return mesh;
+}
+
+KCore::TVector3<float> Place(const Spec& spec) { return KCore::TVector3<float>(spec.x, spec.y, spec.z); }
+
+}  // namespace
+
+std::string NodeName(const Spec& spec) { return spec.name + "_panel"; }
+
+Kinema::Actor* BuildPanel(const Spec& spec) {
+    if (!Kinema::gKinema) return nullptr;
+    auto* actor = new Kinema::Actor(spec.name.c_str());
+    if (!actor) return nullptr;
+    actor->SetNumNodes(1);
+    Kinema::TransformData& bindPose = actor->GetTransformData();
+    bindPose.SetNumTransforms(1);
+    auto* node = new Kinema::Node(NodeName(spec).c_str(), actor);
+    node->SetNodeIndex(0);
+    actor->AddRootNode(0);
+    const Kinema::LocalTransform bind(Place(spec), KCore::TQuaternion<float>(0.0f, 0.0f, 0.0f, 1.0f));
+    bindPose.GetOrgTransforms()[0] = bind;
+    bindPose.GetLocalTransforms()[0] = bind;
+    actor->SetNode(0, node);
+
+    actor->ReserveMaterials(0, 1);
+    auto* material = new Kinema::StandardMaterial(spec.name.c_str());
+    if (material) {
+        material->mAmbient = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
+        material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
+        material->mDoubleSided = true;
+        material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (spec.name + ".tga").c_str(), 1.0f));
+        actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
+    }
+    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(Quad(spec), {{0, 1, 0}}, nullptr));
+    actor->GetLocalPose(0).SetNumTransforms(1, true);
+    actor->GetLocalPose(1).SetNumTransforms(1, true);
+    return actor;
+}
+
+Kinema::SkeletalMotion* BuildPanelMotion(const Spec& spec, bool bIn) {
+    if (!Kinema::gKinema) return nullptr;
+    const unsigned short numKeys =
+        static_cast<unsigned short>(std::max(1L, std::lround(spec.seconds * kKeysPerSecond)) + 1);
+    const KCore::TVector3<float> place = Place(spec);
+    const KCore::TVector3<float> away(spec.x + spec.awayX, spec.y + spec.awayY, spec.z + spec.awayZ);
+    auto at = [&](unsigned short k) {
+        const double s = static_cast<double>(k) / (numKeys - 1);
+        const float eased = static_cast<float>(0.5 - 0.5 * std::cos(kPi * s));
+        const float f = bIn ? 1.0f - eased : eased;  // share of the way out
+        return place + (away - place) * f;
+    };
+    auto* motion = new Kinema::SkeletalMotion((spec.name + (bIn ? "_in" : "_out")).c_str());
+    auto* sub = motion ? new Kinema::SkeletalSubMotion(NodeName(spec).c_str()) : nullptr;
+    if (!sub) {
+        delete motion;
+        return nullptr;
+    }
+    const KCore::TQuaternion<float> identity(0.0f, 0.0f, 0.0f, 1.0f);
+    sub->SetBindPosePos(place);
+    sub->SetBindPoseRot(identity);
+    sub->SetPosePos(at(0));
+    sub->SetPoseRot(identity);
+    sub->SetMotionLODMaxError(-1.0f);
+    Kinema::Vector3KeyTrack* track = sub->CreatePosTrack();
+    if (track && track->SetNumKeys(numKeys)) {
+        for (unsigned short k = 0; k < numKeys; ++k)
+            track->SetKey(k, static_cast<float>(spec.seconds * k / (numKeys - 1)), at(k));
+        track->SetInterpolator(new Kinema::LinearInterpolator<KCore::TVector3<float>, KCore::TVector3<float>>());
+        track->Init();
+    }
+    motion->AddSubMotion(sub);
+    motion->UpdateMotionLODMaxError();
+    motion->UpdateMaxTime();
+    return motion;
+}
+
+}  // namespace panel
