@@ -61,8 +61,9 @@ TEST(FeedbackProgram, AnArmsFaultShowsItsSignWithASplashAroundTheAnchor) {
         const uint8_t* y = b.At(p[0], p[1]);
         EXPECT_EQ(Brightness(x), Brightness(y)) << p[0] << "," << p[1];
     }
-    // Just after the fault began: the splash lights the band around the sign.
-    const int band[][2] = {{378, 125}, {556, 125}, {467, 89}, {467, 160}};
+    // Just after the fault began: the splash lights the band around the sign (below it left of the
+    // virtual screen, whose light picture stands under the sign's middle).
+    const int band[][2] = {{378, 125}, {556, 125}, {467, 89}, {400, 160}};
     for (const auto& p : band) {
         EXPECT_GT(Brightness(s.At(p[0], p[1])), Brightness(b.At(p[0], p[1])) + 150) << p[0] << "," << p[1];
     }
