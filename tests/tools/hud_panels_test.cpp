@@ -47,8 +47,8 @@ TEST_F(HudPanels, ANodeAtThePlaceCarriesAQuadFacingTheCameraMappedWhole) {
     const auto* normals = static_cast<const float*>(mesh->FindVertexData(Kinema::LAYERTYPE_NORMALS));
     const auto* uvs = static_cast<const float*>(mesh->FindVertexData(Kinema::LAYERTYPE_UVCOORDS));
     ASSERT_TRUE(positions && normals && uvs);
-    // Top-left, bottom-left, bottom-right, top-right seen from -Y; (u, v) 0 at the top-left.
-    const float expected[4][5] = {{-80, 60, 0, 0}, {-80, -60, 0, 1}, {80, -60, 1, 1}, {80, 60, 1, 0}};
+    // Bottom-left, bottom-right, top-right, top-left seen from -Y; (u, v) 0 at the top-left.
+    const float expected[4][5] = {{-80, -60, 0, 1}, {80, -60, 1, 1}, {80, 60, 1, 0}, {-80, 60, 0, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(positions[3 * i], expected[i][0]) << i;
         EXPECT_FLOAT_EQ(positions[3 * i + 1], 0.0f) << i;

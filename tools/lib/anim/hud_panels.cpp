@@ -13,6 +13,7 @@
 #include "animation/library/skeletalmotion.h"
 #include "animation/library/submesh.h"
 #include "tools/lib/anim/coach_geometry.h"
+#include "tools/lib/anim/props.h"
 
 namespace panel {
 
@@ -21,26 +22,6 @@ namespace {
 constexpr double kKeysPerSecond = 30.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse map's layer type
-
-// The quad around the node: corners top-left, bottom-left, bottom-right, top-right as seen from
-// -Y, two triangles facing -Y.
-coach::MeshData Quad(const Spec& spec) {
-    coach::MeshData mesh;
-    const double w = spec.width / 2.0, h = spec.height / 2.0;
-    const double corners[4][4] = {{-w, h, 0, 0}, {-w, -h, 0, 1}, {w, -h, 1, 1}, {w, h, 1, 0}};
-    for (unsigned int i = 0; i < 4; ++i) {
-        mesh.positions.push_back(coach::D3(corners[i][0], 0.0, corners[i][1]));
-        mesh.normals.push_back(coach::D3(0.0, -1.0, 0.0));
-        mesh.uv0.push_back(corners[i][2]);
-        mesh.uv0.push_back(corners[i][3]);
-        mesh.original.push_back(i);
-        mesh.originalTag.push_back(0);
-    }
-    mesh.numOriginals = 4;
-    mesh.indices = {0, 1, 2, 0, 2, 3};
-    mesh.parts.push_back({0, 4, 0, 6, 0});
-    return mesh;
-}
 
 KCore::TVector3<float> Place(const Spec& spec) { return KCore::TVector3<float>(spec.x, spec.y, spec.z); }
 
@@ -72,7 +53,7 @@ Kinema::Actor* BuildPanel(const Spec& spec) {
         material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (spec.name + ".tga").c_str(), 1.0f));
         actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
     }
-    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(Quad(spec), {{0, 1, 0}}, nullptr));
+    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(props::Rectangle(spec.width, spec.height), {{0, 1, 0}}, nullptr));
     actor->GetLocalPose(0).SetNumTransforms(1, true);
     actor->GetLocalPose(1).SetNumTransforms(1, true);
     return actor;

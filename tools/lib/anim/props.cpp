@@ -13,7 +13,8 @@ namespace {
 
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse texture layer
 
-// A rectangle in the XZ plane facing -Y: two triangles over four vertices.
+}  // namespace
+
 coach::MeshData Rectangle(float width, float height) {
     coach::MeshData mesh;
     const double w = width * 0.5, h = height * 0.5;
@@ -31,8 +32,6 @@ coach::MeshData Rectangle(float width, float height) {
     mesh.parts.push_back({0, 4, 0, 6, 0});
     return mesh;
 }
-
-}  // namespace
 
 Kinema::Actor* BuildProp(const std::string& name, const std::vector<PropNode>& nodes) {
     if (!Kinema::gKinema) return nullptr;

@@ -7,11 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/anim/coach_geometry.h"
+
 namespace Kinema {
 class Actor;
 }
 
 namespace props {
+
+// A rectangle in the XZ plane centred on its node, facing -Y: four vertices, the texture's top
+// edge at the top (+Z), two triangles.
+coach::MeshData Rectangle(float width, float height);
 
 struct PropNode {
     std::string name;
