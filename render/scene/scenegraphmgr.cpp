@@ -18,6 +18,7 @@
 #include "render/scene/scenenode.h"
 #include "render/shader/shadermgr.h"
 #include "render/texture/manager/tex.h"
+#include "sdk/gx/gx.h"
 
 const E3D_Color SceneGraphManager::SHADOW_COLOR(0.95f, 0.86f, 0.99f, 0.8f);
 
@@ -215,7 +216,8 @@ void SceneGraphManager::RenderShadowPlane(const MTH_CPlane& oPlane) {
         poCasters->Render(RenderGroup::RENDER_FORWARD);
         GEOM_MatMgr::EnableShadowMaterial(false);
         const bool bBaked = m_oShadowUnit.bEndBaking(true, E3D_TRS_COLOR, false);
-        if (bBaked) m_bShadowBakeEmpty = bNoCasters;
+        // A bake without pixel work copied nothing: it is not kept.
+        if (bBaked) m_bShadowBakeEmpty = bNoCasters && GXHostGetPixelWork();
         m_bShadowTextureBaked = bBaked || m_bShadowTextureBaked;
     }
     gDC->PopMatrix(E3D_MM_MODELVIEW);

@@ -274,6 +274,14 @@ void GXCopyDisp(void* dest, GXBool clear) {
 // Writes the destination size's whole tiles (GXGetTexBufferSize bytes). With mipmap set the
 // source is reduced by a 2 x 2 box filter first.
 void GXCopyTex(void* dest, GXBool clear) {
+    // Without pixel work nothing is drawn and the texture keeps what it held: the passes whose
+    // picture is wanted bake their textures again.
+    if (!s_pixelWork) {
+        DiscardRaster();
+        if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
+        MarkRasterDirty();
+        return;
+    }
     FlushRaster();
     if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;

@@ -735,20 +735,19 @@ TEST_F(GxTest, DisplayCopyConvertsToYuyvAndClears) {
 }
 
 // Headless runs between written frames: a clearing display copy skips the picture but leaves
-// the EFB as a drawn one would, and textures are still drawn.
+// the EFB as a drawn one would; a texture copy draws nothing and keeps the texture as it was.
 TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {
     std::vector<u8> xfb(640 * 480 * 2, 0xEE);
     GXHostSetPixelWork(GX_FALSE);
-    // Drawn into a texture: the copy still draws it.
     Clear(GXColor{0, 0, 0, 255});
     GXSetDispCopySrc(0, 0, 640, 480);
     GXSetDispCopyDst(640, 480);
     Rect(0, 0, 8, 8, -50, 200, 100, 50);
-    std::vector<u8> tex(GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_FALSE, 0));
+    std::vector<u8> tex(GXGetTexBufferSize(8, 8, GX_TF_RGBA8, GX_FALSE, 0), 0x5A);
     GXSetTexCopySrc(0, 0, 8, 8);
     GXSetTexCopyDst(8, 8, GX_TF_RGBA8, GX_FALSE);
     GXCopyTex(tex.data(), GX_FALSE);
-    EXPECT_EQ(tex[1], 200);
+    EXPECT_EQ(std::count(tex.begin(), tex.end(), 0x5A), static_cast<long>(tex.size()));
     // Drawn for the display: the destination keeps its bytes and the EFB is cleared.
     Rect(100, 100, 200, 200, -50, 255, 0, 0);
     GXSetCopyClear(GXColor{9, 8, 7, 255}, 0xFFFFFF);
@@ -773,8 +772,11 @@ TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {
     EXPECT_EQ(s_done, 1);
     EXPECT_TRUE(Near(Pixel(150, 150), {0, 0, 255}, 0));  // a peek draws
     GXSetDrawDoneCallback(saved);
-    // Back on, the picture is copied.
+    // Back on, the picture and the texture are copied.
     GXHostSetPixelWork(GX_TRUE);
+    Rect(0, 0, 8, 8, -50, 200, 100, 50);
+    GXCopyTex(tex.data(), GX_FALSE);
+    EXPECT_EQ(tex[1], 200);
     Rect(100, 100, 200, 200, -50, 255, 0, 0);
     GXCopyDisp(xfb.data(), GX_TRUE);
     HostRgbToYuv(255, 0, 0, y, u, v);
