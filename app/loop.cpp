@@ -1,5 +1,5 @@
-// The workout phase. The render-to-texture pass, the ripples, the animation library's memory
-// blocks and the coach's bone objects are not built yet: the phase leaves out their steps.
+// The workout phase. The ripples and the animation library's memory blocks are not built yet:
+// the phase leaves out their steps.
 #include "app/loop.h"
 
 #include "animation/actormgr.h"
@@ -61,8 +61,6 @@ const char kStars[] = "*********************************************************
 
 const char* const kArchives[] = {"data/gamedata/gamedata.pak", "$LANG$/data/gamedata/gamedata1.pak",
                                  "$LANG$/data/menus/ingame.pak"};
-// Stand-in until the coach is built: the coach's actor, from the first of its outfits.
-const char kCoachModel[] = "data/actors/models/Nerya_Grey/Nerya.xac";
 
 void Banner(const char* szLine) {
     scr_printf("%s", kStars);
@@ -144,9 +142,8 @@ bool CLoop::bInit(TInitParams& roParams) {
     CSceneMgr::InitAutoCameraMode(1);
     CSceneMgr::bLoad("data/scenes/scene0/scene0");
 
-    // The actor's geometry goes into the phase's block.
-    MemBlockSet(kGlobalBlock);
-    CCoachMgr::Init(CActorMgr::iLoadActor(kCoachModel, nullptr, false));
+    CCoachMgr::Init(CSceneMgr::m_poSceneGraph, 3, kGlobalBlock, kFastBlock);
+    CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr);
 
     CGVirtualScreen::Init();
     MemBlockSet(kGlobalBlock);
@@ -179,6 +176,7 @@ bool CLoop::bLoop(float fDeltaT) {
 
     if (!bFirstFrame) {
         CActorMgr::Update(dt);
+        CCoachMgr::UpdateBoneObjects();
         Render();
     }
     C2DCamMgr::UpdateImage();

@@ -12,6 +12,7 @@
 #include "foundation/random.h"
 #include "menus/rendertotex.h"
 #include "render/scene/scenegraphmgr.h"
+#include "render/scene/scenenode.h"
 #include "sdk/os/os.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
@@ -77,6 +78,7 @@ CTrackingParams CGame::m_oDefaultParams;
 CCamSequence* CGame::m_apoCamSequences[CGame::NUM_CAM_SEQUENCES] = {};
 CAnimCamera* CGame::m_poGraphicCamera = nullptr;
 int CGame::m_iCoachHandler = -1;
+SceneNode* CGame::m_poCoachSceneNode = nullptr;
 
 int g_iStepHandler = -1;
 int g_iWeightHandler1 = -1;
@@ -205,8 +207,8 @@ void CGame::SetUpPhysicalChallenge() {
 
 // ---- Set-up and shutdown ------------------------------------------------------------------------
 
-// The animation library's memory switches, the render-to-texture pass, the debug display and the
-// coach's camera are not built yet: their set-up steps have nothing to do.
+// The animation library's memory switches and the debug display are not built yet: their set-up
+// steps have nothing to do.
 void CGame::Init(int iMode) {
     m_fTime = 0.0f;
     m_iGMode = iMode;
@@ -224,6 +226,9 @@ void CGame::Init(int iMode) {
     g_iBallHandler = CActorMgr::iLoadActor("data/gamedata/models/ball/ball.xac", nullptr, false);
     g_iWeightHandler1 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", nullptr, false);
     g_iWeightHandler2 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", nullptr, false);
+    // Each prop shows only once it is faded in.
+    for (int iHandle : {g_iStepHandler, g_iBallHandler, g_iWeightHandler1, g_iWeightHandler2})
+        if (SceneNode* poNode = CActorMgr::poGetActorSceneNode(iHandle)) poNode->Hide();
 
     g_bStepActive = g_bBallActive = g_bWeightsActive = 0;
     g_bStepWasActive = g_bBallWasActive = g_bWeightsWereActive = false;
@@ -259,6 +264,8 @@ void CGame::Init(int iMode) {
     bLoadParams();
 
     m_iCoachHandler = CCoachMgr::m_iActorHandler;
+    m_poCoachSceneNode = CCoachMgr::m_poSceneNode;
+    CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr);
 
     for (CCamSequence*& poSequence : m_apoCamSequences) poSequence = new CCamSequence;
     m_poGraphicCamera = new CAnimCamera;
@@ -290,7 +297,10 @@ void CGame::Finish() {
     RestoreSpecialChallengeFields();
 }
 
-void CGame::Render() { CErrorMgr::Render(); }
+void CGame::Render() {
+    m_oVisualFB.Render();
+    CErrorMgr::Render();
+}
 
 void CGame::PostRender() { m_oTimeline.Render(); }
 

@@ -21,6 +21,7 @@
 class CAnimCamera;
 class CCamSequence;
 class CExercise;
+class SceneNode;
 
 // States of the workout logic (CGame::m_iState).
 enum eGameState : int {
@@ -166,6 +167,7 @@ public:
     static CCamSequence* m_apoCamSequences[NUM_CAM_SEQUENCES];
     static CAnimCamera* m_poGraphicCamera;
     static int m_iCoachHandler;
+    static SceneNode* m_poCoachSceneNode;
 
 private:
     // Frame logic of each state.

@@ -8,6 +8,7 @@
 #include "animation/animmgr.h"
 #include "menus/menuingame.h"
 #include "platform/console.h"
+#include "render/scene/scenenode.h"
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sounddata.h"
@@ -201,8 +202,20 @@ void CGame::PutEquipmentAway() {
     }
 }
 
-// Stand-in until the props have scene nodes: the turn is worked out and not applied.
-void CGame::PrepareStep() {}
+// The step lies across the coach for a step direction of 0 (left) or 1 (right), along it
+// otherwise.
+void CGame::PrepareStep() {
+    const CExercise* poExercise = CWorkoutMgr::poGetCurExercise();
+    SceneNode* poStep = CActorMgr::poGetActorSceneNode(g_iStepHandler);
+    if (!poExercise || !poStep) return;
+    const float fDegrees = poExercise->m_iEquipFixSide == 0 ? 90.0f : poExercise->m_iEquipFixSide == 1 ? -90.0f : 0.0f;
+    MTH_CPoint3 oAxis(0.0f, 0.0f, 1.0f);
+    MTH_CMat4x4 oTurn;
+    oTurn.Rotate(oAxis, fDegrees);
+    MTH_CPoint4 oRotation;
+    oRotation.FromMatrix(oTurn);
+    poStep->SetOrientation(MTH_Quaternion(oRotation.x, oRotation.y, oRotation.z, oRotation.w));
+}
 
 void CGame::AddExerciseToHud(int iOffset, bool bForce) {
     const int iCurrent = CWorkoutMgr::iGetCurExerciseIdx();

@@ -62,6 +62,7 @@ void CGame::Update(float fDeltaTime) {
     m_fTime += dt;
 
     m_oCurrentProfile.UpdateSoundLevels();
+    m_oVisualFB.Update(dt);
     m_oHud3D.Update(dt);
     UpdatePreload(dt);
 

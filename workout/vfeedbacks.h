@@ -1,8 +1,15 @@
-// The body-zone arrows: blinking arrows beside the coach's arms, legs or waist that point at the
-// part of the body a fault concerns.
-// Stand-in until the arrows are built: the error feedback's switch keeps which arrow is on;
-// nothing is drawn.
+// The body-zone arrows: blinking arrow billboards beside the coach's arms, legs or waist that
+// point at the part of the body a fault concerns. The error feedback switches them; the workout
+// logic updates them every frame (the billboards are collected then, in the effects' view space)
+// and draws them with its three-dimensional feedback.
+//
+// The opacity flashes twice (up and down at 64/15 per second, down to 0.1) each time an arrow
+// comes on after they were all off, then stays at 1; the current exercise's side leaves out the
+// arrow of the other side.
 #pragma once
+
+class CBBRenderer;
+class CTex;
 
 enum eDefineNegFeedback {
     NEGFB_BOTH_ARMS = 0,
@@ -17,13 +24,43 @@ enum eDefineNegFeedback {
 
 class CVFeedbacks {
 public:
-    // Every arrow off.
-    void Init() { ClearError(); }
-    // The arrow of the kind on or off, every other one off; a kind outside 0 to 6 only turns
-    // the others off.
+    static constexpr int MAX_BILLBOARDS = 128;
+    static constexpr float BLINK_SPEED = 4.26667f;  // opacity per second
+    static constexpr float MIN_OPACITY = 0.1f;
+    static constexpr int NUM_BLINKS = 2;
+    static constexpr float ARROW_SIZE = 23.0f;
+    static constexpr const char* TEXTURE = "data/gamedata/feedbacks/textures/Arrow.tga";
+
+    CVFeedbacks() = default;
+    ~CVFeedbacks();
+    CVFeedbacks(const CVFeedbacks&) = delete;
+    CVFeedbacks& operator=(const CVFeedbacks&) = delete;
+
+    // The billboard renderer (made once, emptied again by later calls) and the arrow texture;
+    // every arrow off, growing from opacity 0, no blinks.
+    void Init();
+    // The side of the current exercise, then the arrows of this frame.
+    void Update(float fDeltaT);
+    // The kind's arrow on or off and every other one off; a kind outside 0 to 6 only turns the
+    // others off. Switching off restarts the blink count.
     void SetError(eDefineNegFeedback eKind, bool bOn);
     void ClearError();
+    // Draws the billboards collected by the last update.
+    void Render();
     bool bIsOn(eDefineNegFeedback eKind) const { return eKind >= 0 && eKind < NEGFB_COUNT && m_abActive[eKind]; }
+    CBBRenderer* poGetRenderer() const { return m_poRenderer; }
 
     bool m_abActive[NEGFB_COUNT] = {};
+    int m_iSide = -1;  // the exercise's animation fix side: 0 left, 1 right, -1 none
+    CBBRenderer* m_poRenderer = nullptr;
+    CTex* m_poArrowTex = nullptr;
+    bool m_bGrowing = true;
+    float m_fOpacity = 0.0f;
+    int m_iBlinks = 0;
+
+private:
+    void UpdateNegativeFeedbacks(float fDeltaT);
+    void UpdateNegFeedUpper(float* pfColour);
+    void UpdateNegFeedLower(float* pfColour);
+    void UpdateNegFeedOther(float* pfColour);
 };

@@ -1,6 +1,7 @@
 // Demo disc content: the pictures of the error feedback. Each fault picture is a red sign, each
 // correction picture a green one and each praise picture a gold one, with its word in large
-// letters; the two splash pictures are light frames that leave the middle clear. All are ".dmct" textures
+// letters; the two splash pictures are light frames that leave the middle clear; the body-zone
+// arrow is a bright arrow pointing right (+u), edged in red. All are ".dmct" textures
 // in the game data archive, loaded by name as the workout loads its textures.
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,26 @@ bool AddTexture(DemoDisc& disc, const std::string& path, const Picture& p, std::
     return true;
 }
 
+// An arrow pointing right: a shaft and a head, white with a red edge, on a clear ground.
+void PaintArrow(Picture& p) {
+    p.Resize(kSplashSide, kSplashSide);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const float u = (x + 0.5f) / p.width, v = (y + 0.5f) / p.height;
+            const float dy = std::fabs(v - 0.5f);
+            // Distance inside the shape (negative outside), in picture widths.
+            const float shaft = std::min(std::min(u - 0.08f, 0.56f - u), 0.13f - dy);
+            const float head = std::min(u - 0.5f, (0.94f - u) * 0.7f - dy * 0.7f);
+            const float inside = std::max(shaft, head);
+            uint8_t* px = p.At(x, y);
+            const bool edge = inside < 0.045f;
+            px[0] = 255;
+            px[1] = px[2] = edge ? 48 : 255;
+            const float a = inside * 40.0f + 0.5f;
+            px[3] = static_cast<uint8_t>(255.0f * (a < 0 ? 0 : (a > 1 ? 1 : a)));
+        }
+}
+
 bool AddSigns(DemoDisc& disc, const Sign* signs, size_t count, const Colours& c, std::string& error) {
     for (size_t i = 0; i < count; ++i) {
         Picture p;
@@ -130,8 +151,11 @@ bool WriteFeedbacks(DemoDisc& disc, std::string& error) {
     // A thin band a little inside the edge; a broad glow fading towards the middle.
     PaintFrame(ring, [](float depth) { return 1.0f - std::fabs(depth - 0.15f) * 8.0f; });
     PaintFrame(burst, [](float depth) { return 1.0f - depth * 3.0f; });
+    Picture arrow;
+    PaintArrow(arrow);
     return AddTexture(disc, "data/gamedata/feedbacks/textures/MsgSplash", ring, error) &&
-           AddTexture(disc, "data/gamedata/feedbacks/textures/MsgFullSplash", burst, error);
+           AddTexture(disc, "data/gamedata/feedbacks/textures/MsgFullSplash", burst, error) &&
+           AddTexture(disc, "data/gamedata/feedbacks/textures/Arrow", arrow, error);
 }
 
 }  // namespace

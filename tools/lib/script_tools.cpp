@@ -137,7 +137,7 @@ void ToolResetScriptWorld() {
         if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
     }
 
-    CCoachMgr::Init(CActorMgr::poGetSlot(TOOL_COACH_ACTOR) ? TOOL_COACH_ACTOR : -1);
+    CCoachMgr::SetUp(CActorMgr::poGetSlot(TOOL_COACH_ACTOR) ? TOOL_COACH_ACTOR : -1);
     g_iBallHandler = CActorMgr::poGetSlot(TOOL_BALL_ACTOR) ? TOOL_BALL_ACTOR : -1;
     CQVZSndMgr::Init();
     CQVZMusicMgr::Init(20, 21, 0);
