@@ -65,7 +65,11 @@ void ExpectCoachMidPicture(const std::vector<uint8_t>& rgba) {
 TEST(ActorScene, DrawsTheCoachStandingMidPictureLitFromTheFront) {
     std::string error;
     ToolDisplay display;
-    ASSERT_TRUE(ActorSceneMountDisc(DemoDiscPath(), {"data/pak0.pak", "data/gamedata/gamedata.pak"}, error)) << error;
+    // The outfit's archive holds the coach's textures.
+    ASSERT_TRUE(ActorSceneMountDisc(DemoDiscPath(),
+                                    {"data/pak0.pak", "data/gamedata/gamedata.pak", "data/actors/models/Nerya_Grey/Nerya.pak"},
+                                    error))
+        << error;
     ActorScene scene;
     ASSERT_TRUE(scene.Start(error)) << error;
     {
