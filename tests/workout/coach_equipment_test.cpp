@@ -1,6 +1,6 @@
-// The coach's equipment in a workout: two step exercises in a row take the step away and bring it
-// back one second into the wait, turned for the second exercise, with nothing said; the coach
-// stands at the origin with its weights' props hidden until they are faded in.
+// The coach and its equipment in a workout: two step exercises in a row take the step away and
+// bring it back one second into the wait, turned for the second exercise, with nothing said; the
+// props are hidden until they are faded in; the coach is hidden once the workout has ended.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,6 +80,19 @@ TEST_F(CoachEquipment, TwoStepExercisesInARowBringTheStepBackTurnedAndSayNothing
     EXPECT_NEAR(q.z, 0.0f, 1e-6f);
     EXPECT_NEAR(q.w, 1.0f, 1e-6f);
     EXPECT_EQ(g_bStepActive, 1);
+}
+
+TEST_F(CoachEquipment, TheEndOfTheWorkoutHidesTheCoach) {
+    Start({{"Jog In Place", 20}});
+    ASSERT_NE(CCoachMgr::m_poSceneNode, nullptr);
+    EXPECT_EQ(CGame::m_poCoachSceneNode, CCoachMgr::m_poSceneNode);
+    ASSERT_TRUE(RunUntil(GS_WORKOUT_EXERCISE, 0));
+    EXPECT_TRUE(CCoachMgr::m_poSceneNode->bIsVisible());
+    const MTH_CPoint3 head = CCoachMgr::oGetBonePos("Long_Head");
+    EXPECT_NEAR(head.x, 0.0f, 20.0f);
+    EXPECT_GT(head.z, 120.0f);
+    while (CGame::m_iState != GS_WORKOUT_END) ASSERT_TRUE(run.Frame());
+    EXPECT_FALSE(CCoachMgr::m_poSceneNode->bIsVisible());
 }
 
 }  // namespace
