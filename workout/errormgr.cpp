@@ -411,6 +411,8 @@ int CErrorMgr::iGetQuads(TQuad* aoQuads) {
 
 void CErrorMgr::Render() {
     if (!gDC) return;
+    // Drawn over the scene, which may leave its lighting on: the signs are never lit.
+    gDC->Disable(E3D_S_LIGHTING);
     gDC->Disable(E3D_S_DEPTH_TEST);
     TQuad aoQuads[MAX_QUADS];
     const int n = iGetQuads(aoQuads);
