@@ -36,16 +36,18 @@ TEST(CoachProgram, TheOutfitOfTheDayStandsInTheMiddleDuringTheFirstExercise) {
     ASSERT_TRUE(HostReadPng(shot, rgba, width, height, error)) << error;
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
-    // The purple outfit: in the middle region, nowhere else.
+    // The purple outfit: in the middle region, not left of it where the HUD and the set stand
+    // (right of it the virtual screen and its rewards have purples of their own, and so has the
+    // timeline below).
     auto purple = [&](int x, int y) {
         const uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
         return p[2] > p[1] + 50 && p[0] > p[1] + 25;
     };
     int middle = 0, elsewhere = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
+    for (int y = 120; y < 360; ++y)
+        for (int x = 0; x < 400; ++x) {
             if (!purple(x, y)) continue;
-            (x >= 240 && x < 400 && y >= 120 && y < 360 ? middle : elsewhere) += 1;
+            (x >= 240 ? middle : elsewhere) += 1;
         }
     EXPECT_GT(middle, 1500);
     EXPECT_LT(elsewhere, middle / 10);
