@@ -98,9 +98,14 @@ bool CheckArchive(const std::string& archive) {
             continue;
         }
         const uint8_t* data = static_cast<const uint8_t*>(file->pGetPointer());
-        const std::vector<uint8_t> bytes(data, data + file->iSize());
+        {
+            // The copy and the import are the tool's own memory, not the current game block's
+            // (an actor with its meshes outgrows it).
+            HostAllocScope host;
+            const std::vector<uint8_t> bytes(data, data + file->iSize());
+            ok &= Check(archive + ":" + name, bytes);
+        }
         file->Close();
-        ok &= Check(archive + ":" + name, bytes);
     }
     CPAKFileMgr::DelPAKFile(archive.c_str());
     return ok;
