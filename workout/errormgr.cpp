@@ -411,6 +411,9 @@ int CErrorMgr::iGetQuads(TQuad* aoQuads) {
 
 void CErrorMgr::Render() {
     if (!gDC) return;
+    // The scene's last shader may have left several stages and constants programmed, which the
+    // context's texturing setting does not know of: start from the context's own state.
+    gDC->ResetContext();
     gDC->Disable(E3D_S_DEPTH_TEST);
     TQuad aoQuads[MAX_QUADS];
     const int n = iGetQuads(aoQuads);

@@ -213,6 +213,43 @@ std::string ScreenShader() {
     return w.Text();
 }
 
+// How far up a vine a texel lies, for its growth: alpha 0 at its root (the picture's bottom)
+// rising to 0.8 at its tip, the most a vine's shader parameter reaches.
+void PaintGrowth(Picture& p) {
+    p.Resize(8, 64);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            uint8_t* px = p.At(x, y);
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<uint8_t>(0.8f * 255.0f * (p.height - y - 0.5f) / p.height);
+        }
+}
+
+// The vines' shader: the swirl picture times the rasterised colour, kept only where shader
+// parameter 2's first value passes the growth of texture map 1 (from -0.2, nothing, to 0.8, all).
+std::string VineShader() {
+    TevWriter w("vscreen_vine");
+    w.Heading("The virtual screen's vines, grown as far as shader parameter 2 says.")
+        .Call("SetLastTEV", {"gx::TEV1"})
+        .Call("SetNumTexgens", {"1"})
+        .Call("SetConstantColor1", {"tvk::CUSTOM1_R", "tvk::CUSTOM1_R", "tvk::CUSTOM1_R", "tvk::CUSTOM1_R"})
+        .Call("UV0", "SetSource", {"gx::TEXCOORD0"})
+        .Call("TEV0", "SetTexCoord", {"gx::TEXCOORD0"})
+        .Call("TEV0", "SetTexture", {"gx::TEXMAP0"})
+        .Call("TEV0", "SetRasterChannel", {"gx::COLOR0A0"})
+        .Call("TEV0", "ColorSetABCD", {"gx::ZERO", "gx::TEX_COLOR", "gx::RASTER_COLOR", "gx::ZERO"})
+        .Call("TEV0", "AlphaSetABCD", {"gx::ZERO", "gx::TEX_ALPHA", "gx::RASTER_ALPHA", "gx::ZERO"})
+        .Comment("Stage 1: the alpha where the growth reached, none elsewhere.")
+        .Call("TEV1", "SetTexCoord", {"gx::TEXCOORD0"})
+        .Call("TEV1", "SetTexture", {"gx::TEXMAP1"})
+        .Call("TEV1", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV1", "SelectConstantColorA", {"gx::A1"})
+        .Call("TEV1", "ColorSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::PREV_COLOR"})
+        .Call("TEV1", "AlphaSetOperation", {"gx::A8GREATER"})
+        .Call("TEV1", "AlphaSetABCD", {"gx::KONST", "gx::TEX_ALPHA", "gx::PREV_ALPHA", "gx::ZERO"});
+    return w.Text();
+}
+
 bool AddPicture(DemoDisc& disc, const std::string& path, void (*paint)(Picture&), std::string& error) {
     Picture p;
     paint(p);
@@ -258,8 +295,23 @@ bool WriteVirtualScreen(DemoDisc& disc, std::string& error) {
     disc.AddText(kArchive, swirls + "vs_helpers.ini", HelpersIni());
     disc.AddText(kArchive, swirls + "vs_lv3_config.ini", kStagesIni);
     if (!AddPicture(disc, swirls + "vs_spline_glow.dmct", PaintGlow, error) ||
-        !AddPicture(disc, swirls + "swirl.dmct", PaintSwirl, error))
+        !AddPicture(disc, swirls + "swirl.dmct", PaintSwirl, error) ||
+        !AddPicture(disc, swirls + "swirl_growth.dmct", PaintGrowth, error))
         return false;
+    // The swirls' material: lit, blended by the picture's alpha, grown by the vine's parameter.
+    MatFile swirl;
+    swirl.name = "swirl";
+    MatPass& swirlPass = swirl.Technique().Pass();
+    swirlPass.shader = "vscreen_vine";
+    swirlPass.blend = 11;     // ALPHA
+    swirlPass.alphaFunc = 4;  // GREATER
+    swirlPass.cull = 3;       // NONE
+    swirlPass.ambient[0] = 60, swirlPass.ambient[1] = 50, swirlPass.ambient[2] = 40;
+    swirlPass.units.push_back(MatUnit::Plain("swirl.dmct"));
+    swirlPass.units.push_back(MatUnit::Plain("swirl_growth.dmct"));
+    swirl.techniques[0].castsShadows = false;
+    disc.AddText(kArchive, swirls + "swirl.mat", MatText(swirl));
+    disc.AddText("data/pak0.pak", std::string(TEV_SHADER_DIR) + "/vscreen_vine.tev", VineShader());
     if (!AddProp(disc, swirls + "vs_spline_glow.xac", {{"spline_glow", -1, 0, 0, 0, 20.0f, 4.0f, "vs_spline_glow"}},
                  error) ||
         !AddPose(disc, swirls + "vs_spline_glow.xsm", error))
