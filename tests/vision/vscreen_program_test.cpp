@@ -42,6 +42,8 @@ bool IsPicture(const uint8_t* p) {
 bool IsDark(const uint8_t* p) { return p[0] + p[1] + p[2] < 15; }
 // The fault's glow (brighter than the fault sign's red).
 bool IsGlowRed(const uint8_t* p) { return p[0] > 215 && p[0] - p[1] > 120 && p[0] - p[2] > 80; }
+// The reward vines' green.
+bool IsVine(const uint8_t* p) { return p[1] > p[0] + 60 && p[1] > p[2] + 60; }
 
 // The screen's box on a 16:9 television, and its lower part.
 constexpr int kLeft = 400, kRight = 580, kTop = 110, kBottom = 300, kLowerTop = 235;
@@ -89,6 +91,8 @@ TEST(VirtualScreenProgram, ShowsRightOfTheCoachGlowsRedOnAFaultAndGoesWithTheWor
     const int lower = CountIn(e, kLeft, kLowerTop, kRight, kBottom, IsDark);
     EXPECT_GT(lower, 5000);
     EXPECT_EQ(CountIn(e, 320, 0, 640, 480, IsGlowRed), 0);
+    // Seven seconds into the first exercise the streak has not passed level 1: no vine has grown.
+    EXPECT_EQ(CountIn(e, kLeft, kTop, kRight, kBottom, IsVine), 0);
     EXPECT_EQ(CountIn(b, kLeft, kLowerTop, kRight, kBottom, IsDark), lower);
 
     // Under half a second into the fault the lower part glows red; the picture stays (below the
@@ -103,6 +107,7 @@ TEST(VirtualScreenProgram, ShowsRightOfTheCoachGlowsRedOnAFaultAndGoesWithTheWor
     EXPECT_EQ(CountIn(x, kLeft, kTop, kRight, kBottom, IsPicture), 0);
     EXPECT_EQ(CountIn(x, kLeft, kTop, kRight, kBottom, IsDark), 0);
     EXPECT_EQ(CountIn(x, kLeft, kTop, kRight, kBottom, IsGlowRed), 0);
+    EXPECT_EQ(CountIn(x, kLeft, kTop, kRight, kBottom, IsVine), 0);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
 }
 
