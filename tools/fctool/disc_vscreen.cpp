@@ -1,7 +1,8 @@
 // Demo disc content: the virtual screen and its streak rewards, in the workout's game-data
 // archive. The screen model is one panel with the material "vscreen": the camera picture in its
 // face, the glow colour times its intensity on the frame around it and the wide lower part (the
-// shader "vscreen", in the shaders' archive); its node "Dummy_Vscreen" anchors the rewards; the control points lay seven vines, fourteen rings and
+// shader "vscreen", in the shaders' archive); its node "Dummy_Vscreen" anchors the rewards. The
+// control points lay seven vines (grown by the shader "vscreen_vine"), fourteen rings and
 // emitters of every other kind around the screen, and two third-level stages take turns. The
 // screen stands right of the coach. World units, z up; the control points' file raises every
 // point by 15 along y, which the centre's own y of 15 takes back.
