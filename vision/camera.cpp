@@ -9,22 +9,20 @@ GEOM_MatTexUnitManual* C2DCamMgr::m_poCamMat = nullptr;
 
 namespace {
 
-// The plain picture: a soft vertical gradient, in the RGBA32 texture's 4x4 tiles (32 bytes of
-// alpha-red pairs, then 32 of green-blue pairs).
+// The plain picture: a soft vertical gradient, written as rows of red, green, blue, alpha bytes;
+// the texture swizzles them into its tiles when next bound.
 void PaintPlainPicture(CTex* poTex) {
     unsigned char* puc = poTex ? poTex->pucLevel(0) : nullptr;
     if (!puc) return;
-    const int iTilesX = (poTex->usWidth() + 3) / 4, iTilesY = (poTex->usHeight() + 3) / 4;
-    for (int ty = 0; ty < iTilesY; ++ty)
-        for (int tx = 0; tx < iTilesX; ++tx, puc += 64)
-            for (int i = 0; i < 16; ++i) {
-                const int y = ty * 4 + i / 4;
-                const int iShade = 150 - 60 * y / (poTex->usHeight() ? poTex->usHeight() : 1);
-                puc[2 * i] = 255;
-                puc[2 * i + 1] = static_cast<unsigned char>(iShade - 20);
-                puc[32 + 2 * i] = static_cast<unsigned char>(iShade);
-                puc[32 + 2 * i + 1] = static_cast<unsigned char>(iShade + 30);
-            }
+    const int iWidth = poTex->usWidth(), iHeight = poTex->usHeight() ? poTex->usHeight() : 1;
+    for (int y = 0; y < poTex->usHeight(); ++y)
+        for (int x = 0; x < iWidth; ++x, puc += 4) {
+            const int iShade = 150 - 60 * y / iHeight;
+            puc[0] = static_cast<unsigned char>(iShade - 20);
+            puc[1] = static_cast<unsigned char>(iShade);
+            puc[2] = static_cast<unsigned char>(iShade + 30);
+            puc[3] = 255;
+        }
     poTex->Invalidate();
 }
 

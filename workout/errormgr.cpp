@@ -411,8 +411,10 @@ int CErrorMgr::iGetQuads(TQuad* aoQuads) {
 
 void CErrorMgr::Render() {
     if (!gDC) return;
-    // Drawn over the scene, which may leave its lighting on: the signs are never lit.
-    gDC->Disable(E3D_S_LIGHTING);
+    // Drawn over the scene, whose last material may have left lighting on and several stages and
+    // constants programmed that the context's texturing setting does not know of: start from the
+    // context's own state (unlit).
+    gDC->ResetContext();
     gDC->Disable(E3D_S_DEPTH_TEST);
     TQuad aoQuads[MAX_QUADS];
     const int n = iGetQuads(aoQuads);

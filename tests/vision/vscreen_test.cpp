@@ -2,6 +2,7 @@
 // hiding with the camera's pause count, moving away and the workout's end state.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "render/geometry/geomentity.h"
@@ -39,11 +40,13 @@ TEST_F(Screen, StandsUnderTheRootWithTheCameraUnitAndItsChangePoses) {
         ASSERT_NE(CGVirtualScreen::m_poCamTexture, nullptr);
         EXPECT_EQ(CGVirtualScreen::m_poCamTexture->usWidth(), 320);
         EXPECT_EQ(CGVirtualScreen::m_poCamTexture->usHeight(), 240);
-        // A plain picture until the camera delivers: opaque and not black.
-        const unsigned char* tile = CGVirtualScreen::m_poCamTexture->pucLevel(0);
-        ASSERT_NE(tile, nullptr);
-        EXPECT_EQ(tile[0], 255);
-        EXPECT_GT(tile[1] + tile[32] + tile[33], 0);
+        // A plain picture until the camera delivers: opaque, not black, in rows of red, green,
+        // blue and alpha that the texture swizzles when bound (tiled bytes read as rows stripe).
+        const unsigned char* row = CGVirtualScreen::m_poCamTexture->pucLevel(0);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row[3], 255);
+        EXPECT_GT(row[0] + row[1] + row[2], 0);
+        for (int x = 1; x < 16; ++x) EXPECT_EQ(std::memcmp(row, row + 4 * x, 4), 0) << x;
     }
     std::set<int> poses(CGVirtualScreen::m_aoChangeAnimations, CGVirtualScreen::m_aoChangeAnimations + 3);
     EXPECT_EQ(poses.size(), 3u);
