@@ -412,23 +412,10 @@ void Assemble(u8 prim, const ClipVertex* v, int n) {
     switch (prim) {
         case GX_QUADS:
         case 0x88:  // the second quad encoding
-            for (int i = 0; i + 3 < n; i += 4) {
-                SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-                SubmitTriangle(v[i], v[i + 2], v[i + 3], true);
-            }
-            break;
         case GX_TRIANGLES:
-            for (int i = 0; i + 2 < n; i += 3) SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-            break;
         case GX_TRIANGLESTRIP:
-            // Every other triangle is reversed so that all keep the strip's winding.
-            for (int i = 0; i + 2 < n; ++i) {
-                if (i & 1) SubmitTriangle(v[i + 1], v[i], v[i + 2], true);
-                else SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-            }
-            break;
         case GX_TRIANGLEFAN:
-            for (int i = 1; i + 1 < n; ++i) SubmitTriangle(v[0], v[i], v[i + 1], true);
+            SubmitTriangles(prim, v, n);
             break;
         case GX_LINES:
             for (int i = 0; i + 1 < n; i += 2) SubmitLine(v[i], v[i + 1]);
