@@ -232,28 +232,66 @@ void SetSubmitTap(const SubmitTap* tap) { g_submitTap = tap; }
 
 namespace {
 
+// The planes a vertex lies outside of (bit p for plane p).
+inline u32 OutCode(const ClipVertex& v, const ClipPlane* planes, int np) {
+    u32 out = 0;
+    for (int p = 0; p < np; ++p)
+        if (Dist(planes[p], v) < 0) out |= 1u << p;
+    return out;
+}
+
+// A vertex of a primitive made ready once for all its triangles: its out code and, inside
+// every plane, its screen position (ok false when it has none).
+struct ReadyVertex {
+    u32 out;
+    bool ok;
+    ScreenVertex s;
+};
+
+inline void MakeReady(const ClipVertex& v, const ClipPlane* planes, int np, ReadyVertex& r) {
+    r.out = OutCode(v, planes, np);
+    r.ok = r.out == 0 && ToScreen(v, r.s);
+}
+
+template <typename Emit>
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
+                 u32 outAny, Emit&& emit);
+
 // Clips a triangle against the planes and hands each screen triangle left to emit(s0, s1, s2).
 template <typename Emit>
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
                   Emit&& emit) {
     // Trivial accept and reject.
-    u32 outAll = ~0u, outAny = 0;
-    const ClipVertex* in[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i) {
-        u32 out = 0;
-        for (int p = 0; p < np; ++p)
-            if (Dist(planes[p], *in[i]) < 0) out |= 1u << p;
-        outAll &= out;
-        outAny |= out;
-    }
-    if (outAll) return;
-    ScreenVertex s[3];
+    const u32 oa = OutCode(a, planes, np), ob = OutCode(b, planes, np), oc = OutCode(c, planes, np);
+    if (oa & ob & oc) return;
+    const u32 outAny = oa | ob | oc;
     if (!outAny) {
-        for (int i = 0; i < 3; ++i)
-            if (!ToScreen(*in[i], s[i])) return;
+        ScreenVertex s[3];
+        if (!ToScreen(a, s[0]) || !ToScreen(b, s[1]) || !ToScreen(c, s[2])) return;
         emit(&s[0], &s[1], &s[2]);
         return;
     }
+    ClipPolygon(a, b, c, planes, np, outAny, emit);
+}
+
+// The same with the vertices made ready.
+template <typename Emit>
+void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const ClipPlane* planes, int np,
+                       Emit&& emit) {
+    const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
+    if (ra.out & rb.out & rc.out) return;
+    const u32 outAny = ra.out | rb.out | rc.out;
+    if (!outAny) {
+        if (ra.ok && rb.ok && rc.ok) emit(&ra.s, &rb.s, &rc.s);
+        return;
+    }
+    ClipPolygon(v[idx[0]], v[idx[1]], v[idx[2]], planes, np, outAny, emit);
+}
+
+// The clipped polygon of a triangle outside the planes of outAny, as a fan of screen triangles.
+template <typename Emit>
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
+                 u32 outAny, Emit&& emit) {
     ClipVertex buf[2][16];
     int n = 3;
     buf[0][0] = a;
@@ -325,11 +363,20 @@ struct SetupPart {
 struct SetupJob {
     u8 prim;
     const ClipVertex* v;
-    int count;
+    ReadyVertex* ready;
+    int n, count;
     ClipPlane planes[8];
     int np;
     SetupPart* parts;
 };
+
+constexpr int kReadyChunk = 512;
+
+void ReadyChunkRun(void* ctx, int chunk) {
+    const SetupJob& job = *static_cast<const SetupJob*>(ctx);
+    const int end = std::min(job.n, (chunk + 1) * kReadyChunk);
+    for (int i = chunk * kReadyChunk; i < end; ++i) MakeReady(job.v[i], job.planes, job.np, job.ready[i]);
+}
 
 void SetupPartRun(void* ctx, int part) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
@@ -342,12 +389,15 @@ void SetupPartRun(void* ctx, int part) {
     for (int k = part * kSetupPart; k < end; ++k) {
         int idx[3];
         TriangleVertices(job.prim, k, idx);
-        ClipTriangle(job.v[idx[0]], job.v[idx[1]], job.v[idx[2]], job.planes, job.np,
-                     [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-                         SetupTriangle(s0, s1, s2, true, out);
-                     });
+        ClipReadyTriangle(job.v, job.ready, idx, job.planes, job.np,
+                          [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                              SetupTriangle(s0, s1, s2, true, out);
+                          });
     }
 }
+
+std::vector<ReadyVertex>* s_ready = nullptr;
+std::vector<SetupPart>* s_parts = nullptr;
 
 }  // namespace
 
@@ -362,7 +412,7 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     const int count = TriangleCount(prim, n);
-    if (g_submitTap || count < 2 * kSetupPart || GXHostGetThreads() < 2) {
+    if (g_submitTap || count < 2) {
         for (int k = 0; k < count; ++k) {
             int idx[3];
             TriangleVertices(prim, k, idx);
@@ -370,16 +420,34 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
         }
         return;
     }
+    // Each vertex's out code and screen position once, for all the triangles that share it.
     HostAllocScope host;
-    static std::vector<SetupPart>* s_parts = new std::vector<SetupPart>;
-    const int nparts = (count + kSetupPart - 1) / kSetupPart;
-    if (static_cast<int>(s_parts->size()) < nparts) s_parts->resize(nparts);
+    if (!s_ready) s_ready = new std::vector<ReadyVertex>, s_parts = new std::vector<SetupPart>;
+    if (static_cast<int>(s_ready->size()) < n) s_ready->resize(static_cast<size_t>(n));
     SetupJob job;
     job.prim = prim;
     job.v = v;
+    job.ready = s_ready->data();
+    job.n = n;
     job.count = count;
     job.np = ClipPlanes(job.planes);
+    const bool parallel = count >= 2 * kSetupPart && GXHostGetThreads() >= 2;
+    if (!parallel) {
+        for (int i = 0; i < n; ++i) MakeReady(v[i], job.planes, job.np, job.ready[i]);
+        for (int k = 0; k < count; ++k) {
+            int idx[3];
+            TriangleVertices(prim, k, idx);
+            ClipReadyTriangle(v, job.ready, idx, job.planes, job.np,
+                              [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                                  SetupTriangle(s0, s1, s2, true);
+                              });
+        }
+        return;
+    }
+    const int nparts = (count + kSetupPart - 1) / kSetupPart;
+    if (static_cast<int>(s_parts->size()) < nparts) s_parts->resize(nparts);
     job.parts = s_parts->data();
+    RunParallel((n + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
     RunParallel(nparts, &SetupPartRun, &job);
     Device& d = Dev();
     for (int part = 0; part < nparts; ++part) {
