@@ -573,7 +573,9 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             s_observed->resize(count);
         }
         VertexJob job{&plan, data + i, out, &lighting, nullptr, nullptr, count};
-        if (!s_observer && plan.indexed && count >= 8) {
+        // Lists and quads repeat the vertices they share; strips and fans seldom do.
+        const bool repeats = prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88;
+        if (!s_observer && plan.indexed && repeats && count >= 8) {
             job.count = FindRepeats(data + i, count, plan.vertexSize);
             if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
             else job.count = count;
