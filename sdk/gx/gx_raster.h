@@ -52,6 +52,9 @@ struct ClipVertex {
 // Primitive submission (gx_setup.cpp): clip-space triangles, lines and points with the
 // current raster, viewport and scissor state.
 void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable);
+// The triangles of a quad, triangle, strip or fan primitive of n vertices, as SubmitTriangle
+// one by one would (set up on the worker pool when there are many).
+void SubmitTriangles(u8 prim, const ClipVertex* v, int n);
 void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
 // Rasterises everything submitted so far (gx_pixels.cpp).

@@ -26,6 +26,8 @@
 #include <cmath>
 #include <vector>
 
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -46,12 +48,37 @@ bool ScissorBox(s32& x0, s32& y0, s32& x1, s32& y1) {
     return x0 <= x1 && y0 <= y1;
 }
 
-void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
+// Where set-up triangles go: the device's lists (binned at once) or a part's own lists (binned
+// when the parts of a primitive are merged in order).
+struct SetupOut {
+    std::vector<Tri>& tris;
+    std::vector<f32>& planes;
+    bool device;
+};
+
+void BinLast(Device& d) {
+    const u32 index = static_cast<u32>(d.tris.size() - 1);
+    const Tri& t = d.tris[index];
+    for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
+        for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
+    if (d.tris.size() >= kMaxBatch) FlushRaster();
+}
+
+// Rounds half away from zero as std::llround does, without the library call.
+inline s64 RoundSnap(f64 x) {
+    if (!(std::fabs(x) < 4503599627370496.0)) return std::llround(x);
+    const s64 i = static_cast<s64>(x);
+    const f64 f = x - static_cast<f64>(i);
+    return i + (f >= 0.5) - (f <= -0.5);
+}
+
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
+                   SetupOut& out) {
     s64 X[3], Y[3];
     const ScreenVertex* v[3] = {v0, v1, v2};
     for (int i = 0; i < 3; ++i) {
-        X[i] = std::llround(v[i]->x * kSubpixel);
-        Y[i] = std::llround(v[i]->y * kSubpixel);
+        X[i] = RoundSnap(v[i]->x * kSubpixel);
+        Y[i] = RoundSnap(v[i]->y * kSubpixel);
     }
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -76,7 +103,6 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
     const s64 maxY = std::min<s64>(sy1, FloorDiv(std::max({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
     if (minX > maxX || minY > maxY) return;
 
-    Device& d = Dev();
     Tri t;
     t.minX = static_cast<s32>(minX);
     t.minY = static_cast<s32>(minY);
@@ -103,26 +129,29 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         t.z[1] = b;
         t.z[2] = f0 - a * x0 - b * y0;
     }
-    t.state = CurrentState();
+    t.state = out.device ? CurrentState() : 0;
     const int nvar = VaryingCount();
     t.nvar = static_cast<u8>(nvar);
     t.refX = static_cast<f32>(x0);
     t.refY = static_cast<f32>(y0);
-    t.planes = static_cast<u32>(d.planes.size());
+    t.planes = static_cast<u32>(out.planes.size());
     HostAllocScope host;
-    d.planes.resize(d.planes.size() + static_cast<size_t>(nvar) * 3);
-    f32* pl = d.planes.data() + t.planes;
+    out.planes.resize(out.planes.size() + static_cast<size_t>(nvar) * 3);
+    f32* pl = out.planes.data() + t.planes;
     for (int k = 0; k < nvar; ++k) {
         const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
         pl[3 * k] = static_cast<f32>((d1 * dy2 - d2 * dy1) * inv);
         pl[3 * k + 1] = static_cast<f32>((d2 * dx1 - d1 * dx2) * inv);
         pl[3 * k + 2] = static_cast<f32>(f0);
     }
-    const u32 index = static_cast<u32>(d.tris.size());
-    d.tris.push_back(t);
-    for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
-        for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
-    if (d.tris.size() >= kMaxBatch) FlushRaster();
+    out.tris.push_back(t);
+    if (out.device) BinLast(Dev());
+}
+
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
+    Device& d = Dev();
+    SetupOut out{d.tris, d.planes, true};
+    SetupTriangle(v0, v1, v2, cullable, out);
 }
 
 // ---- Clipping ----------------------------------------------------------------------------------------
@@ -201,28 +230,68 @@ void SubmitQuad(const ScreenVertex q[4]) {
 const SubmitTap* g_submitTap = nullptr;
 void SetSubmitTap(const SubmitTap* tap) { g_submitTap = tap; }
 
-void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
-    if (g_submitTap) g_submitTap->triangle(g_submitTap->ctx, a, b, c, cullable);
-    ClipPlane planes[8];
-    const int np = ClipPlanes(planes);
+namespace {
+
+// The planes a vertex lies outside of (bit p for plane p).
+inline u32 OutCode(const ClipVertex& v, const ClipPlane* planes, int np) {
+    u32 out = 0;
+    for (int p = 0; p < np; ++p)
+        if (Dist(planes[p], v) < 0) out |= 1u << p;
+    return out;
+}
+
+// A vertex of a primitive made ready once for all its triangles: its out code and, inside
+// every plane, its screen position (ok false when it has none).
+struct ReadyVertex {
+    u32 out;
+    bool ok;
+    ScreenVertex s;
+};
+
+inline void MakeReady(const ClipVertex& v, const ClipPlane* planes, int np, ReadyVertex& r) {
+    r.out = OutCode(v, planes, np);
+    r.ok = r.out == 0 && ToScreen(v, r.s);
+}
+
+template <typename Emit>
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
+                 u32 outAny, Emit&& emit);
+
+// Clips a triangle against the planes and hands each screen triangle left to emit(s0, s1, s2).
+template <typename Emit>
+void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
+                  Emit&& emit) {
     // Trivial accept and reject.
-    u32 outAll = ~0u, outAny = 0;
-    const ClipVertex* in[3] = {&a, &b, &c};
-    for (int i = 0; i < 3; ++i) {
-        u32 out = 0;
-        for (int p = 0; p < np; ++p)
-            if (Dist(planes[p], *in[i]) < 0) out |= 1u << p;
-        outAll &= out;
-        outAny |= out;
-    }
-    if (outAll) return;
-    ScreenVertex s[3];
+    const u32 oa = OutCode(a, planes, np), ob = OutCode(b, planes, np), oc = OutCode(c, planes, np);
+    if (oa & ob & oc) return;
+    const u32 outAny = oa | ob | oc;
     if (!outAny) {
-        for (int i = 0; i < 3; ++i)
-            if (!ToScreen(*in[i], s[i])) return;
-        SetupTriangle(&s[0], &s[1], &s[2], cullable);
+        ScreenVertex s[3];
+        if (!ToScreen(a, s[0]) || !ToScreen(b, s[1]) || !ToScreen(c, s[2])) return;
+        emit(&s[0], &s[1], &s[2]);
         return;
     }
+    ClipPolygon(a, b, c, planes, np, outAny, emit);
+}
+
+// The same with the vertices made ready.
+template <typename Emit>
+void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const ClipPlane* planes, int np,
+                       Emit&& emit) {
+    const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
+    if (ra.out & rb.out & rc.out) return;
+    const u32 outAny = ra.out | rb.out | rc.out;
+    if (!outAny) {
+        if (ra.ok && rb.ok && rc.ok) emit(&ra.s, &rb.s, &rc.s);
+        return;
+    }
+    ClipPolygon(v[idx[0]], v[idx[1]], v[idx[2]], planes, np, outAny, emit);
+}
+
+// The clipped polygon of a triangle outside the planes of outAny, as a fan of screen triangles.
+template <typename Emit>
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
+                 u32 outAny, Emit&& emit) {
     ClipVertex buf[2][16];
     int n = 3;
     buf[0][0] = a;
@@ -248,7 +317,150 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     ScreenVertex sv[16];
     for (int i = 0; i < n; ++i)
         if (!ToScreen(buf[cur][i], sv[i])) return;
-    for (int i = 1; i + 1 < n; ++i) SetupTriangle(&sv[0], &sv[i], &sv[i + 1], cullable);
+    for (int i = 1; i + 1 < n; ++i) emit(&sv[0], &sv[i], &sv[i + 1]);
+}
+
+// The triangles of a primitive; every one keeps the primitive's winding.
+int TriangleCount(u8 prim, int n) {
+    switch (prim) {
+        case GX_QUADS:
+        case 0x88: return n / 4 * 2;
+        case GX_TRIANGLES: return n / 3;
+        case GX_TRIANGLESTRIP:
+        case GX_TRIANGLEFAN: return n > 2 ? n - 2 : 0;
+        default: return 0;
+    }
+}
+
+inline void TriangleVertices(u8 prim, int k, int* idx) {
+    switch (prim) {
+        case GX_TRIANGLES: idx[0] = 3 * k, idx[1] = 3 * k + 1, idx[2] = 3 * k + 2; break;
+        case GX_TRIANGLESTRIP:
+            // Every other triangle is reversed.
+            if (k & 1) idx[0] = k + 1, idx[1] = k, idx[2] = k + 2;
+            else idx[0] = k, idx[1] = k + 1, idx[2] = k + 2;
+            break;
+        case GX_TRIANGLEFAN: idx[0] = 0, idx[1] = k + 1, idx[2] = k + 2; break;
+        default: {  // quads
+            const int q = 4 * (k >> 1);
+            idx[0] = q;
+            idx[1] = (k & 1) ? q + 2 : q + 1;
+            idx[2] = (k & 1) ? q + 3 : q + 2;
+            break;
+        }
+    }
+}
+
+// Primitives of at least two parts of triangles are clipped and set up on the worker pool, each
+// part into its own lists; the parts are then binned in order as if set up one by one.
+constexpr int kSetupPart = 256;
+
+struct SetupPart {
+    std::vector<Tri> tris;
+    std::vector<f32> planes;
+};
+
+struct SetupJob {
+    u8 prim;
+    const ClipVertex* v;
+    ReadyVertex* ready;
+    int n, count;
+    ClipPlane planes[8];
+    int np;
+    SetupPart* parts;
+};
+
+constexpr int kReadyChunk = 512;
+
+void ReadyChunkRun(void* ctx, int chunk) {
+    const SetupJob& job = *static_cast<const SetupJob*>(ctx);
+    const int end = std::min(job.n, (chunk + 1) * kReadyChunk);
+    for (int i = chunk * kReadyChunk; i < end; ++i) MakeReady(job.v[i], job.planes, job.np, job.ready[i]);
+}
+
+void SetupPartRun(void* ctx, int part) {
+    const SetupJob& job = *static_cast<const SetupJob*>(ctx);
+    HostAllocScope host;
+    SetupPart& p = job.parts[part];
+    p.tris.clear();
+    p.planes.clear();
+    SetupOut out{p.tris, p.planes, false};
+    const int end = std::min(job.count, (part + 1) * kSetupPart);
+    for (int k = part * kSetupPart; k < end; ++k) {
+        int idx[3];
+        TriangleVertices(job.prim, k, idx);
+        ClipReadyTriangle(job.v, job.ready, idx, job.planes, job.np,
+                          [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                              SetupTriangle(s0, s1, s2, true, out);
+                          });
+    }
+}
+
+std::vector<ReadyVertex>* s_ready = nullptr;
+std::vector<SetupPart>* s_parts = nullptr;
+
+}  // namespace
+
+void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
+    if (g_submitTap) g_submitTap->triangle(g_submitTap->ctx, a, b, c, cullable);
+    ClipPlane planes[8];
+    const int np = ClipPlanes(planes);
+    ClipTriangle(a, b, c, planes, np, [cullable](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+        SetupTriangle(s0, s1, s2, cullable);
+    });
+}
+
+void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
+    const int count = TriangleCount(prim, n);
+    if (g_submitTap || count < 2) {
+        for (int k = 0; k < count; ++k) {
+            int idx[3];
+            TriangleVertices(prim, k, idx);
+            SubmitTriangle(v[idx[0]], v[idx[1]], v[idx[2]], true);
+        }
+        return;
+    }
+    // Each vertex's out code and screen position once, for all the triangles that share it.
+    HostAllocScope host;
+    if (!s_ready) s_ready = new std::vector<ReadyVertex>, s_parts = new std::vector<SetupPart>;
+    if (static_cast<int>(s_ready->size()) < n) s_ready->resize(static_cast<size_t>(n));
+    SetupJob job;
+    job.prim = prim;
+    job.v = v;
+    job.ready = s_ready->data();
+    job.n = n;
+    job.count = count;
+    job.np = ClipPlanes(job.planes);
+    const bool parallel = count >= 2 * kSetupPart && GXHostGetThreads() >= 2;
+    if (!parallel) {
+        for (int i = 0; i < n; ++i) MakeReady(v[i], job.planes, job.np, job.ready[i]);
+        for (int k = 0; k < count; ++k) {
+            int idx[3];
+            TriangleVertices(prim, k, idx);
+            ClipReadyTriangle(v, job.ready, idx, job.planes, job.np,
+                              [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                                  SetupTriangle(s0, s1, s2, true);
+                              });
+        }
+        return;
+    }
+    const int nparts = (count + kSetupPart - 1) / kSetupPart;
+    if (static_cast<int>(s_parts->size()) < nparts) s_parts->resize(nparts);
+    job.parts = s_parts->data();
+    RunParallel((n + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
+    RunParallel(nparts, &SetupPartRun, &job);
+    Device& d = Dev();
+    for (int part = 0; part < nparts; ++part) {
+        const SetupPart& p = job.parts[part];
+        for (Tri t : p.tris) {
+            t.state = CurrentState();
+            const u32 first = t.planes;
+            t.planes = static_cast<u32>(d.planes.size());
+            d.planes.insert(d.planes.end(), p.planes.begin() + first, p.planes.begin() + first + 3 * t.nvar);
+            d.tris.push_back(t);
+            BinLast(d);
+        }
+    }
 }
 
 void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {

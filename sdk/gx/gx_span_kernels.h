@@ -285,8 +285,16 @@ void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
         const VI y0 = WrapV(fv >> 8, l.height, kt), y1 = WrapV((fv >> 8) + 1, l.height, kt);
         const VI r0 = y0 * w, r1 = y1 * w;
         const VU fx = (VU)(fu & 255), fy = (VU)(fv & 255);
-        const VU top = Lerp(Gather(l.texels, r0 + x0), Gather(l.texels, r0 + x1), fx);
-        const VU bottom = Lerp(Gather(l.texels, r1 + x0), Gather(l.texels, r1 + x1), fx);
+        // A weight of 0 gives the first texel exactly: lanes all on a texel column or row (a
+        // picture drawn at its size) need one texel or two.
+        u32 anyX = 0, anyY = 0;
+        for (int j = 0; j < kLanes; ++j) anyX |= fx[j], anyY |= fy[j];
+        const VU top = anyX ? Lerp(Gather(l.texels, r0 + x0), Gather(l.texels, r0 + x1), fx) : Gather(l.texels, r0 + x0);
+        if (!anyY) {
+            Store(out + i, top);
+            continue;
+        }
+        const VU bottom = anyX ? Lerp(Gather(l.texels, r1 + x0), Gather(l.texels, r1 + x1), fx) : Gather(l.texels, r1 + x0);
         Store(out + i, Lerp(top, bottom, fy));
     }
 }

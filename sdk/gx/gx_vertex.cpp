@@ -124,11 +124,13 @@ struct Plan {
     AttrPlan attrs[kNumAttrs];
     int count = 0;
     int vertexSize = 0;
+    bool indexed = false;  // an attribute is fetched from an array
 };
 
 void BuildPlan(int fmt, Plan& plan) {
     plan.count = 0;
     plan.vertexSize = 0;
+    plan.indexed = false;
     for (int a = 0; a < kNumAttrs; ++a) {
         const u8 mode = g_regs.vtxDesc[a];
         if (mode == GX_NONE) continue;
@@ -173,6 +175,7 @@ void BuildPlan(int fmt, Plan& plan) {
             default: p.size = static_cast<u8>(p.nbtIndices ? 6 : 2); break;
         }
         plan.vertexSize += p.size;
+        if (p.mode != GX_DIRECT) plan.indexed = true;
         plan.attrs[plan.count++] = p;
     }
 }
@@ -256,22 +259,24 @@ void ReadColor(const u8* p, u8 type, u8* out) {
     }
 }
 
-// The element of an indexed attribute, or null (counted) when it lies outside the array.
-const u8* FetchElement(int attr, u32 index, u32 elemSize) {
+// The element of an indexed attribute, or null (counted in bad) when it lies outside the array.
+const u8* FetchElement(int attr, u32 index, u32 elemSize, u32& bad) {
     const Array& arr = g_regs.arrays[attr];
     if (!arr.base) {
-        s_badFetches.fetch_add(1, std::memory_order_relaxed);
+        ++bad;
         return nullptr;
     }
     const u64 offset = static_cast<u64>(index) * arr.stride;
     if (arr.size != 0 && offset + elemSize > arr.size) {
-        s_badFetches.fetch_add(1, std::memory_order_relaxed);
+        ++bad;
         return nullptr;
     }
     return arr.base + offset;
 }
 
-void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
+// Decodes a vertex; returns the number of fetches that fell outside their arrays.
+u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
+    u32 bad = 0;
     static const u8 kZero[64] = {};
     v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
     static const f32 kNbt[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
@@ -292,13 +297,13 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
                 const int indexSize = a.mode == GX_INDEX8 ? 1 : 2;
                 for (int k = 0; k < 3; ++k) {
                     const u8* ip = src + k * indexSize;
-                    const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize);
+                    const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize, bad);
                     ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
                 }
                 continue;
             }
             const u32 idx = a.mode == GX_INDEX8 ? src[0] : GetBE16(src);
-            src = FetchElement(a.attr, idx, a.elemSize);
+            src = FetchElement(a.attr, idx, a.elemSize, bad);
             if (!src) src = kZero;
         }
         switch (a.attr) {
@@ -328,6 +333,7 @@ void DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
                 break;
         }
     }
+    return bad;
 }
 
 // (s, t, q) of each texture coordinate generator into var[kVarTex...]. A generator multiplies
@@ -412,23 +418,10 @@ void Assemble(u8 prim, const ClipVertex* v, int n) {
     switch (prim) {
         case GX_QUADS:
         case 0x88:  // the second quad encoding
-            for (int i = 0; i + 3 < n; i += 4) {
-                SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-                SubmitTriangle(v[i], v[i + 2], v[i + 3], true);
-            }
-            break;
         case GX_TRIANGLES:
-            for (int i = 0; i + 2 < n; i += 3) SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-            break;
         case GX_TRIANGLESTRIP:
-            // Every other triangle is reversed so that all keep the strip's winding.
-            for (int i = 0; i + 2 < n; ++i) {
-                if (i & 1) SubmitTriangle(v[i + 1], v[i], v[i + 2], true);
-                else SubmitTriangle(v[i], v[i + 1], v[i + 2], true);
-            }
-            break;
         case GX_TRIANGLEFAN:
-            for (int i = 1; i + 1 < n; ++i) SubmitTriangle(v[0], v[i], v[i + 1], true);
+            SubmitTriangles(prim, v, n);
             break;
         case GX_LINES:
             for (int i = 0; i + 1 < n; i += 2) SubmitLine(v[i], v[i + 1]);
@@ -461,17 +454,75 @@ struct VertexJob {
     const u8* data;
     ClipVertex* out;
     const LightingProg* lighting;
-    u32 count;
+    const u32* list;  // the vertices to transform; null: all
+    u32* bad;         // with a list: bad fetches of each vertex transformed
+    u32 count;        // vertices to transform
 };
+
+// Decodes and transforms the job's vertices [begin, end).
+void TransformRange(const VertexJob& job, u32 begin, u32 end) {
+    Vertex v;
+    u32 bad = 0;
+    for (u32 j = begin; j < end; ++j) {
+        const u32 k = job.list ? job.list[j] : j;
+        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        if (job.list) job.bad[k] = b;
+        else bad += b;
+        Transform(*job.lighting, v, job.out[k]);
+    }
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+}
 
 void VertexChunk(void* ctx, int chunk) {
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
-    const u32 begin = static_cast<u32>(chunk) * kVertexChunk, end = std::min(job.count, begin + kVertexChunk);
-    Vertex v;
-    for (u32 k = begin; k < end; ++k) {
-        DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
-        Transform(*job.lighting, v, job.out[k]);
+    const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
+    TransformRange(job, begin, std::min(job.count, begin + kVertexChunk));
+}
+
+// Vertices of the same bytes in a primitive (indices into the same arrays) transform alike.
+// Fills first[k] with the first vertex holding vertex k's bytes and unique with the vertices
+// that come first; returns how many those are.
+std::vector<u32>* s_first = nullptr;
+std::vector<u32>* s_unique = nullptr;
+std::vector<u32>* s_bad = nullptr;
+std::vector<u32>* s_slots = nullptr;
+
+u32 FindRepeats(const u8* data, u32 count, int size) {
+    if (!s_first) {
+        s_first = new std::vector<u32>;
+        s_unique = new std::vector<u32>;
+        s_bad = new std::vector<u32>;
+        s_slots = new std::vector<u32>;
     }
+    if (s_first->size() < count) s_first->resize(count), s_bad->resize(count);
+    u32 cap = 64;
+    while (cap < 2 * count) cap <<= 1;
+    s_slots->assign(cap, ~0u);
+    s_unique->clear();
+    u32* slots = s_slots->data();
+    u32* first = s_first->data();
+    for (u32 k = 0; k < count; ++k) {
+        const u8* p = data + static_cast<size_t>(k) * size;
+        u64 h = 0x9E3779B97F4A7C15ull;
+        for (int b = 0; b < size; ++b) h = (h ^ p[b]) * 0x100000001B3ull;
+        h ^= h >> 29;
+        u32 slot = static_cast<u32>(h) & (cap - 1);
+        for (;;) {
+            const u32 e = slots[slot];
+            if (e == ~0u) {
+                slots[slot] = k;
+                first[k] = k;
+                s_unique->push_back(k);
+                break;
+            }
+            if (std::memcmp(data + static_cast<size_t>(e) * size, p, static_cast<size_t>(size)) == 0) {
+                first[k] = e;
+                break;
+            }
+            slot = (slot + 1) & (cap - 1);
+        }
+    }
+    return static_cast<u32>(s_unique->size());
 }
 
 bool DecodeAt(const u8* data, size_t size, int depth) {
@@ -521,17 +572,38 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             if (!s_observed) s_observed = new std::vector<GXHostVertex>;
             s_observed->resize(count);
         }
-        if (!s_observer && count >= 2 * kVertexChunk) {
+        VertexJob job{&plan, data + i, out, &lighting, nullptr, nullptr, count};
+        // Lists and quads repeat the vertices they share; strips and fans seldom do.
+        const bool repeats = prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88;
+        if (!s_observer && plan.indexed && repeats && count >= 8) {
+            job.count = FindRepeats(data + i, count, plan.vertexSize);
+            if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
+            else job.count = count;
+        }
+        if (!s_observer && job.count >= 2 * kVertexChunk) {
             // Each vertex depends on its own bytes and the registers alone: chunks on the workers.
-            VertexJob job{&plan, data + i, out, &lighting, count};
-            RunParallel(static_cast<int>((count + kVertexChunk - 1) / kVertexChunk), &VertexChunk, &job);
+            RunParallel(static_cast<int>((job.count + kVertexChunk - 1) / kVertexChunk), &VertexChunk, &job);
+        } else if (!s_observer) {
+            TransformRange(job, 0, job.count);
         } else {
             Vertex v;
             for (u32 k = 0; k < count; ++k) {
-                DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
-                if (s_observer) Observe(v, (*s_observed)[k]);
+                const u32 bad = DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
+                if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+                Observe(v, (*s_observed)[k]);
                 Transform(lighting, v, out[k]);
             }
+        }
+        if (job.list) {
+            // The repeats: copies of their first vertex, counting its bad fetches again.
+            const u32* first = s_first->data();
+            u32 bad = 0;
+            for (u32 k = 0; k < count; ++k) {
+                if (first[k] == k) continue;
+                out[k] = out[first[k]];
+                bad += job.bad[first[k]];
+            }
+            if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
         }
         if (s_observer)
             s_observer(s_observerCtx, static_cast<GXPrimitive>(prim), s_observed->data(), static_cast<int>(count));

@@ -52,12 +52,6 @@ void HostYuyvToRgba(const uint8_t* yuyv, int width, int height, uint8_t* rgba) {
     }
 }
 
-void HostRgbToYuv(int r, int g, int b, int& y, int& u, int& v) {
-    y = Clamp8(((16829 * r + 33039 * g + 6416 * b + 32768) >> 16) + 16);
-    u = Clamp8(((-9714 * r - 19071 * g + 28784 * b + 32768) >> 16) + 128);
-    v = Clamp8(((28784 * r - 24103 * g - 4681 * b + 32768) >> 16) + 128);
-}
-
 bool HostDisplayInit(bool headless, std::string& error) {
     HostAllocScope host;
     s_headless = headless;

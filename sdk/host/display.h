@@ -37,4 +37,10 @@ const HostInputState& HostGetInputState();
 
 // Colour conversions used by the video copy and the display.
 void HostYuyvToRgba(const uint8_t* yuyv, int width, int height, uint8_t* rgba);
-void HostRgbToYuv(int r, int g, int b, int& y, int& u, int& v);
+// Inline: the display copy converts every pixel of a frame.
+inline void HostRgbToYuv(int r, int g, int b, int& y, int& u, int& v) {
+    auto clamp8 = [](int c) { return c < 0 ? 0 : (c > 255 ? 255 : c); };
+    y = clamp8(((16829 * r + 33039 * g + 6416 * b + 32768) >> 16) + 16);
+    u = clamp8(((-9714 * r - 19071 * g + 28784 * b + 32768) >> 16) + 128);
+    v = clamp8(((28784 * r - 24103 * g - 4681 * b + 32768) >> 16) + 128);
+}
