@@ -33,6 +33,7 @@
 #include "workout/game.h"
 #include "menus/rendertotex.h"
 #include "workout/scene.h"
+#include "workout/ripples.h"
 #include "workout/script.h"
 
 int CLoop::m_eState = 0;
@@ -149,6 +150,8 @@ bool CLoop::bInit(TInitParams& roParams) {
     MemBlockSet(kGlobalBlock);
     CTracker::Init();
     MemBlockSet(kGlobalBlock);
+    CFORippleMgr::Init(CSceneMgr::m_poSceneGraph);
+    MemBlockSet(kGlobalBlock);
     CCursor::Init();
     CCursor::Scale(1.0f);
     CCursor::Offset(2, 0.0f, 0.0f);
@@ -202,6 +205,7 @@ bool CLoop::bUpdate(float dt) {
     CGame::Update(dt);
     CRenderToTexMgr::Update(dt);
     CMenuInGame::Update(dt);
+    CFORippleMgr::Update(dt);
     CScrFXMgr::Update(dt);
     CPSysMgr::Process();
 
@@ -255,6 +259,7 @@ void CLoop::Render() {
     CGame::Render();
     gDC->ResetContext();
     CPSysMgr::Render();
+    CFORippleMgr::Render();
     CGame::PostRender();
     gDC->ResetContext();
     CCursor::Render();
@@ -281,6 +286,7 @@ void CLoop::Finish() {
     CSceneMgr::Finish();
     CScript::Clear(true);
     CPSysMgr::Finish();
+    CFORippleMgr::Finish();
     // The shaders live in the phase's blocks.
     GEOM_MatShaderMgr::Reset();
 
