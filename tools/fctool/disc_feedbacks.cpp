@@ -20,6 +20,7 @@ const char kArchive[] = "data/gamedata/gamedata.pak";
 constexpr int kSignWidth = 256;
 constexpr int kSignHeight = 96;
 constexpr int kSplashSide = 64;
+constexpr int kRippleSide = 32;
 
 struct Sign {
     const char* path;  // without extension
@@ -137,7 +138,7 @@ void PaintArrow(Picture& p) {
 
 // A soft white ring about 0.8 of the way out, clear in the middle and at the corners.
 void PaintRipple(Picture& p) {
-    p.Resize(kSplashSide, kSplashSide);
+    p.Resize(kRippleSide, kRippleSide);
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const float u = (x + 0.5f) / p.width - 0.5f, v = (y + 0.5f) / p.height - 0.5f;
