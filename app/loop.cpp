@@ -1,6 +1,8 @@
-// The workout phase. The ripples and the animation library's memory blocks are not built yet:
-// the phase leaves out their steps.
+// The workout phase. Each step of the set-up, the frame and the shutdown is named to the step
+// sink (foundation/steplog.h) as it runs.
 #include "app/loop.h"
+
+#include "app/persistant.h"
 
 #include "animation/actormgr.h"
 #include "animation/knmmgr.h"
@@ -12,7 +14,9 @@
 #include "foundation/loadmgr.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "foundation/steplog.h"
 #include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
 #include "platform/console.h"
 #include "render/cursor.h"
 #include "render/display/displaycontext.h"
@@ -20,6 +24,7 @@
 #include "render/effects/sfxvars.h"
 #include "render/scrfx.h"
 #include "render/shader/shadermgr.h"
+#include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/qvzloadmgr.h"
@@ -33,6 +38,7 @@
 #include "workout/game.h"
 #include "menus/rendertotex.h"
 #include "workout/scene.h"
+#include "workout/ripples.h"
 #include "workout/script.h"
 
 int CLoop::m_eState = 0;
@@ -70,6 +76,7 @@ void Banner(const char* szLine) {
 
 // The phase's general block becomes current again, and the archive manager's block.
 void SelectGlobalBlock(bool bLogging) {
+    STEP_Log("SelectGlobalBlock");
     MemBlockSet(kGlobalBlock);
     CPAKFileMgr::m_iMemBlock = kGlobalBlock;
     CPAKFileMgr::m_bLogging = bLogging;
@@ -95,75 +102,82 @@ void LOOP_SetScreenViewport() {
 bool CLoop::bInit(TInitParams& roParams) {
     Banner("**************************** BEGIN LOOP INIT *************************************\n");
     m_eState = STATE_INIT;
-    CTRCChecker::SetupForState(10);
+    FC_STEP(CTRCChecker::SetupForState(10));
 
+    STEP_Log("gDC->TextureGroup(kTextureGroup)");
     if (gDC) gDC->TextureGroup(kTextureGroup);
-    CTexMgr::SetGroup(kTextureGroup);
-    CTexMgr::TryTGAFirst(false);
-    CPAKFileMgr::m_bTryDiskFiles = false;
+    FC_STEP(CTexMgr::SetGroup(kTextureGroup));
+    FC_STEP(CTexMgr::TryTGAFirst(false));
+    FC_STEP(CPAKFileMgr::m_bTryDiskFiles = false);
 
-    MEMSys_ForceSuperBlock(0);
-    MemBlockInit(kFastBlock, 0x200000, "LOOP_FAST_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
-    MEMSys_ForceSuperBlock(1);
-    MemBlockInit(kGlobalBlock, 0x2700000, "LOOP_GLOBAL_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kMenuBlock, 0x300000, "LOOP_SORVO_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kSoundBlock, 0x100000, "LOOP_SOUND_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
-    MemBlockInit(kAnimationBlock, 0x100000, "LOOP_KNM_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
-    MemBlockInit(kMusicBlock0, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK0", MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kMusicBlock1, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK1", MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kExerciseBlock0, kExerciseBlockSize, "LOOP_EXER_MEMORY_BLOCK0", MEM_POLICY_LIFO, nullptr);
-    MemBlockInit(kExerciseBlock1, kExerciseBlockSize, "LOOP_EXER_MEMORY_BLOCK1", MEM_POLICY_LIFO, nullptr);
+    FC_STEP(MEMSys_ForceSuperBlock(0));
+    FC_STEP(MemBlockInit(kFastBlock, 0x200000, "LOOP_FAST_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MEMSys_ForceSuperBlock(1));
+    FC_STEP(MemBlockInit(kGlobalBlock, 0x2700000, "LOOP_GLOBAL_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MemBlockInit(kMenuBlock, 0x300000, "LOOP_SORVO_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MemBlockInit(kSoundBlock, 0x100000, "LOOP_SOUND_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr));
+    FC_STEP(MemBlockInit(kAnimationBlock, 0x100000, "LOOP_KNM_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr));
+    FC_STEP(MemBlockInit(kMusicBlock0, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK0", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MemBlockInit(kMusicBlock1, 0x100000, "LOOP_MUSIC_MEMORY_BLOCK1", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MemBlockInit(kExerciseBlock0, kExerciseBlockSize, "LOOP_EXER_MEMORY_BLOCK0", MEM_POLICY_LIFO, nullptr));
+    FC_STEP(MemBlockInit(kExerciseBlock1, kExerciseBlockSize, "LOOP_EXER_MEMORY_BLOCK1", MEM_POLICY_LIFO, nullptr));
     SelectGlobalBlock(true);
 
-    CLoadMgr::Init();
+    FC_STEP(CLoadMgr::Init());
     for (const char* szArchive : kArchives)
-        CQVZLoadMgr::LoadFileSync(CLanguageMgr::szProcessLanguageString(szArchive), kGlobalBlock, 0);
-    CPSysMgr::Init();
-    CRenderToTexMgr::Init();
+        FC_STEP(CQVZLoadMgr::LoadFileSync(CLanguageMgr::szProcessLanguageString(szArchive), kGlobalBlock, 0));
+    FC_STEP(CPSysMgr::Init());
     SelectGlobalBlock(true);
+    FC_STEP(CRenderToTexMgr::Init());
 
-    CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
-    CSndMixer::Init();
-    CSndMixer::Down(0.0f, 0);
-    CQVZSndMgr::Init();
-    CQVZMusicMgr::Init(kMusicBlock0, kMusicBlock1, 1);
-    CGame::m_oCurrentProfile.UpdateSoundLevels();
+    FC_STEP(CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel"));
+    FC_STEP(CSndMixer::Init());
+    FC_STEP(CSndMixer::Down(0.0f, 0));
+    FC_STEP(CQVZSndMgr::Init());
+    FC_STEP(CQVZMusicMgr::Init(kMusicBlock0, kMusicBlock1, 1));
+    FC_STEP(CGame::m_oCurrentProfile.UpdateSoundLevels());
 
-    C2DCamMgr::Init(kGlobalBlock, 0);
-    CGame::LoadIniFile();
+    FC_STEP(C2DCamMgr::Init(kGlobalBlock, 0));
+    FC_STEP(CGame::LoadIniFile());
 
-    CKNMMgr::Init(kGlobalBlock, kAnimationBlock);
-    CActorMgr::Init();
-    CAnimMgr::Init(kGlobalBlock);
-    CAnimMgr::m_bEnableMorphs = false;
-    CAnimMgr::m_bInExercises = true;
+    FC_STEP(CKNMMgr::Init(kGlobalBlock, kAnimationBlock));
+    FC_STEP(CActorMgr::Init());
+    FC_STEP(CAnimMgr::Init(kGlobalBlock));
+    FC_STEP(CAnimMgr::m_bEnableMorphs = false);
+    FC_STEP(CAnimMgr::m_bInExercises = true);
+    FC_STEP(CTexMgr::m_bTextureSharing = true);
 
-    CSceneMgr::Init(kGlobalBlock, kTextureGroup);
-    CSceneMgr::InitAutoCameraMode(1);
-    CSceneMgr::bLoad("data/scenes/scene0/scene0");
+    FC_STEP(CSceneMgr::Init(kGlobalBlock, kTextureGroup));
+    FC_STEP(CSceneMgr::InitAutoCameraMode(1));
+    FC_STEP(CSceneMgr::bLoad("data/scenes/scene0/scene0"));
 
-    CCoachMgr::Init(CSceneMgr::m_poSceneGraph, 3, kGlobalBlock, kFastBlock);
-    CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr);
+    FC_STEP(CCoachMgr::Init(CSceneMgr::m_poSceneGraph, 3, kGlobalBlock, kFastBlock));
+    FC_STEP(CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr));
 
-    CGVirtualScreen::Init();
-    MemBlockSet(kGlobalBlock);
-    CTracker::Init();
-    MemBlockSet(kGlobalBlock);
-    CCursor::Init();
-    CCursor::Scale(1.0f);
-    CCursor::Offset(2, 0.0f, 0.0f);
-    CCursor::m_bHandleCursorOut = false;
-    CCursor::InactivityCheck(true);
-    CCursor::Visible(false);
+    FC_STEP(CGVirtualScreen::Init());
+    FC_STEP(MemBlockSet(kGlobalBlock));
+    FC_STEP(CTracker::Init(CGVirtualScreen::m_poCamTexture, CActorMgr::poGetActorModel(CCoachMgr::m_iActorHandler),
+                           CSceneMgr::m_poSceneGraph));
+    FC_STEP(MemBlockSet(kGlobalBlock));
+    FC_STEP(CFORippleMgr::Init(CSceneMgr::m_poSceneGraph));
+    FC_STEP(MemBlockSet(kGlobalBlock));
 
-    CScript::Init(kScriptBlock);
-    CGame::Init(roParams.m_iGameParam);
-    CMenuInGame::Init(kMenuBlock);
+    FC_STEP(CCursor::Init());
+    FC_STEP(CCursor::Scale(1.0f));
+    FC_STEP(CCursor::Offset(2, 0.0f, 0.0f));
+    FC_STEP(CCursor::m_bHandleCursorOut = false);
+    FC_STEP(CCursor::InactivityCheck(true));
+    FC_STEP(CCursor::Visible(false));
 
-    CPAKFileMgr::m_bLogging = false;
-    CTRCChecker::SetupForState(11);
+    FC_STEP(CScript::Init(kScriptBlock));
+    FC_STEP(CGame::Init(roParams.m_iGameParam));
+    FC_STEP(CMenuInGame::Init(kMenuBlock));
+    FC_STEP(RASTER_SetFont(&goGlobalFont));
+
+    FC_STEP(CPAKFileMgr::m_bLogging = false);
+    FC_STEP(CTRCChecker::SetupForState(11));
     m_uiFrame = 0;
-    CGVirtualScreen::Show();
+    FC_STEP(CGVirtualScreen::Show());
     Banner("********************************* END LOOP INIT **********************************\n");
     return true;
 }
@@ -175,50 +189,54 @@ bool CLoop::bLoop(float fDeltaT) {
     const float dt = (gfRealDeltaT < 1.0f ? gfRealDeltaT : 1.0f) * gfSpeedFactor;
 
     if (!bFirstFrame) {
-        CActorMgr::Update(dt);
-        CCoachMgr::UpdateBoneObjects();
-        Render();
+        FC_STEP(CActorMgr::Update(dt));
+        FC_STEP(CCoachMgr::UpdateBoneObjects());
+        FC_STEP(Render());
     }
-    C2DCamMgr::UpdateImage();
-    const bool bGoOn = bUpdate(dt);
-    if (!bFirstFrame && gDC) gDC->SwapBuffers();
+    FC_STEP(C2DCamMgr::UpdateImage());
+    const bool bGoOn = FC_STEP(bUpdate(dt));
+    if (!bFirstFrame) {
+        STEP_Log("gDC->SwapBuffers()");
+        if (gDC) gDC->SwapBuffers();
+    }
 
     ++m_uiFrame;
     return bGoOn;
 }
 
 bool CLoop::bUpdate(float dt) {
-    CCursor::Update(gfRealDeltaT);
-    C2DCamMgr::Update(dt, true, false);
-    CSndSys::Update(gfDeltaT);
-    CSndMixer::Update(dt);
-    CQVZSndMgr::Update(gfRealDeltaT);
-    CQVZMusicMgr::Update(gfRealDeltaT);
-    CSceneMgr::SetupCamera();
-    SFXCaptureFrame(gfDeltaT);
-    CQVZLoadMgr::Update(gfRealDeltaT);
-    CSceneMgr::Update(dt);
-    CGVirtualScreen::Update(C2DCamMgr::m_bNewFrame, dt);
-    CGame::Update(dt);
-    CRenderToTexMgr::Update(dt);
-    CMenuInGame::Update(dt);
-    CScrFXMgr::Update(dt);
-    CPSysMgr::Process();
+    FC_STEP(CCursor::Update(gfRealDeltaT));
+    FC_STEP(C2DCamMgr::Update(dt, true, false));
+    FC_STEP(CSndSys::Update(gfDeltaT));
+    FC_STEP(CSndMixer::Update(dt));
+    FC_STEP(CQVZSndMgr::Update(gfRealDeltaT));
+    FC_STEP(CQVZMusicMgr::Update(gfRealDeltaT));
+    FC_STEP(CSceneMgr::SetupCamera());
+    FC_STEP(SFXCaptureFrame(gfDeltaT));
+    FC_STEP(CQVZLoadMgr::Update(gfRealDeltaT));
+    FC_STEP(CSceneMgr::Update(dt));
+    FC_STEP(CGVirtualScreen::Update(C2DCamMgr::m_bNewFrame, dt));
+    FC_STEP(CGame::Update(dt));
+    FC_STEP(CRenderToTexMgr::Update(dt));
+    FC_STEP(CMenuInGame::Update(dt));
+    FC_STEP(CFORippleMgr::Update(dt));
+    FC_STEP(CScrFXMgr::Update(dt));
+    FC_STEP(CPSysMgr::Process());
 
     switch (m_eState) {
         case STATE_INIT:
-            CSndMixer::Reset(1.0f, 0);
-            CScrFXMgr::Fade(0xFF000000u, 0x00000000u, 4.0f);
-            CScreenFilter::SetColor(0);
-            CScreenFilter::On();
-            CCursor::Visible(true);
+            FC_STEP(CSndMixer::Reset(1.0f, 0));
+            FC_STEP(CScrFXMgr::Fade(0xFF000000u, 0x00000000u, 4.0f));
+            FC_STEP(CScreenFilter::SetColor(0));
+            FC_STEP(CScreenFilter::On());
+            FC_STEP(CCursor::Visible(true));
             m_eState = STATE_RUNNING;
             break;
         case STATE_RUNNING:
             if (CGame::m_iState != GS_MENUS) break;
-            CScrFXMgr::Fade(0x00000000u, 0xFF000000u, 3.0f);
-            CSndMixer::Down(3.0f, 0);
-            CCursor::Visible(false);
+            FC_STEP(CScrFXMgr::Fade(0x00000000u, 0xFF000000u, 3.0f));
+            FC_STEP(CSndMixer::Down(3.0f, 0));
+            FC_STEP(CCursor::Visible(false));
             m_eState = STATE_FADING_OUT;
             break;
         case STATE_FADING_OUT:
@@ -232,71 +250,82 @@ bool CLoop::bUpdate(float dt) {
 
 void CLoop::Render() {
     if (!gDC) return;
-    gDC->ResetContext();
+    FC_STEP(gDC->ResetContext());
     gDC->MatrixMode(E3D_MM_MODELVIEW);
     gDC->LoadIdentity();
     gDC->MatrixMode(E3D_MM_PROJECTION);
     gDC->LoadIdentity();
 
     // The one viewport: cleared, letterboxed on a 4:3 television.
-    gDC->ResetContext();
+    FC_STEP(gDC->ResetContext());
     gDC->Enable(E3D_S_COLOR_WRITE);
     gDC->Enable(E3D_S_ALPHA_WRITE);
     gDC->ClearColor(E3D_Color(0.1f, 0.1f, 0.1f, 0.0f));
-    LOOP_SetScreenViewport();
-    gDC->ClearBuffer(3);
+    FC_STEP(LOOP_SetScreenViewport());
+    FC_STEP(gDC->ClearBuffer(3));
 
-    CRenderToTexMgr::Render();
+    FC_STEP(CRenderToTexMgr::Render());
+    // The off-screen passes set their own states and viewports.
     gDC->ResetContext();
     LOOP_SetScreenViewport();
-    CSceneMgr::SetupCamera();
-    CSceneMgr::Render();
-    CMenuInGame::Render();
-    CGame::Render();
-    gDC->ResetContext();
-    CPSysMgr::Render();
-    CGame::PostRender();
-    gDC->ResetContext();
-    CCursor::Render();
-    gDC->ResetContext();
-    CScreenFilter::Render();
+    FC_STEP(CSceneMgr::SetupCamera());
+    FC_STEP(CSceneMgr::Render());
+    const SorvoCorvane::SorvoManager& roMenus = SorvoCorvane::SorvoManager::GetSingleton();
+    FC_STEP(SorvoCorvane::Sorvo3DController::Render(roMenus.roGet3DPanels()));
+    FC_STEP(CMenuInGame::Render());
+    FC_STEP(CGame::Render());
+    FC_STEP(gDC->ResetContext());
+    FC_STEP(CPSysMgr::Render());
+    FC_STEP(CFORippleMgr::Render());
+    FC_STEP(CGame::PostRender());
+    FC_STEP(gDC->ResetContext());
+    FC_STEP(CCursor::Render());
+    FC_STEP(gDC->ResetContext());
+    FC_STEP(CScreenFilter::Render());
 }
 
 void CLoop::Finish() {
     Banner("******************************* BEGIN LOOP FINISH ********************************\n");
-    MemPrintUsed(-1);
-    MemPrintAbsMaxUsed(-1);
-    CQVZSndMgr::Finish();
-    CLoadMgr::Finish();
-    CSndSys::Finish();
-    CMenuInGame::Finish();
-    CRenderToTexMgr::Finish();
+    FC_STEP(MemPrintUsed(-1));
+    FC_STEP(MemPrintAbsMaxUsed(-1));
+    FC_STEP(CQVZSndMgr::Finish());
+    FC_STEP(CLoadMgr::Finish());
+    FC_STEP(CSndSys::Finish());
+    FC_STEP(CMenuInGame::Finish());
 
-    CAnimMgr::Finish();
-    CActorMgr::Finish();
-    CCoachMgr::Finish();
-    CKNMMgr::Finish();
-    CGVirtualScreen::Finish();
-    CGame::Finish();
-    CSceneMgr::Finish();
-    CScript::Clear(true);
-    CPSysMgr::Finish();
-    // The shaders live in the phase's blocks.
-    GEOM_MatShaderMgr::Reset();
+    // The animation library allocates from its main block again.
+    FC_STEP(CKNMMgr::m_bUseOsMemory = false);
+    if (CKNMMgr::m_uiMemBlockBuffer != CKNMMgr::NO_BLOCK)
+        FC_STEP(CKNMMgr::m_uiMemBlock = CKNMMgr::m_uiMemBlockBuffer);
 
-    CTexMgr::Invalidate(kTextureGroup);
+    FC_STEP(CAnimMgr::Finish());
+    FC_STEP(CActorMgr::Finish());
+    FC_STEP(CCoachMgr::Finish());
+    FC_STEP(CGVirtualScreen::Finish());
+    FC_STEP(CGame::Finish());
+    FC_STEP(CSceneMgr::Finish());
+    FC_STEP(CKNMMgr::Finish());
+    FC_STEP(CRenderToTexMgr::Finish());
+    FC_STEP(CScript::Clear(true));
+    FC_STEP(CPSysMgr::Finish());
+    // Neither keeps anything of the phase's blocks.
+    FC_STEP(CFORippleMgr::Finish());
+    FC_STEP(GEOM_MatShaderMgr::Reset());
+
+    FC_STEP(CTexMgr::Invalidate(kTextureGroup));
+    STEP_Log("gDC->DestroyTextureGroup(kTextureGroup)");
     if (gDC) gDC->DestroyTextureGroup(kTextureGroup);
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kExerciseBlock0,
                        kExerciseBlock1})
-        CPAKFileMgr::Invalidate(iBlock);
-    C2DCamMgr::Finish();
+        FC_STEP(CPAKFileMgr::Invalidate(iBlock));
+    FC_STEP(C2DCamMgr::Finish());
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kAnimationBlock,
                        kExerciseBlock0, kExerciseBlock1, kFastBlock})
-        MemBlockEnd(iBlock, nullptr);
+        FC_STEP(MemBlockEnd(iBlock, nullptr));
     // Nothing points into the ended blocks: the persistent block is current again.
     MemBlockSet(kPersistentBlock);
     CPAKFileMgr::m_iMemBlock = kPersistentBlock;
-    CGameGlobals::m_oLoadScreenMode = 4;
-    CTRCChecker::SetupForState(13);
+    FC_STEP(CGameGlobals::m_oLoadScreenMode = 4);
+    FC_STEP(CTRCChecker::SetupForState(13));
     Banner("******************************** END LOOP FINISH *********************************\n");
 }

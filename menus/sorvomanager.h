@@ -7,6 +7,17 @@
 
 namespace SorvoCorvane {
 
+// The 3-D panels of the menu pages. Stand-in until the game menus are built: no page makes one.
+struct Sorvo3DPanels {
+    int iCount = 0;
+};
+
+// Draws the panels in the current view. Stand-in: nothing to draw.
+class Sorvo3DController {
+public:
+    static void Render(const Sorvo3DPanels& roPanels) { (void)roPanels; }
+};
+
 class SorvoManager {
 public:
     static SorvoManager& GetSingleton();
@@ -21,6 +32,7 @@ public:
     const sorvo::Variant* poGetUserData(const sorvo::BasicString<char>& name) const;
     // Forgets every value.
     void ClearUserData() { m_iUserDataCount = 0; }
+    const Sorvo3DPanels& roGet3DPanels() const { return m_o3DPanels; }
 
 private:
     struct TItem {
@@ -32,6 +44,7 @@ private:
 
     TItem m_aoUserData[MAX_USER_DATA];
     int m_iUserDataCount = 0;
+    Sorvo3DPanels m_o3DPanels;
 };
 
 // The calories chart of the results page reads this record, published as "CaloriesChartData".

@@ -17,6 +17,9 @@ int CTracker::m_eState = 0;
 float CTracker::m_fExercisePerformance = 0.8f;
 float CTracker::m_fPlayerAreaRatio = 1.0f;
 CExercise* CTracker::m_poExercise = nullptr;
+CTex* CTracker::m_poCamTexture = nullptr;
+CAnimatedModel* CTracker::m_poCoachModel = nullptr;
+SceneGraphManager* CTracker::m_poGraph = nullptr;
 float CTracker::m_fScriptTime = 0.0f;
 
 namespace {
@@ -67,7 +70,19 @@ void CTracker::Init() {
     s_fClearStateLeft = 0.0f;
 }
 
-void CTracker::Finish() { m_poExercise = nullptr; }
+void CTracker::Init(CTex* poCamTexture, CAnimatedModel* poCoachModel, SceneGraphManager* poGraph) {
+    m_poCamTexture = poCamTexture;
+    m_poCoachModel = poCoachModel;
+    m_poGraph = poGraph;
+    Init();
+}
+
+void CTracker::Finish() {
+    m_poExercise = nullptr;
+    m_poCamTexture = nullptr;
+    m_poCoachModel = nullptr;
+    m_poGraph = nullptr;
+}
 
 void CTracker::Update(float fDeltaT) {
     if (fDeltaT > 0.0f) m_fScriptTime += fDeltaT;

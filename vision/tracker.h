@@ -6,7 +6,10 @@
 // through the remotes in the next frame. Without a script the player performs steadily.
 #pragma once
 
+class CAnimatedModel;
 class CExercise;
+class CTex;
+class SceneGraphManager;
 struct TTrackerScript;
 
 class CTracker {
@@ -14,9 +17,12 @@ public:
     // How long ClearError holds state 1 before the script's state comes back, in seconds.
     static constexpr float CLEAR_STATE_TIME = 1.0f;
 
-    // Stand-in for the set-up with the camera texture, the coach's model and the scene graph:
-    // the script clock starts again and the results take their first values.
+    // The set-up with the camera texture, the coach's model and the scene graph, which are kept
+    // (none is used by the stand-in); then as Init().
+    static void Init(CTex* poCamTexture, CAnimatedModel* poCoachModel, SceneGraphManager* poGraph);
+    // The script clock starts again and the results take their first values.
     static void Init();
+    // Forgets the exercise and the set-up's pointers.
     static void Finish();
     // One camera frame: advances the script clock by the frame time, applies the results that
     // fell due and presses the commands due in this frame (those of the last frame are released).
@@ -38,5 +44,8 @@ public:
     static float m_fExercisePerformance;  // 0 to 1
     static float m_fPlayerAreaRatio;      // above 0 while the player is in view
     static CExercise* m_poExercise;       // the exercise given last, null after Init
+    static CTex* m_poCamTexture;          // as given to Init, null after Finish
+    static CAnimatedModel* m_poCoachModel;
+    static SceneGraphManager* m_poGraph;
     static float m_fScriptTime;           // seconds since Init
 };

@@ -7,10 +7,13 @@
 #include <cstring>
 
 #include "animation/actormgr.h"
+#include "animation/knmmgr.h"
 #include "foundation/error.h"
 #include "foundation/inifile.h"
 #include "foundation/random.h"
+#include "foundation/steplog.h"
 #include "menus/rendertotex.h"
+#include "render/display/displaycontext.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
 #include "sdk/os/os.h"
@@ -79,6 +82,7 @@ CCamSequence* CGame::m_apoCamSequences[CGame::NUM_CAM_SEQUENCES] = {};
 CAnimCamera* CGame::m_poGraphicCamera = nullptr;
 int CGame::m_iCoachHandler = -1;
 SceneNode* CGame::m_poCoachSceneNode = nullptr;
+SceneGraphManager* CGame::m_poGraphManager = nullptr;
 
 int g_iStepHandler = -1;
 int g_iWeightHandler1 = -1;
@@ -207,8 +211,8 @@ void CGame::SetUpPhysicalChallenge() {
 
 // ---- Set-up and shutdown ------------------------------------------------------------------------
 
-// The animation library's memory switches and the debug display are not built yet: their set-up
-// steps have nothing to do.
+// The animation library allocates from its buffer block (the phase's main block) while the
+// equipment, the exercises and the cameras load, and from its auxiliary block afterwards.
 void CGame::Init(int iMode) {
     m_fTime = 0.0f;
     m_iGMode = iMode;
@@ -216,16 +220,21 @@ void CGame::Init(int iMode) {
     m_iSubState = 0;
     CGVirtualScreen::m_pfiWorkoutState = [] { return m_iState; };
 
-    m_oVisualFB.Init();
-    CExerciseDB::Init();
-    CScript::Clear(true);
+    FC_STEP(m_oVisualFB.Init());
+    FC_STEP(CKNMMgr::m_bUseOsMemory = false);
+    // Before any phase kept a main block the library's current block stays.
+    if (CKNMMgr::m_uiMemBlockBuffer != CKNMMgr::NO_BLOCK) CKNMMgr::m_uiMemBlock = CKNMMgr::m_uiMemBlockBuffer;
+    FC_STEP(CExerciseDB::Init());
+    FC_STEP(CScript::Clear(true));
+    m_poGraphManager = CSceneMgr::m_poSceneGraph;
     // The shared generator starts from the console's calendar time in seconds since 1970.
-    FM_giXn_1 = static_cast<unsigned int>(OSTicksToSeconds(OSGetTime())) + kSecondsTo2000;
+    FC_STEP(FM_giXn_1 = static_cast<unsigned int>(OSTicksToSeconds(OSGetTime())) + kSecondsTo2000);
 
-    g_iStepHandler = CActorMgr::iLoadActor("data/gamedata/models/step/step.xac", nullptr, false);
-    g_iBallHandler = CActorMgr::iLoadActor("data/gamedata/models/ball/ball.xac", nullptr, false);
-    g_iWeightHandler1 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", nullptr, false);
-    g_iWeightHandler2 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", nullptr, false);
+    SceneNode* poRoot = m_poGraphManager ? m_poGraphManager->GetRootSceneNode() : nullptr;
+    FC_STEP(g_iStepHandler = CActorMgr::iLoadActor("data/gamedata/models/step/step.xac", poRoot, false));
+    FC_STEP(g_iBallHandler = CActorMgr::iLoadActor("data/gamedata/models/ball/ball.xac", poRoot, false));
+    FC_STEP(g_iWeightHandler1 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", poRoot, false));
+    FC_STEP(g_iWeightHandler2 = CActorMgr::iLoadActor("data/gamedata/models/weight/weight.xac", poRoot, false));
     // Each prop shows only once it is faded in.
     for (int iHandle : {g_iStepHandler, g_iBallHandler, g_iWeightHandler1, g_iWeightHandler2})
         if (SceneNode* poNode = CActorMgr::poGetActorSceneNode(iHandle)) poNode->Hide();
@@ -245,8 +254,8 @@ void CGame::Init(int iMode) {
     m_fLoadPendingTime = 0.0f;
     m_iLastPlayedExer = -1;
 
-    CQVZSndMgr::CreateVoice();
-    CSndSys::m_poSwitchCB = SoundSwitchCallback;
+    FC_STEP(CQVZSndMgr::CreateVoice());
+    FC_STEP(CSndSys::m_poSwitchCB = SoundSwitchCallback);
 
     m_iFeelQuestionType = 0;
     m_eCurrentPose = EXPOSE_STANDING;
@@ -254,55 +263,61 @@ void CGame::Init(int iMode) {
     m_iLastHudUpdated = -1;
     for (bool& b : m_abUsedHelp) b = false;
 
-    m_oTimeline.Init(&m_oCurrentProfile);
-    m_oHud3D.Init(CSceneMgr::m_poSceneGraph ? CSceneMgr::m_poSceneGraph->GetRootSceneNode() : nullptr);
-    m_oHud3D.Hide();
-    CRenderToTexMgr::AddRenderToTexFunc(CHud3D::RenderToTexture);
-    CErrorMgr::Init(&m_oVisualFB);
-    CWorkoutCheck::Init();
+    FC_STEP(m_oTimeline.Init(&m_oCurrentProfile));
+    FC_STEP(m_oHud3D.Init(poRoot));
+    FC_STEP(m_oHud3D.Hide());
+    FC_STEP(CRenderToTexMgr::AddRenderToTexFunc(CHud3D::RenderToTexture));
+    FC_STEP(CErrorMgr::Init(&m_oVisualFB));
+    FC_STEP(CWorkoutCheck::Init());
+    FC_STEP(gDebug.Init(gDC));
 
-    bLoadParams();
+    FC_STEP(bLoadParams());
 
     m_iCoachHandler = CCoachMgr::m_iActorHandler;
     m_poCoachSceneNode = CCoachMgr::m_poSceneNode;
-    CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr);
+    FC_STEP(CCoachMgr::SetCameraPtr(CSceneMgr::m_poAutoCamera ? &CSceneMgr::m_poAutoCamera->roGetCamera() : nullptr));
 
     for (CCamSequence*& poSequence : m_apoCamSequences) poSequence = new CCamSequence;
     m_poGraphicCamera = new CAnimCamera;
-    m_poGraphicCamera->Init();
-    m_poGraphicCamera->roGetCamera().SetAspect(1.6f);
-    for (int i = 0; i < 3; ++i) CAnimCamera::bImportSequence(kCameraPaths[i], m_apoCamSequences[i], 1.0f);
-    m_poGraphicCamera->PlaySequence(m_apoCamSequences[0], false);
+    FC_STEP(m_poGraphicCamera->Init());
+    FC_STEP(m_poGraphicCamera->roGetCamera().SetAspect(1.6f));
+    for (int i = 0; i < 3; ++i) FC_STEP(CAnimCamera::bImportSequence(kCameraPaths[i], m_apoCamSequences[i], 1.0f));
+    FC_STEP(m_poGraphicCamera->PlaySequence(m_apoCamSequences[0], false));
 
-    ApplySpecialChallenge();
-    SetUpPhysicalChallenge();
+    FC_STEP(ApplySpecialChallenge());
+    FC_STEP(SetUpPhysicalChallenge());
 
-    ChangeToState(iMode == 1 ? GS_SCRIPT_ONLY : m_stGameConfig.m_iInitialState);
+    FC_STEP(CKNMMgr::m_bUseOsMemory = true);
+    CKNMMgr::m_uiMemBlockBuffer = CKNMMgr::m_uiMemBlock;
+    CKNMMgr::m_uiMemBlock = CKNMMgr::m_uiMemBlockAux;
+
+    FC_STEP(ChangeToState(iMode == 1 ? GS_SCRIPT_ONLY : m_stGameConfig.m_iInitialState));
 }
 
 void CGame::Finish() {
-    m_oHud3D.Finish();
-    CCoachMgr::Finish();
-    CTracker::Finish();
-    CScript::ClearPending(SCH_ALL);
-    CScript::Clear(true);
-    delete m_poGraphicCamera;
+    FC_STEP(m_oHud3D.Finish());
+    FC_STEP(CCoachMgr::Finish());
+    FC_STEP(CTracker::Finish());
+    FC_STEP(CScript::ClearPending(SCH_ALL));
+    FC_STEP(CScript::Clear(true));
+    FC_STEP(delete m_poGraphicCamera);
     m_poGraphicCamera = nullptr;
     for (CCamSequence*& poSequence : m_apoCamSequences) {
         if (!poSequence) continue;
-        poSequence->Clear();
-        delete poSequence;
+        FC_STEP(poSequence->Clear());
+        FC_STEP(delete poSequence);
         poSequence = nullptr;
     }
     RestoreSpecialChallengeFields();
+    m_poGraphManager = nullptr;
 }
 
 void CGame::Render() {
-    m_oVisualFB.Render();
-    CErrorMgr::Render();
+    FC_STEP(m_oVisualFB.Render());
+    FC_STEP(CErrorMgr::Render());
 }
 
-void CGame::PostRender() { m_oTimeline.Render(); }
+void CGame::PostRender() { FC_STEP(m_oTimeline.Render()); }
 
 int CGame::SoundSwitchCallback(int iSwitch) {
     if (iSwitch != 1) return 0;

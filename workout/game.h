@@ -21,6 +21,7 @@
 class CAnimCamera;
 class CCamSequence;
 class CExercise;
+class SceneGraphManager;
 class SceneNode;
 
 // States of the workout logic (CGame::m_iState).
@@ -168,6 +169,7 @@ public:
     static CAnimCamera* m_poGraphicCamera;
     static int m_iCoachHandler;
     static SceneNode* m_poCoachSceneNode;
+    static SceneGraphManager* m_poGraphManager;  // the scene graph, from Init to Finish
 
 private:
     // Frame logic of each state.

@@ -135,11 +135,12 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     p.m_bStep = p.m_bStabilityBall = p.m_bHandWeights = setup.equipped ? 1 : 0;
     if (setup.profile) setup.profile(p);
 
-    m_customWorkout = !setup.workoutFile.empty();
+    m_customWorkout = !setup.workoutFile.empty() || !setup.gameIni.empty();
     if (m_customWorkout) {
         std::vector<uint8_t> bytes;
+        const std::string ini = setup.gameIni.empty() ? std::string(kCustomGameIni) : setup.gameIni;
         const std::vector<PakEntry> files = {
-            {"data/gamedata/game.ini", std::vector<uint8_t>(kCustomGameIni, kCustomGameIni + sizeof kCustomGameIni - 1)},
+            {"data/gamedata/game.ini", std::vector<uint8_t>(ini.begin(), ini.end())},
             {"data/test/workout.ini", std::vector<uint8_t>(setup.workoutFile.begin(), setup.workoutFile.end())}};
         if (!BuildPak(files, PakOptions(), bytes, error)) return false;
         // A copy of the demo disc takes the run's archive.
@@ -160,7 +161,7 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
         }
     }
 
-    TInitParams oParams{0, 0};
+    TInitParams oParams{0, setup.gameParam};
     OSHostSetGameThread(true);
     CLoop::bInit(oParams);
     OSHostSetGameThread(false);

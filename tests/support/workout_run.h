@@ -23,6 +23,10 @@ struct WorkoutRunSetup {
     bool equipped = false;      // owns a step, a ball and hand weights
     // A workout file's text: the run plays it instead of a generated workout.
     std::string workoutFile;
+    // A "game.ini" text read instead of the disc's (and of the one a workout file brings).
+    std::string gameIni;
+    // The word the phase hands to the workout logic's set-up (1: the test coach script only).
+    int gameParam = 0;
     // The console's date (the calendar time starts at noon of it).
     int year = 2026, month = 3, day = 2;
     // Called last on the current profile, with the clock and the random generators set.

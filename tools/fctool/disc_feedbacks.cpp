@@ -1,7 +1,8 @@
 // Demo disc content: the pictures of the error feedback. Each fault picture is a red sign, each
 // correction picture a green one and each praise picture a gold one, with its word in large
 // letters; the two splash pictures are light frames that leave the middle clear; the body-zone
-// arrow is a bright arrow pointing right (+u), edged in red. All are ".dmct" textures
+// arrow is a bright arrow pointing right (+u), edged in red; the ripple is a soft white ring.
+// All are ".dmct" textures
 // in the game data archive, loaded by name as the workout loads its textures.
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ const char kArchive[] = "data/gamedata/gamedata.pak";
 constexpr int kSignWidth = 256;
 constexpr int kSignHeight = 96;
 constexpr int kSplashSide = 64;
+constexpr int kRippleSide = 32;
 
 struct Sign {
     const char* path;  // without extension
@@ -134,6 +136,20 @@ void PaintArrow(Picture& p) {
         }
 }
 
+// A soft white ring about 0.8 of the way out, clear in the middle and at the corners.
+void PaintRipple(Picture& p) {
+    p.Resize(kRippleSide, kRippleSide);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const float u = (x + 0.5f) / p.width - 0.5f, v = (y + 0.5f) / p.height - 0.5f;
+            const float r = 2.0f * std::sqrt(u * u + v * v);
+            const float a = 1.0f - std::fabs(r - 0.8f) * 6.0f;
+            uint8_t* px = p.At(x, y);
+            px[0] = px[1] = px[2] = 255;
+            px[3] = static_cast<uint8_t>(255.0f * (a < 0 ? 0 : a));
+        }
+}
+
 bool AddSigns(DemoDisc& disc, const Sign* signs, size_t count, const Colours& c, std::string& error) {
     for (size_t i = 0; i < count; ++i) {
         Picture p;
@@ -151,11 +167,13 @@ bool WriteFeedbacks(DemoDisc& disc, std::string& error) {
     // A thin band a little inside the edge; a broad glow fading towards the middle.
     PaintFrame(ring, [](float depth) { return 1.0f - std::fabs(depth - 0.15f) * 8.0f; });
     PaintFrame(burst, [](float depth) { return 1.0f - depth * 3.0f; });
-    Picture arrow;
+    Picture arrow, ripple;
     PaintArrow(arrow);
+    PaintRipple(ripple);
     return AddTexture(disc, "data/gamedata/feedbacks/textures/MsgSplash", ring, error) &&
            AddTexture(disc, "data/gamedata/feedbacks/textures/MsgFullSplash", burst, error) &&
-           AddTexture(disc, "data/gamedata/feedbacks/textures/Arrow", arrow, error);
+           AddTexture(disc, "data/gamedata/feedbacks/textures/Arrow", arrow, error) &&
+           AddTexture(disc, "data/gamedata/feedbacks/textures/ripple0", ripple, error);
 }
 
 }  // namespace

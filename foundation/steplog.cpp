@@ -1,0 +1,5 @@
+#include "foundation/steplog.h"
+
+TStepSink gpfStepSink = nullptr;
+
+void STEP_SetSink(TStepSink pfSink) { gpfStepSink = pfSink; }
