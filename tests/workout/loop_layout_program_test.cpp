@@ -74,8 +74,10 @@ ProgramRun RunFitcoach(TempDir& files, const std::string& aspect, const std::str
 bool Black(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
 // The timeline's strip and name box are light blues; the set's floor is tan.
 bool Blue(const uint8_t* p) { return p[2] > p[0] + 40; }
-// The virtual screen's picture: magenta stripes.
-bool Magenta(const uint8_t* p) { return p[0] > 180 && p[2] > 180 && p[1] < 160; }
+// The virtual screen's camera picture, unlit: blue 50 and green 20 above red.
+bool CameraPicture(const uint8_t* p) {
+    return p[0] > 40 && std::abs(p[2] - p[0] - 50) <= 4 && std::abs(p[1] - p[0] - 20) <= 4;
+}
 bool Purple(const uint8_t* p) { return p[2] > p[1] + 50 && p[0] > p[1] + 25; }
 
 TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlack) {
@@ -102,8 +104,8 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     EXPECT_GT(ex.Share(250, 150, 390, 350, Purple), 0.05);   // the coach
     EXPECT_GT(ex.Share(300, 400, 639, 436, Blue), 0.8);      // the strip
     EXPECT_GT(ex.Share(60, 390, 260, 450, Blue), 0.6);       // the name box
-    EXPECT_GT(ex.Share(400, 110, 580, 300, Magenta), 0.1);   // the screen's picture
-    EXPECT_LT(ex.Share(0, 0, 639, 100, Magenta), 0.01);
+    EXPECT_GT(ex.Share(400, 110, 580, 300, CameraPicture), 0.1);   // the screen's picture
+    EXPECT_LT(ex.Share(240, 0, 639, 105, CameraPicture), 0.01);  // (the HUD frame's blue is alike)
 
     // The feel question: the coach only.
     const Shot& q = run.shots.at(400);
@@ -111,11 +113,11 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     EXPECT_GT(q.Share(250, 150, 390, 350, Purple), 0.05);
     EXPECT_LT(q.Share(150, 400, 639, 436, Blue), 0.02);
     EXPECT_LT(q.Share(45, 383, 280, 457, Blue), 0.02);
-    EXPECT_LT(q.Share(400, 110, 580, 300, Magenta), 0.01);
+    EXPECT_LT(q.Share(400, 110, 580, 300, CameraPicture), 0.01);
 
     // Ended: no screen picture, no HUD, no timeline.
     const Shot& end = run.shots.at(1500);
-    EXPECT_LT(end.Share(400, 110, 580, 300, Magenta), 0.01);
+    EXPECT_LT(end.Share(400, 110, 580, 300, CameraPicture), 0.01);
     EXPECT_LT(end.Share(45, 75, 215, 275, Black), 0.05);
     EXPECT_LT(end.Share(150, 400, 639, 436, Blue), 0.02);
 
