@@ -1,5 +1,7 @@
 #include "tools/fctool/demo_motions.h"
 
+#include "tools/fctool/demo_exercises.h"
+
 #include <sstream>
 
 #include "animation/library/skeletalmotion.h"
@@ -39,17 +41,28 @@ DemoMotions::~DemoMotions() = default;
 std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& error) {
     const auto listed = m_seconds.find(TableName(path));
     const float seconds = listed == m_seconds.end() ? kUnlistedSeconds : listed->second;
-    const auto written = m_files.find(seconds);
+    const std::string key = path + "@" + std::to_string(seconds);
+    const auto written = m_files.find(key);
     if (written != m_files.end()) return written->second;
     if (!m_libraries) m_libraries.reset(new coach::LibraryScope());
-    Kinema::SkeletalMotion* motion = m_libraries->IsStarted() ? coach::BuildStillMotion("still", seconds, 1) : nullptr;
+    // An exercise's motion takes the exercise's pose.
+    int pose = 0;
+    const std::string name = TableName(path);
+    for (const DemoExercise& e : DemoExercises()) {
+        const std::string id = DemoIdent(e.name);
+        if (name.rfind(id + "_", 0) != 0) continue;
+        const std::string p = e.pose;
+        pose = p == "kneeling" ? 1 : p == "sitting" ? 2 : p.rfind("ballsit", 0) == 0 ? 3 : 0;
+    }
+    Kinema::SkeletalMotion* motion =
+        m_libraries->IsStarted() ? coach::BuildDemoMotion(path, seconds, pose, &error) : nullptr;
     if (!motion) {
-        error = "the coach's still motion cannot be built";
+        if (error.empty()) error = "the coach's motion " + path + " cannot be built";
         return {};
     }
-    std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, "still").bytes;
+    std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, name.c_str()).bytes;
     delete motion;
-    return m_files[seconds] = bytes;
+    return m_files[key] = bytes;
 }
 
 std::vector<uint8_t> DemoMotions::LipSync() {

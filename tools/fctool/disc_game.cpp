@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/fctool/demo_motions.h"
+#include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
@@ -118,7 +119,10 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
             continue;
         const std::string motion = MotionFolder(name) + file.substr(0, file.size() - 4);
         const std::string path = kMotionFolder + motion + ".xsm";
-        if (path.size() >= kMaxArchiveName) continue;
+        if (path.size() >= kMaxArchiveName) {
+            disc.Note("the motion " + path + " is skipped: its path is longer than an archive's names");
+            continue;
+        }
         std::vector<uint8_t> bytes = motions.Motion(motion, error);
         if (bytes.empty()) return false;
         disc.Add(kArchive, path, std::move(bytes));
@@ -137,6 +141,7 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
     }
     disc.AddSoundEvents(speech);
     disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
+    disc.AddSoundEvents({coach::kFootfallEvent});
 
     for (const std::string archive : kLanguageArchives)
         disc.AddText(archive, archive.substr(0, archive.size() - 4) + ".txt",
