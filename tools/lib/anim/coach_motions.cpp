@@ -414,8 +414,12 @@ struct Family {
     int footfalls;     // footfall events per repetition, evenly spread from its middle
 };
 
-// The first family whose word the name holds; idles and exercises alike.
+// The first family whose word the name holds: an idle's among the first kIdleFamilies, any other
+// name's among the rest.
+constexpr size_t kIdleFamilies = 7;
 const Family kFamilies[] = {
+    {"HairFix", HairFix, 0}, {"ShoeFix", ShoeFix, 0},   {"ShirtFix", ShirtFix, 0}, {"Count", Count, 0},
+    {"TapFoot", TapFoot, 4}, {"Exhaus", Tired, 0},      {"Fatigue", Tired, 0},
     {"Jack", Jacks, 2},      {"Hops", Jacks, 2},        {"Squat", Squat, 0},     {"Lunge", Lunge, 1},
     {"Step", March, 2},      {"Knee", March, 2},        {"March", March, 2},     {"Jog", March, 2},
     {"Country", March, 2},   {"Grapevine", March, 2},   {"Box", March, 2},       {"Curl", Curl, 0},
@@ -424,13 +428,13 @@ const Family kFamilies[] = {
     {"Push", PushUp, 0},     {"Plank", PushUp, 0},      {"Extension", PushUp, 0}, {"Crunch", Crunch, 0},
     {"Twist", Twist, 0},     {"Stretch", Stretch, 0},   {"Opener", Stretch, 0},  {"Salutation", Stretch, 0},
     {"Yoga", Stretch, 0},    {"Pose", Stretch, 0},      {"Corpse", Breathe, 0},  {"Wave", Wave, 0},
-    {"HairFix", HairFix, 0}, {"ShoeFix", ShoeFix, 0},   {"ShirtFix", ShirtFix, 0}, {"Count", Count, 0},
-    {"TapFoot", TapFoot, 4}, {"Exhaus", Tired, 0},      {"Fatigue", Tired, 0},
 };
 
 const Family* FamilyOf(const std::string& name) {
-    for (const Family& family : kFamilies)
-        if (name.find(family.word) != std::string::npos) return &family;
+    const bool idle = name.rfind("Idle", 0) == 0;
+    const size_t first = idle ? 0 : kIdleFamilies, end = idle ? kIdleFamilies : sizeof kFamilies / sizeof kFamilies[0];
+    for (size_t i = first; i < end; ++i)
+        if (name.find(kFamilies[i].word) != std::string::npos) return &kFamilies[i];
     return nullptr;
 }
 
