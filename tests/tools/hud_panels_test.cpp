@@ -19,12 +19,12 @@ namespace {
 
 using fctest::KinemaTest;
 
-const panel::Spec kSpec = {"hud_test", -150.0f, -150.0f, 140.0f, 160.0f, 120.0f, -350.0f, 0.0f, 10.0f, 0.5f};
+const panel::Layout kLayout = {"hud_test", -150.0f, -150.0f, 140.0f, 160.0f, 120.0f, -350.0f, 0.0f, 10.0f, 0.5f};
 
 class HudPanels : public KinemaTest {};
 
 TEST_F(HudPanels, ANodeAtThePlaceCarriesAQuadFacingTheCameraMappedWhole) {
-    std::unique_ptr<Kinema::Actor> actor(panel::BuildPanel(kSpec));
+    std::unique_ptr<Kinema::Actor> actor(panel::BuildPanel(kLayout));
     ASSERT_NE(actor, nullptr);
     ASSERT_EQ(actor->GetNumNodes(), 1u);
     const std::vector<animfile::NodeRecord> nodes = animfile::NodeRecords(*actor);
@@ -61,7 +61,7 @@ TEST_F(HudPanels, ANodeAtThePlaceCarriesAQuadFacingTheCameraMappedWhole) {
 
 TEST_F(HudPanels, InSlidesFromAwayToThePlaceOutTheOtherWay) {
     for (bool in : {true, false}) {
-        std::unique_ptr<Kinema::SkeletalMotion> motion(panel::BuildPanelMotion(kSpec, in));
+        std::unique_ptr<Kinema::SkeletalMotion> motion(panel::BuildPanelMotion(kLayout, in));
         ASSERT_NE(motion, nullptr);
         const std::vector<animfile::SubMotionRecord> subs = animfile::SubMotionRecords(*motion);
         ASSERT_EQ(subs.size(), 1u);

@@ -63,7 +63,7 @@ bool PaintBadge(const Badge& b, Picture& p, std::string& error) {
     return DrawPictureText(p, b.text, kBadgeSide / 2, kBadgeSide / 2, o, error);
 }
 
-const panel::Spec kPanels[] = {
+const panel::Layout kPanels[] = {
     {"hud_bg01", -152.4f, -150.0f, 139.0f, 152.3f, 132.3f, -350.0f, 0.0f, 0.0f, 0.5f},
     {"hud_bg02", -152.4f, -140.0f, 139.0f, 172.0f, 152.0f, -350.0f, 0.0f, 0.0f, 0.5f},
     {"hud_bg03", 150.0f, -100.0f, 150.0f, 80.0f, 60.0f, 350.0f, 0.0f, 0.0f, 0.5f},
@@ -88,28 +88,28 @@ bool WritePanels(DemoDisc& disc, std::string& error) {
         error = "the animation library cannot be started for the HUD panels";
         return false;
     }
-    for (const panel::Spec& spec : kPanels) {
-        std::unique_ptr<Kinema::Actor> actor(panel::BuildPanel(spec));
-        std::unique_ptr<Kinema::SkeletalMotion> in(panel::BuildPanelMotion(spec, true));
-        std::unique_ptr<Kinema::SkeletalMotion> out(panel::BuildPanelMotion(spec, false));
+    for (const panel::Layout& layout : kPanels) {
+        std::unique_ptr<Kinema::Actor> actor(panel::BuildPanel(layout));
+        std::unique_ptr<Kinema::SkeletalMotion> in(panel::BuildPanelMotion(layout, true));
+        std::unique_ptr<Kinema::SkeletalMotion> out(panel::BuildPanelMotion(layout, false));
         if (!actor || !in || !out) {
-            error = spec.name + ": the panel cannot be built";
+            error = layout.name + ": the panel cannot be built";
             return false;
         }
-        const std::string base = std::string(kFolder) + spec.name;
+        const std::string base = std::string(kFolder) + layout.name;
         disc.Add(kArchive, base + ".xac", animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes);
         disc.Add(kArchive, base + "_in.xsm",
-                 animfile::WriteSkeletalMotionFile(*in, KCore::Endian::ENDIAN_BIG, spec.name + "_in").bytes);
+                 animfile::WriteSkeletalMotionFile(*in, KCore::Endian::ENDIAN_BIG, layout.name + "_in").bytes);
         disc.Add(kArchive, base + "_out.xsm",
-                 animfile::WriteSkeletalMotionFile(*out, KCore::Endian::ENDIAN_BIG, spec.name + "_out").bytes);
+                 animfile::WriteSkeletalMotionFile(*out, KCore::Endian::ENDIAN_BIG, layout.name + "_out").bytes);
 
         // The first panel shows the render target as it is; the others their frame, blended.
-        MatFile material{spec.name, {}};
+        MatFile material{layout.name, {}};
         MatPass& pass = material.Technique().Pass();
         pass.lighting = false;
         pass.cull = 3;  // NONE
-        const bool target = &spec == &kPanels[0];
-        pass.units.push_back(MatUnit::Plain(target ? "(HUD)" : spec.name + ".dmct"));
+        const bool target = &layout == &kPanels[0];
+        pass.units.push_back(MatUnit::Plain(target ? "(HUD)" : layout.name + ".dmct"));
         if (!target) {
             pass.blend = 11;  // ALPHA
             pass.zWrite = false;

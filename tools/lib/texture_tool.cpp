@@ -25,8 +25,12 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file() && it->path().extension() == ".pak")
-            archives.push_back(fs::relative(it->path(), dir).generic_string());
+        if (it->is_regular_file() && it->path().extension() == ".pak") {
+            std::string name = fs::relative(it->path(), dir).generic_string();
+            // Actors and their motions are mounted by the actor tools one archive at a time;
+            // all of them at once outgrow the archive block.
+            if (name.find("data/actors/") == std::string::npos) archives.push_back(std::move(name));
+        }
     std::sort(archives.begin(), archives.end());
     for (const std::string& a : archives)
         if (!CPAKFileMgr::AddPAKFile(a.c_str())) {

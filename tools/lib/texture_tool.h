@@ -7,9 +7,9 @@
 
 class CTex;
 
-// Makes dir the disc: loose files count, every ".pak" file below it is added as an archive, the
-// texture manager's table is emptied. False with a message when the folder or an archive
-// cannot be used.
+// Makes dir the disc: loose files count, every ".pak" file below it but the actors' is added as
+// an archive, the texture manager's table is emptied. False with a message when the folder or an
+// archive cannot be used.
 bool ToolMountTextureDisc(const std::string& dir, std::string& error);
 
 // Binds the texture (its image converted to the tile layout, its palette converted and loaded as

@@ -23,56 +23,56 @@ constexpr double kKeysPerSecond = 30.0;
 constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse map's layer type
 
-KCore::TVector3<float> Place(const Spec& spec) { return KCore::TVector3<float>(spec.x, spec.y, spec.z); }
+KCore::TVector3<float> Place(const Layout& layout) { return KCore::TVector3<float>(layout.x, layout.y, layout.z); }
 
 }  // namespace
 
-std::string NodeName(const Spec& spec) { return spec.name + "_panel"; }
+std::string NodeName(const Layout& layout) { return layout.name + "_panel"; }
 
-Kinema::Actor* BuildPanel(const Spec& spec) {
+Kinema::Actor* BuildPanel(const Layout& layout) {
     if (!Kinema::gKinema) return nullptr;
-    auto* actor = new Kinema::Actor(spec.name.c_str());
+    auto* actor = new Kinema::Actor(layout.name.c_str());
     if (!actor) return nullptr;
     actor->SetNumNodes(1);
     Kinema::TransformData& bindPose = actor->GetTransformData();
     bindPose.SetNumTransforms(1);
-    auto* node = new Kinema::Node(NodeName(spec).c_str(), actor);
+    auto* node = new Kinema::Node(NodeName(layout).c_str(), actor);
     node->SetNodeIndex(0);
     actor->AddRootNode(0);
-    const Kinema::LocalTransform bind(Place(spec), KCore::TQuaternion<float>(0.0f, 0.0f, 0.0f, 1.0f));
+    const Kinema::LocalTransform bind(Place(layout), KCore::TQuaternion<float>(0.0f, 0.0f, 0.0f, 1.0f));
     bindPose.GetOrgTransforms()[0] = bind;
     bindPose.GetLocalTransforms()[0] = bind;
     actor->SetNode(0, node);
 
     actor->ReserveMaterials(0, 1);
-    auto* material = new Kinema::StandardMaterial(spec.name.c_str());
+    auto* material = new Kinema::StandardMaterial(layout.name.c_str());
     if (material) {
         material->mAmbient = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
         material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
         material->mDoubleSided = true;
-        material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (spec.name + ".tga").c_str(), 1.0f));
+        material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (layout.name + ".tga").c_str(), 1.0f));
         actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
     }
-    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(props::Rectangle(spec.width, spec.height), {{0, 1, 0}}, nullptr));
+    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(props::Rectangle(layout.width, layout.height), {{0, 1, 0}}, nullptr));
     actor->GetLocalPose(0).SetNumTransforms(1, true);
     actor->GetLocalPose(1).SetNumTransforms(1, true);
     return actor;
 }
 
-Kinema::SkeletalMotion* BuildPanelMotion(const Spec& spec, bool bIn) {
+Kinema::SkeletalMotion* BuildPanelMotion(const Layout& layout, bool bIn) {
     if (!Kinema::gKinema) return nullptr;
     const unsigned short numKeys =
-        static_cast<unsigned short>(std::max(1L, std::lround(spec.seconds * kKeysPerSecond)) + 1);
-    const KCore::TVector3<float> place = Place(spec);
-    const KCore::TVector3<float> away(spec.x + spec.awayX, spec.y + spec.awayY, spec.z + spec.awayZ);
+        static_cast<unsigned short>(std::max(1L, std::lround(layout.seconds * kKeysPerSecond)) + 1);
+    const KCore::TVector3<float> place = Place(layout);
+    const KCore::TVector3<float> away(layout.x + layout.awayX, layout.y + layout.awayY, layout.z + layout.awayZ);
     auto at = [&](unsigned short k) {
         const double s = static_cast<double>(k) / (numKeys - 1);
         const float eased = static_cast<float>(0.5 - 0.5 * std::cos(kPi * s));
         const float f = bIn ? 1.0f - eased : eased;  // share of the way out
         return place + (away - place) * f;
     };
-    auto* motion = new Kinema::SkeletalMotion((spec.name + (bIn ? "_in" : "_out")).c_str());
-    auto* sub = motion ? new Kinema::SkeletalSubMotion(NodeName(spec).c_str()) : nullptr;
+    auto* motion = new Kinema::SkeletalMotion((layout.name + (bIn ? "_in" : "_out")).c_str());
+    auto* sub = motion ? new Kinema::SkeletalSubMotion(NodeName(layout).c_str()) : nullptr;
     if (!sub) {
         delete motion;
         return nullptr;
@@ -86,7 +86,7 @@ Kinema::SkeletalMotion* BuildPanelMotion(const Spec& spec, bool bIn) {
     Kinema::Vector3KeyTrack* track = sub->CreatePosTrack();
     if (track && track->SetNumKeys(numKeys)) {
         for (unsigned short k = 0; k < numKeys; ++k)
-            track->SetKey(k, static_cast<float>(spec.seconds * k / (numKeys - 1)), at(k));
+            track->SetKey(k, static_cast<float>(layout.seconds * k / (numKeys - 1)), at(k));
         track->SetInterpolator(new Kinema::LinearInterpolator<KCore::TVector3<float>, KCore::TVector3<float>>());
         track->Init();
     }

@@ -19,7 +19,7 @@ class SkeletalMotion;
 
 namespace panel {
 
-struct Spec {
+struct Layout {
     std::string name;                     // actor, node prefix, material and texture name
     float x = 0.0f, y = 0.0f, z = 0.0f;   // the place of the panel's centre
     float width = 100.0f, height = 100.0f;
@@ -27,10 +27,10 @@ struct Spec {
     float seconds = 0.5f;
 };
 
-std::string NodeName(const Spec& spec);
+std::string NodeName(const Layout& layout);
 // Null when the animation core library and the animation library are not started.
-Kinema::Actor* BuildPanel(const Spec& spec);
+Kinema::Actor* BuildPanel(const Layout& layout);
 // bIn: from away to the place; otherwise from the place to away.
-Kinema::SkeletalMotion* BuildPanelMotion(const Spec& spec, bool bIn);
+Kinema::SkeletalMotion* BuildPanelMotion(const Layout& layout, bool bIn);
 
 }  // namespace panel
