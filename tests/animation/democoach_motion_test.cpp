@@ -49,7 +49,7 @@ TEST_F(DemoMotionTest, EachMotionHasItsLengthAndRepetitionsLoop) {
         {"exercises/Squats_Start", 1.875f, 0, true, 0},       {"exercises/Squats_End", 1.875f, 0, true, 0},
         {"ExerIdles/IdleStandTapFoot", 2.0f, 0, true, 4},     {"ExerIdles/IdleKneelShoeFix", 2.0f, 0, true, 0}, {"ExerIdles/IdleKneelBreath", 2.0f, 0, true, 0},
         {"ExerIdles/Idle_Stand", 2.0f, 0, true, 0},           {"ExerTransitions/TransStandKneel", 2.0f, 0, false, 0},
-        {"ExerTransitions/TransStandSitBall", 2.0f, 0, false, 0}, {"knee_turnright", 1.875f, 0, false, 0},
+        {"ExerTransitions/TransStandSitBall", 2.0f, 0, false, 0}, {"knee_turnright", 1.875f, 0, false, 0}, {"EXERTRANSITIONS/KNEE_TURNLEFT_TO_IDLE", 1.875f, 0, false, 0},
         {"Demo/Wave", 2.0f, 0, true, 0},
     };
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 
 #include "tools/fctool/demo_exercises.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "animation/library/skeletalmotion.h"
@@ -14,6 +15,12 @@
 namespace {
 
 constexpr float kUnlistedSeconds = 2.0f;
+
+// Turns are played by upper-case paths ("EXERTRANSITIONS/KNEE_TURNLEFT"): names compare in lower case.
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // The table's name of a motion path: no folder, no ball twin suffix.
 std::string TableName(const std::string& path) {
@@ -32,14 +39,14 @@ DemoMotions::DemoMotions(const DemoDisc& disc) {
         std::istringstream words(line);
         std::string kind, name, file;
         float seconds = 0.0f;
-        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) m_seconds[name] = seconds;
+        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) m_seconds[Lower(name)] = seconds;
     }
 }
 
 DemoMotions::~DemoMotions() = default;
 
 std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& error) {
-    const auto listed = m_seconds.find(TableName(path));
+    const auto listed = m_seconds.find(Lower(TableName(path)));
     const float seconds = listed == m_seconds.end() ? kUnlistedSeconds : listed->second;
     const std::string key = path + "@" + std::to_string(seconds);
     const auto written = m_files.find(key);

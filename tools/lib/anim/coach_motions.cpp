@@ -1,6 +1,7 @@
 #include "tools/lib/anim/coach_motions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -517,6 +518,8 @@ Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, 
         if (error) *error = "the motion " + path + " cannot last " + std::to_string(seconds) + " s";
         return nullptr;
     }
+    std::string lower = name;  // turns come in upper case too
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     DemoFrame d{PoseOfName(name, pose >= 0 && pose <= 3 ? static_cast<EPose>(pose) : STAND), STAND, nullptr, 1.0,
                 DemoFrame::IDLE, 0.0, 0.0};
     d.to = d.pose;
@@ -524,10 +527,11 @@ Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, 
     d.family = family ? family->pose : nullptr;
     if (TransitionPoses(name, d.pose, d.to)) {
         d.kind = DemoFrame::TRANSITION;
-    } else if (name.find("turn") != std::string::npos) {
+    } else if (lower.find("turn") != std::string::npos) {
         d.kind = DemoFrame::TURN;
-        const double side = name.find("right") != std::string::npos ? -90.0 : 90.0;
-        const bool back = name.find("idle") != std::string::npos;
+        d.pose = lower.rfind("knee_", 0) == 0 ? KNEEL : d.pose;
+        const double side = lower.find("right") != std::string::npos ? -90.0 : 90.0;
+        const bool back = lower.find("idle") != std::string::npos;
         d.turnFrom = back ? side : 0.0;
         d.turn = back ? 0.0 : side;
         d.family = nullptr;
