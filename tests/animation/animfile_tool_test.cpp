@@ -39,20 +39,20 @@ TEST(AnimFileTool, TheCoachWrittenBigEndianDumpsItsNodeTree) {
     ASSERT_GT(lines.size(), 4u);
     EXPECT_EQ(lines[0], "header actor 3.0 big mul 1");
     EXPECT_EQ(lines[1].rfind("chunk 11 1 ", 0), 0u) << lines[1];
-    EXPECT_EQ(Starting(lines, "actor "), std::vector<std::string>{"actor \"Nerya\" nodes 62 roots 3 lods 2"});
+    EXPECT_EQ(Starting(lines, "actor "), std::vector<std::string>{"actor \"Nerya\" nodes 64 roots 3 lods 2"});
     const std::vector<std::string> nodes = Starting(lines, "node ");
-    ASSERT_EQ(nodes.size(), 62u);
+    ASSERT_EQ(nodes.size(), 64u);
     EXPECT_EQ(nodes[0], "node 0 \"Long_Hips\" parent -1 pos 0 0 96 rot 0 0 0 1");
     EXPECT_EQ(nodes[1], "node 1 \"Long_Waist\" parent 0 pos 0 0.5 6 rot 0 0 0 1");
     // The materials with their layers, the finger group, the head's limit, the motion sources and
     // the coarse level.
-    EXPECT_EQ(Starting(lines, "material ").size(), 5u);
-    EXPECT_EQ(Starting(lines, "matlayer 0 \"nerya_").size(), 5u);
+    EXPECT_EQ(Starting(lines, "material ").size(), 6u);
+    EXPECT_EQ(Starting(lines, "matlayer 0 \"nerya_").size(), 6u);
     EXPECT_EQ(Starting(lines, "group \"fingers\" enabled 1 nodes ").size(), 1u);
     EXPECT_EQ(Starting(lines, "limit ").size(), 1u);
     EXPECT_NE(Starting(lines, "limit ")[0].find(" flags 56"), std::string::npos);
     EXPECT_EQ(Starting(lines, "motionsources 0 1 2 ").size(), 1u);
-    EXPECT_EQ(Starting(lines, "lod 1 nodes 62 meshes "), std::vector<std::string>{"lod 1 nodes 62 meshes 3"});
+    EXPECT_EQ(Starting(lines, "lod 1 nodes 64 meshes "), std::vector<std::string>{"lod 1 nodes 64 meshes 3"});
     EXPECT_EQ(lines.back(), "result complete");
     // The other byte order gives the same tree.
     std::vector<std::string> other = Lines(little.out);
@@ -88,7 +88,7 @@ TEST(AnimFileTool, TheCoachDumpsItsMeshesSkinsAndMorphTargetsInBothOrders) {
     const std::vector<std::string> skins = Starting(lines, "skin ");
     ASSERT_EQ(skins.size(), 2u);
     EXPECT_NE(skins[0].find(" maxper 4"), std::string::npos) << skins[0];
-    EXPECT_EQ(Starting(lines, "morph \"mesh_morph_").size(), 12u);  // six at each level
+    EXPECT_EQ(Starting(lines, "morph \"mesh_morph_").size(), 22u);  // eleven at each level
     EXPECT_EQ(Starting(lines, "morph \"mesh_morph_mbp\" lod 0 range 0 1 phonemes 2 deforms 1 transforms 0").size(), 1u);
     EXPECT_EQ(Starting(lines, "morph \"mesh_morph_jaw\" lod 1 range 0 1 phonemes 0 deforms 0 transforms 1").size(),
               1u);
@@ -111,7 +111,7 @@ TEST(AnimFileTool, AMotionDumpsItsSubMotionsAndWithFullItsKeys) {
     const CommandResult r = RunCommand(kFctool + " anim dump --full " + (dir / "s.xsm"));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    EXPECT_EQ(Starting(lines, "motion ")[0], "motion \"<Unknown>\" fps 30 maxtime 2 submotions 59");
+    EXPECT_EQ(Starting(lines, "motion ")[0], "motion \"<Unknown>\" fps 30 maxtime 2 submotions 61");
     EXPECT_EQ(Starting(lines, "submotion ")[0], "submotion \"Long_Hips\" poskeys 61 rotkeys 61");
     EXPECT_EQ(Starting(lines, "submotion ")[1], "submotion \"Long_Waist\" poskeys 0 rotkeys 61");
     const std::vector<std::string> poskeys = Starting(lines, "poskey ");
@@ -135,7 +135,7 @@ TEST(AnimFileTool, DamagedFilesSayWhyAndFail) {
     const CommandResult cut = RunCommand(kFctool + " anim dump " + (dir / "cut.xsm"));
     EXPECT_EQ(cut.status, 1);
     EXPECT_EQ(Lines(cut.out).back(),
-              "result partial \"chunk 202 version 1 at offset 76: its size 81713 runs past the end of the file (81706 "
+              "result partial \"chunk 202 version 1 at offset 76: its size 84437 runs past the end of the file (84430 "
               "bytes left)\"")
         << cut.out;
     EXPECT_NE(cut.err.find("Importer::ProcessChunk() - Damaged chunk (ID=202  Version=1) at offset 76"),

@@ -499,8 +499,8 @@ TEST(PoseTool, TurningTheCoachAQuarterTurnsEveryNode) {
                               "\"name\":\"Long_Waist\",\"parent\":0,"})
         EXPECT_NE(still.out.find(piece), std::string::npos) << piece;
     const std::vector<std::vector<double>> a = WorldMatrices(still.out), b = WorldMatrices(turned.out);
-    ASSERT_EQ(a.size(), 62u);
-    ASSERT_EQ(b.size(), 62u);
+    ASSERT_EQ(a.size(), 64u);
+    ASSERT_EQ(b.size(), 64u);
     for (size_t i = 0; i < a.size(); ++i) {
         // (x, y, z) -> (-y, x, z + 10), for the position and for each axis row.
         for (int row = 0; row < 4; ++row) {

@@ -275,13 +275,15 @@ TEST_F(CoachTest, TheHeadMorphsAndTheHairRidesTheHead) {
         unsigned int phonemes;
         bool mesh;
     } expected[] = {{coach::kMorphBlink, 0, true}, {coach::kMorphSmile, 0, true},  {coach::kMorphWink, 0, true},
-                    {coach::kMorphMBP, 0x2, true}, {coach::kMorphAA, 0x4, true}, {coach::kMorphJaw, 0, false}};
-    ASSERT_EQ(setup->GetNumMorphTargets(), 6u);
+                    {coach::kMorphMBP, 0x2, true}, {coach::kMorphAA, 0x4, true}, {coach::kMorphJaw, 0, false},
+                    {coach::kMorphRest, 0x1, true}, {coach::kMorphEE, 0x48, true}, {coach::kMorphOO, 0x490, true},
+                    {coach::kMorphTH, 0xa20, true}, {coach::kMorphFV, 0x100, true}};
+    ASSERT_EQ(setup->GetNumMorphTargets(), 11u);
     const auto* morph = static_cast<const Kinema::PMorphMeshDeformer*>(stack->GetDeformer(0));
-    EXPECT_EQ(morph->GetNumDeformPasses(), 5u);
+    EXPECT_EQ(morph->GetNumDeformPasses(), 10u);
     const Vec3* pos = Positions(head);
     const std::vector<Matrix> world = World();
-    for (unsigned int t = 0; t < 6; ++t) {
+    for (unsigned int t = 0; t < 11; ++t) {
         const auto* target = static_cast<const Kinema::PMorphTargetStandard*>(setup->GetMorphTarget(t));
         EXPECT_STREQ(target->GetName(), expected[t].name);
         EXPECT_EQ(target->GetPhonemeSets(), expected[t].phonemes) << expected[t].name;
@@ -385,20 +387,20 @@ TEST_F(CoachTest, TheStructureCheckRefusesEachBrokenActorWithItsReason) {
     const Case cases[] = {
         {"node 5 \"Long_Neck\": its parent 7 does not come before it",
          [](CoachTest&, Actor& a) { a.GetNode(5)->SetParentIndex(7); }},
-        {"node 5 \"Long_Neck\": its parent 900 is beyond the 62 nodes",
+        {"node 5 \"Long_Neck\": its parent 900 is beyond the 64 nodes",
          [](CoachTest&, Actor& a) { a.GetNode(5)->SetParentIndex(900); }},
-        {"node 3 \"Long_Spine02\": its child 62 is beyond the 62 nodes", [](CoachTest&, Actor& a) { a.GetNode(3)->AddChild(62); }},
+        {"node 3 \"Long_Spine02\": its child 64 is beyond the 64 nodes", [](CoachTest&, Actor& a) { a.GetNode(3)->AddChild(64); }},
         {"node 4 \"Long_Chest\" says it is node 9", [](CoachTest&, Actor& a) { a.GetNode(4)->SetNodeIndex(9); }},
-        {"root node 70 is beyond the 62 nodes", [](CoachTest&, Actor& a) { a.AddRootNode(70); }},
-        {"the repositioning node 62 is beyond", [](CoachTest&, Actor& a) { a.SetRepositioningNodeIndex(62); }},
+        {"root node 70 is beyond the 64 nodes", [](CoachTest&, Actor& a) { a.AddRootNode(70); }},
+        {"the repositioning node 64 is beyond", [](CoachTest&, Actor& a) { a.SetRepositioningNodeIndex(64); }},
         {"node group \"fingers\": node 99 is beyond", [](CoachTest&, Actor& a) { a.GetNodeGroup(0)->SetNode(3, 99); }},
-        {"the motion source of node 2 is node 62", [](CoachTest&, Actor& a) { a.AllocateNodeMotionSources()[2] = 62; }},
-        {"the bind pose holds 61 transforms for 62 nodes",
-         [](CoachTest&, Actor& a) { a.GetTransformData().SetNumTransforms(61); }},
+        {"the motion source of node 2 is node 64", [](CoachTest&, Actor& a) { a.AllocateNodeMotionSources()[2] = 64; }},
+        {"the bind pose holds 63 transforms for 64 nodes",
+         [](CoachTest&, Actor& a) { a.GetTransformData().SetNumTransforms(63); }},
         {"\"mesh_nerya_body\" level 0 mesh: index 0 names vertex ",
          [body](CoachTest& t, Actor&) { t.MeshOf(body)->GetIndices()[0] = t.MeshOf(body)->GetNumVertices(); }},
-        {"level 1 mesh: sub-mesh 1 uses material 5, the level has 5",
-         [body](CoachTest& t, Actor&) { t.MeshOf(body, 1)->GetSubMesh(1)->SetMaterial(5); }},
+        {"level 1 mesh: sub-mesh 1 uses material 6, the level has 6",
+         [body](CoachTest& t, Actor&) { t.MeshOf(body, 1)->GetSubMesh(1)->SetMaterial(6); }},
         {"level 0 mesh: sub-mesh 0 covers vertices up to ",
          [body](CoachTest& t, Actor&) {
              Mesh* m = t.MeshOf(body);
@@ -413,8 +415,8 @@ TEST_F(CoachTest, TheStructureCheckRefusesEachBrokenActorWithItsReason) {
              m->SetSubMesh(1, new Kinema::SubMesh(m, 0, m->GetNumIndices() - 3, 3, 6, 1, 0));
              delete old;
          }},
-        {"level 0 mesh: sub-mesh 0 names bone node 62", [body](CoachTest& t, Actor&) { t.MeshOf(body)->GetSubMesh(0)->SetBone(0, 62); }},
-        {"level 0 mesh: original vertex 7 is influenced by node 300, beyond the 62 nodes",
+        {"level 0 mesh: sub-mesh 0 names bone node 64", [body](CoachTest& t, Actor&) { t.MeshOf(body)->GetSubMesh(0)->SetBone(0, 64); }},
+        {"level 0 mesh: original vertex 7 is influenced by node 300, beyond the 64 nodes",
          [body](CoachTest& t, Actor&) { Skin(t.MeshOf(body))->GetInfluence(7, 2).mNodeNr = 300; }},
         {"level 0 mesh: the influences of original vertex 0 lie outside their table",
          [body](CoachTest& t, Actor&) { Skin(t.MeshOf(body))->GetArray2D().GetIndexTable()[0].mStartIndex = 1u << 30; }},
@@ -443,10 +445,10 @@ TEST_F(CoachTest, TheStructureCheckRefusesEachBrokenActorWithItsReason) {
              auto* smile = static_cast<Kinema::PMorphTargetStandard*>(a.GetMorphSetup(0)->GetMorphTarget(1));
              smile->GetDeformData(0)->mDeltas[0].mVertexNr = 5000;
          }},
-        {"morph target \"mesh_morph_jaw\": transformation 1 is for node 62, beyond the 62 nodes",
+        {"morph target \"mesh_morph_jaw\": transformation 1 is for node 64, beyond the 64 nodes",
          [](CoachTest&, Actor& a) {
              Kinema::PMorphTargetStandard::Transformation bad;
-             bad.mNodeIndex = 62;
+             bad.mNodeIndex = 64;
              static_cast<Kinema::PMorphTargetStandard*>(a.GetMorphSetup(0)->GetMorphTarget(5))->AddTransformation(bad);
          }},
         {"node 11 is missing",
@@ -490,7 +492,7 @@ TEST(CoachBuild, NeedsTheLibraryStarted) {
 TEST(CoachTool, MannequinListsTheCoach) {
     const CommandResult text = RunCommand(std::string(FC_FCTOOL) + " anim mannequin");
     ASSERT_EQ(text.status, 0) << text.err;
-    for (const char* piece : {"actor \"Nerya\": 62 nodes, 2 levels of detail, structure sound", "Long_Hips",
+    for (const char* piece : {"actor \"Nerya\": 64 nodes, 2 levels of detail, structure sound", "Long_Hips",
                               "New_left_eye", "mesh_nerya_body level 0: 10418 vertices", "mesh_nerya_hair level 1",
                               "layers: Positions, Normals, UV Coordinates, UV Coordinates, Original Vertex Numbers, Tangents",
                               "sub-mesh 1:", "level 1 material 4: nerya_hair (StandardMaterial) nerya_hair_alpha_01.tga",

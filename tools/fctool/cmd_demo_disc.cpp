@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tools/fctool/command.h"
 #include "tools/lib/demo_disc.h"
@@ -24,7 +25,10 @@ static int RunDemoDisc(int argc, char** argv) {
         }
     }
     std::string error;
-    if (!BuildDemoDisc(argv[1], error, loose, start)) {
+    std::vector<std::string> notes;
+    const bool written = BuildDemoDisc(argv[1], error, loose, start, &notes);
+    for (const std::string& note : notes) std::fprintf(stderr, "fctool demo-disc: %s\n", note.c_str());
+    if (!written) {
         std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
         return 1;
     }

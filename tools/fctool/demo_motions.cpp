@@ -1,5 +1,8 @@
 #include "tools/fctool/demo_motions.h"
 
+#include "tools/fctool/demo_exercises.h"
+
+#include <cctype>
 #include <sstream>
 
 #include "animation/library/skeletalmotion.h"
@@ -12,6 +15,12 @@
 namespace {
 
 constexpr float kUnlistedSeconds = 2.0f;
+
+// Turns are played by upper-case paths ("EXERTRANSITIONS/KNEE_TURNLEFT"): names compare in lower case.
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 // The table's name of a motion path: no folder, no ball twin suffix.
 std::string TableName(const std::string& path) {
@@ -30,26 +39,37 @@ DemoMotions::DemoMotions(const DemoDisc& disc) {
         std::istringstream words(line);
         std::string kind, name, file;
         float seconds = 0.0f;
-        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) m_seconds[name] = seconds;
+        if (words >> kind >> name >> file >> seconds && kind == "ANIM" && seconds > 0.0f) m_seconds[Lower(name)] = seconds;
     }
 }
 
 DemoMotions::~DemoMotions() = default;
 
 std::vector<uint8_t> DemoMotions::Motion(const std::string& path, std::string& error) {
-    const auto listed = m_seconds.find(TableName(path));
+    const auto listed = m_seconds.find(Lower(TableName(path)));
     const float seconds = listed == m_seconds.end() ? kUnlistedSeconds : listed->second;
-    const auto written = m_files.find(seconds);
+    const std::string key = path + "@" + std::to_string(seconds);
+    const auto written = m_files.find(key);
     if (written != m_files.end()) return written->second;
     if (!m_libraries) m_libraries.reset(new coach::LibraryScope());
-    Kinema::SkeletalMotion* motion = m_libraries->IsStarted() ? coach::BuildStillMotion("still", seconds, 1) : nullptr;
+    // An exercise's motion takes the exercise's pose.
+    int pose = 0;
+    const std::string name = TableName(path);
+    for (const DemoExercise& e : DemoExercises()) {
+        const std::string id = DemoIdent(e.name);
+        if (name.rfind(id + "_", 0) != 0) continue;
+        const std::string p = e.pose;
+        pose = p == "kneeling" ? 1 : p == "sitting" ? 2 : p.rfind("ballsit", 0) == 0 ? 3 : 0;
+    }
+    Kinema::SkeletalMotion* motion =
+        m_libraries->IsStarted() ? coach::BuildDemoMotion(path, seconds, pose, &error) : nullptr;
     if (!motion) {
-        error = "the coach's still motion cannot be built";
+        if (error.empty()) error = "the coach's motion " + path + " cannot be built";
         return {};
     }
-    std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, "still").bytes;
+    std::vector<uint8_t> bytes = animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_BIG, name.c_str()).bytes;
     delete motion;
-    return m_files[seconds] = bytes;
+    return m_files[key] = bytes;
 }
 
 std::vector<uint8_t> DemoMotions::LipSync() {

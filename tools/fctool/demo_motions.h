@@ -1,6 +1,6 @@
-// The demo disc's motions: the procedural coach standing still for as long as the disc's
-// animation table gives the motion (coach::BuildStillMotion with a key at each end only, written
-// as ".xsm"), and the lip-sync morph motion (animfile::WriteLipSyncFile, 1.5 s).
+// The demo disc's motions: the procedural coach's motion of each name (coach::BuildDemoMotion) for
+// as long as the disc's animation table gives it, an exercise's in the exercise's pose, written as
+// ".xsm"; and the lip-sync morph motion (animfile::WriteLipSyncFile, 1.5 s).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -30,6 +30,6 @@ public:
 
 private:
     std::map<std::string, float> m_seconds;               // the table's lengths by name
-    std::map<float, std::vector<uint8_t>> m_files;         // written files by length
+    std::map<std::string, std::vector<uint8_t>> m_files;   // written files by path and length
     std::unique_ptr<coach::LibraryScope> m_libraries;      // from the first motion built on
 };

@@ -1,101 +1,109 @@
-// Demo disc content: until the demo coach and props are made, every actor the game loads is the
-// writer's coach, with a plain texture of each of its materials beside it.
+// Demo disc content: the coach in her ten outfits and the workout's equipment.
 //
-// The coach's ten outfits ("data/actors/models/FOLDER/MODEL.pak" holding "MODEL.xac" and its
-// textures, MODEL "Nerya" or "Ivrel") are the coarse level of the writer's coach on its own, in
-// the outfit's colour: the archive is loaded into the workout's general block and the actor's
-// library data into its 2 MB fast block, which the full two-level coach (1.9 MB of meshes) would
-// not leave room in, and one coarse coach skinned each frame costs the sanitizer builds little.
-// The props in "data/gamedata/gamedata.pak" go without their meshes, skins and morph targets
-// for now: skinning four coaches a frame costs those builds many times their frame time.
+// An outfit ("data/actors/models/FOLDER/MODEL.pak" holding "MODEL.xac" and its textures, MODEL
+// "Nerya" or "Ivrel") is the builder's coach with one level of detail at kOutfitResolution: the
+// archive is loaded into the workout's general block and the actor's library data into its 2 MB
+// fast block, which the full two-level coach (1.9 MB of meshes) would not leave room in.
+// The equipment (step, ball, hand weight) is in "data/gamedata/gamedata.pak" beside its path,
+// each with its texture.
 #include <memory>
 
 #include "animation/library/actor.h"
 #include "animation/library/material.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
+#include "tools/lib/anim/coach_textures.h"
 #include "tools/lib/anim/library_scope.h"
+#include "tools/lib/anim/props.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/texture_writer.h"
 
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
-const char* const kActors[] = {"data/gamedata/models/step/step.xac", "data/gamedata/models/ball/ball.xac",
-                               "data/gamedata/models/weight/weight.xac"};
-// The outfits in the game's order: folder, model, outfit colour (RGB).
-const struct {
-    const char* folder;
-    const char* model;
-    uint8_t colour[3];
-} kOutfits[] = {
-    {"Nerya_Grey", "Nerya", {128, 128, 136}},      {"Nerya_Purple", "Nerya", {122, 62, 160}},
-    {"Nerya_Turquoise", "Nerya", {40, 176, 176}}, {"Nerya_Yellow", "Nerya", {228, 196, 48}},
-    {"Nerya_Blue", "Nerya", {44, 84, 196}},       {"Ivrel_Grey", "Ivrel", {128, 128, 136}},
-    {"Ivrel_Purple", "Ivrel", {122, 62, 160}},    {"Ivrel_Turquoise", "Ivrel", {40, 176, 176}},
-    {"Ivrel_Yellow", "Ivrel", {228, 196, 48}},    {"Ivrel_Blue", "Ivrel", {44, 84, 196}},
-};
-// Outfit, skin, face, eyes, hair (RGBA).
-const uint8_t kColours[coach::NUM_MATERIALS][4] = {
-    {48, 110, 150, 255}, {214, 168, 130, 255}, {220, 176, 140, 255}, {235, 235, 240, 255}, {90, 60, 40, 255}};
+const char kEquipmentFolder[] = "data/gamedata/models/";
+constexpr unsigned int kTextureSize = 64;
 
-// A plain 16x16 ".dmct" of the colour, named after the material's texture layer; false with
-// nothing added for a material without one.
-bool PlainTexture(Kinema::Actor& actor, unsigned int m, const uint8_t (&colour)[4], std::string& name,
-                  std::vector<uint8_t>& bytes, std::string& error) {
-    auto* material = static_cast<Kinema::StandardMaterial*>(actor.GetMaterial(0, m).GetPointer());
-    if (!material || material->GetType() != Kinema::MATERIAL_STANDARD || !material->GetNumLayers()) return false;
-    name = material->GetLayer(0).GetFileName();
-    name = name.substr(0, name.rfind('.')) + ".dmct";
+bool Dmct(const coach::TexturePixels& pixels, std::vector<uint8_t>& bytes, std::string& error) {
     Picture picture;
-    picture.Resize(16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            for (int c = 0; c < 4; ++c) picture.At(x, y)[c] = colour[c];
+    picture.Resize(static_cast<int>(pixels.size), static_cast<int>(pixels.size));
+    picture.rgba = pixels.rgba;
     DmctOptions options;
     return BuildDmct(picture, options, bytes, error);
 }
 
-// The actor file and its textures into the archive, beside the actor's path.
-bool AddActor(DemoDisc& disc, const std::string& archive, const std::string& path, Kinema::Actor& actor,
-              bool geometry, const uint8_t* outfit, std::string& error) {
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    disc.Add(archive, path, animfile::WriteActorFile(actor, KCore::Endian::ENDIAN_LITTLE, geometry).bytes);
-    for (unsigned int m = 0; m < actor.GetNumMaterials(0) && m < coach::NUM_MATERIALS; ++m) {
-        uint8_t colour[4] = {kColours[m][0], kColours[m][1], kColours[m][2], kColours[m][3]};
-        if (outfit && m == coach::MATERIAL_OUTFIT)
-            for (int c = 0; c < 3; ++c) colour[c] = outfit[c];
-        std::string name;
+// The ".dmct" beside a ".tga" name.
+std::string DmctName(const std::string& tga) { return tga.substr(0, tga.rfind('.')) + ".dmct"; }
+
+bool WriteOutfit(DemoDisc& disc, const std::string& model, coach::EOutfitColour colour, std::string& error) {
+    coach::Options options;
+    options.model = model;
+    options.levels = 1;
+    options.resolution = coach::kOutfitResolution;
+    error = coach::CheckOptions(options);
+    if (!error.empty()) return false;
+    std::unique_ptr<Kinema::Actor> actor(coach::BuildCoachLevel(options, 0));
+    if (!actor) {
+        error = "the coach " + model + " cannot be built";
+        return false;
+    }
+    const std::string folder = "data/actors/models/" + model + "_" + coach::kOutfitColourNames[colour] + "/";
+    const std::string archive = folder + model + ".pak";
+    disc.Add(archive, folder + model + ".xac",
+             animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, true).bytes);
+    for (int m = 0; m < coach::NUM_MATERIALS; ++m) {
+        coach::TexturePixels pixels;
         std::vector<uint8_t> bytes;
-        if (!PlainTexture(actor, m, colour, name, bytes, error)) {
-            if (!error.empty()) return false;
-            continue;
-        }
-        disc.Add(archive, folder + name, bytes);
+        const auto material = static_cast<coach::EMaterial>(m);
+        if (!coach::CoachTexture(options, material, colour, kTextureSize, pixels, error) || !Dmct(pixels, bytes, error))
+            return false;
+        disc.Add(archive, folder + DmctName(coach::CoachTextureName(options, material)), std::move(bytes));
     }
     return true;
 }
 
+// The equipment's textures: the step grey with a dark tread, the ball blue with bands, the
+// weights dark grey.
+bool EquipmentTexture(props::EEquipment kind, std::vector<uint8_t>& bytes, std::string& error) {
+    Picture picture;
+    picture.Resize(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = picture.At(x, y);
+            int r = 90, g = 90, b = 96;
+            if (kind == props::EQUIP_STEP) r = g = b = (y % 8 < 2) ? 60 : 170;
+            if (kind == props::EQUIP_BALL) {
+                r = 70, g = 120, b = 210;
+                if (y % 16 < 2) r = g = b = 230;
+            }
+            p[0] = static_cast<uint8_t>(r), p[1] = static_cast<uint8_t>(g), p[2] = static_cast<uint8_t>(b), p[3] = 255;
+        }
+    DmctOptions options;
+    return BuildDmct(picture, options, bytes, error);
+}
+
 bool WriteActors(DemoDisc& disc, std::string& error) {
     coach::LibraryScope scope;
-    std::unique_ptr<Kinema::Actor> actor(scope.IsStarted() ? coach::BuildCoach() : nullptr);
-    if (!actor) {
-        error = "the coach cannot be built";
+    if (!scope.IsStarted()) {
+        error = "the animation libraries cannot be started";
         return false;
     }
-    for (const char* path : kActors)
-        if (!AddActor(disc, kArchive, path, *actor, false, nullptr, error)) return false;
-    for (const auto& outfit : kOutfits) {
-        coach::Options options;
-        options.model = outfit.model;
-        std::unique_ptr<Kinema::Actor> coarse(coach::BuildCoachLevel(options, 1));
-        if (!coarse) {
-            error = std::string("the coach ") + outfit.model + " cannot be built";
+    for (int e = 0; e < props::NUM_EQUIPMENT; ++e) {
+        const auto kind = static_cast<props::EEquipment>(e);
+        std::unique_ptr<Kinema::Actor> actor(props::BuildEquipment(kind));
+        std::vector<uint8_t> texture;
+        if (!actor || !EquipmentTexture(kind, texture, error)) {
+            if (error.empty()) error = std::string("the ") + props::kEquipmentNames[e] + " cannot be built";
             return false;
         }
-        const std::string base = std::string("data/actors/models/") + outfit.folder + "/" + outfit.model;
-        if (!AddActor(disc, base + ".pak", base + ".xac", *coarse, true, outfit.colour, error)) return false;
+        const std::string folder = std::string(kEquipmentFolder) + props::kEquipmentNames[e] + "/";
+        disc.Add(kArchive, folder + props::kEquipmentNames[e] + ".xac",
+                 animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, true).bytes);
+        disc.Add(kArchive, folder + props::kEquipmentNames[e] + ".dmct", std::move(texture));
     }
+    for (const char* model : {"Nerya", "Ivrel"})
+        for (int c = 0; c < coach::NUM_OUTFIT_COLOURS; ++c)
+            if (!WriteOutfit(disc, model, static_cast<coach::EOutfitColour>(c), error)) return false;
     return true;
 }
 

@@ -58,7 +58,10 @@ bool WriteExerciseArchives(DemoDisc& disc, std::string& error) {
         // A motion whose path does not fit an archive's names is left out: the coach reports it.
         for (const std::string& motion : Motions(e)) {
             const std::string path = kMotionFolder + motion + ".xsm";
-            if (path.size() >= PAK_NAME_SIZE) continue;
+            if (path.size() >= PAK_NAME_SIZE) {
+                disc.Note("the motion " + path + " is skipped: its path is longer than an archive's names");
+                continue;
+            }
             std::vector<uint8_t> bytes = motions.Motion(motion, error);
             if (bytes.empty()) return false;
             disc.Add(archive, path, std::move(bytes));

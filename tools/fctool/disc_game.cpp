@@ -1,13 +1,16 @@
 // Demo disc content: what a workout needs besides the exercise database. The workout
 // configuration (the phase starts a generated workout), the tracking parameters, the physical
-// challenge's workout, the workout's camera paths, a motion of the coach standing still for every
+// challenge's workout, the workout's camera paths, a motion of the coach for every
 // idle and transition of the animation table (the exercises' own motions are in their archives), the
-// sound events of every speech line and feedback cue, and the language archives the phase loads.
+// sound events of every speech line and feedback cue with each line's lip-sync, and the language
+// archives the phase loads.
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/fctool/demo_motions.h"
+#include "tools/lib/anim/animfile_objects.h"
+#include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
@@ -15,6 +18,7 @@ namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
 const char kMotionFolder[] = "data/actors/anims/";
+const char kLipSyncFolder[] = "data/actors/anims/lipsync/";
 constexpr size_t kMaxArchiveName = 64;  // with its terminator
 
 const char kGameIni[] =
@@ -118,7 +122,10 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
             continue;
         const std::string motion = MotionFolder(name) + file.substr(0, file.size() - 4);
         const std::string path = kMotionFolder + motion + ".xsm";
-        if (path.size() >= kMaxArchiveName) continue;
+        if (path.size() >= kMaxArchiveName) {
+            disc.Note("the motion " + path + " is skipped: its path is longer than an archive's names");
+            continue;
+        }
         std::vector<uint8_t> bytes = motions.Motion(motion, error);
         if (bytes.empty()) return false;
         disc.Add(kArchive, path, std::move(bytes));
@@ -136,7 +143,17 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         return false;
     }
     disc.AddSoundEvents(speech);
+    // The lip-sync of every line.
+    for (const std::string& line : speech) {
+        const std::string path = kLipSyncFolder + line + ".xpm";
+        if (path.size() >= kMaxArchiveName) {
+            disc.Note("the lip-sync " + path + " is skipped: its path is longer than an archive's names");
+            continue;
+        }
+        disc.Add(kArchive, path, animfile::WriteSpeechLipSyncFile(KCore::Endian::ENDIAN_BIG, line).bytes);
+    }
     disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
+    disc.AddSoundEvents({coach::kFootfallEvent});
 
     for (const std::string archive : kLanguageArchives)
         disc.AddText(archive, archive.substr(0, archive.size() - 4) + ".txt",

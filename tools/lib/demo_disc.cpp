@@ -107,7 +107,8 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
     return true;
 }
 
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start) {
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start,
+                   std::vector<std::string>* notes) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();
     std::stable_sort(writers.begin(), writers.end(),
                      [](const DemoDiscWriter& a, const DemoDiscWriter& b) { return a.order < b.order; });
@@ -127,5 +128,6 @@ bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const
         }
         disc.Add(DEMO_EVENT_ARCHIVE, DEMO_EVENT_LIST, std::move(events));
     }
+    if (notes) *notes = disc.Notes();
     return WriteDemoDisc(disc, dir, error, loose);
 }

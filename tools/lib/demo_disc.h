@@ -34,8 +34,13 @@ public:
     // The id the event list gives the event; 0 for a name not added.
     uint32_t SoundEventId(const std::string& name) const;
 
+    // What a writer left out and why ("... is skipped: ..."); the disc is written without it.
+    void Note(const std::string& text) { m_notes.push_back(text); }
+    const std::vector<std::string>& Notes() const { return m_notes; }
+
 private:
     std::vector<File> m_files;
+    std::vector<std::string> m_notes;
     std::vector<std::string> m_events;
     std::string m_start = "workout";
 };
@@ -60,6 +65,7 @@ std::vector<DemoDiscWriter>& DemoDiscWriters();
 bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool loose = false);
 // Runs every writer, adds the event list and writes the disc into dir, starting with start
 // (DemoDisc::SetStart). Returns false with a message on failure.
-bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout");
+bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout",
+                   std::vector<std::string>* notes = nullptr);
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})

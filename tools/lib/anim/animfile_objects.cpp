@@ -3,6 +3,8 @@
 // event tables and morph motions.
 #include "tools/lib/anim/animfile_objects.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "animation/library/actor.h"
@@ -234,6 +236,69 @@ AnimFile WriteLipSyncFile(KCore::Endian::EEndianType endian, float seconds) {
     MotionInfoRecord info;
     info.fps = 30;
     info.motionName = "lipsync";
+    writer.MorphInfoChunk(info);
+    writer.MorphSubMotionsChunk(subs);
+    return writer.TakeFile();
+}
+
+AnimFile WriteSpeechLipSyncFile(KCore::Endian::EEndianType endian, const std::string& line) {
+    uint32_t hash = 2166136261u;  // FNV-1a of the name
+    for (char c : line) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+    const float seconds = 1.2f + static_cast<float>(hash % 19u) * 0.1f;
+    const float syllable = 0.16f + static_cast<float>((hash >> 8) % 7u) * 0.02f;
+    struct Shape {
+        const char* name;
+        uint32_t phonemes;
+    };
+    const Shape shapes[] = {{"mesh_morph_aa", 0x4},   {"mesh_morph_ee", 0x48}, {"mesh_morph_oo", 0x490},
+                            {"mesh_morph_mbp", 0x2},  {"mesh_morph_fv", 0x100}, {"mesh_morph_th", 0xa20},
+                            {"mesh_morph_jaw", 0},    {"mesh_morph_rest", 0x1}};
+    constexpr size_t kJaw = 6, kRest = 7;
+    auto shapeOf = [](char c) -> size_t {
+        switch (std::tolower(static_cast<unsigned char>(c))) {
+            case 'a': return 0;
+            case 'e': case 'i': case 'y': return 1;
+            case 'o': case 'u': case 'w': return 2;
+            case 'm': case 'b': case 'p': return 3;
+            case 'f': case 'v': return 4;
+            default: return 5;
+        }
+    };
+    std::vector<MorphSubMotionRecord> subs(8);
+    for (size_t s = 0; s < subs.size(); ++s) {
+        subs[s].name = shapes[s].name;
+        subs[s].phonemeSets = shapes[s].phonemes;
+        subs[s].maxWeight = 0.8f;
+    }
+    auto key = [&](size_t s, float time, float weight) {
+        subs[s].keys.push_back({time, static_cast<uint16_t>(std::min(1.0f, weight / 0.8f) * 65535.0f)});
+    };
+    const unsigned int count = std::max(1u, static_cast<unsigned int>(seconds / syllable) - 1);
+    size_t letter = 0;
+    for (unsigned int k = 0; k < count; ++k) {
+        const float start = k * syllable, middle = start + syllable * 0.5f;
+        const char c = line.empty() ? 'a' : line[letter++ % line.size()];
+        const size_t open = shapeOf(c);
+        const float peak = 0.5f + 0.3f * static_cast<float>((hash >> (k % 24)) & 1u);
+        for (size_t s = 0; s < kRest; ++s) {
+            if (k == 0) key(s, 0.0f, 0.0f);
+            const bool vowel = open <= 2;
+            const float weight = s == open ? peak : s == kJaw && vowel ? peak * 0.6f : 0.0f;
+            key(s, middle, weight);
+            key(s, start + syllable, 0.0f);
+        }
+    }
+    // The mouth rests closed to the end.
+    const float spoken = count * syllable;
+    key(kRest, 0.0f, 0.0f);
+    key(kRest, spoken, 0.0f);
+    key(kRest, std::min(seconds, spoken + 0.1f), 0.5f);
+    for (size_t s = 0; s < subs.size(); ++s)
+        if (subs[s].keys.back().time < seconds) key(s, seconds, s == kRest ? 0.5f : 0.0f);
+    Writer writer(FILE_MORPH, endian);
+    MotionInfoRecord info;
+    info.fps = 30;
+    info.motionName = line;
     writer.MorphInfoChunk(info);
     writer.MorphSubMotionsChunk(subs);
     return writer.TakeFile();

@@ -55,5 +55,12 @@ AnimFile WritePMorphMotionFile(const Kinema::PMorphMotion& motion, KCore::Endian
 // tracks end at different times (the importer aligns them), weights over [0, 0.5], 30 frames per
 // second, `seconds` long.
 AnimFile WriteLipSyncFile(KCore::Endian::EEndianType endian, float seconds);
+// The lip-sync of a speech line: syllables of 0.16 to 0.28 s over 1.2 to 3 s, both from the
+// line's name (the same name gives the same file), each opening one mouth shape the name's letters
+// choose in turn (vowels "mesh_morph_aa", "mesh_morph_ee" or "mesh_morph_oo", "m", "b", "p"
+// "mesh_morph_mbp", "f", "v" "mesh_morph_fv", other letters "mesh_morph_th"), the jaw opening with
+// the vowels and "mesh_morph_rest" closing the mouth at the end; each track a key at every
+// syllable's start, middle and end, all ending at the line's length; weights up to 0.8.
+AnimFile WriteSpeechLipSyncFile(KCore::Endian::EEndianType endian, const std::string& line);
 
 }  // namespace animfile

@@ -174,6 +174,8 @@ Skeleton MakeSkeleton(const Options& options) {
     s.Add(BodyNode(options), "", D3(0, 0, 0));
     s.Add(HeadNode(options), "", D3(0, 0, 0));
     s.Add(HairNode(options), kHead, s[kHead].pos);
+    s.Add(kArmBoneR, kClavicleR, s[kUpperArmR].pos);
+    s.Add(kArmBoneL, kClavicleL, s[kUpperArmL].pos);
     return s;
 }
 
@@ -257,8 +259,22 @@ Tube PathTube(const std::vector<D3>& path, const std::vector<ProfileKey>& profil
     return tube;
 }
 
-unsigned int Detail(unsigned int full, unsigned int detail, unsigned int least) {
-    return std::max(least, detail ? full / 2 : full);
+// What a level is built from: its detail, the resolution and the model's build.
+struct Look {
+    unsigned int detail = 0, resolution = 100;
+    bool ivrel = false;
+};
+
+Look LookOf(const Options& options, unsigned int detail) {
+    Look look;
+    look.detail = detail;
+    look.resolution = options.resolution;
+    look.ivrel = options.model == kModels[1];
+    return look;
+}
+
+unsigned int Detail(unsigned int full, const Look& look, unsigned int least) {
+    return std::max(least, full * look.resolution / (look.detail ? 200 : 100));
 }
 
 // ---- Body ---------------------------------------------------------------------------------------
@@ -351,7 +367,7 @@ std::vector<std::vector<Influence>> BodyInfluences(const MeshData& mesh, const S
     return influences;
 }
 
-MeshData BuildBody(const Skeleton& s, unsigned int detail) {
+MeshData BuildBody(const Skeleton& s, const Look& look) {
     MeshData mesh;
     const D3 back(0, 1, 0);
     // Sub-mesh 0, the outfit: torso, thighs, shoes.
@@ -359,26 +375,30 @@ MeshData BuildBody(const Skeleton& s, unsigned int detail) {
         const std::vector<ProfileKey> profile = {{0.00, 8.0, 10.0},  {0.10, 10.0, 16.0}, {0.19, 10.5, 17.0},
                                                  {0.32, 9.5, 14.5},  {0.45, 9.0, 13.5},  {0.61, 10.0, 15.0},
                                                  {0.77, 10.5, 16.0}, {0.89, 9.0, 15.5},  {1.00, 6.5, 8.0}};
-        AddPart(mesh, PathTube({D3(0, 0.5, 84), D3(0, 0.5, 146)}, profile, back, Detail(44, detail, 8), Detail(40, detail, 4)),
+        // Ivrel: narrower hips and waist, broader chest and shoulders.
+        std::vector<ProfileKey> shaped = profile;
+        if (look.ivrel)
+            for (ProfileKey& key : shaped) key.r2 *= key.t < 0.5 ? 0.93 : 1.07;
+        AddPart(mesh, PathTube({D3(0, 0.5, 84), D3(0, 0.5, 146)}, shaped, back, Detail(44, look, 8), Detail(40, look, 4)),
                 Tag(PART_TORSO, 'R'));
     }
     for (char side : {'R', 'L'}) {
         const std::string S(1, side);
         const D3 hip = s["Long_Thigh_" + S].pos, knee = s["Long_Calf_" + S].pos;
         AddPart(mesh, PathTube({hip + D3(0, 0, 4), knee + D3(0, 0, -3)}, {{0, 8.0, 8.0}, {0.5, 6.8, 6.8}, {1, 5.4, 5.4}}, back,
-                               Detail(30, detail, 6), Detail(26, detail, 4)),
+                               Detail(30, look, 6), Detail(26, look, 4)),
                 Tag(PART_THIGH, side));
     }
     for (char side : {'R', 'L'}) {
         const double x = s["Long_Foot_" + std::string(1, side)].pos.x;
         AddPart(mesh, PathTube({D3(x, 5.5, 2.8), D3(x, 0, 3.6), D3(x - 0.2 * (side == 'R' ? 1 : -1), -10, 2.4)},
-                               {{0, 3.2, 3.6}, {0.4, 3.9, 4.0}, {1, 2.7, 4.2}}, D3(0, 0, 1), Detail(20, detail, 6),
-                               Detail(14, detail, 3)),
+                               {{0, 3.2, 3.6}, {0.4, 3.9, 4.0}, {1, 2.7, 4.2}}, D3(0, 0, 1), Detail(20, look, 6),
+                               Detail(14, look, 3)),
                 Tag(PART_SHOE, side));
     }
     // Sub-mesh 1, the skin: neck, arms, hands, fingers, calves.
-    AddPart(mesh, PathTube({D3(0, 0.5, 139), D3(0, 0.8, 156)}, {{0, 5.8, 5.8}, {1, 5.0, 5.0}}, back, Detail(24, detail, 6),
-                           Detail(6, detail, 2)),
+    AddPart(mesh, PathTube({D3(0, 0.5, 139), D3(0, 0.8, 156)}, {{0, 5.8, 5.8}, {1, 5.0, 5.0}}, back, Detail(24, look, 6),
+                           Detail(6, look, 2)),
             Tag(PART_NECK, 'R'));
     for (char side : {'R', 'L'}) {
         const std::string S(1, side);
@@ -386,17 +406,17 @@ MeshData BuildBody(const Skeleton& s, unsigned int detail) {
         const D3 wrist = s["Long_Palm_" + S].pos;
         const D3 down = Normalized(wrist - shoulder);
         AddPart(mesh, PathTube({shoulder - down * 1.5, elbow}, {{0, 5.0, 5.2}, {0.4, 4.6, 4.8}, {1, 3.8, 3.8}}, back,
-                               Detail(24, detail, 6), Detail(22, detail, 4)),
+                               Detail(24, look, 6), Detail(22, look, 4)),
                 Tag(PART_UPPERARM, side));
-        AddPart(mesh, PathTube({elbow, wrist}, {{0, 3.8, 3.8}, {0.3, 3.9, 3.7}, {1, 2.4, 2.8}}, back, Detail(22, detail, 6),
-                               Detail(20, detail, 4)),
+        AddPart(mesh, PathTube({elbow, wrist}, {{0, 3.8, 3.8}, {0.3, 3.9, 3.7}, {1, 2.4, 2.8}}, back, Detail(22, look, 6),
+                               Detail(20, look, 4)),
                 Tag(PART_FOREARM, side));
         // The palm: flat across the hand, thin toward the palm side.
         const D3 knuckles = s[FingerNode(2, 1, side)].pos;
         const D3 inward = side == 'R' ? D3(std::cos(kArmTilt), 0, -std::sin(kArmTilt))
                                       : D3(-std::cos(kArmTilt), 0, -std::sin(kArmTilt));
         AddPart(mesh, PathTube({wrist + down * 0.5, knuckles}, {{0, 1.5, 2.8}, {0.6, 1.5, 4.3}, {1, 1.2, 4.0}}, inward,
-                               Detail(20, detail, 6), Detail(6, detail, 2)),
+                               Detail(20, look, 6), Detail(6, look, 2)),
                 Tag(PART_HAND, side));
         for (unsigned int f = 0; f < 5; ++f) {
             const D3 base = s[FingerNode(f, 1, side)].pos;
@@ -404,7 +424,7 @@ MeshData BuildBody(const Skeleton& s, unsigned int detail) {
             const D3 tip = s[FingerNode(f, 3, side)].tip;
             const double r = f == 0 ? 1.05 : f == 4 ? 0.75 : 0.85;
             AddPart(mesh, PathTube({base, mid, end, tip - Normalized(tip - end) * (r * 0.8)}, {{0, r, r}, {1, r * 0.85, r * 0.85}},
-                                   inward, Detail(8, detail, 4), Detail(8, detail, 2)),
+                                   inward, Detail(8, look, 4), Detail(8, look, 2)),
                     Tag(PART_FINGER + static_cast<int>(f), side));
         }
     }
@@ -413,7 +433,7 @@ MeshData BuildBody(const Skeleton& s, unsigned int detail) {
         const D3 knee = s["Long_Calf_" + S].pos, ankle = s["Long_Foot_" + S].pos;
         AddPart(mesh, PathTube({knee + D3(0, 0, 3), ankle + D3(0, 0, -1)},
                                {{0, 5.4, 5.4}, {0.3, 5.9, 5.6}, {0.75, 4.0, 3.9}, {1, 3.3, 3.3}}, back,
-                               Detail(26, detail, 6), Detail(26, detail, 4)),
+                               Detail(26, look, 6), Detail(26, look, 4)),
                 Tag(PART_CALF, side));
     }
     for (D3& p : mesh.positions) p.z = std::max(p.z, 0.0);  // flat soles on the floor
@@ -431,36 +451,38 @@ MeshData BuildBody(const Skeleton& s, unsigned int detail) {
 constexpr double kMouthZ = 156.3;
 const D3 kHeadCenter(0, -1.0, 162.0);
 
-enum HeadPart { HEAD_FACE, HEAD_EYE_R, HEAD_EYE_L };
+enum HeadPart { HEAD_FACE, HEAD_EYE_R, HEAD_EYE_L, HEAD_LASH_R, HEAD_LASH_L };
 
-MeshData BuildHead(const Skeleton& s, unsigned int detail) {
+MeshData BuildHead(const Skeleton& s, const Look& look) {
     MeshData mesh;
-    const unsigned int rings = Detail(30, detail, 8), segments = Detail(40, detail, 8);
+    const unsigned int rings = Detail(30, look, 8), segments = Detail(40, look, 8);
     const D3 eyeR = s[kRightEye].pos, eyeL = s[kLeftEye].pos;
+    // Ivrel's face is longer and narrower, with a firmer chin.
+    const double width = look.ivrel ? 8.1 : 8.5, height = look.ivrel ? 12.0 : 11.5, chin = look.ivrel ? 0.9 : 0.6;
     Tube face;
     face.rings = rings;
     face.segments = segments;
     face.point = [=](unsigned int ring, double angle) {
         const double lat = -kPi / 2 + kPi * (ring + 1) / (rings + 1);
         const double c = std::cos(lat);
-        D3 p = kHeadCenter + D3(0, 1, 0) * (10.0 * c * std::cos(angle)) + D3(-1, 0, 0) * (8.5 * c * std::sin(angle)) +
-               D3(0, 0, 11.5 * std::sin(lat));
+        D3 p = kHeadCenter + D3(0, 1, 0) * (10.0 * c * std::cos(angle)) + D3(-1, 0, 0) * (width * c * std::sin(angle)) +
+               D3(0, 0, height * std::sin(lat));
         const double front = std::max(0.0, -std::cos(angle));
         double push = 1.6 * Gauss(p.x, 1.1) * Gauss(p.z - 159.5, 1.6);                         // nose
         push -= 1.0 * (Gauss((p - eyeR).Length(), 1.6) + Gauss((p - eyeL).Length(), 1.6));  // eye sockets
         push += 0.5 * Gauss(p.x, 2.2) * Gauss(p.z - kMouthZ, 0.8);                           // lips
-        push += 0.6 * Gauss(p.x, 2.5) * Gauss(p.z - 152.0, 1.2);                             // chin
+        push += chin * Gauss(p.x, 2.5) * Gauss(p.z - 152.0, 1.2);                            // chin
         p.y -= push * front;
         return p;
     };
     face.startPole = face.endPole = true;
-    face.startPoleAt = kHeadCenter - D3(0, 0, 11.5);
-    face.endPoleAt = kHeadCenter + D3(0, 0, 11.5);
+    face.startPoleAt = kHeadCenter - D3(0, 0, height);
+    face.endPoleAt = kHeadCenter + D3(0, 0, height);
     AddTube(mesh, face, HEAD_FACE);
     for (int e = 0; e < 2; ++e) {
         const D3 center = e ? eyeL : eyeR;
         const double radius = 1.45;
-        const unsigned int eyeRings = Detail(8, detail, 4), eyeSegments = Detail(12, detail, 6);
+        const unsigned int eyeRings = Detail(8, look, 4), eyeSegments = Detail(12, look, 6);
         Tube eye;
         eye.rings = eyeRings;
         eye.segments = eyeSegments;
@@ -474,6 +496,15 @@ MeshData BuildHead(const Skeleton& s, unsigned int detail) {
         eye.startPoleAt = center + D3(0, radius, 0);
         eye.endPoleAt = center + D3(0, -radius, 0);
         AddTube(mesh, eye, e ? HEAD_EYE_L : HEAD_EYE_R);
+    }
+    // The eyelashes: a thin fringe along each upper lid.
+    for (int e = 0; e < 2; ++e) {
+        const D3 center = e ? eyeL : eyeR;
+        const double out = e ? 1.0 : -1.0;
+        Tube lash = PathTube({center + D3(-out * 1.7, -1.0, 0.7), center + D3(0, -1.7, 1.5), center + D3(out * 1.9, -1.0, 0.9)},
+                             {{0, 0.12, 0.25}, {0.5, 0.15, 0.45}, {1, 0.12, 0.3}}, D3(0, -1, 0.6), Detail(8, look, 4),
+                             Detail(12, look, 4));
+        AddTube(mesh, lash, e ? HEAD_LASH_L : HEAD_LASH_R);
     }
     for (const D3& p : mesh.positions) {
         mesh.uv1.push_back(0.5 + p.x / 24.0);
@@ -490,6 +521,10 @@ std::vector<std::vector<Influence>> HeadInfluences(const MeshData& mesh, const S
     std::vector<std::vector<Influence>> influences(mesh.numOriginals);
     for (unsigned int o = 0; o < mesh.numOriginals; ++o) {
         const int tag = mesh.originalTag[o];
+        if (tag == HEAD_LASH_R || tag == HEAD_LASH_L) {
+            influences[o] = {{head, 1.0}};
+            continue;
+        }
         if (tag != HEAD_FACE) {
             influences[o] = {{static_cast<unsigned int>(s.Find(tag == HEAD_EYE_R ? kRightEye : kLeftEye)), 1.0}};
             continue;
@@ -511,9 +546,9 @@ std::vector<std::vector<Influence>> HeadInfluences(const MeshData& mesh, const S
 }
 
 // The hair: an open shell over the top and back of the head, in the head node's space.
-MeshData BuildHair(const Skeleton& s, unsigned int detail) {
+MeshData BuildHair(const Skeleton& s, const Look& look) {
     MeshData mesh;
-    const unsigned int rings = Detail(14, detail, 4), segments = Detail(36, detail, 8);
+    const unsigned int rings = Detail(14, look, 4), segments = Detail(36, look, 8);
     const D3 center = kHeadCenter - s[kHead].pos + D3(0, 0.4, 0.4);
     Tube hair;
     hair.rings = rings;
@@ -528,6 +563,12 @@ MeshData BuildHair(const Skeleton& s, unsigned int detail) {
     hair.endPole = true;
     hair.endPoleAt = center + D3(0, 0, 12.3);
     AddTube(mesh, hair, 0);
+    if (look.ivrel) {  // the tail, from the crown's back down between the shoulders
+        Tube tail = PathTube({center + D3(0, 9.5, 4.0), center + D3(0, 13.0, -2.0), center + D3(0, 12.5, -14.0)},
+                             {{0, 2.2, 2.6}, {0.3, 2.8, 3.2}, {1, 0.8, 1.0}}, D3(1, 0, 0), Detail(12, look, 6),
+                             Detail(12, look, 4));
+        AddTube(mesh, tail, 1);
+    }
     ComputeNormals(mesh);
     return mesh;
 }
@@ -578,6 +619,19 @@ std::vector<MorphSpec> MorphSpecs(const Skeleton& s) {
              return D3(0, 0.4, -1.8) * (Falloff(p.x, 3.2) * below * Smooth(-3.0, -7.0, p.y));
          }},
         {kMorphJaw, 0, nullptr},
+        {kMorphRest, Kinema::PMorphTarget::PHONEMESET_NEUTRAL_POSE,
+         [](const D3& p) { return D3(0, 0.3, -(p.z - kMouthZ) * 0.3) * MouthRegion(p, 3.0, 1.4); }},
+        {kMorphEE, Kinema::PMorphTarget::PHONEMESET_IH_AE_AH_EY_AY_H | Kinema::PMorphTarget::PHONEMESET_IY_EH_Y,
+         [](const D3& p) { return D3(p.x * 0.22, 0.2, p.z < kMouthZ ? -0.6 : 0.2) * MouthRegion(p, 3.6, 1.8); }},
+        {kMorphOO,
+         Kinema::PMorphTarget::PHONEMESET_AW | Kinema::PMorphTarget::PHONEMESET_UW_UH_OY | Kinema::PMorphTarget::PHONEMESET_W,
+         [](const D3& p) { return D3(-p.x * 0.3, -0.6, p.z < kMouthZ ? -0.3 : 0.0) * MouthRegion(p, 3.4, 1.8); }},
+        {kMorphTH,
+         Kinema::PMorphTarget::PHONEMESET_N_NG_CH_J_DH_D_G_T_K_Z_ZH_TH_S_SH | Kinema::PMorphTarget::PHONEMESET_L_EL |
+             Kinema::PMorphTarget::PHONEMESET_R_ER,
+         [](const D3& p) { return D3(0, 0.1, p.z < kMouthZ ? -0.5 : 0.1) * MouthRegion(p, 3.2, 1.8); }},
+        {kMorphFV, Kinema::PMorphTarget::PHONEMESET_F_V,
+         [](const D3& p) { return D3(0, 0.5, p.z < kMouthZ ? 0.3 : 0.0) * MouthRegion(p, 3.0, 1.5); }},
     };
 }
 
@@ -654,8 +708,9 @@ void AddMorphTargets(Kinema::Actor* actor, const Skeleton& s, const MeshData& he
 
 // ---- Assembly -------------------------------------------------------------------------------------
 
-const char* const kMaterialSuffix[NUM_MATERIALS] = {"outfit", "skin", "face", "eyes", "hair"};
-const char* const kTextureSuffix[NUM_MATERIALS] = {"outfit", "skin", "face", "eyes", "hair_alpha_01"};
+const char* const kMaterialSuffix[NUM_MATERIALS] = {"outfit", "skin", "face", "eyes", "hair", "eyelashes"};
+const char* const kTextureSuffix[NUM_MATERIALS] = {"outfit", "skin",          "face",
+                                                   "eyes",   "hair_alpha_01", "lash_alpha_01"};
 
 void AddMaterials(Kinema::Actor* actor, const Options& options) {
     actor->ReserveMaterials(0, NUM_MATERIALS);
@@ -668,8 +723,8 @@ void AddMaterials(Kinema::Actor* actor, const Options& options) {
         material->mSpecular = KCore::TRGBAColor<float>(0.2f, 0.2f, 0.2f, 1.0f);
         material->mEmissive = KCore::TRGBAColor<float>(0.0f, 0.0f, 0.0f, 1.0f);
         material->mShine = m == MATERIAL_EYES ? 60.0f : 10.0f;
-        material->mDoubleSided = m == MATERIAL_HAIR;
-        const std::string texture = Lower(options.model) + "_" + kTextureSuffix[m] + ".tga";
+        material->mDoubleSided = m == MATERIAL_HAIR || m == MATERIAL_LASHES;
+        const std::string texture = CoachTextureName(options, static_cast<EMaterial>(m));
         material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, texture.c_str(), 1.0f));
         actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
     }
@@ -742,10 +797,13 @@ void AddSkeletonDetails(Kinema::Actor* actor, const Skeleton& s, const Options& 
         std::string partner = s.bones[i].name;
         if (partner == kRightEye) partner = kLeftEye;
         else if (partner == kLeftEye) partner = kRightEye;
-        else {
-            const size_t r = partner.find("_R"), l = partner.find("_L");
-            if (r != std::string::npos && partner.compare(0, 5, "Long_") == 0) partner[r + 1] = 'L';
-            else if (l != std::string::npos && partner.compare(0, 5, "Long_") == 0) partner[l + 1] = 'R';
+        else if (partner == kArmBoneR) partner = kArmBoneL;
+        else if (partner == kArmBoneL) partner = kArmBoneR;
+        else if (partner.compare(0, 5, "Long_") == 0) {
+            // The side is the letter after the last '_' ("Long_Ring1_R", "Long_Bicep_L02").
+            const size_t side = partner.rfind('_') + 1;
+            if (partner[side] == 'R') partner[side] = 'L';
+            else if (partner[side] == 'L') partner[side] = 'R';
         }
         const int index = s.Find(partner);
         sources[i] = static_cast<unsigned short>(index >= 0 ? index : static_cast<int>(i));
@@ -793,6 +851,18 @@ std::string HairNode(const Options& options) { return "mesh_" + Lower(options.mo
 std::string MaterialName(const Options& options, EMaterial material) {
     return Lower(options.model) + "_" + kMaterialSuffix[material];
 }
+std::string CoachTextureName(const Options& options, EMaterial material) {
+    return Lower(options.model) + "_" + kTextureSuffix[material % NUM_MATERIALS] + ".tga";
+}
+std::string CheckOptions(const Options& options) {
+    if (options.resolution < kMinResolution || options.resolution > kMaxResolution)
+        return "the coach's resolution " + std::to_string(options.resolution) + " is outside " +
+               std::to_string(kMinResolution) + " to " + std::to_string(kMaxResolution) + " percent";
+    if (options.levels < 1 || options.levels > 2)
+        return "the coach has 1 or 2 levels of detail, not " + std::to_string(options.levels);
+    if (options.model.empty() || options.model.size() > 31) return "the coach's model name must have 1 to 31 characters";
+    return "";
+}
 std::string FingerNode(unsigned int finger, unsigned int joint, char side) {
     return std::string("Long_") + kFingers[finger % 5] + std::to_string(joint) + "_" + side;
 }
@@ -800,7 +870,8 @@ std::string FingerNode(unsigned int finger, unsigned int joint, char side) {
 std::vector<BindNode> BindPose(const Options& options) { return LocalBindPose(MakeSkeleton(options)); }
 
 Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
-    if (!Kinema::gKinema) return nullptr;
+    if (!Kinema::gKinema || !CheckOptions(options).empty()) return nullptr;
+    const Look look = LookOf(options, detail);
     const Skeleton s = MakeSkeleton(options);
     auto* actor = new Kinema::Actor(options.model.c_str());
     if (!actor) return nullptr;
@@ -808,7 +879,7 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
     AddSkeletonDetails(actor, s, options);
     AddMaterials(actor, options);
 
-    const MeshData body = BuildBody(s, detail);
+    const MeshData body = BuildBody(s, look);
     const unsigned int outfitParts = 1 + 2 + 2;
     const std::vector<std::vector<Influence>> bodyInfluences = BodyInfluences(body, s);
     PlaceMesh(actor, static_cast<unsigned int>(s.Find(BodyNode(options))),
@@ -818,10 +889,11 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
                        &bodyInfluences),
               true);
 
-    const MeshData head = BuildHead(s, detail);
+    const MeshData head = BuildHead(s, look);
     const std::vector<std::vector<Influence>> headInfluences = HeadInfluences(head, s);
     const unsigned int headNode = static_cast<unsigned int>(s.Find(HeadNode(options)));
-    Kinema::Mesh* headMesh = MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}}, &headInfluences);
+    Kinema::Mesh* headMesh =
+        MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &headInfluences);
     Kinema::MeshDeformerStack* headStack = PlaceMesh(actor, headNode, headMesh, true);
     if (options.morphs) {
         Kinema::PMorphMeshDeformer* morph = nullptr;
@@ -832,15 +904,15 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
         AddMorphTargets(actor, s, head, headNode, morph);
     }
 
-    const MeshData hair = BuildHair(s, detail);
-    PlaceMesh(actor, static_cast<unsigned int>(s.Find(HairNode(options))), MakeMesh(hair, {{0, 1, MATERIAL_HAIR}}, nullptr),
-              false);
+    const MeshData hair = BuildHair(s, look);
+    PlaceMesh(actor, static_cast<unsigned int>(s.Find(HairNode(options))),
+              MakeMesh(hair, {{0, static_cast<unsigned int>(hair.parts.size()), MATERIAL_HAIR}}, nullptr), false);
     FinishLoading(actor);
     return actor;
 }
 
 Kinema::Actor* BuildCoach(const Options& options) {
-    Kinema::Actor* actor = BuildCoachLevel(options, 0);
+    Kinema::Actor* actor = BuildCoachLevel(options, 0);  // null for refused options
     if (!actor) return nullptr;
     for (unsigned int level = 1; level < options.levels; ++level) {
         Kinema::Actor* lod = BuildCoachLevel(options, level);

@@ -18,14 +18,16 @@
 //     weights 1 / (d^2 + 1)^2 normalised, largest first); a deformer stack with the skinning
 //     deformer;
 //   - head mesh on node "mesh_<model>_head" (a root): face, eyes and eyelids skinned to
-//     "Long_Head", "Long_Jaw", "Long_Neck" and the eye nodes (1 to 3 influences); a deformer
-//     stack with the morph deformer first and the skinning deformer last;
+//     "Long_Head", "Long_Jaw", "Long_Neck" and the eye nodes (1 to 3 influences), then the two
+//     eyelash fringes (sub-mesh 2, on "Long_Head"); a deformer stack with the morph deformer
+//     first and the skinning deformer last;
 //   - hair mesh on node "mesh_<model>_hair" (a child of "Long_Head", positions in its space): not
 //     skinned, no deformer stack, one UV set;
 //   - morph targets of the head: kMorphBlink, kMorphSmile, kMorphWink, the phoneme targets
-//     kMorphMBP (phoneme set 0x2) and kMorphAA (0x4), and kMorphJaw, which turns "Long_Jaw" (a
-//     transformation, no mesh offsets);
-//   - materials (kMaterial* below, in that order), each with one texture layer "<name>.tga";
+//     kMorphMBP (phoneme set 0x2) and kMorphAA (0x4), kMorphJaw, which turns "Long_Jaw" (a
+//     transformation, no mesh offsets), then the further mouth shapes below;
+//   - materials (kMaterial* below, in that order), each with one texture layer "<name>.tga"
+//     (CoachTextureName; the hair's and the eyelashes' with "_alpha_" in it);
 //   - a node group "fingers" (all finger nodes, enabled by default), a motion-source table
 //     pairing every _R node with its _L node and the two eyes, a limit attribute on "Long_Head",
 //     and the mesh nodes left out of bounds calculation.
@@ -79,6 +81,10 @@ constexpr const char* kToeL = "Long_Toe_L";
 // side R or L, e.g. "Long_Index2_R".
 constexpr const char* kFingers[5] = {"Thumb", "Index", "Middle", "Ring", "Pinky"};
 constexpr const char* kFingerGroup = "fingers";
+// The body model's arm bones: helpers at the shoulders (children of the clavicles, after the mesh
+// nodes), posed by the body scan's arm controllers; no vertex follows them.
+constexpr const char* kArmBoneR = "armL04";
+constexpr const char* kArmBoneL = "armL07";
 
 // Morph targets of the head.
 constexpr const char* kMorphBlink = "mesh_morph_blink";
@@ -87,21 +93,52 @@ constexpr const char* kMorphWink = "mesh_morph_wink";
 constexpr const char* kMorphMBP = "mesh_morph_mbp";
 constexpr const char* kMorphAA = "mesh_morph_aa";
 constexpr const char* kMorphJaw = "mesh_morph_jaw";
+// Further mouth shapes, after the jaw; with kMorphMBP and kMorphAA their phoneme sets cover all
+// twelve.
+constexpr const char* kMorphRest = "mesh_morph_rest";  // lips relaxed: NEUTRAL_POSE
+constexpr const char* kMorphEE = "mesh_morph_ee";      // wide: IH_AE_AH_EY_AY_H, IY_EH_Y
+constexpr const char* kMorphOO = "mesh_morph_oo";      // rounded: AW, UW_UH_OY, W
+constexpr const char* kMorphTH = "mesh_morph_th";      // teeth apart: N_NG_..._SH, L_EL, R_ER
+constexpr const char* kMorphFV = "mesh_morph_fv";      // lower lip under the teeth: F_V
 
 // Materials of a level, in list order; the sub-meshes' material numbers.
-enum EMaterial { MATERIAL_OUTFIT, MATERIAL_SKIN, MATERIAL_FACE, MATERIAL_EYES, MATERIAL_HAIR, NUM_MATERIALS };
+enum EMaterial {
+    MATERIAL_OUTFIT,
+    MATERIAL_SKIN,
+    MATERIAL_FACE,
+    MATERIAL_EYES,
+    MATERIAL_HAIR,
+    MATERIAL_LASHES,
+    NUM_MATERIALS
+};
+
+// The two builds: "Ivrel" is broader in the shoulders and narrower in the hips than "Nerya", with
+// a longer face and her hair tied back in a tail. Any other name is built as "Nerya". Both share
+// the skeleton, so every motion fits both.
+constexpr const char* kModels[2] = {"Nerya", "Ivrel"};
+
+// Bounds of the sizes the builder takes.
+constexpr unsigned int kMinResolution = 25, kMaxResolution = 100;
 
 struct Options {
     std::string model = "Nerya";  // the actor's name; mesh nodes and materials use it in lower case
     unsigned int levels = 2;      // 1: the detailed level only
     bool morphs = true;           // false: no morph targets, no morph deformer
+    // Rings and segments of the detailed level in percent of the full ones (the coarse level has
+    // half of them); kMinResolution to kMaxResolution.
+    unsigned int resolution = 100;
 };
+
+// Why the builder refuses the options; "" when it takes them.
+std::string CheckOptions(const Options& options);
 
 // "mesh_<model>_body", "mesh_<model>_head", "mesh_<model>_hair"; "<model>_outfit" and so on.
 std::string BodyNode(const Options& options);
 std::string HeadNode(const Options& options);
 std::string HairNode(const Options& options);
 std::string MaterialName(const Options& options, EMaterial material);
+// The texture layer of a material: "<model>_<suffix>.tga" ("nerya_hair_alpha_01.tga").
+std::string CoachTextureName(const Options& options, EMaterial material);
 // "Long_Index2_R" for (1, 2, 'R').
 std::string FingerNode(unsigned int finger, unsigned int joint, char side);
 
@@ -116,9 +153,12 @@ struct BindNode {
 std::vector<BindNode> BindPose(const Options& options = Options());
 
 // The coach. The animation core library and the animation library must be started; null when
-// they are not.
+// they are not or the options are refused (CheckOptions).
 Kinema::Actor* BuildCoach(const Options& options = Options());
 // One level on its own, as an actor file would embed it (detail 0 full, 1 coarse).
 Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail);
+
+// The resolution of the outfits on the demo disc: one level of about 6,500 vertices.
+constexpr unsigned int kOutfitResolution = 70;
 
 }  // namespace coach

@@ -1,6 +1,7 @@
 #include "tools/lib/anim/coach_motions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -148,7 +149,7 @@ void ArmRaise(double t, double length, Frame& f) {
 }
 
 // The three poses the transitions join, as turns and a hip offset from the bind pose.
-enum EPose { STAND, KNEEL, SIT };
+enum EPose { STAND, KNEEL, SIT, BALL };
 
 struct PoseTurn {
     const char* node;  // a right-side node is turned on both sides
@@ -163,12 +164,13 @@ struct PoseShape {
 };
 
 const PoseShape& Shape(EPose pose) {
-    static const PoseShape shapes[3] = {
+    static const PoseShape shapes[4] = {
         {D3(), {}},
         {D3(0, 0, -45), {{kThighR, kX, 0.0}, {kCalfR, kX, 90.0}, {kFootR, kX, 60.0}, {kUpperArmR, kX, 0.0}}},
         {D3(0, 10, -80), {{kThighR, kX, -90.0}, {kCalfR, kX, 0.0}, {kFootR, kX, 0.0}, {kUpperArmR, kX, 20.0}}},
+        {D3(0, 14, -34), {{kThighR, kX, -80.0}, {kCalfR, kX, 80.0}, {kFootR, kX, 0.0}, {kUpperArmR, kX, 10.0}}},
     };
-    return shapes[pose];
+    return shapes[pose % 4];
 }
 
 double TurnOf(const PoseShape& shape, const char* node) {
@@ -321,6 +323,258 @@ Kinema::SkeletalMotion* BuildMotion(const std::string& name) {
 
 Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds, unsigned int keyIntervals) {
     return Build(name, seconds, nullptr, keyIntervals);
+}
+
+// ---- The demo disc's motions ----------------------------------------------------------------------
+
+namespace {
+
+// More families of repetitions; each is at rest at t = 0 and t = length, so a repetition loops.
+void March(double t, double length, Frame& f) {
+    const double r = Rise(t, length / 2.0), side = Cycle(t, length);
+    const double right = side > 0 ? r : 0.0, left = side < 0 ? r : 0.0;
+    f.TurnBoth(kThighR, kX, -70.0 * right, -70.0 * left);
+    f.TurnBoth(kCalfR, kX, 80.0 * right, 80.0 * left);
+    f.TurnBoth(kUpperArmR, kX, 30.0 * left - 20.0 * right, 30.0 * right - 20.0 * left);
+    f.TurnBoth(kForearmR, kX, -40.0 * (left + right), -40.0 * (left + right));
+    f.Move(kHips, D3(0, 0, 2.0 * r));
+}
+
+void Curl(double t, double length, Frame& f) {
+    const double s = Rise(t, length);
+    f.TurnBoth(kForearmR, kX, -120.0 * s, -120.0 * s);
+    f.TurnBoth(kUpperArmR, kX, -10.0 * s, -10.0 * s);
+}
+
+void PushUp(double t, double length, Frame& f) {
+    const double s = Rise(t, length);
+    f.Turn(kHips, kX, 60.0 + 10.0 * s);
+    f.Move(kHips, D3(0, 0, -20.0 * s));
+    f.TurnBoth(kUpperArmR, kX, -60.0 - 20.0 * s, -60.0 - 20.0 * s);
+    f.TurnBoth(kForearmR, kX, -70.0 * s, -70.0 * s);
+}
+
+void Crunch(double t, double length, Frame& f) {
+    const double s = Rise(t, length);
+    f.Turn(kSpine1, kX, 20.0 * s);
+    f.Turn(kSpine2, kX, 15.0 * s);
+    f.Turn(kNeck, kX, 10.0 * s);
+    f.TurnBoth(kUpperArmR, kX, -40.0 * s, -40.0 * s);
+}
+
+void Twist(double t, double length, Frame& f) {
+    const double s = Cycle(t, length);
+    f.Turn(kWaist, kZ, 25.0 * s);
+    f.Turn(kSpine1, kZ, 10.0 * s);
+    f.TurnBoth(kUpperArmR, kX, -60.0, -60.0);
+    f.TurnBoth(kForearmR, kX, -70.0, -70.0);
+}
+
+void Stretch(double t, double length, Frame& f) {
+    const double s = Ease(2.0 * Rise(t, length));  // up, held, down
+    f.TurnBoth(kUpperArmR, kY, 160.0 * s, -160.0 * s);
+    f.Turn(kSpine2, kX, -8.0 * s);
+    f.Turn(kNeck, kX, -6.0 * s);
+}
+
+// Idle details on top of breathing.
+void HairFix(double t, double length, Frame& f) {
+    const double s = Ease(2.0 * Rise(t, length));
+    f.Turn(kUpperArmR, kY, 140.0 * s);
+    f.Turn(kForearmR, kY, 90.0 * s);
+    f.Turn(kHead, kY, -8.0 * s);
+}
+void ShoeFix(double t, double length, Frame& f) {
+    const double s = Ease(2.0 * Rise(t, length));
+    f.Turn(kWaist, kX, 40.0 * s);
+    f.Turn(kSpine1, kX, 25.0 * s);
+    f.TurnBoth(kUpperArmR, kX, -50.0 * s, -50.0 * s);
+}
+void ShirtFix(double t, double length, Frame& f) {
+    const double s = Ease(2.0 * Rise(t, length));
+    f.TurnBoth(kForearmR, kX, -60.0 * s, -60.0 * s);
+    f.Turn(kHead, kX, 15.0 * s);
+}
+void Count(double t, double length, Frame& f) {
+    f.Turn(kUpperArmR, kX, -50.0 * Ease(3.0 * Rise(t, length)));
+    f.Turn(kForearmR, kX, -60.0 - 10.0 * Cycle(t, length / 4.0));
+}
+void TapFoot(double t, double length, Frame& f) {
+    f.Turn(kFootR, kX, -15.0 * Rise(t, length / 4.0));
+}
+void Tired(double t, double length, Frame& f) {
+    const double s = Ease(2.0 * Rise(t, length));
+    f.Turn(kWaist, kX, 25.0 * s);
+    f.Turn(kNeck, kX, 15.0 * s);
+    f.TurnBoth(kUpperArmR, kX, -20.0 * s, -20.0 * s);
+}
+
+struct Family {
+    const char* word;  // a part of the animation's name
+    PoseFunction pose;
+    int footfalls;     // footfall events per repetition, evenly spread from its middle
+};
+
+// The first family whose word the name holds: an idle's among the first kIdleFamilies, any other
+// name's among the rest.
+constexpr size_t kIdleFamilies = 7;
+const Family kFamilies[] = {
+    {"HairFix", HairFix, 0}, {"ShoeFix", ShoeFix, 0},   {"ShirtFix", ShirtFix, 0}, {"Count", Count, 0},
+    {"TapFoot", TapFoot, 4}, {"Exhaus", Tired, 0},      {"Fatigue", Tired, 0},
+    {"Jack", Jacks, 2},      {"Hops", Jacks, 2},        {"Squat", Squat, 0},     {"Lunge", Lunge, 1},
+    {"Step", March, 2},      {"Knee", March, 2},        {"March", March, 2},     {"Jog", March, 2},
+    {"Country", March, 2},   {"Grapevine", March, 2},   {"Box", March, 2},       {"Curl", Curl, 0},
+    {"Row", Curl, 0},        {"Kickback", Curl, 0},     {"Dips", Curl, 0},       {"Press", ArmRaise, 0},
+    {"Raise", ArmRaise, 0},  {"Fly", ArmRaise, 0},      {"Circles", ArmRaise, 0}, {"Reach", ArmRaise, 0},
+    {"Push", PushUp, 0},     {"Plank", PushUp, 0},      {"Extension", PushUp, 0}, {"Crunch", Crunch, 0},
+    {"Twist", Twist, 0},     {"Stretch", Stretch, 0},   {"Opener", Stretch, 0},  {"Salutation", Stretch, 0},
+    {"Yoga", Stretch, 0},    {"Pose", Stretch, 0},      {"Corpse", Breathe, 0},  {"Wave", Wave, 0},
+};
+
+const Family* FamilyOf(const std::string& name) {
+    const bool idle = name.rfind("Idle", 0) == 0;
+    const size_t first = idle ? 0 : kIdleFamilies, end = idle ? kIdleFamilies : sizeof kFamilies / sizeof kFamilies[0];
+    for (size_t i = first; i < end; ++i)
+        if (name.find(kFamilies[i].word) != std::string::npos) return &kFamilies[i];
+    return nullptr;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The pose a name starts from: "IdleKneel...", "knee_turn...", "IdleSit...", "IdleBall...".
+EPose PoseOfName(const std::string& name, EPose given) {
+    if (name.rfind("IdleKneel", 0) == 0 || name.rfind("knee_", 0) == 0) return KNEEL;
+    if (name.rfind("IdleSit", 0) == 0) return SIT;
+    if (name.rfind("IdleBall", 0) == 0) return BALL;
+    if (name.rfind("Idle", 0) == 0) return STAND;
+    return given;
+}
+
+EPose PoseWord(const std::string& word) {
+    return word == "Kneel" ? KNEEL : word == "Sit" ? SIT : word == "SitBall" || word == "BallSit" ? BALL : STAND;
+}
+
+// "TransStandSitBall" -> STAND, BALL; false for another name.
+bool TransitionPoses(const std::string& name, EPose& from, EPose& to) {
+    if (name.rfind("Trans", 0) != 0) return false;
+    const std::string rest = name.substr(5);
+    for (const char* a : {"Stand", "Kneel", "BallSit", "Sit"})
+        if (rest.rfind(a, 0) == 0) {
+            from = PoseWord(a);
+            to = PoseWord(rest.substr(std::string(a).size()));
+            return true;
+        }
+    return false;
+}
+
+struct DemoFrame {
+    EPose pose, to;        // base pose (and where a transition ends)
+    PoseFunction family;   // the family's movement (null: none)
+    double amount;         // its share: 1 for a repetition
+    enum { REP, START, END, IDLE, TRANSITION, TURN } kind;
+    double turn;           // degrees about Z the turn ends at (TURN)
+    double turnFrom;
+};
+
+void ApplyBase(const PoseShape& shape, Frame& f) {
+    f.Move(kHips, shape.hips);
+    for (const PoseTurn& turn : shape.turns) f.TurnBoth(turn.node, turn.axis, turn.degrees, turn.degrees);
+}
+
+void DemoPose(const DemoFrame& d, double t, double length, Frame& f) {
+    if (d.kind == DemoFrame::TRANSITION) {
+        Transition(t, length, f, d.pose, d.to);
+        return;
+    }
+    ApplyBase(Shape(d.pose), f);
+    Breathe(t, length, f);  // a full breath over the motion: none at either end
+    switch (d.kind) {
+        case DemoFrame::REP:
+        case DemoFrame::IDLE:
+            if (d.family) d.family(t, length, f);
+            break;
+        case DemoFrame::START:
+        case DemoFrame::END:
+            // A small lead-in (or wind-down): a quarter of the family's movement there and back.
+            if (d.family) d.family(0.25 * length * Rise(t, length), length, f);
+            break;
+        case DemoFrame::TURN: {
+            const double e = Ease(t / length);
+            f.Turn(kHips, kZ, d.turnFrom * (1 - e) + d.turn * e);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, int pose, std::string* error) {
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (EndsWith(name, "_withBall")) name.erase(name.size() - 9);
+    if (!(seconds > 0.0f) || seconds > 120.0f) {
+        if (error) *error = "the motion " + path + " cannot last " + std::to_string(seconds) + " s";
+        return nullptr;
+    }
+    std::string lower = name;  // turns come in upper case too
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    DemoFrame d{PoseOfName(name, pose >= 0 && pose <= 3 ? static_cast<EPose>(pose) : STAND), STAND, nullptr, 1.0,
+                DemoFrame::IDLE, 0.0, 0.0};
+    d.to = d.pose;
+    const Family* family = FamilyOf(name);
+    d.family = family ? family->pose : nullptr;
+    if (TransitionPoses(name, d.pose, d.to)) {
+        d.kind = DemoFrame::TRANSITION;
+    } else if (lower.find("turn") != std::string::npos) {
+        d.kind = DemoFrame::TURN;
+        d.pose = lower.rfind("knee_", 0) == 0 ? KNEEL : d.pose;
+        const double side = lower.find("right") != std::string::npos ? -90.0 : 90.0;
+        const bool back = lower.find("idle") != std::string::npos;
+        d.turnFrom = back ? side : 0.0;
+        d.turn = back ? 0.0 : side;
+        d.family = nullptr;
+    } else if (EndsWith(name, "_Rep")) {
+        d.kind = name.rfind("Idle", 0) == 0 ? DemoFrame::IDLE : DemoFrame::REP;
+    } else if (EndsWith(name, "_Start")) {
+        d.kind = DemoFrame::START;
+    } else if (EndsWith(name, "_End")) {
+        d.kind = DemoFrame::END;
+    }
+    if (!Kinema::gKinema) return nullptr;
+    // 15 keys a second keeps the exercise archives small; at least four intervals.
+    const unsigned int intervals = std::max(4u, static_cast<unsigned int>(std::lround(seconds * 15.0)));
+    const std::vector<BindNode> nodes = BindPose();
+    std::vector<float> times;
+    std::vector<Frame> frames;
+    for (unsigned int k = 0; k <= intervals; ++k) {
+        const double t = k * static_cast<double>(seconds) / intervals;
+        times.push_back(k == intervals ? seconds : static_cast<float>(t));
+        frames.emplace_back(nodes);
+        DemoPose(d, k == intervals ? seconds : t, seconds, frames.back());
+        frames.back().Move(kHips, D3());  // the root always has its place
+    }
+    auto* motion = new Kinema::SkeletalMotion(name.c_str());
+    if (!motion) return nullptr;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (frames[0][i].turned || frames[0][i].moved) motion->AddSubMotion(MakeSubMotion(nodes[i], i, frames, times));
+    motion->UpdateMotionLODMaxError();
+    motion->UpdateMaxTime();
+    // Footfalls of a repetition or an idle: SND_FOL events, spread evenly from the middle.
+    const int footfalls = family && (d.kind == DemoFrame::REP || d.kind == DemoFrame::IDLE) ? family->footfalls : 0;
+    if (footfalls > 0) {
+        Kinema::MotionEventManager* events = Kinema::gKinema->GetMotionEventManager();
+        if (events) {
+            events->RegisterEventType("SOUND", 1);
+            events->RegisterEventType("SND_FOL", 2);
+            for (int k = 0; k < footfalls; ++k) {
+                const float at = seconds * (0.5f + k) / footfalls;
+                motion->GetEventTable().AddEvent(at, std::min(seconds, at + 0.1f), "SND_FOL", kFootfallEvent);
+            }
+        }
+    }
+    return motion;
 }
 
 }  // namespace coach

@@ -48,4 +48,21 @@ Kinema::SkeletalMotion* BuildMotion(const std::string& name);
 // (1: a key at each end only, the smallest file of a still motion).
 Kinema::SkeletalMotion* BuildStillMotion(const std::string& name, float seconds, unsigned int keyIntervals = 0);
 
+// The footfalls' sound event, carried by "SND_FOL" motion events.
+constexpr const char* kFootfallEvent = "FOL_Footstep";
+
+// A motion of the demo disc, `seconds` long, for the path the coach plays ("exercises/Squats_Rep",
+// "ExerIdles/IdleStandHairFix01", "Demo/Wave_withBall"; the folder and "_withBall" do not
+// matter). Built from the name: "Trans<From><To>" moves between standing, kneeling, sitting and
+// sitting on the ball; a name with "turn" turns the hips a quarter ("..._to_idle"/"..._toidle" back);
+// otherwise the family the name holds (jacks, squats, lunges, steps and knee-ups, jogging and
+// marching, curls, presses and raises, push-ups and planks, crunches, twists, stretches and yoga,
+// the idles' hair, shoe and shirt fixes, counting, foot tapping and tiredness) over the pose
+// (`pose` 0 standing, 1 kneeling, 2 sitting, 3 on the ball; an idle's name gives its own) with a
+// breath: "_Rep" one repetition and an idle the whole motion, both starting and ending in the
+// pose; "_Start" and "_End" a lead-in from and a wind-down to it. Keys 15 a second. A repetition
+// or idle with footfalls carries "SND_FOL" events kFootfallEvent. Null, with `error` set, for a
+// length outside (0, 120] s; null when the animation library is not started.
+Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, int pose, std::string* error = nullptr);
+
 }  // namespace coach

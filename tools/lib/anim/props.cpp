@@ -1,5 +1,8 @@
 #include "tools/lib/anim/props.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "animation/library/actor.h"
 #include "animation/library/kinema.h"
 #include "animation/library/material.h"
@@ -12,8 +15,85 @@ namespace props {
 namespace {
 
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse texture layer
+constexpr double kPi = 3.141592653589793;
+using coach::D3;
+
+// A closed solid of revolution-like rings: ring r at height z(r) with the shape given by point.
+coach::Tube Solid(unsigned int rings, unsigned int segments, std::function<D3(unsigned int, double)> point,
+                  const D3& bottom, const D3& top) {
+    coach::Tube tube;
+    tube.rings = rings;
+    tube.segments = segments;
+    tube.point = std::move(point);
+    tube.startPole = tube.endPole = true;
+    tube.startPoleAt = bottom;
+    tube.endPoleAt = top;
+    return tube;
+}
+
+// A rounded box around the Z axis: half sizes hx, hy, from z0 to z1.
+coach::Tube Box(double hx, double hy, double z0, double z1) {
+    const double zs[4] = {z0, z0 + 0.5, z1 - 0.5, z1};
+    const double inset[4] = {1.0, 0.0, 0.0, 1.0};
+    return Solid(4, 32,
+                 [=](unsigned int r, double a) {
+                     // A superellipse: nearly square corners.
+                     const double c = std::cos(a), s = std::sin(a);
+                     const double x = (c < 0 ? -1 : 1) * std::pow(std::fabs(c), 0.2) * (hx - inset[r]);
+                     const double y = (s < 0 ? -1 : 1) * std::pow(std::fabs(s), 0.2) * (hy - inset[r]);
+                     return D3(x, y, zs[r]);
+                 },
+                 D3(0, 0, z0), D3(0, 0, z1));
+}
+
+coach::Tube Sphere(const D3& centre, double radius, unsigned int rings, unsigned int segments) {
+    return Solid(rings, segments,
+                 [=](unsigned int r, double a) {
+                     const double lat = -kPi / 2 + kPi * (r + 1) / (rings + 1);
+                     return centre + D3(std::cos(lat) * std::cos(a), std::cos(lat) * std::sin(a), std::sin(lat)) * radius;
+                 },
+                 centre - D3(0, 0, radius), centre + D3(0, 0, radius));
+}
+
+// A cylinder along Y from y0 to y1.
+coach::Tube CylinderY(double radius, double y0, double y1, unsigned int segments) {
+    return Solid(2, segments,
+                 [=](unsigned int r, double a) { return D3(radius * std::sin(a), r ? y1 : y0, radius * std::cos(a)); },
+                 D3(0, y0, 0), D3(0, y1, 0));
+}
 
 }  // namespace
+
+const char* const kEquipmentNames[NUM_EQUIPMENT] = {"step", "ball", "weight"};
+
+Kinema::Actor* BuildEquipment(EEquipment kind) {
+    if (!Kinema::gKinema || kind < 0 || kind >= NUM_EQUIPMENT) return nullptr;
+    const std::string name = kEquipmentNames[kind];
+    coach::MeshData mesh;
+    switch (kind) {
+        case EQUIP_STEP: coach::AddTube(mesh, Box(45, 18, 0, 15), 0); break;
+        case EQUIP_BALL: coach::AddTube(mesh, Sphere(D3(0, 14, 30), 30, 16, 32), 0); break;
+        default:
+            coach::AddTube(mesh, CylinderY(1.6, -8, 8, 12), 0);
+            coach::AddTube(mesh, CylinderY(3.2, -8, -5, 12), 0);
+            coach::AddTube(mesh, CylinderY(3.2, 5, 8, 12), 0);
+            break;
+    }
+    coach::ComputeNormals(mesh);
+    std::vector<PropNode> nodes = {{name, -1, 0, 0, 0, 0, 0, ""}, {"mesh_" + name, 0, 0, 0, 0, 0, 0, ""}};
+    Kinema::Actor* actor = BuildProp(name, nodes);
+    if (!actor) return nullptr;
+    auto* material = new Kinema::StandardMaterial(name.c_str());
+    material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
+    material->mAmbient = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
+    material->mSpecular = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
+    material->mShine = kind == EQUIP_BALL ? 30.0f : 10.0f;
+    material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (name + ".tga").c_str(), 1.0f));
+    actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
+    actor->GetNode(1)->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(
+        coach::MakeMesh(mesh, {{0, static_cast<unsigned int>(mesh.parts.size()), 0}}, nullptr));
+    return actor;
+}
 
 coach::MeshData Rectangle(float width, float height) {
     coach::MeshData mesh;

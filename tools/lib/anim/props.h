@@ -32,4 +32,15 @@ struct PropNode {
 // are not started or a parent index is not an earlier node.
 Kinema::Actor* BuildProp(const std::string& name, const std::vector<PropNode>& nodes);
 
+// The workout's equipment, each an actor of a root node "<name>" and a mesh node "mesh_<name>"
+// (its child at the root's place) with one material "<name>" whose texture layer is
+// "<name>.tga":
+//   "step"    a low platform, 90 wide (X), 36 deep (Y), 15 high, standing on z = 0 under the coach;
+//   "ball"    a fitness ball of radius 30 resting on z = 0, 14 units behind the coach (+Y), where
+//             her hips are when she sits on it;
+//   "weight"  a hand weight around its root, handle along Y (across the palm holding it), 16 long.
+enum EEquipment { EQUIP_STEP, EQUIP_BALL, EQUIP_WEIGHT, NUM_EQUIPMENT };
+extern const char* const kEquipmentNames[NUM_EQUIPMENT];
+Kinema::Actor* BuildEquipment(EEquipment kind);
+
 }  // namespace props
