@@ -18,6 +18,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -169,6 +170,7 @@ struct WorkoutFigures {
     bool ran = false;
     std::string error;
     double fps1 = -1, fpsN = -1;
+    double best1 = -1, bestN = -1;  // the fastest frame, ms
     int threads = 0;
     long frame = 0;  // the first timed frame
     std::string exercise;
@@ -227,7 +229,7 @@ std::string Quoted(const std::string& text) {
     GXHostSetPixelWork(GX_TRUE);
     for (int i = 0; i < 4; ++i, ++frame) MAIN_Pass();
     const long first = frame;
-    double seconds[2] = {0, 0};
+    double seconds[2] = {0, 0}, best[2] = {1e30, 1e30};
     int allThreads = 0;
     for (int round = 0; round < kWorkoutRounds; ++round) {
         for (int k = 0; k < 2; ++k) {
@@ -236,15 +238,19 @@ std::string Quoted(const std::string& text) {
             MAIN_Pass();
             ++frame;
             const auto t0 = std::chrono::steady_clock::now();
+            auto last = t0;
             for (int i = 0; i < kWorkoutBlockFrames; ++i, ++frame) {
                 MAIN_Pass();
+                const auto now = std::chrono::steady_clock::now();
+                best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
                 if (CGame::m_iState != GS_WORKOUT_EXERCISE) {
                     std::snprintf(line, sizeof line, "error=the first exercise ended at frame %ld, while frames were timed",
                                   frame);
                     WorkoutChildDone(line);
                 }
             }
-            seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            seconds[k] += std::chrono::duration<double>(last - t0).count();
         }
     }
     if (const char* png = std::getenv("FC_WORKOUT_BENCH_PNG")) {
@@ -254,8 +260,9 @@ std::string Quoted(const std::string& text) {
     }
     const double frames = static_cast<double>(kWorkoutRounds) * kWorkoutBlockFrames;
     const CExercise* exercise = CWorkoutMgr::poGetCurExercise();
-    std::snprintf(line, sizeof line, "fps1=%.3f fpsN=%.3f threads=%d frame=%ld exercise=%s", frames / seconds[0],
-                  frames / seconds[1], allThreads, first, exercise ? exercise->m_szName : "?");
+    std::snprintf(line, sizeof line, "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f threads=%d frame=%ld exercise=%s",
+                  frames / seconds[0], frames / seconds[1], best[0], best[1], allThreads, first,
+                  exercise ? exercise->m_szName : "?");
     WorkoutChildDone(line);
 }
 
@@ -293,8 +300,8 @@ const WorkoutFigures& WorkoutFrame() {
         char exercise[128] = "";
         if (line.rfind("error=", 0) == 0) {
             f.error = line.substr(6, line.find('\n') - 6);
-        } else if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf threads=%d frame=%ld exercise=%127[^\n]", &f.fps1, &f.fpsN,
-                               &f.threads, &f.frame, exercise) == 5) {
+        } else if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf best1=%lf bestN=%lf threads=%d frame=%ld exercise=%127[^\n]",
+                               &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7) {
             f.exercise = exercise;
         } else {
             f.error = "the workout run stopped without figures (status " + std::to_string(status) + ")";
@@ -316,6 +323,7 @@ void BM_WorkoutFrame(benchmark::State& state) {
     const double fps = state.range(0) == 1 ? f.fps1 : f.fpsN;
     for (auto _ : state) state.SetIterationTime(1.0 / fps);
     state.counters["fps"] = fps;
+    state.counters["best_ms"] = state.range(0) == 1 ? f.best1 : f.bestN;
     state.counters["threads"] = state.range(0) == 1 ? 1 : f.threads;
 }
 BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -330,8 +338,8 @@ void PrintWorkoutFrame() {
         std::printf("workout frame: %s\n", f.error.c_str());
     } else {
         std::printf("workout frame: exercise \"%s\" from frame %ld, %d drawn frames each way in %d blocks taken in "
-                    "turn (frames per second over all of them)\n",
-                    f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds);
+                    "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all\n",
+                    f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN);
         std::snprintf(fps1, sizeof fps1, "%.1f", f.fps1);
         std::snprintf(fpsN, sizeof fpsN, "%.1f", f.fpsN);
         std::snprintf(ratio, sizeof ratio, "%.2f", f.fpsN / f.fps1);
