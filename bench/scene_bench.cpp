@@ -304,7 +304,10 @@ const WorkoutFigures& WorkoutFrame() {
                                &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7) {
             f.exercise = exercise;
         } else {
-            f.error = "the workout run stopped without figures (status " + std::to_string(status) + ")";
+            f.error = WIFEXITED(status) ? "the workout run stopped without figures (exit status " +
+                                              std::to_string(WEXITSTATUS(status)) + ")"
+                                        : "the workout run stopped without figures (signal " +
+                                              std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
         }
     } else {
         f.error = std::string("the workout run could not be started: ") + std::strerror(errno);
