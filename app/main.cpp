@@ -156,7 +156,7 @@ void MAIN_RegisterNames() {
         RVL_NandName::SetGameNandBannerComment(u"Dravonic Entertainment");
 }
 
-void GameMain() {
+void MAIN_Start() {
     // 1. The console, which lays out memory through MAIN_InitMemory.
     MAIN_InitConsole();
 
@@ -217,13 +217,20 @@ void GameMain() {
     MemBlockInit(28, 0x100000, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
     CPersistant::Init(28, nullptr);
 
-    // 20. to 22. The first application state, then the main loop.
+    // 20. and 21. The first application state.
     MAIN_ReadFirstAppState();
     geAppState = geFirstAppState;
     goDeltaT.On();
-    for (;;) {
-        MAIN_ProcessState();
-        CTRCChecker::bLoop(gfDeltaT);
-        VIHostEndOfPass();
-    }
+}
+
+void MAIN_Pass() {
+    MAIN_ProcessState();
+    CTRCChecker::bLoop(gfDeltaT);
+    VIHostEndOfPass();
+}
+
+void GameMain() {
+    MAIN_Start();
+    // 22. The main loop.
+    for (;;) MAIN_Pass();
 }

@@ -3,6 +3,10 @@
 
 // The console program's main: sets everything up, then runs the main loop for ever.
 [[noreturn]] void GameMain();
+// GameMain's two halves: start-up up to the main loop (steps 1 to 21), and one pass of the loop
+// (the application state's frame, the compliance checker, the end of the pass).
+void MAIN_Start();
+void MAIN_Pass();
 
 // Step 1 of start-up: the console set-up, which lays out memory through MAIN_InitMemory (the
 // memory-initialisation callback it sets first).

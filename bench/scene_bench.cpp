@@ -4,23 +4,50 @@
 // disc written at build time (or the folder FC_DEMO_DISC names). The last line reads
 //   reference-scene gx1=X.XXms gxN=Y.YYms threads=N mesa=Z.ZZms ratio=R.RR
 // ratio being Mesa's time over the library's with all threads.
+//
+// The drawn workout frame: the program's own start-up and main loop on a demo disc written into a
+// temporary folder, run headless to a frame of the first exercise, then drawn frames (the scene,
+// the coach, the HUD's baked picture, the timeline, the virtual screen, particles) with their
+// pixel work and display copy timed with one thread and with all threads. The run is a child
+// process of this program: its memory is the console's as start-up lays it out, which the tools'
+// set-up of the reference scene does not share. The last line reads
+//   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR
+// ratio being the frames per second with all threads over those with one.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "app/main.h"
+#include "menus/menuingame.h"
 #include "render/display/dc_ngcgx.h"
+#include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
+#include "sdk/host/display.h"
 #include "sdk/host/png.h"
+#include "sdk/nand/nand.h"
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
 #include "tests/gx/gx_replay.h"
 #include "tools/lib/reference_scene.h"
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
+#include "vision/tracker.h"
+#include "vision/tracker_script.h"
+#include "workout/game.h"
+#include "workout/workoutmgr.h"
 
 namespace {
 
@@ -130,9 +157,204 @@ BENCHMARK(BM_ReferenceSceneMesa)->UseRealTime()->Unit(benchmark::kMillisecond)->
 const bool s_noEgl = (s_mesaWhy = "built without EGL and OpenGL ES", true);
 #endif
 
+// ---- The drawn workout frame ----------------------------------------------------------------------
+
+constexpr const char kWorkoutChildArg[] = "--workout-frame-child";
+constexpr const char kWorkoutChildLine[] = "workout-frame-child";
+constexpr long kWorkoutMaxFrames = 60 * 120;  // to the first exercise
+constexpr int kWorkoutSettleFrames = 90;      // the HUD and the timeline in place
+constexpr int kWorkoutRounds = 3;             // one thread and all threads in turn, so that both
+constexpr int kWorkoutBlockFrames = 40;       // see the same load of the machine
+
+struct WorkoutFigures {
+    bool ran = false;
+    std::string error;
+    double fps1 = -1, fpsN = -1;
+    double best1 = -1, bestN = -1;  // the fastest frame, ms
+    int threads = 0;
+    long frame = 0;  // the first timed frame
+    std::string exercise;
+};
+
+WorkoutFigures s_workout;
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The child's one line for the parent; the game's memory is left as it is (the program never
+// tears it down either).
+[[noreturn]] void WorkoutChildDone(const char* line) {
+    std::printf("%s %s\n", kWorkoutChildLine, line);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+[[noreturn]] void WorkoutChildFailed(const std::string& error) { WorkoutChildDone(("error=" + error).c_str()); }
+
+// The child: the program as `fitcoach --headless --fixed-step --seed 1 --date 2000-01-01` runs it on
+// a 16:9 television, the feel question answered, to the first exercise without pixel work; then
+// blocks of drawn frames with one thread and with all threads in turn.
+[[noreturn]] void WorkoutFrameChild(const std::string& dir) {
+    std::string error;
+    SCHostSettings& settings = SCHostGetSettings();
+    settings.aspect = SC_ASPECT_RATIO_16x9;
+    settings.language = SC_LANG_ENGLISH;
+    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) WorkoutChildFailed(error);
+    static TTrackerScript s_player;
+    if (!bParseTrackerScript("answer feel 1 after 1\n", "player", s_player, error)) WorkoutChildFailed(error);
+    CTracker::HostSetScript(&s_player);
+    CMenuInGame::HostSetScript(&s_player);
+    OSHostSetFixedStep(true);
+    OSHostSetTime(1);
+    OSHostSetCalendarBase(2000, 1, 1);
+    if (!HostDisplayInit(true, error)) WorkoutChildFailed(error);
+
+    // From here on the game's memory is in use: no allocation of the benchmark's own.
+    char line[256];
+    OSHostSetGameThread(true);
+    MAIN_Start();
+    GXHostSetPixelWork(GX_FALSE);
+    long frame = 0;
+    for (; frame < kWorkoutMaxFrames && CGame::m_iState != GS_WORKOUT_EXERCISE; ++frame) MAIN_Pass();
+    if (CGame::m_iState != GS_WORKOUT_EXERCISE) {
+        std::snprintf(line, sizeof line, "error=no exercise began in %ld frames", frame);
+        WorkoutChildDone(line);
+    }
+    for (int i = 0; i < kWorkoutSettleFrames; ++i, ++frame) MAIN_Pass();
+
+    // Drawn from here on; the first frames bake the HUD's and the screen's pictures again.
+    GXHostSetPixelWork(GX_TRUE);
+    for (int i = 0; i < 4; ++i, ++frame) MAIN_Pass();
+    const long first = frame;
+    double seconds[2] = {0, 0}, best[2] = {1e30, 1e30};
+    int allThreads = 0;
+    for (int round = 0; round < kWorkoutRounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            GXHostSetThreads(k == 0 ? 1 : 0);
+            if (k == 1) allThreads = GXHostGetThreads();
+            MAIN_Pass();
+            ++frame;
+            const auto t0 = std::chrono::steady_clock::now();
+            auto last = t0;
+            for (int i = 0; i < kWorkoutBlockFrames; ++i, ++frame) {
+                MAIN_Pass();
+                const auto now = std::chrono::steady_clock::now();
+                best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+                if (CGame::m_iState != GS_WORKOUT_EXERCISE) {
+                    std::snprintf(line, sizeof line, "error=the first exercise ended at frame %ld, while frames were timed",
+                                  frame);
+                    WorkoutChildDone(line);
+                }
+            }
+            seconds[k] += std::chrono::duration<double>(last - t0).count();
+        }
+    }
+    if (const char* png = std::getenv("FC_WORKOUT_BENCH_PNG")) {
+        // The last frame shown, for a look.
+        HostAllocScope host;
+        if (!HostWriteScreenshot(png, error)) std::fprintf(stderr, "%s: %s\n", png, error.c_str());
+    }
+    const double frames = static_cast<double>(kWorkoutRounds) * kWorkoutBlockFrames;
+    const CExercise* exercise = CWorkoutMgr::poGetCurExercise();
+    std::snprintf(line, sizeof line, "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f threads=%d frame=%ld exercise=%s",
+                  frames / seconds[0], frames / seconds[1], best[0], best[1], allThreads, first,
+                  exercise ? exercise->m_szName : "?");
+    WorkoutChildDone(line);
+}
+
+// Once a process: the demo disc written by the tools into a temporary folder and the child run on
+// it.
+const WorkoutFigures& WorkoutFrame() {
+    WorkoutFigures& f = s_workout;
+    if (f.ran) return f;
+    f.ran = true;
+    HostAllocScope host;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        f.error = "this program's path is unknown: " + ec.message();
+        return f;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fc-workout-bench-XXXXXX";
+    if (!mkdtemp(dir.data())) {
+        f.error = dir + ": " + std::strerror(errno);
+        return f;
+    }
+    fs::create_directories(fs::path(dir) / "nand", ec);
+    const std::string write = Quoted(FC_BENCH_FCTOOL) + " demo-disc " + Quoted(dir + "/disc") + " >/dev/null";
+    if (std::system(write.c_str()) != 0) {
+        f.error = "the demo disc could not be written into " + dir;
+    } else if (FILE* child = popen((Quoted(self.string()) + " " + kWorkoutChildArg + " " + Quoted(dir)).c_str(), "r")) {
+        std::string out;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, child)) out += buffer;
+        const int status = pclose(child);
+        const size_t at = out.rfind(std::string(kWorkoutChildLine) + " ");
+        const std::string line = at == std::string::npos ? "" : out.substr(at + std::strlen(kWorkoutChildLine) + 1);
+        char exercise[128] = "";
+        if (line.rfind("error=", 0) == 0) {
+            f.error = line.substr(6, line.find('\n') - 6);
+        } else if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf best1=%lf bestN=%lf threads=%d frame=%ld exercise=%127[^\n]",
+                               &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7) {
+            f.exercise = exercise;
+        } else {
+            f.error = WIFEXITED(status) ? "the workout run stopped without figures (exit status " +
+                                              std::to_string(WEXITSTATUS(status)) + ")"
+                                        : "the workout run stopped without figures (signal " +
+                                              std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
+        }
+    } else {
+        f.error = std::string("the workout run could not be started: ") + std::strerror(errno);
+    }
+    fs::remove_all(dir, ec);
+    return f;
+}
+
+// Time per drawn frame, with one thread (1) and with all threads (0).
+void BM_WorkoutFrame(benchmark::State& state) {
+    const WorkoutFigures& f = WorkoutFrame();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    const double fps = state.range(0) == 1 ? f.fps1 : f.fpsN;
+    for (auto _ : state) state.SetIterationTime(1.0 / fps);
+    state.counters["fps"] = fps;
+    state.counters["best_ms"] = state.range(0) == 1 ? f.best1 : f.bestN;
+    state.counters["threads"] = state.range(0) == 1 ? 1 : f.threads;
+}
+BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void PrintWorkoutFrame() {
+    const WorkoutFigures& f = s_workout;
+    char fps1[32] = "none", fpsN[32] = "none", ratio[32] = "none";
+    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    if (!f.ran) {
+        std::printf("workout frame: not run\n");
+    } else if (!f.error.empty()) {
+        std::printf("workout frame: %s\n", f.error.c_str());
+    } else {
+        std::printf("workout frame: exercise \"%s\" from frame %ld, %d drawn frames each way in %d blocks taken in "
+                    "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all\n",
+                    f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN);
+        std::snprintf(fps1, sizeof fps1, "%.1f", f.fps1);
+        std::snprintf(fpsN, sizeof fpsN, "%.1f", f.fpsN);
+        std::snprintf(ratio, sizeof ratio, "%.2f", f.fpsN / f.fps1);
+        threads = f.threads;
+    }
+    std::printf("workout-frame fps1=%s fpsN=%s threads=%d ratio=%s\n", fps1, fpsN, threads, ratio);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kWorkoutChildArg) == 0) WorkoutFrameChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -149,5 +371,6 @@ int main(int argc, char** argv) {
     if (s_mesa > 0 && s_gxN > 0) std::snprintf(ratio, sizeof ratio, "%.2f", s_mesa / s_gxN);
     if (s_mesa <= 0) std::printf("no Mesa figure: %s\n", s_mesaWhy.c_str());
     std::printf("reference-scene gx1=%s gxN=%s threads=%u mesa=%s ratio=%s\n", gx1, gxN, threads, mesa, ratio);
+    PrintWorkoutFrame();
     return 0;
 }
