@@ -132,8 +132,14 @@ PoolHolder& ThePool() {
 }  // namespace
 
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
+    if (!GXHostGetPixelWork()) {
+        for (int i = 0; i < n; ++i) fn(ctx, i);
+        return;
+    }
     ThePool().pool.Run(n, [fn, ctx](int i) { fn(ctx, i); });
 }
+
+bool PoolIsParallel() { return GXHostGetPixelWork() && ThePool().pool.Threads() >= 2; }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

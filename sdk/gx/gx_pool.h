@@ -5,7 +5,10 @@ namespace gx {
 
 // Sizes the worker pool from the host option --threads (unless a host call chose a number).
 void ApplyThreadOption();
-// Runs fn(ctx, i) for i in [0, n) on the worker pool.
+// Runs fn(ctx, i) for i in [0, n) on the worker pool; on the calling thread alone while pixel
+// work is off (the vertex work of frames nobody sees is too small to pay for waking workers).
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
+// True when RunParallel spreads its parts over more than one thread.
+bool PoolIsParallel();
 
 }  // namespace gx

@@ -431,7 +431,7 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     job.n = n;
     job.count = count;
     job.np = ClipPlanes(job.planes);
-    const bool parallel = count >= 2 * kSetupPart && GXHostGetThreads() >= 2;
+    const bool parallel = count >= 2 * kSetupPart && PoolIsParallel();
     if (!parallel) {
         for (int i = 0; i < n; ++i) MakeReady(v[i], job.planes, job.np, job.ready[i]);
         for (int k = 0; k < count; ++k) {

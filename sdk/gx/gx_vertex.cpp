@@ -580,7 +580,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
             else job.count = count;
         }
-        if (!s_observer && job.count >= 2 * kVertexChunk) {
+        if (!s_observer && job.count >= 2 * kVertexChunk && PoolIsParallel()) {
             // Each vertex depends on its own bytes and the registers alone: chunks on the workers.
             RunParallel(static_cast<int>((job.count + kVertexChunk - 1) / kVertexChunk), &VertexChunk, &job);
         } else if (!s_observer) {
