@@ -292,8 +292,9 @@ u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* d
 // Pixel work of copies to the display (on at start; a headless run keeps it on only for the
 // frames it writes to files). Off, draw-done and draw-sync leave the drawing to the next copy,
 // and a display copy with clear set drops the primitives drawn since the last copy, leaves its
-// destination as it was and still clears. Copies into textures, display copies without clear and
-// peeks draw everything as always.
+// destination as it was and still clears; a copy into a texture drops them too and leaves the
+// texture as it was. Display copies without clear and peeks draw everything, on the calling
+// thread alone.
 void GXHostSetPixelWork(GXBool on);
 GXBool GXHostGetPixelWork(void);
 // Puts every register back to its initial value and clears the EFB (tests only).

@@ -13,7 +13,6 @@
 #include "foundation/steplog.h"
 #include "platform/rvl_screen.h"
 #include "render/cursor.h"
-#include "render/display/dc_ngcgx.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
 #include "render/scrfx.h"
@@ -26,7 +25,6 @@
 #include "render/texture/manager/texmgr.h"
 #include "sdk/os/alloc_scope.h"
 #include "tests/support/workout_run.h"
-#include "tools/lib/game_memory.h"
 #include "vision/tracker.h"
 #include "vision/vscreen.h"
 #include "workout/coach.h"
@@ -83,28 +81,6 @@ private:
 };
 std::vector<Step>* StepRecorder::s_poSteps = nullptr;
 E3D_CRect StepRecorder::sceneViewport;
-
-// A display context for the run, so that frames are drawn. The run ends before it goes.
-class RunDisplay {
-public:
-    RunDisplay() {
-        if (!gpoMB[TOOL_DISPLAY_BLOCK]) {
-            MEMSys_ForceSuperBlock(1);
-            MemBlockInit(TOOL_DISPLAY_BLOCK, TOOL_DISPLAY_BLOCK_SIZE, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF,
-                         nullptr);
-        }
-        m_poDC = new DC_NgcGX;
-        m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
-        gDC = m_poDC;
-    }
-    ~RunDisplay() {
-        gDC = nullptr;
-        delete m_poDC;
-    }
-
-private:
-    DC_NgcGX* m_poDC;
-};
 
 void Start(WorkoutRun& run, const WorkoutRunSetup& s = WorkoutRunSetup()) {
     std::string error;
@@ -238,7 +214,7 @@ TEST(LoopOrder, TheSetUpRunsEveryStepInItsOrder) {
 
 TEST(LoopOrder, TheFirstFrameOnlyUpdatesAndStartsTheFadeInAtItsEnd) {
     WorkoutRun run;
-    RunDisplay display;
+    WorkoutRunDisplay display;
     Start(run);
     {
         StepRecorder rec;
@@ -292,7 +268,7 @@ TEST(LoopFrame, ALongFrameGivesOneSecondToTheManagersAndTheWholeTimeToTheClocked
 
 TEST(LoopFrame, OnAFourByThreeScreenTheWorkoutIsDrawnInTheBandFromRowSixty) {
     WorkoutRun run;
-    RunDisplay display;
+    WorkoutRunDisplay display;
     const unsigned char saved = RVL_Screen::ms_u8AspectRatio;
     RVL_Screen::ms_u8AspectRatio = 0;
     Start(run);

@@ -61,3 +61,17 @@
                                          << want.size() << " expected)\n  got:      " << LineAt(bytes)
                                          << "\n  expected: " << LineAt(want);
 }
+
+Screenshot ReadScreenshot(const std::string& path) {
+    Screenshot shot;
+    std::string error;
+    EXPECT_TRUE(HostReadPng(path, shot.rgba, shot.width, shot.height, error)) << error;
+    return shot;
+}
+
+int CountIn(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += test(shot.At(x, y));
+    return n;
+}

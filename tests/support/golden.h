@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,3 +23,16 @@
 // Draws the board with `fctool board NAME` and compares its picture with goldenPath; the picture
 // is left in the build folder as board_NAME.png.
 ::testing::AssertionResult BoardMatchesGolden(const std::string& board, const std::string& goldenPath);
+
+// A screenshot the program wrote, as RGBA rows.
+struct Screenshot {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+};
+
+// Reads a PNG screenshot; a file that does not read fails the test and gives an empty picture.
+Screenshot ReadScreenshot(const std::string& path);
+
+// How many pixels of the box x0 <= x < x1, y0 <= y < y1 pass the test.
+int CountIn(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test);

@@ -22,6 +22,7 @@
 #include "menus/menuingame.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_system.h"
+#include "render/display/dc_ngcgx.h"
 #include "render/display/displaycontext.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
@@ -30,6 +31,7 @@
 #include "sound/game/sndmgr.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/script_tools.h"
 #include "vision/tracker.h"
@@ -280,4 +282,20 @@ void ExpectStatements(const std::vector<std::string>& actual, const std::vector<
 void ClearCoachScript() {
     CQVZSndMgr::StopVoice();
     CScript::Clear(true);
+}
+
+WorkoutRunDisplay::WorkoutRunDisplay() {
+    if (!gpoMB[TOOL_DISPLAY_BLOCK]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(TOOL_DISPLAY_BLOCK, TOOL_DISPLAY_BLOCK_SIZE, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF,
+                     nullptr);
+    }
+    m_poDC = new DC_NgcGX;
+    m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
+    gDC = m_poDC;
+}
+
+WorkoutRunDisplay::~WorkoutRunDisplay() {
+    gDC = nullptr;
+    delete m_poDC;
 }

@@ -11,6 +11,7 @@
 #include "workout/profile_whim.h"
 
 class CProfile;
+class DC_NgcGX;
 class TempDir;
 
 struct WorkoutRunSetup {
@@ -97,3 +98,16 @@ std::vector<std::string> QueuedStatements();
 void ExpectStatements(const std::vector<std::string>& actual, const std::vector<std::string>& expected);
 // A clear coach script and a silent coach.
 void ClearCoachScript();
+
+// A display context for a run, so that its frames are drawn (the render targets made, the
+// passes run). The run ends before it goes.
+class WorkoutRunDisplay {
+public:
+    WorkoutRunDisplay();
+    ~WorkoutRunDisplay();
+    WorkoutRunDisplay(const WorkoutRunDisplay&) = delete;
+    WorkoutRunDisplay& operator=(const WorkoutRunDisplay&) = delete;
+
+private:
+    DC_NgcGX* m_poDC;
+};

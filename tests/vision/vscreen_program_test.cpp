@@ -9,30 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "sdk/host/png.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-struct Frame {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-};
-
-Frame Read(const std::string& path) {
-    Frame f;
-    std::string error;
-    EXPECT_TRUE(HostReadPng(path, f.rgba, f.width, f.height, error)) << error;
-    return f;
-}
-
-int CountIn(const Frame& f, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += test(f.At(x, y));
-    return n;
-}
 
 // The camera's plain picture, unlit: blue 50 and green 20 above red.
 bool IsPicture(const uint8_t* p) {
@@ -79,7 +59,7 @@ TEST(VirtualScreenProgram, ShowsRightOfTheCoachGlowsRedOnAFaultAndGoesWithTheWor
     EXPECT_LT(end, r.err.find("frame 1500 written"));
     EXPECT_EQ(r.err.find("GS_WORKOUT_END -> "), std::string::npos);
 
-    const Frame e = Read(exercise), b = Read(before), f = Read(fault), x = Read(ended);
+    const Screenshot e = ReadScreenshot(exercise), b = ReadScreenshot(before), f = ReadScreenshot(fault), x = ReadScreenshot(ended);
     ASSERT_EQ(e.width, 640);
     ASSERT_EQ(e.height, 480);
 

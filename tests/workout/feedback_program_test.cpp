@@ -7,23 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sdk/host/png.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-struct Frame {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-};
-
-Frame Read(const std::string& path) {
-    Frame f;
-    std::string error;
-    EXPECT_TRUE(HostReadPng(path, f.rgba, f.width, f.height, error)) << error;
-    return f;
-}
 
 // The red of the demo disc's fault signs, to within a few units.
 bool IsSignRed(const uint8_t* p) {
@@ -44,7 +31,7 @@ TEST(FeedbackProgram, AnArmsFaultShowsItsSignWithASplashAroundTheAnchor) {
                                        " --headless --seed 1 --date 2026-03-02 --frames 1327 --screenshot 1251:" +
                                        before + " --screenshot 1271:" + splash + " --screenshot 1326:" + shown);
     ASSERT_EQ(r.status, 0) << r.err;
-    const Frame b = Read(before), s = Read(splash), f = Read(shown);
+    const Screenshot b = ReadScreenshot(before), s = ReadScreenshot(splash), f = ReadScreenshot(shown);
     ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 480);
 

@@ -10,13 +10,11 @@
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
 #include "foundation/memblock.h"
-#include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
 #include "tests/animation/actors_support.h"
 #include "tests/support/workout_run.h"
-#include "tools/lib/game_memory.h"
 #include "workout/game.h"
 #include "workout/hud3d.h"
 #include "workout/timeline.h"
@@ -26,28 +24,6 @@ namespace {
 
 using actorstest::PlayedInstance;
 
-// A display context for the run, which draws nothing but makes the render target.
-class RunDisplay {
-public:
-    RunDisplay() {
-        if (!gpoMB[TOOL_DISPLAY_BLOCK]) {
-            MEMSys_ForceSuperBlock(1);
-            MemBlockInit(TOOL_DISPLAY_BLOCK, TOOL_DISPLAY_BLOCK_SIZE, "DISPLAY_CONTEXT_MEMORY_BLOCK", MEM_POLICY_LIST_FF,
-                         nullptr);
-        }
-        m_poDC = new DC_NgcGX;
-        m_poDC->Init(reinterpret_cast<void*>(static_cast<intptr_t>(TOOL_DISPLAY_BLOCK)));
-        gDC = m_poDC;
-    }
-    ~RunDisplay() {
-        gDC = nullptr;
-        delete m_poDC;
-    }
-
-private:
-    DC_NgcGX* m_poDC;
-};
-
 void Start(WorkoutRun& run) {
     WorkoutRunSetup s;
     std::string error;
@@ -56,7 +32,7 @@ void Start(WorkoutRun& run) {
 
 TEST(HudInTheWorkout, ThePanelsHangOnTheSceneAndTheRenderTargetIsMade) {
     WorkoutRun run;
-    RunDisplay display;
+    WorkoutRunDisplay display;
     Start(run);
     const CHud3D& hud = CGame::m_oHud3D;
     for (int i = 0; i < CHud3D::NUM_BACKGROUNDS; ++i) {

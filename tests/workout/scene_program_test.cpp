@@ -6,26 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "sdk/host/png.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-struct Frame {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
-};
-
 // The bench's orange (the prop material), not the floor's light browns.
 bool IsBench(const uint8_t* p) { return p[0] > 180 && p[1] > 70 && p[1] < 150 && p[2] < 80; }
-
-int CountIn(const Frame& f, int x0, int y0, int x1, int y1, bool (*test)(const uint8_t*)) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += test(f.At(x, y));
-    return n;
-}
 
 TEST(SceneProgram, DuringTheFeelQuestionTheLitSetFillsThePicture) {
     TempDir nand, files;
@@ -47,9 +34,7 @@ TEST(SceneProgram, DuringTheFeelQuestionTheLitSetFillsThePicture) {
     EXPECT_EQ(r.err.find("GS_WORKOUT_QUESTION ->"), std::string::npos);
     EXPECT_EQ(r.err.find("CScene: Can't load"), std::string::npos);
 
-    Frame f;
-    std::string error;
-    ASSERT_TRUE(HostReadPng(shot, f.rgba, f.width, f.height, error)) << error;
+    const Screenshot f = ReadScreenshot(shot);
     ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 480);
     // The wall and the floor cover the picture; the floor's tiles fill its lower part.
