@@ -1,9 +1,16 @@
 // The worker pool: the calling thread and up to 63 workers run the parts of a job; the call
 // returns when every part is done.
+//
+// A job is published by one store of its claim word (generation << 32 | next part); threads take
+// parts by compare-and-swap on that word, so a thread that still holds an older job can never
+// take a part of a newer one, and the caller waits for the parts, not for every worker to notice
+// the job. Idle workers spin for a short while before they sleep, since a frame hands the pool
+// many small jobs in a row; the caller wakes sleepers only when there are any.
 #include "sdk/gx/gx_pool.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -17,6 +24,30 @@
 namespace gx {
 namespace {
 
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
+
+// Calls done() until it holds or about `micros` have passed; true when it held.
+template <typename Done>
+bool SpinUntil(Done done, int micros) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            CpuRelax();
+        }
+        if (Clock::now() >= until) return done();
+    }
+}
+
+constexpr int kSpinMicros = 100;
+
 class Pool {
 public:
     ~Pool() { Stop(); }
@@ -26,71 +57,84 @@ public:
         if (threads == static_cast<int>(m_workers.size()) + 1) return;
         Stop();
         HostAllocScope host;
-        m_stop = false;
+        m_stop.store(false);
         for (int i = 1; i < threads; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
     }
 
     int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
 
-    // Runs fn(i) for i in [0, n) on every thread, the calling one included.
-    template <typename Fn>
-    void Run(int n, Fn fn) {
+    // Runs call(ctx, i) for i in [0, n) on every thread, the calling one included.
+    void Run(int n, void (*call)(void*, int), void* ctx) {
         if (m_workers.empty() || n <= 1) {
-            for (int i = 0; i < n; ++i) fn(i);
+            for (int i = 0; i < n; ++i) call(ctx, i);
             return;
         }
-        Job job{n, [](void* ctx, int i) { (*static_cast<Fn*>(ctx))(i); }, &fn};
-        {
+        // The previous job is finished, so no thread reads these until the claim word says so.
+        const u64 gen = (m_claim.load(std::memory_order_relaxed) >> 32) + 1;
+        m_call.store(call, std::memory_order_relaxed);
+        m_ctx.store(ctx, std::memory_order_relaxed);
+        m_parts.store(n, std::memory_order_relaxed);
+        m_remaining.store(n, std::memory_order_relaxed);
+        m_claim.store(gen << 32);  // publishes the job
+        const int sleepers = m_sleepers.load();
+        if (sleepers > 0) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_job = job;
-            m_next = 0;
-            m_busy = static_cast<int>(m_workers.size());
-            ++m_generation;
+            if (sleepers >= n - 1) {
+                for (int i = 0; i < n - 1; ++i) m_wake.notify_one();
+            } else {
+                m_wake.notify_all();
+            }
         }
-        m_wake.notify_all();
-        Work(job);
+        Work(gen, n, call, ctx);
+        if (SpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kSpinMicros)) return;
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_busy == 0; });
+        m_callerWaiting.store(true);
+        m_done.wait(lock, [this] { return m_remaining.load() == 0; });
+        m_callerWaiting.store(false);
     }
 
 private:
-    struct Job {
-        int n;
-        void (*call)(void*, int);
-        void* ctx;
-    };
-
-    void Work(const Job& job) {
+    // Takes and runs parts of job `gen` until none is left.
+    void Work(u64 gen, int n, void (*call)(void*, int), void* ctx) {
+        u64 word = m_claim.load(std::memory_order_acquire);
         for (;;) {
-            const int i = m_next.fetch_add(1);
-            if (i >= job.n) break;
-            job.call(job.ctx, i);
+            if ((word >> 32) != gen) return;
+            const int i = static_cast<int>(word & 0xffffffffu);
+            if (i >= n) return;
+            if (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+            call(ctx, i);
+            if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_done.notify_one();
+            }
+            word = m_claim.load(std::memory_order_acquire);
         }
     }
 
     void WorkerLoop() {
         u64 seen = 0;
         for (;;) {
-            Job job;
-            {
+            auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load(); };
+            if (!SpinUntil(fresh, kSpinMicros)) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-                if (m_stop) return;
-                seen = m_generation;
-                job = m_job;
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, fresh);
+                m_sleepers.fetch_sub(1);
             }
-            Work(job);
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                if (--m_busy == 0) m_done.notify_one();
-            }
+            if (m_stop.load()) return;
+            const u64 word = m_claim.load(std::memory_order_acquire);
+            seen = word >> 32;
+            // A part claimed below belongs to job `seen` only while that job is unfinished, and
+            // its fields are rewritten only after it is finished, so these reads are its own.
+            Work(seen, m_parts.load(std::memory_order_relaxed), m_call.load(std::memory_order_relaxed),
+                 m_ctx.load(std::memory_order_relaxed));
         }
     }
 
     void Stop() {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
+            m_stop.store(true);
         }
         m_wake.notify_all();
         for (std::thread& t : m_workers) t.join();
@@ -101,11 +145,14 @@ private:
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
-    Job m_job{};
-    std::atomic<int> m_next{0};
-    int m_busy = 0;
-    u64 m_generation = 0;
-    bool m_stop = false;
+    std::atomic<u64> m_claim{0};  // generation << 32 | next part
+    std::atomic<void (*)(void*, int)> m_call{nullptr};
+    std::atomic<void*> m_ctx{nullptr};
+    std::atomic<int> m_parts{0};
+    std::atomic<int> m_remaining{0};
+    std::atomic<int> m_sleepers{0};
+    std::atomic<bool> m_callerWaiting{false};
+    std::atomic<bool> m_stop{false};
 };
 
 int ResolveThreads(int setting) {
@@ -136,7 +183,7 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
         for (int i = 0; i < n; ++i) fn(ctx, i);
         return;
     }
-    ThePool().pool.Run(n, [fn, ctx](int i) { fn(ctx, i); });
+    ThePool().pool.Run(n, fn, ctx);
 }
 
 bool PoolIsParallel() { return GXHostGetPixelWork() && ThePool().pool.Threads() >= 2; }
