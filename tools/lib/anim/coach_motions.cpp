@@ -264,6 +264,18 @@ Kinema::SkeletalSubMotion* MakeSubMotion(const BindNode& node, size_t index, con
     return sub;
 }
 
+// A motion of the frames: a sub-motion for every node that turns or moves.
+Kinema::SkeletalMotion* NewMotion(const std::string& name, const std::vector<BindNode>& nodes,
+                                  const std::vector<Frame>& frames, const std::vector<float>& times) {
+    auto* motion = new Kinema::SkeletalMotion(name.c_str());
+    if (!motion) return nullptr;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (frames[0][i].turned || frames[0][i].moved) motion->AddSubMotion(MakeSubMotion(nodes[i], i, frames, times));
+    motion->UpdateMotionLODMaxError();
+    motion->UpdateMaxTime();
+    return motion;
+}
+
 // The wave's events, their types registered as the game registers them.
 void AddWaveEvents(Kinema::SkeletalMotion* motion) {
     Kinema::MotionEventManager* events = Kinema::gKinema->GetMotionEventManager();
@@ -291,13 +303,7 @@ Kinema::SkeletalMotion* Build(const std::string& name, double length, PoseFuncti
         else
             Still(0.0, 0.0, frames.back(), nodes);
     }
-    auto* motion = new Kinema::SkeletalMotion(name.c_str());
-    if (!motion) return nullptr;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (frames[0][i].turned || frames[0][i].moved) motion->AddSubMotion(MakeSubMotion(nodes[i], i, frames, times));
-    motion->UpdateMotionLODMaxError();
-    motion->UpdateMaxTime();
-    return motion;
+    return NewMotion(name, nodes, frames, times);
 }
 
 }  // namespace
@@ -555,12 +561,8 @@ Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, 
         DemoPose(d, k == intervals ? seconds : t, seconds, frames.back());
         frames.back().Move(kHips, D3());  // the root always has its place
     }
-    auto* motion = new Kinema::SkeletalMotion(name.c_str());
+    Kinema::SkeletalMotion* motion = NewMotion(name, nodes, frames, times);
     if (!motion) return nullptr;
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (frames[0][i].turned || frames[0][i].moved) motion->AddSubMotion(MakeSubMotion(nodes[i], i, frames, times));
-    motion->UpdateMotionLODMaxError();
-    motion->UpdateMaxTime();
     // Footfalls of a repetition or an idle: SND_FOL events, spread evenly from the middle.
     const int footfalls = family && (d.kind == DemoFrame::REP || d.kind == DemoFrame::IDLE) ? family->footfalls : 0;
     if (footfalls > 0) {
