@@ -20,6 +20,7 @@ Device& Dev() {
         HostAllocScope host;
         s_dev = new Device;
     }
+    if (g_verticesQueued) SettleVertices();  // what uses the device sees every primitive drawn
     return *s_dev;
 }
 

@@ -41,7 +41,8 @@ constexpr int kVarColor1 = 4;
 constexpr int kVarTex = 8;
 constexpr int kMaxVaryings = kVarTex + 3 * 8;
 // Values the current state interpolates.
-inline int VaryingCount() { return kVarTex + 3 * (g_regs.numTexGens > 8 ? 8 : g_regs.numTexGens); }
+inline int VaryingCount(const Regs& r) { return kVarTex + 3 * (r.numTexGens > 8 ? 8 : r.numTexGens); }
+inline int VaryingCount() { return VaryingCount(g_regs); }
 
 // A vertex after transform, in clip space.
 struct ClipVertex {
@@ -55,10 +56,25 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 // The triangles of a quad, triangle, strip or fan primitive of n vertices, as SubmitTriangle
 // one by one would (set up on the worker pool when there are many).
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n);
+// A quad, triangle, strip or fan primitive of n vertices starting at vertex first, drawn under
+// the viewport, scissor, cull and clip registers of regs (null: the current ones).
+struct TriangleRun {
+    u8 prim;
+    u32 first, n;
+    const Regs* regs;
+};
+// The triangles of consecutive primitives whose vertices follow one another from v[0] (nv in
+// all), as SubmitTriangles one primitive after the other would; clipped and set up on the worker
+// pool when there are many.
+void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv);
 void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
 // Rasterises everything submitted so far (gx_pixels.cpp).
 void FlushRaster();
+// Small triangle primitives queued by the vertex stage whose transform and set-up are still to
+// come (gx_vertex.cpp). SettleVertices submits them; every use of the device does it first.
+extern bool g_verticesQueued;
+void SettleVertices();
 
 // Host tools (benchmarks replaying a frame through another renderer): sees every triangle as it
 // is submitted, in clip space before culling and clipping, and every EFB copy. Null: none.

@@ -35,8 +35,7 @@ namespace gx {
 namespace {
 
 // The scissor box in EFB pixels, inclusive.
-bool ScissorBox(s32& x0, s32& y0, s32& x1, s32& y1) {
-    const Regs& r = g_regs;
+bool ScissorBox(const Regs& r, s32& x0, s32& y0, s32& x1, s32& y1) {
     const s64 left = static_cast<s64>(r.scissor[0]) - r.scissorOffset[0];
     const s64 top = static_cast<s64>(r.scissor[1]) - r.scissorOffset[1];
     const s64 right = left + r.scissor[2] - 1;
@@ -47,6 +46,24 @@ bool ScissorBox(s32& x0, s32& y0, s32& x1, s32& y1) {
     y1 = static_cast<s32>(std::min<s64>(bottom, kEfbHeight - 1));
     return x0 <= x1 && y0 <= y1;
 }
+
+struct ClipPlane {
+    f32 x, y, z, w;  // distance = x*X + y*Y + z*Z + w*W
+};
+
+// What clipping and set-up read of the registers, taken once for many primitives.
+struct SetupCtx {
+    f32 vp[6];
+    s32 offX, offY;
+    u8 cull;
+    bool scissor;  // the scissor box is not empty
+    s32 sx0, sy0, sx1, sy1;
+    int nvar;
+    ClipPlane planes[8];
+    int np;
+};
+
+void MakeSetupCtx(const Regs& r, SetupCtx& c);
 
 // Where set-up triangles go: the device's lists (binned at once) or a part's own lists (binned
 // when the parts of a primitive are merged in order).
@@ -73,7 +90,7 @@ inline s64 RoundSnap(f64 x) {
 }
 
 void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
-                   SetupOut& out) {
+                   const SetupCtx& c, SetupOut& out) {
     s64 X[3], Y[3];
     const ScreenVertex* v[3] = {v0, v1, v2};
     for (int i = 0; i < 3; ++i) {
@@ -83,7 +100,7 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
     if (cullable) {
-        const u8 cull = g_regs.cullMode;
+        const u8 cull = c.cull;
         if (cull == GX_CULL_ALL) return;
         if (cull == GX_CULL_FRONT && area > 0) return;  // clockwise on the screen: front
         if (cull == GX_CULL_BACK && area < 0) return;
@@ -94,8 +111,8 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         std::swap(Y[1], Y[2]);
         area = -area;
     }
-    s32 sx0, sy0, sx1, sy1;
-    if (!ScissorBox(sx0, sy0, sx1, sy1)) return;
+    if (!c.scissor) return;
+    const s32 sx0 = c.sx0, sy0 = c.sy0, sx1 = c.sx1, sy1 = c.sy1;
     // Pixels whose centres may be covered.
     const s64 minX = std::max<s64>(sx0, FloorDiv(std::min({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
     const s64 maxX = std::min<s64>(sx1, FloorDiv(std::max({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
@@ -130,7 +147,7 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         t.z[2] = f0 - a * x0 - b * y0;
     }
     t.state = out.device ? CurrentState() : 0;
-    const int nvar = VaryingCount();
+    const int nvar = c.nvar;
     t.nvar = static_cast<u8>(nvar);
     t.refX = static_cast<f32>(x0);
     t.refY = static_cast<f32>(y0);
@@ -148,25 +165,22 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
     if (out.device) BinLast(Dev());
 }
 
-void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable) {
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
+                   const SetupCtx& c) {
     Device& d = Dev();
     SetupOut out{d.tris, d.planes, true};
-    SetupTriangle(v0, v1, v2, cullable, out);
+    SetupTriangle(v0, v1, v2, cullable, c, out);
 }
 
 // ---- Clipping ----------------------------------------------------------------------------------------
 
-struct ClipPlane {
-    f32 x, y, z, w;  // distance = x*X + y*Y + z*Z + w*W
-};
-
-int ClipPlanes(ClipPlane* planes) {
-    const f32* vp = g_regs.viewport;
+int ClipPlanes(const Regs& r, ClipPlane* planes) {
+    const f32* vp = r.viewport;
     // Guard band: keep screen positions within about 4096 pixels of the viewport.
     const f32 gx = std::max(2.0f, 4096.0f / std::max(1.0f, std::fabs(vp[2]) * 0.5f));
     const f32 gy = std::max(2.0f, 4096.0f / std::max(1.0f, std::fabs(vp[3]) * 0.5f));
     int n = 0;
-    if (g_regs.clipMode == GX_CLIP_ENABLE) {
+    if (r.clipMode == GX_CLIP_ENABLE) {
         planes[n++] = {0, 0, 1, 1};   // near: z >= -w
         planes[n++] = {0, 0, -1, 0};  // far: z <= 0
     } else {
@@ -183,52 +197,62 @@ inline f32 Dist(const ClipPlane& p, const ClipVertex& v) {
     return p.x * v.pos[0] + p.y * v.pos[1] + p.z * v.pos[2] + p.w * v.pos[3];
 }
 
-ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, f32 t) {
+ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, f32 t, int nvar) {
     ClipVertex r;
     for (int i = 0; i < 4; ++i) r.pos[i] = a.pos[i] + (b.pos[i] - a.pos[i]) * t;
-    const int nvar = VaryingCount();
     for (int i = 0; i < nvar; ++i) r.var[i] = a.var[i] + (b.var[i] - a.var[i]) * t;
     return r;
 }
 
-bool ToScreen(const ClipVertex& c, ScreenVertex& s) {
+bool ToScreen(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
     const f64 w = c.pos[3];
     if (!(w > 0.0)) return false;
-    const f32* vp = g_regs.viewport;
+    const f32* vp = ctx.vp;
     const f64 iw = 1.0 / w;
     const f64 xn = c.pos[0] * iw, yn = c.pos[1] * iw, zn = c.pos[2] * iw;
-    s.x = vp[0] + vp[2] * 0.5 * (1.0 + xn) - g_regs.scissorOffset[0];
-    s.y = vp[1] + vp[3] * 0.5 * (1.0 - yn) - g_regs.scissorOffset[1];
+    s.x = vp[0] + vp[2] * 0.5 * (1.0 + xn) - ctx.offX;
+    s.y = vp[1] + vp[3] * 0.5 * (1.0 - yn) - ctx.offY;
     s.z = (static_cast<f64>(vp[5]) + zn * (static_cast<f64>(vp[5]) - vp[4])) * kZMax;
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
     std::memcpy(s.var, c.var, sizeof(f32) * kVarTex);
-    const int nvar = VaryingCount();
+    const int nvar = ctx.nvar;
     for (int i = kVarTex; i < nvar; ++i) s.var[i] = static_cast<f32>(c.var[i] * iw);
     return true;
 }
 
 // Clips a segment; false when nothing is left.
-bool ClipSegment(ClipVertex& a, ClipVertex& b) {
-    ClipPlane planes[8];
-    const int np = ClipPlanes(planes);
-    for (int p = 0; p < np; ++p) {
-        const f32 da = Dist(planes[p], a), db = Dist(planes[p], b);
+bool ClipSegment(ClipVertex& a, ClipVertex& b, const SetupCtx& c) {
+    for (int p = 0; p < c.np; ++p) {
+        const f32 da = Dist(c.planes[p], a), db = Dist(c.planes[p], b);
         if (da < 0 && db < 0) return false;
-        if (da < 0) a = Lerp(a, b, da / (da - db));
-        else if (db < 0) b = Lerp(b, a, db / (db - da));
+        if (da < 0) a = Lerp(a, b, da / (da - db), c.nvar);
+        else if (db < 0) b = Lerp(b, a, db / (db - da), c.nvar);
     }
     return true;
 }
 
-void SubmitQuad(const ScreenVertex q[4]) {
-    SetupTriangle(&q[0], &q[1], &q[2], false);
-    SetupTriangle(&q[0], &q[2], &q[3], false);
+void SubmitQuad(const ScreenVertex q[4], const SetupCtx& c) {
+    SetupTriangle(&q[0], &q[1], &q[2], false, c);
+    SetupTriangle(&q[0], &q[2], &q[3], false, c);
+}
+
+void MakeSetupCtx(const Regs& r, SetupCtx& c) {
+    std::memcpy(c.vp, r.viewport, sizeof c.vp);
+    c.offX = r.scissorOffset[0];
+    c.offY = r.scissorOffset[1];
+    c.cull = r.cullMode;
+    c.scissor = ScissorBox(r, c.sx0, c.sy0, c.sx1, c.sy1);
+    c.nvar = VaryingCount(r);
+    c.np = ClipPlanes(r, c.planes);
 }
 
 }  // namespace
 
 const SubmitTap* g_submitTap = nullptr;
-void SetSubmitTap(const SubmitTap* tap) { g_submitTap = tap; }
+void SetSubmitTap(const SubmitTap* tap) {
+    SettleVertices();  // the tap sees the triangles queued before it was set
+    g_submitTap = tap;
+}
 
 namespace {
 
@@ -248,36 +272,34 @@ struct ReadyVertex {
     ScreenVertex s;
 };
 
-inline void MakeReady(const ClipVertex& v, const ClipPlane* planes, int np, ReadyVertex& r) {
-    r.out = OutCode(v, planes, np);
-    r.ok = r.out == 0 && ToScreen(v, r.s);
+inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r) {
+    r.out = OutCode(v, c.planes, c.np);
+    r.ok = r.out == 0 && ToScreen(v, r.s, c);
 }
 
 template <typename Emit>
-void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
-                 u32 outAny, Emit&& emit);
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const SetupCtx& ctx, u32 outAny,
+                 Emit&& emit);
 
 // Clips a triangle against the planes and hands each screen triangle left to emit(s0, s1, s2).
 template <typename Emit>
-void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
-                  Emit&& emit) {
+void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const SetupCtx& ctx, Emit&& emit) {
     // Trivial accept and reject.
-    const u32 oa = OutCode(a, planes, np), ob = OutCode(b, planes, np), oc = OutCode(c, planes, np);
+    const u32 oa = OutCode(a, ctx.planes, ctx.np), ob = OutCode(b, ctx.planes, ctx.np), oc = OutCode(c, ctx.planes, ctx.np);
     if (oa & ob & oc) return;
     const u32 outAny = oa | ob | oc;
     if (!outAny) {
         ScreenVertex s[3];
-        if (!ToScreen(a, s[0]) || !ToScreen(b, s[1]) || !ToScreen(c, s[2])) return;
+        if (!ToScreen(a, s[0], ctx) || !ToScreen(b, s[1], ctx) || !ToScreen(c, s[2], ctx)) return;
         emit(&s[0], &s[1], &s[2]);
         return;
     }
-    ClipPolygon(a, b, c, planes, np, outAny, emit);
+    ClipPolygon(a, b, c, ctx, outAny, emit);
 }
 
 // The same with the vertices made ready.
 template <typename Emit>
-void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const ClipPlane* planes, int np,
-                       Emit&& emit) {
+void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const SetupCtx& ctx, Emit&& emit) {
     const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
     if (ra.out & rb.out & rc.out) return;
     const u32 outAny = ra.out | rb.out | rc.out;
@@ -285,20 +307,20 @@ void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx
         if (ra.ok && rb.ok && rc.ok) emit(&ra.s, &rb.s, &rc.s);
         return;
     }
-    ClipPolygon(v[idx[0]], v[idx[1]], v[idx[2]], planes, np, outAny, emit);
+    ClipPolygon(v[idx[0]], v[idx[1]], v[idx[2]], ctx, outAny, emit);
 }
 
 // The clipped polygon of a triangle outside the planes of outAny, as a fan of screen triangles.
 template <typename Emit>
-void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const ClipPlane* planes, int np,
-                 u32 outAny, Emit&& emit) {
+void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const SetupCtx& ctx, u32 outAny,
+                 Emit&& emit) {
     ClipVertex buf[2][16];
     int n = 3;
     buf[0][0] = a;
     buf[0][1] = b;
     buf[0][2] = c;
     int cur = 0;
-    for (int p = 0; p < np && n >= 3; ++p) {
+    for (int p = 0; p < ctx.np && n >= 3; ++p) {
         if (!(outAny & (1u << p))) continue;
         const ClipVertex* src = buf[cur];
         ClipVertex* dst = buf[cur ^ 1];
@@ -306,9 +328,9 @@ void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, 
         for (int i = 0; i < n && m < 15; ++i) {
             const ClipVertex& v0 = src[i];
             const ClipVertex& v1 = src[(i + 1) % n];
-            const f32 d0 = Dist(planes[p], v0), d1 = Dist(planes[p], v1);
+            const f32 d0 = Dist(ctx.planes[p], v0), d1 = Dist(ctx.planes[p], v1);
             if (d0 >= 0) dst[m++] = v0;
-            if ((d0 >= 0) != (d1 >= 0) && m < 16) dst[m++] = Lerp(v0, v1, d0 / (d0 - d1));
+            if ((d0 >= 0) != (d1 >= 0) && m < 16) dst[m++] = Lerp(v0, v1, d0 / (d0 - d1), ctx.nvar);
         }
         n = m;
         cur ^= 1;
@@ -316,7 +338,7 @@ void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, 
     if (n < 3) return;
     ScreenVertex sv[16];
     for (int i = 0; i < n; ++i)
-        if (!ToScreen(buf[cur][i], sv[i])) return;
+        if (!ToScreen(buf[cur][i], sv[i], ctx)) return;
     for (int i = 1; i + 1 < n; ++i) emit(&sv[0], &sv[i], &sv[i + 1]);
 }
 
@@ -352,7 +374,8 @@ inline void TriangleVertices(u8 prim, int k, int* idx) {
 }
 
 // Primitives of at least two parts of triangles are clipped and set up on the worker pool, each
-// part into its own lists; the parts are then binned in order as if set up one by one.
+// part into its own lists; the parts are then binned in order as if set up one by one. A part
+// may span several primitives of a run.
 constexpr int kSetupPart = 256;
 
 struct SetupPart {
@@ -361,21 +384,56 @@ struct SetupPart {
 };
 
 struct SetupJob {
-    u8 prim;
+    const TriangleRun* runs;
+    const int* firstTri;   // per run, the index of its first triangle; firstTri[nruns] = count
+    const u32* firstVert;  // per run, its first vertex
+    const u16* runCtx;     // per run, its set-up context
+    const SetupCtx* ctx;
+    int nruns;
     const ClipVertex* v;
     ReadyVertex* ready;
     int n, count;
-    ClipPlane planes[8];
-    int np;
     SetupPart* parts;
 };
 
+// The vertices of triangle k of run r, as indices into the job's vertices.
+inline void RunTriangleVertices(const SetupJob& job, int r, int k, int* idx) {
+    const TriangleRun& run = job.runs[r];
+    TriangleVertices(run.prim, k - job.firstTri[r], idx);
+    for (int i = 0; i < 3; ++i) idx[i] += static_cast<int>(run.first);
+}
+
 constexpr int kReadyChunk = 512;
+
+// Vertices [begin, end) of the job made ready.
+void ReadyRange(const SetupJob& job, int begin, int end) {
+    int r = static_cast<int>(std::upper_bound(job.firstVert, job.firstVert + job.nruns, static_cast<u32>(begin)) -
+                             job.firstVert) - 1;
+    for (int i = begin; i < end; ++i) {
+        while (r + 1 < job.nruns && static_cast<u32>(i) >= job.firstVert[r + 1]) ++r;
+        MakeReady(job.v[i], job.ctx[job.runCtx[r]], job.ready[i]);
+    }
+}
 
 void ReadyChunkRun(void* ctx, int chunk) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
-    const int end = std::min(job.n, (chunk + 1) * kReadyChunk);
-    for (int i = chunk * kReadyChunk; i < end; ++i) MakeReady(job.v[i], job.planes, job.np, job.ready[i]);
+    ReadyRange(job, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk));
+}
+
+// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx).
+template <typename Setup>
+void SetupRange(const SetupJob& job, int begin, int end, Setup&& setup) {
+    int r = static_cast<int>(std::upper_bound(job.firstTri, job.firstTri + job.nruns, begin) - job.firstTri) - 1;
+    for (int k = begin; k < end; ++k) {
+        while (k >= job.firstTri[r + 1]) ++r;
+        int idx[3];
+        RunTriangleVertices(job, r, k, idx);
+        const SetupCtx& c = job.ctx[job.runCtx[r]];
+        ClipReadyTriangle(job.v, job.ready, idx, c,
+                          [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                              setup(s0, s1, s2, c);
+                          });
+    }
 }
 
 void SetupPartRun(void* ctx, int part) {
@@ -385,69 +443,101 @@ void SetupPartRun(void* ctx, int part) {
     p.tris.clear();
     p.planes.clear();
     SetupOut out{p.tris, p.planes, false};
-    const int end = std::min(job.count, (part + 1) * kSetupPart);
-    for (int k = part * kSetupPart; k < end; ++k) {
-        int idx[3];
-        TriangleVertices(job.prim, k, idx);
-        ClipReadyTriangle(job.v, job.ready, idx, job.planes, job.np,
-                          [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-                              SetupTriangle(s0, s1, s2, true, out);
-                          });
-    }
+    SetupRange(job, part * kSetupPart, std::min(job.count, (part + 1) * kSetupPart),
+               [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
+                   SetupTriangle(s0, s1, s2, true, c, out);
+               });
 }
 
-std::vector<ReadyVertex>* s_ready = nullptr;
-std::vector<SetupPart>* s_parts = nullptr;
+struct SetupBuffers {
+    std::vector<ReadyVertex> ready;
+    std::vector<SetupPart> parts;
+    std::vector<int> firstTri;
+    std::vector<u32> firstVert;
+    std::vector<u16> runCtx;
+    std::vector<SetupCtx> ctx;
+};
+SetupBuffers* s_buf = nullptr;
 
 }  // namespace
 
 void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
     if (g_submitTap) g_submitTap->triangle(g_submitTap->ctx, a, b, c, cullable);
-    ClipPlane planes[8];
-    const int np = ClipPlanes(planes);
-    ClipTriangle(a, b, c, planes, np, [cullable](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-        SetupTriangle(s0, s1, s2, cullable);
+    SetupCtx ctx;
+    MakeSetupCtx(g_regs, ctx);
+    ClipTriangle(a, b, c, ctx, [cullable, &ctx](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+        SetupTriangle(s0, s1, s2, cullable, ctx);
     });
 }
 
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
-    const int count = TriangleCount(prim, n);
+    const TriangleRun run{prim, 0, static_cast<u32>(n), nullptr};
+    SubmitTriangleRuns(&run, 1, v, n);
+}
+
+void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv) {
+    HostAllocScope host;
+    if (!s_buf) s_buf = new SetupBuffers;
+    SetupBuffers& buf = *s_buf;
+    buf.firstTri.resize(static_cast<size_t>(nruns) + 1);
+    int count = 0;
+    for (int r = 0; r < nruns; ++r) {
+        buf.firstTri[r] = count;
+        count += TriangleCount(runs[r].prim, static_cast<int>(runs[r].n));
+    }
+    buf.firstTri[nruns] = count;
     if (g_submitTap || count < 2) {
-        for (int k = 0; k < count; ++k) {
-            int idx[3];
-            TriangleVertices(prim, k, idx);
-            SubmitTriangle(v[idx[0]], v[idx[1]], v[idx[2]], true);
+        for (int r = 0; r < nruns; ++r) {
+            for (int k = 0; k < buf.firstTri[r + 1] - buf.firstTri[r]; ++k) {
+                int idx[3];
+                TriangleVertices(runs[r].prim, k, idx);
+                const ClipVertex* pv = v + runs[r].first;
+                SubmitTriangle(pv[idx[0]], pv[idx[1]], pv[idx[2]], true);
+            }
         }
         return;
     }
+    // A set-up context for each register set (consecutive runs share theirs).
+    buf.firstVert.resize(static_cast<size_t>(nruns));
+    buf.runCtx.resize(static_cast<size_t>(nruns));
+    buf.ctx.clear();
+    const Regs* last = nullptr;
+    for (int r = 0; r < nruns; ++r) {
+        const Regs* regs = runs[r].regs ? runs[r].regs : &g_regs;
+        if (regs != last || buf.ctx.size() >= 0xFFFF) {
+            buf.ctx.emplace_back();
+            MakeSetupCtx(*regs, buf.ctx.back());
+            last = regs;
+        }
+        buf.runCtx[r] = static_cast<u16>(buf.ctx.size() - 1);
+        buf.firstVert[r] = runs[r].first;
+    }
     // Each vertex's out code and screen position once, for all the triangles that share it.
-    HostAllocScope host;
-    if (!s_ready) s_ready = new std::vector<ReadyVertex>, s_parts = new std::vector<SetupPart>;
-    if (static_cast<int>(s_ready->size()) < n) s_ready->resize(static_cast<size_t>(n));
+    if (static_cast<int>(buf.ready.size()) < nv) buf.ready.resize(static_cast<size_t>(nv));
     SetupJob job;
-    job.prim = prim;
+    job.runs = runs;
+    job.firstTri = buf.firstTri.data();
+    job.firstVert = buf.firstVert.data();
+    job.runCtx = buf.runCtx.data();
+    job.ctx = buf.ctx.data();
+    job.nruns = nruns;
     job.v = v;
-    job.ready = s_ready->data();
-    job.n = n;
+    job.ready = buf.ready.data();
+    job.n = nv;
     job.count = count;
-    job.np = ClipPlanes(job.planes);
     const bool parallel = count >= 2 * kSetupPart && PoolIsParallel();
     if (!parallel) {
-        for (int i = 0; i < n; ++i) MakeReady(v[i], job.planes, job.np, job.ready[i]);
-        for (int k = 0; k < count; ++k) {
-            int idx[3];
-            TriangleVertices(prim, k, idx);
-            ClipReadyTriangle(v, job.ready, idx, job.planes, job.np,
-                              [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-                                  SetupTriangle(s0, s1, s2, true);
-                              });
-        }
+        ReadyRange(job, 0, nv);
+        SetupRange(job, 0, count,
+                   [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
+                       SetupTriangle(s0, s1, s2, true, c);
+                   });
         return;
     }
     const int nparts = (count + kSetupPart - 1) / kSetupPart;
-    if (static_cast<int>(s_parts->size()) < nparts) s_parts->resize(nparts);
-    job.parts = s_parts->data();
-    RunParallel((n + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
+    if (static_cast<int>(buf.parts.size()) < nparts) buf.parts.resize(nparts);
+    job.parts = buf.parts.data();
+    RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
     RunParallel(nparts, &SetupPartRun, &job);
     Device& d = Dev();
     for (int part = 0; part < nparts; ++part) {
@@ -464,10 +554,12 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
 }
 
 void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {
+    SetupCtx c;
+    MakeSetupCtx(g_regs, c);
     ClipVertex a = a0, b = b0;
-    if (!ClipSegment(a, b)) return;
+    if (!ClipSegment(a, b, c)) return;
     ScreenVertex s[2];
-    if (!ToScreen(a, s[0]) || !ToScreen(b, s[1])) return;
+    if (!ToScreen(a, s[0], c) || !ToScreen(b, s[1], c)) return;
     const f64 half = g_regs.lineWidth / 12.0;
     const bool major = std::fabs(s[1].x - s[0].x) >= std::fabs(s[1].y - s[0].y);
     const f64 ox = major ? 0.0 : half, oy = major ? half : 0.0;
@@ -480,16 +572,16 @@ void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {
     q[2].y += oy;
     q[3].x += ox;
     q[3].y += oy;
-    SubmitQuad(q);
+    SubmitQuad(q, c);
 }
 
 void SubmitPoint(const ClipVertex& a) {
-    ClipPlane planes[8];
-    const int np = ClipPlanes(planes);
-    for (int p = 0; p < np; ++p)
-        if (Dist(planes[p], a) < 0) return;
+    SetupCtx c;
+    MakeSetupCtx(g_regs, c);
+    for (int p = 0; p < c.np; ++p)
+        if (Dist(c.planes[p], a) < 0) return;
     ScreenVertex s;
-    if (!ToScreen(a, s)) return;
+    if (!ToScreen(a, s, c)) return;
     const f64 half = g_regs.pointSize / 12.0;
     ScreenVertex q[4] = {s, s, s, s};
     q[0].x -= half;
@@ -500,7 +592,7 @@ void SubmitPoint(const ClipVertex& a) {
     q[2].y += half;
     q[3].x -= half;
     q[3].y += half;
-    SubmitQuad(q);
+    SubmitQuad(q, c);
 }
 
 }  // namespace gx

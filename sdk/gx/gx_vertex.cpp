@@ -16,7 +16,7 @@
 #include "sdk/gx/gx_decode.h"
 #include "sdk/gx/gx_light.h"
 #include "sdk/gx/gx_pool.h"
-#include "sdk/gx/gx_raster.h"
+#include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
@@ -340,8 +340,7 @@ u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
 // its source (x, y, z, 1) by its 2x4 or 3x4 texture matrix (q = 1 for 2x4), normalises the
 // result when asked, and applies its post-transform matrix. Colour sources take s and t from
 // the channel's red and green. The embossing types pass their source coordinate through.
-void GenerateTexCoords(const Vertex& v, f32* var) {
-    const Regs& r = g_regs;
+void GenerateTexCoords(const Regs& r, const Vertex& v, f32* var) {
     for (int i = 0; i < r.numTexGens && i < 8; ++i) {
         const TexGen& g = r.texGen[i];
         f32 src[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -389,16 +388,16 @@ void GenerateTexCoords(const Vertex& v, f32* var) {
 }
 
 // The normal matrix is the one loaded with the position matrix's id.
-void Transform(const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
+void Transform(const Regs& r, const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
     u32 id = v.posMtx;
     if (id > 61) id = 0;
-    const f32(*m)[4] = &g_regs.xfMtx[id];
+    const f32(*m)[4] = &r.xfMtx[id];
     const f32 x = v.pos[0], y = v.pos[1], z = v.pos[2];
     const f32 ex = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
     const f32 ey = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
     const f32 ez = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
-    const f32* p = g_regs.proj;
-    if (g_regs.projType == GX_ORTHOGRAPHIC) {
+    const f32* p = r.proj;
+    if (r.projType == GX_ORTHOGRAPHIC) {
         out.pos[0] = p[0] * ex + p[1];
         out.pos[1] = p[2] * ey + p[3];
         out.pos[2] = p[4] * ez + p[5];
@@ -410,8 +409,8 @@ void Transform(const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
         out.pos[3] = -ez;
     }
     const f32 eye[3] = {ex, ey, ez};
-    ShadeChannels(lighting, eye, v.nbt, &g_regs.nrmMtx[id <= 29 ? id : 0], v.clr, v.hasClr, out.var + kVarColor0);
-    GenerateTexCoords(v, out.var);
+    ShadeChannels(lighting, eye, v.nbt, &r.nrmMtx[id <= 29 ? id : 0], v.clr, v.hasClr, out.var + kVarColor0);
+    GenerateTexCoords(r, v, out.var);
 }
 
 void Assemble(u8 prim, const ClipVertex* v, int n) {
@@ -468,7 +467,7 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
         const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
         if (job.list) job.bad[k] = b;
         else bad += b;
-        Transform(*job.lighting, v, job.out[k]);
+        Transform(g_regs, *job.lighting, v, job.out[k]);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
@@ -525,6 +524,89 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
     return static_cast<u32>(s_unique->size());
 }
 
+// ---- Queued primitives ------------------------------------------------------------------------------
+
+// Small triangle primitives (immediate strips of a few dozen vertices) are too small for the worker
+// pool one by one. They are decoded at once (the arrays are read when they are drawn) and queued
+// with a copy of the registers they were drawn under; their transform, lighting, clipping and
+// set-up run later, for all queued primitives together: before a register of the raster state
+// changes, before anything uses the device (rasterising, copies, peeks, clears), before another
+// kind of primitive, and when the queue is full. So the triangles are those of drawing the
+// primitives one by one, binned in the same order. Registers that change without touching the
+// raster state (matrices, lights, viewport) start a new register set within the queue.
+constexpr u32 kQueueMax = 1u << 15;  // vertices
+constexpr size_t kQueueMaxSets = 256;
+
+struct QueueSet {
+    Regs regs;
+    LightingProg lighting;
+    u32 firstVert;
+};
+
+struct Queue {
+    std::vector<Vertex> verts;  // grown only; nverts in use
+    u32 nverts = 0;
+    std::vector<ClipVertex> clip;
+    std::vector<TriangleRun> runs;
+    std::vector<QueueSet*> sets;  // grown only; nsets in use
+    size_t nsets = 0;
+    Regs live;  // the registers while the queue is settled
+};
+Queue* s_queue = nullptr;
+
+bool Queueable(u8 prim, u32 count) {
+    if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
+    if (prim != GX_TRIANGLES && prim != GX_TRIANGLESTRIP && prim != GX_TRIANGLEFAN && prim != GX_QUADS && prim != 0x88)
+        return false;
+    return PoolIsParallel();
+}
+
+// Transforms queued vertices [begin, end).
+void TransformQueued(Queue& q, u32 begin, u32 end) {
+    size_t s = 0;
+    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= begin) ++s;
+    for (u32 k = begin; k < end; ++k) {
+        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= k) ++s;
+        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], q.clip[k]);
+    }
+}
+
+void QueueTransformChunk(void* ctx, int chunk) {
+    Queue& q = *static_cast<Queue*>(ctx);
+    const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
+    TransformQueued(q, begin, std::min(q.nverts, begin + kVertexChunk));
+}
+
+// Decodes a primitive's vertices onto the queue.
+void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
+    if (!s_queue) s_queue = new Queue;
+    Queue& q = *s_queue;
+    if (g_verticesQueued && q.nsets >= kQueueMaxSets) SettleVertices();
+    if (!g_verticesQueued) {
+        CurrentState();  // the raster state (and its textures) as it is now
+        q.nverts = 0;
+        q.nsets = 0;
+        q.runs.clear();
+    }
+    if (q.nsets == 0 || std::memcmp(&q.sets[q.nsets - 1]->regs, &g_regs, sizeof(Regs)) != 0) {
+        if (q.nsets == q.sets.size()) q.sets.push_back(new QueueSet);
+        QueueSet& set = *q.sets[q.nsets++];
+        std::memcpy(&set.regs, &g_regs, sizeof(Regs));
+        set.lighting = CurrentLighting();
+        set.firstVert = q.nverts;
+    }
+    const u32 first = q.nverts;
+    if (q.verts.size() < first + count) q.verts.resize(std::max<size_t>(first + count, 2 * q.verts.size()));
+    u32 bad = 0;
+    for (u32 k = 0; k < count; ++k)
+        bad += DecodeVertex(plan, data + static_cast<size_t>(k) * plan.vertexSize, q.verts[first + k]);
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+    q.nverts = first + count;
+    q.runs.push_back({prim, first, count, &q.sets[q.nsets - 1]->regs});
+    g_verticesQueued = true;
+    if (q.nverts >= kQueueMax) SettleVertices();
+}
+
 bool DecodeAt(const u8* data, size_t size, int depth) {
     size_t i = 0;
     Plan plan;
@@ -564,6 +646,12 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             count = static_cast<u32>((size - i) / plan.vertexSize);
             avail = size - i;
         }
+        if (Queueable(prim, count)) {
+            QueuePrimitive(plan, prim, data + i, count);
+            i += avail;
+            continue;
+        }
+        SettleVertices();
         // Grown only: every vertex used is written below.
         if (s_verts->size() < count) s_verts->resize(count);
         ClipVertex* out = s_verts->data();
@@ -591,7 +679,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
                 const u32 bad = DecodeVertex(plan, data + i + static_cast<size_t>(k) * plan.vertexSize, v);
                 if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
                 Observe(v, (*s_observed)[k]);
-                Transform(lighting, v, out[k]);
+                Transform(g_regs, lighting, v, out[k]);
             }
         }
         if (job.list) {
@@ -622,6 +710,31 @@ void CompleteImmediate() {
 
 }  // namespace
 
+bool g_verticesQueued = false;
+
+void SettleVertices() {
+    if (!g_verticesQueued) return;
+    g_verticesQueued = false;
+    Queue& q = *s_queue;
+    HostAllocScope host;
+    // The raster state's registers are those of every set in the queue.
+    const bool dirty = g_rasterDirty;
+    std::memcpy(&q.live, &g_regs, sizeof(Regs));
+    std::memcpy(&g_regs, &q.sets[0]->regs, sizeof(Regs));
+    const u32 n = q.nverts;
+    if (q.clip.size() < n) q.clip.resize(std::max<size_t>(n, 2 * q.clip.size()));
+    if (n >= 2 * kVertexChunk && PoolIsParallel())
+        RunParallel(static_cast<int>((n + kVertexChunk - 1) / kVertexChunk), &QueueTransformChunk, &q);
+    else
+        TransformQueued(q, 0, n);
+    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), q.clip.data(), static_cast<int>(n));
+    std::memcpy(&g_regs, &q.live, sizeof(Regs));
+    if (dirty) g_rasterDirty = true;
+    q.nverts = 0;
+    q.nsets = 0;
+    q.runs.clear();
+}
+
 bool DecodeCommands(const u8* data, size_t size) {
     EnsureBuffers();
     HostAllocScope host;
@@ -629,6 +742,7 @@ bool DecodeCommands(const u8* data, size_t size) {
 }
 
 void ResetVertexPipe() {
+    g_verticesQueued = false;  // the raster is reset with the pipe
     s_wp = s_wend = nullptr;
     s_mode = kIdle;
     s_recording = false;
@@ -644,6 +758,7 @@ using namespace gx;
 u32 GXHostBadFetchCount(void) { return s_badFetches.load(std::memory_order_relaxed); }
 
 void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx) {
+    SettleVertices();
     s_observer = observer;
     s_observerCtx = ctx;
 }

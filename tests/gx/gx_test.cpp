@@ -520,6 +520,106 @@ TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
     EXPECT_GT(Pixel(30, 8).r, 0);  // triangle (10,10) (50,10) (0,0) drawn
 }
 
+// ---- Small primitives set up together ------------------------------------------------------------------
+
+// 240 overlapping strips of 8 vertices (six triangles each) at varied depths, with change(i) made
+// before strip i.
+void DrawSmallStrips(void (*change)(int)) {
+    BaseState();
+    Clear(GXColor{0, 0, 64, 255});
+    for (int i = 0; i < 240; ++i) {
+        if (change) change(i);
+        const float x = static_cast<float>(8 + (i % 24) * 26), y = static_cast<float>(8 + (i / 24) * 46);
+        std::vector<V> vs;
+        for (int k = 0; k < 8; ++k)
+            vs.push_back({x + (k / 2) * 12.0f + (k & 1) * 5.0f, y + (k & 1) * 60.0f,
+                          -static_cast<float>((i * 7 + k * 13) % 90) - 1.0f, static_cast<u8>(i * 37),
+                          static_cast<u8>(k * 30), static_cast<u8>(255 - i), static_cast<u8>(100 + k * 20)});
+        Draw(GX_TRIANGLESTRIP, vs);
+    }
+}
+
+TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
+    struct Change {
+        const char* name;
+        void (*apply)(int strip);
+    };
+    const Change changes[] = {
+        {"nothing", nullptr},
+        {"position matrix", [](int i) {
+             Mtx m;
+             PSMTXTrans(m, static_cast<f32>(i % 3) * 2.5f, static_cast<f32>(i % 2), 0);
+             GXLoadPosMtxImm(m, GX_PNMTX0);
+         }},
+        {"viewport", [](int i) { GXSetViewport(static_cast<f32>(i % 4), 0, 640, 480, 0, 1); }},
+        {"cull mode", [](int i) { GXSetCullMode(i % 3 == 1 ? GX_CULL_BACK : (i % 3 == 2 ? GX_CULL_FRONT : GX_CULL_NONE)); }},
+        {"scissor", [](int i) { GXSetScissor(static_cast<u32>(i % 5) * 20, 0, 500, 400); }},
+        {"blending", [](int i) {
+             if (i % 3 == 0) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+             else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+         }},
+        {"depth and projection", [](int i) {
+             Mtx44 p;
+             C_MTXOrtho(p, 0, 480, 0, 640, 0, i % 2 ? 100.0f : 120.0f);
+             GXSetProjection(p, GX_ORTHOGRAPHIC);
+             GXSetZMode(GX_TRUE, i % 4 == 3 ? GX_GEQUAL : GX_LEQUAL, GX_TRUE);
+         }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> frames[2];
+        std::vector<u32> depths[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            GXHostSetThreads(pass == 0 ? 1 : 4);
+            DrawSmallStrips(c.apply);
+            frames[pass] = ReadFrame(640, 528);
+            depths[pass].resize(640 * 528);
+            GXHostReadEfb(0, 0, 640, 528, nullptr, depths[pass].data());
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        EXPECT_TRUE(depths[0] == depths[1]);
+    }
+}
+
+// Small primitives whose set-up waits for others: their arrays are read and their bad fetches
+// counted when they are drawn, and a peek sees them.
+TEST_F(GxTest, SmallPrimitivesReadTheirArraysWhenDrawnAndPeeksSeeThem) {
+    GXHostSetThreads(4);
+    float pos[4][3] = {{10, 10, -10}, {60, 10, -10}, {10, 60, -10}, {60, 60, -10}};
+    u8 col[4] = {255, 0, 0, 255};
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+    GXHostSetArray(GX_VA_CLR0, col, 4, sizeof col);
+    Clear(GXColor{0, 0, 0, 255});
+    auto strip = [](std::initializer_list<u16> indices) {
+        GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT1, static_cast<u16>(indices.size()));
+        for (u16 i : indices) {
+            GXPosition1x16(i);
+            GXColor1x8(0);
+        }
+        GXEnd();
+    };
+    const u32 before = GXHostBadFetchCount();
+    strip({0, 1, 2, 3});
+    strip({60000, 60001, 60002});  // every position outside the array
+    EXPECT_EQ(GXHostBadFetchCount() - before, 3u);
+    // Rewritten after the strip was drawn: a later strip sees the new values, the first does not.
+    for (auto& p : pos) p[0] += 200;
+    col[0] = 0;
+    col[1] = 255;
+    strip({0, 1, 2, 3});
+    EXPECT_TRUE(Near(Pixel(30, 30), Rgb{255, 0, 0}, 0));
+    EXPECT_TRUE(Near(Pixel(230, 30), Rgb{0, 255, 0}, 0));
+    // Drawn over after the peek.
+    col[2] = 255;
+    strip({0, 1, 2, 3});
+    EXPECT_TRUE(Near(Pixel(230, 30), Rgb{0, 255, 255}, 0));
+}
+
 TEST_F(GxTest, VertexDescriptorListsRoundTrip) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
