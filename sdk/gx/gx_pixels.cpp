@@ -2,10 +2,11 @@
 // rows inside the tile become runs of covered pixels, found by stepping each edge's bound from
 // row to row (no pixel is tested for coverage). Runs of consecutive primitives with the same
 // raster state and no pixel in common gather into a batch; its values (depth, channel colours,
-// texture coordinates) are made run by run and its EFB pixels copied out, then the state's
-// steps run over the whole batch with the pixel kernels (gx_span.h): depth test, texture
-// lookups, the texture environment, alpha compare, fog, the other depth test, blending and
-// the pixel format's store. The batch is then copied back.
+// texture coordinates) are made run by run and the EFB pixels the state reads copied out, then
+// the state's steps run over the whole batch with the pixel kernels (gx_span.h): depth test,
+// texture lookups, the texture environment, alpha compare, fog, the other depth test, blending
+// and the pixel format's store. The batch is then copied back. The tile's EFB rows are held
+// with the batch while the tile is drawn (read once, written back once).
 //
 // Every value of a pixel is what the span loop of one run computes from the primitive's set-up
 // (runs start at the primitive's first covered pixel in the tile's columns, and runs are the
@@ -360,9 +361,14 @@ struct Batch {
     const TevProgram* tev = nullptr;
     const f32* planes = nullptr;
     int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
-    int tileX0 = 0, tileY0 = 0;
+    int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH];  // pixels of the tile in the batch
+    // The tile's EFB colour and depth: a row is read from the EFB when a run first lies in it
+    // and written back when the tile is done if drawing changed it.
+    u32 rowsIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
     Run runs[kBatch];
+    alignas(64) u32 tileColor[kTileH][kTileW];
+    alignas(64) u32 tileDepth[kTileH][kTileW];
 
     alignas(32) u32 z[kBatchPad];
     alignas(32) u32 zb[kBatchPad];
@@ -651,7 +657,7 @@ const u32* ShadeBatch(Batch& b) {
 }
 
 // Runs the state's steps over the batch and copies its pixels back into the EFB.
-void DrawBatch(Batch& b, u8* color, u32* depth) {
+void DrawBatch(Batch& b) {
     if (b.n == 0) return;
     const Plan& p = *b.plan;
     const RasterState& s = *b.rs;
@@ -698,9 +704,9 @@ void DrawBatch(Batch& b, u8* color, u32* depth) {
     }
     for (int r = 0; r < b.numRuns; ++r) {
         const Run& run = b.runs[r];
-        const size_t at = static_cast<size_t>(run.y) * kEfbWidth + run.x0;
-        if (depthChanged) CopyWords(depth + at, b.zb + run.off, run.len);
-        if (colourChanged) CopyWords(reinterpret_cast<u32*>(color) + at, b.dst + run.off, run.len);
+        const int ty = run.y - b.tileY0, tx = run.x0 - b.tileX0;
+        if (depthChanged) CopyWords(&b.tileDepth[ty][tx], b.zb + run.off, run.len), b.depthDirty |= 1u << ty;
+        if (colourChanged) CopyWords(&b.tileColor[ty][tx], b.dst + run.off, run.len), b.colorDirty |= 1u << ty;
     }
     for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
     b.n = 0;
@@ -708,8 +714,8 @@ void DrawBatch(Batch& b, u8* color, u32* depth) {
 }
 
 // Makes the batch draw the given state (drawing what it holds first).
-void BeginState(Batch& b, const Device& d, u32 state, const Tri& t, u8* color, u32* depth) {
-    DrawBatch(b, color, depth);
+void BeginState(Batch& b, const Device& d, u32 state, const Tri& t) {
+    DrawBatch(b);
     b.state = state;
     b.plan = d.plans[state];
     b.rs = &d.states[state];
@@ -751,9 +757,11 @@ void RasterTile(Device& d, int tile) {
     b.planes = d.planes.data();
     b.tileX0 = tx0;
     b.tileY0 = ty0;
+    b.tileW = tx1 - tx0 + 1;
+    b.rowsIn = b.colorDirty = b.depthDirty = 0;
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
-        if (t.state != b.state) BeginState(b, d, t.state, t, color, depth);
+        if (t.state != b.state) BeginState(b, d, t.state, t);
         if (b.plan->skip) continue;
         const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
         const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
@@ -794,7 +802,7 @@ void RasterTile(Device& d, int tile) {
             const int x0 = static_cast<int>(l), len = static_cast<int>(h - l + 1);
             const u64 bits = (~0ull >> (64 - len)) << (x0 - tx0);
             u64& occ = b.occupied[y - ty0];
-            if ((occ & bits) || b.n + len > kBatch) DrawBatch(b, color, depth);
+            if ((occ & bits) || b.n + len > kBatch) DrawBatch(b);
             b.occupied[y - ty0] |= bits;
             Run& run = b.runs[b.numRuns++];
             run.tri = &t;
@@ -802,14 +810,25 @@ void RasterTile(Device& d, int tile) {
             run.x0 = static_cast<s16>(x0);
             run.len = static_cast<s16>(len);
             run.off = static_cast<s16>(b.n);
-            const size_t at = static_cast<size_t>(y) * kEfbWidth + x0;
-            CopyWords(b.zb + b.n, depth + at, len);
-            CopyWords(b.dst + b.n, reinterpret_cast<const u32*>(color) + at, len);
+            const int ty = y - ty0;
+            if (!(b.rowsIn & (1u << ty))) {
+                const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
+                CopyWords(b.tileDepth[ty], depth + at, b.tileW);
+                CopyWords(b.tileColor[ty], reinterpret_cast<const u32*>(color) + at, b.tileW);
+                b.rowsIn |= 1u << ty;
+            }
+            if (b.plan->zMode != kZOff) CopyWords(b.zb + b.n, &b.tileDepth[ty][x0 - tx0], len);
+            if (b.plan->writes) CopyWords(b.dst + b.n, &b.tileColor[ty][x0 - tx0], len);
             MakeRunValues(b, t, pl, y, x0, len, b.n);
             b.n += len;
         }
     }
-    DrawBatch(b, color, depth);
+    DrawBatch(b);
+    for (int ty = 0; ty <= ty1 - ty0; ++ty) {
+        const size_t at = static_cast<size_t>(ty0 + ty) * kEfbWidth + tx0;
+        if (b.depthDirty & (1u << ty)) CopyWords(depth + at, b.tileDepth[ty], b.tileW);
+        if (b.colorDirty & (1u << ty)) CopyWords(reinterpret_cast<u32*>(color) + at, b.tileColor[ty], b.tileW);
+    }
 }
 
 }  // namespace

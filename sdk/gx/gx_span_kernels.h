@@ -34,19 +34,16 @@ inline VI Min(VI a, VI b) { return a < b ? a : b; }
 inline VI Max(VI a, VI b) { return a > b ? a : b; }
 inline VW MinW(VW a, VW b) { return a < b ? a : b; }
 
-// Texels at the given indices of a level.
+// Texels at the given indices of a level: one load when the indices are consecutive (a row of
+// texels drawn at its size), else eight (faster than a gather instruction on many processors).
 inline VU Gather(const u32* base, VI idx) {
-#if FC_GX_AVX2
-    __m256i i;
-    std::memcpy(&i, &idx, sizeof i);
-    const __m256i r = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), i, 4);
-    VU out;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-#else
+    const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const VI run = idx - (Splat(idx[0]) + iota);
+    u32 off = 0;
+    for (int j = 0; j < kLanes; ++j) off |= static_cast<u32>(run[j]);
+    if (off == 0) return Load<VU>(base + idx[0]);
     return VU{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]],
               base[idx[4]], base[idx[5]], base[idx[6]], base[idx[7]]};
-#endif
 }
 
 // ---- Depth ------------------------------------------------------------------------------------------------
