@@ -224,6 +224,7 @@ u32 EncodeTileRow(const u8* const* rows, int tilesX, u32 fmt, bool copy, u8* out
 struct CopyBuffers {
     std::vector<u8> lines;    // the filtered source lines, padded to the copied width
     std::vector<u8> reduced;  // the box-filtered lines of a half-size copy
+    std::vector<u64> hashes;  // of the blocks written
 };
 CopyBuffers* s_copyBuffers = nullptr;
 
@@ -256,6 +257,10 @@ struct TexCopyJob {
     u8* filtered;
     u8* reduced;         // width / 2 pixels a line, tilesY * th lines
     u8* dest;
+    u32* texels;         // the cached decoded texture the copy fills, or null
+    int texWidth, texHeight;
+    size_t bytes;        // written
+    u64* blockHashes;    // of the bytes written, when the copy fills a texture
 };
 
 constexpr int kCopyLinesPerTask = 32;
@@ -295,6 +300,11 @@ void ReduceLines(void* ctx, int task) {
     }
 }
 
+void HashBlocks(void* ctx, int block) {
+    const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
+    jb.blockHashes[block] = HashOfBlock(jb.dest, jb.bytes, static_cast<size_t>(block));
+}
+
 void EncodeRows(void* ctx, int task) {
     const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
     const int end = std::min(jb.tilesY, (task + 1) * kCopyTileRowsPerTask);
@@ -306,6 +316,11 @@ void EncodeRows(void* ctx, int task) {
             rows[j] = jb.scale == 2 ? jb.reduced + static_cast<size_t>(y) * (jb.width / 2) * 4 : PaddedLine(jb, y);
         }
         EncodeTileRow(rows, jb.tilesX, jb.fmt, true, jb.dest + static_cast<size_t>(ty) * rowBytes);
+        if (!jb.texels) continue;
+        // RGBA8 texels decode to the pixels they were made of.
+        for (int j = 0; j < jb.th && ty * jb.th + j < jb.texHeight; ++j)
+            std::memcpy(jb.texels + static_cast<size_t>(ty * jb.th + j) * jb.texWidth, rows[j],
+                        static_cast<size_t>(jb.texWidth) * 4);
     }
 }
 
@@ -429,9 +444,26 @@ void GXCopyTex(void* dest, GXBool clear) {
             job.reduced = buf.reduced.data();
             RunParallel((lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, ReduceLines, &job);
         }
+        if (job.fmt == GX_TF_RGBA8) {
+            job.texels = CopyTargetTexels(dest, dw, dh);
+            job.texWidth = dw, job.texHeight = dh;
+        }
         RunParallel((job.tilesY + kCopyTileRowsPerTask - 1) / kCopyTileRowsPerTask, EncodeRows, &job);
-        const u32 bytes = static_cast<u32>(static_cast<size_t>(job.tilesX) * job.tilesY * tileBytes);
-        InvalidateTextureRange(dest, bytes);
+        job.bytes = static_cast<size_t>(job.tilesX) * job.tilesY * tileBytes;
+        const u32 bytes = static_cast<u32>(job.bytes);
+        u64 hash = 0;
+        if (job.texels) {
+            // The filled texture knows its bytes without reading them again at its next check.
+            const size_t blocks = HashBlockCount(job.bytes);
+            if (buf.hashes.size() < blocks) {
+                HostAllocScope host;
+                buf.hashes.resize(blocks);
+            }
+            job.blockHashes = buf.hashes.data();
+            RunParallel(static_cast<int>(blocks), HashBlocks, &job);
+            hash = CombineBlockHashes(job.blockHashes, job.bytes);
+        }
+        InvalidateTextureRange(dest, bytes, job.texels, hash);
         MarkRasterDirty();
     }
     if (clear) ClearRect(src);
