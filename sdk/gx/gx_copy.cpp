@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_efb.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster.h"
@@ -78,7 +82,31 @@ bool FilteredLine(const Rect& r, int line, u8* out) {
     const u8* above = row(line - 1);
     const u8* mid = row(line);
     const u8* below = row(line + 1);
-    for (int i = 0; i < r.w * 4; ++i) {
+    const int n = r.w * 4;
+    int i = 0;
+#if defined(__SSE2__)
+    if (k0 + k1 + k2 <= 256) {
+        // The sums stay below 2^16: sixteen bytes at a time in 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(32);
+        const __m128i c0 = _mm_set1_epi16(static_cast<short>(k0)), c1 = _mm_set1_epi16(static_cast<short>(k1)),
+                      c2 = _mm_set1_epi16(static_cast<short>(k2));
+        auto filter = [&](__m128i a, __m128i m, __m128i b) {
+            const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, c0), _mm_mullo_epi16(m, c1)),
+                                            _mm_add_epi16(_mm_mullo_epi16(b, c2), half));
+            return _mm_srli_epi16(s, 6);
+        };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+            const __m128i lo = filter(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = filter(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(b, zero));
+            // Values up to 1023 saturate to 255.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         const u32 v = (above[i] * k0 + mid[i] * k1 + below[i] * k2 + 32) >> 6;
         out[i] = static_cast<u8>(std::min<u32>(v, 255));
     }
