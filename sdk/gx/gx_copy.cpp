@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_efb.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster.h"
@@ -78,7 +82,31 @@ bool FilteredLine(const Rect& r, int line, u8* out) {
     const u8* above = row(line - 1);
     const u8* mid = row(line);
     const u8* below = row(line + 1);
-    for (int i = 0; i < r.w * 4; ++i) {
+    const int n = r.w * 4;
+    int i = 0;
+#if defined(__SSE2__)
+    if (k0 + k1 + k2 <= 256) {
+        // The sums stay below 2^16: sixteen bytes at a time in 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(32);
+        const __m128i c0 = _mm_set1_epi16(static_cast<short>(k0)), c1 = _mm_set1_epi16(static_cast<short>(k1)),
+                      c2 = _mm_set1_epi16(static_cast<short>(k2));
+        auto filter = [&](__m128i a, __m128i m, __m128i b) {
+            const __m128i s = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(a, c0), _mm_mullo_epi16(m, c1)),
+                                            _mm_add_epi16(_mm_mullo_epi16(b, c2), half));
+            return _mm_srli_epi16(s, 6);
+        };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + i));
+            const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mid + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + i));
+            const __m128i lo = filter(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(m, zero), _mm_unpacklo_epi8(b, zero));
+            const __m128i hi = filter(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(m, zero), _mm_unpackhi_epi8(b, zero));
+            // Values up to 1023 saturate to 255.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         const u32 v = (above[i] * k0 + mid[i] * k1 + below[i] * k2 + 32) >> 6;
         out[i] = static_cast<u8>(std::min<u32>(v, 255));
     }
@@ -174,23 +202,154 @@ void PutTexel(u32 fmt, u8* tile, int i, const u8* p, bool copy) {
     }
 }
 
-// Writes tilesX x tilesY whole tiles of an RGBA image `stride` pixels wide that covers them;
-// the number of bytes written.
-u32 EncodeTiles(const u8* pixels, int stride, int tilesX, int tilesY, u32 fmt, bool copy, u8* out) {
+// Writes one row of tilesX tiles; rows[j] is RGBA line j of the tiles (at least tilesX * tw
+// pixels each). The number of bytes written.
+u32 EncodeTileRow(const u8* const* rows, int tilesX, u32 fmt, bool copy, u8* out) {
     int tw, th, tileBytes;
     if (!CopyTileShape(fmt, tw, th, tileBytes)) return 0;
     u8* const start = out;
-    for (int ty = 0; ty < tilesY; ++ty) {
-        for (int tx = 0; tx < tilesX; ++tx) {
-            std::memset(out, 0, static_cast<size_t>(tileBytes));
-            for (int i = 0; i < tw * th; ++i) {
-                const int x = tx * tw + i % tw, y = ty * th + i / tw;
-                PutTexel(fmt, out, i, &pixels[(static_cast<size_t>(y) * stride + x) * 4], copy);
-            }
-            out += tileBytes;
+    switch (fmt) {
+        case GX_TF_RGBA8:
+            // Alpha and red pairs in the first 32 bytes, green and blue pairs in the second.
+            for (int tx = 0; tx < tilesX; ++tx, out += 64)
+                for (int y = 0; y < 4; ++y) {
+                    const u8* p = rows[y] + static_cast<size_t>(tx) * 16;
+                    u8* ar = out + 8 * y;
+                    u8* gb = out + 32 + 8 * y;
+                    for (int x = 0; x < 4; ++x, p += 4) {
+                        ar[2 * x] = p[3];
+                        ar[2 * x + 1] = p[0];
+                        gb[2 * x] = p[1];
+                        gb[2 * x + 1] = p[2];
+                    }
+                }
+            break;
+        case GX_CTF_R8:
+        case GX_CTF_G8:
+        case GX_CTF_B8:
+        case GX_CTF_A8: {
+            const int c = fmt == GX_CTF_R8 ? 0 : fmt == GX_CTF_G8 ? 1 : fmt == GX_CTF_B8 ? 2 : 3;
+            for (int tx = 0; tx < tilesX; ++tx, out += 32)
+                for (int y = 0; y < 4; ++y) {
+                    const u8* p = rows[y] + static_cast<size_t>(tx) * 32 + c;
+                    for (int x = 0; x < 8; ++x) out[8 * y + x] = p[4 * x];
+                }
+            break;
         }
+        default:
+            for (int tx = 0; tx < tilesX; ++tx, out += tileBytes) {
+                std::memset(out, 0, static_cast<size_t>(tileBytes));
+                for (int i = 0; i < tw * th; ++i)
+                    PutTexel(fmt, out, i, rows[i / tw] + static_cast<size_t>(tx * tw + i % tw) * 4, copy);
+            }
+            break;
     }
     return static_cast<u32>(out - start);
+}
+
+// Buffers of the texture copy, kept from copy to copy (grown only, never cleared: every byte
+// read is written first).
+struct CopyBuffers {
+    std::vector<u8> lines;    // the filtered source lines, padded to the copied width
+    std::vector<u8> reduced;  // the box-filtered lines of a half-size copy
+    std::vector<u64> hashes;  // of the blocks written
+};
+CopyBuffers* s_copyBuffers = nullptr;
+
+CopyBuffers& Buffers() {
+    if (!s_copyBuffers) {
+        HostAllocScope host;
+        s_copyBuffers = new CopyBuffers;
+    }
+    return *s_copyBuffers;
+}
+
+void Grow(std::vector<u8>& v, size_t n) {
+    if (v.size() < n) {
+        HostAllocScope host;
+        v.resize(n);
+    }
+}
+
+// A texture copy split into parts for the workers: filtering lines, reducing them, encoding
+// rows of tiles.
+struct TexCopyJob {
+    Rect src;
+    u32 fmt;
+    int tw, th, tileBytes;
+    int tilesX, tilesY;
+    int scale;
+    int width;           // pixels of a padded line: the copied width times the scale
+    size_t stride;       // bytes from one filtered line to the next
+    int lines;           // filtered lines kept (the rest repeat the last)
+    u8* filtered;
+    u8* reduced;         // width / 2 pixels a line, tilesY * th lines
+    u8* dest;
+    u32* texels;         // the cached decoded texture the copy fills, or null
+    int texWidth, texHeight;
+    size_t bytes;        // written
+    u64* blockHashes;    // of the bytes written, when the copy fills a texture
+};
+
+constexpr int kCopyLinesPerTask = 32;
+constexpr int kCopyTileRowsPerTask = 8;
+
+// The source line (relative to the rectangle) of padded line y.
+inline const u8* PaddedLine(const TexCopyJob& jb, int y) {
+    return jb.filtered + static_cast<size_t>(std::min(y, jb.lines - 1)) * jb.stride;
+}
+
+void FilterLines(void* ctx, int task) {
+    const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
+    const int end = std::min(jb.lines, (task + 1) * kCopyLinesPerTask);
+    for (int y = task * kCopyLinesPerTask; y < end; ++y) {
+        u8* line = jb.filtered + static_cast<size_t>(y) * jb.stride;
+        FilteredLine(jb.src, y, line);
+        // Texels beyond the rectangle repeat its last column.
+        for (int x = jb.src.w; x < jb.width; ++x) std::memcpy(line + static_cast<size_t>(x) * 4, line + (jb.src.w - 1) * 4, 4);
+    }
+}
+
+// 2 x 2 box filter of the padded lines.
+void ReduceLines(void* ctx, int task) {
+    const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
+    const int w = jb.width / 2;
+    const int end = std::min(jb.tilesY * jb.th, (task + 1) * kCopyLinesPerTask);
+    for (int y = task * kCopyLinesPerTask; y < end; ++y) {
+        const u8* a = PaddedLine(jb, 2 * y);
+        const u8* b = PaddedLine(jb, 2 * y + 1);
+        u8* o = jb.reduced + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const size_t i = static_cast<size_t>(2 * x) * 4 + c;
+                const u32 sum = a[i] + a[i + 4] + b[i] + b[i + 4];
+                o[static_cast<size_t>(x) * 4 + c] = static_cast<u8>((sum + 2) / 4);
+            }
+    }
+}
+
+void HashBlocks(void* ctx, int block) {
+    const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
+    jb.blockHashes[block] = HashOfBlock(jb.dest, jb.bytes, static_cast<size_t>(block));
+}
+
+void EncodeRows(void* ctx, int task) {
+    const TexCopyJob& jb = *static_cast<const TexCopyJob*>(ctx);
+    const int end = std::min(jb.tilesY, (task + 1) * kCopyTileRowsPerTask);
+    const size_t rowBytes = static_cast<size_t>(jb.tilesX) * jb.tileBytes;
+    for (int ty = task * kCopyTileRowsPerTask; ty < end; ++ty) {
+        const u8* rows[8];
+        for (int j = 0; j < jb.th; ++j) {
+            const int y = ty * jb.th + j;
+            rows[j] = jb.scale == 2 ? jb.reduced + static_cast<size_t>(y) * (jb.width / 2) * 4 : PaddedLine(jb, y);
+        }
+        EncodeTileRow(rows, jb.tilesX, jb.fmt, true, jb.dest + static_cast<size_t>(ty) * rowBytes);
+        if (!jb.texels) continue;
+        // RGBA8 texels decode to the pixels they were made of.
+        for (int j = 0; j < jb.th && ty * jb.th + j < jb.texHeight; ++j)
+            std::memcpy(jb.texels + static_cast<size_t>(ty * jb.th + j) * jb.texWidth, rows[j],
+                        static_cast<size_t>(jb.texWidth) * 4);
+    }
 }
 
 bool s_pixelWork = true;
@@ -290,35 +449,49 @@ void GXCopyTex(void* dest, GXBool clear) {
     if (!CopyTileShape(g.texDstFmt, tw, th, tileBytes)) {
         Warn("texture copy to unsupported format 0x%X", static_cast<unsigned>(g.texDstFmt));
     } else if (dest && src.w > 0 && src.h > 0) {
-        HostAllocScope host;
         const int scale = g.texDstMip ? 2 : 1;
         const int dw = g.texDstWidth, dh = g.texDstHeight;
-        const int tilesX = (dw + tw - 1) / tw, tilesY = (dh + th - 1) / th;
+        TexCopyJob job{};
+        job.src = src;
+        job.fmt = g.texDstFmt;
+        job.tw = tw, job.th = th, job.tileBytes = tileBytes;
+        job.tilesX = (dw + tw - 1) / tw, job.tilesY = (dh + th - 1) / th;
+        job.scale = scale;
         // The filtered rectangle; texels beyond it repeat its last column and line.
-        const int sw = tilesX * tw * scale, sh = tilesY * th * scale;
-        std::vector<u8> filtered(static_cast<size_t>(src.w) * src.h * 4);
-        for (int y = 0; y < src.h; ++y) FilteredLine(src, y, &filtered[static_cast<size_t>(y) * src.w * 4]);
-        std::vector<u8> pixels(static_cast<size_t>(sw) * sh * 4);
-        for (int y = 0; y < sh; ++y) {
-            const u8* line = &filtered[static_cast<size_t>(std::min(y, src.h - 1)) * src.w * 4];
-            u8* row = &pixels[static_cast<size_t>(y) * sw * 4];
-            for (int x = 0; x < sw; ++x) std::memcpy(row + x * 4, line + static_cast<size_t>(std::min(x, src.w - 1)) * 4, 4);
-        }
+        job.width = job.tilesX * tw * scale;
+        job.stride = static_cast<size_t>(std::max(job.width, src.w)) * 4;
+        job.lines = std::min(src.h, job.tilesY * th * scale);
+        CopyBuffers& buf = Buffers();
+        Grow(buf.lines, job.stride * job.lines);
+        job.filtered = buf.lines.data();
+        job.dest = static_cast<u8*>(dest);
+        RunParallel((job.lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, FilterLines, &job);
         if (scale == 2) {
-            // 2 x 2 box filter into the destination's whole tiles.
-            std::vector<u8> reduced(static_cast<size_t>(tilesX * tw) * tilesY * th * 4);
-            for (int y = 0; y < tilesY * th; ++y)
-                for (int x = 0; x < tilesX * tw; ++x)
-                    for (int c = 0; c < 4; ++c) {
-                        u32 sum = 0;
-                        for (int k = 0; k < 4; ++k)
-                            sum += pixels[(static_cast<size_t>(2 * y + k / 2) * sw + 2 * x + k % 2) * 4 + c];
-                        reduced[(static_cast<size_t>(y) * tilesX * tw + x) * 4 + c] = static_cast<u8>((sum + 2) / 4);
-                    }
-            pixels.swap(reduced);
+            const int lines = job.tilesY * th;
+            Grow(buf.reduced, static_cast<size_t>(job.width / 2) * lines * 4);
+            job.reduced = buf.reduced.data();
+            RunParallel((lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, ReduceLines, &job);
         }
-        const u32 bytes = EncodeTiles(pixels.data(), tilesX * tw, tilesX, tilesY, g.texDstFmt, true, static_cast<u8*>(dest));
-        InvalidateTextureRange(dest, bytes);
+        if (job.fmt == GX_TF_RGBA8) {
+            job.texels = CopyTargetTexels(dest, dw, dh);
+            job.texWidth = dw, job.texHeight = dh;
+        }
+        RunParallel((job.tilesY + kCopyTileRowsPerTask - 1) / kCopyTileRowsPerTask, EncodeRows, &job);
+        job.bytes = static_cast<size_t>(job.tilesX) * job.tilesY * tileBytes;
+        const u32 bytes = static_cast<u32>(job.bytes);
+        u64 hash = 0;
+        if (job.texels) {
+            // The filled texture knows its bytes without reading them again at its next check.
+            const size_t blocks = HashBlockCount(job.bytes);
+            if (buf.hashes.size() < blocks) {
+                HostAllocScope host;
+                buf.hashes.resize(blocks);
+            }
+            job.blockHashes = buf.hashes.data();
+            RunParallel(static_cast<int>(blocks), HashBlocks, &job);
+            hash = CombineBlockHashes(job.blockHashes, job.bytes);
+        }
+        InvalidateTextureRange(dest, bytes, job.texels, hash);
         MarkRasterDirty();
     }
     if (clear) ClearRect(src);
@@ -387,5 +560,11 @@ u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* d
         for (int x = 0; x < pw; ++x)
             std::memcpy(&pixels[(static_cast<size_t>(y) * pw + x) * 4],
                         &rgba[(static_cast<size_t>(std::min<int>(y, height - 1)) * width + std::min<int>(x, width - 1)) * 4], 4);
-    return EncodeTiles(pixels.data(), pw, tilesX, tilesY, format, false, dest);
+    u32 bytes = 0;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        const u8* rows[8];
+        for (int j = 0; j < th; ++j) rows[j] = &pixels[static_cast<size_t>(ty * th + j) * pw * 4];
+        bytes += EncodeTileRow(rows, tilesX, format, false, dest + bytes);
+    }
+    return bytes;
 }

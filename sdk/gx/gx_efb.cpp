@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -85,40 +86,68 @@ FogProg MakeFogProg(const Regs& r) {
 u8* EfbColor() { return Dev().color.data(); }
 u32* EfbDepth() { return Dev().depth.data(); }
 
+namespace {
+
+struct ClearJob {
+    Device* dev;
+    RasterState s;
+    bool alpha, zUpdate;
+    u32 c[4];
+    u32 z;
+    int x0, x1, y0, y1;
+};
+
+constexpr int kClearRowsPerTask = 16;
+
+void ClearRows(void* ctx, int task) {
+    const ClearJob& jb = *static_cast<const ClearJob*>(ctx);
+    Device& d = *jb.dev;
+    const RasterState& s = jb.s;
+    const int first = jb.y0 + task * kClearRowsPerTask;
+    const int last = std::min(jb.y1, first + kClearRowsPerTask);
+    const size_t bytes = static_cast<size_t>(jb.x1 - jb.x0) * 4;
+    for (int yy = first; yy < last; ++yy) {
+        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + jb.x0) * 4;
+        u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
+        if (s.colorUpdate && (s.alphaUpdate || !jb.alpha)) {
+            // Every pixel becomes the same bytes: fill by doubling the copied run.
+            StorePixel(s, row, jb.c);
+            for (size_t done = 4; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
+            const bool whole = jb.x0 == 0 && jb.x1 == kEfbWidth;
+            d.rowUniform[yy] = whole;
+            if (whole) std::memcpy(&d.rowColor[yy], row, 4);
+        } else {
+            for (int xx = 0; xx < jb.x1 - jb.x0; ++xx) StorePixel(s, row + xx * 4, jb.c);
+            d.rowUniform[yy] = false;
+        }
+        if (jb.zUpdate) {
+            // Later rows copy the part's first row's depth run.
+            if (yy == first) std::fill(zrow + jb.x0, zrow + jb.x1, jb.z);
+            else std::memcpy(zrow + jb.x0, d.depth.data() + static_cast<size_t>(first) * kEfbWidth + jb.x0,
+                             static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
+        }
+    }
+}
+
+}  // namespace
+
+// Rows in parallel, each on its own.
 void ClearEfbRect(int x, int y, int w, int h) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, kEfbWidth), y1 = std::min(y + h, kEfbHeight);
     if (x0 >= x1 || y0 >= y1) return;
-    Device& d = Dev();
     const Regs& r = g_regs;
-    const bool alpha = r.pixelFmt == GX_PF_RGBA6_Z24;
-    RasterState s{};
-    s.pixelFmt = r.pixelFmt;
-    s.colorUpdate = r.colorUpdate;
-    s.alphaUpdate = r.alphaUpdate && alpha;
-    const u32 c[4] = {r.clearColor.r, r.clearColor.g, r.clearColor.b, r.clearColor.a};
-    for (int yy = y0; yy < y1; ++yy) {
-        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + x0) * 4;
-        u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
-        if (s.colorUpdate && (s.alphaUpdate || !alpha)) {
-            // Every pixel becomes the same bytes: fill by doubling the copied run.
-            StorePixel(s, row, c);
-            const size_t bytes = static_cast<size_t>(x1 - x0) * 4;
-            for (size_t done = 4; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
-            const bool whole = x0 == 0 && x1 == kEfbWidth;
-            d.rowUniform[yy] = whole;
-            if (whole) std::memcpy(&d.rowColor[yy], row, 4);
-        } else {
-            for (int xx = 0; xx < x1 - x0; ++xx) StorePixel(s, row + xx * 4, c);
-            d.rowUniform[yy] = false;
-        }
-        if (r.zUpdate) {
-            // Later rows copy the first row's depth run.
-            if (yy == y0) std::fill(zrow + x0, zrow + x1, r.clearZ);
-            else std::memcpy(zrow + x0, d.depth.data() + static_cast<size_t>(y0) * kEfbWidth + x0,
-                             static_cast<size_t>(x1 - x0) * sizeof(u32));
-        }
-    }
+    ClearJob job{};
+    job.dev = &Dev();
+    job.alpha = r.pixelFmt == GX_PF_RGBA6_Z24;
+    job.s.pixelFmt = r.pixelFmt;
+    job.s.colorUpdate = r.colorUpdate;
+    job.s.alphaUpdate = r.alphaUpdate && job.alpha;
+    job.zUpdate = r.zUpdate;
+    job.c[0] = r.clearColor.r, job.c[1] = r.clearColor.g, job.c[2] = r.clearColor.b, job.c[3] = r.clearColor.a;
+    job.z = r.clearZ;
+    job.x0 = x0, job.x1 = x1, job.y0 = y0, job.y1 = y1;
+    RunParallel((y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask, ClearRows, &job);
 }
 
 bool EfbRowUniform(int y, u32* rgba) {

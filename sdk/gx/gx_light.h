@@ -43,6 +43,9 @@ struct LightingProg {
     LightProg lights[8];
     u8 anyLit;
     u8 usedLights;  // bit i: light i is in the mask of a lit component
+    u8 spotLights;  // bit i: a lit component attenuates light i as a spot
+    u8 specLights;  // bit i: a lit component attenuates light i as a specular light
+    u8 alphaShares[2];  // ALPHA0/ALPHA1 lit with the lights and functions of COLOR0/COLOR1
 };
 
 // Rebuilt from the registers when a channel or light register changed.

@@ -6,7 +6,8 @@
 //
 // A decoded texture is kept by image address, format, size, levels and palette, with a hash of
 // the image bytes. The hash is checked again at the first use after GXInvalidateTexAll or a
-// display copy (once a frame); a texture copy drops the textures it writes into. Palettes are
+// display copy (once a frame). A texture copy makes the textures it writes into decode afresh
+// at their next use (their buffers are kept), and fills an RGBA8 one of its own size directly. Palettes are
 // copied when GXLoadTlut loads them, as the hardware copies them into its texture memory.
 #include "sdk/gx/gx_texture.h"
 
@@ -232,8 +233,8 @@ inline u64 Mix(u64 h, u64 v) {
     return h * 0xBF58476D1CE4E5B9ull;
 }
 
-// A 64-bit hash of the bytes, four lanes at a time.
-u64 HashBytes(const u8* p, size_t n) {
+// A 64-bit hash of up to kHashBlock bytes, four lanes at a time.
+u64 HashBlock(const u8* p, size_t n) {
     u64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
     size_t i = 0;
     for (; i + 32 <= n; i += 32) {
@@ -248,6 +249,32 @@ u64 HashBytes(const u8* p, size_t n) {
     for (; i < n; ++i) r = Mix(r, p[i]);
     return Mix(r, n);
 }
+
+}  // namespace
+
+size_t HashBlockCount(size_t n) { return n <= kHashBlock ? 1 : (n + kHashBlock - 1) / kHashBlock; }
+
+u64 HashOfBlock(const u8* p, size_t n, size_t block) {
+    const size_t at = block * kHashBlock;
+    return HashBlock(p + at, std::min(kHashBlock, n - at));
+}
+
+u64 CombineBlockHashes(const u64* blocks, size_t n) {
+    const size_t count = HashBlockCount(n);
+    if (count == 1) return blocks[0];
+    u64 r = 0x452821E638D01377ull;
+    for (size_t i = 0; i < count; ++i) r = Mix(r, blocks[i]);
+    return Mix(r, n);
+}
+
+u64 HashBytes(const u8* p, size_t n) {
+    if (n <= kHashBlock) return HashBlock(p, n);
+    u64 r = 0x452821E638D01377ull;
+    for (size_t at = 0; at < n; at += kHashBlock) r = Mix(r, HashBlock(p + at, std::min(kHashBlock, n - at)));
+    return Mix(r, n);
+}
+
+namespace {
 
 // ---- Cache -------------------------------------------------------------------------------------------
 
@@ -274,9 +301,10 @@ struct KeyHash {
 struct Entry {
     u64 contentHash = 0;
     u32 size = 0;          // bytes of image read
-    u64 checkedGen = 0;    // generation at which the contents were last hashed
+    u64 checkedGen = 0;    // generation at which the contents were last checked
     u64 lastUse = 0;
-    std::shared_ptr<const DecodedTexture> tex;
+    bool stale = false;      // a texture copy wrote over the image since it was decoded
+    std::shared_ptr<DecodedTexture> tex;
 };
 
 constexpr size_t kCacheLimit = 256u << 20;  // decoded bytes kept
@@ -313,33 +341,44 @@ int LevelCount(const GXTexObj& obj) {
     return n;
 }
 
-std::shared_ptr<const DecodedTexture> Decode(const GXTexObj& obj, int levels, const TlutCopy* tlut) {
-    auto tex = std::make_shared<DecodedTexture>();
+// A texture of the given levels; the one given when nothing else holds it (its texels are
+// overwritten), else a new one. Its texels are not cleared: decoding writes every one.
+std::shared_ptr<DecodedTexture> Reuse(std::shared_ptr<DecodedTexture> tex, int width, int height, int levels) {
+    if (!tex || tex.use_count() > 1) tex = std::make_shared<DecodedTexture>();
     size_t total = 0;
-    int w = obj.width, h = obj.height;
+    int w = width, h = height;
     for (int l = 0; l < levels; ++l) {
         total += static_cast<size_t>(w) * h;
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    tex->data.assign(total, 0);
-    const u8* src = static_cast<const u8*>(obj.image);
-    const u32* palette = tlut ? tlut->entries.data() : nullptr;
-    const u32 entries = tlut ? static_cast<u32>(tlut->entries.size()) : 0;
+    tex->data.resize(total);
     size_t offset = 0;
-    w = obj.width;
-    h = obj.height;
+    w = width;
+    h = height;
     for (int l = 0; l < levels; ++l) {
-        u32* out = tex->data.data() + offset;
-        if (!DecodeLevel(obj.format, src, w, h, palette, entries, out)) return nullptr;
-        ++Tex().decodes;
-        tex->levels[l] = TexLevel{out, w, h};
+        tex->levels[l] = TexLevel{tex->data.data() + offset, w, h};
         offset += static_cast<size_t>(w) * h;
-        src += LevelSize(obj.format, w, h);
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
     tex->numLevels = levels;
+    return tex;
+}
+
+std::shared_ptr<DecodedTexture> Decode(const GXTexObj& obj, int levels, const TlutCopy* tlut,
+                                       std::shared_ptr<DecodedTexture> old) {
+    std::shared_ptr<DecodedTexture> tex = Reuse(std::move(old), obj.width, obj.height, levels);
+    const u8* src = static_cast<const u8*>(obj.image);
+    const u32* palette = tlut ? tlut->entries.data() : nullptr;
+    const u32 entries = tlut ? static_cast<u32>(tlut->entries.size()) : 0;
+    for (int l = 0; l < levels; ++l) {
+        const TexLevel& lv = tex->levels[l];
+        if (!DecodeLevel(obj.format, src, lv.width, lv.height, palette, entries, const_cast<u32*>(lv.texels)))
+            return nullptr;
+        ++Tex().decodes;
+        src += LevelSize(obj.format, lv.width, lv.height);
+    }
     return tex;
 }
 
@@ -405,7 +444,8 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
     Key key{obj.image, obj.format, obj.width, obj.height, static_cast<u8>(levels), tlut ? tlut->hash : 0};
     Entry& e = st.cache[key];
     e.lastUse = ++st.useClock;
-    if (e.tex && e.checkedGen == st.generation) return e.tex;
+    const bool fresh = !e.tex;
+    if (!fresh && !e.stale && e.checkedGen == st.generation) return e.tex;
     u32 size = 0;
     int w = obj.width, h = obj.height;
     for (int l = 0; l < levels; ++l) {
@@ -413,12 +453,14 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
         w = std::max(1, w / 2);
         h = std::max(1, h / 2);
     }
-    const u64 hash = HashBytes(static_cast<const u8*>(obj.image), size);
     e.checkedGen = st.generation;
-    if (e.tex && e.contentHash == hash) return e.tex;
+    const u64 hash = HashBytes(static_cast<const u8*>(obj.image), size);
+    // Written over by a texture copy: decoded again whatever the hash.
+    if (!fresh && !e.stale && e.contentHash == hash) return e.tex;
     if (e.tex) st.cachedBytes -= e.tex->data.size() * 4;
-    e.tex = Decode(obj, levels, tlut);
+    e.tex = Decode(obj, levels, tlut, std::move(e.tex));
     e.contentHash = hash;
+    e.stale = false;
     e.size = size;
     std::shared_ptr<const DecodedTexture> result = e.tex;
     if (result) st.cachedBytes += result->data.size() * 4;
@@ -428,18 +470,33 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
 
 void InvalidateTextureCache() { ++Tex().generation; }
 
-void InvalidateTextureRange(const void* begin, u32 size) {
+u32* CopyTargetTexels(const void* image, int width, int height) {
+    if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return nullptr;
+    TextureState& st = Tex();
+    const Key key{image, GX_TF_RGBA8, static_cast<u16>(width), static_cast<u16>(height), 1, 0};
+    auto it = st.cache.find(key);
+    if (it == st.cache.end() || !it->second.tex) return nullptr;
+    HostAllocScope host;
+    Entry& e = it->second;
+    e.tex = Reuse(std::move(e.tex), width, height, 1);
+    return e.tex->data.data();
+}
+
+void InvalidateTextureRange(const void* begin, u32 size, const u32* filled, u64 hash) {
     TextureState& st = Tex();
     const u8* b = static_cast<const u8*>(begin);
     const u8* e = b + size;
-    HostAllocScope host;
-    for (auto it = st.cache.begin(); it != st.cache.end();) {
-        const u8* ib = static_cast<const u8*>(it->first.image);
-        if (ib < e && b < ib + it->second.size) {
-            st.cachedBytes -= it->second.tex ? it->second.tex->data.size() * 4 : 0;
-            it = st.cache.erase(it);
+    for (auto& kv : st.cache) {
+        const u8* ib = static_cast<const u8*>(kv.first.image);
+        Entry& en = kv.second;
+        if (!(ib < e && b < ib + en.size)) continue;
+        if (filled && en.tex && en.tex->data.data() == filled && en.size == size) {
+            // Holds what decoding the copy's bytes gives.
+            en.stale = false;
+            en.contentHash = hash;
+            en.checkedGen = st.generation;
         } else {
-            ++it;
+            en.stale = true;
         }
     }
 }

@@ -44,8 +44,23 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj);
 void LoadTlutCopy(u32 slot, const GXTlutObj& tlut);
 // Marks every cached texture for a check of its contents at its next use.
 void InvalidateTextureCache();
-// Drops the cached textures whose image overlaps [begin, begin + size) (after a texture copy).
-void InvalidateTextureRange(const void* begin, u32 size);
+// The hash by which the cache knows a texture's bytes: the hashes of blocks of kHashBlock
+// bytes combined, so that a copy can hash its blocks in parallel.
+constexpr size_t kHashBlock = 64u << 10;
+u64 HashBytes(const u8* p, size_t n);
+size_t HashBlockCount(size_t n);
+u64 HashOfBlock(const u8* p, size_t n, size_t block);
+// HashBytes(p, n) from the hashes of its blocks.
+u64 CombineBlockHashes(const u64* blocks, size_t n);
+
+// For a texture copy about to write width x height RGBA8 texels (GX_TF_RGBA8) at image: the
+// texels of the cached one-level texture of that image, format and size, which the copy fills
+// with what it writes (they are what decoding its bytes gives); null when none is cached.
+u32* CopyTargetTexels(const void* image, int width, int height);
+// After a texture copy wrote [begin, begin + size): the cached textures whose image overlaps it
+// are decoded afresh at their next use, except the one whose texels (filled) the copy wrote,
+// whose bytes hash to hash.
+void InvalidateTextureRange(const void* begin, u32 size, const u32* filled = nullptr, u64 hash = 0);
 void ResetTextures();
 
 // ---- Sampling ----------------------------------------------------------------------------------------

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <vector>
 
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_light.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/gx/gx_check.h"
 #include "tests/gx/gx_scenes.h"
@@ -383,3 +385,160 @@ TEST_F(GxLight, NormalsGoThroughTheNormalMatrixOfTheirPositionMatrix) {
 }
 
 }  // namespace
+
+// ---- Every path of the lighting stage against the plain channel equation --------------------------------
+
+namespace {
+
+// The channel equation in single precision, step by step, without shortcuts: the lighting
+// stage's specialised paths must give these very bits.
+struct PlainLight {
+    float color[4], pos[3], dir[3], a[3], k[3];
+};
+
+struct PlainChan {
+    bool enable;
+    GXColorSrc ambSrc, matSrc;
+    u32 mask;
+    GXDiffuseFn diff;
+    GXAttnFn attn;
+};
+
+void PlainShade(const GXLightObj* objs, const PlainChan* chans, const GXColor* amb, const GXColor* mat, const float* eye,
+                const float* nrm, const float (*nm)[3], const u8 (*clr)[4], const u8* hasClr, float* out) {
+    PlainLight lights[8];
+    for (int i = 0; i < 8; ++i) {
+        const GXLightObj& o = objs[i];
+        const u8 c[4] = {o.color.r, o.color.g, o.color.b, o.color.a};
+        for (int k = 0; k < 4; ++k) lights[i].color[k] = c[k] / 255.0f;
+        const float pos[3] = {o.px, o.py, o.pz}, dir[3] = {o.nx, o.ny, o.nz};
+        const float a[3] = {o.a0, o.a1, o.a2}, kk[3] = {o.k0, o.k1, o.k2};
+        std::memcpy(lights[i].pos, pos, sizeof pos);
+        std::memcpy(lights[i].dir, dir, sizeof dir);
+        std::memcpy(lights[i].a, a, sizeof a);
+        std::memcpy(lights[i].k, kk, sizeof kk);
+    }
+    auto dot = [](const float* p, const float* q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+    float n[3];
+    for (int r = 0; r < 3; ++r) n[r] = nm[r][0] * nrm[0] + nm[r][1] * nrm[1] + nm[r][2] * nrm[2];
+    const float len = std::sqrt(dot(n, n));
+    if (len > 0.0f) n[0] /= len, n[1] /= len, n[2] /= len;
+    static const u8 kWhite[4] = {255, 255, 255, 255};
+    for (int c = 0; c < 4; ++c) {  // COLOR0, COLOR1, ALPHA0, ALPHA1
+        const PlainChan& ch = chans[c];
+        const int ci = c & 1;
+        const u8* vc = hasClr[ci] ? clr[ci] : kWhite;
+        const u8 ambReg[4] = {amb[ci].r, amb[ci].g, amb[ci].b, amb[ci].a};
+        const u8 matReg[4] = {mat[ci].r, mat[ci].g, mat[ci].b, mat[ci].a};
+        for (int k = c < 2 ? 0 : 3; k < (c < 2 ? 3 : 4); ++k) {
+            const float m = ch.matSrc == GX_SRC_VTX ? static_cast<float>(vc[k]) : static_cast<float>(matReg[k]);
+            if (!ch.enable) {
+                out[4 * ci + k] = m;
+                continue;
+            }
+            float acc = ch.ambSrc == GX_SRC_VTX ? vc[k] / 255.0f : ambReg[k] / 255.0f;
+            for (int i = 0; i < 8; ++i) {
+                if (!(ch.mask & (1u << i))) continue;
+                const PlainLight& l = lights[i];
+                float v[3] = {l.pos[0] - eye[0], l.pos[1] - eye[1], l.pos[2] - eye[2]};
+                float d2 = dot(v, v), scale = 1.0f, nl = 0, dist = 0, spot = 0, spec = 0;
+                bool far = false;
+                if (!(d2 < 1.0e37f)) {
+                    const float big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
+                    far = !std::isfinite(big);
+                    if (!far) {
+                        scale = big;
+                        v[0] /= big, v[1] /= big, v[2] /= big;
+                        d2 = dot(v, v);
+                    }
+                }
+                if (!far && d2 > 0.0f) {
+                    const float il = 1.0f / std::sqrt(d2);
+                    dist = d2 * il * scale;
+                    v[0] *= il, v[1] *= il, v[2] *= il;
+                    nl = dot(n, v);
+                    spot = std::max(0.0f, dot(v, l.dir));
+                    spec = nl > 0.0f ? std::max(0.0f, dot(n, l.dir)) : 0.0f;
+                }
+                float f = ch.diff == GX_DF_SIGN ? nl : ch.diff == GX_DF_CLAMP ? std::max(0.0f, nl) : 1.0f;
+                if (ch.attn != GX_AF_NONE) {
+                    const float cs = ch.attn == GX_AF_SPOT ? spot : spec;
+                    const float x = ch.attn == GX_AF_SPOT ? dist : spec;
+                    const float num = std::max(0.0f, l.a[0] + l.a[1] * cs + l.a[2] * cs * cs);
+                    const float den = l.k[0] + l.k[1] * x + l.k[2] * x * x;
+                    f = den > 0.0f ? f * (num / den) : 0.0f;
+                }
+                acc += l.color[k] * f;
+            }
+            const float a = acc >= 0.0f ? (acc <= 1.0f ? acc : 1.0f) : 0.0f;
+            out[4 * ci + k] = std::floor(m * a + 0.5f);
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(GxLight, EveryChannelSetUpGivesTheBitsOfThePlainEquation) {
+    std::mt19937 rng(58);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const GXDiffuseFn diffs[] = {GX_DF_NONE, GX_DF_SIGN, GX_DF_CLAMP};
+    const GXAttnFn attns[] = {GX_AF_NONE, GX_AF_SPOT, GX_AF_SPEC};
+    int lit = 0;
+    for (int round = 0; round < 300; ++round) {
+        GXLightObj objs[8];
+        for (int i = 0; i < 8; ++i) {
+            GXLightObj& o = objs[i];
+            std::memset(&o, 0, sizeof o);
+            GXInitLightColor(&o, GXColor{static_cast<u8>(rng()), static_cast<u8>(rng()), static_cast<u8>(rng()),
+                                         static_cast<u8>(rng())});
+            GXInitLightPos(&o, uni(-300, 300), uni(-300, 300), uni(-300, 300));
+            GXInitLightDir(&o, uni(-1, 1), uni(-1, 1), uni(-1, 1));
+            GXInitLightAttn(&o, uni(-1, 2), uni(-1, 2), uni(-1, 1), uni(-0.5f, 2), uni(0, 0.02f), uni(0, 0.001f));
+            if (pick(4) == 0) GXInitSpecularDir(&o, uni(-1, 1), uni(-1, 1), uni(-1, 1));  // 10^18 away
+            GXLoadLightObjImm(&o, static_cast<GXLightID>(1u << i));
+        }
+        // Four components, often the alpha as the colour (COLOR0A0 / COLOR1A1).
+        PlainChan chans[4];
+        for (int c = 0; c < 4; ++c) {
+            PlainChan& ch = chans[c];
+            ch = PlainChan{pick(5) != 0, pick(2) ? GX_SRC_VTX : GX_SRC_REG, pick(2) ? GX_SRC_VTX : GX_SRC_REG,
+                           static_cast<u32>(rng() & 0xFF), diffs[pick(3)], attns[pick(3)]};
+            if (c >= 2 && pick(2)) ch = chans[c - 2];
+            if (pick(6) == 0) ch.mask = 1u << pick(8);  // one light
+            if (pick(8) == 0) ch.mask = 0;              // ambient only
+            GXSetChanCtrl(static_cast<GXChannelID>(GX_COLOR0 + c), ch.enable ? GX_TRUE : GX_FALSE, ch.ambSrc, ch.matSrc,
+                          ch.mask, ch.diff, ch.attn);
+            lit += ch.enable;
+        }
+        GXColor amb[2], mat[2];
+        for (int ci = 0; ci < 2; ++ci) {
+            amb[ci] = GXColor{static_cast<u8>(rng()), static_cast<u8>(rng()), static_cast<u8>(rng()), static_cast<u8>(rng())};
+            mat[ci] = GXColor{static_cast<u8>(rng()), static_cast<u8>(rng()), static_cast<u8>(rng()), static_cast<u8>(rng())};
+            GXSetChanAmbColor(static_cast<GXChannelID>(GX_COLOR0A0 + ci), amb[ci]);
+            GXSetChanMatColor(static_cast<GXChannelID>(GX_COLOR0A0 + ci), mat[ci]);
+        }
+        const gx::LightingProg& prog = gx::CurrentLighting();
+        for (int vtx = 0; vtx < 20; ++vtx) {
+            float eye[3] = {uni(-300, 300), uni(-300, 300), uni(-300, 300)};
+            if (vtx == 0) std::memcpy(eye, &objs[0].px, sizeof eye);  // on the light
+            const float nrm[3] = {uni(-1, 1), uni(-1, 1), vtx == 1 ? 0.0f : uni(-1, 1)};
+            float nm[3][3];
+            for (auto& row : nm)
+                for (float& e : row) e = vtx == 1 ? 0.0f : uni(-2, 2);  // a zero normal on vertex 1
+            u8 clr[2][4];
+            for (auto& c : clr)
+                for (u8& b : c) b = static_cast<u8>(rng());
+            const u8 hasClr[2] = {static_cast<u8>(pick(2)), static_cast<u8>(pick(2))};
+            float got[8], want[8];
+            gx::ShadeChannels(prog, eye, nrm, nm, clr, hasClr, got);
+            PlainShade(objs, chans, amb, mat, eye, nrm, nm, clr, hasClr, want);
+            ASSERT_EQ(0, std::memcmp(got, want, sizeof got))
+                << "round " << round << " vertex " << vtx << ": " << got[0] << " " << got[1] << " " << got[2] << " "
+                << got[3] << " " << got[4] << " " << got[5] << " " << got[6] << " " << got[7] << " want " << want[0]
+                << " " << want[1] << " " << want[2] << " " << want[3] << " " << want[4] << " " << want[5] << " "
+                << want[6] << " " << want[7];
+        }
+    }
+    EXPECT_GT(lit, 600);
+}

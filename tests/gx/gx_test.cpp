@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -784,6 +785,48 @@ TEST_F(GxTest, TextureCopiesWriteTheTileLayouts) {
     }
     // RGB8 keeps no alpha: copies carry 255.
     EXPECT_EQ(rgba[3], 255);
+}
+
+// The copy filter through a texture copy of many colours: every byte as the filter's formula
+// gives it (taps on the line above, the line and the line below, clamped to the rectangle), for
+// coefficient sums up to 256 and beyond, with the texels beyond the rectangle repeating its
+// last column and line.
+TEST_F(GxTest, TextureCopyFilterGivesEveryByteOfTheFormula) {
+    const int sx = 100, sy = 50, w = 13, h = 10, pw = 16, ph = 12;  // padded to whole 4 x 4 tiles
+    std::mt19937 rng(3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) GXPokeARGB(static_cast<u16>(sx + x), static_cast<u16>(sy + y), rng() | 0xFF000000u);
+    std::vector<u8> rgba(static_cast<size_t>(w) * h * 4);
+    GXHostReadEfb(sx, sy, w, h, rgba.data(), nullptr);
+    const u8 filters[][7] = {{8, 8, 10, 12, 10, 8, 8}, {0, 0, 0, 64, 0, 0, 0}, {40, 0, 30, 50, 60, 0, 20},
+                             {63, 63, 63, 63, 63, 63, 63}, {0, 0, 100, 100, 56, 0, 0}};
+    for (const auto& vf : filters) {
+        const u32 k0 = vf[0] + vf[1], k1 = vf[2] + vf[3] + vf[4], k2 = vf[5] + vf[6];
+        std::vector<u8> want(static_cast<size_t>(pw) * ph * 4);
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) {
+                const int cy = std::min(y, h - 1), cx = std::min(x, w - 1);
+                const u8* a = &rgba[(static_cast<size_t>(std::max(cy - 1, 0)) * w + cx) * 4];
+                const u8* m = &rgba[(static_cast<size_t>(cy) * w + cx) * 4];
+                const u8* b = &rgba[(static_cast<size_t>(std::min(cy + 1, h - 1)) * w + cx) * 4];
+                for (int c = 0; c < 4; ++c)
+                    want[(static_cast<size_t>(y) * pw + x) * 4 + c] =
+                        static_cast<u8>(std::min<u32>((a[c] * k0 + m[c] * k1 + b[c] * k2 + 32) >> 6, 255));
+            }
+        const std::vector<u8> tiles = Tile(want, pw, ph, 4, 4, 64, [](u8* t, int i, const u8* p) {
+            t[2 * i] = p[3];
+            t[2 * i + 1] = p[0];
+            t[32 + 2 * i] = p[1];
+            t[33 + 2 * i] = p[2];
+        });
+        std::vector<u8> got(tiles.size(), 0xEE);
+        GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, vf);
+        GXSetTexCopySrc(sx, sy, w, h);
+        GXSetTexCopyDst(w, h, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(got.data(), GX_FALSE);
+        EXPECT_EQ(got, tiles) << "filter " << int(vf[0]) << "," << int(vf[1]) << "," << int(vf[2]) << "," << int(vf[3])
+                              << "," << int(vf[4]) << "," << int(vf[5]) << "," << int(vf[6]);
+    }
 }
 
 TEST_F(GxTest, TextureCopyWithClearAndMipmap) {

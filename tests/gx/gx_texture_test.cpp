@@ -2,6 +2,7 @@
 // filters, levels of detail), texture coordinate generation and the cache of decoded textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -540,6 +541,100 @@ TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
     GXLoadTexObj(&obj, GX_TEXMAP0);
     TexRect(100, 100, 116, 116, 0, 0, 1, 1);
     EXPECT_EQ(PixelRgba(108, 108), (Rgba{0, 0, 255, 255}));
+}
+
+// A texture copy into the memory of a cached texture: the texture then shows what decoding the
+// copied bytes gives (the same texture on a copy of the bytes shows it), whether the copy filled
+// the cached texels itself (an RGBA8 texture of the copy's size) or the texture is decoded
+// afresh; later checks find the bytes unchanged, or changed by the processor.
+TEST_F(GxTexture, TexturesCopiedIntoShowTheCopiedBytes) {
+    struct Case {
+        const char* name;
+        GXTexFmt copyFmt;
+        GXBool mip;
+        int srcW, srcH, dstW, dstH;
+        GXTexFmt texFmt;
+        int texW, texH;
+        bool filled;  // the copy fills the cached texels: no decode
+    };
+    const Case cases[] = {
+        {"RGBA8 of the copy's size", GX_TF_RGBA8, GX_FALSE, 16, 16, 16, 16, GX_TF_RGBA8, 16, 16, true},
+        {"RGBA8 at half size", GX_TF_RGBA8, GX_TRUE, 32, 32, 16, 16, GX_TF_RGBA8, 16, 16, true},
+        {"RGBA8 beyond a smaller source", GX_TF_RGBA8, GX_FALSE, 13, 11, 16, 16, GX_TF_RGBA8, 16, 16, true},
+        {"RGBA8 over several hash blocks", GX_TF_RGBA8, GX_FALSE, 200, 256, 200, 256, GX_TF_RGBA8, 200, 256, true},
+        {"RGBA8 read at another size", GX_TF_RGBA8, GX_FALSE, 16, 16, 16, 16, GX_TF_RGBA8, 8, 16, false},
+        {"red read as intensity", GX_CTF_R8, GX_FALSE, 16, 16, 16, 16, GX_TF_I8, 16, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t size = std::max(GXGetTexBufferSize(static_cast<u16>(c.texW), static_cast<u16>(c.texH), c.texFmt, GX_FALSE, 0),
+                                     GXGetTexBufferSize(static_cast<u16>(c.dstW), static_cast<u16>(c.dstH), c.copyFmt, GX_FALSE, 0));
+        std::vector<uint8_t> data(size, 0x5A);
+        GXTexObj obj, other;
+        // Draws the texture on data at (100, 100) and on a copy of its bytes at (320, 100); both
+        // must show the same.
+        auto showsItsBytes = [&]() -> ::testing::AssertionResult {
+            std::vector<uint8_t> bytes = data;
+            OneTextureStage(GX_REPLACE);
+            LoadTexture(obj, data.data(), c.texW, c.texH, c.texFmt);
+            TexRect(100, 100, 100.0f + c.texW, 100.0f + c.texH, 0, 0, 1, 1);
+            LoadTexture(other, bytes.data(), c.texW, c.texH, c.texFmt);
+            TexRect(320, 100, 320.0f + c.texW, 100.0f + c.texH, 0, 0, 1, 1);
+            std::vector<uint8_t> a(static_cast<size_t>(c.texW) * c.texH * 4), b(a.size());
+            GXHostReadEfb(100, 100, c.texW, c.texH, a.data(), nullptr);
+            GXHostReadEfb(320, 100, c.texW, c.texH, b.data(), nullptr);
+            if (a != b) return ::testing::AssertionFailure() << "the texture does not show its bytes";
+            return ::testing::AssertionSuccess();
+        };
+        Clear(GXColor{0, 0, 0, 255});
+        EXPECT_TRUE(showsItsBytes());  // cached
+        BaseState();
+        Rect(0, 0, 256, 256, -20, 90, 30, 200);
+        Rect(3, 2, 9, 14, -10, 250, 120, 10);
+        Rect(10, 5, 190, 8, -10, 20, 240, 60);
+        Rect(5, 20, 25, 250, -10, 255, 255, 255);
+        GXSetTexCopySrc(0, 0, static_cast<u16>(c.srcW), static_cast<u16>(c.srcH));
+        GXSetTexCopyDst(static_cast<u16>(c.dstW), static_cast<u16>(c.dstH), c.copyFmt, c.mip);
+        GXCopyTex(data.data(), GX_FALSE);
+        ASSERT_NE(std::count(data.begin(), data.end(), 0x5A), static_cast<long>(data.size()));
+        u32 before = GXHostTextureDecodeCount();
+        EXPECT_TRUE(showsItsBytes());
+        EXPECT_EQ(GXHostTextureDecodeCount() - before, c.filled ? 1u : 2u);  // the copy of the bytes, and ...
+        // Unchanged: checked, not decoded again.
+        GXInvalidateTexAll();
+        before = GXHostTextureDecodeCount();
+        EXPECT_TRUE(showsItsBytes());
+        EXPECT_EQ(GXHostTextureDecodeCount() - before, 1u);
+        // Rewritten by the processor: decoded afresh.
+        data[0] ^= 0xFF;
+        data[1] ^= 0xFF;
+        GXInvalidateTexAll();
+        before = GXHostTextureDecodeCount();
+        EXPECT_TRUE(showsItsBytes());
+        EXPECT_EQ(GXHostTextureDecodeCount() - before, 2u);
+    }
+}
+
+// Texture copies hash the bytes they write in blocks on the workers: the blocks' hashes combine
+// to the hash of the whole.
+TEST(GxTextureHash, BlockHashesCombineToTheWholeHash) {
+    std::vector<uint8_t> bytes(3 * gx::kHashBlock + 77);
+    std::mt19937 rng(7);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    const size_t sizes[] = {0, 1, 31, 100, gx::kHashBlock - 1, gx::kHashBlock, gx::kHashBlock + 1,
+                            2 * gx::kHashBlock, bytes.size()};
+    for (size_t n : sizes) {
+        std::vector<u64> blocks(gx::HashBlockCount(n));
+        for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = gx::HashOfBlock(bytes.data(), n, i);
+        EXPECT_EQ(gx::CombineBlockHashes(blocks.data(), n), gx::HashBytes(bytes.data(), n)) << n << " bytes";
+    }
+    // One byte changed anywhere changes the hash.
+    const u64 whole = gx::HashBytes(bytes.data(), bytes.size());
+    for (size_t at : {size_t{0}, gx::kHashBlock - 1, gx::kHashBlock, bytes.size() - 1}) {
+        bytes[at] ^= 1;
+        EXPECT_NE(gx::HashBytes(bytes.data(), bytes.size()), whole) << "byte " << at;
+        bytes[at] ^= 1;
+    }
 }
 
 TEST_F(GxTexture, TexturedPictureDoesNotDependOnThreadCount) {
