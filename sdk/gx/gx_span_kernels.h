@@ -122,6 +122,11 @@ inline u32 FixedByte(s64 v) {
 
 void KGenColor(const s64* c, const s64* dc, int n, u32* out) {
     const int nr = RoundLanes(n);
+    if ((dc[0] | dc[1] | dc[2] | dc[3]) == 0) {  // one colour over the primitive
+        const VU px = SplatU(FixedByte(c[0]) | FixedByte(c[1]) << 8 | FixedByte(c[2]) << 16 | FixedByte(c[3]) << 24);
+        for (int i = 0; i < nr; i += kLanes) Store(out + i, px);
+        return;
+    }
     bool fits = true;
     for (int k = 0; k < 4; ++k) {
         const s64 end = c[k] + dc[k] * (nr - 1);
