@@ -363,9 +363,9 @@ struct Batch {
     int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
     int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH];  // pixels of the tile in the batch
-    // The tile's EFB colour and depth: a row is read from the EFB when a run first lies in it
-    // and written back when the tile is done if drawing changed it.
-    u32 rowsIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
+    // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
+    // reads it first lies in it, and written back when the tile is done if drawing changed it.
+    u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
     Run runs[kBatch];
     alignas(64) u32 tileColor[kTileH][kTileW];
     alignas(64) u32 tileDepth[kTileH][kTileW];
@@ -758,7 +758,7 @@ void RasterTile(Device& d, int tile) {
     b.tileX0 = tx0;
     b.tileY0 = ty0;
     b.tileW = tx1 - tx0 + 1;
-    b.rowsIn = b.colorDirty = b.depthDirty = 0;
+    b.colorIn = b.depthIn = b.colorDirty = b.depthDirty = 0;
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
         if (t.state != b.state) BeginState(b, d, t.state, t);
@@ -811,14 +811,17 @@ void RasterTile(Device& d, int tile) {
             run.len = static_cast<s16>(len);
             run.off = static_cast<s16>(b.n);
             const int ty = y - ty0;
-            if (!(b.rowsIn & (1u << ty))) {
-                const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
-                CopyWords(b.tileDepth[ty], depth + at, b.tileW);
-                CopyWords(b.tileColor[ty], reinterpret_cast<const u32*>(color) + at, b.tileW);
-                b.rowsIn |= 1u << ty;
+            const u32 row = 1u << ty;
+            const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
+            if (b.plan->zMode != kZOff) {
+                if (!(b.depthIn & row)) CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;
+                CopyWords(b.zb + b.n, &b.tileDepth[ty][x0 - tx0], len);
             }
-            if (b.plan->zMode != kZOff) CopyWords(b.zb + b.n, &b.tileDepth[ty][x0 - tx0], len);
-            if (b.plan->writes) CopyWords(b.dst + b.n, &b.tileColor[ty][x0 - tx0], len);
+            if (b.plan->writes) {
+                if (!(b.colorIn & row))
+                    CopyWords(b.tileColor[ty], reinterpret_cast<const u32*>(color) + at, b.tileW), b.colorIn |= row;
+                CopyWords(b.dst + b.n, &b.tileColor[ty][x0 - tx0], len);
+            }
             MakeRunValues(b, t, pl, y, x0, len, b.n);
             b.n += len;
         }

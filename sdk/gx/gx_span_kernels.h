@@ -46,6 +46,33 @@ inline VU Gather(const u32* base, VI idx) {
               base[idx[4]], base[idx[5]], base[idx[6]], base[idx[7]]};
 }
 
+// The texels at idx and idx + 1 of each lane (neighbours on a row, in memory next to each other).
+inline void GatherPairs(const u32* base, VI idx, VU& first, VU& second) {
+    const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    const VI run = idx - (Splat(idx[0]) + iota);
+    u32 off = 0;
+    for (int j = 0; j < kLanes; ++j) off |= static_cast<u32>(run[j]);
+    if (off == 0) {
+        first = Load<VU>(base + idx[0]);
+        second = Load<VU>(base + idx[0] + 1);
+        return;
+    }
+    typedef u64 VL __attribute__((vector_size(32)));
+    auto pair = [&](int j) {
+        u64 p;
+        std::memcpy(&p, base + idx[j], 8);
+        return p;
+    };
+    const VU a = (VU)(VL{pair(0), pair(1), pair(2), pair(3)}), b = (VU)(VL{pair(4), pair(5), pair(6), pair(7)});
+#if defined(__clang__)
+    first = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+    second = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+#else
+    first = __builtin_shuffle(a, b, VU{0, 2, 4, 6, 8, 10, 12, 14});
+    second = __builtin_shuffle(a, b, VU{1, 3, 5, 7, 9, 11, 13, 15});
+#endif
+}
+
 // ---- Depth ------------------------------------------------------------------------------------------------
 
 // The scalar loop adds dz to a double for each pixel and rounds. Here the value of pixel k is
@@ -95,6 +122,11 @@ inline u32 FixedByte(s64 v) {
 
 void KGenColor(const s64* c, const s64* dc, int n, u32* out) {
     const int nr = RoundLanes(n);
+    if ((dc[0] | dc[1] | dc[2] | dc[3]) == 0) {  // one colour over the primitive
+        const VU px = SplatU(FixedByte(c[0]) | FixedByte(c[1]) << 8 | FixedByte(c[2]) << 16 | FixedByte(c[3]) << 24);
+        for (int i = 0; i < nr; i += kLanes) Store(out + i, px);
+        return;
+    }
     bool fits = true;
     for (int k = 0; k < 4; ++k) {
         const s64 end = c[k] + dc[k] * (nr - 1);
@@ -284,15 +316,22 @@ void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
         const VU fx = (VU)(fu & 255), fy = (VU)(fv & 255);
         // A weight of 0 gives the first texel exactly: lanes all on a texel column or row (a
         // picture drawn at its size) need one texel or two.
-        u32 anyX = 0, anyY = 0;
-        for (int j = 0; j < kLanes; ++j) anyX |= fx[j], anyY |= fy[j];
-        const VU top = anyX ? Lerp(Gather(l.texels, r0 + x0), Gather(l.texels, r0 + x1), fx) : Gather(l.texels, r0 + x0);
+        u32 anyX = 0, anyY = 0, apart = 0;
+        for (int j = 0; j < kLanes; ++j) anyX |= fx[j], anyY |= fy[j], apart |= static_cast<u32>(x1[j] - x0[j] - 1);
+        // Lanes whose second column is the next texel (no wrap between them) read both at once.
+        auto row = [&](VI r) {
+            if (!anyX) return Gather(l.texels, r + x0);
+            if (apart) return Lerp(Gather(l.texels, r + x0), Gather(l.texels, r + x1), fx);
+            VU a, b;
+            GatherPairs(l.texels, r + x0, a, b);
+            return Lerp(a, b, fx);
+        };
+        const VU top = row(r0);
         if (!anyY) {
             Store(out + i, top);
             continue;
         }
-        const VU bottom = anyX ? Lerp(Gather(l.texels, r1 + x0), Gather(l.texels, r1 + x1), fx) : Gather(l.texels, r1 + x0);
-        Store(out + i, Lerp(top, bottom, fy));
+        Store(out + i, Lerp(top, row(r1), fy));
     }
 }
 
