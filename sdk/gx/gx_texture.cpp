@@ -7,8 +7,9 @@
 // A decoded texture is kept by image address, format, size, levels and palette, with a hash of
 // the image bytes. The hash is checked again at the first use after GXInvalidateTexAll or a
 // display copy (once a frame). A texture copy makes the textures it writes into decode afresh
-// at their next use (their buffers are kept), and fills an RGBA8 one of its own size directly. Palettes are
-// copied when GXLoadTlut loads them, as the hardware copies them into its texture memory.
+// at their next use (their buffers are kept), and fills an RGBA8 one of its own size directly.
+// Palettes are copied when GXLoadTlut loads them, as the hardware copies them into its texture
+// memory.
 #include "sdk/gx/gx_texture.h"
 
 #include <algorithm>
