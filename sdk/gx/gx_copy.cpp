@@ -115,6 +115,53 @@ bool FilteredLine(const Rect& r, int line, u8* out) {
 
 void ClearRect(const Rect& r) { ClearEfbRect(r.x, r.y, r.w, r.h); }
 
+// Y, U and V of n RGBA pixels, each as HostRgbToYuv gives it.
+void LineToYuv(const u8* px, int n, u8* ys, u8* us, u8* vs) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels in 32-bit lanes: red and blue as one pair of 16-bit values, green and alpha
+    // as another, weighed by _mm_madd_epi16. Green's luma weight 33039 does not fit 16 bits: it
+    // is 65536 - 32497.
+    const __m128i lowBytes = _mm_set1_epi32(0x00FF00FF), round = _mm_set1_epi32(32768);
+    const __m128i yRb = _mm_set1_epi32((6416 << 16) | 16829), yG = _mm_set1_epi32(-32497 & 0xFFFF);
+    const __m128i uRb = _mm_set1_epi32((28784 << 16) | (-9714 & 0xFFFF)), uG = _mm_set1_epi32(-19071 & 0xFFFF);
+    const __m128i vRb = _mm_set1_epi32((-4681 * 65536) | 28784), vG = _mm_set1_epi32(-24103 & 0xFFFF);
+    const __m128i y16 = _mm_set1_epi32(16), c128 = _mm_set1_epi32(128);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + static_cast<size_t>(x) * 4));
+        const __m128i rb = _mm_and_si128(p, lowBytes);
+        const __m128i ga = _mm_and_si128(_mm_srli_epi32(p, 8), lowBytes);
+        const __m128i g16 = _mm_slli_epi32(_mm_and_si128(ga, _mm_set1_epi32(0xFF)), 16);
+        const __m128i y = _mm_add_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rb, yRb), _mm_madd_epi16(ga, yG)),
+                                         _mm_add_epi32(g16, round)),
+                           16),
+            y16);
+        const __m128i u = _mm_add_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rb, uRb), _mm_madd_epi16(ga, uG)), round), 16),
+            c128);
+        const __m128i v = _mm_add_epi32(
+            _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(rb, vRb), _mm_madd_epi16(ga, vG)), round), 16),
+            c128);
+        // Saturating packs: the clamp to 0..255.
+        const __m128i yu = _mm_packus_epi16(_mm_packs_epi32(y, u), _mm_setzero_si128());
+        const __m128i vv = _mm_packus_epi16(_mm_packs_epi32(v, v), _mm_setzero_si128());
+        u8 b[8];
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(b), yu);
+        std::memcpy(ys + x, b, 4);
+        std::memcpy(us + x, b + 4, 4);
+        const int vw = _mm_cvtsi128_si32(vv);
+        std::memcpy(vs + x, &vw, 4);
+    }
+#endif
+    for (; x < n; ++x) {
+        const u8* p = px + static_cast<size_t>(x) * 4;
+        int y, u, v;
+        HostRgbToYuv(p[0], p[1], p[2], y, u, v);
+        ys[x] = static_cast<u8>(y), us[x] = static_cast<u8>(u), vs[x] = static_cast<u8>(v);
+    }
+}
+
 // ---- Texture copy formats ------------------------------------------------------------------------------
 
 bool CopyTileShape(u32 fmt, int& tw, int& th, int& tileBytes) {
@@ -388,7 +435,9 @@ void GXCopyDisp(void* dest, GXBool clear) {
             const u8* gamma;
             u8* out;
             u16 stride;
-        } job{r, width, height, step, gammaTable, static_cast<u8*>(dest), g.dispDstWidth};
+            bool identity;  // the gamma table changes nothing
+        } job{r, width, height, step, gammaTable, static_cast<u8*>(dest), g.dispDstWidth, true};
+        for (int i = 0; i < 256; ++i) job.identity = job.identity && gammaTable[i] == i;
         constexpr int kLinesPerTask = 16;
         RunParallel((height + kLinesPerTask - 1) / kLinesPerTask, [](void* ctx, int task) {
             const Job& jb = *static_cast<const Job*>(ctx);
@@ -408,17 +457,17 @@ void GXCopyDisp(void* dest, GXBool clear) {
                     for (size_t done = 4; done < bytes; done *= 2) std::memcpy(o + done, o, std::min(done, bytes - done));
                     continue;
                 }
+                if (!jb.identity)
+                    for (int i = 0; i < jb.width * 4; ++i) line[i] = gm[line[i]];
+                u8 ys[kEfbWidth], us[kEfbWidth], vs[kEfbWidth];
+                LineToYuv(line, jb.width, ys, us, vs);
                 for (int x = 0; x < jb.width; x += 2) {
-                    const u8* p0 = &line[static_cast<size_t>(x) * 4];
-                    const u8* p1 = x + 1 < jb.width ? p0 + 4 : p0;
-                    int y0, u0, v0, y1, u1, v1;
-                    HostRgbToYuv(gm[p0[0]], gm[p0[1]], gm[p0[2]], y0, u0, v0);
-                    HostRgbToYuv(gm[p1[0]], gm[p1[1]], gm[p1[2]], y1, u1, v1);
-                    o[x * 2 + 0] = static_cast<u8>(y0);
-                    o[x * 2 + 1] = static_cast<u8>((u0 + u1 + 1) >> 1);
+                    const int x1 = x + 1 < jb.width ? x + 1 : x;
+                    o[x * 2 + 0] = ys[x];
+                    o[x * 2 + 1] = static_cast<u8>((us[x] + us[x1] + 1) >> 1);
                     if (x + 1 < jb.width) {
-                        o[x * 2 + 2] = static_cast<u8>(y1);
-                        o[x * 2 + 3] = static_cast<u8>((v0 + v1 + 1) >> 1);
+                        o[x * 2 + 2] = ys[x1];
+                        o[x * 2 + 3] = static_cast<u8>((vs[x] + vs[x1] + 1) >> 1);
                     }
                 }
             }

@@ -159,12 +159,15 @@ const LightingProg& CurrentLighting() {
 void ShadeChannels(const LightingProg& lp, const f32* eye, const f32* nrm, const f32 (*nrmMtx)[3],
                    const u8 (*clr)[4], const u8* hasClr, f32* out) {
     static const u8 kWhite[4] = {255, 255, 255, 255};
-    f32 n[3] = {0.0f, 0.0f, 0.0f};
     LightGeom geom[8];
     if (lp.anyLit) {
-        for (int r = 0; r < 3; ++r) n[r] = nrmMtx[r][0] * nrm[0] + nrmMtx[r][1] * nrm[1] + nrmMtx[r][2] * nrm[2];
-        const f32 len = std::sqrt(Dot(n, n));
-        if (len > 0.0f) n[0] /= len, n[1] /= len, n[2] /= len;
+        // Each component in a register of its own (not read back from memory as a pair).
+        f32 n0 = nrmMtx[0][0] * nrm[0] + nrmMtx[0][1] * nrm[1] + nrmMtx[0][2] * nrm[2];
+        f32 n1 = nrmMtx[1][0] * nrm[0] + nrmMtx[1][1] * nrm[1] + nrmMtx[1][2] * nrm[2];
+        f32 n2 = nrmMtx[2][0] * nrm[0] + nrmMtx[2][1] * nrm[1] + nrmMtx[2][2] * nrm[2];
+        const f32 len = std::sqrt(n0 * n0 + n1 * n1 + n2 * n2);
+        if (len > 0.0f) n0 /= len, n1 /= len, n2 /= len;
+        const f32 n[3] = {n0, n1, n2};
         for (int i = 0; i < 8; ++i) {
             if (!(lp.usedLights & (1u << i))) continue;
             const bool spot = lp.spotLights & (1u << i), spec = lp.specLights & (1u << i);

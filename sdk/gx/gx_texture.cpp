@@ -7,8 +7,9 @@
 // A decoded texture is kept by image address, format, size, levels and palette, with a hash of
 // the image bytes. The hash is checked again at the first use after GXInvalidateTexAll or a
 // display copy (once a frame). A texture copy makes the textures it writes into decode afresh
-// at their next use (their buffers are kept), and fills an RGBA8 one of its own size directly. Palettes are
-// copied when GXLoadTlut loads them, as the hardware copies them into its texture memory.
+// at their next use (their buffers are kept), and fills an RGBA8 one of its own size directly.
+// Palettes are copied when GXLoadTlut loads them, as the hardware copies them into its texture
+// memory.
 #include "sdk/gx/gx_texture.h"
 
 #include <algorithm>
@@ -233,19 +234,32 @@ inline u64 Mix(u64 h, u64 v) {
     return h * 0xBF58476D1CE4E5B9ull;
 }
 
-// A 64-bit hash of up to kHashBlock bytes, four lanes at a time.
+// A 64-bit hash of up to kHashBlock bytes, eight lanes of words at a time. Each step of a lane
+// (xor a word, multiply by an odd constant, rotate) is one-to-one in the lane and in the word,
+// as Mix is in each argument: bytes that differ in one word always hash differently.
+inline u64 Lane(u64 h, u64 w) {
+    const u64 x = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return (x << 31) | (x >> 33);
+}
+
 u64 HashBlock(const u8* p, size_t n) {
-    u64 h[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull, 0x082EFA98EC4E6C89ull};
+    // Eight lanes in registers of their own.
+    u64 h0 = 0x243F6A8885A308D3ull, h1 = 0x13198A2E03707344ull, h2 = 0xA4093822299F31D0ull,
+        h3 = 0x082EFA98EC4E6C89ull, h4 = 0x452821E638D01377ull, h5 = 0xBE5466CF34E90C6Cull,
+        h6 = 0xC0AC29B7C97C50DDull, h7 = 0x3F84D5B5B5470917ull;
     size_t i = 0;
-    for (; i + 32 <= n; i += 32) {
-        u64 w[4];
-        std::memcpy(w, p + i, 32);
-        h[0] = Mix(h[0], w[0]);
-        h[1] = Mix(h[1], w[1]);
-        h[2] = Mix(h[2], w[2]);
-        h[3] = Mix(h[3], w[3]);
+    for (; i + 64 <= n; i += 64) {
+        u64 w[8];
+        std::memcpy(w, p + i, 64);
+        h0 = Lane(h0, w[0]), h1 = Lane(h1, w[1]), h2 = Lane(h2, w[2]), h3 = Lane(h3, w[3]);
+        h4 = Lane(h4, w[4]), h5 = Lane(h5, w[5]), h6 = Lane(h6, w[6]), h7 = Lane(h7, w[7]);
     }
-    u64 r = Mix(Mix(h[0], h[1]), Mix(h[2], h[3]));
+    u64 r = Mix(Mix(Mix(h0, h1), Mix(h2, h3)), Mix(Mix(h4, h5), Mix(h6, h7)));
+    for (; i + 8 <= n; i += 8) {
+        u64 w;
+        std::memcpy(&w, p + i, 8);
+        r = Mix(r, w);
+    }
     for (; i < n; ++i) r = Mix(r, p[i]);
     return Mix(r, n);
 }
