@@ -546,7 +546,6 @@ struct QueueSet {
 struct Queue {
     std::vector<Vertex> verts;  // grown only; nverts in use
     u32 nverts = 0;
-    std::vector<ClipVertex> clip;
     std::vector<TriangleRun> runs;
     std::vector<QueueSet*> sets;  // grown only; nsets in use
     size_t nsets = 0;
@@ -561,20 +560,15 @@ bool Queueable(u8 prim, u32 count) {
     return PoolIsParallel();
 }
 
-// Transforms queued vertices [begin, end).
-void TransformQueued(Queue& q, u32 begin, u32 end) {
+// Transforms queued vertices [begin, end) into out.
+void TransformQueued(void* ctx, int begin, int end, ClipVertex* out) {
+    const Queue& q = *static_cast<const Queue*>(ctx);
     size_t s = 0;
-    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= begin) ++s;
-    for (u32 k = begin; k < end; ++k) {
-        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= k) ++s;
-        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], q.clip[k]);
+    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(begin)) ++s;
+    for (int k = begin; k < end; ++k) {
+        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(k)) ++s;
+        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], out[k - begin]);
     }
-}
-
-void QueueTransformChunk(void* ctx, int chunk) {
-    Queue& q = *static_cast<Queue*>(ctx);
-    const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
-    TransformQueued(q, begin, std::min(q.nverts, begin + kVertexChunk));
 }
 
 // Decodes a primitive's vertices onto the queue.
@@ -721,13 +715,9 @@ void SettleVertices() {
     const bool dirty = g_rasterDirty;
     std::memcpy(&q.live, &g_regs, sizeof(Regs));
     std::memcpy(&g_regs, &q.sets[0]->regs, sizeof(Regs));
-    const u32 n = q.nverts;
-    if (q.clip.size() < n) q.clip.resize(std::max<size_t>(n, 2 * q.clip.size()));
-    if (n >= 2 * kVertexChunk && PoolIsParallel())
-        RunParallel(static_cast<int>((n + kVertexChunk - 1) / kVertexChunk), &QueueTransformChunk, &q);
-    else
-        TransformQueued(q, 0, n);
-    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), q.clip.data(), static_cast<int>(n));
+    // Transformed and lit as the parts of triangles need them.
+    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), nullptr, static_cast<int>(q.nverts),
+                       &TransformQueued, &q);
     std::memcpy(&g_regs, &q.live, sizeof(Regs));
     if (dirty) g_rasterDirty = true;
     q.nverts = 0;
