@@ -677,13 +677,13 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             }
         }
         if (job.list) {
-            // The repeats: copies of their first vertex, counting its bad fetches again.
+            // The repeats: copies of their first vertex. Every vertex counts its first's bad
+            // fetches (its own for a first).
             const u32* first = s_first->data();
             u32 bad = 0;
             for (u32 k = 0; k < count; ++k) {
-                if (first[k] == k) continue;
-                out[k] = out[first[k]];
                 bad += job.bad[first[k]];
+                if (first[k] != k) out[k] = out[first[k]];
             }
             if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
         }
