@@ -471,9 +471,16 @@ void SetupPartRun(void* ctx, int part) {
             hi = std::max({hi, idx[0], idx[1], idx[2]});
         }
         if (hi < lo) return;
+        // The vertices up to the last one of the previous part's last triangle were made there too.
+        int owned = lo;
+        if (part > 0) {
+            int idx[3];
+            RunTriangleVertices(job, RunOf(job, begin - 1), begin - 1, idx);
+            owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
+        }
         const size_t n = static_cast<size_t>(hi - lo + 1);
         if (p.v.size() < n) p.v.resize(n), p.ready.resize(n);
-        job.prepare(job.prepareCtx, lo, hi + 1, p.v.data());
+        job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data());
         ReadyRange(job, p.v.data(), p.ready.data(), lo, lo, hi + 1);
         v = p.v.data();
         ready = p.ready.data();
@@ -527,7 +534,7 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
     const bool parallel = !g_submitTap && count >= 2 * kSetupPart && PoolIsParallel();
     if (prepare && !parallel) {
         if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
-        prepare(prepareCtx, 0, nv, buf.v.data());
+        prepare(prepareCtx, 0, nv, 0, buf.v.data());
         v = buf.v.data();
         prepare = nullptr;
     }

@@ -472,6 +472,20 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
+// Decodes and transforms vertices [begin, end) of a primitive for its parts of triangles; the
+// bad fetches of vertices from owned on are counted.
+void DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out) {
+    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    Vertex v;
+    u32 bad = 0;
+    for (int k = begin; k < end; ++k) {
+        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        if (k >= owned) bad += b;
+        Transform(g_regs, *job.lighting, v, out[k - begin]);
+    }
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+}
+
 void VertexChunk(void* ctx, int chunk) {
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
     const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
@@ -553,6 +567,16 @@ struct Queue {
 };
 Queue* s_queue = nullptr;
 
+// A triangle primitive of at least two set-up parts (512 triangles).
+bool ManyTriangles(u8 prim, u32 n) {
+    switch (prim) {
+        case GX_QUADS: case 0x88: return n / 4 * 2 >= 512;
+        case GX_TRIANGLES: return n / 3 >= 512;
+        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n >= 514;
+        default: return false;
+    }
+}
+
 bool Queueable(u8 prim, u32 count) {
     if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
     if (prim != GX_TRIANGLES && prim != GX_TRIANGLESTRIP && prim != GX_TRIANGLEFAN && prim != GX_QUADS && prim != 0x88)
@@ -561,7 +585,7 @@ bool Queueable(u8 prim, u32 count) {
 }
 
 // Transforms queued vertices [begin, end) into out.
-void TransformQueued(void* ctx, int begin, int end, ClipVertex* out) {
+void TransformQueued(void* ctx, int begin, int end, int, ClipVertex* out) {
     const Queue& q = *static_cast<const Queue*>(ctx);
     size_t s = 0;
     while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(begin)) ++s;
@@ -646,10 +670,18 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             continue;
         }
         SettleVertices();
+        const LightingProg& lighting = CurrentLighting();
+        if (ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel()) {
+            // Decoded, transformed and set up part by part on the pool: one call.
+            VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
+            const TriangleRun run{prim, 0, count, nullptr};
+            SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job);
+            i += avail;
+            continue;
+        }
         // Grown only: every vertex used is written below.
         if (s_verts->size() < count) s_verts->resize(count);
         ClipVertex* out = s_verts->data();
-        const LightingProg& lighting = CurrentLighting();
         if (s_observer) {
             if (!s_observed) s_observed = new std::vector<GXHostVertex>;
             s_observed->resize(count);
