@@ -1,6 +1,6 @@
-// Clipping and triangle set-up: primitives are clipped and set up on the calling thread and
-// binned into screen tiles; gx_pixels.cpp rasterises the tiles on the worker pool when the
-// picture is needed. Each tile draws its primitives in submission order and every value of a
+// Clipping and triangle set-up: primitives are clipped and set up (many triangles at once in
+// parts on the worker pool) and binned into screen tiles in submission order; gx_pixels.cpp
+// rasterises the tiles on the worker pool when the picture is needed. Each tile draws its primitives in submission order and every value of a
 // pixel is computed from the primitive's set-up alone, so the picture does not depend on the
 // number of threads.
 //
