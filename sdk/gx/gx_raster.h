@@ -63,10 +63,15 @@ struct TriangleRun {
     u32 first, n;
     const Regs* regs;
 };
+// Makes vertices [begin, end) of a primitive run into out[0 .. end - begin); those before owned
+// are made by another call too (counted once, by the first).
+using PrepareVertices = void (*)(void* ctx, int begin, int end, int owned, ClipVertex* out);
 // The triangles of consecutive primitives whose vertices follow one another from v[0] (nv in
 // all), as SubmitTriangles one primitive after the other would; clipped and set up on the worker
-// pool when there are many.
-void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv);
+// pool when there are many. With prepare, v is null and the vertices are made by prepare, on the
+// pool as the parts of triangles need them.
+void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv,
+                        PrepareVertices prepare = nullptr, void* prepareCtx = nullptr);
 void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
 // Rasterises everything submitted so far (gx_pixels.cpp).

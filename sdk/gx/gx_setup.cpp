@@ -1,6 +1,6 @@
-// Clipping and triangle set-up: primitives are clipped and set up on the calling thread and
-// binned into screen tiles; gx_pixels.cpp rasterises the tiles on the worker pool when the
-// picture is needed. Each tile draws its primitives in submission order and every value of a
+// Clipping and triangle set-up: primitives are clipped and set up (many triangles at once in
+// parts on the worker pool) and binned into screen tiles in submission order; gx_pixels.cpp
+// rasterises the tiles on the worker pool when the picture is needed. Each tile draws its primitives in submission order and every value of a
 // pixel is computed from the primitive's set-up alone, so the picture does not depend on the
 // number of threads.
 //
@@ -381,6 +381,8 @@ constexpr int kSetupPart = 256;
 struct SetupPart {
     std::vector<Tri> tris;
     std::vector<f32> planes;
+    std::vector<ClipVertex> v;  // the vertices the part made, when it makes them
+    std::vector<ReadyVertex> ready;
 };
 
 struct SetupJob {
@@ -394,6 +396,8 @@ struct SetupJob {
     ReadyVertex* ready;
     int n, count;
     SetupPart* parts;
+    PrepareVertices prepare;  // non-null: v is made part by part (see SetupPartRun)
+    void* prepareCtx;
 };
 
 // The vertices of triangle k of run r, as indices into the job's vertices.
@@ -405,37 +409,46 @@ inline void RunTriangleVertices(const SetupJob& job, int r, int k, int* idx) {
 
 constexpr int kReadyChunk = 512;
 
-// Vertices [begin, end) of the job made ready.
-void ReadyRange(const SetupJob& job, int begin, int end) {
+// Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready.
+void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, int base, int begin, int end) {
     int r = static_cast<int>(std::upper_bound(job.firstVert, job.firstVert + job.nruns, static_cast<u32>(begin)) -
                              job.firstVert) - 1;
     for (int i = begin; i < end; ++i) {
         while (r + 1 < job.nruns && static_cast<u32>(i) >= job.firstVert[r + 1]) ++r;
-        MakeReady(job.v[i], job.ctx[job.runCtx[r]], job.ready[i]);
+        MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base]);
     }
 }
 
 void ReadyChunkRun(void* ctx, int chunk) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
-    ReadyRange(job, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk));
+    ReadyRange(job, job.v, job.ready, 0, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk));
 }
 
-// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx).
+// The run of triangle k.
+inline int RunOf(const SetupJob& job, int k) {
+    return static_cast<int>(std::upper_bound(job.firstTri, job.firstTri + job.nruns, k) - job.firstTri) - 1;
+}
+
+// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx); v[0] and ready[0]
+// are vertex base.
 template <typename Setup>
-void SetupRange(const SetupJob& job, int begin, int end, Setup&& setup) {
-    int r = static_cast<int>(std::upper_bound(job.firstTri, job.firstTri + job.nruns, begin) - job.firstTri) - 1;
+void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, int base, int begin, int end,
+                Setup&& setup) {
+    int r = RunOf(job, begin);
     for (int k = begin; k < end; ++k) {
         while (k >= job.firstTri[r + 1]) ++r;
         int idx[3];
         RunTriangleVertices(job, r, k, idx);
+        for (int& i : idx) i -= base;
         const SetupCtx& c = job.ctx[job.runCtx[r]];
-        ClipReadyTriangle(job.v, job.ready, idx, c,
-                          [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-                              setup(s0, s1, s2, c);
-                          });
+        ClipReadyTriangle(v, ready, idx, c, [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+            setup(s0, s1, s2, c);
+        });
     }
 }
 
+// A part's triangles set up into its own lists. Without the job's vertices, the part first makes
+// the vertices its triangles use (a few at its ends are made by both neighbouring parts).
 void SetupPartRun(void* ctx, int part) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
     HostAllocScope host;
@@ -443,13 +456,44 @@ void SetupPartRun(void* ctx, int part) {
     p.tris.clear();
     p.planes.clear();
     SetupOut out{p.tris, p.planes, false};
-    SetupRange(job, part * kSetupPart, std::min(job.count, (part + 1) * kSetupPart),
+    const int begin = part * kSetupPart, end = std::min(job.count, (part + 1) * kSetupPart);
+    const ClipVertex* v = job.v;
+    const ReadyVertex* ready = job.ready;
+    int base = 0;
+    if (job.prepare) {
+        int lo = job.n, hi = -1;
+        int r = RunOf(job, begin);
+        for (int k = begin; k < end; ++k) {
+            while (k >= job.firstTri[r + 1]) ++r;
+            int idx[3];
+            RunTriangleVertices(job, r, k, idx);
+            lo = std::min({lo, idx[0], idx[1], idx[2]});
+            hi = std::max({hi, idx[0], idx[1], idx[2]});
+        }
+        if (hi < lo) return;
+        // The vertices up to the last one of the previous part's last triangle were made there too.
+        int owned = lo;
+        if (part > 0) {
+            int idx[3];
+            RunTriangleVertices(job, RunOf(job, begin - 1), begin - 1, idx);
+            owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
+        }
+        const size_t n = static_cast<size_t>(hi - lo + 1);
+        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n);
+        job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data());
+        ReadyRange(job, p.v.data(), p.ready.data(), lo, lo, hi + 1);
+        v = p.v.data();
+        ready = p.ready.data();
+        base = lo;
+    }
+    SetupRange(job, v, ready, base, begin, end,
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
                    SetupTriangle(s0, s1, s2, true, c, out);
                });
 }
 
 struct SetupBuffers {
+    std::vector<ClipVertex> v;
     std::vector<ReadyVertex> ready;
     std::vector<SetupPart> parts;
     std::vector<int> firstTri;
@@ -475,7 +519,8 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     SubmitTriangleRuns(&run, 1, v, n);
 }
 
-void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv) {
+void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv, PrepareVertices prepare,
+                        void* prepareCtx) {
     HostAllocScope host;
     if (!s_buf) s_buf = new SetupBuffers;
     SetupBuffers& buf = *s_buf;
@@ -486,6 +531,13 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
         count += TriangleCount(runs[r].prim, static_cast<int>(runs[r].n));
     }
     buf.firstTri[nruns] = count;
+    const bool parallel = !g_submitTap && count >= 2 * kSetupPart && PoolIsParallel();
+    if (prepare && !parallel) {
+        if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
+        prepare(prepareCtx, 0, nv, 0, buf.v.data());
+        v = buf.v.data();
+        prepare = nullptr;
+    }
     if (g_submitTap || count < 2) {
         for (int r = 0; r < nruns; ++r) {
             for (int k = 0; k < buf.firstTri[r + 1] - buf.firstTri[r]; ++k) {
@@ -525,10 +577,11 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
     job.ready = buf.ready.data();
     job.n = nv;
     job.count = count;
-    const bool parallel = count >= 2 * kSetupPart && PoolIsParallel();
+    job.prepare = prepare;
+    job.prepareCtx = prepareCtx;
     if (!parallel) {
-        ReadyRange(job, 0, nv);
-        SetupRange(job, 0, count,
+        ReadyRange(job, v, job.ready, 0, 0, nv);
+        SetupRange(job, v, job.ready, 0, 0, count,
                    [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
                        SetupTriangle(s0, s1, s2, true, c);
                    });
@@ -537,7 +590,7 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
     const int nparts = (count + kSetupPart - 1) / kSetupPart;
     if (static_cast<int>(buf.parts.size()) < nparts) buf.parts.resize(nparts);
     job.parts = buf.parts.data();
-    RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
+    if (!prepare) RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
     RunParallel(nparts, &SetupPartRun, &job);
     Device& d = Dev();
     for (int part = 0; part < nparts; ++part) {

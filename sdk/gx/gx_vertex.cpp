@@ -472,6 +472,20 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
+// Decodes and transforms vertices [begin, end) of a primitive for its parts of triangles; the
+// bad fetches of vertices from owned on are counted.
+void DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out) {
+    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    Vertex v;
+    u32 bad = 0;
+    for (int k = begin; k < end; ++k) {
+        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        if (k >= owned) bad += b;
+        Transform(g_regs, *job.lighting, v, out[k - begin]);
+    }
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+}
+
 void VertexChunk(void* ctx, int chunk) {
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
     const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
@@ -546,13 +560,22 @@ struct QueueSet {
 struct Queue {
     std::vector<Vertex> verts;  // grown only; nverts in use
     u32 nverts = 0;
-    std::vector<ClipVertex> clip;
     std::vector<TriangleRun> runs;
     std::vector<QueueSet*> sets;  // grown only; nsets in use
     size_t nsets = 0;
     Regs live;  // the registers while the queue is settled
 };
 Queue* s_queue = nullptr;
+
+// A triangle primitive of at least two set-up parts (512 triangles).
+bool ManyTriangles(u8 prim, u32 n) {
+    switch (prim) {
+        case GX_QUADS: case 0x88: return n / 4 * 2 >= 512;
+        case GX_TRIANGLES: return n / 3 >= 512;
+        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n >= 514;
+        default: return false;
+    }
+}
 
 bool Queueable(u8 prim, u32 count) {
     if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
@@ -561,20 +584,15 @@ bool Queueable(u8 prim, u32 count) {
     return PoolIsParallel();
 }
 
-// Transforms queued vertices [begin, end).
-void TransformQueued(Queue& q, u32 begin, u32 end) {
+// Transforms queued vertices [begin, end) into out.
+void TransformQueued(void* ctx, int begin, int end, int, ClipVertex* out) {
+    const Queue& q = *static_cast<const Queue*>(ctx);
     size_t s = 0;
-    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= begin) ++s;
-    for (u32 k = begin; k < end; ++k) {
-        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= k) ++s;
-        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], q.clip[k]);
+    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(begin)) ++s;
+    for (int k = begin; k < end; ++k) {
+        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(k)) ++s;
+        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], out[k - begin]);
     }
-}
-
-void QueueTransformChunk(void* ctx, int chunk) {
-    Queue& q = *static_cast<Queue*>(ctx);
-    const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
-    TransformQueued(q, begin, std::min(q.nverts, begin + kVertexChunk));
 }
 
 // Decodes a primitive's vertices onto the queue.
@@ -652,10 +670,18 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             continue;
         }
         SettleVertices();
+        const LightingProg& lighting = CurrentLighting();
+        if (ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel()) {
+            // Decoded, transformed and set up part by part on the pool: one call.
+            VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
+            const TriangleRun run{prim, 0, count, nullptr};
+            SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job);
+            i += avail;
+            continue;
+        }
         // Grown only: every vertex used is written below.
         if (s_verts->size() < count) s_verts->resize(count);
         ClipVertex* out = s_verts->data();
-        const LightingProg& lighting = CurrentLighting();
         if (s_observer) {
             if (!s_observed) s_observed = new std::vector<GXHostVertex>;
             s_observed->resize(count);
@@ -683,13 +709,13 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             }
         }
         if (job.list) {
-            // The repeats: copies of their first vertex, counting its bad fetches again.
+            // The repeats: copies of their first vertex. Every vertex counts its first's bad
+            // fetches (its own for a first).
             const u32* first = s_first->data();
             u32 bad = 0;
             for (u32 k = 0; k < count; ++k) {
-                if (first[k] == k) continue;
-                out[k] = out[first[k]];
                 bad += job.bad[first[k]];
+                if (first[k] != k) out[k] = out[first[k]];
             }
             if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
         }
@@ -721,13 +747,9 @@ void SettleVertices() {
     const bool dirty = g_rasterDirty;
     std::memcpy(&q.live, &g_regs, sizeof(Regs));
     std::memcpy(&g_regs, &q.sets[0]->regs, sizeof(Regs));
-    const u32 n = q.nverts;
-    if (q.clip.size() < n) q.clip.resize(std::max<size_t>(n, 2 * q.clip.size()));
-    if (n >= 2 * kVertexChunk && PoolIsParallel())
-        RunParallel(static_cast<int>((n + kVertexChunk - 1) / kVertexChunk), &QueueTransformChunk, &q);
-    else
-        TransformQueued(q, 0, n);
-    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), q.clip.data(), static_cast<int>(n));
+    // Transformed and lit as the parts of triangles need them.
+    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), nullptr, static_cast<int>(q.nverts),
+                       &TransformQueued, &q);
     std::memcpy(&g_regs, &q.live, sizeof(Regs));
     if (dirty) g_rasterDirty = true;
     q.nverts = 0;

@@ -622,6 +622,38 @@ TEST_F(GxTest, SmallPrimitivesReadTheirArraysWhenDrawnAndPeeksSeeThem) {
     EXPECT_TRUE(Near(Pixel(230, 30), Rgb{0, 255, 255}, 0));
 }
 
+// Large primitives set up in parts on the pool make the vertices at the parts' ends twice: their
+// bad fetches still count once, as on one thread.
+TEST_F(GxTest, BadFetchesOfLargePrimitivesCountOnceOnAnyThreadCount) {
+    static float pos[64][3];
+    for (int i = 0; i < 64; ++i) pos[i][0] = static_cast<float>(i * 9), pos[i][1] = static_cast<float>((i % 7) * 60), pos[i][2] = -10;
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+    const GXPrimitive prims[] = {GX_TRIANGLESTRIP, GX_TRIANGLEFAN, GX_TRIANGLES, GX_QUADS};
+    for (GXPrimitive prim : prims) {
+        SCOPED_TRACE(static_cast<int>(prim));
+        const int n = 1200;
+        u32 want = 0;
+        std::vector<u16> indices(n);
+        for (int k = 0; k < n; ++k) {
+            // Outside the array at the first vertices and at the ends of the 256-triangle parts.
+            const bool bad = k == 0 || k % 256 == 0 || k % 256 == 1 || k % 97 == 5 || k % 768 == 767;
+            indices[k] = static_cast<u16>(bad ? 1000 + k : k % 64);
+            want += bad;
+        }
+        for (int threads : {1, 4}) {
+            GXHostSetThreads(threads);
+            const u32 before = GXHostBadFetchCount();
+            GXBegin(prim, GX_VTXFMT1, static_cast<u16>(n));
+            for (u16 i : indices) GXPosition1x16(i);
+            GXEnd();
+            EXPECT_EQ(GXHostBadFetchCount() - before, want) << threads << " threads";
+        }
+    }
+}
+
 TEST_F(GxTest, VertexDescriptorListsRoundTrip) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
