@@ -53,6 +53,17 @@ u32 Depth(int x, int y) {
                                          << "," << want.g << "," << want.b << ")";
 }
 
+// Format 1 with positions (f32 xyz, 16-bit indices) and colours (RGBA8, 8-bit indices) from arrays.
+void IndexedPositionsAndColours(const void* pos, u32 posSize, const void* col, u32 colSize) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, posSize);
+    GXHostSetArray(GX_VA_CLR0, col, 4, colSize);
+}
+
 // ---- The board -------------------------------------------------------------------------------------
 
 TEST_F(GxTest, BoardMatchesGoldenPicture) {
@@ -501,13 +512,7 @@ TEST_F(GxTest, MatrixIndexSelectsThePositionMatrix) {
 TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
     const float pos[3][3] = {{10, 10, -10}, {50, 10, -10}, {10, 50, -10}};
     const u8 col[4] = {255, 255, 255, 255};
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
-    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
-    GXHostSetArray(GX_VA_CLR0, col, 4, sizeof col);
+    IndexedPositionsAndColours(pos, sizeof pos, col, sizeof col);
     Clear(GXColor{0, 0, 0, 255});
     const u32 before = GXHostBadFetchCount();
     GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
@@ -589,13 +594,7 @@ TEST_F(GxTest, SmallPrimitivesReadTheirArraysWhenDrawnAndPeeksSeeThem) {
     GXHostSetThreads(4);
     float pos[4][3] = {{10, 10, -10}, {60, 10, -10}, {10, 60, -10}, {60, 60, -10}};
     u8 col[4] = {255, 0, 0, 255};
-    GXClearVtxDesc();
-    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
-    GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
-    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
-    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
-    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
-    GXHostSetArray(GX_VA_CLR0, col, 4, sizeof col);
+    IndexedPositionsAndColours(pos, sizeof pos, col, sizeof col);
     Clear(GXColor{0, 0, 0, 255});
     auto strip = [](std::initializer_list<u16> indices) {
         GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT1, static_cast<u16>(indices.size()));
