@@ -170,9 +170,9 @@ void ShadeChannels(const LightingProg& lp, const f32* eye, const f32* nrm, const
         const f32 n[3] = {n0, n1, n2};
         for (int i = 0; i < 8; ++i) {
             if (!(lp.usedLights & (1u << i))) continue;
-            const bool spot = lp.spotLights & (1u << i), spec = lp.specLights & (1u << i);
-            if (spot) geom[i] = spec ? Geometry<true, true>(lp.lights[i], eye, n) : Geometry<true, false>(lp.lights[i], eye, n);
-            else geom[i] = spec ? Geometry<false, true>(lp.lights[i], eye, n) : Geometry<false, false>(lp.lights[i], eye, n);
+            const bool spot = lp.spotLights & (1u << i), specular = lp.specLights & (1u << i);
+            if (spot) geom[i] = specular ? Geometry<true, true>(lp.lights[i], eye, n) : Geometry<true, false>(lp.lights[i], eye, n);
+            else geom[i] = specular ? Geometry<false, true>(lp.lights[i], eye, n) : Geometry<false, false>(lp.lights[i], eye, n);
         }
     }
     for (int ci = 0; ci < 2; ++ci) {

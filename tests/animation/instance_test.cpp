@@ -494,10 +494,10 @@ TEST(PoseTool, TurningTheCoachAQuarterTurnsEveryNode) {
     const CommandResult turned = RunCommand(tool + " --rotate-z 90 --move 0,0,10");
     ASSERT_EQ(still.status, 0) << still.err;
     ASSERT_EQ(turned.status, 0) << turned.err;
-    for (const char* piece : {"{\"nodes\":[", "{\"index\":0,\"name\":\"Long_Hips\",\"parent\":-1,",
+    for (const char* fragment : {"{\"nodes\":[", "{\"index\":0,\"name\":\"Long_Hips\",\"parent\":-1,",
                               "\"bind\":{\"rot\":[0,0,0,1],\"pos\":[0,0,96]},\"local\":{\"rot\":[0,0,0,1],\"pos\":[0,0,96]}",
                               "\"name\":\"Long_Waist\",\"parent\":0,"})
-        EXPECT_NE(still.out.find(piece), std::string::npos) << piece;
+        EXPECT_NE(still.out.find(fragment), std::string::npos) << fragment;
     const std::vector<std::vector<double>> a = WorldMatrices(still.out), b = WorldMatrices(turned.out);
     ASSERT_EQ(a.size(), 64u);
     ASSERT_EQ(b.size(), 64u);

@@ -492,19 +492,19 @@ TEST(CoachBuild, NeedsTheLibraryStarted) {
 TEST(CoachTool, MannequinListsTheCoach) {
     const CommandResult text = RunCommand(std::string(FC_FCTOOL) + " anim mannequin");
     ASSERT_EQ(text.status, 0) << text.err;
-    for (const char* piece : {"actor \"Nerya\": 64 nodes, 2 levels of detail, structure sound", "Long_Hips",
+    for (const char* fragment : {"actor \"Nerya\": 64 nodes, 2 levels of detail, structure sound", "Long_Hips",
                               "New_left_eye", "mesh_nerya_body level 0: 10418 vertices", "mesh_nerya_hair level 1",
                               "layers: Positions, Normals, UV Coordinates, UV Coordinates, Original Vertex Numbers, Tangents",
                               "sub-mesh 1:", "level 1 material 4: nerya_hair (StandardMaterial) nerya_hair_alpha_01.tga",
                               "levels of detail: 2"})
-        EXPECT_NE(text.out.find(piece), std::string::npos) << piece;
+        EXPECT_NE(text.out.find(fragment), std::string::npos) << fragment;
 
     const CommandResult json = RunCommand(std::string(FC_FCTOOL) + " anim mannequin --json --mesh mesh_nerya_hair");
     ASSERT_EQ(json.status, 0) << json.err;
-    for (const char* piece : {"{\"nodes\":[", "{\"index\":0,\"name\":\"Long_Hips\",\"parent\":-1,\"pos\":[0,0,96],\"rot\":[0,0,0,1]}",
+    for (const char* fragment : {"{\"nodes\":[", "{\"index\":0,\"name\":\"Long_Hips\",\"parent\":-1,\"pos\":[0,0,96],\"rot\":[0,0,0,1]}",
                               "\"meshes\":[", "{\"node\":\"mesh_nerya_body\",\"lod\":0,\"vertices\":10418,",
                               "\"influences\":39872", "\"positions\":[", "\"tangents\":[", "\"indices\":[0,"})
-        EXPECT_NE(json.out.find(piece), std::string::npos) << piece;
+        EXPECT_NE(json.out.find(fragment), std::string::npos) << fragment;
     EXPECT_EQ(json.out.find("\"positions\"", json.out.find("mesh_nerya_head")), json.out.find("\"positions\"", json.out.find("mesh_nerya_hair")))
         << "only the asked node lists its arrays";
     EXPECT_EQ(json.out.back(), '\n');

@@ -441,7 +441,7 @@ void PlainShade(const GXLightObj* objs, const PlainChan* chans, const GXColor* a
                 if (!(ch.mask & (1u << i))) continue;
                 const PlainLight& l = lights[i];
                 float v[3] = {l.pos[0] - eye[0], l.pos[1] - eye[1], l.pos[2] - eye[2]};
-                float d2 = dot(v, v), scale = 1.0f, nl = 0, dist = 0, spot = 0, spec = 0;
+                float d2 = dot(v, v), scale = 1.0f, nl = 0, dist = 0, spot = 0, specular = 0;
                 bool far = false;
                 if (!(d2 < 1.0e37f)) {
                     const float big = std::max(std::fabs(v[0]), std::max(std::fabs(v[1]), std::fabs(v[2])));
@@ -458,12 +458,12 @@ void PlainShade(const GXLightObj* objs, const PlainChan* chans, const GXColor* a
                     v[0] *= il, v[1] *= il, v[2] *= il;
                     nl = dot(n, v);
                     spot = std::max(0.0f, dot(v, l.dir));
-                    spec = nl > 0.0f ? std::max(0.0f, dot(n, l.dir)) : 0.0f;
+                    specular = nl > 0.0f ? std::max(0.0f, dot(n, l.dir)) : 0.0f;
                 }
                 float f = ch.diff == GX_DF_SIGN ? nl : ch.diff == GX_DF_CLAMP ? std::max(0.0f, nl) : 1.0f;
                 if (ch.attn != GX_AF_NONE) {
-                    const float cs = ch.attn == GX_AF_SPOT ? spot : spec;
-                    const float x = ch.attn == GX_AF_SPOT ? dist : spec;
+                    const float cs = ch.attn == GX_AF_SPOT ? spot : specular;
+                    const float x = ch.attn == GX_AF_SPOT ? dist : specular;
                     const float num = std::max(0.0f, l.a[0] + l.a[1] * cs + l.a[2] * cs * cs);
                     const float den = l.k[0] + l.k[1] * x + l.k[2] * x * x;
                     f = den > 0.0f ? f * (num / den) : 0.0f;
