@@ -361,8 +361,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     Bench& b = Scene();
     if (b.scene)
-        std::printf("\nreference scene: %d figure triangles, %d live particles (times are the best frame)\n",
-                    b.scene->FigureTriangles(), b.scene->LiveParticles());
+        std::printf("\nreference scene: %d coach triangles, %d live particles (times are the best frame)\n",
+                    b.scene->CoachTriangles(), b.scene->LiveParticles());
     const unsigned threads = std::thread::hardware_concurrency();
     char gx1[32] = "none", gxN[32] = "none", mesa[32] = "none", ratio[32] = "none";
     if (s_gx1 > 0) std::snprintf(gx1, sizeof gx1, "%.2fms", s_gx1);

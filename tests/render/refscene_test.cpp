@@ -1,7 +1,9 @@
 // The reference workout scene through `fctool scene render --reference`: the same frame whatever
-// the number of rasteriser threads, and its picture against the golden one.
+// the number of rasteriser threads, its picture against the golden one, and a disc whose coach
+// cannot be had.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,7 @@
 
 namespace {
 
-constexpr int kFrames = 24;  // the first particles out, the figure turning
+constexpr int kFrames = 24;  // the first particles out, the coach going down into her squat
 
 // The frame drawn with that many threads (0: one per core), as PNG bytes.
 std::string Render(const TempDir& dir, int threads) {
@@ -21,7 +23,7 @@ std::string Render(const TempDir& dir, int threads) {
                                        " --reference --frames " + std::to_string(kFrames) + " --threads " +
                                        std::to_string(threads));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("15300 figure triangles"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("11981 coach triangles"), std::string::npos) << r.out;
     return out;
 }
 
@@ -39,6 +41,36 @@ TEST(ReferenceScene, FramesDoNotDependOnTheThreadCountAndMatchTheGoldenPicture) 
     ASSERT_TRUE(HostReadPng(all, rgba, w, h, error)) << error;
     EXPECT_TRUE(FrameMatchesGolden(rgba, w, h, std::string(FC_SOURCE_DIR) + "/tests/render/golden/reference_scene.png",
                                    std::string(FC_BINARY_DIR) + "/reference_scene.png"));
+}
+
+// Without the coach's archive, or with it cut short, the render stops with the archive's name and
+// writes no picture.
+TEST(ReferenceScene, ACoachArchiveThatCannotBeReadStopsTheRenderWithItsName) {
+    namespace fs = std::filesystem;
+    HostAllocScope host;
+    TempDir dir;
+    const std::string disc = dir.Path() + "/disc";
+    ASSERT_TRUE(CopyDemoDisc(disc));
+    const std::string name = "disc/data/actors/models/Nerya_Purple/Nerya.pak", archive = dir / name;
+    const std::string whole = ReadFileText(archive);
+    ASSERT_GT(whole.size(), 4096u);
+    struct Case {
+        const char* what;
+        bool present;
+        const char* says;
+    } const cases[] = {{"missing", false, "Nerya.pak cannot be read as an archive"},
+                       {"cut short", true, "does not fit its file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(archive);
+        if (c.present) dir.Write(name, whole.substr(0, 4096));
+        const std::string out = dir.Path() + "/reference.png";
+        const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " scene render " + out + " --disc " + disc +
+                                           " --reference --frames 1");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out));
+    }
 }
 
 }  // namespace

@@ -106,8 +106,8 @@ int RunRender(int argc, char** argv) {
             return 1;
         }
         for (int f = 0; f < (frames < 0 ? REFERENCE_SCENE_WARM_UP : frames); ++f) scene.Frame();
-        std::printf("frame %d: %d figure triangles, %d live particles\n", scene.FrameNumber(),
-                    scene.FigureTriangles(), scene.LiveParticles());
+        std::printf("frame %d: %d coach triangles, %d live particles\n", scene.FrameNumber(),
+                    scene.CoachTriangles(), scene.LiveParticles());
         return WriteFrame(out, error) ? 0 : 1;
     }
     DemoSetOptions options;

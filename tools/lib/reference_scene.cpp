@@ -1,9 +1,14 @@
 #include "tools/lib/reference_scene.h"
 
-#include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include "animation/actormgr.h"
+#include "animation/animmgr.h"
+#include "animation/knmmgr.h"
 #include "foundation/memblock.h"
+#include "foundation/memblock_block.h"
+#include "foundation/pakfile.h"
 #include "render/display/displaycontext.h"
 #include "render/display/screenquad/screenquad.h"
 #include "render/effects/psysmgr.h"
@@ -11,7 +16,10 @@
 #include "render/effects/particles.h"
 #include "render/geometry/geomentity.h"
 #include "render/geometry/simple.h"
-#include "tools/lib/demo_meshes.h"
+#include "render/material/mat.h"
+#include "render/material/mattechnique.h"
+#include "render/texture/manager/texmgr.h"
+#include "tools/lib/actor_scene.h"
 #include "tools/lib/tool_display.h"
 
 namespace {
@@ -37,39 +45,63 @@ std::vector<Emitter> Emitters() {
     return e;
 }
 
-// Two bones as skinning will blend them: the hips still, the chest turning and leaning about
-// a pivot at the waist, vertices between z = 85 and 125 weighted from one to the other.
-constexpr float kWaist[3] = {0.0f, 0.0f, 100.0f};
-constexpr float kBlendLow = 85.0f, kBlendHigh = 125.0f;
+// The set's block with room for the coach (the set alone makes a smaller one in super block 1) in
+// super block 0, and the animation library's auxiliary block in super block 1, as the actor scene
+// lays them out: made the first time, emptied afterwards (refused when made smaller by another).
+constexpr int kMainBlockSize = 0xC00000;
+constexpr int kAuxBlockSize = 0x100000;
+
+bool MakeBlock(int block, int size, int superBlock, const char* name, std::string& error) {
+    if (gpoMB[block]) {
+        if (gpoMB[block]->uiSize() < static_cast<unsigned>(size)) {
+            error = "the block " + std::to_string(block) + " was made with " + std::to_string(gpoMB[block]->uiSize()) +
+                    " bytes, fewer than the " + std::to_string(size) + " the reference scene needs";
+            return false;
+        }
+        MemBlockReset(block);
+        return true;
+    }
+    MEMSys_ForceSuperBlock(superBlock);
+    const bool made = MemBlockInit(block, size, name, MEM_POLICY_LIST_FF, nullptr) != 0;
+    MEMSys_ForceSuperBlock(-1);
+    if (!made) error = std::string("no memory for the block ") + name;
+    return made;
+}
+
+bool Mount(const char* archive, std::string& error) {
+    if (CPAKFileMgr::poGetPAKFile(archive) || CPAKFileMgr::AddPAKFile(archive)) return true;
+    const char* why = CPAKFileMgr::szGetRefusal();
+    error = std::string(archive) + " cannot be read as an archive" + (why ? std::string(": ") + why : "");
+    return false;
+}
 
 }  // namespace
 
 ReferenceScene::~ReferenceScene() {
     if (m_particles) CPSysMgr::Finish();
+    if (!m_animation) return;
+    // The instance and its motions go while the library and the blocks still hold them.
+    CMemBlockScope scope(DEMO_SET_BLOCK);
+    CAnimMgr::Finish();
+    CActorMgr::Finish();
+    CActorMgr::Init();
+    if (CActorMgr::m_poSceneGraph == &m_scene.Graph()) CActorMgr::m_poSceneGraph = nullptr;
+    // The coach's textures live in the set's block, which the next build empties.
+    CTexMgr::Invalidate(-1);
+    CKNMMgr::Finish();
 }
 
 bool ReferenceScene::Build(std::string& error) {
+    // The figure stays uncompiled and hidden: the coach stands in its place.
     DemoSetOptions options;
     options.liveFigure = true;
-    if (!m_scene.Build(options, error)) return false;
+    if (!MakeBlock(DEMO_SET_BLOCK, kMainBlockSize, 0, "REFERENCE_SCENE_BLOCK", error) ||
+        !MakeBlock(ACTOR_SCENE_AUX_BLOCK, kAuxBlockSize, 1, "REFERENCE_SCENE_KNM_BLOCK", error) ||
+        !m_scene.Build(options, error)) return false;
+    for (GeomEntity* entity : m_scene.Set().entities)
+        if (std::string(entity->szGetName()) == "figure") entity->SetRenderEnabled(false);
+    if (!LoadCoach(error)) return false;
     CMemBlockScope scope(DEMO_SET_BLOCK);
-
-    for (GeomEntity* entity : m_scene.Set().entities) {
-        if (std::string(entity->szGetName()) != "figure") continue;
-        for (unsigned lod = 0; lod < entity->uiGetNbLODs(); ++lod)
-            for (int i = 0; i < entity->iGetNbLODInstances(lod); ++i) {
-                GEOM_Simple* g = entity->poGetLODInstance(lod, i)->m_poGeometry;
-                const size_t n = static_cast<size_t>(g->m_iNbVertices) * 3;
-                m_figure.push_back({g, std::vector<float>(g->m_pfPoints, g->m_pfPoints + n),
-                                    std::vector<float>(g->m_pfNormals, g->m_pfNormals + n)});
-            }
-    }
-    if (m_figure.empty()) {
-        error = "the demo set has no figure";
-        return false;
-    }
-    m_figureTriangles = 0;
-    for (const DemoMesh& m : DemoFigure(30, 7)) m_figureTriangles += m.Triangles();
 
     CPSysMgr::Init();
     m_particles = true;
@@ -117,36 +149,48 @@ bool ReferenceScene::BuildWarm(std::string& error) {
     return true;
 }
 
-void ReferenceScene::MoveFigure(float t) {
-    const float twist = 0.35f * std::sin(6.2831853f * t / 2.0f);
-    const float lean = 0.2f * std::sin(6.2831853f * t / 1.5f);
-    // Chest rotation: about z by the twist, then about x by the lean.
-    const float cz = std::cos(twist), sz = std::sin(twist), cx = std::cos(lean), sx = std::sin(lean);
-    const float r[3][3] = {{cz, -sz, 0.0f}, {cx * sz, cx * cz, -sx}, {sx * sz, sx * cz, cx}};
-    for (Part& part : m_figure) {
-        float* p = part.geometry->pfLockPntLst();
-        float* n = part.geometry->pfLockNrmLst();
-        const size_t count = part.points.size() / 3;
-        for (size_t v = 0; v < count; ++v) {
-            const float* p0 = &part.points[3 * v];
-            const float* n0 = &part.normals[3 * v];
-            float w = (p0[2] - kBlendLow) / (kBlendHigh - kBlendLow);
-            w = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
-            const float d[3] = {p0[0] - kWaist[0], p0[1] - kWaist[1], p0[2] - kWaist[2]};
-            float nn[3], len = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                const float moved = r[k][0] * d[0] + r[k][1] * d[1] + r[k][2] * d[2] + kWaist[k];
-                p[3 * v + k] = p0[k] + w * (moved - p0[k]);
-                const float turned = r[k][0] * n0[0] + r[k][1] * n0[1] + r[k][2] * n0[2];
-                nn[k] = n0[k] + w * (turned - n0[k]);
-                len += nn[k] * nn[k];
-            }
-            const float inv = len > 0.0f ? 1.0f / std::sqrt(len) : 0.0f;
-            for (int k = 0; k < 3; ++k) n[3 * v + k] = nn[k] * inv;
-        }
-        part.geometry->UnLockPntLst();
-        part.geometry->UnLockNrmLst();
+bool ReferenceScene::LoadCoach(std::string& error) {
+    if (!Mount(REFERENCE_SCENE_COACH_ARCHIVE, error) || !Mount(REFERENCE_SCENE_MOTION_ARCHIVE, error)) return false;
+    CMemBlockScope scope(DEMO_SET_BLOCK);
+    CKNMMgr::Init(DEMO_SET_BLOCK, ACTOR_SCENE_AUX_BLOCK);
+    CActorMgr::Init();
+    CActorMgr::m_poSceneGraph = &m_scene.Graph();
+    // As the workout starts it: motions in the exercises' memory.
+    CAnimMgr::Init(DEMO_SET_BLOCK);
+    CAnimMgr::m_bInExercises = true;
+    m_animation = true;
+
+    m_coach = CActorMgr::iLoadActor(REFERENCE_SCENE_COACH, nullptr, false);
+    CAnimatedModel* model = m_coach < 0 ? nullptr : CActorMgr::poGetActorModel(m_coach);
+    if (!model) {
+        error = std::string(REFERENCE_SCENE_COACH) + " cannot be loaded";
+        return false;
     }
+    // Her solid materials cast the planar shadow, as the figure's did.
+    m_coachTriangles = 0;
+    for (int e = 0; e < model->iGetNbEntities(); ++e) {
+        GeomEntity* entity = model->poGetEntity(e);
+        for (int i = 0; i < entity->iGetNbCurrentInstances(); ++i) {
+            const GeomSimpleInstance* instance = entity->poGetGeomSimpleInstance(static_cast<unsigned>(i));
+            if (!instance->m_poMaterial) continue;
+            m_coachTriangles += instance->m_poGeometry->m_iNbIndices / 3;
+            GEOM_MatTechnique* technique = instance->m_poMaterial->poGetSuitableTechnique(0.0f, false);
+            if (technique && technique->m_bSolid) technique->m_bCastsShadows = true;
+        }
+    }
+
+    CAnimMgr::SetActor(m_coach);
+    CAnimMgr::SetNumLoops(-1);
+    const int motion = CAnimMgr::iLoadAnimation(REFERENCE_SCENE_MOTION);
+    if (motion < 0) {
+        error = std::string("the motion ") + REFERENCE_SCENE_MOTION + " cannot be loaded";
+        return false;
+    }
+    CAnimMgr::PlayAnimation(motion);
+    // The pose of time 0.
+    CActorMgr::Update(0.0f);
+    m_scene.Graph().I_UpdateSceneGraph();
+    return true;
 }
 
 void ReferenceScene::DrawOverlay() {
@@ -170,8 +214,11 @@ void ReferenceScene::DrawOverlay() {
 
 void ReferenceScene::Frame() {
     ++m_frame;
-    const float t = static_cast<float>(m_frame) * kDt;
-    MoveFigure(t);
+    {
+        CMemBlockScope scope(DEMO_SET_BLOCK);
+        CActorMgr::Update(kDt);
+        m_scene.Graph().I_UpdateSceneGraph();
+    }
     DemoSet& set = m_scene.Set();
     RenderDemoFrame(set, kDt, 38, 38, 51);
 
