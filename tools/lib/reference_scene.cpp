@@ -166,7 +166,8 @@ bool ReferenceScene::LoadCoach(std::string& error) {
         error = std::string(REFERENCE_SCENE_COACH) + " cannot be loaded";
         return false;
     }
-    // Her solid materials cast the planar shadow, as the figure's did.
+    // The triangles she draws; her solid materials (made by the load without shadows) cast the
+    // planar shadow, as the figure's did.
     m_coachTriangles = 0;
     for (int e = 0; e < model->iGetNbEntities(); ++e) {
         GeomEntity* entity = model->poGetEntity(e);
