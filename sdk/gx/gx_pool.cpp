@@ -46,8 +46,10 @@ bool SpinUntil(Done done, int micros) {
     }
 }
 
-constexpr int kSpinMicros = 100;
-// The caller spins longer: it is the frame's critical path, and a wake-up costs it more.
+// A frame's jobs come a few hundred microseconds apart (the game thread sends the next
+// primitives in between): idle workers spin across such gaps instead of sleeping through them.
+constexpr int kSpinMicros = 1000;
+// The caller waits only for the last parts of its own job.
 constexpr int kCallerSpinMicros = 500;
 
 class Pool {
