@@ -46,7 +46,11 @@ bool SpinUntil(Done done, int micros) {
     }
 }
 
-constexpr int kSpinMicros = 100;
+// A frame's jobs come a few hundred microseconds apart (the game thread sends the next
+// primitives in between): idle workers spin across such gaps instead of sleeping through them.
+constexpr int kSpinMicros = 1000;
+// The caller waits only for the last parts of its own job.
+constexpr int kCallerSpinMicros = 500;
 
 class Pool {
 public:
@@ -76,17 +80,9 @@ public:
         m_parts.store(n, std::memory_order_relaxed);
         m_remaining.store(n, std::memory_order_relaxed);
         m_claim.store(gen << 32);  // publishes the job
-        const int sleepers = m_sleepers.load();
-        if (sleepers > 0) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (sleepers >= n - 1) {
-                for (int i = 0; i < n - 1; ++i) m_wake.notify_one();
-            } else {
-                m_wake.notify_all();
-            }
-        }
+        WakeOne();
         Work(gen, n, call, ctx);
-        if (SpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kSpinMicros)) return;
+        if (SpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kCallerSpinMicros)) return;
         std::unique_lock<std::mutex> lock(m_mutex);
         m_callerWaiting.store(true);
         m_done.wait(lock, [this] { return m_remaining.load() == 0; });
@@ -94,6 +90,15 @@ public:
     }
 
 private:
+    // Wakes one sleeping worker, if any. A woken worker wakes the next while parts are left, so
+    // the caller pays for one wake-up, not one per worker. The empty critical section orders the
+    // wake after any sleeper that has seen the old job has blocked, so none misses it.
+    void WakeOne() {
+        if (m_sleepers.load() == 0) return;
+        { std::lock_guard<std::mutex> lock(m_mutex); }
+        m_wake.notify_one();
+    }
+
     // Takes and runs parts of job `gen` until none is left.
     void Work(u64 gen, int n, void (*call)(void*, int), void* ctx) {
         u64 word = m_claim.load(std::memory_order_acquire);
@@ -124,6 +129,7 @@ private:
             if (m_stop.load()) return;
             const u64 word = m_claim.load(std::memory_order_acquire);
             seen = word >> 32;
+            if (static_cast<int>(word & 0xffffffffu) + 1 < m_parts.load(std::memory_order_relaxed)) WakeOne();
             // A part claimed below belongs to job `seen` only while that job is unfinished, and
             // its fields are rewritten only after it is finished, so these reads are its own.
             Work(seen, m_parts.load(std::memory_order_relaxed), m_call.load(std::memory_order_relaxed),
