@@ -726,10 +726,11 @@ struct FloorStep {
         dq = FloorDiv(step, d);
         dr = step - dq * d;
     }
-    void Step() {
-        q += dq;
+    void Step() {  // without a branch: the carry is taken about as often as not
         r += dr;
-        if (r >= den) r -= den, ++q;
+        const s64 carry = r >= den;
+        q += dq + carry;
+        r -= den & -carry;
     }
 };
 
