@@ -89,6 +89,12 @@ inline void CopyWords(u32* dst, const u32* src, int n) {
     for (; i < n; ++i) std::memcpy(dst + i, src + i, 4);
 }
 
+// A channel colour's 16.16 value as the byte it gives (as the colour kernel rounds and clamps).
+inline u32 FixedByte(s64 v) {
+    v = (v + 0x8000) >> 16;
+    return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
 inline u32 Depth(f64 z) { return z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5)); }
 
 inline u32 PackRgba(const u32* c) { return c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24); }
@@ -364,6 +370,9 @@ struct Batch {
     int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
     int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH];  // pixels of the tile in the batch
+    // Every run so far has channel colour 0 white throughout: a modulating state leaves c0
+    // unwritten and uses the texels as they are (t x 255 is t).
+    bool white = true;
     // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
     // reads it first lies in it, and written back when the tile is done if drawing changed it.
     u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
@@ -415,6 +424,13 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
             const f64 v = static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2];
             c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
             dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(q[0]) * 65536.0)));
+        }
+        if (ch == 0 && p.tev == kTevModulate) {
+            bool white = (dc[0] | dc[1] | dc[2] | dc[3]) == 0;
+            for (int k = 0; k < 4; ++k) white &= FixedByte(c[k]) == 255;
+            if (white && b.white) continue;
+            if (b.white) std::fill(b.c0, b.c0 + off, 0xFFFFFFFFu);  // the runs before this one
+            b.white = false;
         }
         K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
     }
@@ -605,6 +621,7 @@ const u32* ShadeBatch(Batch& b) {
             return b.texel[0];
         case kTevModulate:
             SampleLookup(b, 0);
+            if (b.white) return b.texel[0];
             K.modulate(b.texel[0], b.c0, n, b.src);
             return b.src;
         case kTevPixels: {
@@ -700,6 +717,7 @@ void DrawBatch(Batch& b) {
     for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
     b.n = 0;
     b.numRuns = 0;
+    b.white = true;
 }
 
 // Makes the batch draw the given state (drawing what it holds first).
@@ -743,6 +761,7 @@ void RasterTile(Device& d, int tile) {
     u32* depth = d.depth.data();
     Batch& b = ThreadBatch();
     b.n = b.numRuns = 0;
+    b.white = true;
     b.state = ~0u;
     b.planes = d.planes.data();
     b.tileX0 = tx0;
