@@ -2,11 +2,11 @@
 // rows inside the tile become runs of covered pixels, found by stepping each edge's bound from
 // row to row (no pixel is tested for coverage). Runs of consecutive primitives with the same
 // raster state and no pixel in common gather into a batch; its values (depth, channel colours,
-// texture coordinates) are made run by run and the EFB pixels the state reads copied out, then
-// the state's steps run over the whole batch with the pixel kernels (gx_span.h): depth test,
-// texture lookups, the texture environment, alpha compare, fog, the other depth test, blending
-// and the pixel format's store. The batch is then copied back. The tile's EFB rows are held
-// with the batch while the tile is drawn (read once, written back once).
+// texture coordinates) are made run by run, then the state's steps run over the whole batch
+// with the pixel kernels (gx_span.h): depth test, texture lookups, the texture environment,
+// alpha compare, fog, the other depth test, blending and the pixel format's store. The tile's
+// EFB rows are held with the batch while the tile is drawn (read once, written back once); the
+// depth tests and the stores work on them run by run.
 //
 // Every value of a pixel is what the span loop of one run computes from the primitive's set-up
 // (runs start at the primitive's first covered pixel in the tile's columns, and runs are the
@@ -89,6 +89,12 @@ inline void CopyWords(u32* dst, const u32* src, int n) {
     for (; i < n; ++i) std::memcpy(dst + i, src + i, 4);
 }
 
+// A channel colour's 16.16 value as the byte it gives (as the colour kernel rounds and clamps).
+inline u32 FixedByte(s64 v) {
+    v = (v + 0x8000) >> 16;
+    return static_cast<u32>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
 inline u32 Depth(f64 z) { return z <= 0.0 ? 0u : (z >= kZMax ? kZMax : static_cast<u32>(z + 0.5)); }
 
 inline u32 PackRgba(const u32* c) { return c[0] | (c[1] << 8) | (c[2] << 16) | (c[3] << 24); }
@@ -139,7 +145,7 @@ struct SpanPlan {
     bool skip = false;  // draws nothing and writes no depth
     bool needZ = false;
     ZMode zMode = kZOff;
-    bool alphaTest = false, fog = false, writes = false, blend = false;
+    bool alphaTest = false, fog = false, writes = false;
     BlendProg blendProg{};
     StoreProg store{};
     TevMode tev = kTevPass;
@@ -215,7 +221,6 @@ public:
             case GX_BM_LOGIC: pl.blendProg.kind = 3; break;
             default: pl.blendProg.kind = 0; break;
         }
-        pl.blend = pl.blendProg.kind != 0;
         pl.blendProg.src = s.blendSrc;
         pl.blendProg.dst = s.blendDst;
         pl.blendProg.logicOp = s.logicOp;
@@ -351,6 +356,8 @@ struct Run {
     s16 y, x0, len, off;
 };
 
+constexpr int kTileRow = kTileW + kLanes;  // a tile row and its padding (see SpanRun)
+
 // A worker's batch: the pixels of runs that share a raster state, with their values.
 struct Batch {
     int n = 0;
@@ -363,18 +370,19 @@ struct Batch {
     int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
     int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH];  // pixels of the tile in the batch
+    // Every run so far has channel colour 0 white throughout: a modulating state leaves c0
+    // unwritten and uses the texels as they are (t x 255 is t).
+    bool white = true;
     // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
     // reads it first lies in it, and written back when the tile is done if drawing changed it.
     u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
     Run runs[kBatch];
-    alignas(64) u32 tileColor[kTileH][kTileW];
-    alignas(64) u32 tileDepth[kTileH][kTileW];
+    SpanRun spans[kBatch];  // where each run lies in the tile's rows
+    alignas(64) u32 tileColor[kTileH][kTileRow];
+    alignas(64) u32 tileDepth[kTileH][kTileRow];
 
     alignas(32) u32 z[kBatchPad];
-    alignas(32) u32 zb[kBatchPad];
-    alignas(32) u32 dst[kBatchPad];
     alignas(32) u32 src[kBatchPad];
-    alignas(32) u32 out[kBatchPad];
     alignas(32) u32 live[kBatchPad];
     alignas(32) u32 c0[kBatchPad];
     alignas(32) u32 c1[kBatchPad];
@@ -391,7 +399,7 @@ Batch& ThreadBatch() {
     if (!t_batch) {
         HostAllocScope host;
         t_batch.reset(new Batch);
-        std::memset(t_batch->z, 0, reinterpret_cast<u8*>(t_batch.get() + 1) - reinterpret_cast<u8*>(t_batch->z));
+        std::memset(t_batch->tileColor, 0, reinterpret_cast<u8*>(t_batch.get() + 1) - reinterpret_cast<u8*>(t_batch->tileColor));
     }
     return *t_batch;
 }
@@ -416,6 +424,13 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
             const f64 v = static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2];
             c[k] = static_cast<s64>(std::max(-1e12, std::min(1e12, v * 65536.0)));
             dc[k] = static_cast<s64>(std::max(-1e10, std::min(1e10, static_cast<f64>(q[0]) * 65536.0)));
+        }
+        if (ch == 0 && p.tev == kTevModulate) {
+            bool white = (dc[0] | dc[1] | dc[2] | dc[3]) == 0;
+            for (int k = 0; k < 4; ++k) white &= FixedByte(c[k]) == 255;
+            if (white && b.white) continue;
+            if (b.white) std::fill(b.c0, b.c0 + off, 0xFFFFFFFFu);  // the runs before this one
+            b.white = false;
         }
         K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
     }
@@ -606,6 +621,7 @@ const u32* ShadeBatch(Batch& b) {
             return b.texel[0];
         case kTevModulate:
             SampleLookup(b, 0);
+            if (b.white) return b.texel[0];
             K.modulate(b.texel[0], b.c0, n, b.src);
             return b.src;
         case kTevPixels: {
@@ -656,7 +672,15 @@ const u32* ShadeBatch(Batch& b) {
     return b.src;
 }
 
-// Runs the state's steps over the batch and copies its pixels back into the EFB.
+// The depth test of the batch's runs against the tile's depth rows; whether any pixel passed.
+bool DepthTestRuns(Batch& b, const RasterState& s) {
+    const bool any = Kernels().depthTest(s.zFunc, s.zUpdate != 0, b.z, b.tileDepth[0], b.live, b.spans, b.numRuns);
+    if (any && s.zUpdate)
+        for (int r = 0; r < b.numRuns; ++r) b.depthDirty |= 1u << (b.runs[r].y - b.tileY0);
+    return any;
+}
+
+// Runs the state's steps over the batch, drawing into the tile's rows.
 void DrawBatch(Batch& b) {
     if (b.n == 0) return;
     const Plan& p = *b.plan;
@@ -665,16 +689,12 @@ void DrawBatch(Batch& b) {
     const int n = b.n, nr = RoundLanes(n);
     for (int i = 0; i < n; ++i) b.live[i] = ~0u;
     for (int i = n; i < nr; ++i) b.live[i] = 0;
-    bool depthChanged = false, colourChanged = false;
     bool any = true;
     for (int c = 0; c < 8; ++c) {
         const int slot = b.coordSlot[c];
         if (slot >= 0) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
     }
-    if (p.zMode == kZEarly) {
-        any = K.depthTest(s.zFunc, s.zUpdate != 0, b.z, b.zb, b.live, n);
-        depthChanged = s.zUpdate && any;
-    }
+    if (p.zMode == kZEarly) any = DepthTestRuns(b, s);
     if (any) {
         const u32* src = ShadeBatch(b);
         if (p.alphaTest) any = K.alphaTest(s, src, b.live, n);
@@ -688,29 +708,16 @@ void DrawBatch(Batch& b) {
                 f[i] = PackRgba(c);
             }
         }
-        if (any && p.zMode == kZLate) {
-            any = K.depthTest(s.zFunc, s.zUpdate != 0, b.z, b.zb, b.live, n);
-            depthChanged = s.zUpdate && any;
-        }
+        if (any && p.zMode == kZLate) any = DepthTestRuns(b, s);
         if (any && p.writes) {
-            const u32* out = src;
-            if (p.blend) {
-                K.blend(p.blendProg, src, b.dst, n, b.out);
-                out = b.out;
-            }
-            K.store(p.store, out, b.live, n, b.dst);
-            colourChanged = true;
+            K.blendStore(p.blendProg, p.store, src, b.live, b.tileColor[0], b.spans, b.numRuns);
+            for (int r = 0; r < b.numRuns; ++r) b.colorDirty |= 1u << (b.runs[r].y - b.tileY0);
         }
-    }
-    for (int r = 0; r < b.numRuns; ++r) {
-        const Run& run = b.runs[r];
-        const int ty = run.y - b.tileY0, tx = run.x0 - b.tileX0;
-        if (depthChanged) CopyWords(&b.tileDepth[ty][tx], b.zb + run.off, run.len), b.depthDirty |= 1u << ty;
-        if (colourChanged) CopyWords(&b.tileColor[ty][tx], b.dst + run.off, run.len), b.colorDirty |= 1u << ty;
     }
     for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
     b.n = 0;
     b.numRuns = 0;
+    b.white = true;
 }
 
 // Makes the batch draw the given state (drawing what it holds first).
@@ -737,10 +744,11 @@ struct FloorStep {
         dq = FloorDiv(step, d);
         dr = step - dq * d;
     }
-    void Step() {
-        q += dq;
+    void Step() {  // without a branch: the carry is taken about as often as not
         r += dr;
-        if (r >= den) r -= den, ++q;
+        const s64 carry = r >= den;
+        q += dq + carry;
+        r -= den & -carry;
     }
 };
 
@@ -753,6 +761,7 @@ void RasterTile(Device& d, int tile) {
     u32* depth = d.depth.data();
     Batch& b = ThreadBatch();
     b.n = b.numRuns = 0;
+    b.white = true;
     b.state = ~0u;
     b.planes = d.planes.data();
     b.tileX0 = tx0;
@@ -811,17 +820,13 @@ void RasterTile(Device& d, int tile) {
             run.len = static_cast<s16>(len);
             run.off = static_cast<s16>(b.n);
             const int ty = y - ty0;
+            b.spans[b.numRuns - 1] = SpanRun{run.off, run.len, static_cast<u16>(ty * kTileRow + (x0 - tx0))};
             const u32 row = 1u << ty;
             const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
-            if (b.plan->zMode != kZOff) {
-                if (!(b.depthIn & row)) CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;
-                CopyWords(b.zb + b.n, &b.tileDepth[ty][x0 - tx0], len);
-            }
-            if (b.plan->writes) {
-                if (!(b.colorIn & row))
-                    CopyWords(b.tileColor[ty], reinterpret_cast<const u32*>(color) + at, b.tileW), b.colorIn |= row;
-                CopyWords(b.dst + b.n, &b.tileColor[ty][x0 - tx0], len);
-            }
+            if (b.plan->zMode != kZOff && !(b.depthIn & row))
+                CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;
+            if (b.plan->writes && !(b.colorIn & row))
+                CopyWords(b.tileColor[ty], reinterpret_cast<const u32*>(color) + at, b.tileW), b.colorIn |= row;
             MakeRunValues(b, t, pl, y, x0, len, b.n);
             b.n += len;
         }

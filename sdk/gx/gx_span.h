@@ -15,6 +15,14 @@ constexpr int kBatchPad = kBatch + kLanes;  // arrays are padded for whole vecto
 
 inline int RoundLanes(int n) { return (n + kLanes - 1) & ~(kLanes - 1); }
 
+// A run of a batch: pixels [off, off + len) of the batch's arrays are pixels [at, at + len) of
+// the tile's rows. Rows are padded so that a run's pixels are read and written in whole vectors
+// (the values past its end are written back as they were).
+struct SpanRun {
+    s16 off, len;
+    u16 at;
+};
+
 // The blend as a kernel applies it (GX_BM_BLEND with its factors, subtract, logic op).
 struct BlendProg {
     u8 kind;  // 0 none, 1 blend, 2 subtract, 3 logic
@@ -44,9 +52,10 @@ struct SpanKernels {
     bool (*genDepth)(f64 z, f64 dz, int n, u32* out);
     // Channel colour (16.16 per channel, stepped by dc) as RGBA bytes of n pixels.
     void (*genColor)(const s64* c, const s64* dc, int n, u32* out);
-    // live[i] &= compare(z[i], zb[i]); with update, zb[i] = z[i] where live. Returns whether
-    // any pixel is live.
-    bool (*depthTest)(u8 func, bool update, const u32* z, u32* zb, u32* live, int n);
+    // The depth test of a batch's runs against the tile's rows: live[i] &= compare(z[i], zr[j])
+    // for each pixel i of a run and its pixel j of the rows; with update, zr[j] = z[i] where live.
+    // Returns whether any pixel is live.
+    bool (*depthTest)(u8 func, bool update, const u32* z, u32* rows, u32* live, const SpanRun* runs, int nruns);
     // s[i] * (1 / q[i]), t[i] * (1 / q[i]) into s and t.
     void (*project)(f32* s, f32* t, const f32* q, int n);
     // Texels of level 0 at normalised coordinates (a sampler without a level of detail).
@@ -59,10 +68,10 @@ struct SpanKernels {
     // Four channel arrays clamped to 0..255 into RGBA bytes.
     void (*pack)(s32* const* ch, int n, u32* out);
     bool (*alphaTest)(const RasterState& s, const u32* src, u32* live, int n);
-    // Blends src over dst into out (RGBA bytes).
-    void (*blend)(const BlendProg& b, const u32* src, const u32* dst, int n, u32* out);
-    // Stores out into dst where live, as the pixel format keeps it.
-    void (*store)(const StoreProg& p, const u32* out, const u32* live, int n, u32* dst);
+    // The colours src of a batch's runs blended over the tile's rows (RGBA bytes) and stored
+    // where live, as the pixel format keeps them.
+    void (*blendStore)(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
+                       const SpanRun* runs, int nruns);
 };
 
 const SpanKernels* SpanKernelsSse2();

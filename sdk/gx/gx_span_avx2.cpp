@@ -26,7 +26,7 @@
 
 const gx::SpanKernels* gx::SpanKernelsAvx2() {
     static const SpanKernels k{"avx2", KGenDepth, KGenColor, KDepthTest, KProject, KSample, KModulate, KUnpack,
-                               KTevStage, KPack, KAlphaTest, KBlend, KStorePixels};
+                               KTevStage, KPack, KAlphaTest, KBlendStore};
     return &k;
 }
 #else

@@ -176,32 +176,44 @@ inline VU CompareU(VU a, VU b) {
     }
 }
 
+// Lanes of the vector at i that lie before n.
+inline VU LanesBefore(int n, int i) {
+    const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
+    return (VU)(iota < Splat(n - i));
+}
+
 template <int kFunc>
-bool DepthTestT(bool update, const u32* z, u32* zb, u32* live, int n) {
+bool DepthTestT(bool update, const u32* z, u32* rows, u32* live, const SpanRun* runs, int nruns) {
     VU any = SplatU(0);
-    for (int i = 0; i < n; i += kLanes) {
-        const VU vz = Load<VU>(z + i), vb = Load<VU>(zb + i);
-        const VU l = Load<VU>(live + i) & CompareU<kFunc>(vz, vb);
-        Store(live + i, l);
-        if (update) Store(zb + i, (vz & l) | (vb & ~l));
-        any |= l;
+    for (int r = 0; r < nruns; ++r) {
+        const int n = runs[r].len;
+        const u32* zr = z + runs[r].off;
+        u32* lr = live + runs[r].off;
+        u32* row = rows + runs[r].at;
+        for (int i = 0; i < n; i += kLanes) {
+            const VU in = LanesBefore(n, i);
+            const VU vz = Load<VU>(zr + i), vb = Load<VU>(row + i), old = Load<VU>(lr + i);
+            const VU l = old & CompareU<kFunc>(vz, vb) & in;
+            Store(lr + i, l | (old & ~in));
+            if (update) Store(row + i, (vz & l) | (vb & ~l));
+            any |= l;
+        }
     }
     u32 r = 0;
     for (int j = 0; j < kLanes; ++j) r |= any[j];
     return r != 0;
 }
 
-bool KDepthTest(u8 func, bool update, const u32* z, u32* zb, u32* live, int n) {
-    n = RoundLanes(n);
+bool KDepthTest(u8 func, bool update, const u32* z, u32* rows, u32* live, const SpanRun* runs, int nruns) {
     switch (func) {
-        case GX_NEVER: return DepthTestT<GX_NEVER>(update, z, zb, live, n);
-        case GX_LESS: return DepthTestT<GX_LESS>(update, z, zb, live, n);
-        case GX_EQUAL: return DepthTestT<GX_EQUAL>(update, z, zb, live, n);
-        case GX_LEQUAL: return DepthTestT<GX_LEQUAL>(update, z, zb, live, n);
-        case GX_GREATER: return DepthTestT<GX_GREATER>(update, z, zb, live, n);
-        case GX_NEQUAL: return DepthTestT<GX_NEQUAL>(update, z, zb, live, n);
-        case GX_GEQUAL: return DepthTestT<GX_GEQUAL>(update, z, zb, live, n);
-        default: return DepthTestT<GX_ALWAYS>(update, z, zb, live, n);
+        case GX_NEVER: return DepthTestT<GX_NEVER>(update, z, rows, live, runs, nruns);
+        case GX_LESS: return DepthTestT<GX_LESS>(update, z, rows, live, runs, nruns);
+        case GX_EQUAL: return DepthTestT<GX_EQUAL>(update, z, rows, live, runs, nruns);
+        case GX_LEQUAL: return DepthTestT<GX_LEQUAL>(update, z, rows, live, runs, nruns);
+        case GX_GREATER: return DepthTestT<GX_GREATER>(update, z, rows, live, runs, nruns);
+        case GX_NEQUAL: return DepthTestT<GX_NEQUAL>(update, z, rows, live, runs, nruns);
+        case GX_GEQUAL: return DepthTestT<GX_GEQUAL>(update, z, rows, live, runs, nruns);
+        default: return DepthTestT<GX_ALWAYS>(update, z, rows, live, runs, nruns);
     }
 }
 
@@ -470,8 +482,6 @@ inline VW Factor(u8 f, bool isSrc, VW s, VW d, VW sa, VW da) {
 
 typedef u8 V16B __attribute__((vector_size(16)));
 
-// The bytes of four pixels widened to 16-bit lanes.
-inline VW Widen(const u32* p) { return __builtin_convertvector(Load<V16B>(p), VW); }
 inline VW AlphaOf(VW v) {
 #if defined(__clang__)
     return __builtin_shufflevector(v, v, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
@@ -518,16 +528,6 @@ inline VW MulHiW(VW a, VW b) {
     return a;
 }
 
-// min(255, (s fs + d fd + 127) / 255) for each channel; the sum saturates at 65535, which
-// still gives 255, and x / 255 = (x 0x8081) >> 23 for 16-bit x.
-inline VW BlendLanes(const BlendProg& b, VW s, VW d) {
-    const VW sa = AlphaOf(s), da = AlphaOf(d);
-    const VW x = s * Factor(b.src, true, s, d, sa, da);
-    const VW y = d * Factor(b.dst, false, s, d, sa, da);
-    const VW sum = AddSatW(AddSatW(x, y), SplatW(127));
-    return MinW(MulHiW(sum, SplatW(0x8081)) >> 7, SplatW(255));
-}
-
 inline u32 LogicOp(u8 op, u32 s, u32 d) {
     switch (op) {
         case GX_LO_CLEAR: return 0;
@@ -549,51 +549,101 @@ inline u32 LogicOp(u8 op, u32 s, u32 d) {
     }
 }
 
-void KBlend(const BlendProg& b, const u32* src, const u32* dst, int n, u32* out) {
-    n = RoundLanes(n);
-    if (b.kind == 2) {  // subtract: dst - src, clamped at 0
-        typedef u8 VB __attribute__((vector_size(32)));
-        for (int i = 0; i < n; i += kLanes) {
-            const VB s = Load<VB>(src + i), d = Load<VB>(dst + i);
-            Store(out + i, d > s ? d - s : VB{});
+// Quantise(v, bits) of each stored channel and the stored alpha, as masks over RGBA bytes.
+struct StoreMasks {
+    u32 top = 0, low5 = 0, low6 = 0, alphaSet = 0, replace = 0;
+    bool alphaFromSrc = false;
+    explicit StoreMasks(const StoreProg& p) {
+        u32 keep = 0;
+        for (int c = 0; c < 3; ++c) {
+            const u32 bits = p.bits[c];
+            if (!bits) continue;
+            keep |= 0xFFu << (8 * c);
+            top |= ((0xFFu << (8 - bits)) & 0xFF) << (8 * c);
+            if (bits == 5) low5 |= 0x07u << (8 * c);
+            if (bits == 6) low6 |= 0x03u << (8 * c);
         }
-        return;
+        alphaFromSrc = p.alphaMode == 1;
+        if (p.alphaMode == 2 || p.alphaMode == 3) alphaSet = p.alphaMode == 3 ? 0xFF000000u : static_cast<u32>(p.alphaConst) << 24;
+        replace = keep | (p.alphaMode != 0 ? 0xFF000000u : 0u);
     }
-    if (b.kind == 3) {
-        for (int i = 0; i < n; ++i) out[i] = LogicOp(b.logicOp, src[i], dst[i]);
-        return;
-    }
-    for (int i = 0; i < n; i += 4) Store(out + i, __builtin_convertvector(BlendLanes(b, Widen(src + i), Widen(dst + i)), V16B));
-}
-
-void KStorePixels(const StoreProg& p, const u32* out, const u32* live, int n, u32* dst) {
-    n = RoundLanes(n);
-    // Quantise(v, bits) = (v & top bits) | (v >> bits) for each stored channel.
-    u32 keep = 0, top = 0, low5 = 0, low6 = 0;
-    for (int c = 0; c < 3; ++c) {
-        const u32 bits = p.bits[c];
-        if (!bits) continue;
-        keep |= 0xFFu << (8 * c);
-        top |= ((0xFFu << (8 - bits)) & 0xFF) << (8 * c);
-        if (bits == 5) low5 |= 0x07u << (8 * c);
-        if (bits == 6) low6 |= 0x03u << (8 * c);
-    }
-    u32 alphaSet = 0, alphaFromSrc = 0;
-    if (p.alphaMode == 1) alphaFromSrc = 0xFF000000u;
-    if (p.alphaMode == 2 || p.alphaMode == 3) alphaSet = p.alphaMode == 3 ? 0xFF000000u : static_cast<u32>(p.alphaConst) << 24;
-    const bool alphaOwn = p.alphaMode != 0;
-    const u32 replace = keep | (alphaOwn ? 0xFF000000u : 0u);
-    for (int i = 0; i < n; i += kLanes) {
-        const VU o = Load<VU>(out + i);
+    // The stored form of o in the bytes `replace` selects.
+    VU Apply(VU o) const {
+        // Quantise(v, bits) = (v & top bits) | (v >> bits) for each stored channel.
         VU v = (o & top) | ((o >> 5) & low5) | ((o >> 6) & low6);
         if (alphaFromSrc) {
             const VU a = o & 0xFC000000u;
             v |= a | ((a >> 6) & 0x03000000u);
         }
-        v |= alphaSet;
-        const VU l = Load<VU>(live + i) & replace;
-        const VU d = Load<VU>(dst + i);
-        Store(dst + i, (v & l) | (d & ~l));
+        return v | alphaSet;
+    }
+};
+
+typedef u8 V32B __attribute__((vector_size(32)));
+
+// min(255, (s fs + d fd + 127) / 255) for each channel of eight pixels, factors kSrc and kDst
+// (b's when 0xFF); the sum saturates at 65535, which still gives 255, and x / 255 =
+// (x 0x8081) >> 23 for 16-bit x.
+template <u8 kSrc, u8 kDst>
+inline VU BlendPixels(const BlendProg& b, VU sv, VU dv) {
+    const V32B s8 = (V32B)sv, d8 = (V32B)dv;
+    const u8 fs = kSrc == 0xFF ? b.src : kSrc, fd = kDst == 0xFF ? b.dst : kDst;
+    auto half = [&](V16B sh, V16B dh) {
+        const VW s = __builtin_convertvector(sh, VW), d = __builtin_convertvector(dh, VW);
+        const VW sa = AlphaOf(s), da = AlphaOf(d);
+        const VW x = s * Factor(fs, true, s, d, sa, da);
+        const VW y = d * Factor(fd, false, s, d, sa, da);
+        const VW sum = AddSatW(AddSatW(x, y), SplatW(127));
+        return __builtin_convertvector(MinW(MulHiW(sum, SplatW(0x8081)) >> 7, SplatW(255)), V16B);
+    };
+    const V16B lo = half(__builtin_shufflevector(s8, s8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         __builtin_shufflevector(d8, d8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    const V16B hi = half(__builtin_shufflevector(s8, s8, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31),
+                         __builtin_shufflevector(d8, d8, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
+    return (VU)__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                       20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+}
+
+// kKind: 0 none, 1 blend (factors as BlendPixels), 2 subtract, 3 logic.
+template <int kKind, u8 kSrc = 0xFF, u8 kDst = 0xFF>
+void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
+                 const SpanRun* runs, int nruns) {
+    const StoreMasks m(p);
+    for (int r = 0; r < nruns; ++r) {
+        const int n = runs[r].len;
+        const u32* sr = src + runs[r].off;
+        const u32* lr = live + runs[r].off;
+        u32* row = rows + runs[r].at;
+        for (int i = 0; i < n; i += kLanes) {
+            const VU d = Load<VU>(row + i), sv = Load<VU>(sr + i);
+            VU o;
+            if (kKind == 1) {
+                o = BlendPixels<kSrc, kDst>(b, sv, d);
+            } else if (kKind == 2) {  // subtract: dst - src, clamped at 0
+                const V32B s8 = (V32B)sv, d8 = (V32B)d;
+                o = (VU)(d8 > s8 ? d8 - s8 : V32B{});
+            } else if (kKind == 3) {
+                for (int j = 0; j < kLanes; ++j) o[j] = LogicOp(b.logicOp, sv[j], d[j]);
+            } else {
+                o = sv;
+            }
+            const VU v = m.Apply(o);
+            const VU l = Load<VU>(lr + i) & LanesBefore(n, i) & m.replace;
+            Store(row + i, (v & l) | (d & ~l));
+        }
+    }
+}
+
+void KBlendStore(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
+                 const SpanRun* runs, int nruns) {
+    switch (b.kind) {
+        case 1:
+            if (b.src == GX_BL_SRCALPHA && b.dst == GX_BL_INVSRCALPHA)
+                return BlendStoreT<1, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA>(b, p, src, live, rows, runs, nruns);
+            return BlendStoreT<1>(b, p, src, live, rows, runs, nruns);
+        case 2: return BlendStoreT<2>(b, p, src, live, rows, runs, nruns);
+        case 3: return BlendStoreT<3>(b, p, src, live, rows, runs, nruns);
+        default: return BlendStoreT<0>(b, p, src, live, rows, runs, nruns);
     }
 }
 

@@ -12,6 +12,6 @@
 
 const gx::SpanKernels* gx::SpanKernelsSse2() {
     static const SpanKernels k{"sse2", KGenDepth, KGenColor, KDepthTest, KProject, KSample, KModulate, KUnpack,
-                               KTevStage, KPack, KAlphaTest, KBlend, KStorePixels};
+                               KTevStage, KPack, KAlphaTest, KBlendStore};
     return &k;
 }
