@@ -542,77 +542,133 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
 
 // Small triangle primitives (immediate strips of a few dozen vertices) are too small for the worker
 // pool one by one. They are decoded at once (the arrays are read when they are drawn) and queued
-// with a copy of the registers they were drawn under; their transform, lighting, clipping and
-// set-up run later, for all queued primitives together: before a register of the raster state
-// changes, before anything uses the device (rasterising, copies, peeks, clears), before another
-// kind of primitive, and when the queue is full. So the triangles are those of drawing the
-// primitives one by one, binned in the same order. Registers that change without touching the
-// raster state (matrices, lights, viewport) start a new register set within the queue.
+// with a copy of the registers they were drawn under and the raster state taken then; their
+// transform, lighting, clipping and set-up run later, for all queued primitives together: before
+// anything uses the device (rasterising, copies, peeks, clears), before another kind of primitive,
+// and when the queue is full. A large triangle primitive settles the queue and itself in one go.
+// So the triangles are those of drawing the primitives one by one, binned in the same order with
+// the same raster states. Registers that change start a new register set within the queue.
 constexpr u32 kQueueMax = 1u << 15;  // vertices
 constexpr size_t kQueueMaxSets = 256;
+// Triangles one triangle may become when clipped (a polygon of at most 16 vertices).
+constexpr size_t kClippedTris = 14;
 
 struct QueueSet {
     Regs regs;
     LightingProg lighting;
     u32 firstVert;
+    u32 state;  // the raster state its primitives are drawn with
 };
 
 struct Queue {
     std::vector<Vertex> verts;  // grown only; nverts in use
     u32 nverts = 0;
     std::vector<TriangleRun> runs;
+    std::vector<u32> states;  // of each run
     std::vector<QueueSet*> sets;  // grown only; nsets in use
     size_t nsets = 0;
-    Regs live;  // the registers while the queue is settled
+    size_t tris = 0;  // triangles queued
+    // A large primitive settled with the queue: its vertices follow the queued ones and are decoded
+    // (under the current registers) as the parts of triangles need them.
+    const Plan* tailPlan = nullptr;
+    const u8* tailData = nullptr;
 };
 Queue* s_queue = nullptr;
 
-// A triangle primitive of at least two set-up parts (512 triangles).
-bool ManyTriangles(u8 prim, u32 n) {
+u32 PrimitiveTriangles(u8 prim, u32 n) {
     switch (prim) {
-        case GX_QUADS: case 0x88: return n / 4 * 2 >= 512;
-        case GX_TRIANGLES: return n / 3 >= 512;
-        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n >= 514;
-        default: return false;
+        case GX_QUADS: case 0x88: return n / 4 * 2;
+        case GX_TRIANGLES: return n / 3;
+        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n > 2 ? n - 2 : 0;
+        default: return 0;
     }
+}
+
+// A triangle primitive of at least two set-up parts (512 triangles).
+bool ManyTriangles(u8 prim, u32 n) { return PrimitiveTriangles(prim, n) >= 512; }
+
+// The device without settling the queue.
+Device& QueuedDev() {
+    const bool queued = g_verticesQueued;
+    g_verticesQueued = false;
+    Device& d = Dev();
+    g_verticesQueued = queued;
+    return d;
+}
+
+// The queue and tris more triangles settle without reaching the batch limit (so no flush drops
+// the raster states they were queued with).
+bool RoomInBatch(size_t tris) {
+    const size_t queued = g_verticesQueued ? s_queue->tris : 0;
+    return QueuedDev().tris.size() + kClippedTris * (queued + tris) < kMaxBatch;
 }
 
 bool Queueable(u8 prim, u32 count) {
     if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
     if (prim != GX_TRIANGLES && prim != GX_TRIANGLESTRIP && prim != GX_TRIANGLEFAN && prim != GX_QUADS && prim != 0x88)
         return false;
-    return PoolIsParallel();
+    return PoolIsParallel() && RoomInBatch(PrimitiveTriangles(prim, count));
 }
 
-// Transforms queued vertices [begin, end) into out.
-void TransformQueued(void* ctx, int begin, int end, int, ClipVertex* out) {
+// Transforms vertices [begin, end) of the queue (and its large primitive) into out.
+void TransformQueued(void* ctx, int begin, int end, int owned, ClipVertex* out) {
     const Queue& q = *static_cast<const Queue*>(ctx);
     size_t s = 0;
     while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(begin)) ++s;
-    for (int k = begin; k < end; ++k) {
+    const int queued = std::min(end, static_cast<int>(q.nverts));
+    for (int k = begin; k < queued; ++k) {
         while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(k)) ++s;
         Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], out[k - begin]);
     }
+    if (queued >= end) return;
+    const QueueSet& set = *q.sets[q.nsets - 1];
+    const Plan& plan = *q.tailPlan;
+    Vertex v;
+    u32 bad = 0;
+    for (int k = std::max(begin, queued); k < end; ++k) {
+        const size_t at = static_cast<size_t>(k - static_cast<int>(q.nverts)) * plan.vertexSize;
+        const u32 b = DecodeVertex(plan, q.tailData + at, v);
+        if (k >= owned) bad += b;
+        Transform(set.regs, set.lighting, v, out[k - begin]);
+    }
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
-// Decodes a primitive's vertices onto the queue.
-void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
-    if (!s_queue) s_queue = new Queue;
-    Queue& q = *s_queue;
-    if (g_verticesQueued && q.nsets >= kQueueMaxSets) SettleVertices();
-    if (!g_verticesQueued) {
-        CurrentState();  // the raster state (and its textures) as it is now
-        q.nverts = 0;
-        q.nsets = 0;
-        q.runs.clear();
-    }
-    if (q.nsets == 0 || std::memcmp(&q.sets[q.nsets - 1]->regs, &g_regs, sizeof(Regs)) != 0) {
+// The queue's register set for the next primitive: a new one when a register changed.
+QueueSet& CurrentSet(Queue& q) {
+    if (q.nsets == 0 || g_rasterDirty || std::memcmp(&q.sets[q.nsets - 1]->regs, &g_regs, sizeof(Regs)) != 0) {
         if (q.nsets == q.sets.size()) q.sets.push_back(new QueueSet);
         QueueSet& set = *q.sets[q.nsets++];
         std::memcpy(&set.regs, &g_regs, sizeof(Regs));
         set.lighting = CurrentLighting();
         set.firstVert = q.nverts;
+        // The raster state (and its textures) as it is now.
+        const bool queued = g_verticesQueued;
+        g_verticesQueued = false;
+        set.state = CurrentState();
+        g_verticesQueued = queued;
     }
+    return *q.sets[q.nsets - 1];
+}
+
+void StartQueue() {
+    if (!s_queue) s_queue = new Queue;
+    Queue& q = *s_queue;
+    if (g_verticesQueued && q.nsets >= kQueueMaxSets) SettleVertices();
+    if (!g_verticesQueued) {
+        q.nverts = 0;
+        q.nsets = 0;
+        q.tris = 0;
+        q.runs.clear();
+        q.states.clear();
+    }
+}
+
+// Decodes a primitive's vertices onto the queue.
+void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
+    StartQueue();
+    Queue& q = *s_queue;
+    const QueueSet& set = CurrentSet(q);
     const u32 first = q.nverts;
     if (q.verts.size() < first + count) q.verts.resize(std::max<size_t>(first + count, 2 * q.verts.size()));
     u32 bad = 0;
@@ -620,9 +676,26 @@ void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
         bad += DecodeVertex(plan, data + static_cast<size_t>(k) * plan.vertexSize, q.verts[first + k]);
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
     q.nverts = first + count;
-    q.runs.push_back({prim, first, count, &q.sets[q.nsets - 1]->regs});
+    q.tris += PrimitiveTriangles(prim, count);
+    q.runs.push_back({prim, first, count, &set.regs});
+    q.states.push_back(set.state);
     g_verticesQueued = true;
     if (q.nverts >= kQueueMax) SettleVertices();
+}
+
+// A large primitive drawn now with the queued ones: decoded, transformed and set up on the pool
+// in one call. False when it does not fit (the queue is settled on its own first).
+bool SettleWithQueue(const Plan& plan, u8 prim, const u8* data, u32 count) {
+    if (!g_verticesQueued || s_queue->nsets >= kQueueMaxSets || !RoomInBatch(PrimitiveTriangles(prim, count)))
+        return false;
+    Queue& q = *s_queue;
+    const QueueSet& set = CurrentSet(q);
+    q.runs.push_back({prim, q.nverts, count, &set.regs});
+    q.states.push_back(set.state);
+    q.tailPlan = &plan;
+    q.tailData = data;
+    SettleVertices();
+    return true;
 }
 
 bool DecodeAt(const u8* data, size_t size, int depth) {
@@ -669,9 +742,14 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             i += avail;
             continue;
         }
+        const bool many = ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel();
+        if (many && SettleWithQueue(plan, prim, data + i, count)) {
+            i += avail;
+            continue;
+        }
         SettleVertices();
         const LightingProg& lighting = CurrentLighting();
-        if (ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel()) {
+        if (many) {
             // Decoded, transformed and set up part by part on the pool: one call.
             VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
             const TriangleRun run{prim, 0, count, nullptr};
@@ -743,18 +821,17 @@ void SettleVertices() {
     g_verticesQueued = false;
     Queue& q = *s_queue;
     HostAllocScope host;
-    // The raster state's registers are those of every set in the queue.
-    const bool dirty = g_rasterDirty;
-    std::memcpy(&q.live, &g_regs, sizeof(Regs));
-    std::memcpy(&g_regs, &q.sets[0]->regs, sizeof(Regs));
     // Transformed and lit as the parts of triangles need them.
-    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), nullptr, static_cast<int>(q.nverts),
-                       &TransformQueued, &q);
-    std::memcpy(&g_regs, &q.live, sizeof(Regs));
-    if (dirty) g_rasterDirty = true;
+    const u32 nv = q.nverts + (q.tailPlan ? q.runs.back().n : 0);
+    SubmitTriangleRunsIn(q.runs.data(), q.states.data(), static_cast<int>(q.runs.size()), static_cast<int>(nv),
+                         &TransformQueued, &q);
+    q.tailPlan = nullptr;
+    q.tailData = nullptr;
     q.nverts = 0;
     q.nsets = 0;
+    q.tris = 0;
     q.runs.clear();
+    q.states.clear();
 }
 
 bool DecodeCommands(const u8* data, size_t size) {

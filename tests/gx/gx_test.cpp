@@ -530,7 +530,7 @@ TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
 // ---- Small primitives set up together ------------------------------------------------------------------
 
 // 240 overlapping strips of 8 vertices (six triangles each) at varied depths, with change(i) made
-// before strip i.
+// before strip i (which may draw primitives of its own).
 void DrawSmallStrips(void (*change)(int)) {
     BaseState();
     Clear(GXColor{0, 0, 64, 255});
@@ -571,6 +571,35 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
              GXSetProjection(p, GX_ORTHOGRAPHIC);
              GXSetZMode(GX_TRUE, i % 4 == 3 ? GX_GEQUAL : GX_LEQUAL, GX_TRUE);
          }},
+        {"large strips between them", [](int i) {
+             if (i % 48 != 20) return;
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+             std::vector<V> vs;
+             for (int k = 0; k < 600; ++k)
+                 vs.push_back({static_cast<float>(k) * 1.07f, (k & 1) ? 400.0f : 60.0f + i, -static_cast<float>(k % 50) - 20,
+                               static_cast<u8>(k), static_cast<u8>(i * 5), 90, 160});
+             Draw(GX_TRIANGLESTRIP, vs);
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+         }},
+        {"texture rewritten", [](int i) {
+             // An 8 x 4 intensity texture over every strip, rewritten in place every fifth strip.
+             alignas(32) static u8 texels[32];
+             if (i == 0) {
+                 GXSetNumTexGens(1);
+                 Mtx m;
+                 PSMTXScale(m, 1.0f / 40, 1.0f / 40, 1);
+                 GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+                 GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_TEXMTX0);
+                 GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+                 GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+             }
+             if (i % 5 != 0) return;
+             for (int k = 0; k < 32; ++k) texels[k] = static_cast<u8>(i * 11 + k * 29);
+             GXTexObj obj;
+             GXInitTexObj(&obj, texels, 8, 4, GX_TF_I8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+             GXLoadTexObj(&obj, GX_TEXMAP0);
+             GXInvalidateTexAll();
+         }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -586,6 +615,32 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
         EXPECT_TRUE(frames[0] == frames[1]);
         EXPECT_TRUE(depths[0] == depths[1]);
     }
+}
+
+// More small triangles than one batch rasterises at once (2^18) under changing raster states: every
+// triangle keeps its state across the batch's end on every thread count (a batch ending within the
+// set-up of queued primitives would drop the states they were queued with).
+TEST_F(GxTest, SmallPrimitivesPastTheBatchLimitDrawAsOnOne) {
+    std::vector<uint8_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        GXHostSetThreads(pass == 0 ? 1 : 4);
+        Clear(GXColor{0, 0, 64, 255});
+        for (int i = 0; i < 1400; ++i) {
+            const GXBlendFactor dst[5] = {GX_BL_INVSRCALPHA, GX_BL_ONE, GX_BL_ZERO, GX_BL_SRCCLR, GX_BL_DSTALPHA};
+            // Few raster states up to the limit (at about strip 1040), many after it.
+            const int step = i < 1000 ? 97 : 1;
+            if (i % step == 0) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, dst[(i / step + i / 13) % 5], GX_LO_NOOP);
+            const float x = static_cast<float>((i * 37) % 560), y = static_cast<float>((i * 53) % 440);
+            std::vector<V> vs;
+            for (int k = 0; k < 254; ++k) {
+                const float kx = static_cast<float>(k % 40) * 2, ky = static_cast<float>((k & 1) * 6 + k / 40 * 4);
+                vs.push_back({x + kx, y + ky, -static_cast<float>(i % 90) - 1, static_cast<u8>(i), static_cast<u8>(k), 200, 120});
+            }
+            Draw(GX_TRIANGLESTRIP, vs);
+        }
+        frames[pass] = ReadFrame(640, 480);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 // Small primitives whose set-up waits for others: their arrays are read and their bad fetches
