@@ -75,11 +75,14 @@ struct SetupOut {
     bool device;
 };
 
-void BinLast(Device& d) {
-    const u32 index = static_cast<u32>(d.tris.size() - 1);
+void Bin(Device& d, u32 index) {
     const Tri& t = d.tris[index];
     for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
         for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
+}
+
+void BinLast(Device& d) {
+    Bin(d, static_cast<u32>(d.tris.size() - 1));
     if (d.tris.size() >= kMaxBatch) FlushRaster();
 }
 
@@ -604,6 +607,20 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     Device& d = Dev();
     for (int part = 0; part < nparts; ++part) {
         const SetupPart& p = job.parts[part];
+        if (d.tris.size() + p.tris.size() < kMaxBatch) {
+            // No flush within the part: its lists are appended whole (a triangle's planes follow
+            // the previous one's in the part's list as in the device's).
+            const u32 first = static_cast<u32>(d.tris.size()), planes = static_cast<u32>(d.planes.size());
+            d.tris.insert(d.tris.end(), p.tris.begin(), p.tris.end());
+            d.planes.insert(d.planes.end(), p.planes.begin(), p.planes.end());
+            for (u32 i = first; i < d.tris.size(); ++i) {
+                Tri& t = d.tris[i];
+                if (t.state == kStateNow) t.state = CurrentState();
+                t.planes += planes;
+                Bin(d, i);
+            }
+            continue;
+        }
         for (Tri t : p.tris) {
             if (t.state == kStateNow) t.state = CurrentState();
             const u32 first = t.planes;
