@@ -133,11 +133,8 @@ Regs DefaultRegs() { return MakeDefaultRegs(); }
 Regs g_regs = MakeDefaultRegs();
 bool g_rasterDirty = true;
 
-void MarkRasterDirty() {
-    // Queued primitives keep the raster state (and its textures) they were drawn with.
-    if (g_verticesQueued) SettleVertices();
-    g_rasterDirty = true;
-}
+// Queued primitives keep the raster state (and its textures) taken when they were drawn.
+void MarkRasterDirty() { g_rasterDirty = true; }
 
 void Warn(const char* fmt, ...) {
     char buf[256];

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_decode.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
@@ -61,6 +62,7 @@ struct SetupCtx {
     int nvar;
     ClipPlane planes[8];
     int np;
+    u32 state;  // the raster state of the triangles, or kStateNow
 };
 
 void MakeSetupCtx(const Regs& r, SetupCtx& c);
@@ -73,11 +75,14 @@ struct SetupOut {
     bool device;
 };
 
-void BinLast(Device& d) {
-    const u32 index = static_cast<u32>(d.tris.size() - 1);
+void Bin(Device& d, u32 index) {
     const Tri& t = d.tris[index];
     for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
         for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
+}
+
+void BinLast(Device& d) {
+    Bin(d, static_cast<u32>(d.tris.size() - 1));
     if (d.tris.size() >= kMaxBatch) FlushRaster();
 }
 
@@ -146,7 +151,7 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         t.z[1] = b;
         t.z[2] = f0 - a * x0 - b * y0;
     }
-    t.state = out.device ? CurrentState() : 0;
+    t.state = c.state != kStateNow || !out.device ? c.state : CurrentState();
     const int nvar = c.nvar;
     t.nvar = static_cast<u8>(nvar);
     t.refX = static_cast<f32>(x0);
@@ -244,6 +249,7 @@ void MakeSetupCtx(const Regs& r, SetupCtx& c) {
     c.scissor = ScissorBox(r, c.sx0, c.sy0, c.sx1, c.sy1);
     c.nvar = VaryingCount(r);
     c.np = ClipPlanes(r, c.planes);
+    c.state = kStateNow;
 }
 
 }  // namespace
@@ -519,8 +525,10 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     SubmitTriangleRuns(&run, 1, v, n);
 }
 
-void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv, PrepareVertices prepare,
-                        void* prepareCtx) {
+namespace {
+
+void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
+                PrepareVertices prepare, void* prepareCtx) {
     HostAllocScope host;
     if (!s_buf) s_buf = new SetupBuffers;
     SetupBuffers& buf = *s_buf;
@@ -538,7 +546,7 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
         v = buf.v.data();
         prepare = nullptr;
     }
-    if (g_submitTap || count < 2) {
+    if (g_submitTap || (count < 2 && !states)) {
         for (int r = 0; r < nruns; ++r) {
             for (int k = 0; k < buf.firstTri[r + 1] - buf.firstTri[r]; ++k) {
                 int idx[3];
@@ -554,12 +562,16 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
     buf.runCtx.resize(static_cast<size_t>(nruns));
     buf.ctx.clear();
     const Regs* last = nullptr;
+    u32 lastState = kStateNow;
     for (int r = 0; r < nruns; ++r) {
         const Regs* regs = runs[r].regs ? runs[r].regs : &g_regs;
-        if (regs != last || buf.ctx.size() >= 0xFFFF) {
+        const u32 state = states ? states[r] : kStateNow;
+        if (regs != last || state != lastState || buf.ctx.size() >= 0xFFFF) {
             buf.ctx.emplace_back();
             MakeSetupCtx(*regs, buf.ctx.back());
+            buf.ctx.back().state = state;
             last = regs;
+            lastState = state;
         }
         buf.runCtx[r] = static_cast<u16>(buf.ctx.size() - 1);
         buf.firstVert[r] = runs[r].first;
@@ -595,8 +607,22 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
     Device& d = Dev();
     for (int part = 0; part < nparts; ++part) {
         const SetupPart& p = job.parts[part];
+        if (d.tris.size() + p.tris.size() < kMaxBatch) {
+            // No flush within the part: its lists are appended whole (a triangle's planes follow
+            // the previous one's in the part's list as in the device's).
+            const u32 first = static_cast<u32>(d.tris.size()), planes = static_cast<u32>(d.planes.size());
+            d.tris.insert(d.tris.end(), p.tris.begin(), p.tris.end());
+            d.planes.insert(d.planes.end(), p.planes.begin(), p.planes.end());
+            for (u32 i = first; i < d.tris.size(); ++i) {
+                Tri& t = d.tris[i];
+                if (t.state == kStateNow) t.state = CurrentState();
+                t.planes += planes;
+                Bin(d, i);
+            }
+            continue;
+        }
         for (Tri t : p.tris) {
-            t.state = CurrentState();
+            if (t.state == kStateNow) t.state = CurrentState();
             const u32 first = t.planes;
             t.planes = static_cast<u32>(d.planes.size());
             d.planes.insert(d.planes.end(), p.planes.begin() + first, p.planes.begin() + first + 3 * t.nvar);
@@ -604,6 +630,18 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
             BinLast(d);
         }
     }
+}
+
+}  // namespace
+
+void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv, PrepareVertices prepare,
+                        void* prepareCtx) {
+    SubmitRuns(runs, nullptr, nruns, v, nv, prepare, prepareCtx);
+}
+
+void SubmitTriangleRunsIn(const TriangleRun* runs, const u32* states, int nruns, int nv, PrepareVertices prepare,
+                          void* prepareCtx) {
+    SubmitRuns(runs, states, nruns, nullptr, nv, prepare, prepareCtx);
 }
 
 void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {

@@ -118,18 +118,21 @@ struct AttrPlan {
     u8 size;   // bytes in the stream
     u8 elemSize;  // bytes of one element in the array
     u8 nbtIndices;  // 3 when normal, binormal and tangent are indexed separately
+    u8 gathered;  // bytes in a gathered vertex: the stream's, or the fetched elements'
 };
 
 struct Plan {
     AttrPlan attrs[kNumAttrs];
     int count = 0;
     int vertexSize = 0;
+    int gatheredSize = 0;
     bool indexed = false;  // an attribute is fetched from an array
 };
 
 void BuildPlan(int fmt, Plan& plan) {
     plan.count = 0;
     plan.vertexSize = 0;
+    plan.gatheredSize = 0;
     plan.indexed = false;
     for (int a = 0; a < kNumAttrs; ++a) {
         const u8 mode = g_regs.vtxDesc[a];
@@ -174,7 +177,9 @@ void BuildPlan(int fmt, Plan& plan) {
             case GX_INDEX8: p.size = static_cast<u8>(p.nbtIndices ? 3 : 1); break;
             default: p.size = static_cast<u8>(p.nbtIndices ? 6 : 2); break;
         }
+        p.gathered = p.mode == GX_DIRECT ? p.size : static_cast<u8>(p.elemSize * (p.nbtIndices ? 3 : 1));
         plan.vertexSize += p.size;
+        plan.gatheredSize += p.gathered;
         if (p.mode != GX_DIRECT) plan.indexed = true;
         plan.attrs[plan.count++] = p;
     }
@@ -274,23 +279,59 @@ const u8* FetchElement(int attr, u32 index, u32 elemSize, u32& bad) {
     return arr.base + offset;
 }
 
-// Decodes a vertex; returns the number of fetches that fell outside their arrays.
-u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
-    u32 bad = 0;
-    static const u8 kZero[64] = {};
+// A vertex before its attributes are read.
+inline void StartVertex(Vertex& v, u32 posMtx) {
     v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
     static const f32 kNbt[9] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
     std::memcpy(v.nbt, kNbt, sizeof v.nbt);
     v.hasClr[0] = v.hasClr[1] = 0;
     std::memset(v.tex, 0, sizeof v.tex);
-    v.posMtx = static_cast<u8>(g_regs.curPosMtx);
+    v.posMtx = static_cast<u8>(posMtx);
     v.texMtxSet = 0;
+}
+
+// Reads an attribute (not normals indexed three times) from src: stream bytes (big-endian) or an
+// array element (be false).
+inline void ReadAttr(const AttrPlan& a, const u8* src, bool be, Vertex& v) {
+    switch (a.attr) {
+        case GX_VA_PNMTXIDX: v.posMtx = src[0]; break;
+        case GX_VA_TEX0MTXIDX: case GX_VA_TEX1MTXIDX: case GX_VA_TEX2MTXIDX: case GX_VA_TEX3MTXIDX:
+        case GX_VA_TEX4MTXIDX: case GX_VA_TEX5MTXIDX: case GX_VA_TEX6MTXIDX: case GX_VA_TEX7MTXIDX: {
+            const int i = a.attr - GX_VA_TEX0MTXIDX;
+            v.texMtx[i] = src[0];
+            v.texMtxSet |= static_cast<u8>(1u << i);
+            break;
+        }
+        case GX_VA_POS: ReadComps(src, a.comps, a.type, a.frac, be, v.pos); break;
+        case GX_VA_NRM: ReadComps(src, a.comps == 9 ? 9 : 3, a.type, a.frac, be, v.nbt); break;
+        case GX_VA_CLR0:
+        case GX_VA_CLR1: {
+            const int c = a.attr - GX_VA_CLR0;
+            ReadColor(src, a.type, v.clr[c]);
+            v.hasClr[c] = 1;
+            break;
+        }
+        default:
+            if (a.attr >= GX_VA_TEX0) {
+                f32* t = v.tex[a.attr - GX_VA_TEX0];
+                t[1] = 0.0f;
+                ReadComps(src, a.comps, a.type, a.frac, be, t);
+            }
+            break;
+    }
+}
+
+// Decodes a vertex; returns the number of fetches that fell outside their arrays.
+u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
+    u32 bad = 0;
+    static const u8 kZero[64] = {};
+    StartVertex(v, g_regs.curPosMtx);
     for (int i = 0; i < plan.count; ++i) {
         const AttrPlan& a = plan.attrs[i];
         const u8* src = p;
         bool be = true;
         p += a.size;
-        if (a.mode != GX_DIRECT && a.attr >= GX_VA_POS) {
+        if (a.mode != GX_DIRECT) {
             be = false;
             if (a.nbtIndices) {
                 // Normal, binormal and tangent each indexed.
@@ -306,34 +347,61 @@ u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
             src = FetchElement(a.attr, idx, a.elemSize, bad);
             if (!src) src = kZero;
         }
-        switch (a.attr) {
-            case GX_VA_PNMTXIDX: v.posMtx = src[0]; break;
-            case GX_VA_TEX0MTXIDX: case GX_VA_TEX1MTXIDX: case GX_VA_TEX2MTXIDX: case GX_VA_TEX3MTXIDX:
-            case GX_VA_TEX4MTXIDX: case GX_VA_TEX5MTXIDX: case GX_VA_TEX6MTXIDX: case GX_VA_TEX7MTXIDX: {
-                const int i = a.attr - GX_VA_TEX0MTXIDX;
-                v.texMtx[i] = src[0];
-                v.texMtxSet |= static_cast<u8>(1u << i);
-                break;
-            }
-            case GX_VA_POS: ReadComps(src, a.comps, a.type, a.frac, be, v.pos); break;
-            case GX_VA_NRM: ReadComps(src, a.comps == 9 ? 9 : 3, a.type, a.frac, be, v.nbt); break;
-            case GX_VA_CLR0:
-            case GX_VA_CLR1: {
-                const int c = a.attr - GX_VA_CLR0;
-                ReadColor(src, a.type, v.clr[c]);
-                v.hasClr[c] = 1;
-                break;
-            }
-            default:
-                if (a.attr >= GX_VA_TEX0) {
-                    f32* t = v.tex[a.attr - GX_VA_TEX0];
-                    t[1] = 0.0f;
-                    ReadComps(src, a.comps, a.type, a.frac, be, t);
-                }
-                break;
-        }
+        ReadAttr(a, src, be, v);
     }
     return bad;
+}
+
+// Copies n (at most 255) bytes.
+inline void CopySmall(u8* dst, const u8* src, size_t n) {
+    switch (n) {
+        case 1: dst[0] = src[0]; break;
+        case 2: std::memcpy(dst, src, 2); break;
+        case 4: std::memcpy(dst, src, 4); break;
+        case 8: std::memcpy(dst, src, 8); break;
+        case 12: std::memcpy(dst, src, 12); break;
+        default: std::memcpy(dst, src, n); break;
+    }
+}
+
+// The bytes a vertex's attributes are read from: its stream bytes with every indexed attribute
+// replaced by the array elements it fetches (zeros for fetches outside the array, counted in the
+// returned number), plan.gatheredSize bytes into out. DecodeGathered reads them as DecodeVertex
+// reads the stream and the arrays.
+u32 GatherVertex(const Plan& plan, const u8* p, u8* out) {
+    u32 bad = 0;
+    for (int i = 0; i < plan.count; ++i) {
+        const AttrPlan& a = plan.attrs[i];
+        if (a.mode == GX_DIRECT) {
+            CopySmall(out, p, a.size);
+        } else {
+            const int indexSize = a.mode == GX_INDEX8 ? 1 : 2;
+            const int n = a.nbtIndices ? 3 : 1;
+            for (int k = 0; k < n; ++k) {
+                const u8* ip = p + k * indexSize;
+                const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize, bad);
+                if (e) CopySmall(out + k * a.elemSize, e, a.elemSize);
+                else std::memset(out + k * a.elemSize, 0, a.elemSize);
+            }
+        }
+        p += a.size;
+        out += a.gathered;
+    }
+    return bad;
+}
+
+// Decodes a gathered vertex (GatherVertex) drawn with the current matrix posMtx.
+void DecodeGathered(const Plan& plan, const u8* g, u32 posMtx, Vertex& v) {
+    StartVertex(v, posMtx);
+    for (int i = 0; i < plan.count; ++i) {
+        const AttrPlan& a = plan.attrs[i];
+        if (a.mode != GX_DIRECT && a.nbtIndices) {
+            for (int k = 0; k < 3; ++k) ReadComps(g + k * a.elemSize, 3, a.type, a.frac, false, v.nbt + 3 * k);
+        } else {
+            ReadAttr(a, g, a.mode == GX_DIRECT, v);
+        }
+        g += a.gathered;
+    }
 }
 
 // (s, t, q) of each texture coordinate generator into var[kVarTex...]. A generator multiplies
@@ -541,88 +609,182 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
 // ---- Queued primitives ------------------------------------------------------------------------------
 
 // Small triangle primitives (immediate strips of a few dozen vertices) are too small for the worker
-// pool one by one. They are decoded at once (the arrays are read when they are drawn) and queued
-// with a copy of the registers they were drawn under; their transform, lighting, clipping and
-// set-up run later, for all queued primitives together: before a register of the raster state
-// changes, before anything uses the device (rasterising, copies, peeks, clears), before another
-// kind of primitive, and when the queue is full. So the triangles are those of drawing the
-// primitives one by one, binned in the same order. Registers that change without touching the
-// raster state (matrices, lights, viewport) start a new register set within the queue.
+// pool one by one. Their array elements are gathered at once (the arrays are read when they are
+// drawn) and queued with a copy of the registers they were drawn under and the raster state taken
+// then; their decoding, transform, lighting, clipping and set-up run later on the pool, for all
+// queued primitives together: before anything uses the device (rasterising, copies, peeks, clears),
+// before another kind of primitive, and when the queue is full. A large triangle primitive settles the queue and itself in one go.
+// So the triangles are those of drawing the primitives one by one, binned in the same order with
+// the same raster states. Registers that change start a new register set within the queue.
 constexpr u32 kQueueMax = 1u << 15;  // vertices
 constexpr size_t kQueueMaxSets = 256;
+// Triangles one triangle may become when clipped (a polygon of at most 16 vertices).
+constexpr size_t kClippedTris = 14;
 
 struct QueueSet {
     Regs regs;
     LightingProg lighting;
     u32 firstVert;
+    u32 state;  // the raster state its primitives are drawn with
+};
+
+// A queued primitive's vertices: gathered (GatherVertex) from bytes[offset] on.
+struct QueuedPrim {
+    Plan plan;
+    size_t offset;
+    const QueueSet* set;
 };
 
 struct Queue {
-    std::vector<Vertex> verts;  // grown only; nverts in use
+    std::vector<u8> bytes;  // gathered vertices; grown only, nbytes in use
+    size_t nbytes = 0;
     u32 nverts = 0;
     std::vector<TriangleRun> runs;
+    std::vector<QueuedPrim> prims;  // of each run but the large primitive's
+    std::vector<u32> states;  // of each run
     std::vector<QueueSet*> sets;  // grown only; nsets in use
     size_t nsets = 0;
-    Regs live;  // the registers while the queue is settled
+    size_t tris = 0;  // triangles queued
+    // A large primitive settled with the queue (the last run): its vertices follow the queued ones and
+    // are decoded from its stream bytes (under the current registers) as the parts of triangles need them.
+    const Plan* tailPlan = nullptr;
+    const u8* tailData = nullptr;
 };
 Queue* s_queue = nullptr;
 
-// A triangle primitive of at least two set-up parts (512 triangles).
-bool ManyTriangles(u8 prim, u32 n) {
+u32 PrimitiveTriangles(u8 prim, u32 n) {
     switch (prim) {
-        case GX_QUADS: case 0x88: return n / 4 * 2 >= 512;
-        case GX_TRIANGLES: return n / 3 >= 512;
-        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n >= 514;
-        default: return false;
+        case GX_QUADS: case 0x88: return n / 4 * 2;
+        case GX_TRIANGLES: return n / 3;
+        case GX_TRIANGLESTRIP: case GX_TRIANGLEFAN: return n > 2 ? n - 2 : 0;
+        default: return 0;
     }
+}
+
+// A triangle primitive of at least two set-up parts (512 triangles).
+bool ManyTriangles(u8 prim, u32 n) { return PrimitiveTriangles(prim, n) >= 512; }
+
+// The device without settling the queue.
+Device& QueuedDev() {
+    const bool queued = g_verticesQueued;
+    g_verticesQueued = false;
+    Device& d = Dev();
+    g_verticesQueued = queued;
+    return d;
+}
+
+// The queue and tris more triangles settle without reaching the batch limit (so no flush drops
+// the raster states they were queued with).
+bool RoomInBatch(size_t tris) {
+    const size_t queued = g_verticesQueued ? s_queue->tris : 0;
+    return QueuedDev().tris.size() + kClippedTris * (queued + tris) < kMaxBatch;
 }
 
 bool Queueable(u8 prim, u32 count) {
     if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
     if (prim != GX_TRIANGLES && prim != GX_TRIANGLESTRIP && prim != GX_TRIANGLEFAN && prim != GX_QUADS && prim != 0x88)
         return false;
-    return PoolIsParallel();
+    return PoolIsParallel() && RoomInBatch(PrimitiveTriangles(prim, count));
 }
 
-// Transforms queued vertices [begin, end) into out.
-void TransformQueued(void* ctx, int begin, int end, int, ClipVertex* out) {
+// Decodes and transforms vertices [begin, end) of the queue (and its large primitive) into out; the
+// bad fetches of the large primitive's vertices from owned on are counted (the queued ones were
+// counted when they were drawn).
+void TransformQueued(void* ctx, int begin, int end, int owned, ClipVertex* out) {
     const Queue& q = *static_cast<const Queue*>(ctx);
-    size_t s = 0;
-    while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(begin)) ++s;
+    // The last run starting at or before vertex begin.
+    size_t r = static_cast<size_t>(std::upper_bound(q.runs.begin(), q.runs.end(), static_cast<u32>(begin),
+                                                    [](u32 k, const TriangleRun& run) { return k < run.first; }) -
+                                   q.runs.begin()) - 1;
+    Vertex v;
+    u32 bad = 0;
     for (int k = begin; k < end; ++k) {
-        while (s + 1 < q.nsets && q.sets[s + 1]->firstVert <= static_cast<u32>(k)) ++s;
-        Transform(q.sets[s]->regs, q.sets[s]->lighting, q.verts[k], out[k - begin]);
+        while (static_cast<u32>(k) >= q.runs[r].first + q.runs[r].n) ++r;
+        const u32 i = static_cast<u32>(k) - q.runs[r].first;
+        const QueueSet* set;
+        if (r < q.prims.size()) {
+            const QueuedPrim& p = q.prims[r];
+            set = p.set;
+            DecodeGathered(p.plan, q.bytes.data() + p.offset + static_cast<size_t>(i) * p.plan.gatheredSize,
+                           set->regs.curPosMtx, v);
+        } else {
+            set = q.sets[q.nsets - 1];
+            const u32 b = DecodeVertex(*q.tailPlan, q.tailData + static_cast<size_t>(i) * q.tailPlan->vertexSize, v);
+            if (k >= owned) bad += b;
+        }
+        Transform(set->regs, set->lighting, v, out[k - begin]);
     }
+    if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
-// Decodes a primitive's vertices onto the queue.
-void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
-    if (!s_queue) s_queue = new Queue;
-    Queue& q = *s_queue;
-    if (g_verticesQueued && q.nsets >= kQueueMaxSets) SettleVertices();
-    if (!g_verticesQueued) {
-        CurrentState();  // the raster state (and its textures) as it is now
-        q.nverts = 0;
-        q.nsets = 0;
-        q.runs.clear();
-    }
-    if (q.nsets == 0 || std::memcmp(&q.sets[q.nsets - 1]->regs, &g_regs, sizeof(Regs)) != 0) {
+// The queue's register set for the next primitive: a new one when a register changed.
+QueueSet& CurrentSet(Queue& q) {
+    if (q.nsets == 0 || g_rasterDirty || std::memcmp(&q.sets[q.nsets - 1]->regs, &g_regs, sizeof(Regs)) != 0) {
         if (q.nsets == q.sets.size()) q.sets.push_back(new QueueSet);
         QueueSet& set = *q.sets[q.nsets++];
         std::memcpy(&set.regs, &g_regs, sizeof(Regs));
         set.lighting = CurrentLighting();
         set.firstVert = q.nverts;
+        // The raster state (and its textures) as it is now.
+        const bool queued = g_verticesQueued;
+        g_verticesQueued = false;
+        set.state = CurrentState();
+        g_verticesQueued = queued;
     }
+    return *q.sets[q.nsets - 1];
+}
+
+void StartQueue() {
+    if (!s_queue) s_queue = new Queue;
+    Queue& q = *s_queue;
+    if (g_verticesQueued && q.nsets >= kQueueMaxSets) SettleVertices();
+    if (!g_verticesQueued) {
+        q.nbytes = 0;
+        q.nverts = 0;
+        q.nsets = 0;
+        q.tris = 0;
+        q.runs.clear();
+        q.prims.clear();
+        q.states.clear();
+    }
+}
+
+// Gathers a primitive's vertices onto the queue (their array elements read now).
+void QueuePrimitive(const Plan& plan, u8 prim, const u8* data, u32 count) {
+    StartQueue();
+    Queue& q = *s_queue;
+    const QueueSet& set = CurrentSet(q);
     const u32 first = q.nverts;
-    if (q.verts.size() < first + count) q.verts.resize(std::max<size_t>(first + count, 2 * q.verts.size()));
+    const size_t at = q.nbytes, size = static_cast<size_t>(plan.gatheredSize);
+    if (q.bytes.size() < at + count * size) q.bytes.resize(std::max(at + count * size, 2 * q.bytes.size()));
+    u8* out = q.bytes.data() + at;
     u32 bad = 0;
     for (u32 k = 0; k < count; ++k)
-        bad += DecodeVertex(plan, data + static_cast<size_t>(k) * plan.vertexSize, q.verts[first + k]);
+        bad += GatherVertex(plan, data + static_cast<size_t>(k) * plan.vertexSize, out + k * size);
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+    q.nbytes = at + count * size;
     q.nverts = first + count;
-    q.runs.push_back({prim, first, count, &q.sets[q.nsets - 1]->regs});
+    q.tris += PrimitiveTriangles(prim, count);
+    q.runs.push_back({prim, first, count, &set.regs});
+    q.prims.push_back({plan, at, &set});
+    q.states.push_back(set.state);
     g_verticesQueued = true;
     if (q.nverts >= kQueueMax) SettleVertices();
+}
+
+// A large primitive drawn now with the queued ones: decoded, transformed and set up on the pool
+// in one call. False when it does not fit (the queue is settled on its own first).
+bool SettleWithQueue(const Plan& plan, u8 prim, const u8* data, u32 count) {
+    if (!g_verticesQueued || s_queue->nsets >= kQueueMaxSets || !RoomInBatch(PrimitiveTriangles(prim, count)))
+        return false;
+    Queue& q = *s_queue;
+    const QueueSet& set = CurrentSet(q);
+    q.runs.push_back({prim, q.nverts, count, &set.regs});
+    q.states.push_back(set.state);
+    q.tailPlan = &plan;
+    q.tailData = data;
+    SettleVertices();
+    return true;
 }
 
 bool DecodeAt(const u8* data, size_t size, int depth) {
@@ -669,9 +831,14 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             i += avail;
             continue;
         }
+        const bool many = ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel();
+        if (many && SettleWithQueue(plan, prim, data + i, count)) {
+            i += avail;
+            continue;
+        }
         SettleVertices();
         const LightingProg& lighting = CurrentLighting();
-        if (ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel()) {
+        if (many) {
             // Decoded, transformed and set up part by part on the pool: one call.
             VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
             const TriangleRun run{prim, 0, count, nullptr};
@@ -743,18 +910,19 @@ void SettleVertices() {
     g_verticesQueued = false;
     Queue& q = *s_queue;
     HostAllocScope host;
-    // The raster state's registers are those of every set in the queue.
-    const bool dirty = g_rasterDirty;
-    std::memcpy(&q.live, &g_regs, sizeof(Regs));
-    std::memcpy(&g_regs, &q.sets[0]->regs, sizeof(Regs));
     // Transformed and lit as the parts of triangles need them.
-    SubmitTriangleRuns(q.runs.data(), static_cast<int>(q.runs.size()), nullptr, static_cast<int>(q.nverts),
-                       &TransformQueued, &q);
-    std::memcpy(&g_regs, &q.live, sizeof(Regs));
-    if (dirty) g_rasterDirty = true;
+    const u32 nv = q.nverts + (q.tailPlan ? q.runs.back().n : 0);
+    SubmitTriangleRunsIn(q.runs.data(), q.states.data(), static_cast<int>(q.runs.size()), static_cast<int>(nv),
+                         &TransformQueued, &q);
+    q.tailPlan = nullptr;
+    q.tailData = nullptr;
+    q.nbytes = 0;
     q.nverts = 0;
     q.nsets = 0;
+    q.tris = 0;
     q.runs.clear();
+    q.prims.clear();
+    q.states.clear();
 }
 
 bool DecodeCommands(const u8* data, size_t size) {

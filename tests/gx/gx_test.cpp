@@ -530,7 +530,7 @@ TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
 // ---- Small primitives set up together ------------------------------------------------------------------
 
 // 240 overlapping strips of 8 vertices (six triangles each) at varied depths, with change(i) made
-// before strip i.
+// before strip i (which may draw primitives of its own).
 void DrawSmallStrips(void (*change)(int)) {
     BaseState();
     Clear(GXColor{0, 0, 64, 255});
@@ -571,6 +571,36 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
              GXSetProjection(p, GX_ORTHOGRAPHIC);
              GXSetZMode(GX_TRUE, i % 4 == 3 ? GX_GEQUAL : GX_LEQUAL, GX_TRUE);
          }},
+        {"large strips between them", [](int i) {
+             if (i % 48 != 20) return;
+             GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+             std::vector<V> vs;
+             for (int k = 0; k < 600; ++k) {
+                 const float y = (k & 1) ? 400.0f : 60.0f + static_cast<float>(i), z = -static_cast<float>(k % 50) - 20;
+                 vs.push_back({static_cast<float>(k) * 1.07f, y, z, static_cast<u8>(k), static_cast<u8>(i * 5), 90, 160});
+             }
+             Draw(GX_TRIANGLESTRIP, vs);
+             GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+         }},
+        {"texture rewritten", [](int i) {
+             // An 8 x 4 intensity texture over every strip, rewritten in place every fifth strip.
+             alignas(32) static u8 texels[32];
+             if (i == 0) {
+                 GXSetNumTexGens(1);
+                 Mtx m;
+                 PSMTXScale(m, 1.0f / 40, 1.0f / 40, 1);
+                 GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX2x4);
+                 GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_POS, GX_TEXMTX0);
+                 GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+                 GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+             }
+             if (i % 5 != 0) return;
+             for (int k = 0; k < 32; ++k) texels[k] = static_cast<u8>(i * 11 + k * 29);
+             GXTexObj obj;
+             GXInitTexObj(&obj, texels, 8, 4, GX_TF_I8, GX_REPEAT, GX_REPEAT, GX_FALSE);
+             GXLoadTexObj(&obj, GX_TEXMAP0);
+             GXInvalidateTexAll();
+         }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -586,6 +616,133 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
         EXPECT_TRUE(frames[0] == frames[1]);
         EXPECT_TRUE(depths[0] == depths[1]);
     }
+}
+
+// Small strips of indexed and direct attributes in several forms, lit from their normals: the
+// vertices queued and read later give the picture of the vertices read as they are drawn.
+TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
+    static f32 pos[64][3];
+    static s16 nrm[64][3];
+    static u8 clr[64][4];
+    for (int i = 0; i < 64; ++i) {
+        pos[i][0] = static_cast<f32>((i % 8) * 9), pos[i][1] = static_cast<f32>((i / 8) * 7), pos[i][2] = -5;
+        const f32 a = static_cast<f32>(i) * 0.37f;
+        nrm[i][0] = static_cast<s16>(std::sin(a) * 9000), nrm[i][1] = static_cast<s16>(std::cos(a) * 9000);
+        nrm[i][2] = static_cast<s16>(12000 - i * 100);
+        clr[i][0] = static_cast<u8>(i * 4), clr[i][1] = static_cast<u8>(255 - i * 3), clr[i][2] = 180, clr[i][3] = 255;
+    }
+    struct Form {
+        const char* name;
+        void (*describe)();
+        void (*vertex)(int strip, int k, int index);
+    };
+    const Form forms[] = {
+        {"index8 positions, index16 s16 normals, direct RGB565",
+         [] {
+             GXSetVtxDesc(GX_VA_POS, GX_INDEX8);
+             GXSetVtxDesc(GX_VA_NRM, GX_INDEX16);
+             GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+             GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NRM, GX_NRM_XYZ, GX_S16, 0);
+             GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGB, GX_RGB565, 0);
+         },
+         [](int i, int k, int n) {
+             GXPosition1x8(static_cast<u8>(k == 9 && i % 3 == 0 ? 200 : n));  // 200: outside the array
+             GXNormal1x16(static_cast<u16>((n * 5 + i) % 64));
+             GXColor1u16(static_cast<u16>(i * 911 + k * 77));
+         }},
+        {"direct s16 positions with a fraction, matrix indices, direct normals, index8 RGBA4",
+         [] {
+             GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+             GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+             GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+             GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+             GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_S16, 2);
+             GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA4, 0);
+         },
+         [](int i, int k, int n) {
+             GXMatrixIndex1u8(static_cast<u8>(k % 2 ? GX_PNMTX1 : GX_PNMTX3));
+             GXPosition3s16(static_cast<s16>(pos[n][0] * 4), static_cast<s16>(pos[n][1] * 4), -20);
+             GXNormal3f32(0.3f, static_cast<f32>(i % 5) * 0.2f, 0.8f);
+             GXColor1x8(static_cast<u8>(k == 8 && i % 3 == 0 ? 200 : (n + i) % 64));  // 200: outside the array
+         }},
+        {"index16 positions, normal, binormal and tangent each indexed",
+         [] {
+             GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+             GXSetVtxDesc(GX_VA_NBT, GX_INDEX8);
+             GXSetVtxDesc(GX_VA_CLR0, GX_INDEX16);
+             GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NBT, GX_NRM_NBT3, GX_S16, 0);
+         },
+         [](int i, int k, int n) {
+             GXPosition1x16(static_cast<u16>(n));
+             for (int j = 0; j < 3; ++j) GXNormal1x8(static_cast<u8>((n * 3 + i + j * 17) % 64));
+             GXColor1x16(static_cast<u16>(k));
+         }},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        std::vector<uint8_t> frames[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            GXHostSetThreads(pass == 0 ? 1 : 4);
+            BaseState();
+            Clear(GXColor{0, 0, 0, 255});
+            GXLightObj light;
+            GXInitLightPos(&light, 300, 200, 400);
+            GXInitLightColor(&light, GXColor{255, 240, 200, 255});
+            GXLoadLightObjImm(&light, GX_LIGHT0);
+            GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
+            GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+            Mtx m;
+            PSMTXTrans(m, 3, 2, 0);
+            GXLoadPosMtxImm(m, GX_PNMTX1);
+            GXLoadNrmMtxImm(m, GX_PNMTX1);
+            GXClearVtxDesc();
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+            GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+            GXHostSetArray(GX_VA_NRM, nrm, 6, sizeof nrm);
+            GXHostSetArray(GX_VA_CLR0, clr, 4, sizeof clr);
+            GXSetCurrentMtx(GX_PNMTX3);
+            f.describe();
+            for (int i = 0; i < 60; ++i) {
+                Mtx t;
+                PSMTXTrans(t, static_cast<f32>((i % 8) * 75), static_cast<f32>((i / 8) * 60), 0);
+                GXLoadPosMtxImm(t, GX_PNMTX3);
+                GXBegin(GX_TRIANGLESTRIP, GX_VTXFMT2, 10);
+                for (int k = 0; k < 10; ++k) f.vertex(i, k, (k / 2) + (k & 1) * 8 + (i % 7) * 8 % 48);
+                GXEnd();
+            }
+            frames[pass] = ReadFrame(640, 480);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+    }
+}
+
+// More small triangles than one batch rasterises at once (2^18) under changing raster states: every
+// triangle keeps its state across the batch's end on every thread count (a batch ending within the
+// set-up of queued primitives would drop the states they were queued with).
+TEST_F(GxTest, SmallPrimitivesPastTheBatchLimitDrawAsOnOne) {
+    std::vector<uint8_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        GXHostSetThreads(pass == 0 ? 1 : 4);
+        Clear(GXColor{0, 0, 64, 255});
+        for (int i = 0; i < 1400; ++i) {
+            const GXBlendFactor dst[5] = {GX_BL_INVSRCALPHA, GX_BL_ONE, GX_BL_ZERO, GX_BL_SRCCLR, GX_BL_DSTALPHA};
+            // Few raster states up to the limit (at about strip 1040), many after it.
+            const int step = i < 1000 ? 97 : 1;
+            if (i % step == 0) GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, dst[(i / step + i / 13) % 5], GX_LO_NOOP);
+            const float x = static_cast<float>((i * 37) % 560), y = static_cast<float>((i * 53) % 440);
+            std::vector<V> vs;
+            for (int k = 0; k < 254; ++k) {
+                const float kx = static_cast<float>(k % 40) * 2, ky = static_cast<float>((k & 1) * 6 + k / 40 * 4);
+                const float z = -static_cast<float>(i % 90) - 1;
+                vs.push_back({x + kx, y + ky, z, static_cast<u8>(i), static_cast<u8>(k), 200, 120});
+            }
+            Draw(GX_TRIANGLESTRIP, vs);
+        }
+        frames[pass] = ReadFrame(640, 480);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
 }
 
 // Small primitives whose set-up waits for others: their arrays are read and their bad fetches
