@@ -192,7 +192,9 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
     ThePool().pool.Run(n, fn, ctx);
 }
 
-bool PoolIsParallel() { return GXHostGetPixelWork() && ThePool().pool.Threads() >= 2; }
+bool PoolIsParallel() { return PoolThreads() >= 2; }
+
+int PoolThreads() { return GXHostGetPixelWork() ? ThePool().pool.Threads() : 1; }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

@@ -10,5 +10,7 @@ void ApplyThreadOption();
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
 // True when RunParallel spreads its parts over more than one thread.
 bool PoolIsParallel();
+// The threads RunParallel spreads its parts over (1 while pixel work is off).
+int PoolThreads();
 
 }  // namespace gx

@@ -381,8 +381,16 @@ inline void TriangleVertices(u8 prim, int k, int* idx) {
 
 // Primitives of at least two parts of triangles are clipped and set up on the worker pool, each
 // part into its own lists; the parts are then binned in order as if set up one by one. A part
-// may span several primitives of a run.
+// may span several primitives of a run. Mid-sized primitives are cut into smaller parts, down to
+// kMinSetupPart, so that every thread gets some.
 constexpr int kSetupPart = 256;
+constexpr int kMinSetupPart = 64;
+
+// Triangles a part of a job of `count` triangles: whole parts for two per thread at least.
+int SetupPartSize(int count) {
+    const int perPart = (count + 2 * PoolThreads() - 1) / (2 * PoolThreads());
+    return std::max(kMinSetupPart, std::min(kSetupPart, perPart));
+}
 
 struct SetupPart {
     std::vector<Tri> tris;
@@ -401,6 +409,7 @@ struct SetupJob {
     const ClipVertex* v;
     ReadyVertex* ready;
     int n, count;
+    int partSize;  // triangles a part
     SetupPart* parts;
     PrepareVertices prepare;  // non-null: v is made part by part (see SetupPartRun)
     void* prepareCtx;
@@ -462,7 +471,7 @@ void SetupPartRun(void* ctx, int part) {
     p.tris.clear();
     p.planes.clear();
     SetupOut out{p.tris, p.planes, false};
-    const int begin = part * kSetupPart, end = std::min(job.count, (part + 1) * kSetupPart);
+    const int begin = part * job.partSize, end = std::min(job.count, (part + 1) * job.partSize);
     const ClipVertex* v = job.v;
     const ReadyVertex* ready = job.ready;
     int base = 0;
@@ -539,7 +548,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         count += TriangleCount(runs[r].prim, static_cast<int>(runs[r].n));
     }
     buf.firstTri[nruns] = count;
-    const bool parallel = !g_submitTap && count >= 2 * kSetupPart && PoolIsParallel();
+    const bool parallel = !g_submitTap && count >= 2 * kMinSetupPart && PoolIsParallel();
     if (prepare && !parallel) {
         if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
         prepare(prepareCtx, 0, nv, 0, buf.v.data());
@@ -599,7 +608,8 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
                    });
         return;
     }
-    const int nparts = (count + kSetupPart - 1) / kSetupPart;
+    job.partSize = SetupPartSize(count);
+    const int nparts = (count + job.partSize - 1) / job.partSize;
     if (static_cast<int>(buf.parts.size()) < nparts) buf.parts.resize(nparts);
     job.parts = buf.parts.data();
     if (!prepare) RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);

@@ -515,6 +515,7 @@ void Observe(const Vertex& v, GXHostVertex& out) {
 
 // Primitives of at least two chunks of vertices are decoded and transformed on the worker pool.
 constexpr u32 kVertexChunk = 128;
+constexpr u32 kMinVertexChunk = 32;
 
 struct VertexJob {
     const Plan* plan;
@@ -524,6 +525,7 @@ struct VertexJob {
     const u32* list;  // the vertices to transform; null: all
     u32* bad;         // with a list: bad fetches of each vertex transformed
     u32 count;        // vertices to transform
+    u32 chunk = kVertexChunk;  // vertices a part of the pool call
 };
 
 // Decodes and transforms the job's vertices [begin, end).
@@ -556,8 +558,8 @@ void DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* 
 
 void VertexChunk(void* ctx, int chunk) {
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
-    const u32 begin = static_cast<u32>(chunk) * kVertexChunk;
-    TransformRange(job, begin, std::min(job.count, begin + kVertexChunk));
+    const u32 begin = static_cast<u32>(chunk) * job.chunk;
+    TransformRange(job, begin, std::min(job.count, begin + job.chunk));
 }
 
 // Vertices of the same bytes in a primitive (indices into the same arrays) transform alike.
@@ -863,7 +865,10 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         }
         if (!s_observer && job.count >= 2 * kVertexChunk && PoolIsParallel()) {
             // Each vertex depends on its own bytes and the registers alone: chunks on the workers.
-            RunParallel(static_cast<int>((job.count + kVertexChunk - 1) / kVertexChunk), &VertexChunk, &job);
+            // At least two chunks a thread, of kMinVertexChunk vertices or more.
+            const u32 perThread = (job.count + 2 * PoolThreads() - 1) / (2 * PoolThreads());
+            job.chunk = std::max(kMinVertexChunk, std::min(kVertexChunk, perThread));
+            RunParallel(static_cast<int>((job.count + job.chunk - 1) / job.chunk), &VertexChunk, &job);
         } else if (!s_observer) {
             TransformRange(job, 0, job.count);
         } else {
