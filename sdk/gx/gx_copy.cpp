@@ -263,12 +263,23 @@ u32 EncodeTileRow(const u8* const* rows, int tilesX, u32 fmt, bool copy, u8* out
                     const u8* p = rows[y] + static_cast<size_t>(tx) * 16;
                     u8* ar = out + 8 * y;
                     u8* gb = out + 32 + 8 * y;
+#if defined(__SSE2__)
+                    // Pixel words R | G << 8 | B << 16 | A << 24 give A | R << 8 and G | B << 8,
+                    // sign-extended so that the saturating pack keeps their bits.
+                    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                    const __m128i a_r = _mm_or_si128(_mm_srli_epi32(w, 24), _mm_slli_epi32(w, 8));
+                    const __m128i pairs = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a_r, 16), 16),
+                                                          _mm_srai_epi32(_mm_slli_epi32(w, 8), 16));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(ar), pairs);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(gb), _mm_unpackhi_epi64(pairs, pairs));
+#else
                     for (int x = 0; x < 4; ++x, p += 4) {
                         ar[2 * x] = p[3];
                         ar[2 * x + 1] = p[0];
                         gb[2 * x] = p[1];
                         gb[2 * x + 1] = p[2];
                     }
+#endif
                 }
             break;
         case GX_CTF_R8:
