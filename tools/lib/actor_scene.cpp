@@ -5,6 +5,7 @@
 #include "animation/knmmgr.h"
 #include "foundation/deltatime.h"
 #include "foundation/memblock.h"
+#include "foundation/memblock_block.h"
 #include "foundation/pakfile.h"
 #include "render/display/displaycontext.h"
 #include "render/material/matmgr.h"
@@ -37,9 +38,15 @@ MTH_CPoint3 CoachBone(const char* szBone) {
     return model ? model->oGetBonePos(szBone) : MTH_CPoint3(0.0f, 0.0f, 0.0f);
 }
 
-// The block, made in the super block the first time, emptied afterwards.
+// The block, made in the super block the first time, emptied afterwards; refused when another
+// made it smaller.
 bool MakeBlock(int block, int size, int superBlock, const char* name, std::string& error) {
     if (gpoMB[block]) {
+        if (gpoMB[block]->uiSize() < static_cast<unsigned>(size)) {
+            error = "the block " + std::to_string(block) + " was made with " + std::to_string(gpoMB[block]->uiSize()) +
+                    " bytes, fewer than the " + std::to_string(size) + " the actors need";
+            return false;
+        }
         MemBlockReset(block);
         return true;
     }
@@ -95,11 +102,14 @@ ActorScene::~ActorScene() {
     CKNMMgr::Finish();
 }
 
+bool ActorSceneMakeBlocks(int mainBlock, std::string& error) {
+    return MakeBlock(mainBlock, kMainBlockSize, 0, "ACTOR_SCENE_MAIN_BLOCK", error) &&
+           MakeBlock(ACTOR_SCENE_AUX_BLOCK, kAuxBlockSize, 1, "ACTOR_SCENE_KNM_BLOCK", error);
+}
+
 bool ActorScene::Start(std::string& error) {
     ToolInitDisplayMemory();
-    if (!MakeBlock(ACTOR_SCENE_MAIN_BLOCK, kMainBlockSize, 0, "ACTOR_SCENE_MAIN_BLOCK", error) ||
-        !MakeBlock(ACTOR_SCENE_AUX_BLOCK, kAuxBlockSize, 1, "ACTOR_SCENE_KNM_BLOCK", error))
-        return false;
+    if (!ActorSceneMakeBlocks(ACTOR_SCENE_MAIN_BLOCK, error)) return false;
     CMemBlockScope scope(ACTOR_SCENE_MAIN_BLOCK);
     CKNMMgr::Init(ACTOR_SCENE_MAIN_BLOCK, ACTOR_SCENE_AUX_BLOCK);
     CActorMgr::Init();

@@ -27,6 +27,11 @@ constexpr float ACTOR_SCENE_STEP = 1.0f / 60.0f;
 // where loose actor files are read, room for 4 MB). False with a message.
 bool ActorSceneMountDisc(const std::string& dir, const std::vector<std::string>& archives, std::string& error);
 
+// Makes the animation library's main block (12 MB in super block 0) and auxiliary block
+// ACTOR_SCENE_AUX_BLOCK (1 MB in super block 1) the first time, empties them afterwards; refused
+// with a message when another made one of them smaller.
+bool ActorSceneMakeBlocks(int mainBlock, std::string& error);
+
 class ActorScene {
 public:
     ActorScene() = default;

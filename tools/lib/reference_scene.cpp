@@ -7,7 +7,6 @@
 #include "animation/animmgr.h"
 #include "animation/knmmgr.h"
 #include "foundation/memblock.h"
-#include "foundation/memblock_block.h"
 #include "foundation/pakfile.h"
 #include "render/display/displaycontext.h"
 #include "render/display/screenquad/screenquad.h"
@@ -45,29 +44,6 @@ std::vector<Emitter> Emitters() {
     return e;
 }
 
-// The set's block with room for the coach (the set alone makes a smaller one in super block 1) in
-// super block 0, and the animation library's auxiliary block in super block 1, as the actor scene
-// lays them out: made the first time, emptied afterwards (refused when made smaller by another).
-constexpr int kMainBlockSize = 0xC00000;
-constexpr int kAuxBlockSize = 0x100000;
-
-bool MakeBlock(int block, int size, int superBlock, const char* name, std::string& error) {
-    if (gpoMB[block]) {
-        if (gpoMB[block]->uiSize() < static_cast<unsigned>(size)) {
-            error = "the block " + std::to_string(block) + " was made with " + std::to_string(gpoMB[block]->uiSize()) +
-                    " bytes, fewer than the " + std::to_string(size) + " the reference scene needs";
-            return false;
-        }
-        MemBlockReset(block);
-        return true;
-    }
-    MEMSys_ForceSuperBlock(superBlock);
-    const bool made = MemBlockInit(block, size, name, MEM_POLICY_LIST_FF, nullptr) != 0;
-    MEMSys_ForceSuperBlock(-1);
-    if (!made) error = std::string("no memory for the block ") + name;
-    return made;
-}
-
 bool Mount(const char* archive, std::string& error) {
     if (CPAKFileMgr::poGetPAKFile(archive) || CPAKFileMgr::AddPAKFile(archive)) return true;
     const char* why = CPAKFileMgr::szGetRefusal();
@@ -95,9 +71,9 @@ bool ReferenceScene::Build(std::string& error) {
     // The figure stays uncompiled and hidden: the coach stands in its place.
     DemoSetOptions options;
     options.liveFigure = true;
-    if (!MakeBlock(DEMO_SET_BLOCK, kMainBlockSize, 0, "REFERENCE_SCENE_BLOCK", error) ||
-        !MakeBlock(ACTOR_SCENE_AUX_BLOCK, kAuxBlockSize, 1, "REFERENCE_SCENE_KNM_BLOCK", error) ||
-        !m_scene.Build(options, error)) return false;
+    // The set's block with room for the coach (the set alone makes a smaller one in super block
+    // 1), laid out as the actor scene lays out its blocks.
+    if (!ActorSceneMakeBlocks(DEMO_SET_BLOCK, error) || !m_scene.Build(options, error)) return false;
     for (GeomEntity* entity : m_scene.Set().entities)
         if (std::string(entity->szGetName()) == "figure") entity->SetRenderEnabled(false);
     if (!LoadCoach(error)) return false;
