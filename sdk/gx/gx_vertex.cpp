@@ -615,8 +615,8 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
 // drawn) and queued with a copy of the registers they were drawn under and the raster state taken
 // then; their decoding, transform, lighting, clipping and set-up run later on the pool, for all
 // queued primitives together: before anything uses the device (rasterising, copies, peeks, clears),
-// before another kind of primitive, and when the queue is full. A large triangle primitive settles the queue and itself in one go.
-// So the triangles are those of drawing the primitives one by one, binned in the same order with
+// before another kind of primitive, and when the queue is full. A large triangle primitive
+// settles the queue and itself in one go. So the triangles are those of drawing the primitives one by one, binned in the same order with
 // the same raster states. Registers that change start a new register set within the queue.
 constexpr u32 kQueueMax = 1u << 15;  // vertices
 constexpr size_t kQueueMaxSets = 256;
@@ -666,14 +666,18 @@ u32 PrimitiveTriangles(u8 prim, u32 n) {
 // A triangle primitive of at least two set-up parts (512 triangles).
 bool ManyTriangles(u8 prim, u32 n) { return PrimitiveTriangles(prim, n) >= 512; }
 
-// The device without settling the queue.
-Device& QueuedDev() {
+// What f() returns with the queue left as it is (the device is not settled for it).
+template <typename F>
+decltype(auto) Unsettled(F f) {
     const bool queued = g_verticesQueued;
     g_verticesQueued = false;
-    Device& d = Dev();
+    decltype(auto) r = f();
     g_verticesQueued = queued;
-    return d;
+    return r;
 }
+
+// The device without settling the queue.
+Device& QueuedDev() { return Unsettled([]() -> Device& { return Dev(); }); }
 
 // The queue and tris more triangles settle without reaching the batch limit (so no flush drops
 // the raster states they were queued with).
@@ -728,10 +732,7 @@ QueueSet& CurrentSet(Queue& q) {
         set.lighting = CurrentLighting();
         set.firstVert = q.nverts;
         // The raster state (and its textures) as it is now.
-        const bool queued = g_verticesQueued;
-        g_verticesQueued = false;
-        set.state = CurrentState();
-        g_verticesQueued = queued;
+        set.state = Unsettled([] { return CurrentState(); });
     }
     return *q.sets[q.nsets - 1];
 }
