@@ -64,8 +64,10 @@ struct TriangleRun {
     const Regs* regs;
 };
 // Makes vertices [begin, end) of a primitive run into out[0 .. end - begin); those before owned
-// are made by another call too (counted once, by the first).
-using PrepareVertices = void (*)(void* ctx, int begin, int end, int owned, ClipVertex* out);
+// are made by another call too (counted once, by the first). Given same, it may leave a vertex
+// that repeats an earlier one of the range unmade: same[k - begin] then holds that one's index
+// - begin, and k - begin for the others; it returns whether it filled same.
+using PrepareVertices = bool (*)(void* ctx, int begin, int end, int owned, ClipVertex* out, int* same);
 // The triangles of consecutive primitives whose vertices follow one another from v[0] (nv in
 // all), as SubmitTriangles one primitive after the other would; clipped and set up on the worker
 // pool when there are many. With prepare, v is null and the vertices are made by prepare, on the

@@ -1,6 +1,9 @@
 // The records the raster stage's sources share: screen vertices, set-up primitives binned into
 // tiles, their raster states, and the EFB they draw into.
 #pragma once
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx_raster.h"
@@ -14,6 +17,27 @@ constexpr int kTilesX = (kEfbWidth + kTileW - 1) / kTileW;
 constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
 constexpr int kSubpixel = 16;
 constexpr size_t kMaxBatch = 1u << 18;  // triangles rasterised at once
+
+// An allocator whose resize leaves new elements of plain types uninitialised, for lists that are
+// grown and then written in place.
+template <typename T>
+struct NoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = NoInitAllocator<U>;
+    };
+    NoInitAllocator() = default;
+    template <typename U>
+    NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 struct ScreenVertex {
     f64 x, y;  // EFB pixels
@@ -30,6 +54,8 @@ struct Tri {
     u32 state;
     u8 nvar;
 };
+using TriList = std::vector<Tri, NoInitAllocator<Tri>>;
+using PlaneList = std::vector<f32, NoInitAllocator<f32>>;
 
 // The steps a raster state's pixels go through (gx_pixels.cpp).
 struct SpanPlan;
@@ -41,8 +67,8 @@ struct Device {
     std::vector<RasterState> states;
     std::vector<TevProgram> programs;  // the texture environment of each state
     std::vector<const SpanPlan*> plans;  // the steps of each state, while drawing
-    std::vector<Tri> tris;
-    std::vector<f32> planes;
+    TriList tris;
+    PlaneList planes;
     std::vector<u32> bins[kTilesX * kTilesY];
     std::vector<int> tileOrder;  // tiles to draw, the fullest first
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.

@@ -24,6 +24,7 @@
 //   RGBA6_Z24 keeps 6 bits a channel; RGB565_Z16 keeps 5/6/5 bits. Dithering is never applied.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -70,8 +71,8 @@ void MakeSetupCtx(const Regs& r, SetupCtx& c);
 // Where set-up triangles go: the device's lists (binned at once) or a part's own lists (binned
 // when the parts of a primitive are merged in order).
 struct SetupOut {
-    std::vector<Tri>& tris;
-    std::vector<f32>& planes;
+    TriList& tris;
+    PlaneList& planes;
     bool device;
 };
 
@@ -393,10 +394,12 @@ int SetupPartSize(int count) {
 }
 
 struct SetupPart {
-    std::vector<Tri> tris;
-    std::vector<f32> planes;
+    TriList tris;
+    PlaneList planes;
+    std::vector<u32> tiles;  // per triangle: its first and last tile column and row, a byte each
     std::vector<ClipVertex> v;  // the vertices the part made, when it makes them
     std::vector<ReadyVertex> ready;
+    std::vector<int> same;
 };
 
 struct SetupJob {
@@ -424,12 +427,15 @@ inline void RunTriangleVertices(const SetupJob& job, int r, int k, int* idx) {
 
 constexpr int kReadyChunk = 512;
 
-// Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready.
-void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, int base, int begin, int end) {
+// Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready; with same
+// (see PrepareVertices), those that repeat another are left as they are.
+void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, int base, int begin, int end,
+                const int* same = nullptr) {
     int r = static_cast<int>(std::upper_bound(job.firstVert, job.firstVert + job.nruns, static_cast<u32>(begin)) -
                              job.firstVert) - 1;
     for (int i = begin; i < end; ++i) {
         while (r + 1 < job.nruns && static_cast<u32>(i) >= job.firstVert[r + 1]) ++r;
+        if (same && same[i - base] != i - base) continue;
         MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base]);
     }
 }
@@ -445,16 +451,18 @@ inline int RunOf(const SetupJob& job, int k) {
 }
 
 // Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx); v[0] and ready[0]
-// are vertex base.
+// are vertex base; with same, a vertex is read where same puts it.
 template <typename Setup>
 void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, int base, int begin, int end,
-                Setup&& setup) {
+                const int* same, Setup&& setup) {
     int r = RunOf(job, begin);
     for (int k = begin; k < end; ++k) {
         while (k >= job.firstTri[r + 1]) ++r;
         int idx[3];
         RunTriangleVertices(job, r, k, idx);
         for (int& i : idx) i -= base;
+        if (same)
+            for (int& i : idx) i = same[i];
         const SetupCtx& c = job.ctx[job.runCtx[r]];
         ClipReadyTriangle(v, ready, idx, c, [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
             setup(s0, s1, s2, c);
@@ -474,6 +482,7 @@ void SetupPartRun(void* ctx, int part) {
     const int begin = part * job.partSize, end = std::min(job.count, (part + 1) * job.partSize);
     const ClipVertex* v = job.v;
     const ReadyVertex* ready = job.ready;
+    const int* same = nullptr;
     int base = 0;
     if (job.prepare) {
         int lo = job.n, hi = -1;
@@ -494,17 +503,85 @@ void SetupPartRun(void* ctx, int part) {
             owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
         }
         const size_t n = static_cast<size_t>(hi - lo + 1);
-        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n);
-        job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data());
-        ReadyRange(job, p.v.data(), p.ready.data(), lo, lo, hi + 1);
+        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n), p.same.resize(n);
+        if (job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data(), p.same.data())) same = p.same.data();
+        ReadyRange(job, p.v.data(), p.ready.data(), lo, lo, hi + 1, same);
         v = p.v.data();
         ready = p.ready.data();
         base = lo;
     }
-    SetupRange(job, v, ready, base, begin, end,
+    SetupRange(job, v, ready, base, begin, end, same,
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
                    SetupTriangle(s0, s1, s2, true, c, out);
                });
+    p.tiles.resize(p.tris.size());
+    for (size_t k = 0; k < p.tris.size(); ++k) {
+        const Tri& t = p.tris[k];
+        p.tiles[k] = static_cast<u32>(t.minX / kTileW) | static_cast<u32>(t.maxX / kTileW) << 8 |
+                     static_cast<u32>(t.minY / kTileH) << 16 | static_cast<u32>(t.maxY / kTileH) << 24;
+    }
+}
+
+// Set-up parts appended to the device's lists (grown to hold them) and binned, on the pool: each
+// part copies its own triangles and planes, and each row of tiles takes the new triangles that
+// reach it, in order.
+struct AppendJob {
+    Device* d;
+    const SetupPart* parts;
+    const u32* firstTri;    // per part: where its triangles go in the device's list
+    const u32* firstPlane;  // per part: where its planes go
+    int nparts;
+    u32 now;  // the raster state of triangles set up under the current registers
+};
+
+void AppendRun(void* ctx, int i) {
+    const AppendJob& job = *static_cast<const AppendJob*>(ctx);
+    Device& d = *job.d;
+    if (i < job.nparts) {
+        const SetupPart& p = job.parts[i];
+        Tri* out = d.tris.data() + job.firstTri[i];
+        const u32 planes = job.firstPlane[i];
+        for (size_t k = 0; k < p.tris.size(); ++k) {
+            Tri t = p.tris[k];
+            if (t.state == kStateNow) t.state = job.now;
+            t.planes += planes;
+            out[k] = t;
+        }
+        if (!p.planes.empty()) std::memcpy(d.planes.data() + planes, p.planes.data(), p.planes.size() * sizeof(f32));
+        return;
+    }
+    const u32 row = static_cast<u32>(i - job.nparts);
+    HostAllocScope host;
+    std::vector<u32>* bins = d.bins + row * kTilesX;
+    for (int part = 0; part < job.nparts; ++part) {
+        const std::vector<u32>& tiles = job.parts[part].tiles;
+        for (size_t k = 0; k < tiles.size(); ++k) {
+            const u32 b = tiles[k];
+            if (((b >> 16) & 255) > row || (b >> 24) < row) continue;
+            const u32 index = job.firstTri[part] + static_cast<u32>(k);
+            for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) bins[tx].push_back(index);
+        }
+    }
+}
+
+// Appends with AppendRun when the parts fill no batch and are many enough for the pool.
+constexpr size_t kMinPoolAppend = 1024;
+
+bool AppendOnPool(Device& d, const SetupPart* parts, int nparts, bool now, std::vector<u32>& offsets) {
+    size_t tris = 0, planes = 0;
+    offsets.resize(2 * static_cast<size_t>(nparts));
+    for (int i = 0; i < nparts; ++i) {
+        offsets[i] = static_cast<u32>(d.tris.size() + tris);
+        offsets[nparts + i] = static_cast<u32>(d.planes.size() + planes);
+        tris += parts[i].tris.size();
+        planes += parts[i].planes.size();
+    }
+    if (tris < kMinPoolAppend || d.tris.size() + tris >= kMaxBatch) return false;
+    AppendJob job{&d, parts, offsets.data(), offsets.data() + nparts, nparts, now ? CurrentState() : kStateNow};
+    d.tris.resize(d.tris.size() + tris);
+    d.planes.resize(d.planes.size() + planes);
+    RunParallel(nparts + kTilesY, &AppendRun, &job);
+    return true;
 }
 
 struct SetupBuffers {
@@ -515,6 +592,7 @@ struct SetupBuffers {
     std::vector<u32> firstVert;
     std::vector<u16> runCtx;
     std::vector<SetupCtx> ctx;
+    std::vector<u32> offsets;
 };
 SetupBuffers* s_buf = nullptr;
 
@@ -551,7 +629,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     const bool parallel = !g_submitTap && count >= 2 * kMinSetupPart && PoolIsParallel();
     if (prepare && !parallel) {
         if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
-        prepare(prepareCtx, 0, nv, 0, buf.v.data());
+        prepare(prepareCtx, 0, nv, 0, buf.v.data(), nullptr);
         v = buf.v.data();
         prepare = nullptr;
     }
@@ -602,7 +680,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     job.prepareCtx = prepareCtx;
     if (!parallel) {
         ReadyRange(job, v, job.ready, 0, 0, nv);
-        SetupRange(job, v, job.ready, 0, 0, count,
+        SetupRange(job, v, job.ready, 0, 0, count, nullptr,
                    [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
                        SetupTriangle(s0, s1, s2, true, c);
                    });
@@ -615,6 +693,8 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     if (!prepare) RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
     RunParallel(nparts, &SetupPartRun, &job);
     Device& d = Dev();
+    const bool now = !states || std::find(states, states + nruns, kStateNow) != states + nruns;
+    if (AppendOnPool(d, job.parts, nparts, now, buf.offsets)) return;
     for (int part = 0; part < nparts; ++part) {
         const SetupPart& p = job.parts[part];
         if (d.tris.size() + p.tris.size() < kMaxBatch) {

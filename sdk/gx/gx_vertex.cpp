@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "sdk/gx/gx_decode.h"
@@ -526,6 +527,7 @@ struct VertexJob {
     u32* bad;         // with a list: bad fetches of each vertex transformed
     u32 count;        // vertices to transform
     u32 chunk = kVertexChunk;  // vertices a part of the pool call
+    bool repeats = false;      // DecodeTransformRange: copy vertices repeated within a range
 };
 
 // Decodes and transforms the job's vertices [begin, end).
@@ -542,18 +544,91 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
+// The vertices of a part's range already made, by their bytes: indexed lists repeat most of
+// their vertices within a few hundred, so a part transforms each once and copies the rest.
+class RangeRepeats {
+public:
+    static RangeRepeats& ForThread() {
+        static thread_local std::unique_ptr<RangeRepeats> t_repeats;
+        if (!t_repeats) {
+            HostAllocScope host;
+            t_repeats.reset(new RangeRepeats);
+        }
+        return *t_repeats;
+    }
+
+    void Start() {
+        if (++m_gen == 0) {  // the stamps wrapped: none may look current
+            for (Slot& s : m_slots) s.gen = 0;
+            m_gen = 1;
+        }
+    }
+
+    // The earlier vertex of the range with vertex k's bytes, or k (then recorded) when none has them.
+    int Find(const u8* data, int size, int k) {
+        const u8* p = data + static_cast<size_t>(k) * size;
+        u64 key = 0;
+        std::memcpy(&key, p, static_cast<size_t>(std::min(size, 8)));
+        u64 h = key;
+        for (int b = 8; b < size; ++b) h = (h ^ p[b]) * 0x100000001B3ull;
+        h *= 0x9E3779B97F4A7C15ull;
+        for (u32 slot = static_cast<u32>(h >> 52) & (kSlots - 1);; slot = (slot + 1) & (kSlots - 1)) {
+            Slot& s = m_slots[slot];
+            if (s.gen != m_gen) {
+                s = Slot{key, m_gen, k};
+                return k;
+            }
+            if (s.key == key && std::memcmp(data + static_cast<size_t>(s.at) * size, p, static_cast<size_t>(size)) == 0)
+                return s.at;
+        }
+    }
+
+    // Bad fetches of each vertex of the range.
+    u32* Bad() { return m_bad; }
+
+    static constexpr u32 kSlots = 4096;
+    // Slots for a range of kMaxRange vertices, at most half full.
+    static constexpr int kMaxRange = kSlots / 2;
+
+private:
+    struct Slot {
+        u64 key;
+        u32 gen;
+        int at;
+    };
+    Slot m_slots[kSlots] = {};
+    u32 m_bad[kMaxRange] = {};
+    u32 m_gen = 0;
+};
+
 // Decodes and transforms vertices [begin, end) of a primitive for its parts of triangles; the
-// bad fetches of vertices from owned on are counted.
-void DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out) {
+// bad fetches of vertices from owned on are counted. With job.repeats, vertices repeating an
+// earlier one of the range are left to same (see PrepareVertices) or copied from it.
+bool DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out, int* same) {
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    const int size = job.plan->vertexSize;
+    RangeRepeats* repeats = job.repeats && end - begin <= RangeRepeats::kMaxRange ? &RangeRepeats::ForThread() : nullptr;
+    if (repeats) repeats->Start();
+    u32* badOf = repeats ? repeats->Bad() : nullptr;
     Vertex v;
     u32 bad = 0;
     for (int k = begin; k < end; ++k) {
-        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        if (repeats) {
+            const int first = repeats->Find(job.data, size, k);
+            if (same) same[k - begin] = first - begin;
+            if (first != k) {
+                if (!same) out[k - begin] = out[first - begin];
+                if (k >= owned) bad += badOf[first - begin];
+                continue;
+            }
+        }
+        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * size, v);
+        if (badOf) badOf[k - begin] = b;
         if (k >= owned) bad += b;
         Transform(g_regs, *job.lighting, v, out[k - begin]);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+    return repeats && same;
 }
 
 void VertexChunk(void* ctx, int chunk) {
@@ -696,7 +771,7 @@ bool Queueable(u8 prim, u32 count) {
 // Decodes and transforms vertices [begin, end) of the queue (and its large primitive) into out; the
 // bad fetches of the large primitive's vertices from owned on are counted (the queued ones were
 // counted when they were drawn).
-void TransformQueued(void* ctx, int begin, int end, int owned, ClipVertex* out) {
+bool TransformQueued(void* ctx, int begin, int end, int owned, ClipVertex* out, int*) {
     const Queue& q = *static_cast<const Queue*>(ctx);
     // The last run starting at or before vertex begin.
     size_t r = static_cast<size_t>(std::upper_bound(q.runs.begin(), q.runs.end(), static_cast<u32>(begin),
@@ -721,6 +796,7 @@ void TransformQueued(void* ctx, int begin, int end, int owned, ClipVertex* out) 
         Transform(set->regs, set->lighting, v, out[k - begin]);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+    return false;
 }
 
 // The queue's register set for the next primitive: a new one when a register changed.
@@ -844,6 +920,9 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         if (many) {
             // Decoded, transformed and set up part by part on the pool: one call.
             VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
+            if (plan.indexed && (prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88)) {
+                job.repeats = true;  // looked for within each part's range
+            }
             const TriangleRun run{prim, 0, count, nullptr};
             SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job);
             i += avail;

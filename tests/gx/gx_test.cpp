@@ -778,8 +778,8 @@ TEST_F(GxTest, SmallPrimitivesReadTheirArraysWhenDrawnAndPeeksSeeThem) {
     EXPECT_TRUE(Near(Pixel(230, 30), Rgb{0, 255, 255}, 0));
 }
 
-// Large primitives set up in parts on the pool make the vertices at the parts' ends twice: their
-// bad fetches still count once, as on one thread.
+// Large primitives set up in parts on the pool make the vertices at the parts' ends twice and copy
+// the vertices a part repeats: their bad fetches still count once a vertex, as on one thread.
 TEST_F(GxTest, BadFetchesOfLargePrimitivesCountOnceOnAnyThreadCount) {
     static float pos[64][3];
     for (int i = 0; i < 64; ++i) pos[i][0] = static_cast<float>(i * 9), pos[i][1] = static_cast<float>((i % 7) * 60), pos[i][2] = -10;
@@ -796,7 +796,7 @@ TEST_F(GxTest, BadFetchesOfLargePrimitivesCountOnceOnAnyThreadCount) {
         for (int k = 0; k < n; ++k) {
             // Outside the array at the first vertices and at the ends of the 256-triangle parts.
             const bool bad = k == 0 || k % 256 == 0 || k % 256 == 1 || k % 97 == 5 || k % 768 == 767;
-            indices[k] = static_cast<u16>(bad ? 1000 + k : k % 64);
+            indices[k] = static_cast<u16>(bad ? 1000 + k % 5 : k % 64);
             want += bad;
         }
         for (int threads : {1, 4}) {
