@@ -565,7 +565,7 @@ void AppendRun(void* ctx, int i) {
 }
 
 // Appends with AppendRun when the parts fill no batch and are many enough for the pool.
-constexpr size_t kMinPoolAppend = 1024;
+constexpr size_t kMinPoolAppend = 512;
 
 bool AppendOnPool(Device& d, const SetupPart* parts, int nparts, bool now, std::vector<u32>& offsets) {
     size_t tris = 0, planes = 0;
@@ -701,8 +701,10 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
             // No flush within the part: its lists are appended whole (a triangle's planes follow
             // the previous one's in the part's list as in the device's).
             const u32 first = static_cast<u32>(d.tris.size()), planes = static_cast<u32>(d.planes.size());
-            d.tris.insert(d.tris.end(), p.tris.begin(), p.tris.end());
-            d.planes.insert(d.planes.end(), p.planes.begin(), p.planes.end());
+            d.tris.resize(first + p.tris.size());
+            d.planes.resize(planes + p.planes.size());
+            if (!p.tris.empty()) std::memcpy(&d.tris[first], p.tris.data(), p.tris.size() * sizeof(Tri));
+            if (!p.planes.empty()) std::memcpy(&d.planes[planes], p.planes.data(), p.planes.size() * sizeof(f32));
             for (u32 i = first; i < d.tris.size(); ++i) {
                 Tri& t = d.tris[i];
                 if (t.state == kStateNow) t.state = CurrentState();
