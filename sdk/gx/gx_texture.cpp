@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
+#include "sdk/gx/gx_pool.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
@@ -432,6 +434,32 @@ void LoadTlutCopy(u32 slot, const GXTlutObj& tlut) {
     copy.hash = Mix(HashBytes(reinterpret_cast<const u8*>(copy.entries.data()), copy.entries.size() * 4), slot + 1);
 }
 
+namespace {
+
+struct HashJob {
+    const u8* p;
+    size_t n;
+    u64* blocks;
+};
+
+void HashTextureBlock(void* ctx, int block) {
+    const HashJob& job = *static_cast<const HashJob*>(ctx);
+    job.blocks[block] = HashOfBlock(job.p, job.n, static_cast<size_t>(block));
+}
+
+// HashBytes, the blocks of a large texture hashed on the pool.
+u64 HashTexture(const u8* p, size_t n) {
+    const size_t blocks = HashBlockCount(n);
+    if (blocks < 4 || !PoolIsParallel()) return HashBytes(p, n);
+    static std::vector<u64>* s_blocks = new std::vector<u64>;
+    if (s_blocks->size() < blocks) s_blocks->resize(blocks);
+    HashJob job{p, n, s_blocks->data()};
+    RunParallel(static_cast<int>(blocks), &HashTextureBlock, &job);
+    return CombineBlockHashes(job.blocks, n);
+}
+
+}  // namespace
+
 std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
     if (obj.width > 1024 || obj.height > 1024) {
@@ -468,7 +496,7 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
         h = std::max(1, h / 2);
     }
     e.checkedGen = st.generation;
-    const u64 hash = HashBytes(static_cast<const u8*>(obj.image), size);
+    const u64 hash = HashTexture(static_cast<const u8*>(obj.image), size);
     // Written over by a texture copy: decoded again whatever the hash.
     if (!fresh && !e.stale && e.contentHash == hash) return e.tex;
     if (e.tex) st.cachedBytes -= e.tex->data.size() * 4;
