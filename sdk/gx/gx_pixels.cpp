@@ -752,11 +752,17 @@ struct FloorStep {
     }
 };
 
-void RasterTile(Device& d, int tile) {
+// Tiles are cut into at most kMaxBands bands of rows, for every kMinBandTris primitives or more.
+constexpr int kMaxBands = 4;
+constexpr size_t kMinBandTris = 64;
+
+// Draws the tile's rows [band * rows, (band + 1) * rows) (clipped to the EFB).
+void RasterTile(Device& d, int tile, int band, int rows) {
     const std::vector<u32>& bin = d.bins[tile];
     if (bin.empty()) return;
-    const int tx0 = (tile % kTilesX) * kTileW, ty0 = (tile / kTilesX) * kTileH;
-    const int tx1 = std::min(tx0 + kTileW, kEfbWidth) - 1, ty1 = std::min(ty0 + kTileH, kEfbHeight) - 1;
+    const int tx0 = (tile % kTilesX) * kTileW, ty0 = (tile / kTilesX) * kTileH + band * rows;
+    const int tx1 = std::min(tx0 + kTileW, kEfbWidth) - 1, ty1 = std::min(ty0 + rows, kEfbHeight) - 1;
+    if (ty1 < ty0) return;
     u8* color = d.color.data();
     u32* depth = d.depth.data();
     Batch& b = ThreadBatch();
@@ -773,6 +779,7 @@ void RasterTile(Device& d, int tile) {
         if (t.state != b.state) BeginState(b, d, t.state, t);
         if (b.plan->skip) continue;
         const int y0 = std::max(t.minY, ty0), y1 = std::min(t.maxY, ty1);
+        if (y0 > y1) continue;
         const int xa = std::max(t.minX, tx0), xb = std::min(t.maxX, tx1);
         // Each edge bounds the covered columns of a line: a x + c >= 0 for column x.
         FloorStep lo[3], hi[3];
@@ -847,19 +854,32 @@ void FlushRaster() {
     HostAllocScope host;
     d.plans.resize(d.states.size());
     for (size_t i = 0; i < d.states.size(); ++i) d.plans[i] = PlanFor(d.states[i], d.programs[i]);
-    // Tiles with the most primitives first, so that the last ones to finish are short.
+    // A tile with many more primitives than the others (a shadow drawn small, say) is drawn in
+    // bands of rows by several threads; the fullest parts go first, so that the last ones to
+    // finish are short.
+    size_t total = 0;
     d.tileOrder.clear();
     for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
         if (d.bins[tile].empty()) continue;
-        d.tileOrder.push_back(tile);
+        total += d.bins[tile].size();
         const int ty0 = (tile / kTilesX) * kTileH;
         MarkEfbRowsDrawn(ty0, std::min(ty0 + kTileH, kEfbHeight));
     }
-    std::stable_sort(d.tileOrder.begin(), d.tileOrder.end(),
-                     [&d](int a, int b) { return d.bins[a].size() > d.bins[b].size(); });
+    const size_t share = std::max<size_t>(kMinBandTris, total / (static_cast<size_t>(PoolThreads()) * 4));
+    for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
+        const size_t n = d.bins[tile].size();
+        if (n == 0) continue;
+        int bands = 1;  // 1, 2 or 4: bands of whole rows
+        while (PoolThreads() >= 2 && bands < kMaxBands && n > share * bands) bands *= 2;
+        for (int band = 0; band < bands; ++band) d.tileOrder.push_back(tile << 8 | (band << 4) | bands);
+    }
+    std::stable_sort(d.tileOrder.begin(), d.tileOrder.end(), [&d](int a, int b) {
+        return d.bins[a >> 8].size() / (a & 15) > d.bins[b >> 8].size() / (b & 15);
+    });
     RunParallel(static_cast<int>(d.tileOrder.size()), [](void* ctx, int i) {
         Device& dev = *static_cast<Device*>(ctx);
-        RasterTile(dev, dev.tileOrder[i]);
+        const int part = dev.tileOrder[i], bands = part & 15;
+        RasterTile(dev, part >> 8, (part >> 4) & 15, kTileH / bands);
     }, &d);
     d.tris.clear();
     d.states.clear();

@@ -70,7 +70,7 @@ struct Device {
     TriList tris;
     PlaneList planes;
     std::vector<u32> bins[kTilesX * kTilesY];
-    std::vector<int> tileOrder;  // tiles to draw, the fullest first
+    std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, the fullest first
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
     bool rowUniform[kEfbHeight] = {};
     u32 rowColor[kEfbHeight] = {};

@@ -718,6 +718,44 @@ TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
     }
 }
 
+// A tile holding far more triangles than the others is drawn in bands of rows by several threads:
+// every row of it is drawn, each pixel taking its triangles in order, as on one thread.
+TEST_F(GxTest, CrowdedTileDrawnInBandsAsOnOne) {
+    std::vector<uint8_t> frames[3];
+    const int threads[3] = {1, 3, 8};
+    for (int pass = 0; pass < 3; ++pass) {
+        GXHostSetThreads(threads[pass]);
+        Clear(GXColor{0, 0, 64, 255});
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        std::vector<V> vs;
+        // Small overlapping triangles over all 32 rows of the tile at (64, 32).
+        for (int i = 0; i < 3000; ++i) {
+            const float x = 64.0f + static_cast<float>((i * 7) % 60), y = 32.0f + static_cast<float>((i * 13) % 30);
+            const uint8_t c = static_cast<uint8_t>(i);
+            vs.push_back({x, y, -10, c, 90, 200, 100});
+            vs.push_back({x + 4, y + 2, -10, c, 90, 200, 100});
+            vs.push_back({x + 1, y + 3, -10, c, 90, 200, 100});
+        }
+        // A few elsewhere.
+        for (int i = 0; i < 20; ++i) {
+            const float x = 300.0f + static_cast<float>(i * 10);
+            vs.push_back({x, 200, -10, 255, 0, 0, 255});
+            vs.push_back({x + 30, 220, -10, 255, 0, 0, 255});
+            vs.push_back({x, 260, -10, 255, 0, 0, 255});
+        }
+        Draw(GX_TRIANGLES, vs);
+        frames[pass] = ReadFrame(640, 480);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_TRUE(frames[0] == frames[2]);
+    // The tile's last rows are drawn.
+    for (int y : {62, 63}) {
+        bool drawn = false;
+        for (int x = 64; x < 128; ++x) drawn |= !Near(Pixel(x, y), Rgb{0, 0, 64}, 0);
+        EXPECT_TRUE(drawn) << "row " << y;
+    }
+}
+
 // More small triangles than one batch rasterises at once (2^18) under changing raster states: every
 // triangle keeps its state across the batch's end on every thread count (a batch ending within the
 // set-up of queued primitives would drop the states they were queued with).
