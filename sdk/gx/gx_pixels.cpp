@@ -774,6 +774,14 @@ void RasterTile(Device& d, int tile, int band, int rows) {
     b.tileY0 = ty0;
     b.tileW = tx1 - tx0 + 1;
     b.colorIn = b.depthIn = b.colorDirty = b.depthDirty = 0;
+    // The rows are read in as primitives reach them: fetched ahead.
+    for (int y = ty0; y <= ty1; ++y) {
+        const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
+        for (int x = 0; x < b.tileW; x += 16) {
+            __builtin_prefetch(depth + at + x);
+            __builtin_prefetch(color + 4 * (at + x));
+        }
+    }
     for (u32 index : bin) {
         const Tri& t = d.tris[index];
         if (t.state != b.state) BeginState(b, d, t.state, t);

@@ -17,6 +17,8 @@ constexpr int kTilesX = (kEfbWidth + kTileW - 1) / kTileW;
 constexpr int kTilesY = (kEfbHeight + kTileH - 1) / kTileH;
 constexpr int kSubpixel = 16;
 constexpr size_t kMaxBatch = 1u << 18;  // triangles rasterised at once
+// Triangles one triangle may become when clipped (a polygon of at most 16 vertices).
+constexpr size_t kClippedTris = 14;
 
 // An allocator whose resize leaves new elements of plain types uninitialised, for lists that are
 // grown and then written in place.

@@ -69,11 +69,17 @@ struct SetupCtx {
 void MakeSetupCtx(const Regs& r, SetupCtx& c);
 
 // Where set-up triangles go: the device's lists (binned at once) or a part's own lists (binned
-// when the parts of a primitive are merged in order).
+// when the parts of a primitive are merged in order). A part may first fill a place kept for it
+// in the device's lists: its first fixedCap triangles go to fixedTris, their planes to
+// fixedPlanes (planes index fixedPlaneBase there), and only the rest to its own lists.
 struct SetupOut {
     TriList& tris;
     PlaneList& planes;
     bool device;
+    Tri* fixedTris = nullptr;
+    f32* fixedPlanes = nullptr;
+    u32 fixedCap = 0, nFixed = 0;
+    u32 fixedPlaneBase = 0, nFixedPlanes = 0;
 };
 
 void Bin(Device& d, u32 index) {
@@ -157,16 +163,29 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
     t.nvar = static_cast<u8>(nvar);
     t.refX = static_cast<f32>(x0);
     t.refY = static_cast<f32>(y0);
-    t.planes = static_cast<u32>(out.planes.size());
-    HostAllocScope host;
-    out.planes.resize(out.planes.size() + static_cast<size_t>(nvar) * 3);
-    f32* pl = out.planes.data() + t.planes;
+    const bool fixed = out.nFixed < out.fixedCap;
+    f32* pl;
+    if (fixed) {
+        t.planes = out.fixedPlaneBase + out.nFixedPlanes;
+        pl = out.fixedPlanes + out.nFixedPlanes;
+        out.nFixedPlanes += static_cast<u32>(nvar) * 3;
+    } else {
+        t.planes = static_cast<u32>(out.planes.size());
+        HostAllocScope host;
+        out.planes.resize(out.planes.size() + static_cast<size_t>(nvar) * 3);
+        pl = out.planes.data() + t.planes;
+    }
     for (int k = 0; k < nvar; ++k) {
         const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
         pl[3 * k] = static_cast<f32>((d1 * dy2 - d2 * dy1) * inv);
         pl[3 * k + 1] = static_cast<f32>((d2 * dx1 - d1 * dx2) * inv);
         pl[3 * k + 2] = static_cast<f32>(f0);
     }
+    if (fixed) {
+        out.fixedTris[out.nFixed++] = t;
+        return;
+    }
+    HostAllocScope host;
     out.tris.push_back(t);
     if (out.device) BinLast(Dev());
 }
@@ -394,6 +413,10 @@ int SetupPartSize(int count) {
 }
 
 struct SetupPart {
+    // With a place in the device's lists, the first nFixed triangles are there and tris holds
+    // those that did not fit (their planes in planes until they are appended at overflowAt).
+    u32 nFixed = 0;
+    u32 overflowAt = 0;
     TriList tris;
     PlaneList planes;
     std::vector<u32> tiles;  // per triangle: its first and last tile column and row, a byte each
@@ -416,6 +439,10 @@ struct SetupJob {
     SetupPart* parts;
     PrepareVertices prepare;  // non-null: v is made part by part (see SetupPartRun)
     void* prepareCtx;
+    // Non-null: part i writes its triangles to d->tris from triBase + i * partSize on, and their
+    // planes to d->planes from planeBase + i * planeStride on.
+    Device* d = nullptr;
+    u32 triBase = 0, planeBase = 0, planeStride = 0;
 };
 
 // The vertices of triangle k of run r, as indices into the job's vertices.
@@ -480,6 +507,12 @@ void SetupPartRun(void* ctx, int part) {
     p.planes.clear();
     SetupOut out{p.tris, p.planes, false};
     const int begin = part * job.partSize, end = std::min(job.count, (part + 1) * job.partSize);
+    if (job.d) {
+        out.fixedTris = job.d->tris.data() + job.triBase + static_cast<u32>(begin);
+        out.fixedCap = static_cast<u32>(end - begin);
+        out.fixedPlaneBase = job.planeBase + static_cast<u32>(part) * job.planeStride;
+        out.fixedPlanes = job.d->planes.data() + out.fixedPlaneBase;
+    }
     const ClipVertex* v = job.v;
     const ReadyVertex* ready = job.ready;
     const int* same = nullptr;
@@ -514,75 +547,43 @@ void SetupPartRun(void* ctx, int part) {
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
                    SetupTriangle(s0, s1, s2, true, c, out);
                });
-    p.tiles.resize(p.tris.size());
-    for (size_t k = 0; k < p.tris.size(); ++k) {
-        const Tri& t = p.tris[k];
+    p.nFixed = out.nFixed;
+    p.tiles.resize(p.nFixed + p.tris.size());
+    for (size_t k = 0; k < p.tiles.size(); ++k) {
+        const Tri& t = k < p.nFixed ? out.fixedTris[k] : p.tris[k - p.nFixed];
         p.tiles[k] = static_cast<u32>(t.minX / kTileW) | static_cast<u32>(t.maxX / kTileW) << 8 |
                      static_cast<u32>(t.minY / kTileH) << 16 | static_cast<u32>(t.maxY / kTileH) << 24;
     }
 }
 
-// Set-up parts appended to the device's lists (grown to hold them) and binned, on the pool: each
-// part copies its own triangles and planes, and each row of tiles takes the new triangles that
-// reach it, in order.
-struct AppendJob {
+// Each row of tiles takes the triangles of a primitive's parts that reach it, in order.
+struct BinJob {
     Device* d;
     const SetupPart* parts;
-    const u32* firstTri;    // per part: where its triangles go in the device's list
-    const u32* firstPlane;  // per part: where its planes go
     int nparts;
-    u32 now;  // the raster state of triangles set up under the current registers
+    u32 triBase;
+    int partSize;
 };
 
-void AppendRun(void* ctx, int i) {
-    const AppendJob& job = *static_cast<const AppendJob*>(ctx);
-    Device& d = *job.d;
-    if (i < job.nparts) {
-        const SetupPart& p = job.parts[i];
-        Tri* out = d.tris.data() + job.firstTri[i];
-        const u32 planes = job.firstPlane[i];
-        for (size_t k = 0; k < p.tris.size(); ++k) {
-            Tri t = p.tris[k];
-            if (t.state == kStateNow) t.state = job.now;
-            t.planes += planes;
-            out[k] = t;
-        }
-        if (!p.planes.empty()) std::memcpy(d.planes.data() + planes, p.planes.data(), p.planes.size() * sizeof(f32));
-        return;
-    }
-    const u32 row = static_cast<u32>(i - job.nparts);
+void BinRowRun(void* ctx, int i) {
+    const BinJob& job = *static_cast<const BinJob*>(ctx);
+    const u32 row = static_cast<u32>(i);
     HostAllocScope host;
-    std::vector<u32>* bins = d.bins + row * kTilesX;
+    std::vector<u32>* bins = job.d->bins + row * kTilesX;
     for (int part = 0; part < job.nparts; ++part) {
-        const std::vector<u32>& tiles = job.parts[part].tiles;
-        for (size_t k = 0; k < tiles.size(); ++k) {
-            const u32 b = tiles[k];
-            if (((b >> 16) & 255) > row || (b >> 24) < row) continue;
-            const u32 index = job.firstTri[part] + static_cast<u32>(k);
+        const SetupPart& p = job.parts[part];
+        const u32* tiles = p.tiles.data();
+        const u32 n = static_cast<u32>(p.tiles.size());
+        const u32 fixedAt = job.triBase + static_cast<u32>(part * job.partSize), overflowAt = p.overflowAt - p.nFixed;
+        for (u32 k = 0; k < n; ++k) {
+            const u32 b = tiles[k], top = (b >> 16) & 255;
+            if (row - top > (b >> 24) - top) continue;  // row outside [top, bottom]
+            const u32 index = k < p.nFixed ? fixedAt + k : overflowAt + k;
             for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) bins[tx].push_back(index);
         }
     }
 }
 
-// Appends with AppendRun when the parts fill no batch and are many enough for the pool.
-constexpr size_t kMinPoolAppend = 512;
-
-bool AppendOnPool(Device& d, const SetupPart* parts, int nparts, bool now, std::vector<u32>& offsets) {
-    size_t tris = 0, planes = 0;
-    offsets.resize(2 * static_cast<size_t>(nparts));
-    for (int i = 0; i < nparts; ++i) {
-        offsets[i] = static_cast<u32>(d.tris.size() + tris);
-        offsets[nparts + i] = static_cast<u32>(d.planes.size() + planes);
-        tris += parts[i].tris.size();
-        planes += parts[i].planes.size();
-    }
-    if (tris < kMinPoolAppend || d.tris.size() + tris >= kMaxBatch) return false;
-    AppendJob job{&d, parts, offsets.data(), offsets.data() + nparts, nparts, now ? CurrentState() : kStateNow};
-    d.tris.resize(d.tris.size() + tris);
-    d.planes.resize(d.planes.size() + planes);
-    RunParallel(nparts + kTilesY, &AppendRun, &job);
-    return true;
-}
 
 struct SetupBuffers {
     std::vector<ClipVertex> v;
@@ -592,7 +593,6 @@ struct SetupBuffers {
     std::vector<u32> firstVert;
     std::vector<u16> runCtx;
     std::vector<SetupCtx> ctx;
-    std::vector<u32> offsets;
 };
 SetupBuffers* s_buf = nullptr;
 
@@ -691,10 +691,45 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     if (static_cast<int>(buf.parts.size()) < nparts) buf.parts.resize(nparts);
     job.parts = buf.parts.data();
     if (!prepare) RunParallel((nv + kReadyChunk - 1) / kReadyChunk, &ReadyChunkRun, &job);
-    RunParallel(nparts, &SetupPartRun, &job);
     Device& d = Dev();
-    const bool now = !states || std::find(states, states + nruns, kStateNow) != states + nruns;
-    if (AppendOnPool(d, job.parts, nparts, now, buf.offsets)) return;
+    // Unless the batch could fill up, each part has a place in the device's lists for as many
+    // triangles as it sets up (more only when clipping cuts some), and the triangles set up
+    // under the current registers take the current raster state.
+    int maxVar = 0;
+    for (const SetupCtx& c : buf.ctx) maxVar = std::max(maxVar, c.nvar);
+    const size_t planeStride = static_cast<size_t>(job.partSize) * 3 * static_cast<size_t>(maxVar);
+    if (d.tris.size() + static_cast<size_t>(count) * kClippedTris < kMaxBatch &&
+        d.planes.size() + planeStride * static_cast<size_t>(nparts) < (1ull << 32)) {
+        u32 now = kStateNow;
+        for (SetupCtx& c : buf.ctx) {
+            if (c.state != kStateNow) continue;
+            if (now == kStateNow) now = CurrentState();
+            c.state = now;
+        }
+        job.d = &d;
+        job.triBase = static_cast<u32>(d.tris.size());
+        job.planeBase = static_cast<u32>(d.planes.size());
+        job.planeStride = static_cast<u32>(planeStride);
+        d.tris.resize(d.tris.size() + static_cast<size_t>(count));
+        d.planes.resize(d.planes.size() + planeStride * static_cast<size_t>(nparts));
+        RunParallel(nparts, &SetupPartRun, &job);
+        // Triangles that did not fit in their part's place follow, in order.
+        for (int part = 0; part < nparts; ++part) {
+            SetupPart& p = job.parts[part];
+            p.overflowAt = static_cast<u32>(d.tris.size());
+            if (p.tris.empty()) continue;
+            const u32 planes = static_cast<u32>(d.planes.size());
+            d.planes.insert(d.planes.end(), p.planes.begin(), p.planes.end());
+            for (Tri t : p.tris) {
+                t.planes += planes;
+                d.tris.push_back(t);
+            }
+        }
+        BinJob bins{&d, job.parts, nparts, job.triBase, job.partSize};
+        RunParallel(kTilesY, &BinRowRun, &bins);
+        return;
+    }
+    RunParallel(nparts, &SetupPartRun, &job);
     for (int part = 0; part < nparts; ++part) {
         const SetupPart& p = job.parts[part];
         if (d.tris.size() + p.tris.size() < kMaxBatch) {

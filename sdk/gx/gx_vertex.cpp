@@ -695,8 +695,6 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
 // the same raster states. Registers that change start a new register set within the queue.
 constexpr u32 kQueueMax = 1u << 15;  // vertices
 constexpr size_t kQueueMaxSets = 256;
-// Triangles one triangle may become when clipped (a polygon of at most 16 vertices).
-constexpr size_t kClippedTris = 14;
 
 struct QueueSet {
     Regs regs;

@@ -718,6 +718,34 @@ TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
     }
 }
 
+// A large primitive whose triangles the near and far planes cut into several each: set up in parts
+// on the pool, the extra triangles keep their places in order, as on one thread.
+TEST_F(GxTest, LargePrimitivesCutByClippingDrawAsOnOne) {
+    Mtx44 p;
+    C_MTXFrustum(p, 1, -1, -1, 1, 1, 10);
+    std::vector<uint8_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        GXHostSetThreads(pass == 0 ? 1 : 4);
+        GXSetProjection(p, GX_PERSPECTIVE);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        Clear(GXColor{0, 0, 0, 255});
+        std::vector<V> vs;
+        // Floor slivers from behind the eye to beyond the far plane.
+        for (int i = 0; i < 1500; ++i) {
+            const float x = -1.0f + static_cast<float>(i % 50) * 0.04f;
+            const uint8_t c = static_cast<uint8_t>(i * 7);
+            vs.push_back({x, -1, 5, c, 255, 0, 120});
+            vs.push_back({x + 0.05f, -1, 5, 0, c, 255, 120});
+            vs.push_back({x + 0.02f, -1, -100, 255, 0, c, 120});
+        }
+        Draw(GX_TRIANGLES, vs);
+        frames[pass] = ReadFrame(640, 480);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+    EXPECT_NE(Pixel(320, 400).g, 0);
+}
+
 // A tile holding far more triangles than the others is drawn in bands of rows by several threads:
 // every row of it is drawn, each pixel taking its triangles in order, as on one thread.
 TEST_F(GxTest, CrowdedTileDrawnInBandsAsOnOne) {
