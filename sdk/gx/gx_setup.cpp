@@ -400,10 +400,11 @@ inline void TriangleVertices(u8 prim, int k, int* idx) {
 }
 
 // Primitives of at least two parts of triangles are clipped and set up on the worker pool, each
-// part into its own lists; the parts are then binned in order as if set up one by one. A part
-// may span several primitives of a run. Mid-sized primitives are cut into smaller parts, down to
-// kMinSetupPart, so that every thread gets some.
-constexpr int kSetupPart = 256;
+// part into a place of its own in the device's lists (or its own lists); the parts are then
+// binned in order as if set up one by one. A part may span several primitives of a run. Parts are
+// small so that the threads finish together; mid-sized primitives are cut into smaller parts,
+// down to kMinSetupPart, so that every thread gets some.
+constexpr int kSetupPart = 128;
 constexpr int kMinSetupPart = 64;
 
 // Triangles a part of a job of `count` triangles: whole parts for two per thread at least.

@@ -860,7 +860,7 @@ TEST_F(GxTest, BadFetchesOfLargePrimitivesCountOnceOnAnyThreadCount) {
         u32 want = 0;
         std::vector<u16> indices(n);
         for (int k = 0; k < n; ++k) {
-            // Outside the array at the first vertices and at the ends of the 256-triangle parts.
+            // Outside the array at the first vertices and at ends of set-up parts.
             const bool bad = k == 0 || k % 256 == 0 || k % 256 == 1 || k % 97 == 5 || k % 768 == 767;
             indices[k] = static_cast<u16>(bad ? 1000 + k % 5 : k % 64);
             want += bad;
