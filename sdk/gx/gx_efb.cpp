@@ -170,6 +170,7 @@ void DiscardRaster() {
     d.programs.clear();
     d.planes.clear();
     for (auto& b : d.bins) b.clear();
+    d.pendingTiles.clear();
     g_rasterDirty = true;
 }
 

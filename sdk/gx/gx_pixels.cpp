@@ -860,6 +860,7 @@ void FlushRaster() {
     Device& d = Dev();
     if (d.tris.empty()) return;
     HostAllocScope host;
+    BinPending(d);
     d.plans.resize(d.states.size());
     for (size_t i = 0; i < d.states.size(); ++i) d.plans[i] = PlanFor(d.states[i], d.programs[i]);
     // A tile with many more primitives than the others (a shadow drawn small, say) is drawn in

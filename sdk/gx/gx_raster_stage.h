@@ -72,6 +72,10 @@ struct Device {
     TriList tris;
     PlaneList planes;
     std::vector<u32> bins[kTilesX * kTilesY];
+    // Triangles set up but not binned yet, tris[pendingBase ...] in order: per triangle its first
+    // and last tile column and row, a byte each (kNoTiles for an unused place). See BinPending.
+    std::vector<u32> pendingTiles;
+    u32 pendingBase = 0;
     std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, the fullest first
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
     bool rowUniform[kEfbHeight] = {};
@@ -82,6 +86,9 @@ struct Device {
 Device& Dev();
 // The index of the current raster state in the device, taken anew after a register changed.
 u32 CurrentState();
+// Bins the device's pending triangles (gx_setup.cpp); done before anything bins or reads the bins.
+void BinPending(Device& d);
+constexpr u32 kNoTiles = 0xFFFFFFFFu;
 
 inline s64 FloorDiv(s64 a, s64 b) {  // b > 0
     s64 q = a / b;

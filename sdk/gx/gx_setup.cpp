@@ -83,6 +83,7 @@ struct SetupOut {
 };
 
 void Bin(Device& d, u32 index) {
+    BinPending(d);
     const Tri& t = d.tris[index];
     for (int ty = t.minY / kTileH; ty <= t.maxY / kTileH; ++ty)
         for (int tx = t.minX / kTileW; tx <= t.maxX / kTileW; ++tx) d.bins[ty * kTilesX + tx].push_back(index);
@@ -557,6 +558,24 @@ void SetupPartRun(void* ctx, int part) {
     }
 }
 
+struct PendingJob {
+    Device* d;
+};
+
+void BinPendingRow(void* ctx, int i) {
+    Device& d = *static_cast<PendingJob*>(ctx)->d;
+    const u32 row = static_cast<u32>(i);
+    HostAllocScope host;
+    std::vector<u32>* bins = d.bins + row * kTilesX;
+    const u32* tiles = d.pendingTiles.data();
+    const u32 n = static_cast<u32>(d.pendingTiles.size()), base = d.pendingBase;
+    for (u32 k = 0; k < n; ++k) {
+        const u32 b = tiles[k], top = (b >> 16) & 255;
+        if (row - top > (b >> 24) - top) continue;  // row outside [top, bottom] (or no tiles)
+        for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) bins[tx].push_back(base + k);
+    }
+}
+
 // Each row of tiles takes the triangles of a primitive's parts that reach it, in order.
 struct BinJob {
     Device* d;
@@ -726,8 +745,25 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
                 d.tris.push_back(t);
             }
         }
-        BinJob bins{&d, job.parts, nparts, job.triBase, job.partSize};
-        RunParallel(kTilesY, &BinRowRun, &bins);
+        bool overflow = false;
+        for (int part = 0; part < nparts; ++part) overflow |= !job.parts[part].tris.empty();
+        if (overflow || (!d.pendingTiles.empty() && d.pendingBase + d.pendingTiles.size() != job.triBase)) {
+            BinPending(d);
+            BinJob bins{&d, job.parts, nparts, job.triBase, job.partSize};
+            RunParallel(kTilesY, &BinRowRun, &bins);
+            return;
+        }
+        // Binned with the next ones, all at once: the parts' places in order, unused ones marked.
+        if (d.pendingTiles.empty()) d.pendingBase = job.triBase;
+        const size_t at = d.pendingTiles.size();
+        d.pendingTiles.resize(at + static_cast<size_t>(count));
+        u32* tiles = d.pendingTiles.data() + at;
+        for (int part = 0; part < nparts; ++part) {
+            const SetupPart& p = job.parts[part];
+            const int begin = part * job.partSize, end = std::min(count, begin + job.partSize);
+            std::copy(p.tiles.begin(), p.tiles.begin() + p.nFixed, tiles + begin);
+            std::fill(tiles + begin + p.nFixed, tiles + end, kNoTiles);
+        }
         return;
     }
     RunParallel(nparts, &SetupPartRun, &job);
@@ -770,6 +806,14 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
 void SubmitTriangleRunsIn(const TriangleRun* runs, const u32* states, int nruns, int nv, PrepareVertices prepare,
                           void* prepareCtx) {
     SubmitRuns(runs, states, nruns, nullptr, nv, prepare, prepareCtx);
+}
+
+void BinPending(Device& d) {
+    if (d.pendingTiles.empty()) return;
+    HostAllocScope host;
+    PendingJob job{&d};
+    RunParallel(kTilesY, &BinPendingRow, &job);
+    d.pendingTiles.clear();
 }
 
 void SubmitLine(const ClipVertex& a0, const ClipVertex& b0) {

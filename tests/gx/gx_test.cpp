@@ -746,6 +746,29 @@ TEST_F(GxTest, LargePrimitivesCutByClippingDrawAsOnOne) {
     EXPECT_NE(Pixel(320, 400).g, 0);
 }
 
+// Lines drawn between large primitives (set up on the pool, binned later) land over the first and
+// under the second, as on one thread.
+TEST_F(GxTest, LinesBetweenLargePrimitivesDrawInOrder) {
+    std::vector<uint8_t> frames[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        GXHostSetThreads(pass == 0 ? 1 : 4);
+        Clear(GXColor{0, 0, 0, 255});
+        GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+        GXSetLineWidth(24, 0);
+        auto strip = [](u8 r, u8 g, float y0) {
+            std::vector<V> vs;
+            for (int k = 0; k < 700; ++k)
+                vs.push_back({static_cast<float>(k) * 0.9f, (k & 1) ? y0 + 120.0f : y0, -10, r, g, 60, 150});
+            Draw(GX_TRIANGLESTRIP, vs);
+        };
+        strip(255, 0, 100);
+        Draw(GX_LINES, {{20, 150, -10, 0, 0, 255, 200}, {600, 170, -10, 0, 0, 255, 200}});
+        strip(0, 255, 140);
+        frames[pass] = ReadFrame(640, 480);
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+}
+
 // A tile holding far more triangles than the others is drawn in bands of rows by several threads:
 // every row of it is drawn, each pixel taking its triangles in order, as on one thread.
 TEST_F(GxTest, CrowdedTileDrawnInBandsAsOnOne) {
