@@ -558,22 +558,21 @@ void SetupPartRun(void* ctx, int part) {
     }
 }
 
-struct PendingJob {
-    Device* d;
-};
+// Adds triangle index to the bins of tile row `row` (rowBins) that its tile code b reaches.
+inline void BinInRow(std::vector<u32>* rowBins, u32 row, u32 b, u32 index) {
+    const u32 top = (b >> 16) & 255;
+    if (row - top > (b >> 24) - top) return;  // row outside [top, bottom] (or kNoTiles)
+    for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) rowBins[tx].push_back(index);
+}
 
 void BinPendingRow(void* ctx, int i) {
-    Device& d = *static_cast<PendingJob*>(ctx)->d;
+    Device& d = *static_cast<Device*>(ctx);
     const u32 row = static_cast<u32>(i);
     HostAllocScope host;
     std::vector<u32>* bins = d.bins + row * kTilesX;
     const u32* tiles = d.pendingTiles.data();
     const u32 n = static_cast<u32>(d.pendingTiles.size()), base = d.pendingBase;
-    for (u32 k = 0; k < n; ++k) {
-        const u32 b = tiles[k], top = (b >> 16) & 255;
-        if (row - top > (b >> 24) - top) continue;  // row outside [top, bottom] (or no tiles)
-        for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) bins[tx].push_back(base + k);
-    }
+    for (u32 k = 0; k < n; ++k) BinInRow(bins, row, tiles[k], base + k);
 }
 
 // Each row of tiles takes the triangles of a primitive's parts that reach it, in order.
@@ -595,15 +594,9 @@ void BinRowRun(void* ctx, int i) {
         const u32* tiles = p.tiles.data();
         const u32 n = static_cast<u32>(p.tiles.size());
         const u32 fixedAt = job.triBase + static_cast<u32>(part * job.partSize), overflowAt = p.overflowAt - p.nFixed;
-        for (u32 k = 0; k < n; ++k) {
-            const u32 b = tiles[k], top = (b >> 16) & 255;
-            if (row - top > (b >> 24) - top) continue;  // row outside [top, bottom]
-            const u32 index = k < p.nFixed ? fixedAt + k : overflowAt + k;
-            for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) bins[tx].push_back(index);
-        }
+        for (u32 k = 0; k < n; ++k) BinInRow(bins, row, tiles[k], k < p.nFixed ? fixedAt + k : overflowAt + k);
     }
 }
-
 
 struct SetupBuffers {
     std::vector<ClipVertex> v;
@@ -734,10 +727,12 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         d.planes.resize(d.planes.size() + planeStride * static_cast<size_t>(nparts));
         RunParallel(nparts, &SetupPartRun, &job);
         // Triangles that did not fit in their part's place follow, in order.
+        bool overflow = false;
         for (int part = 0; part < nparts; ++part) {
             SetupPart& p = job.parts[part];
             p.overflowAt = static_cast<u32>(d.tris.size());
             if (p.tris.empty()) continue;
+            overflow = true;
             const u32 planes = static_cast<u32>(d.planes.size());
             d.planes.insert(d.planes.end(), p.planes.begin(), p.planes.end());
             for (Tri t : p.tris) {
@@ -745,8 +740,6 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
                 d.tris.push_back(t);
             }
         }
-        bool overflow = false;
-        for (int part = 0; part < nparts; ++part) overflow |= !job.parts[part].tris.empty();
         if (overflow || (!d.pendingTiles.empty() && d.pendingBase + d.pendingTiles.size() != job.triBase)) {
             BinPending(d);
             BinJob bins{&d, job.parts, nparts, job.triBase, job.partSize};
@@ -811,8 +804,7 @@ void SubmitTriangleRunsIn(const TriangleRun* runs, const u32* states, int nruns,
 void BinPending(Device& d) {
     if (d.pendingTiles.empty()) return;
     HostAllocScope host;
-    PendingJob job{&d};
-    RunParallel(kTilesY, &BinPendingRow, &job);
+    RunParallel(kTilesY, &BinPendingRow, &d);
     d.pendingTiles.clear();
 }
 

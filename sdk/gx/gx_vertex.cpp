@@ -691,8 +691,9 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
 // then; their decoding, transform, lighting, clipping and set-up run later on the pool, for all
 // queued primitives together: before anything uses the device (rasterising, copies, peeks, clears),
 // before another kind of primitive, and when the queue is full. A large triangle primitive
-// settles the queue and itself in one go. So the triangles are those of drawing the primitives one by one, binned in the same order with
-// the same raster states. Registers that change start a new register set within the queue.
+// settles the queue and itself in one go. So the triangles are those of drawing the primitives
+// one by one, binned in the same order with the same raster states. Registers that change start
+// a new register set within the queue.
 constexpr u32 kQueueMax = 1u << 15;  // vertices
 constexpr size_t kQueueMaxSets = 256;
 
@@ -735,6 +736,9 @@ u32 PrimitiveTriangles(u8 prim, u32 n) {
         default: return 0;
     }
 }
+
+// Lists and quads repeat the vertices they share; strips and fans seldom do.
+bool RepeatsVertices(u8 prim) { return prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88; }
 
 // A triangle primitive of at least two set-up parts (512 triangles).
 bool ManyTriangles(u8 prim, u32 n) { return PrimitiveTriangles(prim, n) >= 512; }
@@ -918,9 +922,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         if (many) {
             // Decoded, transformed and set up part by part on the pool: one call.
             VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
-            if (plan.indexed && (prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88)) {
-                job.repeats = true;  // looked for within each part's range
-            }
+            job.repeats = plan.indexed && RepeatsVertices(prim);  // looked for within each part's range
             const TriangleRun run{prim, 0, count, nullptr};
             SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job);
             i += avail;
@@ -934,9 +936,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             s_observed->resize(count);
         }
         VertexJob job{&plan, data + i, out, &lighting, nullptr, nullptr, count};
-        // Lists and quads repeat the vertices they share; strips and fans seldom do.
-        const bool repeats = prim == GX_TRIANGLES || prim == GX_QUADS || prim == 0x88;
-        if (!s_observer && plan.indexed && repeats && count >= 8) {
+        if (!s_observer && plan.indexed && RepeatsVertices(prim) && count >= 8) {
             job.count = FindRepeats(data + i, count, plan.vertexSize);
             if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
             else job.count = count;
