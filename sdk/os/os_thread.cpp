@@ -78,7 +78,13 @@ s32 OSResumeThread(OSThread* thread) {
 
 BOOL OSJoinThread(OSThread* thread, void** val) {
     if (!thread->host) return FALSE;
-    if (thread->host->thread.joinable()) thread->host->thread.join();
+    if (thread->host->thread.joinable()) {
+        thread->host->thread.join();
+        // Joined, the thread is over: its host record goes (a detached one keeps it).
+        HostAllocScope host;
+        delete thread->host;
+        thread->host = nullptr;
+    }
     if (val) *val = thread->result;
     return TRUE;
 }
@@ -105,6 +111,7 @@ void OSSleepTicks(OSTime ticks) {
 }
 
 OSThread* OSGetCurrentThread() { return t_currentThread ? t_currentThread : &s_mainThread; }
+bool OSHostIsMainThread() { return t_currentThread == nullptr; }
 
 void OSInitMutex(OSMutex* mutex) {
     HostAllocScope host;

@@ -32,6 +32,8 @@ BOOL OSIsThreadTerminated(OSThread* thread);
 void OSYieldThread();
 void OSSleepTicks(OSTime ticks);
 OSThread* OSGetCurrentThread();
+// True on every thread that OSCreateThread did not start: the game's own, a tool's, a test's.
+bool OSHostIsMainThread();
 constexpr u16 OS_THREAD_ATTR_DETACH = 1;
 
 struct OSMutex {
