@@ -1,0 +1,64 @@
+#include "sound/engine/data/sndthread.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// One engine lock and its nesting counter (changed only by the thread holding the lock).
+struct SndLock {
+    std::recursive_mutex oMutex;
+    uint32_t ulNesting = 0;
+
+    void Enter() {
+        oMutex.lock();
+        ++ulNesting;
+    }
+    void Quit() {
+        --ulNesting;
+        oMutex.unlock();
+    }
+};
+
+// Made at the first use and never ended: an engine thread may still hold one while the process
+// ends.
+template <int Which>
+SndLock& Lock() {
+    alignas(SndLock) static unsigned char s_aucStorage[sizeof(SndLock)];
+    static SndLock* s_poLock = new (s_aucStorage) SndLock;
+    return *s_poLock;
+}
+SndLock& ApiLock() { return Lock<0>(); }
+SndLock& ToolLock() { return Lock<1>(); }
+
+std::atomic<bool> s_bInitialised{false};
+
+}  // namespace
+
+void SND_fn_vInitThreadSnd() {
+    ApiLock();
+    ToolLock();
+    s_bInitialised.store(true);
+}
+
+void SND_fn_vDesInitThreadSnd() { s_bInitialised.store(false); }
+
+bool SND_fn_bIsThreadSndInitialised() { return s_bInitialised.load(); }
+
+void SND_fn_vEnterCriticalSectionThreadSnd_() {
+    if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
+    ApiLock().Enter();
+}
+
+void SND_fn_vQuitCriticalSectionThreadSnd() { ApiLock().Quit(); }
+
+void _Zorv_EnterCriticalSectionThreadSnd() { SND_fn_vEnterCriticalSectionThreadSnd_(); }
+void _Zorv_QuitCriticalSectionThreadSnd() { SND_fn_vQuitCriticalSectionThreadSnd(); }
+
+void EnterCriticalSectionTool_() {
+    if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
+    ToolLock().Enter();
+}
+
+void QuitCriticalSectionTool() { ToolLock().Quit(); }
