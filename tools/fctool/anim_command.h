@@ -1,18 +1,12 @@
 // fctool anim: subcommands register themselves here, one source file each.
 #pragma once
 
-struct FcToolAnimCommand {
-    const char* name;
-    const char* usage;                  // arguments and a one-line description
-    int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
-};
+#include "tools/fctool/command.h"
 
-struct FcToolAnimRegistrar {
-    explicit FcToolAnimRegistrar(const FcToolAnimCommand& command);
-};
+FcToolCommandGroup& AnimCommands();
 
 #define FCTOOL_ANIM_COMMAND(ident, name, usage, fn) \
-    static FcToolAnimRegistrar fctool_anim_command_##ident({name, usage, fn})
+    static FcToolSubcommandRegistrar fctool_anim_command_##ident(AnimCommands(), {name, usage, fn})
 
 // Whether the coach builder knows a motion of that name (with `morphs`, a morph motion too).
 bool IsCoachMotion(const char* name, bool morphs = false);
