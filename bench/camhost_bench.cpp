@@ -3,6 +3,7 @@
 // MJPEG picture decoded and scaled to the game's 320 x 240.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,10 +21,12 @@ void* Alloc(unsigned long size, unsigned long alignment) {
     return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
 }
 
-// Seconds per iteration as a share of the 1/30 s a camera frame lasts.
-benchmark::Counter FrameShare(const benchmark::State& state) {
-    return benchmark::Counter(static_cast<double>(state.iterations()) / 30.0,
-                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+using Clock = std::chrono::steady_clock;
+
+// The time an iteration took since `start`, as a share of the 1/30 s a camera frame lasts.
+double FrameShare(const benchmark::State& state, Clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return state.iterations() ? seconds / static_cast<double>(state.iterations()) * 30.0 : 0.0;
 }
 
 void BM_SyntheticFrame(benchmark::State& state) {
@@ -40,6 +43,7 @@ void BM_SyntheticFrame(benchmark::State& state) {
     const s32 handle = CAMOpen(0, &params);
     CAMFrame* frame = CAMAllocFrame(CAM_FORMAT_YUY2, CAM_SIZE_320x240);
     CAMPutFrame(handle, frame);
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         CAMFrame* f = nullptr;
         CAMGetFrame(handle, &f);
@@ -51,7 +55,7 @@ void BM_SyntheticFrame(benchmark::State& state) {
         CAMPutFrame(handle, f);
         OSHostAdvanceTime(OS_TIMER_CLOCK / 30);
     }
-    state.counters["frame_share"] = FrameShare(state);
+    state.counters["frame_share"] = FrameShare(state, start);
     CAMFlushFrame(handle, &frame);
     CAMFreeFrame(frame);
     CAMClose(handle);
@@ -69,6 +73,7 @@ void BM_MjpegDecodeAndScale(benchmark::State& state) {
     }
     CAMHostJpegDecoder decoder;
     std::vector<u8> frame(320 * 240 * 2);
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         if (!decoder.Decode(jpeg.data(), jpeg.size(), frame.data(), 320, 240, error)) {
             state.SkipWithError(error.c_str());
@@ -76,7 +81,7 @@ void BM_MjpegDecodeAndScale(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(frame.data());
     }
-    state.counters["frame_share"] = FrameShare(state);
+    state.counters["frame_share"] = FrameShare(state, start);
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());
 }
 

@@ -71,6 +71,18 @@ inline int Changed(const std::vector<u8>& a, const std::vector<u8>& b, int width
     return n;
 }
 
+// A control set and the result the camera gives.
+struct ControlCase {
+    u32 control;
+    s32 value;
+    s32 result;
+};
+
+inline void ExpectControls(s32 handle, const std::vector<ControlCase>& cases) {
+    for (const ControlCase& c : cases)
+        EXPECT_EQ(CAMSetControl(handle, c.control, c.value), c.result) << c.control << " = " << c.value;
+}
+
 class CamHostTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -290,18 +290,17 @@ TEST(CamHostFaultNames, FaultsParseAsDocumented) {
 
 TEST_F(CamHostTest, ControlsAnswerAsACameraDoes) {
     ASSERT_GT(Open(), 0);
-    struct Case {
-        u32 control;
-        s32 value;
-        s32 result;
-    } cases[] = {
-        {CAM_CONTROL_POWER_LINE, 1, CAM_OK},   {CAM_CONTROL_AUTO_EXPOSURE, 0, CAM_OK},
-        {CAM_CONTROL_AUTO_WHITE_BALANCE, 1, CAM_OK}, {CAM_CONTROL_BRIGHTNESS, 200, CAM_OK},
-        {CAM_CONTROL_BRIGHTNESS, 256, CAM_ERR_REFUSED}, {CAM_CONTROL_AUTO_EXPOSURE, 2, CAM_ERR_REFUSED},
-        {CAM_CONTROL_WHITE_BALANCE, 4605, CAM_ERR_REFUSED}, {0, 1, CAM_ERR_UNSUPPORTED},
+    ExpectControls(m_handle, {
+        {CAM_CONTROL_POWER_LINE, 1, CAM_OK},
+        {CAM_CONTROL_AUTO_EXPOSURE, 0, CAM_OK},
+        {CAM_CONTROL_AUTO_WHITE_BALANCE, 1, CAM_OK},
+        {CAM_CONTROL_BRIGHTNESS, 200, CAM_OK},
+        {CAM_CONTROL_BRIGHTNESS, 256, CAM_ERR_REFUSED},
+        {CAM_CONTROL_AUTO_EXPOSURE, 2, CAM_ERR_REFUSED},
+        {CAM_CONTROL_WHITE_BALANCE, 4605, CAM_ERR_REFUSED},  // off its step
+        {0, 1, CAM_ERR_UNSUPPORTED},
         {CAM_CONTROL_COUNT, 1, CAM_ERR_UNSUPPORTED},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CAMSetControl(m_handle, c.control, c.value), c.result) << c.control;
+    });
     CAMControlInfo info{};
     ASSERT_EQ(CAMGetControl(m_handle, CAM_CONTROL_BRIGHTNESS, &info), CAM_OK);
     EXPECT_EQ(info.min, 0);

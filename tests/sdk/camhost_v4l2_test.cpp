@@ -363,11 +363,7 @@ TEST_F(CamV4L2Test, ControlsMapOntoTheWebcamsOwn) {
     m_device.AddControl(V4L2_CID_BRIGHTNESS, -64, 64, 0);
     m_device.controls[V4L2_CID_BRIGHTNESS].busy = 1;
     ASSERT_GT(Open(), 0);
-    struct Case {
-        u32 control;
-        s32 value;
-        s32 result;
-    } cases[] = {
+    ExpectControls(m_handle, {
         {CAM_CONTROL_POWER_LINE, 2, CAM_OK},
         {CAM_CONTROL_AUTO_EXPOSURE, 0, CAM_OK},
         {CAM_CONTROL_AUTO_EXPOSURE, 1, CAM_OK},
@@ -377,9 +373,7 @@ TEST_F(CamV4L2Test, ControlsMapOntoTheWebcamsOwn) {
         {CAM_CONTROL_BRIGHTNESS, 65, CAM_ERR_REFUSED},
         {CAM_CONTROL_GAMMA, 100, CAM_ERR_UNSUPPORTED},  // the webcam lacks it
         {0, 1, CAM_ERR_UNSUPPORTED},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CAMSetControl(m_handle, c.control, c.value), c.result) << c.control << " = " << c.value;
+    });
     const std::vector<std::pair<u32, s32>> sent = {{V4L2_CID_POWER_LINE_FREQUENCY, 2},
                                                    {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_MANUAL},
                                                    {V4L2_CID_EXPOSURE_AUTO, V4L2_EXPOSURE_APERTURE_PRIORITY},

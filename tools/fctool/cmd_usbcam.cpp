@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "by default the first webcam.\n";
 
 constexpr int kBuffers = 3;
-constexpr double kWebcamPatience = 5.0;  // seconds without a frame before a webcam counts as stuck
+constexpr double kPatience = 5.0;  // seconds of the time base without a complete frame: the camera is stuck
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -122,30 +122,27 @@ public:
     }
 
     // The next complete frame, handed to `use`, then back to the camera; false (said why) when
-    // the camera fails or a webcam gives nothing for a while.
+    // the camera fails or gives no complete frame for a while.
     template <typename Use>
     bool Next(Use use) {
         const OSTime step = OS_TIMER_CLOCK / 30;
-        const OSTime giveUp = OSGetTime() + static_cast<OSTime>(kWebcamPatience * OS_TIMER_CLOCK);
-        for (;;) {
+        const OSTime giveUp = OSGetTime() + static_cast<OSTime>(kPatience * OS_TIMER_CLOCK);
+        while (OSGetTime() <= giveUp) {
             CAMFrame* f = nullptr;
             const s32 result = CAMGetFrame(m_handle, &f);
             if (result != CAM_OK) return Say(m_name + ": the camera failed (" + std::to_string(result) + ")");
             if (f) {
                 const bool complete = f->filled == f->size;
-                bool ok = true;
-                if (complete) ok = use(*f);
-                else ++m_incomplete;
+                const bool used = !complete || use(*f);
+                if (!complete) ++m_incomplete;
                 if (CAMPutFrame(m_handle, f) != CAM_OK) return Say(m_name + ": the camera does not take a frame back");
-                if (!ok) return false;
+                if (!used) return false;
                 if (complete) return true;
-            } else if (m_webcam) {
-                if (OSGetTime() > giveUp) return Say(m_name + ": no frame for 5 seconds");
-                OSSleepTicks(OSMillisecondsToTicks(5));
-            } else {
-                OSHostAdvanceTime(step);
             }
+            if (m_webcam) OSSleepTicks(OSMillisecondsToTicks(5));
+            else OSHostAdvanceTime(step);
         }
+        return Say(m_name + ": no complete frame for 5 seconds");
     }
 
     const std::string& Name() const { return m_name; }
