@@ -85,6 +85,13 @@ std::string HostUsage(const char* program) {
         "                        $XDG_CONFIG_HOME/fitcoach/input.ini, else built-in bindings)\n"
         "  --profile NAME        the player's profile until the menus exist: read from the flash\n"
         "                        storage, else made and saved there (default: a guest, never saved)\n"
+        "  --camera SOURCE       the camera: v4l2[:DEVICE] (a webcam, default /dev/video0), frames:DIR\n"
+        "                        (recorded .png and .yuv frames), synth[:ROUTINE][,lag=S][,limb=LIMB] (a\n"
+        "                        synthetic player: follow, still, absent, squat, jacks, scan) or none\n"
+        "                        (default: a webcam in a window when one is found, else synth:follow)\n"
+        "  --camera-fault W@F[+N] the camera fails from frame F, N times or for good: W is init-busy,\n"
+        "                        init-error, probe, unplug (N frames), open, incomplete, get, put,\n"
+        "                        control-unsupported, control-refused or control-error; repeatable\n"
         "  --help                this text\n";
 }
 
@@ -123,6 +130,14 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.profileName = v;
+        } else if (!std::strcmp(a, "--camera")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.camera = v;
+        } else if (!std::strcmp(a, "--camera-fault")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.cameraFaults.push_back(v);
         } else if (!std::strcmp(a, "--bindings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -45,6 +45,8 @@ struct HostOptions {
     std::vector<std::string> inputScripts;  // --input-script FILE, repeatable
     std::string bindingsFile;   // --bindings FILE
     std::string profileName;    // --profile NAME
+    std::string camera;         // --camera SOURCE (checked by the camera library: sdk/cam/cam_host.h)
+    std::vector<std::string> cameraFaults;  // --camera-fault WHAT@FRAME[+N], repeatable
 };
 
 HostOptions& HostGetOptions();

@@ -1,12 +1,16 @@
 // fctool anim: subcommands register themselves here, one source file each.
 #pragma once
-
 #include "tools/fctool/command.h"
 
-FcToolCommandGroup& AnimCommands();
+// A subcommand: argv[0] is the subcommand's name.
+typedef FcToolCommand FcToolAnimCommand;
+
+struct FcToolAnimRegistrar {
+    explicit FcToolAnimRegistrar(const FcToolAnimCommand& command);
+};
 
 #define FCTOOL_ANIM_COMMAND(ident, name, usage, fn) \
-    static FcToolSubcommandRegistrar fctool_anim_command_##ident(AnimCommands(), {name, usage, fn})
+    static FcToolAnimRegistrar fctool_anim_command_##ident({name, usage, fn})
 
 // Whether the coach builder knows a motion of that name (with `morphs`, a morph motion too).
 bool IsCoachMotion(const char* name, bool morphs = false);

@@ -9,13 +9,15 @@
 #include "tools/lib/anim/coach_morphs.h"
 #include "tools/lib/anim/coach_motions.h"
 
+namespace {
+
 FcToolCommandGroup& AnimCommands() {
-    static FcToolCommandGroup group("fctool anim");
-    return group;
+    static FcToolCommandGroup commands("anim");
+    return commands;
 }
 
-namespace {
 int RunAnim(int argc, char** argv) { return AnimCommands().Run(argc, argv); }
+
 }  // namespace
 
 bool IsCoachMotion(const char* name, bool morphs) {
@@ -35,5 +37,7 @@ int UnknownMotion(const char* subcommand, const char* name, bool morphs) {
     std::fprintf(stderr, "\n");
     return 2;
 }
+
+FcToolAnimRegistrar::FcToolAnimRegistrar(const FcToolAnimCommand& command) { AnimCommands().Add(command); }
 
 FCTOOL_COMMAND(anim, "anim", "SUBCOMMAND [ARGS]   the animation library (fctool anim --help lists them)", RunAnim);

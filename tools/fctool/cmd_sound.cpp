@@ -2,13 +2,17 @@
 #include "tools/fctool/command.h"
 #include "tools/fctool/sound_command.h"
 
+namespace {
+
 FcToolCommandGroup& SoundCommands() {
-    static FcToolCommandGroup group("fctool sound");
-    return group;
+    static FcToolCommandGroup commands("sound");
+    return commands;
 }
 
-namespace {
 int RunSound(int argc, char** argv) { return SoundCommands().Run(argc, argv); }
+
 }  // namespace
+
+FcToolSoundRegistrar::FcToolSoundRegistrar(const FcToolCommand& command) { SoundCommands().Add(command); }
 
 FCTOOL_COMMAND(sound, "sound", "SUBCOMMAND [ARGS]   the sound engine (fctool sound --help lists them)", RunSound);

@@ -1,6 +1,5 @@
 // fctool commands register themselves here: one source file per command.
 #pragma once
-
 #include <cstdio>
 #include <vector>
 
@@ -16,21 +15,18 @@ struct FcToolRegistrar {
 
 #define FCTOOL_COMMAND(ident, name, usage, fn) static FcToolRegistrar fctool_command_##ident({name, usage, fn})
 
-// A command with subcommands (fctool anim, fctool sound): each subcommand registers itself with
-// the group from its own source file, and the command hands its arguments to Run.
+// A command made of subcommands (fctool anim, fctool menu): each subcommand adds itself to the
+// group from a source file of its own; the group runs the one its first argument names.
 class FcToolCommandGroup {
 public:
-    explicit FcToolCommandGroup(const char* title) : m_title(title) {}  // "fctool anim"
-    void Add(const FcToolCommand& subcommand) { m_subcommands.push_back(subcommand); }
-    // Runs the subcommand argv[1] names; without one, or with --help, lists them.
+    explicit FcToolCommandGroup(const char* name) : m_name(name) {}
+    void Add(const FcToolCommand& command) { m_commands.push_back(command); }
+    // argv[0] is the group's name, argv[1] the subcommand's; --help lists the subcommands.
     int Run(int argc, char** argv) const;
 
 private:
     void Usage(FILE* out) const;
-    const char* m_title;
-    std::vector<FcToolCommand> m_subcommands;
-};
 
-struct FcToolSubcommandRegistrar {
-    FcToolSubcommandRegistrar(FcToolCommandGroup& group, const FcToolCommand& subcommand) { group.Add(subcommand); }
+    const char* m_name;
+    std::vector<FcToolCommand> m_commands;
 };
