@@ -436,8 +436,10 @@ TEST_F(DiscStream, ARequestOfAnotherThreadWaitsForTheBounceBuffer) {
     OSResumeThread(&thread);
     while (r.started < 0) OSYieldThread();
     EXPECT_EQ(r.started.load(), 1) << "it waits its turn, it is not refused";
-    OSHostAdvanceTime(OSSecondsToTicks(10));
+    // No more pacing, then time moves on past the read held (in this order: a chunk the thread
+    // queues in between is not paced).
     DVDHostSetReadSpeed(0.0, nullptr);
+    OSHostAdvanceTime(OSSecondsToTicks(10));
     while (a.uiAsyncStatus()) {
     }
     OSJoinThread(&thread, nullptr);

@@ -55,10 +55,11 @@ protected:
     }
     // Reads take their time while the fixed-step time stands still: they stay in flight.
     static void Hold() { DVDHostSetReadSpeed(1.0e6, nullptr); }
-    // Time moves on past every read held; later reads are no longer paced.
+    // Later reads are no longer paced, and time moves on past every read held (in this order: a
+    // read that another thread queues in between is not paced).
     static void Release() {
-        OSHostAdvanceTime(OSSecondsToTicks(10));
         DVDHostSetReadSpeed(0.0, nullptr);
+        OSHostAdvanceTime(OSSecondsToTicks(10));
     }
     TestDisc disc;
     std::vector<std::string> errors;

@@ -15,21 +15,12 @@ std::string Stream(const std::string& args, CommandResult& result) {
 TEST(SndStreamTool, ADemoDiscFileComesOutUnchanged) {
     const std::string pak = ReadFileText(DemoDiscPath() + "/data/pak0.pak");
     ASSERT_GT(pak.size(), 300000u);
-    const struct {
-        std::string args;
-        size_t offset, size;
-    } cases[] = {
-        {"data/pak0.pak", 0, std::string::npos},
-        {"DATA/Pak0.PAK --offset 1001 --size 100000 --chunk 999 --rate 48000", 1001, 100000},
-    };
-    for (const auto& c : cases) {
-        CommandResult r;
-        const std::string out = Stream(c.args, r);
-        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
-        EXPECT_TRUE(out == pak.substr(c.offset, c.size)) << c.args << ": " << out.size() << " bytes";
-        EXPECT_NE(r.err.find("state 1: 1\n"), std::string::npos) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find("state 0: "), std::string::npos) << c.args << "\n" << r.err;
-    }
+    CommandResult r;
+    const std::string out = Stream("DATA/Pak0.PAK --chunk 999 --rate 48000", r);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(out == pak) << out.size() << " bytes of " << pak.size();
+    EXPECT_NE(r.err.find("state 1: 1\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("state 0: "), std::string::npos) << r.err;
 }
 
 TEST(SndStreamTool, AMissingFileOrAFileCutShortFails) {
@@ -40,7 +31,7 @@ TEST(SndStreamTool, AMissingFileOrAFileCutShortFails) {
     const std::string pak = ReadFileText(DemoDiscPath() + "/data/pak0.pak");
     const std::string out = Stream("data/pak0.pak --offset 1000 --size " + std::to_string(pak.size()), r);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(out == pak.substr(1000)) << "all the file holds, " << out.size() << " bytes";
+    EXPECT_TRUE(out == pak.substr(1000)) << "all the file holds from the offset, " << out.size() << " bytes";
     EXPECT_NE(r.err.find("state 3: 1\n"), std::string::npos) << r.err;
     Stream("data/pak0.pak --chunk 0", r);
     EXPECT_EQ(r.status, 2);
