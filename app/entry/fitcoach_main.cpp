@@ -11,6 +11,7 @@
 #include "foundation/error.h"
 #include "menus/menu.h"
 #include "menus/menuingame.h"
+#include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/host/display.h"
@@ -109,6 +110,11 @@ int main(int argc, char** argv) {
         OSHostSetCalendarBase(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
+
+    // The sound files, from the first retrace on.
+    if (!opts.audioWav.empty() && !AIHostOpenWav(opts.audioWav, error)) Fail("--audio-wav " + error);
+    for (const HostRemoteWav& w : opts.remoteWavs)
+        if (!AIHostOpenRemoteWav(w.remote, w.path, error)) Fail("--remote-wav " + error);
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
     std::atexit(CloseDisplay);
