@@ -49,6 +49,7 @@ struct AXFXReverbHiState {
     // From the settings.
     float diffusion = 0.5f;
     float loopGain[kLines] = {};
+    float feedIn = 1.0f;  // into the loops: a held sound comes back about as loud as it went in
     float damping = 0.0f;
     float wet = 0.5f;
     float cross = 0.0f;
@@ -79,8 +80,12 @@ void Apply(AXFX_REVERBHI* r) {
     for (Delay& d : s.preDelay) d.length = s.preDelaySamples + 1, d.at %= d.length;
     s.diffusion = 0.4f + 0.3f * r->coloration;
     // Each loop loses 60 dB over the reverb time.
-    for (u32 i = 0; i < kLines; ++i)
+    double power = 0;
+    for (u32 i = 0; i < kLines; ++i) {
         s.loopGain[i] = static_cast<float>(std::pow(10.0, -3.0 * kLineLength[i] / (static_cast<double>(r->time) * kRate)));
+        power += s.loopGain[i] * s.loopGain[i] / kLines;
+    }
+    s.feedIn = static_cast<float>(std::sqrt(1.0 - power));
     s.damping = 0.8f * r->damping;
     s.wet = r->mix;
     s.cross = 0.5f * r->crosstalk / 100.0f;
@@ -161,10 +166,11 @@ void AXFXReverbHiCallback(void* data, void* context) {
         }
         const float a = v[0] + v[1], b = v[0] - v[1], c = v[2] + v[3], d = v[2] - v[3];
         const float feed[kLines] = {0.5f * (a + c), 0.5f * (b + d), 0.5f * (a - c), 0.5f * (b - d)};
-        s.line[0].In(feed[0] + early[0]);
-        s.line[1].In(feed[1] + early[1]);
-        s.line[2].In(feed[2] + early[0]);
-        s.line[3].In(feed[3] - early[1]);
+        const float inL = s.feedIn * early[0], inR = s.feedIn * early[1];
+        s.line[0].In(feed[0] + inL);
+        s.line[1].In(feed[1] + inR);
+        s.line[2].In(feed[2] + inL);
+        s.line[3].In(feed[3] - inR);
         const float tailL = 0.5f * (s.damped[0] + s.damped[2]) + 0.5f * early[0];
         const float tailR = 0.5f * (s.damped[1] - s.damped[3]) + 0.5f * early[1];
         const float outL = s.wet * ((1.0f - s.cross) * tailL + s.cross * tailR);

@@ -129,6 +129,9 @@ TEST_F(Output, WithoutASoundDeviceOneLineSaysSoAndTheMixGoesOn) {
     AIInit(nullptr);  // headless: no device is looked for
     for (int i = 0; i < 3; ++i) VIWaitForRetrace();
     EXPECT_EQ(AIHostFramesOut(), 3u * 32000 / 60);
+    AIInit(nullptr);  // again: restarts nothing
+    VIWaitForRetrace();
+    EXPECT_EQ(AIHostFramesOut(), 4u * 32000 / 60);
     EXPECT_EQ(AIHostDevice(), 0u);
 }
 

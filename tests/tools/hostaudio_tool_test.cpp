@@ -12,6 +12,7 @@
 #include "sdk/ax/ax.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/sound_measure.h"
+#include "tools/lib/sound_script.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(SoundHost, ALowPassedToneAndAReverbTailAsSet) {
     const CommandResult r = Host(
         "at 0 voice 0 tone 4000 1 pcm lpf=1000 mix=1,0\n"
         "at 0 reverb 1.0 0.02 0.5 0 1 0\n"
-        "at 0 voice 1 tone 700 0.5 pcm mix=0,0 auxa=1\n"
+        "at 0 voice 1 tone 700 0.5 pcm mix=0,0 auxa=0.5\n"
         "run 2.5\n",
         "--wav " + (m_dir / "tv.wav"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -143,10 +144,15 @@ TEST_F(SoundHost, ALowPassedToneAndAReverbTailAsSet) {
     for (const auto& [at, level] : rms)
         if (at >= 0.7 && at <= 2.0) t.push_back(at), db.push_back(level);
     EXPECT_NEAR(sound_measure::SlopeDbPerSecond(t, db), -60.0, 12.0);
-    ExpectAllBelow(tv.Levels("rms 1", 0.0, 0.015), -60, "nothing before the pre-delay");
+    // Nothing before the pre-delay (20 ms), then the reverb.
+    const Probe fine = RunProbe(m_dir / "tv.wav", "--window 10");
+    ExpectAllBelow(fine.Levels("rms 1", 0.0, 0.015), -90, "before the pre-delay");
+    const std::vector<double> after = fine.Levels("rms 1", 0.025, 0.035);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(after[0], -30.0);
 }
 
-TEST_F(SoundHost, BadScriptLinesAreNamedWithFileAndLine) {
+TEST(SoundScript, BadLinesAreNamedWithFileAndLine) {
     const struct {
         const char* line;
         const char* message;
@@ -169,12 +175,46 @@ TEST_F(SoundHost, BadScriptLinesAreNamedWithFileAndLine) {
         {"run 0", "'run' takes seconds from above 0 to 3600"},
     };
     for (const auto& c : cases) {
-        const CommandResult r = Host(std::string("# one\n") + c.line + "\nrun 1\n", "--wav " + (m_dir / "x.wav"));
-        EXPECT_EQ(r.status, 2) << c.line;
-        EXPECT_EQ(r.err, "fctool sound host: " + (m_dir / "s.txt") + ":2: " + c.message + "\n") << c.line;
+        sound_script::Script script;
+        std::string error;
+        EXPECT_FALSE(sound_script::Parse(std::string("# one\n") + c.line + "\nrun 1\n", "s.txt", script, error)) << c.line;
+        EXPECT_EQ(error, std::string("s.txt:2: ") + c.message) << c.line;
     }
-    const CommandResult r = Host("at 0 stop 1\n", "--wav " + (m_dir / "x.wav"));
-    EXPECT_EQ(r.err, "fctool sound host: " + (m_dir / "s.txt") + ": no 'run SECONDS' line\n");
+    sound_script::Script script;
+    std::string error;
+    EXPECT_FALSE(sound_script::Parse("at 0 stop 1\n", "s.txt", script, error));
+    EXPECT_EQ(error, "s.txt: no 'run SECONDS' line");
+}
+
+TEST(SoundScript, EventsComeByTimeWithTheirOptions) {
+    sound_script::Script script;
+    std::string error;
+    ASSERT_TRUE(sound_script::Parse("at 0.5 stop 3\nrun 2 # end\nat 0.25 voice 3 tone 440 1 adpcm loop ratio=0.5 "
+                                    "mix=0.25,1 lpf=2000 auxa=0.5 remote=2\nat 0.25 reverb off\n",
+                                    "s.txt", script, error))
+        << error;
+    EXPECT_EQ(script.seconds, 2.0);
+    ASSERT_EQ(script.events.size(), 3u);
+    const sound_script::Event& v = script.events[0];
+    EXPECT_EQ(v.kind, sound_script::Event::VOICE);
+    EXPECT_EQ(v.at, 8000u);
+    EXPECT_EQ(v.voice, 3);
+    EXPECT_TRUE(v.adpcm && v.loop);
+    EXPECT_EQ(v.ratio, 0.5);
+    EXPECT_EQ(v.gainL, 0.25);
+    EXPECT_EQ(v.gainR, 1.0);
+    EXPECT_EQ(v.lpf, 2000);
+    EXPECT_EQ(v.auxA, 0.5);
+    EXPECT_EQ(v.remote, 2);
+    EXPECT_EQ(script.events[1].kind, sound_script::Event::REVERB_OFF);
+    EXPECT_EQ(script.events[2].kind, sound_script::Event::STOP);
+    EXPECT_EQ(script.events[2].at, 16000u);
+}
+
+TEST_F(SoundHost, ABadScriptStopsTheToolWithItsLine) {
+    const CommandResult r = Host("# one\nat 0 sing\nrun 1\n", "--wav " + (m_dir / "x.wav"));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "fctool sound host: " + (m_dir / "s.txt") + ":2: unknown instruction 'sing' (voice, stop, reverb)\n");
 }
 
 }  // namespace

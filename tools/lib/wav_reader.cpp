@@ -53,7 +53,7 @@ bool ParseFormat(const uint8_t* p, uint32_t size, Format& f, std::string& error)
 
 int16_t Sample(const uint8_t* p, const Format& f) {
     switch (f.bits) {
-        case 8: return static_cast<int16_t>((static_cast<int32_t>(p[0]) - 128) << 8);
+        case 8: return static_cast<int16_t>((static_cast<int32_t>(p[0]) - 128) * 256);
         case 16: return static_cast<int16_t>(Le16(p));
         case 24: return static_cast<int16_t>(Le16(p + 1));
         default: break;
