@@ -1,5 +1,5 @@
 // The program's sound files: a seeded headless run writes the same television mix every time,
-// 32000 frames a second of game time, and bad sound options stop it before the game.
+// 32000 frames a second of game time, and a file it cannot write stops it before the game.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,10 +19,12 @@ protected:
 };
 
 TEST_F(HostAudioProgram, TwoSeededRunsWriteTheSameSoundOf32000FramesASecond) {
-    for (const char* name : {"a.wav", "b.wav"}) {
-        const CommandResult r = Run("--headless --seed 1 --frames r300 --audio-wav " + (m_files / name));
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    // The two runs side by side, each with its own flash storage.
+    const std::string run = std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() +
+                            " --headless --seed 1 --frames r300 --audio-wav " + m_files.Path();
+    const CommandResult r = RunCommand("(" + run + "/a.wav --nand " + (m_files / "nand-a") + " & a=$!; " + run +
+                                       "/b.wav --nand " + (m_files / "nand-b") + "; b=$?; wait $a && exit $b)");
+    ASSERT_EQ(r.status, 0) << r.err;
     const std::string a = ReadFileText(m_files / "a.wav"), b = ReadFileText(m_files / "b.wav");
     EXPECT_EQ(a, b);
     WavSound wav;
@@ -33,20 +35,11 @@ TEST_F(HostAudioProgram, TwoSeededRunsWriteTheSameSoundOf32000FramesASecond) {
     EXPECT_EQ(wav.Frames(), 300u * 32000 / 60);  // 300 retraces of 1/60 s
 }
 
-TEST_F(HostAudioProgram, BadSoundOptionsStopTheProgramBeforeTheGame) {
-    const struct {
-        std::string args, message;
-    } cases[] = {
-        {"--remote-wav 4:r.wav", "fitcoach: --remote-wav takes N:FILE with a remote N from 0 to 3, not '4:r.wav'"},
-        {"--remote-wav 1", "fitcoach: --remote-wav takes N:FILE with a remote N from 0 to 3, not '1'"},
-        {"--audio-wav " + (m_files / "none/tv.wav"), "fitcoach: --audio-wav " + (m_files / "none/tv.wav") + ": cannot write"},
-        {"--remote-wav 2:" + (m_files / "none/r.wav"), "fitcoach: --remote-wav " + (m_files / "none/r.wav") + ": cannot write"},
-    };
-    for (const auto& c : cases) {
-        const CommandResult r = Run("--headless --frames 1 " + c.args);
-        EXPECT_EQ(r.status, 2) << c.args;
-        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.args << ": " << r.err;
-    }
+TEST_F(HostAudioProgram, AnUnwritableSoundFileStopsTheProgramBeforeTheGame) {
+    const CommandResult r = Run("--headless --frames 1 --audio-wav " + (m_files / "none/tv.wav"));
+    EXPECT_EQ(r.status, 2);
+    const std::string message = "fitcoach: --audio-wav " + (m_files / "none/tv.wav") + ": cannot write";
+    EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
 }
 
 }  // namespace

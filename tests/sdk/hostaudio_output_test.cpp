@@ -99,7 +99,7 @@ void OnAlarm(OSAlarm*, OSContext*) {
 TEST_F(Output, AtEachRetraceTheWaitingThreadRunsThenTheMixThenTheAlarms) {
     std::string error;
     ASSERT_TRUE(AIHostOpenWav(m_dir / "tv.wav", error)) << error;
-    OSThread thread;
+    static OSThread thread;  // its host record lives as long as the program
     OSCreateThread(&thread, RenderLoop, nullptr, nullptr, 0, 8, 0);
     OSResumeThread(&thread);
     // The thread waits before the first retrace.
