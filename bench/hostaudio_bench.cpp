@@ -24,27 +24,14 @@ void MixVoices(benchmark::State& state) {
     const voice_adpcm::Channel ch = voice_adpcm::Encode(pcm.data(), static_cast<u32>(pcm.size()), true, 0);
     u8* data = OSHostBankStart(1) + 0x1000;
     std::memcpy(data, ch.data.data(), ch.data.size());
-    const u32 base = OSCachedToPhysical(data) * 2;
-    auto be32 = [&](int at) { return static_cast<u32>(ch.header[at] << 24 | ch.header[at + 1] << 16 | ch.header[at + 2] << 8 | ch.header[at + 3]); };
     AXFX_REVERBHI reverb;
     AXFXReverbHiInit(&reverb);
     AXRegisterAuxACallback(AXFXReverbHiCallback, &reverb);
     for (u32 i = 0; i < voices; ++i) {
         AXVPB* v = AXAcquireVoice(15, nullptr, 0);
-        AXPBADDR a{};
-        a.format = AX_PB_FORMAT_ADPCM;
-        a.loopFlag = 1;
-        const u32 cur = base + be32(12) + 16 * (i * 37 % 2000), end = base + be32(8), loop = base + be32(4);
-        a.currentAddressHi = static_cast<u16>(cur >> 16), a.currentAddressLo = static_cast<u16>(cur);
-        a.endAddressHi = static_cast<u16>(end >> 16), a.endAddressLo = static_cast<u16>(end);
-        a.loopAddressHi = static_cast<u16>(loop >> 16), a.loopAddressLo = static_cast<u16>(loop);
-        AXSetVoiceAddr(v, &a);
-        AXPBADPCM record;
-        AXHostReadAdpcm(ch.header + 16, &record);
-        AXSetVoiceAdpcm(v, &record);
-        AXPBADPCMLOOP loopRecord;
-        AXHostReadAdpcmLoop(ch.header + 56, &loopRecord);
-        AXSetVoiceAdpcmLoop(v, &loopRecord);
+        voice_adpcm::SetVoice(v, ch, data, true);
+        // Each voice from a frame of its own.
+        AXSetVoiceCurrentAddr(v, AXGetVoiceCurrentAddr(v) + 16 * (i * 37 % 2000));
         AXSetVoiceSrcType(v, AX_SRC_TYPE_LINEAR);
         AXSetVoiceSrcRatio(v, 0.7f + 0.01f * static_cast<f32>(i));
         AXPBMIX mix{};

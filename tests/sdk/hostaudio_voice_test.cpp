@@ -128,7 +128,6 @@ TEST_F(VoiceRead, TheRatioIsClampedFromOneIn512ToFour) {
 
 // ---- The console's ADPCM ------------------------------------------------------------------------
 
-u32 Be32(const u8* p) { return static_cast<u32>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]); }
 s16 Be16(const u8* p) { return static_cast<s16>(p[0] << 8 | p[1]); }
 
 // The test's own decoder: `total` samples from the start, jumping back to the loop start at the
@@ -167,21 +166,12 @@ std::vector<s16> Decode(const voice_adpcm::Channel& ch, bool loop, u32 loopStart
 }
 
 AXVPB* StartAdpcm(const voice_adpcm::Channel& ch, const u8* at, bool loop) {
-    const u32 base = NibbleAddress(at);
     VoiceSetup s;
-    s.format = AX_PB_FORMAT_ADPCM;
-    s.current = base + Be32(ch.header + 12);
-    s.end = base + Be32(ch.header + 8);
-    s.loop = base + Be32(ch.header + 4);
-    s.looping = loop;
     s.mix = Mix(0x8000, 0x8000);
     AXVPB* v = StartVoice(s);
-    AXPBADPCM record;
-    AXHostReadAdpcm(ch.header + 16, &record);
-    AXSetVoiceAdpcm(v, &record);
-    AXPBADPCMLOOP loopRecord;
-    AXHostReadAdpcmLoop(ch.header + 56, &loopRecord);
-    AXSetVoiceAdpcmLoop(v, &loopRecord);
+    AXSetVoiceState(v, AX_PB_STATE_STOP);
+    voice_adpcm::SetVoice(v, ch, at, loop);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
     return v;
 }
 
@@ -229,6 +219,7 @@ TEST_F(VoiceAdpcm, TheCurrentAddressCountsTheSamplesPlayed) {
     std::memcpy(at, ch.data.data(), ch.data.size());
     AXVPB* v = StartAdpcm(ch, at, false);
     const u32 base = NibbleAddress(at);
+    EXPECT_EQ(AXGetVoiceCurrentAddr(v), base + 2);
     // Seven frames are 672 samples, 48 whole ADPCM frames.
     for (u32 frames = 7; frames <= 28; frames += 7) {
         MixFrames(7);
@@ -426,16 +417,28 @@ TEST_F(VoiceBus, A16000HzLowPassKeepsAOneKilohertzToneWithinATenthOfADecibel) {
 
 using VoiceRemote = MixerTest;
 
-TEST_F(VoiceRemote, ARemoteVoiceIsHeardOnItsRemoteOnlyIn40SamplePieces) {
-    const std::vector<s16> tone = Tone(500, 120 * N, 16000);
-    const s16* at = PlacePcm(tone);
-    AXVPB* v = StartVoice(Pcm(at, static_cast<u32>(tone.size())));
+// A voice playing the samples on one remote only.
+AXVPB* StartRemoteVoice(const std::vector<s16>& samples, int remote) {
+    AXVPB* v = StartVoice(Pcm(PlacePcm(samples), static_cast<u32>(samples.size())));
     AXPBRMTMIX rmt{};
-    rmt.vMain1 = 0x8000;
+    (&rmt.vMain0)[4 * remote] = 0x8000;
     AXSetVoiceRmtMix(v, &rmt);
     AXSetVoiceRmtOn(v, 1);
     const AXPBMIX none{};
     AXSetVoiceMix(v, &none);
+    return v;
+}
+
+// What the remote's output holds, passed.
+std::vector<s16> DrainRemote(s32 remote) {
+    std::vector<s16> out;
+    s16 piece[40];
+    for (s32 n; (n = AXRmtGetSamples(remote, piece, 40)) > 0; AXRmtAdvancePtr(n)) out.insert(out.end(), piece, piece + n);
+    return out;
+}
+
+TEST_F(VoiceRemote, ARemoteVoiceIsHeardOnItsRemoteOnlyIn40SamplePieces) {
+    StartRemoteVoice(Tone(500, 120 * N, 16000), 1);
     s16 piece[40], again[40], other[40];
     MixFrames(2);  // 36 samples
     EXPECT_EQ(AXRmtGetSamples(1, piece, 40), 36);
@@ -453,25 +456,16 @@ TEST_F(VoiceRemote, ARemoteVoiceIsHeardOnItsRemoteOnlyIn40SamplePieces) {
     // The television hears nothing; the remote the tone at its level.
     const std::vector<s16> tv = MixFrames(60);
     for (s16 s : tv) ASSERT_EQ(s, 0);
-    std::vector<s16> remote;
-    for (s32 n; (n = AXRmtGetSamples(1, piece, 40)) > 0; AXRmtAdvancePtr(n)) remote.insert(remote.end(), piece, piece + n);
+    const std::vector<s16> remote = DrainRemote(1);
     ASSERT_EQ(remote.size(), 60u * AX_RMT_SAMPLES_PER_FRAME);
     EXPECT_NEAR(ToneDb(remote, 500, 6000, 100), 20 * std::log10(16000 / 32768.0), 0.2);
 }
 
 TEST_F(VoiceRemote, TonesAboveTheRemotesHalfRateAreFilteredOut) {
     for (double hz : {4000.0, 5000.0, 9000.0}) {
-        const std::vector<s16> tone = Tone(hz, 60 * N);
-        const s16* at = PlacePcm(tone);
-        AXVPB* v = StartVoice(Pcm(at, static_cast<u32>(tone.size())));
-        AXPBRMTMIX rmt{};
-        rmt.vMain0 = 0x8000;
-        AXSetVoiceRmtMix(v, &rmt);
-        AXSetVoiceRmtOn(v, 1);
+        AXVPB* v = StartRemoteVoice(Tone(hz, 60 * N), 0);
         MixFrames(60);
-        std::vector<s16> remote;
-        s16 piece[40];
-        for (s32 n; (n = AXRmtGetSamples(0, piece, 40)) > 0; AXRmtAdvancePtr(n)) remote.insert(remote.end(), piece, piece + n);
+        const std::vector<s16> remote = DrainRemote(0);
         const sound_measure::Channel c{remote.data(), remote.size()};
         EXPECT_LT(sound_measure::RmsDb(c, 100, remote.size() - 100), -40.0) << hz;
         AXFreeVoice(v);

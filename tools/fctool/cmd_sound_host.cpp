@@ -53,49 +53,36 @@ AXVPB* StartVoice(const Event& e, std::string& error) {
     std::vector<s16> pcm(count);
     const double pi = 3.14159265358979323846;
     for (u32 i = 0; i < count; ++i) pcm[i] = static_cast<s16>(std::lround(32767.0 * std::sin(2 * pi * e.hz * i / kRate)));
-    AXPBADDR addr{};
-    addr.loopFlag = e.loop ? 1 : 0;
-    u32 current, end, loop;
     voice_adpcm::Channel adpcm;
+    const u8* data = nullptr;
     if (e.adpcm) {
         adpcm = voice_adpcm::Encode(pcm.data(), count, e.loop, 0);
-        const u8* data = Place(adpcm.data.data(), adpcm.data.size());
-        if (!data) return error = "no room for the voice's samples", nullptr;
-        const u32 base = OSCachedToPhysical(data) * 2;
-        auto be32 = [&](int at) { return static_cast<u32>(adpcm.header[at] << 24 | adpcm.header[at + 1] << 16 | adpcm.header[at + 2] << 8 | adpcm.header[at + 3]); };
-        addr.format = AX_PB_FORMAT_ADPCM;
-        current = base + be32(12);
-        end = base + be32(8);
-        loop = base + be32(4);
+        data = Place(adpcm.data.data(), adpcm.data.size());
     } else {
-        const u8* data = Place(pcm.data(), pcm.size() * sizeof(s16));
-        if (!data) return error = "no room for the voice's samples", nullptr;
-        addr.format = AX_PB_FORMAT_PCM16;
-        current = loop = OSCachedToPhysical(data) / 2;
-        end = current + count - 1;
+        data = Place(pcm.data(), pcm.size() * sizeof(s16));
     }
+    if (!data) return error = "no room for the voice's samples", nullptr;
     AXVPB* v = AXAcquireVoice(15, nullptr, 0);
     if (!v) return error = "no voice free", nullptr;
-    auto split = [](u32 a, u16& hi, u16& lo) { hi = static_cast<u16>(a >> 16), lo = static_cast<u16>(a); };
-    split(current, addr.currentAddressHi, addr.currentAddressLo);
-    split(end, addr.endAddressHi, addr.endAddressLo);
-    split(loop, addr.loopAddressHi, addr.loopAddressLo);
-    AXSetVoiceAddr(v, &addr);
     if (e.adpcm) {
-        AXPBADPCM record;
-        AXHostReadAdpcm(adpcm.header + 16, &record);
-        AXSetVoiceAdpcm(v, &record);
-        AXPBADPCMLOOP loopRecord;
-        AXHostReadAdpcmLoop(adpcm.header + 56, &loopRecord);
-        AXSetVoiceAdpcmLoop(v, &loopRecord);
+        voice_adpcm::SetVoice(v, adpcm, data, e.loop);
+    } else {
+        const u32 start = OSCachedToPhysical(data) / 2, end = start + count - 1;
+        AXPBADDR addr{};
+        addr.format = AX_PB_FORMAT_PCM16;
+        addr.loopFlag = e.loop ? 1 : 0;
+        addr.currentAddressHi = addr.loopAddressHi = static_cast<u16>(start >> 16);
+        addr.currentAddressLo = addr.loopAddressLo = static_cast<u16>(start);
+        addr.endAddressHi = static_cast<u16>(end >> 16);
+        addr.endAddressLo = static_cast<u16>(end);
+        AXSetVoiceAddr(v, &addr);
     }
     const AXPBVE ve{0x8000, 0};
     AXSetVoiceVe(v, &ve);
     AXSetVoiceSrcType(v, e.ratio == 1.0 ? AX_SRC_TYPE_NONE : AX_SRC_TYPE_LINEAR);
-    AXPBSRC src{};
-    const u32 ratio = static_cast<u32>(std::lround(e.ratio * 65536.0));
-    split(ratio, src.ratioHi, src.ratioLo);
+    const AXPBSRC src{};
     AXSetVoiceSrc(v, &src);
+    AXSetVoiceSrcRatio(v, static_cast<f32>(e.ratio));
     AXPBMIX mix{};
     AXPBRMTMIX rmt{};
     if (e.remote >= 0) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "sdk/os/os.h"
+
 namespace voice_adpcm {
 
 namespace {
@@ -20,6 +22,8 @@ void Be32(uint8_t* p, uint32_t v) {
     Be16(p, v >> 16);
     Be16(p + 2, v);
 }
+
+uint32_t ReadBe32(const uint8_t* p) { return static_cast<uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]); }
 
 int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -32768, 32767)); }
 
@@ -151,6 +155,27 @@ Channel Encode(const int16_t* pcm, uint32_t count, bool loop, uint32_t loopStart
         Be16(h + 60, static_cast<uint16_t>(loopStart >= 2 ? decoded[loopStart - 2] : 0));
     }
     return ch;
+}
+
+void SetVoice(AXVPB* voice, const Channel& ch, const void* data, bool loop) {
+    const uint32_t base = OSCachedToPhysical(data) * 2;
+    auto split = [](uint32_t a, uint16_t& hi, uint16_t& lo) {
+        hi = static_cast<uint16_t>(a >> 16);
+        lo = static_cast<uint16_t>(a);
+    };
+    AXPBADDR addr{};
+    addr.format = AX_PB_FORMAT_ADPCM;
+    addr.loopFlag = loop ? 1 : 0;
+    split(base + ReadBe32(ch.header + 12), addr.currentAddressHi, addr.currentAddressLo);
+    split(base + ReadBe32(ch.header + 8), addr.endAddressHi, addr.endAddressLo);
+    split(base + ReadBe32(ch.header + 4), addr.loopAddressHi, addr.loopAddressLo);
+    AXSetVoiceAddr(voice, &addr);
+    AXPBADPCM record;
+    AXHostReadAdpcm(ch.header + 16, &record);
+    AXSetVoiceAdpcm(voice, &record);
+    AXPBADPCMLOOP loopRecord;
+    AXHostReadAdpcmLoop(ch.header + 56, &loopRecord);
+    AXSetVoiceAdpcmLoop(voice, &loopRecord);
 }
 
 }  // namespace voice_adpcm

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sdk/ax/ax.h"
+
 namespace voice_adpcm {
 
 constexpr uint32_t kSamplesPerFrame = 14;
@@ -36,5 +38,9 @@ inline uint32_t NibbleOf(uint32_t s) { return (s / kSamplesPerFrame) * 16 + 2 + 
 // Encodes one channel; with `loop`, the loop record holds the state at sample `loopStart`
 // (which must lie before the end).
 Channel Encode(const int16_t* pcm, uint32_t count, bool loop = false, uint32_t loopStart = 0);
+
+// Points a voice of the mixer at a channel whose data lie at `data` in the game's memory: its
+// start, end and loop addresses (looping or not) and its ADPCM and loop records.
+void SetVoice(AXVPB* voice, const Channel& channel, const void* data, bool loop);
 
 }  // namespace voice_adpcm
