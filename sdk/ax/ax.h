@@ -226,7 +226,7 @@ void AXHostSetVoiceCount(u32 count);
 // A looping 16-bit voice told so clears each sample once it has read it, so that a ring its
 // writer fills too late plays silence rather than its last pass again.
 void AXHostSetClearPlayed(AXVPB* voice, BOOL clear);
-// Mixes one frame: 96 stereo samples, left first, into `out`. Silence while the mixer is not
+// Mixes one frame: 96 stereo samples, interleaved left first, into `out`. Silence while the mixer is not
 // started; false then.
 bool AXHostMixFrame(s16* out);
 // Frames mixed since AXInit.
