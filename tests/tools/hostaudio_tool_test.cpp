@@ -13,17 +13,19 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/sound_measure.h"
 #include "tools/lib/sound_script.h"
+#include "tools/lib/wav_reader.h"
 
 namespace {
 
-// The probe's lines "tone HZ CH at T DB", "rms CH at T DB", "channel CH peak P rms R" and
-// "seams CH count N T...".
+// The probe's lines "file F rate R channels C frames N ...", "tone HZ CH at T DB", "rms CH at T
+// DB", "channel CH peak P rms R" and "seams CH count N T...".
 struct Probe {
     std::map<std::string, std::vector<std::pair<double, double>>> series;  // "tone 1000 0", "rms 1" -> (t, dB)
     std::map<unsigned, double> rms;
     std::map<unsigned, std::vector<double>> seams;
     unsigned channels = 0;
     double rate = 0;
+    size_t frames = 0;
 
     // The levels of a series from `from` to `to` seconds.
     std::vector<double> Levels(const std::string& key, double from, double to) const {
@@ -47,7 +49,7 @@ Probe RunProbe(const std::string& wav, const std::string& tones) {
         in >> kind;
         if (kind == "file") {
             std::string path, w;
-            in >> path >> w >> p.rate >> w >> p.channels;
+            in >> path >> w >> p.rate >> w >> p.channels >> w >> p.frames;
         } else if (kind == "tone" || kind == "rms") {
             std::string hz, at;
             unsigned ch = 0;
@@ -119,8 +121,12 @@ TEST_F(SoundHost, EachVoiceIsFoundOnItsSideAtItsLevelAndTheRemotesOnlyInItsFile)
     EXPECT_EQ(r0.channels, 1u);
     ExpectAll(r0.Levels("tone 500 0", 0.2, 1.8), half, 0.5, "the remote's voice on remote 0");
     ExpectAllBelow(r0.Levels("tone 1000 0", 0.2, 1.8), -40, "no television voice on the remote");
-    const Probe r1 = RunProbe(m_dir / "r1.wav", "--tone 500");
-    EXPECT_EQ(r1.rms.at(0), -INFINITY) << "remote 1 hears nothing";
+    // Remote 1 heard nothing.
+    WavSound r1;
+    std::string error;
+    ASSERT_TRUE(ReadWavFile(m_dir / "r1.wav", r1, error)) << error;
+    EXPECT_EQ(r1.Frames(), r0.frames);
+    for (s16 v : r1.samples) ASSERT_EQ(v, 0);
 }
 
 TEST_F(SoundHost, ALowPassedToneAndAReverbTailAsSet) {
@@ -131,7 +137,7 @@ TEST_F(SoundHost, ALowPassedToneAndAReverbTailAsSet) {
         "run 2.5\n",
         "--wav " + (m_dir / "tv.wav"));
     ASSERT_EQ(r.status, 0) << r.err;
-    const Probe tv = RunProbe(m_dir / "tv.wav", "--tone 4000");
+    const Probe tv = RunProbe(m_dir / "tv.wav", "--tone 4000 --window 10");
     u16 a0 = 0, b0 = 0;
     AXGetLpfCoefs(1000, &a0, &b0);
     const double w = 2 * 3.14159265358979323846 * 4000 / 32000;
@@ -145,9 +151,8 @@ TEST_F(SoundHost, ALowPassedToneAndAReverbTailAsSet) {
         if (at >= 0.7 && at <= 2.0) t.push_back(at), db.push_back(level);
     EXPECT_NEAR(sound_measure::SlopeDbPerSecond(t, db), -60.0, 12.0);
     // Nothing before the pre-delay (20 ms), then the reverb.
-    const Probe fine = RunProbe(m_dir / "tv.wav", "--window 10");
-    ExpectAllBelow(fine.Levels("rms 1", 0.0, 0.015), -90, "before the pre-delay");
-    const std::vector<double> after = fine.Levels("rms 1", 0.025, 0.035);
+    ExpectAllBelow(tv.Levels("rms 1", 0.0, 0.015), -90, "before the pre-delay");
+    const std::vector<double> after = tv.Levels("rms 1", 0.025, 0.035);
     ASSERT_FALSE(after.empty());
     EXPECT_GT(after[0], -30.0);
 }
