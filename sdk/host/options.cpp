@@ -89,6 +89,13 @@ std::string HostUsage(const char* program) {
         "                        headless too\n"
         "  --remote-wav N:FILE   write remote N's speaker (0 to 3) to FILE (WAV, 6000 Hz mono);\n"
         "                        repeatable\n"
+        "  --camera SOURCE       the camera: v4l2[:DEVICE] (a webcam, default /dev/video0), frames:DIR\n"
+        "                        (recorded .png and .yuv frames), synth[:ROUTINE][,lag=S][,limb=LIMB] (a\n"
+        "                        synthetic player: follow, still, absent, squat, jacks, scan) or none\n"
+        "                        (default: a webcam in a window when one is found, else synth:follow)\n"
+        "  --camera-fault W@F[+N] the camera fails from frame F, N times or for good: W is init-busy,\n"
+        "                        init-error, probe, unplug (N frames), open, incomplete, get, put,\n"
+        "                        control-unsupported, control-refused or control-error; repeatable\n"
         "  --help                this text\n";
 }
 
@@ -146,6 +153,14 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.remoteWavs.push_back({static_cast<int>(remote), colon + 1});
+        } else if (!std::strcmp(a, "--camera")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.camera = v;
+        } else if (!std::strcmp(a, "--camera-fault")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.cameraFaults.push_back(v);
         } else if (!std::strcmp(a, "--bindings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -53,6 +53,8 @@ struct HostOptions {
     std::string profileName;    // --profile NAME
     std::string audioWav;       // --audio-wav FILE
     std::vector<HostRemoteWav> remoteWavs;  // --remote-wav N:FILE, repeatable
+    std::string camera;         // --camera SOURCE (checked by the camera library: sdk/cam/cam_host.h)
+    std::vector<std::string> cameraFaults;  // --camera-fault WHAT@FRAME[+N], repeatable
 };
 
 HostOptions& HostGetOptions();

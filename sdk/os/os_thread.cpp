@@ -121,6 +121,11 @@ void OSYieldThread() { std::this_thread::yield(); }
 
 void OSSleepTicks(OSTime ticks) {
     if (ticks <= 0) return;
+    // The game's own thread sleeps on the time base: with a fixed step, the time base moves instead.
+    if (!t_currentThread && OSHostIsFixedStep()) {
+        OSHostAdvanceTime(ticks);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::nanoseconds((static_cast<__int128>(ticks) * 1000000000) / OS_TIMER_CLOCK));
 }
 

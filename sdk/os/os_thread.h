@@ -30,6 +30,7 @@ void OSDetachThread(OSThread* thread);
 void OSCancelThread(OSThread* thread);
 BOOL OSIsThreadTerminated(OSThread* thread);
 void OSYieldThread();
+// On the main thread of a fixed-step run the time base moves by `ticks` instead of a real wait.
 void OSSleepTicks(OSTime ticks);
 OSThread* OSGetCurrentThread();
 constexpr u16 OS_THREAD_ATTR_DETACH = 1;
