@@ -12,6 +12,7 @@
 #include "foundation/error.h"
 #include "menus/menu.h"
 #include "menus/menuingame.h"
+#include "sdk/ai/ai.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
     // A webcam by default only in a window (and only when the camera is not chosen).
     SetUpCamera(opts, !opts.headless && opts.camera.empty());
+
+    // The sound files, from the first retrace on.
+    if (!opts.audioWav.empty() && !AIHostOpenWav(opts.audioWav, error)) Fail("--audio-wav " + error);
+    for (const HostRemoteWav& w : opts.remoteWavs)
+        if (!AIHostOpenRemoteWav(w.remote, w.path, error)) Fail("--remote-wav " + error);
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
     std::atexit(CloseDisplay);

@@ -431,7 +431,7 @@ TEST_F(DiscStream, ARequestOfAnotherThreadWaitsForTheBounceBuffer) {
     DVDHostSetReadSpeed(1.0e6, nullptr);
     ASSERT_EQ(a.iReadAsync(&gotA[0], gotA.size()), 1);
     ThreadRead r{&b, &gotB};
-    OSThread thread;
+    static OSThread thread;  // its host record lives as long as the program
     ASSERT_TRUE(OSCreateThread(&thread, ThreadRead::Run, &r, nullptr, 0, 16, 0));
     OSResumeThread(&thread);
     while (r.started < 0) OSYieldThread();

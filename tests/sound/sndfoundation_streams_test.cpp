@@ -270,7 +270,7 @@ TEST_F(SndStreams, AStreamReadOnAnEngineThreadWhileTheLoadQueueReadsAnArchive) {
     StreamReader reader;
     reader.name = "music.bin";
     reader.size = static_cast<uint32_t>(music.size());
-    OSThread thread;
+    static OSThread thread;  // its host record lives as long as the program
     ASSERT_TRUE(OSCreateThread(&thread, StreamReader::Run, &reader, nullptr, 0, 16, 0));
     OSResumeThread(&thread);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -1,23 +1,27 @@
 #include "sound/engine/data/sndthread.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
+
+#include "sdk/os/os_thread.h"
 
 namespace {
 
-// One engine lock and its nesting counter (changed only by the thread holding the lock).
+// One engine lock: the operating system's re-entrant mutex (a thread waiting on it counts as
+// waiting for the host's fixed-step pacing), and its nesting counter, changed only by the thread
+// holding the lock.
 struct SndLock {
-    std::recursive_mutex oMutex;
+    OSMutex oMutex;
     uint32_t ulNesting = 0;
 
+    SndLock() { OSInitMutex(&oMutex); }
     void Enter() {
-        oMutex.lock();
+        OSLockMutex(&oMutex);
         ++ulNesting;
     }
     void Quit() {
         --ulNesting;
-        oMutex.unlock();
+        OSUnlockMutex(&oMutex);
     }
 };
 

@@ -3,10 +3,11 @@
 // mode store. Whoever needs both takes the API lock first and the tool-graph lock second, never
 // the other way round.
 //
-// Both are re-entrant: the thread that holds one may take it again, and releases it after as many
-// quits as entries. They are made once per process and live as long as it: ending and starting
-// the lock module again only clears and sets its flag, so a lock another thread holds is never
-// made anew. The engine's nesting counters record the depth; nothing reads them.
+// Both are the operating system's re-entrant mutexes (a std::recursive_mutex on the host): the
+// thread that holds one may take it again, and releases it after as many quits as entries. They
+// are made once per process and live as long as it: ending and starting the lock module again
+// only clears and sets its flag, so a lock another thread holds is never made anew. The engine's
+// nesting counters record the depth; nothing reads them.
 #pragma once
 
 #include <cstdint>
