@@ -31,6 +31,23 @@
     X(HeaderFooterPosition::Type) X(Orientation::Type) X(Order::Type) X(text::AlignmentX)        \
     X(text::AlignmentY) X(focusableState::Index) X(checkableState::Index)
 
+// In the body of a value class, after its ObjectTypeInfo: the record, GetType, GetDataType and
+// the casts, which answer the value for its own record and for AnonymousType's.
+#define SORVO_VALUE_CLASS_(Class)                                                                  \
+    static ObjectTypeInfo ms_typeInfo;                                                             \
+    static const ObjectTypeInfo* const Type;                                                       \
+    static ::sorvo::ObjectTypeTag ms_parents[1];                                                   \
+    static const ::sorvo::BaseObject::ObjectTypeInfo* ms_siblings[1];                              \
+    static const ObjectTypeInfo* GetTypeStatic() { return &ms_typeInfo; }                          \
+    const ObjectTypeInfo* GetType() const override { return Type; }                                \
+    const ObjectTypeInfo* GetDataType() const override { return Type; }                            \
+    Class* Cast(const ::sorvo::BaseObject::ObjectTypeInfo* poType) override {                      \
+        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;                     \
+    }                                                                                              \
+    const Class* Cast(const ::sorvo::BaseObject::ObjectTypeInfo* poType) const override {          \
+        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;                     \
+    }
+
 namespace sorvo {
 
 template <class T>
@@ -48,25 +65,13 @@ public:
 
         static ObjectTypeData m_data;
     };
-    static ObjectTypeInfo ms_typeInfo;
-    static const ObjectTypeInfo* const Type;
-    static ObjectTypeTag ms_parents[1];
-    static const BaseObject::ObjectTypeInfo* ms_siblings[1];
-    static const ObjectTypeInfo* GetTypeStatic() { return &ms_typeInfo; }
+    SORVO_VALUE_CLASS_(SpecificType)
 
     explicit SpecificType(const T& value) : m_value(value) {}
 
-    const ObjectTypeInfo* GetType() const override { return Type; }
-    SpecificType* Cast(const BaseObject::ObjectTypeInfo* poType) override {
-        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;
-    }
-    const SpecificType* Cast(const BaseObject::ObjectTypeInfo* poType) const override {
-        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;
-    }
     bool operator==(const AnonymousType& roOther) const override;
     RefPtr<AnonymousType> Duplicate() const override;
     AnonymousType& operator+=(const AnonymousType& roOther) override;
-    const ObjectTypeInfo* GetDataType() const override { return Type; }
     const void* GetDataPointer() const override { return &m_value; }
     void SetDataPointer(const void* pvData) override {
         if (pvData) m_value = *static_cast<const T*>(pvData);
@@ -93,11 +98,7 @@ public:
 
         static ObjectTypeData m_data;
     };
-    static ObjectTypeInfo ms_typeInfo;
-    static const ObjectTypeInfo* const Type;
-    static ObjectTypeTag ms_parents[1];
-    static const BaseObject::ObjectTypeInfo* ms_siblings[1];
-    static const ObjectTypeInfo* GetTypeStatic() { return &ms_typeInfo; }
+    SORVO_VALUE_CLASS_(SpecificType)
 
     // The tag of a value that keeps a reference of its own and so is never destroyed.
     struct Permanent {};
@@ -105,16 +106,8 @@ public:
     constexpr SpecificType() = default;
     constexpr explicit SpecificType(Permanent) : AnonymousType(1) {}
 
-    const ObjectTypeInfo* GetType() const override { return Type; }
-    SpecificType* Cast(const BaseObject::ObjectTypeInfo* poType) override {
-        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;
-    }
-    const SpecificType* Cast(const BaseObject::ObjectTypeInfo* poType) const override {
-        return poType == Type || AnonymousType::Cast(poType) ? this : nullptr;
-    }
     bool operator==(const AnonymousType& roOther) const override { return roOther.Cast(Type) != nullptr; }
     RefPtr<AnonymousType> Duplicate() const override;
-    const ObjectTypeInfo* GetDataType() const override { return Type; }
     const void* GetDataPointer() const override { return nullptr; }
     void SetDataPointer(const void*) override {}
     bool IsEqual(const void*) const override { return false; }

@@ -87,30 +87,31 @@ Package* ParentPackage(Package* poPreferred, const NamedObject* poObject) {
 // The search of each kind of named object under its kind of parent.
 typedef const NamedObject* (*FindFunction)(const NamedObject* poParent, const BasicString<char>& name);
 
+// The search's answer when the parent is a Parent, else null.
+template <class Parent, class Search>
+const NamedObject* SearchIn(const NamedObject* poParent, Search search) {
+    const Parent* poTyped = cast<Parent>(poParent);
+    return poTyped ? search(*poTyped) : nullptr;
+}
+
 const NamedObject* FindAreaIn(const NamedObject* poParent, const BasicString<char>& name) {
-    const Package* poPackage = cast<Package>(poParent);
-    return poPackage ? poPackage->FindArea(name) : nullptr;
+    return SearchIn<Package>(poParent, [&](const Package& roPackage) { return roPackage.FindArea(name); });
 }
 const NamedObject* FindElementIn(const NamedObject* poParent, const BasicString<char>& name) {
-    const Area* poArea = cast<Area>(poParent);
-    return poArea ? poArea->FindElement(name) : nullptr;
+    return SearchIn<Area>(poParent, [&](const Area& roArea) { return roArea.FindElement(name); });
 }
 const NamedObject* FindMaterialIn(const NamedObject* poParent, const BasicString<char>& name) {
-    const Package* poPackage = cast<Package>(poParent);
-    return poPackage ? poPackage->FindMaterial(name) : nullptr;
+    return SearchIn<Package>(poParent, [&](const Package& roPackage) { return roPackage.FindMaterial(name); });
 }
 const NamedObject* FindKeyframeIn(const NamedObject* poParent, const BasicString<char>& name) {
     if (const Element* poElement = cast<Element>(poParent)) return poElement->FindKeyframe(name);
-    const Area* poArea = cast<Area>(poParent);
-    return poArea ? poArea->FindKeyframe(name) : nullptr;
+    return SearchIn<Area>(poParent, [&](const Area& roArea) { return roArea.FindKeyframe(name); });
 }
 const NamedObject* FindFontFamilyIn(const NamedObject* poParent, const BasicString<char>& name) {
-    const Package* poPackage = cast<Package>(poParent);
-    return poPackage ? poPackage->FindFontFamily(name) : nullptr;
+    return SearchIn<Package>(poParent, [&](const Package& roPackage) { return roPackage.FindFontFamily(name); });
 }
 const NamedObject* FindStringResourceIn(const NamedObject* poParent, const BasicString<char>& name) {
-    const StringTable* poTable = cast<StringTable>(poParent);
-    return poTable ? poTable->GetStringResource(name) : nullptr;
+    return SearchIn<StringTable>(poParent, [&](const StringTable& roTable) { return roTable.GetStringResource(name); });
 }
 
 // Built on first use, once the registry has given every type its index.
