@@ -671,6 +671,17 @@ TEST(NandLoadFlow, ReadsASlotIntoItsDestinations) {
     EXPECT_EQ(head + rest, SlotBytes(2));
 }
 
+// Reads the second slot into out through the load flow, the screens answered in turn; the
+// screens it showed.
+Screens LoadSecondSlot(NandFixture& nand, RVL_LoadFlow& flow, std::string& out, const std::vector<int>& answers) {
+    nand.runner.answers.assign(answers.begin(), answers.end());
+    nand.runner.screens.clear();
+    nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
+    Screens screens;
+    for (const NandScreenSeen& seen : nand.runner.screens) screens.push_back(seen.screen);
+    return screens;
+}
+
 TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
     struct Case {
         const char* name;
@@ -694,12 +705,7 @@ TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
         if (c.fault) Fault(c.fault);
         std::string out(220064, 'o');
         RVL_LoadFlow flow;
-        nand.runner.answers.assign(c.answers.begin(), c.answers.end());
-        nand.runner.screens.clear();
-        nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
-        Screens screens;
-        for (const NandScreenSeen& s : nand.runner.screens) screens.push_back(s.screen);
-        EXPECT_EQ(screens, c.screens) << c.name;
+        EXPECT_EQ(LoadSecondSlot(nand, flow, out, c.answers), c.screens) << c.name;
         EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
         EXPECT_EQ(out, std::string(220064, 'o')) << c.name;
         const std::string index =
@@ -732,12 +738,7 @@ TEST(NandLoadFlow, AGivenUpSlotIsWrittenAgainSoTheNextStartIsClean) {
         if (c.fault) Fault(c.fault);
         std::string out(TEST_SLOT_SIZE, 'o');
         RVL_LoadFlow flow;
-        nand.runner.answers = {4, 5};
-        nand.runner.screens.clear();
-        nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
-        Screens screens;
-        for (const NandScreenSeen& seen : nand.runner.screens) screens.push_back(seen.screen);
-        EXPECT_EQ(screens, c.screens) << c.name;
+        EXPECT_EQ(LoadSecondSlot(nand, flow, out, {4, 5}), c.screens) << c.name;
         EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
         EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{1, "Ann"}})) << c.name;
         EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << c.name;
