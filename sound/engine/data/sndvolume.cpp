@@ -149,13 +149,11 @@ const TVolumeTables& Tables() {
 
 // The table value (8.24) of a level.
 int32_t Db2LinearValue(SndReal rDb) {
-    int lo = 0, hi = SND_C_NB_VOLUME_SEGMENTS - 1;
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (-mid * kSegmentReal < rDb)
-            hi = mid;
-        else
-            lo = mid;
+    // The last segment from 0 to 126 that starts at or above the level (0 above 0 dB).
+    int lo = 0;
+    for (int step = 64; step; step >>= 1) {
+        const int next = lo + step;
+        lo = next <= SND_C_NB_VOLUME_SEGMENTS - 2 && -next * kSegmentReal >= rDb ? next : lo;
     }
     const SND_tdstVolumeSegment& s = Tables().aDb2Lin[lo];
     return SND_fn_rMulRealRealSnd(s.lSlope, rDb) + s.lIntercept;
@@ -184,13 +182,11 @@ int32_t SND_fn_lConvertDb2LinearVolume(SndReal rDb, int32_t lBits) {
 SndReal SND_fn_rConvertLinearVolume2dB(int32_t lPercent) {
     if (lPercent <= 0) return SND_C_VOLUME_MIN_DB;
     const TVolumeTables& o = Tables();
-    int lo = 0, hi = SND_C_NB_VOLUME_SEGMENTS;
-    while (hi - lo > 1) {
-        const int mid = lo + (hi - lo) / 2;
-        if (o.aLin2DbStart[mid] <= lPercent)
-            hi = mid;
-        else
-            lo = mid;
+    // The last segment that starts above the value (0 at or above 100 %).
+    int lo = 0;
+    for (int step = 64; step; step >>= 1) {
+        const int next = lo + step;
+        lo = next <= SND_C_NB_VOLUME_SEGMENTS - 1 && o.aLin2DbStart[next] > lPercent ? next : lo;
     }
     const SND_tdstVolumeSegment& s = o.aLin2Db[lo];
     const SndReal rDb = SND_fn_rMulRealRealSnd(s.lSlope, lPercent) + s.lIntercept;
