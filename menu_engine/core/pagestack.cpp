@@ -1,5 +1,7 @@
 #include "menu_engine/core/pagestack.h"
 
+#include <algorithm>
+
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/engine.h"
 #include "menu_engine/core/render.h"
@@ -51,8 +53,7 @@ void PageStack::Push(Page* poPage, bool bTopLevel, signed char cPriority) {
 }
 
 int PageStack::FindAtOrBelow(signed char cPriority, int iFrom, bool bTopLevelOnly) const {
-    const int iLowest = bTopLevelOnly ? m_iFirstVisible : 0;
-    for (int i = iFrom; i >= iLowest; --i) {
+    for (int i = iFrom; i >= 0; --i) {
         const ManagedPage& entry = m_oPages[static_cast<std::size_t>(i)];
         if (entry.cPriority <= cPriority && (entry.bTopLevel || !bTopLevelOnly)) return i;
     }
@@ -108,7 +109,9 @@ void PageStack::ShowAgain(int iFrom, int iTo, bool bSilent) {
 }
 
 Page* PageStack::Peek(bool bTopLevel, signed char cPriority) const {
-    const int i = FindAtOrBelow(cPriority, GetNbPages() - 1, bTopLevel);
+    // No entry above the first visible one is top-level.
+    const int iFrom = bTopLevel ? std::min(m_iFirstVisible, GetNbPages() - 1) : GetNbPages() - 1;
+    const int i = FindAtOrBelow(cPriority, iFrom, bTopLevel);
     return i < 0 ? nullptr : m_oPages[static_cast<std::size_t>(i)].poPage;
 }
 

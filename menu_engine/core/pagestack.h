@@ -58,7 +58,7 @@ public:
     // until a top-level entry has gone. A silent pop tells no page and runs no keyframe actions.
     void Pop(bool bGroup, signed char cPriority, bool bSilent);
     // The page of the topmost entry at or below the priority; with bTopLevel only top-level
-    // entries from the first visible index up count. Null when there is none.
+    // entries count, from the first visible index down. Null when there is none.
     Page* Peek(bool bTopLevel, signed char cPriority) const;
     // The first visible index becomes that of the topmost top-level entry, or 0.
     void FindTopLevelPage();

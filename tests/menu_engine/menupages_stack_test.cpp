@@ -176,8 +176,10 @@ TEST(MenuPageStack, PeekFindsTheTopmostEntryAtOrBelowThePriority) {
           {true, 127, "C"},
           {true, 0, "C"},
           {true, -1, nullptr}}},
-        // A is top-level but below the first visible entry F.
-        {{Push("A"), Push("F", true, 5)}, {{false, 0, "A"}, {true, 0, nullptr}, {true, 5, "F"}}},
+        // A is top-level but below the first visible entry F: the search goes on down to it.
+        {{Push("A"), Push("F", true, 5)}, {{false, 0, "A"}, {true, 0, "A"}, {true, 5, "F"}, {true, -1, nullptr}}},
+        // B is not top-level: a top-level search passes over it.
+        {{Push("A"), Push("B", false, 2), Push("F", true, 5)}, {{false, 3, "B"}, {true, 3, "A"}}},
     };
     for (const Scenario& scenario : scenarios) {
         Pages world(false, true);
