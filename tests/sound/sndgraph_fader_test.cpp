@@ -3,8 +3,11 @@
 
 #include <vector>
 
+#include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndvolume.h"
+#include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndfader.h"
+#include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "tests/sound/sndgraph_support.h"
 
@@ -203,6 +206,42 @@ TEST(SndGraphVolPan, SilenceAndTheEndPassThrough) {
     EXPECT_EQ(b.count, 5u);
     EXPECT_EQ(b.samples[9], 1000);
     EXPECT_EQ(Pull(*v.tool, 64).status, SND_C_TOOL_FINISHED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SndGraphChain, ASteadyPullOfAVoiceUnderTheMasterAllocatesNothing) {
+    // Tone -> pitch shifter -> volume-pan -> fader -> master adder -> master pitch shifter.
+    ScriptedTool tone({SND_C_TOOL_DATA_S16, 1, 22050});
+    tone.sample = Sine(440, 22050, 10000);
+    TPitchShifter *pitch = nullptr, *master = nullptr;
+    TVolPan* volPan = nullptr;
+    TFader* fader = nullptr;
+    TAdder* adder = nullptr;
+    ASSERT_EQ(Create_TPitchShifter(&pitch, kMono), 0);
+    ASSERT_EQ(Create_TVolPan(&volPan, kStereo), 0);
+    ASSERT_EQ(Create_TFader(&fader, kStereo), 0);
+    ASSERT_EQ(Create_TAdder(&adder, SND_C_MIXER_FORMAT), 0);
+    ASSERT_EQ(Create_TPitchShifter(&master, SND_C_MIXER_FORMAT), 0);
+    ASSERT_EQ(pitch->AddChild(&tone), 0);
+    ASSERT_EQ(volPan->AddChild(pitch), 0);
+    ASSERT_EQ(fader->AddChild(volPan), 0);
+    ASSERT_EQ(adder->AddChild(fader), 1);
+    ASSERT_EQ(master->AddChild(adder), 0);
+    pitch->SetPitch(SND_C_REAL_ONE * 9 / 10);
+    volPan->SetVolPan(SND_C_REAL_ONE, SND_C_REAL_ONE / 2);
+    fader->StartFade(SND_C_REAL_ONE, SND_E_FADE_S_CURVE1, kMinus96);
+    for (int i = 0; i < 3; ++i) Pull(*master, 512);
+    const uint64_t before = ZorvExt::Memory::HostAllocationCount();
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Pull(*master, 512).status, SND_C_TOOL_DATA);
+    EXPECT_EQ(ZorvExt::Memory::HostAllocationCount(), before);
+    Destroy_TPitchShifter(&master);
+    Destroy_TAdder(&adder);
+    Destroy_TFader(&fader);
+    Destroy_TVolPan(&volPan);
+    Destroy_TPitchShifter(&pitch);
 }
 
 }  // namespace

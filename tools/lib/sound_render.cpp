@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndvolume.h"
@@ -14,6 +13,7 @@
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "tools/lib/sound_script.h"
 
 namespace sound_render {
 
@@ -213,26 +213,21 @@ private:
 }  // namespace
 
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error) {
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
     auto fail = [&](int at, const std::string& what) {
         error = name + ":" + std::to_string(at) + ": " + what;
         return false;
     };
-    while (std::getline(lines, line)) {
-        ++number;
-        line = line.substr(0, line.find('#'));
-        std::istringstream in(line);
-        std::vector<std::string> w;
-        for (std::string word; in >> word;) w.push_back(word);
-        if (w.empty()) continue;
-        Event e;
-        e.line = number;
-        const std::string wrong = ParseLine(w, e);
-        if (!wrong.empty()) return fail(number, wrong);
-        script.events.push_back(e);
-    }
+    const bool parsed = sound_script::ForEachLine(
+        text, name,
+        [&script](const std::vector<std::string>& w, int number) {
+            Event e;
+            e.line = number;
+            const std::string wrong = ParseLine(w, e);
+            if (wrong.empty()) script.events.push_back(e);
+            return wrong;
+        },
+        error);
+    if (!parsed) return false;
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
     // Each instruction names a tone that plays by then (and a new tone one that does not).

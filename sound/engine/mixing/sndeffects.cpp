@@ -300,16 +300,6 @@ int32_t TEffectChain::RemoveChild(int32_t lId) {
     return 1;
 }
 
-int32_t TEffectChain::ChangeChild(CTool* pChild, int32_t lId) {
-    CTool* pPrevious = m_pChild;
-    if (!RemoveChild(lId)) return 0;
-    if (AddChild(pChild) < 0) {
-        AddChild(pPrevious);
-        return 0;
-    }
-    return 1;
-}
-
 int32_t TEffectChain::SetZorvFXChainInfos(const ZORVFXCHAININFO& oInfo) {
     if (!m_pOutput) return 0;
     m_oInfo.CopyFrom(oInfo);

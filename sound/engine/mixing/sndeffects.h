@@ -167,13 +167,13 @@ private:
     ZorvVector<TEffect*> m_oEffects;
 };
 
-class TEffectChain : public CTool {
+class TEffectChain : public CSingleChildTool {
 public:
     TEffectChain();
     ~TEffectChain() override;
 
+    // The input converter takes the child.
     int32_t AddChild(CTool* pChild) override;
-    int32_t ChangeChild(CTool* pChild, int32_t lId) override;
     int32_t RemoveChild(int32_t lId) override;
     // The chain's data type, channels and frequency.
     int32_t IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const override;
@@ -182,6 +182,7 @@ public:
     // The first call builds the two converters.
     int32_t SetOutputFormat(const _SND_tdstToolFormat& stFormat) override;
     void SetVolFade(SndReal) override {}
+    void SetPos(SndReal) override {}
     float GetPos() const override { return -1.0f; }
     int32_t GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, void* pvCaller) override;
     void Reset() override;
@@ -195,7 +196,6 @@ public:
     const CEffectPath& GetPath() const { return m_oPath; }
 
 private:
-    CTool* m_pChild = nullptr;
     int32_t m_lInputId = -1;
     TConverter* m_pInput = nullptr;
     CEffectPath m_oPath;
