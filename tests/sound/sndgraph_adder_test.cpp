@@ -6,6 +6,7 @@
 
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/mixing/sndadder.h"
+#include "sound/engine/mixing/sndconverter.h"
 #include "tests/sound/sndgraph_support.h"
 
 using namespace sndgraph;
@@ -183,6 +184,35 @@ TEST(SndGraphAdder, AScratchBufferThatCannotGrowFailsThePull) {
     EXPECT_EQ(Pull(*h.adder, 64).status, SND_C_TOOL_ERROR);
     ZorvExt::Memory::HostFailAllocationsAfter(-1);
     EXPECT_EQ(Pull(*h.adder, 64).samples[0], 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SndGraphAdder, AChildAnsweringWithItsOwnBufferIsCopiedIn) {
+    // A float-to-16-bit converter without a partner points the request at its own buffer.
+    for (int n : {1, 2, 3}) {
+        AdderHolder h;
+        std::vector<std::unique_ptr<ScriptedTool>> others;
+        TConverter* converter = nullptr;
+        ASSERT_EQ(Create_TConverter(&converter, kStereo), 0);
+        ScriptedTool source(kStereo, 300);
+        TConverter* toFloat = nullptr;
+        ASSERT_EQ(Create_TConverter(&toFloat, {SND_C_TOOL_DATA_F32, 2, 32000}), 0);
+        ASSERT_EQ(toFloat->AddChild(&source), 0);
+        ASSERT_EQ(converter->AddChild(toFloat), 0);
+        h.adder->AddChild(converter);
+        for (int i = 1; i < n; ++i) {
+            others.push_back(std::make_unique<ScriptedTool>(kStereo, 10));
+            h.adder->AddChild(others.back().get());
+        }
+        const Block b = Pull(*h.adder, 32);
+        EXPECT_NEAR(b.samples[0], 300 + 10 * (n - 1), 1) << n;
+        EXPECT_NEAR(b.samples[63], 300 + 10 * (n - 1), 1) << n;
+        Destroy_TConverter(&converter);
+        Destroy_TConverter(&toFloat);
+    }
 }
 
 }  // namespace

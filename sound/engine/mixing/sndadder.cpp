@@ -134,10 +134,16 @@ int32_t TAdder::FoldChildStatus(int32_t lAdder, int32_t lChild, bool* pbMixed) {
 bool TAdder::PullChild(CHILDADDER_* pRecord, _SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount,
                        int32_t* plStatus) {
     *pulCount = 0;
+    void* pvAsked = pstRequest->pvBuffer;
     const int32_t lChild = pRecord->pTool->GetDataSample(pstRequest, pulCount, this);
     bool bMixed = false;
     *plStatus = FoldChildStatus(*plStatus, lChild, &bMixed);
     if (*pulCount > pstRequest->ulCount) *pulCount = pstRequest->ulCount;
+    // A child that answered with its own buffer (a converter) is copied where it was asked to write.
+    if (bMixed && pstRequest->pvBuffer != pvAsked && pstRequest->pvBuffer) {
+        std::memmove(pvAsked, pstRequest->pvBuffer, *pulCount * m_ulFrameBytes);
+        pstRequest->pvBuffer = pvAsked;
+    }
     return bMixed;
 }
 
