@@ -216,3 +216,22 @@ TEST(SndGraphAdder, AChildAnsweringWithItsOwnBufferIsCopiedIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SndGraphAdder, AFailingChildFailsThePullButTheOthersStillSound) {
+    for (int n : {1, 2, 3}) {
+        AdderHolder h;
+        std::vector<std::unique_ptr<ScriptedTool>> children;
+        for (int i = 0; i < n; ++i) {
+            children.push_back(std::make_unique<ScriptedTool>(kStereo, 100));
+            h.adder->AddChild(children.back().get());
+        }
+        children.back()->status = SND_C_TOOL_ERROR;
+        const Block b = Pull(*h.adder, 16);
+        EXPECT_EQ(b.status, SND_C_TOOL_ERROR) << n;
+        EXPECT_EQ(b.samples[0], 100 * (n - 1)) << n;
+    }
+}
+
+}  // namespace

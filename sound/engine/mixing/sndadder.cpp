@@ -191,27 +191,19 @@ bool TAdder::GrowAccumulator(uint32_t ulBytes) {
     return true;
 }
 
-int32_t TAdder::MixTwoChildren(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount) {
+template <typename TMix>
+int32_t TAdder::PullEveryChild(_SND_tdstToolBufferSample* pstRequest, void* pvFirst, uint32_t* pulCount, TMix fnMix) {
     const uint32_t ulRequest = pstRequest->ulCount;
-    if (!GrowScratch(ulRequest * m_ulFrameBytes)) return SND_C_TOOL_ERROR;
-    int16_t* psOut = static_cast<int16_t*>(pstRequest->pvBuffer);
-    int16_t* psScratch = static_cast<int16_t*>(m_stScratch.pvBuffer);
     int32_t lStatus = 1;
     bool bFirst = true;
     uint32_t ulCount = 0;
     for (CHILDADDER_* p = m_pHead; p; p = p->pNext) {
-        if (p->stFormat.ulChannels != m_ulChannels) return SND_C_TOOL_ERROR;
+        if (p->stFormat.ulChannels != m_ulChannels) return *pulCount = 0, SND_C_TOOL_ERROR;
         uint32_t ulGot = 0;
-        _SND_tdstToolBufferSample stChild = {ulRequest, bFirst ? pstRequest->pvBuffer : psScratch};
+        _SND_tdstToolBufferSample stChild = {ulRequest, bFirst ? pvFirst : m_stScratch.pvBuffer};
         if (!PullChild(p, &stChild, &ulGot, &lStatus)) continue;
-        if (bFirst) {
-            std::memset(psOut + ulGot * m_ulChannels, 0, (ulRequest - ulGot) * m_ulFrameBytes);
-            ulCount = ulGot;
-            bFirst = false;
-            continue;
-        }
-        const int16_t* psIn = static_cast<const int16_t*>(stChild.pvBuffer);
-        for (uint32_t i = 0, n = ulGot * m_ulChannels; i < n; ++i) psOut[i] = Saturate(psOut[i] + psIn[i]);
+        fnMix(bFirst, static_cast<const int16_t*>(stChild.pvBuffer), ulGot * m_ulChannels);
+        bFirst = false;
         if (ulGot > ulCount) ulCount = ulGot;
     }
     if (bFirst) {
@@ -222,40 +214,41 @@ int32_t TAdder::MixTwoChildren(_SND_tdstToolBufferSample* pstRequest, uint32_t* 
     return lStatus;
 }
 
+int32_t TAdder::MixTwoChildren(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount) {
+    const uint32_t ulSamples = pstRequest->ulCount * m_ulChannels;
+    if (!GrowScratch(pstRequest->ulCount * m_ulFrameBytes)) return SND_C_TOOL_ERROR;
+    int16_t* psOut = static_cast<int16_t*>(pstRequest->pvBuffer);
+    // The first child that takes part wrote into the caller's buffer; later ones add with saturation.
+    return PullEveryChild(pstRequest, psOut, pulCount, [&](bool bFirst, const int16_t* psIn, uint32_t n) {
+        if (bFirst)
+            std::memset(psOut + n, 0, (ulSamples - n) * sizeof(int16_t));
+        else
+            for (uint32_t i = 0; i < n; ++i) psOut[i] = Saturate(psOut[i] + psIn[i]);
+    });
+}
+
 int32_t TAdder::MixThreeAndMore(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount) {
     const uint32_t ulRequest = pstRequest->ulCount;
     if (!GrowScratch(ulRequest * m_ulFrameBytes) || !GrowAccumulator(2 * ulRequest * m_ulFrameBytes))
         return SND_C_TOOL_ERROR;
     const uint32_t ulSamples = ulRequest * m_ulChannels;
     int32_t* plAcc = static_cast<int32_t*>(m_stAccumulator.pvBuffer);
-    int32_t lStatus = 1;
-    bool bFirst = true;
-    uint32_t ulCount = 0;
-    for (CHILDADDER_* p = m_pHead; p; p = p->pNext) {
-        if (p->stFormat.ulChannels != m_ulChannels) return SND_C_TOOL_ERROR;
-        uint32_t ulGot = 0;
-        _SND_tdstToolBufferSample stChild = {ulRequest, m_stScratch.pvBuffer};
-        if (!PullChild(p, &stChild, &ulGot, &lStatus)) continue;
-        const int16_t* psIn = static_cast<const int16_t*>(stChild.pvBuffer);
-        const uint32_t n = ulGot * m_ulChannels;
-        if (bFirst) {
-            for (uint32_t i = 0; i < n; ++i) plAcc[i] = psIn[i];
-            std::memset(plAcc + n, 0, (ulSamples - n) * sizeof(int32_t));
-            bFirst = false;
-        } else {
-            for (uint32_t i = 0; i < n; ++i) plAcc[i] += psIn[i];
-        }
-        if (ulGot > ulCount) ulCount = ulGot;
-    }
-    if (bFirst) {
-        *pulCount = ulRequest;
-        return SND_C_TOOL_SILENCE;
-    }
+    // Every child into the scratch buffer, summed in 32 bits without a limit.
+    const int32_t lStatus =
+        PullEveryChild(pstRequest, m_stScratch.pvBuffer, pulCount, [&](bool bFirst, const int16_t* psIn, uint32_t n) {
+            if (bFirst) {
+                for (uint32_t i = 0; i < n; ++i) plAcc[i] = psIn[i];
+                std::memset(plAcc + n, 0, (ulSamples - n) * sizeof(int32_t));
+            } else {
+                for (uint32_t i = 0; i < n; ++i) plAcc[i] += psIn[i];
+            }
+        });
+    if (lStatus == SND_C_TOOL_SILENCE) return lStatus;
+    // Limited once, at the end.
     int16_t* psOut = static_cast<int16_t*>(pstRequest->pvBuffer);
-    const uint32_t n = ulCount * m_ulChannels;
+    const uint32_t n = *pulCount * m_ulChannels;
     for (uint32_t i = 0; i < n; ++i) psOut[i] = Saturate(plAcc[i]);
     std::memset(psOut + n, 0, (ulSamples - n) * sizeof(int16_t));
-    *pulCount = ulCount;
     return lStatus;
 }
 

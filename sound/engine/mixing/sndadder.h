@@ -46,6 +46,10 @@ private:
     CHILDADDER_* Find(int32_t lId) const;
     // Pulls one child: its status folded into *plStatus; false when its frames stay out.
     bool PullChild(CHILDADDER_* pRecord, _SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, int32_t* plStatus);
+    // Pulls the children in order, the first that takes part into pvFirst, the others into the
+    // scratch buffer, and hands each one's samples to fnMix(first, samples, sample count).
+    template <typename TMix>
+    int32_t PullEveryChild(_SND_tdstToolBufferSample* pstRequest, void* pvFirst, uint32_t* pulCount, TMix fnMix);
     bool GrowScratch(uint32_t ulBytes);
     bool GrowAccumulator(uint32_t ulBytes);
 
