@@ -260,3 +260,44 @@ TEST_F(SndGraphSpace, AStereoSampleAskedForAnAngleIsPannedInstead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SndGraphSpaceMaths, TheFastLogAndPowerKeepTheirConstants) {
+    const struct {
+        float x, log2;
+    } logs[] = {{1.0f, 0.0f}, {8.0f, 3.0f}, {0.5f, -1.0f}, {1.5f, 0.5f + 0.346607f * 0.25f}, {3.0f, 1.5f + 0.346607f * 0.25f}};
+    for (const auto& c : logs) EXPECT_FLOAT_EQ(SND_fn_fFastLog2(c.x), c.log2) << c.x;
+    const struct {
+        float y, pow2;
+    } pows[] = {{0.0f, 1.0f}, {3.0f, 8.0f}, {-2.0f, 0.25f}, {0.5f, 1.0f + 0.5f - 0.33971f * 0.25f}};
+    for (const auto& c : pows) EXPECT_NEAR(SND_fn_fFastPow2(c.y), c.pow2, 1e-5) << c.y;
+    EXPECT_NEAR(SND_fn_fFastLinearToDb(0.5f), -6.0206f, 1e-4);
+}
+
+void Zero(void*, _SND_tdstVectorFloat* v) { *v = {0, 0, 0}; }
+void Long(void*, _SND_tdstVectorFloat* v) { *v = {0, 0, 3}; }
+void Near(void*, _SND_tdstVectorFloat* v) { *v = {0, 1.2f, 0}; }
+
+TEST(SndGraphSpaceMaths, MicrophoneAxesAreMadeUsable) {
+    MICRO_DESCRIPTION_ node = {nullptr, nullptr, nullptr};
+    _MicroParam m;
+    init_micro_fct();
+    GetMicroParam(&node, &m);
+    EXPECT_EQ(m.stNormal.z, 1.0f);
+    EXPECT_EQ(m.stTangeant.x, 1.0f);
+    const _SND_tdstAllRetSoundMicro zero = {Zero, Zero, Zero, Zero};
+    SND_fn_vSetRetSoundMicros(&zero);
+    GetMicroParam(&node, &m);
+    EXPECT_EQ(m.stNormal.x, 1.0f);   // a zero normal ends as (1, 0, 0)
+    EXPECT_EQ(m.stTangeant.y, 1.0f);  // a zero tangent as (0, 1, 0)
+    const _SND_tdstAllRetSoundMicro scaled = {Zero, Zero, Long, Near};
+    SND_fn_vSetRetSoundMicros(&scaled);
+    GetMicroParam(&node, &m);
+    EXPECT_EQ(m.stNormal.z, 1.0f);    // divided by its length
+    EXPECT_EQ(m.stTangeant.y, 1.2f);  // close enough to 1: kept
+    init_micro_fct();
+    EXPECT_EQ(SND_fn_lGetNbSoundMicros(), 0);
+}
+
+}  // namespace
