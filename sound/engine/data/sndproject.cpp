@@ -93,56 +93,44 @@ struct HeapArray {
     int32_t lCount;
 };
 
-void vApplyReverbPresets(const SND_tdstProjectTable& st) {
-    HeapArray<_tdstReverbPreset> o(st.pucData ? st.lCount : 0);
-    for (int32_t i = 0; i < o.lCount; ++i) {
-        const uint8_t* puc = st.pucData + i * SND_C_REVERB_PRESET_SIZE;
-        o.p[i] = {SND_lReadBE32(puc),      SND_lReadBE32(puc + 4),  SND_lReadBE32(puc + 8), SND_lReadBE32(puc + 12),
-                  SND_lReadBE32(puc + 16), SND_lReadBE32(puc + 20), SND_lReadBE32(puc + 24)};
-    }
-    const _tdstReverbPresetList stList{o.p, o.lCount};
-    SND_fn_vSetReverbPresetList(&stList);
+// Hands the table's records, read into native copies, to the configuration's list setter; an
+// empty table (or no memory) empties the list.
+template <typename T, typename L>
+void vApplyTable(const SND_tdstProjectTable& st, uint32_t ulStride, void (*pfnRead)(const uint8_t*, T&),
+                 void (*pfnSet)(const L*)) {
+    HeapArray<T> o(st.pucData ? st.lCount : 0);
+    for (int32_t i = 0; i < o.lCount; ++i) pfnRead(st.pucData + i * ulStride, o.p[i]);
+    const L stList{o.p, o.lCount};
+    pfnSet(&stList);
 }
 
-void vApplyOcclusionPresets(const SND_tdstProjectTable& st) {
-    HeapArray<_tdstOcclusionPreset> o(st.pucData ? st.lCount : 0);
-    for (int32_t i = 0; i < o.lCount; ++i) {
-        const uint8_t* puc = st.pucData + i * SND_C_OCCLUSION_PRESET_SIZE;
-        o.p[i] = {SND_lReadBE32(puc), SND_fReadBE32(puc + 4), SND_fReadBE32(puc + 8), SND_fReadBE32(puc + 12)};
-    }
-    const _tdstOcclusionPresetList stList{o.p, o.lCount};
-    SND_fn_vSetOcclusionPresetList(&stList);
+void vReadReverbPreset(const uint8_t* puc, _tdstReverbPreset& o) {
+    o = {SND_lReadBE32(puc),      SND_lReadBE32(puc + 4),  SND_lReadBE32(puc + 8), SND_lReadBE32(puc + 12),
+         SND_lReadBE32(puc + 16), SND_lReadBE32(puc + 20), SND_lReadBE32(puc + 24)};
+}
+void vReadOcclusionPreset(const uint8_t* puc, _tdstOcclusionPreset& o) {
+    o = {SND_lReadBE32(puc), SND_fReadBE32(puc + 4), SND_fReadBE32(puc + 8), SND_fReadBE32(puc + 12)};
+}
+void vReadMTTChannel(const uint8_t* puc, _tdstMTTChannelDesc& o) {
+    std::memcpy(o.acName, puc, SND_C_MTT_CHANNEL_NAME_SIZE);
+    o.lId = SND_lReadBE32(puc + SND_C_MTT_CHANNEL_NAME_SIZE);
+}
+void vReadSoundTexture(const uint8_t* puc, _tdstSoundTextureDesc& o) {
+    o = {SND_ulReadBE32(puc), SND_ulReadBE32(puc + 4), SND_fReadBE32(puc + 8), SND_fReadBE32(puc + 12)};
 }
 
-void vApplyMTTChannels(const SND_tdstProjectTable& st) {
-    HeapArray<_tdstMTTChannelDesc> o(st.pucData ? st.lCount : 0);
-    for (int32_t i = 0; i < o.lCount; ++i) {
-        const uint8_t* puc = st.pucData + i * SND_C_MTT_CHANNEL_SIZE;
-        std::memcpy(o.p[i].acName, puc, SND_C_MTT_CHANNEL_NAME_SIZE);
-        o.p[i].lId = SND_lReadBE32(puc + SND_C_MTT_CHANNEL_NAME_SIZE);
-    }
-    const _tdstMTTChannelList stList{o.p, o.lCount};
-    SND_fn_vSetMTTChannelIDList(&stList);
-}
-
-void vApplySoundTextures(const SND_tdstProjectTable& st) {
-    HeapArray<_tdstSoundTextureDesc> o(st.pucData ? st.lCount : 0);
-    for (int32_t i = 0; i < o.lCount; ++i) {
-        const uint8_t* puc = st.pucData + i * SND_C_SOUND_TEXTURE_SIZE;
-        o.p[i] = {SND_ulReadBE32(puc), SND_ulReadBE32(puc + 4), SND_fReadBE32(puc + 8), SND_fReadBE32(puc + 12)};
-    }
-    const _tdstSoundTextureList stList{o.p, o.lCount};
-    SND_fn_vSetSoundTextureList(&stList);
+void vApplyLists(const _tdstProjectDesc& st) {
+    vApplyTable(st.stReverbPresets, SND_C_REVERB_PRESET_SIZE, vReadReverbPreset, SND_fn_vSetReverbPresetList);
+    vApplyTable(st.stOcclusionPresets, SND_C_OCCLUSION_PRESET_SIZE, vReadOcclusionPreset, SND_fn_vSetOcclusionPresetList);
+    vApplyTable(st.stMTTChannels, SND_C_MTT_CHANNEL_SIZE, vReadMTTChannel, SND_fn_vSetMTTChannelIDList);
+    vApplyTable(st.stSoundTextures, SND_C_SOUND_TEXTURE_SIZE, vReadSoundTexture, SND_fn_vSetSoundTextureList);
+    SND_fn_vSetBankSetList(st.stBankSets);
 }
 
 void vApplyConfiguration(_tdstProjectDesc& st) {
     SND_fn_vSetProjectLocalised(st.lLocalised);
     SND_fn_vSetStreamingPrefetchBufferLength(st.rPrefetchLength);
-    vApplyReverbPresets(st.stReverbPresets);
-    vApplyOcclusionPresets(st.stOcclusionPresets);
-    vApplyMTTChannels(st.stMTTChannels);
-    vApplySoundTextures(st.stSoundTextures);
-    SND_fn_vSetBankSetList(st.stBankSets);
+    vApplyLists(st);
     SND_fn_vSetSndToc(st.pucToc, st.ulTocSize);
     SND_fn_vSetNumberOfIOPVoices(st.ulIOPVoices);
     SND_fn_vSetMaxIOPMemory(st.ulIOPMemory);
@@ -332,11 +320,7 @@ int32_t SND_fn_bInitDataLoadSnd(const SNDObjectHandle& oProject) {
 }
 
 int32_t fn_bUnLoadProject() {
-    vApplyReverbPresets(SND_tdstProjectTable{});
-    vApplyOcclusionPresets(SND_tdstProjectTable{});
-    vApplyMTTChannels(SND_tdstProjectTable{});
-    vApplySoundTextures(SND_tdstProjectTable{});
-    SND_fn_vSetBankSetList(SND_tdstProjectTable{});
+    vApplyLists(_tdstProjectDesc{});
     return 1;
 }
 
