@@ -126,6 +126,7 @@ TEST_F(SndProjectAtomic, ObjectsLoadFromTheirFilesAndAMissingFileLeavesTheEntryE
     disc.Write("data/sound/10000001.bao", std::string(image.begin(), image.end()));
     SND_fn_vSetMasterDirectory("data/sound/");
     ASSERT_EQ(Activate(), 1);
+    Take();  // the first disc of the process reports the memory it lays out
     SNDObjectHandle loaded = SND_LoadAtomicObject(kEvent, nullptr, 0);
     EXPECT_TRUE(Loaded(loaded));
     EXPECT_EQ(Take(), "SND: Trying to open data/sound/10000001.bao : OK\n");

@@ -11,6 +11,7 @@ using SndProjectNames = SndProjectTest;
 TEST_F(SndProjectNames, AFileIsFoundBelowTheMasterDirectoryAndAMissingOneKeepsItsBareName) {
     TestDisc disc;
     disc.Write("data/sound/10000001.bao", "x");
+    Take();  // the first disc of the process reports the memory it lays out
     SND_fn_vSetMasterDirectory("data\\sound/");
     EXPECT_STREQ(SND_fn_szGetMasterDirectory(), "data/sound/");
     char out[255];

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"

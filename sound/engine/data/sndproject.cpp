@@ -198,6 +198,7 @@ int32_t lModeOrNone() {
 
 int32_t lStoredMode() {
     LoadModeStore* pst = pstStore();
+    SND_CToolLockScope oLock;
     return pst ? pst->lMode : SND_E_LOADMODE_NONE;
 }
 
