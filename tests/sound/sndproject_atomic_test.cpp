@@ -33,6 +33,9 @@ TEST_F(SndProjectAtomic, ImageSizeAndKindDecideTheBuild) {
     SND_fn_vUnloadAtomicObject(0x10000099, object, type);
     EXPECT_EQ(Build(so::Bao(0x50000000, so::ToneBody(440, 0.01)), &object, &type), SND_C_E_FAIL);
     EXPECT_NE(Take().find("0x10000099"), std::string::npos) << "the refusal names the object";
+    ZorvExt::Memory::HostFailAllocationsAfter(0);
+    EXPECT_EQ(Build(so::Bao(so::kSoundDataKind, so::ToneBody(440, 0.01)), &object, &type), SND_C_E_OUTOFMEMORY);
+    ZorvExt::Memory::HostFailAllocationsAfter(-1);
 }
 
 TEST_F(SndProjectAtomic, AResourceOfExactlyItsRecordIsOnlyTheMemoryRecord) {
