@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sdk/os/os_alloc.h"
 #include "sound/engine/data/sndbinevent.h"
@@ -12,6 +13,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndfile.h"
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/sndpackage.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/data/sndthread.h"
 
@@ -98,9 +100,14 @@ void vFreeAtomic(void* pvObject, uint32_t ulType) {
     ZorvExt::Memory::Free(ulKindOf(ulType) == SND_E_ADOT_SNDDATA ? static_cast<uint8_t*>(pvObject) - kSndDataHeader : pvObject);
 }
 
+// In package mode a streamed object lies in the file its package named; otherwise "%08x.bao".
 void vFileName(uint32_t ulId, char* szOut) {
-    char acName[16];
+    char acName[kFileNameSize];
     std::snprintf(acName, sizeof acName, "%08x.bao", ulId);
+    if (SND_fn_eGetProjectDataLoadMode() == SND_E_LOADMODE_PACKAGE) {
+        const std::string oName = SND_GetStreamedPackageFileName(ulId);
+        if (!oName.empty()) std::snprintf(acName, sizeof acName, "%s", oName.c_str());
+    }
     SND_fn_vResolveFileName(acName, szOut, kFileNameSize);
 }
 

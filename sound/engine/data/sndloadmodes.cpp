@@ -1,5 +1,7 @@
 #include "sound/engine/data/sndloadmodes.h"
 
+#include "sound/engine/data/sndatomic.h"
+
 namespace {
 
 bool s_bMapPrepared = false;
@@ -18,8 +20,6 @@ bool SND_fn_bDesInitDataLoadSnd_Bank() {
     s_bBankPrepared = false;
     return true;
 }
-bool SND_fn_bInitDataLoadSnd_Package() { return false; }
-bool SND_fn_bDesInitDataLoadSnd_Package() { return true; }
 bool SND_fn_bIsMapStatePrepared() { return s_bMapPrepared; }
 bool SND_fn_bIsBankStatePrepared() { return s_bBankPrepared; }
 
@@ -32,8 +32,12 @@ _tduRefRes SND_fn_pGetBinRes_Map(uint32_t) { return _tduRefRes::NullRef(); }
 _tduRefEvt SND_fn_pGetBinEvent_Map(uint32_t) { return _tduRefEvt::NullRef(); }
 _tduRefRes SND_fn_pGetBinRes_Bank(uint32_t) { return _tduRefRes::NullRef(); }
 _tduRefEvt SND_fn_pGetBinEvent_Bank(uint32_t) { return _tduRefEvt::NullRef(); }
-_tduRefRes SND_fn_pGetBinRes_Package(uint32_t) { return _tduRefRes::NullRef(); }
-_tduRefEvt SND_fn_pGetBinEvent_Package(uint32_t) { return _tduRefEvt::NullRef(); }
 SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Map(uint32_t) { return SNDObjectHandle(); }
 SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Bank(uint32_t) { return SNDObjectHandle(); }
-SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Package(uint32_t) { return SNDObjectHandle(); }
+
+// The package mode (started and ended in sndpackage.cpp) reaches its objects as the atomic mode.
+_tduRefRes SND_fn_pGetBinRes_Package(uint32_t ulId) { return SND_fn_pGetBinRes_Atomic(ulId); }
+_tduRefEvt SND_fn_pGetBinEvent_Package(uint32_t ulId) { return SND_fn_pGetBinEvent_Atomic(ulId); }
+SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Package(uint32_t ulEditorId) {
+    return SND_fn_hGetSoundEventHandleFromEditorId_Atomic(ulEditorId);
+}

@@ -2,7 +2,7 @@
 //
 // Stand-in until those modes are built: the map and bank modes only record that their state was
 // prepared and ended, the bank-set list keeps its count, and their lookups answer the null
-// reference; the package mode does not start.
+// reference. The package mode is started and ended by sndpackage.cpp.
 #pragma once
 
 #include <cstdint>

@@ -19,6 +19,11 @@ struct SndLock {
         OSLockMutex(&oMutex);
         ++ulNesting;
     }
+    bool TryEnter() {
+        if (!OSTryLockMutex(&oMutex)) return false;
+        ++ulNesting;
+        return true;
+    }
     void Quit() {
         --ulNesting;
         OSUnlockMutex(&oMutex);
@@ -56,6 +61,11 @@ void SND_fn_vEnterCriticalSectionThreadSnd_() {
 }
 
 void SND_fn_vQuitCriticalSectionThreadSnd() { ApiLock().Quit(); }
+
+bool SND_fn_bTryEnterCriticalSectionThreadSnd() {
+    if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
+    return ApiLock().TryEnter();
+}
 
 void _Zorv_EnterCriticalSectionThreadSnd() { SND_fn_vEnterCriticalSectionThreadSnd_(); }
 void _Zorv_QuitCriticalSectionThreadSnd() { SND_fn_vQuitCriticalSectionThreadSnd(); }

@@ -19,6 +19,8 @@ bool SND_fn_bIsThreadSndInitialised();
 
 void SND_fn_vEnterCriticalSectionThreadSnd_();
 void SND_fn_vQuitCriticalSectionThreadSnd();
+// Takes the API lock when it is free or already held by this thread; false (not taken) otherwise.
+bool SND_fn_bTryEnterCriticalSectionThreadSnd();
 // The same API lock under the names the object manager and the event handles call.
 void _Zorv_EnterCriticalSectionThreadSnd();
 void _Zorv_QuitCriticalSectionThreadSnd();
