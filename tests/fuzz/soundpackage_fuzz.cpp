@@ -7,6 +7,7 @@
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snddirs.h"
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndobjectmanager.h"
 #include "sound/engine/data/sndpackage.h"
 #include "sound/engine/data/sndstrmfile.h"
 #include "sound/engine/data/sndtoc.h"
@@ -26,7 +27,7 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    const std::string path = FuzzHostFile("fuzz.pk", data, size);
+    FuzzHostFile("fuzz.pk", data, size);
     std::string error;
     DVDHostSetRoot(FuzzHostFolder(), error);
     SND_fn_vInitErrorSnd(nullptr);

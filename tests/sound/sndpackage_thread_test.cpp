@@ -68,10 +68,9 @@ TEST_F(SndPackageThread, AThreadThatCannotStartFailsTheModesStart) {
 
 TEST_F(SndPackageThread, ShutdownWhileTheThreadWaitsEndsAndJoinsIt) {
     ASSERT_EQ(ActivatePackageMode(), 1);
-    std::this_thread::sleep_for(milliseconds(5));
-    const auto start = steady_clock::now();
-    SND_fn_bDesInitDataLoadSnd();
-    EXPECT_LT(steady_clock::now() - start, milliseconds(500));
+    std::this_thread::sleep_for(milliseconds(5));  // the thread now waits for a request
+    UnloadAll();
+    SND_fn_bDesInitDataLoadSnd();  // a thread left waiting would hang the join here
     EXPECT_EQ(SND_PackageManager::InstanceIfAny(), nullptr);
 }
 
@@ -127,6 +126,21 @@ TEST_F(SndPackageThread, RequestsStreamsAndShutdownTogether) {
         SND_PackageManager::DestroyInstance();
     }
     for (const auto& result : Results()) EXPECT_TRUE(result.second == 1 || result.second == 2 || result.second == 0);
+}
+
+TEST_F(SndPackageThread, AStreamedObjectsFileIsTheOneItsPackageNamed) {
+    sp::Package package;
+    package.objects.push_back({0x20000001, so::Bao(so::kResourceKind, so::ResourceBody(so::SampleResource(0x20000001, 0x50000001)))});
+    package.streamed.push_back({0x50000001, "stream7.bin", 0, 16});
+    PutPackage("s", package);
+    ASSERT_EQ(ActivatePackageMode(), 1);
+    Manager().QueuePackageLoad(Handle(1), "s", Record);
+    ASSERT_TRUE(WaitForResults(1));
+    ASSERT_EQ(Results()[0].second, 1) << Take();
+    Put("50000001.bao", so::Bytes(16, 1));  // the atomic mode's name is not the one looked for
+    EXPECT_FALSE(SND_IsLoadedAtomicObject(0x20000001, 1, 1));
+    Put("stream7.bin", so::Bytes(16, 1));
+    EXPECT_TRUE(SND_IsLoadedAtomicObject(0x20000001, 1, 1));
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST_F(SndProjectActivation, MapAndBankKeywordsRunTheAtomicModeAndTheirStateIsEn
     }
 }
 
-TEST_F(SndProjectActivation, AnUnknownKeywordOrAPackageProjectDoesNotStart) {
-    for (const char* keyword : {"STREAM", "PACKAGE"}) {
+TEST_F(SndProjectActivation, AnUnknownKeywordDoesNotStart) {
+    for (const char* keyword : {"STREAM", "PACKAG"}) {
         so::Project project;
         project.keyword = keyword;
         EXPECT_EQ(Activate(project), 0) << keyword;
