@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "foundation/pakfile.h"
-#include "sdk/os/alloc_scope.h"
 #include "sound/engine/data/sndatomic.h"
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_objects_dump.h"
@@ -69,16 +68,7 @@ int RunObjects(int argc, char** argv) {
         }
     }
     ToolGameDisc gameDisc;
-    std::string error;
-    bool opened;
-    {
-        HostAllocScope host;
-        opened = gameDisc.Open(disc, error);
-    }
-    if (!opened) {
-        std::fprintf(stderr, "fctool sound objects: %s\n", error.c_str());
-        return 1;
-    }
+    if (!sound_objects::OpenSoundDisc(gameDisc, disc, "objects")) return 1;
     for (const char* archive : archives)
         if (!ArchiveIds(archive, ids)) return 1;
     const bool started = sound_objects::StartDataSide(true);

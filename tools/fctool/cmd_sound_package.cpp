@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "sdk/os/alloc_scope.h"
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/sndpackage.h"
 #include "sound/engine/data/sndproject.h"
@@ -70,16 +69,7 @@ int RunPackage(int argc, char** argv) {
         return 2;
     }
     ToolGameDisc gameDisc;
-    std::string error;
-    bool opened;
-    {
-        HostAllocScope host;
-        opened = gameDisc.Open(disc, error);
-    }
-    if (!opened) {
-        std::fprintf(stderr, "fctool sound package: %s\n", error.c_str());
-        return 1;
-    }
+    if (!sound_objects::OpenSoundDisc(gameDisc, disc, "package")) return 1;
     sound_objects::StartDataSide(false);
     SND_fn_bInitStreamAsyncSnd(1, 0.5f);
     sound_objects::Project project;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "foundation/error.h"
+#include "sdk/os/alloc_scope.h"
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/sndbinevent.h"
 #include "sound/engine/data/sndconf.h"
@@ -119,6 +120,17 @@ bool StartDataSide(bool project) {
     if (!project) return true;
     SNDObjectHandle handle = SND_LoadAtomicObject(SND_E_ADOT_PROJECT, nullptr, 0);
     return SND_fn_bInitDataLoadSnd(handle) != 0;
+}
+
+bool OpenSoundDisc(ToolGameDisc& disc, const char* dir, const char* command) {
+    std::string error;
+    bool opened;
+    {
+        HostAllocScope host;
+        opened = disc.Open(dir, error);
+    }
+    if (!opened) std::fprintf(stderr, "fctool sound %s: %s\n", command, error.c_str());
+    return opened;
 }
 
 void EndDataSide() {

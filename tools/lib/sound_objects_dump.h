@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/tool_disc.h"
+
 namespace sound_objects {
 
 // Starts the data side with the runtime's and mixing side's operations; engine messages go to
 // standard output. Then loads and activates the project when bProject: false when it did not
 // start (the messages say why).
 bool StartDataSide(bool bProject);
+// Opens the tool's disc (DIR, or the default one) for a sound command; false with the command's
+// message on standard error.
+bool OpenSoundDisc(ToolGameDisc& disc, const char* dir, const char* command);
 // Unloads every object still loaded and ends the data side.
 void EndDataSide();
 // "0xID KIND BYTES", an event also "type T refs 0x... ..."; "0xID not loaded" when it is not.
