@@ -81,7 +81,7 @@ void CQVZSoundData::Load() {
                 szName[n] = '\0';
             } else if (!bFull) {
                 bFull = true;
-                scr_printf("CQVZSoundData: more than %d names; the rest are ignored\n", MAX_SOUNDS);
+                ERR_Notice("%s: more than %d names: the rest are ignored", kTablePath, MAX_SOUNDS);
             }
         }
         p = SkipLine(p, pcEnd);
