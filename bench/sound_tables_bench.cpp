@@ -2,10 +2,11 @@
 // disc's list, CQVZSoundData::pcGetRndSpeechName over every speech prefix of its speech table,
 // then the speech draw on a full table (2554 entries) for its last run and for a prefix it does
 // not hold. The counter "x_crc" is the call's time over that of one CRC-32 of the same names,
-// measured in the same run.
+// measured in the same run. The demo disc is the one the build writes with fctool.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ const Tables& DemoTables() {
     static Tables* tables = [] {
         Tables* t = new Tables;
         ToolGameDisc disc;
-        if (!disc.Open(nullptr, t->error)) return t;
+        if (!disc.Open(FC_BENCH_DEMO_DISC, t->error)) return t;
         if (CPAKFileMgr::bExists(DEMO_EVENT_ARCHIVE)) CPAKFileMgr::AddPAKFile(DEMO_EVENT_ARCHIVE);
         CSndSys::Init(kSoundBlock, DEMO_EVENT_LIST);
         HostAllocScope host;
@@ -58,19 +59,26 @@ void CrcRound(const std::vector<std::string>& names) {
     for (const std::string& name : names) benchmark::DoNotOptimize(uiGetCRC(name.c_str()));
 }
 
-template <class Round>
-double Seconds(Round round, benchmark::IterationCount n) {
-    const auto start = std::chrono::steady_clock::now();
-    for (benchmark::IterationCount i = 0; i < n; ++i) round();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The thread's processor time: the machine may be busy with other work.
+double CpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Runs round over the names; per call, and against one CRC-32 of each name.
+template <class Round>
+double Seconds(Round round, benchmark::IterationCount n) {
+    const double start = CpuSeconds();
+    for (benchmark::IterationCount i = 0; i < n; ++i) round();
+    return CpuSeconds() - start;
+}
+
+// Runs round over the names; processor time per call, and against one CRC-32 of each name.
 template <class Round>
 void Measure(benchmark::State& state, const std::vector<std::string>& names, Round round) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     for (auto _ : state) round();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = CpuSeconds() - start;
     state.counters["x_crc"] = seconds / Seconds([&] { CrcRound(names); }, state.iterations());
     state.counters["us_per_call"] = seconds * 1e6 / static_cast<double>(state.iterations() * names.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * names.size()));

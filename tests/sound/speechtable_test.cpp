@@ -208,6 +208,16 @@ TEST_F(SpeechTable, OnlyTheFirstRunIsDrawnFrom) {
     EXPECT_EQ(sound, (std::set<std::string>{"P_1"}));
 }
 
+// A prefix as long as a whole entry finds it; a longer one finds nothing and reads no further.
+TEST_F(SpeechTable, PrefixesUpToTheLongestEntry) {
+    const std::string longest(63, 'W');
+    Load(longest + "\n" + longest.substr(0, 61) + "_1\nEOF\n");
+    EXPECT_STREQ(CQVZSoundData::pcGetRndSoundName(longest.c_str()), longest.c_str());
+    EXPECT_STREQ(CQVZSoundData::pcGetRndSpeechName(longest.substr(0, 61).c_str()), (longest.substr(0, 61) + "_1").c_str());
+    EXPECT_EQ(CQVZSoundData::pcGetRndSoundName((longest + "W").c_str()), nullptr);
+    EXPECT_EQ(CQVZSoundData::pcGetRndSoundName(std::string(300, 'w').c_str()), nullptr);
+}
+
 TEST_F(SpeechTable, MissingFileIsReportedAndLeavesTheTableEmpty) {
     Load("A_1\nEOF\n");
     ASSERT_EQ(CQVZSoundData::m_iSoundsCount, 1);
