@@ -11,7 +11,7 @@
 #include "foundation/pakfile.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/sndbinevtlist.h"
-#include "tools/fctool/command.h"
+#include "tools/fctool/sound_command.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_disc.h"
@@ -98,7 +98,7 @@ int RunEvents(int argc, char** argv) {
 
 }  // namespace
 
-FCTOOL_COMMAND(sound_events, "sound events",
-               "[--disc DIR | --file F.bdel] [--lookup NAME]...   the sound event list: every event with "
-               "its id and dependencies, then the ids of the names looked up",
-               RunEvents);
+FCTOOL_SOUND_COMMAND(events, "events",
+                     "[--disc DIR | --file F.bdel] [--lookup NAME]...   the sound event list: every event with "
+                     "its id and dependencies, then the ids of the names looked up",
+                     RunEvents);

@@ -10,7 +10,7 @@
 
 #include "foundation/random.h"
 #include "sound/game/sounddata.h"
-#include "tools/fctool/command.h"
+#include "tools/fctool/sound_command.h"
 #include "tools/lib/tool_disc.h"
 
 namespace {
@@ -79,7 +79,7 @@ int RunSpeech(int argc, char** argv) {
 
 }  // namespace
 
-FCTOOL_COMMAND(sound_speech, "sound speech",
-               "[--disc DIR] PREFIX [--draws N] [--state X] [--any]   N variants of a coach speech drawn "
-               "from the speech table, the random state set to X first",
-               RunSpeech);
+FCTOOL_SOUND_COMMAND(speech, "speech",
+                     "[--disc DIR] PREFIX [--draws N] [--state X] [--any]   N variants of a coach speech drawn "
+                     "from the speech table, the random state set to X first",
+                     RunSpeech);
