@@ -12,6 +12,7 @@
 #include "foundation/pakfile.h"
 #include "sound/game/sndbinevtlist.h"
 #include "sound/game/sndsys.h"
+#include "tests/support/game_disc.h"
 #include "tests/support/gamedata_disc.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/event_list_writer.h"
@@ -49,7 +50,7 @@ class EventList : public GameDataDisc {
 protected:
     static void SetUpTestSuite() {
         GameDataDisc::SetUpTestSuite();
-        ToolInitDisplayMemory();  // block 2, which growing buckets pass through
+        TestUseGameMemory();  // block 2, which growing buckets pass through
     }
     void Mount(const std::vector<uint8_t>& bytes) {
         disc.Write(kListPath, std::string(bytes.begin(), bytes.end()));
