@@ -26,6 +26,17 @@ const typename T::ObjectTypeInfo* AsTypeOf(const sorvo::BaseObject::ObjectTypeIn
     return poType->IsKindOf(T::Type) ? static_cast<const typename T::ObjectTypeInfo*>(poType) : nullptr;
 }
 
+// For a class below T: makes the object, prints it and destroys it. False for another class.
+template <class T, class Make>
+bool MakeOne(const sorvo::BaseObject::ObjectTypeInfo* poType, Make make) {
+    const auto* poTypeOfT = AsTypeOf<T>(poType);
+    if (!poTypeOfT) return false;
+    T* poObject = make(poTypeOfT);
+    PrintMade(poObject);
+    delete poObject;
+    return true;
+}
+
 int RunMake(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fctool menu make TYPE\n");
@@ -51,23 +62,10 @@ int RunMake(int argc, char** argv) {
             delete poWidget;
         }
         delete poElement;
-    } else if (const auto* poAreaType = AsTypeOf<sorvo::Area>(poType)) {
-        sorvo::Area* poArea = factory.MakeArea(poAreaType);
-        PrintMade(poArea);
-        delete poArea;
-    } else if (const auto* poStateType = AsTypeOf<sorvo::State>(poType)) {
-        sorvo::State* poState = factory.MakeState(poStateType);
-        PrintMade(poState);
-        delete poState;
-    } else if (const auto* poExecuterType = AsTypeOf<sorvo::ActionExecuter>(poType)) {
-        sorvo::ActionExecuter* poExecuter = factory.MakeActionExecuter(poExecuterType);
-        PrintMade(poExecuter);
-        delete poExecuter;
-    } else if (const auto* poFontType = AsTypeOf<sorvo::Font>(poType)) {
-        sorvo::Font* poFont = factory.MakeFont(poFontType);
-        PrintMade(poFont);
-        delete poFont;
-    } else {
+    } else if (!MakeOne<sorvo::Area>(poType, [&](auto* t) { return factory.MakeArea(t); }) &&
+               !MakeOne<sorvo::State>(poType, [&](auto* t) { return factory.MakeState(t); }) &&
+               !MakeOne<sorvo::ActionExecuter>(poType, [&](auto* t) { return factory.MakeActionExecuter(t); }) &&
+               !MakeOne<sorvo::Font>(poType, [&](auto* t) { return factory.MakeFont(t); })) {
         PrintMade(nullptr);
     }
     sorvo::objecttypemanager::UnInitialize();
