@@ -1,6 +1,9 @@
 #include "tools/lib/sample_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <vorbis/vorbisenc.h>
 
 #include "sound/engine/mixing/snddecoder.h"
 
@@ -81,6 +84,66 @@ Bytes EncodeIma(const std::vector<int16_t>& input, uint32_t channels) {
             out.push_back(static_cast<uint8_t>(left << 4 | right));
         }
     }
+    return out;
+}
+
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, float quality) {
+    Bytes out;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, static_cast<long>(channels), static_cast<long>(rate), quality) != 0) {
+        vorbis_info_clear(&vi);
+        return out;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 0x5EED);
+    ogg_packet header, comment, code;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comment);
+    ogg_stream_packetin(&os, &code);
+    ogg_page og;
+    auto emit = [&](const ogg_page& page) {
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    };
+    while (ogg_stream_flush(&os, &og)) emit(og);
+    auto drain = [&]() {
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
+                ogg_stream_packetin(&os, &packet);
+                while (ogg_stream_pageout(&os, &og)) emit(og);
+            }
+        }
+    };
+    const size_t frames = samples.size() / channels;
+    constexpr size_t kBlock = 1024;
+    for (size_t at = 0; at < frames; at += kBlock) {
+        const size_t n = std::min(kBlock, frames - at);
+        float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+        for (size_t i = 0; i < n; ++i)
+            for (uint32_t c = 0; c < channels; ++c) buffer[c][i] = samples[(at + i) * channels + c] / 32768.0f;
+        vorbis_analysis_wrote(&vd, static_cast<int>(n));
+        drain();
+    }
+    // The end of the stream: the last packet carries the exact length.
+    vorbis_analysis_wrote(&vd, 0);
+    drain();
+    while (ogg_stream_flush(&os, &og)) emit(og);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
     return out;
 }
 

@@ -16,4 +16,8 @@ Bytes EncodePcm(const std::vector<int16_t>& samples);
 // Fewer than 10 frames are padded with silence. The prediction uses the decoder's own rounding.
 Bytes EncodeIma(const std::vector<int16_t>& samples, uint32_t channels);
 
+// An Ogg Vorbis stream (libvorbisenc, variable bit rate at the quality, -0.1 .. 1.0); empty when
+// the encoder refuses the rate or channels.
+Bytes EncodeVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, float quality = 0.4f);
+
 }  // namespace sample_writer

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndreal.h"
@@ -318,4 +321,259 @@ int32_t Create_TImaAdpcm(TDecoder** ppOut, const _SND_tdstToolFormat& stFormat, 
         return -1;
     }
     return 0;
+}
+
+// ---- Ogg Vorbis ----
+
+namespace {
+constexpr uint32_t kOggRead = 512;
+}
+
+struct TOggVorbis::Library {
+    ogg_sync_state oy;
+    ogg_stream_state os;
+    ogg_page og;
+    ogg_packet op;
+    vorbis_info vi;
+    vorbis_comment vc;
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+};
+
+TOggVorbis::TOggVorbis() : TDecoder(vDestroyDecoder<TOggVorbis>) {}
+
+TOggVorbis::~TOggVorbis() {
+    FreeStreamData();
+    ZorvExt::Memory::Delete(m_pstLib);
+}
+
+int32_t TOggVorbis::IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const {
+    return stFormat.ulDataType == SND_C_TOOL_DATA_BYTES;
+}
+
+float TOggVorbis::GetPos() const { return fPosition(m_lState, m_ulPosition, m_stFormat.ulFrequency); }
+
+void TOggVorbis::SetPos(SndReal) {
+    // Decoding restarts from the first page: the library states go with the old position.
+    if (m_pChild) m_pChild->SetPosByte(0);
+    FreeStreamData();
+    m_lState = SND_C_TOOL_PLAYING;
+    m_bReady = m_bFirstHeader = m_bRequestPending = 0;
+    m_lEndState = m_lSourceState = 0;
+    m_ulPosition = m_ulBytesRead = m_ulHeaderPackets = 0;
+    m_bPacketOut = 0;
+}
+
+void TOggVorbis::Reset() {
+    SetPos(0);
+    if (m_pChild) RemoveChild(0);
+}
+
+void TOggVorbis::FreeStreamData() {
+    if (!m_pstLib) return;
+    if (m_bStreamInit) ogg_stream_clear(&m_pstLib->os);
+    if (m_bSyncInit) ogg_sync_clear(&m_pstLib->oy);
+    if (m_bDspInit) vorbis_block_clear(&m_pstLib->vb);
+    if (m_bStreamInit) vorbis_comment_clear(&m_pstLib->vc);
+    if (m_bDspInit) vorbis_dsp_clear(&m_pstLib->vd);
+    if (m_bStreamInit) vorbis_info_clear(&m_pstLib->vi);
+    m_bStreamInit = m_bSyncInit = m_bDspInit = 0;
+    m_pcRequest = nullptr;
+}
+
+int32_t TOggVorbis::Refuse(const char* szText) {
+    SND_fn_vDisplayErrorEx(13, szText);
+    return 0;
+}
+
+int32_t TOggVorbis::ReadSource(uint32_t* pulRead) {
+    *pulRead = 0;
+    if (!m_bRequestPending) m_pcRequest = ogg_sync_buffer(&m_pstLib->oy, kOggRead);
+    if (!m_pcRequest || !m_pChild) {
+        m_lSourceState = 1;
+        return SND_C_TOOL_ERROR;
+    }
+    _SND_tdstToolBufferByte stBytes = {kOggRead, m_pcRequest};
+    const int32_t lStatus = m_pChild->GetDataByte(&stBytes, pulRead, this, kStrict);
+    if (*pulRead > kOggRead) *pulRead = kOggRead;
+    if (lStatus == SND_C_TOOL_NOT_READY && !*pulRead) {
+        m_bRequestPending = 1;
+        return lStatus;
+    }
+    m_bRequestPending = 0;
+    if (lStatus == SND_C_TOOL_END_APPROACHING && m_lEndState == 0) m_lEndState = 1;
+    // A source that delivers nothing more (end, error, finished) ends the data.
+    if (lStatus == SND_C_TOOL_END_OF_DATA || !*pulRead) {
+        m_lSourceState = 1;
+        if (m_lEndState == 0) m_lEndState = 2;
+    }
+    ogg_sync_wrote(&m_pstLib->oy, static_cast<long>(*pulRead));
+    m_ulBytesRead += *pulRead;
+    return lStatus;
+}
+
+int32_t TOggVorbis::InitTool() {
+    Library& L = *m_pstLib;
+    uint32_t ulRead = 0;
+    if (!m_bFirstHeader) {
+        if (!m_bRequestPending) {
+            m_ulPosition = 0;
+            m_bPacketOut = 0;
+            if (!m_bSyncInit) {
+                ogg_sync_init(&L.oy);
+                m_bSyncInit = 1;
+            }
+        }
+        if (ReadSource(&ulRead) == SND_C_TOOL_NOT_READY) return SND_C_TOOL_NOT_READY;
+        if (ogg_sync_pageout(&L.oy, &L.og) != 1) {
+            // Fewer bytes than a read: too short to tell, refused without a message.
+            return ulRead < kOggRead ? 0 : Refuse("Input does not appear to be an Ogg bitstream.");
+        }
+        ogg_stream_init(&L.os, ogg_page_serialno(&L.og));
+        vorbis_info_init(&L.vi);
+        vorbis_comment_init(&L.vc);
+        m_bStreamInit = 1;
+        if (ogg_stream_pagein(&L.os, &L.og) < 0) return Refuse("Error reading first page of Ogg bitstream data.");
+        if (ogg_stream_packetout(&L.os, &L.op) != 1) return Refuse("Error reading initial header packet.");
+        if (vorbis_synthesis_headerin(&L.vi, &L.vc, &L.op) < 0)
+            return Refuse("This Ogg bitstream does not contain Vorbis audio data.");
+        m_bFirstHeader = 1;
+        m_ulHeaderPackets = 0;
+    }
+    char acText[96];
+    std::snprintf(acText, sizeof acText, "Corrupt secondary header in OggVorbis resource 0x%x.", ulResourceId(m_hResource));
+    while (m_ulHeaderPackets < 2) {
+        // Packets left on the current page first, then further pages.
+        for (;;) {
+            const int r = ogg_stream_packetout(&L.os, &L.op);
+            if (r == 0) break;
+            // A damaged second or third header would leave the decoder half set up.
+            if (r < 0 || vorbis_synthesis_headerin(&L.vi, &L.vc, &L.op) < 0) return Refuse(acText);
+            if (++m_ulHeaderPackets == 2) break;
+        }
+        if (m_ulHeaderPackets == 2) break;
+        const int r = ogg_sync_pageout(&L.oy, &L.og);
+        if (r == 1) {
+            ogg_stream_pagein(&L.os, &L.og);
+            continue;
+        }
+        if (r < 0) continue;
+        if (ReadSource(&ulRead) == SND_C_TOOL_NOT_READY) return SND_C_TOOL_NOT_READY;
+        if (!ulRead) return Refuse("End of file before finding all Vorbis headers!");
+    }
+    // The samples are interleaved with the stream's channel count into a buffer made for the
+    // resource's: they must agree.
+    if (static_cast<uint32_t>(L.vi.channels) != m_stFormat.ulChannels ||
+        static_cast<uint32_t>(L.vi.rate) != m_stFormat.ulFrequency) {
+        std::snprintf(acText, sizeof acText, "OggVorbis resource 0x%x: %d channels at %ld Hz, not as the resource says.",
+                      ulResourceId(m_hResource), L.vi.channels, L.vi.rate);
+        return Refuse(acText);
+    }
+    vorbis_synthesis_init(&L.vd, &L.vi);
+    vorbis_block_init(&L.vd, &L.vb);
+    m_bDspInit = 1;
+    m_bReady = 1;
+    m_bRequestPending = 0;
+    return 1;
+}
+
+int32_t TOggVorbis::GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, void*) {
+    int32_t lStatus = SND_C_TOOL_DATA;
+    if (AnswersAtOnce(pulCount, &lStatus)) return lStatus;
+    *pulCount = 0;
+    if (!m_pChild) return SND_C_TOOL_ERROR;
+    if (!m_pstLib) {
+        m_pstLib = ZorvExt::Memory::New<Library>();
+        if (!m_pstLib) return SND_C_TOOL_ERROR;
+    }
+    if (!m_bReady) {
+        const int32_t r = InitTool();
+        if (r == SND_C_TOOL_NOT_READY) return SND_C_TOOL_NOT_READY;
+        if (r == 0) {
+            FreeStreamData();
+            m_lState = SND_C_TOOL_STATE_FINISHED;
+            return SND_C_TOOL_ERROR;
+        }
+    }
+    if (m_lSourceState == 2) return SND_C_TOOL_END_OF_DATA;
+    Library& L = *m_pstLib;
+    const uint32_t R = pstRequest->ulCount;
+    const uint32_t ch = static_cast<uint32_t>(L.vi.channels);
+    int16_t* pwOut = static_cast<int16_t*>(pstRequest->pvBuffer);
+    uint32_t ulWritten = 0;
+    for (;;) {
+        float** ppfPcm = nullptr;
+        int n = 0;
+        while (ulWritten < R && (n = vorbis_synthesis_pcmout(&L.vd, &ppfPcm)) > 0) {
+            const uint32_t ulTake = static_cast<uint32_t>(n) < R - ulWritten ? static_cast<uint32_t>(n) : R - ulWritten;
+            for (uint32_t i = 0; i < ulTake; ++i)
+                for (uint32_t c = 0; c < ch; ++c) {
+                    const float f = ppfPcm[c][i] * 32767.0f;
+                    pwOut[(ulWritten + i) * ch + c] =
+                        f >= 32767.0f ? 32767 : f <= -32768.0f ? -32768 : static_cast<int16_t>(static_cast<int32_t>(f));
+                }
+            vorbis_synthesis_read(&L.vd, static_cast<int>(ulTake));
+            ulWritten += ulTake;
+            m_ulPosition += ulTake;
+        }
+        if (ulWritten == R) {
+            *pulCount = R;
+            if (m_lEndState == 1) {
+                m_lEndState = 2;
+                return SND_C_TOOL_END_APPROACHING;
+            }
+            return SND_C_TOOL_DATA;
+        }
+        if (m_bPacketOut) {
+            const int r = ogg_stream_packetout(&L.os, &L.op);
+            if (r == 0) {
+                m_bPacketOut = 0;
+                ogg_page_eos(&L.og);
+            } else if (r > 0 && vorbis_synthesis(&L.vb, &L.op) == 0) {
+                vorbis_synthesis_blockin(&L.vd, &L.vb);
+            }
+            continue;
+        }
+        const int r = ogg_sync_pageout(&L.oy, &L.og);
+        if (r < 0) {
+            SND_fn_vDisplayErrorEx(13, "Corrupt or missing data in OggVorbis bitstream.");
+            continue;
+        }
+        if (r > 0) {
+            ogg_stream_pagein(&L.os, &L.og);
+            m_bPacketOut = 1;
+            continue;
+        }
+        if (m_lSourceState == 1) {
+            m_lSourceState = 2;
+            *pulCount = ulWritten;
+            return SND_C_TOOL_END_OF_DATA;
+        }
+        uint32_t ulRead = 0;
+        if (ReadSource(&ulRead) == SND_C_TOOL_NOT_READY) {
+            *pulCount = ulWritten;
+            return SND_C_TOOL_NOT_READY;
+        }
+    }
+}
+
+int32_t Create_TOggVorbis(TDecoder** ppOut, const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource) {
+    if (!TOggVorbis::IsOggVorbisSupported()) return -1;
+    return lCreateDecoder<TOggVorbis>(ppOut, stFormat, hResource);
+}
+
+int32_t Create_TDecoder(TDecoder** ppOut, uint32_t ulCompression, const _SND_tdstToolFormat& stFormat,
+                        const SND_tdhToolResource& hResource) {
+    *ppOut = nullptr;
+    switch (ulCompression) {
+        case 1: return Create_TPCM(ppOut, stFormat, hResource);
+        case 3: return Create_TImaAdpcm(ppOut, stFormat, hResource);
+        case 4: return Create_TOggVorbis(ppOut, stFormat, hResource);
+        default: {
+            char acText[48];
+            std::snprintf(acText, sizeof acText, "compression type %u", ulCompression);
+            SND_fn_vDisplayErrorEx(24, acText);
+            return -1;
+        }
+    }
 }

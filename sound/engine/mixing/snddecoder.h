@@ -72,6 +72,52 @@ private:
     int32_t m_bEndPending = 0;
 };
 
+// Ogg Vorbis over libogg and libvorbis: the source is read 512 bytes at a time; samples are the
+// floats times 32767.0, truncated toward zero and clamped, interleaved. A stream whose channels
+// or rate differ from the resource's is refused. At the end of the data the decoder answers 4
+// with no frames from then on; it is finished only after a header failure.
+class TOggVorbis : public TDecoder {
+public:
+    TOggVorbis();
+    ~TOggVorbis() override;
+    int32_t IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const override;
+    int32_t GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, void* pvCaller) override;
+    // Back to the start of the data: the decoder starts over from the headers.
+    void SetPos(SndReal rSeconds) override;
+    float GetPos() const override;
+    void Reset() override;
+    static int32_t IsOggVorbisSupported() { return 1; }
+
+private:
+    // 1 ready, 0 refused (reported), 6 the source is not ready: resume at the next pull.
+    int32_t InitTool();
+    // 512 bytes from the source into the sync layer; the source's status.
+    int32_t ReadSource(uint32_t* pulRead);
+    int32_t Refuse(const char* szText);
+    void FreeStreamData();
+
+    int32_t m_bReady = 0;
+    int32_t m_bFirstHeader = 0;
+    int32_t m_bRequestPending = 0;
+    int32_t m_lEndState = 0;     // 0 nothing seen, 1 the source said 5, 2 passed on
+    int32_t m_lSourceState = 0;  // 0 delivering, 1 end of data seen, 2 end answered
+    char* m_pcRequest = nullptr;
+    uint32_t m_ulPosition = 0;
+    uint32_t m_ulBytesRead = 0;
+    uint32_t m_ulHeaderPackets = 0;
+    int32_t m_bPacketOut = 0;
+    int32_t m_bSyncInit = 0;
+    int32_t m_bStreamInit = 0;
+    int32_t m_bDspInit = 0;
+    struct Library;
+    Library* m_pstLib = nullptr;
+};
+
 // Construct, take the resource, set the output format: 0, or -1 (nothing left made).
 int32_t Create_TPCM(TDecoder** ppOut, const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource);
 int32_t Create_TImaAdpcm(TDecoder** ppOut, const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource);
+int32_t Create_TOggVorbis(TDecoder** ppOut, const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource);
+// The compression type's decoder (1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis): 0, or -1; another type is
+// reported (code 24) and gives -1.
+int32_t Create_TDecoder(TDecoder** ppOut, uint32_t ulCompression, const _SND_tdstToolFormat& stFormat,
+                        const SND_tdhToolResource& hResource);
