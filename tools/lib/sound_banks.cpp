@@ -34,4 +34,18 @@ Bytes EventTable(const std::vector<EventTableMap>& maps) {
     return bytes;
 }
 
+Bytes MapsFile(const std::vector<MapDesc>& maps, uint32_t version) {
+    Bytes bytes;
+    AppendWord(bytes, version);
+    AppendWord(bytes, 12);
+    AppendWord(bytes, static_cast<uint32_t>(maps.size()));
+    for (const MapDesc& map : maps) {
+        Bytes desc(52, 0);
+        sound_objects::PutWord(desc, 0, map.mapFix ? 1 : 0);
+        for (size_t i = 0; i < map.name.size() && 16 + i < 51; ++i) desc[16 + i] = static_cast<uint8_t>(map.name[i]);
+        bytes.insert(bytes.end(), desc.begin(), desc.end());
+    }
+    return bytes;
+}
+
 }  // namespace sound_banks

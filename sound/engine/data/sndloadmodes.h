@@ -1,8 +1,8 @@
 // The map, bank and package load modes as far as the project needs them.
 //
-// Stand-in until those modes are built: the map and bank modes only record that their state was
-// prepared and ended, the bank-set list keeps its count, and their lookups answer the null
-// reference; the package mode does not start.
+// The map mode is in sndmaps.h. Stand-in until the others are built: the bank mode only records
+// that its state was prepared and ended, the bank-set list keeps its count, and the bank and
+// package lookups answer the null reference; the package mode does not start.
 #pragma once
 
 #include <cstdint>
