@@ -2,6 +2,12 @@
 #include "tools/fctool/command.h"
 #include "tools/fctool/sound_command.h"
 
+#include <cstdio>
+#include <string>
+
+#include "sdk/os/alloc_scope.h"
+#include "tools/lib/tool_disc.h"
+
 namespace {
 
 FcToolCommandGroup& SoundCommands() {
@@ -12,6 +18,17 @@ FcToolCommandGroup& SoundCommands() {
 int RunSound(int argc, char** argv) { return SoundCommands().Run(argc, argv); }
 
 }  // namespace
+
+bool FcToolOpenSoundDisc(ToolGameDisc& disc, const char* discDir, const char* name) {
+    std::string error;
+    bool opened;
+    {
+        HostAllocScope host;
+        opened = disc.Open(discDir, error);
+    }
+    if (!opened) std::fprintf(stderr, "fctool sound %s: %s\n", name, error.c_str());
+    return opened;
+}
 
 FcToolSoundRegistrar::FcToolSoundRegistrar(const FcToolCommand& command) { SoundCommands().Add(command); }
 

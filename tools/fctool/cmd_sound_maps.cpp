@@ -32,16 +32,7 @@ int RunMaps(int argc, char** argv) {
         }
     }
     ToolGameDisc gameDisc;
-    std::string error;
-    bool opened;
-    {
-        HostAllocScope host;
-        opened = gameDisc.Open(disc, error);
-    }
-    if (!opened) {
-        std::fprintf(stderr, "fctool sound maps: %s\n", error.c_str());
-        return 1;
-    }
+    if (!FcToolOpenSoundDisc(gameDisc, disc, "maps")) return 1;
     sound_objects::StartDataSide(false);
     SND_fn_bInitDataLoadSnd_Map();
     const _tdstMapDescList* list = fn_pstGetMapDescList(localised);

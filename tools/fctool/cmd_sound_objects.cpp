@@ -69,16 +69,7 @@ int RunObjects(int argc, char** argv) {
         }
     }
     ToolGameDisc gameDisc;
-    std::string error;
-    bool opened;
-    {
-        HostAllocScope host;
-        opened = gameDisc.Open(disc, error);
-    }
-    if (!opened) {
-        std::fprintf(stderr, "fctool sound objects: %s\n", error.c_str());
-        return 1;
-    }
+    if (!FcToolOpenSoundDisc(gameDisc, disc, "objects")) return 1;
     for (const char* archive : archives)
         if (!ArchiveIds(archive, ids)) return 1;
     const bool started = sound_objects::StartDataSide(true);
