@@ -1,26 +1,20 @@
 #include "sound/engine/data/sndloadmodes.h"
 
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndmaps.h"
 
 namespace {
 
-bool s_bMapPrepared = false;
 bool s_bBankPrepared = false;
 int32_t s_lNbBankSets = 0;
 
 }  // namespace
 
-bool SND_fn_bInitDataLoadSnd_Map() { return s_bMapPrepared = true; }
-bool SND_fn_bDesInitDataLoadSnd_Map() {
-    s_bMapPrepared = false;
-    return true;
-}
 bool SND_fn_bInitDataLoadSnd_Bank() { return s_bBankPrepared = true; }
 bool SND_fn_bDesInitDataLoadSnd_Bank() {
     s_bBankPrepared = false;
     return true;
 }
-bool SND_fn_bIsMapStatePrepared() { return s_bMapPrepared; }
 bool SND_fn_bIsBankStatePrepared() { return s_bBankPrepared; }
 
 void SND_fn_vSetBankSetList(const SND_tdstProjectTable& stBankSets) {
@@ -28,7 +22,12 @@ void SND_fn_vSetBankSetList(const SND_tdstProjectTable& stBankSets) {
 }
 int32_t SND_fn_lGetNbBankSets() { return s_lNbBankSets; }
 
-_tduRefRes SND_fn_pGetBinRes_Map(uint32_t) { return _tduRefRes::NullRef(); }
+// The map records hold raw records, not the object manager's objects (sndmaps.h): the typed
+// references stay null; the index checks and their reports are made all the same.
+_tduRefRes SND_fn_pGetBinRes_Map(uint32_t ulId) {
+    fn_pstGetBinResMem_Map(ulId);
+    return _tduRefRes::NullRef();
+}
 _tduRefEvt SND_fn_pGetBinEvent_Map(uint32_t) { return _tduRefEvt::NullRef(); }
 _tduRefRes SND_fn_pGetBinRes_Bank(uint32_t) { return _tduRefRes::NullRef(); }
 _tduRefEvt SND_fn_pGetBinEvent_Bank(uint32_t) { return _tduRefEvt::NullRef(); }

@@ -1,8 +1,8 @@
 // The map, bank and package load modes as far as the project needs them.
 //
-// Stand-in until those modes are built: the map and bank modes only record that their state was
-// prepared and ended, the bank-set list keeps its count, and their lookups answer the null
-// reference. The package mode is started and ended by sndpackage.cpp.
+// The map mode is in sndmaps.h, the package mode in sndpackage.h. Stand-in until the bank mode is
+// built: it only records that its state was prepared and ended, the bank-set list keeps its count,
+// and the bank lookups answer the null reference.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,22 @@
+// The mixing side's sample memory for sub-blocks (sndsubblock.h) and the counted transfers into it.
+//
+// Stand-in until the sound output is built: sample memory comes from the engine heap, a transfer
+// copies at once, flushes the data cache over the destination and answers handle 1, and its
+// synchronisation answers 3.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/engine/data/sndsubblock.h"
+
+void* SND_fn_pvMallocSubBlockHW(long lSize, long (*params)[2], _tdeBlockType eType);
+void SND_fn_vFreeSubBlockHW(void* pvBlock, _tdeBlockType eType);
+// → handle 1 (the copy is done).
+void* SND_fn_hStartAsyncSubBlockTransferHW(void* pvSource, void* pvDestination, unsigned long ulSize,
+                                           _tdeBlockType eType);
+// → 3 for handle 1; any other handle: code 8 "Invalid sound transfer handle." and 0.
+int32_t SND_fn_eSynchAsyncSubBlockTransferHW(void* hTransfer);
+// The transfers started and not yet synchronised.
+uint32_t SND_fn_ulGetPendingTransfersHW();
+// Installs the operations above in the data side (engine start).
+void SND_fn_vInstallSubBlockHWHooks();

@@ -1,0 +1,186 @@
+// The map load mode: its start and end, the maps file's descriptors and refusals, the lookups by
+// identifier, and the unloading of the current map and the map fix.
+#include <functional>
+#include <string>
+
+#include "sound/engine/data/sndconf.h"
+#include "sound/engine/data/snddirs.h"
+#include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndeventnames.h"
+#include "sound/engine/data/sndmaps.h"
+#include "tests/sound/sndfoundation_support.h"
+#include "tests/support/game_disc.h"
+#include "tools/lib/sound_banks.h"
+
+namespace sb = sound_banks;
+
+namespace {
+
+std::string Str(const sb::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+class SndMaps : public SndFoundationTest {
+protected:
+    void SetUp() override {
+        SndFoundationTest::SetUp();
+        SND_fn_vInitErrorSnd(nullptr);
+        SND_fn_eInitEngineConf();
+        SND_fn_vSetMasterDirectory("sound/");
+        ASSERT_TRUE(SND_fn_bInitDataLoadSnd_Map());
+        Take();
+    }
+    void TearDown() override {
+        // What the tests gave and no unloading freed.
+        for (int32_t mapFix : {0, 1})
+            for (_tdstMapPart& part : SND_fn_pstGetMapMem(mapFix)->stPart) {
+                ZorvExt::Memory::Free(part.pstResources);
+                part.pstResources = nullptr;
+            }
+        if (SND_fn_bIsMapStatePrepared()) {
+            SND_fn_pstGetMapMem(0)->ulLoaded = 0;
+            SND_fn_pstGetMapMem(1)->ulLoaded = 0;
+            SND_fn_bDesInitDataLoadSnd_Map();
+        }
+        SND_fn_vDesInitEngineConf();
+        SND_fn_vDesInitSndData();
+        SndFoundationTest::TearDown();
+    }
+    // Gives the record's part `count` resources whose first word is their index.
+    static void GiveResources(int32_t mapFix, int part, uint32_t count) {
+        _tdstMapPart& stPart = SND_fn_pstGetMapMem(mapFix)->stPart[part];
+        stPart.pstResources = static_cast<_tdstBlockResourceMem*>(
+            ZorvExt::Memory::Alloc(count * sizeof(_tdstBlockResourceMem)));
+        std::memset(stPart.pstResources, 0, count * sizeof(_tdstBlockResourceMem));
+        stPart.ulNbResources = count;
+        stPart.lMapId = 1;
+    }
+    TestDisc disc;
+};
+
+TEST_F(SndMaps, StartingAndEndingWithNothingLoadedFreesBothLists) {
+    disc.Write("sound/MAPS.SM7", Str(sb::MapsFile({{"Fix", true}, {"Gym"}})));
+    disc.Write("sound/MAPS.LM7", Str(sb::MapsFile({{"Gym"}})));
+    ASSERT_NE(fn_pstGetMapDescList(0), nullptr);
+    ASSERT_NE(fn_pstGetMapDescList(1), nullptr);
+    const _tdstMapDescList* list = fn_pstGetMapDescList(0);
+    const _tdstMapDescList* localised = fn_pstGetMapDescList(1);
+    EXPECT_EQ(SND_fn_pstGetMapMem(0)->stPart[0].lMapId, -2);
+    EXPECT_EQ(SND_fn_pstGetMapMem(1)->stPart[1].lSubMapId, -2);
+    EXPECT_TRUE(SND_fn_bDesInitDataLoadSnd_Map());
+    EXPECT_EQ(list->ulLoaded, 0u);
+    EXPECT_EQ(list->lVersion, -2);
+    EXPECT_EQ(list->pstDescs, nullptr);
+    EXPECT_EQ(localised->ulLoaded, 0u);
+    EXPECT_EQ(localised->pstDescs, nullptr);
+    EXPECT_EQ(SND_fn_bDesInitDataLoadSnd_Map(), false);
+    EXPECT_NE(Take().find("ERROR: Cannot unload project, project has not been initialized yet."), std::string::npos);
+}
+
+TEST_F(SndMaps, TheMapsFileIsReadOnceAndSearchedByName) {
+    disc.Write("sound/MAPS.SM7", Str(sb::MapsFile({{"Fix", true}, {"Gym"}, {"Park"}})));
+    char name[16];
+    EXPECT_EQ(fn_bGetMapsFileName(name, 0), 1);
+    EXPECT_STREQ(name, "MAPS.SM7");
+    EXPECT_EQ(fn_bGetMapsFileName(name, 1), 1);
+    EXPECT_STREQ(name, "MAPS.LM7");
+    const _tdstMapDescList* list = fn_pstGetMapDescList(0);
+    ASSERT_NE(list, nullptr) << Take();
+    EXPECT_EQ(list->ulCount, 3u);
+    EXPECT_EQ(list->ulLoaded, 1u);
+    const _tdstMapDesc* park = fn_pstGetMapDesc("PARK", 0);
+    ASSERT_NE(park, nullptr);
+    EXPECT_STREQ(park->szName(), "Park");
+    EXPECT_EQ(park->ulIsMapFix(), 0u);
+    EXPECT_EQ(fn_pstGetMapDesc("fix", 0)->ulIsMapFix(), 1u);
+    EXPECT_EQ(fn_pstGetMapDesc("Pool", 0), nullptr);
+    EXPECT_EQ(fn_bResetMapDescList(0), 1);
+    EXPECT_EQ(fn_bResetMapDescList(0), 1);
+}
+
+TEST_F(SndMaps, DamagedMapsFilesAreRefusedWithTheirMessage) {
+    struct Case {
+        const char* what;
+        std::function<void(sb::Bytes&)> damage;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"cut header", [](sb::Bytes& b) { b.resize(8); }, "Error reading, project file is corrupted sound/MAPS.SM7."},
+        {"bad version", [](sb::Bytes& b) { b[3] = 2; }, "Invalid Maps BigFile version number."},
+        {"count past the file", [](sb::Bytes& b) { sound_objects::PutWord(b, 8, 3); }, "Maps file is corrupted."},
+        {"huge count", [](sb::Bytes& b) { sound_objects::PutWord(b, 8, 0x10000000); }, "Maps file is corrupted."},
+        {"table past the file", [](sb::Bytes& b) { sound_objects::PutWord(b, 4, 20); }, "Maps file is corrupted."},
+    };
+    for (const Case& c : cases) {
+        sb::Bytes bytes = sb::MapsFile({{"Fix", true}, {"Gym"}});
+        c.damage(bytes);
+        disc.Write("sound/MAPS.SM7", Str(bytes));
+        Take();
+        EXPECT_EQ(fn_pstGetMapDescList(0), nullptr) << c.what;
+        const std::string trace = Take();
+        EXPECT_NE(trace.find(c.text), std::string::npos) << c.what << ": " << trace;
+        EXPECT_EQ(fn_pstGetMapDesc("Gym", 0), nullptr) << c.what;
+        EXPECT_NE(Take().find("Cannot get Map description, Maps description list is invalid."), std::string::npos);
+    }
+    Take();
+    EXPECT_EQ(fn_pstGetMapDescList(1), nullptr);  // no localised list on the disc
+    EXPECT_NE(Take().find("ERROR: Cannot open maps file MAPS.LM7."), std::string::npos);
+}
+
+TEST_F(SndMaps, IdentifiersNameTheRecordPartAndIndex) {
+    EXPECT_EQ(fn_pstGetBinResMem_Map(SND_C_MAP_NO_RESOURCE), nullptr);
+    EXPECT_EQ(Take(), "");
+    GiveResources(0, 0, 4);
+    GiveResources(1, 1, 4);
+    EXPECT_EQ(fn_pstGetBinResMem_Map(0xC0000003), &SND_fn_pstGetMapMem(1)->stPart[1].pstResources[3]);
+    EXPECT_EQ(fn_pstGetBinResMem_Map(0x00000003), &SND_fn_pstGetMapMem(0)->stPart[0].pstResources[3]);
+    EXPECT_EQ(fn_pstGetBinResMem_Map(0x00070003), &SND_fn_pstGetMapMem(0)->stPart[0].pstResources[3]);
+    EXPECT_EQ(Take(), "");
+    // A part without resources, and an index past the part's resources.
+    for (uint32_t id : {0x80000000u, 0x40000000u, 0x00000004u, 0xC000FFFFu}) {
+        EXPECT_EQ(fn_pstGetBinResMem_Map(id), nullptr) << std::hex << id;
+        EXPECT_NE(Take().find("ERROR: Cannot find block resource memory"), std::string::npos) << std::hex << id;
+    }
+    EXPECT_EQ(fn_pstGetBinEventMem_Map(0x80000000), nullptr);
+    EXPECT_NE(Take().find("ERROR: Cannot find block event."), std::string::npos);
+    EXPECT_EQ(fn_pGetEventPointerFromEdId_Map(1, 0, 0), nullptr);
+}
+
+TEST_F(SndMaps, TheMapFixIsNotUnloadedBeforeTheCurrentMap) {
+    disc.Write("sound/MAPS.SM7", Str(sb::MapsFile({{"Fix", true}, {"Gym"}})));
+    _tdstMapMem* current = SND_fn_pstGetMapMem(0);
+    _tdstMapMem* fix = SND_fn_pstGetMapMem(1);
+    GiveResources(0, 0, 2);
+    GiveResources(1, 0, 2);
+    std::strcpy(current->szName, "Gym");
+    std::strcpy(fix->szName, "Fix");
+    current->ulLoaded = fix->ulLoaded = 1;
+    EXPECT_EQ(fn_bUnLoadMapFix(), 0);
+    EXPECT_NE(Take().find("ERROR: Cannot unload Map Fix, Current Map must be unloaded first."), std::string::npos);
+    EXPECT_EQ(fix->ulLoaded, 1u);
+    EXPECT_EQ(fn_bUnLoadCurrentMap(), 1);
+    EXPECT_EQ(current->ulLoaded, 0u);
+    EXPECT_EQ(current->stPart[0].pstResources, nullptr);
+    EXPECT_EQ(current->stPart[0].lMapId, -2);
+    EXPECT_EQ(fn_bUnLoadMapFix(), 1);
+    EXPECT_EQ(fix->stPart[0].pstResources, nullptr);
+    EXPECT_EQ(Count(Take(), "ERROR"), 0);
+}
+
+TEST_F(SndMaps, AMapMissingFromTheMapsFileFailsItsUnloading) {
+    disc.Write("sound/MAPS.SM7", Str(sb::MapsFile({{"Fix", true}})));
+    _tdstMapMem* current = SND_fn_pstGetMapMem(0);
+    GiveResources(0, 0, 1);
+    std::strcpy(current->szName, "Gone");
+    current->ulLoaded = 1;
+    EXPECT_EQ(fn_bUnLoadCurrentMap(), 0);
+    const std::string trace = Take();
+    EXPECT_NE(trace.find("ERROR: Cannot load map, can't find map in Maps BigFile."), std::string::npos) << trace;
+    EXPECT_NE(trace.find("ERROR: Error while unloading current map."), std::string::npos) << trace;
+    EXPECT_EQ(current->ulLoaded, 0u);
+    EXPECT_EQ(fn_bUnLoadMapEx("Gym", 0), 0);
+    SND_fn_bDesInitDataLoadSnd_Map();
+    Take();
+    EXPECT_EQ(fn_bUnLoadMapEx("Fix", 0), 0);
+    EXPECT_NE(Take().find("ERROR: Project has not been initialized yet."), std::string::npos);
+}
+
+}  // namespace
