@@ -179,6 +179,12 @@ void CameraFatalError() {
     MovieCall(g_oMovieHooks.pfPause);
 }
 
+void CameraReconnected() {
+    CSndSys::ResumeEvents();
+    MovieCall(g_oMovieHooks.pfUnPause);
+    goDeltaT.On();
+}
+
 void InstallConsoleServices() {
     SetCommunicationInterruptedScreen(CommunicationInterruptedScreen);
     TTRCServices oServices = {};
