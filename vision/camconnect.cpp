@@ -78,13 +78,7 @@ void CStaticCamResource::ShowDisconnectMessage(int iKind, bool bRetry) {
     RVL_Home::EnableShowProhibitedIcon(false);
     RVL_Home::SetProhibited(1);
 
-    // The whole frame, as the console's other system screens draw it.
-    f32 afProjection[7];
-    GXGetProjectionv(afProjection);
-    const GXRenderModeObj* poMode = RVL_RenderMode::s_pgxRMode;
-    GXSetViewport(0.0f, 0.0f, poMode->fbWidth, poMode->efbHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, poMode->fbWidth, poMode->efbHeight);
-    RVL_Screen::SetFontSize(0);
+    RVL_SystemScreenScope oScreen;
     const char* szText = szScreenText(iKind);
     bool bPluggedBack = false;
     for (;;) {
@@ -109,7 +103,7 @@ void CStaticCamResource::ShowDisconnectMessage(int iKind, bool bRetry) {
         // A pass of the screen is a frame of the run: the window, the frame limits, screenshots.
         VIHostEndOfPass();
     }
-    GXSetProjectionv(afProjection);
+    oScreen.Restore();
     RVL_Home::SetProhibited(iWasProhibited);
     RVL_Home::EnableShowProhibitedIcon(bIconWasOn);
     if (!bDimmingWasOn) RVL_Dimming::Disable();
