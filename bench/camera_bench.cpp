@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -17,14 +18,15 @@ void BM_ConvertFrame(benchmark::State& state) {
     std::mt19937 rng(1);
     for (uint8_t& b : frame) b = static_cast<uint8_t>(rng());
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         Convert_YUV422_RGBA8_Flip_Slow(frame.data(), width, height, rgba.data());
         benchmark::DoNotOptimize(rgba.data());
         benchmark::ClobberMemory();
     }
-    // Seconds an iteration, times 30.
-    state.counters["frame_share"] =
-        benchmark::Counter(1.0 / 30.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Processor seconds an iteration, times 30.
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["frame_share"] = state.iterations() ? seconds / static_cast<double>(state.iterations()) * 30.0 : 0.0;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(frame.size()));
 }
 

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
+#include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
@@ -224,6 +226,28 @@ TEST_F(CamScreens, ACameraBackDuringAPauseOpensWhenThePauseEnds) {
     EXPECT_EQ(staticCam.m_iDisableCount, 1);
     CAM2D::Enable();
     EXPECT_GT(staticCam.m_iHandle, 0);
+}
+
+// The screen that retries (no caller asks for it): each pass reopens the camera, closing an open
+// one first; the screen ends once the camera opens.
+TEST_F(CamScreens, ARetryingScreenEndsOnceTheCameraOpens) {
+    Start("synth:still");
+    camrig::Start();
+    static std::string s_debug;
+    s_debug.clear();
+    ERR_SetDebugSink([](const char* szText) {
+        HostAllocScope host;
+        s_debug += szText;
+    });
+    CAMHostFault fault{CAM_FAULT_OPEN, 0, 2};
+    CAMHostScheduleFault(fault);
+    EXPECT_EQ(ExitCode([] { staticCam.ShowDisconnectMessage(1, true); }), -1);
+    ERR_SetDebugSink(nullptr);
+    EXPECT_EQ(VIHostFrameCount(), 2);
+    EXPECT_GT(staticCam.m_iHandle, 0);
+    EXPECT_NE(s_debug.find("Close the camera before openning it!\n"), std::string::npos);
+    ExpectGivenBack();
+    EXPECT_EQ(s_back, 0) << "only a camera back after it was lost is told";
 }
 
 }  // namespace
