@@ -12,6 +12,8 @@
 #include "foundation/error.h"
 #include "menus/menu.h"
 #include "menus/menuingame.h"
+#include "platform/rvl_nandhelper.h"
+#include "sdk/ai/ai.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
@@ -82,6 +84,10 @@ int main(int argc, char** argv) {
         case HOST_PARSE_OK:
             break;
     }
+    // A longer name would share its slot with every name that begins the same.
+    if (!RVL_NandHelper::bNameFits(opts.profileName.c_str()))
+        Fail("--profile: a profile name has at most " + std::to_string(NAND_PROFILE_NAME_MAX) +
+             " characters; this one has " + std::to_string(opts.profileName.size()));
 
     if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
     if (!DVDHostSetRoot(opts.discDir, error))
@@ -129,6 +135,11 @@ int main(int argc, char** argv) {
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
     // A webcam by default only in a window (and only when the camera is not chosen).
     SetUpCamera(opts, !opts.headless && opts.camera.empty());
+
+    // The sound files, from the first retrace on.
+    if (!opts.audioWav.empty() && !AIHostOpenWav(opts.audioWav, error)) Fail("--audio-wav " + error);
+    for (const HostRemoteWav& w : opts.remoteWavs)
+        if (!AIHostOpenRemoteWav(w.remote, w.path, error)) Fail("--remote-wav " + error);
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
     std::atexit(CloseDisplay);

@@ -4,7 +4,7 @@
 #include <vector>
 
 struct FcToolCommand {
-    const char* name;
+    const char* name;  // one word, or two ("sound host": argv[0] is then the second)
     const char* usage;  // arguments and a one-line description
     int (*run)(int argc, char** argv);  // argv[0] is the command's name
 };
