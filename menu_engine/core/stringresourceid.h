@@ -12,6 +12,11 @@ struct StringResourceExternalId {
     constexpr StringResourceExternalId() = default;
     constexpr StringResourceExternalId(Id oTable, Id oResource) : oTableId(oTable), oResourceId(oResource) {}
     constexpr bool IsValid() const { return oTableId.IsValid() && oResourceId.IsValid(); }
+    constexpr Id GetStringTableId() const { return oTableId; }
+    constexpr Id GetStringResourceId() const { return oResourceId; }
+    void SetStringTableId(unsigned int uiId) { oTableId = Id(uiId); }
+    void SetStringResourceId(unsigned int uiId) { oResourceId = Id(uiId); }
+    void SetInvalid() { oTableId = oResourceId = Id(); }
     constexpr bool operator==(const StringResourceExternalId& o) const {
         return oTableId == o.oTableId && oResourceId == o.oResourceId;
     }

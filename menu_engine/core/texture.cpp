@@ -5,6 +5,7 @@
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Texture, EngineObject);
+SORVO_DEFINE_CENSUS_POOL(Texture);
 
 void Texture::Accept(Visitor& roVisitor) { roVisitor.VisitTexture(*this); }
 

@@ -1,6 +1,7 @@
 // The engine's image: an engine object whose class the platform's back end supplies (its factory
 // makes them; the material manager caches them by file name).
 #pragma once
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/document/engineobject.h"
 
 namespace sorvo {
@@ -9,6 +10,7 @@ class FileName;
 
 class Texture : public EngineObject {
     SORVO_OBJECT(Texture, EngineObject)
+    SORVO_POOLED(Texture)
 public:
     void Accept(Visitor& roVisitor) override;
     void Accept(ConstVisitor& roVisitor) const override;

@@ -2,6 +2,7 @@
 #include "menu_engine/document/area.h"
 
 #include "menu_engine/document/package.h"
+#include "menu_engine/states/state.h"
 
 namespace sorvo {
 
@@ -9,6 +10,22 @@ SORVO_DEFINE_TYPE(Keyframe, NamedObject);
 SORVO_DEFINE_TYPE(Element, NamedObject);
 SORVO_DEFINE_TYPE(Area, NamedObject);
 SORVO_DEFINE_TYPE(AreaLink, EngineObject);
+SORVO_DEFINE_TYPE(Button, Area);
+SORVO_DEFINE_TYPE(CheckBox, Button);
+SORVO_DEFINE_TYPE(Cursor, Area);
+
+SORVO_DEFINE_CENSUS_POOL(Keyframe);
+SORVO_DEFINE_CENSUS_POOL(Element);
+SORVO_DEFINE_CENSUS_POOL(Area);
+SORVO_DEFINE_CENSUS_POOL(Button);
+SORVO_DEFINE_CENSUS_POOL(CheckBox);
+SORVO_DEFINE_CENSUS_POOL(Cursor);
+
+Keyframe::Keyframe(State* poState) : m_poState(poState) {
+    if (poState) poState->SetParent(this);
+}
+
+Keyframe::~Keyframe() { delete m_poState; }
 
 void Element::AddKeyframe(Keyframe* poKeyframe) {
     if (!poKeyframe) return;

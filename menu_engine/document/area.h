@@ -10,18 +10,31 @@
 #include "menu_engine/core/geometry.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/document/namedobject.h"
 
 namespace sorvo {
 
+class State;
 class Widget;
 
 class Keyframe : public NamedObject {
     SORVO_OBJECT(Keyframe, NamedObject)
+    SORVO_POOLED(Keyframe)
+public:
+    Keyframe() = default;
+    // Holds (and owns) the state.
+    explicit Keyframe(State* poState);
+    ~Keyframe() override;
+    State* GetState() const { return m_poState; }
+
+private:
+    State* m_poState = nullptr;
 };
 
 class Element : public NamedObject {
     SORVO_OBJECT(Element, NamedObject)
+    SORVO_POOLED(Element)
 public:
     Widget* GetWidget() const { return m_poWidget; }
     void SetWidget(Widget* poWidget) { m_poWidget = poWidget; }
@@ -36,6 +49,7 @@ private:
 
 class Area : public NamedObject {
     SORVO_OBJECT(Area, NamedObject)
+    SORVO_POOLED(Area)
 public:
     void AddElement(Element* poElement);
     int GetNbElement() const { return static_cast<int>(m_oElements.size()); }
@@ -75,6 +89,33 @@ private:
     bool m_bPlaying = true;
     bool m_bVisible = true;
     Rect2D<short> m_oStaticBox{0, 100, 0, 100};
+};
+
+class Button : public Area {
+    SORVO_OBJECT(Button, Area)
+    SORVO_POOLED(Button)
+};
+
+class CheckBox : public Button {
+    SORVO_OBJECT(CheckBox, Button)
+    SORVO_POOLED(CheckBox)
+};
+
+// The cursor's own property object: one position.
+class CursorProperties {
+public:
+    Vector2D<short> m_oPosition{0, 0};
+};
+
+// An area that follows a pointer.
+class Cursor : public Area {
+    SORVO_OBJECT(Cursor, Area)
+    SORVO_POOLED(Cursor)
+public:
+    CursorProperties& GetCursorProperties() { return m_oCursorProperties; }
+
+private:
+    CursorProperties m_oCursorProperties;
 };
 
 // A widget's link to the template area it shows.

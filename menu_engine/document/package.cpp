@@ -8,6 +8,7 @@
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Material, NamedObject);
+SORVO_DEFINE_CENSUS_POOL(Material);
 SORVO_DEFINE_TYPE(FontFamily, NamedObject);
 SORVO_DEFINE_TYPE(DisplayConfiguration, NamedObject);
 SORVO_DEFINE_TYPE(Package, DisplayConfiguration);

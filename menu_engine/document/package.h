@@ -10,6 +10,7 @@
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttypecollection.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/namedobject.h"
@@ -21,6 +22,7 @@ class StringTable;
 
 class Material : public NamedObject {
     SORVO_OBJECT(Material, NamedObject)
+    SORVO_POOLED(Material)
 };
 
 class FontFamily : public NamedObject {

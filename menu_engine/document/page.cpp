@@ -7,6 +7,15 @@ namespace sorvo {
 
 SORVO_DEFINE_TYPE(Focusable, Element);
 SORVO_DEFINE_TYPE(Page, Area);
+SORVO_DEFINE_TYPE(PageFocusable, Focusable);
+SORVO_DEFINE_TYPE(Checkable, Focusable);
+SORVO_DEFINE_TYPE(Radioable, Checkable);
+
+SORVO_DEFINE_CENSUS_POOL(Focusable);
+SORVO_DEFINE_CENSUS_POOL(Page);
+SORVO_DEFINE_CENSUS_POOL(PageFocusable);
+SORVO_DEFINE_CENSUS_POOL(Checkable);
+SORVO_DEFINE_CENSUS_POOL(Radioable);
 
 Focusable* Focusable::GetNeighbor(ControllerDirectionKey key) const {
     const auto it = m_oNeighbors.find(key.GetKey());

@@ -15,6 +15,7 @@ namespace sorvo {
 
 class Focusable : public Element {
     SORVO_OBJECT(Focusable, Element)
+    SORVO_POOLED(Focusable)
 public:
     void SetNeighborTag(ControllerDirectionKey key, Id oElementId) { m_oNeighborTags[key.GetKey()] = oElementId; }
     // The neighbour under the key; null when none.
@@ -28,11 +29,30 @@ private:
     Map<unsigned int, Focusable*> m_oNeighbors;
 };
 
+// The focusable that shows a page instance.
+class PageFocusable : public Focusable {
+    SORVO_OBJECT(PageFocusable, Focusable)
+    SORVO_POOLED(PageFocusable)
+};
+
+// The focusable of a check box instance.
+class Checkable : public Focusable {
+    SORVO_OBJECT(Checkable, Focusable)
+    SORVO_POOLED(Checkable)
+};
+
+// The checkable of a radio button instance.
+class Radioable : public Checkable {
+    SORVO_OBJECT(Radioable, Checkable)
+    SORVO_POOLED(Radioable)
+};
+
 // What a page fills while it handles one input event. Stand-in: empty.
 class MessageData {};
 
 class Page : public Area {
     SORVO_OBJECT(Page, Area)
+    SORVO_POOLED(Page)
 public:
     // Its static box is the zero rectangle.
     Page();

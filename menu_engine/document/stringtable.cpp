@@ -6,6 +6,8 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(StringResource, NamedObject);
 SORVO_DEFINE_TYPE(StringTable, NamedObject);
 
+SORVO_DEFINE_CENSUS_POOL(StringResource);
+
 void StringTable::AddStringResource(StringResource* poResource) {
     if (!poResource) return;
     m_oResources.push_back(poResource);

@@ -5,12 +5,14 @@
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/document/namedobject.h"
 
 namespace sorvo {
 
 class StringResource : public NamedObject {
     SORVO_OBJECT(StringResource, NamedObject)
+    SORVO_POOLED(StringResource)
 public:
     const BasicString<unsigned short>& GetString() const { return m_oString; }
     void SetString(const BasicString<unsigned short>& text) { m_oString = text; }

@@ -1,20 +1,29 @@
 // Widgets: what an element shows (area instances, list boxes, texts, ...). A widget that scrolls
 // with a slider is also an IScrollable: it names the slider element in its package and is given
 // the slider once the page's links are resolved.
-// Stand-in until the widgets are built: the area links a widget lists, the scrollable interface
-// and the widgets that implement it, with their slider link as plain fields.
+// Stand-in until the widgets are built: the area links a widget lists, the current state, the
+// scrollable interface and the widgets that implement it, with their slider link as plain fields,
+// and the type records and pools of every widget kind.
 #pragma once
 #include "menu_engine/core/id.h"
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
 
 namespace sorvo {
 
 class Focusable;
+class State;
 
 class Widget : public EngineObject {
     SORVO_OBJECT(Widget, EngineObject)
 public:
+    // Owns its current state.
+    ~Widget() override;
+    // Stores the state as the current one (the previous one is destroyed) and makes the widget its
+    // parent.
+    void SetCurrentState(State* poState);
+    State* GetCurrentState() const { return m_poCurrentState; }
     void Accept(Visitor&) override {}
     void Accept(ConstVisitor&) const override {}
     // The widget's links to template areas; the base widget has none.
@@ -23,6 +32,9 @@ public:
         (void)i;
         return nullptr;
     }
+
+private:
+    State* m_poCurrentState = nullptr;
 };
 
 class IScrollable {
@@ -37,6 +49,7 @@ public:
 // Shows one template area.
 class AreaInstance : public Widget {
     SORVO_OBJECT(AreaInstance, Widget)
+    SORVO_POOLED(AreaInstance)
 public:
     int GetAreaLinkNb() const override { return 1; }
     AreaLink* GetAreaLink(int i) const override { return i == 0 ? &m_oLink : nullptr; }
@@ -60,11 +73,43 @@ private:
 
 class ListBox : public Widget, public ScrollableSlider {
     SORVO_OBJECT(ListBox, Widget)
+    SORVO_POOLED(ListBox)
+public:
+    ListBox() = default;
+    // The three construction flags, kept as given.
+    ListBox(bool bFlag0, bool bFlag1, bool bFlag2) : m_abFlags{bFlag0, bFlag1, bFlag2} {}
+    bool GetConstructionFlag(int i) const { return i >= 0 && i < 3 && m_abFlags[i]; }
+
+private:
+    bool m_abFlags[3] = {};
 };
 
 class TextBase : public Widget, public ScrollableSlider {
     SORVO_OBJECT(TextBase, Widget)
+    SORVO_POOLED(TextBase)
 };
+
+// The other widget kinds, each with its record and its pool.
+#define SORVO_WIDGET_KIND_(Class, Base) \
+    class Class : public Base {         \
+        SORVO_OBJECT(Class, Base)       \
+        SORVO_POOLED(Class)             \
+    };
+SORVO_WIDGET_KIND_(Image, Widget)
+SORVO_WIDGET_KIND_(Text, TextBase)
+SORVO_WIDGET_KIND_(RectShape, Widget)
+SORVO_WIDGET_KIND_(Placeholder, Widget)
+SORVO_WIDGET_KIND_(Window, Widget)
+SORVO_WIDGET_KIND_(EditBox, TextBase)
+SORVO_WIDGET_KIND_(Slider, Widget)
+SORVO_WIDGET_KIND_(ButtonInstance, AreaInstance)
+// A button instance with its own type.
+SORVO_WIDGET_KIND_(CheckBoxInstance, ButtonInstance)
+// A check box instance with its own type.
+SORVO_WIDGET_KIND_(RadioButtonInstance, CheckBoxInstance)
+SORVO_WIDGET_KIND_(AutonomousAreaInstance, AreaInstance)
+SORVO_WIDGET_KIND_(PageInstance, AreaInstance)
+#undef SORVO_WIDGET_KIND_
 
 // The widget as a scrollable, checked against its type: null for a widget of another type.
 IScrollable* CastToScrollable(Widget* poWidget);

@@ -1,15 +1,14 @@
 #include "sound/game/sndsys.h"
 
-#include <cstring>
-#include <strings.h>
-
 #include "foundation/error.h"
-#include "foundation/pakfile.h"
+#include "foundation/memblock.h"
+#include "sound/game/sndbinevtlist.h"
 
 bool CSndSys::m_bInitialized = false;
 int CSndSys::m_iEventsPaused = 0;
 int (*CSndSys::m_poSwitchCB)(int) = nullptr;
 int CSndSys::m_iMemBlock = 1;
+CSndBinEvtList* CSndSys::m_poSndEvtLst = nullptr;
 CSndSys::TPlayRequest CSndSys::m_aoLastPlayed[CSndSys::NUM_LINES];
 int CSndSys::m_iPlayCount = 0;
 MTH_CPoint3 CSndSys::m_oMicroPos{0.0f, 0.0f, 0.0f};
@@ -17,13 +16,6 @@ MTH_CPoint3 CSndSys::m_oMicroDir{0.0f, 1.0f, 0.0f};
 MTH_CPoint3 CSndSys::m_oMicroSide{1.0f, 0.0f, 0.0f};
 
 namespace {
-
-struct TEvent {
-    char szName[CSndSys::EVENT_NAME_SIZE + 1];
-    long lID;
-};
-TEvent s_aoEvents[CSndSys::MAX_EVENTS];
-int s_iEventCount = 0;
 
 // The loaded-event list: the event and the block it was loaded with, in load order.
 struct TLoadedEvent {
@@ -37,6 +29,12 @@ int s_iLoadedCount = 0;
 CSndSys::TWorldObject s_aoWorldObjects[CSndSys::MAX_WORLD_OBJECTS];
 int s_iWorldObjectCount = 0;
 
+CSndBinEvtList* poMakeEventList(const char* szPath) {
+    CSndBinEvtList* poList = new CSndBinEvtList;
+    poList->Init(szPath);
+    return poList;
+}
+
 void ForgetPlays() {
     for (CSndSys::TPlayRequest& roPlay : CSndSys::m_aoLastPlayed) roPlay = {-1, 0, -1};
     CSndSys::m_iPlayCount = 0;
@@ -45,47 +43,34 @@ void ForgetPlays() {
 }  // namespace
 
 long CSndSys::Init(unsigned int uiMemBlock, const char* szPath) {
+    delete m_poSndEvtLst;  // a phase that was not finished
+    m_poSndEvtLst = nullptr;
     m_iMemBlock = static_cast<int>(uiMemBlock);
     m_bInitialized = true;
-    s_iEventCount = 0;
     s_iLoadedCount = 0;
     s_iWorldObjectCount = 0;
     ForgetPlays();
-    CMFile* poFile = CPAKFileMgr::poLoad(szPath);
-    if (!poFile) {
-        warning_expanded(ERR_FILE, __LINE__, "Unable to load sound event definition file %s", szPath ? szPath : "");
-        return 0;
+    if (m_iMemBlock >= 0 && m_iMemBlock < MEM_BLOCK_COUNT && gpoMB[m_iMemBlock]) {
+        CMemBlockScope oBlock(m_iMemBlock);
+        m_poSndEvtLst = poMakeEventList(szPath);
+    } else {
+        m_poSndEvtLst = poMakeEventList(szPath);
     }
-    // Records that do not fit the image end the list.
-    const int iCount = poFile->iRead();
-    for (int i = 0; i < iCount && !poFile->bFailed() && s_iEventCount < MAX_EVENTS; ++i) {
-        TEvent& oEvent = s_aoEvents[s_iEventCount];
-        std::memset(oEvent.szName, 0, sizeof oEvent.szName);
-        poFile->pcRead(EVENT_NAME_SIZE, oEvent.szName);
-        oEvent.lID = static_cast<long>(static_cast<unsigned int>(poFile->iRead()));
-        const int iDependencies = poFile->iRead();
-        poFile->iRead();
-        if (iDependencies < 0 || iDependencies > (poFile->iSize() - poFile->iGetPos()) / 4) break;
-        poFile->Seek(1, iDependencies * 4);
-        if (poFile->bFailed()) break;
-        ++s_iEventCount;
-    }
-    poFile->Close();
     return 0;
 }
 
 void CSndSys::Finish() {
     InvalidateData(-1);
     m_bInitialized = false;
-    s_iEventCount = 0;
+    delete m_poSndEvtLst;
+    m_poSndEvtLst = nullptr;
     s_iWorldObjectCount = 0;
     ForgetPlays();
 }
 
 const char* CSndSys::szGetEventName(long lEventID) {
-    for (int i = 0; i < s_iEventCount; ++i)
-        if (s_aoEvents[i].lID == lEventID) return s_aoEvents[i].szName;
-    return nullptr;
+    const TZorvEventProps* poProps = m_poSndEvtLst ? m_poSndEvtLst->poGetProps(lEventID) : nullptr;
+    return poProps ? poProps->m_acName : nullptr;
 }
 
 long CSndSys::AddWorldObject(const MTH_CPoint3& roPosition, long lEventID, int) {
@@ -101,10 +86,8 @@ const CSndSys::TWorldObject* CSndSys::poGetWorldObject(long lObject) {
 }
 
 long CSndSys::GetEventID(const char* szName) {
-    if (!m_bInitialized || !szName) return -1;
-    for (int i = 0; i < s_iEventCount; ++i)
-        if (strcasecmp(s_aoEvents[i].szName, szName) == 0) return s_aoEvents[i].lID;
-    return -1;
+    if (!m_bInitialized || !m_poSndEvtLst) return -1;
+    return m_poSndEvtLst->iGetAtomicID(szName);
 }
 
 long CSndSys::LoadEvent(long lEventID) {

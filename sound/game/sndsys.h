@@ -1,21 +1,19 @@
 // The sound front end: the one door into the sound engine.
-// Stand-in until the sound front end is built: Init reads the event list (".bdel": a count, then
-// records of a 36-byte name, the event id, a dependency count, a reserved word and the
-// dependency ids, all little-endian) and GetEventID looks names up in it. Loading an event only
-// records it with the sound block (the loaded-event list); playing one records the request.
+// Stand-in until the sound front end is built: Init creates the event list (CSndBinEvtList) in the
+// sound block and GetEventID looks names up in it. Loading an event only records it with the
+// sound block (the loaded-event list); playing one records the request.
 // Nothing is heard. World objects are kept as a table of positions; the listener is the three
 // vectors the scene manager writes every frame.
 #pragma once
 
 #include "foundation/maths.h"
 
+class CSndBinEvtList;
+
 class CSndSys {
 public:
-    static constexpr int MAX_EVENTS = 4096;
-    static constexpr int EVENT_NAME_SIZE = 36;
-
-    // Starts sound with the event list at szPath. A missing list is warned about and leaves it
-    // empty. → 0.
+    // Starts sound with the event list at szPath, made in memory block uiMemBlock (the current
+    // block when there is no such block). A missing list is warned about and leaves it empty. → 0.
     static long Init(unsigned int uiMemBlock, const char* szPath);
     static void Finish();
     static void Update(float) {}
@@ -79,5 +77,6 @@ public:
     static int (*m_poSwitchCB)(int iSwitch);
     static bool m_bInitialized;
     static int m_iMemBlock;
+    static CSndBinEvtList* m_poSndEvtLst;  // owned; null outside Init .. Finish
     static int m_iEventsPaused;
 };

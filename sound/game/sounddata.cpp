@@ -33,14 +33,23 @@ bool bFirstTokenIs(const char* p, const char* pcEnd, const char* szToken) {
     return p >= pcEnd || bIsSpace(*p) || bIsLineEnd(*p) || *p == '\0';
 }
 
-// Entries of the first run whose names start with the prefix (followed by '_' when asked);
-// one of them drawn with the shared generator, or null.
+char cLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Entries of the first run whose names start with the prefix, ignoring case (followed by '_' when
+// asked); one of them drawn with the shared generator, or null.
 char* pcRandomOfRun(const char* szPrefix, bool bUnderscore) {
     if (!szPrefix) return nullptr;
-    const size_t uiLength = std::strlen(szPrefix);
+    // No entry is as long as NAME_SIZE: a prefix that long starts none.
+    const size_t uiLength = strnlen(szPrefix, CQVZSoundData::NAME_SIZE);
+    if (uiLength >= static_cast<size_t>(CQVZSoundData::NAME_SIZE)) return nullptr;
+    char acPrefix[CQVZSoundData::NAME_SIZE];
+    for (size_t i = 0; i < uiLength; ++i) acPrefix[i] = cLower(szPrefix[i]);
     auto bMatches = [&](int i) {
         const char* szName = CQVZSoundData::m_aoSounds[i].m_szName;
-        return strncasecmp(szName, szPrefix, uiLength) == 0 && (!bUnderscore || szName[uiLength] == '_');
+        // A shorter name differs at its terminator.
+        for (size_t c = 0; c < uiLength; ++c)
+            if (cLower(szName[c]) != acPrefix[c]) return false;
+        return !bUnderscore || szName[uiLength] == '_';
     };
     int iFirst = 0;
     while (iFirst < CQVZSoundData::m_iSoundsCount && !bMatches(iFirst)) ++iFirst;
@@ -81,7 +90,7 @@ void CQVZSoundData::Load() {
                 szName[n] = '\0';
             } else if (!bFull) {
                 bFull = true;
-                scr_printf("CQVZSoundData: more than %d names; the rest are ignored\n", MAX_SOUNDS);
+                ERR_Notice("%s: more than %d names: the rest are ignored", kTablePath, MAX_SOUNDS);
             }
         }
         p = SkipLine(p, pcEnd);

@@ -1,5 +1,11 @@
 // The speech and sound-name table "data/gamedata/SpeechHeader.txt": the names of the coach's
 // speech events, the variants of one line written one after another as prefix_suffix.
+//
+// 8-bit text, lines ending in LF (a CR before it allowed). A line whose first blank-separated
+// token is "EOF" ends the table, one whose first token is "//" is a comment, an empty line is
+// skipped; any other line is an entry, its whole text from its first character (leading blanks
+// kept) to the line end, cut to 63 characters. The text's end ends a table without "EOF"; entries
+// beyond MAX_SOUNDS are ignored with one notice.
 #pragma once
 
 class CQVZSoundData {
@@ -10,7 +16,8 @@ public:
     // One entry: its name.
     char m_szName[NAME_SIZE];
 
-    // Reads the table. A missing file is reported and leaves the table empty.
+    // Reads the table. A missing file is reported ("Can't load SpeechHeader.txt file.\n") and
+    // leaves the table empty.
     static void Load();
 
     // Index of the first entry whose name equals the text without regard to case, or -1.

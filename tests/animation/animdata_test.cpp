@@ -27,16 +27,8 @@
 #include "animation/library/submesh.h"
 #include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
+#include "animation/import/importer.h"
 #include "tests/support/kcore_hooks.h"
-
-namespace Kinema {
-// The importer lives in a layer above the library; a stand-in for the hooks test.
-class Importer {
-public:
-    KCORE_MEMORY_CATEGORY(600)
-    int mMarker = 42;
-};
-}  // namespace Kinema
 
 namespace {
 
@@ -206,13 +198,16 @@ TEST(AnimDataStartUp, InitCreatesTheServicesAndShutdownFreesThem) {
     KCore::Initializer::Shutdown();
     KCoreCounter::Get().Reset();
     ASSERT_TRUE(KCore::Initializer::Init(fctest::CountingAllocate, fctest::CountingRealloc, fctest::CountingFree));
-    Kinema::SetImporterHooks([]() { return new Kinema::Importer(); }, [](Kinema::Importer* importer) { delete importer; });
+    // The importer lives in a layer above the library, which reaches it through these hooks.
+    static Kinema::Importer* s_made = nullptr;
+    Kinema::SetImporterHooks([]() { return s_made = new Kinema::Importer(); },
+                             [](Kinema::Importer* importer) { delete importer; });
     ASSERT_TRUE(Kinema::Initializer::Init());
     Kinema::KinemaManager* manager = Kinema::gKinema;
     EXPECT_TRUE(Kinema::Initializer::Init());
     EXPECT_EQ(Kinema::gKinema, manager);
     ASSERT_NE(manager->GetImporter(), nullptr);
-    EXPECT_EQ(manager->GetImporter()->mMarker, 42);
+    EXPECT_EQ(manager->GetImporter(), s_made);
     EXPECT_NE(manager->GetIDGenerator(), nullptr);
     EXPECT_NE(manager->GetLODGenerator(), nullptr);
     EXPECT_NE(manager->GetMotionEventManager(), nullptr);

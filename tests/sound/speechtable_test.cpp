@@ -3,10 +3,12 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/random.h"
 #include "sound/game/sounddata.h"
 #include "tests/support/gamedata_disc.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ protected:
         CQVZSoundData::Load();
     }
     std::string Entry(int i) { return CQVZSoundData::m_aoSounds[i].m_szName; }
+    std::vector<std::string> Entries() {
+        std::vector<std::string> entries;
+        for (int i = 0; i < CQVZSoundData::m_iSoundsCount; ++i) entries.push_back(Entry(i));
+        return entries;
+    }
 
     unsigned int m_savedRandom = 0;
 };
@@ -105,6 +112,110 @@ TEST_F(SpeechTable, LongLinesAreCutAndTheTableNeverOverflows) {
     EXPECT_EQ(Entry(0), std::string(63, 'x'));
     EXPECT_EQ(Entry(CQVZSoundData::MAX_SOUNDS - 1), "N" + std::to_string(CQVZSoundData::MAX_SOUNDS - 2));
     EXPECT_NE(trace.find("more than 2554 names"), std::string::npos);
+}
+
+// The lines of a table and the entries they give.
+TEST_F(SpeechTable, LinesAndTheirEntries) {
+    using Names = std::vector<std::string>;
+    const std::string seventy(70, 'L');
+    const struct Case {
+        const char* what;
+        std::string text;
+        Names entries;
+    } cases[] = {
+        {"variants", "P_1\nP_2\nPX_1\nEOF\n", {"P_1", "P_2", "PX_1"}},
+        {"comments", "// a\n   //\tb\n//\n//x\n/ /\nEOF\n", {"//x", "/ /"}},
+        {"name and number", "name 12\nEOF\n", {"name 12"}},
+        {"CRLF lines", "A_1\r\n\r\nB 2\r\nEOF\r\nC\r\n", {"A_1", "B 2"}},
+        {"the end mark is a token", "EOFX\n  EOF\nC\n", {"EOFX"}},
+        {"the end mark before a blank", "A\nEOF\tmore\nB\n", {"A"}},
+        {"no end mark", "A\nB", {"A", "B"}},
+        {"no end mark, a comment last", "A\n// c", {"A"}},
+        {"a long line", seventy + "\nB\nEOF\n", {seventy.substr(0, 63), "B"}},
+        {"63 characters", seventy.substr(0, 63) + "\nEOF\n", {seventy.substr(0, 63)}},
+        {"leading blanks kept", "  Lead_1\n\tTab_1\nEOF\n", {"  Lead_1", "\tTab_1"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load(c.text);
+        EXPECT_EQ(Entries(), c.entries);
+        CPAKFileMgr::Init();  // the next case's file is read afresh
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+// An entry is found by its whole text in any case; "name 12" is not found as "name".
+TEST_F(SpeechTable, EntriesAreFoundByTheirWholeText) {
+    Load("S_GOOD_1\nname 12\nS_GOOD_1\nEOF\n");
+    const struct {
+        const char* name;
+        int id;
+    } lookups[] = {{"S_GOOD_1", 0}, {"s_good_1", 0}, {"name 12", 1}, {"NAME 12", 1},
+                   {"name", -1},    {"name 1", -1},  {"name 12 ", -1}, {"", -1}, {nullptr, -1}};
+    for (const auto& l : lookups) EXPECT_EQ(CQVZSoundData::iGetSoundID(l.name), l.id) << (l.name ? l.name : "null");
+}
+
+// Exactly one entry too many: the table keeps 2554 and tells once.
+TEST_F(SpeechTable, OneEntryTooManyIsIgnoredWithOneNotice) {
+    std::string text;
+    for (int i = 0; i <= CQVZSoundData::MAX_SOUNDS; ++i) text += "N" + std::to_string(i) + "\n";
+    Load(text + "EOF\n");
+    EXPECT_EQ(CQVZSoundData::m_iSoundsCount, CQVZSoundData::MAX_SOUNDS);
+    EXPECT_EQ(CQVZSoundData::iGetSoundID("N2553"), 2553);
+    EXPECT_EQ(CQVZSoundData::iGetSoundID("N2554"), -1);
+    EXPECT_EQ(notices, "data/gamedata/SpeechHeader.txt: more than 2554 names: the rest are ignored\n");
+}
+
+// A state set beforehand gives a known sequence (the generator stepped by hand: k = trunc(n x r)).
+TEST_F(SpeechTable, StateSetBeforehandGivesAKnownSequence) {
+    Load("Intro_1\nS_1\nS_2\nS_3\nSX_1\nOther_1\nS_4\nEOF\n");
+    const std::vector<std::string> speech = {"S_3", "S_2", "S_2", "S_3", "S_2", "S_3", "S_1", "S_3"};
+    const std::vector<std::string> sound = {"SX_1", "S_2", "S_3", "SX_1", "S_3", "SX_1", "S_1", "SX_1"};
+    std::vector<std::string> drawn;
+    FM_giXn_1 = 999;
+    for (size_t i = 0; i < speech.size(); ++i) drawn.push_back(CQVZSoundData::pcGetRndSpeechName("S"));
+    EXPECT_EQ(drawn, speech);
+    EXPECT_EQ(FM_giXn_1, 1061759719u);
+    drawn.clear();
+    FM_giXn_1 = 999;
+    for (size_t i = 0; i < sound.size(); ++i) drawn.push_back(CQVZSoundData::pcGetRndSoundName("s"));
+    EXPECT_EQ(drawn, sound);
+
+    // `fctool sound speech` draws the same from the same state.
+    const std::string tool = std::string(FC_FCTOOL) + " sound speech --disc " + disc.Path() + " ";
+    CommandResult r = RunCommand(tool + "S --draws 8 --state 999");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "S_3\nS_2\nS_2\nS_3\nS_2\nS_3\nS_1\nS_3\n");
+    r = RunCommand(tool + "s --any --state 0x3e7 --draws 8");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "SX_1\nS_2\nS_3\nSX_1\nS_3\nSX_1\nS_1\nSX_1\n");
+    r = RunCommand(tool + "Nothing");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(RunCommand(tool + "S --state 1073741824").status, 2);  // the state has 30 bits
+}
+
+// Only the first run of matching entries is drawn from, by prefix alone as well.
+TEST_F(SpeechTable, OnlyTheFirstRunIsDrawnFrom) {
+    Load("P_1\nQ_1\nP_2\nP_3\nEOF\n");
+    std::set<std::string> speech, sound;
+    for (int i = 0; i < 100; ++i) {
+        speech.insert(CQVZSoundData::pcGetRndSpeechName("P"));
+        sound.insert(CQVZSoundData::pcGetRndSoundName("P"));
+    }
+    EXPECT_EQ(speech, (std::set<std::string>{"P_1"}));
+    EXPECT_EQ(sound, (std::set<std::string>{"P_1"}));
+}
+
+// A prefix as long as a whole entry finds it; a longer one finds nothing and reads no further.
+TEST_F(SpeechTable, PrefixesUpToTheLongestEntry) {
+    const std::string longest(63, 'W');
+    Load(longest + "\n" + longest.substr(0, 61) + "_1\nEOF\n");
+    EXPECT_STREQ(CQVZSoundData::pcGetRndSoundName(longest.c_str()), longest.c_str());
+    EXPECT_STREQ(CQVZSoundData::pcGetRndSpeechName(longest.substr(0, 61).c_str()), (longest.substr(0, 61) + "_1").c_str());
+    EXPECT_EQ(CQVZSoundData::pcGetRndSoundName((longest + "W").c_str()), nullptr);
+    EXPECT_EQ(CQVZSoundData::pcGetRndSoundName(std::string(300, 'w').c_str()), nullptr);
 }
 
 TEST_F(SpeechTable, MissingFileIsReportedAndLeavesTheTableEmpty) {

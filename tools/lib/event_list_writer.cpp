@@ -8,12 +8,14 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }
 }  // namespace
 
-bool BuildEventList(const std::vector<EventListEntry>& events, std::vector<uint8_t>& out, std::string& error) {
+bool BuildEventList(const std::vector<EventListEntry>& events, std::vector<uint8_t>& out, std::string& error,
+                    bool fullNames) {
     out.clear();
     PutU32(out, static_cast<uint32_t>(events.size()));
+    const size_t maxName = fullNames ? kNameSize : kNameSize - 1;
     for (const EventListEntry& e : events) {
-        if (e.name.empty() || e.name.size() >= kNameSize) {
-            error = "event name '" + e.name + "' must have 1 to 35 characters";
+        if (e.name.empty() || e.name.size() > maxName) {
+            error = "event name '" + e.name + "' must have 1 to " + std::to_string(maxName) + " characters";
             return false;
         }
         std::vector<uint8_t> name(kNameSize, 0);

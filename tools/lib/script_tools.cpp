@@ -29,7 +29,9 @@ namespace {
 
 constexpr int kSceneBlockSize = 0x100000;
 constexpr int kScriptBlockSize = 0x40000;
+// The sound block as the workout has it, which holds the front end's event list.
 constexpr int kSoundBlock = 19;
+constexpr int kSoundBlockSize = 0x100000;
 constexpr const char* kAnimTable = "data/gamedata/skelAnims.txt";
 // The animation library's blocks as the workout has them: the phase's block, which also holds the
 // actors' geometry, and the auxiliary block.
@@ -113,6 +115,11 @@ void ToolResetScriptWorld() {
     CPAKFileMgr::m_bTryDiskFiles = true;
     if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
     CSndSys::Finish();
+    if (!gpoMB[kSoundBlock]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(kSoundBlock, kSoundBlockSize, nullptr, MEM_POLICY_LIST_FF, nullptr);
+    }
+    MemBlockReset(kSoundBlock);
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
     if (!gpoMB[TOOL_SCENE_BLOCK]) {
         MEMSys_ForceSuperBlock(1);

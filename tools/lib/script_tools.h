@@ -19,7 +19,8 @@ constexpr int TOOL_BALL_ACTOR = 1;
 
 // Makes the folder the disc (none when empty; loose files allowed, its "data/pak0.pak" added
 // when present),
-// starts the sound event list "data/sound/velmora.bdel", an empty scene camera cache, the
+// starts the sound event list "data/sound/velmora.bdel" in the sound block 19 (emptied for each
+// world), an empty scene camera cache, the
 // animation table "data/gamedata/skelAnims.txt" when the disc has one, and the script system;
 // the animation library and manager, the coach and the ball loaded as actors with nothing playing, no voice, music or fade runs and the
 // automatic camera has no path. False with a message when the folder cannot be used.
