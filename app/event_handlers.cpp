@@ -103,13 +103,8 @@ void CommunicationInterruptedScreen(long lChannel) {
     s_iShowingInterrupted = 1;
     RVL_Reset::CheckAboutResetButton(1);
 
-    f32 afProjection[7];
-    GXGetProjectionv(afProjection);
+    RVL_SystemScreenScope oScreen;
     const GXRenderModeObj* poMode = RVL_RenderMode::s_pgxRMode;
-    GXSetViewport(0.0f, 0.0f, poMode->fbWidth, poMode->efbHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, poMode->fbWidth, poMode->efbHeight);
-    RVL_Screen::SetFontSize(0);
-
     const int eLanguage = RVL_Messages::eGetLanguage();
     const int iChannel = static_cast<int>(lChannel);
     long lDevice = RVL_Control::lWhichDevice(iChannel);
@@ -126,7 +121,7 @@ void CommunicationInterruptedScreen(long lChannel) {
     }
     CAM2D::Enable();
     RVL_Control::ResetUnconnectedTime(iChannel);
-    GXSetProjectionv(afProjection);
+    oScreen.Restore();
 
     OSHostSleepTicks(OSMillisecondsToTicks(100));
     OSHostSleepTicks(OSMillisecondsToTicks(50));
@@ -177,6 +172,12 @@ void DvdErrorPostCallback() {
 void CameraFatalError() {
     CSndSys::PauseEvents();
     MovieCall(g_oMovieHooks.pfPause);
+}
+
+void CameraReconnected() {
+    CSndSys::ResumeEvents();
+    MovieCall(g_oMovieHooks.pfUnPause);
+    goDeltaT.On();
 }
 
 void InstallConsoleServices() {

@@ -12,6 +12,9 @@ void DvdErrorPostCallback();
 int PreHomeCallback();
 void PostHomeCallback(int iReassigned);
 void CameraFatalError();
+// Host: the camera screen ended because the camera is back; what CameraFatalError paused goes
+// on, and the frame clock leaves out the time the screen was up.
+void CameraReconnected();
 
 // The modal screen behind ShowCommunicationInterruptedMessage: black with the system message
 // while no remote is found on the channel; HOME on any remote opens the home menu from it.

@@ -22,7 +22,7 @@
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/wpad.h"
 #include "sound/engine/data/sndreal.h"
-#include "vision/camera.h"
+#include "vision/camresource.h"
 
 namespace {
 
@@ -192,6 +192,7 @@ void MAIN_Start() {
     // 11. to 14. Compliance checker, camera fatal errors, flash storage, random seed.
     CTRCChecker::SetupForState(1);
     CStaticCamResource::InstallFatalErrorCb(CameraFatalError);
+    CStaticCamResource::InstallReconnectedCb(CameraReconnected);
     RVL_Nand::SetAllocCallback(NandAllocCallback);
     RVL_Nand::SetFreeCallback(NandFreeCallback);
     RVL_Nand::Start();

@@ -241,6 +241,20 @@ void RVL_Screen::AfterDrawDone(u8 bClear, u8 bDirectRetrace) {
     GXInvalidateTexAll();
 }
 
+RVL_SystemScreenScope::RVL_SystemScreenScope() {
+    GXGetProjectionv(m_afProjection);
+    const GXRenderModeObj* poMode = RVL_RenderMode::s_pgxRMode;
+    GXSetViewport(0.0f, 0.0f, poMode->fbWidth, poMode->efbHeight, 0.0f, 1.0f);
+    GXSetScissor(0, 0, poMode->fbWidth, poMode->efbHeight);
+    RVL_Screen::SetFontSize(0);
+}
+
+void RVL_SystemScreenScope::Restore() {
+    if (m_bRestored) return;
+    m_bRestored = true;
+    GXSetProjectionv(m_afProjection);
+}
+
 void RVL_Screen::SetFontSize(int iSize) { s_bFontSize = static_cast<u8>(iSize); }
 int RVL_Screen::iGetFontSize() { return s_bFontSize; }
 

@@ -63,6 +63,22 @@ public:
     static GXVtxDescList attr_list[GX_MAX_VTXDESCLIST_SZ];
 };
 
+// A system screen over the whole frame: the projection saved, the viewport and scissor on the
+// whole render mode and the ROM font at size 0; the projection given back by Restore, or at the
+// end of the scope.
+class RVL_SystemScreenScope {
+public:
+    RVL_SystemScreenScope();
+    ~RVL_SystemScreenScope() { Restore(); }
+    RVL_SystemScreenScope(const RVL_SystemScreenScope&) = delete;
+    RVL_SystemScreenScope& operator=(const RVL_SystemScreenScope&) = delete;
+    void Restore();
+
+private:
+    f32 m_afProjection[7];
+    bool m_bRestored = false;
+};
+
 class RVL_SyncMngr {
 public:
     // The next retrace wait waits for a retrace when n is 1.

@@ -130,12 +130,7 @@ void CTRCChecker::CheckUnsupportedExtController() {
     RVL_Home::SetProhibited(1);
     CameraCapture(false);
 
-    f32 afProjection[7];
-    GXGetProjectionv(afProjection);
-    const GXRenderModeObj* poMode = RVL_RenderMode::s_pgxRMode;
-    GXSetViewport(0.0f, 0.0f, poMode->fbWidth, poMode->efbHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, poMode->fbWidth, poMode->efbHeight);
-    RVL_Screen::SetFontSize(0);
+    RVL_SystemScreenScope oScreen;
     const char* szText = RVL_Messages::ms_szControllerUnsupportedExternal[RVL_Messages::eGetLanguage()];
     while (m_bSupportedController) {
         gPeriphController.Step();
@@ -146,7 +141,7 @@ void CTRCChecker::CheckUnsupportedExtController() {
         VIWaitForRetrace();
         m_bSupportedController = bUnsupportedExtension();
     }
-    GXSetProjectionv(afProjection);
+    oScreen.Restore();
 
     RVL_Home::SetProhibited(0);
     if (RVL_Home::ms_iHomeProhibitedState != 0) {

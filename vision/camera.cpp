@@ -1,61 +1,86 @@
 #include "vision/camera.h"
 
+#include <cstring>
+
+#include "foundation/memblock.h"
+#include "render/display/displaycontext.h"
 #include "render/material/mattexunit.h"
 #include "render/texture/manager/tex.h"
+#include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
+#include "vision/scanner.h"
 #include "vision/tracker.h"
 
+unsigned int C2DCamMgr::m_uiBlock = 0;
+unsigned int C2DCamMgr::m_uiTexGroup = 0;
 bool C2DCamMgr::m_bNewFrame = false;
+CTex* C2DCamMgr::m_poCamTex = nullptr;
 GEOM_MatTexUnitManual* C2DCamMgr::m_poCamMat = nullptr;
+unsigned char* C2DCamMgr::m_frame_buffer = nullptr;
+bool C2DCamMgr::m_new_frame = false;
+bool C2DCamMgr::m_bCapturing = true;
 
-namespace {
+void C2DCamMgr::Create(unsigned int uiMemBlock) { CAM2D::Create(uiMemBlock, 0, 320, 240); }
 
-// The plain picture: a soft vertical gradient, written as rows of red, green, blue, alpha bytes;
-// the texture swizzles them into its tiles when next bound.
-void PaintPlainPicture(CTex* poTex) {
-    unsigned char* puc = poTex ? poTex->pucLevel(0) : nullptr;
-    if (!puc) return;
-    const int iWidth = poTex->usWidth(), iHeight = poTex->usHeight() ? poTex->usHeight() : 1;
-    for (int y = 0; y < poTex->usHeight(); ++y)
-        for (int x = 0; x < iWidth; ++x, puc += 4) {
-            const int iShade = 150 - 60 * y / iHeight;
-            puc[0] = static_cast<unsigned char>(iShade - 20);
-            puc[1] = static_cast<unsigned char>(iShade);
-            puc[2] = static_cast<unsigned char>(iShade + 30);
-            puc[3] = 255;
-        }
-    poTex->Invalidate();
-}
+void C2DCamMgr::Destroy() { CAM2D::Destroy(); }
 
-}  // namespace
+void C2DCamMgr::Init(unsigned int uiMemBlock, unsigned int uiTexGroup) {
+    m_uiBlock = uiMemBlock;
+    m_uiTexGroup = uiTexGroup;
+    m_new_frame = false;
+    CMemBlockScope oBlock(static_cast<int>(uiMemBlock));
+    const int iSavedGroup = gDC ? gDC->iTextureGroup() : 0;
+    if (gDC) gDC->TextureGroup(static_cast<int>(uiTexGroup));
+    CTexMgr::m_bTextureSharing = true;
 
-void CStaticCamResource::InstallFatalErrorCb(void (*)()) {}
-int CAM2D::m_iPauses = 0;
-
-void CAM2D::Disable() { ++m_iPauses; }
-void CAM2D::Enable() {
-    if (m_iPauses > 0) --m_iPauses;
-}
-void CAM2D::CheckConnection() {}
-void C2DCamMgr::Create(unsigned int) {}
-void C2DCamMgr::Destroy() {}
-
-void C2DCamMgr::Init(unsigned int, unsigned int) {
-    m_bNewFrame = false;
+    CAM2D::Init();
+    CAM2D::SetParam(0, CAM2D_POWER_LINE, 1);
+    const int iWidth = CAM2D::iGetWidth(0), iHeight = CAM2D::iGetHeight(0);
     m_poCamMat = new GEOM_MatTexUnitManual;
-    if (m_poCamMat && !m_poCamMat->bInit(CAM_UNIT_NAME, CAM_WIDTH, CAM_HEIGHT, TEX_PF_RGBA32, 1)) m_poCamMat = nullptr;
-    if (!m_poCamMat) return;
-    m_poCamMat->SetName(CAM_UNIT_NAME);
-    PaintPlainPicture(m_poCamMat->m_poTexture);
+    if (m_poCamMat && !m_poCamMat->bInit(CAM_UNIT_NAME, iWidth, iHeight, TEX_PF_RGBA32, 1)) m_poCamMat = nullptr;
+    if (m_poCamMat) m_poCamMat->SetName(CAM_UNIT_NAME);
+    m_poCamTex = m_poCamMat ? m_poCamMat->m_poTexture : nullptr;
+    m_frame_buffer = iWidth > 0 && iHeight > 0
+                         ? static_cast<unsigned char*>(pAlignAlloc(FRAME_ALIGNMENT, iWidth * iHeight * 4))
+                         : nullptr;
+    if (m_frame_buffer) std::memset(m_frame_buffer, 0, static_cast<size_t>(iWidth) * iHeight * 4);
+
+    CTexMgr::m_bTextureSharing = true;
+    m_bCapturing = true;
+    // The phase's own textures keep their group.
+    if (gDC) gDC->TextureGroup(iSavedGroup);
 }
 
-void C2DCamMgr::Finish() {
-    m_bNewFrame = false;
-    m_poCamMat = nullptr;
+void C2DCamMgr::Finish() { CAM2D::Finish(); }
+
+void C2DCamMgr::ReInit() { CAM2D::Init(); }
+
+void C2DCamMgr::Pause() { m_bCapturing = !m_bCapturing; }
+
+void C2DCamMgr::Update(float fDeltaT, bool bTracker, bool bScanner) {
+    if (!m_bCapturing) return;
+    CAM2D::Update(0, fDeltaT);
+    m_bNewFrame = CAM2D::bIsNewFrame(0);
+    if (m_bNewFrame && m_frame_buffer) {
+        CAM2D::GetImage(0, m_frame_buffer);
+        m_new_frame = true;
+    }
+    if (bTracker) CTracker::Update(m_bNewFrame, fDeltaT);
+    if (bScanner) CScanner::Update(m_bNewFrame, fDeltaT);
 }
 
-void C2DCamMgr::UpdateImage() {}
-
-void C2DCamMgr::Update(float fDeltaT, bool bTrack, bool) {
-    m_bNewFrame = true;
-    if (bTrack) CTracker::Update(fDeltaT);
+void C2DCamMgr::UpdateImage() {
+    if (!m_bCapturing || !m_new_frame || !m_poCamTex || !m_frame_buffer) return;
+    // The texture keeps linear rows until it is bound, when it tiles them.
+    if (E3D_TextureDesc* poImage = m_poCamTex->m_poImage) {
+        const int iWidth = CAM2D::iGetWidth(0), iHeight = CAM2D::iGetHeight(0);
+        unsigned char* pucImage = poImage->pucImage();
+        if (pucImage && iWidth == m_poCamTex->usWidth() && iHeight == m_poCamTex->usHeight())
+            std::memcpy(pucImage, m_frame_buffer, static_cast<size_t>(iWidth) * iHeight * 4);
+    }
+    m_new_frame = false;
+    m_poCamTex->Invalidate();
+    GXInvalidateTexAll();
 }
+
+void C2DCamMgr::SetAutoMode(bool bMode, int iDelayMs) { CAM2D::SetAutoMode(0, bMode ? 1 : 0, iDelayMs); }

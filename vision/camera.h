@@ -1,46 +1,48 @@
-// Camera device and camera manager.
-// Stand-ins until camera vision is built: no camera device ever exists, so the device calls do
-// nothing but count the capture pauses; the manager's frame pump hands every frame to the
-// tracker stand-in, and its camera texture holds a plain picture.
+// The camera manager (frame pump): creates the camera device at start-up, prepares the camera
+// texture and the frame buffer for each phase, and once a frame pulls the newest camera picture,
+// hands it to the motion tracker (workout) or the body scanner (menus), and later uploads it to
+// the camera texture CAM_UNIT_NAME that the virtual screens show.
+//
+// m_frame_buffer holds the last picture taken (vision/cam2d.h: mirrored RGBA, the device's width
+// x height, 320 x 240), the input of the tracker and the scanner.
 #pragma once
 
+#include "vision/cam2d.h"
+
+class CTex;
 class GEOM_MatTexUnitManual;
-
-class CStaticCamResource {
-public:
-    static void InstallFatalErrorCb(void (*pfCallback)());
-};
-
-class CAM2D {
-public:
-    // Capture paused and resumed; pauses nest, the count never goes below 0.
-    static void Disable();
-    static void Enable();
-    static bool bIsEnabled() { return m_iPauses == 0; }
-    static void CheckConnection();
-
-    static int m_iPauses;
-};
 
 class C2DCamMgr {
 public:
-    static constexpr int CAM_WIDTH = 320;
-    static constexpr int CAM_HEIGHT = 240;
     static constexpr const char* CAM_UNIT_NAME = "(Camera2DConcept1)";
+    static constexpr int FRAME_ALIGNMENT = 32;
 
-    static void Create(unsigned int uiFrames);
+    // The camera device at 320 x 240, its memory block uiMemBlock (4 at start-up).
+    static void Create(unsigned int uiMemBlock);
     static void Destroy();
-    // The frame pump of a phase, in its memory block, and the camera texture unit CAM_UNIT_NAME
-    // (CAM_WIDTH x CAM_HEIGHT, RGBA32, in the current block and texture group; null when no
-    // texture can be made).
-    static void Init(unsigned int uiMemBlock, unsigned int uiReserved);
-    // Forgets the unit (it goes with its block and texture group).
+    // Per phase: the device initialised, the camera texture unit (RGBA32, the device's size, in
+    // the texture manager's group; the display context's group is uiTexGroup meanwhile) and the
+    // frame buffer, both in uiMemBlock, where they stay until the phase's block ends. Capturing on.
+    static void Init(unsigned int uiMemBlock, unsigned int uiTexGroup);
+    // Closes the camera.
     static void Finish();
-    // A camera frame arrives with every update and runs the tracker.
-    static void Update(float fDeltaT, bool bTrack, bool bReserved);
-    // Uploads the last frame into the camera texture.
+    // Marks the device initialised again after a Finish: the next update reopens the camera.
+    static void ReInit();
+    // Capturing off, or back on (a toggle).
+    static void Pause();
+    // While capturing: polls the camera, takes its new frame into m_frame_buffer and runs the
+    // tracker (bTracker) and the scanner (bScanner), telling them whether a frame came.
+    static void Update(float fDeltaT, bool bTracker, bool bScanner);
+    // While capturing, a frame taken since the last upload goes into the camera texture.
     static void UpdateImage();
+    static void SetAutoMode(bool bMode, int iDelayMs);
 
-    static bool m_bNewFrame;  // a frame arrived in this update
+    static unsigned int m_uiBlock;
+    static unsigned int m_uiTexGroup;
+    static bool m_bNewFrame;  // a frame was taken in the last update that ran
+    static CTex* m_poCamTex;
     static GEOM_MatTexUnitManual* m_poCamMat;
+    static unsigned char* m_frame_buffer;
+    static bool m_new_frame;  // a frame was taken and not yet uploaded
+    static bool m_bCapturing;
 };

@@ -21,6 +21,7 @@ CTex* CTracker::m_poCamTexture = nullptr;
 CAnimatedModel* CTracker::m_poCoachModel = nullptr;
 SceneGraphManager* CTracker::m_poGraph = nullptr;
 float CTracker::m_fScriptTime = 0.0f;
+float CTracker::m_fCameraDeltaT = 0.0f;
 
 namespace {
 
@@ -64,6 +65,7 @@ void CTracker::Init() {
     m_fPlayerAreaRatio = 1.0f;
     m_poExercise = nullptr;
     m_fScriptTime = 0.0f;
+    m_fCameraDeltaT = 0.0f;
     s_uiNextKey = 0;
     s_uiNextPress = 0;
     s_iScriptState = 0;
@@ -84,7 +86,8 @@ void CTracker::Finish() {
     m_poGraph = nullptr;
 }
 
-void CTracker::Update(float fDeltaT) {
+void CTracker::Update(bool bNewFrame, float fDeltaT) {
+    m_fCameraDeltaT = bNewFrame ? 0.0f : m_fCameraDeltaT + fDeltaT;
     if (fDeltaT > 0.0f) m_fScriptTime += fDeltaT;
     if (s_poScript) {
         for (; s_uiNextKey < s_poScript->keys.size() && s_poScript->keys[s_uiNextKey].fTime <= m_fScriptTime;

@@ -24,9 +24,10 @@ public:
     static void Init();
     // Forgets the exercise and the set-up's pointers.
     static void Finish();
-    // One camera frame: advances the script clock by the frame time, applies the results that
-    // fell due and presses the commands due in this frame (those of the last frame are released).
-    static void Update(float fDeltaT);
+    // Once a frame, bNewFrame when a camera frame arrived: advances the script clock by the frame
+    // time, applies the results that fell due and presses the commands due in this frame (those
+    // of the last frame are released).
+    static void Update(bool bNewFrame, float fDeltaT);
     // The exercise about to start.
     static void SetNewExercise(CExercise* poExercise);
     // Clears the fault and the fixed and ready flags and enters state 1 (for CLEAR_STATE_TIME);
@@ -48,4 +49,5 @@ public:
     static CAnimatedModel* m_poCoachModel;
     static SceneGraphManager* m_poGraph;
     static float m_fScriptTime;           // seconds since Init
+    static float m_fCameraDeltaT;         // seconds since the last camera frame
 };

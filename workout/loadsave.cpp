@@ -240,12 +240,7 @@ void LoadSave::ShowFlowScreen(const RVL_tt_SavError& oRecord) {
     m_bShowingError = true;
     BuildScreen(oRecord);
 
-    f32 afProjection[7];
-    GXGetProjectionv(afProjection);
-    const GXRenderModeObj* poMode = RVL_RenderMode::s_pgxRMode;
-    GXSetViewport(0.0f, 0.0f, poMode->fbWidth, poMode->efbHeight, 0.0f, 1.0f);
-    GXSetScissor(0, 0, poMode->fbWidth, poMode->efbHeight);
-    RVL_Screen::SetFontSize(0);
+    RVL_SystemScreenScope oScreen;
     CAM2D::Disable();
 
     for (;;) {
@@ -265,7 +260,7 @@ void LoadSave::ShowFlowScreen(const RVL_tt_SavError& oRecord) {
     if (!bDimming) RVL_Dimming::Disable();
     m_bShowingError = false;
     TouchDiscFile(kHomeConfigFile, kHomeConfigBytes);
-    GXSetProjectionv(afProjection);
+    oScreen.Restore();
     OSHostSleepTicks(OSMillisecondsToTicks(100));
     OSHostSleepTicks(OSMillisecondsToTicks(50));
     RVL_Control::CleanButtons(-1);

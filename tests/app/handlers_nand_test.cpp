@@ -17,7 +17,7 @@
 #include "tests/support/console_fixture.h"
 #include "tests/support/nand_fixture.h"
 #include "tools/lib/save_messages.h"
-#include "vision/camera.h"
+#include "tests/support/camera_rig.h"
 #include "workout/loadsave.h"
 #include "workout/profile_record.h"
 
@@ -59,7 +59,7 @@ protected:
         ConsoleFixture::TearDown();
         CTRCChecker::HostReset();
         CSndSys::m_iEventsPaused = 0;
-        CAM2D::m_iPauses = 0;
+        camrig::Reset();
         OSHostSetFixedStep(false);
     }
     void StartWith(const std::string& script) {
@@ -94,6 +94,7 @@ TEST_F(HandlersNand, TheHomeMenuOverAStorageScreenLeavesItsPointerAndDimmingAndT
     InstallConsoleServices();
     RVL_Home::RegisterHomePreCallback(PreHomeCallback);
     RVL_Home::RegisterHomePostCallback(PostHomeCallback);
+    camrig::Open();
     CTRCChecker::SetupForState(10);
     CTRCChecker::SetupForState(12);
     ASSERT_TRUE(save.bIsMuting());
@@ -124,7 +125,7 @@ TEST_F(HandlersNand, TheHomeMenuOverAStorageScreenLeavesItsPointerAndDimmingAndT
     EXPECT_GT(afterHome, 10u);
     for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], kLevels[i]) << "line " << i;
     EXPECT_FALSE(CSndSys::bEventsPaused());
-    EXPECT_TRUE(CAM2D::bIsEnabled());
+    EXPECT_TRUE(camrig::bCapturing());
     EXPECT_FALSE(RVL_Dimming::bEnabled());
 }
 

@@ -22,7 +22,7 @@
 #include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
 #include "tests/support/console_fixture.h"
-#include "vision/camera.h"
+#include "tests/support/camera_rig.h"
 #include "workout/loadsave.h"
 
 namespace {
@@ -56,7 +56,7 @@ void (*s_pfAtRetrace)(u32) = nullptr;
 void OnRetrace(u32 uiRetrace) {
     HostAllocScope host;
     s_seen.push_back({uiRetrace, RVL_Home::bIsInHome(), RVL_DvdError::ms_iDisplayingDvdError != 0,
-                      CSndMixer::m_aafLevels[0][0], CSndSys::bEventsPaused(), CAM2D::bIsEnabled(),
+                      CSndMixer::m_aafLevels[0][0], CSndSys::bEventsPaused(), camrig::bCapturing(),
                       RVL_Dimming::bEnabled(), GetControllerState(0)});
     if (uiRetrace == s_uiGrabAt) s_grabbed = ConsoleFixture::Shown();
     if (s_pfAtRetrace) s_pfAtRetrace(uiRetrace);
@@ -78,7 +78,7 @@ protected:
         g_pLoadSave = nullptr;
         geAppState = 0;
         CSndSys::m_iEventsPaused = 0;
-        CAM2D::m_iPauses = 0;
+        camrig::Reset();
         SetControllerState(0, 0);
         OSHostSetFixedStep(false);
     }
@@ -101,7 +101,7 @@ protected:
         s_bMoviePlaying = true;
         CSndMixer::Set(kLevels, 0.0f, 0);
         CSndSys::m_iEventsPaused = 0;
-        CAM2D::m_iPauses = 0;
+        camrig::Open();
         SetControllerState(0, 0);
         geAppState = APP_STATE_GAMELOOP;
         goDeltaT.Reset();
@@ -129,7 +129,7 @@ protected:
     static void ExpectSoundBack() {
         for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], kLevels[i]) << "line " << i;
         EXPECT_FALSE(CSndSys::bEventsPaused());
-        EXPECT_TRUE(CAM2D::bIsEnabled());
+        EXPECT_TRUE(camrig::bCapturing());
     }
     // The communication-interrupted screen as it draws itself, in the message language.
     static std::vector<uint8_t> InterruptedScreen(int eLanguage) {
@@ -220,7 +220,7 @@ TEST_F(Handlers, TheInterruptedScreenStaysUntilTheRemoteIsBack) {
             EXPECT_FALSE(s.cameraOn) << s.retrace;
         }
     }
-    EXPECT_TRUE(CAM2D::bIsEnabled());
+    EXPECT_TRUE(camrig::bCapturing());
     EXPECT_EQ(GetControllerState(0), 0);
     EXPECT_EQ(RVL_Control::s_a4iUnconnectedTime[0], 0u);
 }
@@ -320,7 +320,7 @@ TEST_F(Handlers, ADiscErrorStopsTheFrameClockButInApplicationState0) {
             if (uiRetrace == 60) DVDHostClearDriveStatus();
             if (uiRetrace == 30) {
                 EXPECT_TRUE(CSndSys::bEventsPaused());
-                EXPECT_FALSE(CAM2D::bIsEnabled());
+                EXPECT_FALSE(camrig::bCapturing());
             }
         };
         EXPECT_EQ(ExitCode([] { RVL_DvdError::DvdError(4); }), -1);
@@ -340,7 +340,26 @@ TEST_F(Handlers, TheCameraFailingPausesTheSoundAndTheMovieAndResetShutsTheCamera
     CameraFatalError();
     EXPECT_TRUE(CSndSys::bEventsPaused());
     EXPECT_EQ(s_movie, "p");
-    ResetCallback();  // the camera stand-in has nothing to shut down; the call must hold
+    ResetCallback();
+    EXPECT_EQ(CAM2D::m_poCam2DDevice, nullptr);
+    EXPECT_EQ(staticCam.m_iHandle, -1);
+    EXPECT_FALSE(staticCam.m_bLibraryStarted);
+    CAMProbeInfo info;
+    EXPECT_EQ(CAMProbe(0, &info), CAM_ERR_INVALID) << "the camera library still runs";
+}
+
+// On the host the camera screen ends when the camera is back: the game goes on where it was, the
+// screen's time left out of the frame clock.
+TEST_F(Handlers, TheCameraBackResumesTheSoundTheMovieAndTheFrameClock) {
+    Start();
+    goDeltaT.On();
+    CameraFatalError();
+    OSHostAdvanceTime(OSSecondsToTicks(static_cast<OSTime>(3)));
+    CameraReconnected();
+    goDeltaT.Off();
+    EXPECT_LT(goDeltaT.fGetElapsedTime(), 0.01f);
+    EXPECT_FALSE(CSndSys::bEventsPaused());
+    EXPECT_EQ(s_movie, "pu");
 }
 
 // ---- Interruptions inside one another --------------------------------------------------------------

@@ -32,7 +32,8 @@ TEST_F(HostAudioProgram, TwoSeededRunsWriteTheSameSoundOf32000FramesASecond) {
     ASSERT_TRUE(ReadWav(reinterpret_cast<const uint8_t*>(a.data()), a.size(), wav, error)) << error;
     EXPECT_EQ(wav.rate, 32000u);
     EXPECT_EQ(wav.channels, 2);
-    EXPECT_EQ(wav.Frames(), 300u * 32000 / 60);  // 300 retraces of 1/60 s
+    // 300 retraces of 1/60 s, and the 16 ms the workout's camera waits when it opens.
+    EXPECT_EQ(wav.Frames(), 300u * 32000 / 60 + 32000u * 16 / 1000);
 }
 
 TEST_F(HostAudioProgram, AnUnwritableSoundFileStopsTheProgramBeforeTheGame) {

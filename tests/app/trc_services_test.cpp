@@ -7,7 +7,6 @@
 #include "platform/rvl_control.h"
 #include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
-#include "vision/camera.h"
 #include "workout/loadsave.h"
 
 namespace {
@@ -22,7 +21,6 @@ protected:
         CTRCChecker::HostReset();
         g_pLoadSave = nullptr;
         CSndSys::m_iEventsPaused = 0;
-        CAM2D::m_iPauses = 0;
     }
 };
 

@@ -34,6 +34,8 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/script_tools.h"
+#include "vision/camera.h"
+#include "vision/camresource.h"
 #include "vision/tracker.h"
 #include "workout/game.h"
 #include "workout/script.h"
@@ -42,6 +44,8 @@
 namespace {
 
 WorkoutRun* s_poRun = nullptr;
+
+constexpr unsigned int kCameraBlock = 4;
 
 // The archive of a run's own workout file, added before the game data so that its "game.ini"
 // is the one read.
@@ -162,6 +166,11 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
             return false;
         }
     }
+
+    // The camera device as start-up makes it, the camera ignored (as "IgnoreCamera" in "QVZ2.ini"
+    // asks): the pump takes no frame and no camera screen comes up.
+    if (!CAM2D::m_poCam2DDevice) C2DCamMgr::Create(kCameraBlock);
+    staticCam.m_bIgnoreCamera = true;
 
     TInitParams oParams{0, setup.gameParam};
     m_menuAlloc = sorvo::g_pfnSorvoAlloc;

@@ -1,5 +1,5 @@
 // Shared by the virtual-screen and reward-effect tests: the actor layer's fixture with the
-// particle manager, the camera manager's phase, a fixed shared generator, and props written as
+// particle manager, the camera open and the camera manager's phase, a fixed shared generator, and props written as
 // actor files on the test disc.
 #pragma once
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/anim/props.h"
+#include "tests/support/camera_rig.h"
 #include "vision/camera.h"
 #include "vision/vscreen.h"
 #include "vision/vscreenfx.h"
@@ -30,7 +31,7 @@ protected:
         actorstest::ActorsTest::SetUp();
         CAnimMgr::Finish();
         CPSysMgr::Init();
-        CAM2D::m_iPauses = 0;
+        camrig::Open();
         C2DCamMgr::Init(actorstest::kMain, 0);
         FM_giXn_1 = 1234;
         s_iState = 11;
@@ -40,6 +41,7 @@ protected:
         CGVirtualScreen::Finish();
         CGVirtualScreen::m_pfiWorkoutState = nullptr;
         C2DCamMgr::Finish();
+        camrig::Reset();
         CAnimMgr::Finish();
         CPSysMgr::Finish();
         actorstest::ActorsTest::TearDown();

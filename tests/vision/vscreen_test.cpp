@@ -40,13 +40,21 @@ TEST_F(Screen, StandsUnderTheRootWithTheCameraUnitAndItsChangePoses) {
         ASSERT_NE(CGVirtualScreen::m_poCamTexture, nullptr);
         EXPECT_EQ(CGVirtualScreen::m_poCamTexture->usWidth(), 320);
         EXPECT_EQ(CGVirtualScreen::m_poCamTexture->usHeight(), 240);
-        // A plain picture until the camera delivers: opaque, not black, in rows of red, green,
-        // blue and alpha that the texture swizzles when bound (tiled bytes read as rows stripe).
-        const unsigned char* row = CGVirtualScreen::m_poCamTexture->pucLevel(0);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row[3], 255);
-        EXPECT_GT(row[0] + row[1] + row[2], 0);
-        for (int x = 1; x < 16; ++x) EXPECT_EQ(std::memcmp(row, row + 4 * x, 4), 0) << x;
+        // The camera's picture once the pump took one: the frame's rows, which the texture
+        // tiles when bound.
+        OSHostSetFixedStep(true);
+        for (int i = 0; i < 10 && !C2DCamMgr::m_new_frame; ++i) {
+            OSHostAdvanceTime(OS_TIMER_CLOCK / 30);
+            C2DCamMgr::Update(1.0f / 30.0f, false, false);
+        }
+        OSHostSetFixedStep(false);
+        ASSERT_TRUE(C2DCamMgr::m_new_frame);
+        C2DCamMgr::UpdateImage();
+        ASSERT_NE(CGVirtualScreen::m_poCamTexture->m_poImage, nullptr);
+        const unsigned char* image = CGVirtualScreen::m_poCamTexture->m_poImage->pucImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(std::memcmp(image, C2DCamMgr::m_frame_buffer, 320 * 240 * 4), 0);
+        EXPECT_EQ(image[3], 255);
     }
     std::set<int> poses(CGVirtualScreen::m_aoChangeAnimations, CGVirtualScreen::m_aoChangeAnimations + 3);
     EXPECT_EQ(poses.size(), 3u);
@@ -89,44 +97,52 @@ TEST_F(Screen, ShowAndSweepAreIgnoredAtTheWorkoutsEndHideAlwaysWorks) {
     CVirtualScreenFX::SetCurrentStreakLevel(2.5f);
     CGVirtualScreen::Hide();
     EXPECT_FALSE(node->bIsVisible());
-    EXPECT_EQ(CAM2D::m_iPauses, 1);
+    EXPECT_EQ(staticCam.m_iDisableCount, 1);
     EXPECT_EQ(CVirtualScreenFX::m_fCurrentStreakLevel, 0.0f);
 
     s_iState = CGVirtualScreen::WORKOUT_END_STATE;
     CGVirtualScreen::Show();
     EXPECT_FALSE(node->bIsVisible());
-    EXPECT_EQ(CAM2D::m_iPauses, 1);
+    EXPECT_EQ(staticCam.m_iDisableCount, 1);
     CGVirtualScreen::TriggerBurnInSweep();
     EXPECT_FALSE(CGVirtualScreen::m_bBurnInSweeping);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Played(i), nullptr);
     CGVirtualScreen::Hide();
-    EXPECT_EQ(CAM2D::m_iPauses, 2);
+    EXPECT_EQ(staticCam.m_iDisableCount, 2);
 
     s_iState = 13;
     CGVirtualScreen::Show();
     EXPECT_TRUE(node->bIsVisible());
-    EXPECT_EQ(CAM2D::m_iPauses, 0);
+    EXPECT_EQ(staticCam.m_iDisableCount, 0);
+    EXPECT_TRUE(camrig::bCapturing());
 }
 
 TEST_F(Screen, ThePauseCountStaysUsableAfterShowHideAndTheEnd) {
     CGVirtualScreen::Init();
     CGVirtualScreen::Show();  // the phase's start: no hide before it
-    EXPECT_TRUE(CAM2D::bIsEnabled());
+    EXPECT_TRUE(camrig::bCapturing());
     CGVirtualScreen::Hide();  // a menu page opens
-    EXPECT_FALSE(CAM2D::bIsEnabled());
+    EXPECT_FALSE(camrig::bCapturing());
     CGVirtualScreen::Show();  // and closes
-    EXPECT_TRUE(CAM2D::bIsEnabled());
+    EXPECT_TRUE(camrig::bCapturing());
     // The workout's end: hide, the camera manager finished, one more resume.
     s_iState = CGVirtualScreen::WORKOUT_END_STATE;
     CGVirtualScreen::Hide();
     C2DCamMgr::Finish();
     CAM2D::Enable();
-    EXPECT_EQ(CAM2D::m_iPauses, 0);
-    // A later pause (the home menu, a disc error) still stops the capture.
+    EXPECT_EQ(staticCam.m_iDisableCount, 0);
+    EXPECT_TRUE(staticCam.m_bClosed);
+    // A pause while the camera is closed is not counted.
     CAM2D::Disable();
-    EXPECT_FALSE(CAM2D::bIsEnabled());
+    EXPECT_EQ(staticCam.m_iDisableCount, 0);
+    // The camera of a later phase: a pause (the home menu, a disc error) still stops the capture.
+    C2DCamMgr::ReInit();
+    CAM2D::Update(0, 0.0f);
+    EXPECT_TRUE(camrig::bCapturing());
+    CAM2D::Disable();
+    EXPECT_FALSE(camrig::bCapturing());
     CAM2D::Enable();
-    EXPECT_TRUE(CAM2D::bIsEnabled());
+    EXPECT_TRUE(camrig::bCapturing());
 }
 
 TEST_F(Screen, TheGlowRisesInTwoFramesChangesColourAndFadesOverFourTenths) {

@@ -5,6 +5,7 @@
 // picture is a band with black rows above and below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -74,10 +75,12 @@ ProgramRun RunFitcoach(TempDir& files, const std::string& aspect, const std::str
 bool Black(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
 // The timeline's strip and name box are light blues; the set's floor is tan.
 bool Blue(const uint8_t* p) { return p[2] > p[0] + 40; }
-// The virtual screen's camera picture, unlit: blue 50 and green 20 above red.
-bool CameraPicture(const uint8_t* p) {
-    return p[0] > 40 && std::abs(p[2] - p[0] - 50) <= 4 && std::abs(p[1] - p[0] - 20) <= 4;
+// The virtual screen's camera picture (headless, the synthetic player in a room): the room's light
+// wall, and the player's teal shirt, a colour found nowhere else on the screen.
+bool CameraWall(const uint8_t* p) {
+    return std::min({p[0], p[1], p[2]}) > 180 && std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 40;
 }
+bool CameraShirt(const uint8_t* p) { return p[1] > p[0] + 60 && p[2] > p[0] + 70; }
 bool Purple(const uint8_t* p) { return p[2] > p[1] + 50 && p[0] > p[1] + 25; }
 
 TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlack) {
@@ -85,8 +88,9 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     // Paused 20 s into the workout, ended, the results page left.
     const std::string script =
         "answer feel 1 after 1\nat 20 press ToggleMenuInGame\nanswer option 5 after 2\nanswer option 0 after 3\n";
+    // (The menus state begins near frame 1610 and its fade a few frames later.)
     std::vector<int> frames = {400, 1150, 1500};
-    for (int f = 1600; f <= 1780; f += 20) frames.push_back(f);
+    for (int f = 1640; f <= 1780; f += 20) frames.push_back(f);
     const ProgramRun run = RunFitcoach(files, "16:9", script, frames);
 
     const size_t question = run.Find("-> GS_WORKOUT_QUESTION\n"), questionEnd = run.Find("GS_WORKOUT_QUESTION ->");
@@ -104,8 +108,9 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     EXPECT_GT(ex.Share(250, 150, 390, 350, Purple), 0.05);   // the coach
     EXPECT_GT(ex.Share(300, 400, 639, 436, Blue), 0.8);      // the strip
     EXPECT_GT(ex.Share(60, 390, 260, 450, Blue), 0.6);       // the name box
-    EXPECT_GT(ex.Share(400, 110, 580, 300, CameraPicture), 0.1);   // the screen's picture
-    EXPECT_LT(ex.Share(240, 0, 639, 105, CameraPicture), 0.01);  // (the HUD frame's blue is alike)
+    EXPECT_GT(ex.Share(440, 120, 527, 215, CameraWall), 0.3);    // the screen's picture
+    EXPECT_GT(ex.Share(440, 120, 527, 215, CameraShirt), 0.02);  // with the player in it
+    EXPECT_LT(ex.Share(0, 0, 639, 105, CameraShirt), 0.001);
 
     // The feel question: the coach only.
     const Shot& q = run.shots.at(400);
@@ -113,11 +118,11 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     EXPECT_GT(q.Share(250, 150, 390, 350, Purple), 0.05);
     EXPECT_LT(q.Share(150, 400, 639, 436, Blue), 0.02);
     EXPECT_LT(q.Share(45, 383, 280, 457, Blue), 0.02);
-    EXPECT_LT(q.Share(400, 110, 580, 300, CameraPicture), 0.01);
+    EXPECT_LT(q.Share(400, 110, 580, 300, CameraWall), 0.01);
 
     // Ended: no screen picture, no HUD, no timeline.
     const Shot& end = run.shots.at(1500);
-    EXPECT_LT(end.Share(400, 110, 580, 300, CameraPicture), 0.01);
+    EXPECT_LT(end.Share(400, 110, 580, 300, CameraWall), 0.01);
     EXPECT_LT(end.Share(45, 75, 215, 275, Black), 0.05);
     EXPECT_LT(end.Share(150, 400, 639, 436, Blue), 0.02);
 

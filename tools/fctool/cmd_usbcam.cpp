@@ -1,5 +1,6 @@
 // fctool usbcam: the host camera library as the game opens it (yuy2 320x240 30fps): what a
-// camera negotiates, its frames written raw, a webcam recorded into a frames folder.
+// camera negotiates, its frames written raw or as the game's camera layer converts them, a webcam
+// recorded into a frames folder.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,19 +11,23 @@
 
 #include "sdk/cam/cam.h"
 #include "sdk/cam/cam_host.h"
+#include "sdk/host/png.h"
 #include "sdk/os/os_thread.h"
 #include "sdk/os/os_time.h"
 #include "tools/fctool/command.h"
+#include "vision/camconvert.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: fctool usbcam probe [--camera SOURCE]\n"
-    "       fctool usbcam grab --camera SOURCE --frames N --raw OUT.yuv\n"
+    "       fctool usbcam grab --camera SOURCE --frames N --raw OUT.yuv | --png DIR\n"
     "       fctool usbcam record DIR --frames N [--camera SOURCE]\n"
     "SOURCE: v4l2[:DEVICE], frames:DIR, synth[:ROUTINE][,lag=S][,limb=LIMB] or none (as fitcoach --camera);\n"
     "by default the first webcam.\n";
 
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
 constexpr int kBuffers = 3;
 constexpr double kPatience = 5.0;  // seconds of the time base without a complete frame: the camera is stuck
 
@@ -39,6 +44,7 @@ void Free(void* p) { std::free(p); }
 struct Args {
     std::string camera;
     std::string raw;
+    std::string png;
     std::string dir;
     long frames = -1;
 };
@@ -52,6 +58,8 @@ bool ParseArgs(int argc, char** argv, int first, Args& a) {
             a.camera = v;
         } else if (o == "--raw") {
             a.raw = v;
+        } else if (o == "--png") {
+            a.png = v;
         } else if (o == "--frames") {
             char* end = nullptr;
             errno = 0;
@@ -164,7 +172,7 @@ bool WriteAll(FILE* out, const CAMFrame& f) { return std::fwrite(f.data, 1, f.si
 
 int Probe(int argc, char** argv) {
     Args a;
-    if (!ParseArgs(argc, argv, 2, a) || !a.raw.empty() || a.frames >= 0) return Usage();
+    if (!ParseArgs(argc, argv, 2, a) || !a.raw.empty() || !a.png.empty() || a.frames >= 0) return Usage();
     Session s;
     int status = 0;
     if (!s.Start(a.camera, status)) return status;
@@ -172,20 +180,50 @@ int Probe(int argc, char** argv) {
     return 0;
 }
 
-int Grab(int argc, char** argv) {
-    Args a;
-    if (!ParseArgs(argc, argv, 2, a) || a.camera.empty() || a.raw.empty() || a.frames < 0) return Usage();
-    Session s;
-    int status = 0;
-    if (!s.Start(a.camera, status)) return status;
+// The frames as the game shows them (mirrored RGBA), DIR/frame000.png on.
+bool GrabPictures(Session& s, const Args& a) {
+    std::error_code ec;
+    std::filesystem::create_directories(a.png, ec);
+    if (ec) return Session::Say(a.png + ": " + ec.message());
+    std::vector<u8> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (long n = 0; n < a.frames; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame%03ld.png", n);
+        const std::string path = a.png + name;
+        const bool ok = s.Next([&](const CAMFrame& f) {
+            if (!bCamFrameComplete(&f, kWidth, kHeight)) return Session::Say("a frame of the wrong size");
+            Convert_YUV422_RGBA8_Flip_Slow(f.data, kWidth, kHeight, rgba.data());
+            std::string error;
+            return HostWritePng(path, rgba.data(), kWidth, kHeight, error) || Session::Say(error);
+        });
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool GrabRaw(Session& s, const Args& a) {
     FILE* out = std::fopen(a.raw.c_str(), "wb");
-    if (!out) return Session::Say(a.raw + ": " + std::strerror(errno)), 1;
+    if (!out) return Session::Say(a.raw + ": " + std::strerror(errno));
     bool ok = true;
     for (long n = 0; ok && n < a.frames; ++n)
         ok = s.Next([&](const CAMFrame& f) { return WriteAll(out, f) || Session::Say(a.raw + ": cannot be written"); });
     if (std::fclose(out) != 0 && ok) ok = Session::Say(a.raw + ": cannot be written");
-    if (!ok) return 1;
-    std::printf("%s: %ld frames of yuy2 320x240 from %s", a.raw.c_str(), a.frames, s.Name().c_str());
+    return ok;
+}
+
+int Grab(int argc, char** argv) {
+    Args a;
+    if (!ParseArgs(argc, argv, 2, a) || a.camera.empty() || a.raw.empty() == a.png.empty() || a.frames < 0)
+        return Usage();
+    Session s;
+    int status = 0;
+    if (!s.Start(a.camera, status)) return status;
+    if (!(a.png.empty() ? GrabRaw(s, a) : GrabPictures(s, a))) return 1;
+    if (a.png.empty())
+        std::printf("%s: %ld frames of yuy2 320x240 from %s", a.raw.c_str(), a.frames, s.Name().c_str());
+    else
+        std::printf("%s: %ld pictures of 320x240 as the game shows them (frame000.png on) from %s", a.png.c_str(),
+                    a.frames, s.Name().c_str());
     if (s.Incomplete()) std::printf(" (%ld incomplete frames left out)", s.Incomplete());
     std::printf("\n");
     return 0;
@@ -193,7 +231,7 @@ int Grab(int argc, char** argv) {
 
 int Record(int argc, char** argv) {
     Args a;
-    if (argc < 3 || !ParseArgs(argc, argv, 3, a) || !a.raw.empty() || a.frames < 0) return Usage();
+    if (argc < 3 || !ParseArgs(argc, argv, 3, a) || !a.raw.empty() || !a.png.empty() || a.frames < 0) return Usage();
     a.dir = argv[2];
     std::error_code ec;
     std::filesystem::create_directories(a.dir, ec);
