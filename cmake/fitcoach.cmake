@@ -9,6 +9,12 @@
 #   - external packages (names with "::", e.g. PkgConfig::SDL2), linked likewise.
 #   Example: fc_library(render_scene ${CMAKE_CURRENT_SOURCE_DIR}/scene render_display foundation)
 #
+# fc_library(NAME FOLDERS DIR... [DEPS DEPS...])
+#   One static library NAME from the sources of several folders (relative to the calling folder),
+#   for parts that call one another both ways and so cannot link as one library per folder (the
+#   menu engine). Each folder counts as NAME for includes and layers; DEPS as above.
+#   Example: fc_library(menu_engine FOLDERS core document DEPS foundation render)
+#
 # The lists are checked:
 #   - at link time: every static library is linked on its own with only what it lists
 #     (NAME_linkcheck, part of every build), so a call into a library it does not list fails to
@@ -33,17 +39,33 @@ set(FC_LAYERS
 set_property(GLOBAL PROPERTY FC_LIBRARIES "")
 
 function(fc_library name dir)
+  if(dir STREQUAL "FOLDERS")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPS")
+    set(dirs ${arg_UNPARSED_ARGUMENTS})
+    set(deps ${arg_DEPS})
+  else()
+    set(dirs ${dir})
+    set(deps ${ARGN})
+  endif()
   set(project_deps "")
   set(external "")
-  foreach(dep ${ARGN})
+  foreach(dep ${deps})
     if(dep MATCHES "::")
       list(APPEND external ${dep})
     else()
       list(APPEND project_deps ${dep})
     endif()
   endforeach()
-  get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  set(srcs "")
+  set(rels "")
+  foreach(dir ${dirs})
+    get_filename_component(dir "${dir}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND srcs ${dir_srcs})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+    list(APPEND rels ${rel})
+    set_property(GLOBAL PROPERTY FC_LIBRARY_IN_${rel} ${name})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -54,11 +76,9 @@ function(fc_library name dir)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${project_deps} ${external})
   endif()
-  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
   set_property(GLOBAL APPEND PROPERTY FC_LIBRARIES ${name})
-  set_property(GLOBAL PROPERTY FC_DIR_OF_${name} ${rel})
+  set_property(GLOBAL PROPERTY FC_DIR_OF_${name} ${rels})
   set_property(GLOBAL PROPERTY FC_DEPS_OF_${name} ${project_deps})
-  set_property(GLOBAL PROPERTY FC_LIBRARY_IN_${rel} ${name})
 endfunction()
 
 # NAME_linkcheck: a program made of every object of NAME and nothing but what NAME lists.
@@ -111,13 +131,14 @@ function(fc_game_executable target)
   target_link_libraries(${target} PRIVATE fc_newdelete)
 endfunction()
 
-# The list of libraries, folders and DEPS that the test "layers_check" reads.
+# The list of libraries, folders (comma-separated) and DEPS that the test "layers_check" reads.
 function(fc_write_layer_manifest file)
   get_property(libs GLOBAL PROPERTY FC_LIBRARIES)
   set(text "")
   foreach(lib ${libs})
     get_property(dir GLOBAL PROPERTY FC_DIR_OF_${lib})
     get_property(deps GLOBAL PROPERTY FC_DEPS_OF_${lib})
+    string(REPLACE ";" "," dir "${dir}")
     string(REPLACE ";" "," deps "${deps}")
     string(APPEND text "${lib}|${dir}|${deps}\n")
   endforeach()

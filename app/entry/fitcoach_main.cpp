@@ -6,11 +6,15 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/main.h"
 #include "foundation/error.h"
 #include "menus/menu.h"
 #include "menus/menuingame.h"
+#include "platform/rvl_nandhelper.h"
+#include "sdk/ai/ai.h"
+#include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/host/display.h"
@@ -46,6 +50,22 @@ std::string DefaultNandDir() {
     std::exit(OS_EXIT_HOST_ERROR);
 }
 
+// The camera's source and faults; a frames folder is read now. Fails the start on bad options.
+void SetUpCamera(const HostOptions& opts, bool windowed) {
+    std::string error;
+    CAMHostSource source = CAMHostDefaultSource(windowed);
+    if (!opts.camera.empty() && !CAMHostParseSource(opts.camera.c_str(), source, error)) Fail(error);
+    for (const std::string& text : opts.cameraFaults) {
+        CAMHostFault fault{};
+        if (!CAMHostParseFault(text.c_str(), fault))
+            Fail("--camera-fault takes WHAT@FRAME[+N] (see --help), not '" + text + "'");
+        CAMHostScheduleFault(fault);
+    }
+    std::vector<std::string> warnings;
+    if (!CAMHostSetSource(source, warnings, error)) Fail(error);
+    for (const std::string& w : warnings) std::fprintf(stderr, "fitcoach: %s\n", w.c_str());
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -64,6 +84,10 @@ int main(int argc, char** argv) {
         case HOST_PARSE_OK:
             break;
     }
+    // A longer name would share its slot with every name that begins the same.
+    if (!RVL_NandHelper::bNameFits(opts.profileName.c_str()))
+        Fail("--profile: a profile name has at most " + std::to_string(NAND_PROFILE_NAME_MAX) +
+             " characters; this one has " + std::to_string(opts.profileName.size()));
 
     if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
     if (!DVDHostSetRoot(opts.discDir, error))
@@ -109,6 +133,13 @@ int main(int argc, char** argv) {
         OSHostSetCalendarBase(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
+    // A webcam by default only in a window (and only when the camera is not chosen).
+    SetUpCamera(opts, !opts.headless && opts.camera.empty());
+
+    // The sound files, from the first retrace on.
+    if (!opts.audioWav.empty() && !AIHostOpenWav(opts.audioWav, error)) Fail("--audio-wav " + error);
+    for (const HostRemoteWav& w : opts.remoteWavs)
+        if (!AIHostOpenRemoteWav(w.remote, w.path, error)) Fail("--remote-wav " + error);
 
     if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
     std::atexit(CloseDisplay);

@@ -1,4 +1,4 @@
-// Stand-in until the menu-engine core is built.
+// Stand-in until the engine's variants are built.
 #include "menu_engine/core/variant.h"
 
 namespace sorvo {

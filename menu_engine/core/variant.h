@@ -1,14 +1,10 @@
 // The menu engine's tagged value: a kind and one payload word, through which the game hands
 // values (the calories chart among them) to the menu host's user data.
-// Stand-in until the menu-engine core is built: the undefined and pointer kinds only; strings
-// are standard strings.
+// Stand-in until the engine's variants are built: the undefined and pointer kinds only.
 #pragma once
-#include <string>
+#include "menu_engine/core/basicstring.h"
 
 namespace sorvo {
-
-template <class T>
-using BasicString = std::basic_string<T>;
 
 class Variant {
 public:

@@ -25,6 +25,7 @@ std::atomic<bool> s_quit{false};
 HostInputState s_input;
 HostEventHook s_eventHook = nullptr;
 HostPollHook s_pollHook = nullptr;
+HostEventHook s_audioEventHook = nullptr;
 
 inline uint8_t Clamp8(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
@@ -148,6 +149,7 @@ void HostPollEvents() {
 
 void HostSetEventHook(HostEventHook hook) { s_eventHook = hook; }
 void HostSetPollHook(HostPollHook hook) { s_pollHook = hook; }
+void HostSetAudioEventHook(HostEventHook hook) { s_audioEventHook = hook; }
 
 static void PumpEvents() {
     HostAllocScope host;
@@ -185,6 +187,10 @@ static void PumpEvents() {
             }
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_LEAVE) s_input.pointerInside = false;
+                break;
+            case SDL_AUDIODEVICEADDED:
+            case SDL_AUDIODEVICEREMOVED:
+                if (s_audioEventHook) s_audioEventHook(&ev);
                 break;
             default:
                 break;

@@ -22,6 +22,8 @@ typedef void (*HostEventHook)(const void* sdlEvent);
 void HostSetEventHook(HostEventHook hook);
 typedef void (*HostPollHook)();
 void HostSetPollHook(HostPollHook hook);
+// Hook of the audio output: called with each event of a sound device coming or going.
+void HostSetAudioEventHook(HostEventHook hook);
 bool HostQuitRequested();
 void HostRequestQuit();
 

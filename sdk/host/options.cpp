@@ -85,6 +85,17 @@ std::string HostUsage(const char* program) {
         "                        $XDG_CONFIG_HOME/fitcoach/input.ini, else built-in bindings)\n"
         "  --profile NAME        the player's profile until the menus exist: read from the flash\n"
         "                        storage, else made and saved there (default: a guest, never saved)\n"
+        "  --audio-wav FILE      write the television's sound to FILE (WAV, 32000 Hz 16-bit stereo),\n"
+        "                        headless too\n"
+        "  --remote-wav N:FILE   write remote N's speaker (0 to 3) to FILE (WAV, 6000 Hz mono);\n"
+        "                        repeatable\n"
+        "  --camera SOURCE       the camera: v4l2[:DEVICE] (a webcam, default /dev/video0), frames:DIR\n"
+        "                        (recorded .png and .yuv frames), synth[:ROUTINE][,lag=S][,limb=LIMB] (a\n"
+        "                        synthetic player: follow, still, absent, squat, jacks, scan) or none\n"
+        "                        (default: a webcam in a window when one is found, else synth:follow)\n"
+        "  --camera-fault W@F[+N] the camera fails from frame F, N times or for good: W is init-busy,\n"
+        "                        init-error, probe, unplug (N frames), open, incomplete, get, put,\n"
+        "                        control-unsupported, control-refused or control-error; repeatable\n"
         "  --help                this text\n";
 }
 
@@ -123,6 +134,33 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.profileName = v;
+        } else if (!std::strcmp(a, "--audio-wav")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            if (!*v) {
+                error = "--audio-wav needs a file";
+                return HOST_PARSE_ERROR;
+            }
+            o.audioWav = v;
+        } else if (!std::strcmp(a, "--remote-wav")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            const char* colon = std::strchr(v, ':');
+            long remote = -1;
+            if (!colon || colon[1] == '\0' || !ParseLong(std::string(v, colon).c_str(), remote) || remote < 0 ||
+                remote > 3) {
+                error = std::string("--remote-wav takes N:FILE with a remote N from 0 to 3, not '") + v + "'";
+                return HOST_PARSE_ERROR;
+            }
+            o.remoteWavs.push_back({static_cast<int>(remote), colon + 1});
+        } else if (!std::strcmp(a, "--camera")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.camera = v;
+        } else if (!std::strcmp(a, "--camera-fault")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.cameraFaults.push_back(v);
         } else if (!std::strcmp(a, "--bindings")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

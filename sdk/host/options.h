@@ -21,6 +21,12 @@ struct HostDiscFault {
     long retraces;
 };
 
+// --remote-wav N:FILE
+struct HostRemoteWav {
+    int remote;
+    std::string path;
+};
+
 struct HostOptions {
     std::string discDir;      // --disc DIR
     std::string nandDir;      // --nand DIR
@@ -45,6 +51,10 @@ struct HostOptions {
     std::vector<std::string> inputScripts;  // --input-script FILE, repeatable
     std::string bindingsFile;   // --bindings FILE
     std::string profileName;    // --profile NAME
+    std::string audioWav;       // --audio-wav FILE
+    std::vector<HostRemoteWav> remoteWavs;  // --remote-wav N:FILE, repeatable
+    std::string camera;         // --camera SOURCE (checked by the camera library: sdk/cam/cam_host.h)
+    std::vector<std::string> cameraFaults;  // --camera-fault WHAT@FRAME[+N], repeatable
 };
 
 HostOptions& HostGetOptions();

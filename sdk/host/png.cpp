@@ -48,3 +48,30 @@ bool HostReadPng(const std::string& path, std::vector<uint8_t>& rgba, int& width
     height = static_cast<int>(image.height);
     return true;
 }
+
+bool HostDecodePng(const uint8_t* bytes, size_t size, int maxSide, std::vector<uint8_t>& rgba, int& width, int& height,
+                   std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes, size)) {
+        error = std::string("not a PNG picture: ") + image.message;
+        return false;
+    }
+    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(maxSide) ||
+        image.height > static_cast<png_uint_32>(maxSide)) {
+        error = "a picture of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                " pixels (at most " + std::to_string(maxSide) + " a side)";
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = std::string("damaged PNG picture: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return true;
+}

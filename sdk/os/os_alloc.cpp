@@ -57,6 +57,23 @@ bool OSHostIsArenaAddress(const void* p) {
     return false;
 }
 
+u32 OSCachedToPhysical(const void* p) {
+    EnsureBanks();
+    const u8* b = static_cast<const u8*>(p);
+    const u32 bases[2] = {0, OS_HOST_MEM2_PHYSICAL};
+    for (int i = 0; i < 2; ++i)
+        if (b >= s_banks[i].start && b < s_banks[i].end) return bases[i] + static_cast<u32>(b - s_banks[i].start);
+    return OS_HOST_NO_PHYSICAL;
+}
+
+void* OSPhysicalToCached(u32 physical) {
+    EnsureBanks();
+    if (physical < OS_MEM1_SIZE) return s_banks[0].start + physical;
+    if (physical >= OS_HOST_MEM2_PHYSICAL && physical - OS_HOST_MEM2_PHYSICAL < OS_MEM2_SIZE)
+        return s_banks[1].start + (physical - OS_HOST_MEM2_PHYSICAL);
+    return nullptr;
+}
+
 u8* OSHostBankStart(int bank) { EnsureBanks(); return s_banks[bank & 1].start; }
 u8* OSHostBankEnd(int bank) { EnsureBanks(); return s_banks[bank & 1].end; }
 

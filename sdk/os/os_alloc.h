@@ -25,6 +25,13 @@ bool OSHostIsArenaAddress(const void* p);
 // Start and end of bank 0 (MEM1) or 1 (MEM2).
 u8* OSHostBankStart(int bank);
 u8* OSHostBankEnd(int bank);
+// Physical addresses, as the console's devices (the audio mixer) take them: bank 0 from 0, bank 1
+// from 0x10000000. A pointer outside both banks has none (OS_HOST_NO_PHYSICAL), and so has a
+// physical address outside them (null).
+constexpr u32 OS_HOST_MEM2_PHYSICAL = 0x10000000u;
+constexpr u32 OS_HOST_NO_PHYSICAL = 0xFFFFFFFFu;
+u32 OSCachedToPhysical(const void* p);
+void* OSPhysicalToCached(u32 physical);
 // Puts the arenas back to their initial bounds and forgets every heap (tests only).
 void OSHostResetArenas();
 

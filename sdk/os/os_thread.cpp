@@ -45,12 +45,31 @@ BOOL OSRestoreInterrupts(BOOL level) {
 struct OSHostThread {
     std::thread thread;
     std::atomic<bool> done{false};
+    std::atomic<int> blocked{0};  // blocking waits it is in
 };
 
 namespace {
 thread_local OSThread* t_currentThread = nullptr;
 OSThread s_mainThread;
+
+// Marks the current thread of OSCreateThread as waiting for the scope's length.
+struct BlockedScope {
+    OSHostThread* host = t_currentThread ? t_currentThread->host : nullptr;
+    BlockedScope() {
+        if (host) ++host->blocked;
+    }
+    ~BlockedScope() {
+        if (host) --host->blocked;
+    }
+    BlockedScope(const BlockedScope&) = delete;
+    BlockedScope& operator=(const BlockedScope&) = delete;
+};
 }  // namespace
+
+bool OSHostIsThreadParked(OSThread* thread) {
+    if (!thread || !thread->host) return false;
+    return thread->host->done.load() || thread->host->blocked.load() > 0;
+}
 
 BOOL OSCreateThread(OSThread* thread, void* (*func)(void*), void* param, void*, u32, s32 priority, u16 attr) {
     HostAllocScope host;
@@ -78,6 +97,7 @@ s32 OSResumeThread(OSThread* thread) {
 
 BOOL OSJoinThread(OSThread* thread, void** val) {
     if (!thread->host) return FALSE;
+    BlockedScope blocked;
     if (thread->host->thread.joinable()) thread->host->thread.join();
     if (val) *val = thread->result;
     return TRUE;
@@ -101,10 +121,16 @@ void OSYieldThread() { std::this_thread::yield(); }
 
 void OSSleepTicks(OSTime ticks) {
     if (ticks <= 0) return;
+    // The game's own thread sleeps on the time base: with a fixed step, the time base moves instead.
+    if (!t_currentThread && OSHostIsFixedStep()) {
+        OSHostAdvanceTime(ticks);
+        return;
+    }
     std::this_thread::sleep_for(std::chrono::nanoseconds((static_cast<__int128>(ticks) * 1000000000) / OS_TIMER_CLOCK));
 }
 
 OSThread* OSGetCurrentThread() { return t_currentThread ? t_currentThread : &s_mainThread; }
+bool OSHostIsMainThread() { return t_currentThread == nullptr; }
 
 void OSInitMutex(OSMutex* mutex) {
     HostAllocScope host;
@@ -112,7 +138,10 @@ void OSInitMutex(OSMutex* mutex) {
 }
 void OSLockMutex(OSMutex* mutex) {
     if (!mutex->impl) OSInitMutex(mutex);
-    static_cast<std::recursive_mutex*>(mutex->impl)->lock();
+    auto* m = static_cast<std::recursive_mutex*>(mutex->impl);
+    if (m->try_lock()) return;
+    BlockedScope blocked;
+    m->lock();
 }
 void OSUnlockMutex(OSMutex* mutex) { static_cast<std::recursive_mutex*>(mutex->impl)->unlock(); }
 BOOL OSTryLockMutex(OSMutex* mutex) {
@@ -128,6 +157,7 @@ void OSWaitCond(OSCond* cond, OSMutex* mutex) {
     if (!cond->impl) OSInitCond(cond);
     auto* m = static_cast<std::recursive_mutex*>(mutex->impl);
     std::unique_lock<std::recursive_mutex> lock(*m, std::adopt_lock);
+    BlockedScope blocked;
     static_cast<std::condition_variable_any*>(cond->impl)->wait(lock);
     lock.release();
 }
@@ -151,6 +181,7 @@ void OSInitSemaphore(OSSemaphore* sem, s32 count) {
 s32 OSWaitSemaphore(OSSemaphore* sem) {
     auto* s = static_cast<Semaphore*>(sem->impl);
     std::unique_lock<std::mutex> lock(s->m);
+    BlockedScope blocked;
     s->cv.wait(lock, [s] { return s->count > 0; });
     return s->count--;
 }
@@ -190,6 +221,7 @@ void OSSleepThread(OSThreadQueue* queue) {
     auto* q = static_cast<ThreadQueue*>(queue->impl);
     std::unique_lock<std::mutex> lock(q->m);
     u64 gen = q->generation;
+    BlockedScope blocked;
     q->cv.wait(lock, [q, gen] { return q->generation != gen; });
 }
 void OSWakeupThread(OSThreadQueue* queue) {

@@ -30,9 +30,16 @@ void OSDetachThread(OSThread* thread);
 void OSCancelThread(OSThread* thread);
 BOOL OSIsThreadTerminated(OSThread* thread);
 void OSYieldThread();
+// On the main thread of a fixed-step run the time base moves by `ticks` instead of a real wait.
 void OSSleepTicks(OSTime ticks);
 OSThread* OSGetCurrentThread();
+// True on every thread that OSCreateThread did not start: the game's own, a tool's, a test's.
+bool OSHostIsMainThread();
 constexpr u16 OS_THREAD_ATTR_DETACH = 1;
+// Whether a thread of OSCreateThread cannot go on by itself now: it has ended, or it waits on a
+// mutex, a condition, a semaphore, a thread queue or another thread. The main thread is never
+// parked.
+bool OSHostIsThreadParked(OSThread* thread);
 
 struct OSMutex {
     void* impl = nullptr;

@@ -1,6 +1,10 @@
 #include "sdk/vi/vi.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,67 @@ std::vector<Shot>* s_shots = nullptr;
 VIRetraceCallback s_preCb = nullptr;
 VIRetraceCallback s_postCb = nullptr;
 VIHostPictureHook s_pictureHook = nullptr;
+VIHostAudioHook s_audioHook = nullptr;
+
+// Threads other than the main thread waiting for a retrace.
+struct Waiter {
+    OSThread* thread;
+    bool waiting;  // inside VIWaitForRetrace, not yet let go
+};
+std::mutex s_waitMutex;
+std::condition_variable s_waitCv;
+u32 s_released = 0;  // the last retrace the waiting threads were let go at
+std::vector<Waiter>* s_waiters = nullptr;
+
+bool IsMainThread() { return OSGetCurrentThread()->host == nullptr; }
+
+// A thread's wait: until the main thread lets the waiting threads go at its next retrace.
+void WaitAsThread() {
+    OSThread* self = OSGetCurrentThread();
+    std::unique_lock<std::mutex> lock(s_waitMutex);
+    if (!s_waiters) {
+        HostAllocScope host;
+        s_waiters = new std::vector<Waiter>;
+    }
+    auto it = std::find_if(s_waiters->begin(), s_waiters->end(), [self](const Waiter& w) { return w.thread == self; });
+    if (it == s_waiters->end()) {
+        HostAllocScope host;
+        s_waiters->push_back({self, true});
+    } else {
+        it->waiting = true;
+    }
+    const u32 from = s_released;
+    s_waitCv.notify_all();
+    s_waitCv.wait(lock, [from] { return s_released != from; });
+}
+
+// Lets the waiting threads go; with a fixed step, returns once each waits again, has ended or
+// waits on a lock.
+void RunWaitingThreads() {
+    std::unique_lock<std::mutex> lock(s_waitMutex);
+    if (!s_waiters || s_waiters->empty()) return;
+    OSThread* running[8];
+    size_t count = 0;
+    for (Waiter& w : *s_waiters)
+        if (w.waiting) {
+            w.waiting = false;
+            if (count < sizeof running / sizeof running[0]) running[count++] = w.thread;
+        }
+    s_released = s_retraceCount;
+    s_waitCv.notify_all();
+    if (!OSHostIsFixedStep()) return;
+    auto back = [](OSThread* t) {
+        for (const Waiter& w : *s_waiters)
+            if (w.thread == t && w.waiting) return true;
+        return OSHostIsThreadParked(t);
+    };
+    for (size_t i = 0; i < count; ++i)
+        while (!back(running[i])) s_waitCv.wait_for(lock, std::chrono::microseconds(200));
+    // Ended threads wait no more.
+    s_waiters->erase(std::remove_if(s_waiters->begin(), s_waiters->end(),
+                                    [](const Waiter& w) { return !w.waiting && OSIsThreadTerminated(w.thread); }),
+                     s_waiters->end());
+}
 
 bool IsPal(const GXRenderModeObj* m) { return (m->viTVmode >> 2) == VI_PAL; }
 
@@ -112,7 +177,21 @@ u32 VIHostGetRefreshRate() { return IsPal(s_mode) ? 50u : 60u; }
 s64 VIHostTicksPerRetrace() { return static_cast<s64>(OS_TIMER_CLOCK) / VIHostGetRefreshRate(); }
 const GXRenderModeObj* VIHostGetRenderMode() { return s_mode; }
 
+void VIHostSetAudioHook(VIHostAudioHook hook) { s_audioHook = hook; }
+
+u32 VIHostWaitingThreads() {
+    std::lock_guard<std::mutex> lock(s_waitMutex);
+    u32 n = 0;
+    if (s_waiters)
+        for (const Waiter& w : *s_waiters) n += w.waiting ? 1 : 0;
+    return n;
+}
+
 void VIWaitForRetrace() {
+    if (!IsMainThread()) {
+        WaitAsThread();
+        return;
+    }
     const s64 period = VIHostTicksPerRetrace();
     // The idle function runs while the game waits.
     OSHostRunIdle();
@@ -142,6 +221,8 @@ void VIWaitForRetrace() {
         // The drive works on while the game waits.
         DVDHostRetrace(s_frames);
     }
+    RunWaitingThreads();
+    if (s_audioHook) s_audioHook();
     OSHostServiceAlarms();
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
     HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current);
@@ -212,4 +293,7 @@ void VIHostReset() {
     if (s_shots) s_shots->clear();
     s_preCb = s_postCb = nullptr;
     s_pictureHook = nullptr;
+    s_audioHook = nullptr;
+    std::lock_guard<std::mutex> lock(s_waitMutex);
+    if (s_waiters) s_waiters->clear();
 }

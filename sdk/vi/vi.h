@@ -54,6 +54,12 @@ u32 VIGetTvFormat();
 u32 VIGetDTVStatus();
 void VISetNextFrameBuffer(void* fb);
 void VIFlush();
+// On the thread that drives the program (the main thread) this moves time to the next retrace
+// and runs what happens there, in this order: the retrace callbacks, the threads that wait for
+// the retrace (below), the audio output's frames due (VIHostSetAudioHook), the alarms due, the
+// picture. Any other thread waits here for the next retrace; with --fixed-step the main thread
+// lets each such thread run one pass and goes on once it waits again (or has ended or waits on a
+// lock), so that runs repeat exactly.
 void VIWaitForRetrace();
 u32 VIGetRetraceCount();
 void* VIGetCurrentFrameBuffer();
@@ -88,6 +94,11 @@ void VIHostAddScreenshot(long frame, const char* path, bool retrace = false);
 bool VIHostPictureWanted();
 typedef void (*VIHostPictureHook)(bool wanted);
 void VIHostSetPictureHook(VIHostPictureHook hook);
+// Threads other than the main thread now waiting in VIWaitForRetrace.
+u32 VIHostWaitingThreads();
+// Called at each retrace after the waiting threads' pass and before the alarms (null: none).
+typedef void (*VIHostAudioHook)();
+void VIHostSetAudioHook(VIHostAudioHook hook);
 // Whether the video output is black, and whether screen dimming is switched on.
 bool VIHostIsBlack();
 bool VIHostIsDimming();

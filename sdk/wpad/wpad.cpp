@@ -112,6 +112,7 @@ void ApplyEvent(const WPADScriptEvent& e, u32 retrace) {
         case WPADScriptEvent::RESET_DOWN: OSHostSetResetButton(true); break;
         case WPADScriptEvent::RESET_UP: OSHostSetResetButton(false); break;
         case WPADScriptEvent::POWER: Queue(Call::POWER, 0, 0); break;
+        case WPADScriptEvent::SPEAKER: WPADHostSetSpeaker(e.chan, e.value != 0); break;
     }
 }
 
@@ -201,8 +202,10 @@ void SetKind(s32 chan, u8 kind) {
         c.dpdPending = false;
         c.motor = false;
         WindowRumble(chan, false);
+        SpeakerConnection(chan, false);
         Queue(Call::CONNECT, chan, WPAD_ERR_NO_CONTROLLER);
     } else if (!wasThere) {
+        SpeakerConnection(chan, true);
         Queue(Call::CONNECT, chan, WPAD_ERR_NONE);
     }
 }
@@ -344,6 +347,7 @@ void WPADHostReset() {
     s_nextEvent = 0;
     s_pressCount = 0;
     s_callCount = 0;
+    for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) wpad_internal::SpeakerConnection(ch, true);
     wpad_internal::WindowReset();
     HostSetPollHook(nullptr);
 }

@@ -70,3 +70,12 @@ void WPADControlMotor(s32 chan, u32 on);
 // Drops the remote's connection (it connects again when its source says so).
 void WPADDisconnect(s32 chan);
 BOOL WPADIsDpdEnabled(s32 chan);
+
+// ---- Speaker ---------------------------------------------------------------------------------
+// A connected remote's speaker is on (an input script can turn it off and on again; a new
+// connection turns it on). It plays at 6000 Hz what WPADSendStreamData sends: the speaker
+// encoder's 4-bit codes (sdk/wenc), two samples a byte.
+BOOL WPADIsSpeakerEnabled(s32 chan);
+// WPAD_ERR_NONE when the speaker took the data; WPAD_ERR_NO_CONTROLLER without a remote,
+// WPAD_ERR_INVALID for a bad channel or data or a speaker that is off.
+s32 WPADSendStreamData(s32 chan, const void* data, u16 length);

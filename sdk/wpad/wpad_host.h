@@ -22,18 +22,19 @@
 //   at R remote N hold BUTTON | release BUTTON | pointer X Y | pointer off
 //   at R remote N connect remote|nunchuk|classic|unsupported | disconnect
 //   at R remote N nosamples K | error CODE
+//   at R remote N speaker on|off
 //   at R console reset [for K] | power
 // BUTTON: a, b, 1, 2, plus, minus, home, up, down, left, right, c, z. Pointer X and Y run from -1
 // to 1 across the picture (Y downwards). "nosamples K": the remote gives no sample for K
 // retraces; "error CODE": its samples carry the error code from then on (0 ends it).
 struct WPADScriptEvent {
-    enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER };
+    enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER, SPEAKER };
     u32 retrace = 0;
     Kind kind = HOLD;
     s32 chan = -1;     // -1 for the console's buttons
     u32 buttons = 0;   // HOLD, RELEASE
     f32 x = 0, y = 0;  // POINTER
-    s32 value = 0;     // CONNECT: device kind; NOSAMPLES: retraces; ERROR: code
+    s32 value = 0;     // CONNECT: device kind; NOSAMPLES: retraces; ERROR: code; SPEAKER: 1 on, 0 off
 };
 
 // Appends the events of one script to out (a press gives a hold and a release, a console
@@ -80,6 +81,14 @@ std::string WPADHostDefaultBindingsPath();
 // The window's keyboard, mouse and game controllers become the remotes' source, with these
 // bindings (from the window's events; needs an open window).
 void WPADHostUseWindow(const WPADBindings& bindings);
+
+// ---- Speakers ----------------------------------------------------------------------------------
+// Turns a remote's speaker on or off.
+void WPADHostSetSpeaker(s32 chan, bool on);
+// The speaker's next `samples` samples (6000 Hz), silence where it has none. A speaker starts
+// playing once it holds 160 samples (so that data sent in bursts plays without gaps) and waits
+// for as many again after it ran dry. True when any sample is not silent.
+bool WPADHostPlaySpeaker(s32 chan, s16* out, u32 samples);
 
 // ---- Drivers and tests -----------------------------------------------------------------------
 // Holds buttons of a remote for the given number of retraces from the next retrace on.

@@ -20,6 +20,9 @@ void GetPointer(s32 chan, f32& x, f32& y, bool& seen);
 bool IsDropped(s32 chan);
 void ClearDropped(s32 chan);
 
+// A remote came or went: its speaker starts afresh (on) or falls silent.
+void SpeakerConnection(s32 chan, bool connected);
+
 // The window source: true while it feeds the remotes.
 bool WindowActive();
 // The window's devices at a retrace.

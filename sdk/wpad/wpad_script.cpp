@@ -172,9 +172,14 @@ bool WPADHostParseScript(const std::string& text, const std::string& name, std::
                 e.kind = WPADScriptEvent::ERROR;
                 e.value = static_cast<s32>(code);
                 used = 6;
+            } else if (op == "speaker") {
+                if (w.size() < 6 || (w[5] != "on" && w[5] != "off")) return fail("'speaker' takes on or off");
+                e.kind = WPADScriptEvent::SPEAKER;
+                e.value = w[5] == "on" ? 1 : 0;
+                used = 6;
             } else {
                 return fail("unknown instruction '" + op +
-                            "' (press, hold, release, pointer, connect, disconnect, nosamples, error)");
+                            "' (press, hold, release, pointer, connect, disconnect, nosamples, error, speaker)");
             }
         }
         if (w.size() > used) return fail("unexpected '" + w[used] + "' at the end of the line");

@@ -39,7 +39,9 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         {"at 5 remote 0 nosamples 0", "s.txt:2: 'nosamples' takes a number of retraces above 0"},
         {"at 5 remote 0 error 300", "s.txt:2: 'error' takes an error code from -128 to 127"},
         {"at 5 remote 0 jump", "s.txt:2: unknown instruction 'jump' (press, hold, release, pointer, connect, "
-                               "disconnect, nosamples, error)"},
+                               "disconnect, nosamples, error, speaker)"},
+        {"at 5 remote 0 speaker loud", "s.txt:2: 'speaker' takes on or off"},
+        {"at 5 remote 0 speaker on now", "s.txt:2: unexpected 'now' at the end of the line"},
         {"at 5 console", "s.txt:2: expected 'reset' or 'power' after 'console'"},
         {"at 5 console eject", "s.txt:2: unknown console button 'eject' (reset, power)"},
         {"at 5 console reset for", "s.txt:2: 'for' takes a number of retraces above 0"},

@@ -243,7 +243,8 @@ TEST(HostOptionsParsing, AcceptsEveryOptionAndRefusesBadValues) {
     {
         const char* argv[] = {"fitcoach", "--disc", "d", "--nand", "n", "--settings", "s", "--headless",
                               "--frames", "300", "--trace", "--screenshot", "60:f.png", "--screenshot",
-                              "1:g.png", "--date", "2024-02-29", "--seed", "7", "--threads", "4"};
+                              "1:g.png", "--date", "2024-02-29", "--seed", "7", "--threads", "4",
+                              "--audio-wav", "tv.wav", "--remote-wav", "3:r3.wav", "--remote-wav", "0:a:b.wav"};
         HostOptions o;
         std::string error;
         ASSERT_EQ(HostParseOptions(static_cast<int>(std::size(argv)), const_cast<char**>(argv), o, error),
@@ -264,12 +265,19 @@ TEST(HostOptionsParsing, AcceptsEveryOptionAndRefusesBadValues) {
         EXPECT_TRUE(o.hasSeed);
         EXPECT_EQ(o.seed, 7u);
         EXPECT_EQ(o.threads, 4);
+        EXPECT_EQ(o.audioWav, "tv.wav");
+        ASSERT_EQ(o.remoteWavs.size(), 2u);
+        EXPECT_EQ(o.remoteWavs[0].remote, 3);
+        EXPECT_EQ(o.remoteWavs[0].path, "r3.wav");
+        EXPECT_EQ(o.remoteWavs[1].remote, 0);
+        EXPECT_EQ(o.remoteWavs[1].path, "a:b.wav");
     }
     const std::vector<std::vector<const char*>> bad = {
         {"--frames"},           {"--frames", "-1"},       {"--frames", "ten"},
         {"--screenshot", "f"},  {"--screenshot", "3:"},   {"--date", "2023-02-29"},
         {"--date", "1999-1-1"}, {"--seed", "x"},          {"--threads", "0"},
-        {"--bogus"},
+        {"--bogus"},            {"--audio-wav", ""},      {"--remote-wav", "4:r.wav"},
+        {"--remote-wav", "1"},  {"--remote-wav", "1:"},   {"--remote-wav", "-1:r.wav"},
     };
     for (const auto& args : bad) {
         std::vector<const char*> argv = {"fitcoach"};

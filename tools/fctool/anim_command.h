@@ -1,11 +1,9 @@
 // fctool anim: subcommands register themselves here, one source file each.
 #pragma once
+#include "tools/fctool/command.h"
 
-struct FcToolAnimCommand {
-    const char* name;
-    const char* usage;                  // arguments and a one-line description
-    int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
-};
+// A subcommand: argv[0] is the subcommand's name.
+typedef FcToolCommand FcToolAnimCommand;
 
 struct FcToolAnimRegistrar {
     explicit FcToolAnimRegistrar(const FcToolAnimCommand& command);

@@ -11,27 +11,12 @@
 
 namespace {
 
-std::vector<FcToolAnimCommand>& AnimCommands() {
-    static std::vector<FcToolAnimCommand> commands;
+FcToolCommandGroup& AnimCommands() {
+    static FcToolCommandGroup commands("anim");
     return commands;
 }
 
-void Usage(FILE* out) {
-    std::fprintf(out, "usage: fctool anim SUBCOMMAND [ARGS]\n\nSubcommands:\n");
-    for (const FcToolAnimCommand& c : AnimCommands()) std::fprintf(out, "  %s %s\n", c.name, c.usage);
-}
-
-int RunAnim(int argc, char** argv) {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        Usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
-    for (const FcToolAnimCommand& c : AnimCommands())
-        if (!std::strcmp(c.name, argv[1])) return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "fctool anim: unknown subcommand '%s'\n", argv[1]);
-    Usage(stderr);
-    return 2;
-}
+int RunAnim(int argc, char** argv) { return AnimCommands().Run(argc, argv); }
 
 }  // namespace
 
@@ -53,6 +38,6 @@ int UnknownMotion(const char* subcommand, const char* name, bool morphs) {
     return 2;
 }
 
-FcToolAnimRegistrar::FcToolAnimRegistrar(const FcToolAnimCommand& command) { AnimCommands().push_back(command); }
+FcToolAnimRegistrar::FcToolAnimRegistrar(const FcToolAnimCommand& command) { AnimCommands().Add(command); }
 
 FCTOOL_COMMAND(anim, "anim", "SUBCOMMAND [ARGS]   the animation library (fctool anim --help lists them)", RunAnim);

@@ -1,6 +1,7 @@
 // fctool: the project's tool for the game's data (demo disc, archives, fixtures, inspection).
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tools/fctool/command.h"
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         Usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
+    }
+    // A command of two words ("sound host") before one of one word.
+    if (argc >= 3) {
+        const std::string two = std::string(argv[1]) + " " + argv[2];
+        for (const FcToolCommand& c : Commands())
+            if (two == c.name) return c.run(argc - 2, argv + 2);
     }
     for (const FcToolCommand& c : Commands())
         if (!std::strcmp(c.name, argv[1])) return c.run(argc - 1, argv + 1);

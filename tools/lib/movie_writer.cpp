@@ -288,3 +288,49 @@ bool DecodeMovieFrame(const std::vector<uint8_t>& bytes, int n, Picture& out, st
     BinkClose(bink);
     return ok;
 }
+
+bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>& bytes, std::string& error) {
+    const int w = picture.width, h = picture.height;
+    if (w < 2 || h < 2 || w > 4096 || h > 4096 || w % 2 || quality < 1 || quality > 31) {
+        error = "an even width, 2..4096 pixels a side, quality 1..31";
+        return false;
+    }
+    av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec) return Fail(error, "no MJPEG encoder", AVERROR_ENCODER_NOT_FOUND);
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    AVFrame* f = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUVJ422P, SWS_POINT, nullptr, nullptr, nullptr);
+    int result = AVERROR(ENOMEM);
+    if (c && f && packet && sws) {
+        c->width = w;
+        c->height = h;
+        c->pix_fmt = AV_PIX_FMT_YUVJ422P;
+        c->color_range = AVCOL_RANGE_JPEG;
+        c->time_base = {1, 30};
+        c->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
+        c->global_quality = FF_QP2LAMBDA * quality;
+        result = avcodec_open2(c, codec, nullptr);
+    }
+    if (result >= 0) {
+        f->format = AV_PIX_FMT_YUVJ422P;
+        f->width = w;
+        f->height = h;
+        f->quality = c->global_quality;
+        result = av_frame_get_buffer(f, 0);
+    }
+    if (result >= 0) {
+        const uint8_t* src[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
+        const int stride[4] = {w * 4, 0, 0, 0};
+        sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
+        result = avcodec_send_frame(c, f);
+    }
+    if (result >= 0) result = avcodec_receive_packet(c, packet);
+    if (result >= 0) bytes.assign(packet->data, packet->data + packet->size);
+    sws_freeContext(sws);
+    av_packet_free(&packet);
+    av_frame_free(&f);
+    avcodec_free_context(&c);
+    return result >= 0 || Fail(error, "JPEG encoder", result);
+}

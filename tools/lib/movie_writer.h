@@ -1,5 +1,5 @@
 // Movies for the video kit: numbered test frames encoded with libavcodec's MPEG-4 part 2 encoder
-// in a Matroska file.
+// in a Matroska file; and single JPEG pictures, as a webcam's MJPEG stream sends them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,3 +26,7 @@ struct Picture;
 // Frame n of a movie's bytes as the game's video kit decodes and uploads it (its texture read
 // back). False with the kit's message when the movie does not open.
 bool DecodeMovieFrame(const std::vector<uint8_t>& bytes, int n, Picture& out, std::string& error);
+
+// A picture (alpha ignored) as one JPEG picture of 4:2:2 full-range YUV at `quality` (1 best to
+// 31), as a webcam's MJPEG stream carries them. False with a message when the encoder fails.
+bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>& bytes, std::string& error);

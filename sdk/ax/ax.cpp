@@ -1,3 +1,0 @@
-#include "sdk/ax/ax.h"
-
-void AXQuit() {}

@@ -1,0 +1,60 @@
+// Between the voice calls (ax_voice.cpp), the frame (ax_mix.cpp) and the remotes' outputs
+// (ax_rmt.cpp) of the host's voice mixer.
+#pragma once
+#include "sdk/ax/ax.h"
+#include "sdk/os/os_thread.h"
+
+namespace ax_internal {
+
+// What the host keeps of a voice beside its public record.
+struct VoiceHost {
+    bool checked = false;   // addresses checked since they last changed
+    const u8* bank = nullptr;  // host memory of the voice's bank and its first physical address
+    u32 bankPhysical = 0;
+    u32 srcPosition = 0;    // linear resampling: 16.16 position past the newest input sample
+    bool clearPlayed = false;
+    u64 acquired = 0;       // acquisition order, for taking voices
+};
+
+struct Mixer {
+    bool init = false;
+    u32 voiceCount = AX_MAX_VOICES;
+    u32 nextVoiceCount = AX_MAX_VOICES;
+    u32 mode = AX_MODE_STEREO;
+    u64 frames = 0;
+    u64 acquisitions = 0;
+    AXUserCallback frameCallback = nullptr;
+    AXAuxCallback auxA = nullptr;
+    void* auxAContext = nullptr;
+    AXVPB voices[AX_MAX_VOICES] = {};
+    VoiceHost host[AX_MAX_VOICES];
+};
+Mixer& GetMixer();
+
+// Interrupts disabled for the scope's length.
+struct IrqScope {
+    BOOL level = OSDisableInterrupts();
+    ~IrqScope() { OSRestoreInterrupts(level); }
+    IrqScope() = default;
+    IrqScope(const IrqScope&) = delete;
+    IrqScope& operator=(const IrqScope&) = delete;
+};
+
+inline u32 Join(u16 hi, u16 lo) { return (static_cast<u32>(hi) << 16) | lo; }
+inline void Split(u32 v, u16& hi, u16& lo) {
+    hi = static_cast<u16>(v >> 16);
+    lo = static_cast<u16>(v);
+}
+
+// The voice's addresses must be checked again before it plays.
+inline void Touch(AXVPB* v) { GetMixer().host[v->index].checked = false; }
+
+// Mixes one running voice into the frame's buses (12 mix buses, 4 remote buses).
+void MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[AX_IN_SAMPLES_PER_FRAME], s32 (*rmt)[AX_IN_SAMPLES_PER_FRAME]);
+
+// The remotes' outputs: one frame of each remote's 32000 Hz bus, filtered and taken down to
+// 18 samples at 6000 Hz into the ring; and the ring's reset.
+void PushRemoteFrame(s32 (*rmt)[AX_IN_SAMPLES_PER_FRAME]);
+void ResetRemotes();
+
+}  // namespace ax_internal

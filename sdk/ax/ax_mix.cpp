@@ -1,0 +1,292 @@
+// One frame of the voice mixer: reading, resampling, envelope, low-pass and sends of each voice,
+// the auxiliary-A effect and the surround fold.
+#include <algorithm>
+#include <cstring>
+
+#include "sdk/ax/ax.h"
+#include "sdk/ax/ax_internal.h"
+#include "sdk/os/os.h"
+
+using namespace ax_internal;
+
+namespace {
+
+constexpr u32 N = AX_IN_SAMPLES_PER_FRAME;
+
+// Bus order: as the volumes lie in the mix record.
+enum { BUS_L, BUS_R, BUS_AL, BUS_AR, BUS_BL, BUS_BR, BUS_CL, BUS_CR, BUS_S, BUS_AS, BUS_BS, BUS_CS, BUS_COUNT };
+
+inline s32 Clamp16(s64 v) { return static_cast<s32>(std::clamp<s64>(v, -32768, 32767)); }
+
+// The voice's reading position and decoder for one frame; written back at its end.
+struct Reader {
+    const u8* bank;
+    u32 bankPhysical;
+    u32 cur, end, loop;
+    bool looping, adpcm, clear;
+    s32 ps, yn1, yn2;
+    const AXPBADPCM* coefs;
+    const AXPBADPCMLOOP* loopRecord;
+    bool ended = false;
+
+    const u8* Byte(u64 physical) const { return bank + (physical - bankPhysical); }
+
+    void Jump() {
+        cur = loop;
+        if (adpcm) {
+            ps = loopRecord->loop_pred_scale;
+            yn1 = static_cast<s16>(loopRecord->loop_yn1);
+            yn2 = static_cast<s16>(loopRecord->loop_yn2);
+        }
+    }
+
+    // The next input sample; false (and `ended`) past the end of a voice that does not loop.
+    bool Next(s32& out) {
+        if (ended) return false;
+        if (adpcm) {
+            if ((cur & 15) == 0) {  // a frame's header
+                if (cur + 2 > end) return ended = true, false;
+                ps = *Byte(cur >> 1);
+                cur += 2;
+            }
+            const u8 byte = *Byte(cur >> 1);
+            s32 nibble = (cur & 1) ? (byte & 15) : (byte >> 4);
+            if (nibble >= 8) nibble -= 16;
+            const u32 index = (ps >> 4) & 7;
+            const s64 c1 = static_cast<s16>(coefs->a[index][0]);
+            const s64 c2 = static_cast<s16>(coefs->a[index][1]);
+            const s64 delta = static_cast<s64>(nibble) * (s64{1} << (ps & 15)) * 2048;
+            out = Clamp16((delta + 1024 + c1 * yn1 + c2 * yn2) >> 11);
+            yn2 = yn1;
+            yn1 = out;
+        } else {
+            u8* p = const_cast<u8*>(Byte(static_cast<u64>(cur) * 2));
+            s16 v;
+            std::memcpy(&v, p, 2);
+            if (clear) std::memset(p, 0, 2);
+            out = v;
+        }
+        if (cur == end) {
+            if (!looping) {
+                ++cur;
+                ended = true;
+                return true;
+            }
+            Jump();
+        } else {
+            ++cur;
+        }
+        return true;
+    }
+};
+
+// The voice's samples of this frame after resampling; the count before it stopped.
+u32 ReadVoice(AXVPB& v, VoiceHost& h, s32* in) {
+    AXPB& pb = v.pb;
+    Reader r{h.bank,
+             h.bankPhysical,
+             Join(pb.addr.currentAddressHi, pb.addr.currentAddressLo),
+             Join(pb.addr.endAddressHi, pb.addr.endAddressLo),
+             Join(pb.addr.loopAddressHi, pb.addr.loopAddressLo),
+             pb.addr.loopFlag != 0,
+             pb.addr.format == AX_PB_FORMAT_ADPCM,
+             h.clearPlayed && pb.addr.loopFlag != 0 && pb.addr.format == AX_PB_FORMAT_PCM16,
+             pb.adpcm.pred_scale,
+             static_cast<s16>(pb.adpcm.yn1),
+             static_cast<s16>(pb.adpcm.yn2),
+             &pb.adpcm,
+             &pb.adpcmLoop};
+    s32 newest = static_cast<s16>(pb.src.last_samples[0]);
+    s32 older = static_cast<s16>(pb.src.last_samples[1]);
+    u32 n = 0;
+    if (pb.srcSelect == AX_SRC_TYPE_NONE) {
+        for (; n < N; ++n) {
+            s32 x;
+            if (!r.Next(x)) break;
+            older = newest;
+            newest = x;
+            in[n] = x;
+        }
+    } else {
+        // Linear: between the two newest input samples, one input sample behind the position.
+        const u32 ratio = Join(pb.src.ratioHi, pb.src.ratioLo);
+        u32 pos = h.srcPosition;
+        for (; n < N; ++n) {
+            bool stop = false;
+            while (pos >= 0x10000) {
+                s32 x;
+                if (!r.Next(x)) {
+                    stop = true;
+                    break;
+                }
+                older = newest;
+                newest = x;
+                pos -= 0x10000;
+            }
+            if (stop) break;
+            in[n] = older + static_cast<s32>((static_cast<s64>(newest - older) * pos) >> 16);
+            pos += ratio;
+        }
+        h.srcPosition = pos;
+        pb.src.currentAddressFrac = static_cast<u16>(pos);
+    }
+    pb.src.last_samples[0] = static_cast<u16>(newest);
+    pb.src.last_samples[1] = static_cast<u16>(older);
+    Split(r.cur, pb.addr.currentAddressHi, pb.addr.currentAddressLo);
+    pb.adpcm.pred_scale = static_cast<u16>(r.ps);
+    pb.adpcm.yn1 = static_cast<u16>(r.yn1);
+    pb.adpcm.yn2 = static_cast<u16>(r.yn2);
+    if (n < N) std::fill(in + n, in + N, 0);
+    // Without resampling the voice stops with its last sample; resampled, once nothing is left
+    // to interpolate towards.
+    if (n < N || (r.ended && pb.srcSelect == AX_SRC_TYPE_NONE)) pb.state = AX_PB_STATE_STOP;
+    return n;
+}
+
+// A volume with its delta: the gain of each sample, the volume moved on.
+inline void Ramp(u16& v, s16 delta, s32* gains) {
+    s32 g = v;
+    for (u32 k = 0; k < N; ++k) {
+        gains[k] = g;
+        g = std::clamp(g + delta, 0, 0xFFFF);
+    }
+    v = static_cast<u16>(g);
+}
+
+void Send(s32* bus, const s32* x, u16& v, s16 delta) {
+    if (v == 0 && delta == 0) return;
+    if (delta == 0) {
+        const s32 g = v;
+        for (u32 k = 0; k < N; ++k) bus[k] += static_cast<s32>((static_cast<s64>(x[k]) * g + 0x4000) >> 15);
+        return;
+    }
+    s32 gains[N];
+    Ramp(v, delta, gains);
+    for (u32 k = 0; k < N; ++k) bus[k] += static_cast<s32>((static_cast<s64>(x[k]) * gains[k] + 0x4000) >> 15);
+}
+
+// The voice's addresses lie in one bank of the game's memory and run forwards.
+bool CheckAddresses(AXVPB& v, VoiceHost& h) {
+    const AXPBADDR& a = v.pb.addr;
+    const u64 cur = Join(a.currentAddressHi, a.currentAddressLo);
+    const u64 end = Join(a.endAddressHi, a.endAddressLo);
+    const u64 loop = Join(a.loopAddressHi, a.loopAddressLo);
+    const bool adpcm = a.format == AX_PB_FORMAT_ADPCM;
+    if (!adpcm && a.format != AX_PB_FORMAT_PCM16) return false;
+    if (cur > end || (a.loopFlag && loop > end)) return false;
+    // ADPCM positions never fall on a header's second nibble.
+    if (adpcm && ((cur & 15) == 1 || (a.loopFlag && (loop & 15) == 1) || (end & 15) < 2)) return false;
+    const u64 first = a.loopFlag ? std::min(cur, loop) : cur;
+    const u64 lo = adpcm ? first / 2 : first * 2;
+    const u64 hi = adpcm ? end / 2 : end * 2 + 1;
+    if (hi > 0xFFFFFFFFull) return false;
+    const u8* p = static_cast<const u8*>(OSPhysicalToCached(static_cast<u32>(lo)));
+    const u8* q = static_cast<const u8*>(OSPhysicalToCached(static_cast<u32>(hi)));
+    // Both ends in the same bank: the host addresses lie as far apart as the physical ones.
+    if (!p || !q || reinterpret_cast<uintptr_t>(q) - reinterpret_cast<uintptr_t>(p) != hi - lo) return false;
+    h.bank = p;
+    h.bankPhysical = static_cast<u32>(lo);
+    return true;
+}
+
+}  // namespace
+
+void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N]) {
+    AXPB& pb = v.pb;
+    if (!h.checked) {
+        h.checked = true;
+        if (!CheckAddresses(v, h)) {
+            const AXPBADDR& a = pb.addr;
+            OSReport("ax: voice %u stopped: its addresses leave the game's memory (current 0x%08X, loop 0x%08X, end "
+                     "0x%08X)\n",
+                     v.index, Join(a.currentAddressHi, a.currentAddressLo), Join(a.loopAddressHi, a.loopAddressLo),
+                     Join(a.endAddressHi, a.endAddressLo));
+            pb.state = AX_PB_STATE_STOP;
+            return;
+        }
+    }
+    s32 x[N];
+    const u32 n = ReadVoice(v, h, x);
+    // Envelope, clamped to the 16-bit path.
+    if (pb.ve.currentDelta == 0) {
+        const s64 g = pb.ve.currentVolume;
+        for (u32 k = 0; k < n; ++k) x[k] = Clamp16((x[k] * g + 0x4000) >> 15);
+    } else {
+        s32 gains[N];
+        Ramp(pb.ve.currentVolume, pb.ve.currentDelta, gains);
+        for (u32 k = 0; k < n; ++k) x[k] = Clamp16((static_cast<s64>(x[k]) * gains[k] + 0x4000) >> 15);
+    }
+    if (pb.lpf.on) {
+        s32 y = static_cast<s16>(pb.lpf.yn1);
+        const s64 a0 = pb.lpf.a0, b0 = pb.lpf.b0;
+        for (u32 k = 0; k < N; ++k) x[k] = y = Clamp16((a0 * x[k] + b0 * y) >> 15);
+        pb.lpf.yn1 = static_cast<u16>(y);
+    }
+    auto* mix = reinterpret_cast<u16*>(&pb.mix);  // volume, delta pairs
+    for (int b = 0; b < BUS_COUNT; ++b) {
+        s16 delta;
+        std::memcpy(&delta, &mix[2 * b + 1], 2);
+        Send(bus[b], x, mix[2 * b], delta);
+    }
+    if (pb.rmtOn) {
+        auto* rmix = reinterpret_cast<u16*>(&pb.rmtMix);  // per remote: main, aux
+        for (int r = 0; r < AX_MAX_REMOTES; ++r) {
+            s16 delta;
+            std::memcpy(&delta, &rmix[4 * r + 1], 2);
+            Send(rmt[r], x, rmix[4 * r], delta);
+        }
+    }
+}
+
+bool AXHostMixFrame(s16* out) {
+    IrqScope irq;
+    Mixer& m = GetMixer();
+    if (!m.init) {
+        std::memset(out, 0, sizeof(s16) * 2 * N);
+        return false;
+    }
+    s32 bus[BUS_COUNT][N] = {};
+    s32 rmt[AX_MAX_REMOTES][N] = {};
+    for (u32 i = 0; i < m.voiceCount; ++i) {
+        AXVPB& v = m.voices[i];
+        if (v.priority != AX_PRIORITY_FREE && v.pb.state == AX_PB_STATE_RUN) MixVoice(v, m.host[i], bus, rmt);
+    }
+    const bool surround = m.mode != AX_MODE_STEREO;
+    // -3 dB: a mono surround bus folded into both sides.
+    auto half = [](s32 v) { return static_cast<s32>((static_cast<s64>(v) * 23170 + 0x4000) >> 15); };
+    if (m.auxA) {
+        for (u32 k = 0; k < N; ++k) {
+            if (surround) {
+                bus[BUS_AL][k] += bus[BUS_AS][k];
+                bus[BUS_AR][k] += bus[BUS_BS][k];
+            } else {
+                bus[BUS_AL][k] += half(bus[BUS_AS][k]);
+                bus[BUS_AR][k] += half(bus[BUS_AS][k]);
+            }
+            bus[BUS_AS][k] = 0;
+        }
+        s32* aux[3] = {bus[BUS_AL], bus[BUS_AR], bus[BUS_AS]};
+        m.auxA(aux, m.auxAContext);
+        for (u32 k = 0; k < N; ++k) {
+            bus[BUS_L][k] += bus[BUS_AL][k];
+            bus[BUS_R][k] += bus[BUS_AR][k];
+            bus[BUS_S][k] += bus[BUS_AS][k];
+        }
+    }
+    for (u32 k = 0; k < N; ++k) {
+        s32 l = bus[BUS_L][k], r = bus[BUS_R][k];
+        if (surround) {
+            l += bus[BUS_S][k];
+            r += bus[BUS_CL][k];
+        } else {
+            l += half(bus[BUS_S][k]);
+            r += half(bus[BUS_S][k]);
+        }
+        out[2 * k] = static_cast<s16>(Clamp16(l));
+        out[2 * k + 1] = static_cast<s16>(Clamp16(r));
+    }
+    PushRemoteFrame(rmt);
+    ++m.frames;
+    if (m.frameCallback) m.frameCallback();
+    return true;
+}

@@ -1,0 +1,170 @@
+#include "sdk/cam/cam_convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Rounds n / d to the nearest whole number (d > 0, n of any sign).
+inline int RoundDiv(int n, int d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); }
+
+// One pixel pair (p0 left of p1 in the camera's view) into Y0 U Y1 V. Chroma first, from the
+// pair's mean; then each luma as the one that best fits the three channels with that chroma.
+inline void EncodePair(const u8* p0, const u8* p1, u8* out) {
+    const int l0 = 8 * p0[0] + 16 * p0[1] + 3 * p0[2];  // 27 Y'
+    const int l1 = 8 * p1[0] + 16 * p1[1] + 3 * p1[2];
+    // u = (B - Y') / 2 and v = (R - Y') / 1.5 over both pixels: in 108ths and 81sts.
+    const int u = std::clamp(RoundDiv(27 * (p0[2] + p1[2]) - l0 - l1, 108), -128, 127);
+    const int v = std::clamp(RoundDiv(27 * (p0[0] + p1[0]) - l0 - l1, 81), -128, 127);
+    // Y' that best fits R - 1.5 v, G + 0.375 u + 0.75 v and B - 2 u: three times it, in eighths,
+    // is 8 (R + G + B) - 6 v - 13 u; Y = 16 + Y' / 1.125.
+    auto luma = [&](const u8* p) { return Clamp255(16 + RoundDiv(8 * (p[0] + p[1] + p[2]) - 6 * v - 13 * u, 27)); };
+    out[0] = static_cast<u8>(luma(p0));
+    out[1] = static_cast<u8>(u + 128);
+    out[2] = static_cast<u8>(luma(p1));
+    out[3] = static_cast<u8>(v + 128);
+}
+
+AVPixelFormat NonJpegFormat(AVPixelFormat f, bool& full) {
+    switch (f) {
+        case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P: full = true; return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P: full = true; return AV_PIX_FMT_YUV444P;
+        case AV_PIX_FMT_YUVJ440P: full = true; return AV_PIX_FMT_YUV440P;
+        case AV_PIX_FMT_YUVJ411P: full = true; return AV_PIX_FMT_YUV411P;
+        default: return f;
+    }
+}
+
+}  // namespace
+
+void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, int height, u8* frame) {
+    // The frame is the camera's view: its pixel x is the picture's pixel width - 1 - x.
+    for (int y = 0; y < height; ++y) {
+        const u8* row = rgb + static_cast<size_t>(y) * stride;
+        u8* out = frame + static_cast<size_t>(y) * width * 2;
+        for (int x = 0; x + 1 < width; x += 2, out += 4)
+            EncodePair(row + (width - 1 - x) * channels, row + (width - 2 - x) * channels, out);
+    }
+}
+
+// ---- Scaling ------------------------------------------------------------------------------------
+
+CAMHostScaler::~CAMHostScaler() { sws_freeContext(m_context); }
+
+bool CAMHostScaler::Prepare(int srcFormat, bool fullRange, int sw, int sh, int dstFormat, int dw, int dh) {
+    const int key[7] = {srcFormat, fullRange ? 1 : 0, sw, sh, dstFormat, dw, dh};
+    if (m_context && std::equal(key, key + 7, m_key)) return true;
+    sws_freeContext(m_context);
+    // The ranges are set before the context starts, so that a picture of the same size is converted
+    // between them too.
+    m_context = sws_alloc_context();
+    if (!m_context) return false;
+    const bool rgb = dstFormat == AV_PIX_FMT_RGBA;
+    const struct {
+        const char* name;
+        int64_t value;
+    } options[] = {{"srcw", sw},
+                   {"srch", sh},
+                   {"src_format", srcFormat},
+                   {"dstw", dw},
+                   {"dsth", dh},
+                   {"dst_format", dstFormat},
+                   {"sws_flags", (dw < sw || dh < sh) ? SWS_AREA : SWS_BILINEAR},
+                   {"src_range", fullRange || rgb ? 1 : 0},
+                   {"dst_range", rgb ? 1 : 0}};
+    bool ok = true;
+    for (const auto& o : options) ok = ok && av_opt_set_int(m_context, o.name, o.value, 0) >= 0;
+    if (!ok || sws_init_context(m_context, nullptr, nullptr) < 0) {
+        sws_freeContext(m_context);
+        m_context = nullptr;
+        return false;
+    }
+    std::copy(key, key + 7, m_key);
+    return true;
+}
+
+bool CAMHostScaler::ScaleFrame(const u8* src, int stride, int sw, int sh, u8* dst, int dw, int dh) {
+    const u8* planes[4] = {src, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    return ScalePlanes(planes, strides, AV_PIX_FMT_YUYV422, false, sw, sh, dst, dw, dh);
+}
+
+bool CAMHostScaler::ScaleRgba(const u8* src, int sw, int sh, u8* dst, int dw, int dh) {
+    if (!Prepare(AV_PIX_FMT_RGBA, false, sw, sh, AV_PIX_FMT_RGBA, dw, dh)) return false;
+    const u8* planes[4] = {src, nullptr, nullptr, nullptr};
+    const int strides[4] = {sw * 4, 0, 0, 0};
+    u8* out[4] = {dst, nullptr, nullptr, nullptr};
+    const int outStrides[4] = {dw * 4, 0, 0, 0};
+    return sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
+}
+
+bool CAMHostScaler::ScalePlanes(const u8* const planes[], const int strides[], int format, bool fullRange, int sw,
+                                int sh, u8* dst, int dw, int dh) {
+    bool full = fullRange;
+    const AVPixelFormat f = NonJpegFormat(static_cast<AVPixelFormat>(format), full);
+    if (!Prepare(f, full, sw, sh, AV_PIX_FMT_YUYV422, dw, dh)) return false;
+    u8* out[4] = {dst, nullptr, nullptr, nullptr};
+    const int outStrides[4] = {dw * 2, 0, 0, 0};
+    return sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
+}
+
+// ---- MJPEG ---------------------------------------------------------------------------------------
+
+CAMHostJpegDecoder::~CAMHostJpegDecoder() {
+    av_packet_free(&m_packet);
+    av_frame_free(&m_picture);
+    avcodec_free_context(&m_codec);
+}
+
+bool CAMHostJpegDecoder::Decode(const u8* bytes, size_t size, u8* frame, int width, int height, std::string& error) {
+    if (!m_codec) {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        m_codec = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (!m_codec || avcodec_open2(m_codec, codec, nullptr) < 0) {
+            avcodec_free_context(&m_codec);
+            error = "no MJPEG decoder in this FFmpeg";
+            return false;
+        }
+        m_picture = av_frame_alloc();
+        m_packet = av_packet_alloc();
+        if (!m_picture || !m_packet) {
+            error = "out of memory";
+            return false;
+        }
+    }
+    if (size == 0 || size > (64u << 20)) {
+        error = "no picture";
+        return false;
+    }
+    m_padded.assign(bytes, bytes + size);
+    m_padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    m_packet->data = m_padded.data();
+    m_packet->size = static_cast<int>(size);
+    int rc = avcodec_send_packet(m_codec, m_packet);
+    if (rc >= 0) rc = avcodec_receive_frame(m_codec, m_picture);
+    if (rc < 0) {
+        char text[128];
+        if (av_strerror(rc, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", rc);
+        error = std::string("the picture does not decode: ") + text;
+        avcodec_flush_buffers(m_codec);
+        return false;
+    }
+    const bool full = m_picture->color_range == AVCOL_RANGE_JPEG;
+    const bool ok = m_picture->width > 0 && m_picture->height > 0 &&
+                    m_scaler.ScalePlanes(m_picture->data, m_picture->linesize, m_picture->format, full,
+                                         m_picture->width, m_picture->height, frame, width, height);
+    av_frame_unref(m_picture);
+    if (!ok) error = "the picture cannot be scaled";
+    return ok;
+}

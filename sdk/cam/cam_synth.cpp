@@ -1,0 +1,453 @@
+// The synthetic camera: a room and a player painted on the CPU for each picture, encoded so that
+// the game's conversion gives the painted colours back.
+//
+// Routines pose the figure in body units: 1 is the player's height, u runs to the right of the
+// mirrored picture, v downwards with the feet at 0. A placement turns them into picture fractions.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sdk/cam/cam_convert.h"
+#include "sdk/cam/cam_internal.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kHeadToFeet = 0.91f;  // body units from the head's centre to the feet
+constexpr float kFeetY = 0.93f;       // where the feet stand, as a fraction of the picture's height
+constexpr float kScale = 0.78f;       // the player's height, as a fraction of the picture's height
+constexpr u32 kNoiseSeed = 0x2545F491u;
+
+struct V2 {
+    float u, v;
+};
+
+// A pose in body units, joint by joint (CAMHostJoint).
+struct BodyPose {
+    V2 j[CAM_HOST_JOINT_COUNT];
+};
+
+V2 Lerp(V2 a, V2 b, float t) { return {a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t}; }
+V2 Add(V2 a, V2 b) { return {a.u + b.u, a.v + b.v}; }
+
+// 0 -> 1 -> 0 over one period.
+float Cycle(float seconds, float period) { return 0.5f - 0.5f * std::cos(2.0f * kPi * seconds / period); }
+
+// Sets the right side from the left one, mirrored about u = 0.
+void Mirror(BodyPose& p) {
+    const int pairs[][2] = {{CAM_HOST_LEFT_SHOULDER, CAM_HOST_RIGHT_SHOULDER}, {CAM_HOST_LEFT_ELBOW, CAM_HOST_RIGHT_ELBOW},
+                            {CAM_HOST_LEFT_HAND, CAM_HOST_RIGHT_HAND},         {CAM_HOST_LEFT_HIP, CAM_HOST_RIGHT_HIP},
+                            {CAM_HOST_LEFT_KNEE, CAM_HOST_RIGHT_KNEE},         {CAM_HOST_LEFT_FOOT, CAM_HOST_RIGHT_FOOT}};
+    for (const auto& pr : pairs) p.j[pr[1]] = {-p.j[pr[0]].u, p.j[pr[0]].v};
+}
+
+// Facing the camera; the arms `spread` from hanging (0) to a little away from the body (1).
+BodyPose Standing(float spread) {
+    BodyPose p{};
+    p.j[CAM_HOST_HEAD] = {0.0f, -0.93f};
+    p.j[CAM_HOST_NECK] = {0.0f, -0.845f};
+    p.j[CAM_HOST_LEFT_SHOULDER] = {-0.115f, -0.82f};
+    p.j[CAM_HOST_LEFT_ELBOW] = Lerp({-0.15f, -0.64f}, {-0.175f, -0.645f}, spread);
+    p.j[CAM_HOST_LEFT_HAND] = Lerp({-0.165f, -0.47f}, {-0.225f, -0.48f}, spread);
+    p.j[CAM_HOST_LEFT_HIP] = {-0.075f, -0.5f};
+    p.j[CAM_HOST_LEFT_KNEE] = {-0.085f, -0.26f};
+    p.j[CAM_HOST_LEFT_FOOT] = {-0.09f, -0.02f};
+    Mirror(p);
+    return p;
+}
+
+// Straight arms at `angle` from hanging down (0) towards overhead (pi), away from the body.
+void RaiseArms(BodyPose& p, float angle) {
+    for (int side = 0; side < 2; ++side) {
+        const int s = side ? CAM_HOST_RIGHT_SHOULDER : CAM_HOST_LEFT_SHOULDER;
+        const float dir = side ? 1.0f : -1.0f;
+        const V2 d = {dir * std::sin(angle), std::cos(angle)};
+        p.j[s + 1] = Add(p.j[s], {d.u * 0.18f, d.v * 0.18f});
+        p.j[s + 2] = Add(p.j[s + 1], {d.u * 0.17f, d.v * 0.17f});
+    }
+}
+
+// Feet `spread` from the middle, knees halfway.
+void SpreadLegs(BodyPose& p, float spread) {
+    for (int side = 0; side < 2; ++side) {
+        const int hip = side ? CAM_HOST_RIGHT_HIP : CAM_HOST_LEFT_HIP;
+        p.j[hip + 2] = {side ? spread : -spread, -0.02f};
+        p.j[hip + 1] = Lerp(p.j[hip], p.j[hip + 2], 0.5f);
+    }
+}
+
+BodyPose Jacks(float t) {
+    const float open = Cycle(t, 1.0f);
+    BodyPose p = Standing(0.0f);
+    RaiseArms(p, (15.0f + 150.0f * open) * kPi / 180.0f);
+    SpreadLegs(p, 0.09f + 0.13f * open);
+    return p;
+}
+
+BodyPose Squat(float t) {
+    const float down = Cycle(t, 2.0f);
+    BodyPose p = Standing(0.0f);
+    const float drop = 0.22f * down;
+    for (int j = CAM_HOST_HEAD; j <= CAM_HOST_RIGHT_HIP; ++j)
+        if (j != CAM_HOST_LEFT_KNEE && j != CAM_HOST_LEFT_FOOT) p.j[j].v += drop;
+    for (int side = 0; side < 2; ++side) {
+        const int s = side ? CAM_HOST_RIGHT_SHOULDER : CAM_HOST_LEFT_SHOULDER;
+        const float dir = side ? 1.0f : -1.0f;
+        // Arms reach forward: seen from the front they shorten towards shoulder height.
+        const V2 shoulder = p.j[s];
+        p.j[s + 1] = Lerp(Add(shoulder, {dir * 0.035f, 0.18f}), Add(shoulder, {dir * 0.01f, 0.05f}), down);
+        p.j[s + 2] = Lerp(Add(shoulder, {dir * 0.05f, 0.35f}), Add(shoulder, {dir * 0.0f, 0.08f}), down);
+        const int hip = side ? CAM_HOST_RIGHT_HIP : CAM_HOST_LEFT_HIP;
+        p.j[hip + 1] = {dir * (0.085f + 0.1f * down), (p.j[hip].v + p.j[hip + 2].v) * 0.5f};
+    }
+    return p;
+}
+
+// Seen from the side, facing right; `stride` swings the legs and arms (walking).
+BodyPose Profile(float stride) {
+    BodyPose p{};
+    p.j[CAM_HOST_HEAD] = {0.02f, -0.93f};
+    p.j[CAM_HOST_NECK] = {0.0f, -0.845f};
+    p.j[CAM_HOST_LEFT_SHOULDER] = {-0.015f, -0.82f};
+    p.j[CAM_HOST_RIGHT_SHOULDER] = {0.015f, -0.82f};
+    p.j[CAM_HOST_LEFT_HIP] = {-0.012f, -0.5f};
+    p.j[CAM_HOST_RIGHT_HIP] = {0.012f, -0.5f};
+    for (int side = 0; side < 2; ++side) {
+        const float swing = side ? stride : -stride;
+        const int s = side ? CAM_HOST_RIGHT_SHOULDER : CAM_HOST_LEFT_SHOULDER;
+        p.j[s + 1] = Add(p.j[s], {-0.4f * swing, 0.18f});
+        p.j[s + 2] = Add(p.j[s + 1], {-0.5f * swing + 0.02f, 0.17f});
+        const int hip = side ? CAM_HOST_RIGHT_HIP : CAM_HOST_LEFT_HIP;
+        p.j[hip + 2] = {p.j[hip].u + swing, -0.02f};
+        p.j[hip + 1] = {p.j[hip].u + 0.6f * swing + 0.015f, -0.26f};
+    }
+    return p;
+}
+
+BodyPose ScanPose() {
+    BodyPose p = Standing(0.0f);
+    p.j[CAM_HOST_LEFT_ELBOW] = {-0.2f, -0.68f};
+    p.j[CAM_HOST_LEFT_HAND] = {-0.27f, -0.53f};
+    Mirror(p);
+    SpreadLegs(p, 0.14f);
+    return p;
+}
+
+// A routine's body pose and where it stands (the picture fraction of its middle); false when
+// the player is not in the picture.
+bool RoutineBody(CAMHostRoutine routine, float t, BodyPose& pose, float& x) {
+    x = 0.5f;
+    switch (routine) {
+        case CAM_HOST_ABSENT: return false;
+        case CAM_HOST_JACKS: pose = Jacks(t); return true;
+        case CAM_HOST_SQUAT: pose = Squat(t); return true;
+        case CAM_HOST_SCAN: break;
+        case CAM_HOST_FOLLOW:
+        case CAM_HOST_STILL:
+        default: pose = Standing(1.0f); return true;
+    }
+    const float walk = 0.12f * std::sin(2.0f * kPi * t);
+    if (t < 2.0f) return false;
+    if (t < 4.0f) {
+        pose = Profile(walk);
+        x = -0.15f + 0.4f * (t - 2.0f) / 2.0f;
+    } else if (t < 8.0f) {
+        pose = Profile(0.0f);
+        x = 0.25f;
+    } else if (t < 9.0f) {
+        pose = Profile(walk);
+        x = 0.25f + 0.5f * (t - 8.0f);
+    } else {
+        pose = ScanPose();
+        x = 0.75f;
+    }
+    return true;
+}
+
+// Body units into picture fractions of a 4:3 picture, the middle at x.
+CAMHostPose Place(const BodyPose& body, float x) {
+    CAMHostPose p{};
+    for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) {
+        p.x[j] = x + body.j[j].u * kScale * 0.75f;
+        p.y[j] = kFeetY + body.j[j].v * kScale;
+    }
+    return p;
+}
+
+const CAMHostPose& StandingPose() {
+    static const CAMHostPose pose = Place(Standing(1.0f), 0.5f);
+    return pose;
+}
+
+// ---- The poses the game hands over --------------------------------------------------------------
+
+struct Stamped {
+    OSTime time;
+    CAMHostPose pose;
+};
+constexpr int kHistory = 1024;  // more than 10 s at 60 poses a second
+Stamped s_history[kHistory];
+int s_historyCount = 0;
+int s_historyNext = 0;
+
+// The newest pose handed over at or before `time`, if it is at most a quarter second older.
+bool PoseAt(OSTime time, CAMHostPose& pose) {
+    for (int i = 0; i < s_historyCount; ++i) {
+        const Stamped& s = s_history[(s_historyNext - 1 - i + kHistory) % kHistory];
+        if (s.time > time) continue;
+        if (time - s.time > OS_TIMER_CLOCK / 4) return false;
+        pose = s.pose;
+        return true;
+    }
+    return false;
+}
+
+// Puts a limb back as it stands, hung from the pose's shoulder or hip at the pose's size.
+void KeepLimb(CAMHostPose& pose, CAMHostLimb limb) {
+    static const int kRoots[] = {0, CAM_HOST_LEFT_SHOULDER, CAM_HOST_RIGHT_SHOULDER, CAM_HOST_LEFT_HIP,
+                                 CAM_HOST_RIGHT_HIP};
+    if (limb == CAM_HOST_NO_LIMB) return;
+    const CAMHostPose& still = StandingPose();
+    auto height = [](const CAMHostPose& p) {
+        return 0.5f * (p.y[CAM_HOST_LEFT_FOOT] + p.y[CAM_HOST_RIGHT_FOOT]) - p.y[CAM_HOST_HEAD];
+    };
+    const float scale = height(still) > 0.0f ? height(pose) / height(still) : 1.0f;
+    const int root = kRoots[limb];
+    for (int j = root + 1; j <= root + 2; ++j) {
+        pose.x[j] = pose.x[root] + (still.x[j] - still.x[root]) * scale;
+        pose.y[j] = pose.y[root] + (still.y[j] - still.y[root]) * scale;
+    }
+}
+
+// ---- Painting -----------------------------------------------------------------------------------
+
+struct Rgb {
+    u8 r, g, b;
+};
+
+const Rgb kShirt[2] = {{30, 150, 170}, {18, 112, 132}};
+const Rgb kTrousers[2] = {{42, 52, 112}, {56, 68, 130}};
+const Rgb kSkin = {226, 176, 142};
+const Rgb kHair = {62, 42, 30};
+
+// The room, as the game shows it: wall, floor and furniture, without noise.
+void PaintRoom(std::vector<u8>& rgb, int w, int h) {
+    rgb.resize(static_cast<size_t>(w) * h * 3);
+    const int floorRow = static_cast<int>(0.72f * h);
+    for (int y = 0; y < h; ++y) {
+        Rgb c;
+        if (y < floorRow) {
+            const float t = static_cast<float>(y) / floorRow;
+            c = {static_cast<u8>(196 + 30 * t), static_cast<u8>(204 + 12 * t), static_cast<u8>(214 - 18 * t)};
+        } else {
+            const float t = static_cast<float>(y - floorRow) / std::max(1, h - floorRow);
+            c = {static_cast<u8>(152 - 34 * t), static_cast<u8>(112 - 28 * t), static_cast<u8>(80 - 22 * t)};
+        }
+        for (int x = 0; x < w; ++x) std::memcpy(&rgb[(static_cast<size_t>(y) * w + x) * 3], &c, 3);
+    }
+    auto box = [&](float x0, float y0, float x1, float y1, Rgb c) {
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x)
+                std::memcpy(&rgb[(static_cast<size_t>(y) * w + x) * 3], &c, 3);
+    };
+    box(0.0f, 0.715f, 1.0f, 0.73f, {238, 236, 228});   // skirting board
+    box(0.05f, 0.11f, 0.25f, 0.43f, {92, 80, 68});     // window frame
+    box(0.065f, 0.13f, 0.235f, 0.41f, {236, 242, 250}); // window
+    box(0.145f, 0.13f, 0.155f, 0.41f, {92, 80, 68});
+    box(0.40f, 0.10f, 0.58f, 0.25f, {176, 62, 52});    // picture
+    box(0.42f, 0.125f, 0.56f, 0.225f, {222, 190, 120});
+    box(0.79f, 0.28f, 0.96f, 0.72f, {112, 80, 56});    // shelf
+    for (float y : {0.38f, 0.49f, 0.60f}) box(0.80f, y, 0.95f, y + 0.015f, {80, 56, 40});
+    box(0.05f, 0.60f, 0.12f, 0.76f, {150, 86, 60});    // pot
+    box(0.03f, 0.48f, 0.14f, 0.60f, {60, 124, 62});    // plant
+}
+
+class Canvas {
+public:
+    Canvas(std::vector<u8>& rgb, int w, int h) : m_rgb(rgb), m_w(w), m_h(h) {}
+
+    // A capsule from a to b of radius r (pixels); the colour of a pixel from its position along
+    // the capsule (0 at a, 1 at b) and its length in pixels.
+    template <typename Shade>
+    void Capsule(V2 a, V2 b, float r, Shade shade) {
+        const float dx = b.u - a.u, dy = b.v - a.v;
+        const float len2 = dx * dx + dy * dy;
+        const float len = std::sqrt(len2);
+        Span(std::min(a.u, b.u) - r, std::min(a.v, b.v) - r, std::max(a.u, b.u) + r, std::max(a.v, b.v) + r,
+             [&](float px, float py) -> const Rgb* {
+                 float t = len2 > 0.0f ? ((px - a.u) * dx + (py - a.v) * dy) / len2 : 0.0f;
+                 t = std::clamp(t, 0.0f, 1.0f);
+                 const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
+                 return ex * ex + ey * ey <= r * r ? &shade(t * len) : nullptr;
+             });
+    }
+
+    // A convex quadrilateral (corners in order) grown by r.
+    template <typename Shade>
+    void Slab(const V2 (&q)[4], float r, Shade shade) {
+        float x0 = q[0].u, x1 = q[0].u, y0 = q[0].v, y1 = q[0].v;
+        for (const V2& c : q) {
+            x0 = std::min(x0, c.u), x1 = std::max(x1, c.u), y0 = std::min(y0, c.v), y1 = std::max(y1, c.v);
+        }
+        Span(x0 - r, y0 - r, x1 + r, y1 + r, [&](float px, float py) -> const Rgb* {
+            int positive = 0, negative = 0;
+            bool near = false;
+            for (int i = 0; i < 4; ++i) {
+                const V2 a = q[i], b = q[(i + 1) % 4];
+                const float dx = b.u - a.u, dy = b.v - a.v;
+                const float cross = dx * (py - a.v) - dy * (px - a.u);
+                (cross >= 0.0f ? positive : negative)++;
+                const float len2 = dx * dx + dy * dy;
+                float t = len2 > 0.0f ? ((px - a.u) * dx + (py - a.v) * dy) / len2 : 0.0f;
+                t = std::clamp(t, 0.0f, 1.0f);
+                const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
+                near = near || ex * ex + ey * ey <= r * r;
+            }
+            return near || positive == 4 || negative == 4 ? &shade(py) : nullptr;
+        });
+    }
+
+    // An ellipse around c of radii rx, ry; hair above `hairline` (a row).
+    void Head(V2 c, float rx, float ry, float hairline) {
+        Span(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float px, float py) -> const Rgb* {
+            const float ex = (px - c.u) / rx, ey = (py - c.v) / ry;
+            if (ex * ex + ey * ey > 1.0f) return nullptr;
+            return py < hairline ? &kHair : &kSkin;
+        });
+    }
+
+private:
+    template <typename Test>
+    void Span(float x0, float y0, float x1, float y1, Test test) {
+        const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(m_w - 1, static_cast<int>(x1));
+        const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(m_h - 1, static_cast<int>(y1));
+        for (int y = iy0; y <= iy1; ++y)
+            for (int x = ix0; x <= ix1; ++x)
+                if (const Rgb* c = test(x + 0.5f, y + 0.5f)) std::memcpy(&m_rgb[(static_cast<size_t>(y) * m_w + x) * 3], c, 3);
+    }
+
+    std::vector<u8>& m_rgb;
+    int m_w, m_h;
+};
+
+void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose) {
+    V2 p[CAM_HOST_JOINT_COUNT];
+    for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) p[j] = {pose.x[j] * w, pose.y[j] * h};
+    const V2 feet = Lerp(p[CAM_HOST_LEFT_FOOT], p[CAM_HOST_RIGHT_FOOT], 0.5f);
+    const float dx = feet.u - p[CAM_HOST_HEAD].u, dy = feet.v - p[CAM_HOST_HEAD].v;
+    const float unit = std::sqrt(dx * dx + dy * dy) / kHeadToFeet;  // pixels of one body unit
+    if (!(unit > 1.0f) || unit > 4.0f * h) return;
+    Canvas canvas(rgb, w, h);
+    auto stripes = [&](const Rgb (&c)[2], float period) {
+        return [&c, period](float along) -> const Rgb& { return c[static_cast<int>(along / period) & 1]; };
+    };
+    auto skin = [](float) -> const Rgb& { return kSkin; };
+    const auto trousers = stripes(kTrousers, 0.05f * unit);
+    const auto sleeves = stripes(kShirt, 0.04f * unit);
+    for (int side = 0; side < 2; ++side) {
+        const int hip = side ? CAM_HOST_RIGHT_HIP : CAM_HOST_LEFT_HIP;
+        canvas.Capsule(p[hip], p[hip + 1], 0.05f * unit, trousers);
+        canvas.Capsule(p[hip + 1], p[hip + 2], 0.038f * unit, trousers);
+    }
+    const V2& ls = p[CAM_HOST_LEFT_SHOULDER];
+    const V2& rs = p[CAM_HOST_RIGHT_SHOULDER];
+    const V2& lh = p[CAM_HOST_LEFT_HIP];
+    const V2& rh = p[CAM_HOST_RIGHT_HIP];
+    const float span = std::min(std::hypot(rs.u - ls.u, rs.v - ls.v), std::hypot(rh.u - lh.u, rh.v - lh.v));
+    const float grow = std::max(0.035f * unit, 0.07f * unit - 0.5f * span);
+    const V2 torso[4] = {ls, rs, rh, lh};
+    const float neckRow = p[CAM_HOST_NECK].v;
+    const float band = 0.035f * unit;
+    canvas.Slab(torso, grow, [&](float row) -> const Rgb& {
+        return kShirt[static_cast<int>(std::floor((row - neckRow) / band)) & 1];
+    });
+    canvas.Capsule(p[CAM_HOST_NECK], Lerp(p[CAM_HOST_NECK], p[CAM_HOST_HEAD], 0.6f), 0.028f * unit, skin);
+    for (int side = 0; side < 2; ++side) {
+        const int s = side ? CAM_HOST_RIGHT_SHOULDER : CAM_HOST_LEFT_SHOULDER;
+        canvas.Capsule(p[s], p[s + 1], 0.032f * unit, sleeves);
+        canvas.Capsule(p[s + 1], p[s + 2], 0.026f * unit, skin);
+    }
+    const V2 head = p[CAM_HOST_HEAD];
+    canvas.Head(head, 0.052f * unit, 0.065f * unit, head.v - 0.025f * unit);
+}
+
+// Light noise: -2 to 2 on every channel, from the seed, the picture and the pixel.
+void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
+    u32 state = kNoiseSeed ^ static_cast<u32>(index) * 0x9E3779B9u;
+    if (state == 0) state = kNoiseSeed;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < pixels; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const int n = static_cast<int>(state % 5u) - 2;
+        u8* px = &rgb[i * 3];
+        for (int c = 0; c < 3; ++c) px[c] = static_cast<u8>(std::clamp(px[c] + n, 0, 255));
+    }
+}
+
+class SynthSource : public CamTimedSource {
+public:
+    explicit SynthSource(const CAMHostSource& source) : m_source(source) {}
+    bool Present() override { return true; }
+    std::string Name() const override { return "synthetic camera"; }
+
+protected:
+    bool Picture(long index, u8* frame) override {
+        if (m_roomWidth != m_width || m_roomHeight != m_height) {
+            PaintRoom(m_room, m_width, m_height);
+            m_roomWidth = m_width;
+            m_roomHeight = m_height;
+        }
+        m_picture = m_room;
+        CAMHostPose pose;
+        if (PoseOf(index, pose)) {
+            KeepLimb(pose, m_source.limb);
+            PaintFigure(m_picture, m_width, m_height, pose);
+        }
+        AddNoise(m_picture, m_width, m_height, index);
+        CAMHostEncodePicture(m_picture.data(), 3, m_width * 3, m_width, m_height, frame);
+        return true;
+    }
+    std::string What() const override { return "synthetic player: " + CAMHostSourceText(m_source).substr(6); }
+
+private:
+    bool PoseOf(long index, CAMHostPose& pose) const {
+        const OSTime lag = static_cast<OSTime>(m_source.lag * OS_TIMER_CLOCK);
+        const OSTime at = static_cast<OSTime>(index) * (OS_TIMER_CLOCK / 30) - lag;
+        if (m_source.routine == CAM_HOST_FOLLOW) {
+            if (!PoseAt(CamStartTime() + at, pose)) pose = StandingPose();
+            return true;
+        }
+        BodyPose body;
+        float x = 0.5f;
+        if (!RoutineBody(m_source.routine, std::max<OSTime>(at, 0) / static_cast<float>(OS_TIMER_CLOCK), body, x))
+            return false;
+        pose = Place(body, x);
+        return true;
+    }
+
+    CAMHostSource m_source;
+    std::vector<u8> m_room, m_picture;
+    int m_roomWidth = 0, m_roomHeight = 0;
+};
+
+}  // namespace
+
+void CAMHostSetPose(const CAMHostPose& pose) {
+    s_history[s_historyNext] = {OSGetTime(), pose};
+    s_historyNext = (s_historyNext + 1) % kHistory;
+    s_historyCount = std::min(s_historyCount + 1, kHistory);
+}
+
+CAMHostPose CAMHostRoutinePose(CAMHostRoutine routine, float seconds) {
+    BodyPose body;
+    float x = 0.5f;
+    if (!RoutineBody(routine, seconds, body, x)) body = Standing(1.0f), x = -1.0f;  // off the picture
+    return Place(body, x);
+}
+
+std::unique_ptr<CamSource> CamMakeSynthSource(const CAMHostSource& source) {
+    return std::make_unique<SynthSource>(source);
+}

@@ -1,0 +1,17 @@
+#include "sdk/mix/mix.h"
+
+#include <atomic>
+
+#include "sdk/ax/ax.h"
+
+namespace {
+std::atomic<bool> s_init{false};
+}  // namespace
+
+void MIXInit() {
+    if (AXIsInit()) s_init = true;
+}
+
+void MIXQuit() { s_init = false; }
+
+BOOL MIXIsInit() { return s_init ? TRUE : FALSE; }

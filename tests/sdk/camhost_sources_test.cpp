@@ -1,0 +1,267 @@
+// The recorded and synthetic cameras: a frames folder in name order, looping, raw frames as they
+// are and pictures as the game shows them; the folder's bad input; synthetic pictures that repeat
+// bit for bit, a figure that moves with its routine, follows the pose handed over and stands where
+// the body scan needs it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sdk/cam/cam.h"
+#include "sdk/cam/cam_host.h"
+#include "sdk/host/png.h"
+#include "sdk/os/os_time.h"
+#include "tests/sdk/camhost_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using namespace camtest;
+
+void WriteBytes(const std::string& path, const std::vector<u8>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A flat picture, its left half `left` and its right half `right` (RGBA).
+void WritePicture(const std::string& path, int w, int h, const u8 (&left)[3], const u8 (&right)[3]) {
+    std::vector<u8> rgba(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            u8* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            std::memcpy(p, x < w / 2 ? left : right, 3);
+            p[3] = 255;
+        }
+    std::string error;
+    ASSERT_TRUE(HostWritePng(path, rgba.data(), w, h, error)) << error;
+}
+
+// Raw frames whose every byte is the frame's number.
+std::vector<u8> RawFrames(int count, int first) {
+    std::vector<u8> bytes(static_cast<size_t>(count) * kFrameBytes);
+    for (int i = 0; i < count; ++i) std::memset(&bytes[static_cast<size_t>(i) * kFrameBytes], first + i, kFrameBytes);
+    return bytes;
+}
+
+bool SetSource(const std::string& text, std::vector<std::string>& warnings, std::string& error) {
+    CAMHostSource source;
+    if (!CAMHostParseSource(text.c_str(), source, error)) return false;
+    return CAMHostSetSource(source, warnings, error);
+}
+
+// The picture's colour at a fraction of its width, mid-height.
+const u8* At(const std::vector<u8>& rgb, float x) {
+    return &rgb[(static_cast<size_t>(kHeight / 2) * kWidth + static_cast<size_t>(x * kWidth)) * 3];
+}
+
+void ExpectColour(const u8* got, const u8 (&want)[3], int within) {
+    for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(got[c] - want[c]), within) << "channel " << c;
+}
+
+const u8 kRed[3] = {230, 20, 30};
+const u8 kBlue[3] = {20, 40, 220};
+const u8 kGreen[3] = {40, 200, 60};
+
+TEST_F(CamHostTest, AFramesFolderPlaysInNameOrderAndLoops) {
+    TempDir dir;
+    WritePicture(dir / "b.png", kWidth, kHeight, kRed, kBlue);
+    WriteBytes(dir / "c.yuv", RawFrames(2, 7));
+    WritePicture(dir / "a.png", 64, 48, kGreen, kGreen);  // scaled to the open size
+    dir.Write("notes.txt", "not a frame");
+    UseSource(("frames:" + dir.Path()).c_str());
+    ASSERT_GT(Open(), 0);
+    EXPECT_NE(CAMHostDescribeStream().find("yuy2 320x240 30fps (4 recorded frames from"), std::string::npos)
+        << CAMHostDescribeStream();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const std::vector<u8> a = Shown(Grab().data(), kWidth, kHeight);
+        ExpectColour(At(a, 0.1f), kGreen, 2);
+        ExpectColour(At(a, 0.9f), kGreen, 2);
+        // As the game shows it: the picture's left half on the left.
+        const std::vector<u8> b = Shown(Grab().data(), kWidth, kHeight);
+        ExpectColour(At(b, 0.25f), kRed, 1);
+        ExpectColour(At(b, 0.75f), kBlue, 1);
+        for (int raw = 7; raw <= 8; ++raw) EXPECT_EQ(Grab(), std::vector<u8>(kFrameBytes, static_cast<u8>(raw)));
+    }
+}
+
+TEST_F(CamHostTest, RawFramesAreScaledToAnotherOpenSize) {
+    TempDir dir;
+    WriteBytes(dir / "f.yuv", RawFrames(1, 90));
+    UseSource(("frames:" + dir.Path()).c_str());
+    ASSERT_GT(Open(CAM_SIZE_640x480), 0);
+    const std::vector<u8> f = Grab();
+    ASSERT_EQ(f.size(), 640u * 480u * 2u);
+    for (size_t i = 0; i < f.size(); i += 997) EXPECT_NEAR(f[i], 90, 1) << i;
+}
+
+TEST(CamHostFramesFolder, BadFoldersAreRefusedNamingWhatIsWrong) {
+    TempDir dir;
+    struct Case {
+        const char* folder;
+        std::function<void(const std::string&)> fill;
+        std::string message;  // after the folder's path
+    } cases[] = {
+        {"empty", [](const std::string&) {}, ": no frame (no .png picture or .yuv raw frames)"},
+        {"damaged",
+         [](const std::string& d) { WriteBytes(d + "/x.png", {0x89, 'P', 'N', 'G', 1, 2, 3}); },
+         ": no frame (1 damaged picture skipped)"},
+        {"partial", [](const std::string& d) { WriteBytes(d + "/x.yuv", std::vector<u8>(kFrameBytes + 100, 1)); },
+         "/x.yuv: 153700 bytes is not a whole number of 320 x 240 YUYV frames (153600 bytes each)"},
+        {"missing", nullptr, ": no such folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = dir / c.folder;
+        if (c.fill) {
+            dir.Write(std::string(c.folder) + "/readme", "");
+            c.fill(folder);
+        }
+        std::vector<std::string> warnings;
+        std::string error;
+        EXPECT_FALSE(SetSource("frames:" + folder, warnings, error));
+        EXPECT_EQ(error, folder + c.message);
+    }
+}
+
+TEST_F(CamHostTest, ADamagedPictureAmongGoodOnesIsSkippedAndNamed) {
+    TempDir dir;
+    WritePicture(dir / "1.png", 32, 24, kRed, kRed);
+    std::vector<u8> cut;
+    {
+        WritePicture(dir / "2.png", 32, 24, kBlue, kBlue);
+        std::ifstream in(dir / "2.png", std::ios::binary);
+        cut.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        cut.resize(cut.size() / 2);
+        WriteBytes(dir / "2.png", cut);
+    }
+    WritePicture(dir / "3.png", 32, 24, kGreen, kGreen);
+    std::vector<std::string> warnings;
+    std::string error;
+    ASSERT_TRUE(SetSource("frames:" + dir.Path(), warnings, error)) << error;
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind(dir / "2.png: skipped, ", 0), 0u) << warnings[0];
+    ASSERT_GT(Open(), 0);
+    ExpectColour(At(Shown(Grab().data(), kWidth, kHeight), 0.5f), kRed, 2);
+    ExpectColour(At(Shown(Grab().data(), kWidth, kHeight), 0.5f), kGreen, 2);
+    ExpectColour(At(Shown(Grab().data(), kWidth, kHeight), 0.5f), kRed, 2);
+}
+
+// ---- The synthetic player ----------------------------------------------------------------------
+
+class CamSynthTest : public CamHostTest {
+protected:
+    // Frames 0 to count - 1 of a routine, from a fresh start.
+    std::vector<std::vector<u8>> Frames(const char* source, int count) {
+        Close();
+        CAMShutdown();
+        UseSource(source);
+        Open();
+        std::vector<std::vector<u8>> frames;
+        for (int i = 0; i < count; ++i) frames.push_back(Grab());
+        return frames;
+    }
+    // The picture columns (fractions) where the figure stands out of the empty room, at a frame.
+    std::pair<float, float> FigureColumns(const std::vector<u8>& frame, const std::vector<u8>& room) {
+        int x0 = kWidth, x1 = -1;
+        for (int x = 0; x < kWidth; ++x)
+            if (Changed(frame, room, kWidth, kHeight, 24, x / float(kWidth), (x + 1) / float(kWidth)) > 3) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        return {x0 / float(kWidth), (x1 + 1) / float(kWidth)};
+    }
+};
+
+TEST_F(CamSynthTest, SyntheticFramesRepeatBitForBit) {
+    for (const char* routine : {"synth:jacks", "synth:scan", "synth:follow"}) {
+        const auto first = Frames(routine, 6);
+        const auto second = Frames(routine, 6);
+        EXPECT_TRUE(first == second) << routine;
+        EXPECT_NE(first[0], first[1]) << "light noise changes every picture";
+    }
+}
+
+TEST_F(CamSynthTest, TheFigureMovesInJacksAndSquatsNotWhenStill) {
+    const auto room = Frames("synth:absent", 1)[0];
+    struct Case {
+        const char* source;
+        int frame;  // compared with frame 0
+        bool moves;
+    } cases[] = {{"synth:jacks", 15, true}, {"synth:squat", 30, true}, {"synth:still", 15, false},
+                 {"synth:absent", 15, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const auto frames = Frames(c.source, c.frame + 1);
+        const bool absent = std::string(c.source) == "synth:absent";
+        EXPECT_EQ(Changed(frames[0], room, kWidth, kHeight) > 2000, !absent) << "the figure stands out";
+        const int moved = Changed(frames[0], frames[c.frame], kWidth, kHeight);
+        if (c.moves) {
+            EXPECT_GT(moved, 1500);
+        } else {
+            EXPECT_EQ(moved, 0);
+        }
+    }
+}
+
+TEST_F(CamSynthTest, AKeptLimbStaysStillWhileTheOthersMove) {
+    // The player's left arm appears on the left of the mirrored picture.
+    const auto frames = Frames("synth:jacks,limb=left-arm", 16);
+    EXPECT_EQ(Changed(frames[0], frames[15], kWidth, kHeight, 24, 0.0f, 0.42f, 0.0f, 0.55f), 0);
+    EXPECT_GT(Changed(frames[0], frames[15], kWidth, kHeight, 24, 0.5f, 1.0f, 0.0f, 0.55f), 500);
+}
+
+TEST_F(CamSynthTest, TheScanRoutineStandsInProfileLeftThenInTheRightHalf) {
+    const auto room = Frames("synth:absent", 1)[0];
+    const auto frames = Frames("synth:scan", 301);
+    EXPECT_EQ(Changed(frames[30], room, kWidth, kHeight), 0) << "the room is empty at first";
+    const auto side = FigureColumns(frames[180], room);  // 6 s
+    EXPECT_GE(side.first, 0.1f);
+    EXPECT_LE(side.second, 0.4f);
+    EXPECT_LT(side.second - side.first, 0.15f) << "in profile";
+    const auto front = FigureColumns(frames[300], room);  // 10 s
+    EXPECT_GE(front.first, 0.5f);
+    EXPECT_LE(front.second, 1.0f);
+    EXPECT_GT(front.second - front.first, 0.25f) << "arms away from the body";
+    EXPECT_EQ(Changed(frames[290], frames[300], kWidth, kHeight), 0) << "the scan pose is held";
+}
+
+TEST_F(CamSynthTest, FollowCopiesThePoseHandedOverAndLagsBehind) {
+    const auto room = Frames("synth:absent", 1)[0];
+    CAMHostPose left = CAMHostRoutinePose(CAM_HOST_STILL, 0.0f);
+    for (float& x : left.x) x -= 0.25f;
+    // Without a pose it stands in the middle.
+    auto frames = Frames("synth:follow", 1);
+    auto columns = FigureColumns(frames[0], room);
+    EXPECT_NEAR(0.5f * (columns.first + columns.second), 0.5f, 0.02f);
+    // A pose handed over shows at once; with lag=1 a second later.
+    for (const char* source : {"synth:follow", "synth:follow,lag=1"}) {
+        SCOPED_TRACE(source);
+        OSHostAdvanceTime(2 * OS_TIMER_CLOCK);  // past the poses handed over before
+        Close();
+        CAMShutdown();
+        UseSource(source);
+        Open();
+        std::vector<float> middles;
+        for (int i = 0; i < 40; ++i) {
+            // Two game frames a picture, each handing the pose over.
+            CAMHostSetPose(left);
+            columns = FigureColumns(Grab(), room);
+            middles.push_back(0.5f * (columns.first + columns.second));
+            OSHostAdvanceTime(kPicture / 2);
+            CAMHostSetPose(left);
+            OSHostAdvanceTime(kPicture - kPicture / 2);
+        }
+        const bool lag = std::string(source).find("lag") != std::string::npos;
+        EXPECT_NEAR(middles[0], lag ? 0.5f : 0.25f, 0.02f);
+        EXPECT_NEAR(middles[25], lag ? 0.5f : 0.25f, 0.02f);
+        EXPECT_NEAR(middles[39], 0.25f, 0.02f);
+    }
+}
+
+}  // namespace
