@@ -45,13 +45,9 @@ std::string WriteDisc() {
     const std::string dir = templ;
     coach::LibraryScope libraries;
     if (!libraries.IsStarted()) return "";
-    // The coach as the demo disc has it: the detailed level of the outfit's resolution.
-    coach::Options options;
-    options.levels = 1;
-    options.resolution = coach::kOutfitResolution;
-    std::unique_ptr<Kinema::Actor> actor(coach::BuildCoach(options));
+    std::unique_ptr<Kinema::Actor> actor(coach::BuildCoach());
     WriteFile(dir, "data/actors/models/Nerya_Grey/Nerya.xac",
-              animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, true).bytes);
+              animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes);
     std::unique_ptr<Kinema::SkeletalMotion> wave(coach::BuildMotion("wave"));
     WriteFile(dir, "data/actors/anims/wave.xsm",
               animfile::WriteSkeletalMotionFile(*wave, KCore::Endian::ENDIAN_LITTLE, "wave").bytes);
