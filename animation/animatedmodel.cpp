@@ -86,9 +86,9 @@ void SetUpSettings(Kinema::Importer::ActorSettings& roSettings) {
 }
 
 // A loose disc file read whole into block 2 and imported; null when it has no such file (the
-// flag says whether it had one).
+// first flag says whether it had one, the second whether the importer read it).
 Kinema::Actor* poImportLooseFile(Kinema::Importer& roImporter, const char* szPath,
-                                 const Kinema::Importer::ActorSettings& roSettings, bool& rbFound) {
+                                 const Kinema::Importer::ActorSettings& roSettings, bool& rbFound, bool& rbImported) {
     CSFile oFile;
     rbFound = oFile.iOpen(szPath, "rb") != 0;
     if (!rbFound) return nullptr;
@@ -97,7 +97,8 @@ Kinema::Actor* poImportLooseFile(Kinema::Importer& roImporter, const char* szPat
     MemBlockSet(kLoadBlock);
     unsigned char* pucBuffer = iSize > 0 ? static_cast<unsigned char*>(pTryAllocation(iSize)) : nullptr;
     Kinema::Actor* poActor = nullptr;
-    if (pucBuffer && oFile.Read(iSize, pucBuffer) && oFile.uiGetReqReadBytes() == static_cast<unsigned int>(iSize))
+    rbImported = pucBuffer && oFile.Read(iSize, pucBuffer) && oFile.uiGetReqReadBytes() == static_cast<unsigned int>(iSize);
+    if (rbImported)
         poActor = roImporter.LoadActor(pucBuffer, static_cast<unsigned int>(iSize), &roSettings);
     else
         ERR_Notice("%s: the actor file cannot be read (%d bytes)", szPath, iSize);
@@ -109,14 +110,14 @@ Kinema::Actor* poImportLooseFile(Kinema::Importer& roImporter, const char* szPat
 }
 
 Kinema::Actor* poImportArchiveFile(Kinema::Importer& roImporter, const char* szPath,
-                                   const Kinema::Importer::ActorSettings& roSettings) {
+                                   const Kinema::Importer::ActorSettings& roSettings, bool& rbImported) {
     scr_printf("CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles...\n");
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) return nullptr;
     KCore::MemoryFile oMemory;
     Kinema::Actor* poActor = nullptr;
-    if (oMemory.Open(static_cast<unsigned char*>(poFile->pGetPointer()), static_cast<unsigned int>(poFile->iSize())))
-        poActor = roImporter.LoadActor(&oMemory, &roSettings);
+    rbImported = oMemory.Open(static_cast<unsigned char*>(poFile->pGetPointer()), static_cast<unsigned int>(poFile->iSize()));
+    if (rbImported) poActor = roImporter.LoadActor(&oMemory, &roSettings);
     oMemory.Close();
     poFile->Close();
     return poActor;
@@ -168,9 +169,9 @@ bool CAnimatedModel::bLoadActorFromDVD(const char* szPath, SceneNode* poParentNo
     Kinema::Importer::ActorSettings oSettings;
     SetUpSettings(oSettings);
 
-    bool bLoose = false;
-    Kinema::Actor* poActor = poImportLooseFile(roImporter, szPath, oSettings, bLoose);
-    if (!bLoose) poActor = poImportArchiveFile(roImporter, szPath, oSettings);
+    bool bLoose = false, bImported = false;
+    Kinema::Actor* poActor = poImportLooseFile(roImporter, szPath, oSettings, bLoose, bImported);
+    if (!bLoose) poActor = poImportArchiveFile(roImporter, szPath, oSettings, bImported);
     // A damaged file gives what could be read before the damage; an actor without nodes is none.
     if (poActor) {
         const Kinema::Importer::LoadReport& roReport = roImporter.GetLastLoadReport();
@@ -184,7 +185,13 @@ bool CAnimatedModel::bLoadActorFromDVD(const char* szPath, SceneNode* poParentNo
         }
     }
     if (!poActor) {
-        ERR_Notice("%s: the actor cannot be loaded", szPath);
+        // A file the importer refused (a bad header, an actor failing its structure check) is
+        // told with the reason, in the same line.
+        const Kinema::Importer::LoadReport& roReport = roImporter.GetLastLoadReport();
+        if (bImported && roReport.mResult == Kinema::Importer::LoadReport::RESULT_REFUSED && roReport.mReason[0])
+            ERR_Notice("%s: the actor cannot be loaded: %s", szPath, roReport.mReason);
+        else
+            ERR_Notice("%s: the actor cannot be loaded", szPath);
         return false;
     }
     return bSetUpActor(poActor, szPath, poParentNode);

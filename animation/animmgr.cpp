@@ -286,8 +286,11 @@ void CAnimMgr::PlayAnimLastFrame(int iHandle) {
     Kinema::MotionInstance* poInst = poRecord->poMotion->poGetMotionInstance();
     if (!poInst || !poInst->GetMotion()) return;
     poInst->SetFreezeAtLastFrame(true);
-    // One step of the motion's length reaches its end (its maximum play time is 0: unlimited).
-    m_poActorModel->Update(poInst->GetMotion()->GetMaxTime());
+    // That motion alone goes to its last frame at full weight, whatever its speed; the model is
+    // updated without time passing, so the other layers stay where they are.
+    poInst->JumpToLastFrame();
+    poInst->SetWeight(poInst->GetTargetWeight(), 0.0f);
+    m_poActorModel->Update(0.0f);
 }
 
 void CAnimMgr::StopAnimation(int iHandle) {

@@ -75,7 +75,8 @@ public:
     // Plays the animation on the current actor with its settings (motion data in the entry's
     // block); "Invalid animation asked to be played\n" and nothing played for a handle not loaded.
     static void PlayAnimation(int iHandle);
-    // Plays it frozen at its last frame and updates the current model once, so the pose shows now.
+    // Plays it frozen at its last frame (at any speed, the other layers left as they are) and
+    // updates the current model once without time passing, so the pose shows now.
     static void PlayAnimLastFrame(int iHandle);
     // Stops that animation on the current actor; -1 stops every motion of the actor.
     static void StopAnimation(int iHandle);

@@ -49,7 +49,8 @@ void BM_ActorsUpdate(benchmark::State& state) {
         // The coach's skeleton as a file the table loads.
         std::unique_ptr<Kinema::Actor> skeleton(coach::BuildCoach());
         if (!skeleton || !WriteBytesFile((disc / "coach.xac").string(),
-                                         animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE).bytes, error) ||
+                                         animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE, false).bytes,
+                                         error) ||
             !ActorSceneMountDisc(disc.string(), {}, error)) {
             state.SkipWithError(error.empty() ? "the coach cannot be built" : error.c_str());
             return;

@@ -8,7 +8,8 @@
 //
 // BM_AnimDecompose: ns per matrix decomposition on random affine matrices.
 // BM_AnimWholeUpdate: the coach's whole update of a frame as the game runs it (layers, blink,
-// look-at on the head and eyes, matrices, morphs and skinning) on one core; goal 500 us.
+// look-at on the head and eyes, matrices, morphs and skinning) on one core; goal 500 us, the
+// counter x_budget its time over that budget.
 //
 // BM_AnimSampleBlend: the coach (62 nodes) with three layers, a looping exercise ("squat",
 // non-mixing), a mixing arm motion ("wave") and an additive breathing idle ("breathe"), updated
@@ -401,6 +402,7 @@ void BM_AnimWholeUpdate(benchmark::State& state) {
     }
 
     float t = 0.0f;
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         t += kFrame;
         const Vec3 goal(120.0f * std::sin(t), -400.0f, 150.0f + 40.0f * std::cos(0.7f * t));
@@ -409,6 +411,9 @@ void BM_AnimWholeUpdate(benchmark::State& state) {
         instance->UpdateMeshDeformers(kFrame);
         benchmark::DoNotOptimize(instance->GetTransformData().GetWorldMatrices());
     }
+    // The processor time per frame over the 500 us budget (below 1: within it).
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["x_budget"] = seconds / static_cast<double>(state.iterations()) / 500e-6;
     const Matrix* world = instance->GetTransformData().GetWorldMatrices();
     for (unsigned int i = 0; i < actor->GetNumNodes(); ++i)
         for (float v : world[i].m)

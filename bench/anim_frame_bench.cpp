@@ -2,10 +2,12 @@
 // (CActorMgr::Update of 1/60 s): the coach's actor with its geometry, "wave"
 // looping from a motion file, the lip-sync morph motion replayed whenever it ends, a timed manual
 // morph (smile); motion sampling and blending, matrices, skinning, morphs and the scene
-// nodes placed. Time per frame in microseconds, on one core.
+// nodes placed. Time per frame in microseconds, on one core, and x_budget: that time over the
+// frame's budget of 500 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -45,7 +47,7 @@ std::string WriteDisc() {
     if (!libraries.IsStarted()) return "";
     std::unique_ptr<Kinema::Actor> actor(coach::BuildCoach());
     WriteFile(dir, "data/actors/models/Nerya_Grey/Nerya.xac",
-              animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes);
+              animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, false).bytes);
     std::unique_ptr<Kinema::SkeletalMotion> wave(coach::BuildMotion("wave"));
     WriteFile(dir, "data/actors/anims/wave.xsm",
               animfile::WriteSkeletalMotionFile(*wave, KCore::Endian::ENDIAN_LITTLE, "wave").bytes);
@@ -88,10 +90,14 @@ void BM_AnimFrame(benchmark::State& state) {
     CAnimMgr::iRegisterManualMorph("mesh_morph_smile");
     CAnimMgr::bSetManualMorph("mesh_morph_smile", 0.5f, 2.0f);
     CActorMgr::Update(1.0f / 60.0f);
+    const std::clock_t start = std::clock();
     for (auto _ : state) {
         if (!CAnimMgr::bIsPlayingMorph(lips)) CAnimMgr::PlayMorph(lips, true);
         CActorMgr::Update(1.0f / 60.0f);
     }
+    // The processor time per frame over the 500 us budget (below 1: within it).
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["x_budget"] = seconds / static_cast<double>(state.iterations()) / 500e-6;
     std::system(("rm -rf '" + disc + "'").c_str());
 }
 BENCHMARK(BM_AnimFrame)->Unit(benchmark::kMicrosecond);

@@ -16,16 +16,18 @@
 #include <vector>
 
 #include "animation/core/memoryfile.h"
+#include "bench/bench_quick.h"
 #include "animation/library/skeletalmotion.h"
 #include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_writer.h"
 
 namespace {
 
-constexpr uint32_t kGridU = 250, kGridV = 200;  // 50,000 vertices
+// 50,000 vertices and 40 targets; a hundredth of the vertices and 4 targets in the quick pass.
+const uint32_t kGridU = BenchQuick() ? 25 : 250, kGridV = BenchQuick() ? 20 : 200;
 constexpr uint32_t kNodes = 32;
 constexpr uint32_t kMeshNode = kNodes - 1;
-constexpr int kTargets = 40;
+const int kTargets = BenchQuick() ? 4 : 40;
 
 std::vector<uint8_t> LargeMotion(KCore::Endian::EEndianType endian) {
     std::vector<animfile::SubMotionRecord> subs(100);
@@ -101,7 +103,7 @@ std::vector<animfile::MorphTargetRecord> LargeMorphs() {
         deform.node = kMeshNode;
         deform.minimum = -2.0f;
         deform.maximum = 3.0f;
-        const uint32_t count = 5000 + 125 * t;
+        const uint32_t count = BenchQuick() ? 50 : 5000 + 125 * t;
         for (uint32_t k = 0; k < count; ++k) {
             const uint16_t s = static_cast<uint16_t>((k * 2654435761u + t) >> 16);
             deform.deltas.push_back({{s, static_cast<uint16_t>(s ^ 0x5555), static_cast<uint16_t>(s / 3)},

@@ -36,6 +36,7 @@
 #include <thread>
 
 #include "app/main.h"
+#include "bench/bench_quick.h"
 #include "menus/menuingame.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/dvd/dvd.h"
@@ -54,6 +55,12 @@
 #include "vision/tracker_script.h"
 #include "workout/game.h"
 #include "workout/workoutmgr.h"
+
+#if FC_ASAN
+// Mesa's drivers keep allocations until the process ends, and the workout child never tears the
+// game's memory down.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
 
 namespace {
 
@@ -109,7 +116,7 @@ void BM_ReferenceSceneGx(benchmark::State& state) {
     state.counters["best_ms"] = best;
     (state.range(0) == 1 ? s_gx1 : s_gxN) = best;
 }
-BENCHMARK(BM_ReferenceSceneGx)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReferenceSceneGx)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
 #if FC_HAVE_EGL
 void BM_ReferenceSceneMesa(benchmark::State& state) {
@@ -158,19 +165,23 @@ void BM_ReferenceSceneMesa(benchmark::State& state) {
         HostWritePng(out, rgba.data(), 640, 480, error);
     }
 }
-BENCHMARK(BM_ReferenceSceneMesa)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReferenceSceneMesa)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 #else
 const bool s_noEgl = (s_mesaWhy = "built without EGL and OpenGL ES", true);
 #endif
 
 // ---- The drawn workout frame ----------------------------------------------------------------------
 
+// The disc a child plays: its own copy written by fctool, or in the quick pass the build's demo
+// disc as it is.
+std::string ChildDisc(const std::string& dir) { return BenchQuick() ? std::string(FC_BENCH_DEMO_DISC) : dir + "/disc"; }
+
 constexpr const char kWorkoutChildArg[] = "--workout-frame-child";
 constexpr const char kChildLine[] = "bench-child";
 constexpr long kWorkoutMaxFrames = 60 * 120;  // to the first exercise
 constexpr int kWorkoutSettleFrames = 90;      // the HUD and the timeline in place
-constexpr int kWorkoutRounds = 3;             // one thread and all threads in turn, so that both
-constexpr int kWorkoutBlockFrames = 40;       // see the same load of the machine
+const int kWorkoutRounds = BenchQuick() ? 1 : 3;         // one thread and all threads in turn, so
+const int kWorkoutBlockFrames = BenchQuick() ? 2 : 40;   // that both see the same load of the machine
 
 struct WorkoutFigures {
     bool ran = false;
@@ -208,7 +219,7 @@ std::string Quoted(const std::string& text) {
     SCHostSettings& settings = SCHostGetSettings();
     settings.aspect = SC_ASPECT_RATIO_16x9;
     settings.language = SC_LANG_ENGLISH;
-    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
+    if (!DVDHostSetRoot(ChildDisc(dir), error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
     static TTrackerScript s_player;
     if (!bParseTrackerScript("answer feel 1 after 1\n", "player", s_player, error)) ChildFailed(error);
     CTracker::HostSetScript(&s_player);
@@ -291,7 +302,7 @@ bool RunChild(const char* arg, std::string& line, std::string& error) {
     }
     fs::create_directories(fs::path(dir) / "nand", ec);
     const std::string write = Quoted(FC_BENCH_FCTOOL) + " demo-disc " + Quoted(dir + "/disc") + " >/dev/null";
-    if (std::system(write.c_str()) != 0) {
+    if (!BenchQuick() && std::system(write.c_str()) != 0) {
         error = "the demo disc could not be written into " + dir;
     } else if (FILE* child = popen((Quoted(self.string()) + " " + arg + " " + Quoted(dir)).c_str(), "r")) {
         std::string out;
@@ -368,7 +379,7 @@ HeadlessFigures s_headless;
             break;
         }
     }
-    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
+    if (!DVDHostSetRoot(ChildDisc(dir), error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
     OSHostSetFixedStep(true);
     OSHostSetTime(1);
     OSHostSetCalendarBase(2026, 12, 12);

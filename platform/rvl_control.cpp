@@ -272,8 +272,9 @@ bool RVL_Control::bIsAnyHomeJustPressed() {
         if (ui == 1) return true;
     return false;
 }
-void RVL_Control::SetHomeInputProcessed() {
-    for (unsigned int& ui : s_uiHomeToDisplay) ui = 0;
+void RVL_Control::SetHomeInputProcessed(int iChannel) {
+    for (int ch = 0; ch < NB_CHANNELS; ++ch)
+        if (iChannel == -1 || ch == iChannel) s_uiHomeToDisplay[ch] = 0;
 }
 
 void RVL_Control::SetDPDState(unsigned int uiChannel, unsigned int uiState) {

@@ -32,7 +32,8 @@ public:
     static bool bIsHomeJustPressed(int iChannel);
     static bool bIsAnyHomePressed();
     static bool bIsAnyHomeJustPressed();
-    static void SetHomeInputProcessed();
+    // Clears the pending HOME press of a channel (-1: of every channel).
+    static void SetHomeInputProcessed(int iChannel = -1);
     static void SetDPDState(unsigned int uiChannel, unsigned int uiState);
     static unsigned int uiGetDPDState(unsigned int uiChannel);
     static void UpdateDPDState(int iChannel);

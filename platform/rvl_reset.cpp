@@ -44,20 +44,22 @@ void RVL_Reset::CheckAboutResetButton(int bFull) {
         ms_iPressedReset = 1;
         if (bFull && !bIsAvoidingReset()) ResetSystem(0, 0);
     }
-    // 3. HOME on the first remote; the system serves one remote.
+    // 3. HOME on the first remote opens the menu; the system serves one remote, so HOME on
+    // another disconnects that remote. Remotes whose HOME was not pressed are left alone.
     if (!bFull || RVL_Home::bIsInHome()) return;
     for (int ch = 0; ch < RVL_Control::NB_CHANNELS; ++ch) {
+        if (!RVL_Control::bIsHomeJustPressed(ch)) continue;
         const long lKind = RVL_Control::lWhichDevice(ch);
         if (ch == 0) {
             if (lKind != WPAD_DEV_UNSUPPORTED && lKind != WPAD_DEV_NOT_FOUND &&
                 RVL_Control::sGetKPADStatus(0).wpad_err == WPAD_ERR_NONE &&
-                RVL_Control::sGetPreviousKPADStatus(0).wpad_err == WPAD_ERR_NONE && RVL_Control::bIsHomeJustPressed(0) &&
-                !RVL_Home::ms_iHomeProhibited) {
+                RVL_Control::sGetPreviousKPADStatus(0).wpad_err == WPAD_ERR_NONE && !RVL_Home::ms_iHomeProhibited) {
                 RVL_Home::HomeMenu(0);
                 return;
             }
-        } else if (lKind != WPAD_DEV_NOT_FOUND) {
-            RVL_Control::Disconnect(ch);
+        } else {
+            RVL_Control::SetHomeInputProcessed(ch);
+            if (lKind != WPAD_DEV_NOT_FOUND) RVL_Control::Disconnect(ch);
         }
     }
 }

@@ -11,7 +11,7 @@ public:
     static void Init();
     // bFull 0 (the idle function) only records a RESET press; 1 also acts: power off, a reset
     // on the release of RESET (both unless resets are deferred), the home menu on HOME of the
-    // first remote and the disconnection of the other remotes.
+    // first remote and the disconnection of another remote whose HOME was pressed.
     static void CheckAboutResetButton(int bFull);
     // Orderly end, once only: mode 0 restart (the system menu instead when the disc is not
     // there), 1 the system menu (target 2: the data manager), 2 shutdown.

@@ -11,6 +11,7 @@
 #include "render/material/mattexunit.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
+#include "vision/vscreen.h"
 #include "workout/game.h"
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
@@ -242,8 +243,8 @@ void CHud3D::RenderOffscreen() {
 
     const int iPanel = m_aiBackgroundHandlers[0];
     if (CAnimatedModel* poModel = iPanel >= 0 ? CActorMgr::poGetActorModel(iPanel) : nullptr) {
-        // The virtual screen's message colour: none until that screen gives one.
-        poModel->SetShaderParameter(SHADER_PARAM_CUSTOM2, MTH_CPoint4(0.0f, 0.0f, 0.0f, 0.0f));
+        // The virtual screen's message colour: a fault tints the panel, a correction glows green.
+        poModel->SetShaderParameter(SHADER_PARAM_CUSTOM2, CGVirtualScreen::m_oMsgCustomParam);
         poModel->SetShaderParameter(SHADER_PARAM_CUSTOM1, MTH_CPoint4(1.0f, 1.0f, 1.0f, 1.0f));
     }
 }

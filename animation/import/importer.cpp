@@ -441,20 +441,22 @@ Actor* Importer::LoadActor(KCore::File* file, const ActorSettings* settings) {
         if (!node->GetCollisionMeshDeformerStack(0).IsNull())
             node->GetCollisionMeshDeformerStack(0)->ReinitializeDeformers(actor);
     }
+    // An actor whose indices do not fit would be read out of range by every update and draw.
     KCore::String reason;
     if (!CheckActorStructure(*actor, &reason)) {
         KCore::LogWarning("Importer::LoadActor() - The actor fails its structure check: %s", reason.AsChar());
-        if (mLastReport.mResult == LoadReport::RESULT_COMPLETE) {
-            mLastReport.mResult = LoadReport::RESULT_PARTIAL;
-            std::snprintf(mLastReport.mReason, sizeof mLastReport.mReason, "structure check: %s", reason.AsChar());
-        }
+        delete actor;
+        actor = nullptr;
+        char message[sizeof mLastReport.mReason];
+        std::snprintf(message, sizeof message, "it fails the structure check: %s", reason.AsChar());
+        Refuse(message);
     }
     EndLoad(file, sharedData);
     return actor;
 }
 
 SkeletalMotion* Importer::LoadSkeletalMotion(const char* fileName, const SkeletalMotionSettings* settings) {
-    if (mLogging) KCore::LogInfo("- Trying to load skeletal motion from file '%s'...", fileName);
+    if (mLogging && fileName) KCore::LogInfo("- Trying to load skeletal motion from file '%s'...", fileName);
     KCore::DiskFile disk;
     if (!fileName || !disk.Open(fileName, KCore::DiskFile::READ, true)) {
         if (mLogging) KCore::LogError("  + Failed open the file for skeletal motion!");

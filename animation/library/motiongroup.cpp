@@ -34,7 +34,15 @@ void MotionGroup::Update(float timeDelta) {
 void MotionGroup::Output(const LocalPose* in, LocalPose* out) {
     float total = 0.0f;
     for (unsigned int i = 0; i < mMembers.GetLength(); ++i) total += mMembers[i]->GetWeight();
-    const float f = total < 0.0001f ? 0.0f : 1.0f / total;
+    // Members of no weight give no pose: the layer passes its input on, rather than a pose of
+    // zero positions that would take the whole actor to the origin.
+    if (total < 0.0001f) {
+        const unsigned int n = out->GetNumTransforms() < in->GetNumTransforms() ? out->GetNumTransforms()
+                                                                                : in->GetNumTransforms();
+        for (unsigned int j = 0; j < n; ++j) (*out)[j] = (*in)[j];
+        return;
+    }
+    const float f = 1.0f / total;
     LocalPose& temp = mParent->GetActorInstance()->GetActor()->GetLocalPose(2);
     if (temp.GetNumTransforms() != in->GetNumTransforms()) temp.SetNumTransforms(in->GetNumTransforms(), true);
     for (unsigned int i = 0; i < mMembers.GetLength(); ++i) {

@@ -29,7 +29,8 @@ public:
     // Updates every member.
     void Update(float timeDelta);
     // out = the members' poses over `in`, weighted by their weights renormalised to a sum of 1
-    // (rotations summed on one side of the first member's and normalised).
+    // (rotations summed on one side of the first member's and normalised); `in` itself when
+    // the members weigh nothing.
     void Output(const LocalPose* in, LocalPose* out);
 
 private:

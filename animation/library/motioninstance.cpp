@@ -188,6 +188,33 @@ void MotionInstance::Update(float timeDelta) {
     if (!HasEnded()) FireEvents(start, mCurrentTime);
 }
 
+float MotionInstance::HoldLastFrame(bool forward) {
+    const float maxTime = mMotion->GetMaxTime();
+    mLoopCount = mMaxLoops - 1;
+    mPassedTime = 0.0f;
+    if (!IsFrozen()) {
+        if (MayFireEvents()) FireEvents(mCurrentTime, forward ? maxTime + kEventEpsilon : -kEventEpsilon);
+        Set(FLAG_FROZEN, true);
+        if (MotionEventHandler* handler = CurrentMotionEventHandler()) handler->OnIsFrozenAtLastFrame(this);
+    }
+    return forward ? maxTime : 0.0f;
+}
+
+void MotionInstance::JumpToLastFrame() {
+    if (!mMotion) return;
+    const bool forward = mPlayMode != PlayBackInfo::PLAYMODE_BACKWARD;
+    const float end = forward ? mMotion->GetMaxTime() : 0.0f;
+    mPrevLoopCount = mLoopCount;
+    mLastCurrentTime = mCurrentTime;
+    if (GetFreezeAtLastFrame() && mMaxLoops != kForever) {
+        mCurrentTime = HoldLastFrame(forward);
+    } else {
+        if (MayFireEvents() && mCurrentTime != end) FireEvents(mCurrentTime, end);
+        mCurrentTime = end;
+    }
+    mTimeLeft = 0.0f;
+}
+
 void MotionInstance::UpdateTime(float timeDelta) {
     MotionEventHandler* handler = CurrentMotionEventHandler();
     if (!mMotion) {
@@ -200,20 +227,10 @@ void MotionInstance::UpdateTime(float timeDelta) {
     const bool forever = mMaxLoops == kForever;
     bool looped = false;
     // Used-up loops either wrap (the layer system then stops the instance) or hold the end.
-    // Forward play holds the motion's end, backward play its start; the events up to there fire
-    // once, when the clock first stops.
     auto lastLoop = [&](float wrapped, bool forward) {
-        const float end = forward ? maxTime : 0.0f;
         if (!GetFreezeAtLastFrame()) return wrapped;
-        mLoopCount = mMaxLoops - 1;
-        mPassedTime = 0.0f;
         looped = false;
-        if (!IsFrozen()) {
-            if (MayFireEvents()) FireEvents(mCurrentTime, forward ? maxTime + kEventEpsilon : -kEventEpsilon);
-            Set(FLAG_FROZEN, true);
-            if (handler) handler->OnIsFrozenAtLastFrame(this);
-        }
-        return end;
+        return HoldLastFrame(forward);
     };
     float t;
     if (mPlayMode != PlayBackInfo::PLAYMODE_BACKWARD) {

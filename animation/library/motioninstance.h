@@ -60,6 +60,10 @@ public:
     // Advances the clock by the play direction and speed, wrapping, counting loops or freezing
     // at the last frame.
     void UpdateTime(float timeDelta);
+    // The clock on the motion's last frame in the play direction (its end forward, its start
+    // backward), the events on the way fired; with finite loops and freezing at the last frame,
+    // the loops used up and the clock held there as a step past the end would.
+    void JumpToLastFrame();
     // Fades to the target (clamped to 0..1) over blendTime, or sets it at once when blendTime
     // is not above 0.
     void SetWeight(float targetWeight, float blendTime);
@@ -146,6 +150,9 @@ private:
     // Whether the motion's events may fire now.
     bool MayFireEvents() const;
     void FireEvents(float from, float to);
+    // Used-up loops held at the last frame (forward: the motion's end, backward: its start); the
+    // events up to there fire once, when the clock first stops. Returns that time.
+    float HoldLastFrame(bool forward);
     // The longest time left of the group's members (a group container has no motion).
     float GroupTimeLeft() const;
 

@@ -1,6 +1,5 @@
 #include "animation/library/motionqueue.h"
 
-#include "animation/library/motion.h"
 #include "animation/library/motioninstance.h"
 #include "animation/library/motionsystem.h"
 
@@ -31,11 +30,12 @@ void MotionQueue::Update() {
     const MotionInstance* top = mMotionSystem->FindFirstNonMixingMotionInst();
     if (!top) return;
     const float lead = mEntries[0].mPlayBackInfo.mBlendInTime + top->GetBlendOutTime();
-    const float maxTime = top->GetMotion() ? top->GetMotion()->GetMaxTime() : top->GetTimeLeft();
+    // The last loop is judged by the time left in the play direction: a backward clock runs
+    // towards 0, not towards the motion's length.
     if (top->IsStopping() || top->HasEnded() ||
         (top->GetMaxPlayTime() > 0.0f && top->GetCurrentTime() >= top->GetMaxPlayTime() - lead) ||
         (top->GetMaxLoops() != MotionInstance::kForever && top->GetNumLoops() == top->GetMaxLoops() - 1 &&
-         top->GetCurrentTime() >= maxTime - lead))
+         top->GetTimeLeft() <= lead))
         StartFirst();
 }
 

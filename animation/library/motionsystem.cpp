@@ -58,6 +58,11 @@ MotionInstance* MotionSystem::PlayMotionGroup(Motion** motions, PlayBackInfo** i
     if (!instance) return nullptr;
     for (unsigned int i = 0; i < count; ++i)
         instance->GetMotionGroup().AddMotion(motions[i], infos ? infos[i] : nullptr, PlayBackInfo::kNone);
+    // An empty container would hold the bind pose and, at full weight, remove every layer below.
+    if (instance->GetMotionGroup().GetNumMembers() == 0) {
+        delete instance;
+        return nullptr;
+    }
     return Launch(instance, groupInfo);
 }
 

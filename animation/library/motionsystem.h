@@ -28,7 +28,7 @@ public:
     // motion.
     virtual MotionInstance* PlayMotion(Motion* motion, PlayBackInfo* info = nullptr);
     // The same for a group container playing the motions with their infos (null entries: the
-    // defaults); null for a count of 0.
+    // defaults); null for a count of 0 or when no motion is given.
     virtual MotionInstance* PlayMotionGroup(Motion** motions, PlayBackInfo** infos, unsigned int count,
                                             PlayBackInfo* groupInfo);
     virtual MotionInstance* PlayMotionGroup(Motion* motion1, Motion* motion2, PlayBackInfo* info1, PlayBackInfo* info2,

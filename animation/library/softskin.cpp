@@ -25,28 +25,37 @@ constexpr unsigned int kNoBone = 0xFFFFFFFFu;
 SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
     : MeshDeformer(mesh),
       mBones(203),
+      mBoneOfNode(203),
       mPositions(nullptr),
       mNormals(nullptr),
       mOrgVerts(nullptr),
       mNumVertices(0),
-      mVertexStart(203),
-      mInfluences(203) {}
+      mReinitialized(false) {}
+
+namespace {
+
+SkinningInfoVertexAttributeLayer* SkinLayerOf(const Mesh* mesh) {
+    return dynamic_cast<SkinningInfoVertexAttributeLayer*>(
+        mesh->FindSharedVertexAttributeLayer(SHAREDLAYERTYPE_SKINNINGINFO, 0));
+}
+
+}  // namespace
 
 void SoftSkinDeformer::Reinitialize(Actor* actor) {
     mBones.Clear(false);
-    mVertexStart.Clear(true);
-    mInfluences.Clear(true);
+    mBoneOfNode.Clear(true);
     mPositions = mNormals = nullptr;
     mOrgVerts = nullptr;
     mNumVertices = 0;
     if (!mMesh) return;
+    mReinitialized = true;
 
     const unsigned int numVerts = mMesh->GetNumVertices();
     mPositions = static_cast<Vec3*>(mMesh->FindCheckedVertexData(LAYERTYPE_POSITIONS, sizeof(Vec3)));
     mNormals = static_cast<Vec3*>(mMesh->FindCheckedVertexData(LAYERTYPE_NORMALS, sizeof(Vec3)));
     mOrgVerts = static_cast<unsigned int*>(mMesh->FindCheckedVertexData(LAYERTYPE_ORGVTXNUMBERS, 4));
-    auto* skin = dynamic_cast<SkinningInfoVertexAttributeLayer*>(
-        mMesh->FindSharedVertexAttributeLayer(SHAREDLAYERTYPE_SKINNINGINFO, 0));
+    mNumVertices = numVerts;
+    SkinningInfoVertexAttributeLayer* skin = SkinLayerOf(mMesh);
     if (!skin || !mPositions || numVerts == 0) return;
 
     // Bone table by first appearance over the rows; influences on nodes beyond the actor, or
@@ -55,9 +64,8 @@ void SoftSkinDeformer::Reinitialize(Actor* actor) {
     const unsigned int numRows = table.GetNumRows();
     const unsigned int numElements = table.GetData().GetLength();
     const unsigned int numNodes = actor ? actor->GetNumNodes() : 0x10000u;
-    KCore::Array<unsigned int> boneOfNode(203);
-    if (!boneOfNode.Resize(numNodes)) return;
-    for (unsigned int n = 0; n < numNodes; ++n) boneOfNode[n] = kNoBone;
+    if (!mBoneOfNode.Resize(numNodes)) return;
+    for (unsigned int n = 0; n < numNodes; ++n) mBoneOfNode[n] = kNoBone;
     unsigned int badNodes = 0, outsideTable = 0;
     for (unsigned int r = 0; r < numRows; ++r) {
         const KCore::Array2D<SkinInfluence>::TableEntry& row = table.GetIndexTable()[r];
@@ -72,7 +80,7 @@ void SoftSkinDeformer::Reinitialize(Actor* actor) {
                 ++badNodes;
                 continue;
             }
-            unsigned int& bone = boneOfNode[influence.mNodeNr];
+            unsigned int& bone = mBoneOfNode[influence.mNodeNr];
             if (bone == kNoBone) {
                 BoneInfo entry;
                 entry.mNodeNr = influence.mNodeNr;
@@ -82,38 +90,9 @@ void SoftSkinDeformer::Reinitialize(Actor* actor) {
             influence.mBoneNr = static_cast<unsigned short>(bone);
         }
     }
-
-    // The checked influences of every vertex, through its original number.
     unsigned int badOriginals = 0;
-    unsigned long long total = 0;
-    for (unsigned int v = 0; v < numVerts; ++v) {
-        const unsigned int o = mOrgVerts ? mOrgVerts[v] : v;
-        if (o < numRows) total += table.GetIndexTable()[o].mNumElements;
-    }
-    if (total > 0xFFFFFFF0ull || !mVertexStart.Resize(numVerts + 1) ||
-        !mInfluences.Reserve(static_cast<unsigned int>(total ? total : 1))) {
-        mVertexStart.Clear(true);
-        mInfluences.Clear(true);
-        return;
-    }
-    for (unsigned int v = 0; v < numVerts; ++v) {
-        mVertexStart[v] = mInfluences.GetLength();
-        const unsigned int o = mOrgVerts ? mOrgVerts[v] : v;
-        if (o >= numRows) {
-            ++badOriginals;
-            continue;
-        }
-        const KCore::Array2D<SkinInfluence>::TableEntry& row = table.GetIndexTable()[o];
-        for (unsigned int i = 0; i < row.mNumElements; ++i) {
-            const unsigned long long at = static_cast<unsigned long long>(row.mStartIndex) + i;
-            if (at >= numElements) break;
-            const SkinInfluence& influence = table.GetData()[static_cast<unsigned int>(at)];
-            if (influence.mNodeNr >= numNodes) continue;
-            mInfluences.Add(VertexInfluence{boneOfNode[influence.mNodeNr], influence.mWeight});
-        }
-    }
-    mVertexStart[numVerts] = mInfluences.GetLength();
-    mNumVertices = numVerts;
+    for (unsigned int v = 0; v < numVerts; ++v)
+        if ((mOrgVerts ? mOrgVerts[v] : v) >= numRows) ++badOriginals;
 
     if (mOrgVerts && !badOriginals && !badNodes && !outsideTable) return;
     // Four short pieces at most: the buffer holds them all.
@@ -135,8 +114,35 @@ void SoftSkinDeformer::Reinitialize(Actor* actor) {
     KCore::LogWarning("Kinema::SoftSkinDeformer::Reinitialize() - mesh of %u vertices: %s", numVerts, problems + 2);
 }
 
+void SoftSkinDeformer::PassThrough(unsigned int first, unsigned int end) const {
+    Vec3* outPos = mMesh->GetOutPositions();
+    Vec3* outNrm = mMesh->GetOutNormals();
+    for (unsigned int v = first; v < end; ++v) {
+        if (mPositions) outPos[v] = mPositions[v];
+        if (mNormals) outNrm[v] = mNormals[v];
+    }
+}
+
+const float* SoftSkinDeformer::InfluenceMatrix(const SkinInfluence& influence, const Matrix* world,
+                                               const Matrix* invBind, unsigned int numNodes, const Matrix& toMesh,
+                                               Matrix& scratch) const {
+    const unsigned int node = influence.mNodeNr;
+    unsigned int bone = influence.mBoneNr;
+    if (bone < mBones.GetLength() && mBones[bone].mNodeNr == node) return mBones[bone].mMatrix.m;
+    bone = node < mBoneOfNode.GetLength() ? mBoneOfNode[node] : kNoBone;
+    if (bone != kNoBone) return mBones[bone].mMatrix.m;
+    if (node >= numNodes) return nullptr;
+    scratch = invBind[node] * world[node] * toMesh;
+    return scratch.m;
+}
+
 void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
-    if (!mNumVertices || !actorInstance || !node) return;
+    if (!mReinitialized || !mMesh || !mNumVertices) return;
+    SkinningInfoVertexAttributeLayer* skin = SkinLayerOf(mMesh);
+    if (!skin || !mPositions || !actorInstance || !node) {
+        PassThrough(0, mNumVertices);
+        return;
+    }
     TransformData& data = actorInstance->GetTransformData();
     const unsigned int numNodes = data.GetNumTransforms();
     const Matrix* world = data.GetWorldMatrices();
@@ -156,30 +162,39 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
 
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
     // transform. The 16-float sums vectorise.
-    const BoneInfo* bones = mBones.GetPtr();
-    const VertexInfluence* influences = mInfluences.GetPtr();
-    const unsigned int* start = mVertexStart.GetPtr();
+    const KCore::Array2D<SkinInfluence>& table = skin->GetArray2D();
+    const unsigned int numRows = table.GetNumRows();
+    const unsigned int numElements = table.GetData().GetLength();
+    const KCore::Array2D<SkinInfluence>::TableEntry* rows = table.GetIndexTable().GetPtr();
+    const SkinInfluence* elements = table.GetData().GetPtr();
     const Vec3* inPos = mPositions;
     const Vec3* inNrm = mNormals;
     Vec3* outPos = mMesh->GetOutPositions();
     Vec3* outNrm = mMesh->GetOutNormals();
+    Matrix scratch;
     for (unsigned int v = 0; v < mNumVertices; ++v) {
-        const unsigned int first = start[v], end = start[v + 1];
-        if (first == end) {
-            outPos[v] = inPos[v];
-            if (inNrm) outNrm[v] = inNrm[v];
-            continue;
-        }
+        const unsigned int o = mOrgVerts ? mOrgVerts[v] : v;
         float m[16];
-        {
-            const float w = influences[first].mWeight;
-            const float* a = bones[influences[first].mBone].mMatrix.m;
-            for (int k = 0; k < 16; ++k) m[k] = w * a[k];
+        bool any = false;
+        if (o < numRows) {
+            const unsigned int start = rows[o].mStartIndex;
+            const unsigned int count = rows[o].mNumElements;
+            const unsigned int end = start < numElements && count <= numElements - start ? start + count : numElements;
+            for (unsigned int i = start; i < end; ++i) {
+                const float* a = InfluenceMatrix(elements[i], world, invBind, numNodes, toMesh, scratch);
+                if (!a) continue;
+                const float w = elements[i].mWeight;
+                if (any) {
+                    for (int k = 0; k < 16; ++k) m[k] += w * a[k];
+                } else {
+                    for (int k = 0; k < 16; ++k) m[k] = w * a[k];
+                    any = true;
+                }
+            }
         }
-        for (unsigned int i = first + 1; i < end; ++i) {
-            const float w = influences[i].mWeight;
-            const float* a = bones[influences[i].mBone].mMatrix.m;
-            for (int k = 0; k < 16; ++k) m[k] += w * a[k];
+        if (!any) {
+            PassThrough(v, v + 1);
+            continue;
         }
         const Vec3 p = inPos[v];
         outPos[v] = Vec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],

@@ -4,11 +4,13 @@
 // Reinitialize builds the bone table (each influencing node once, in order of first appearance),
 // writes each influence's bone number and checks the mesh once: original vertex numbers beyond
 // the influence rows, a missing original-number layer (vertex v then stands for original v) and
-// influences on nodes beyond the actor are left out with one warning. From the checked data it
-// keeps a per-vertex list of (bone, weight), so that Update reads nothing out of range and
-// allocates nothing: per frame one matrix per bone, then per vertex the weighted sum of its bones'
-// matrices applied to its current position (as a point) and normal (as a direction, not
-// renormalised). A vertex left without influence keeps its input position and normal.
+// influences on nodes beyond the actor are left out with one warning. Update reads the skin
+// layer's influences afresh, so that later changes to them show: per frame one matrix per bone,
+// then per vertex the weighted sum of its bones' matrices applied to its current position (as a
+// point) and normal (as a direction, not renormalised). An influence whose bone number no longer
+// names its node's entry (added or changed since) is found by its node. Nothing is read out of
+// range and nothing is allocated. A vertex left without influence, and every vertex of a mesh
+// without a skin or a position layer, keeps its input position and normal.
 #pragma once
 
 #include "animation/core/array.h"
@@ -18,6 +20,8 @@
 
 namespace Kinema {
 
+struct SkinInfluence;
+
 class SoftSkinDeformer : public MeshDeformer {
 public:
     // A node influencing the mesh and its skinning matrix of the current frame.
@@ -26,16 +30,11 @@ public:
         KCore::TMatrix<float> mMatrix;
         bool operator==(const BoneInfo& o) const { return mNodeNr == o.mNodeNr; }
     };
-    // One checked influence of a vertex.
-    struct VertexInfluence {
-        unsigned int mBone;  // into the bone table
-        float mWeight;
-    };
 
     SoftSkinDeformer(Mesh* mesh, Actor* actor);
 
-    // Rebuilds the bone table and the checked per-vertex influences from the mesh's first
-    // position, normal, original-number and skin layers (see above).
+    // Rebuilds the bone table from the mesh's first skin layer and takes its first position,
+    // normal and original-number layers (see above).
     void Reinitialize(Actor* actor) override;
     // Skins the mesh's current positions and normals into its output arrays with the actor
     // instance's world and inverse bind matrices, in the space of the mesh's node.
@@ -50,20 +49,21 @@ public:
     unsigned int GetNumBones() const { return mBones.GetLength(); }
     unsigned int GetMaxBones() const { return mBones.GetMaxLength(); }
     const BoneInfo& GetBone(unsigned int i) const { return mBones[i]; }
-    // The checked influences of vertex v (valid after Reinitialize).
-    unsigned int GetNumVertexInfluences(unsigned int v) const { return mVertexStart[v + 1] - mVertexStart[v]; }
-    const VertexInfluence& GetVertexInfluence(unsigned int v, unsigned int i) const {
-        return mInfluences[mVertexStart[v] + i];
-    }
-
 private:
+    // The skinning matrix of an influence (see above); null when its node is beyond the actor.
+    const float* InfluenceMatrix(const SkinInfluence& influence, const KCore::TMatrix<float>* world,
+                                 const KCore::TMatrix<float>* invBind, unsigned int numNodes,
+                                 const KCore::TMatrix<float>& toMesh, KCore::TMatrix<float>& scratch) const;
+    // The input positions and normals into the output arrays, vertices [first, end).
+    void PassThrough(unsigned int first, unsigned int end) const;
+
     KCore::Array<BoneInfo> mBones;
-    KCore::TVector3<float>* mPositions;  // the mesh's first position layer (not owned)
-    KCore::TVector3<float>* mNormals;    // the mesh's first normal layer (not owned)
-    unsigned int* mOrgVerts;             // the mesh's first original-vertex-number layer (not owned)
+    KCore::Array<unsigned int> mBoneOfNode;  // the bone table entry of each node, or none
+    KCore::TVector3<float>* mPositions;      // the mesh's first position layer (not owned)
+    KCore::TVector3<float>* mNormals;        // the mesh's first normal layer (not owned)
+    unsigned int* mOrgVerts;                 // the mesh's first original-vertex-number layer (not owned)
     unsigned int mNumVertices;
-    KCore::Array<unsigned int> mVertexStart;         // vertex v's influences: [start[v], start[v + 1])
-    KCore::Array<VertexInfluence> mInfluences;       // checked influences, vertex by vertex
+    bool mReinitialized;                     // nothing is written before the first Reinitialize
 };
 
 class SoftSkinManager {

@@ -85,23 +85,41 @@ void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, u
             break;
     }
 
-    // The hardware reads whole tiles: an image that is not a whole number of them gets a padded
-    // copy, so that nothing is read past the caller's memory.
+    // The hardware reads whole tiles of every level, the levels one after the other: an image
+    // whose levels would not fit so in its own bytes, or that does not lie on a 128-byte
+    // boundary, gets a padded aligned copy of its own; the caller's pixels stay its source.
     const long lBytes = lTexFormatBytes(eFormat, uiWidth, uiHeight);
-    const long lTiled = bKnown ? static_cast<long>(GXGetTexBufferSize(static_cast<u16>(uiWidth),
-                                                                      static_cast<u16>(uiHeight), uiGXFormat, GX_FALSE, 0))
-                               : lBytes;
+    unsigned int uiUsedLevels = 1;
+    unsigned long ulLinear = 0, ulTiled = 0;
+    if (!bKnown || !bTexChainBytes(eFormat, uiWidth, uiHeight, uiLevels ? uiLevels : 1, uiUsedLevels, ulLinear, ulTiled) ||
+        uiUsedLevels == 0) {
+        uiUsedLevels = 1;
+        ulLinear = ulTiled = static_cast<unsigned long>(std::max(lBytes, 0L));
+    }
+    // A single level holds its pixels only; a chain holds each level padded, as files store them.
+    const unsigned long ulSource = uiUsedLevels == 1 ? static_cast<unsigned long>(std::max(lBytes, 0L)) : ulLinear;
+    m_pucSource = nullptr;
+    m_ulSourceBytes = 0;
+    m_ulImageBytes = std::max(ulSource, ulTiled);
     const bool bUnaligned = reinterpret_cast<uintptr_t>(pucData) % 128 != 0;
-    if (pucData && lBytes > 0 && (bUnaligned || lTiled > lBytes)) {
-        const long lSize = std::max(lGetSize(), lTiled);
+    if (pucData && ulSource > 0 && (bUnaligned || ulTiled > ulSource)) {
+        const long lSize = std::max(lGetSize(), static_cast<long>(m_ulImageBytes));
         warning_expanded(ERR_FILE, __LINE__, "Non aligned texture will create an aligned buffer of %d bytes (%d,%d,%s)",
                          static_cast<int>(lSize), static_cast<int>(uiWidth), static_cast<int>(uiHeight),
                          szGetTexFormat(eFormat));
         unsigned char* pucCopy = static_cast<unsigned char*>(pAlignAlloc(128, static_cast<int>(lSize)));
         if (pucCopy) {
-            std::memcpy(pucCopy, pucData, static_cast<size_t>(lBytes));
-            std::memset(pucCopy + lBytes, 0, static_cast<size_t>(lSize - lBytes));
+            std::memcpy(pucCopy, pucData, ulSource);
+            std::memset(pucCopy + ulSource, 0, static_cast<size_t>(lSize) - ulSource);
             m_pucImage = pucCopy;
+            m_pucSource = pucData;
+            m_ulSourceBytes = ulSource;
+            m_ulImageBytes = static_cast<unsigned long>(lSize);
+        } else if (ulTiled > ulSource) {
+            // Converted in place, the tiles would be written past the pixels.
+            warning_expanded(ERR_FILE, __LINE__, "No memory for the tiles of a %u x %u texture: it is not drawn",
+                             uiWidth, uiHeight);
+            m_pucImage = nullptr;
         }
     }
 
@@ -109,13 +127,15 @@ void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, u
     if (!bPowerOfTwo(uiHeight)) TWrapMode(E3D_WM_CLAMP);
 
     if (bKnown) {
+        const GXBool bMipmap = uiUsedLevels > 1 ? GX_TRUE : GX_FALSE;
         if (bIndexed)
             GXInitTexObjCI(&m_oTexObj, m_pucImage, static_cast<u16>(uiWidth), static_cast<u16>(uiHeight),
-                           static_cast<GXCITexFmt>(uiGXFormat), m_eGXWrapS, m_eGXWrapT, GX_FALSE, GX_TLUT0);
+                           static_cast<GXCITexFmt>(uiGXFormat), m_eGXWrapS, m_eGXWrapT, bMipmap, GX_TLUT0);
         else
             GXInitTexObj(&m_oTexObj, m_pucImage, static_cast<u16>(uiWidth), static_cast<u16>(uiHeight),
-                         static_cast<GXTexFmt>(uiGXFormat), m_eGXWrapS, m_eGXWrapT, GX_FALSE);
-        GXInitTexObjLOD(&m_oTexObj, m_eGXMinFilter, m_eGXMagFilter, 0.0f, 0.0f, 0.0f, GX_FALSE, GX_FALSE, GX_ANISO_1);
+                         static_cast<GXTexFmt>(uiGXFormat), m_eGXWrapS, m_eGXWrapT, bMipmap);
+        GXInitTexObjLOD(&m_oTexObj, m_eGXMinFilter, m_eGXMagFilter, 0.0f, static_cast<f32>(uiUsedLevels - 1), 0.0f,
+                        GX_FALSE, GX_FALSE, GX_ANISO_1);
     } else {
         m_oTexObj = GXTexObj{};
     }
@@ -194,10 +214,15 @@ void NGCGX_TextureDesc::Invalidate() {
 void NGCGX_TextureDesc::Validate() {
     u32 uiGXFormat = 0;
     bool bIndexed = false;
-    if (m_bSwizzlePending && bGXFormat(m_ePixelFormat, uiGXFormat, bIndexed)) CTexUtils::SwizzleTexture(this);
+    if (m_bSwizzlePending && bGXFormat(m_ePixelFormat, uiGXFormat, bIndexed)) {
+        // A copy takes the source's pixels again: they are what changed.
+        if (m_pucSource && m_pucImage) std::memcpy(m_pucImage, m_pucSource, m_ulSourceBytes);
+        CTexUtils::SwizzleTexture(this);
+    }
     m_bSwizzlePending = 0;
     if (unsigned char* pucData = pucImage())
-        DCFlushRange(pucData, static_cast<u32>(lTexFormatBytes(m_ePixelFormat, m_uiWidth, m_uiHeight)));
+        DCFlushRange(pucData, static_cast<u32>(m_poTPL ? lTexFormatBytes(m_ePixelFormat, m_uiWidth, m_uiHeight)
+                                                       : static_cast<long>(m_ulImageBytes)));
     GXInvalidateTexAll();
     m_bValid = 1;
 }
@@ -232,6 +257,14 @@ unsigned char* NGCGX_TextureDesc::pucImage() {
 void NGCGX_TextureDesc::DestroyTexture() {
     E3D_TextureDesc::DestroyTexture();
     m_poTPL = nullptr;
+    m_pucSource = nullptr;
+    m_ulSourceBytes = m_ulImageBytes = 0;
+}
+
+void NGCGX_TextureDesc::Image(unsigned char* pucImage) {
+    m_pucSource = nullptr;
+    m_ulSourceBytes = 0;
+    E3D_TextureDesc::Image(pucImage);
 }
 
 // ---- Palettes ------------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// The graphics library's texture and palette descriptors. A texture's image is converted in
-// place into the tile layout the first time it is bound (and again after Invalidate); a
-// palette's entries are converted into the 16-bit form the hardware reads.
+// The graphics library's texture and palette descriptors. A texture's image, every level of it,
+// is converted in place into the tile layout the first time it is bound (and again after
+// Invalidate); a palette's entries are converted into the 16-bit form the hardware reads.
 #pragma once
 #include "render/texture/texturedesc.h"
 #include "sdk/gx/gx.h"
@@ -16,12 +16,16 @@ public:
     void SWrapMode(E3D_EWrapMode eMode) override;
     void MagFilter(E3D_EMagFilter eFilter) override;
     void MinFilter(E3D_EMinFilter eFilter) override;
-    // Records the image and builds the texture object. An image that does not lie on a 128-byte
-    // boundary, or whose size is not a whole number of tiles, is copied into an aligned buffer of
-    // the descriptor's own (padded to whole tiles).
+    // Records the image and builds the texture object of its levels (a chain of more than one
+    // is sampled as the minification filter asks). An image that does not lie on a 128-byte
+    // boundary, or whose levels would not fit in whole tiles in its own bytes, is copied into an
+    // aligned buffer of the descriptor's own; the caller's pixels stay the source that each
+    // conversion after Invalidate reads.
     void Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight, unsigned char* pucData,
                 unsigned int uiLevels) override;
     void DestroyTexture() override;
+    // Another image, used in place.
+    void Image(unsigned char* pucImage) override;
     unsigned char* pucImage() override;
     void BindTextureTo(int iUnit) override;
     // A texture already in the tile layout, described by a TPL file: valid at once.
@@ -43,6 +47,9 @@ protected:
     GXTexFilter m_eGXMagFilter = GX_LINEAR;
     GXTexFilter m_eGXMinFilter = GX_LINEAR;
     unsigned char m_bSwizzlePending = 1;
+    unsigned char* m_pucSource = nullptr;  // the caller's pixels when the image is a copy of them
+    unsigned long m_ulSourceBytes = 0;
+    unsigned long m_ulImageBytes = 0;      // bytes of the image in the tile layout
 };
 
 class NGCGX_ClutDesc : public NGCGX_TextureDesc {

@@ -23,6 +23,8 @@
 #include "render/material/mattexunit.h"
 #include "render/shader/shader.h"
 #include "tests/animation/actors_support.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/set_piece.h"
 
 namespace {
 
@@ -276,6 +278,33 @@ TEST_F(ModelTest, SceneNodesSitAtTheNodesWorldMatrices) {
     Expect(coach::HairNode(options), model.poGetNodeSceneNode(2), "updated");
     const MTH_CMat4x4& hair = model.poGetNodeSceneNode(2)->oGetDerivedMatrix();
     EXPECT_GT(hair.m[14], 150.0f);  // up at the head, not at the feet
+}
+
+// A mesh on the root node is drawn at the root's bind place, loaded from a file as in memory.
+TEST_F(ModelTest, AMeshOnTheRootIsDrawnAtTheRootsPlace) {
+    setpiece::Mesh mesh;
+    mesh.points = {0, 0, 0, 10, 0, 0, 0, 0, 10};
+    mesh.normals = {0, -1, 0, 0, -1, 0, 0, -1, 0};
+    mesh.uvs = {0, 0, 1, 0, 0, 1};
+    mesh.indices = {0, 1, 2};
+    const float at[3] = {-150, 40, 25};
+    Kinema::Actor* actor = setpiece::BuildSetPiece("piece", "piece", mesh, at);
+    ASSERT_NE(actor, nullptr);
+    actor->GetNode(0)->GetMesh(0) = actor->GetNode(1)->GetMesh(0);
+    actor->GetNode(1)->GetMesh(0) = KCore::Pointer<Kinema::Mesh>();
+    Write("data/actors/piece.xac", animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes);
+    ASSERT_TRUE(model.bSetUpActor(actor, "piece.xac", Root()));
+    const int h = CActorMgr::iLoadActor("data/actors/piece.xac", nullptr, false);
+    ASSERT_GE(h, 0) << notices;
+    CActorMgr::Update(1.0f / 60.0f);
+    for (CAnimatedModel* m : {&model, CActorMgr::poGetActorModel(h)}) {
+        ASSERT_NE(m->poGetEntity(0), nullptr);
+        graph.I_UpdateSceneGraph();
+        const MTH_CMat4x4& place = m->poGetNodeSceneNode(0)->oGetDerivedMatrix();
+        EXPECT_NEAR(place.m[12], at[0], 1e-4f);
+        EXPECT_NEAR(place.m[13], at[1], 1e-4f);
+        EXPECT_NEAR(place.m[14], at[2], 1e-4f);
+    }
 }
 
 TEST_F(ModelTest, MeshesBeyond16BitIndicesAreRefused) {

@@ -10,6 +10,7 @@
 #include "animation/library/actorinstance.h"
 #include "render/geometry/geomentity.h"
 #include "tests/animation/actors_support.h"
+#include "tests/animation/xacmesh_support.h"
 #include "tools/lib/anim/animfile_writer.h"
 
 namespace {
@@ -97,6 +98,23 @@ TEST_F(TableTest, ADamagedActorFileIsToldAndUsedOnlyWithNodes) {
     EXPECT_GT(CActorMgr::poGetActorModel(h)->poGetActorInstance()->GetActor()->GetNumNodes(), 0u);
     EXPECT_NE(notices.find("data/actors/cut_late.xac: the actor file is damaged (chunk "), std::string::npos);
     EXPECT_NE(notices.find("): what could be read is used"), std::string::npos);
+}
+
+// An actor failing the structure check: one line with the file and the reason, the slot kept
+// free, the table going on.
+TEST_F(TableTest, AnActorFailingTheStructureCheckIsRefusedInOneLine) {
+    animfile::Writer w = xacmesh::Actor(1);
+    animfile::MeshRecord mesh = xacmesh::Mesh(0, {3});
+    mesh.layers.push_back({5, 0, false, {}, {0, 1, 3}, {}});
+    w.MeshChunk(mesh, 1, 1);
+    Write("data/actors/unsound.xac", w.GetFile().bytes);
+    notices.clear();
+    EXPECT_EQ(CActorMgr::iLoadActor("data/actors/unsound.xac", nullptr, false), -1);
+    EXPECT_EQ(notices,
+              "data/actors/unsound.xac: the actor cannot be loaded: it fails the structure check: node 0 \"n0\" level 0 "
+              "mesh: vertex 2 comes from original vertex 3, beyond the 3\n\n");  // the sink adds a line feed
+    EXPECT_EQ(CActorMgr::m_iActorsLoaded, 0);
+    EXPECT_EQ(CActorMgr::iLoadActor(kCoachPath, nullptr, false), 0);
 }
 
 TEST_F(TableTest, ALoadGivesThePlaybackSettingsButKeepsTheMirrorFlag) {

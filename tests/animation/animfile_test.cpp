@@ -207,6 +207,12 @@ TEST_F(AnimFileTest, AMotionFileThatCannotBeOpenedIsReported) {
     EXPECT_EQ(Importer().LoadSkeletalMotion("/nonexistent/folder/x.xsm"), nullptr);
     EXPECT_TRUE(Logged("- Trying to load skeletal motion from file '/nonexistent/folder/x.xsm'..."));
     EXPECT_TRUE(Logged("  + Failed open the file for skeletal motion!"));
+    // No name: refused before any message prints it.
+    log.clear();
+    EXPECT_EQ(Importer().LoadSkeletalMotion(static_cast<const char*>(nullptr)), nullptr);
+    EXPECT_EQ(Report().mResult, Report::RESULT_REFUSED);
+    EXPECT_FALSE(LoggedContaining("Trying to load"));
+    EXPECT_TRUE(Logged("  + Failed open the file for skeletal motion!"));
 }
 
 // ---- The chunk loop -----------------------------------------------------------------------------

@@ -243,14 +243,27 @@ TEST_F(Manager, InvalidatingABlockUnloadsItsEntriesOnEveryActorAndStopsTheBall) 
     Update(0.1f, 3);
 }
 
+// A handle that names no loaded actor stops nothing, not even the motions of a slot whose actor
+// is no longer counted as loaded.
 TEST_F(Manager, TheBallStepIsSkippedWithoutABallActor) {
     const int a = CAnimMgr::iLoadAnimation("data/actors/anims/a");
     Play(a);
+    for (int slot = 2; slot <= 7; ++slot) {
+        ASSERT_EQ(CActorMgr::iLoadActor(kBallPath, nullptr, false), slot);
+        CAnimMgr::SetActor(slot);
+        Play(a);
+    }
+    CAnimMgr::SetActor(coachActor);
+    const Kinema::MotionSystem* left = CActorMgr::m_aoActors[7].m_oModel.poGetActorInstance()->GetMotionSystem();
+    ASSERT_EQ(left->GetNumMotionInstances(), 1u);
+    CActorMgr::m_iActorsLoaded = 2;
     for (int ball : {-1, 7, 200}) {
         g_iBallHandler = ball;
         CAnimMgr::InvalidateAnims(kExerciseBlock);
         EXPECT_TRUE(CAnimMgr::bIsPlayingAnimation(a)) << ball;
+        EXPECT_FALSE(left->GetMotionInstance(0)->IsStopping()) << ball;
     }
+    CActorMgr::m_iActorsLoaded = 8;
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
@@ -378,6 +391,41 @@ TEST_F(Manager, PlayAnimLastFrameShowsTheEndAtOnce) {
     EXPECT_FALSE(CAnimMgr::bIsPlayingAnimation(wave));
     Update(0.5f);
     EXPECT_EQ(CAnimMgr::fGetAnimCurrentTime(wave), 2.0f);
+}
+
+// The end of that motion alone, at once and at full weight, whatever its speed and direction;
+// the layers below keep their clocks.
+TEST_F(Manager, PlayAnimLastFrameReachesTheEndAtAnySpeedAndLeavesTheOtherLayers) {
+    const int a = CAnimMgr::iLoadAnimation("data/actors/anims/a");
+    const int wave = CAnimMgr::iLoadAnimation("data/actors/anims/wave");
+    const struct {
+        float speed;
+        int mode;
+        float end;
+    } cases[] = {{1.0f, 0, 2.0f}, {0.5f, 0, 2.0f}, {2.5f, 0, 2.0f}, {0.5f, 1, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " mode " << c.mode);
+        CAnimMgr::SetPlaybackMode(0);
+        CAnimMgr::SetPlaySpeed(1.0f);
+        Play(a, true);
+        Update(0.1f);
+        const float below = Instance(a)->GetCurrentTime();
+        CAnimMgr::SetBlendInTime(0.3f);
+        CAnimMgr::SetNumLoops(1);
+        CAnimMgr::SetPlaySpeed(c.speed);
+        CAnimMgr::SetPlaybackMode(c.mode);
+        CAnimMgr::EnableMixing(true);
+        CAnimMgr::PlayAnimLastFrame(wave);
+        ASSERT_NE(Instance(wave), nullptr);
+        EXPECT_EQ(CAnimMgr::fGetAnimCurrentTime(wave), c.end);
+        EXPECT_EQ(Instance(wave)->GetWeight(), 1.0f);
+        EXPECT_TRUE(Instance(wave)->IsFrozen());
+        EXPECT_EQ(Instance(a)->GetCurrentTime(), below);
+        Update(0.5f);
+        EXPECT_EQ(CAnimMgr::fGetAnimCurrentTime(wave), c.end);
+        CAnimMgr::StopAnimation(-1);
+        Update(1.0f);
+    }
 }
 
 TEST_F(Manager, StopOfOneAnimationOrOfAllFadesThemOut) {

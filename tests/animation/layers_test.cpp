@@ -195,6 +195,31 @@ TEST_F(LayersTest, AQueuedInstanceStartsWhenTheTopLayerIsWithinBothFadesOfItsEnd
     Play(3, later);
 }
 
+// Both fades before the end in either play direction: a backward clock counts down to 0.
+TEST_F(LayersTest, AQueuedInstanceWaitsForTheEndOfABackwardLayerToo) {
+    for (unsigned int mode : {PlayBackInfo::PLAYMODE_FORWARD, PlayBackInfo::PLAYMODE_BACKWARD}) {
+        SCOPED_TRACE(mode);
+        PlayBackInfo once = Info(0);
+        once.mNumLoops = 1;
+        once.mPlayMode = mode;
+        MotionInstance* current = Play(0, once);
+        PlayBackInfo later = Info(0, 0.3f);
+        later.mPlayNow = false;
+        MotionInstance* next = Play(1, later);
+        float elapsed = 0.0f;
+        while (!next->IsActive() && elapsed < 2.5f) {
+            System()->Update(0.1f, true);
+            elapsed += 0.1f;
+        }
+        EXPECT_NEAR(elapsed, 1.4f, 0.05f);
+        EXPECT_NEAR(current->GetTimeLeft(), 0.6f, 0.05f);
+        // The layer below stays until the new one has faded in over it.
+        EXPECT_EQ(Layers(), (std::vector<MotionInstance*>{next, current}));
+        System()->RemoveMotionInstance(next);
+        System()->RemoveMotionInstance(current);
+    }
+}
+
 TEST_F(LayersTest, AStoppedLayerGoesWhenItsWeightReachesZeroAndAZeroWeightOneMayStay) {
     MotionInstance* stopped = Play(0, Info(0, 0.0f, true));
     PlayBackInfo zero = Info(1, 0.0f, true);
@@ -248,6 +273,36 @@ TEST_F(LayersTest, AGroupBlendsItsMembersWithTheirWeightsRenormalised) {
     EXPECT_NEAR(Spine().mRotation.w, expected.w, 1e-6f);
     EXPECT_NEAR(container->GetTimeLeft(), 2.5f, 1e-6f);
     EXPECT_EQ(System()->PlayMotionGroup(nullptr, nullptr, 0, nullptr), nullptr);
+}
+
+// Members fading in from nothing weigh nothing at first: the group passes the pose below on, and
+// the actor does not go to the origin.
+TEST_F(LayersTest, AGroupWhoseMembersWeighNothingLeavesThePoseAsItIs) {
+    PlayBackInfo silent, group = Info(0);
+    silent.mTargetWeight = 0.0f;
+    silent.mBlendInTime = 0.0f;
+    ASSERT_NE(System()->PlayMotionGroup(mMotions[0].get(), mMotions[1].get(), &silent, &silent, &group), nullptr);
+    System()->Update(0.0f, true);
+    const LocalTransform* local = mInstance->GetTransformData().GetLocalTransforms();
+    EXPECT_EQ(local[ROOT].mPosition.z, 1.0f);
+    EXPECT_EQ(local[SPINE].mPosition.z, 2.0f);
+    EXPECT_EQ(local[ARM].mPosition.x, 1.0f);
+    EXPECT_EQ(local[SPINE].mRotation.w, 1.0f);
+}
+
+// A group given no motion starts nothing: an empty container would hold the bind pose for ever
+// and, at full weight, remove every layer below it.
+TEST_F(LayersTest, AGroupOfNoMotionIsNotPlayed) {
+    MotionInstance* below = Play(0, Info(0));
+    PlayBackInfo a, b, group = Info(1);
+    EXPECT_EQ(System()->PlayMotionGroup(nullptr, nullptr, &a, &b, &group), nullptr);
+    group.mPlayNow = false;
+    Kinema::Motion* none[3] = {nullptr, nullptr, nullptr};
+    EXPECT_EQ(System()->PlayMotionGroup(none, nullptr, 3, &group), nullptr);
+    EXPECT_EQ(System()->GetMotionQueue()->GetNumEntries(), 0u);
+    for (int i = 0; i < 3; ++i) System()->Update(0.5f, true);
+    EXPECT_EQ(Layers(), std::vector<MotionInstance*>{below});
+    EXPECT_NEAR(Spine().mPosition.z, 10.0f, 1e-5f);
 }
 
 TEST_F(LayersTest, ALastLoopFadesOutToEndWithTheMotionAndThenTheLayerGoes) {

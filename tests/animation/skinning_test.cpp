@@ -222,6 +222,58 @@ TEST_F(SkinningTest, OutputIsInTheMeshNodesSpaceAndTheLayersStayUnchanged) {
     EXPECT_EQ(std::memcmp(mMesh->FindOriginalVertexData(Kinema::LAYERTYPE_POSITIONS), positions.data(), 24), 0);
 }
 
+// Weights changed and influences added after Reinitialize count at the next update, a new node's
+// too (its bone number, 0 as loaders write it, names another node's entry).
+TEST_F(SkinningTest, LaterChangesToTheInfluencesCountAtTheNextUpdate) {
+    const Vec3 p(1, 2, 3), n(0, 0, 1);
+    Skin(SkinnedMesh({p, p}, {n, n}, {0, 1}, 2, {{0, UPPER, 1.0f}, {1, UPPER, 1.0f}}));
+    World(UPPER).SetTranslation(World(UPPER).GetTranslation() + Vec3(2, 0, 0));
+    World(UNUSED).SetTranslation(World(UNUSED).GetTranslation() + Vec3(0, 4, 0));
+    Update();
+    ExpectNear(OutPos(0), p + Vec3(2, 0, 0), 1e-6f, "as loaded");
+    auto* skin = static_cast<SkinningInfoVertexAttributeLayer*>(mMesh->GetSharedVertexAttributeLayer(0));
+    skin->GetInfluence(0, 0).mWeight = 0.5f;
+    skin->GetInfluence(1, 0).mWeight = 0.5f;
+    skin->AddInfluence(1, UNUSED, 0.5f, 0);
+    Update();
+    ExpectNear(OutPos(0), p * 0.5f + Vec3(1, 0, 0), 1e-6f, "weight halved");
+    ExpectNear(OutPos(1), p + Vec3(1, 2, 0), 1e-6f, "half on a node added since");
+    ExpectNear(OutNormal(1), n, 1e-6f, "normal");
+}
+
+// A mesh the deformer cannot skin still gets its output: its input positions and normals.
+TEST_F(SkinningTest, WithoutSkinOrPositionsTheInputIsCopiedToTheOutput) {
+    const Vec3 p(1, 2, 3), q(-4, 5, 0.5f), n(0, 1, 0), m(1, 0, 0);
+    for (const bool withSkin : {false, true}) {
+        SCOPED_TRACE(withSkin);
+        Mesh* mesh = new Mesh(2, 0, 2);
+        auto* nrm = new VertexAttributeLayerAbstractData(2, Kinema::LAYERTYPE_NORMALS, 12, false);
+        std::memcpy(nrm->GetData(), std::vector<Vec3>{n, m}.data(), 24);
+        mesh->AddVertexAttributeLayer(nrm);
+        if (withSkin) {
+            // Influences but no positions.
+            auto* skin = new SkinningInfoVertexAttributeLayer(2, true);
+            skin->AddInfluence(0, UPPER, 1.0f, 0);
+            skin->AddInfluence(1, UPPER, 1.0f, 0);
+            mesh->AddSharedVertexAttributeLayer(skin);
+        } else {
+            auto* pos = new VertexAttributeLayerAbstractData(2, Kinema::LAYERTYPE_POSITIONS, 12, false);
+            std::memcpy(pos->GetData(), std::vector<Vec3>{p, q}.data(), 24);
+            mesh->AddVertexAttributeLayer(pos);
+        }
+        Skin(mesh);
+        World(UPPER).SetTranslation(World(UPPER).GetTranslation() + Vec3(2, 0, 0));
+        for (unsigned int v = 0; v < 2; ++v) mMesh->GetOutPositions()[v] = mMesh->GetOutNormals()[v] = Vec3(-9, -9, -9);
+        Update();
+        if (!withSkin) {
+            ExpectNear(OutPos(0), p, 0.0f, "position 0");
+            ExpectNear(OutPos(1), q, 0.0f, "position 1");
+        }
+        ExpectNear(OutNormal(0), n, 0.0f, "normal 0");
+        ExpectNear(OutNormal(1), m, 0.0f, "normal 1");
+    }
+}
+
 // ---- Damaged meshes ----------------------------------------------------------------------------------
 
 class SkinningCheckTest : public SkinningTest {

@@ -136,7 +136,7 @@ TEST_F(XacMeshTest, TheStandardConversionSwapsWordsAndConvertsVectorsInBothOrder
             // Original vertex numbers and colours are words in the host's order.
             Writer w = xacmesh::Actor(1, order);
             MeshRecord record = xacmesh::Mesh(0, {3});
-            record.layers.push_back({5, 0, false, {}, {7, 8, 9}, {}});
+            record.layers.push_back({5, 0, false, {}, {2, 0, 1}, {}});
             record.layers.push_back({4, 0, false, {}, {0x11223344u, 0x55667788u, 0x99AABBCCu}, {}});
             record.layers.push_back({6, 0, false, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0xDEADBEEFu}, {}});
             w.MeshChunk(record, 1, 1);
@@ -144,11 +144,27 @@ TEST_F(XacMeshTest, TheStandardConversionSwapsWordsAndConvertsVectorsInBothOrder
             Kinema::Mesh* mesh = xacmesh::MeshOf(*actor, 0);
             ASSERT_NE(mesh, nullptr);
             const auto* numbers = static_cast<const uint32_t*>(mesh->FindVertexData(Kinema::LAYERTYPE_ORGVTXNUMBERS));
-            EXPECT_EQ(numbers[2], 9u);
+            EXPECT_EQ(numbers[0], 2u);
+            EXPECT_EQ(numbers[2], 1u);
             EXPECT_EQ(static_cast<const uint32_t*>(mesh->FindVertexData(Kinema::LAYERTYPE_COLORS32))[1], 0x55667788u);
             EXPECT_EQ(static_cast<const uint32_t*>(mesh->FindVertexData(Kinema::LAYERTYPE_COLORS128))[11], 0xDEADBEEFu);
         }
     }
+}
+
+// The readers cannot see every index against its count: the finished actor is checked, and one
+// that fails is refused with the reason, never handed out.
+TEST_F(XacMeshTest, AnActorFailingTheStructureCheckIsRefusedWithTheReason) {
+    Writer w = xacmesh::Actor(1);
+    MeshRecord record = xacmesh::Mesh(0, {3});
+    record.layers.push_back({5, 0, false, {}, {0, 1, 3}, {}});
+    w.MeshChunk(record, 1, 1);
+    EXPECT_EQ(LoadActor(w.GetFile().bytes), nullptr);
+    EXPECT_EQ(Report().mResult, Report::RESULT_REFUSED);
+    const std::string reason = Report().mReason;
+    EXPECT_NE(reason.find("structure check"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("vertex 2 comes from original vertex 3"), std::string::npos) << reason;
+    EXPECT_TRUE(LoggedContaining("fails its structure check"));
 }
 
 TEST_F(XacMeshTest, AnUnknownLayerTypeKeepsItsBytesWithTheErrorAndTheWarning) {

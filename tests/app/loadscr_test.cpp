@@ -14,6 +14,7 @@
 #include "foundation/stream.h"
 #include "platform/console.h"
 #include "render/scrfx.h"
+#include "render/text/rasterfont.h"
 #include "render/textmgr.h"
 #include "tests/render/render_support.h"
 #include "tools/lib/texture_writer.h"

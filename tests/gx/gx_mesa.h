@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "sdk/mtx/mtx.h"
 #include "tests/gx/egl_offscreen.h"
 #include "tests/gx/gx_scenes.h"
+#include "tests/gx/gx_textures.h"
 
 #if FC_HAVE_EGL
 #include <EGL/egl.h>
@@ -22,7 +25,16 @@
 
 namespace gxtest {
 
-// Triangles sharing one state.
+// An RGBA8 texture: its levels as linear RGBA pictures, level 0 (width x height) first and each
+// level half the one before (rounded down, at least 1), and the same levels in the GX tile
+// layout one after the other.
+struct SceneTexture {
+    int width = 0, height = 0;
+    std::vector<std::vector<uint8_t>> levels;
+    std::vector<uint8_t> tiled;
+};
+
+// Triangles sharing one state; textured ones modulate the texture by the vertex colour.
 struct Batch {
     GXProjectionType projType;
     Mtx44 proj;
@@ -31,12 +43,18 @@ struct Batch {
     bool blend;
     GXBlendFactor src, dst;
     std::vector<V> tris;  // eye space, three vertices a triangle
+    std::shared_ptr<const SceneTexture> texture;  // none: the vertex colour alone
+    std::vector<float> uv;                        // textured: (s, t) of each vertex of tris
+    GXTexWrapMode wrapS, wrapT;
+    GXTexFilter minFilter, magFilter;
 };
 
 struct Scene {
     std::string name;
     GXColor clear;
     std::vector<Batch> batches;
+    // How far a channel of the two pictures may differ (out of 255).
+    int tolerance = 2;
 };
 
 inline Batch MakeBatch(bool ortho, GXCompare zFunc, bool zWrite, bool blend = false,
@@ -62,8 +80,46 @@ inline void AddRect(Batch& b, float x0, float y0, float x1, float y1, float z, u
     AddQuad(b, {x0, y0, z, r, g, bl, a}, {x1, y0, z, r, g, bl, a}, {x1, y1, z, r, g, bl, a}, {x0, y1, z, r, g, bl, a});
 }
 
-// The scenes: gradients, perspective depth with a triangle through the near plane, and
-// blending over depth-tested geometry.
+// A texture of the given levels, each painted by paint(level, x, y, w, h, rgba).
+template <typename Paint>
+std::shared_ptr<SceneTexture> MakeTexture(int width, int height, int levels, Paint paint) {
+    auto t = std::make_shared<SceneTexture>();
+    t->width = width;
+    t->height = height;
+    int w = width, h = height;
+    for (int l = 0; l < levels; ++l) {
+        std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) paint(l, x, y, w, h, &rgba[(static_cast<size_t>(y) * w + x) * 4]);
+        const std::vector<uint8_t> tiled = TileRgba8(rgba, w, h);
+        t->tiled.insert(t->tiled.end(), tiled.begin(), tiled.end());
+        t->levels.push_back(std::move(rgba));
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return t;
+}
+
+// An orthographic batch drawing a texture with the given sampling.
+inline Batch TextureBatch(std::shared_ptr<const SceneTexture> texture, GXTexFilter minFilter, GXTexFilter magFilter,
+                          GXTexWrapMode wrapS = GX_CLAMP, GXTexWrapMode wrapT = GX_CLAMP) {
+    Batch b = MakeBatch(true, GX_ALWAYS, false);
+    b.texture = std::move(texture);
+    b.minFilter = minFilter;
+    b.magFilter = magFilter;
+    b.wrapS = wrapS;
+    b.wrapT = wrapT;
+    return b;
+}
+
+// A white rectangle with texture coordinates (s0, t0) .. (s1, t1).
+inline void AddTexRect(Batch& b, float x0, float y0, float x1, float y1, float s0, float t0, float s1, float t1) {
+    AddRect(b, x0, y0, x1, y1, -10, 255, 255, 255, 255);
+    b.uv.insert(b.uv.end(), {s0, t0, s1, t0, s1, t1, s0, t0, s1, t1, s0, t1});
+}
+
+// The scenes: gradients, perspective depth with a triangle through the near plane, blending
+// over depth-tested geometry, a mip-mapped texture and textures smaller than one tile.
 inline std::vector<Scene> OutsideCheckScenes() {
     std::vector<Scene> scenes;
     {
@@ -113,7 +169,119 @@ inline std::vector<Scene> OutsideCheckScenes() {
         s.batches.push_back(inv);
         scenes.push_back(s);
     }
+    {
+        // Every level of a 64 x 64 texture of seven levels, each a soft gradient in a colour of
+        // its own, chosen by the level of detail: nearest levels at whole levels of detail,
+        // levels blended between them, and a quad narrower than it is wide.
+        static const uint8_t hue[7][3] = {{230, 60, 60}, {60, 200, 60}, {70, 90, 240}, {230, 200, 40},
+                                          {200, 70, 220}, {40, 210, 220}, {240, 140, 40}};
+        auto levels = MakeTexture(64, 64, 7, [](int l, int x, int y, int w, int h, uint8_t* p) {
+            const float f = 0.7f + 0.3f * (x + 0.5f) / w - 0.2f * (y + 0.5f) / h;
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(hue[l][k] * f);
+            p[3] = 255;
+        });
+        Scene s{"mipmaps", GXColor{30, 30, 30, 255}, {}};
+        Batch nearest = TextureBatch(levels, GX_NEAR_MIP_NEAR, GX_LINEAR);
+        float x = 20;
+        for (float size : {128.0f, 64.0f, 32.0f, 16.0f, 8.0f}) {
+            AddTexRect(nearest, x, 20, x + size, 20 + size, 0, 0, 1, 1);
+            x += size + 20;
+        }
+        s.batches.push_back(nearest);
+        Batch linearNearest = TextureBatch(levels, GX_LIN_MIP_NEAR, GX_LINEAR);
+        AddTexRect(linearNearest, 20, 200, 60, 240, 0, 0, 1, 1);    // level of detail 0.68: level 1
+        AddTexRect(linearNearest, 80, 200, 104, 224, 0, 0, 1, 1);   // 1.42: level 1
+        AddTexRect(linearNearest, 120, 200, 168, 220, 0, 0, 1, 1);  // 1.68, from the narrow side: level 2
+        s.batches.push_back(linearNearest);
+        Batch whole = TextureBatch(levels, GX_LIN_MIP_LIN, GX_LINEAR, GX_REPEAT, GX_REPEAT);
+        AddTexRect(whole, 220, 200, 380, 360, 0, 0, 5, 5);  // 1: level 1 alone, repeated
+        s.batches.push_back(whole);
+        scenes.push_back(s);
+
+        // Levels blended: Mesa's software renderer takes the level of detail from a fast
+        // approximation of log2 (the exponent plus the mantissa less one, up to 0.09 of a level
+        // below the true value between powers of two) where the library computes it exactly, so
+        // a blend of two levels may lean that share more to the larger one.
+        Scene b{"mipmap_blends", GXColor{30, 30, 30, 255}, {}, 10};
+        Batch blended = TextureBatch(levels, GX_LIN_MIP_LIN, GX_LINEAR, GX_REPEAT, GX_REPEAT);
+        AddTexRect(blended, 20, 20, 60, 60, 0, 0, 1, 1);      // level of detail 0.68
+        AddTexRect(blended, 80, 20, 104, 44, 0, 0, 1, 1);     // 1.42
+        AddTexRect(blended, 120, 20, 132, 32, 0, 0, 1, 1);    // 2.42
+        AddTexRect(blended, 150, 20, 198, 40, 0, 0, 1, 1);    // 1.68, from the narrow side
+        AddTexRect(blended, 220, 20, 420, 220, 0, 0, 5, 5);   // 0.68, repeated
+        b.batches.push_back(blended);
+        scenes.push_back(b);
+    }
+    {
+        // Textures smaller than one tile: 1 x 1, 2 x 2 repeated and mirrored, 4 x 2 and 3 x 1
+        // clamped, filtered and not.
+        auto one = MakeTexture(1, 1, 1, [](int, int, int, int, int, uint8_t* p) {
+            p[0] = 200, p[1] = 120, p[2] = 40, p[3] = 255;
+        });
+        static const uint8_t corners[4][3] = {{230, 40, 40}, {40, 220, 40}, {40, 60, 230}, {230, 230, 60}};
+        auto two = MakeTexture(2, 2, 1, [](int, int x, int y, int, int, uint8_t* p) {
+            for (int k = 0; k < 3; ++k) p[k] = corners[y * 2 + x][k];
+            p[3] = 255;
+        });
+        auto wide = MakeTexture(4, 2, 1, [](int, int x, int y, int, int, uint8_t* p) {
+            p[0] = static_cast<uint8_t>(40 + 60 * x), p[1] = static_cast<uint8_t>(60 + 120 * y), p[2] = 150, p[3] = 255;
+        });
+        auto three = MakeTexture(3, 1, 1, [](int, int x, int, int, int, uint8_t* p) {
+            p[0] = static_cast<uint8_t>(60 + 80 * x), p[1] = 100, p[2] = static_cast<uint8_t>(220 - 80 * x), p[3] = 255;
+        });
+        Scene s{"tiny_textures", GXColor{30, 30, 30, 255}, {}};
+        Batch b = TextureBatch(one, GX_LINEAR, GX_LINEAR, GX_REPEAT, GX_REPEAT);
+        AddTexRect(b, 20, 20, 120, 120, 0, 0, 3, 3);
+        s.batches.push_back(b);
+        b = TextureBatch(two, GX_LINEAR, GX_LINEAR, GX_REPEAT, GX_REPEAT);
+        AddTexRect(b, 140, 20, 396, 276, 0, 0, 2, 2);
+        s.batches.push_back(b);
+        b = TextureBatch(two, GX_NEAR, GX_NEAR, GX_MIRROR, GX_MIRROR);
+        AddTexRect(b, 420, 20, 620, 220, -1, -1, 2, 2);
+        s.batches.push_back(b);
+        b = TextureBatch(wide, GX_LINEAR, GX_LINEAR);
+        AddTexRect(b, 20, 300, 276, 428, 0, 0, 1, 1);
+        s.batches.push_back(b);
+        b = TextureBatch(three, GX_LINEAR, GX_LINEAR);
+        AddTexRect(b, 300, 300, 600, 460, 0, 0, 1, 1);
+        s.batches.push_back(b);
+        scenes.push_back(s);
+    }
     return scenes;
+}
+
+// One textured batch through the library: the texture object of its levels in texture map 0,
+// one stage modulating it by the vertex colour, vertex format 5 with a texture coordinate. The
+// untextured state is set back afterwards.
+inline void DrawTexturedBatchGx(const Batch& b) {
+    const SceneTexture& t = *b.texture;
+    const int levels = static_cast<int>(t.levels.size());
+    GXTexObj obj;
+    GXInitTexObj(&obj, const_cast<uint8_t*>(t.tiled.data()), static_cast<u16>(t.width), static_cast<u16>(t.height),
+                 GX_TF_RGBA8, b.wrapS, b.wrapT, levels > 1 ? GX_TRUE : GX_FALSE);
+    GXInitTexObjLOD(&obj, b.minFilter, b.magFilter, 0, static_cast<f32>(levels - 1), 0, GX_FALSE, GX_FALSE,
+                    GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_MODULATE);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT5, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXBegin(GX_TRIANGLES, GX_VTXFMT5, static_cast<uint16_t>(b.tris.size()));
+    for (size_t i = 0; i < b.tris.size(); ++i) {
+        const V& v = b.tris[i];
+        GXPosition3f32(v.x, v.y, v.z);
+        GXColor4u8(v.r, v.g, v.b, v.a);
+        GXTexCoord2f32(b.uv[2 * i], b.uv[2 * i + 1]);
+    }
+    GXEnd();
+    GXSetVtxDesc(GX_VA_TEX0, GX_NONE);
+    GXSetNumTexGens(0);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
 }
 
 // Draws a scene through the library into the EFB.
@@ -125,7 +293,10 @@ inline void DrawSceneGx(const Scene& s) {
         GXSetZMode(GX_TRUE, b.zFunc, b.zWrite ? GX_TRUE : GX_FALSE);
         if (b.blend) GXSetBlendMode(GX_BM_BLEND, b.src, b.dst, GX_LO_NOOP);
         else GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
-        Draw(GX_TRIANGLES, b.tris);
+        if (b.texture)
+            DrawTexturedBatchGx(b);
+        else
+            Draw(GX_TRIANGLES, b.tris);
     }
 }
 
@@ -137,7 +308,7 @@ class MesaRenderer {
 public:
     bool Init(std::string& error) {
         if (!m_gl.Open(640, 480, error)) return false;
-        if (!BuildProgram(error)) return false;
+        if (!BuildPrograms(error)) return false;
         glViewport(0, 0, 640, 480);
         glDisable(GL_DITHER);
         glEnable(GL_DEPTH_TEST);
@@ -173,10 +344,18 @@ public:
                 m_pos.insert(m_pos.end(), {c[0], c[1], 2.0f * c[2] + c[3], c[3]});
                 m_col.insert(m_col.end(), {v.r, v.g, v.b, v.a});
             }
+            glUseProgram(b.texture ? m_textured : m_coloured);
             glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, m_pos.data());
             glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, m_col.data());
             glEnableVertexAttribArray(0);
             glEnableVertexAttribArray(1);
+            if (b.texture) {
+                BindTexture(b);
+                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, b.uv.data());
+                glEnableVertexAttribArray(2);
+            } else {
+                glDisableVertexAttribArray(2);
+            }
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(b.tris.size()));
         }
     }
@@ -227,20 +406,47 @@ private:
         }
     }
 
-    bool BuildProgram(std::string& error) {
-        const char* vs =
-            "#version 300 es\n"
-            "layout(location = 0) in vec4 pos;\n"
-            "layout(location = 1) in vec4 col;\n"
-            "out vec4 v;\n"
-            "void main() { gl_Position = pos; v = col; }\n";
-        const char* fs =
-            "#version 300 es\n"
-            "precision highp float;\n"
-            "in vec4 v;\n"
-            "out vec4 o;\n"
-            "void main() { o = v; }\n";
-        GLuint prog = glCreateProgram();
+    static GLenum GlWrap(GXTexWrapMode w) {
+        return w == GX_REPEAT ? GL_REPEAT : (w == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE);
+    }
+
+    static GLenum GlFilter(GXTexFilter f) {
+        switch (f) {
+            case GX_NEAR: return GL_NEAREST;
+            case GX_NEAR_MIP_NEAR: return GL_NEAREST_MIPMAP_NEAREST;
+            case GX_LIN_MIP_NEAR: return GL_LINEAR_MIPMAP_NEAREST;
+            case GX_NEAR_MIP_LIN: return GL_NEAREST_MIPMAP_LINEAR;
+            case GX_LIN_MIP_LIN: return GL_LINEAR_MIPMAP_LINEAR;
+            default: return GL_LINEAR;
+        }
+    }
+
+    // The batch's texture in unit 0 (its levels uploaded at its first use) with its sampling.
+    void BindTexture(const Batch& b) {
+        GLuint& name = m_textures[b.texture.get()];
+        if (!name) {
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            int w = b.texture->width, h = b.texture->height;
+            for (size_t l = 0; l < b.texture->levels.size(); ++l) {
+                glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(l), GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             b.texture->levels[l].data());
+                w = w > 1 ? w / 2 : 1;
+                h = h > 1 ? h / 2 : 1;
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(b.texture->levels.size()) - 1);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(GlWrap(b.wrapS)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(GlWrap(b.wrapT)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(GlFilter(b.minFilter)));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(GlFilter(b.magFilter)));
+    }
+
+    static bool BuildProgram(const char* vs, const char* fs, GLuint& prog, std::string& error) {
+        prog = glCreateProgram();
         for (int i = 0; i < 2; ++i) {
             GLuint sh = glCreateShader(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
             const char* src = i == 0 ? vs : fs;
@@ -255,11 +461,42 @@ private:
         GLint ok = 0;
         glGetProgramiv(prog, GL_LINK_STATUS, &ok);
         if (!ok) return Fail(error, "program does not link");
-        glUseProgram(prog);
+        return true;
+    }
+
+    // The vertex colour alone, and the texture in unit 0 times the vertex colour.
+    bool BuildPrograms(std::string& error) {
+        const char* vs =
+            "#version 300 es\n"
+            "layout(location = 0) in vec4 pos;\n"
+            "layout(location = 1) in vec4 col;\n"
+            "layout(location = 2) in vec2 uv;\n"
+            "out vec4 v;\n"
+            "out vec2 t;\n"
+            "void main() { gl_Position = pos; v = col; t = uv; }\n";
+        const char* fs =
+            "#version 300 es\n"
+            "precision highp float;\n"
+            "in vec4 v;\n"
+            "in vec2 t;\n"
+            "out vec4 o;\n"
+            "void main() { o = v; }\n";
+        const char* textured =
+            "#version 300 es\n"
+            "precision highp float;\n"
+            "uniform sampler2D tex;\n"
+            "in vec4 v;\n"
+            "in vec2 t;\n"
+            "out vec4 o;\n"
+            "void main() { o = v * texture(tex, t); }\n";
+        if (!BuildProgram(vs, fs, m_coloured, error) || !BuildProgram(vs, textured, m_textured, error)) return false;
+        glUseProgram(m_coloured);
         return true;
     }
 
     EglOffscreen m_gl;
+    GLuint m_coloured = 0, m_textured = 0;
+    std::map<const SceneTexture*, GLuint> m_textures;
     std::vector<float> m_pos;
     std::vector<uint8_t> m_col;
 };

@@ -1,6 +1,6 @@
-// Outside check: plain coloured scenes with depth and blending drawn by the software graphics
-// library agree with Mesa's software OpenGL, away from primitive edges (the two fill rules
-// and edge positions may differ there).
+// Outside check: scenes with depth, blending and textures (mip-mapped, and smaller than one tile)
+// drawn by the software graphics library agree with Mesa's software OpenGL within each scene's
+// tolerance, away from primitive edges (the two fill rules and edge positions may differ there).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,7 +56,7 @@ TEST(GxOutsideCheck, ScenesAgreeWithMesaAwayFromEdges) {
         int compared = 0, differing = 0, edgeDiffering = 0;
         for (int i = 0; i < 640 * 480; ++i) {
             bool differs = false;
-            for (int c = 0; c < 3; ++c) differs |= std::abs(ours[i * 4 + c] - theirs[i * 4 + c]) > 2;
+            for (int c = 0; c < 3; ++c) differs |= std::abs(ours[i * 4 + c] - theirs[i * 4 + c]) > s.tolerance;
             if (edge[i]) {
                 edgeDiffering += differs;
             } else {

@@ -149,14 +149,19 @@ TEST_F(Home, ThePostCallbackHearsOfReassignedRemotes) {
     EXPECT_EQ(Events(), "p0q1");
 }
 
+// Another remote stays connected until its HOME is pressed, and may come back afterwards.
 TEST_F(Home, HomeOnAnotherRemoteDisconnectsItAndOpensNothing) {
-    Start("at 5 remote 1 connect remote\nat 20 remote 1 press home\n");
+    Start("at 5 remote 1 connect remote\nat 20 remote 1 press home\nat 25 remote 1 release home\n"
+          "at 30 remote 1 connect remote\n");
     EXPECT_EQ(RunTo(15), -1);
-    EXPECT_EQ(RVL_Control::lWhichDevice(1), WPAD_DEV_NOT_FOUND);
-    EXPECT_EQ(RunTo(40), -1);
+    EXPECT_EQ(RVL_Control::lWhichDevice(1), WPAD_DEV_REMOTE);
+    EXPECT_EQ(RunTo(24), -1);
     EXPECT_EQ(Events(), "");
     EXPECT_EQ(RVL_Control::lWhichDevice(1), WPAD_DEV_NOT_FOUND);
     EXPECT_EQ(RVL_Control::lWhichDevice(0), WPAD_DEV_REMOTE);
+    EXPECT_EQ(RunTo(45), -1);
+    EXPECT_EQ(RVL_Control::lWhichDevice(1), WPAD_DEV_REMOTE);
+    EXPECT_EQ(Events(), "");
 }
 
 TEST_F(Home, LabelsInTheMessageLanguageEnglishWithoutTheTable) {

@@ -4,8 +4,10 @@
 // fctool material.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/pakfile.h"
@@ -196,17 +198,46 @@ TEST_F(MaterialLoader, KeywordsInAnyCaseAndUnknownWordsTakeTheirTablesValues) {
     }
 }
 
+// The file's keywords as the format defines them, written out here: each word gives its value in
+// any letter case, any other word the table's default, and each value has its one word.
 TEST(MaterialKeywords, EveryTableNamesEachValueOnce) {
-    const GEOM_MatKeywordTable* tables[] = {&GEOM_MatBlendModes, &GEOM_MatAlphaFuncs, &GEOM_MatCullModes,
-                                            &GEOM_MatMinFilters, &GEOM_MatWrapModes, &GEOM_MatUVSets};
-    const int counts[] = {20, 8, 4, 6, 9, 13};
-    for (int i = 0; i < 6; ++i)
-        for (int v = 0; v < counts[i]; ++v) {
-            const char* word = szMatKeyword(*tables[i], v);
-            ASSERT_NE(word, nullptr) << i << " " << v;
-            EXPECT_EQ(iMatKeywordValue(*tables[i], word), v) << word;
+    typedef std::vector<std::pair<const char*, int>> Words;
+    const struct {
+        const GEOM_MatKeywordTable* table;
+        int fallback;
+        Words words;
+    } tables[] = {
+        {&GEOM_MatBlendModes, 1,
+         {{"NONE", 0}, {"COPY", 1}, {"COPYDATM", 2}, {"MULT", 3}, {"MULTDATM", 4}, {"MULT2X", 5}, {"MULT2XDATM", 6},
+          {"SUBSTR", 7}, {"SUBSTRDATM", 8}, {"ADD", 9}, {"ADDDATM", 10}, {"ALPHA", 11}, {"ALPHAADD", 12},
+          {"INVALPHA", 13}, {"DALPHA", 14}, {"DALPHAADD", 15}, {"DINVALPHA", 16}, {"ALPHASUBST", 17},
+          {"ADDALPHA", 18}, {"CALPHA", 19}}},
+        {&GEOM_MatAlphaFuncs, 7,
+         {{"NEVER", 0}, {"LESS", 1}, {"EQUAL", 2}, {"LEQUAL", 3}, {"GREATER", 4}, {"NOTEQUAL", 5}, {"GEQUAL", 6},
+          {"ALWAYS", 7}}},
+        {&GEOM_MatCullModes, 0, {{"FRONTFACE", 0}, {"BACKFACE", 1}, {"FRONT_AND_BACK", 2}, {"NONE", 3}}},
+        {&GEOM_MatMagFilters, 0, {{"NEAREST", 0}, {"LINEAR", 1}}},
+        {&GEOM_MatMinFilters, 1, {{"NEAREST", 0}, {"LINEAR", 1}, {"NMN", 2}, {"NML", 3}, {"LNMN", 4}, {"LML", 5}}},
+        {&GEOM_MatWrapModes, 2,
+         {{"CLAMP", 0}, {"CLAMPEDG", 1}, {"REPEAT", 2}, {"MIRROR", 3}, {"MIRROR1", 4}, {"BORDERH", 5}, {"M1BH", 6},
+          {"BORDER", 7}, {"M1B", 8}}},
+        {&GEOM_MatUVSets, 0,
+         {{"TEXCOORD0", 0}, {"TEXCOORD1", 1}, {"TEXCOORD2", 2}, {"TEXCOORD3", 3}, {"TEXCOORD4", 4}, {"TEXCOORD5", 5},
+          {"TEXCOORD6", 6}, {"TEXCOORD7", 7}, {"NORMAL", 8}, {"BINORMAL", 9}, {"TANGENT", 10}, {"POSITION", 11},
+          {"REFLECTION", 12}}},
+    };
+    for (const auto& t : tables) {
+        EXPECT_EQ(t.table->m_iCount, static_cast<int>(t.words.size())) << t.words[0].first;
+        for (const auto& w : t.words) {
+            EXPECT_EQ(iMatKeywordValue(*t.table, w.first), w.second) << w.first;
+            std::string lower = w.first;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(iMatKeywordValue(*t.table, lower.c_str()), w.second) << lower;
+            EXPECT_STREQ(szMatKeyword(*t.table, w.second), w.first);
         }
-    EXPECT_EQ(iMatKeywordValue(GEOM_MatBlendModes, nullptr), 1);
+        EXPECT_EQ(iMatKeywordValue(*t.table, "NO_SUCH_WORD"), t.fallback) << t.words[0].first;
+        EXPECT_EQ(iMatKeywordValue(*t.table, nullptr), t.fallback) << t.words[0].first;
+    }
 }
 
 // ---- Shaders and textures -----------------------------------------------------------------------------------

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "render/texture/ngcgx_texturedesc.h"
@@ -41,8 +40,12 @@ struct Desc {
 };
 
 // Offset of pixel (x, y) in the tile layouts, written from the layout's description.
-size_t Tiled8(unsigned x, unsigned y, unsigned w) { return ((y / 4) * (w / 8) + x / 8) * 32 + (y % 4) * 8 + x % 8; }
-size_t Tiled32(unsigned x, unsigned y, unsigned w) { return ((y / 4) * (w / 4) + x / 4) * 64 + 2 * ((y % 4) * 4 + x % 4); }
+size_t Tiled8(unsigned x, unsigned y, unsigned w) {
+    return ((y / 4) * ((w + 7) / 8) + x / 8) * 32 + (y % 4) * 8 + x % 8;
+}
+size_t Tiled32(unsigned x, unsigned y, unsigned w) {
+    return ((y / 4) * ((w + 3) / 4) + x / 4) * 64 + 2 * ((y % 4) * 4 + x % 4);
+}
 
 unsigned Word(const uint8_t* p) { return (static_cast<unsigned>(p[0]) << 8) | p[1]; }
 
@@ -222,10 +225,19 @@ TEST_F(RenderUpload, UnalignedOrPartTileImagesAreCopiedIntoAlignedMemory) {
     EXPECT_NE(n->pucImage(), narrowImage.data);
     EXPECT_EQ(std::memcmp(n->pucImage(), narrow.data(), narrow.size()), 0);
     EXPECT_EQ(n->eSWrapMode(), E3D_WM_CLAMP);
-    // Binding leaves an image that is not whole tiles linear rather than writing past it.
+    // Binding tiles it in its own buffer, the last tile of each row padded with zero.
     n->BindTextureTo(0);
     EXPECT_TRUE(n->bIsValid());
-    EXPECT_EQ(std::memcmp(n->pucImage(), narrow.data(), narrow.size()), 0);
+    for (unsigned y = 0; y < 8; ++y) {
+        for (unsigned x = 0; x < 60; ++x) ASSERT_EQ(n->pucImage()[Tiled8(x, y, 60)], narrow[y * 60 + x]) << x << "," << y;
+        for (unsigned x = 60; x < 64; ++x) ASSERT_EQ(n->pucImage()[Tiled8(x, y, 60)], 0) << x << "," << y;
+    }
+    EXPECT_EQ(std::memcmp(narrowImage.data, narrow.data(), narrow.size()), 0);  // the source stays
+    // Changed source pixels reach the copy at the next bind.
+    narrowImage.data[3 * 60 + 59] = 0x42;
+    n->Invalidate();
+    n->BindTextureTo(0);
+    EXPECT_EQ(n->pucImage()[Tiled8(59, 3, 60)], 0x42);
 }
 
 TEST_F(RenderUpload, DownloadCopiesAtMostTheImage) {
@@ -442,18 +454,102 @@ TEST_F(RenderTiles, SixteenBitPixelsTakeTheOpaqueOrTheAlphaForm) {
     EXPECT_EQ(Word(alpha.data + 4), 0x0000u);
 }
 
-TEST_F(RenderTiles, PreTiledAndPartTileImagesStayAsTheyAre) {
+TEST_F(RenderTiles, PreTiledImagesStayAsTheyAre) {
     const std::vector<uint8_t> bytes = Pattern(64 * 64, 7);
-    for (auto c : {std::make_tuple(E3D_PF_PAL4, 64u, 64u), std::make_tuple(E3D_PF_S3TC, 64u, 64u),
-                   std::make_tuple(E3D_PF_RGBA32, 6u, 8u), std::make_tuple(E3D_PF_GRAY8, 12u, 8u),
-                   std::make_tuple(E3D_PF_RGB1A16, 8u, 6u)}) {
+    for (E3D_EPixelFormat format : {E3D_PF_PAL4, E3D_PF_S3TC}) {
         AlignedImage image(bytes.size());
         std::memcpy(image.data, bytes.data(), bytes.size());
-        Desc d(std::get<0>(c), std::get<1>(c), std::get<2>(c), image.data);
+        Desc d(format, 64, 64, image.data);
         CTexUtils::SwizzleTexture(&d.d);
-        if (std::get<0>(c) != E3D_PF_RGB1A16) CTexUtils::UnSwizzleTexture(&d.d);
-        EXPECT_EQ(std::memcmp(image.data, bytes.data(), bytes.size()), 0) << std::get<0>(c);
+        EXPECT_EQ(std::memcmp(image.data, bytes.data(), bytes.size()), 0) << format;
+        CTexUtils::UnSwizzleTexture(&d.d);
+        EXPECT_EQ(std::memcmp(image.data, bytes.data(), bytes.size()), 0) << format;
     }
+}
+
+// An image smaller than its tiles is tiled into room after it, the rest of its tiles zero, and
+// comes back whole.
+TEST_F(RenderTiles, PartTileImagesFillTheirTilesPaddedWithZero) {
+    struct Case {
+        E3D_EPixelFormat format;
+        unsigned w, h, bpp, tiledBytes;
+    };
+    const Case cases[] = {{E3D_PF_RGBA32, 6, 8, 4, 4 * 64}, {E3D_PF_RGBA32, 1, 1, 4, 64},  {E3D_PF_RGBA32, 2, 3, 4, 64},
+                          {E3D_PF_GRAY8, 12, 8, 1, 4 * 32}, {E3D_PF_ALPHA, 3, 5, 1, 2 * 32}, {E3D_PF_PAL8, 9, 1, 1, 2 * 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << szGetTexFormat(c.format) << " " << c.w << "x" << c.h);
+        const size_t n = static_cast<size_t>(c.w) * c.h * c.bpp;
+        AlignedImage image(c.tiledBytes, 64);
+        std::memset(image.data, 0xEE, c.tiledBytes + 64);
+        const std::vector<uint8_t> linear = Pattern(n, c.w + 11 * c.h);
+        std::memcpy(image.data, linear.data(), n);
+        Desc d(c.format, c.w, c.h, image.data);
+        CTexUtils::SwizzleTexture(&d.d);
+        std::vector<uint8_t> want(c.tiledBytes, 0);
+        for (unsigned y = 0; y < c.h; ++y)
+            for (unsigned x = 0; x < c.w; ++x) {
+                const uint8_t* p = &linear[(static_cast<size_t>(y) * c.w + x) * c.bpp];
+                if (c.bpp == 1) {
+                    want[Tiled8(x, y, c.w)] = p[0];
+                } else {
+                    const size_t o = Tiled32(x, y, c.w);
+                    want[o] = p[3], want[o + 1] = p[0], want[o + 32] = p[1], want[o + 33] = p[2];
+                }
+            }
+        EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + c.tiledBytes), want);
+        EXPECT_EQ(image.data[c.tiledBytes], 0xEE);  // nothing past the tiles
+        CTexUtils::UnSwizzleTexture(&d.d);
+        EXPECT_EQ(std::memcmp(image.data, linear.data(), n), 0);
+    }
+}
+
+// Every level of a chain goes from its place in the file's layout (each level padded to 32
+// bytes) to its place in the hardware's (each level in whole tiles), and back.
+TEST_F(RenderTiles, EveryLevelOfAChainIsTiledInItsPlace) {
+    unsigned int levels = 0;
+    unsigned long linearBytes = 0, tiledBytes = 0;
+    ASSERT_TRUE(bTexChainBytes(E3D_PF_RGBA32, 16, 8, 9, levels, linearBytes, tiledBytes));
+    EXPECT_EQ(levels, 4u);  // 16 x 8, 8 x 4, 4 x 2, 2 x 1; then a level of no pixel
+    EXPECT_EQ(linearBytes, 512u + 128u + 32u + 32u);
+    EXPECT_EQ(tiledBytes, 512u + 128u + 64u + 64u);
+    AlignedImage image(tiledBytes);
+    const std::vector<uint8_t> linear = Pattern(linearBytes, 5);
+    std::memcpy(image.data, linear.data(), linearBytes);
+    PlainDesc d;
+    d.Upload(E3D_PF_RGBA32, 16, 8, image.data, 4);
+    CTexUtils::SwizzleTexture(&d);
+    const unsigned place[][4] = {{16, 8, 0, 0}, {8, 4, 512, 512}, {4, 2, 640, 640}, {2, 1, 672, 704}};
+    for (const auto& l : place) {
+        SCOPED_TRACE(l[0]);
+        for (unsigned y = 0; y < l[1]; ++y)
+            for (unsigned x = 0; x < l[0]; ++x) {
+                const uint8_t* p = &linear[l[2] + (y * l[0] + x) * 4];
+                const uint8_t* t = image.data + l[3] + Tiled32(x, y, l[0]);
+                ASSERT_EQ(t[0], p[3]);
+                ASSERT_EQ(t[1], p[0]);
+                ASSERT_EQ(t[32], p[1]);
+                ASSERT_EQ(t[33], p[2]);
+            }
+    }
+    CTexUtils::UnSwizzleTexture(&d);
+    for (const auto& l : place)
+        EXPECT_EQ(std::memcmp(image.data + l[2], linear.data() + l[2], l[0] * l[1] * 4), 0) << l[0];
+
+    // A chain stored tiled moves from its file places to the hardware's, and back.
+    ASSERT_TRUE(bTexChainBytes(E3D_PF_S3TC, 16, 16, 5, levels, linearBytes, tiledBytes));
+    EXPECT_EQ(levels, 5u);
+    EXPECT_EQ(linearBytes, 256u + 64u + 32u + 32u + 32u);
+    EXPECT_EQ(tiledBytes, 128u + 32u + 32u + 32u + 32u);
+    AlignedImage s3tc(linearBytes);
+    const std::vector<uint8_t> file = Pattern(linearBytes, 8);
+    std::memcpy(s3tc.data, file.data(), linearBytes);
+    PlainDesc c;
+    c.Upload(E3D_PF_S3TC, 16, 16, s3tc.data, 5);
+    CTexUtils::SwizzleTexture(&c);
+    const unsigned moved[][3] = {{0, 0, 128}, {256, 128, 32}, {320, 160, 32}, {352, 192, 32}, {384, 224, 32}};
+    for (const auto& m : moved) EXPECT_EQ(std::memcmp(s3tc.data + m[1], file.data() + m[0], m[2]), 0) << m[0];
+    CTexUtils::UnSwizzleTexture(&c);
+    for (const auto& m : moved) EXPECT_EQ(std::memcmp(s3tc.data + m[0], file.data() + m[0], m[2]), 0) << m[0];
 }
 
 TEST_F(RenderTiles, CameraPictureConversionMatchesTheInPlaceOne) {
@@ -621,6 +717,78 @@ TEST_F(RenderCopy, QuadTexturedThroughADescriptor) {
     }
     m_poDC->EndQuad();
     EXPECT_TRUE(Near(Pixel(250, 250), 128, 128, 128, 3));
+}
+
+// A white square of the given size at (x, y) with the texture from corner to corner.
+void TexturedSquare(DC_NgcGX* dc, float x, float y, float size) {
+    dc->Color(E3D_Color(1.0f, 1.0f, 1.0f, 1.0f));
+    dc->BeginQuad();
+    const float corners[4][4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
+    for (const auto& c : corners) {
+        dc->TexCoord(c[2], c[3]);
+        dc->Vertex2f(x + c[0] * size, y + c[1] * size);
+    }
+    dc->EndQuad();
+}
+
+// An 8 x 8 texture of four levels, each one colour, laid out as texture files store them (each
+// level padded to 32 bytes): each level shows where the texture is drawn at its size.
+TEST_F(RenderCopy, EveryLevelOfAChainIsDrawnWhereItsSizeIsAsked) {
+    const uint8_t colours[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    AlignedImage image(256 + 64 + 32 + 32);
+    size_t at = 0;
+    for (unsigned l = 0, side = 8; l < 4; ++l, side /= 2) {
+        for (unsigned i = 0; i < side * side; ++i) std::memcpy(image.data + at + i * 4, colours[l], 4);
+        at += std::max<size_t>(side * side * 4, 32);
+    }
+    E3D_TextureDesc* t = m_poDC->poCreateTexture(8, 8, E3D_PF_RGBA32, image.data, E3D_WM_CLAMP, E3D_WM_CLAMP,
+                                                 E3D_MAGF_NEAREST, E3D_MINF_NEAREST_MIPMAP_NEAREST, 4);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(static_cast<NGCGX_TextureDesc*>(t)->roTexObj().mipmap, 1);
+    EXPECT_EQ(static_cast<NGCGX_TextureDesc*>(t)->roTexObj().maxLod, 3.0f);
+    PixelSpace();
+    ClearEfb(GXColor{0, 0, 0, 255});
+    m_poDC->Enable(E3D_S_TEXTURE);
+    m_poDC->CurrentTexture(t, 0);
+    const float sizes[4] = {16, 4, 2, 1};
+    for (int l = 0; l < 4; ++l) TexturedSquare(m_poDC, 100.0f + 40.0f * l, 100.0f, sizes[l]);
+    for (int l = 0; l < 4; ++l)
+        EXPECT_TRUE(Near(Pixel(100 + 40 * l, 100), colours[l][0], colours[l][1], colours[l][2], 2)) << "level " << l;
+}
+
+// Textures smaller than one tile: 2 x 2 and 1 x 1 pixels, and 6 x 3 (one tile and a half).
+TEST_F(RenderCopy, TexturesSmallerThanATileAreDrawnWhole) {
+    const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    AlignedImage two(4 * 4), one(4), wide(6 * 3 * 4);
+    std::memcpy(two.data, quarters, sizeof quarters);
+    std::memcpy(one.data, quarters[1], 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 6; ++x) std::memcpy(wide.data + (y * 6 + x) * 4, quarters[(x + y) % 4], 4);
+    PixelSpace();
+    ClearEfb(GXColor{0, 0, 0, 255});
+    m_poDC->Enable(E3D_S_TEXTURE);
+    const struct {
+        AlignedImage* image;
+        unsigned w, h;
+        float x;
+    } cases[] = {{&two, 2, 2, 100}, {&one, 1, 1, 200}, {&wide, 6, 3, 300}};
+    for (const auto& c : cases) {
+        E3D_TextureDesc* t = m_poDC->poCreateTexture(static_cast<int>(c.w), static_cast<int>(c.h), E3D_PF_RGBA32,
+                                                     c.image->data, E3D_WM_CLAMP, E3D_WM_CLAMP, E3D_MAGF_NEAREST,
+                                                     E3D_MINF_NEAREST, 1);
+        ASSERT_NE(t, nullptr);
+        m_poDC->CurrentTexture(t, 0);
+        TexturedSquare(m_poDC, c.x, 100.0f, 60.0f);
+    }
+    // Each texel over its share of the 60-pixel square, sampled at its middle.
+    for (const auto& c : cases)
+        for (unsigned y = 0; y < c.h; ++y)
+            for (unsigned x = 0; x < c.w; ++x) {
+                const uint8_t* p = c.image->data + (y * c.w + x) * 4;
+                const int px = static_cast<int>(c.x + (x + 0.5f) * 60.0f / c.w);
+                const int py = static_cast<int>(100.0f + (y + 0.5f) * 60.0f / c.h);
+                EXPECT_TRUE(Near(Pixel(px, py), p[0], p[1], p[2], 2)) << c.w << "x" << c.h << " texel " << x << "," << y;
+            }
 }
 
 }  // namespace

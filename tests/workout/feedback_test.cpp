@@ -375,6 +375,7 @@ TEST_F(Feedback, AnEmptyPictureSlotIsNeverDrawnItsSplashSurroundsTheFollowMeRect
         EXPECT_EQ(E::m_poCurCorrectTex, nullptr);
         E::TQuad q[E::MAX_QUADS];
         const int n = E::iGetQuads(q);
+        ASSERT_EQ(n, 4) << fault;  // the splash alone
         for (int i = 0; i < n; ++i) EXPECT_TRUE(q[i].poTex == E::m_poMessageSplash || q[i].poTex == E::m_poMessageFullSplash);
     }
     // With no follow-me picture either, nothing sizes the splash: nothing is drawn.
@@ -394,19 +395,23 @@ TEST_F(Feedback, PraiseTakesPictureFloorOf6uAndStartsTheParticleBurst) {
         return n;
     };
     const int burstsBefore = bursts();
+    // The generator's next value x from the seed, worked out by hand: picture floor(6 x / 2^30).
+    const struct {
+        unsigned seed;
+        int picture;
+    } cases[] = {{1, 3},  {2, 4},  {3, 0},  {4, 1},  {5, 2},  {6, 3},  {7, 5},  {8, 0},
+                 {11, 4}, {12, 5}, {17, 5}, {22, 5}, {23, 1}, {27, 0}, {36, 5}, {40, 4}};
     std::vector<int> seen(E::NUM_POSITIVE_TEX);
-    for (unsigned seed = 1; seed <= 40; ++seed) {
-        FM_giXn_1 = seed;
-        const int expected = static_cast<int>(6.0f * FM_fRandomUnit());
-        FM_giXn_1 = seed;
+    for (const auto& c : cases) {
+        FM_giXn_1 = c.seed;
         OnGameThread([] { E::ShowPositiveMessage(); });
-        ASSERT_NE(E::m_poPositiveTex[expected], nullptr);
-        EXPECT_EQ(E::m_poCurPositiveTex, E::m_poPositiveTex[expected]) << seed;
-        ++seen[expected];
+        ASSERT_NE(E::m_poPositiveTex[c.picture], nullptr);
+        EXPECT_EQ(E::m_poCurPositiveTex, E::m_poPositiveTex[c.picture]) << c.seed;
+        ++seen[c.picture];
     }
     for (int i = 0; i < E::NUM_POSITIVE_TEX; ++i) EXPECT_GT(seen[i], 0) << i;
 
-    EXPECT_EQ(bursts() - burstsBefore, 40);
+    EXPECT_EQ(bursts() - burstsBefore, static_cast<int>(sizeof cases / sizeof cases[0]));
     for (const TPSysInstance& p : CPSysMgr::oPSInsts) {
         if (p.iType != E::PRAISE_PARTICLES) continue;
         EXPECT_EQ(p.oPos.x, 320.0f);

@@ -1,5 +1,6 @@
 // The heads-up display and the timeline in a workout on the demo disc: the panels loaded under
-// the scene's root with the render target made (the third panel hidden, the first two swaying),
+// the scene's root with the render target made (the third panel hidden, the first two swaying,
+// the first tinted by the virtual screen's message colour),
 // nothing of either during the feel question, both in the first exercise with the panels' in
 // motions played once.
 #include <gtest/gtest.h>
@@ -10,11 +11,13 @@
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
 #include "foundation/memblock.h"
+#include "render/geometry/geomentity.h"
 #include "render/material/mattexunit.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
 #include "tests/animation/actors_support.h"
 #include "tests/support/workout_run.h"
+#include "vision/vscreen.h"
 #include "workout/game.h"
 #include "workout/hud3d.h"
 #include "workout/timeline.h"
@@ -59,6 +62,22 @@ TEST(HudInTheWorkout, ThePanelsHangOnTheSceneAndTheRenderTargetIsMade) {
     // The render target the first panel's material names, shared under that name.
     ASSERT_NE(hud.m_poOffscreen, nullptr);
     EXPECT_EQ(CTexMgr::poLoad("(HUD)"), hud.m_poOffscreen->m_poTexture);
+
+    // The first panel takes the virtual screen's message colour as it glows, for a fault and for
+    // a correction.
+    GeomEntity* panel = CActorMgr::poGetActorModel(CHud3D::m_aiBackgroundHandlers[0])->poGetEntity(0);
+    ASSERT_NE(panel, nullptr);
+    for (int state : {1, 2}) {
+        CGVirtualScreen::m_iMsgState = state;
+        for (int i = 0; i < 10; ++i) run.Frame();
+        const MTH_CPoint4 glow = CGVirtualScreen::m_oMsgCustomParam;
+        EXPECT_GT(glow.w, 0.0f) << state;
+        const MTH_CPoint4 p = panel->poGetGeomSimpleInstance(0)->oGetShaderParameter(SHADER_PARAM_CUSTOM2);
+        EXPECT_EQ(p.x, glow.x) << state;
+        EXPECT_EQ(p.y, glow.y) << state;
+        EXPECT_EQ(p.z, glow.z) << state;
+        EXPECT_EQ(p.w, glow.w) << state;
+    }
     run.End();
 }
 

@@ -55,6 +55,8 @@ protected:
         disc.Write("data/common/cameras/workout.cam", Bytes(BuildCamFile(StillCamera(0, -400, 100, 0, 0, 100, 5))));
         disc.Write("data/common/cameras/old.cam", Bytes(BuildCamFile(StillCamera(0, 0, 0, 0, 1, 0, 1), 2)));
         DVDHostReset();
+        // The world in the game's blocks (an earlier test left the thread to the host).
+        OSHostSetGameThread(true);
         ASSERT_TRUE(ToolInitScriptWorld(disc.Path(), error)) << error;
         OSHostSetGameThread(false);  // the test's own memory stays with the host
         g_errors = &errors;

@@ -1,8 +1,9 @@
 // The "textures" board: every picture format both readers give, drawn from disc files through
 // the texture manager over a checker, so that alpha shows. Rows: TGA types and depths; the
 // same TGA stored from each origin corner (all must look alike); ".dmct" codes; the levels of a
-// seven-level texture down to 4 x 4, each drawn at the same size; a TGA beside a ".dmct" of the same name
-// (the TGA is taken), a loose TGA and a ".dmct" of every code through the texture manager.
+// seven-level texture down to 1 x 1, each a texture of its own drawn at the same size; a TGA
+// beside a ".dmct" of the same name (the TGA is taken), a loose TGA, a name with no file, and the
+// seven-level texture itself drawn smaller and smaller, its levels blended as it shrinks.
 #include <unistd.h>
 
 #include <filesystem>
@@ -119,13 +120,13 @@ void Checker(E3D_CDisplayContext* dc) {
         }
 }
 
-void DrawTexture(E3D_CDisplayContext* dc, CTex* tex, int col, int row) {
+void DrawTexture(E3D_CDisplayContext* dc, CTex* tex, int col, int row, float size = kSize) {
     if (!tex) return;  // a refused texture draws nothing
     dc->Enable(E3D_S_TEXTURE);
     tex->m_eMagFilter = E3D_MAGF_NEAREST;
     tex->MakeCurrent();
     dc->Color(E3D_Color(1.0f, 1.0f, 1.0f, 1.0f));
-    Quad(dc, 6.0f + col * kCell, 6.0f + row * (kCell + 14.0f), kSize, kSize);
+    Quad(dc, 6.0f + col * kCell, 6.0f + row * (kCell + 14.0f), size, size);
 }
 
 bool DrawTextures(E3D_CDisplayContext* dc, std::string& error) {
@@ -149,11 +150,14 @@ bool DrawTextures(E3D_CDisplayContext* dc, std::string& error) {
         }
         i = 0;
         for (const DmctCase& c : kDmctCases) DrawTexture(dc, CTexMgr::poLoad((std::string(c.name) + ".dmct").c_str()), i++, 2);
-        // The levels: each level's pixels as a texture of its own, drawn at one size (levels
-        // below one 4 x 4 tile are left out: the graphics library reads whole tiles).
-        if (CTex* levels = CTexMgr::poLoad("dmct/levels.dmct")) {
+        // The levels texture whole, from 70 pixels down to 6 (drawn first: the textures of its
+        // levels below are made over its file's pixels and tile them in place).
+        CTex* levels = CTexMgr::poLoad("dmct/levels.dmct");
+        for (int k = 0; k < 5 && levels; ++k) DrawTexture(dc, levels, 3 + k, 4, kSize / static_cast<float>(1 << k) + 2.0f);
+        // The levels: each level's pixels as a texture of its own, drawn at one size.
+        if (levels) {
             unsigned int w = levels->usWidth(), h = levels->usHeight();
-            for (unsigned int k = 0; k < levels->uiLevels() && w >= 4 && h >= 4; ++k, w /= 2, h /= 2) {
+            for (unsigned int k = 0; k < levels->uiLevels() && w && h; ++k, w /= 2, h /= 2) {
                 CTex level;
                 level.LoadFromDesc(dc->poCreateTexture(static_cast<int>(w), static_cast<int>(h), E3D_PF_RGBA32,
                                                         levels->pucLevel(k), E3D_WM_CLAMP, E3D_WM_CLAMP,

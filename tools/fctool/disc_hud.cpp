@@ -1,7 +1,8 @@
 // Demo disc content: the heads-up display's pictures, eleven round badges with a sign or a word
 // ("%" for the percent icon, the only one the display draws), ".dmct" textures loaded by their
 // ".tga" names; and its three background panels "hud_bg01..03.xac" with their "_in" and "_out"
-// motions and materials, all in the game data archive.
+// motions and materials, all in the game data archive; the first panel's shader, which tints the
+// display with the virtual screen's message colour, in the shaders' archive.
 //
 // The panels are laid out for the workout camera (eye (0, -400, 100) looking along +Y at height
 // 100, a vertical field of view of 60 degrees): on a 16:9 setting the first panel, whose
@@ -24,6 +25,7 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/mat_writer.h"
+#include "tools/lib/tev_writer.h"
 #include "tools/lib/texture_writer.h"
 
 namespace {
@@ -81,6 +83,27 @@ void PaintFrame(Picture& p) {
         }
 }
 
+// The first panel's shader: the render target (texture map 0) with the virtual screen's message
+// colour times its intensity (shader parameter 3) added, so that a fault tints the panel and a
+// correction makes it glow; opaque.
+std::string PanelShader() {
+    TevWriter w("hud_panel");
+    w.Heading("The HUD's first panel: the baked display, tinted by the message colour.")
+        .Call("SetLastTEV", {"gx::TEV2"})
+        .Call("SetNumTexgens", {"1"})
+        .Call("SetConstantColor1", {"tvk::CUSTOM2_R", "tvk::CUSTOM2_G", "tvk::CUSTOM2_B", "tvk::CUSTOM2_A"})
+        .Call("UV0", "SetSource", {"gx::TEXCOORD0"})
+        .Comment("Stages 0 and 1: the message colour times its intensity, in register 0.")
+        .GlowColourStages()
+        .Comment("Stage 2: the baked display plus the colour.")
+        .Call("TEV2", "SetTexCoord", {"gx::TEXCOORD0"})
+        .Call("TEV2", "SetTexture", {"gx::TEXMAP0"})
+        .Call("TEV2", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV2", "ColorSetABCD", {"gx::TEV_REG0_COLOR", "gx::ZERO", "gx::ZERO", "gx::TEX_COLOR"})
+        .Call("TEV2", "AlphaSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::ONE"});
+    return w.Text();
+}
+
 // The panels' actors, motions, materials and frame picture.
 bool WritePanels(DemoDisc& disc, std::string& error) {
     coach::LibraryScope scope;
@@ -110,6 +133,7 @@ bool WritePanels(DemoDisc& disc, std::string& error) {
         pass.cull = 3;  // NONE
         const bool target = &layout == &kPanels[0];
         pass.units.push_back(MatUnit::Plain(target ? "(HUD)" : layout.name + ".dmct"));
+        if (target) pass.shader = "hud_panel";
         if (!target) {
             pass.blend = 11;  // ALPHA
             pass.zWrite = false;
@@ -118,6 +142,7 @@ bool WritePanels(DemoDisc& disc, std::string& error) {
         material.techniques[0].castsReflections = false;
         disc.AddText(kArchive, base + ".mat", MatText(material));
     }
+    disc.AddText("data/pak0.pak", std::string(TEV_SHADER_DIR) + "/hud_panel.tev", PanelShader());
     Picture frame;
     PaintFrame(frame);
     std::vector<uint8_t> bytes;

@@ -51,6 +51,7 @@ SceneGraphManager* s_poGraph = nullptr;
 // The library restarted on empty blocks, the animation manager as the workout starts it (morphs
 // on, for the coach's lip sync), and the coach and the ball loaded when the disc has them.
 void ResetActors() {
+    CCoachMgr::Finish();
     CAnimMgr::Finish();
     CActorMgr::Finish();
     CActorMgr::Init();
@@ -144,7 +145,11 @@ void ToolResetScriptWorld() {
         if (CPAKFileMgr::bExists(kAnimTable)) CAnimDB::Load();
     }
 
-    CCoachMgr::SetUp(CActorMgr::poGetSlot(TOOL_COACH_ACTOR) ? TOOL_COACH_ACTOR : -1);
+    {
+        // The coach's look-at slots go with the animation block, as its actor does.
+        CMemBlockScope block(kAnimBlock);
+        CCoachMgr::SetUp(CActorMgr::poGetSlot(TOOL_COACH_ACTOR) ? TOOL_COACH_ACTOR : -1);
+    }
     g_iBallHandler = CActorMgr::poGetSlot(TOOL_BALL_ACTOR) ? TOOL_BALL_ACTOR : -1;
     CQVZSndMgr::Init();
     CQVZMusicMgr::Init(20, 21, 0);

@@ -30,6 +30,21 @@ TevWriter& TevWriter::Call(const std::string& object, const std::string& functio
     return Call(object + "." + function, params);
 }
 
+TevWriter& TevWriter::GlowColourStages() {
+    return Call("TEV0", "SetTexCoord", {"gx::NULL"})
+        .Call("TEV0", "SetTexture", {"gx::NULL"})
+        .Call("TEV0", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV0", "SelectConstantColorRGB", {"gx::AAA1"})
+        .Call("TEV0", "ColorSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::KONST"})
+        .Call("TEV0", "ColorSetOutput", {"gx::TEV_REG0"})
+        .Call("TEV1", "SetTexCoord", {"gx::NULL"})
+        .Call("TEV1", "SetTexture", {"gx::NULL"})
+        .Call("TEV1", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV1", "SelectConstantColorRGB", {"gx::RGB1"})
+        .Call("TEV1", "ColorSetABCD", {"gx::ZERO", "gx::KONST", "gx::TEV_REG0_COLOR", "gx::ZERO"})
+        .Call("TEV1", "ColorSetOutput", {"gx::TEV_REG0"});
+}
+
 std::string TevWriter::Text() const {
     std::string out;
     for (const std::string& line : m_heading) out += line + "\n";

@@ -20,6 +20,9 @@ public:
     TevWriter& Call(const std::string& function, const std::vector<std::string>& params = {});
     // A call of an object (TEV0, UV1, IND0, ...): OBJECT.FUNCTION(P1, ...);
     TevWriter& Call(const std::string& object, const std::string& function, const std::vector<std::string>& params);
+    // Stages 0 and 1 of a shader that adds a glow: shader parameter 3's colour (constant colour
+    // 1) times its intensity (its alpha), in register 0.
+    TevWriter& GlowColourStages();
 
     std::string Text() const;
 
