@@ -64,6 +64,17 @@ test: deps
 	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# make test-release: every test again in the optimised build without sanitizers, where freed
+# memory is handed out again at once: a test that passes only under the sanitizers fails here.
+RELEASE_TEST_BUILD ?= build-release-test
+.PHONY: test-release
+test-release: deps
+	cmake -S . -B $(RELEASE_TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF -DFC_TESTS=ON \
+	  -DFC_BENCH=OFF
+	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
+	rm -rf $(RELEASE_TEST_BUILD)/test-tmp && mkdir -p $(RELEASE_TEST_BUILD)/test-tmp
+	cd $(RELEASE_TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
 fuzz:
 	@$(MAKE) --no-print-directory deps PACKAGES="$(PACKAGES) $(FUZZ_PACKAGES)"
