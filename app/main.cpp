@@ -21,6 +21,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/wpad.h"
+#include "sound/engine/data/sndreal.h"
 #include "vision/camera.h"
 
 namespace {
@@ -195,6 +196,7 @@ void MAIN_Start() {
     RVL_Nand::SetFreeCallback(NandFreeCallback);
     RVL_Nand::Start();
     FM_giXn_1 = OSGetTick();
+    SND_fn_vSeedRandomSnd(FM_giXn_1);  // the sound engine's own generator, from the same seed
 
     // 15. The short-lived work block in MEM1.
     MEMSys_ForceSuperBlock(0);

@@ -1,11 +1,13 @@
 #include "foundation/stream.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/stringutils.h"
+#include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 
 namespace {
@@ -18,8 +20,11 @@ constexpr int kAuxBufferBlock = 1;
 
 unsigned int RoundUp32(unsigned int n) { return (n + 31u) & ~31u; }
 
+typedef std::lock_guard<std::recursive_mutex> DriveGuard;
+
+// The console's disc checks belong to the game's own thread; other threads only read.
 void CheckDiscError() {
-    if (STRM_NgcDVD::ms_oConsole.pfCheckDiscError) STRM_NgcDVD::ms_oConsole.pfCheckDiscError();
+    if (STRM_NgcDVD::ms_oConsole.pfCheckDiscError && OSHostIsMainThread()) STRM_NgcDVD::ms_oConsole.pfCheckDiscError();
 }
 
 }  // namespace
@@ -29,6 +34,7 @@ bool STRM_File::m_bLHEnabled = true;
 void (*STRM_NgcDVD::ms_pFnErrorHandler)(int) = nullptr;
 unsigned char* STRM_NgcDVD::m_spucAuxBuffer = nullptr;
 STRM_NgcDVD* STRM_NgcDVD::ms_poInFlight = nullptr;
+STRM_NgcDVD* STRM_NgcDVD::ms_poFirstWaiting = nullptr;
 STRM_NgcDVD::TConsoleServices STRM_NgcDVD::ms_oConsole = {nullptr, nullptr, nullptr, nullptr};
 
 int STRM_File::iReadText(char* szBuffer, unsigned int uiMax) {
@@ -52,9 +58,16 @@ void STRM_File::FreeBuffers() {
 }
 
 STRM_NgcDVD::STRM_NgcDVD() {
-    if (!m_spucAuxBuffer) {
+    DriveGuard oDrive(DVDHostDriveLock());
+    if (m_spucAuxBuffer) return;
+    if (OSHostIsMainThread()) {
         CMemBlockScope oBlock(kAuxBufferBlock);
         m_spucAuxBuffer = static_cast<unsigned char*>(pAlignAlloc(kAuxBufferAlign, AUX_BUFFER_SIZE));
+    } else {
+        // The memory blocks belong to the game thread; a stream made first on another thread
+        // takes the bounce buffer (kept for good, as the block's is) from the C heap.
+        constexpr size_t kSize = (AUX_BUFFER_SIZE + kAuxBufferAlign - 1) / kAuxBufferAlign * kAuxBufferAlign;
+        m_spucAuxBuffer = static_cast<unsigned char*>(std::aligned_alloc(kAuxBufferAlign, kSize));
     }
 }
 
@@ -89,15 +102,34 @@ int STRM_NgcDVD::iOpen(const char* szName, const char* szMode) {
 }
 
 void STRM_NgcDVD::Close() {
-    FreeBuffers();
-    if (ms_poInFlight == this) ms_poInFlight = nullptr;
-    m_iBusy = 0;
-    DVDClose(&m_oFileInfo);
+    {
+        DriveGuard oDrive(DVDHostDriveLock());
+        FreeBuffers();
+        const bool bInFlight = ms_poInFlight == this;
+        if (bInFlight) ms_poInFlight = nullptr;
+        LeaveWaitingList();
+        m_iBusy = 0;
+        DVDClose(&m_oFileInfo);
+        m_ucOpen = 0;
+        if (bInFlight) StartNextWaiting();
+    }
     CheckDiscError();
-    m_ucOpen = 0;
 }
 
 int STRM_NgcDVD::iReadAsync(void* pvBuffer, unsigned long ulSize) {
+    int iStarted;
+    {
+        DriveGuard oDrive(DVDHostDriveLock());
+        iStarted = iRequest(pvBuffer, ulSize);
+    }
+    if (iStarted) {
+        CheckDiscError();
+        ServiceStep();
+    }
+    return iStarted;
+}
+
+int STRM_NgcDVD::iRequest(void* pvBuffer, unsigned long ulSize) {
     if (!m_ucOpen) {
         error_expanded(kErrFile, __LINE__, "Read without open");
         return 0;
@@ -107,8 +139,11 @@ int STRM_NgcDVD::iReadAsync(void* pvBuffer, unsigned long ulSize) {
         error_expanded(kErrFile, __LINE__, "NULL pointer to read buffer");
         return 0;
     }
-    // The bounce buffer is shared: no stream starts while any request is in flight.
-    if (ms_poInFlight && ms_poInFlight->m_iBusy) {
+    // The bounce buffer is shared: one request at a time for the whole system. A thread that
+    // starts a second request of its own before the first ends is refused, unless its stream
+    // waits its turn; requests of different threads wait their turn.
+    const std::thread::id oMe = std::this_thread::get_id();
+    if (m_iBusy || (!m_bWaitsForDrive && bHasRequest(oMe))) {
         error_expanded(kErrFile, __LINE__, "Trying to start new request without finish previous one");
         return 0;
     }
@@ -117,14 +152,49 @@ int STRM_NgcDVD::iReadAsync(void* pvBuffer, unsigned long ulSize) {
     m_uiTotal = uiTotal;
     m_pucDest = static_cast<unsigned char*>(pvBuffer);
     m_uiDelivered = 0;
+    m_iBusy = 1;
+    m_oRequester = oMe;
+    if (ms_poInFlight) {
+        STRM_NgcDVD** ppoLast = &ms_poFirstWaiting;
+        while (*ppoLast) ppoLast = &(*ppoLast)->m_poNextWaiting;
+        *ppoLast = this;
+        m_poNextWaiting = nullptr;
+    } else {
+        Begin();
+    }
+    return 1;
+}
+
+bool STRM_NgcDVD::bHasRequest(std::thread::id oThread) {
+    if (ms_poInFlight && ms_poInFlight->m_oRequester == oThread) return true;
+    for (STRM_NgcDVD* s = ms_poFirstWaiting; s; s = s->m_poNextWaiting)
+        if (s->m_oRequester == oThread) return true;
+    return false;
+}
+
+void STRM_NgcDVD::Begin() {
     ms_poInFlight = this;
     m_uiSkip = m_uiPos % 4;
     m_uiPos -= m_uiSkip;
-    m_iBusy = 1;
     StartChunk(m_uiTotal + m_uiSkip >= CHUNK_SIZE ? CHUNK_SIZE : RoundUp32(m_uiTotal + m_uiSkip));
-    CheckDiscError();
-    ServiceStep();
-    return 1;
+}
+
+void STRM_NgcDVD::StartNextWaiting() {
+    if (ms_poInFlight || !ms_poFirstWaiting) return;
+    STRM_NgcDVD* s = ms_poFirstWaiting;
+    ms_poFirstWaiting = s->m_poNextWaiting;
+    s->m_poNextWaiting = nullptr;
+    s->Begin();
+}
+
+void STRM_NgcDVD::LeaveWaitingList() {
+    for (STRM_NgcDVD** pp = &ms_poFirstWaiting; *pp; pp = &(*pp)->m_poNextWaiting) {
+        if (*pp == this) {
+            *pp = m_poNextWaiting;
+            m_poNextWaiting = nullptr;
+            return;
+        }
+    }
 }
 
 void STRM_NgcDVD::StartChunk(unsigned int uiLength) {
@@ -136,7 +206,9 @@ void STRM_NgcDVD::StartChunk(unsigned int uiLength) {
 
 void STRM_NgcDVD::EndRequest() {
     m_iBusy = 0;
-    if (ms_poInFlight == this) ms_poInFlight = nullptr;
+    if (ms_poInFlight != this) return;
+    ms_poInFlight = nullptr;
+    StartNextWaiting();
 }
 
 void STRM_NgcDVD::ReadCallback(s32 iResult, DVDFileInfo* poInfo) {
@@ -165,6 +237,7 @@ void STRM_NgcDVD::ReadCallback(s32 iResult, DVDFileInfo* poInfo) {
 }
 
 void STRM_NgcDVD::ServiceStep() {
+    if (!OSHostIsMainThread()) return;
     const unsigned int uiNow = VIGetRetraceCount();
     if (uiNow == m_uiLastRetrace) return;
     if (m_pLoadingHandler && m_bLHEnabled && m_uiSize > LOADING_HANDLER_MIN_SIZE) {
@@ -177,21 +250,47 @@ void STRM_NgcDVD::ServiceStep() {
 }
 
 unsigned int STRM_NgcDVD::uiAsyncStatus() {
-    CheckDiscError();
-    ServiceStep();
+    if (OSHostIsMainThread()) {
+        CheckDiscError();
+        ServiceStep();
+    } else {
+        DVDHostService();
+    }
+    DriveGuard oDrive(DVDHostDriveLock());
     return m_iBusy ? 1u : 0u;
 }
 
 int STRM_NgcDVD::iReadBin(void* pvBuffer, unsigned long ulSize) {
     const int iResult = iReadAsync(pvBuffer, ulSize);
     if (iResult) {
-        while (uiAsyncStatus())
-            if (ms_oConsole.pfWhileWaiting) ms_oConsole.pfWhileWaiting();
+        while (uiAsyncStatus()) {
+            if (!OSHostIsMainThread())
+                OSYieldThread();
+            else if (ms_oConsole.pfWhileWaiting)
+                ms_oConsole.pfWhileWaiting();
+        }
     }
     return iResult;
 }
 
+// The position moves in the read callbacks, which may run on another thread.
+int STRM_NgcDVD::iAtTheEnd() {
+    DriveGuard oDrive(DVDHostDriveLock());
+    return m_uiPos >= m_uiSize ? 1 : 0;
+}
+
+unsigned long STRM_NgcDVD::ulGetPos() {
+    DriveGuard oDrive(DVDHostDriveLock());
+    return m_uiPos;
+}
+
+unsigned int STRM_NgcDVD::uiGetReqReadBytes() {
+    DriveGuard oDrive(DVDHostDriveLock());
+    return m_uiDelivered;
+}
+
 int STRM_NgcDVD::iSeek(int iOffset, int iOrigin) {
+    DriveGuard oDrive(DVDHostDriveLock());
     if (!m_ucOpen || m_iBusy) return static_cast<int>(m_uiPos);
     long long llPos;
     switch (iOrigin) {

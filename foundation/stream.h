@@ -5,7 +5,14 @@
 // While a caller waits, the status calls keep the remotes, the HOME button, the reset button,
 // the disc-error screens and the loading screen alive, through the console services that the
 // console layer installs.
+//
+// Threads: the streams of threads started by OSCreateThread (the sound engine's) read beside the
+// game thread's. A request that finds another thread's request in flight waits its turn and
+// starts when that one ends; the state behind the bounce buffer is kept under the drive's lock.
+// The console services run only on the game thread; other threads' polls service the drive.
 #pragma once
+
+#include <thread>
 
 #include "sdk/dvd/dvd.h"
 
@@ -71,18 +78,21 @@ public:
     int iReadBin(void* pvBuffer, unsigned long ulSize) override;
     int iSeek(int iOffset, int iOrigin) override;
     int iWriteText(char*) override { return 0; }
-    int iAtTheEnd() override { return m_uiPos >= m_uiSize ? 1 : 0; }
+    int iAtTheEnd() override;
     unsigned long ulGetSize() override { return m_uiSize; }
-    unsigned long ulGetPos() override { return m_uiPos; }
+    unsigned long ulGetPos() override;
     int iReadText(char* szBuffer, unsigned int uiMax) override { return STRM_File::iReadText(szBuffer, uiMax); }
-    // Starts reading min(size, what is left) bytes into the buffer. → 1 when a request started,
-    // 0 for nothing to read.
+    // Starts reading min(size, what is left) bytes into the buffer. → 1 when a request started
+    // (or waits its turn behind another thread's), 0 for nothing to read or a refused request.
     int iReadAsync(void* pvBuffer, unsigned long ulSize) override;
-    // Non-zero while the request is in flight; each call services the system.
+    // Non-zero while the request waits or is in flight; each call services the system.
     unsigned int uiAsyncStatus() override;
-    unsigned int uiGetReqReadBytes() override { return m_uiDelivered; }
+    unsigned int uiGetReqReadBytes() override;
 
     bool bIsOpen() const { return m_ucOpen != 0; }
+    // A stream whose requests always wait their turn, even behind a request of its own thread's
+    // other streams (the sound engine's streams, which one thread may serve several of).
+    void SetWaitsForDrive(bool bWaits) { m_bWaitsForDrive = bWaits; }
 
     // Called with the drive status when a read runs into a disc error.
     static void (*ms_pFnErrorHandler)(int iStatus);
@@ -99,8 +109,17 @@ public:
 
 private:
     static void ReadCallback(s32 iResult, DVDFileInfo* poInfo);
+    // The request's checks and start (under the drive's lock). → as iReadAsync.
+    int iRequest(void* pvBuffer, unsigned long ulSize);
+    // Whether a request of that thread waits or is in flight.
+    static bool bHasRequest(std::thread::id oThread);
+    // Takes the bounce buffer and reads the first chunk.
+    void Begin();
+    static void StartNextWaiting();
+    void LeaveWaitingList();
     // Reads the next chunk into the bounce buffer at the position; ends the request on refusal.
     void StartChunk(unsigned int uiLength);
+    // Ends the request and hands the bounce buffer to the first waiting one.
     void EndRequest();
     void ServiceStep();
 
@@ -112,9 +131,13 @@ private:
     unsigned int m_uiSkip = 0;
     unsigned int m_uiChunk = 0;
     unsigned char* m_pucDest = nullptr;
-    volatile int m_iBusy = 0;
+    volatile int m_iBusy = 0;  // the request waits or is in flight
     unsigned int m_uiLastRetrace = 0;
+    bool m_bWaitsForDrive = false;
+    std::thread::id m_oRequester;
+    STRM_NgcDVD* m_poNextWaiting = nullptr;
 
     static unsigned char* m_spucAuxBuffer;
     static STRM_NgcDVD* ms_poInFlight;
+    static STRM_NgcDVD* ms_poFirstWaiting;  // requests waiting for the bounce buffer, oldest first
 };

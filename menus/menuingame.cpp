@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "menu_engine/core/memorycorvane.h"
 #include "vision/tracker_script.h"
 #include "vision/vscreen.h"
 
@@ -69,7 +70,10 @@ void RestartWaits() { s_oFeel.fWaited = s_oOption.fWaited = 0.0f; }
 
 void CMenuInGame::HostSetScript(const TTrackerScript* poScript) { s_poScript = poScript; }
 
-void CMenuInGame::Init(int) {
+void CMenuInGame::Init(int iMemBlock) {
+    // The engine allocates from the workout phase's menu block from here on (the workout's end
+    // publishes its results as engine strings).
+    sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
     m_eQState = 0;
     m_iFeelQuestionResult = -1;
     m_iSelectedOption = -1;

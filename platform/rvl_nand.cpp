@@ -109,10 +109,11 @@ int RVL_Nand::WriteFile(const char* szPath, const void* pvData, unsigned int uiS
     NANDFileInfo oInfo;
     int iCode = iOpen(szPath, &oInfo, NAND_ACCESS_WRITE);
     if (iCode == NAND_CODE_NOT_FOUND) {
-        iCode = iIssue([&](NANDCommandBlock* b) {
-            return NANDCreateAsync(szPath, NAND_PERM_OWNER_READ | NAND_PERM_OWNER_WRITE, 0, ResultCallback, b);
-        });
-        if (iCode != NAND_CODE_OK && iCode != NAND_CODE_EXISTS) return iCode;
+        // Made whole in one step: a file that was created but not yet written would be left
+        // empty at its final path by an interruption.
+        iCode = iIssue(
+            [&](NANDCommandBlock* b) { return NANDHostCreateFileAsync(szPath, pvData, uiSize, ResultCallback, b); });
+        if (iCode != NAND_CODE_EXISTS) return iCode;
         iCode = iOpen(szPath, &oInfo, NAND_ACCESS_WRITE);
     }
     if (iCode != NAND_CODE_OK) return iCode;

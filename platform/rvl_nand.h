@@ -35,7 +35,7 @@ public:
 
     static int bFileExists(const char* szPath, int* piExists);
     static int iGetFileLength(const char* szPath, unsigned long* pulLength);
-    // Writes the file whole, creating it when missing.
+    // Writes the file whole; a missing file is created with its contents in one step.
     static int WriteFile(const char* szPath, const void* pvData, unsigned int uiSize);
     static int ReadFile(const char* szPath, void* pvData, unsigned int uiSize);
     static int DeleteUnit(const char* szPath);

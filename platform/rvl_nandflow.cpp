@@ -12,31 +12,37 @@ RVL_NandHelper* RVL_NandFlow::ms_pNandHelper = nullptr;
 namespace {
 
 // What a screen does to reset and the HOME menu while it is shown.
-enum EHold { HOLD_UNCHANGED, HOLD_RESTORE, HOLD_OFF, HOLD_BOOT_LOAD_OFF, HOLD_BOOT_RESTORE, HOLD_HOME_ONLY };
+enum EHold { HOLD_UNCHANGED, HOLD_RESTORE, HOLD_OFF, HOLD_HOME_ONLY };
 
 struct TScreen {
     EScreenID eScreen;
     int iMessage;  // -1: no message, no callback
     int iNbChoices;
     int aiChoices[2];
-    EHold eHold;
+    EHold aeHold[4];  // by flow: boot, save, load, delete
 };
 
-// The fatal screen keeps the HOME menu away but lets reset through: only a reset leaves it.
+// The delete flow lets reset and HOME through while it says that the storage cannot be
+// accessed; the fatal screen keeps the HOME menu away but lets reset through: only a reset
+// leaves it.
 const TScreen kScreens[] = {
-    {NAND_SCREEN_CONFIRM_DELETE, 7, 2, {NAND_CHOICE_NO, NAND_CHOICE_YES}, HOLD_RESTORE},
-    {NAND_SCREEN_WORKING, -1, 0, {0, 0}, HOLD_UNCHANGED},
-    {NAND_SCREEN_LOADED, 10, 1, {NAND_CHOICE_ACK, 0}, HOLD_UNCHANGED},
-    {NAND_SCREEN_SAVED, 9, 1, {NAND_CHOICE_ACK, 0}, HOLD_UNCHANGED},
-    {NAND_SCREEN_DELETED, 8, 1, {NAND_CHOICE_ACK, 0}, HOLD_BOOT_RESTORE},
-    {NAND_SCREEN_NO_BLOCKS, 0, 2, {NAND_CHOICE_CONTINUE, NAND_CHOICE_LEAVE}, HOLD_RESTORE},
-    {NAND_SCREEN_UNUSABLE, 2, 2, {NAND_CHOICE_CONTINUE_UNUSABLE, NAND_CHOICE_DELETE}, HOLD_RESTORE},
-    {NAND_SCREEN_CORRUPT, 3, 0, {0, 0}, HOLD_OFF},
-    {NAND_SCREEN_ACCESS_FAILED, 4, 0, {0, 0}, HOLD_BOOT_LOAD_OFF},
-    {NAND_SCREEN_TOO_MANY_FILES, 5, 2, {NAND_CHOICE_CONTINUE, NAND_CHOICE_LEAVE}, HOLD_RESTORE},
-    {NAND_SCREEN_OP_MAX_FILES, 6, 0, {0, 0}, HOLD_RESTORE},
-    {NAND_SCREEN_OP_NO_SPACE, 1, 0, {0, 0}, HOLD_RESTORE},
-    {NAND_SCREEN_FATAL, 12, 0, {0, 0}, HOLD_HOME_ONLY},
+    {NAND_SCREEN_CONFIRM_DELETE, 7, 2, {NAND_CHOICE_NO, NAND_CHOICE_YES},
+     {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_WORKING, -1, 0, {0, 0}, {HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED}},
+    {NAND_SCREEN_LOADED, 10, 1, {NAND_CHOICE_ACK, 0}, {HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED}},
+    {NAND_SCREEN_SAVED, 9, 1, {NAND_CHOICE_ACK, 0}, {HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED}},
+    {NAND_SCREEN_DELETED, 8, 1, {NAND_CHOICE_ACK, 0}, {HOLD_RESTORE, HOLD_UNCHANGED, HOLD_UNCHANGED, HOLD_UNCHANGED}},
+    {NAND_SCREEN_NO_BLOCKS, 0, 2, {NAND_CHOICE_CONTINUE, NAND_CHOICE_LEAVE},
+     {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_UNUSABLE, 2, 2, {NAND_CHOICE_CONTINUE_UNUSABLE, NAND_CHOICE_DELETE},
+     {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_CORRUPT, 3, 0, {0, 0}, {HOLD_OFF, HOLD_OFF, HOLD_OFF, HOLD_OFF}},
+    {NAND_SCREEN_ACCESS_FAILED, 4, 0, {0, 0}, {HOLD_OFF, HOLD_UNCHANGED, HOLD_OFF, HOLD_RESTORE}},
+    {NAND_SCREEN_TOO_MANY_FILES, 5, 2, {NAND_CHOICE_CONTINUE, NAND_CHOICE_LEAVE},
+     {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_OP_MAX_FILES, 6, 0, {0, 0}, {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_OP_NO_SPACE, 1, 0, {0, 0}, {HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE, HOLD_RESTORE}},
+    {NAND_SCREEN_FATAL, 12, 0, {0, 0}, {HOLD_HOME_ONLY, HOLD_HOME_ONLY, HOLD_HOME_ONLY, HOLD_HOME_ONLY}},
 };
 
 const TScreen* poFindScreen(EScreenID eScreen) {
@@ -192,14 +198,14 @@ void RVL_NandFlow::SetScreen(EScreenID eScreen) {
     m_eScreen = eScreen;
     const TScreen* poScreen = poFindScreen(eScreen);
     if (!poScreen) return;
-    EHold eHold = poScreen->eHold;
-    if (eHold == HOLD_BOOT_LOAD_OFF) eHold = m_eKind == FLOW_BOOT || m_eKind == FLOW_LOAD ? HOLD_OFF : HOLD_UNCHANGED;
-    if (eHold == HOLD_BOOT_RESTORE) eHold = m_eKind == FLOW_BOOT ? HOLD_RESTORE : HOLD_UNCHANGED;
-    if (eHold == HOLD_RESTORE) RestoreResetAndHome();
-    if (eHold == HOLD_OFF) HoldOff();
-    if (eHold == HOLD_HOME_ONLY) {
-        RVL_Reset::AvoidReset(0);
-        RVL_Home::SetProhibited(1);
+    switch (poScreen->aeHold[m_eKind]) {
+        case HOLD_RESTORE: RestoreResetAndHome(); break;
+        case HOLD_OFF: HoldOff(); break;
+        case HOLD_HOME_ONLY:
+            RVL_Reset::AvoidReset(0);
+            RVL_Home::SetProhibited(1);
+            break;
+        case HOLD_UNCHANGED: break;
     }
     if (poScreen->iMessage < 0 || !m_pfnNandFlowCallback) return;
     RVL_tt_SavError oRecord;
@@ -208,6 +214,8 @@ void RVL_NandFlow::SetScreen(EScreenID eScreen) {
     oRecord.aiChoices[0] = poScreen->aiChoices[0];
     oRecord.aiChoices[1] = poScreen->aiChoices[1];
     oRecord.iValue = eScreen == NAND_SCREEN_NO_BLOCKS ? m_iUserBlocks : 0;
+    // Only the boot and load flows can delete unusable save data: the others offer going on.
+    if (eScreen == NAND_SCREEN_UNUSABLE && (m_eKind == FLOW_SAVE || m_eKind == FLOW_DELETE)) oRecord.iNbChoices = 1;
     m_pfnNandFlowCallback(oRecord);
 }
 
@@ -260,9 +268,46 @@ void RVL_BootUpFlow::StepCheckBanner() {
         CreateSaveData();
 }
 
+template <typename Visit>
+bool RVL_BootUpFlow::bForEachSaveFile(bool bIndexKept, Visit visit) {
+    RVL_NandHelper& oHelper = *ms_pNandHelper;
+    char szName[NAND_INDEX_NAME_SIZE];
+    for (int iSlot = 0; iSlot < SAV_SLOTS; ++iSlot) {
+        for (int iFile = 0; iFile < g_tSavConfig.aiFilesPerSlot[iSlot]; ++iFile) {
+            RVL_NandHelper::GetSlotFilename(iFile, iSlot, szName);
+            const TNandIndexEntry* poEntry = oHelper.pGetIndexEntry(oHelper.iGetEntryNumber(iFile, iSlot));
+            const EKeep eKeep = bIndexKept && poEntry && poEntry->uiInUse() ? KEEP_ALWAYS : KEEP_IF_WHOLE;
+            if (!visit(szName, oHelper.pvGetDummyData(), RVL_NandHelper::uiSlotFileSize(iSlot), eKeep)) return false;
+        }
+    }
+    return visit("index.dat", oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize()),
+                 bIndexKept ? KEEP_ALWAYS : KEEP_NEVER);
+}
+
 void RVL_BootUpFlow::CreateSaveData() {
     RVL_NandHelper& oHelper = *ms_pNandHelper;
-    if (!oHelper.CheckEnoughSpace(m_iRequiredFSBlocks, m_iRequiredFiles)) {
+    std::memset(oHelper.pvGetDummyData(), 0, static_cast<size_t>(oHelper.iGetLargestFileSize()));
+    bool bIndexKept = false;
+    if (!bReadIndexToKeep(bIndexKept)) return;
+    int iBlocks = RVL_NandHelper::CalcFSBlocks(NAND_BANNER_SIZE);
+    int iFiles = 1 + (oHelper.bGetNoCopy() ? 1 : 0);
+    const bool bSurveyed =
+        bForEachSaveFile(bIndexKept, [&](const char* szName, const void*, unsigned int uiSize, EKeep eKeep) {
+            char szPath[NAND_PATH_BUFFER];
+            MakePath(szPath, szName);
+            EMake eMake = MAKE_KEEP;
+            unsigned int uiFound = 0;
+            if (!bSurveyFile(szPath, uiSize, eKeep, eMake, uiFound)) return false;
+            if (eMake == MAKE_WRITE) {
+                iBlocks += RVL_NandHelper::CalcFSBlocks(uiSize);
+                ++iFiles;
+            } else if (eMake == MAKE_OVERWRITE) {
+                iBlocks += RVL_NandHelper::CalcFSBlocks(uiSize) - RVL_NandHelper::CalcFSBlocks(uiFound);
+            }
+            return true;
+        });
+    if (!bSurveyed) return;
+    if (!oHelper.CheckEnoughSpace(iBlocks, iFiles)) {
         const int iError = oHelper.GetNANDLastError();
         if (iError == NAND_CODE_NO_SPACE) {
             SetState(NAND_STATE_NO_BLOCKS);
@@ -280,23 +325,9 @@ void RVL_BootUpFlow::CreateSaveData() {
         SetErrorScreen(oHelper.GetNANDLastError());
         return;
     }
-    std::memset(oHelper.pvGetDummyData(), 0, static_cast<size_t>(oHelper.iGetLargestFileSize()));
-    char szName[NAND_INDEX_NAME_SIZE];
-    for (int iSlot = 0; iSlot < SAV_SLOTS; ++iSlot) {
-        for (int iFile = 0; iFile < g_tSavConfig.aiFilesPerSlot[iSlot]; ++iFile) {
-            RVL_NandHelper::GetSlotFilename(iFile, iSlot, szName);
-            if (!bCreateFileIfMissing(szName, oHelper.pvGetDummyData(), RVL_NandHelper::uiSlotFileSize(iSlot)))
-                return;
-        }
-    }
-    oHelper.InvalidateIndexFile();
-    for (int iSlot = 0; iSlot < SAV_SLOTS; ++iSlot) {
-        for (int iFile = 0; iFile < oHelper.iGetLargestFilesPerSlot(); ++iFile) {
-            RVL_NandHelper::GetSlotFilename(iFile, iSlot, szName);
-            oHelper.StoreIndexFilename(iFile, iSlot, szName);
-        }
-    }
-    if (!bCreateFileIfMissing("index.dat", oHelper.pGetIndex(), static_cast<unsigned int>(oHelper.iGetIndexSize())))
+    if (!bForEachSaveFile(bIndexKept, [&](const char* szName, const void* pvData, unsigned int uiSize, EKeep eKeep) {
+            return bMakeFile(szName, pvData, uiSize, eKeep);
+        }))
         return;
     if (!oHelper.CopyBanner()) {
         SetErrorScreen(oHelper.GetNANDLastError());
@@ -305,16 +336,69 @@ void RVL_BootUpFlow::CreateSaveData() {
     RestoreResetAndHome();
 }
 
-// A file that exists already is kept (the checks that follow judge it), so a lost banner
-// costs no profile.
-bool RVL_BootUpFlow::bCreateFileIfMissing(const char* szName, const void* pvData, unsigned int uiSize) {
+bool RVL_BootUpFlow::bReadIndexToKeep(bool& bKept) {
+    RVL_NandHelper& oHelper = *ms_pNandHelper;
+    char szPath[NAND_PATH_BUFFER];
+    MakePath(szPath, "index.dat");
+    const unsigned int uiIndexSize = static_cast<unsigned int>(oHelper.iGetIndexSize());
+    unsigned int uiSize = 0;
+    bKept = false;
+    const bool bFound = oHelper.iGetFileSize(szPath, &uiSize);
+    if (!bFound && oHelper.GetNANDLastError() != NAND_CODE_NOT_FOUND) {
+        SetErrorScreen(oHelper.GetNANDLastError());
+        return false;
+    }
+    if (bFound && uiSize == uiIndexSize) {
+        if (!oHelper.ReadFile(szPath, oHelper.pGetIndex(), uiIndexSize)) {
+            SetErrorScreen(oHelper.GetNANDLastError());
+            return false;
+        }
+        oHelper.RepairIndex();
+        bKept = true;
+        return true;
+    }
+    oHelper.InvalidateIndexFile();
+    char szName[NAND_INDEX_NAME_SIZE];
+    for (int iSlot = 0; iSlot < SAV_SLOTS; ++iSlot) {
+        for (int iFile = 0; iFile < oHelper.iGetLargestFilesPerSlot(); ++iFile) {
+            RVL_NandHelper::GetSlotFilename(iFile, iSlot, szName);
+            oHelper.StoreIndexFilename(iFile, iSlot, szName);
+        }
+    }
+    return true;
+}
+
+bool RVL_BootUpFlow::bSurveyFile(const char* szPath, unsigned int uiSize, EKeep eKeep, EMake& eMake,
+                                 unsigned int& uiFound) {
+    RVL_NandHelper& oHelper = *ms_pNandHelper;
+    uiFound = 0;
+    const bool bFound = oHelper.iGetFileSize(szPath, &uiFound);
+    if (!bFound && oHelper.GetNANDLastError() != NAND_CODE_NOT_FOUND) {
+        SetErrorScreen(oHelper.GetNANDLastError());
+        return false;
+    }
+    if (!bFound) uiFound = 0;
+    if (eKeep == KEEP_ALWAYS || (bFound && eKeep == KEEP_IF_WHOLE && uiFound == uiSize))
+        eMake = MAKE_KEEP;
+    else if (!bFound)
+        eMake = MAKE_WRITE;
+    else
+        eMake = uiFound > uiSize ? MAKE_REPLACE : MAKE_OVERWRITE;
+    return true;
+}
+
+bool RVL_BootUpFlow::bMakeFile(const char* szName, const void* pvData, unsigned int uiSize, EKeep eKeep) {
     RVL_NandHelper& oHelper = *ms_pNandHelper;
     char szPath[NAND_PATH_BUFFER];
     MakePath(szPath, szName);
-    if (oHelper.IsFileCreated(szPath)) return true;
-    if (oHelper.GetNANDLastError() == NAND_CODE_OK && oHelper.WriteFile(szPath, pvData, uiSize)) return true;
-    SetErrorScreen(oHelper.GetNANDLastError());
-    return false;
+    EMake eMake = MAKE_KEEP;
+    unsigned int uiFound = 0;
+    if (!bSurveyFile(szPath, uiSize, eKeep, eMake, uiFound)) return false;
+    if (eMake == MAKE_KEEP) return true;
+    // A write keeps what lies past its end: a longer file goes first.
+    const bool bMade = (eMake != MAKE_REPLACE || oHelper.DeleteFile(szPath)) && oHelper.WriteFile(szPath, pvData, uiSize);
+    if (!bMade) SetErrorScreen(oHelper.GetNANDLastError());
+    return bMade;
 }
 
 void RVL_BootUpFlow::StepCheckFiles() {
@@ -493,7 +577,7 @@ bool RVL_LoadFlow::Step() {
             SetState(NAND_STATE_CONFIRM);
             SetScreen(NAND_SCREEN_LOADED);
             break;
-        case NAND_STATE_DELETE:
+        case NAND_STATE_DELETE: {
             HoldOff();
             // Only the unusable slot is given up: the other profiles stay.
             oHelper.SetValid(m_iFile, m_iSlot, 0);
@@ -506,10 +590,20 @@ bool RVL_LoadFlow::Step() {
                 SetErrorScreen(iError);
                 break;
             }
+            // The slot's file gets its size back, so that the next start finds the save data whole.
+            const unsigned int uiSize = RVL_NandHelper::uiSlotFileSize(m_iSlot);
+            std::memset(oHelper.pvGetDummyData(), 0, uiSize);
+            RVL_NandHelper::GetSlotFilename(m_iFile, m_iSlot, szName);
+            MakePath(szPath, szName);
+            if (!oHelper.WriteFile(szPath, oHelper.pvGetDummyData(), uiSize)) {
+                SetErrorScreen(oHelper.GetNANDLastError());
+                break;
+            }
             RestoreResetAndHome();
             SetState(NAND_STATE_CONFIRM);
             SetScreen(NAND_SCREEN_DELETED);
             break;
+        }
         case NAND_STATE_END: RestoreResetAndHome(); return false;
         default: break;
     }

@@ -7,7 +7,14 @@
 // A screen without a choice (messages 1, 3, 4 and 6) ends its operation as failed once
 // acknowledged (any ProcessCommand); the fatal screen (message 12) stays until the console is
 // reset. An operation that fails says so: IsInitialized, bIsSaveOK, bIsLoadOK, bIsDeleteOK.
-// Deleting after an unusable read frees that slot's entry alone.
+// Deleting after an unusable read frees that slot's entry alone and writes its file again as
+// zeros of its size. The save and delete flows offer only going on when the save data cannot be
+// used (message 2), since they cannot delete it.
+//
+// Interruptions: files are written whole or not at all (sdk/nand), the banner last of the save
+// data. While the banner is missing, the boot flow keeps the files that are whole and the slot
+// of every saved profile, and writes again those that an interruption or damage left without
+// their size.
 #pragma once
 #include "platform/rvl_nandhelper.h"
 
@@ -150,12 +157,30 @@ public:
 private:
     // A storage error of the last call: its state and screen; true when there was one.
     bool bCheckWorstErrors();
+    // What the first-run creation does with a file: keeps it, writes it where it is missing, or
+    // writes it again at its size (over it, or after deleting a longer one).
+    enum EMake { MAKE_KEEP, MAKE_WRITE, MAKE_OVERWRITE, MAKE_REPLACE };
+    // Which files the creation keeps: the slot of a saved profile always (the checks that follow
+    // judge it), another slot when it has its size, the index only when it was read.
+    enum EKeep { KEEP_ALWAYS, KEEP_IF_WHOLE, KEEP_NEVER };
+
     void StepCheckBanner();
     void StepCheckFiles();
     void StepDeleteAll();
-    // Creates what is missing: slot files of zeros, the free index, the banner.
+    // Makes what an interrupted or first creation lacks: slot files of zeros, the free index,
+    // then the banner, asking the storage for the room of what is missing only.
     void CreateSaveData();
-    bool bCreateFileIfMissing(const char* szName, const void* pvData, unsigned int uiSize);
+    // Reads an index of the right size (true in bKept); otherwise makes the index in memory
+    // anew. False, with the error's screen, when the storage fails.
+    bool bReadIndexToKeep(bool& bKept);
+    // Calls visit(name, data, size, keep) for every slot file (zeros) and then the index; false
+    // as soon as a visit is.
+    template <typename Visit>
+    bool bForEachSaveFile(bool bIndexKept, Visit visit);
+    // What to do with the file at the path, and its size there (0 when missing). False, with the
+    // error's screen, when the storage fails.
+    bool bSurveyFile(const char* szPath, unsigned int uiSize, EKeep eKeep, EMake& eMake, unsigned int& uiFound);
+    bool bMakeFile(const char* szName, const void* pvData, unsigned int uiSize, EKeep eKeep);
 
     int m_iRequiredFSBlocks = 0;
     int m_iRequiredFiles = 0;

@@ -263,16 +263,22 @@ void RVL_NandHelper::RepairIndex() {
     }
 }
 
+bool RVL_NandHelper::bNameFits(const char* szName) {
+    return szName && std::strlen(szName) <= static_cast<size_t>(NAND_PROFILE_NAME_MAX);
+}
+
 const char* RVL_NandHelper::GetFilenameFromProfile(const char* szName) {
     if (!m_poIndex || !szName) return nullptr;
-    // Names are kept to what an entry holds, so a longer name finds its own entry again.
-    char szKey[NAND_INDEX_NAME_SIZE];
-    CopyBounded(szKey, szName, sizeof szKey);
+    if (!bNameFits(szName)) {
+        ERR_Notice("A profile name has at most %d characters; this one has %zu and is not saved",
+                   NAND_PROFILE_NAME_MAX, std::strlen(szName));
+        return nullptr;
+    }
     for (int i = 0; i < m_iNbIndexEntries; ++i)
-        if (!std::strcmp(m_poIndex[i].szName, szKey)) return m_poIndex[i].szFileName;
+        if (!std::strcmp(m_poIndex[i].szName, szName)) return m_poIndex[i].szFileName;
     for (int i = 0; i < m_iNbIndexEntries; ++i) {
         if (m_poIndex[i].uiInUse()) continue;
-        CopyBounded(m_poIndex[i].szName, szKey, sizeof m_poIndex[i].szName);
+        CopyBounded(m_poIndex[i].szName, szName, sizeof m_poIndex[i].szName);
         return m_poIndex[i].szFileName;
     }
     scr_printf("Unexpected error while saving. No more free files to save.\n");
@@ -280,10 +286,8 @@ const char* RVL_NandHelper::GetFilenameFromProfile(const char* szName) {
 }
 
 const char* RVL_NandHelper::pszGetSavedFilename(const char* szName) const {
-    if (!m_poIndex || !szName) return nullptr;
-    char szKey[NAND_INDEX_NAME_SIZE];
-    CopyBounded(szKey, szName, sizeof szKey);
+    if (!m_poIndex || !bNameFits(szName)) return nullptr;
     for (int i = 0; i < m_iNbIndexEntries; ++i)
-        if (m_poIndex[i].uiInUse() && !std::strcmp(m_poIndex[i].szName, szKey)) return m_poIndex[i].szFileName;
+        if (m_poIndex[i].uiInUse() && !std::strcmp(m_poIndex[i].szName, szName)) return m_poIndex[i].szFileName;
     return nullptr;
 }

@@ -17,6 +17,8 @@
 
 constexpr int SAV_SLOTS = 4;
 constexpr int NAND_INDEX_NAME_SIZE = 64;
+// The longest profile name an index entry holds, in bytes.
+constexpr int NAND_PROFILE_NAME_MAX = NAND_INDEX_NAME_SIZE - 1;
 constexpr int NAND_INDEX_ENTRY_SIZE = 132;
 constexpr unsigned int NAND_BANNER_SIZE = sizeof(NANDBanner);
 constexpr int NAND_USER_BLOCK_SIZE = 131072;
@@ -105,11 +107,15 @@ public:
     void InvalidateIndexFile();
     // After the index was read: names terminated, file names from the entries' positions.
     void RepairIndex();
+    // Whether a profile name fits an index entry whole (at most NAND_PROFILE_NAME_MAX bytes).
+    // A longer name is never cut: two names that share their beginning would share a slot.
+    static bool bNameFits(const char* szName);
     // The file name of the entry carrying the name; otherwise the first free entry takes the
-    // name (still free until a save succeeds). Null when neither exists.
+    // name (still free until a save succeeds). Null, with a message, for a name that does not
+    // fit; null when no entry is left.
     const char* GetFilenameFromProfile(const char* szName);
-    // The file name of the entry in use carrying the name (kept to what an entry holds); null
-    // when no saved entry carries it. Nothing changes.
+    // The file name of the entry in use carrying the name; null when no saved entry carries it
+    // (a name that does not fit never does). Nothing changes.
     const char* pszGetSavedFilename(const char* szName) const;
     int iGetTotalSlots() const { return m_iTotalFiles; }
 

@@ -1,5 +1,6 @@
 // The profile the workouts play, chosen for the menus until their profile pages exist.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,12 @@
 
 namespace {
 
-// Whether the save data lists the name, compared as an index entry holds it.
+// Whether the save data lists the name.
 bool bIsSaved(CProfile& oProfile, const char* szName) {
     std::vector<std::string> names;
     oProfile.iGetListOfProfiles(names);
-    const std::string key = std::string(szName).substr(0, NAND_INDEX_NAME_SIZE - 1);
     for (const std::string& name : names)
-        if (name == key) return true;
+        if (name == szName) return true;
     return false;
 }
 
@@ -23,6 +23,11 @@ bool bIsSaved(CProfile& oProfile, const char* szName) {
 
 void CGame::PlayProfile(const char* szName) {
     if (!szName || !*szName) return;
+    if (!RVL_NandHelper::bNameFits(szName)) {
+        ERR_Notice("A profile name has at most %d characters; this one has %zu: the guest plays", NAND_PROFILE_NAME_MAX,
+                   std::strlen(szName));
+        return;
+    }
     CProfile& p = m_oCurrentProfile;
     if (bIsSaved(p, szName) && p.bReadProfile(szName)) {
         p.m_bVisitor = 0;

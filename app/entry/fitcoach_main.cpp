@@ -12,6 +12,7 @@
 #include "foundation/error.h"
 #include "menus/menu.h"
 #include "menus/menuingame.h"
+#include "platform/rvl_nandhelper.h"
 #include "sdk/ai/ai.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
@@ -83,6 +84,10 @@ int main(int argc, char** argv) {
         case HOST_PARSE_OK:
             break;
     }
+    // A longer name would share its slot with every name that begins the same.
+    if (!RVL_NandHelper::bNameFits(opts.profileName.c_str()))
+        Fail("--profile: a profile name has at most " + std::to_string(NAND_PROFILE_NAME_MAX) +
+             " characters; this one has " + std::to_string(opts.profileName.size()));
 
     if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
     if (!DVDHostSetRoot(opts.discDir, error))

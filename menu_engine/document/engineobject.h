@@ -8,11 +8,15 @@
 // Virtual operations, in slot order: GetType, Cast, Cast const, the destructor, Accept (visitor),
 // Accept (const visitor), GetPropertySet, CopyFrom, GetParent, SetParent, IsChildOf,
 // OverrideProperty, GetProperty, GetOverrideType, RestoreProperty. Classes append theirs after.
+//
+// The menu actions read and write single properties with GetDirectProperty<T> and
+// SetDirectProperty<T>, which wrap the property operations in values of type T.
 #pragma once
 #include "menu_engine/core/anonymoustype.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/propertyset.h"
+#include "menu_engine/core/specifictype.h"
 
 namespace sorvo {
 
@@ -69,6 +73,21 @@ public:
     // 0 when nobody publishes the property, else its flags plus 1. Stand-in: always 0.
     unsigned int GetPropertyFlags(const DetailedProperty& roProperty) const;
     bool HasProperty(const DetailedProperty& roProperty) const { return (GetPropertyFlags(roProperty) & 1) != 0; }
+
+    // OverrideProperty with the value wrapped in a temporary value of type T (never counted) and
+    // the override kind 0; 1 when the property took it, else 0.
+    template <class T>
+    unsigned int SetDirectProperty(const DetailedProperty& roProperty, const T& value) {
+        SpecificType<T> oValue(value);
+        return OverrideProperty(roProperty, oValue, StateOverride::NO_INTERPOLATION) ? 1u : 0u;
+    }
+    // The property's value as a T; Trait<T>::InvalidValue when the object has no such property
+    // or its value is of another type.
+    template <class T>
+    T GetDirectProperty(const DetailedProperty& roProperty) const {
+        const RefPtr<AnonymousType> value = GetProperty(roProperty);
+        return value.IsValid() ? value->GetData<T>() : Trait<T>::InvalidValue;
+    }
 };
 
 }  // namespace sorvo

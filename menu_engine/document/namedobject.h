@@ -26,4 +26,12 @@ private:
     Id m_oId;
 };
 
+// The first object of the list whose Id is the given one, or null.
+template <class T>
+T* FindNamed(const PointerVector<T*>& roObjects, Id oId) {
+    for (T* poObject : roObjects)
+        if (poObject && poObject->GetId() == oId) return poObject;
+    return nullptr;
+}
+
 }  // namespace sorvo

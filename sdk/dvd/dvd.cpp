@@ -25,12 +25,19 @@ struct Entry {
     bool directory;
 };
 
-std::mutex s_mutex;
+std::mutex s_mutex;  // the disc's table (below the drive's lock)
 std::string s_root;
 std::vector<Entry>* s_entries = nullptr;
 std::unordered_map<std::string, s32>* s_index = nullptr;
 
-// Queued commands. Only the game thread queues and services them.
+// The drive's lock: the queue, the faults, the pacing and the command blocks of the files.
+std::recursive_mutex& DriveLock() {
+    static std::recursive_mutex s_lock;
+    return s_lock;
+}
+typedef std::lock_guard<std::recursive_mutex> DriveGuard;
+
+// Queued commands, served by whichever thread services the drive.
 struct Command {
     enum Kind { READ, CHECK } kind;
     DVDCommandBlock* block;
@@ -105,6 +112,7 @@ std::deque<Command>& Queue() {
 }
 
 void DropQueue() {
+    DriveGuard drive(DriveLock());
     HostAllocScope host;
     if (s_queue) s_queue->clear();
 }
@@ -249,6 +257,7 @@ s32 DVDConvertPathToEntrynum(const char* path) {
 
 BOOL DVDFastOpen(s32 entrynum, DVDFileInfo* fileInfo) {
     if (!fileInfo) return FALSE;
+    DriveGuard drive(DriveLock());
     ++s_accesses;
     u32 length = 0;
     {
@@ -275,6 +284,7 @@ BOOL DVDOpen(const char* path, DVDFileInfo* fileInfo) {
 
 BOOL DVDClose(DVDFileInfo* fileInfo) {
     if (!fileInfo) return FALSE;
+    DriveGuard drive(DriveLock());
     ++s_accesses;
     Cancel(&fileInfo->cb);
     fileInfo->cb.state = DVD_STATE_END;
@@ -283,6 +293,7 @@ BOOL DVDClose(DVDFileInfo* fileInfo) {
 }
 
 BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset, DVDCallback callback, s32) {
+    DriveGuard drive(DriveLock());
     ++s_accesses;
     if (!IsOpen(fileInfo) || !addr || fileInfo->cb.state == DVD_STATE_BUSY) return FALSE;
     if (length <= 0 || length % DVD_LENGTH_ALIGN != 0 || offset < 0 || offset % DVD_OFFSET_ALIGN != 0 ||
@@ -306,6 +317,7 @@ BOOL DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, s32 length, s32 offset,
 }
 
 s32 DVDSeekPrio(DVDFileInfo* fileInfo, s32 offset, s32) {
+    DriveGuard drive(DriveLock());
     ++s_accesses;
     if (!IsOpen(fileInfo) || offset < 0 || static_cast<u32>(offset) > fileInfo->length || Stopped())
         return DVD_RESULT_FATAL_ERROR;
@@ -313,6 +325,7 @@ s32 DVDSeekPrio(DVDFileInfo* fileInfo, s32 offset, s32) {
 }
 
 BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
+    DriveGuard drive(DriveLock());
     ++s_accesses;
     if (!block || block->state == DVD_STATE_BUSY) return FALSE;
     block->state = DVD_STATE_BUSY;
@@ -323,6 +336,7 @@ BOOL DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
 }
 
 void DVDHostService() {
+    DriveGuard drive(DriveLock());
     if (s_servicing || Stopped() || !s_queue) return;
     s_servicing = true;
     // Only what was queued before this service: callbacks queue the next command for the next.
@@ -342,18 +356,30 @@ void DVDHostService() {
 // A poll that finds a paced read still going, polled already within this retrace, is a game
 // waiting on the drive in a loop: it waits for the next retrace, so that time moves on.
 static void WaitIfSpinning() {
-    if (s_ticksPerByte <= 0.0 || !s_queue || s_queue->empty()) return;
-    const Command& c = s_queue->front();
-    if (c.kind != Command::READ || c.ready <= OSGetTime()) return;
-    if (s_lastPendingPoll == s_retraces && s_waitHook) s_waitHook();
-    s_lastPendingPoll = s_retraces;
+    void (*wait)() = nullptr;
+    {
+        DriveGuard drive(DriveLock());
+        if (s_ticksPerByte <= 0.0 || !s_queue || s_queue->empty()) return;
+        const Command& c = s_queue->front();
+        if (c.kind != Command::READ || c.ready <= OSGetTime()) return;
+        if (s_lastPendingPoll == s_retraces) wait = s_waitHook;
+        s_lastPendingPoll = s_retraces;
+    }
+    if (wait) wait();
+}
+
+// A poll of the game's own thread is a wait of the game: the retrace wait of a spinning poll and
+// the idle function run in it, outside the drive's lock. Other threads only service the drive.
+static void GameWait() {
+    if (!OSHostIsMainThread()) return;
+    WaitIfSpinning();
+    OSHostRunIdle();
 }
 
 s32 DVDGetDriveStatus() {
+    GameWait();
+    DriveGuard drive(DriveLock());
     ++s_accesses;
-    WaitIfSpinning();
-    // The game waits on the drive: the idle function runs meanwhile.
-    OSHostRunIdle();
     DVDHostService();
     if (s_injected) return s_injectedStatus;
     return s_queue && !s_queue->empty() ? DVD_STATE_BUSY : DVD_STATE_END;
@@ -361,31 +387,35 @@ s32 DVDGetDriveStatus() {
 
 s32 DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
     if (!block) return DVD_STATE_FATAL_ERROR;
+    GameWait();
+    DriveGuard drive(DriveLock());
     ++s_accesses;
-    WaitIfSpinning();
-    OSHostRunIdle();
     DVDHostService();
     if (block->state == DVD_STATE_BUSY && s_injected) return s_injectedStatus;
     return block->state;
 }
 
 void DVDHostSetDriveStatus(s32 status) {
+    DriveGuard drive(DriveLock());
     s_injected = true;
     s_injectedStatus = status;
 }
 
 void DVDHostClearDriveStatus() {
+    DriveGuard drive(DriveLock());
     s_injected = false;
     s_injectedStatus = DVD_STATE_END;
 }
 
 void DVDHostScheduleFault(s32 status, long frame, long retraces) {
+    DriveGuard drive(DriveLock());
     HostAllocScope host;
     if (!s_faults) s_faults = new std::vector<Fault>;
     s_faults->push_back({status, frame, retraces, false, false, 0});
 }
 
 void DVDHostRetrace(long frame) {
+    DriveGuard drive(DriveLock());
     ++s_retraces;
     if (s_faults) {
         for (Fault& f : *s_faults) {
@@ -408,19 +438,32 @@ void DVDHostRetrace(long frame) {
     DVDHostService();
 }
 
-void DVDHostSetReadHook(DVDHostReadHook hook) { s_readHook = hook; }
+void DVDHostSetReadHook(DVDHostReadHook hook) {
+    DriveGuard drive(DriveLock());
+    s_readHook = hook;
+}
 
-void DVDHostSetDiscInDrive(bool present) { s_discInDrive = present; }
+void DVDHostSetDiscInDrive(bool present) {
+    DriveGuard drive(DriveLock());
+    s_discInDrive = present;
+}
 
 void DVDHostSetReadSpeed(double bytesPerSecond, void (*waitHook)()) {
+    DriveGuard drive(DriveLock());
     s_ticksPerByte = bytesPerSecond > 0.0 ? static_cast<double>(OS_TIMER_CLOCK) / bytesPerSecond : 0.0;
     s_waitHook = waitHook;
     s_driveFreeAt = 0;
 }
 
-u32 DVDHostDriveAccesses() { return s_accesses; }
+u32 DVDHostDriveAccesses() {
+    DriveGuard drive(DriveLock());
+    return s_accesses;
+}
+
+std::recursive_mutex& DVDHostDriveLock() { return DriveLock(); }
 
 void DVDHostReset() {
+    DriveGuard drive(DriveLock());
     DropQueue();
     HostAllocScope host;
     if (s_faults) s_faults->clear();

@@ -1,12 +1,17 @@
 // Host implementation of the console's disc: a read-only folder. Names are looked up without
 // regard to case, may start with "/" and never reach outside the folder.
 //
-// Asynchronous commands complete on the game thread: the drive is serviced by the status polls
+// Asynchronous commands complete when the drive is serviced: by the status polls
 // (DVDGetDriveStatus, DVDGetCommandBlockStatus, DVDGetFileInfoStatus) and by every retrace wait.
-// A status poll is a wait of the game: the operating system's idle function runs in it.
-// A service completes the commands that were queued before it began, so a callback that issues
-// the next command sees it completed at the next service, never inside its own call.
+// A status poll of the main thread is a wait of the game: the operating system's idle function
+// runs in it. A service completes the commands that were queued before it began, so a callback
+// that issues the next command sees it completed at the next service, never inside its own call.
+//
+// Threads: every call takes the drive's lock (a recursive one), and the callbacks run under it on
+// whichever thread serviced the drive. Threads started by OSCreateThread may read and poll too;
+// their polls only service the drive (no idle function, no retrace wait).
 #pragma once
+#include <mutex>
 #include <string>
 
 #include "sdk/os/types.h"
@@ -113,6 +118,9 @@ void DVDHostSetReadSpeed(double bytesPerSecond, void (*waitHook)());
 // Drive accesses so far: opens, closes, reads, seeks, status polls and disc checks (a path
 // looked up in the disc's table is not one).
 u32 DVDHostDriveAccesses();
+// The drive's lock, for a layer that keeps state of its own about its requests (the disc streams'
+// shared bounce buffer): it holds the lock while it changes that state.
+std::recursive_mutex& DVDHostDriveLock();
 // Drops every queued command, the faults and the injected status, puts the disc back and
 // clears the access count (tests).
 void DVDHostReset();

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "sdk/nand/nand_internal.h"
 #include "sdk/os/alloc_scope.h"
@@ -36,8 +38,28 @@ std::string s_root;  // canonical host folder
 Handle s_handles[kMaxHandles];
 bool s_hasQuota = false;
 long s_capBlocks = 0, s_capFiles = 0;
+double s_bytesPerSecond = 0.0;  // 0: as fast as the host goes
 
 u32 BlocksOf(u64 bytes) { return static_cast<u32>((bytes + NAND_FS_BLOCK_SIZE - 1) / NAND_FS_BLOCK_SIZE); }
+
+// Writes every byte at the offset, a block at a time when the storage has a speed; 0 or the
+// errno (ENOSPC when nothing more goes in).
+int WriteAll(int fd, const char* data, size_t length, u64 offset) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    size_t done = 0;
+    while (done < length) {
+        const size_t piece = s_bytesPerSecond > 0.0 ? std::min<size_t>(length - done, NAND_FS_BLOCK_SIZE) : length - done;
+        const ssize_t n = ::pwrite(fd, data + done, piece, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+        if (s_bytesPerSecond > 0.0)
+            std::this_thread::sleep_until(
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(done / s_bytesPerSecond)));
+    }
+    return 0;
+}
 
 s32 ResultOfErrno(int e, s32 noSpace) {
     switch (e) {
@@ -142,6 +164,36 @@ void SyncFolder(const std::string& path) {
 std::string TempOf(const std::string& path) {
     const fs::path p(path);
     return (p.parent_path() / (std::string(kTempPrefix) + p.filename().string())).string();
+}
+
+// The steps of an atomic write, for messages.
+enum AtomicStep { ATOMIC_OPEN, ATOMIC_WRITE, ATOMIC_FLUSH, ATOMIC_RENAME };
+
+// Writes a whole file through a temporary beside it, flushed to disk and renamed over the file,
+// then flushes the folder: the file is either as it was or whole. 0, or the errno with the step
+// that failed (the temporary is gone then).
+int WriteAtomic(const std::string& path, const void* data, size_t size, AtomicStep& step) {
+    const std::string tmp = TempOf(path);
+    step = ATOMIC_OPEN;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    step = ATOMIC_WRITE;
+    int e = WriteAll(fd, static_cast<const char*>(data), size, 0);
+    if (e == 0) {
+        step = ATOMIC_FLUSH;
+        if (::fsync(fd) != 0) e = errno;
+    }
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0) {
+        step = ATOMIC_RENAME;
+        if (::rename(tmp.c_str(), path.c_str()) != 0) e = errno;
+    }
+    if (e != 0) {
+        ::unlink(tmp.c_str());
+        return e;
+    }
+    SyncFolder(path);
+    return 0;
 }
 
 // A temporary holding a copy of the file, open for reading and writing.
@@ -260,15 +312,10 @@ s32 DoWrite(NANDFileInfo* info, const void* buf, u32 length) {
         if (u.blocks - static_cast<long>(h->committedBlocks) + static_cast<long>(BlocksOf(newLength)) > s_capBlocks)
             return NAND_RESULT_MAXBLOCKS;
     }
-    u32 done = 0;
-    while (done < length) {
-        const ssize_t n = ::pwrite(h->fd, static_cast<const char*>(buf) + done, length - done, h->pos + done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return ResultOfErrno(n < 0 ? errno : ENOSPC, NAND_RESULT_MAXBLOCKS);
-        done += static_cast<u32>(n);
-    }
-    h->pos += done;
-    return static_cast<s32>(done);
+    const int e = WriteAll(h->fd, static_cast<const char*>(buf), length, h->pos);
+    if (e != 0) return ResultOfErrno(e, NAND_RESULT_MAXBLOCKS);
+    h->pos += length;
+    return static_cast<s32>(length);
 }
 
 s32 DoCreate(const char* path, bool directory) {
@@ -287,6 +334,25 @@ s32 DoCreate(const char* path, bool directory) {
     }
     SyncFolder(host);
     return NAND_RESULT_OK;
+}
+
+// A new file with its contents, made in one step.
+s32 DoCreateFile(const char* path, const void* data, u32 length) {
+    if (!data && length) return NAND_RESULT_INVALID;
+    std::string host;
+    const s32 r = Resolve(path, host);
+    if (r != NAND_RESULT_OK) return r;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) == 0) return NAND_RESULT_EXISTS;
+    if (s_hasQuota) {
+        const Usage u = CountUsage();
+        if (u.files + 1 > s_capFiles) return NAND_RESULT_MAXFILES;
+        if (u.blocks + static_cast<long>(BlocksOf(length)) > s_capBlocks) return NAND_RESULT_MAXBLOCKS;
+    }
+    AtomicStep step;
+    const int e = WriteAtomic(host, data, length, step);
+    if (e == 0) return NAND_RESULT_OK;
+    return ResultOfErrno(e, step == ATOMIC_OPEN ? NAND_RESULT_MAXFILES : NAND_RESULT_MAXBLOCKS);
 }
 
 s32 DoDelete(const char* path) {
@@ -435,40 +501,31 @@ s32 NANDCheckAsync(u32 fsBlock, u32 inode, u32* answer, NANDCallback cb, NANDCom
     return Run(NAND_CALL_CHECK, cb, block, [&] { return DoCheck(fsBlock, inode, answer); });
 }
 
+s32 NANDHostCreateFileAsync(const char* path, const void* buf, u32 length, NANDCallback cb, NANDCommandBlock* block) {
+    HostAllocScope host;
+    s32 fault = NAND_RESULT_OK;
+    for (NANDHostCall call : {NAND_CALL_CREATE, NAND_CALL_OPEN, NAND_CALL_WRITE, NAND_CALL_CLOSE}) {
+        const s32 f = NANDHostTakeFault(call);
+        if (fault == NAND_RESULT_OK) fault = f;
+    }
+    if (fault == NAND_RESULT_BUSY) return NAND_RESULT_BUSY;
+    Complete(fault != NAND_RESULT_OK ? fault : DoCreateFile(path, buf, length), cb, block);
+    return NAND_RESULT_OK;
+}
+
 bool NANDHostWriteFileAtomic(const std::string& path, const void* data, size_t size, std::string& error) {
     HostAllocScope host;
-    const std::string tmp = TempOf(path);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot write " + tmp + ": " + std::strerror(errno);
-        return false;
+    AtomicStep step;
+    const int e = WriteAtomic(path, data, size, step);
+    if (e == 0) return true;
+    switch (step) {
+        case ATOMIC_OPEN:
+        case ATOMIC_WRITE: error = "cannot write " + TempOf(path); break;
+        case ATOMIC_FLUSH: error = "cannot flush " + TempOf(path); break;
+        case ATOMIC_RENAME: error = "cannot replace " + path; break;
     }
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = "cannot write " + tmp + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        error = "cannot flush " + tmp + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    SyncFolder(path);
-    return true;
+    error += std::string(": ") + std::strerror(e);
+    return false;
 }
 
 bool NANDHostSetRoot(const std::string& dir, std::string& error) {
@@ -477,6 +534,7 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
         if (h.open) EndHandle(h, true);
     s_root.clear();
     s_hasQuota = false;
+    s_bytesPerSecond = 0.0;
     NANDHostResetFaults();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -485,14 +543,18 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
         return false;
     }
     RemoveTemporaries(dir);
+    // A file written and removed at once: the check needs no flush to the disk.
     const std::string probe = (fs::path(dir) / ".fitcoach-write-check").string();
-    static const char kProbe[] = "ok";
-    std::string werr;
-    if (!NANDHostWriteFileAtomic(probe, kProbe, 2, werr)) {
-        error = "the flash storage folder '" + dir + "' is not writable (" + werr + ")";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && ::write(fd, "ok", 2) == 2;
+    const int e = errno;
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+    if (!written) {
+        error = "the flash storage folder '" + dir + "' is not writable (cannot write " + probe + ": " + std::strerror(e) +
+                ")";
         return false;
     }
-    fs::remove(probe, ec);
     s_root = fs::canonical(dir, ec).string();
     if (ec) {
         error = "the flash storage folder '" + dir + "' cannot be opened";
@@ -512,3 +574,5 @@ void NANDHostSetQuota(long blocks, long files) {
     s_capBlocks = u.blocks + blocks;
     s_capFiles = u.files + files;
 }
+
+void NANDHostSetWriteSpeed(double bytesPerSecond) { s_bytesPerSecond = bytesPerSecond > 0.0 ? bytesPerSecond : 0.0; }

@@ -15,7 +15,9 @@
 // Writes are atomic: a file opened for writing is written into a temporary file beside it,
 // which its close flushes and renames over the file (then flushes the folder). A failed write
 // or a failed close leaves the file as it was. Temporaries left by a killed process are
-// removed when the folder is set.
+// removed when the folder is set. NANDCreateAsync makes an empty file, as the console's does;
+// NANDHostCreateFileAsync makes a file with its contents through the same temporary, so that a
+// file the host makes never exists empty or in part.
 //
 // Space: a file takes whole blocks of NAND_FS_BLOCK_SIZE bytes. A quota (NANDHostSetQuota)
 // limits the blocks and files the folder may still take; without one the host's free space
@@ -94,6 +96,10 @@ s32 NANDReadAsync(NANDFileInfo* info, void* buf, u32 length, NANDCallback cb, NA
 s32 NANDWriteAsync(NANDFileInfo* info, const void* buf, u32 length, NANDCallback cb, NANDCommandBlock* block);
 s32 NANDGetLengthAsync(NANDFileInfo* info, u32* length, NANDCallback cb, NANDCommandBlock* block);
 s32 NANDCreateAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCommandBlock* block);
+// Host addition: creates a file holding length bytes in one step (written to a temporary,
+// flushed and renamed into place); NAND_RESULT_EXISTS when the path exists. Faults count it as
+// a create, an open, a write and a close, and the first of them with a fault answers.
+s32 NANDHostCreateFileAsync(const char* path, const void* buf, u32 length, NANDCallback cb, NANDCommandBlock* block);
 s32 NANDCreateDirAsync(const char* path, u8 perm, u8 attr, NANDCallback cb, NANDCommandBlock* block);
 // Deletes a file, or a directory with everything in it.
 s32 NANDDeleteAsync(const char* path, NANDCallback cb, NANDCommandBlock* block);
@@ -142,7 +148,7 @@ int NANDGetIconSpeed(const NANDBanner* banner, int n);
 
 // ---- Host side ---------------------------------------------------------------------------------
 // Sets the flash-storage folder, creating it when missing, removes the temporaries a killed
-// process left and forgets open files, quota, faults and call counts. Returns false with a
+// process left and forgets open files, quota, write speed, faults and call counts. Returns false with a
 // message when the folder cannot be created or written.
 bool NANDHostSetRoot(const std::string& dir, std::string& error);
 const std::string& NANDHostGetRoot();
@@ -153,6 +159,9 @@ bool NANDHostWriteFileAtomic(const std::string& path, const void* data, size_t s
 // From now on the folder may take at most `blocks` more blocks and `files` more files and
 // directories than it holds now. Negative: no quota.
 void NANDHostSetQuota(long blocks, long files);
+// From now on writes go a block at a time at no more than that many bytes a second, as a slow
+// flash memory does (0: as fast as the host goes).
+void NANDHostSetWriteSpeed(double bytesPerSecond);
 
 // The calls a fault can strike.
 enum NANDHostCall {

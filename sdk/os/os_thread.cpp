@@ -130,6 +130,7 @@ void OSSleepTicks(OSTime ticks) {
 }
 
 OSThread* OSGetCurrentThread() { return t_currentThread ? t_currentThread : &s_mainThread; }
+bool OSHostIsMainThread() { return t_currentThread == nullptr; }
 
 void OSInitMutex(OSMutex* mutex) {
     HostAllocScope host;

@@ -33,6 +33,8 @@ void OSYieldThread();
 // On the main thread of a fixed-step run the time base moves by `ticks` instead of a real wait.
 void OSSleepTicks(OSTime ticks);
 OSThread* OSGetCurrentThread();
+// True on every thread that OSCreateThread did not start: the game's own, a tool's, a test's.
+bool OSHostIsMainThread();
 constexpr u16 OS_THREAD_ATTR_DETACH = 1;
 // Whether a thread of OSCreateThread cannot go on by itself now: it has ended, or it waits on a
 // mutex, a condition, a semaphore, a thread queue or another thread. The main thread is never

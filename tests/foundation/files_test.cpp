@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -398,6 +399,55 @@ TEST_F(DiscStream, RequestErrorsAreReported) {
     EXPECT_EQ(errors[1].rfind("NULL pointer to read buffer(file: STRM_NgcDVD", 0), 0u) << errors[1];
     EXPECT_EQ(errors[2].rfind("Trying to start new request without finish previous one(file: STRM_NgcDVD", 0), 0u)
         << errors[2];
+}
+
+// A stream read whole on a thread started by OSCreateThread.
+struct ThreadRead {
+    STRM_NgcDVD* stream;
+    std::string* out;
+    std::atomic<int> started{-1};
+    unsigned int delivered = 0;
+    static void* Run(void* param) {
+        auto* r = static_cast<ThreadRead*>(param);
+        r->started = r->stream->iReadAsync(&(*r->out)[0], r->out->size());
+        while (r->stream->uiAsyncStatus()) OSYieldThread();
+        r->delivered = r->stream->uiGetReqReadBytes();
+        return nullptr;
+    }
+};
+
+TEST_F(DiscStream, ARequestOfAnotherThreadWaitsForTheBounceBuffer) {
+    const std::string bytesA = Pattern(70000), bytesB = Pattern(5000).substr(0, 4999) + "b";
+    disc.Write("a.bin", bytesA);
+    disc.Write("b.bin", bytesB);
+    Index();
+    STRM_NgcDVD a, b;
+    ASSERT_EQ(a.iOpen("a.bin", "rb"), 1);
+    ASSERT_EQ(b.iOpen("b.bin", "rb"), 1);
+    HostAllocScope host;
+    std::string gotA(70000, '\0'), gotB(5000, '\0');
+    // The first request is held in flight (paced reads, the time standing still) while the
+    // thread asks for its own.
+    DVDHostSetReadSpeed(1.0e6, nullptr);
+    ASSERT_EQ(a.iReadAsync(&gotA[0], gotA.size()), 1);
+    ThreadRead r{&b, &gotB};
+    static OSThread thread;  // its host record lives as long as the program
+    ASSERT_TRUE(OSCreateThread(&thread, ThreadRead::Run, &r, nullptr, 0, 16, 0));
+    OSResumeThread(&thread);
+    while (r.started < 0) OSYieldThread();
+    EXPECT_EQ(r.started.load(), 1) << "it waits its turn, it is not refused";
+    // No more pacing, then time moves on past the read held (in this order: a chunk the thread
+    // queues in between is not paced).
+    DVDHostSetReadSpeed(0.0, nullptr);
+    OSHostAdvanceTime(OSSecondsToTicks(10));
+    while (a.uiAsyncStatus()) {
+    }
+    OSJoinThread(&thread, nullptr);
+    EXPECT_EQ(a.uiGetReqReadBytes(), 70000u);
+    EXPECT_TRUE(gotA == bytesA);
+    EXPECT_EQ(r.delivered, 5000u);
+    EXPECT_TRUE(gotB == bytesB);
+    EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(DiscStream, OpensOnlyForReadingAndOnlyNamesOnTheDisc) {

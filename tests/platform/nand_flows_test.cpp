@@ -172,13 +172,20 @@ TEST(NandHelper, ProfileNamesFindTheirEntryOrTakeTheFirstFreeOne) {
     nand.helper.SetValid(0, 0, 1);
     EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Bob"), "slot_0_1.sav");
     EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Ann"), "slot_0_0.sav");
-    // A name longer than an entry holds is kept to 63 characters and finds its entry again.
-    const std::string longName(80, 'L');
+    // A name of 63 characters fits its entry whole; a longer one is refused, never cut to share
+    // the entry of the name it begins with.
+    const std::string longest(63, 'L');
     nand.helper.SetValid(0, 1, 1);
-    EXPECT_STREQ(nand.helper.GetFilenameFromProfile(longName.c_str()), "slot_0_2.sav");
-    EXPECT_EQ(std::strlen(nand.helper.pGetIndexEntry(2)->szName), 63u);
-    EXPECT_STREQ(nand.helper.GetFilenameFromProfile(longName.c_str()), "slot_0_2.sav");
+    EXPECT_STREQ(nand.helper.GetFilenameFromProfile(longest.c_str()), "slot_0_2.sav");
+    EXPECT_EQ(nand.helper.pGetIndexEntry(2)->szName, longest);
     nand.helper.SetValid(0, 2, 1);
+    for (const std::string& tooLong : {longest + "1", longest + "2", std::string(100, 'L')}) {
+        EXPECT_FALSE(RVL_NandHelper::bNameFits(tooLong.c_str())) << tooLong;
+        EXPECT_EQ(nand.helper.GetFilenameFromProfile(tooLong.c_str()), nullptr) << tooLong;
+        EXPECT_EQ(nand.helper.pszGetSavedFilename(tooLong.c_str()), nullptr) << tooLong;
+    }
+    EXPECT_STREQ(nand.helper.pGetIndexEntry(3)->szName, "");
+    EXPECT_STREQ(nand.helper.pszGetSavedFilename(longest.c_str()), "slot_0_2.sav");
     nand.helper.SetValid(0, 3, 1);
     EXPECT_EQ(nand.helper.GetFilenameFromProfile("Eve"), nullptr);
     nand.helper.SetValid(0, 1, 0);
@@ -330,6 +337,114 @@ TEST(NandBootFlow, ABannerOfTheWrongSizeIsRewrittenAloneAndTheProfilesStay) {
         EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << damage;
         EXPECT_EQ(nand.Read("slot_0_1.sav"), SlotBytes(2)) << damage;
     }
+}
+
+std::string SlotName(int i) { return "slot_0_" + std::to_string(i) + ".sav"; }
+
+// A first start killed at each point leaves the files made before it whole (each is written
+// whole or not at all) and a temporary of the one being written, which the next start removes.
+// Folders that an earlier version left, with a file created empty, count among them.
+TEST(NandBootFlow, AnInterruptedFirstStartEndsInACleanStartWithNoScreen) {
+    const std::string zeros(TEST_SLOT_SIZE, '\0');
+    const std::string freeIndex = NandFixture::IndexImage({});
+    struct Case {
+        const char* point;
+        int wholeSlots;             // slots 0 .. wholeSlots - 1 made
+        const char* partial;        // the file being written, or null
+        bool index;                 // the index made
+        const char* emptyFile;      // created empty by an earlier version, or null
+    } cases[] = {
+        {"before anything", 0, nullptr, false, nullptr},
+        {"after slot 0 was made", 1, nullptr, false, nullptr},
+        {"while slot 1 was written", 1, "slot_0_1.sav", false, nullptr},
+        {"after slot 3 was made", 4, nullptr, false, nullptr},
+        {"while the index was written", 4, "index.dat", false, nullptr},
+        {"before the banner", 4, nullptr, true, nullptr},
+        {"while the banner was written", 4, "banner.bin", true, nullptr},
+        {"slot 1 created empty", 1, nullptr, false, "slot_0_1.sav"},
+        {"the index created empty", 4, nullptr, false, "index.dat"},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        for (int i = 0; i < c.wholeSlots; ++i) nand.Write(SlotName(i), zeros);
+        if (c.index) nand.Write("index.dat", freeIndex);
+        if (c.partial) nand.Write(std::string(".~") + c.partial, std::string(1000, 'p'));
+        if (c.emptyFile) nand.Write(c.emptyFile, "");
+        nand.Restart();
+        for (const char* start : {"first", "second"}) {
+            RVL_BootUpFlow flow;
+            EXPECT_EQ(nand.Run(flow, nullptr), Screens{}) << c.point << ", " << start << " start";
+            EXPECT_TRUE(flow.IsInitialized()) << c.point << ", " << start << " start";
+        }
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(nand.Read(SlotName(i)), zeros) << c.point << " " << i;
+        EXPECT_EQ(nand.Read("index.dat"), freeIndex) << c.point;
+        EXPECT_EQ(nand.Read("banner.bin").size(), 61600u) << c.point;
+        for (const auto& entry : std::filesystem::directory_iterator(nand.Path()))
+            EXPECT_NE(entry.path().filename().string().substr(0, 2), ".~") << c.point;
+    }
+}
+
+// With the banner lost, what is whole and every saved profile's slot stays; a free slot left
+// without its size is written again; the storage is asked only for the room of what is missing.
+TEST(NandBootFlow, WithTheBannerLostOnlyWhatIsMissingOrUnusedAndDamagedIsWritten) {
+    struct Case {
+        const char* name;
+        void (*damage)(NandFixture&);
+        long blocks, files;  // the room the storage has: just enough
+    } cases[] = {
+        {"banner only", [](NandFixture&) {}, 4, 1},
+        {"a free slot missing", [](NandFixture& n) { std::remove((n / "slot_0_3.sav").c_str()); }, 4 + 14, 2},
+        {"a free slot empty", [](NandFixture& n) { n.Write("slot_0_2.sav", ""); }, 4 + 14, 1},
+        {"a free slot short", [](NandFixture& n) { n.Write("slot_0_2.sav", std::string(20000, 's')); }, 4 + 12, 1},
+        {"a free slot too long", [](NandFixture& n) { n.Write("slot_0_3.sav", std::string(TEST_SLOT_SIZE + 40000, 'l')); },
+         4, 1},
+        {"the index empty", [](NandFixture& n) { n.Write("index.dat", ""); }, 4 + 1, 1},
+    };
+    struct Room {
+        long lessBlocks, lessFiles;
+        Screens screens;
+    } rooms[] = {{1, 0, {NAND_SCREEN_NO_BLOCKS}}, {0, 1, {NAND_SCREEN_TOO_MANY_FILES}}, {0, 0, {}}};
+    for (const Case& c : cases) {
+        for (const Room& room : rooms) {
+            NandFixture nand;
+            PrepareSaved(nand);
+            std::remove((nand / "banner.bin").c_str());
+            c.damage(nand);
+            const bool indexDamaged = nand.Read("index.dat").empty();
+            const std::string slot3 = nand.Read("slot_0_3.sav");
+            nand.Restart();
+            NANDHostSetQuota(c.blocks - room.lessBlocks, c.files - room.lessFiles);
+            RVL_BootUpFlow flow;
+            EXPECT_EQ(nand.Run(flow, nullptr), room.screens) << c.name << " " << room.lessBlocks << room.lessFiles;
+            if (!room.screens.empty()) {
+                // Nothing was written.
+                EXPECT_FALSE(nand.Exists("banner.bin")) << c.name;
+                EXPECT_EQ(nand.Read("slot_0_3.sav"), slot3) << c.name;
+                continue;
+            }
+            EXPECT_TRUE(flow.IsInitialized()) << c.name;
+            EXPECT_EQ(nand.Read("banner.bin").size(), 61600u) << c.name;
+            for (int i = 2; i < 4; ++i) EXPECT_EQ(nand.Read(SlotName(i)), std::string(TEST_SLOT_SIZE, '\0')) << c.name;
+            EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << c.name;
+            EXPECT_EQ(nand.Read("slot_0_1.sav"), SlotBytes(2)) << c.name;
+            // An index without its size holds no profile that could be kept.
+            EXPECT_EQ(nand.Read("index.dat"),
+                      indexDamaged ? NandFixture::IndexImage({}) : NandFixture::IndexImage({{1, "Ann"}, {1, "Bob"}}))
+                << c.name;
+        }
+    }
+}
+
+// A saved profile's slot is never written over unasked: the check that follows asks.
+TEST(NandBootFlow, WithTheBannerLostADamagedProfileIsAskedAbout) {
+    NandFixture nand;
+    PrepareSaved(nand);
+    std::remove((nand / "banner.bin").c_str());
+    nand.Write("slot_0_1.sav", "short");
+    EXPECT_EQ(nand.Boot({2}), Screens{NAND_SCREEN_UNUSABLE});
+    EXPECT_EQ(nand.Read("slot_0_1.sav"), "short");
+    EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1));
+    EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{1, "Ann"}, {1, "Bob"}}));
 }
 
 TEST(NandBootFlow, TooLittleSpaceOrTooFewFilesAreShownBeforeAnythingIsWritten) {
@@ -556,6 +671,17 @@ TEST(NandLoadFlow, ReadsASlotIntoItsDestinations) {
     EXPECT_EQ(head + rest, SlotBytes(2));
 }
 
+// Reads the second slot into out through the load flow, the screens answered in turn; the
+// screens it showed.
+Screens LoadSecondSlot(NandFixture& nand, RVL_LoadFlow& flow, std::string& out, const std::vector<int>& answers) {
+    nand.runner.answers.assign(answers.begin(), answers.end());
+    nand.runner.screens.clear();
+    nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
+    Screens screens;
+    for (const NandScreenSeen& seen : nand.runner.screens) screens.push_back(seen.screen);
+    return screens;
+}
+
 TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
     struct Case {
         const char* name;
@@ -579,18 +705,84 @@ TEST(NandLoadFlow, AnUnusableSlotAsksWhatToDo) {
         if (c.fault) Fault(c.fault);
         std::string out(220064, 'o');
         RVL_LoadFlow flow;
-        nand.runner.answers.assign(c.answers.begin(), c.answers.end());
-        nand.runner.screens.clear();
-        nand.runner.Run(flow, "slot_0_1.sav", [&] { nand.helper.AddReadPointer(&out[0], out.size()); });
-        Screens screens;
-        for (const NandScreenSeen& s : nand.runner.screens) screens.push_back(s.screen);
-        EXPECT_EQ(screens, c.screens) << c.name;
+        EXPECT_EQ(LoadSecondSlot(nand, flow, out, c.answers), c.screens) << c.name;
         EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
         EXPECT_EQ(out, std::string(220064, 'o')) << c.name;
         const std::string index =
             NandFixture::IndexImage(c.slotFreed ? std::vector<std::pair<unsigned int, std::string>>{{1, "Ann"}}
                                                 : std::vector<std::pair<unsigned int, std::string>>{{1, "Ann"}, {1, "Bob"}});
         EXPECT_EQ(nand.Read("index.dat"), index) << c.name;
+    }
+}
+
+// Giving up an unusable slot writes its file again at its size, so that no later start stops on
+// it; a failure of that write is shown.
+TEST(NandLoadFlow, AGivenUpSlotIsWrittenAgainSoTheNextStartIsClean) {
+    struct Case {
+        const char* name;
+        void (*damage)(NandFixture&);
+        const char* fault;
+        Screens screens;
+        bool rewritten;
+    } cases[] = {
+        {"short", [](NandFixture& n) { n.Write("slot_0_1.sav", "short"); }, nullptr, {19, 6, 12}, true},
+        {"missing", [](NandFixture& n) { std::remove((n / "slot_0_1.sav").c_str()); }, nullptr, {19, 6, 12}, true},
+        {"unreadable", [](NandFixture&) {}, "ecc@read", {19, 6, 12}, true},
+        {"short, rewrite fails", [](NandFixture& n) { n.Write("slot_0_1.sav", "short"); }, "maxblocks@write#2",
+         {19, 6, 24}, false},
+    };
+    for (const Case& c : cases) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        c.damage(nand);
+        if (c.fault) Fault(c.fault);
+        std::string out(TEST_SLOT_SIZE, 'o');
+        RVL_LoadFlow flow;
+        EXPECT_EQ(LoadSecondSlot(nand, flow, out, {4, 5}), c.screens) << c.name;
+        EXPECT_FALSE(flow.bIsLoadOK()) << c.name;
+        EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({{1, "Ann"}})) << c.name;
+        EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << c.name;
+        if (!c.rewritten) continue;
+        EXPECT_EQ(nand.Read("slot_0_1.sav"), std::string(TEST_SLOT_SIZE, '\0')) << c.name;
+        nand.Restart();
+        EXPECT_EQ(nand.Boot(), Screens{}) << c.name;
+        EXPECT_STREQ(nand.helper.GetFilenameFromProfile("Cid"), "slot_0_1.sav") << c.name;
+    }
+}
+
+// The save and delete flows cannot delete unusable save data: their message 2 offers going on
+// alone, and going on ends the operation as failed.
+TEST(NandSaveFlow, UnusableSaveDataDuringASaveOrADeleteOffersOnlyGoingOn) {
+    for (const bool save : {true, false}) {
+        NandFixture nand;
+        PrepareSaved(nand);
+        const std::string index = nand.Read("index.dat");
+        Fault(save ? "auth@write" : "ecc@write");
+        RVL_SaveFlow saveFlow;
+        RVL_DeleteFlow deleteFlow;
+        RVL_NandFlow& flow = save ? static_cast<RVL_NandFlow&>(saveFlow) : deleteFlow;
+        nand.runner.answers.clear();
+        nand.runner.screens.clear();
+        EXPECT_TRUE(nand.runner.Run(flow, "slot_0_0.sav", [&] {
+            const std::string bytes = SlotBytes(5);
+            nand.helper.AddData(bytes.data(), bytes.size());
+        })) << nand.runner.error;
+        ASSERT_EQ(nand.runner.screens.size(), 1u) << save;
+        const NandScreenSeen& seen = nand.runner.screens[0];
+        EXPECT_EQ(seen.screen, NAND_SCREEN_UNUSABLE) << save;
+        EXPECT_EQ(seen.record.iNbChoices, 1) << save;
+        EXPECT_EQ(seen.record.aiChoices[0], NAND_CHOICE_CONTINUE_UNUSABLE) << save;
+        EXPECT_FALSE(save ? saveFlow.bIsSaveOK() : deleteFlow.bIsDeleteOK()) << save;
+        EXPECT_EQ(nand.Read("index.dat"), index) << save;
+        EXPECT_EQ(nand.Read("slot_0_0.sav"), SlotBytes(1)) << save;
+        // "Delete the save data" is not a choice there.
+        Fault(save ? "auth@write" : "ecc@write");
+        nand.runner.answers = {NAND_CHOICE_DELETE};
+        EXPECT_FALSE(nand.runner.Run(flow, "slot_0_0.sav", [&] {
+            const std::string bytes = SlotBytes(5);
+            nand.helper.AddData(bytes.data(), bytes.size());
+        })) << save;
+        EXPECT_NE(nand.runner.error.find("not a choice of screen 19"), std::string::npos) << nand.runner.error;
     }
 }
 
@@ -649,6 +841,94 @@ TEST(NandFlowHolds, WritesHoldResetAndHomeOffAndEveryFlowGivesThemBack) {
         RVL_Reset::AvoidReset(0);
         RVL_Home::SetProhibited(0);
         RVL_NandFlow::SetNandFlowCallback(NandFlowRunner::OnScreen);
+    }
+}
+
+struct ScreenFlags {
+    int screen;
+    bool resetAllowed;
+    bool homeAllowed;
+};
+std::vector<ScreenFlags> g_screenFlags;
+const RVL_NandFlow* g_flowShown = nullptr;
+
+void RecordScreenFlags(RVL_tt_SavError& record) {
+    g_screenFlags.push_back({g_flowShown->eGetScreen(), !RVL_Reset::bIsAvoidingReset(), RVL_Home::ms_iHomeProhibited == 0});
+    NandFlowRunner::OnScreen(record);
+}
+
+TEST(NandFlowHolds, ResetAndHomeWhileEachScreenIsShown) {
+    enum Kind { BOOT, SAVE, LOAD, REMOVE };
+    struct Case {
+        Kind flow;
+        const char* fault;
+        long quotaBlocks, quotaFiles;  // boot on an empty folder with that room (-1: none)
+        std::vector<int> answers;
+        int screen;
+        bool resetAllowed, homeAllowed;
+    } cases[] = {
+        {BOOT, nullptr, 40, 100, {}, 18, true, true},
+        {BOOT, nullptr, -1, -1, {2}, 19, true, true},  // a short slot
+        {BOOT, nullptr, -1, -1, {4, 6, 2}, 6, true, true},
+        {BOOT, "corrupt@open", -1, -1, {}, 20, false, false},
+        {BOOT, "other@open", -1, -1, {}, 21, false, false},
+        {BOOT, nullptr, 100, 5, {}, 22, true, true},
+        {BOOT, "fatal@open", -1, -1, {}, 25, true, false},
+        {LOAD, nullptr, -1, -1, {}, 10, true, true},
+        {LOAD, "ecc@read", -1, -1, {2}, 19, true, true},
+        {LOAD, "ecc@read", -1, -1, {4, 5}, 6, true, true},
+        {LOAD, "ecc@read", -1, -1, {4, 5}, 12, true, true},
+        {LOAD, "corrupt@read", -1, -1, {}, 20, false, false},
+        {LOAD, "other@read", -1, -1, {}, 21, false, false},
+        {LOAD, "fatal@read", -1, -1, {}, 25, true, false},
+        {REMOVE, nullptr, -1, -1, {}, 12, true, true},
+        {REMOVE, "ecc@write", -1, -1, {}, 19, true, true},
+        {REMOVE, "corrupt@write", -1, -1, {}, 20, false, false},
+        {REMOVE, "other@write", -1, -1, {}, 21, true, true},
+        {REMOVE, "maxfiles@write", -1, -1, {}, 23, true, true},
+        {REMOVE, "maxblocks@write", -1, -1, {}, 24, true, true},
+        {REMOVE, "fatal@write", -1, -1, {}, 25, true, false},
+        {SAVE, "auth@write", -1, -1, {}, 19, true, true},
+        {SAVE, "other@write", -1, -1, {}, 21, false, false},
+    };
+    const char* const kinds[] = {"boot", "save", "load", "delete"};
+    for (const Case& c : cases) {
+        const std::string name = std::string(kinds[c.flow]) + " " + std::to_string(c.screen) + " " +
+                                 (c.fault ? c.fault : "");
+        NandFixture nand;
+        if (c.flow != BOOT) PrepareSaved(nand);
+        if (c.flow == BOOT && c.quotaBlocks < 0 && !c.fault) {
+            PrepareSaved(nand);
+            nand.Write("slot_0_1.sav", "short");
+        }
+        if (c.quotaBlocks >= 0) NANDHostSetQuota(c.quotaBlocks, c.quotaFiles);
+        if (c.fault) Fault(c.fault);
+        RVL_BootUpFlow boot;
+        RVL_SaveFlow save;
+        RVL_LoadFlow load;
+        RVL_DeleteFlow deleting;
+        RVL_NandFlow* flows[] = {&boot, &save, &load, &deleting};
+        g_flowShown = flows[c.flow];
+        g_screenFlags.clear();
+        RVL_NandFlow::SetNandFlowCallback(RecordScreenFlags);
+        nand.runner.answers.assign(c.answers.begin(), c.answers.end());
+        std::string out(TEST_SLOT_SIZE, 'o');
+        const std::string bytes = SlotBytes(5);
+        nand.runner.Run(*flows[c.flow], c.flow == BOOT ? nullptr : "slot_0_1.sav", [&] {
+            if (c.flow == SAVE) nand.helper.AddData(bytes.data(), bytes.size());
+            if (c.flow == LOAD) nand.helper.AddReadPointer(&out[0], out.size());
+        });
+        RVL_NandFlow::SetNandFlowCallback(NandFlowRunner::OnScreen);
+        const ScreenFlags* shown = nullptr;
+        for (const ScreenFlags& f : g_screenFlags)
+            if (f.screen == c.screen) shown = &f;
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_EQ(shown->resetAllowed, c.resetAllowed) << name;
+        EXPECT_EQ(shown->homeAllowed, c.homeAllowed) << name;
+        if (c.screen == NAND_SCREEN_FATAL) continue;
+        // Given back when the flow ends.
+        EXPECT_FALSE(RVL_Reset::bIsAvoidingReset()) << name;
+        EXPECT_EQ(RVL_Home::ms_iHomeProhibited, 0) << name;
     }
 }
 

@@ -145,6 +145,52 @@ TEST_F(NandHost, FailedWriteOrCloseLeavesTheFileAsItWas) {
     }
 }
 
+// The host's create with contents: the file appears whole or not at all.
+TEST_F(NandHost, AFileCreatedWithItsBytesIsWholeOrAbsent) {
+    const std::string bytes(3 * NAND_FS_BLOCK_SIZE + 5, 'w');
+    auto create = [&](const char* path) {
+        return Do([&] {
+            return NANDHostCreateFileAsync(path, bytes.data(), static_cast<u32>(bytes.size()), OnDone, &m_block);
+        });
+    };
+    ASSERT_EQ(create("f.dat"), NAND_RESULT_OK);
+    EXPECT_EQ(ReadFileText(m_dir / "f.dat"), bytes);
+    m_dir.Write("g.dat", "keep");
+    EXPECT_EQ(create("g.dat"), NAND_RESULT_EXISTS);
+    EXPECT_EQ(ReadFileText(m_dir / "g.dat"), "keep");
+    EXPECT_EQ(create("../x"), NAND_RESULT_ACCESS);
+
+    struct Case {
+        const char* fault;  // or a quota
+        long blocks, files;
+        s32 result;
+    } cases[] = {
+        {"maxfiles@create", -1, -1, NAND_RESULT_MAXFILES}, {"corrupt@open", -1, -1, NAND_RESULT_CORRUPT},
+        {"ecc@write", -1, -1, NAND_RESULT_ECC_CRIT},       {"fatal@close", -1, -1, NAND_RESULT_FATAL_ERROR},
+        {nullptr, 3, 1, NAND_RESULT_MAXBLOCKS},            {nullptr, 4, 0, NAND_RESULT_MAXFILES},
+        {"busy@write", -1, -1, NAND_RESULT_BUSY},  // the immediate answer: nothing done
+    };
+    for (const Case& c : cases) {
+        const char* name = c.fault ? c.fault : "quota";
+        NANDHostSetQuota(c.blocks, c.files);
+        if (c.fault) {
+            NANDHostFault f;
+            ASSERT_TRUE(NANDHostParseFault(c.fault, f));
+            NANDHostScheduleFault(f);
+        }
+        EXPECT_EQ(create("h.dat"), c.result) << name;
+        EXPECT_FALSE(fs::exists(m_dir / "h.dat")) << name;
+        NANDHostSetQuota(-1, -1);
+        NANDHostClearFaults();
+    }
+    // Just enough room.
+    NANDHostSetQuota(4, 1);
+    EXPECT_EQ(create("h.dat"), NAND_RESULT_OK);
+    EXPECT_EQ(ReadFileText(m_dir / "h.dat"), bytes);
+    for (const auto& entry : fs::directory_iterator(m_dir.Path()))
+        EXPECT_NE(entry.path().filename().string().substr(0, 2), ".~") << entry.path();
+}
+
 TEST_F(NandHost, TemporariesOfAKilledWriterGoWhenTheFolderIsSet) {
     m_dir.Write("f.dat", "keep");
     m_dir.Write(".~f.dat", "half written");

@@ -164,6 +164,8 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     }
 
     TInitParams oParams{0, setup.gameParam};
+    m_menuAlloc = sorvo::g_pfnSorvoAlloc;
+    m_menuFree = sorvo::g_pfnSorvoFree;
     OSHostSetGameThread(true);
     CLoop::bInit(oParams);
     OSHostSetGameThread(false);
@@ -210,6 +212,9 @@ void WorkoutRun::End() {
     if (m_customWorkout) CPAKFileMgr::DelPAKFile(kCustomArchive);
     OSHostSetGameThread(false);
     m_running = false;
+    // The phase's menu block is gone: the engine's hooks go back to what the test had.
+    sorvo::g_pfnSorvoAlloc = m_menuAlloc;
+    sorvo::g_pfnSorvoFree = m_menuFree;
     CTracker::HostSetScript(nullptr);
     CMenuInGame::HostSetScript(nullptr);
     ERR_SetDebugSink(nullptr);

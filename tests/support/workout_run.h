@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/memory.h"
 #include "vision/tracker_script.h"
 #include "workout/profile_whim.h"
 
@@ -76,6 +77,9 @@ private:
     TTrackerScript m_script;
     bool m_running = false;
     bool m_customWorkout = false;
+    // The menu engine's hooks before the phase pointed them at its menu block.
+    sorvo::AllocFunction m_menuAlloc = nullptr;
+    sorvo::FreeFunction m_menuFree = nullptr;
 };
 
 // One exercise of a workout file: its name, its length in seconds and its rest in units of 15 s.

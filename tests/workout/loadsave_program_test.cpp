@@ -107,4 +107,12 @@ TEST_F(LoadSaveProgram, WithoutAProfileAGuestPlaysAndNothingIsSaved) {
     EXPECT_NE(r.err.find("--profile needs a name"), std::string::npos) << r.err;
 }
 
+// A name longer than a save entry holds is refused before the game starts.
+TEST_F(LoadSaveProgram, AProfileNameOverTheLimitIsRefusedInOneLine) {
+    const CommandResult r = Run("--frames 3 --profile " + std::string(64, 'n'));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "fitcoach: --profile: a profile name has at most 63 characters; this one has 64\n");
+    EXPECT_TRUE(std::filesystem::is_empty(nand.Path()));
+}
+
 }  // namespace

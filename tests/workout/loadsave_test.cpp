@@ -554,17 +554,47 @@ TEST_F(LoadSaveTest, VisitorIsNeverSaved) {
     delete profile;
 }
 
-TEST_F(LoadSaveTest, ALongNameIsStoredCutToFitItsEntry) {
+// Two names that share their first 63 characters would share one entry if they were cut: names
+// over 63 characters are refused, and one of 63 is saved and read back whole.
+TEST_F(LoadSaveTest, NamesOverSixtyThreeCharactersAreRefusedAndSixtyThreeFit) {
     save.BootUp();
-    const std::string name(100, 'n');
+    static std::string s_notices;
+    s_notices.clear();
+    ERR_SetNoticeSink([](const char* line) { s_notices += line; });
+    const std::string longest(63, 'n');
+    for (const std::string& name : {longest + "1", longest + "2", std::string(99, 'n')}) {
+        CProfile* profile = new CProfile;
+        std::snprintf(profile->m_szName, sizeof profile->m_szName, "%s", name.c_str());
+        EXPECT_FALSE(profile->bWriteProfile()) << name.size();
+        EXPECT_FALSE(profile->bReadProfile(name.c_str())) << name.size();
+        EXPECT_FALSE(save.bDeleteGameProfile(name.c_str())) << name.size();
+        delete profile;
+    }
+    EXPECT_EQ(s_notices, "A profile name has at most 63 characters; this one has 64 and is not saved\n"
+                         "A profile name has at most 63 characters; this one has 64 and is not saved\n"
+                         "A profile name has at most 63 characters; this one has 99 and is not saved\n");
+    EXPECT_TRUE(List().empty());
+    EXPECT_EQ(nand.Read("index.dat"), NandFixture::IndexImage({}));
+
     CProfile* profile = new CProfile;
-    std::snprintf(profile->m_szName, sizeof profile->m_szName, "%s", name.c_str());
+    std::snprintf(profile->m_szName, sizeof profile->m_szName, "%s", longest.c_str());
+    profile->m_iMusicVolume = 6;
     ASSERT_TRUE(profile->bWriteProfile());
-    EXPECT_EQ(List(), std::vector<std::string>{std::string(63, 'n')});
-    EXPECT_EQ(nand.Read("slot_0_0.sav").substr(0, 100), std::string(99, 'n') + '\0');
+    EXPECT_EQ(List(), std::vector<std::string>{longest});
     CProfile* read = new CProfile;
-    EXPECT_TRUE(read->bReadProfile(name.c_str()));
-    EXPECT_EQ(std::string(read->m_szName), std::string(99, 'n'));
+    ASSERT_TRUE(read->bReadProfile(longest.c_str()));
+    EXPECT_EQ(std::string(read->m_szName), longest);
+    EXPECT_EQ(read->m_iMusicVolume, 6);
+    // The menu stand-in keeps the guest for a name that does not fit.
+    CProfile& current = CGame::m_oCurrentProfile;
+    const CProfile guest = current;
+    s_notices.clear();
+    CGame::PlayProfile((longest + "1").c_str());
+    EXPECT_TRUE(current.bIsVisitor());
+    EXPECT_EQ(s_notices, "A profile name has at most 63 characters; this one has 64: the guest plays\n");
+    EXPECT_EQ(List(), std::vector<std::string>{longest});
+    ERR_SetNoticeSink(nullptr);
+    current = guest;
     delete profile;
     delete read;
 }

@@ -6,7 +6,11 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/memblock.h"
+#include "menu_engine/core/memory.h"
+#include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
+#include "tests/support/menu_c_heap.h"
 #include "vision/tracker.h"
 #include "workout/exercise.h"
 #include "workout/game.h"
@@ -232,6 +236,29 @@ TEST_F(Stats, AWorkoutStoresItsMeansTotalsAndAreasAtTheirOffsetsAndPublishesTheC
     EXPECT_EQ(chart->uiCount, 2u);
     EXPECT_EQ(chart->iMaxValue, stats.m_aiReadings[1]);
     EXPECT_EQ(chart->piValues, stats.m_aiReadings);
+}
+
+// The chart's name is an engine string: in the workout phase it is made in the menu block that
+// the in-workout menu points the engine at.
+TEST_F(Stats, TheInWorkoutMenuPointsTheEnginesMemoryAtItsBlock) {
+    const sorvo::AllocFunction savedAlloc = sorvo::g_pfnSorvoAlloc;
+    const sorvo::FreeFunction savedFree = sorvo::g_pfnSorvoFree;
+    MemBlockHostUseHeaps(0x400000, 0x400000);
+    ASSERT_NE(MemBlockInit(2, 0x10000, nullptr, MEM_POLICY_LIFO, nullptr), 0);
+    ASSERT_NE(MemBlockInit(17, 0x10000, "LOOP_SORVO_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr), 0);
+    MemBlockSet(2);
+    CMenuInGame::Init(17);
+    void* p = sorvo::Malloc(64);
+    EXPECT_EQ(MemGetPointerBlock(p), 17);
+    EXPECT_EQ(MemBlockGet(), 2);
+    sorvo::Free(p);
+    TOneWorkout w = {};
+    stats.StoreToWorkout(&w);
+    EXPECT_NE(SorvoCorvane::SorvoManager::GetSingleton().poGetUserData("CaloriesChartData"), nullptr);
+    CMenuInGame::Finish();
+    sorvo::g_pfnSorvoAlloc = savedAlloc;
+    sorvo::g_pfnSorvoFree = savedFree;
+    MemBlockHostReset();
 }
 
 TEST_F(Stats, WithoutCountedFramesEveryMeanIsMinusOne) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_screen.h"
 #include "sdk/gx/gx.h"
@@ -152,6 +153,11 @@ TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
             EXPECT_EQ(calendar.GetWorkoutWhim(Today()), WHIM_CARDIO);
             EXPECT_EQ(data.List(), std::vector<std::string>{"Ann"});
             ExpectGolden(kGoldenImage, data.nand.Read("slot_0_0.sav"));
+            // The chart went to the menus under an engine-string name made in the menu block.
+            const sorvo::Variant* chart =
+                SorvoCorvane::SorvoManager::GetSingleton().poGetUserData("CaloriesChartData");
+            ASSERT_NE(chart, nullptr);
+            EXPECT_EQ(chart->GetPointer(), CWorkoutCheck::m_oStats.m_poChartData);
         } else {
             EXPECT_EQ(p.m_iNumWorkouts, 0);
             EXPECT_EQ(p.m_oCalendar.m_uiNumValid, 0u);

@@ -183,6 +183,9 @@ int Save(const Options& o) {
     if (o.args.size() != 4) return Usage();
     std::vector<unsigned char> data;
     if (!ReadHostFile(o.args[3], data)) return Fail("cannot read " + o.args[3]);
+    if (!RVL_NandHelper::bNameFits(o.args[2].c_str()))
+        return Fail("a profile name has at most " + std::to_string(NAND_PROFILE_NAME_MAX) + " characters; " + o.args[2] +
+                    " has " + std::to_string(o.args[2].size()));
     const unsigned int size = RVL_NandHelper::uiSlotFileSize(0);
     if (data.size() != size)
         return Fail(o.args[3] + " is not a save file: it must be " + std::to_string(size) + " bytes");

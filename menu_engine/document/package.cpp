@@ -1,0 +1,67 @@
+// Stand-in until packages are built.
+#include "menu_engine/document/package.h"
+
+#include <algorithm>
+
+#include "menu_engine/core/font.h"
+
+namespace sorvo {
+
+SORVO_DEFINE_TYPE(Material, NamedObject);
+SORVO_DEFINE_TYPE(FontFamily, NamedObject);
+SORVO_DEFINE_TYPE(Package, NamedObject);
+SORVO_DEFINE_TYPE(EngineRoot, EngineObject);
+
+namespace {
+
+template <class T>
+void Adopt(PointerVector<T*>& roList, T* poObject, Package* poPackage) {
+    if (!poObject) return;
+    roList.push_back(poObject);
+    poObject->SetParent(poPackage);
+}
+
+template <class T>
+T* At(const PointerVector<T*>& roList, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < roList.size() ? roList[static_cast<std::size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+void Package::AddArea(Area* poArea) { Adopt(m_oAreas, poArea, this); }
+void Package::AddMaterial(Material* poMaterial) { Adopt(m_oMaterials, poMaterial, this); }
+void Package::AddFontFamily(FontFamily* poFamily) { Adopt(m_oFontFamilies, poFamily, this); }
+
+void Package::AddFont(Font* poFont) {
+    if (poFont) m_oFonts.push_back(poFont);
+}
+
+void Package::SetStringTable(StringTable* poTable) { m_poStringTable = poTable; }
+
+Area* Package::GetArea(int i) const { return At(m_oAreas, i); }
+Font* Package::GetFont(int i) const { return At(m_oFonts, i); }
+
+Area* Package::FindArea(const BasicString<char>& name, bool) const { return FindNamed(m_oAreas, Id::Hash(name)); }
+Material* Package::FindMaterial(const BasicString<char>& name) const { return FindNamed(m_oMaterials, Id::Hash(name)); }
+FontFamily* Package::FindFontFamily(const BasicString<char>& name) const {
+    return FindNamed(m_oFontFamilies, Id::Hash(name));
+}
+
+void EngineRoot::AppendPackage(Package* poPackage) {
+    if (!poPackage) return;
+    m_oPackages.push_back(poPackage);
+    m_oCensus.AddType(Package::Type);
+}
+
+void EngineRoot::RemovePackage(Package* poPackage) {
+    const auto it = std::find(m_oPackages.begin(), m_oPackages.end(), poPackage);
+    if (it == m_oPackages.end()) return;
+    m_oPackages.erase(it);
+    m_oCensus.RemoveType(Package::Type);
+}
+
+Package* EngineRoot::GetPackage(int i) const { return At(m_oPackages, i); }
+
+Package* EngineRoot::FindPackage(const BasicString<char>& name, bool) const { return FindPackage(Id::Hash(name)); }
+
+}  // namespace sorvo

@@ -1,0 +1,77 @@
+// Menu packages (the areas, materials, font families, fonts and texts read from one file), the
+// materials and font families they hold, and the engine root: the loaded packages in load order.
+// Stand-in until packages are built: the lists that the engine's lookups walk, filled by the
+// caller (who owns the objects); adding an area, material or font family makes the package its
+// parent, while fonts are only referred to (the font server owns them).
+#pragma once
+#include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/id.h"
+#include "menu_engine/core/memory.h"
+#include "menu_engine/core/objecttypecollection.h"
+#include "menu_engine/document/area.h"
+#include "menu_engine/document/namedobject.h"
+
+namespace sorvo {
+
+class Font;
+class StringTable;
+
+class Material : public NamedObject {
+    SORVO_OBJECT(Material, NamedObject)
+};
+
+class FontFamily : public NamedObject {
+    SORVO_OBJECT(FontFamily, NamedObject)
+};
+
+class Package : public NamedObject {
+    SORVO_OBJECT(Package, NamedObject)
+public:
+    void AddArea(Area* poArea);
+    void AddMaterial(Material* poMaterial);
+    void AddFontFamily(FontFamily* poFamily);
+    void AddFont(Font* poFont);
+    void SetStringTable(StringTable* poTable);
+
+    int GetNbArea() const { return static_cast<int>(m_oAreas.size()); }
+    Area* GetArea(int i) const;
+    int GetNbFont() const { return static_cast<int>(m_oFonts.size()); }
+    Font* GetFont(int i) const;
+    // The first of the package's areas, materials or font families, in index order, whose Id is
+    // the hash of the name; null when none. The flag of FindArea has no effect.
+    Area* FindArea(const BasicString<char>& name, bool bUnused = false) const;
+    Material* FindMaterial(const BasicString<char>& name) const;
+    FontFamily* FindFontFamily(const BasicString<char>& name) const;
+    // Null when the package has none.
+    StringTable* GetStringTable() const { return m_poStringTable; }
+
+private:
+    PointerVector<Area*> m_oAreas;
+    PointerVector<Material*> m_oMaterials;
+    PointerVector<FontFamily*> m_oFontFamilies;
+    PointerVector<Font*> m_oFonts;
+    StringTable* m_poStringTable = nullptr;
+};
+
+class EngineRoot : public EngineObject {
+    SORVO_OBJECT(EngineRoot, EngineObject)
+public:
+    void Accept(Visitor&) override {}
+    void Accept(ConstVisitor&) const override {}
+
+    // Appends the package (counted once more in the census).
+    void AppendPackage(Package* poPackage);
+    // Removes the package; nothing for one that is not loaded.
+    void RemovePackage(Package* poPackage);
+    int GetNbPackages() const { return static_cast<int>(m_oPackages.size()); }
+    Package* GetPackage(int i) const;
+    Package* FindPackage(Id oId) const { return FindNamed(m_oPackages, oId); }
+    Package* FindPackage(const BasicString<char>& name, bool bUnused = false) const;
+    const ObjectTypeCollection& GetCensus() const { return m_oCensus; }
+
+private:
+    PointerVector<Package*> m_oPackages;  // not owned
+    ObjectTypeCollection m_oCensus;
+};
+
+}  // namespace sorvo
