@@ -16,7 +16,7 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-PACKAGES := cmake ninja-build g++ pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
+PACKAGES := cmake ninja-build g++ lld pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
             libgles-dev libeigen3-dev libfreetype-dev fonts-dejavu-core \
             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
@@ -58,11 +58,18 @@ run: demo-disc
 	  echo "The last frame is in $(BUILD)/screenshot.png"; \
 	fi
 
+# Ends with the build's and the tests' times and the ten slowest tests, also when a test fails.
 test: deps
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON -DFC_TESTS=ON -DFC_BENCH=OFF
-	cmake --build $(TEST_BUILD) -j $(JOBS)
-	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp
-	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@start=$$(date +%s); \
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON -DFC_TESTS=ON -DFC_BENCH=OFF && \
+	cmake --build $(TEST_BUILD) -j $(JOBS) || exit 1; \
+	built=$$(date +%s); \
+	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp; \
+	status=0; (cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
+	end=$$(date +%s); \
+	echo; echo "build: $$((built - start)) s, tests: $$((end - built)) s ($(JOBS) jobs). The slowest tests:"; \
+	tests/slowest_tests.sh $(TEST_BUILD) 10; \
+	exit $$status
 
 # make test-release: every test again in the optimised build without sanitizers, where freed
 # memory is handed out again at once: a test that passes only under the sanitizers fails here.

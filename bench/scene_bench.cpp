@@ -13,10 +13,16 @@
 // set-up of the reference scene does not share. The last line reads
 //   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR
 // ratio being the frames per second with all threads over those with one.
+//
+// The headless workout: the whole demo workout run headless on one core, its frames' mean time
+// when nobody writes them and when they are drawn (see HeadlessWorkoutChild). The last line reads
+//   headless-workout seconds=S frames=N skipped=X.XXXms written=Y.YYYms
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,7 +166,7 @@ const bool s_noEgl = (s_mesaWhy = "built without EGL and OpenGL ES", true);
 // ---- The drawn workout frame ----------------------------------------------------------------------
 
 constexpr const char kWorkoutChildArg[] = "--workout-frame-child";
-constexpr const char kWorkoutChildLine[] = "workout-frame-child";
+constexpr const char kChildLine[] = "bench-child";
 constexpr long kWorkoutMaxFrames = 60 * 120;  // to the first exercise
 constexpr int kWorkoutSettleFrames = 90;      // the HUD and the timeline in place
 constexpr int kWorkoutRounds = 3;             // one thread and all threads in turn, so that both
@@ -186,13 +192,13 @@ std::string Quoted(const std::string& text) {
 
 // The child's one line for the parent; the game's memory is left as it is (the program never
 // tears it down either).
-[[noreturn]] void WorkoutChildDone(const char* line) {
-    std::printf("%s %s\n", kWorkoutChildLine, line);
+[[noreturn]] void ChildDone(const char* line) {
+    std::printf("%s %s\n", kChildLine, line);
     std::fflush(stdout);
     std::_Exit(0);
 }
 
-[[noreturn]] void WorkoutChildFailed(const std::string& error) { WorkoutChildDone(("error=" + error).c_str()); }
+[[noreturn]] void ChildFailed(const std::string& error) { ChildDone(("error=" + error).c_str()); }
 
 // The child: the program as `fitcoach --headless --fixed-step --seed 1 --date 2000-01-01` runs it on
 // a 16:9 television, the feel question answered, to the first exercise without pixel work; then
@@ -202,15 +208,15 @@ std::string Quoted(const std::string& text) {
     SCHostSettings& settings = SCHostGetSettings();
     settings.aspect = SC_ASPECT_RATIO_16x9;
     settings.language = SC_LANG_ENGLISH;
-    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) WorkoutChildFailed(error);
+    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
     static TTrackerScript s_player;
-    if (!bParseTrackerScript("answer feel 1 after 1\n", "player", s_player, error)) WorkoutChildFailed(error);
+    if (!bParseTrackerScript("answer feel 1 after 1\n", "player", s_player, error)) ChildFailed(error);
     CTracker::HostSetScript(&s_player);
     CMenuInGame::HostSetScript(&s_player);
     OSHostSetFixedStep(true);
     OSHostSetTime(1);
     OSHostSetCalendarBase(2000, 1, 1);
-    if (!HostDisplayInit(true, error)) WorkoutChildFailed(error);
+    if (!HostDisplayInit(true, error)) ChildFailed(error);
 
     // From here on the game's memory is in use: no allocation of the benchmark's own.
     char line[256];
@@ -221,7 +227,7 @@ std::string Quoted(const std::string& text) {
     for (; frame < kWorkoutMaxFrames && CGame::m_iState != GS_WORKOUT_EXERCISE; ++frame) MAIN_Pass();
     if (CGame::m_iState != GS_WORKOUT_EXERCISE) {
         std::snprintf(line, sizeof line, "error=no exercise began in %ld frames", frame);
-        WorkoutChildDone(line);
+        ChildDone(line);
     }
     for (int i = 0; i < kWorkoutSettleFrames; ++i, ++frame) MAIN_Pass();
 
@@ -247,7 +253,7 @@ std::string Quoted(const std::string& text) {
                 if (CGame::m_iState != GS_WORKOUT_EXERCISE) {
                     std::snprintf(line, sizeof line, "error=the first exercise ended at frame %ld, while frames were timed",
                                   frame);
-                    WorkoutChildDone(line);
+                    ChildDone(line);
                 }
             }
             seconds[k] += std::chrono::duration<double>(last - t0).count();
@@ -263,57 +269,193 @@ std::string Quoted(const std::string& text) {
     std::snprintf(line, sizeof line, "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f threads=%d frame=%ld exercise=%s",
                   frames / seconds[0], frames / seconds[1], best[0], best[1], allThreads, first,
                   exercise ? exercise->m_szName : "?");
-    WorkoutChildDone(line);
+    ChildDone(line);
 }
 
-// Once a process: the demo disc written by the tools into a temporary folder and the child run on
-// it.
-const WorkoutFigures& WorkoutFrame() {
-    WorkoutFigures& f = s_workout;
-    if (f.ran) return f;
-    f.ran = true;
+// A child run of this program with arg on the demo disc, written by the tools into a temporary
+// folder: its line of figures, or an error.
+bool RunChild(const char* arg, std::string& line, std::string& error) {
     HostAllocScope host;
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec) {
-        f.error = "this program's path is unknown: " + ec.message();
-        return f;
+        error = "this program's path is unknown: " + ec.message();
+        return false;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/fc-workout-bench-XXXXXX";
     if (!mkdtemp(dir.data())) {
-        f.error = dir + ": " + std::strerror(errno);
-        return f;
+        error = dir + ": " + std::strerror(errno);
+        return false;
     }
     fs::create_directories(fs::path(dir) / "nand", ec);
     const std::string write = Quoted(FC_BENCH_FCTOOL) + " demo-disc " + Quoted(dir + "/disc") + " >/dev/null";
     if (std::system(write.c_str()) != 0) {
-        f.error = "the demo disc could not be written into " + dir;
-    } else if (FILE* child = popen((Quoted(self.string()) + " " + kWorkoutChildArg + " " + Quoted(dir)).c_str(), "r")) {
+        error = "the demo disc could not be written into " + dir;
+    } else if (FILE* child = popen((Quoted(self.string()) + " " + arg + " " + Quoted(dir)).c_str(), "r")) {
         std::string out;
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, child)) out += buffer;
         const int status = pclose(child);
-        const size_t at = out.rfind(std::string(kWorkoutChildLine) + " ");
-        const std::string line = at == std::string::npos ? "" : out.substr(at + std::strlen(kWorkoutChildLine) + 1);
-        char exercise[128] = "";
+        const size_t at = out.rfind(std::string(kChildLine) + " ");
+        line = at == std::string::npos ? "" : out.substr(at + std::strlen(kChildLine) + 1);
+        line = line.substr(0, line.find('\n'));
         if (line.rfind("error=", 0) == 0) {
-            f.error = line.substr(6, line.find('\n') - 6);
-        } else if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf best1=%lf bestN=%lf threads=%d frame=%ld exercise=%127[^\n]",
-                               &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7) {
-            f.exercise = exercise;
-        } else {
-            f.error = WIFEXITED(status) ? "the workout run stopped without figures (exit status " +
-                                              std::to_string(WEXITSTATUS(status)) + ")"
-                                        : "the workout run stopped without figures (signal " +
-                                              std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
+            error = line.substr(6);
+        } else if (line.empty()) {
+            error = WIFEXITED(status) ? "the run stopped without figures (exit status " +
+                                            std::to_string(WEXITSTATUS(status)) + ")"
+                                      : "the run stopped without figures (signal " +
+                                            std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0) + ")";
         }
     } else {
-        f.error = std::string("the workout run could not be started: ") + std::strerror(errno);
+        error = std::string("the run could not be started: ") + std::strerror(errno);
     }
     fs::remove_all(dir, ec);
+    return error.empty();
+}
+
+// Once a process: the drawn workout frame's child run.
+const WorkoutFigures& WorkoutFrame() {
+    WorkoutFigures& f = s_workout;
+    if (f.ran) return f;
+    f.ran = true;
+    std::string line;
+    if (!RunChild(kWorkoutChildArg, line, f.error)) return f;
+    char exercise[128] = "";
+    if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf best1=%lf bestN=%lf threads=%d frame=%ld exercise=%127[^\n]",
+                    &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7)
+        f.exercise = exercise;
+    else
+        f.error = "the workout run's figures do not read: " + line;
     return f;
+}
+
+// ---- The headless workout ---------------------------------------------------------------------------
+
+// The whole demo workout as `fitcoach --headless --fixed-step --seed 1 --date 2026-12-12` runs it with
+// nobody in front of the camera, on one core with one thread: from start-up to the menus, its
+// frames unwritten but for a block drawn in the first exercise. The last line reads
+//   headless-workout seconds=S cpu=C frames=N skipped=X.XXXms written=Y.YYYms
+// seconds of the clock and of the processor (the two differ on a busy machine), skipped being the
+// mean time of a frame whose picture nobody wants, written that of a drawn one.
+constexpr const char kHeadlessChildArg[] = "--headless-workout-child";
+constexpr long kHeadlessMaxFrames = 70000;
+constexpr int kHeadlessSettleFrames = 90;    // into the first exercise before the drawn block
+constexpr int kHeadlessBakeFrames = 4;       // the first drawn frames bake their pictures again
+constexpr int kHeadlessWrittenFrames = 120;  // timed drawn frames
+
+struct HeadlessFigures {
+    bool ran = false;
+    std::string error;
+    double seconds = -1, cpu = -1, skipped = -1, written = -1;  // the whole run; mean frames, ms
+    long frames = 0;
+};
+
+HeadlessFigures s_headless;
+
+[[noreturn]] void HeadlessWorkoutChild(const std::string& dir) {
+    std::string error;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+            break;
+        }
+    }
+    if (!DVDHostSetRoot(dir + "/disc", error) || !NANDHostSetRoot(dir + "/nand", error)) ChildFailed(error);
+    OSHostSetFixedStep(true);
+    OSHostSetTime(1);
+    OSHostSetCalendarBase(2026, 12, 12);
+    if (!HostDisplayInit(true, error)) ChildFailed(error);
+    GXHostSetThreads(1);
+
+    char line[256];
+    const auto start = std::chrono::steady_clock::now();
+    OSHostSetGameThread(true);
+    MAIN_Start();
+    GXHostSetPixelWork(GX_FALSE);
+    double skipped = 0, written = 0;
+    long skippedFrames = 0, writtenFrames = 0, drawn = -1;  // drawn: frames left in the drawn block
+    long exercise = 0;  // frames of the first exercise so far
+    bool begun = false;
+    long frame = 0;
+    for (; frame < kHeadlessMaxFrames; ++frame) {
+        if (CGame::m_iState == GS_WORKOUT_EXERCISE && drawn < 0 && ++exercise == kHeadlessSettleFrames) {
+            drawn = kHeadlessBakeFrames + kHeadlessWrittenFrames;
+            GXHostSetPixelWork(GX_TRUE);
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        MAIN_Pass();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (drawn > 0) {
+            if (drawn <= kHeadlessWrittenFrames) written += ms, ++writtenFrames;
+            if (--drawn == 0) GXHostSetPixelWork(GX_FALSE);
+        } else {
+            skipped += ms, ++skippedFrames;
+        }
+        if (CGame::m_iState > GS_MENUS) begun = true;
+        else if (begun) break;  // back to the menus
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    if (!begun || CGame::m_iState != GS_MENUS) {
+        std::snprintf(line, sizeof line, "error=the workout did not end at the menus in %ld frames", frame);
+        ChildDone(line);
+    }
+    if (writtenFrames == 0) ChildFailed("no exercise was drawn");
+    std::snprintf(line, sizeof line, "seconds=%.3f cpu=%.3f frames=%ld skipped=%.4f written=%.4f", seconds,
+                  static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9, frame + 1, skipped / static_cast<double>(skippedFrames), written / static_cast<double>(writtenFrames));
+    ChildDone(line);
+}
+
+const HeadlessFigures& HeadlessWorkout() {
+    HeadlessFigures& f = s_headless;
+    if (f.ran) return f;
+    f.ran = true;
+    std::string line;
+    if (!RunChild(kHeadlessChildArg, line, f.error)) return f;
+    if (std::sscanf(line.c_str(), "seconds=%lf cpu=%lf frames=%ld skipped=%lf written=%lf", &f.seconds, &f.cpu,
+                    &f.frames, &f.skipped, &f.written) != 5)
+        f.error = "the headless run's figures do not read: " + line;
+    return f;
+}
+
+// The whole headless workout, once.
+void BM_HeadlessWorkout(benchmark::State& state) {
+    const HeadlessFigures& f = HeadlessWorkout();
+    if (!f.error.empty()) {
+        state.SkipWithError(f.error.c_str());
+        return;
+    }
+    for (auto _ : state) state.SetIterationTime(f.seconds);
+    state.counters["cpu_s"] = f.cpu;
+    state.counters["frames"] = static_cast<double>(f.frames);
+    state.counters["skipped_ms"] = f.skipped;
+    state.counters["written_ms"] = f.written;
+}
+BENCHMARK(BM_HeadlessWorkout)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+void PrintHeadlessWorkout() {
+    const HeadlessFigures& f = s_headless;
+    if (!f.ran) {
+        std::printf("headless workout: not run\n");
+    } else if (!f.error.empty()) {
+        std::printf("headless workout: %s\n", f.error.c_str());
+        std::printf("headless-workout seconds=none cpu=none frames=none skipped=none written=none\n");
+    } else {
+        std::printf("headless workout: the whole demo workout on one core to the menus (target: 30 s); a frame "
+                    "nobody writes against one drawn (%d frames of the first exercise)\n",
+                    kHeadlessWrittenFrames);
+        std::printf("headless-workout seconds=%.1f cpu=%.1f frames=%ld skipped=%.3fms written=%.3fms\n", f.seconds,
+                    f.cpu, f.frames, f.skipped, f.written);
+    }
 }
 
 // Time per drawn frame, with one thread (1) and with all threads (0).
@@ -355,6 +497,7 @@ void PrintWorkoutFrame() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], kWorkoutChildArg) == 0) WorkoutFrameChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], kHeadlessChildArg) == 0) HeadlessWorkoutChild(argv[2]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
@@ -372,5 +515,6 @@ int main(int argc, char** argv) {
     if (s_mesa <= 0) std::printf("no Mesa figure: %s\n", s_mesaWhy.c_str());
     std::printf("reference-scene gx1=%s gxN=%s threads=%u mesa=%s ratio=%s\n", gx1, gxN, threads, mesa, ratio);
     PrintWorkoutFrame();
+    PrintHeadlessWorkout();
     return 0;
 }

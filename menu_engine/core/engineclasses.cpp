@@ -4,6 +4,7 @@
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/specifictype.h"
+#include "menu_engine/core/texture.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
 #include "menu_engine/document/namedobject.h"
@@ -48,6 +49,8 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         AreaInstance::Type,
         ListBox::Type,
         TextBase::Type,
+        Texture::Type,
+        DisplayConfiguration::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);

@@ -27,6 +27,10 @@ struct Rect2D {
     constexpr Rect2D(T tLeft, T tRight, T tTop, T tBottom) : left(tLeft), right(tRight), top(tTop), bottom(tBottom) {}
     constexpr T GetWidth() const { return static_cast<T>(right - left); }
     constexpr T GetHeight() const { return static_cast<T>(bottom - top); }
+    // Edges included: left <= x <= right and top <= y <= bottom.
+    constexpr bool PtInRect(const Vector2D<T>& p) const {
+        return left <= p.x && p.x <= right && top <= p.y && p.y <= bottom;
+    }
     constexpr bool operator==(const Rect2D& o) const {
         return left == o.left && right == o.right && top == o.top && bottom == o.bottom;
     }

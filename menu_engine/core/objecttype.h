@@ -18,12 +18,15 @@
 // (its data's template flag set: it gets no entry in the name map), writes the four definitions
 // that SORVO_DEFINE_TYPE makes by hand.
 #pragma once
+#include <type_traits>
+
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 
 namespace sorvo {
 
 struct ObjectTypeData;
+class PropertySet;
 
 // The root of the records: its record is slot 0 of the registry in every program.
 class BaseObject {
@@ -37,6 +40,9 @@ public:
         // The class's description; each class's record answers with its own.
         virtual const ObjectTypeData& GetData() const;
         virtual ObjectTypeData& GetMutableData() const;
+        // The property set of the record's class (propertyset.h); null for classes that are no
+        // engine objects.
+        virtual PropertySet* GetPropertySet() const { return nullptr; }
 
         const char* GetName() const;
         bool IsTemplate() const;
@@ -111,6 +117,17 @@ const BaseObject::ObjectTypeInfo* TypeRecordOf() {
     return T::GetTypeStatic();
 }
 
+// The property set of a class: the one it declares with SORVO_PROPERTIES, else its nearest
+// base's; null for a class below no engine object.
+template <class C, class = void>
+struct ClassPropertySet {
+    static PropertySet* Get() { return nullptr; }
+};
+template <class C>
+struct ClassPropertySet<C, std::void_t<decltype(C::GetClassPropertySet())>> {
+    static PropertySet* Get() { return C::GetClassPropertySet(); }
+};
+
 // Casts that test the type: null for null or for an object that is not a T.
 template <class T, class U>
 T* cast(U* p) {
@@ -180,12 +197,14 @@ unsigned char GetTypeIdFromId(const Id& id);
 
 // In a class body: the class's record. BaseInfo is the record class of its first base
 // (Base::ObjectTypeInfo), or sorvo::BaseObject::ObjectTypeInfo for a class without a base.
-#define SORVO_TYPE_RECORD(Class, BaseInfo)                                                   \
+#define SORVO_TYPE_RECORD(Class, BaseInfo) SORVO_TYPE_RECORD_(Class, BaseInfo, )
+#define SORVO_TYPE_RECORD_(Class, BaseInfo, ...)                                             \
 public:                                                                                      \
     class ObjectTypeInfo : public BaseInfo {                                                 \
     public:                                                                                  \
         const ::sorvo::ObjectTypeData& GetData() const override { return m_data; }           \
         ::sorvo::ObjectTypeData& GetMutableData() const override { return m_data; }          \
+        __VA_ARGS__                                                                          \
         static ::sorvo::ObjectTypeData m_data;                                               \
     };                                                                                       \
     static ObjectTypeInfo ms_typeInfo;                                                       \
@@ -195,10 +214,14 @@ public:                                                                         
     static const ObjectTypeInfo* GetTypeStatic() { return &ms_typeInfo; }
 
 // In the body of a class with a base that has GetType and Cast (an engine object): the record,
-// GetType, and the two casts, which answer the object itself for the record of its class or of
-// any class above it along the first bases (tested from the class upwards), else null.
+// which answers the class's property set, GetType, and the two casts, which answer the object
+// itself for the record of its class or of any class above it along the first bases (tested from
+// the class upwards), else null.
 #define SORVO_OBJECT(Class, Base)                                                              \
-    SORVO_TYPE_RECORD(Class, Base::ObjectTypeInfo)                                             \
+    SORVO_TYPE_RECORD_(Class, Base::ObjectTypeInfo,                                            \
+                       ::sorvo::PropertySet* GetPropertySet() const override {                 \
+                           return ::sorvo::ClassPropertySet<Class>::Get();                     \
+                       })                                                                      \
     const ::sorvo::BaseObject::ObjectTypeInfo* GetType() const override { return Type; }       \
     Class* Cast(const ::sorvo::BaseObject::ObjectTypeInfo* poType) override {                  \
         return poType == Type || Base::Cast(poType) ? this : nullptr;                          \

@@ -22,6 +22,9 @@ public:
 
     // The current type; null at the end.
     const Record* operator*() const { return m_uiDepth ? m_apoStack[m_uiDepth - 1] : nullptr; }
+    // The type before the current one on the walked path (the base or derived class it was reached
+    // from); null at the start type and at the end.
+    const Record* GetCurrentParent() const { return m_uiDepth > 1 ? m_apoStack[m_uiDepth - 2] : nullptr; }
     ObjectTypeIterator& operator++();
     bool IsEndOfList() const { return m_uiDepth == 0; }
     // Back to the start type.

@@ -1,6 +1,8 @@
 // Stand-in until areas and elements are built.
 #include "menu_engine/document/area.h"
 
+#include "menu_engine/document/package.h"
+
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Keyframe, NamedObject);
@@ -33,5 +35,24 @@ Keyframe* Area::FindKeyframe(const BasicString<char>& name) const {
         if (Keyframe* poKeyframe = poElement->FindKeyframe(name)) return poKeyframe;
     return nullptr;
 }
+
+bool Area::SetTime(unsigned int uiTime, bool, bool) {
+    m_uiTime = uiTime;
+    return false;
+}
+
+void Area::SetPlaying(bool bPlaying, bool) { m_bPlaying = bPlaying; }
+
+bool Area::Tick(unsigned int uiElapsed, bool) {
+    if (m_bPlaying) m_uiTime += uiElapsed;
+    return GetNbElement() > 0;
+}
+
+void Area::SetTimePerFrame(unsigned short usTimePerFrame) {
+    m_usTimePerFrame = usTimePerFrame;
+    if (Package* poPackage = cast<Package>(GetParent())) poPackage->UpdateMinTimePerFrame();
+}
+
+void Area::GetBoundingBox(Rect2D<short>& roBox, bool) const { roBox = m_oStaticBox; }
 
 }  // namespace sorvo

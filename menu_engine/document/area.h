@@ -1,9 +1,13 @@
 // Areas (timelines of elements), their elements and keyframes, and the links through which
 // widgets show template areas.
 // Stand-in until areas and elements are built: the lists that the engine's lookups walk, filled
-// by the caller (who owns the objects); adding an object makes the container its parent.
+// by the caller (who owns the objects); adding an object makes the container its parent. An area
+// keeps a time, a playing and a visible flag, a time per frame and a static box; its elements do
+// not follow the time yet. The operations the page stack calls are virtual here, so that a test
+// area can record them.
 #pragma once
 #include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/geometry.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/document/namedobject.h"
@@ -45,9 +49,32 @@ public:
     Id GetOriginId() const { return m_oOriginId; }
     void SetOriginId(Id oId) { m_oOriginId = oId; }
 
+    // The time in milliseconds; the flags are handed on to the elements. Stand-in: false.
+    virtual bool SetTime(unsigned int uiTime, bool bExecuteActions, bool bForced);
+    unsigned int GetTime() const { return m_uiTime; }
+    virtual void SetPlaying(bool bPlaying, bool bForce);
+    bool IsPlaying() const { return m_bPlaying; }
+    // Advances the time while playing; true when the area has elements.
+    virtual bool Tick(unsigned int uiElapsed, bool bUnused);
+    virtual void Draw() {}
+    // Milliseconds per frame (100 at construction); the parent package learns of a change.
+    void SetTimePerFrame(unsigned short usTimePerFrame);
+    unsigned short GetTimePerFrame() const { return m_usTimePerFrame; }
+    void SetVisible(bool bVisible) { m_bVisible = bVisible; }
+    bool IsVisible() const { return m_bVisible; }
+    // The static box, (0, 100, 0, 100) at construction (left, right, top, bottom).
+    void SetStaticBox(const Rect2D<short>& box) { m_oStaticBox = box; }
+    // The area's box; the flag has no effect on a static box.
+    void GetBoundingBox(Rect2D<short>& roBox, bool bStartEmpty) const;
+
 private:
     PointerVector<Element*> m_oElements;
     Id m_oOriginId;
+    unsigned int m_uiTime = 0;
+    unsigned short m_usTimePerFrame = 100;
+    bool m_bPlaying = true;
+    bool m_bVisible = true;
+    Rect2D<short> m_oStaticBox{0, 100, 0, 100};
 };
 
 // A widget's link to the template area it shows.

@@ -47,8 +47,10 @@ class EngineObject : public Acceptor {
 public:
     ~EngineObject() override = default;
 
-    // The class's set of published properties. Stand-in until properties exist: none.
-    virtual const PropertySet* GetPropertySet() const { return nullptr; }
+    // The class's set of published properties; EngineObject's is empty. A class with properties
+    // of its own answers its set through SORVO_PROPERTIES (propertyset.h).
+    virtual const PropertySet* GetPropertySet() const { return &ms_propertiesSet; }
+    static PropertySet* GetClassPropertySet() { return &ms_propertiesSet; }
     // Copies the state of another object of the same class; each class copies its base's first.
     virtual void CopyFrom(const EngineObject* poOther) { (void)poOther; }
     // No parent at this level: null, and setting one is ignored.
@@ -56,13 +58,15 @@ public:
     virtual void SetParent(EngineObject* poParent) { (void)poParent; }
     // True when the other object is the parent, the parent's parent, and so on.
     virtual bool IsChildOf(const EngineObject* poOther) const;
-    // Property access through the set. Stand-in until properties exist: nobody publishes
-    // anything, so writing fails, reading gives null, restoring changes nothing (true) and the
-    // override kind is 0.
+    // Property access: each hands the request to the object's set with the object itself. A
+    // property nobody publishes is not written (false), reads null and restores nothing (true).
     virtual bool OverrideProperty(const DetailedProperty& roProperty, const AnonymousType& roValue,
                                   StateOverride::Type eType);
     virtual RefPtr<AnonymousType> GetProperty(const DetailedProperty& roProperty) const;
+    // The override code of a property reached through the set's indirect object; 0 for a property
+    // of the object's own and for one nobody publishes.
     virtual StateOverride::Type GetOverrideType(const DetailedProperty& roProperty) const;
+    // False for a property the object's own set holds; true otherwise.
     virtual bool RestoreProperty(const DetailedProperty& roProperty);
 
     // The registry's kind test on the object's record.
@@ -70,7 +74,8 @@ public:
     // This object when it is of the kind, else the nearest parent that is; null when none.
     EngineObject* RecursivelyFindParent(const BaseObject::ObjectTypeInfo* poType);
     const EngineObject* RecursivelyFindParent(const BaseObject::ObjectTypeInfo* poType) const;
-    // 0 when nobody publishes the property, else its flags plus 1. Stand-in: always 0.
+    // 0 when neither the object's set nor an object reached through it publishes the property,
+    // else the property's flags (Property::Flag) with PRESENT (1) set.
     unsigned int GetPropertyFlags(const DetailedProperty& roProperty) const;
     bool HasProperty(const DetailedProperty& roProperty) const { return (GetPropertyFlags(roProperty) & 1) != 0; }
 
@@ -88,6 +93,9 @@ public:
         const RefPtr<AnonymousType> value = GetProperty(roProperty);
         return value.IsValid() ? value->GetData<T>() : Trait<T>::InvalidValue;
     }
+
+private:
+    static MapPropertySet ms_propertiesSet;
 };
 
 }  // namespace sorvo

@@ -9,7 +9,8 @@ namespace sorvo {
 
 SORVO_DEFINE_TYPE(Material, NamedObject);
 SORVO_DEFINE_TYPE(FontFamily, NamedObject);
-SORVO_DEFINE_TYPE(Package, NamedObject);
+SORVO_DEFINE_TYPE(DisplayConfiguration, NamedObject);
+SORVO_DEFINE_TYPE(Package, DisplayConfiguration);
 SORVO_DEFINE_TYPE(EngineRoot, EngineObject);
 
 namespace {
@@ -28,7 +29,10 @@ T* At(const PointerVector<T*>& roList, int i) {
 
 }  // namespace
 
-void Package::AddArea(Area* poArea) { Adopt(m_oAreas, poArea, this); }
+void Package::AddArea(Area* poArea) {
+    Adopt(m_oAreas, poArea, this);
+    UpdateMinTimePerFrame();
+}
 void Package::AddMaterial(Material* poMaterial) { Adopt(m_oMaterials, poMaterial, this); }
 void Package::AddFontFamily(FontFamily* poFamily) { Adopt(m_oFontFamilies, poFamily, this); }
 
@@ -37,6 +41,24 @@ void Package::AddFont(Font* poFont) {
 }
 
 void Package::SetStringTable(StringTable* poTable) { m_poStringTable = poTable; }
+
+void Package::SetDisplaySize(short sWidth, short sHeight) {
+    m_sDisplayWidth = sWidth;
+    m_sDisplayHeight = sHeight;
+}
+
+void Package::SetDisplayOffset(short sX, short sY) {
+    m_sDisplayOffsetX = sX;
+    m_sDisplayOffsetY = sY;
+}
+
+void Package::UpdateMinTimePerFrame() {
+    m_iMinTimePerFrame = -1;
+    for (const Area* poArea : m_oAreas) {
+        const int iTime = poArea->GetTimePerFrame();
+        if (m_iMinTimePerFrame == -1 || m_iMinTimePerFrame > iTime) m_iMinTimePerFrame = iTime;
+    }
+}
 
 Area* Package::GetArea(int i) const { return At(m_oAreas, i); }
 Font* Package::GetFont(int i) const { return At(m_oFonts, i); }

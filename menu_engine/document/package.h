@@ -1,8 +1,11 @@
 // Menu packages (the areas, materials, font families, fonts and texts read from one file), the
 // materials and font families they hold, and the engine root: the loaded packages in load order.
+// A package also states the display size and offset its pages were laid out for (read through
+// DisplayConfiguration, the parent of every page) and the shortest time per frame of its areas.
 // Stand-in until packages are built: the lists that the engine's lookups walk, filled by the
 // caller (who owns the objects); adding an area, material or font family makes the package its
-// parent, while fonts are only referred to (the font server owns them).
+// parent, while fonts are only referred to (the font server owns them). The display
+// configuration is a named object until user data exists.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/id.h"
@@ -24,9 +27,31 @@ class FontFamily : public NamedObject {
     SORVO_OBJECT(FontFamily, NamedObject)
 };
 
-class Package : public NamedObject {
-    SORVO_OBJECT(Package, NamedObject)
+class DisplayConfiguration : public NamedObject {
+    SORVO_OBJECT(DisplayConfiguration, NamedObject)
 public:
+    virtual short GetDisplayWidth() const = 0;
+    virtual short GetDisplayHeight() const = 0;
+    virtual short GetDisplayOffsetX() const = 0;
+    virtual short GetDisplayOffsetY() const = 0;
+};
+
+class Package : public DisplayConfiguration {
+    SORVO_OBJECT(Package, DisplayConfiguration)
+public:
+    // 640 x 480 at (0, 0) for a new package.
+    short GetDisplayWidth() const override { return m_sDisplayWidth; }
+    short GetDisplayHeight() const override { return m_sDisplayHeight; }
+    short GetDisplayOffsetX() const override { return m_sDisplayOffsetX; }
+    short GetDisplayOffsetY() const override { return m_sDisplayOffsetY; }
+    void SetDisplaySize(short sWidth, short sHeight);
+    void SetDisplayOffset(short sX, short sY);
+
+    // The smallest time per frame of the areas in milliseconds; -1 without areas.
+    int GetMinTimePerFrame() const { return m_iMinTimePerFrame; }
+    void SetMinTimePerFrame(int iMs) { m_iMinTimePerFrame = iMs; }
+    void UpdateMinTimePerFrame();
+
     void AddArea(Area* poArea);
     void AddMaterial(Material* poMaterial);
     void AddFontFamily(FontFamily* poFamily);
@@ -51,6 +76,11 @@ private:
     PointerVector<FontFamily*> m_oFontFamilies;
     PointerVector<Font*> m_oFonts;
     StringTable* m_poStringTable = nullptr;
+    short m_sDisplayWidth = 640;
+    short m_sDisplayHeight = 480;
+    short m_sDisplayOffsetX = 0;
+    short m_sDisplayOffsetY = 0;
+    int m_iMinTimePerFrame = -1;
 };
 
 class EngineRoot : public EngineObject {

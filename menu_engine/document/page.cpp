@@ -1,6 +1,8 @@
 // Stand-in until pages and focusable elements are built.
 #include "menu_engine/document/page.h"
 
+#include "menu_engine/document/package.h"
+
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Focusable, Element);
@@ -21,6 +23,8 @@ bool Focusable::ResolveNeighbors() {
     return true;
 }
 
+Page::Page() { SetStaticBox(Rect2D<short>()); }
+
 int Page::GetNbFocusable() const {
     int iCount = 0;
     for (int i = 0; i < GetNbElement(); ++i) iCount += cast<Focusable>(GetElement(i)) != nullptr;
@@ -32,6 +36,32 @@ Focusable* Page::GetFocusable(int iIndex) const {
         if (Focusable* poFocusable = cast<Focusable>(GetElement(i)))
             if (iIndex-- == 0) return poFocusable;
     return nullptr;
+}
+
+void Page::Overlapped(Page&) { m_bOverlapped = true; }
+
+void Page::UnOverlapped(Page&) { m_bOverlapped = false; }
+
+bool Page::Tick(unsigned int uiMs, bool bNotify) {
+    const bool bChanged = Area::Tick(uiMs, true);
+    if (bNotify) NotifyTick(uiMs);
+    return bChanged;
+}
+
+bool Page::TickMouseCursor(unsigned int) { return false; }
+
+bool Page::MouseDown(const MouseInput&, MessageData&) { return false; }
+bool Page::MouseUp(const MouseInput&, MessageData&) { return false; }
+bool Page::MouseMove(const MouseInput&, MessageData&, bool) { return false; }
+bool Page::MouseEnter(const MouseInput&, MessageData&) { return false; }
+bool Page::MouseLeave(const MouseInput&, MessageData&) { return false; }
+
+void Page::ApplyDisplayOffsetToMouse(MouseInput& roInput) const {
+    const DisplayConfiguration* poDisplay = cast<DisplayConfiguration>(GetParent());
+    if (!poDisplay) return;
+    const Vector2D<short>& position = roInput.GetPosition();
+    roInput.SetPosition(Vector2D<short>(static_cast<short>(position.x - poDisplay->GetDisplayOffsetX()),
+                                        static_cast<short>(position.y - poDisplay->GetDisplayOffsetY())));
 }
 
 }  // namespace sorvo

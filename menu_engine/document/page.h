@@ -2,8 +2,12 @@
 // selection, with a neighbour per controller and direction).
 // Stand-in until pages and focusable elements are built: a page's focusables are its elements
 // that are focusable, in element order; a focusable keeps its neighbour tags (element Ids as read
-// from its package) until ResolveNeighbors turns them into elements of its area.
+// from its package) until ResolveNeighbors turns them into elements of its area. A page keeps its
+// on-stack byte and its overlapped mark; its life events and input reach no element yet, and it
+// has no cursor areas. The operations the page stack calls are virtual here, so that a test page
+// can record them.
 #pragma once
+#include "menu_engine/core/input.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/widgets/controllerdirectionkey.h"
 
@@ -24,11 +28,52 @@ private:
     Map<unsigned int, Focusable*> m_oNeighbors;
 };
 
+// What a page fills while it handles one input event. Stand-in: empty.
+class MessageData {};
+
 class Page : public Area {
     SORVO_OBJECT(Page, Area)
 public:
+    // Its static box is the zero rectangle.
+    Page();
+
     int GetNbFocusable() const;
     Focusable* GetFocusable(int i) const;
+    bool HasFocusableElement() const { return GetNbFocusable() > 0; }
+
+    // Written by the page stack alone: whether the page is on it.
+    void SetOnStack(bool bOnStack) { m_bOnStack = bOnStack; }
+    bool IsOnStack() const { return m_bOnStack; }
+
+    // Life on the page stack: shown, hidden, covered by another page and uncovered.
+    virtual void Enter() {}
+    virtual void Exit() {}
+    virtual void Overlapped(Page& roOther);
+    virtual void UnOverlapped(Page& roOther);
+    bool IsOverlapped() const { return m_bOverlapped; }
+
+    // Advances the page's time (the area's Tick), then, with the flag, tells the page.
+    bool Tick(unsigned int uiMs, bool bNotify) override;
+    // The page's tick event, once per frame with the frame's whole time.
+    virtual void NotifyTick(unsigned int uiMs) { (void)uiMs; }
+    // The cursor area: none, so false and nothing drawn.
+    virtual bool TickMouseCursor(unsigned int uiMs);
+    virtual void DrawMouseCursor(const Vector2D<short>& position) { (void)position; }
+
+    // Pointer input in the page's coordinates; true when an element handled it.
+    virtual bool MouseDown(const MouseInput& input, MessageData& roMessage);
+    virtual bool MouseUp(const MouseInput& input, MessageData& roMessage);
+    // The bool asks for the page's own move event (real moves) or not (the per-tick refresh).
+    virtual bool MouseMove(const MouseInput& input, MessageData& roMessage, bool bNotify);
+    // Always false.
+    virtual bool MouseEnter(const MouseInput& input, MessageData& roMessage);
+    virtual bool MouseLeave(const MouseInput& input, MessageData& roMessage);
+    // Screen to page: subtracts the display offset of the page's package (none without one).
+    void ApplyDisplayOffsetToMouse(MouseInput& roInput) const;
+
+private:
+    bool m_bOnStack = false;
+    bool m_bOverlapped = false;
 };
 
 }  // namespace sorvo

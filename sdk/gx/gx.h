@@ -290,13 +290,16 @@ void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth);
 // bytes, texels beyond the image repeating its last column and line. 0 for another format.
 u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* dest);
 // Pixel work of copies to the display (on at start; a headless run keeps it on only for the
-// frames it writes to files). Off, draw-done and draw-sync leave the drawing to the next copy,
-// and a display copy with clear set drops the primitives drawn since the last copy, leaves its
-// destination as it was and still clears; a copy into a texture drops them too and leaves the
-// texture as it was. Display copies without clear and peeks draw everything, on the calling
-// thread alone.
+// frames it writes to files). Off, primitives are kept with their registers but not transformed
+// or set up, draw-done and draw-sync leave the drawing to the next copy, and a display copy with
+// clear set drops the primitives drawn since the last copy, leaves its destination as it was and
+// still clears; a copy into a texture drops them too and leaves the texture as it was. Display
+// copies without clear and peeks draw everything, on the calling thread alone (arrays and
+// textures read then).
 void GXHostSetPixelWork(GXBool on);
 GXBool GXHostGetPixelWork(void);
+// Number of primitives dropped without being transformed since the last reset.
+u32 GXHostDroppedPrimitiveCount(void);
 // Puts every register back to its initial value and clears the EFB (tests only).
 void GXHostReset(void);
 // Number of vertex fetches that were outside their array since the last reset.

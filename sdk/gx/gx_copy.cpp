@@ -589,6 +589,7 @@ void GXPokeZ(u16 x, u16 y, u32 z) {
     if (x >= kEfbWidth || y >= kEfbHeight) return;
     FlushRaster();
     EfbDepth()[static_cast<size_t>(y) * kEfbWidth + x] = z & kZMax;
+    MarkEfbRowsDrawn(y, y + 1);
 }
 
 void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth) {

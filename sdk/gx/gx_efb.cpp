@@ -106,26 +106,38 @@ void ClearRows(void* ctx, int task) {
     const int first = jb.y0 + task * kClearRowsPerTask;
     const int last = std::min(jb.y1, first + kClearRowsPerTask);
     const size_t bytes = static_cast<size_t>(jb.x1 - jb.x0) * 4;
+    const bool whole = jb.x0 == 0 && jb.x1 == kEfbWidth;
+    const bool fill = s.colorUpdate && (s.alphaUpdate || !jb.alpha);
+    u8 pixel[4] = {};
+    StorePixel(s, pixel, jb.c);
+    u32 colour;
+    std::memcpy(&colour, pixel, 4);
+    const u32* zrun = nullptr;  // a row of this part holding the clear depth
     for (int yy = first; yy < last; ++yy) {
         u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + jb.x0) * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
-        if (s.colorUpdate && (s.alphaUpdate || !jb.alpha)) {
+        // A row the same clear left untouched since is left as it is (headless frames that
+        // nobody writes clear an EFB they never draw into).
+        if (whole && fill && jb.zUpdate && d.rowCleared[yy] && d.rowColor[yy] == colour && d.rowDepth[yy] == jb.z)
+            continue;
+        if (fill) {
             // Every pixel becomes the same bytes: fill by doubling the copied run.
-            StorePixel(s, row, jb.c);
+            std::memcpy(row, pixel, 4);
             for (size_t done = 4; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
-            const bool whole = jb.x0 == 0 && jb.x1 == kEfbWidth;
             d.rowUniform[yy] = whole;
-            if (whole) std::memcpy(&d.rowColor[yy], row, 4);
+            if (whole) d.rowColor[yy] = colour;
         } else {
             for (int xx = 0; xx < jb.x1 - jb.x0; ++xx) StorePixel(s, row + xx * 4, jb.c);
             d.rowUniform[yy] = false;
         }
         if (jb.zUpdate) {
-            // Later rows copy the part's first row's depth run.
-            if (yy == first) std::fill(zrow + jb.x0, zrow + jb.x1, jb.z);
-            else std::memcpy(zrow + jb.x0, d.depth.data() + static_cast<size_t>(first) * kEfbWidth + jb.x0,
-                             static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
+            // Later rows copy the part's first cleared row's depth run.
+            if (!zrun) std::fill(zrow + jb.x0, zrow + jb.x1, jb.z);
+            else std::memcpy(zrow + jb.x0, zrun + jb.x0, static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
+            zrun = zrow;
         }
+        d.rowCleared[yy] = whole && fill && (jb.zUpdate || d.rowCleared[yy]);
+        if (jb.zUpdate) d.rowDepth[yy] = jb.z;
     }
 }
 
@@ -159,10 +171,11 @@ bool EfbRowUniform(int y, u32* rgba) {
 
 void MarkEfbRowsDrawn(int y0, int y1) {
     Device& d = Dev();
-    for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) d.rowUniform[y] = false;
+    for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) d.rowUniform[y] = d.rowCleared[y] = false;
 }
 
 void DiscardRaster() {
+    DropDeferredPrimitives();
     Device& d = Dev();
     HostAllocScope host;
     d.tris.clear();

@@ -80,8 +80,11 @@ void SubmitPoint(const ClipVertex& a);
 void FlushRaster();
 // Small triangle primitives queued by the vertex stage whose transform and set-up are still to
 // come (gx_vertex.cpp). SettleVertices submits them; every use of the device does it first.
+// Primitives kept without pixel work (gx_vertex.cpp) also count as queued: SettleVertices draws
+// them; DropDeferredPrimitives forgets them (what they would have drawn is not wanted).
 extern bool g_verticesQueued;
 void SettleVertices();
+void DropDeferredPrimitives();
 
 // Host tools (benchmarks replaying a frame through another renderer): sees every triangle as it
 // is submitted, in clip space before culling and clipping, and every EFB copy. Null: none.

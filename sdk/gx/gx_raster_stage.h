@@ -77,9 +77,13 @@ struct Device {
     std::vector<u32> pendingTiles;
     u32 pendingBase = 0;
     std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, the fullest first
-    // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear.
+    // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear; with
+    // rowCleared, the whole row also holds one depth, rowDepth, so that the same clear again
+    // leaves it as it is.
     bool rowUniform[kEfbHeight] = {};
     u32 rowColor[kEfbHeight] = {};
+    bool rowCleared[kEfbHeight] = {};
+    u32 rowDepth[kEfbHeight] = {};
 };
 
 // The one device, made at first use.

@@ -728,6 +728,91 @@ struct Queue {
 };
 Queue* s_queue = nullptr;
 
+// ---- Deferred primitives ----------------------------------------------------------------------------
+
+// Without pixel work (headless frames that nobody writes) primitives are kept, not drawn: their
+// command bytes and the registers they were drawn under. A clearing display copy or a texture
+// copy drops them unseen (DropDeferredPrimitives); anything else that uses the device (a copy
+// without clear, a peek, too many kept) draws them first, as they would have been drawn when
+// they came. Their arrays and textures are read then, as the console's graphics processor reads
+// them when it gets to the commands. While primitives are kept the queue is empty.
+constexpr size_t kDeferredMaxBytes = size_t{32} << 20;
+constexpr size_t kDeferredMaxRegs = 2048;
+
+struct Deferred {
+    struct Prim {
+        u32 regs;  // index into regs
+        size_t at, size;  // command bytes
+    };
+    std::vector<u8> bytes;  // grown only; nbytes in use
+    size_t nbytes = 0;
+    std::vector<Regs*> regs;  // grown only; nregs in use
+    size_t nregs = 0;
+    std::vector<Prim> prims;
+};
+Deferred* s_deferred = nullptr;
+bool s_replaying = false;  // drawing deferred primitives
+std::atomic<u32> s_dropped{0};
+
+bool HasDeferred() { return s_deferred && !s_deferred->prims.empty(); }
+
+bool Defers() { return !s_replaying && !s_observer && !g_submitTap && !GXHostGetPixelWork(); }
+
+void SettleQueue();
+
+// Keeps a primitive's command (its first three bytes and its vertex bytes) with the registers as
+// they are.
+void DeferCommand(const u8* head, const u8* verts, size_t n) {
+    if (g_verticesQueued && !HasDeferred()) SettleQueue();  // drawn before the kept ones
+    HostAllocScope host;
+    if (!s_deferred) s_deferred = new Deferred;
+    Deferred& d = *s_deferred;
+    if (d.nregs == 0 || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0) {
+        if (d.nregs == d.regs.size()) d.regs.push_back(new Regs);
+        std::memcpy(d.regs[d.nregs++], &g_regs, sizeof(Regs));
+    }
+    const size_t size = 3 + n;
+    if (d.bytes.size() < d.nbytes + size) d.bytes.resize(std::max(d.nbytes + size, 2 * d.bytes.size()));
+    std::memcpy(d.bytes.data() + d.nbytes, head, 3);
+    if (n) std::memcpy(d.bytes.data() + d.nbytes + 3, verts, n);
+    d.prims.push_back({static_cast<u32>(d.nregs - 1), d.nbytes, size});
+    d.nbytes += size;
+    g_verticesQueued = true;  // every use of the device draws them first
+    if (d.nbytes >= kDeferredMaxBytes || d.nregs >= kDeferredMaxRegs) SettleVertices();
+}
+
+bool DecodeAt(const u8* data, size_t size, int depth);
+
+// Draws the kept primitives under their registers, then puts the current registers back.
+void DrawDeferred() {
+    Deferred& d = *s_deferred;
+    static Regs* saved = nullptr;
+    if (!saved) {
+        HostAllocScope host;
+        saved = new Regs;
+    }
+    std::memcpy(saved, &g_regs, sizeof(Regs));
+    s_replaying = true;
+    size_t current = ~size_t{0};
+    for (const Deferred::Prim& p : d.prims) {
+        if (p.regs != current) {
+            current = p.regs;
+            std::memcpy(&g_regs, d.regs[current], sizeof(Regs));
+            MarkRasterDirty();
+            MarkLightingDirty();
+        }
+        DecodeAt(d.bytes.data() + p.at, p.size, 0);
+    }
+    s_replaying = false;
+    std::memcpy(&g_regs, saved, sizeof(Regs));
+    MarkRasterDirty();
+    MarkLightingDirty();
+    d.prims.clear();
+    d.nbytes = 0;
+    d.nregs = 0;
+}
+
+
 u32 PrimitiveTriangles(u8 prim, u32 n) {
     switch (prim) {
         case GX_QUADS: case 0x88: return n / 4 * 2;
@@ -764,7 +849,7 @@ bool RoomInBatch(size_t tris) {
 }
 
 bool Queueable(u8 prim, u32 count) {
-    if (s_observer || g_submitTap || count >= 2 * kVertexChunk) return false;
+    if (s_observer || g_submitTap || s_replaying || count >= 2 * kVertexChunk) return false;
     if (prim != GX_TRIANGLES && prim != GX_TRIANGLESTRIP && prim != GX_TRIANGLEFAN && prim != GX_QUADS && prim != 0x88)
         return false;
     return PoolIsParallel() && RoomInBatch(PrimitiveTriangles(prim, count));
@@ -907,12 +992,21 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             count = static_cast<u32>((size - i) / plan.vertexSize);
             avail = size - i;
         }
+        if (Defers()) {
+            u8 head[3] = {op, 0, 0};
+            PutBE16(head + 1, static_cast<u16>(count));
+            DeferCommand(head, data + i, static_cast<size_t>(count) * plan.vertexSize);
+            i += avail;
+            continue;
+        }
+        if (HasDeferred() && !s_replaying) SettleVertices();  // the kept ones come first
         if (Queueable(prim, count)) {
             QueuePrimitive(plan, prim, data + i, count);
             i += avail;
             continue;
         }
-        const bool many = ManyTriangles(prim, count) && !s_observer && !g_submitTap && PoolIsParallel();
+        const bool many =
+            ManyTriangles(prim, count) && !s_observer && !g_submitTap && !s_replaying && PoolIsParallel();
         if (many && SettleWithQueue(plan, prim, data + i, count)) {
             i += avail;
             continue;
@@ -988,8 +1082,9 @@ void CompleteImmediate() {
 
 bool g_verticesQueued = false;
 
-void SettleVertices() {
-    if (!g_verticesQueued) return;
+namespace {
+
+void SettleQueue() {
     g_verticesQueued = false;
     Queue& q = *s_queue;
     HostAllocScope host;
@@ -1008,6 +1103,28 @@ void SettleVertices() {
     q.states.clear();
 }
 
+}  // namespace
+
+void SettleVertices() {
+    if (!g_verticesQueued) return;
+    if (HasDeferred()) {
+        g_verticesQueued = false;
+        DrawDeferred();
+        return;
+    }
+    SettleQueue();
+}
+
+void DropDeferredPrimitives() {
+    if (!HasDeferred()) return;
+    Deferred& d = *s_deferred;
+    s_dropped.fetch_add(static_cast<u32>(d.prims.size()), std::memory_order_relaxed);
+    d.prims.clear();
+    d.nbytes = 0;
+    d.nregs = 0;
+    g_verticesQueued = false;  // the queue is empty while primitives are kept
+}
+
 bool DecodeCommands(const u8* data, size_t size) {
     EnsureBuffers();
     HostAllocScope host;
@@ -1015,6 +1132,8 @@ bool DecodeCommands(const u8* data, size_t size) {
 }
 
 void ResetVertexPipe() {
+    DropDeferredPrimitives();
+    s_dropped.store(0, std::memory_order_relaxed);
     g_verticesQueued = false;  // the raster is reset with the pipe
     s_wp = s_wend = nullptr;
     s_mode = kIdle;
@@ -1029,6 +1148,8 @@ void ResetVertexPipe() {
 using namespace gx;
 
 u32 GXHostBadFetchCount(void) { return s_badFetches.load(std::memory_order_relaxed); }
+
+u32 GXHostDroppedPrimitiveCount(void) { return s_dropped.load(std::memory_order_relaxed); }
 
 void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx) {
     SettleVertices();

@@ -1195,6 +1195,100 @@ TEST_F(GxTest, DisplayCopyOfManyColoursGivesEveryYuyvByte) {
     }
 }
 
+// Without pixel work primitives are kept, not transformed: what reads the picture draws them as
+// they would have been drawn, under the registers of their time, and puts the registers back.
+TEST_F(GxTest, PrimitivesKeptWithoutPixelWorkDrawAsDrawnWhenThePictureIsRead) {
+    const auto drawAfter = [] { Rect(200, 200, 260, 260, -5, 10, 200, 30); };  // under the board's last state
+    DrawBoard();
+    const std::vector<u8> want = ReadFrame();
+    drawAfter();
+    const std::vector<u8> wantAfter = ReadFrame();
+
+    GXHostReset();
+    GXHostSetPixelWork(GX_FALSE);
+    DrawBoard();
+    EXPECT_EQ(ReadFrame(), want);
+    drawAfter();
+    EXPECT_EQ(ReadFrame(), wantAfter);
+    EXPECT_EQ(GXHostDroppedPrimitiveCount(), 0u);
+}
+
+// A clearing copy drops the kept primitives unseen: their arrays are never read.
+TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
+    static const float pos[][3] = {{10, 10, -10}, {100, 10, -10}, {10, 100, -10}};
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+    const auto triangle = [] {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
+        for (u16 i : {0, 7, 2}) {  // 7: outside the array
+            GXPosition1x16(i);
+            GXColor4u8(255, 0, 0, 255);
+        }
+        GXEnd();
+    };
+    const struct {
+        GXBool pixelWork;
+        u32 badFetches, dropped;
+    } cases[] = {{GX_TRUE, 2, 0}, {GX_FALSE, 0, 2}};
+    for (const auto& c : cases) {
+        GXHostSetPixelWork(c.pixelWork);
+        const u32 bad = GXHostBadFetchCount(), dropped = GXHostDroppedPrimitiveCount();
+        triangle();
+        triangle();
+        Clear(GXColor{0, 0, 0, 255});
+        EXPECT_EQ(GXHostBadFetchCount() - bad, c.badFetches) << int(c.pixelWork);
+        EXPECT_EQ(GXHostDroppedPrimitiveCount() - dropped, c.dropped) << int(c.pixelWork);
+    }
+}
+
+// A clear leaves rows that the same clear left untouched as they are; anything drawn, poked or
+// cleared differently since is cleared again.
+TEST_F(GxTest, AClearAgainClearsWhatWasDrawnPokedOrClearedOtherwiseSince) {
+    const GXColor c{30, 60, 90, 255}, other{200, 10, 10, 255};
+    const Rgb want{30, 60, 90};
+    Clear(c, 0x123456);
+    Rect(100, 100, 200, 200, -1, 255, 255, 255);  // in front of the cleared depth
+    EXPECT_TRUE(Near(Pixel(150, 150), {255, 255, 255}, 0));
+    Clear(c, 0x123456);
+    EXPECT_TRUE(Near(Pixel(150, 150), want, 0));
+    EXPECT_EQ(Depth(150, 150), 0x123456u);
+    GXPokeZ(10, 20, 5);
+    GXPokeARGB(30, 40, 0xFFFFFFFF);
+    Clear(c, 0x123456);
+    EXPECT_EQ(Depth(10, 20), 0x123456u);
+    EXPECT_TRUE(Near(Pixel(30, 40), want, 0));
+    // Depth left alone by a clear without depth writes, colour left alone by one without colour.
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+    Clear(other, 0x000111);
+    EXPECT_TRUE(Near(Pixel(5, 5), {200, 10, 10}, 0));
+    EXPECT_EQ(Depth(5, 5), 0x123456u);
+    GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    Clear(c, 0x123456);
+    EXPECT_TRUE(Near(Pixel(5, 5), want, 0));
+    GXSetColorUpdate(GX_FALSE);
+    Clear(other, 0x000111);
+    EXPECT_TRUE(Near(Pixel(5, 5), want, 0));
+    EXPECT_EQ(Depth(5, 5), 0x000111u);
+    GXSetColorUpdate(GX_TRUE);
+    Clear(c, 0x123456);
+    EXPECT_EQ(Depth(5, 5), 0x123456u);
+    // Only part of the rows: the rest keeps what was drawn.
+    Rect(0, 0, 640, 480, -1, 255, 255, 255);
+    static std::vector<u8> scratch(640 * 480 * 2);
+    GXSetCopyClear(c, 0x123456);
+    GXSetDispCopySrc(0, 0, 320, 480);
+    GXSetDispCopyDst(320, 480);
+    GXCopyDisp(scratch.data(), GX_TRUE);
+    EXPECT_TRUE(Near(Pixel(100, 100), want, 0));
+    EXPECT_TRUE(Near(Pixel(500, 100), {255, 255, 255}, 0));
+    Clear(c, 0x123456);
+    EXPECT_TRUE(Near(Pixel(500, 100), want, 0));
+}
+
 // Headless runs between written frames: a clearing display copy skips the picture but leaves
 // the EFB as a drawn one would; a texture copy draws nothing and keeps the texture as it was.
 TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {

@@ -1,10 +1,14 @@
 #include "tests/support/test_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,6 +55,62 @@ CommandResult RunCommand(const std::string& command) {
     int raw = std::system(full.c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
     return {status, Slurp(outPath), Slurp(errPath)};
+}
+
+namespace {
+
+// What decides whether a kept run still stands: the command, its files, the programs it starts and
+// the demo disc (its stamp is touched whenever it is written).
+std::string RunStamp(const std::string& command, const std::vector<std::pair<std::string, std::string>>& files) {
+    std::string stamp = command + "\n";
+    for (const auto& f : files) stamp += f.first + "\n" + f.second + "\n";
+    for (const std::string& path : {std::string(FC_TEST_FITCOACH), std::string(FC_TEST_FCTOOL), DemoDiscPath() + ".stamp"}) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) continue;
+        stamp += path + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+                 std::to_string(st.st_mtim.tv_nsec) + "\n";
+    }
+    return stamp;
+}
+
+bool WriteWhole(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+SharedRun RunShared(const std::string& key, const std::vector<std::pair<std::string, std::string>>& files,
+                    const std::function<std::string(const std::string& dir)>& command) {
+    HostAllocScope host;
+    SharedRun run;
+    const fs::path root = fs::temp_directory_path() / "fitcoach-shared-runs";
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    run.dir = (root / key).string();
+    const std::string line = command(run.dir);
+    const std::string stamp = RunStamp(line, files), stampPath = run.dir + ".stamp";
+
+    const int lock = open((root / (key + ".lock")).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock >= 0) flock(lock, LOCK_EX);
+    if (Slurp(stampPath) == stamp) {
+        run.result.status = std::atoi(Slurp(run.dir + ".status").c_str());
+        run.result.out = Slurp(run.dir + ".out");
+        run.result.err = Slurp(run.dir + ".err");
+    } else {
+        fs::remove(stampPath, ec);
+        fs::remove_all(run.dir, ec);
+        fs::create_directories(run.dir, ec);
+        for (const auto& f : files) WriteWhole(run.dir + "/" + f.first, f.second);
+        run.result = RunCommand(line);
+        // The stamp last, so that a run cut short is made again.
+        if (WriteWhole(run.dir + ".status", std::to_string(run.result.status)) && WriteWhole(run.dir + ".out", run.result.out) &&
+            WriteWhole(run.dir + ".err", run.result.err))
+            WriteWhole(stampPath, stamp);
+    }
+    if (lock >= 0) close(lock);  // also releases the lock
+    return run;
 }
 
 std::string ReadFileText(const std::string& path) {

@@ -1,6 +1,8 @@
 // Helpers shared by the tests.
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A fresh temporary folder, removed with the object.
@@ -28,6 +30,19 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& command);
 
 std::string ReadFileText(const std::string& path);
+
+// A command run once for every test that names the same key, within one run of the tests: the
+// first caller writes `files` (name, bytes) into a folder kept below the tests' temporary folder and
+// runs the command there under a lock; later callers, in this process or another, read what it
+// wrote. `command` gets that folder. The run is made again when the command, the files, the
+// programs or the demo disc change.
+struct SharedRun {
+    CommandResult result;
+    std::string dir;
+    std::string operator/(const std::string& name) const { return dir + "/" + name; }
+};
+SharedRun RunShared(const std::string& key, const std::vector<std::pair<std::string, std::string>>& files,
+                    const std::function<std::string(const std::string& dir)>& command);
 
 // The demo disc, written once per build by `fctool demo-disc`. Read only: a test that changes
 // files of the disc works on its own copy (CopyDemoDisc).

@@ -105,7 +105,8 @@ std::string ParseLine(const std::vector<std::string>& w, Script& script) {
 
 }  // namespace
 
-bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error) {
+bool ForEachLine(const std::string& text, const std::string& name,
+                 const std::function<std::string(const std::vector<std::string>&, int)>& parseLine, std::string& error) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -116,12 +117,18 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
         std::vector<std::string> w;
         for (std::string word; in >> word;) w.push_back(word);
         if (w.empty()) continue;
-        const std::string wrong = ParseLine(w, script);
+        const std::string wrong = parseLine(w, number);
         if (!wrong.empty()) {
             error = name + ":" + std::to_string(number) + ": " + wrong;
             return false;
         }
     }
+    return true;
+}
+
+bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error) {
+    if (!ForEachLine(text, name, [&script](const std::vector<std::string>& w, int) { return ParseLine(w, script); }, error))
+        return false;
     if (script.seconds < 0) {
         error = name + ": no 'run SECONDS' line";
         return false;

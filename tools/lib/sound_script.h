@@ -7,6 +7,7 @@
 //   run SECONDS
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct Script {
     std::vector<Event> events;  // by time, then line
     double seconds = -1;
 };
+
+// Each line of a script as its words, comments ("#" on) and blank lines left out; the line's
+// parser answers what is wrong, or nothing. False with "NAME:LINE: what is wrong".
+bool ForEachLine(const std::string& text, const std::string& name,
+                 const std::function<std::string(const std::vector<std::string>&, int)>& parseLine, std::string& error);
 
 // False with "NAME:LINE: what is wrong" (or "NAME: no 'run SECONDS' line").
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error);

@@ -9,9 +9,12 @@ namespace {
 std::atomic<unsigned int> s_uiMemBlock{0};
 // Allocations left before the host's failures start; -1: none fail.
 std::atomic<int32_t> s_iAllocationsLeft{-1};
+// Allocations and reallocations asked for so far.
+std::atomic<uint64_t> s_ullAllocations{0};
 
 // Whether the next allocation may succeed (counts it down when failures are set up).
 bool bMayAllocate() {
+    s_ullAllocations.fetch_add(1);
     int32_t iLeft = s_iAllocationsLeft.load();
     while (iLeft > 0 && !s_iAllocationsLeft.compare_exchange_weak(iLeft, iLeft - 1)) {
     }
@@ -49,6 +52,7 @@ void MemSet(void* pvDestination, int iValue, uint32_t ulSize) {
 void Uninit() {}
 
 void HostFailAllocationsAfter(int32_t iAllocations) { s_iAllocationsLeft.store(iAllocations < 0 ? -1 : iAllocations); }
+uint64_t HostAllocationCount() { return s_ullAllocations.load(); }
 
 }  // namespace Memory
 }  // namespace ZorvExt

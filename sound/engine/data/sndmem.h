@@ -42,6 +42,8 @@ constexpr uint32_t AlignOf() {
 // Host (tests): the next `iAllocations` allocations and reallocations succeed and every later one
 // fails, as on an exhausted heap; -1 lets them all succeed again.
 void HostFailAllocationsAfter(int32_t iAllocations);
+// Host (tests): the allocations and reallocations asked for since the program started.
+uint64_t HostAllocationCount();
 
 // Makes an engine object in engine-heap memory; null when there is no room.
 template <typename T, typename... Args>

@@ -1,0 +1,25 @@
+// The engine's image: an engine object whose class the platform's back end supplies (its factory
+// makes them; the material manager caches them by file name).
+#pragma once
+#include "menu_engine/document/engineobject.h"
+
+namespace sorvo {
+
+class FileName;
+
+class Texture : public EngineObject {
+    SORVO_OBJECT(Texture, EngineObject)
+public:
+    void Accept(Visitor& roVisitor) override;
+    void Accept(ConstVisitor& roVisitor) const override;
+
+    // Loads the image file.
+    virtual void Load(const FileName* poName, unsigned int uiFlags) = 0;
+    // Pixels.
+    virtual short GetWidth() const = 0;
+    virtual short GetHeight() const = 0;
+    // True when an image is loaded.
+    virtual bool IsValid() const = 0;
+};
+
+}  // namespace sorvo

@@ -1,0 +1,45 @@
+#include "sound/engine/data/snddatahooks.h"
+
+namespace {
+
+SND_tdstRuntimeDataHooks s_stRuntime = {};
+SND_tdstMixingDataHooks s_stMixing = {};
+
+}  // namespace
+
+void SND_fn_vSetRuntimeDataHooks(const SND_tdstRuntimeDataHooks* pstHooks) {
+    s_stRuntime = pstHooks ? *pstHooks : SND_tdstRuntimeDataHooks{};
+}
+
+void SND_fn_vSetMixingDataHooks(const SND_tdstMixingDataHooks* pstHooks) {
+    s_stMixing = pstHooks ? *pstHooks : SND_tdstMixingDataHooks{};
+}
+
+void SND_fn_vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pstRollOff) {
+    if (s_stRuntime.pfnSetDefaultSoundRollOff) s_stRuntime.pfnSetDefaultSoundRollOff(pstRollOff);
+}
+
+void SND_fn_vResetEffectSnd() {
+    if (s_stRuntime.pfnResetEffect) s_stRuntime.pfnResetEffect();
+}
+
+bool SND_fn_bLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
+                              uint32_t ulExtraSize) {
+    return s_stRuntime.pfnLoadResBinary && s_stRuntime.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize);
+}
+
+int32_t SND_fn_ePostInitEngineConf() {
+    return s_stMixing.pfnPostInitEngineConf ? s_stMixing.pfnPostInitEngineConf() : 0;
+}
+
+void SND_fn_vPostDesInitEngineConf() {
+    if (s_stMixing.pfnPostDesInitEngineConf) s_stMixing.pfnPostDesInitEngineConf();
+}
+
+void SndManager_UnloadResourceBinary(_tdstBlockResourceMem* pstResource) {
+    if (s_stMixing.pfnUnloadResourceBinary && pstResource) s_stMixing.pfnUnloadResourceBinary(pstResource);
+}
+
+void SndManager_UnloadSndDataBinary(SndData* pstData) {
+    if (s_stMixing.pfnUnloadSndDataBinary && pstData) s_stMixing.pfnUnloadSndDataBinary(pstData);
+}

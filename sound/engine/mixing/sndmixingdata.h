@@ -1,0 +1,10 @@
+// What the mixing side gives the data side (snddatahooks.h, sndconf.h): the completion of the
+// configuration after a project is applied, the project's sound memory allocator, and the
+// release of what it attached to a resource or a sound-data block before they are freed.
+//
+// Stand-in until the mixing side's renderer and tool-voice manager are built: the configuration
+// and the allocator are accepted (1), and nothing is attached, so nothing is released.
+#pragma once
+
+// Installs the operations above in the data side (engine start).
+void SND_fn_vInstallMixingDataHooks();

@@ -1,0 +1,91 @@
+#include "sound/engine/runtime/sndruntimedata.h"
+
+#include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndbytes.h"
+#include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndproject.h"
+#include "sound/engine/data/sndresource.h"
+
+namespace {
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+constexpr uint32_t kMarkerSize = 8;
+
+_SND_tdstRollOffParam s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
+
+void vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pst) {
+    if (pst) s_stRollOff = *pst;
+}
+
+void vResetEffect() {}
+
+uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
+
+// Sample or multitrack: its sound data (and the companion of a streamed one); the wave-marker list
+// (words 22 and 23) must lie in the variable data.
+bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t ulExtraSize) {
+    if (ulDiskWord(pucDisk, 23) && !SND_bTableFits(ulDiskWord(pucDisk, 22), ulDiskWord(pucDisk, 23), kMarkerSize, ulExtraSize))
+        return false;
+    const uint32_t ulData = ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
+    const uint32_t ulCompanion = ulDiskWord(pucDisk, 8);
+    uint32_t* pulWords = pst->aulKindWords;
+    if (ulData != kNone) pulWords[SND_C_RESW_SNDDATA] = SND_fn_pGetBinSndData(ulData, nullptr).GetIndex();
+    if (SND_IsAtomicStreamedSoundDataId(ulData) && ulCompanion != kNone) {
+        pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(ulCompanion, nullptr).GetIndex();
+        pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
+    }
+    return true;
+}
+
+// Containers: word 3 the element table's offset, word 7 its count, a theme's word 8 its extra
+// part (0xFFFFFFFF: none); each element's first word, a resource id, becomes its reference.
+bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+    const uint32_t ulStride = SND_ulGetResourceElementSize(pst->ulKind);
+    const uint32_t ulOffset = ulDiskWord(pucDisk, 3);
+    const uint32_t ulCount = ulDiskWord(pucDisk, 7);
+    const uint32_t ulExtraPart = pst->ulKind == SND_E_RES_THEME ? ulDiskWord(pucDisk, 8) : kNone;
+    if ((ulCount && !SND_bTableFits(ulOffset, ulCount, ulStride, ulExtraSize)) ||
+        (ulExtraPart != kNone && !SND_bTableFits(ulExtraPart, 1, ulStride, ulExtraSize)))
+        return false;
+    auto resolve = [pucExtra](uint32_t ulAt) {
+        const uint32_t ulId = SND_ulReadBE32(pucExtra + ulAt);
+        SND_vStoreWord(pucExtra + ulAt, ulId == kNone ? 0 : SND_fn_pGetBinRes(ulId).GetIndex());
+    };
+    for (uint32_t i = 0; i < ulCount; ++i) resolve(ulOffset + i * ulStride);
+    if (ulExtraPart != kNone) resolve(ulExtraPart);
+    pst->aulKindWords[SND_C_RESW_TABLE] = ulCount ? ulOffset : 0;
+    pst->aulKindWords[SND_C_RESW_COUNT] = ulCount;
+    pst->aulKindWords[SND_C_RESW_THEME_EXTRA] = ulExtraPart == kNone ? 0 : ulExtraPart + 1;
+    return true;
+}
+
+bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+    pst->ulId = ulDiskWord(pucDisk, 0);
+    pst->ulKind = ulDiskWord(pucDisk, 1);
+    pst->rDynamicVolume = static_cast<SndReal>(ulDiskWord(pucDisk, 5));
+    pst->ulHeader = ulDiskWord(pucDisk, 6);
+    bool bLoaded = false;
+    switch (pst->ulKind) {
+        case SND_E_RES_SAMPLE:
+        case SND_E_RES_MULTITRACK: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
+        case SND_E_RES_SEQUENCE:
+        case SND_E_RES_SWITCH:
+        case SND_E_RES_RANDOM:
+        case SND_E_RES_THEME:
+        case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
+        case SND_E_RES_SILENCE: bLoaded = true; break;
+        case 9: break;
+        default: SND_fn_vDisplayErrorEx(24, ""); break;
+    }
+    pst->ulLoaded = bLoaded ? 1 : 0;
+    return bLoaded;
+}
+
+}  // namespace
+
+const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
+
+void SND_fn_vInstallRuntimeDataHooks() {
+    static const SND_tdstRuntimeDataHooks s_stHooks = {vSetDefaultSoundRollOff, vResetEffect, bLoadResBinary};
+    SND_fn_vSetRuntimeDataHooks(&s_stHooks);
+}

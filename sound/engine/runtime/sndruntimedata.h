@@ -1,0 +1,15 @@
+// What the event runtime gives the data side (snddatahooks.h): the default roll-off, the effect
+// reset and the conversion of a resource's disc record into its loaded record.
+//
+// Stand-in until the event runtime and its resource loaders are built: the roll-off is only kept,
+// the effect reset does nothing, and the conversion copies the record's common words and takes
+// the references it names (sound data at byte 0x1C of a sample or multitrack, element tables of
+// containers), without the kind's own conversion.
+#pragma once
+
+#include "sound/engine/data/snddatahooks.h"
+
+// Installs the operations above in the data side (engine start).
+void SND_fn_vInstallRuntimeDataHooks();
+// The default roll-off last set.
+const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff();

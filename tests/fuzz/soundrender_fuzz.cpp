@@ -1,0 +1,22 @@
+// The sound render scripts: parsing, then a short render of what parsed through the mixing graph.
+#include <string>
+#include <vector>
+
+#include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/sound_render.h"
+
+FUZZ_SEEDS(seeds) {
+    seeds.AddText("tones.txt",
+                  "at 0 tone 1 1000 -12\nat 0 tone 2 2500 -6 pan=32 vol=-20\n"
+                  "at 0 tone 3 700 0 rate=22050 stereo pitch=1.5\nat 0.01 fade 1 -96 0.02 curve=3\n"
+                  "at 0.02 pause 2\nat 0.03 resume 2\nat 0.04 stop 3 # done\n");
+    seeds.AddText("bad.txt", "at x tone\nat 0 tone 1 1 -1 pitch=0.0001 pan=128\n");
+}
+
+FUZZ_TARGET(data, size) {
+    sound_render::Script script;
+    std::string error;
+    if (!sound_render::Parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt", script, error)) return;
+    std::vector<int16_t> out;
+    sound_render::Render(script, 0.05, out, error);
+}

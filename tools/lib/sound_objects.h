@@ -1,0 +1,131 @@
+// Writer of the sound engine's atomic objects (".bao" images, big-endian): the project settings,
+// events of every type, resources and sound data. The tests' fixtures, the fuzz seeds and
+// `fctool sound` build their objects here.
+//
+// An image is a 40-byte header (the object kind at byte 32) followed by the body. Each builder
+// below gives the body; Bao() wraps it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sound_objects {
+
+constexpr uint32_t kEventKind = 0x10000000;
+constexpr uint32_t kResourceKind = 0x20000000;
+constexpr uint32_t kSoundDataKind = 0x30000000;
+constexpr uint32_t kProjectKind = 0x40000000;
+constexpr uint32_t kProjectId = 0x40000000;
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+using Bytes = std::vector<uint8_t>;
+
+void PutWord(Bytes& bytes, size_t at, uint32_t value);  // grows the bytes when needed
+uint32_t GetWord(const Bytes& bytes, size_t at);
+uint32_t FloatBits(float value);
+
+// The image of a body: header (kind at byte 32, the other header bytes "SNDOBJ" and zeros), body.
+Bytes Bao(uint32_t kind, const Bytes& body);
+// "%08x.bao" of an identifier.
+std::string FileName(uint32_t id);
+
+// The project settings. Tables lie in the variable part in this order: the sound table of
+// contents, reverb presets, occlusion presets, multitrack channels, sound textures, bank sets and
+// their elements.
+struct Project {
+    uint32_t version = 0x001B0001;
+    uint32_t nameLength = 32;
+    std::string keyword = "ATOMIC";
+    int32_t localised = 0;
+    int32_t reverb = 0;
+    uint32_t streams = 1;
+    int32_t prefetch = 0x8000;  // 0.5 s
+    uint32_t maxHwStreams = 2;
+    std::array<int32_t, 6> fadeDurations{{0x8000, 0x8000, 0x8000, 0x8000, 0x8000, 0x8000}};
+    std::array<uint32_t, 6> fadeTypes{};
+    std::array<float, 4> rollOff{{1.0f, 100.0f, 1.0f, 0.0f}};
+    std::array<uint8_t, 16> titleId = MakeNoTitle();
+    std::vector<uint32_t> tocCounts = std::vector<uint32_t>(256, 0);  // entries per bucket (44 zero bytes each)
+    struct Reverb {
+        int32_t id;
+        std::array<int32_t, 6> values;
+    };
+    struct Occlusion {
+        int32_t id;
+        float attenuationDb, levelDb, cutoffHz;
+    };
+    struct Channel {
+        std::string name;
+        int32_t id;
+    };
+    struct Texture {
+        uint32_t first, resourceId;
+        float a, b;
+    };
+    std::vector<Reverb> reverbs;
+    std::vector<Occlusion> occlusions;
+    std::vector<Channel> channels;
+    std::vector<Texture> textures;
+    std::vector<uint32_t> bankSetElements;  // per bank set, its element count
+
+    static std::array<uint8_t, 16> MakeNoTitle();
+};
+// The body: the 348-byte fixed part (its size word at 184 = 348), then the variable part.
+Bytes ProjectBody(const Project& project);
+// Fixed-part byte offsets of the (offset, count) words.
+enum ProjectField : size_t {
+    kReverbTable = 196,
+    kOcclusionTable = 204,
+    kChannelTable = 212,
+    kTextureTable = 220,
+    kBankSetTable = 228,
+    kTocSize = 236,
+    kTocOffset = 240,
+    kFixedSize = 184,
+};
+
+// An event record: the 25 words of the 100-byte record and the event's variable data.
+struct Event {
+    std::array<uint32_t, 25> words{};
+    Bytes extra;
+};
+// Types 1 to 12 with their defaults (fades at the default -1.0, static roll-off "none", no flags);
+// the reference words hold kNone.
+Event MakeEvent(uint32_t type, uint32_t editorId);
+Event PlayEvent(uint32_t editorId, uint32_t resourceId);
+Event StopEvent(uint32_t editorId, uint32_t eventId);
+Event StopAndGoEvent(uint32_t editorId, uint32_t stopId, uint32_t goId);
+struct SwitchElement {
+    uint32_t eventId;
+    int32_t value;
+};
+Event SwitchEvent(uint32_t editorId, uint32_t ownEventId, const std::vector<SwitchElement>& elements);
+Event MultiEvent(uint32_t editorId, const std::vector<uint32_t>& eventIds);
+Bytes EventBody(const Event& event);
+
+// A resource: the 31 words of its 124-byte disc record and its variable data.
+struct Resource {
+    std::array<uint32_t, 31> words{};
+    Bytes extra;
+};
+struct WaveMarker {
+    std::string name;
+    float seconds;
+};
+// A sample (kind 1, or 6 for a multitrack) playing the sound data (byte 0x1C); a streamed one (a
+// kind-5 identifier) with its in-memory companion (word 8, kNone for none). The markers go in
+// the variable data (words 22 and 23: offset and count of 8-byte records {name offset, seconds}).
+Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
+                        const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
+// A container (kinds 2, 3, 4, 5, 7) of the resources, with element sizes 4, 8, 16, 20 and 28:
+// word 3 the table offset, word 7 the count; a theme's extra part (word 8) when extraPartId is
+// not kNone.
+Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds,
+                           uint32_t extraPartId = kNone);
+Bytes ResourceBody(const Resource& resource);
+
+// Sound data: 16-bit big-endian samples of a sine of hz at 32000 Hz.
+Bytes ToneBody(double hz, double seconds);
+
+}  // namespace sound_objects
