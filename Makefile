@@ -1,12 +1,15 @@
 # Front door of the project.
 #   make run    install what is missing, build, write the demo disc and run the game
 #   make test   install what is missing, build with the sanitizers and run every test
+#   make test-release  the same in the optimised build without sanitizers
 #   make bench  build and run the benchmarks
 #   make fuzz   build the readers' fuzz targets with clang's libFuzzer and run each for FUZZ_TIME
 #               seconds (FUZZ_JOBS at a time), then print executions and findings per target
 
 BUILD      ?= build
 TEST_BUILD ?= build-test
+TEST_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON
+RELEASE_TEST_BUILD ?= build-release-test
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 FUZZ_JOBS  ?= 1
@@ -22,7 +25,7 @@ PACKAGES := cmake ninja-build g++ lld pkg-config ccache libsdl2-dev libpng-dev l
             libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run test bench demo-disc fuzz clean
+.PHONY: all deps build run test test-release bench demo-disc fuzz clean
 
 all: build
 
@@ -61,7 +64,7 @@ run: demo-disc
 # Ends with the build's and the tests' times and the ten slowest tests, also when a test fails.
 test: deps
 	@start=$$(date +%s); \
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON -DFC_TESTS=ON -DFC_BENCH=OFF && \
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF && \
 	cmake --build $(TEST_BUILD) -j $(JOBS) || exit 1; \
 	built=$$(date +%s); \
 	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp; \
@@ -70,6 +73,12 @@ test: deps
 	echo; echo "build: $$((built - start)) s, tests: $$((end - built)) s ($(JOBS) jobs). The slowest tests:"; \
 	tests/slowest_tests.sh $(TEST_BUILD) 10; \
 	exit $$status
+
+# Every test again in the optimised build without sanitizers, where freed memory is handed out
+# again at once: a test that passes only under the sanitizers fails here.
+test-release:
+	@$(MAKE) --no-print-directory test TEST_BUILD=$(RELEASE_TEST_BUILD) \
+	  TEST_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF"
 
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
 fuzz:
@@ -83,4 +92,4 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(RELEASE_TEST_BUILD) $(FUZZ_BUILD)

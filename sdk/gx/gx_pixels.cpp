@@ -358,7 +358,8 @@ struct Run {
 
 constexpr int kTileRow = kTileW + kLanes;  // a tile row and its padding (see SpanRun)
 
-// A worker's batch: the pixels of runs that share a raster state, with their values.
+// A worker's batch: the pixels of runs that share a raster state, with their values. Every member
+// starts cleared.
 struct Batch {
     int n = 0;
     int numRuns = 0;
@@ -367,31 +368,31 @@ struct Batch {
     const RasterState* rs = nullptr;
     const TevProgram* tev = nullptr;
     const f32* planes = nullptr;
-    int coordSlot[8];  // array set of each stepped texture coordinate, -1 none
+    int coordSlot[8] = {};  // array set of each stepped texture coordinate, -1 none
     int tileX0 = 0, tileY0 = 0, tileW = 0;
-    u64 occupied[kTileH];  // pixels of the tile in the batch
+    u64 occupied[kTileH] = {};  // pixels of the tile in the batch
     // Every run so far has channel colour 0 white throughout: a modulating state leaves c0
     // unwritten and uses the texels as they are (t x 255 is t).
     bool white = true;
     // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
     // reads it first lies in it, and written back when the tile is done if drawing changed it.
     u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
-    Run runs[kBatch];
-    SpanRun spans[kBatch];  // where each run lies in the tile's rows
-    alignas(64) u32 tileColor[kTileH][kTileRow];
-    alignas(64) u32 tileDepth[kTileH][kTileRow];
+    Run runs[kBatch] = {};
+    SpanRun spans[kBatch] = {};  // where each run lies in the tile's rows
+    alignas(64) u32 tileColor[kTileH][kTileRow] = {};
+    alignas(64) u32 tileDepth[kTileH][kTileRow] = {};
 
-    alignas(32) u32 z[kBatchPad];
-    alignas(32) u32 src[kBatchPad];
-    alignas(32) u32 live[kBatchPad];
-    alignas(32) u32 c0[kBatchPad];
-    alignas(32) u32 c1[kBatchPad];
-    alignas(32) f32 tc[8][3][kBatchPad];  // s, t, q of each stepped coordinate; s and t then divided by q
-    alignas(32) f32 zeros[kBatchPad];
-    alignas(32) u32 texel[16][kBatchPad];
-    alignas(32) s32 ras[2][4][kBatchPad];
-    alignas(32) s32 texelCh[16][4][kBatchPad];
-    alignas(32) s32 reg[4][4][kBatchPad];
+    alignas(32) u32 z[kBatchPad] = {};
+    alignas(32) u32 src[kBatchPad] = {};
+    alignas(32) u32 live[kBatchPad] = {};
+    alignas(32) u32 c0[kBatchPad] = {};
+    alignas(32) u32 c1[kBatchPad] = {};
+    alignas(32) f32 tc[8][3][kBatchPad] = {};  // s, t, q of each stepped coordinate; s and t then divided by q
+    alignas(32) f32 zeros[kBatchPad] = {};
+    alignas(32) u32 texel[16][kBatchPad] = {};
+    alignas(32) s32 ras[2][4][kBatchPad] = {};
+    alignas(32) s32 texelCh[16][4][kBatchPad] = {};
+    alignas(32) s32 reg[4][4][kBatchPad] = {};
 };
 
 Batch& ThreadBatch() {
@@ -399,7 +400,6 @@ Batch& ThreadBatch() {
     if (!t_batch) {
         HostAllocScope host;
         t_batch.reset(new Batch);
-        std::memset(t_batch->tileColor, 0, reinterpret_cast<u8*>(t_batch.get() + 1) - reinterpret_cast<u8*>(t_batch->tileColor));
     }
     return *t_batch;
 }

@@ -124,6 +124,7 @@ u32 GXGetTexBufferSize(u16 width, u16 height, u32 format, GXBool mipmap, u8 maxL
 
 void GXInitTlutObj(GXTlutObj* tlut, void* lut, GXTlutFmt fmt, u16 nEntries) {
     if (!tlut) return;
+    std::memset(tlut, 0, sizeof *tlut);  // padding too: loaded objects are compared byte by byte
     tlut->lut = lut;
     tlut->format = fmt;
     tlut->entries = nEntries;

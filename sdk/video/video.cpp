@@ -15,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -78,6 +79,8 @@ struct BINKINTERNAL {
     AVFrame* audioFrame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    u8* rgb = nullptr;  // the picture as the scaler converts it, 8-bit RGBA rows rgbStride apart
+    int rgbStride = 0;
     bool pending = false;  // frame holds the picture the next BinkDoFrame delivers
     bool drained = false;  // the demuxer reached its end and the decoder was told
     s64 firstPts = 0;
@@ -245,11 +248,92 @@ int Scan(BINKINTERNAL& in, u32& count) {
     }
 }
 
+// ---- Pictures ----------------------------------------------------------------------------------
+
+bool IsYuv(AVPixelFormat format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    return desc && desc->nb_components >= 3 && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+}
+
+bool IsGrey(AVPixelFormat format) {
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    return desc && desc->nb_components <= 2 && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
+}
+
+// Whether the picture's samples span the full 0 .. 255: as marked, else as its format's convention
+// (the JPEG formats, grey and RGB full, other YUV limited to 16 .. 235).
+bool FullRange(const AVFrame& frame) {
+    if (frame.color_range != AVCOL_RANGE_UNSPECIFIED) return frame.color_range == AVCOL_RANGE_JPEG;
+    switch (frame.format) {
+        case AV_PIX_FMT_YUVJ411P:
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ444P: return true;
+        default: return !IsYuv(static_cast<AVPixelFormat>(frame.format));
+    }
+}
+
+// A scaler from the picture's own format and range to full-range 8-bit RGBA of the same size.
+SwsContext* Scaler(BINKINTERNAL& in, const AVFrame& frame) {
+    const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
+    in.scaler = sws_getCachedContext(in.scaler, frame.width, frame.height, format, frame.width, frame.height,
+                                     AV_PIX_FMT_RGBA, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
+                                     nullptr);
+    if (!in.scaler || !IsYuv(format)) return in.scaler;
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    const int full = FullRange(frame) ? 1 : 0;
+    if (sws_getColorspaceDetails(in.scaler, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+                                 &saturation) < 0)
+        return nullptr;
+    if ((srcRange != full || dstRange != 1) &&
+        sws_setColorspaceDetails(in.scaler, inverse, full, table, 1, brightness, contrast, saturation) < 0)
+        return nullptr;
+    return in.scaler;
+}
+
+// 0 .. 255 to n bits, rounded to the nearest.
+inline u32 ToBits(u32 v, u32 max) { return (v * max + 127) / 255; }
+
+// Converts the picture into the frame buffer (same size). False when the scaler cannot take it.
+bool ConvertPicture(BINKINTERNAL& in, const AVFrame& frame, BINKFRAMEBUFFERS& out) {
+    const int stride = (frame.width * 4 + 63) & ~63;
+    if (!in.rgb) {
+        in.rgb = static_cast<u8*>(av_malloc(static_cast<size_t>(stride) * frame.height));
+        in.rgbStride = stride;
+    }
+    if (!in.rgb || in.rgbStride != stride || !Scaler(in, frame)) return false;
+    uint8_t* planes[4] = {in.rgb, nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    if (sws_scale(in.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+        return false;
+    // The scaler reads grey as full range whatever the picture says: limited grey is stretched here.
+    const bool stretch = IsGrey(static_cast<AVPixelFormat>(frame.format)) && !FullRange(frame);
+    u8 level[256];
+    for (int v = 0; v < 256; ++v) {
+        const int full = stretch ? ((v - 16) * 255 + 109) / 219 : v;
+        level[v] = static_cast<u8>(full < 0 ? 0 : full > 255 ? 255 : full);
+    }
+    for (int y = 0; y < frame.height; ++y) {
+        const u8* src = in.rgb + static_cast<size_t>(y) * stride;
+        u8* dst = out.Linear + static_cast<size_t>(y) * out.Stride;
+        for (int x = 0; x < frame.width; ++x, src += 4, dst += 2) {
+            const u32 texel = ToBits(level[src[0]], 31) << 11 | ToBits(level[src[1]], 63) << 5 | ToBits(level[src[2]], 31);
+            dst[0] = static_cast<u8>(texel >> 8);
+            dst[1] = static_cast<u8>(texel);
+        }
+    }
+    return true;
+}
+
 void Destroy(BINK* bink) {
     if (!bink) return;
     BINKINTERNAL* in = bink->internal;
     if (in) {
         sws_freeContext(in->scaler);
+        av_freep(&in->rgb);
         av_packet_free(&in->packet);
         av_frame_free(&in->frame);
         av_frame_free(&in->audioFrame);
@@ -433,16 +517,7 @@ s32 BinkDoFrame(HBINK bink) {
         av_frame_unref(in.frame);
         return 0;
     }
-    in.scaler = sws_getCachedContext(in.scaler, in.frame->width, in.frame->height,
-                                     static_cast<AVPixelFormat>(in.frame->format), static_cast<int>(out->Width),
-                                     static_cast<int>(out->Height), AV_PIX_FMT_RGB565BE,
-                                     SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (in.scaler) {
-        uint8_t* planes[4] = {out->Linear, nullptr, nullptr, nullptr};
-        const int strides[4] = {static_cast<int>(out->Stride), 0, 0, 0};
-        sws_scale(in.scaler, in.frame->data, in.frame->linesize, 0, in.frame->height, planes, strides);
-        out->Frame = bink->FrameNum;
-    }
+    if (ConvertPicture(in, *in.frame, *out)) out->Frame = bink->FrameNum;
     av_frame_unref(in.frame);
     return 0;
 }

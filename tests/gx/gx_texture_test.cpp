@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -523,6 +525,30 @@ TEST_F(GxTexture, UnchangedTexturesAreDecodedOnceAndChangedOnesAfresh) {
     EXPECT_EQ(GXHostTextureDecodeCount() - before, 2u);
 }
 
+// Decoded textures are kept by address, as the hardware keeps what it loaded: a new texture
+// written where one was decoded shows the old texels, load after load, until GXInvalidateTexAll;
+// then the new ones, decoded once.
+TEST_F(GxTexture, ANewTextureAtADecodedAddressShowsOnceTheCacheIsInvalidated) {
+    std::vector<uint8_t> data = Tile8(std::vector<uint8_t>(8 * 4, 60), 8, 4);
+    const std::vector<uint8_t> next = Tile8(std::vector<uint8_t>(8 * 4, 180), 8, 4);
+    OneTextureStage(GX_REPLACE);
+    const u32 before = GXHostTextureDecodeCount();
+    // Loads a texture object on the buffer and draws it: the intensity shown and the decodes so far.
+    auto draw = [&] {
+        GXTexObj obj;
+        LoadTexture(obj, data.data(), 8, 4, GX_TF_I8);
+        TexRect(0, 0, 8, 4, 0, 0, 1, 1);
+        return std::make_pair(PixelRgba(2, 2).r, GXHostTextureDecodeCount() - before);
+    };
+    EXPECT_EQ(draw(), std::make_pair(60, 1u));
+    std::copy(next.begin(), next.end(), data.begin());
+    EXPECT_EQ(draw(), std::make_pair(60, 1u));
+    EXPECT_EQ(draw(), std::make_pair(60, 1u));
+    GXInvalidateTexAll();
+    EXPECT_EQ(draw(), std::make_pair(180, 2u));
+    EXPECT_EQ(draw(), std::make_pair(180, 2u));
+}
+
 TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
     // The texture is drawn once, then a texture copy writes a blue picture into its memory.
     std::vector<uint8_t> rgba(16 * 16 * 4, 255);
@@ -546,7 +572,9 @@ TEST_F(GxTexture, TextureCopiedIntoIsSeenFresh) {
 // A texture copy into the memory of a cached texture: the texture then shows what decoding the
 // copied bytes gives (the same texture on a copy of the bytes shows it), whether the copy filled
 // the cached texels itself (an RGBA8 texture of the copy's size) or the texture is decoded
-// afresh; later checks find the bytes unchanged, or changed by the processor.
+// afresh; later checks find the bytes unchanged, or changed by the processor. Every buffer a
+// texture is loaded from lives to the end: the cache is keyed by address, and a buffer freed and
+// handed out again would rightly show the texels decoded there before.
 TEST_F(GxTexture, TexturesCopiedIntoShowTheCopiedBytes) {
     struct Case {
         const char* name;
@@ -565,16 +593,17 @@ TEST_F(GxTexture, TexturesCopiedIntoShowTheCopiedBytes) {
         {"RGBA8 read at another size", GX_TF_RGBA8, GX_FALSE, 16, 16, 16, 16, GX_TF_RGBA8, 8, 16, false},
         {"red read as intensity", GX_CTF_R8, GX_FALSE, 16, 16, 16, 16, GX_TF_I8, 16, 16, false},
     };
+    std::list<std::vector<uint8_t>> buffers;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t size = std::max(GXGetTexBufferSize(static_cast<u16>(c.texW), static_cast<u16>(c.texH), c.texFmt, GX_FALSE, 0),
                                      GXGetTexBufferSize(static_cast<u16>(c.dstW), static_cast<u16>(c.dstH), c.copyFmt, GX_FALSE, 0));
-        std::vector<uint8_t> data(size, 0x5A);
+        std::vector<uint8_t>& data = buffers.emplace_back(size, 0x5A);
         GXTexObj obj, other;
         // Draws the texture on data at (100, 100) and on a copy of its bytes at (320, 100); both
         // must show the same.
         auto showsItsBytes = [&]() -> ::testing::AssertionResult {
-            std::vector<uint8_t> bytes = data;
+            std::vector<uint8_t>& bytes = buffers.emplace_back(data);
             OneTextureStage(GX_REPLACE);
             LoadTexture(obj, data.data(), c.texW, c.texH, c.texFmt);
             TexRect(100, 100, 100.0f + c.texW, 100.0f + c.texH, 0, 0, 1, 1);

@@ -2,6 +2,8 @@
 // time base, skipping, going to a frame, pausing, disc faults, its allocations and its texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -227,6 +229,80 @@ TEST_F(MovieKitTest, NoTextureForAPictureWiderThanATexture) {
     EXPECT_EQ(Create_Bink_textures(&m_set), 0);
     EXPECT_EQ(m_set.image, nullptr);
     EXPECT_EQ(BinkDoFrame(m_bink), 0);  // decodes all the same
+}
+
+// ---- Pixel formats ---------------------------------------------------------------------------------
+
+struct Yuv {
+    int y, u, v;
+};
+
+// A one-frame 64 x 48 YUV4MPEG2 movie whose quadrants (top left, top right, bottom left, bottom
+// right) hold the given samples. chroma: the header's colour tag ("mono", "420jpeg", "422",
+// "444"); range: its colour range ("FULL", "LIMITED", empty for none).
+std::vector<uint8_t> Y4mMovie(const std::string& chroma, const std::string& range, const Yuv (&quadrants)[4]) {
+    const int w = 64, h = 48;
+    std::string text = "YUV4MPEG2 W64 H48 F10:1 Ip A1:1 C" + chroma;
+    if (!range.empty()) text += " XCOLORRANGE=" + range;
+    text += "\nFRAME\n";
+    auto plane = [&](int pw, int ph, int Yuv::*sample) {
+        for (int y = 0; y < ph; ++y)
+            for (int x = 0; x < pw; ++x) text += static_cast<char>(quadrants[(y >= ph / 2) * 2 + (x >= pw / 2)].*sample);
+    };
+    plane(w, h, &Yuv::y);
+    if (chroma != "mono") {
+        const int cw = chroma == "444" ? w : w / 2, ch = chroma.compare(0, 3, "420") == 0 ? h / 2 : h;
+        plane(cw, ch, &Yuv::u);
+        plane(cw, ch, &Yuv::v);
+    }
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The colour the samples stand for (BT.601; limited range: luma 16 .. 235, chroma 16 .. 240).
+std::array<double, 3> ColourOf(const Yuv& s, bool grey, bool full) {
+    const double y = full ? s.y : (s.y - 16) * 255.0 / 219.0;
+    const double k = full ? 1.0 : 255.0 / 224.0;
+    const double u = grey ? 0 : (s.u - 128) * k, v = grey ? 0 : (s.v - 128) * k;
+    std::array<double, 3> rgb = {y + 1.402 * v, y - 0.344136 * u - 0.714136 * v, y + 1.772 * u};
+    for (double& c : rgb) c = std::min(255.0, std::max(0.0, c));
+    return rgb;
+}
+
+TEST(MovieKitPixels, EveryPixelFormatDecodesToItsColours) {
+    const Yuv greys[4] = {{195, 128, 128}, {40, 128, 128}, {128, 128, 128}, {235, 128, 128}};
+    // Red, green, blue and a light grey.
+    const Yuv colours[4] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}, {195, 128, 128}};
+    const struct {
+        const char* chroma;
+        const char* range;
+        bool full;  // as the movie's format reads without a range given
+    } cases[] = {
+        {"mono", "", true},         {"mono", "FULL", true},     {"mono", "LIMITED", false},
+        {"420jpeg", "", false},     {"420jpeg", "FULL", true},  {"422", "", false},
+        {"422", "FULL", true},      {"444", "LIMITED", false},  {"444", "FULL", true},
+    };
+    // Within the rounding of the 5-6-5 texels (half a step) and a unit and a half of the conversion.
+    const double tolerance[3] = {255.0 / 31 / 2 + 1.5, 255.0 / 63 / 2 + 1.5, 255.0 / 31 / 2 + 1.5};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.chroma) + " " + c.range;
+        const bool grey = std::string(c.chroma) == "mono";
+        const Yuv(&quadrants)[4] = grey ? greys : colours;
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(DecodeMovieFrame(Y4mMovie(c.chroma, c.range, quadrants), 1, picture, error)) << name << ": " << error;
+        ASSERT_EQ(picture.width, 64) << name;
+        ASSERT_EQ(picture.height, 48) << name;
+        for (int q = 0; q < 4; ++q) {
+            const std::array<double, 3> want = ColourOf(quadrants[q], grey, c.full);
+            for (const int dx : {-14, 0, 13}) {
+                const int x = 16 + 32 * (q & 1) + dx, y = 12 + 24 * (q >> 1) + dx * 3 / 4;
+                const uint8_t* got = picture.At(x, y);
+                for (int ch = 0; ch < 3; ++ch)
+                    EXPECT_NEAR(got[ch], want[ch], tolerance[ch])
+                        << name << ": quadrant " << q << " pixel " << x << "," << y << " channel " << ch;
+            }
+        }
+    }
 }
 
 class MovieKitDiscTest : public MovieKitTest {

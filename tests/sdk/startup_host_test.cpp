@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/host/display.h"
 #include "sdk/host/options.h"
 #include "sdk/mem/mem.h"
 #include "sdk/os/os.h"
@@ -173,6 +174,8 @@ std::vector<bool> s_heardPicture;
 
 // Headless, only the passes and retraces just before a screenshot want their picture drawn.
 TEST(HostVideo, HeadlessPicturesAreWantedOnlyJustBeforeAScreenshot) {
+    std::string error;
+    ASSERT_TRUE(HostDisplayInit(true, error)) << error;  // whatever display an earlier test opened
     OSHostSetFixedStep(true);
     VIHostReset();
     TempDir dir;
