@@ -100,7 +100,7 @@ void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, u
     const unsigned long ulSource = uiUsedLevels == 1 ? static_cast<unsigned long>(std::max(lBytes, 0L)) : ulLinear;
     m_pucSource = nullptr;
     m_ulSourceBytes = 0;
-    m_ulImageBytes = std::max(ulSource, ulTiled);
+    m_ulImageBytes = static_cast<unsigned int>(std::max(ulSource, ulTiled));
     const bool bUnaligned = reinterpret_cast<uintptr_t>(pucData) % 128 != 0;
     if (pucData && ulSource > 0 && (bUnaligned || ulTiled > ulSource)) {
         const long lSize = std::max(lGetSize(), static_cast<long>(m_ulImageBytes));
@@ -113,8 +113,8 @@ void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, u
             std::memset(pucCopy + ulSource, 0, static_cast<size_t>(lSize) - ulSource);
             m_pucImage = pucCopy;
             m_pucSource = pucData;
-            m_ulSourceBytes = ulSource;
-            m_ulImageBytes = static_cast<unsigned long>(lSize);
+            m_ulSourceBytes = static_cast<unsigned int>(ulSource);
+            m_ulImageBytes = static_cast<unsigned int>(lSize);
         } else if (ulTiled > ulSource) {
             // Converted in place, the tiles would be written past the pixels.
             warning_expanded(ERR_FILE, __LINE__, "No memory for the tiles of a %u x %u texture: it is not drawn",

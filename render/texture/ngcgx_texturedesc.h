@@ -47,9 +47,10 @@ protected:
     GXTexFilter m_eGXMagFilter = GX_LINEAR;
     GXTexFilter m_eGXMinFilter = GX_LINEAR;
     unsigned char m_bSwizzlePending = 1;
+    // A display context holds some 1,500 descriptors in its block: sizes in 32 bits.
     unsigned char* m_pucSource = nullptr;  // the caller's pixels when the image is a copy of them
-    unsigned long m_ulSourceBytes = 0;
-    unsigned long m_ulImageBytes = 0;      // bytes of the image in the tile layout
+    unsigned int m_ulSourceBytes = 0;
+    unsigned int m_ulImageBytes = 0;       // bytes of the image in the tile layout
 };
 
 class NGCGX_ClutDesc : public NGCGX_TextureDesc {
