@@ -34,11 +34,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/main.h"
 #include "bench/bench_quick.h"
 #include "menus/menuingame.h"
 #include "render/display/dc_ngcgx.h"
+#include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/host/display.h"
@@ -211,6 +213,13 @@ std::string Quoted(const std::string& text) {
 
 [[noreturn]] void ChildFailed(const std::string& error) { ChildDone(("error=" + error).c_str()); }
 
+// The player the camera sees, as in a headless run of the game.
+bool UseSyntheticCamera(std::string& error) {
+    CAMHostSource source;
+    std::vector<std::string> warnings;
+    return CAMHostParseSource("synth:follow", source, error) && CAMHostSetSource(source, warnings, error);
+}
+
 // The child: the program as `fitcoach --headless --fixed-step --seed 1 --date 2000-01-01` runs it on
 // a 16:9 television, the feel question answered, to the first exercise without pixel work; then
 // blocks of drawn frames with one thread and with all threads in turn.
@@ -227,7 +236,7 @@ std::string Quoted(const std::string& text) {
     OSHostSetFixedStep(true);
     OSHostSetTime(1);
     OSHostSetCalendarBase(2000, 1, 1);
-    if (!HostDisplayInit(true, error)) ChildFailed(error);
+    if (!HostDisplayInit(true, error) || !UseSyntheticCamera(error)) ChildFailed(error);
 
     // From here on the game's memory is in use: no allocation of the benchmark's own.
     char line[256];
@@ -383,7 +392,7 @@ HeadlessFigures s_headless;
     OSHostSetFixedStep(true);
     OSHostSetTime(1);
     OSHostSetCalendarBase(2026, 12, 12);
-    if (!HostDisplayInit(true, error)) ChildFailed(error);
+    if (!HostDisplayInit(true, error) || !UseSyntheticCamera(error)) ChildFailed(error);
     GXHostSetThreads(1);
 
     char line[256];
