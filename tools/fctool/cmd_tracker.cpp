@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "foundation/memblock.h"
-#include "sdk/cam/cam_host.h"
 #include "sdk/host/png.h"
-#include "sdk/os/alloc_scope.h"
-#include "sdk/os/os_thread.h"
-#include "sdk/os/os_time.h"
 #include "tools/fctool/command.h"
-#include "tools/lib/game_memory.h"
+#include "tools/lib/tool_camera.h"
 #include "tools/lib/tracker_pass.h"
-#include "vision/cam2d.h"
 #include "vision/camresource.h"
 
 namespace {
@@ -29,13 +24,10 @@ constexpr const char* kUsage =
     "the picture) and cell count, the biggest at least 0.125 wide or high marked '*'; --png writes the\n"
     "80 x 60 delta pictures DIR/delta000.png on.\n";
 
-constexpr unsigned int kCameraBlock = 4;     // as start-up makes the camera
 constexpr int kImageBlock = 16;              // the workout phase's block, where the tracker's images live
 constexpr int kImageBlockSize = 0x100000;
 constexpr unsigned char kMotionValue = 30;   // a camera of 30 frames a second
 constexpr float kDefaultMerge = 0.175f;      // the player's merge distance for most exercises
-constexpr float kGameFrame = 1.0f / 60.0f;
-constexpr int kPatienceFrames = 300;         // game frames without a camera picture: the camera stopped
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -108,56 +100,33 @@ bool WriteDebugPicture(const std::string& dir, long frame, TrackerPlayerPass& pa
 int Groups(int argc, char** argv) {
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
-    CAMHostSource source;
-    std::string error;
-    if (!CAMHostParseSource(a.camera.c_str(), source, error)) return Fail(error), 2;
-    if (source.kind == CAM_HOST_NONE) return Fail(a.camera + ": no camera connected");
-    std::vector<std::string> warnings;
-    if (!CAMHostSetSource(source, warnings, error)) return Fail(error), 2;
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool tracker: %s\n", w.c_str());
     if (!a.png.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(a.png, ec);
         if (ec) return Fail(a.png + ": " + ec.message());
     }
-
-    ToolInitGameMemory();
-    // The host camera's own buffers are not game memory.
-    OSHostSetGameThread(false);
+    ToolCamera camera;
+    std::vector<std::string> warnings;
+    std::string error;
+    bool usage = false;
+    CStaticCamResource::InstallFatalErrorCb(CameraLost);
+    const bool started = camera.bStart(a.camera, warnings, error, usage);
+    for (const std::string& w : warnings) std::fprintf(stderr, "fctool tracker: %s\n", w.c_str());
+    if (!started) return Fail(error) + (usage ? 1 : 0);
     TrackerPlayerPass pass;
     {
         const bool made = MemBlockInit(kImageBlock, kImageBlockSize, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
         CMemBlockScope block(kImageBlock);
         if (!made || !pass.bInit()) return Fail("no memory for the tracker's images");
     }
-    // Recorded and synthetic cameras run on a stepped time base, a game frame a step.
-    const bool webcam = source.kind == CAM_HOST_V4L2;
-    OSHostSetFixedStep(!webcam);
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    CAM2D::Create(kCameraBlock, 0, TrackerPlayerPass::CAMERA_WIDTH, TrackerPlayerPass::CAMERA_HEIGHT);
-    CAM2D::CheckConnection();
-    CAM2D::Init();
-    std::vector<unsigned char> picture(TrackerPlayerPass::CAMERA_WIDTH * TrackerPlayerPass::CAMERA_HEIGHT * 4);
-    int status = 0;
-    for (long frame = 0, idle = 0; frame < a.frames && status == 0;) {
-        if (webcam) OSSleepTicks(OSMillisecondsToTicks(16));
-        else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
-        CAM2D::Update(0, kGameFrame);
-        if (!CAM2D::bIsNewFrame(0)) {
-            if (++idle > kPatienceFrames) status = Fail(a.camera + ": no camera picture for 5 seconds");
-            continue;
-        }
-        idle = 0;
-        CAM2D::GetImage(0, picture.data());
+    std::vector<unsigned char> picture(ToolCamera::WIDTH * ToolCamera::HEIGHT * 4);
+    for (long frame = 0; frame < a.frames; ++frame) {
+        if (!camera.bNext(picture.data())) return Fail(a.camera + ": no camera picture for 5 seconds");
         pass.Step(picture.data(), kMotionValue, a.merge);
         PrintFrame(frame, pass);
-        if (!a.png.empty() && !WriteDebugPicture(a.png, frame, pass)) status = 1;
-        ++frame;
+        if (!a.png.empty() && !WriteDebugPicture(a.png, frame, pass)) return 1;
     }
-    CStaticCamResource::InstallFatalErrorCb(nullptr);
-    CAM2D::Finish();
-    CAM2D::Destroy();
-    return status;
+    return 0;
 }
 
 int Run(int argc, char** argv) {
