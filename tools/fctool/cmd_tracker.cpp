@@ -112,7 +112,10 @@ int Groups(int argc, char** argv) {
     CStaticCamResource::InstallFatalErrorCb(CameraLost);
     const bool started = camera.bStart(a.camera, warnings, error, usage);
     for (const std::string& w : warnings) std::fprintf(stderr, "fctool tracker: %s\n", w.c_str());
-    if (!started) return Fail(error) + (usage ? 1 : 0);
+    if (!started) {
+        Fail(error);
+        return usage ? 2 : 1;
+    }
     TrackerPlayerPass pass;
     {
         const bool made = MemBlockInit(kImageBlock, kImageBlockSize, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
