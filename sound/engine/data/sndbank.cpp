@@ -49,6 +49,8 @@ CASyncBankUnLoader* s_pUnLoader = nullptr;
 bool s_bBankMode = false;
 
 constexpr uint32_t kPathSize = 256;
+const char kBadVersion[] = "The version of the bank %s is incorrect.";
+const char kCorrupted[] = "ERROR: The bank %s is corrupted: its counts go beyond the file.";
 
 void vReport(uint32_t ulCode, const char* szText) { SND_fn_vDisplayErrorEx(ulCode, szText); }
 
@@ -137,6 +139,45 @@ void vFreeAllBanks() {
 }
 
 }  // namespace
+
+// ---- File ----
+
+bool SND_fn_bReadBankHeader(const uint8_t* puc, uint32_t ulFileSize, _tdstBankHeader* pst, const char*& szError) {
+    szError = nullptr;
+    if (ulFileSize < SND_C_BANK_HEADER_SIZE) {
+        szError = kCorrupted;
+        return false;
+    }
+    pst->ulVersion = SND_ulReadBE32(puc);
+    pst->ulNbEvents = SND_ulReadBE32(puc + 4);
+    pst->ulNbResources = SND_ulReadBE32(puc + 8);
+    pst->ulNbSubBlocks = SND_ulReadBE32(puc + 12);
+    pst->ulExtraSize = SND_ulReadBE32(puc + 16);
+    pst->alAllocParams[0] = SND_lReadBE32(puc + 20);
+    pst->alAllocParams[1] = SND_lReadBE32(puc + 24);
+    if (pst->ulVersion != SND_C_BANK_VERSION) {
+        szError = kBadVersion;
+        return false;
+    }
+    // Every section the counts announce must lie in the file.
+    const uint64_t ullSections = uint64_t{pst->ulNbEvents} * SND_C_EVENT_RECORD_SIZE +
+                                 uint64_t{pst->ulNbResources} * SND_C_RESOURCE_DISK_SIZE + pst->ulExtraSize +
+                                 uint64_t{pst->ulNbSubBlocks} * SND_C_BANK_SUBBLOCK_ENTRY_SIZE;
+    if (ullSections > ulFileSize - SND_C_BANK_HEADER_SIZE) {
+        szError = kCorrupted;
+        return false;
+    }
+    return true;
+}
+
+bool SND_fn_bReadBankSubBlocks(const uint8_t* puc, uint32_t ulCount, uint32_t ulRemaining, _tdstBankSubBlock* pstEntries) {
+    uint64_t ullTotal = 0;
+    for (uint32_t i = 0; i < ulCount; ++i) {
+        pstEntries[i] = {SND_ulReadBE32(puc + 8 * i), SND_ulReadBE32(puc + 8 * i + 4), nullptr};
+        ullTotal += pstEntries[i].ulSize;
+    }
+    return ullTotal <= ulRemaining;
+}
 
 // ---- Loader ----
 
@@ -242,7 +283,7 @@ void CASyncBankLoader::Finish() {
 
 bool CASyncBankLoader::CheckFits(uint64_t ullBytes) {
     if (ullBytes <= m_ulFileSize && m_ulPosition <= m_ulFileSize - ullBytes) return true;
-    Fail(13, "ERROR: The bank %s is corrupted: its counts go beyond the file.");
+    Fail(13, kCorrupted);
     return false;
 }
 
@@ -338,23 +379,11 @@ void CASyncBankLoader::Step() {
                 if (TestRead() == 1) m_lState = STEP_CHECK_HEADER, bThen = true;
                 break;
             case STEP_CHECK_HEADER: {
-                _tdstBankHeader& st = *m_pstHeader;
-                const uint8_t* puc = st.aucBytes;
-                st.ulVersion = SND_ulReadBE32(puc);
-                st.ulNbEvents = SND_ulReadBE32(puc + 4);
-                st.ulNbResources = SND_ulReadBE32(puc + 8);
-                st.ulNbSubBlocks = SND_ulReadBE32(puc + 12);
-                st.ulExtraSize = SND_ulReadBE32(puc + 16);
-                st.alAllocParams[0] = SND_lReadBE32(puc + 20);
-                st.alAllocParams[1] = SND_lReadBE32(puc + 24);
-                if (st.ulVersion != SND_C_BANK_VERSION) {
-                    Fail(9, "The version of the bank %s is incorrect.");
+                const char* szError = nullptr;
+                if (!SND_fn_bReadBankHeader(m_pstHeader->aucBytes, m_ulFileSize, m_pstHeader, szError)) {
+                    Fail(szError == kBadVersion ? 9 : 13, szError);
                     break;
                 }
-                // Every section the counts announce must lie in the file.
-                if (!CheckFits(uint64_t{st.ulNbEvents} * SND_C_EVENT_RECORD_SIZE + uint64_t{st.ulNbResources} * SND_C_RESOURCE_DISK_SIZE +
-                               st.ulExtraSize + uint64_t{st.ulNbSubBlocks} * SND_C_BANK_SUBBLOCK_ENTRY_SIZE))
-                    break;
                 pstBank->pstHeader = m_pstHeader;
                 m_lState = STEP_READ_EVENTS;
                 bThen = true;
@@ -472,16 +501,15 @@ void CASyncBankLoader::Step() {
             }
             case STEP_TEST_TABLE: {
                 if (TestRead() != 1) break;
-                uint64_t ullTotal = 0;
-                for (uint32_t i = 0; i < pstHeader->ulNbSubBlocks; ++i) {
-                    _tdstBankSubBlock& st = pstBank->pstSubBlocks[i];
-                    st = {SND_ulReadBE32(m_pucStaging + 8 * i), SND_ulReadBE32(m_pucStaging + 8 * i + 4), nullptr};
-                    ullTotal += st.ulSize;
-                }
+                // The waveforms must lie in the file as well.
+                const bool bFits = SND_fn_bReadBankSubBlocks(m_pucStaging, pstHeader->ulNbSubBlocks,
+                                                             m_ulFileSize - std::min(m_ulPosition, m_ulFileSize), pstBank->pstSubBlocks);
                 ZorvExt::Memory::Free(m_pucStaging);
                 m_pucStaging = nullptr;
-                // The waveforms must lie in the file as well.
-                if (!CheckFits(ullTotal)) break;
+                if (!bFits) {
+                    Fail(13, kCorrupted);
+                    break;
+                }
                 if (pstBank->ulKeepCopies &&
                     !(pstBank->pstSubBlocksCopy = pCopyOf(pstBank->pstSubBlocks, uint64_t{pstHeader->ulNbSubBlocks} * sizeof(_tdstBankSubBlock)))) {
                     Fail(10, "Problem while Allocating memory.");

@@ -77,6 +77,13 @@ struct _tdstBankElement {
     uint8_t* pucExtraCopy;
 };
 
+// The header's 28 bytes of a file of ulFileSize bytes → its fields, or false with the report's
+// text in szError (a wrong version; sections beyond the file).
+bool SND_fn_bReadBankHeader(const uint8_t* pucBytes, uint32_t ulFileSize, _tdstBankHeader* pstHeader, const char*& szError);
+// The sub-block table's ulCount × 8 bytes → the entries (no blocks yet); false when their sizes
+// add up to more than the ulRemaining bytes behind the table.
+bool SND_fn_bReadBankSubBlocks(const uint8_t* pucBytes, uint32_t ulCount, uint32_t ulRemaining, _tdstBankSubBlock* pstEntries);
+
 enum _tdeASyncBankRequestType : int32_t { SND_E_BANK_REQUEST_LOAD = 0, SND_E_BANK_REQUEST_UNLOAD = 1 };
 
 struct _tdstASyncBankRequest {
