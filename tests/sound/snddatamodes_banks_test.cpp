@@ -18,6 +18,7 @@
 #include "sound/engine/data/sndsubblock.h"
 #include "sound/engine/output/sndsubblockhw.h"
 #include "tests/sound/sndfoundation_support.h"
+#include "tests/sound/sndproject_support.h"
 #include "tests/support/game_disc.h"
 #include "tools/lib/sound_banks.h"
 
@@ -375,6 +376,31 @@ TEST_F(SndBanks, LookupsCheckTheirIndexAgainstTheBankBeingLoaded) {
     EXPECT_EQ(fn_pstGetBinResMem_Bank(0), nullptr);
 }
 
+TEST_F(SndBanks, KeptCopiesHoldWhatWasReadAndGoWithTheBank) {
+    sb::Bank bank = EventsBank({4, 8});
+    bank.resources.push_back(so::SampleResource(0x20000001, so::kNone));
+    bank.extra = Pattern(10);
+    bank.subBlocks.push_back({1, Pattern(64)});
+    const sb::Bytes file = sb::BankFile(bank);
+    WriteBank("Gym", file);
+    _tdstBankElement* gym = fn_pstGetBank("Gym", 1);
+    gym->ulKeepCopies = 1;
+    ASSERT_EQ(fn_bLoadBank("Gym"), 1);
+    ASSERT_NE(gym->pstEventsCopy, nullptr);
+    EXPECT_EQ(gym->ulNbEventsCopy, 2u);
+    EXPECT_EQ(gym->pstEventsCopy[1].GetEditorId(), 8u);
+    EXPECT_FALSE(gym->pstEventsCopy[1].IsInitialised());
+    const size_t records = 28 + 2 * 100;
+    EXPECT_EQ(sb::Bytes(gym->pucResourcesCopy, gym->pucResourcesCopy + 124), sb::Bytes(file.begin() + records, file.begin() + records + 124));
+    EXPECT_EQ(sb::Bytes(gym->pucExtraCopy, gym->pucExtraCopy + 10), Pattern(10));
+    EXPECT_EQ(gym->pstSubBlocksCopy[0].ulSize, 64u);
+    EXPECT_EQ(fn_bUnLoadBank("Gym"), 1);
+    EXPECT_EQ(gym->pstEventsCopy, nullptr);
+    EXPECT_EQ(gym->pucResourcesCopy, nullptr);
+    EXPECT_EQ(gym->pucExtraCopy, nullptr);
+    EXPECT_EQ(gym->pstSubBlocksCopy, nullptr);
+}
+
 TEST_F(SndBanks, EndingTheModeUnloadsEveryBank) {
     sb::Bank bank = EventsBank({1});
     bank.subBlocks.push_back({0, Pattern(300)});
@@ -391,6 +417,58 @@ TEST_F(SndBanks, EndingTheModeUnloadsEveryBank) {
     EXPECT_EQ(SND_fn_lGetNbBankRequests(), 0);
     EXPECT_FALSE(SND_fn_bDesInitDataLoadSnd_Bank());
     EXPECT_NE(Take().find("ERROR: Cannot unload project, project has not been initialized yet."), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint32_t kResource = 0x20000001;
+constexpr uint32_t kEvent = 0x10000005;
+
+class SndBankProject : public SndProjectTest {
+protected:
+    static uint32_t Refs(uint32_t id) {
+        SND_ObjectManagerBase* manager = SND_ObjectManagerBase::Instance();
+        return manager->get(id) == manager->end() ? 0 : manager->get(id).GetRefCount();
+    }
+    TestDisc disc;
+};
+
+TEST_F(SndBankProject, ABankProjectsBanksHoldTheReferencesOfTheirEventsUntilTheyUnload) {
+    so::Project project;
+    project.keyword = "BANK";
+    project.bankSetElements = {2, 1};
+    SND_fn_vSetMasterDirectory("sound/");
+    ASSERT_EQ(Activate(so::ProjectBody(project)), 1);
+    EXPECT_TRUE(SND_fn_bIsBankStatePrepared());
+    EXPECT_EQ(SND_fn_lGetNbBankSets(), 2);
+    sb::Bank bank;
+    bank.events = {so::PlayEvent(7, kResource), so::MultiEvent(9, {kEvent, kEvent})};
+    bank.resources.push_back(so::SampleResource(0x20000003, so::kNone));
+    bank.extra = Pattern(6);  // the multi-event's table lies behind it
+    disc.Write("sound/Gym.SB7", Str(sb::BankFile(bank)));
+    for (bool endProject : {false, true}) {
+        ASSERT_EQ(fn_bLoadBank("Gym"), 1) << Take();
+        const _tdstBankElement* gym = fn_pstGetBank("Gym", 0);
+        EXPECT_TRUE(gym->pstEvents[0].IsInitialised());
+        EXPECT_TRUE(gym->pstEvents[1].IsInitialised());
+        EXPECT_EQ(gym->pstResources[0].ulKind, 1u);
+        EXPECT_EQ(Refs(kResource), 1u);
+        EXPECT_EQ(Refs(kEvent), 2u);
+        if (endProject) {
+            EXPECT_EQ(SND_UnloadAtomicObject(so::kProjectId), SND_C_OK);
+            EXPECT_EQ(SND_fn_bDesInitDataLoadSnd(), 1);
+            EXPECT_FALSE(SND_fn_bIsBankStatePrepared());
+            EXPECT_EQ(SND_fn_lGetNbBankSets(), 0);
+        } else {
+            EXPECT_EQ(fn_bUnLoadBank("Gym"), 1);
+            EXPECT_EQ(Refs(kResource), 0u);
+            EXPECT_EQ(Refs(kEvent), 0u);
+        }
+    }
+    const std::string trace = Take();
+    EXPECT_EQ(trace.find("should have its internal counters to zero"), std::string::npos) << trace;
 }
 
 }  // namespace
