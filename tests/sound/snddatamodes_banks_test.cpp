@@ -97,7 +97,9 @@ protected:
         Take();
     }
     void TearDown() override {
-        if (SND_fn_bIsBankStatePrepared()) EXPECT_TRUE(SND_fn_bDesInitDataLoadSnd_Bank()) << Take();
+        if (SND_fn_bIsBankStatePrepared()) {
+            EXPECT_TRUE(SND_fn_bDesInitDataLoadSnd_Bank()) << Take();
+        }
         EXPECT_EQ(journal.blocks, 0);
         EXPECT_EQ(SND_fn_ulHostLiveTransfers(), 0u);
         SND_fn_vSetSubBlockHWHooks(nullptr);

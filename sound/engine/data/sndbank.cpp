@@ -281,6 +281,11 @@ void CASyncBankLoader::Finish() {
     m_pstBank = nullptr;
 }
 
+bool CASyncBankLoader::Got(bool bAllocated) {
+    if (!bAllocated) Fail(10, "Problem while Allocating memory.");
+    return bAllocated;
+}
+
 bool CASyncBankLoader::CheckFits(uint64_t ullBytes) {
     if (ullBytes <= m_ulFileSize && m_ulPosition <= m_ulFileSize - ullBytes) return true;
     Fail(13, kCorrupted);
@@ -364,10 +369,7 @@ void CASyncBankLoader::Step() {
             }
             case STEP_READ_HEADER:
                 m_pstHeader = static_cast<_tdstBankHeader*>(pvAlloc(sizeof(_tdstBankHeader), "BankHeader"));
-                if (!m_pstHeader) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(m_pstHeader)) break;
                 m_ulPosition = 0;
                 if (!CheckFits(SND_C_BANK_HEADER_SIZE)) break;
                 StartStream(SND_C_BANK_HEADER_SIZE);
@@ -395,17 +397,11 @@ void CASyncBankLoader::Step() {
                 ZorvExt::Memory::Free(pstBank->pstEvents);
                 pstBank->pstEvents = static_cast<_SND_tdstBlockEvent*>(pvAlloc(uint64_t{ulNb} * sizeof(_SND_tdstBlockEvent), "BankEvents"));
                 m_pucStaging = static_cast<uint8_t*>(pvAlloc(uint64_t{ulNb} * SND_C_EVENT_RECORD_SIZE, "BankRead"));
-                if (!pstBank->pstEvents || !m_pucStaging) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(pstBank->pstEvents && m_pucStaging)) break;
                 if (pstBank->ulKeepCopies) {
                     vFreeCopies(pstBank, true);
                     pstBank->pstEventsCopy = pCopyOf<_SND_tdstBlockEvent>(nullptr, uint64_t{ulNb} * sizeof(_SND_tdstBlockEvent));
-                    if (!pstBank->pstEventsCopy) {
-                        Fail(10, "Problem while Allocating memory.");
-                        break;
-                    }
+                    if (!Got(pstBank->pstEventsCopy)) break;
                 }
                 StartStream(ulNb * SND_C_EVENT_RECORD_SIZE + pstHeader->ulNbResources * SND_C_RESOURCE_DISK_SIZE +
                             pstHeader->ulExtraSize + pstHeader->ulNbSubBlocks * SND_C_BANK_SUBBLOCK_ENTRY_SIZE);
@@ -438,16 +434,10 @@ void CASyncBankLoader::Step() {
                     break;
                 }
                 pstBank->pstResources = static_cast<_tdstBlockResourceMem*>(pvAlloc(uint64_t{ulNb} * sizeof(_tdstBlockResourceMem), "BankResources"));
-                if (!pstBank->pstResources) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(pstBank->pstResources)) break;
                 std::memset(pstBank->pstResources, 0, ulNb * sizeof(_tdstBlockResourceMem));
                 m_pucRecords = static_cast<uint8_t*>(pvAlloc(uint64_t{ulNb} * SND_C_RESOURCE_DISK_SIZE, "BankRecords"));
-                if (!m_pucRecords) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(m_pucRecords)) break;
                 StartRead(m_pucRecords, ulNb * SND_C_RESOURCE_DISK_SIZE);
                 m_lState = STEP_TEST_RESOURCES;
                 bThen = true;
@@ -455,10 +445,7 @@ void CASyncBankLoader::Step() {
             }
             case STEP_TEST_RESOURCES:
                 if (TestRead() != 1) break;
-                if (pstBank->ulKeepCopies && !(pstBank->pucResourcesCopy = pCopyOf(m_pucRecords, m_ulWanted))) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (pstBank->ulKeepCopies && !Got(pstBank->pucResourcesCopy = pCopyOf(m_pucRecords, m_ulWanted))) break;
                 m_lState = STEP_READ_EXTRA, bThen = true;
                 break;
             case STEP_READ_EXTRA:
@@ -467,19 +454,13 @@ void CASyncBankLoader::Step() {
                     break;
                 }
                 pstBank->pucExtra = static_cast<uint8_t*>(pvAlloc(pstHeader->ulExtraSize, "BankExtra"));
-                if (!pstBank->pucExtra) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(pstBank->pucExtra)) break;
                 StartRead(pstBank->pucExtra, pstHeader->ulExtraSize);
                 m_lState = STEP_TEST_EXTRA, bThen = true;
                 break;
             case STEP_TEST_EXTRA:
                 if (TestRead() != 1) break;
-                if (pstBank->ulKeepCopies && !(pstBank->pucExtraCopy = pCopyOf(pstBank->pucExtra, m_ulWanted))) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (pstBank->ulKeepCopies && !Got(pstBank->pucExtraCopy = pCopyOf(pstBank->pucExtra, m_ulWanted))) break;
                 m_lState = STEP_READ_TABLE, bThen = true;
                 break;
             case STEP_READ_TABLE: {
@@ -490,10 +471,7 @@ void CASyncBankLoader::Step() {
                 }
                 pstBank->pstSubBlocks = static_cast<_tdstBankSubBlock*>(pvAlloc(uint64_t{ulNb} * sizeof(_tdstBankSubBlock), "BankTable"));
                 m_pucStaging = static_cast<uint8_t*>(pvAlloc(uint64_t{ulNb} * SND_C_BANK_SUBBLOCK_ENTRY_SIZE, "BankRead"));
-                if (!pstBank->pstSubBlocks || !m_pucStaging) {
-                    Fail(10, "Problem while Allocating memory.");
-                    break;
-                }
+                if (!Got(pstBank->pstSubBlocks && m_pucStaging)) break;
                 std::memset(pstBank->pstSubBlocks, 0, ulNb * sizeof(_tdstBankSubBlock));
                 StartRead(m_pucStaging, ulNb * SND_C_BANK_SUBBLOCK_ENTRY_SIZE);
                 m_lState = STEP_TEST_TABLE, bThen = true;
@@ -511,10 +489,8 @@ void CASyncBankLoader::Step() {
                     break;
                 }
                 if (pstBank->ulKeepCopies &&
-                    !(pstBank->pstSubBlocksCopy = pCopyOf(pstBank->pstSubBlocks, uint64_t{pstHeader->ulNbSubBlocks} * sizeof(_tdstBankSubBlock)))) {
-                    Fail(10, "Problem while Allocating memory.");
+                    !Got(pstBank->pstSubBlocksCopy = pCopyOf(pstBank->pstSubBlocks, uint64_t{pstHeader->ulNbSubBlocks} * sizeof(_tdstBankSubBlock))))
                     break;
-                }
                 m_lState = STEP_PREPARE_SUBBLOCK, bThen = true;
                 break;
             }
@@ -553,10 +529,7 @@ void CASyncBankLoader::Step() {
             case STEP_START_TRANSFER: {
                 if (m_ulReadSlot != NO_SLOT) {
                     Buffer& stBuffer = m_astBuffers[m_ulReadSlot];
-                    if (!stBuffer.pucAddress) {
-                        Fail(10, "Problem while Allocating memory.");
-                        break;
-                    }
+                    if (!Got(stBuffer.pucAddress)) break;
                     stBuffer.ulCount = std::min(m_ulSubBlockSize - m_ulSubBlockRead, SND_C_BANK_BUFFER_SIZE);
                     StartRead(stBuffer.pucAddress, stBuffer.ulCount);
                 } else {
@@ -942,15 +915,28 @@ void fn_vRemoveASyncBankRequest(_tdeASyncBankRequestType eType, _tdstBankElement
     }
 }
 
+namespace {
+
+// Starts the idle machine on the bank (which takes the status) or steps the busy one; → the
+// machine's state before.
+template <typename M>
+int32_t lAdvance(M* pMachine, _tdstBankElement* pstBank, int32_t lStartStatus) {
+    const int32_t lState = pMachine->GetState();
+    if (lState == M::STATE_IDLE) {
+        pMachine->Start(pstBank);
+        pstBank->lStatus = lStartStatus;
+    }
+    if (lState == M::STATE_IDLE || lState == M::STATE_BUSY) pMachine->Synchro();
+    return lState;
+}
+
+}  // namespace
+
 long fn_bExecLoadBankRequest(_tdstASyncBankRequest& stRequest) {
     _tdstBankElement* pstBank = stRequest.pstBank;
-    switch (s_pLoader->GetState()) {
+    switch (lAdvance(s_pLoader, pstBank, SND_E_BANK_LOADING)) {
         case CASyncBankLoader::STATE_IDLE:
-            s_pLoader->Start(pstBank);
-            pstBank->lStatus = SND_E_BANK_LOADING;
-            s_pLoader->Synchro();
-            return 0;
-        case CASyncBankLoader::STATE_BUSY: s_pLoader->Synchro(); return 0;
+        case CASyncBankLoader::STATE_BUSY: return 0;
         case CASyncBankLoader::STATE_ABORTED:
             if (pstBank->lStatus == SND_E_BANK_LOADING) pstBank->lStatus = SND_E_BANK_LOAD_FAILED;
             else if (pstBank->lStatus == SND_E_BANK_UNLOADING) pstBank->lStatus = SND_E_BANK_UNLOADED;
@@ -966,20 +952,12 @@ long fn_bExecLoadBankRequest(_tdstASyncBankRequest& stRequest) {
 
 long fn_bExecUnLoadBankRequest(_tdstASyncBankRequest& stRequest) {
     _tdstBankElement* pstBank = stRequest.pstBank;
-    switch (s_pUnLoader->GetState()) {
-        case CASyncBankUnLoader::STATE_IDLE:
-            s_pUnLoader->Start(pstBank);
-            pstBank->lStatus = SND_E_BANK_UNLOADING;
-            s_pUnLoader->Synchro();
-            return 0;
-        case CASyncBankUnLoader::STATE_BUSY: s_pUnLoader->Synchro(); return 0;
-        default:
-            if (pstBank->lStatus == SND_E_BANK_UNLOADING_THEN_LOAD) pstBank->lStatus = SND_E_BANK_LOAD_QUEUED;
-            else if (pstBank->lStatus == SND_E_BANK_UNLOADING) pstBank->lStatus = SND_E_BANK_UNLOADED;
-            pstBank->ulLoaded = 0;
-            SND_fn_vUpdateAllSoundTextureReferences();
-            return 1;
-    }
+    if (lAdvance(s_pUnLoader, pstBank, SND_E_BANK_UNLOADING) != CASyncBankUnLoader::STATE_UNLOADED) return 0;
+    if (pstBank->lStatus == SND_E_BANK_UNLOADING_THEN_LOAD) pstBank->lStatus = SND_E_BANK_LOAD_QUEUED;
+    else if (pstBank->lStatus == SND_E_BANK_UNLOADING) pstBank->lStatus = SND_E_BANK_UNLOADED;
+    pstBank->ulLoaded = 0;
+    SND_fn_vUpdateAllSoundTextureReferences();
+    return 1;
 }
 
 void fn_vSynchroLoadBank() {

@@ -158,6 +158,8 @@ private:
     void Finish();
     void FreeBuffers();
     bool CheckFits(uint64_t ullBytes);
+    // False (reported, the loader aborting) for an allocation that failed.
+    bool Got(bool bAllocated);
 
     bool m_bIdle;
     int32_t m_lState;
