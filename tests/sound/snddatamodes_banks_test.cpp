@@ -278,22 +278,33 @@ TEST_F(SndBanks, UnloadsWhileLoadingCancelTheLoad) {
     // the bank ends unloaded with nothing left.
     const bool wasFixed = OSHostIsFixedStep();
     OSHostSetFixedStep(true);
-    for (int32_t stop : {CASyncBankLoader::STEP_OPEN, CASyncBankLoader::STEP_TEST_HEADER, CASyncBankLoader::STEP_START_TRANSFER,
-                         CASyncBankLoader::STEP_INIT_RESOURCES, CASyncBankLoader::STEP_FREE_WAVEFORMS}) {
-        const bool hold = stop == CASyncBankLoader::STEP_TEST_HEADER;
+    CASyncBankLoader* loader = SND_fn_pGetBankLoader();
+    auto stepTo = [loader](int32_t step) {
+        for (int i = 0; i < 10000 && loader->GetStep() != step; ++i) fn_vSynchroLoadBank();
+    };
+    auto release = [] {
+        DVDHostSetReadSpeed(0.0, nullptr);
+        OSHostAdvanceTime(OSSecondsToTicks(10));
+    };
+    for (int32_t stop : {CASyncBankLoader::STEP_OPEN, CASyncBankLoader::STEP_TEST_HEADER, CASyncBankLoader::STEP_TEST_EVENTS,
+                         CASyncBankLoader::STEP_START_TRANSFER, CASyncBankLoader::STEP_INIT_RESOURCES,
+                         CASyncBankLoader::STEP_FREE_WAVEFORMS}) {
+        const bool hold = stop == CASyncBankLoader::STEP_TEST_HEADER || stop == CASyncBankLoader::STEP_TEST_EVENTS;
         if (hold) DVDHostSetReadSpeed(1.0e6, nullptr);
         _tdstBankElement* gym = fn_hLoadBankASync("Gym");
-        CASyncBankLoader* loader = SND_fn_pGetBankLoader();
-        for (int i = 0; i < 10000 && loader->GetStep() != stop; ++i) fn_vSynchroLoadBank();
+        if (stop == CASyncBankLoader::STEP_TEST_EVENTS) {
+            // The header arrives; the events' read is then held.
+            stepTo(CASyncBankLoader::STEP_TEST_HEADER);
+            release();
+            DVDHostSetReadSpeed(1.0e6, nullptr);
+        }
+        stepTo(stop);
         ASSERT_EQ(loader->GetStep(), stop);
         EXPECT_EQ(gym->lStatus, SND_E_BANK_LOADING);
         EXPECT_EQ(fn_hUnLoadBankASync("Gym"), gym);
         EXPECT_EQ(gym->lStatus, SND_E_BANK_UNLOADING) << stop;
         EXPECT_EQ(fn_eTestUnLoadBank(gym), 1);
-        if (hold) {
-            DVDHostSetReadSpeed(0.0, nullptr);
-            OSHostAdvanceTime(OSSecondsToTicks(10));
-        }
+        if (hold) release();
         RunQueue();
         EXPECT_EQ(gym->lStatus, SND_E_BANK_UNLOADED) << stop;
         EXPECT_EQ(journal.blocks, 0) << stop;

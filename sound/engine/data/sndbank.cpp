@@ -65,11 +65,16 @@ void* pvAlloc(uint64_t ullSize, const char* szTag) {
     return ZorvExt::Memory::Alloc(static_cast<uint32_t>(ullSize), 32, szTag);
 }
 
-// A copy of the bytes (the keep-copies flag).
+// A copy of the bytes (the keep-copies flag); cleared without a source.
 template <typename T>
 T* pCopyOf(const T* pSource, uint64_t ullSize) {
     T* p = static_cast<T*>(pvAlloc(ullSize, "BankCopy"));
-    if (p && pSource && ullSize) ZorvExt::Memory::MemCopy(p, pSource, static_cast<uint32_t>(ullSize));
+    if (p && ullSize) {
+        if (pSource)
+            ZorvExt::Memory::MemCopy(p, pSource, static_cast<uint32_t>(ullSize));
+        else
+            ZorvExt::Memory::MemSet(p, 0, static_cast<uint32_t>(ullSize));
+    }
     return p;
 }
 
@@ -398,6 +403,8 @@ void CASyncBankLoader::Step() {
                 pstBank->pstEvents = static_cast<_SND_tdstBlockEvent*>(pvAlloc(uint64_t{ulNb} * sizeof(_SND_tdstBlockEvent), "BankEvents"));
                 m_pucStaging = static_cast<uint8_t*>(pvAlloc(uint64_t{ulNb} * SND_C_EVENT_RECORD_SIZE, "BankRead"));
                 if (!Got(pstBank->pstEvents && m_pucStaging)) break;
+                // Cleared: an abort before the records arrive finds them uninitialised.
+                std::memset(pstBank->pstEvents, 0, ulNb * sizeof(_SND_tdstBlockEvent));
                 if (pstBank->ulKeepCopies) {
                     vFreeCopies(pstBank, true);
                     pstBank->pstEventsCopy = pCopyOf<_SND_tdstBlockEvent>(nullptr, uint64_t{ulNb} * sizeof(_SND_tdstBlockEvent));
