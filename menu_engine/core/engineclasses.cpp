@@ -8,6 +8,7 @@
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
+#include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/namedobject.h"
 #include "menu_engine/document/package.h"
@@ -94,8 +95,8 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         PixmapFont::Type,
         ExternalFont::Type,
         GenericObject::Type,
-        GenericObjectTable::Type,
         EngineObjectGroup::Type,
+        FullLink::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -153,6 +154,7 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &AreaInstance::ms_pool,
         &AutonomousAreaInstance::ms_pool,
         &PageInstance::ms_pool,
+        &FullLink::ms_pool,
     };
 #undef SORVO_VALUE_TYPE_POOL_
     for (MemoryPoolImpl* poPool : apoPools) roPools.Add(poPool);

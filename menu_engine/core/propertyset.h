@@ -53,6 +53,14 @@ private:
     bool m_bFlag;
 };
 
+// The base of the value blocks that reflected classes keep as members (a material's values, a
+// state's values, ...).
+class PropertyObject {
+public:
+    PropertyObject() = default;
+    virtual ~PropertyObject() = default;
+};
+
 // The code a set passes to its owner when a property was overridden through the indirect object.
 struct StateOverride {
     enum Type {
