@@ -3,12 +3,18 @@
 // (GenericObjectServer::FindGenericObject) without knowing the package's structure. A package
 // holds one table of them; the engine registers the table of every loaded package with the server
 // and unregisters it when the package goes.
-// Also here: object groups (stand-in until they are built: the type record only).
+// Also here: object groups, several engine objects edited as one. Reading a property of a group
+// gives the value all its members that have the property share (null when they differ or none
+// has it); overriding or restoring acts on each member that has it; the override type is the one
+// all members report, 3 (mixed) when they differ, 0 for an empty group. The group refers to its
+// members without owning them, and carries user data of its own.
 #pragma once
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
+#include "menu_engine/core/objecttypecollection.h"
 #include "menu_engine/core/singleton.h"
+#include "menu_engine/core/userdata.h"
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/namedobject.h"
 
@@ -74,8 +80,41 @@ private:
     PointerVector<GenericObjectTable*> m_oTables;
 };
 
-class EngineObjectGroup : public NamedObject {
-    SORVO_OBJECT(EngineObjectGroup, NamedObject)
+class EngineObjectGroup : public UserData {
+    SORVO_OBJECT(EngineObjectGroup, UserData)
+    SORVO_PROPERTIES(EngineObjectGroup)
+public:
+    EngineObjectGroup() = default;
+
+    // UserData's copy, then the other group's members, own property set and census.
+    void CopyFrom(const EngineObject* poOther) override;
+    // True when a member took the value (OverrideMembers counts them).
+    bool OverrideProperty(const DetailedProperty& roProperty, const AnonymousType& roValue,
+                          StateOverride::Type eType) override;
+    RefPtr<AnonymousType> GetProperty(const DetailedProperty& roProperty) const override;
+    StateOverride::Type GetOverrideType(const DetailedProperty& roProperty) const override;
+    // True when a member restored it (RestoreMembers counts them).
+    bool RestoreProperty(const DetailedProperty& roProperty) override;
+
+    // The members, in list order, that have the property and took the value.
+    unsigned int OverrideMembers(const DetailedProperty& roProperty, const AnonymousType& roValue,
+                                 StateOverride::Type eType);
+    // The members whose override type of the property is OVERRIDDEN and that restored it.
+    unsigned int RestoreMembers(const DetailedProperty& roProperty);
+
+    // Appends the member (not owned) and counts its class in the census; null is ignored.
+    void AddMember(EngineObject* poMember);
+    unsigned int GetNbMembers() const { return static_cast<unsigned int>(m_oMembers.size()); }
+    EngineObject* GetMember(unsigned int uiIndex) const;
+    // The group's own set of properties (empty when made), apart from its class's.
+    MapPropertySet& GetGroupPropertySet() { return m_oPropertySet; }
+    const MapPropertySet& GetGroupPropertySet() const { return m_oPropertySet; }
+    const ObjectTypeCollection& GetCensus() const { return m_oCensus; }
+
+private:
+    PointerVector<EngineObject*> m_oMembers;
+    MapPropertySet m_oPropertySet;
+    ObjectTypeCollection m_oCensus;
 };
 
 }  // namespace sorvo
