@@ -91,6 +91,9 @@ TEST_F(CamPump, PauseTogglesCaptureAndNothingRunsWhileItIsOff) {
 }
 
 TEST_F(CamPump, TrackerAndScannerHearOfAFrameOnlyInTheUpdateThatTookIt) {
+    // The tracker keeps its camera time only while an exercise is set; it never reads this one.
+    static int s_iExercise = 0;
+    CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_iExercise));
     int frames = 0, without = 0;
     for (int i = 0; i < 40; ++i) {
         const int iScanned = CScanner::m_iNewFrames;
