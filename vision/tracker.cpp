@@ -96,10 +96,18 @@ void Press(const char* szCommand) {
 }
 
 // Runs a step of the scoring on its own results while a script replaces them for the game.
+// Without a script the scoring's faults are the game's: each change of fault is traced.
 template <typename F>
 void Scored(F&& fStep) {
     if (!s_poScript) {
+        const int eError = CTracker::m_eError;
         fStep();
+        if (CTracker::m_eError == eError) return;
+        if (CTracker::m_eError)
+            scr_printf("Tracker: fault %d part %d at %.2f s\n", CTracker::m_eError, CTracker::m_eBadPerformanceBodyPart,
+                       CTracker::m_fExerciseTime);
+        else
+            scr_printf("Tracker: fault cleared at %.2f s\n", CTracker::m_fExerciseTime);
         return;
     }
     s_oScripted = TResults::Take();

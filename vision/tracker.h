@@ -6,7 +6,8 @@
 // found and compared (vision/tracker_scoring.cpp). The exercise's fields come through
 // m_pfExerciseFields, which the workout sets, so that this layer names nothing of the workout.
 //
-// A tracker script (vision/tracker_script.h) makes runs repeatable: the scoring still runs, and
+// Without a script each fault raised and cleared is traced ("Tracker: fault F part P at T s",
+// "Tracker: fault cleared at T s", T the exercise time). A tracker script (vision/tracker_script.h) makes runs repeatable: the scoring still runs, and
 // the script's results replace its results for the game over the time since Init; the script's
 // presses hold the remote button bound to the command (goCmdBinder) from the next video retrace,
 // so the game sees them through the remotes in the next frame.
@@ -97,8 +98,6 @@ public:
 
     // Fills the exercise's fields; set by the workout. Null leaves the defaults.
     static void (*m_pfExerciseFields)(const CExercise* poExercise, TTrackerExercise& roFields);
-    // Told of every fault raised and cleared (fault 0), with the exercise time; null tells none.
-    static void (*m_pfOnFault)(int eError, int eBodyPart, float fTime);
 
     // ---- Image operations ----------------------------------------------------------------------
     // Sizes of the operation images and delta buffers, and the groups a buffer keeps.

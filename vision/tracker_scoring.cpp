@@ -11,7 +11,6 @@
 #include "vision/tracker.h"
 
 void (*CTracker::m_pfExerciseFields)(const CExercise* poExercise, TTrackerExercise& roFields) = nullptr;
-void (*CTracker::m_pfOnFault)(int eError, int eBodyPart, float fTime) = nullptr;
 TTrackerExercise CTracker::m_oExercise;
 float CTracker::m_fExerciseEnergy = 0.0f;
 float CTracker::m_fEnergySpeed = 0.0f;
@@ -132,13 +131,11 @@ void CTracker::ClearScoring(float fImmunity) {
     m_eState = 1;
     // Kept as the game has it: a negative time with a second or more left ends the immunity.
     m_fImmuneTime = fImmunity < 0.0f && m_fImmuneTime < 1.0f ? 1.0f : fImmunity;
-    const bool bHadFault = m_eError != 0;
     m_eError = 0;
     ResetAccumulated();
     m_bPlayerHasFixedError = false;
     m_bReadyToFixError = false;
     m_bDifferentMGSpeeds = false;
-    if (bHadFault && m_pfOnFault) m_pfOnFault(0, 0, m_fExerciseTime);
 }
 
 void CTracker::SetError(int eError) {
@@ -153,7 +150,6 @@ void CTracker::SetError(int eError) {
     m_eError = eError;
     m_bPlayerHasFixedError = false;
     m_bReadyToFixError = false;
-    if (m_pfOnFault) m_pfOnFault(eError, m_eBadPerformanceBodyPart, m_fExerciseTime);
 }
 
 void CTracker::UpdateDeltaBuffers(float fDeltaT, int iMotionValue) {

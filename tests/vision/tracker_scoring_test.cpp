@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+
+#include "foundation/error.h"
 
 #include "vision/tracker.h"
 
@@ -32,6 +35,7 @@ protected:
         s_oFields.iTempo = 4;
         CTracker::Init();
         CTracker::m_eState = 0;
+        CTracker::m_eError = 0;
     }
     void TearDown() override {
         CTracker::m_pfExerciseFields = nullptr;
@@ -144,6 +148,23 @@ TEST_F(TrackerScoring, AStillPlayerRaisesNotMovingAfterTheFocusDelay) {
         EXPECT_EQ(CTracker::m_eError, 1) << c.iFocus;
         EXPECT_EQ(CTracker::m_eState, 3) << c.iFocus;
     }
+}
+
+std::string s_trace;
+
+TEST_F(TrackerScoring, FaultsRaisedAndClearedAreTraced) {
+    const TDebugSink pfOld = ERR_GetDebugSink();
+    s_trace.clear();
+    ERR_SetDebugSink([](const char* sz) { s_trace += sz; });
+    StartWatching();
+    Block(1, 30, 10, 20, 40);
+    fUntil([] { return CTracker::m_eError != 0; });
+    CTracker::m_fExerciseTime = 12.5f;
+    CTracker::ClearError(-1.0f);
+    ERR_SetDebugSink(pfOld);
+    EXPECT_NE(s_trace.find("Tracker: fault 1 part 0 at 0.42 s\nTracker: fault cleared at 12.50 s\n"), std::string::npos)
+        << s_trace;
+    EXPECT_EQ(s_trace.find("Tracker: fault cleared at 0.00 s"), std::string::npos) << s_trace;
 }
 
 TEST_F(TrackerScoring, NoFaultInTheClosingStretch) {

@@ -32,7 +32,7 @@ const char kGameIni[] =
     "SkipRest = false\n";
 
 const char kTrackingParams[] =
-    "# Motion tracker parameters: the defaults, then the exercises that differ.\n"
+    "# Motion tracker parameters: the defaults, then the exercises that differ (zones: 3 arms, 6 legs).\n"
     "[Default]\n"
     "TrackingMethod = 0\n"
     "BadMisses = 200\n"
@@ -51,9 +51,13 @@ const char kTrackingParams[] =
     "TrackingMethod = 1\n"
     "ZoneOrientation = 0\n"
     "\n"
+    "[Jump Jacks]\n"
+    "ZoneTop = 3\n"
+    "ZoneBottom = 6\n"
+    "\n"
     "[Squats]\n"
-    "ZoneTop = 40\n"
-    "ZoneBottom = 200\n";
+    "ZoneTop = 3\n"
+    "ZoneBottom = 6\n";
 
 // The physical challenge: one exercise per body area, 250 s in all, ending with the cool-down.
 const char kPhysicalChallenge[] =
