@@ -9,6 +9,11 @@
 //   lattice      bright 8 x 8-pixel squares every 28 pixels that come and go: rings of 8 moving
 //                cells 7 cells apart, one group each at the merge distance 0.05 (four cells),
 //                merged in the central ninth: the most groups to scan and merge.
+//
+// Update: CTracker::Update once a game frame during an exercise, the player's camera showing the
+// synthetic jumping jacks and the coach's picture the same figure reduced (both buffers move):
+//   new_frame=1  a camera frame came: both delta updates, group searches, scoring;
+//   new_frame=0  no frame: group searches of the kept buffers and scoring.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +22,9 @@
 #include <vector>
 
 #include "foundation/memblock.h"
+#include "render/texture/manager/texmgr.h"
+#include "vision/camera.h"
+#include "vision/tracker.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tracker_pass.h"
 
@@ -92,7 +100,8 @@ void BM_PlayerDeltaUpdate(benchmark::State& state) {
     static TrackerPlayerPass s_pass;
     static bool s_made = false;
     if (!s_made) {
-        const bool block = MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
+        const bool block = gpoMB[kImageBlock] ||
+                           MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
         CMemBlockScope scope(kImageBlock);
         s_made = block && s_pass.bInit();
     }
@@ -114,7 +123,76 @@ void BM_PlayerDeltaUpdate(benchmark::State& state) {
     state.counters["groups"] = n ? static_cast<double>(groups) / static_cast<double>(n) : 0.0;
 }
 
+// Copies a camera picture into the coach's 80 x 60 picture by nearest sample.
+void Reduce(const Picture& src, CTex* poDst) {
+    unsigned char* puc = poDst->pucLevel(0);
+    for (int y = 0; y < CTracker::OPERATION_HEIGHT; ++y)
+        for (int x = 0; x < CTracker::OPERATION_WIDTH; ++x)
+            for (int c = 0; c < 4; ++c)
+                puc[4 * (y * CTracker::OPERATION_WIDTH + x) + c] = src[4 * (4 * y * kW + 4 * x) + c];
+}
+
+void BM_Update(benchmark::State& state) {
+    const bool newFrame = state.range(0) != 0;
+    Picture a, b;
+    std::string error;
+    if (!Pictures(0, a, b, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    static CTex *s_camera = nullptr, *s_coach = nullptr;
+    static bool s_made = false;
+    if (!s_made) {
+        if (!gpoMB[kImageBlock] && !MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr)) {
+            state.SkipWithError("no memory for the tracker's images");
+            return;
+        }
+        CMemBlockScope scope(kImageBlock);
+        s_camera = CTexMgr::poCreate(nullptr, kW, kH, TEX_PF_RGBA32, 1);
+        s_coach = CTexMgr::poCreate(nullptr, CTracker::OPERATION_WIDTH, CTracker::OPERATION_HEIGHT, TEX_PF_RGBA32, 1);
+        if (s_camera && s_coach && s_camera->pucLevel(0) && s_coach->pucLevel(0))
+            CTracker::Init(s_camera, nullptr, nullptr);
+        s_made = CTracker::m_apoOperation1[1] != nullptr;
+    }
+    if (!s_made) {
+        state.SkipWithError("no memory for the tracker's images");
+        return;
+    }
+    CTracker::m_poCoachCamTexture = s_coach;
+    static int s_exercise = 0;
+    CTracker::m_pfExerciseFields = [](const CExercise*, TTrackerExercise& r) {
+        r.fDuration = 1.0e6f;
+        r.iTempo = 4;
+    };
+    CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_exercise));
+    long n = 0;
+    auto frame = [&](bool bNew) {
+        const Picture& p = n++ % 2 ? b : a;
+        if (bNew) {
+            C2DCamMgr::m_frame_buffer = const_cast<unsigned char*>(p.data());
+            Reduce(p, s_coach);
+        }
+        CTracker::Update(bNew, 1.0f / 30.0f);
+    };
+    // Past the immunity, the buffers settled.
+    for (int i = 0; i < 150; ++i) frame(true);
+    n = 0;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        frame(newFrame);
+        benchmark::DoNotOptimize(CTracker::m_fExercisePerformance);
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["frame_share"] = n ? seconds / static_cast<double>(n) * 30.0 : 0.0;
+    state.counters["state"] = CTracker::m_eState;
+    C2DCamMgr::m_frame_buffer = nullptr;
+    CTracker::m_pfExerciseFields = nullptr;
+    CTracker::SetNewExercise(nullptr);
+}
+
 }  // namespace
+
+BENCHMARK(BM_Update)->ArgNames({"new_frame"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PlayerDeltaUpdate)
     ->ArgNames({"kind", "merge_permille"})

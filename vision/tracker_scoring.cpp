@@ -118,8 +118,11 @@ void CTracker::StartExercise(CExercise* poExercise) {
     std::memset(m_apucDelta, 0, sizeof m_apucDelta);
     for (CMovingGroup& ro : m_aoPlayAreaMovingGroup) EmptyPlayArea(ro);
     m_iFirstOperationCopy = 2;
-    C2DCamMgr::SetAutoMode(true, 0);
-    C2DCamMgr::SetAutoMode(false, 2000);
+    // The camera adjusts itself for 2 s at each exercise start (nothing to adjust without one).
+    if (CAM2D::m_poCam2DDevice) {
+        C2DCamMgr::SetAutoMode(true, 0);
+        C2DCamMgr::SetAutoMode(false, 2000);
+    }
 }
 
 void CTracker::ClearScoring(float fImmunity) {
