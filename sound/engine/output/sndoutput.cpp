@@ -235,21 +235,38 @@ uint64_t SND_fn_ullGetRefillBlocks() { return s_ullRefillBlocks.load(); }
 bool SND_fn_bIsRenderThreadRunning() { return s_bThreadRunning; }
 void SND_fn_vHostSetOutputThreads(bool bThreads) { s_bThreads = bThreads; }
 
+namespace {
+
+const SND_tdstSpeakerPorts s_stPlatformPorts = {
+    [] { return WPADGetStatus() == WPAD_STATE_READY; },
+    [](int32_t r) { return WPADProbe(r, nullptr) == WPAD_ERR_NONE; },
+    [](int32_t r, int16_t* psw, int32_t n) { return static_cast<int32_t>(AXRmtGetSamples(r, psw, n)); },
+    [](int32_t r) { return WPADIsSpeakerEnabled(r) != FALSE; },
+    [](int32_t r, const uint8_t* puc, int32_t n) { WPADSendStreamData(r, puc, static_cast<u16>(n)); },
+    [](int32_t n) { return static_cast<int32_t>(AXRmtAdvancePtr(n)); },
+};
+SND_tdstSpeakerPorts s_stPorts = s_stPlatformPorts;
+
+}  // namespace
+
+void SND_fn_vHostSetSpeakerPorts(const SND_tdstSpeakerPorts* pstPorts) { s_stPorts = pstPorts ? *pstPorts : s_stPlatformPorts; }
+
 void UpdateSpeaker() {
-    if (WPADGetStatus() != WPAD_STATE_READY) return;
+    if (!s_stPorts.pfnReady()) return;
     bool bTook = false;
-    for (s32 r = 0; r < AX_MAX_REMOTES; ++r) {
-        if (WPADProbe(r, nullptr) != WPAD_ERR_NONE) continue;
-        if (AXRmtGetSamples(r, s_aswSpeaker, SND_C_SPEAKER_SAMPLES) != static_cast<s32>(SND_C_SPEAKER_SAMPLES)) continue;
+    for (int32_t r = 0; r < AX_MAX_REMOTES; ++r) {
+        if (!s_stPorts.pfnConnected(r)) continue;
+        if (s_stPorts.pfnGetSamples(r, s_aswSpeaker, SND_C_SPEAKER_SAMPLES) != static_cast<int32_t>(SND_C_SPEAKER_SAMPLES))
+            continue;
         bTook = true;
-        if (!std::memcmp(s_aswSpeaker, s_aswSilence, sizeof s_aswSpeaker) || !WPADIsSpeakerEnabled(r)) continue;
+        if (!std::memcmp(s_aswSpeaker, s_aswSilence, sizeof s_aswSpeaker) || !s_stPorts.pfnSpeakerOn(r)) continue;
         u8 aucData[SND_C_SPEAKER_SAMPLES / 2];
         WENCGetEncodeData(&s_astEncoder[r], s_abFirstEncode[r] ? WENC_FLAG_FIRST : WENC_FLAG_CONT, s_aswSpeaker,
                           SND_C_SPEAKER_SAMPLES, aucData);
         s_abFirstEncode[r] = false;
-        WPADSendStreamData(r, aucData, sizeof aucData);
+        s_stPorts.pfnSend(r, aucData, sizeof aucData);
     }
-    if (bTook) AXRmtAdvancePtr(SND_C_SPEAKER_SAMPLES);
+    if (bTook) s_stPorts.pfnAdvance(SND_C_SPEAKER_SAMPLES);
 }
 
 void SND_fn_vSetEffectSample(int32_t lId) {

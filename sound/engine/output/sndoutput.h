@@ -75,6 +75,17 @@ void SND_fn_cbHWToolVoiceDestroyed(void* pvLost);
 void fn_v_updateStreamBuffer();
 // One pass of the remote speakers' feed, as the alarm runs it.
 void UpdateSpeaker();
+// Where the speakers' feed reads and sends (default: the mixer's remote outputs and the remote
+// library); null goes back to them.
+struct SND_tdstSpeakerPorts {
+    bool (*pfnReady)();
+    bool (*pfnConnected)(int32_t lRemote);
+    int32_t (*pfnGetSamples)(int32_t lRemote, int16_t* pswOut, int32_t lCount);
+    bool (*pfnSpeakerOn)(int32_t lRemote);
+    void (*pfnSend)(int32_t lRemote, const uint8_t* pucData, int32_t lBytes);
+    int32_t (*pfnAdvance)(int32_t lCount);
+};
+void SND_fn_vHostSetSpeakerPorts(const SND_tdstSpeakerPorts* pstPorts);
 // The write position's offset in the rings, and the stream voices.
 uint32_t SND_fn_ulGetStreamWriteOffset();
 NVoice* SND_GetStreamVoice(int iSide);
