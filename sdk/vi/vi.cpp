@@ -205,6 +205,13 @@ void VIHostWakeThread(OSThread* thread) {
     s_waitCv.notify_all();
 }
 
+void VIHostForgetThread(OSThread* thread) {
+    std::lock_guard<std::mutex> lock(s_waitMutex);
+    if (s_waiters)
+        s_waiters->erase(std::remove_if(s_waiters->begin(), s_waiters->end(), [thread](const Waiter& w) { return w.thread == thread; }),
+                         s_waiters->end());
+}
+
 u32 VIHostWaitingThreads() {
     std::lock_guard<std::mutex> lock(s_waitMutex);
     u32 n = 0;

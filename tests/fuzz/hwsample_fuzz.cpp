@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sdk/ai/ai.h"
 #include "sdk/ax/ax.h"
 #include "sdk/os/os_alloc.h"
 #include "sound/engine/data/sndmem.h"
@@ -78,5 +79,6 @@ FUZZ_TARGET(data, size) {
     SND_fn_vFreeSampleMemory(sound);
     ZorvExt::Memory::Free(res);
     Destroy_RNintendo(&renderer);
+    AIHostShutdown();
     SND_fn_vHostSetOutputThreads(true);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "sdk/ai/ai.h"
 #include "sdk/axfx/axfx.h"
 #include "sdk/vi/vi.h"
 #include "sound/engine/data/sndthread.h"
@@ -189,6 +190,7 @@ TEST(SndOutputThread, TwentyStartsAndStopsLeaveNoThreadEvenUnderTheApiLock) {
         EXPECT_EQ(VIHostWaitingThreads(), 0u);
     }
     SND_fn_vDesInitEngineConf();
+    AIHostShutdown();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "sdk/ai/ai.h"
 #include "sdk/ax/ax.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
@@ -113,6 +114,7 @@ protected:
     }
     void TearDown() override {
         Destroy_RNintendo(&renderer);
+        AIHostShutdown();
         SND_fn_vHostSetOutputThreads(true);
         SND_fn_vDesInitEngineConf();
         SCHostGetSettings().soundMode = SC_SOUND_MODE_STEREO;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "sdk/os/os_time.h"
+#include "sound/engine/data/sndsubblock.h"
 #include "sound/engine/data/sndvolume.h"
+#include "sound/engine/output/sndsubblockhw.h"
 #include "tests/sound/sndoutput_support.h"
 
 using namespace sndoutput;
@@ -235,6 +237,39 @@ TEST_F(SndOutputVoices, HeadersPointingOutsideTheDataAreRefusedAtLoad) {
         EXPECT_FALSE(SND_fn_bConvertResDiskToMemSample(disk.data(), res, extra)) << c.what;
         EXPECT_NE(Take().find("0x20000101"), std::string::npos) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SndOutputVoices, SubBlocksOfHardwareLoading) {
+    const struct {
+        uint32_t kind, hwModule, word30, word2c;
+        int32_t id;
+    } cases[] = {
+        {1, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {1, 1, 0, 0, -2}, {6, 0, 0, 0, 1}, {6, 0, 0, 1, -2}, {2, 0, 0, 0, -2},
+    };
+    for (const auto& c : cases) {
+        uint8_t disk[SND_C_RESOURCE_DISK_SIZE] = {};
+        disk[0x04 + 3] = static_cast<uint8_t>(c.kind);
+        disk[0x28 + 3] = static_cast<uint8_t>(c.hwModule);
+        disk[0x30 + 3] = static_cast<uint8_t>(c.word30);
+        disk[0x2C + 3] = static_cast<uint8_t>(c.word2c);
+        EXPECT_EQ(SND_fn_lGetSubBlockId(disk), c.id) << c.kind << " " << c.hwModule << " " << c.word30 << " " << c.word2c;
+    }
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(0));
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(1));
+    EXPECT_EQ(Take().find("Invalid SubBlock index."), std::string::npos);
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(2));
+    EXPECT_NE(Take().find("Invalid SubBlock index."), std::string::npos);
+    // Sample memory lies in the game's memory, where the mixer reads.
+    void* block = SND_fn_pvMallocSubBlock(4096, nullptr, SND_E_BLOCK_HW0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_NE(OSCachedToPhysical(block), OS_HOST_NO_PHYSICAL);
+    EXPECT_TRUE(SND_fn_bIsSampleMemory(block, 4096));
+    SND_fn_vFreeSubBlock(block, SND_E_BLOCK_HW0);
+    EXPECT_FALSE(SND_fn_bIsSampleMemory(block, 1));
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ public:
                 connects.push_back(c);
             }
         WPADHostReset();
+        AIHostShutdown();  // the output's clock starts with this run
         WPADHostSetScript(connects);
         KPADInit();
         sound_objects::Project project;

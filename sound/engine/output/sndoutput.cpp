@@ -203,6 +203,7 @@ void SND_fn_vDesInitSample() {
         s_bThreadStop.store(true);
         VIHostWakeThread(&s_stThread);
         OSJoinThread(&s_stThread, nullptr);
+        VIHostForgetThread(&s_stThread);
         s_bThreadRunning = false;
         OSCancelAlarm(&s_stSpeakerAlarm);
     }

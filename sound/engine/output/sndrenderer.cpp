@@ -18,6 +18,7 @@
 #include "sound/engine/output/sndoutputhooks.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/output/sndsamplemem.h"
+#include "sound/engine/output/sndsubblockhw.h"
 
 namespace {
 
@@ -353,6 +354,7 @@ int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFo
     g_pNintendoRenderer = p;
     SND_fn_eInitSample(pstInit);
     SND_fn_vInstallOutputDataHooks(bOutputLoad, vOutputUnload);
+    SND_fn_vInstallSubBlockHWHooks();
     SND_fn_vSetRendererOccObstPresetsHook(pstRendererPreset);
     *ppOut = p;
     return 0;
@@ -361,6 +363,7 @@ int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFo
 void Destroy_RNintendo(CAudioRenderer** ppRenderer) {
     if (ppRenderer && *ppRenderer) {
         SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+        SND_fn_vSetSubBlockHWHooks(nullptr);
         SND_fn_vSetRendererOccObstPresetsHook(nullptr);
         SND_fn_vDesInitSample();
         ZorvExt::Memory::Delete(*ppRenderer);
