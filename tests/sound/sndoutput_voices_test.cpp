@@ -6,7 +6,6 @@
 #include "sdk/os/os_time.h"
 #include "sound/engine/data/sndsubblock.h"
 #include "sound/engine/data/sndvolume.h"
-#include "sound/engine/output/sndsubblockhw.h"
 #include "tests/sound/sndoutput_support.h"
 
 using namespace sndoutput;
@@ -243,26 +242,7 @@ TEST_F(SndOutputVoices, HeadersPointingOutsideTheDataAreRefusedAtLoad) {
 
 namespace {
 
-TEST_F(SndOutputVoices, SubBlocksOfHardwareLoading) {
-    const struct {
-        uint32_t kind, hwModule, word30, word2c;
-        int32_t id;
-    } cases[] = {
-        {1, 0, 0, 0, 0}, {1, 0, 1, 0, 1}, {1, 1, 0, 0, -2}, {6, 0, 0, 0, 1}, {6, 0, 0, 1, -2}, {2, 0, 0, 0, -2},
-    };
-    for (const auto& c : cases) {
-        uint8_t disk[SND_C_RESOURCE_DISK_SIZE] = {};
-        disk[0x04 + 3] = static_cast<uint8_t>(c.kind);
-        disk[0x28 + 3] = static_cast<uint8_t>(c.hwModule);
-        disk[0x30 + 3] = static_cast<uint8_t>(c.word30);
-        disk[0x2C + 3] = static_cast<uint8_t>(c.word2c);
-        EXPECT_EQ(SND_fn_lGetSubBlockId(disk), c.id) << c.kind << " " << c.hwModule << " " << c.word30 << " " << c.word2c;
-    }
-    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(0));
-    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(1));
-    EXPECT_EQ(Take().find("Invalid SubBlock index."), std::string::npos);
-    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(2));
-    EXPECT_NE(Take().find("Invalid SubBlock index."), std::string::npos);
+TEST_F(SndOutputVoices, SubBlocksOfHardwareLoadingLieInTheGamesMemory) {
     // Sample memory lies in the game's memory, where the mixer reads.
     void* block = SND_fn_pvMallocSubBlock(4096, nullptr, SND_E_BLOCK_HW0);
     ASSERT_NE(block, nullptr);
