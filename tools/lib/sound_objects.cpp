@@ -218,7 +218,6 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     r.words[1] = kind;
     r.words[7] = soundDataId;
     r.words[8] = companionId;
-    r.words[12] = 1;
     // The names first, then the marker records pointing at them.
     std::vector<uint32_t> nameAt;
     for (const WaveMarker& marker : markers) {

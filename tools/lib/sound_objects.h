@@ -113,9 +113,8 @@ struct WaveMarker {
     std::string name;
     float seconds;
 };
-// A sample (kind 1, or 6 for a multitrack) mixed by the tools (software-mixing word 12 set)
-// playing the sound data (byte 0x1C); a streamed one (a kind-5 identifier) with its in-memory
-// companion (word 8, kNone for none). The markers go in
+// A sample (kind 1, or 6 for a multitrack) playing the sound data (byte 0x1C); a streamed one (a
+// kind-5 identifier) with its in-memory companion (word 8, kNone for none). The markers go in
 // the variable data (words 22 and 23: offset and count of 8-byte records {name offset, seconds}).
 Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
                         const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
