@@ -316,18 +316,18 @@ public:
 
 private:
     bool LoadSample(const HwSample& h, uint32_t index, std::string& error) {
-        sound_objects::HwSample spec;
-        spec.left = SampleSine(h.hz, h.seconds, h.db);
-        if (h.stereo) spec.right = SampleSine(h.hz * 1.5, h.seconds, h.db);
-        spec.stereoPan = h.stereoPan;
-        spec.loop = h.loop;
-        spec.auxSend = h.auxA;
-        spec.remote = h.remote >= 0;
+        sound_objects::HwSample sample;
+        sample.left = SampleSine(h.hz, h.seconds, h.db);
+        if (h.stereo) sample.right = SampleSine(h.hz * 1.5, h.seconds, h.db);
+        sample.stereoPan = h.stereoPan;
+        sample.loop = h.loop;
+        sample.auxSend = h.auxA;
+        sample.remote = h.remote >= 0;
         sound_objects::Resource resource;
         sound_objects::Bytes data;
         const uint32_t resourceId = sound_objects::kResourceKind | (0x100 + index);
         const uint32_t dataId = sound_objects::kSoundDataKind | (0x100 + index);
-        sound_objects::HwSampleObjects(resourceId, dataId, spec, resource, data);
+        sound_objects::HwSampleObjects(resourceId, dataId, sample, resource, data);
         SND_CApiLockScope api;
         void* res = nullptr;
         if (sound_engine_host::Load(dataId, sound_objects::Bao(sound_objects::kSoundDataKind, data)))
