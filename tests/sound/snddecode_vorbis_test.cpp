@@ -197,6 +197,36 @@ TEST_F(SndDecodeVorbis, DamagedStreamsAreRefusedOrSkipped) {
     }
 }
 
+// Moving the position starts over from the headers, in the middle of the data and after its end.
+TEST_F(SndDecodeVorbis, SetPosStartsOverFromTheFirstPage) {
+    std::vector<int16_t> converted, read;
+    Reference(Stereo(), converted, read);
+    TDecoder* decoder = nullptr;
+    ASSERT_EQ(Create_TDecoder(&decoder, 4, {SND_C_TOOL_DATA_S16, 2, kRate}, SND_tdhToolResource()), 0);
+    ASSERT_EQ(decoder->AddChild(MemorySource(Stereo(), 16000)), 0);
+    auto decode = [decoder](int pulls) {
+        std::vector<int16_t> samples;
+        int32_t status = SND_C_TOOL_DATA;
+        for (int i = 0; i != pulls && status != SND_C_TOOL_END_OF_DATA && status != SND_C_TOOL_ERROR; ++i) {
+            std::vector<int16_t> buffer(512 * 2);
+            _SND_tdstToolBufferSample pull = {512, buffer.data()};
+            uint32_t count = 0;
+            status = decoder->GetDataSample(&pull, &count, nullptr);
+            samples.insert(samples.end(), buffer.begin(), buffer.begin() + count * 2);
+        }
+        return samples;
+    };
+    for (int before : {20, -1}) {
+        decode(before);
+        decoder->SetPos(0);
+        EXPECT_EQ(decoder->GetPos(), 0.0f);
+        EXPECT_TRUE(decode(-1) == converted) << before;
+        decoder->SetPos(0);
+    }
+    Destroy_TDecoder(&decoder);
+    EXPECT_EQ(Take(), "");
+}
+
 TEST_F(SndDecodeVorbis, OtherCompressionTypesAreRefused) {
     for (uint32_t type : {0u, 2u, 5u}) {
         TDecoder* decoder = reinterpret_cast<TDecoder*>(1);
