@@ -121,25 +121,11 @@ size_t DecodeAll(const Sample& sample, uint32_t ulCompression, std::vector<int16
     return frames;
 }
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-};
-
-size_t ReadMemory(void* out, size_t size, size_t n, void* source) {
-    Memory* m = static_cast<Memory*>(source);
-    const size_t count = std::min(size * n, m->bytes->size() - m->at);
-    std::memcpy(out, m->bytes->data() + m->at, count);
-    m->at += count;
-    return size ? count / size : 0;
-}
-
 // ov_read to the end, 512 frames a call at most: the frames, or 0 on a failure.
 size_t ReferenceDecodeAll(const std::vector<uint8_t>& bytes, std::vector<int16_t>& buffer) {
-    const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
-    Memory memory{&bytes, 0};
+    sample_writer::VorbisMemory memory{&bytes, 0};
     OggVorbis_File file;
-    if (ov_open_callbacks(&memory, &file, nullptr, 0, callbacks) != 0) return 0;
+    if (sample_writer::OpenVorbisMemory(memory, &file) != 0) return 0;
     size_t bytesRead = 0;
     int section = 0;
     for (long n; (n = ov_read(&file, reinterpret_cast<char*>(buffer.data()), kRequest * kChannels * 2, 0, 2, 1, &section)) != 0;) {

@@ -69,24 +69,11 @@ protected:
     }
 };
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-};
-size_t ReadMemory(void* out, size_t size, size_t n, void* source) {
-    Memory* m = static_cast<Memory*>(source);
-    const size_t count = std::min(size * n, m->bytes->size() - m->at);
-    std::memcpy(out, m->bytes->data() + m->at, count);
-    m->at += count;
-    return size ? count / size : 0;
-}
-
 // The reference decoder: floats converted as the engine converts them, and its own 16-bit output.
 void Reference(const std::vector<uint8_t>& bytes, std::vector<int16_t>& converted, std::vector<int16_t>& read) {
-    const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
-    Memory m{&bytes, 0};
+    sample_writer::VorbisMemory m{&bytes, 0};
     OggVorbis_File file;
-    ASSERT_EQ(ov_open_callbacks(&m, &file, nullptr, 0, callbacks), 0);
+    ASSERT_EQ(sample_writer::OpenVorbisMemory(m, &file), 0);
     const int channels = ov_info(&file, -1)->channels;
     float** pcm = nullptr;
     int section = 0;
@@ -98,7 +85,7 @@ void Reference(const std::vector<uint8_t>& bytes, std::vector<int16_t>& converte
             }
     ov_clear(&file);
     m.at = 0;
-    ASSERT_EQ(ov_open_callbacks(&m, &file, nullptr, 0, callbacks), 0);
+    ASSERT_EQ(sample_writer::OpenVorbisMemory(m, &file), 0);
     char buffer[4096];
     for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) {
         const size_t at = read.size();
