@@ -109,6 +109,25 @@ TEST_F(SndDecodeStreams, TheLimitRefusesAStreamUntilOneReachesItsLastRead) {
     EXPECT_EQ(Take(), "");
 }
 
+TEST_F(SndDecodeStreams, AStreamThatCannotBeMadeIsRefused) {
+    disc.Write(kFile, Pattern(1000));
+    ZorvExt::Memory::HostFailAllocationsAfter(0);
+    EXPECT_EQ(Stream(Format(1000)), nullptr);
+    ZorvExt::Memory::HostFailAllocationsAfter(-1);
+    EXPECT_EQ(Take(), Report(0, "SStream Error: Not enough memory to create streaming source."));
+    // Its stream cannot be made: nothing is left open or counted.
+    ZorvExt::Memory::HostFailAllocationsAfter(2);
+    EXPECT_EQ(Stream(Format(1000)), nullptr);
+    ZorvExt::Memory::HostFailAllocationsAfter(-1);
+    EXPECT_EQ(SStream::GetNbActiveStreams(), 0u);
+    // A file that is not there.
+    const ObjectInfoHandle other(SND_ObjectManagerBase::Instance()->GetObjectHandle(0x50000002u).GetIndex());
+    _SND_tdstToolSourceFormat missing = Format(1000);
+    missing.ulStreamData = other.GetIndex();
+    EXPECT_EQ(Stream(missing), nullptr);
+    EXPECT_EQ(SStream::GetNbActiveStreams(), 0u);
+}
+
 TEST_F(SndDecodeStreams, ALateBufferAnswersNotReadyThenTheData) {
     const std::string bytes = Pattern(10000);
     disc.Write(kFile, bytes);
