@@ -5,13 +5,17 @@
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/texture.h"
+#include "menu_engine/core/userdata.h"
+#include "menu_engine/document/action.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
+#include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/namedobject.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/document/standardactions.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
@@ -96,6 +100,17 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         GenericObject::Type,
         GenericObjectTable::Type,
         EngineObjectGroup::Type,
+        UserData::Type,
+        UserDataItem::Type,
+        ActionCaller::Type,
+        Action::Type,
+        ActionStop::Type,
+        ActionContinue::Type,
+        ActionPushPage::Type,
+        ActionPopPage::Type,
+        ActionGotoFrameIndex::Type,
+        ActionGotoKeyFrame::Type,
+        FullLink::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -153,6 +168,12 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &AreaInstance::ms_pool,
         &AutonomousAreaInstance::ms_pool,
         &PageInstance::ms_pool,
+        &UserData::ms_pool,
+        &UserDataItem::ms_pool,
+        &ActionCaller::ms_pool,
+        &FullLink::ms_pool,
+        &TActionsIndex::ms_pool,
+        &ActionServer::CreateEntry::ms_pool,
     };
 #undef SORVO_VALUE_TYPE_POOL_
     for (MemoryPoolImpl* poPool : apoPools) roPools.Add(poPool);

@@ -1,26 +1,43 @@
 // Stand-in until the engine's variants are built.
 #include "menu_engine/core/variant.h"
 
+#include <cstring>
+
 namespace sorvo {
 
 Variant& Variant::operator=(const Variant& o) {
     if (this == &o || o.m_uiType >= TYPE_COUNT) return *this;
     FreeContent();
     m_uiType = o.m_uiType;
-    m_pvPayload = o.m_pvPayload;
+    m_uiNumber = o.m_uiNumber;
+    m_pvObject = o.m_pvObject;
     return *this;
 }
 
-void Variant::SetUndefined() {
-    FreeContent();
-    m_uiType = TYPE_UNDEFINED;
-    m_pvPayload = nullptr;
+void Variant::SetFloat32(float fValue) {
+    unsigned int uiBits = 0;
+    std::memcpy(&uiBits, &fValue, sizeof uiBits);
+    Set(TYPE_FLOAT32, uiBits);
 }
 
-void Variant::SetPointer(void* pv) {
+float Variant::GetFloat32() const {
+    float fValue = 0.0f;
+    std::memcpy(&fValue, &m_uiNumber, sizeof fValue);
+    return fValue;
+}
+
+void Variant::Set(unsigned int uiType, unsigned int uiNumber) {
     FreeContent();
-    m_uiType = TYPE_POINTER;
-    m_pvPayload = pv;
+    m_uiType = uiType;
+    m_uiNumber = uiNumber;
+    m_pvObject = nullptr;
+}
+
+void Variant::SetObject(unsigned int uiType, void* pv) {
+    FreeContent();
+    m_uiType = uiType;
+    m_uiNumber = 0;
+    m_pvObject = pv;
 }
 
 }  // namespace sorvo
