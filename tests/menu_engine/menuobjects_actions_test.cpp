@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/factory.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/actionexecuter.h"
@@ -314,7 +315,16 @@ TEST_F(MenuObjectsActions, TheServerMakesTheFirstRegistrationOrAnInertAction) {
         EXPECT_FALSE(inert->OnKeyDown(KeyInput()));
     }
     EXPECT_EQ(server.FindActionCreateFunc(Id::Hash("NoSuchAction")), -1);
+
+    struct NoPlatform : Factory {
+        Texture* MakeTexture() override { return nullptr; }
+        FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
+    } factory;
+    std::unique_ptr<Action> throughFactory(factory.MakeAction(Id::Hash("PopPage")));
+    ASSERT_NE(throughFactory, nullptr);
+    EXPECT_STREQ(throughFactory->GetType()->GetName(), "ActionPopPage");
     ActionServer::DeleteSingleton();
+    EXPECT_EQ(factory.MakeAction(Id::Hash("PopPage")), nullptr) << "no action server";
 }
 
 TEST_F(MenuObjectsActions, CopyFromCopiesTheIdAndTheEnabledFlag) {
