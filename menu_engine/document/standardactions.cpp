@@ -9,12 +9,7 @@ namespace sorvo {
     bool Class::Execute(ActionIOState* poPayload, bool& rbOutput) {        \
         return Action::Execute(poPayload, rbOutput);                       \
     }
-SORVO_STANDARD_ACTION_(ActionStop)
-SORVO_STANDARD_ACTION_(ActionContinue)
-SORVO_STANDARD_ACTION_(ActionPushPage)
-SORVO_STANDARD_ACTION_(ActionPopPage)
-SORVO_STANDARD_ACTION_(ActionGotoFrameIndex)
-SORVO_STANDARD_ACTION_(ActionGotoKeyFrame)
+SORVO_STANDARD_ACTIONS(SORVO_STANDARD_ACTION_)
 #undef SORVO_STANDARD_ACTION_
 
 void ActionServer::RegisterStandardActions() {

@@ -5,6 +5,10 @@
 #pragma once
 #include "menu_engine/document/action.h"
 
+// X(Class) for each of the six classes, in registration order.
+#define SORVO_STANDARD_ACTIONS(X) \
+    X(ActionStop) X(ActionContinue) X(ActionPushPage) X(ActionPopPage) X(ActionGotoFrameIndex) X(ActionGotoKeyFrame)
+
 namespace sorvo {
 
 #define SORVO_STANDARD_ACTION_(Class)                                  \
@@ -14,12 +18,7 @@ namespace sorvo {
         static Action* CreateObject();                                 \
         bool Execute(ActionIOState* poPayload, bool& rbOutput) override; \
     };
-SORVO_STANDARD_ACTION_(ActionStop)
-SORVO_STANDARD_ACTION_(ActionContinue)
-SORVO_STANDARD_ACTION_(ActionPushPage)
-SORVO_STANDARD_ACTION_(ActionPopPage)
-SORVO_STANDARD_ACTION_(ActionGotoFrameIndex)
-SORVO_STANDARD_ACTION_(ActionGotoKeyFrame)
+SORVO_STANDARD_ACTIONS(SORVO_STANDARD_ACTION_)
 #undef SORVO_STANDARD_ACTION_
 
 }  // namespace sorvo

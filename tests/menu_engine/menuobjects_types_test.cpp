@@ -179,6 +179,33 @@ TEST_F(MenuObjectsTypes, KeyframesForwardToTheirStateAndTheFirstHasNoCurve) {
     delete second;
 }
 
+// One object of the class from its census pool once the pool has a chunk, from the engine heap
+// before and after.
+template <class T>
+void ExpectPooled() {
+    SCOPED_TRACE(T::Type->GetName());
+    T* before = new T;
+    EXPECT_FALSE(T::ms_pool.ContainsObject(before));
+    delete before;
+    T::ms_pool.Initialize();
+    ASSERT_TRUE(T::ms_pool.AllocateChunk(2, nullptr));
+    T* pooled = new T;
+    EXPECT_TRUE(T::ms_pool.ContainsObject(pooled));
+    delete pooled;
+    EXPECT_EQ(T::ms_pool.GetChunkCount(), 0u) << "the census chunk goes with its last object";
+    T::ms_pool.UnInitialize();
+    T::ms_pool.Enable(false);
+}
+
+TEST_F(MenuObjectsTypes, NumerousObjectsComeFromTheirClassesPools) {
+    ExpectPooled<Area>();
+    ExpectPooled<Element>();
+    ExpectPooled<Keyframe>();
+    ExpectPooled<FullLink>();
+    ExpectPooled<ActionCaller>();
+    ExpectPooled<UserData>();
+}
+
 class MenuObjectsOverrides : public ObjectTest {
 protected:
     void SetUp() override {
