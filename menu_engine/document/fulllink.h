@@ -39,10 +39,9 @@ public:
     void ReserveNbId(unsigned int uiCount) { m_oEntries.reserve(uiCount); }
     void AddId(Id oId);
     void SetId(unsigned int uiItem, Id oId);
-    void SetLastObjectType(const EngineObject::ObjectTypeInfo* poType) { m_poLastObjectType = poType; }
+    void SetLastObjectType(const BaseObject::ObjectTypeInfo* poType) { m_poLastObjectType = poType; }
     const BaseObject::ObjectTypeInfo* GetLastObjectType() const { return m_poLastObjectType; }
     bool IsResolved() const { return m_bResolved; }
-    void SetResolved(bool bResolved) { m_bResolved = bResolved; }
 
     unsigned int GetObjectCount() const { return static_cast<unsigned int>(m_oEntries.size()); }
     // The item's object; null before resolution, for a missing item and for an item not found.
@@ -59,6 +58,7 @@ public:
     Element* GetLastElement() const;
     // The last item as a keyframe (callers check the last object type first).
     Keyframe* GetKeyframe() const;
+    bool EndsWithKeyframe() const;
 
     // Replaces the item's object; for the last item the last object type becomes its class.
     void ModifyObject(unsigned int uiItem, EngineObject* poObject);
@@ -66,8 +66,6 @@ public:
     void ClearFrom(unsigned int uiItem);
 
 private:
-    bool EndsWithKeyframe() const;
-
     Vector<FullLinkEntry> m_oEntries;
     const BaseObject::ObjectTypeInfo* m_poLastObjectType = nullptr;
     bool m_bResolved = false;
