@@ -12,6 +12,7 @@
 #include "menu_engine/document/engineobject.h"
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/handler.h"
 #include "menu_engine/document/namedobject.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
@@ -98,10 +99,18 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         PixmapFont::Type,
         ExternalFont::Type,
         GenericObject::Type,
-        GenericObjectTable::Type,
-        EngineObjectGroup::Type,
+        FullLink::Type,
         UserData::Type,
+        EngineObjectGroup::Type,
         UserDataItem::Type,
+        Handler::Type,
+        AreaHandler::Type,
+        PageHandler::Type,
+        DrawHandler::Type,
+        EventHandler::Type,
+        TextScrollerDrawHandler::Type,
+        TextScrollerEventHandler::Type,
+        TextScrollerPageHandler::Type,
         ActionCaller::Type,
         Action::Type,
         ActionStop::Type,
@@ -110,7 +119,6 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         ActionPopPage::Type,
         ActionGotoFrameIndex::Type,
         ActionGotoKeyFrame::Type,
-        FullLink::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -168,10 +176,11 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &AreaInstance::ms_pool,
         &AutonomousAreaInstance::ms_pool,
         &PageInstance::ms_pool,
+        &FullLink::ms_pool,
         &UserData::ms_pool,
         &UserDataItem::ms_pool,
+        &VariantContainer::ms_pool,
         &ActionCaller::ms_pool,
-        &FullLink::ms_pool,
         &TActionsIndex::ms_pool,
         &ActionServer::CreateEntry::ms_pool,
     };

@@ -66,7 +66,8 @@ public:
     void AddKeyframe(Keyframe* poKeyframe);
     int GetNbKeyframes() const { return static_cast<int>(m_oKeyframes.size()); }
     Keyframe* GetKeyframe(int i) const;
-    // The first keyframe, in index order, whose Id is the hash of the name; null when none.
+    // The first keyframe, in index order, of the Id (or of the hash of the name); null when none.
+    Keyframe* FindKeyframe(Id oId) const { return FindNamed(m_oKeyframes, oId); }
     Keyframe* FindKeyframe(const BasicString<char>& name) const;
     MaskMode GetMaskMode() const { return m_eMaskMode; }
     void SetMaskMode(MaskMode eMode) { m_eMaskMode = eMode; }

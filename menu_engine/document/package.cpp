@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "menu_engine/core/factory.h"
 #include "menu_engine/core/font.h"
 #include "menu_engine/loading/visitor.h"
 
@@ -49,6 +50,29 @@ RefPtr<AnonymousType> Package::InternalGetDefaultMaterial(const AnonymousType&) 
 
 void Package::InternalSetDefaultMaterial(const AnonymousType& value, const AnonymousType&) {
     SetDefaultMaterial(cast<Material>(value.GetData<EngineObject*>()));
+}
+
+Texture* Material::LoadTexture(const FileName* poBase, const char* szName, unsigned int uiFlags) {
+    Factory* poFactory = Factory::S();
+    MaterialManager* poManager = MaterialManager::S();
+    if (!poFactory || !poManager) return nullptr;
+    FileName* poFile = poFactory->MakeFileName(FILECATEGORY_TEXTURE);
+    if (!poFile) return nullptr;
+    if (szName && *szName)
+        poFile->SetIdentifier(poBase, szName);
+    else
+        poFile->SetIdentifier(poBase ? poBase->GetIdentifier().c_str() : "");
+    Texture* poTexture = poManager->RetrieveTexture(poFile, uiFlags);
+    delete poFile;
+    return poTexture;
+}
+
+void Material::CopyFrom(const EngineObject* poOther) {
+    NamedObject::CopyFrom(poOther);
+    if (const Material* poMaterial = cast<Material>(poOther)) {
+        SetTexture(poMaterial->GetTexture());
+        SetRegion(poMaterial->GetRegion());
+    }
 }
 
 namespace {
