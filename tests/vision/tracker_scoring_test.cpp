@@ -7,6 +7,9 @@
 #include <string>
 
 #include "foundation/error.h"
+#include "sdk/os/os_time.h"
+#include "tests/render/render_support.h"
+#include "tests/support/camera_rig.h"
 
 #include "vision/tracker.h"
 
@@ -102,6 +105,21 @@ TEST_F(TrackerScoring, ImmunityFollowsTempoAndStartBeats) {
     s_oFields.fDuration = 600.0f;
     CTracker::SetNewExercise(kExercise);
     EXPECT_NEAR(fUntil([] { return CTracker::m_eState == 2; }), 2.0f, 2 * kDt);
+}
+
+TEST_F(TrackerScoring, EachExerciseTurnsTheCameraAdjustmentOnThenOff2000msLater) {
+    OSHostSetFixedStep(true);
+    rendertest::InitMemoryOnce();
+    camrig::Open();
+    CAM2D::SetAutoMode(0, 0, 0);
+    const s32 iCommands = staticCam.m_iNumCommands;
+    CTracker::SetNewExercise(kExercise);
+    // On at once (its pair of controls queued), off pending for 2 s.
+    EXPECT_EQ(staticCam.m_iNumCommands, iCommands + 2);
+    EXPECT_EQ(staticCam.m_iAutoMode, 0);
+    EXPECT_EQ(staticCam.m_uiAutoModeDelay, 2000u);
+    camrig::Reset();
+    OSHostSetFixedStep(false);
 }
 
 TEST_F(TrackerScoring, AMatchingPlayerRisesInHalfASecondAndFallsAtTheSameRate) {
