@@ -1,0 +1,154 @@
+// The menu package writer: the smallest package byte for byte, user-data values of every type,
+// full links, UTF-16 text past U+FFFF, the census it counts, refusals that name their object, the
+// raw layer for damaged fixtures, and the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/lib/menu/mgb_writer.h"
+
+namespace {
+
+using namespace menuwriter;
+
+std::vector<uint8_t> Written(PackageWriter& writer) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(writer.Write(out, error)) << error;
+    return out;
+}
+
+TEST(MenuFilesWriter, TheMinimalPackageIsTheSmallestAcceptedFile) {
+    std::vector<uint8_t> expected = {'S', 'O', 'R', 'V', 'O', 0xAB, 0, 0, 0, 0x00, 0x1E, 0xAC, 0x58, 0, 1};
+    expected.resize(15 + 260, 0);  // 65 zero counts
+    const std::vector<uint8_t> body = {
+        0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // package id (patched below), no items
+        0x02, 0x80, 0x01, 0xE0, 0, 0, 0, 0,  // 640 x 480 at 0, 0
+        0, 0, 0, 0, 0, 0, 0, 0,              // no materials, no textures
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // no font entries, requests or families
+        0, 0, 0, 0,                          // no areas
+        0, 0,                                // no string table, no generic-object table
+        0, 0, 0, 0,                          // no default material
+    };
+    expected.insert(expected.end(), body.begin(), body.end());
+    std::vector<uint8_t> out;
+    std::string names, error;
+    ASSERT_TRUE(BuildDemoPackage("minimal", out, names, error)) << error;
+    ASSERT_EQ(out.size(), 321u);
+    const uint32_t packageId = 0x4037F28Au;  // CRC-32 of "minimal"
+    expected[275] = packageId >> 24, expected[276] = packageId >> 16 & 0xFF, expected[277] = packageId >> 8 & 0xFF,
+    expected[278] = packageId & 0xFF;
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(names, "0x4037F28A minimal\n");
+}
+
+TEST(MenuFilesWriter, UserDataValuesOfEveryType) {
+    PackageWriter writer("p");
+    UserData& data = writer.PackageData();
+    writer.AddItem(data, "i", UserItem::INT).i = -2;
+    writer.AddItem(data, "f", UserItem::FLOAT).f = -2.5f;
+    writer.AddItem(data, "b", UserItem::BOOL).i = 5;
+    writer.AddItem(data, "s", UserItem::STRING).text = "ab";
+    writer.AddItem(data, "full", UserItem::FULL_LINK);
+    UserItem& area = writer.AddItem(data, "area", UserItem::AREA_LINK);
+    area.link = {{writer.Id("p"), writer.Id("A")}, "Area"};
+    UserItem& text = writer.AddItem(data, "text", UserItem::STRING_ID);
+    text.table = 7, text.resource = 9;
+    writer.AddItem(data, "null", UserItem::NULL_POINTER);
+    writer.AddItem(data, "key", UserItem::KEYFRAME_LINK).link = {{1, 2, 3}, "Keyframe"};
+    writer.AddItem(data, "three", 3);
+    const std::vector<uint8_t> out = Written(writer);
+
+    const size_t at = 15 + 4 * 2 + 260;  // two slots: Area, Keyframe
+    ASSERT_EQ(out[14], 3);
+    // The items follow the package's id and item count.
+    const std::vector<uint8_t> rest(out.begin() + static_cast<long>(at + 8), out.end());
+    const auto crc = [&](const char* name) { return writer.Id(name); };
+    auto item = [&](std::vector<uint8_t>& b, const char* key, uint32_t type) {
+        for (uint32_t v : {crc(key), type})
+            for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+    };
+    std::vector<uint8_t> want;
+    item(want, "i", 2), want.insert(want.end(), {0xFF, 0xFF, 0xFF, 0xFE});
+    item(want, "f", 7), want.insert(want.end(), {0xC0, 0x20, 0, 0});
+    item(want, "b", 12), want.push_back(1);
+    item(want, "s", 16), want.insert(want.end(), {0, 0, 0, 2, 'a', 'b'});
+    item(want, "full", 17), want.insert(want.end(), {0, 0});  // a full link of no ids
+    item(want, "area", 18), want.insert(want.end(), {0, 2, 1});
+    for (uint32_t v : {crc("p"), crc("A")})
+        for (int s = 24; s >= 0; s -= 8) want.push_back(static_cast<uint8_t>(v >> s));
+    item(want, "text", 19), want.insert(want.end(), {0, 0, 0, 7, 0, 0, 0, 9});
+    item(want, "null", 20);
+    item(want, "key", 21), want.insert(want.end(), {0, 3, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3});
+    item(want, "three", 3);  // no bytes
+    ASSERT_GE(rest.size(), want.size());
+    EXPECT_EQ(std::vector<uint8_t>(rest.begin(), rest.begin() + static_cast<long>(want.size())), want);
+
+    EXPECT_EQ(writer.Census()[CENSUS_USER_ITEMS], 10);
+    EXPECT_EQ(writer.Census()[CENSUS_VARIANTS], 1);
+    EXPECT_EQ(writer.Census()[CENSUS_FULL_LINKS], 3);
+}
+
+TEST(MenuFilesWriter, TextIsUtf16BigEndianWithSurrogatePairs) {
+    EXPECT_EQ(Utf16Units("\xF0\x9F\x98\x80"), (std::vector<uint16_t>{0xD83D, 0xDE00}));
+    EXPECT_EQ(Utf16Units("Zo\xC3\xAB"), (std::vector<uint16_t>{'Z', 'o', 0xEB}));
+    EXPECT_EQ(Utf16Units("\xFF" "a"), (std::vector<uint16_t>{0xFFFD, 'a'}));
+    Bytes b;
+    b.Utf16("\xF0\x9F\x98\x80");
+    EXPECT_EQ(b.Data(), (std::vector<uint8_t>{0, 0, 0, 2, 0xD8, 0x3D, 0xDE, 0x00}));
+
+    PackageWriter writer("p");
+    writer.SetStringTable("strings");
+    writer.AddString("greeting", "Zo\xC3\xAB \xF0\x9F\x98\x80");
+    const std::vector<uint8_t> out = Written(writer);
+    EXPECT_EQ(writer.Census()[CENSUS_STRING_RESOURCES], 1);
+    const std::vector<uint8_t> tail = {0, 0, 0, 6, 0, 'Z', 0, 'o', 0, 0xEB, 0, ' ', 0xD8, 0x3D, 0xDE, 0x00, 0, 0, 0, 0, 0};
+    ASSERT_GT(out.size(), tail.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.end() - static_cast<long>(tail.size()), out.end()), tail);
+}
+
+TEST(MenuFilesWriter, RefusalsNameTheirObject) {
+    std::vector<uint8_t> out;
+    std::string error;
+    PackageWriter noType("p");
+    noType.AddItem(noType.PackageData(), "link", UserItem::FULL_LINK).link.ids = {1};
+    EXPECT_FALSE(noType.Write(out, error));
+    EXPECT_NE(error.find("user data item"), std::string::npos) << error;
+
+    PackageWriter noMaterial("p");
+    noMaterial.SetDefaultMaterial("missing");
+    EXPECT_FALSE(noMaterial.Write(out, error));
+    EXPECT_NE(error.find("\"missing\""), std::string::npos) << error;
+}
+
+TEST(MenuFilesWriter, TheRawLayerOverridesCountsPatchesAndCuts) {
+    PackageWriter writer("p");
+    writer.OverrideCensus(CENSUS_USER_ITEMS, 7);
+    writer.Patch(0, 'X');
+    writer.CutAt(100);
+    const std::vector<uint8_t> out = Written(writer);
+    ASSERT_EQ(out.size(), 100u);
+    EXPECT_EQ(out[0], 'X');
+    EXPECT_EQ(out[15 + 4 * CENSUS_USER_ITEMS + 3], 7);
+}
+
+TEST(MenuFilesWriter, TwoRunsWriteTheSameBytesAndSlotsFollowFirstUse) {
+    auto build = [] {
+        PackageWriter writer("p");
+        writer.AddMaterial("m", "textures/t.tga").tilingX = 0.5f;
+        writer.AddFontRequest("Sans16", "fonts/sans16.mft");
+        writer.AddFontFamily("family").present = true;
+        writer.SetGenericTable("objects");
+        writer.AddGenericObject("o", {{1, 2}, "Element"});
+        writer.SetDefaultMaterial("m");
+        return Written(writer);
+    };
+    const std::vector<uint8_t> first = build();
+    EXPECT_EQ(first, build());
+    ASSERT_EQ(first[14], 3);  // PixmapFont, then Element
+    EXPECT_EQ(std::vector<uint8_t>(first.begin() + 15, first.begin() + 23),
+              (std::vector<uint8_t>{0x54, 0x12, 0x3A, 0x01, 0x8E, 0xFD, 0x67, 0xA5}));
+}
+
+}  // namespace

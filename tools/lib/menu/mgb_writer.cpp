@@ -1,0 +1,302 @@
+#include "tools/lib/menu/mgb_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/crc.h"
+
+namespace menuwriter {
+
+namespace {
+
+const uint32_t kFormatWord = 0xAB000000u;
+const uint32_t kVersion = 0x001EAC58u;
+const int kCensusSize = 65;
+
+std::string Hex(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", id);
+    return text;
+}
+
+}  // namespace
+
+// ---- Bytes ----
+
+void Bytes::U16(uint16_t v) {
+    U8(static_cast<uint8_t>(v >> 8));
+    U8(static_cast<uint8_t>(v));
+}
+
+void Bytes::U32(uint32_t v) {
+    U16(static_cast<uint16_t>(v >> 16));
+    U16(static_cast<uint16_t>(v));
+}
+
+void Bytes::F32(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    U32(bits);
+}
+
+void Bytes::Str8(const std::string& text) {
+    U32(static_cast<uint32_t>(text.size()));
+    m_data.insert(m_data.end(), text.begin(), text.end());
+}
+
+void Bytes::Utf16(const std::string& utf8) {
+    const std::vector<uint16_t> units = Utf16Units(utf8);
+    U32(static_cast<uint32_t>(units.size()));
+    for (uint16_t unit : units) U16(unit);
+}
+
+std::vector<uint16_t> Utf16Units(const std::string& utf8) {
+    std::vector<uint16_t> units;
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8.data());
+    const size_t n = utf8.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+        uint32_t code = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool good = extra >= 0 && i + extra < n;
+        for (int k = 1; good && k <= extra; ++k) {
+            good = (s[i + k] & 0xC0) == 0x80;
+            code = (code << 6) | (s[i + k] & 0x3F);
+        }
+        if (!good || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+            units.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        i += static_cast<size_t>(extra) + 1;
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            units.push_back(static_cast<uint16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<uint16_t>(0xDC00 + (code & 0x3FF)));
+        } else {
+            units.push_back(static_cast<uint16_t>(code));
+        }
+    }
+    return units;
+}
+
+// ---- Names ----
+
+uint32_t Names::Id(const std::string& name) {
+    const uint32_t id = uiGetCRC(name.c_str());
+    m_names.emplace(id, name);
+    return id;
+}
+
+std::string Names::Text() const {
+    std::string text;
+    for (const auto& entry : m_names) text += Hex(entry.first) + " " + entry.second + "\n";
+    return text;
+}
+
+// ---- PackageWriter ----
+
+PackageWriter::PackageWriter(const std::string& name) { m_package.id = Id(name); }
+
+uint8_t PackageWriter::Slot(const std::string& className) {
+    const uint32_t id = uiGetCRC(className.c_str());
+    for (size_t i = 0; i < m_slots.size(); ++i)
+        if (m_slots[i] == id) return static_cast<uint8_t>(i + 1);
+    m_slots.push_back(id);
+    return static_cast<uint8_t>(m_slots.size());
+}
+
+UserItem& PackageWriter::AddItem(UserData& data, const std::string& key, uint32_t type) {
+    data.items.emplace_back();
+    data.items.back().key = Id(key);
+    data.items.back().type = type;
+    return data.items.back();
+}
+
+void PackageWriter::SetDisplay(int16_t width, int16_t height, int16_t offsetX, int16_t offsetY) {
+    m_display[0] = width, m_display[1] = height, m_display[2] = offsetX, m_display[3] = offsetY;
+}
+
+Material& PackageWriter::AddMaterial(const std::string& name, const std::string& texture) {
+    m_materials.emplace_back();
+    m_materials.back().id = Id(name);
+    m_materials.back().texture = texture;
+    return m_materials.back();
+}
+
+void PackageWriter::AddFontRequest(const std::string& name, const std::string& file) {
+    m_fontRequests.push_back({name, file});
+}
+
+FontFamily& PackageWriter::AddFontFamily(const std::string& name) {
+    m_families.emplace_back();
+    m_families.back().id = Id(name);
+    return m_families.back();
+}
+
+void PackageWriter::AddString(const std::string& name, const std::string& utf8) {
+    m_strings.push_back({Id(name), utf8});
+}
+
+void PackageWriter::AddGenericObject(const std::string& name, const FullLink& link) {
+    m_generic.push_back({Id(name), link});
+}
+
+void PackageWriter::Count(const UserData& data) {
+    if (!data.items.empty()) ++m_census[CENSUS_VARIANTS];
+    for (const UserItem& item : data.items) {
+        ++m_census[CENSUS_USER_ITEMS];
+        if (item.type == UserItem::FULL_LINK || item.type == UserItem::AREA_LINK || item.type == UserItem::KEYFRAME_LINK)
+            ++m_census[CENSUS_FULL_LINKS];
+    }
+}
+
+bool PackageWriter::WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error) {
+    if (link.ids.size() > 0xFFFF) {
+        error = owner + ": a full link of more than 65535 ids";
+        return false;
+    }
+    b.U16(static_cast<uint16_t>(link.ids.size()));
+    if (link.ids.empty()) return true;
+    if (link.lastType.empty()) {
+        error = owner + ": a full link without the type of its last object";
+        return false;
+    }
+    b.U8(Slot(link.lastType));
+    for (uint32_t id : link.ids) b.U32(id);
+    return true;
+}
+
+bool PackageWriter::WriteUserData(Bytes& b, const UserData& data, std::string& error) {
+    b.U32(data.id);
+    b.U32(static_cast<uint32_t>(data.items.size()));
+    for (const UserItem& item : data.items) {
+        b.U32(item.key);
+        b.U32(item.type);
+        switch (item.type) {
+            case UserItem::INT: b.I32(item.i); break;
+            case UserItem::FLOAT: b.F32(item.f); break;
+            case UserItem::BOOL: b.I8(item.i != 0); break;
+            case UserItem::STRING: b.Str8(item.text); break;
+            case UserItem::FULL_LINK:
+            case UserItem::AREA_LINK:
+            case UserItem::KEYFRAME_LINK:
+                if (!WriteFullLink(b, item.link, "user data item " + Hex(item.key) + " of " + Hex(data.id), error))
+                    return false;
+                break;
+            case UserItem::STRING_ID:
+                b.U32(item.table);
+                b.U32(item.resource);
+                break;
+            default: break;  // null pointer and the types without a value: no bytes
+        }
+    }
+    Count(data);
+    return true;
+}
+
+bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
+    m_census.assign(kCensusSize, 0);
+    // The body first: it gives out the type slots the header lists.
+    Bytes body;
+    if (!WriteUserData(body, m_package, error)) return false;
+    for (int16_t value : m_display) body.I16(value);
+    body.U32(static_cast<uint32_t>(m_materials.size()));
+    uint32_t textured = 0;
+    for (const Material& material : m_materials) textured += material.texture.empty() ? 0 : 1;
+    body.U32(textured);
+    for (const Material& material : m_materials) {
+        body.U32(material.id);
+        body.Str8(material.texture);
+        body.F32(material.offsetX);
+        body.F32(material.offsetY);
+        body.F32(material.tilingX);
+        body.F32(material.tilingY);
+    }
+    body.U32(0);  // font entries: the package's fonts come from requests
+    body.U32(static_cast<uint32_t>(m_fontRequests.size()));
+    for (const FontRequest& request : m_fontRequests) {
+        body.U8(Slot("PixmapFont"));
+        body.Str8(request.name);
+        body.Str8(request.file);
+        Id(request.name);
+    }
+    body.U32(static_cast<uint32_t>(m_families.size()));
+    for (const FontFamily& family : m_families) {
+        body.U32(family.id);
+        body.I8(family.present);
+        if (family.present) {
+            body.U32(family.familyId);
+            body.Str8(family.package);
+        }
+    }
+    body.U32(0);  // areas
+    body.I8(m_stringTable);
+    if (m_stringTable) {
+        body.U32(m_stringTableId);
+        body.I32(static_cast<int32_t>(m_strings.size()));
+        for (const StringEntry& entry : m_strings) {
+            body.U32(entry.id);
+            body.Utf16(entry.utf8);
+        }
+        m_census[CENSUS_STRING_RESOURCES] += static_cast<int32_t>(m_strings.size());
+    }
+    body.I8(m_genericTable);
+    if (m_genericTable) {
+        body.U32(m_genericTableId);
+        body.I32(static_cast<int32_t>(m_generic.size()));
+        for (const GenericObject& object : m_generic) {
+            body.U32(object.id);
+            if (!WriteFullLink(body, object.link, "generic object " + Hex(object.id), error)) return false;
+        }
+        m_census[CENSUS_FULL_LINKS] += static_cast<int32_t>(m_generic.size());
+    }
+    if (!m_defaultMaterial.empty()) {
+        const uint32_t id = Id(m_defaultMaterial);
+        bool found = false;
+        for (const Material& material : m_materials) found = found || material.id == id;
+        if (!found) {
+            error = "default material \"" + m_defaultMaterial + "\": no material of that name";
+            return false;
+        }
+    }
+    body.Str8(m_defaultMaterial);
+    if (m_slots.size() > 254) {
+        error = "package " + Hex(m_package.id) + ": more than 254 type slots";
+        return false;
+    }
+    for (const auto& entry : m_censusOverride)
+        if (entry.first >= 0 && entry.first < kCensusSize) m_census[entry.first] = entry.second;
+
+    Bytes file;
+    for (const char c : std::string("SORVO")) file.U8(static_cast<uint8_t>(c));
+    file.U32(kFormatWord);
+    file.U32(kVersion);
+    file.I8(0);
+    file.U8(static_cast<uint8_t>(m_slots.size() + 1));
+    for (uint32_t slot : m_slots) file.U32(slot);
+    for (int32_t count : m_census) file.I32(count);
+    out = file.Data();
+    out.insert(out.end(), body.Data().begin(), body.Data().end());
+    for (const auto& patch : m_patches)
+        if (patch.first < out.size()) out[patch.first] = patch.second;
+    if (m_cut < out.size()) out.resize(m_cut);
+    return true;
+}
+
+// ---- Demo packages ----
+
+std::vector<std::string> DemoPackageNames() { return {"minimal"}; }
+
+bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
+    if (name != "minimal") {
+        error = "unknown package \"" + name + "\"";
+        return false;
+    }
+    PackageWriter writer("minimal");
+    if (!writer.Write(out, error)) return false;
+    names = writer.NameFile();
+    return true;
+}
+
+}  // namespace menuwriter

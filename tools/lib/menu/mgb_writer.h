@@ -1,0 +1,166 @@
+// The project's writer of menu packages (".mgb"): records built in code, written big-endian byte
+// for byte as the engine reads them, with type slots given out on first use, ids from CRC-32 of
+// names and the census counted from what was built. Beside each package a name file
+// ("NAME.mgb.names", one "0xXXXXXXXX NAME" line per id) lets the tools print names.
+// A raw layer (census overrides, cuts, patches) makes damaged fixtures.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace menuwriter {
+
+// Big-endian bytes.
+class Bytes {
+public:
+    void U8(uint8_t v) { m_data.push_back(v); }
+    void I8(int8_t v) { U8(static_cast<uint8_t>(v)); }
+    void U16(uint16_t v);
+    void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
+    void U32(uint32_t v);
+    void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+    void F32(float v);
+    // u32 length, then the bytes.
+    void Str8(const std::string& text);
+    // u32 unit count, then UTF-16 big-endian units (surrogate pairs past U+FFFF) of UTF-8 text.
+    void Utf16(const std::string& utf8);
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    std::vector<uint8_t>& Data() { return m_data; }
+
+private:
+    std::vector<uint8_t> m_data;
+};
+
+// UTF-16 units of UTF-8 text (a bad sequence gives U+FFFD).
+std::vector<uint16_t> Utf16Units(const std::string& utf8);
+
+// CRC-32 of a name; records it for the name file.
+class Names {
+public:
+    uint32_t Id(const std::string& name);
+    // "0xXXXXXXXX NAME" lines, ordered by id.
+    std::string Text() const;
+
+private:
+    std::map<uint32_t, std::string> m_names;
+};
+
+// A full link: the ids from the package down to the object, and the type of the last object.
+struct FullLink {
+    std::vector<uint32_t> ids;
+    std::string lastType;  // class name of the last object ("Area", "Element", "Keyframe", ...)
+};
+
+// One user-data item: a key and a value of one of the engine's value types.
+struct UserItem {
+    enum Type : uint32_t {
+        INT = 2, FLOAT = 7, BOOL = 12, STRING = 16, FULL_LINK = 17, AREA_LINK = 18, STRING_ID = 19,
+        NULL_POINTER = 20, KEYFRAME_LINK = 21
+    };
+    uint32_t key = 0;
+    uint32_t type = INT;
+    int32_t i = 0;
+    float f = 0;
+    std::string text;
+    FullLink link;
+    uint32_t table = 0, resource = 0;
+};
+
+struct UserData {
+    uint32_t id = 0;
+    std::vector<UserItem> items;
+};
+
+struct Material {
+    uint32_t id = 0;
+    std::string texture;  // relative file, empty for none
+    float offsetX = 0, offsetY = 0, tilingX = 1, tilingY = 1;
+};
+
+struct FontRequest {
+    std::string name, file;
+};
+
+struct FontFamily {
+    uint32_t id = 0;
+    bool present = false;
+    uint32_t familyId = 0;
+    std::string package;
+};
+
+struct StringEntry {
+    uint32_t id = 0;
+    std::string utf8;
+};
+
+struct GenericObject {
+    uint32_t id = 0;
+    FullLink link;
+};
+
+class PackageWriter {
+public:
+    explicit PackageWriter(const std::string& name);
+
+    Names& GetNames() { return m_names; }
+    uint32_t Id(const std::string& name) { return m_names.Id(name); }
+    // The header slot of a class (given out on first use).
+    uint8_t Slot(const std::string& className);
+
+    UserData& PackageData() { return m_package; }
+    UserItem& AddItem(UserData& data, const std::string& key, uint32_t type);
+    void SetDisplay(int16_t width, int16_t height, int16_t offsetX, int16_t offsetY);
+    Material& AddMaterial(const std::string& name, const std::string& texture);
+    void AddFontRequest(const std::string& name, const std::string& file);
+    FontFamily& AddFontFamily(const std::string& name);
+    void AddString(const std::string& name, const std::string& utf8);
+    void SetStringTable(const std::string& name) { m_stringTable = true, m_stringTableId = Id(name); }
+    void AddGenericObject(const std::string& name, const FullLink& link);
+    void SetGenericTable(const std::string& name) { m_genericTable = true, m_genericTableId = Id(name); }
+    void SetDefaultMaterial(const std::string& name) { m_defaultMaterial = name; }
+
+    // Raw layer for damaged fixtures.
+    void OverrideCensus(int index, int32_t count) { m_censusOverride[index] = count; }
+    void CutAt(size_t offset) { m_cut = offset; }
+    void Patch(size_t offset, uint8_t value) { m_patches[offset] = value; }
+
+    // The file; false with a message naming the object when the format cannot hold it.
+    bool Write(std::vector<uint8_t>& out, std::string& error);
+    // The census as written (valid after Write).
+    const std::vector<int32_t>& Census() const { return m_census; }
+    std::string NameFile() const { return m_names.Text(); }
+
+private:
+    bool WriteUserData(Bytes& b, const UserData& data, std::string& error);
+    bool WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error);
+    void Count(const UserData& data);
+
+    Names m_names;
+    std::vector<uint32_t> m_slots;  // slot 1.. : CRC-32 of the class name
+    UserData m_package;
+    int16_t m_display[4] = {640, 480, 0, 0};
+    std::vector<Material> m_materials;
+    std::vector<FontRequest> m_fontRequests;
+    std::vector<FontFamily> m_families;
+    bool m_stringTable = false;
+    uint32_t m_stringTableId = 0;
+    std::vector<StringEntry> m_strings;
+    bool m_genericTable = false;
+    uint32_t m_genericTableId = 0;
+    std::vector<GenericObject> m_generic;
+    std::string m_defaultMaterial;
+    std::vector<int32_t> m_census;
+    std::map<int, int32_t> m_censusOverride;
+    size_t m_cut = SIZE_MAX;
+    std::map<size_t, uint8_t> m_patches;
+};
+
+// The census indices the writer counts so far.
+enum CensusIndex { CENSUS_STRING_RESOURCES = 49, CENSUS_VARIANTS = 52, CENSUS_FULL_LINKS = 53, CENSUS_USER_ITEMS = 54 };
+
+// Demo packages by name ("minimal"); false for an unknown name.
+bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
+std::vector<std::string> DemoPackageNames();
+
+}  // namespace menuwriter
