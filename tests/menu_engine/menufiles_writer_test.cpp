@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sha256.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace {
@@ -40,6 +41,8 @@ TEST(MenuFilesWriter, TheMinimalPackageIsTheSmallestAcceptedFile) {
     expected[275] = packageId >> 24, expected[276] = packageId >> 16 & 0xFF, expected[277] = packageId >> 8 & 0xFF,
     expected[278] = packageId & 0xFF;
     EXPECT_EQ(out, expected);
+    EXPECT_EQ(Sha256Hex(out), "ffd5650b63150c7cabd912bd32d4c304b2ae0c2d57f71d35501355e4ac13af9d");
+    EXPECT_EQ(Sha256Hex({'a', 'b', 'c'}), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(names, "0x4037F28A minimal\n");
 }
 
