@@ -3,6 +3,7 @@
 // raw layer for damaged fixtures, and the same bytes on every run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -119,10 +120,90 @@ TEST(MenuFilesWriter, RefusalsNameTheirObject) {
     EXPECT_FALSE(noType.Write(out, error));
     EXPECT_NE(error.find("user data item"), std::string::npos) << error;
 
+    PackageWriter badIndex("p");
+    Area& area = badIndex.AddArea("menu", "Area");
+    area.caller.hasExecuter = true;
+    area.caller.executer.kind = "ActionExecuterEvent";
+    badIndex.AddAction(area.caller.executer, "go", "PushPage");
+    area.caller.executer.events = {{1}};
+    EXPECT_FALSE(badIndex.Write(out, error));
+    EXPECT_NE(error.find("area 0x" + [] {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08X", PackageWriter("x").Id("menu"));
+        return std::string(hex);
+    }()), std::string::npos) << error;
+    EXPECT_NE(error.find("action index 1 past"), std::string::npos) << error;
+
+    PackageWriter tooMany("p");
+    Area& busy = tooMany.AddArea("busy", "Area");
+    busy.caller.hasExecuter = true;
+    for (int i = 0; i < 256; ++i) tooMany.AddAction(busy.caller.executer, "a" + std::to_string(i), "Stop");
+    EXPECT_FALSE(tooMany.Write(out, error));
+    EXPECT_NE(error.find("more than 255 actions"), std::string::npos) << error;
+
     PackageWriter noMaterial("p");
     noMaterial.SetDefaultMaterial("missing");
     EXPECT_FALSE(noMaterial.Write(out, error));
     EXPECT_NE(error.find("\"missing\""), std::string::npos) << error;
+}
+
+TEST(MenuFilesWriter, AreasOfTheFiveKindsAndExecutersOfTheNineKindsAreCounted) {
+    PackageWriter writer("p");
+    const char* kinds[] = {"Area", "Page", "Button", "CheckBox", "Cursor", "Page"};
+    int executer = 0;
+    for (const char* kind : kinds) {
+        Area& area = writer.AddArea(std::string("area ") + std::to_string(executer), kind);
+        area.caller.hasExecuter = true;
+        area.caller.executer.kind = kExecuterKinds[executer++].name;
+    }
+    Area& extra = writer.AddArea("extra", "Area");
+    extra.caller.hasExecuter = true;
+    extra.caller.executer.kind = "ActionExecuterSlider";
+    writer.AddAction(extra.caller.executer, "go", "PushPage");
+    writer.AddItem(writer.AddAction(extra.caller.executer, "stop", "Stop").data, "Area", UserItem::INT).i = 1;
+    extra.caller.executer.events = {{0, 1}, {}, {1}};
+    Area& more = writer.AddArea("more", "Area");
+    more.caller.hasExecuter = true;
+    more.caller.executer.kind = "ActionExecuterListbox";
+    Area& last = writer.AddArea("last", "Area");
+    last.caller.hasExecuter = true;
+    last.caller.executer.kind = "ActionExecuterPageInstance";
+    Written(writer);
+
+    // Areas 0-4: Area (the first and three more), Page twice, Button, CheckBox, Cursor.
+    const std::vector<int32_t>& census = writer.Census();
+    EXPECT_EQ(std::vector<int32_t>(census.begin(), census.begin() + 5), (std::vector<int32_t>{4, 2, 1, 1, 1}));
+    // Executers 55-63: one of each kind.
+    EXPECT_EQ(std::vector<int32_t>(census.begin() + 55, census.begin() + 64),
+              (std::vector<int32_t>{1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    // Event lists: Event 3 + Inputable 11 + Focusable 15 + Page 16 + Editbox 17 + Listbox 17 +
+    // PageInstance 16 + Slider 16, whatever events the file stores.
+    EXPECT_EQ(census[CENSUS_ACTION_LISTS], 3 + 11 + 15 + 16 + 17 + 17 + 16 + 16);
+    EXPECT_EQ(census[CENSUS_VARIANTS], 1) << "the action with a parameter";
+    EXPECT_EQ(census[CENSUS_USER_ITEMS], 1);
+}
+
+TEST(MenuFilesWriter, ACursorAreaIsWrittenFieldByField) {
+    PackageWriter writer("p");
+    Area& cursor = writer.AddArea("pointer", "Cursor");
+    cursor.frameRate = 30;
+    cursor.box[1] = 32, cursor.box[3] = 32;
+    cursor.hotSpot[0] = 3, cursor.hotSpot[1] = -1;
+    const std::vector<uint8_t> out = Written(writer);
+    const uint32_t id = writer.Id("pointer");
+    const std::vector<uint8_t> want = {
+        0, 0, 0, 1,  // one area
+        1,           // slot of "Cursor"
+        uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id), 0, 0, 0, 0,  // user data
+        0,                                                                               // no executer
+        0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0,  // frame rate, current frame, no elements
+        0, 0, 0, 32, 0, 0, 0, 32,             // box
+        0, 3, 0xFF, 0xFF,                     // hot spot
+        0, 0, 0, 0, 0, 0,                     // flags, no default material
+    };
+    ASSERT_GT(out.size(), want.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.end() - static_cast<long>(want.size()), out.end()), want);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 15, out.begin() + 19), (std::vector<uint8_t>{0xC2, 0xD3, 0x6F, 0xB8}));
 }
 
 TEST(MenuFilesWriter, TheRawLayerOverridesCountsPatchesAndCuts) {

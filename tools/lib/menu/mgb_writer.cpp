@@ -19,7 +19,16 @@ std::string Hex(uint32_t id) {
     return text;
 }
 
+const char* const kAreaKinds[] = {"Area", "Page", "Button", "CheckBox", "Cursor"};
+const int kMaxActions = 255;
+
 }  // namespace
+
+const ExecuterKind kExecuterKinds[9] = {
+    {"ActionExecuter", 0},         {"ActionExecuterEvent", 3},    {"ActionExecuterInputable", 11},
+    {"ActionExecuterFocusable", 15}, {"ActionExecuterPage", 16},  {"ActionExecuterEditbox", 17},
+    {"ActionExecuterListbox", 17}, {"ActionExecuterPageInstance", 16}, {"ActionExecuterSlider", 16},
+};
 
 // ---- Bytes ----
 
@@ -142,6 +151,110 @@ void PackageWriter::AddGenericObject(const std::string& name, const FullLink& li
     m_generic.push_back({Id(name), link});
 }
 
+Area& PackageWriter::AddArea(const std::string& name, const std::string& kind) {
+    m_areas.emplace_back();
+    m_areas.back().kind = kind;
+    m_areas.back().caller.data.id = Id(name);
+    m_areas.back().stateFrames.assign(kind == "Button" ? 6 : kind == "CheckBox" ? 12 : 0, 0);
+    return m_areas.back();
+}
+
+Action& PackageWriter::AddAction(Executer& executer, const std::string& name, const std::string& className) {
+    executer.actions.emplace_back();
+    executer.actions.back().className = className;
+    executer.actions.back().data.id = Id(name);
+    Id(className);
+    return executer.actions.back();
+}
+
+bool PackageWriter::WriteCaller(Bytes& b, const ActionCaller& caller, const std::string& owner, std::string& error) {
+    if (!WriteUserData(b, caller.data, error)) return false;
+    b.I8(caller.hasExecuter);
+    if (!caller.hasExecuter) return true;
+    const Executer& executer = caller.executer;
+    int kind = -1;
+    for (int i = 0; i < 9; ++i)
+        if (executer.kind == kExecuterKinds[i].name) kind = i;
+    if (kind < 0) {
+        error = owner + ": unknown executer kind \"" + executer.kind + "\"";
+        return false;
+    }
+    if (executer.actions.size() > kMaxActions) {
+        error = owner + ": more than 255 actions";
+        return false;
+    }
+    if (executer.events.size() > kExecuterKinds[kind].events) {
+        error = owner + ": more events than a " + executer.kind + " has";
+        return false;
+    }
+    b.U8(Slot(executer.kind));
+    b.U32(static_cast<uint32_t>(executer.actions.size()));
+    for (const Action& action : executer.actions) {
+        b.U32(Id(action.className));
+        if (!WriteUserData(b, action.data, error)) return false;
+    }
+    ++m_census[CENSUS_EXECUTERS + kind];
+    if (kind == 0) return true;
+    m_census[CENSUS_ACTION_LISTS] += static_cast<int32_t>(kExecuterKinds[kind].events);
+    b.U32(static_cast<uint32_t>(executer.events.size()));
+    for (const std::vector<uint32_t>& indices : executer.events) {
+        b.U32(static_cast<uint32_t>(indices.size()));
+        for (uint32_t index : indices) {
+            if (index >= executer.actions.size()) {
+                error = owner + ": action index " + std::to_string(index) + " past the list of " +
+                        std::to_string(executer.actions.size());
+                return false;
+            }
+            b.U32(index);
+        }
+    }
+    return true;
+}
+
+bool PackageWriter::WriteArea(Bytes& b, const Area& area, std::string& error) {
+    const std::string owner = "area " + Hex(area.caller.data.id);
+    int kind = -1;
+    for (int i = 0; i < 5; ++i)
+        if (area.kind == kAreaKinds[i]) kind = i;
+    if (kind < 0) {
+        error = owner + ": unknown area kind \"" + area.kind + "\"";
+        return false;
+    }
+    if (area.frameRate < 1 || area.frameRate > 1000) {
+        error = owner + ": frame rate " + std::to_string(area.frameRate) + " outside 1..1000";
+        return false;
+    }
+    b.U8(Slot(area.kind));
+    if (!WriteCaller(b, area.caller, owner, error)) return false;
+    b.I32(area.frameRate);
+    b.I32(area.currentFrame);
+    b.I32(0);  // elements
+    for (int16_t side : area.box) b.I16(side);
+    if (area.kind == "Page") {
+        b.U32(static_cast<uint32_t>(area.defaultElements.size()));
+        for (const auto& entry : area.defaultElements) {
+            if (entry.first > 7 && entry.first != 255) {
+                error = owner + ": input type " + std::to_string(entry.first) + " out of range";
+                return false;
+            }
+            b.U8(entry.first);
+            b.U32(entry.second);
+        }
+        b.I8(area.singleGlobalSelection);
+    } else if (area.kind == "Button" || area.kind == "CheckBox") {
+        if (area.stateFrames.size() != (area.kind == "Button" ? 6u : 12u)) {
+            error = owner + ": wrong number of state frames";
+            return false;
+        }
+        for (int32_t frame : area.stateFrames) b.I32(frame);
+    } else if (area.kind == "Cursor") {
+        b.I16(area.hotSpot[0]);
+        b.I16(area.hotSpot[1]);
+    }
+    ++m_census[CENSUS_AREAS + kind];
+    return true;
+}
+
 void PackageWriter::Count(const UserData& data) {
     if (!data.items.empty()) ++m_census[CENSUS_VARIANTS];
     for (const UserItem& item : data.items) {
@@ -230,7 +343,9 @@ bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
             body.Str8(family.package);
         }
     }
-    body.U32(0);  // areas
+    body.U32(static_cast<uint32_t>(m_areas.size()));
+    for (const Area& area : m_areas)
+        if (!WriteArea(body, area, error)) return false;
     body.I8(m_stringTable);
     if (m_stringTable) {
         body.U32(m_stringTableId);

@@ -99,6 +99,39 @@ struct GenericObject {
     FullLink link;
 };
 
+// An action by registered name ("Stop", "PushPage", a game's action) with its id and parameters.
+struct Action {
+    std::string className;
+    UserData data;
+};
+
+// An executer: its kind ("ActionExecuter" or one of the eight event kinds), its actions and, for
+// the event kinds, the action indices of each event.
+struct Executer {
+    std::string kind = "ActionExecuter";
+    std::vector<Action> actions;
+    std::vector<std::vector<uint32_t>> events;
+};
+
+// The head of area, element and keyframe records.
+struct ActionCaller {
+    UserData data;
+    bool hasExecuter = false;
+    Executer executer;
+};
+
+struct Area {
+    std::string kind = "Area";  // "Area", "Page", "Button", "CheckBox" or "Cursor"
+    ActionCaller caller;
+    int32_t frameRate = 60;
+    int32_t currentFrame = 0;
+    int16_t box[4] = {0, 0, 0, 0};  // left, right, top, bottom; all 0: sized by its content
+    std::vector<std::pair<uint8_t, uint32_t>> defaultElements;  // Page: input type, element id
+    bool singleGlobalSelection = false;                         // Page
+    std::vector<int32_t> stateFrames;  // Button 6, CheckBox 12 frame indices
+    int16_t hotSpot[2] = {0, 0};      // Cursor
+};
+
 class PackageWriter {
 public:
     explicit PackageWriter(const std::string& name);
@@ -119,6 +152,10 @@ public:
     void AddGenericObject(const std::string& name, const FullLink& link);
     void SetGenericTable(const std::string& name) { m_genericTable = true, m_genericTableId = Id(name); }
     void SetDefaultMaterial(const std::string& name) { m_defaultMaterial = name; }
+    // An area of a kind; its caller's id is the CRC-32 of the name.
+    Area& AddArea(const std::string& name, const std::string& kind);
+    // An action of a registered class, appended to the executer.
+    Action& AddAction(Executer& executer, const std::string& name, const std::string& className);
 
     // Raw layer for damaged fixtures.
     void OverrideCensus(int index, int32_t count) { m_censusOverride[index] = count; }
@@ -133,6 +170,8 @@ public:
 
 private:
     bool WriteUserData(Bytes& b, const UserData& data, std::string& error);
+    bool WriteCaller(Bytes& b, const ActionCaller& caller, const std::string& owner, std::string& error);
+    bool WriteArea(Bytes& b, const Area& area, std::string& error);
     bool WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error);
     void Count(const UserData& data);
 
@@ -150,6 +189,7 @@ private:
     uint32_t m_genericTableId = 0;
     std::vector<GenericObject> m_generic;
     std::string m_defaultMaterial;
+    std::vector<Area> m_areas;
     std::vector<int32_t> m_census;
     std::map<int, int32_t> m_censusOverride;
     size_t m_cut = SIZE_MAX;
@@ -157,7 +197,15 @@ private:
 };
 
 // The census indices the writer counts so far.
-enum CensusIndex { CENSUS_STRING_RESOURCES = 49, CENSUS_VARIANTS = 52, CENSUS_FULL_LINKS = 53, CENSUS_USER_ITEMS = 54 };
+enum CensusIndex { CENSUS_AREAS = 0, CENSUS_STRING_RESOURCES = 49, CENSUS_VARIANTS = 52, CENSUS_FULL_LINKS = 53, CENSUS_USER_ITEMS = 54,
+                   CENSUS_EXECUTERS = 55, CENSUS_ACTION_LISTS = 64 };
+
+// The executer kinds in census order (index 55 on) and their events.
+struct ExecuterKind {
+    const char* name;
+    uint32_t events;
+};
+extern const ExecuterKind kExecuterKinds[9];
 
 // Demo packages by name ("minimal"); false for an unknown name.
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
