@@ -62,15 +62,20 @@ run: demo-disc
 	fi
 
 # Ends with the build's and the tests' times and the ten slowest tests, also when a test fails.
+# The processor seconds (user and system) of a recipe's finished commands, from what the recipe's
+# shell wrote with `times` (in the shell itself: a subshell has no finished commands).
+CPU_SECONDS = awk 'NR == 2 { split($$0, t, /[ms]+/); printf "%.0f", 60 * (t[1] + t[3]) + t[2] + t[4] }' $(TEST_BUILD)/.times
+
 test: deps
 	@start=$$(date +%s); \
 	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF && \
 	cmake --build $(TEST_BUILD) -j $(JOBS) || exit 1; \
-	built=$$(date +%s); \
+	built=$$(date +%s); times >$(TEST_BUILD)/.times; cpu_built=$$($(CPU_SECONDS)); \
 	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp; \
 	status=0; (cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
-	end=$$(date +%s); \
-	echo; echo "build: $$((built - start)) s, tests: $$((end - built)) s ($(JOBS) jobs). The slowest tests:"; \
+	end=$$(date +%s); times >$(TEST_BUILD)/.times; cpu_end=$$($(CPU_SECONDS)); \
+	echo; echo "build: $$((built - start)) s, tests: $$((end - built)) s ($(JOBS) jobs);" \
+	  "processor: build $$cpu_built s, tests $$((cpu_end - cpu_built)) s. The slowest tests:"; \
 	tests/slowest_tests.sh $(TEST_BUILD) 10; \
 	exit $$status
 

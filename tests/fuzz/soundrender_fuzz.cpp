@@ -1,4 +1,4 @@
-// The sound render scripts: parsing, then a short render of what parsed through the mixing graph.
+// The sound render scripts: parsing, then a short render of what parsed through the engine's output.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,10 @@ FUZZ_SEEDS(seeds) {
                   "at 0 tone 1 1000 -12\nat 0 tone 2 2500 -6 pan=32 vol=-20\n"
                   "at 0 tone 3 700 0 rate=22050 stereo pitch=1.5\nat 0.01 fade 1 -96 0.02 curve=3\n"
                   "at 0.02 pause 2\nat 0.03 resume 2\nat 0.04 stop 3 # done\n");
+    seeds.AddText("hardware.txt",
+                  "hwsample a 800 0.05 -6 auxa remote=1\nhwsample b 300 0.02 -12 stereo stereopan loop\n"
+                  "reverb 1 1 0.01 0.5 0.5 0.5 10\nat 0 effect 1\nat 0 hw 1 a pan=10 pitch=2\n"
+                  "at 0.01 hw 2 b vol=-6\nat 0.02 pause 2\nat 0.03 stop 1\nat 0.04 effect 0\n");
     seeds.AddText("bad.txt", "at x tone\nat 0 tone 1 1 -1 pitch=0.0001 pan=128\n");
 }
 

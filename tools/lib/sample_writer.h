@@ -1,8 +1,11 @@
 // The sample writers: 16-bit interleaved samples to the engine's sample data formats (PCM, IMA
-// ADPCM), as the decoders read them.
+// ADPCM, Ogg Vorbis), as the decoders read them; and the reference Vorbis decoder's reader.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <vector>
+
+struct OggVorbis_File;
 
 namespace sample_writer {
 
@@ -19,5 +22,14 @@ Bytes EncodeIma(const std::vector<int16_t>& samples, uint32_t channels);
 // An Ogg Vorbis stream (libvorbisenc, variable bit rate at the quality, -0.1 .. 1.0); empty when
 // the encoder refuses the rate or channels.
 Bytes EncodeVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, float quality = 0.4f);
+
+// libvorbisfile over bytes in memory: the reference decoder the engine's Vorbis decoding is
+// compared with. The bytes must outlive the file; ov_clear ends it.
+struct VorbisMemory {
+    const Bytes* bytes;
+    size_t at;
+};
+// ov_open_callbacks over the memory: 0, or the library's error.
+int OpenVorbisMemory(VorbisMemory& memory, OggVorbis_File* file);
 
 }  // namespace sample_writer

@@ -2,11 +2,12 @@
 
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snddatahooks.h"
+#include "sound/engine/mixing/sndsource.h"
 
 namespace {
 
-int32_t ePostInitEngineConf() { return 1; }
-void vPostDesInitEngineConf() {}
+int32_t ePostInitEngineConf() { return SND_fn_bInitSourceModule(); }
+void vPostDesInitEngineConf() { SND_fn_vDesInitSourceModule(); }
 void vUnloadResourceBinary(_tdstBlockResourceMem*) {}
 void vUnloadSndDataBinary(SndData*) {}
 int32_t eInitSoundMemoryAllocatorSxd(_tdstSoundMemoryAllocator*) { return 1; }
