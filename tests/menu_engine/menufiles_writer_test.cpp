@@ -206,6 +206,76 @@ TEST(MenuFilesWriter, ACursorAreaIsWrittenFieldByField) {
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + 15, out.begin() + 19), (std::vector<uint8_t>{0xC2, 0xD3, 0x6F, 0xB8}));
 }
 
+TEST(MenuFilesWriter, ElementsCountTheirClassTheirWidgetAndTheirKeyframesPlusOneStates) {
+    PackageWriter writer("p");
+    Area& area = writer.AddArea("a", "Area");
+    Element& image = writer.AddElement(area, "picture", "Image");
+    image.keyframes.emplace_back();
+    image.keyframes.back().frame = 10;
+    writer.AddElement(area, "box", "RectShape");
+    writer.AddElement(area, "slot", "Placeholder");
+    Written(writer);
+    const std::vector<int32_t>& census = writer.Census();
+    EXPECT_EQ(census[5], 3) << "Element";
+    EXPECT_EQ(census[15], 3) << "ImageState: 2 keyframes + 1";
+    EXPECT_EQ(census[16], 2) << "RectShapeState";
+    EXPECT_EQ(census[12], 2) << "RectState";
+    EXPECT_EQ(census[17] + census[20] + census[24], 3) << "Image, RectShape, Placeholder";
+    EXPECT_EQ(census[31], 4) << "keyframes";
+}
+
+TEST(MenuFilesWriter, APlaceholderElementIsWrittenFieldByField) {
+    PackageWriter writer("p");
+    Area& area = writer.AddArea("a", "Area");
+    Element& slot = writer.AddElement(area, "slot", "Placeholder");
+    slot.hidden = true;
+    slot.mask = 2;
+    State& state = slot.keyframes[0].state;
+    state.colour = 0x80FF0000u;
+    state.rotation = 1.0f;
+    state.rect[1] = 100;
+    slot.keyframes[0].interpolation = 6;
+    const std::vector<uint8_t> out = Written(writer);
+    const uint32_t id = writer.Id("slot");
+    const std::vector<uint8_t> want = {
+        0, 0, 0, 1,                                                                      // one element
+        2,                                                                               // "Placeholder"
+        uint8_t(id >> 24), uint8_t(id >> 16), uint8_t(id >> 8), uint8_t(id), 0, 0, 0, 0,  // user data
+        0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 1,  // no executer, hidden, not duplicatable, mask 2, one keyframe
+        0, 0, 0, 0, 0, 0, 0, 0, 0,  // keyframe: no id, no items, no executer
+        0, 0, 0, 0, 0, 0, 0, 6,     // frame 0, interpolation 6
+        0, 0, 0, 0, 0x80, 0xFF, 0, 0, 0x3F, 0x80, 0, 0, 0, 0, 0, 0,  // flags, colour, rotation, origin
+        0, 0, 0, 100, 0, 0, 0, 0,                                     // rectangle
+    };
+    const size_t at = 15 + 2 * 4 + 260 + 8 + 8 + 8 + 12 + 4 + 1 + 8 + 1 + 8;
+    ASSERT_GT(out.size(), at + want.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + want.size())),
+              want);
+}
+
+TEST(MenuFilesWriter, ElementsTheFormatCannotHoldAreRefusedByName) {
+    const struct {
+        const char* what;
+        void (*spoil)(Element&);
+        const char* message;
+    } cases[] = {
+        {"no keyframe", [](Element& e) { e.keyframes.clear(); }, "0 keyframes"},
+        {"2049 keyframes", [](Element& e) { e.keyframes.resize(2049); }, "2049 keyframes"},
+        {"blend 27", [](Element& e) { e.blend = 27; }, "enumeration out of range"},
+        {"interpolation 7", [](Element& e) { e.keyframes[0].interpolation = 7; }, "keyframe 0: interpolation 7"},
+    };
+    for (const auto& c : cases) {
+        PackageWriter writer("p");
+        Element& element = writer.AddElement(writer.AddArea("a", "Area"), "pic", "Image");
+        c.spoil(element);
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_FALSE(writer.Write(out, error)) << c.what;
+        EXPECT_NE(error.find("element 0x"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 TEST(MenuFilesWriter, TheRawLayerOverridesCountsPatchesAndCuts) {
     PackageWriter writer("p");
     writer.OverrideCensus(CENSUS_USER_ITEMS, 7);

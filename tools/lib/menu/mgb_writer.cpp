@@ -21,6 +21,26 @@ std::string Hex(uint32_t id) {
 
 const char* const kAreaKinds[] = {"Area", "Page", "Button", "CheckBox", "Cursor"};
 const int kMaxActions = 255;
+const int kMaxKeyframes = 2048;
+
+// What a widget kind implies: the element class and its census index, the state class and its
+// census index, the widget's census index, and whether the writer holds its record yet.
+struct WidgetKind {
+    const char* widget;
+    const char* element;
+    int elementIndex;
+    const char* state;
+    int stateIndex;
+    int widgetIndex;
+};
+const WidgetKind kWidgetKinds[] = {
+    {"Image", "Element", 5, "ImageState", 15, 17},
+    {"RectShape", "Element", 5, "RectShapeState", 16, 20},
+    {"Placeholder", "Element", 5, "RectState", 12, 24},
+};
+const int kCensusKeyframes = 31;
+
+bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 }  // namespace
 
@@ -159,6 +179,116 @@ Area& PackageWriter::AddArea(const std::string& name, const std::string& kind) {
     return m_areas.back();
 }
 
+Element& PackageWriter::AddElement(Area& area, const std::string& name, const std::string& widget) {
+    area.elements.emplace_back();
+    Element& element = area.elements.back();
+    element.widget = widget;
+    element.caller.data.id = Id(name);
+    element.keyframes.emplace_back();
+    return element;
+}
+
+void PackageWriter::WriteState(Bytes& b, const std::string& stateClass, const State& s) {
+    b.U32(s.flags);
+    b.U32(s.colour);
+    b.F32(s.rotation);
+    b.I16(s.origin[0]);
+    b.I16(s.origin[1]);
+    if (stateClass == "ScaleState") {
+        b.I16(s.position[0]);
+        b.I16(s.position[1]);
+        b.F32(s.scale[0]);
+        b.F32(s.scale[1]);
+        return;
+    }
+    for (int16_t side : s.rect) b.I16(side);
+    if (stateClass == "TextState") {
+        b.F32(s.relativeOffsetY);
+        b.I16(s.absoluteOffsetY);
+        b.U32(s.shadowColour);
+        b.U16(s.height);
+        b.I8(s.shadow[0]);
+        b.I8(s.shadow[1]);
+        b.I16(s.leading);
+        b.I16(s.tracking);
+    } else if (stateClass == "ImageState") {
+        b.U32(s.shadowColour);
+        b.I8(s.shadow[0]);
+        b.I8(s.shadow[1]);
+        for (float v : {s.tiling[0], s.tiling[1], s.offset[0], s.offset[1]}) b.F32(v);
+        b.I8(s.flipH);
+        b.I8(s.flipV);
+        b.I8(s.actualSize);
+        for (uint32_t corner : s.corners) b.U32(corner);
+    } else if (stateClass == "RectShapeState") {
+        b.U8(s.outlineWeight);
+        b.U32(s.outlineColour);
+        for (uint32_t corner : s.corners) b.U32(corner);
+        b.U32(s.shadowColour);
+        b.I8(s.shadow[0]);
+        b.I8(s.shadow[1]);
+    }
+}
+
+bool PackageWriter::WriteElement(Bytes& b, const Element& element, std::string& error) {
+    const std::string owner = "element " + Hex(element.caller.data.id);
+    const WidgetKind* kind = nullptr;
+    for (const WidgetKind& candidate : kWidgetKinds)
+        if (element.widget == candidate.widget) kind = &candidate;
+    if (!kind) {
+        error = owner + ": widget kind \"" + element.widget + "\" is not written";
+        return false;
+    }
+    if (element.keyframes.empty() || element.keyframes.size() > kMaxKeyframes) {
+        error = owner + ": " + std::to_string(element.keyframes.size()) + " keyframes (1..2048)";
+        return false;
+    }
+    if (!InRange(element.mask, 0, 3) || !InRange(element.blend, 0, 26) || !InRange(element.addressing[0], 0, 3) ||
+        !InRange(element.addressing[1], 0, 3)) {
+        error = owner + ": an enumeration out of range";
+        return false;
+    }
+    b.U8(Slot(element.widget));
+    if (!WriteCaller(b, element.caller, owner, error)) return false;
+    b.I8(element.hidden);
+    b.I8(element.duplicatable);
+    b.I32(element.mask);
+    b.I32(static_cast<int32_t>(element.keyframes.size()));
+    for (size_t i = 0; i < element.keyframes.size(); ++i) {
+        const Keyframe& keyframe = element.keyframes[i];
+        const std::string keyOwner = owner + " keyframe " + std::to_string(i);
+        if (!InRange(keyframe.interpolation, 0, 6)) {
+            error = keyOwner + ": interpolation " + std::to_string(keyframe.interpolation) + " out of range";
+            return false;
+        }
+        if (!WriteCaller(b, keyframe.caller, keyOwner, error)) return false;
+        b.I32(keyframe.frame);
+        b.I32(keyframe.interpolation);
+        WriteState(b, kind->state, keyframe.state);
+    }
+    if (element.widget == "Image") {
+        b.I8(element.material.present);
+        if (element.material.present) {
+            b.U32(element.material.id);
+            b.Str8(element.material.package);
+        }
+        b.I32(element.blend);
+        b.I8(element.alphaFirst);
+        b.I32(element.addressing[0]);
+        b.I32(element.addressing[1]);
+    } else if (element.widget == "RectShape") {
+        b.I8(element.outlined);
+        b.I8(element.filled);
+        b.I32(element.blend);
+    }
+    const int32_t keyframes = static_cast<int32_t>(element.keyframes.size());
+    ++m_census[kind->elementIndex];
+    m_census[kind->stateIndex] += keyframes + 1;
+    ++m_census[kind->widgetIndex];
+    m_census[kCensusKeyframes] += keyframes;
+    return true;
+}
+
 Action& PackageWriter::AddAction(Executer& executer, const std::string& name, const std::string& className) {
     executer.actions.emplace_back();
     executer.actions.back().className = className;
@@ -228,7 +358,9 @@ bool PackageWriter::WriteArea(Bytes& b, const Area& area, std::string& error) {
     if (!WriteCaller(b, area.caller, owner, error)) return false;
     b.I32(area.frameRate);
     b.I32(area.currentFrame);
-    b.I32(0);  // elements
+    b.I32(static_cast<int32_t>(area.elements.size()));
+    for (const Element& element : area.elements)
+        if (!WriteElement(b, element, error)) return false;
     for (int16_t side : area.box) b.I16(side);
     if (area.kind == "Page") {
         b.U32(static_cast<uint32_t>(area.defaultElements.size()));

@@ -120,6 +120,68 @@ struct ActionCaller {
     Executer executer;
 };
 
+// The fields of every state class; each class writes its own (State, RotationState, ScaleState,
+// RectState, TextState, ImageState, RectShapeState).
+struct State {
+    uint32_t flags = 0;
+    uint32_t colour = 0xFFFFFFFFu;  // 0xAABBGGRR
+    float rotation = 0;
+    int16_t origin[2] = {0, 0};
+    int16_t position[2] = {0, 0};  // ScaleState
+    float scale[2] = {1, 1};        // ScaleState
+    int16_t rect[4] = {0, 0, 0, 0}; // left, right, top, bottom
+    float relativeOffsetY = 0;      // TextState
+    int16_t absoluteOffsetY = 0;
+    uint16_t height = 16;
+    int16_t leading = 0, tracking = 0;
+    uint32_t shadowColour = 0;      // TextState, ImageState, RectShapeState
+    int8_t shadow[2] = {0, 0};
+    float tiling[2] = {1, 1}, offset[2] = {0, 0};  // ImageState
+    bool flipH = false, flipV = false, actualSize = false;
+    uint32_t corners[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};  // TL, TR, BR, BL
+    uint8_t outlineWeight = 0;      // RectShapeState
+    uint32_t outlineColour = 0;
+};
+
+struct Keyframe {
+    ActionCaller caller;
+    int32_t frame = 0;
+    int32_t interpolation = 0;  // 0..6
+    State state;
+};
+
+// A material, font family or package reference: present, the object's id, its package file
+// (empty: this package).
+struct Reference {
+    bool present = false;
+    uint32_t id = 0;
+    std::string package;
+};
+
+struct Neighbour {
+    uint8_t input = 0, direction = 0;  // input type 0..7 or 255, direction 0..3
+    uint32_t element = 0;
+};
+
+// An element: the widget kind names the element class, the state class and the widget record.
+struct Element {
+    std::string widget;  // "Image", "RectShape", "Placeholder", ...
+    ActionCaller caller;
+    bool hidden = false, duplicatable = false;
+    int32_t mask = 0;  // 0..3
+    std::vector<Keyframe> keyframes;
+    // Image
+    Reference material;
+    int32_t blend = 0;  // 0..26
+    bool alphaFirst = false;
+    int32_t addressing[2] = {0, 0};  // 0..3
+    // RectShape
+    bool outlined = false, filled = true;
+    // Focusable kinds
+    std::vector<Neighbour> neighbours;
+    uint8_t inputController = 255;
+};
+
 struct Area {
     std::string kind = "Area";  // "Area", "Page", "Button", "CheckBox" or "Cursor"
     ActionCaller caller;
@@ -130,6 +192,7 @@ struct Area {
     bool singleGlobalSelection = false;                         // Page
     std::vector<int32_t> stateFrames;  // Button 6, CheckBox 12 frame indices
     int16_t hotSpot[2] = {0, 0};      // Cursor
+    std::vector<Element> elements;
 };
 
 class PackageWriter {
@@ -154,6 +217,9 @@ public:
     void SetDefaultMaterial(const std::string& name) { m_defaultMaterial = name; }
     // An area of a kind; its caller's id is the CRC-32 of the name.
     Area& AddArea(const std::string& name, const std::string& kind);
+    // An element of a widget kind with one keyframe at frame 0; its caller's id is the CRC-32 of
+    // the name.
+    Element& AddElement(Area& area, const std::string& name, const std::string& widget);
     // An action of a registered class, appended to the executer.
     Action& AddAction(Executer& executer, const std::string& name, const std::string& className);
 
@@ -172,6 +238,8 @@ private:
     bool WriteUserData(Bytes& b, const UserData& data, std::string& error);
     bool WriteCaller(Bytes& b, const ActionCaller& caller, const std::string& owner, std::string& error);
     bool WriteArea(Bytes& b, const Area& area, std::string& error);
+    bool WriteElement(Bytes& b, const Element& element, std::string& error);
+    void WriteState(Bytes& b, const std::string& stateClass, const State& state);
     bool WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error);
     void Count(const UserData& data);
 
