@@ -224,6 +224,40 @@ TEST(MenuFilesWriter, ElementsCountTheirClassTheirWidgetAndTheirKeyframesPlusOne
     EXPECT_EQ(census[31], 4) << "keyframes";
 }
 
+TEST(MenuFilesWriter, TheFourteenWidgetKindsCountUnderTheirElementStateAndWidgetClasses) {
+    PackageWriter writer("p");
+    Area& target = writer.AddArea("target", "CheckBox");
+    Area& area = writer.AddArea("all", "Page");
+    const char* widgets[] = {"Image", "Text", "RectShape", "EditBox", "ListBox", "Slider", "Placeholder", "Window",
+                             "AreaInstance", "AutonomousAreaInstance", "ButtonInstance", "CheckBoxInstance",
+                             "RadioButtonInstance", "PageInstance"};
+    for (const char* widget : widgets) {
+        Element& element = writer.AddElement(area, widget, widget);
+        element.link = {true, "SyncTimingStrategy", writer.Id("p"), true, target.caller.data.id, false};
+    }
+    Written(writer);
+    const std::vector<int32_t>& c = writer.Census();
+    // Element 5, Focusable 6, Checkable 7, Radioable 8, PageFocusable 51.
+    EXPECT_EQ((std::vector<int32_t>{c[5], c[6], c[7], c[8], c[51]}), (std::vector<int32_t>{7, 4, 1, 1, 1}));
+    // ScaleState 11 (nine kinds), RectState 12, TextState 13, ImageState 15, RectShapeState 16: 2 each.
+    EXPECT_EQ((std::vector<int32_t>{c[11], c[12], c[13], c[15], c[16]}), (std::vector<int32_t>{18, 4, 2, 2, 2}));
+    for (int index : {17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 50}) EXPECT_EQ(c[index], 1) << index;
+    EXPECT_EQ(c[31], 14);
+}
+
+TEST(MenuFilesWriter, ALinkToAnUnknownAreaIsRefusedNamingTheElement) {
+    PackageWriter writer("p");
+    Element& instance = writer.AddElement(writer.AddArea("a", "Area"), "door", "ButtonInstance");
+    instance.link = {true, "TickTimingStrategy", writer.Id("p"), true, writer.Id("nowhere"), false};
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(writer.Write(out, error));
+    EXPECT_NE(error.find("unknown area"), std::string::npos) << error;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08X", writer.Id("door"));
+    EXPECT_NE(error.find(std::string("element ") + hex), std::string::npos) << error;
+}
+
 TEST(MenuFilesWriter, APlaceholderElementIsWrittenFieldByField) {
     PackageWriter writer("p");
     Area& area = writer.AddArea("a", "Area");

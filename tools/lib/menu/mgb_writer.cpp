@@ -35,9 +35,22 @@ struct WidgetKind {
 };
 const WidgetKind kWidgetKinds[] = {
     {"Image", "Element", 5, "ImageState", 15, 17},
+    {"Text", "Element", 5, "TextState", 13, 18},
     {"RectShape", "Element", 5, "RectShapeState", 16, 20},
+    {"EditBox", "Focusable", 6, "ScaleState", 11, 21},
+    {"ListBox", "Focusable", 6, "ScaleState", 11, 22},
+    {"Slider", "Focusable", 6, "ScaleState", 11, 23},
     {"Placeholder", "Element", 5, "RectState", 12, 24},
+    {"Window", "Element", 5, "RectState", 12, 25},
+    {"AreaInstance", "Element", 5, "ScaleState", 11, 26},
+    {"AutonomousAreaInstance", "Element", 5, "ScaleState", 11, 27},
+    {"ButtonInstance", "Focusable", 6, "ScaleState", 11, 28},
+    {"CheckBoxInstance", "Checkable", 7, "ScaleState", 11, 29},
+    {"RadioButtonInstance", "Radioable", 8, "ScaleState", 11, 30},
+    {"PageInstance", "PageFocusable", 51, "ScaleState", 11, 50},
 };
+const char* const kTimingStrategies[] = {"NoTimingStrategy", "TickTimingStrategy", "SyncTimingStrategy",
+                                         "EventTriggeredTimingStrategy"};
 const int kCensusKeyframes = 31;
 
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
@@ -266,26 +279,162 @@ bool PackageWriter::WriteElement(Bytes& b, const Element& element, std::string& 
         b.I32(keyframe.interpolation);
         WriteState(b, kind->state, keyframe.state);
     }
-    if (element.widget == "Image") {
-        b.I8(element.material.present);
-        if (element.material.present) {
-            b.U32(element.material.id);
-            b.Str8(element.material.package);
+    if (!WriteWidget(b, element, owner, error)) return false;
+    if (std::string(kind->element) != "Element") {
+        b.U32(static_cast<uint32_t>(element.neighbours.size()));
+        for (const Neighbour& neighbour : element.neighbours) {
+            if ((neighbour.input > 7 && neighbour.input != 255) || neighbour.direction > 3) {
+                error = owner + ": a neighbour's input type or direction out of range";
+                return false;
+            }
+            b.U8(neighbour.input);
+            b.U8(neighbour.direction);
+            b.U32(neighbour.element);
         }
-        b.I32(element.blend);
-        b.I8(element.alphaFirst);
-        b.I32(element.addressing[0]);
-        b.I32(element.addressing[1]);
-    } else if (element.widget == "RectShape") {
-        b.I8(element.outlined);
-        b.I8(element.filled);
-        b.I32(element.blend);
+        if (element.inputController > 7 && element.inputController != 255) {
+            error = owner + ": input controller out of range";
+            return false;
+        }
+        b.U8(element.inputController);
     }
     const int32_t keyframes = static_cast<int32_t>(element.keyframes.size());
     ++m_census[kind->elementIndex];
     m_census[kind->stateIndex] += keyframes + 1;
     ++m_census[kind->widgetIndex];
     m_census[kCensusKeyframes] += keyframes;
+    return true;
+}
+
+void PackageWriter::WriteReference(Bytes& b, const Reference& reference) {
+    b.I8(reference.present);
+    if (!reference.present) return;
+    b.U32(reference.id);
+    b.Str8(reference.package);
+}
+
+bool PackageWriter::WriteLink(Bytes& b, const AreaLink& link, const std::string& owner, std::string& error) {
+    bool known = false;
+    for (const char* timing : kTimingStrategies) known = known || link.timing == timing;
+    if (!known) {
+        error = owner + ": unknown timing strategy \"" + link.timing + "\"";
+        return false;
+    }
+    if (link.package == m_package.id && link.hasArea) {
+        bool found = false;
+        for (const Area& area : m_areas) found = found || area.caller.data.id == link.area;
+        if (!found) {
+            error = owner + ": a link to an unknown area " + Hex(link.area);
+            return false;
+        }
+    }
+    b.U8(Slot(link.timing));
+    b.U32(link.package);
+    b.I8(link.hasArea);
+    if (link.hasArea) b.U32(link.area);
+    b.I8(link.duplicate);
+    return true;
+}
+
+void PackageWriter::WriteText(Bytes& b, const Element& element) {
+    b.I8(element.fromTable);
+    if (element.fromTable) {
+        b.U32(element.table);
+        b.U32(element.resource);
+    } else {
+        b.Utf16(element.text);
+    }
+}
+
+bool PackageWriter::WriteWidget(Bytes& b, const Element& e, const std::string& owner, std::string& error) {
+    const std::string& w = e.widget;
+    auto optionalLink = [&](const AreaLink& link) {
+        b.I8(link.present);
+        return !link.present || WriteLink(b, link, owner, error);
+    };
+    auto sliderTag = [&] {
+        b.I8(e.hasSliderTag);
+        if (e.hasSliderTag) b.U32(e.sliderTag);
+    };
+    if (w == "Image") {
+        WriteReference(b, e.material);
+        b.I32(e.blend);
+        b.I8(e.alphaFirst);
+        b.I32(e.addressing[0]);
+        b.I32(e.addressing[1]);
+    } else if (w == "Text") {
+        if (!InRange(e.alignX, 0, 3) || !InRange(e.alignY, 0, 2)) {
+            error = owner + ": an enumeration out of range";
+            return false;
+        }
+        WriteText(b, e);
+        b.I32(e.alignX);
+        b.I32(e.alignY);
+        for (bool flag : {e.wrap, e.clip, e.ellipsis, e.autoSize}) b.I8(flag);
+        sliderTag();
+        WriteReference(b, e.family);
+        for (bool flag : {e.bold, e.italic, e.underlined}) b.I8(flag);
+        b.I32(e.blend);
+        b.I8(e.alphaFirst);
+    } else if (w == "RectShape") {
+        b.I8(e.outlined);
+        b.I8(e.filled);
+        b.I32(e.blend);
+    } else if (w == "ListBox") {
+        if (!InRange(e.headerFooter, 0, 1)) {
+            error = owner + ": an enumeration out of range";
+            return false;
+        }
+        b.I8(e.spacing);
+        for (bool flag : {e.wrap, e.slide, e.horizontal, e.autoCentre}) b.I8(flag);
+        b.U8(e.shown);
+        b.I32(e.headerFooter);
+        sliderTag();
+        for (const AreaLink* link : {&e.item, &e.header, &e.footer})
+            if (!optionalLink(*link)) return false;
+    } else if (w == "EditBox") {
+        b.I32(e.textLimit);
+        b.I8(e.hasPassword);
+        if (e.hasPassword) b.U16(e.password);
+        for (const AreaLink* link : {&e.field, &e.cursor})
+            if (!optionalLink(*link)) return false;
+    } else if (w == "Slider") {
+        if (!InRange(e.orientation, 0, 1) || !InRange(e.order, 0, 1)) {
+            error = owner + ": an enumeration out of range";
+            return false;
+        }
+        for (int32_t v : {e.range[0], e.range[1], e.margin, e.orientation, e.order}) b.I32(v);
+        b.I8(e.snapping);
+        for (const AreaLink* link : {&e.header, &e.footer, &e.knob, &e.track})
+            if (!optionalLink(*link)) return false;
+    } else if (w == "Window") {
+        b.I8(e.singleCorner);
+        b.I8(e.singleEdge);
+        for (int i = 0; i < 9; ++i) {
+            const Section& section = e.sections[i];
+            if (!InRange(section.blend, 0, 26) || !InRange(section.stretch, 0, 1)) {
+                error = owner + ": section " + std::to_string(i) + ": an enumeration out of range";
+                return false;
+            }
+            WriteReference(b, section.material);
+            b.I32(section.blend);
+            for (bool flag : {section.alphaFirst, section.flipH, section.flipV, section.rotated}) b.I8(flag);
+            if (i == 0 || i >= 5) b.I32(section.stretch);
+        }
+    } else if (w != "Placeholder") {  // the area-instance kinds
+        WriteText(b, e);
+        WriteReference(b, e.material);
+        b.I8(e.link.present);
+        if (e.link.present && !WriteLink(b, e.link, owner, error)) return false;
+        b.U32(e.indexOffset);
+        if (w == "PageInstance") {
+            b.U32(static_cast<uint32_t>(e.defaultFocus.size()));
+            for (const Neighbour& focus : e.defaultFocus) {
+                b.U8(focus.input);
+                b.U8(focus.direction);
+                b.U32(focus.element);
+            }
+        }
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 // A raw layer (census overrides, cuts, patches) makes damaged fixtures.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ struct UserItem {
 
 struct UserData {
     uint32_t id = 0;
-    std::vector<UserItem> items;
+    std::deque<UserItem> items;
 };
 
 struct Material {
@@ -109,7 +110,7 @@ struct Action {
 // the event kinds, the action indices of each event.
 struct Executer {
     std::string kind = "ActionExecuter";
-    std::vector<Action> actions;
+    std::deque<Action> actions;
     std::vector<std::vector<uint32_t>> events;
 };
 
@@ -163,13 +164,32 @@ struct Neighbour {
     uint32_t element = 0;
 };
 
+// An area link: its timing strategy, the package (0: empty link) and area ids, and whether the
+// link gets a private copy of the area.
+struct AreaLink {
+    bool present = false;
+    std::string timing = "NoTimingStrategy";
+    uint32_t package = 0;
+    bool hasArea = false;
+    uint32_t area = 0;
+    bool duplicate = false;
+};
+
+// One of a window's nine sections.
+struct Section {
+    Reference material;
+    int32_t blend = 0;
+    bool alphaFirst = false, flipH = false, flipV = false, rotated = false;
+    int32_t stretch = 0;  // sections 0, 5, 6, 7, 8: 0 stretch, 1 tile
+};
+
 // An element: the widget kind names the element class, the state class and the widget record.
 struct Element {
     std::string widget;  // "Image", "RectShape", "Placeholder", ...
     ActionCaller caller;
     bool hidden = false, duplicatable = false;
     int32_t mask = 0;  // 0..3
-    std::vector<Keyframe> keyframes;
+    std::deque<Keyframe> keyframes;
     // Image
     Reference material;
     int32_t blend = 0;  // 0..26
@@ -177,6 +197,39 @@ struct Element {
     int32_t addressing[2] = {0, 0};  // 0..3
     // RectShape
     bool outlined = false, filled = true;
+    // Text, and the label of the area-instance kinds: from the string table, or UTF-8 text
+    bool fromTable = false;
+    uint32_t table = 0, resource = 0;
+    std::string text;
+    int32_t alignX = 0, alignY = 0;  // 0..3, 0..2
+    bool wrap = false, clip = false, ellipsis = false, autoSize = false;
+    bool hasSliderTag = false;  // Text, ListBox
+    uint32_t sliderTag = 0;
+    Reference family;  // Text
+    bool bold = false, italic = false, underlined = false;
+    // Area-instance kinds
+    AreaLink link;
+    uint32_t indexOffset = 0;
+    std::vector<Neighbour> defaultFocus;  // PageInstance
+    // ListBox
+    int8_t spacing = 0;
+    bool slide = false, horizontal = false, autoCentre = false;
+    uint8_t shown = 1;
+    int32_t headerFooter = 0;  // 0..1
+    AreaLink item, header, footer;
+    // EditBox
+    int32_t textLimit = 32;
+    bool hasPassword = false;
+    uint16_t password = '*';
+    AreaLink field, cursor;
+    // Slider
+    int32_t range[2] = {0, 100};
+    int32_t margin = 0, orientation = 0, order = 0;  // orientation, order 0..1
+    bool snapping = false;
+    AreaLink knob, track;  // and header, footer
+    // Window
+    bool singleCorner = false, singleEdge = false;
+    Section sections[9];
     // Focusable kinds
     std::vector<Neighbour> neighbours;
     uint8_t inputController = 255;
@@ -192,9 +245,10 @@ struct Area {
     bool singleGlobalSelection = false;                         // Page
     std::vector<int32_t> stateFrames;  // Button 6, CheckBox 12 frame indices
     int16_t hotSpot[2] = {0, 0};      // Cursor
-    std::vector<Element> elements;
+    std::deque<Element> elements;
 };
 
+// References the Add calls return stay valid while the writer lives.
 class PackageWriter {
 public:
     explicit PackageWriter(const std::string& name);
@@ -239,6 +293,10 @@ private:
     bool WriteCaller(Bytes& b, const ActionCaller& caller, const std::string& owner, std::string& error);
     bool WriteArea(Bytes& b, const Area& area, std::string& error);
     bool WriteElement(Bytes& b, const Element& element, std::string& error);
+    bool WriteWidget(Bytes& b, const Element& element, const std::string& owner, std::string& error);
+    bool WriteLink(Bytes& b, const AreaLink& link, const std::string& owner, std::string& error);
+    void WriteReference(Bytes& b, const Reference& reference);
+    void WriteText(Bytes& b, const Element& element);
     void WriteState(Bytes& b, const std::string& stateClass, const State& state);
     bool WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error);
     void Count(const UserData& data);
@@ -247,9 +305,9 @@ private:
     std::vector<uint32_t> m_slots;  // slot 1.. : CRC-32 of the class name
     UserData m_package;
     int16_t m_display[4] = {640, 480, 0, 0};
-    std::vector<Material> m_materials;
+    std::deque<Material> m_materials;
     std::vector<FontRequest> m_fontRequests;
-    std::vector<FontFamily> m_families;
+    std::deque<FontFamily> m_families;
     bool m_stringTable = false;
     uint32_t m_stringTableId = 0;
     std::vector<StringEntry> m_strings;
@@ -257,7 +315,7 @@ private:
     uint32_t m_genericTableId = 0;
     std::vector<GenericObject> m_generic;
     std::string m_defaultMaterial;
-    std::vector<Area> m_areas;
+    std::deque<Area> m_areas;
     std::vector<int32_t> m_census;
     std::map<int, int32_t> m_censusOverride;
     size_t m_cut = SIZE_MAX;
