@@ -20,6 +20,10 @@ TEST(MenuFilesTool, WriteAllWritesEveryDemoPackageWithItsNameFile) {
     ASSERT_TRUE(menuwriter::BuildDemoPackage("minimal", built, names, error));
     EXPECT_EQ(minimal, std::string(built.begin(), built.end()));
     EXPECT_EQ(ReadFileText(dir / "minimal.mgb.names"), "0x4037F28A minimal\n");
+    ASSERT_TRUE(menuwriter::BuildDemoPackage("every", built, names, error)) << error;
+    EXPECT_EQ(ReadFileText(dir / "every.mgb"), std::string(built.begin(), built.end()));
+    EXPECT_EQ(ReadFileText(dir / "every.mgb.names"), names);
+    EXPECT_EQ(ReadFileText(dir / "textures/every.tga").size(), 18u + 16 * 16 * 4);
 }
 
 TEST(MenuFilesTool, AnUnknownNameListsThePackagesAndExits2) {

@@ -47,6 +47,33 @@ TEST(MenuFilesWriter, TheMinimalPackageIsTheSmallestAcceptedFile) {
     EXPECT_EQ(names, "0x4037F28A minimal\n");
 }
 
+TEST(MenuFilesWriter, TheCensusOfEveryMatchesCountsByHand) {
+    std::vector<uint8_t> out;
+    std::string names, error;
+    ASSERT_TRUE(BuildDemoPackage("every", out, names, error)) << error;
+    std::vector<int32_t> expected(65, 0);
+    for (int i = 0; i < 5; ++i) expected[i] = 1;  // one area of each kind
+    expected[5] = 7, expected[6] = 4, expected[7] = 1, expected[8] = 1, expected[51] = 1;  // element classes
+    // Every element has two keyframes: three states each.
+    expected[11] = 9 * 3, expected[12] = 2 * 3, expected[13] = 3, expected[15] = 3, expected[16] = 3;
+    for (int index : {17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 50}) expected[index] = 1;
+    expected[31] = 14 * 2;
+    expected[49] = 1;                                   // "greeting"
+    expected[52] = 1 + 9;                               // the package's data and the nine PushPage actions
+    expected[53] = 3 + 9 + 1;                           // links of the package, of the actions, a generic object
+    expected[54] = 9 + 9;                               // items
+    for (int i = 55; i < 64; ++i) expected[i] = 1;      // one executer of each kind
+    expected[64] = 3 + 11 + 15 + 16 + 16 + 17 + 17 + 16;  // the event kinds' events
+    std::vector<int32_t> census;
+    const size_t at = 15 + 4 * (out[14] - 1);
+    for (size_t i = 0; i < 65; ++i) {
+        const uint8_t* p = out.data() + at + 4 * i;
+        census.push_back(static_cast<int32_t>(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]));
+    }
+    EXPECT_EQ(census, expected);
+    EXPECT_NE(names.find(" Sans16\n"), std::string::npos);
+}
+
 TEST(MenuFilesWriter, UserDataValuesOfEveryType) {
     PackageWriter writer("p");
     UserData& data = writer.PackageData();

@@ -6,6 +6,7 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/pak_writer.h"
+#include "tools/lib/texture_writer.h"
 
 namespace {
 
@@ -21,6 +22,19 @@ bool WritePackage(const std::string& name, const std::string& path) {
     return true;
 }
 
+// The texture the "every" package's material shows: a small checker TGA.
+bool WriteTextures(const std::string& dir) {
+    Picture picture;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!MakePattern("checker", 16, 16, picture) || !BuildTga(picture, TgaOptions(), bytes, error) ||
+        !WriteBytesFile(dir + "/textures/every.tga", bytes, error)) {
+        std::fprintf(stderr, "fctool menu write: textures/every.tga: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 int RunWrite(int argc, char** argv) {
     const std::vector<std::string> packages = menuwriter::DemoPackageNames();
     if (argc != 3) {
@@ -31,7 +45,7 @@ int RunWrite(int argc, char** argv) {
     if (name == "all") {
         for (const std::string& package : packages)
             if (!WritePackage(package, std::string(argv[2]) + "/" + package + ".mgb")) return 1;
-        return 0;
+        return WriteTextures(argv[2]) ? 0 : 1;
     }
     bool known = false;
     for (const std::string& package : packages) known = known || package == name;
@@ -47,5 +61,6 @@ int RunWrite(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(write, "write",
-                    "NAME OUT.mgb | all DIR   a demo menu package and its name file (OUT.mgb.names)",
+                    "NAME OUT.mgb | all DIR   a demo menu package and its name file (OUT.mgb.names); all: every "
+                    "package and the textures they show",
                     RunWrite);

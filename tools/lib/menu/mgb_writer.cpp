@@ -682,14 +682,97 @@ bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
 
 // ---- Demo packages ----
 
-std::vector<std::string> DemoPackageNames() { return {"minimal"}; }
+namespace {
+
+// One of each record kind: the five area kinds, the fourteen widget kinds, the nine executer
+// kinds, every user-data value type, area links of the four timing strategies, a string table,
+// a generic-object table, a textured material, a font request and a family naming it.
+void BuildEvery(PackageWriter& w) {
+    const uint32_t self = w.Id("every");
+    w.AddMaterial("checker", "textures/every.tga").tilingX = 2;
+    w.SetDefaultMaterial("checker");
+    w.AddFontRequest("Sans16", "fonts/sans16.mft");
+    FontFamily& family = w.AddFontFamily("body");
+    family.present = true, family.familyId = w.Id("Sans16");
+    w.SetStringTable("strings");
+    w.AddString("greeting", "Zo\xC3\xAB \xF0\x9F\x98\x80");
+
+    UserData& data = w.PackageData();
+    w.AddItem(data, "count", UserItem::INT).i = 3;
+    w.AddItem(data, "speed", UserItem::FLOAT).f = 1.5f;
+    w.AddItem(data, "enabled", UserItem::BOOL).i = 1;
+    w.AddItem(data, "title", UserItem::STRING).text = "every";
+    w.AddItem(data, "nothing linked", UserItem::FULL_LINK);
+    w.AddItem(data, "main area", UserItem::AREA_LINK).link = {{self, w.Id("main")}, "Area"};
+    UserItem& text = w.AddItem(data, "greeting text", UserItem::STRING_ID);
+    text.table = w.Id("strings"), text.resource = w.Id("greeting");
+    w.AddItem(data, "no pointer", UserItem::NULL_POINTER);
+    w.AddItem(data, "first keyframe", UserItem::KEYFRAME_LINK).link = {{self, w.Id("main"), w.Id("picture"), 0},
+                                                                       "Keyframe"};
+
+    Area& button = w.AddArea("button", "Button");
+    Area& check = w.AddArea("check", "CheckBox");
+    Area& page = w.AddArea("page", "Page");
+    w.AddArea("pointer", "Cursor").hotSpot[0] = 2;
+    Area& main = w.AddArea("main", "Area");
+
+    const char* executers[] = {"ActionExecuter", "ActionExecuterEvent", "ActionExecuterInputable",
+                               "ActionExecuterFocusable", "ActionExecuterPage", "ActionExecuterPageInstance",
+                               "ActionExecuterListbox", "ActionExecuterEditbox", "ActionExecuterSlider"};
+    ActionCaller* callers[9] = {&main.caller, &button.caller, &check.caller, nullptr, &page.caller,
+                                nullptr, nullptr, nullptr, nullptr};
+    const char* widgets[] = {"Image", "Text", "RectShape", "EditBox", "ListBox", "Slider", "Placeholder",
+                             "Window", "AreaInstance", "AutonomousAreaInstance", "ButtonInstance",
+                             "CheckBoxInstance", "RadioButtonInstance", "PageInstance"};
+    const char* timings[] = {"NoTimingStrategy", "TickTimingStrategy", "SyncTimingStrategy",
+                             "EventTriggeredTimingStrategy"};
+    int timing = 0;
+    for (const char* widget : widgets) {
+        Element& element = w.AddElement(main, widget == std::string("Image") ? "picture" : widget, widget);
+        element.keyframes.emplace_back();
+        element.keyframes.back().frame = 30;
+        element.keyframes.back().interpolation = 1;
+        const std::string kind = widget;
+        const uint32_t target = kind == "PageInstance" ? page.caller.data.id
+                                : kind == "CheckBoxInstance" || kind == "RadioButtonInstance" ? check.caller.data.id
+                                                                                               : button.caller.data.id;
+        element.link = {true, timings[timing++ % 4], self, true, target, false};
+        if (kind == "Image") element.material = {true, w.Id("checker"), ""};
+        if (kind == "Text") element.fromTable = true, element.table = w.Id("strings"), element.resource = w.Id("greeting");
+        if (kind == "Text") element.family = {true, w.Id("body"), ""};
+        if (kind == "Window")
+            for (Section& section : element.sections) section.material = {true, w.Id("checker"), ""};
+        if (kind == "ListBox") element.item = element.link;
+        if (kind == "Slider") callers[8] = &element.caller;
+        if (kind == "EditBox") callers[7] = &element.caller;
+        if (kind == "ListBox") callers[6] = &element.caller;
+        if (kind == "PageInstance") callers[5] = &element.caller;
+        if (kind == "ButtonInstance") callers[3] = &element.caller;
+    }
+    for (int i = 0; i < 9; ++i) {
+        ActionCaller& caller = *callers[i];
+        caller.hasExecuter = true;
+        caller.executer.kind = executers[i];
+        Action& push = w.AddAction(caller.executer, std::string("push ") + std::to_string(i), "PushPage");
+        w.AddItem(push.data, "Area to start", UserItem::AREA_LINK).link = {{self, page.caller.data.id}, "Area"};
+        w.AddAction(caller.executer, std::string("stop ") + std::to_string(i), "Stop");
+        if (i > 0) caller.executer.events = {{0}, {}, {0, 1}};
+    }
+    w.SetGenericTable("objects");
+    w.AddGenericObject("title picture", {{self, w.Id("main"), w.Id("picture")}, "Element"});
+}
+
+}  // namespace
+
+std::vector<std::string> DemoPackageNames() { return {"minimal", "every"}; }
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal") {
+    if (name != "minimal" && name != "every") {
         error = "unknown package \"" + name + "\"";
         return false;
     }
-    PackageWriter writer("minimal");
+    PackageWriter writer(name);
+    if (name == "every") BuildEvery(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
     return true;
