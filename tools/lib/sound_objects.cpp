@@ -234,6 +234,23 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     return r;
 }
 
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId) {
+    Resource r = SampleResource(id, soundDataId, companionId);
+    const uint32_t words[] = {format.rate,      format.channels,  format.compression,  format.loop,
+                              format.loopBytes, format.loopFrames, format.dataBytes,   format.frames,
+                              format.streamOffset, format.byteRate, format.headBytes};
+    for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) r.words[9 + i] = words[i];
+    return r;
+}
+
+Resource SilenceResource(uint32_t id, float seconds) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = 8;
+    r.words[7] = FloatBits(seconds);
+    return r;
+}
+
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds, uint32_t extraPartId) {
     Resource r;
     const size_t stride = ElementSize(kind);

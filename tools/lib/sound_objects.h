@@ -118,6 +118,23 @@ struct WaveMarker {
 // the variable data (words 22 and 23: offset and count of 8-byte records {name offset, seconds}).
 Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
                         const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
+// A sample's format as the software voices read it (disc words 9 to 19).
+struct SampleFormat {
+    uint32_t rate = 32000;
+    uint32_t channels = 1;
+    uint32_t compression = 1;  // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
+    uint32_t loop = 0;
+    uint32_t loopBytes = 0;
+    uint32_t loopFrames = 0;
+    uint32_t dataBytes = 0;
+    uint32_t frames = 0;
+    uint32_t streamOffset = 0;  // where the data starts in a streamed sound data's file
+    uint32_t byteRate = 0;
+    uint32_t headBytes = 0;     // of a streamed one, kept in memory (its companion)
+};
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone);
+// A silence (kind 8) of the duration (word 7, float seconds).
+Resource SilenceResource(uint32_t id, float seconds);
 // A container (kinds 2, 3, 4, 5, 7) of the resources, with element sizes 4, 8, 16, 20 and 28:
 // word 3 the table offset, word 7 the count; a theme's extra part (word 8) when extraPartId is
 // not kNone.

@@ -15,7 +15,7 @@ void SND_fn_vSetMixingDataHooks(const SND_tdstMixingDataHooks* pstHooks) {
     s_stMixing = pstHooks ? *pstHooks : SND_tdstMixingDataHooks{};
 }
 
-void SND_fn_vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pstRollOff) {
+void SND_fn_vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pstRollOff) {
     if (s_stRuntime.pfnSetDefaultSoundRollOff) s_stRuntime.pfnSetDefaultSoundRollOff(pstRollOff);
 }
 

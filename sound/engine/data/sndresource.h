@@ -38,6 +38,17 @@ enum : uint32_t {
     SND_C_RESW_TABLE = 0,
     SND_C_RESW_COUNT = 1,
     SND_C_RESW_THEME_EXTRA = 2,
+    // A sample's format after its references: rate (Hz), channels, compression, loop flag, loop
+    // point in bytes and in frames, then its tool source format (9 words, sndtool.h).
+    SND_C_RESW_SAMPLE_RATE = 3,
+    SND_C_RESW_SAMPLE_CHANNELS = 4,
+    SND_C_RESW_SAMPLE_ZIP = 5,
+    SND_C_RESW_SAMPLE_LOOP = 6,
+    SND_C_RESW_SAMPLE_LOOP_BYTES = 7,
+    SND_C_RESW_SAMPLE_LOOP_FRAMES = 8,
+    SND_C_RESW_SAMPLE_SOURCE = 9,
+    // A silence's duration: float seconds, as bits.
+    SND_C_RESW_SILENCE_DURATION = 0,
 };
 
 struct _tdstBlockResourceMem {

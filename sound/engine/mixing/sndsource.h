@@ -114,6 +114,10 @@ int32_t Create_SStream(CSource** ppOut, const _SND_tdstToolSourceFormat& stForma
 int32_t Create_SZeroLatencyStream(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat,
                                   const SND_tdhToolResource& hResource);
 
+// By the format: in memory (word 0 is 0) SMemory, streamed without a head kept (word 1 is 0)
+// SStream, else SZeroLatencyStream. 0, or -1.
+int32_t Create_Source(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource);
+
 // A silence's third word is its length in frames; the others are not read.
 struct _SND_tdstLoopSampleInfo {
     uint32_t aulWords[4];
@@ -148,3 +152,8 @@ private:
     uint32_t m_ulInputFrequency = 0;
     SndReal m_rThreshold = SND_C_REAL_ONE / 2;
 };
+
+// Output format, input rate, then the length: 0, or -1 (nothing left made) for a length of 0.
+int32_t Create_TVirtualSample(TVirtualSample** ppOut, const _SND_tdstToolFormat& stFormat,
+                              const _SND_tdstLoopSampleInfo& stInfo, uint32_t ulFrequency);
+void Destroy_TVirtualSample(TVirtualSample** ppTool);

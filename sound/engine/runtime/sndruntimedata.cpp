@@ -11,15 +11,35 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kMarkerSize = 8;
 
-_SND_tdstRollOffParam s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
+SND_tdstProjectRollOff s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
 
-void vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pst) {
+void vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pst) {
     if (pst) s_stRollOff = *pst;
 }
 
 void vResetEffect() {}
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
+
+// A sample's format, from disc words 9 to 19: rate, channels, compression, loop flag, loop point
+// in bytes and in frames, data size in bytes and in frames, stream offset, byte rate, the size of
+// the head kept in memory. Its tool source format follows from them and from the references.
+void vLoadSampleFormat(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
+    uint32_t* pulWords = pst->aulKindWords;
+    for (uint32_t i = 0; i < 6; ++i) pulWords[SND_C_RESW_SAMPLE_RATE + i] = ulDiskWord(pucDisk, 9 + i);
+    const bool bStreamed = SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
+    const bool bHead = pulWords[SND_C_RESW_COMPANION_FLAG] != 0;
+    uint32_t* pulSource = pulWords + SND_C_RESW_SAMPLE_SOURCE;
+    pulSource[0] = bStreamed ? 1 : 0;
+    pulSource[1] = bStreamed ? (bHead ? 1 : 0) : pulWords[SND_C_RESW_SNDDATA];
+    pulSource[2] = bStreamed ? pulWords[SND_C_RESW_SNDDATA] : 0;
+    pulSource[3] = bHead ? pulWords[SND_C_RESW_COMPANION] : 0;
+    pulSource[4] = bHead ? ulDiskWord(pucDisk, 19) : 0;
+    pulSource[5] = bStreamed ? ulDiskWord(pucDisk, 17) : 0;
+    pulSource[6] = ulDiskWord(pucDisk, 18);
+    pulSource[7] = ulDiskWord(pucDisk, 15);
+    pulSource[8] = ulDiskWord(pucDisk, 16);
+}
 
 // Sample or multitrack: its sound data (and the companion of a streamed one); the wave-marker list
 // (words 22 and 23) must lie in the variable data.
@@ -34,6 +54,7 @@ bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t u
         pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(ulCompanion, nullptr).GetIndex();
         pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
     }
+    if (pst->ulKind == SND_E_RES_SAMPLE) vLoadSampleFormat(pucDisk, pst);
     return true;
 }
 
@@ -73,7 +94,10 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
         case SND_E_RES_RANDOM:
         case SND_E_RES_THEME:
         case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
-        case SND_E_RES_SILENCE: bLoaded = true; break;
+        case SND_E_RES_SILENCE:
+            pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = ulDiskWord(pucDisk, 7);
+            bLoaded = true;
+            break;
         case 9: break;
         default: SND_fn_vDisplayErrorEx(24, ""); break;
     }
@@ -83,7 +107,7 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
 
 }  // namespace
 
-const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
+const SND_tdstProjectRollOff& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
 
 void SND_fn_vInstallRuntimeDataHooks() {
     static const SND_tdstRuntimeDataHooks s_stHooks = {vSetDefaultSoundRollOff, vResetEffect, bLoadResBinary};

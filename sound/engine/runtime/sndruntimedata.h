@@ -12,4 +12,4 @@
 // Installs the operations above in the data side (engine start).
 void SND_fn_vInstallRuntimeDataHooks();
 // The default roll-off last set.
-const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff();
+const SND_tdstProjectRollOff& SND_fn_stGetDefaultSoundRollOff();
