@@ -82,7 +82,7 @@ TEST(SndGraphRender, BadLinesSayWhereAndWhat) {
         const char* error;
     } cases[] = {
         {"at 0 tone 1 1000 -6\nsing\n", "s.txt:2: expected 'at SECONDS tone|fade|pause|resume|stop ID ...'"},
-        {"at 0 hum 1\n", "s.txt:1: unknown instruction 'hum' (tone, fade, pause, resume, stop)"},
+        {"at 0 hum 1\n", "s.txt:1: unknown instruction 'hum' (tone, path, fade, pause, resume, stop)"},
         {"at 0 tone 300 1000 -6\n", "s.txt:1: the tone's ID is a whole number from 0 to 255, not '300'"},
         {"at 0 tone 1 20000 -6\n", "s.txt:1: the tone's frequency lies between 0 and half its rate"},
         {"at 0 tone 1 1000 3\n", "s.txt:1: the tone peaks at a level from -96 to 0 dBFS"},

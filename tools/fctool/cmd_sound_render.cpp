@@ -1,4 +1,4 @@
-// fctool sound render: test tones played through the sound engine's mixing graph from a script
+// fctool sound render: test tones and sounds played through the sound engine's mixing graph from a script
 // (tools/lib/sound_render.h) into a 32000 Hz stereo WAV file.
 #include <cmath>
 #include <cstdio>
@@ -54,7 +54,10 @@ int RunSoundRender(int argc, char** argv) {
         return 2;
     }
     std::vector<int16_t> samples;
-    if (!sound_render::Render(script, seconds, samples, error)) {
+    std::string log;
+    const bool rendered = sound_render::Render(script, seconds, samples, error, &log);
+    std::fputs(log.c_str(), stdout);
+    if (!rendered) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 1;
     }
@@ -73,5 +76,5 @@ int RunSoundRender(int argc, char** argv) {
 
 }  // namespace
 
-FCTOOL_SOUND_COMMAND(render, "render", "SCRIPT --wav OUT.wav --seconds S   test tones through the mixing graph",
+FCTOOL_SOUND_COMMAND(render, "render", "SCRIPT --wav OUT.wav --seconds S   test tones and sounds through the mixing graph",
                      RunSoundRender);
