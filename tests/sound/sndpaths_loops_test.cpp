@@ -70,7 +70,7 @@ TEST_F(SndPathsLoops, LoopedSamplesPlayOnWithoutASeam) {
         LoopingPath* path = Loop(Sample(e, c.compression, c.channels, c.streamed, c.head));
         ASSERT_NE(path, nullptr) << c.name;
         std::vector<int32_t> statuses;
-        const std::vector<int16_t> out = Play(*path, 32000 * 2, &statuses);  // 2 s: the loop part 3.5 times
+        const std::vector<int16_t> out = Play(*path, 32000 * 2, &statuses);  // 2 s: three and a half passes of the loop part
         EXPECT_TRUE(path->IsInLoop()) << c.name;
         EXPECT_FALSE(path->IsDone()) << c.name;
         for (int32_t status : statuses)

@@ -3,7 +3,8 @@
 // release of what it attached to a resource or a sound-data block before they are freed.
 //
 // Stand-in until the mixing side's renderer and tool-voice manager are built: the configuration
-// and the allocator are accepted (1), and nothing is attached, so nothing is released.
+// and the allocator are accepted (1), and nothing is attached, so nothing is released. The
+// parameter conversion learns a sample's channels from its record (sndpath.h).
 #pragma once
 
 // Installs the operations above in the data side (engine start).

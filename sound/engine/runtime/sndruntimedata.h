@@ -4,7 +4,8 @@
 // Stand-in until the event runtime and its resource loaders are built: the roll-off is only kept,
 // the effect reset does nothing, and the conversion copies the record's common words and takes
 // the references it names (sound data at byte 0x1C of a sample or multitrack, element tables of
-// containers), without the kind's own conversion.
+// containers), a sample's format and tool source format (sndresource.h) and a silence's
+// duration, without the other kinds' own conversion.
 #pragma once
 
 #include "sound/engine/data/snddatahooks.h"
