@@ -25,6 +25,7 @@
 #include "workout/coach.h"
 #include "workout/dates.h"
 #include "workout/errormgr.h"
+#include "workout/exercise.h"
 #include "workout/exercisedb.h"
 #include "workout/scene.h"
 #include "workout/script.h"
@@ -219,6 +220,7 @@ void CGame::Init(int iMode) {
     m_iState = m_iLastState = -1;
     m_iSubState = 0;
     CGVirtualScreen::m_pfiWorkoutState = [] { return m_iState; };
+    CTracker::m_pfiExercisePose = [](const CExercise* poExercise) { return static_cast<int>(poExercise->m_ePose); };
 
     FC_STEP(m_oVisualFB.Init());
     FC_STEP(CKNMMgr::m_bUseOsMemory = false);

@@ -20,6 +20,10 @@ typedef KCore::TMatrix<float> Matrix;
 
 constexpr unsigned int kNoBone = 0xFFFFFFFFu;
 
+// One matrix row as a vector of four floats, and the same read from a matrix's floats.
+typedef float Row __attribute__((vector_size(16)));
+typedef float MatrixRow __attribute__((vector_size(16), aligned(4), may_alias));
+
 }  // namespace
 
 SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
@@ -161,7 +165,8 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
     }
 
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
-    // transform. The 16-float sums vectorise.
+    // transform. A matrix is four rows of four floats, summed a row at a time; each lane does the
+    // same operations in the same order as the scalar sums.
     const KCore::Array2D<SkinInfluence>& table = skin->GetArray2D();
     const unsigned int numRows = table.GetNumRows();
     const unsigned int numElements = table.GetData().GetLength();
@@ -171,23 +176,29 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
     const Vec3* inNrm = mNormals;
     Vec3* outPos = mMesh->GetOutPositions();
     Vec3* outNrm = mMesh->GetOutNormals();
+    const BoneInfo* bones = mBones.GetPtr();
+    const unsigned int numBones = mBones.GetLength();
     Matrix scratch;
     for (unsigned int v = 0; v < mNumVertices; ++v) {
         const unsigned int o = mOrgVerts ? mOrgVerts[v] : v;
-        float m[16];
+        Row m[4];
         bool any = false;
         if (o < numRows) {
             const unsigned int start = rows[o].mStartIndex;
             const unsigned int count = rows[o].mNumElements;
             const unsigned int end = start < numElements && count <= numElements - start ? start + count : numElements;
             for (unsigned int i = start; i < end; ++i) {
-                const float* a = InfluenceMatrix(elements[i], world, invBind, numNodes, toMesh, scratch);
+                const SkinInfluence& e = elements[i];
+                const float* a = e.mBoneNr < numBones && bones[e.mBoneNr].mNodeNr == e.mNodeNr
+                                     ? bones[e.mBoneNr].mMatrix.m
+                                     : InfluenceMatrix(e, world, invBind, numNodes, toMesh, scratch);
                 if (!a) continue;
-                const float w = elements[i].mWeight;
+                const float w = e.mWeight;
+                const MatrixRow* r = reinterpret_cast<const MatrixRow*>(a);
                 if (any) {
-                    for (int k = 0; k < 16; ++k) m[k] += w * a[k];
+                    m[0] += w * r[0], m[1] += w * r[1], m[2] += w * r[2], m[3] += w * r[3];
                 } else {
-                    for (int k = 0; k < 16; ++k) m[k] = w * a[k];
+                    m[0] = w * r[0], m[1] = w * r[1], m[2] = w * r[2], m[3] = w * r[3];
                     any = true;
                 }
             }
@@ -197,12 +208,12 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
             continue;
         }
         const Vec3 p = inPos[v];
-        outPos[v] = Vec3(p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12], p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-                         p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]);
+        const Row q = p.x * m[0] + p.y * m[1] + p.z * m[2] + m[3];
+        outPos[v] = Vec3(q[0], q[1], q[2]);
         if (inNrm) {
             const Vec3 n = inNrm[v];
-            outNrm[v] = Vec3(n.x * m[0] + n.y * m[4] + n.z * m[8], n.x * m[1] + n.y * m[5] + n.z * m[9],
-                             n.x * m[2] + n.y * m[6] + n.z * m[10]);
+            const Row d = n.x * m[0] + n.y * m[1] + n.z * m[2];
+            outNrm[v] = Vec3(d[0], d[1], d[2]);
         }
     }
 }

@@ -5,10 +5,13 @@
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/texture.h"
+#include "menu_engine/core/userdata.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
+#include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/handler.h"
 #include "menu_engine/document/namedobject.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
@@ -94,8 +97,18 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         PixmapFont::Type,
         ExternalFont::Type,
         GenericObject::Type,
-        GenericObjectTable::Type,
+        FullLink::Type,
+        UserData::Type,
         EngineObjectGroup::Type,
+        UserDataItem::Type,
+        Handler::Type,
+        AreaHandler::Type,
+        PageHandler::Type,
+        DrawHandler::Type,
+        EventHandler::Type,
+        TextScrollerDrawHandler::Type,
+        TextScrollerEventHandler::Type,
+        TextScrollerPageHandler::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -153,6 +166,10 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &AreaInstance::ms_pool,
         &AutonomousAreaInstance::ms_pool,
         &PageInstance::ms_pool,
+        &FullLink::ms_pool,
+        &UserData::ms_pool,
+        &UserDataItem::ms_pool,
+        &VariantContainer::ms_pool,
     };
 #undef SORVO_VALUE_TYPE_POOL_
     for (MemoryPoolImpl* poPool : apoPools) roPools.Add(poPool);

@@ -37,6 +37,22 @@ struct Rect2D {
     constexpr bool operator!=(const Rect2D& o) const { return !(*this == o); }
 };
 
+// The four corners of a turned or scaled rectangle (a widget's box after its transformation).
+struct BoundingBox {
+    Vector2D<short> m_aoCorners[4];
+
+    // The smallest rectangle, sides along the axes, around the four corners.
+    void GetRect(Rect2D<short>& roRect) const {
+        roRect = Rect2D<short>(m_aoCorners[0].x, m_aoCorners[0].x, m_aoCorners[0].y, m_aoCorners[0].y);
+        for (const Vector2D<short>& p : m_aoCorners) {
+            if (p.x < roRect.left) roRect.left = p.x;
+            if (p.x > roRect.right) roRect.right = p.x;
+            if (p.y < roRect.top) roRect.top = p.y;
+            if (p.y > roRect.bottom) roRect.bottom = p.y;
+        }
+    }
+};
+
 struct Region {
     float fOffsetX = 0.0f;
     float fOffsetY = 0.0f;

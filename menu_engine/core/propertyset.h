@@ -53,6 +53,14 @@ private:
     bool m_bFlag;
 };
 
+// The base of the value blocks that reflected classes keep as members (a material's values, a
+// state's values, ...).
+class PropertyObject {
+public:
+    PropertyObject() = default;
+    virtual ~PropertyObject() = default;
+};
+
 // The code a set passes to its owner when a property was overridden through the indirect object.
 struct StateOverride {
     enum Type {
@@ -234,6 +242,11 @@ public:
     // again). A property whose id is not a valid one (1 to 115) is refused.
     void AddProperty(const Property* poProperty);
     bool HasProperty(const Property* poProperty) const;
+    // Forgets every property (the functions stay).
+    void RemoveAll() {
+        for (const Property*& poProperty : m_apoProperties) poProperty = nullptr;
+        m_ucCount = m_ucLocalizableCount = m_ucInterpolableCount = 0;
+    }
 
 private:
     const Property* m_apoProperties[genericproperty::COUNT] = {};

@@ -61,11 +61,12 @@ struct DataPtrManager<unsigned char> {
     static void DecreaseReference(unsigned char* pucBuffer);
 };
 
-// Texture uses. Stand-in until the material manager counts them: nothing is counted.
+// Texture uses, counted by the material manager (nothing is counted while the engine has none;
+// an object that is no texture, or a texture the manager does not hold, is ignored).
 template <>
 struct DataPtrManager<EngineObject> {
-    static void IncreaseReference(EngineObject*) {}
-    static void DecreaseReference(EngineObject*) {}
+    static void IncreaseReference(EngineObject* poObject);
+    static void DecreaseReference(EngineObject* poObject);
 };
 
 // One counted reference to T (or none).

@@ -39,7 +39,8 @@ public:
     Widget* GetWidget() const { return m_poWidget; }
     void SetWidget(Widget* poWidget) { m_poWidget = poWidget; }
     void AddKeyframe(Keyframe* poKeyframe);
-    // The first keyframe, in index order, whose Id is the hash of the name; null when none.
+    // The first keyframe, in index order, of the Id (or of the hash of the name); null when none.
+    Keyframe* FindKeyframe(Id oId) const { return FindNamed(m_oKeyframes, oId); }
     Keyframe* FindKeyframe(const BasicString<char>& name) const;
 
 private:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "menu_engine/core/factory.h"
 #include "menu_engine/core/font.h"
 
 namespace sorvo {
@@ -13,6 +14,29 @@ SORVO_DEFINE_TYPE(FontFamily, NamedObject);
 SORVO_DEFINE_TYPE(DisplayConfiguration, NamedObject);
 SORVO_DEFINE_TYPE(Package, DisplayConfiguration);
 SORVO_DEFINE_TYPE(EngineRoot, EngineObject);
+
+Texture* Material::LoadTexture(const FileName* poBase, const char* szName, unsigned int uiFlags) {
+    Factory* poFactory = Factory::S();
+    MaterialManager* poManager = MaterialManager::S();
+    if (!poFactory || !poManager) return nullptr;
+    FileName* poFile = poFactory->MakeFileName(FILECATEGORY_TEXTURE);
+    if (!poFile) return nullptr;
+    if (szName && *szName)
+        poFile->SetIdentifier(poBase, szName);
+    else
+        poFile->SetIdentifier(poBase ? poBase->GetIdentifier().c_str() : "");
+    Texture* poTexture = poManager->RetrieveTexture(poFile, uiFlags);
+    delete poFile;
+    return poTexture;
+}
+
+void Material::CopyFrom(const EngineObject* poOther) {
+    NamedObject::CopyFrom(poOther);
+    if (const Material* poMaterial = cast<Material>(poOther)) {
+        SetTexture(poMaterial->GetTexture());
+        SetRegion(poMaterial->GetRegion());
+    }
+}
 
 namespace {
 

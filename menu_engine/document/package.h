@@ -9,6 +9,7 @@
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/id.h"
+#include "menu_engine/core/materialmanager.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttypecollection.h"
@@ -17,12 +18,32 @@
 
 namespace sorvo {
 
+class FileName;
 class Font;
+class GenericObjectTable;
 class StringTable;
+class Texture;
 
+// A texture and the part of it that is shown. The material holds one counted use of its texture
+// in the material manager while it has it.
 class Material : public NamedObject {
     SORVO_OBJECT(Material, NamedObject)
     SORVO_POOLED(Material)
+public:
+    // The texture of the name relative to the base file (of the base file itself when the name is
+    // null or empty), from the material manager with the load flags; null when none can be had.
+    // It counts no use: SetTexture takes one.
+    static Texture* LoadTexture(const FileName* poBase, const char* szName, unsigned int uiFlags);
+
+    // NamedObject's copy, then the other's texture (one use more) and region.
+    void CopyFrom(const EngineObject* poOther) override;
+    Texture* GetTexture() const { return m_oProperties.GetTexture(); }
+    void SetTexture(Texture* poTexture) { m_oProperties.SetTexture(poTexture); }
+    const Region& GetRegion() const { return m_oProperties.GetRegion(); }
+    void SetRegion(const Region& roRegion) { m_oProperties.SetRegion(roRegion); }
+
+private:
+    MaterialProperties m_oProperties;
 };
 
 class FontFamily : public NamedObject {
@@ -67,10 +88,13 @@ public:
     // The first of the package's areas, materials or font families, in index order, whose Id is
     // the hash of the name; null when none. The flag of FindArea has no effect.
     Area* FindArea(const BasicString<char>& name, bool bUnused = false) const;
+    Area* FindArea(Id oId) const { return FindNamed(m_oAreas, oId); }
     Material* FindMaterial(const BasicString<char>& name) const;
     FontFamily* FindFontFamily(const BasicString<char>& name) const;
     // Null when the package has none.
     StringTable* GetStringTable() const { return m_poStringTable; }
+    void SetGenericObjectTable(GenericObjectTable* poTable) { m_poGenericObjectTable = poTable; }
+    GenericObjectTable* GetGenericObjectTable() const { return m_poGenericObjectTable; }
 
 private:
     PointerVector<Area*> m_oAreas;
@@ -78,6 +102,7 @@ private:
     PointerVector<FontFamily*> m_oFontFamilies;
     PointerVector<Font*> m_oFonts;
     StringTable* m_poStringTable = nullptr;
+    GenericObjectTable* m_poGenericObjectTable = nullptr;
     short m_sDisplayWidth = 640;
     short m_sDisplayHeight = 480;
     short m_sDisplayOffsetX = 0;

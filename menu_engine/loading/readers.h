@@ -14,7 +14,12 @@ namespace sorvo {
 class Package;
 
 // The kind of file a reader or name is made for.
-enum FileCategory : int { FILECATEGORY_DEFAULT = 0 };
+enum FileCategory : int {
+    FILECATEGORY_DEFAULT = 0,
+    FILECATEGORY_PACKAGE = 1,
+    FILECATEGORY_TEXTURE = 2,
+    FILECATEGORY_FONT = 3,
+};
 
 class FileReaderBuffered : public FileReader {
     SORVO_HEAP_ALLOCATED

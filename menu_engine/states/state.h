@@ -52,6 +52,13 @@ class ImageState : public RectState {
 class TextBaseState : public RectState {
     SORVO_OBJECT(TextBaseState, RectState)
     SORVO_POOLED(TextBaseState)
+public:
+    // The vertical offset of the text from the state's top, in pixels (a scrolled text's).
+    void SetAbsoluteOffsetY(short sOffset) { m_sAbsoluteOffsetY = sOffset; }
+    short GetAbsoluteOffsetY() const { return m_sAbsoluteOffsetY; }
+
+private:
+    short m_sAbsoluteOffsetY = 0;
 };
 
 class TextState : public TextBaseState {

@@ -94,8 +94,9 @@ TEST_F(MenuFactory, MakeElementBuildsTheElementWidgetAndStateOfTheNearestWidgetC
         EXPECT_STREQ(NameOf(e), row.element) << row.type->GetName();
         EXPECT_STREQ(NameOf(e->GetWidget()), row.widget) << row.type->GetName();
         EXPECT_STREQ(StateName(e->GetWidget()), row.state) << row.type->GetName();
-        if (e->GetWidget() && e->GetWidget()->GetCurrentState())
+        if (e->GetWidget() && e->GetWidget()->GetCurrentState()) {
             EXPECT_EQ(e->GetWidget()->GetCurrentState()->GetParent(), e->GetWidget()) << row.type->GetName();
+        }
         DeleteElement(e);
     }
 }

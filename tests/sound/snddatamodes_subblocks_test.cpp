@@ -119,4 +119,33 @@ TEST_F(SndSubBlocks, NoMemoryForTheHandleIsReported) {
     EXPECT_EQ(b, 'b');
 }
 
+TEST_F(SndSubBlocks, AResourcesSubBlockComesFromItsKindAndFlags) {
+    struct Case {
+        const char* what;
+        uint32_t kind;
+        size_t flagAt;  // 0: no flag set
+        int32_t id;
+    };
+    const Case cases[] = {
+        {"sample", 1, 0, 0},     {"streamed sample", 1, 0x30, 1}, {"sample of a hardware module", 1, 0x28, -2},
+        {"multitrack", 6, 0, 1}, {"streamed multitrack", 6, 0x2C, -2}, {"sequence", 2, 0, -2},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> disk(124, 0);
+        disk[7] = static_cast<uint8_t>(c.kind);
+        if (c.flagAt) disk[c.flagAt + 3] = 1;
+        EXPECT_EQ(SND_fn_lGetSubBlockId(disk.data()), c.id) << c.what;
+    }
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(0));
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(1));
+    EXPECT_EQ(Take(), "");
+    EXPECT_FALSE(SND_fn_bCanFreeSubBlockAtEndOfLoading(2));
+    EXPECT_NE(Take().find("Invalid SubBlock index."), std::string::npos);
+    // Without the sample memory's operations no resource has a sub-block.
+    SND_fn_vSetSubBlockHWHooks(nullptr);
+    std::vector<uint8_t> sample(124, 0);
+    sample[7] = 1;
+    EXPECT_EQ(SND_fn_lGetSubBlockId(sample.data()), -2);
+}
+
 }  // namespace

@@ -95,7 +95,7 @@ int32_t SND_fn_bInitBinEvent(_SND_tdstBlockEvent* pstEvent, uint8_t* pucBase, ui
     return 1;
 }
 
-void _SND_tdstBlockEvent::Destroy() {
+void _SND_tdstBlockEvent::Destroy(uint8_t* pucBase) {
     if (!IsInitialised()) return;
     const uint32_t ulType = GetType();
     if (bIsPlayType(ulType) || ulType == SND_E_EVT_STOP) {
@@ -107,7 +107,7 @@ void _SND_tdstBlockEvent::Destroy() {
         vRelease(aulWords[SND_C_EVTW_SWITCH_REF]);
     } else if (ulType == SND_E_EVT_MULTI) {
         uint32_t ulCount = 0;
-        uint8_t* pucTable = SND_fn_pucGetEventTable(this, pucExtra(), &ulCount);
+        uint8_t* pucTable = SND_fn_pucGetEventTable(this, pucBase, &ulCount);
         for (uint32_t i = 0; i < ulCount; ++i) {
             uint32_t ulRef = SND_ulLoadWord(pucTable + 4 * i);
             vRelease(ulRef);

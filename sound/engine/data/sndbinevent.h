@@ -56,8 +56,10 @@ struct _SND_tdstBlockEvent {
     uint32_t GetType() const { return aulWords[SND_C_EVTW_TYPE]; }
     bool IsInitialised() const { return aulWords[SND_C_EVTW_INITIALISED] != 0; }
     // Releases every reference the initialised event holds (a switch: only its own event) and
-    // marks it uninitialised.
-    void Destroy();
+    // marks it uninitialised: the destructor of every load mode's events. Its tables are in the
+    // variable data behind it, or (a bank's events) in the block at pucBase.
+    void Destroy() { Destroy(pucExtra()); }
+    void Destroy(uint8_t* pucBase);
 };
 
 // Reads the 100-byte big-endian record into the event's words.

@@ -28,6 +28,36 @@ bool SND_fn_bLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pst
     return s_stRuntime.pfnLoadResBinary && s_stRuntime.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize);
 }
 
+void* SND_fn_hASyncLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, void* pvData,
+                                    uint8_t* pucExtra, uint32_t ulExtraSize) {
+    return s_stRuntime.pfnASyncLoadResBinary ? s_stRuntime.pfnASyncLoadResBinary(pucDisk, pstMem, pvData, pucExtra, ulExtraSize)
+                                             : nullptr;
+}
+
+int32_t SND_fn_eTestASyncLoadResBinarySnd(void* hLoad) {
+    return s_stRuntime.pfnTestASyncLoadResBinary ? s_stRuntime.pfnTestASyncLoadResBinary(hLoad) : 0;
+}
+
+void SND_fn_vUnLoadResBinarySnd(_tdstBlockResourceMem* pstMem) {
+    if (s_stRuntime.pfnUnLoadResBinary && pstMem) s_stRuntime.pfnUnLoadResBinary(pstMem);
+}
+
+bool SND_fn_bIsResourceStreamedSnd(const uint8_t* pucDisk) {
+    return s_stRuntime.pfnIsResourceStreamed && pucDisk && s_stRuntime.pfnIsResourceStreamed(pucDisk);
+}
+
+void SND_fn_vStopEventBeforeUnloadSound(const SNDObjectHandle& oEvent) {
+    if (s_stRuntime.pfnStopEventBeforeUnload) s_stRuntime.pfnStopEventBeforeUnload(&oEvent);
+}
+
+void SND_fn_vStopBeforeUnLoadResSnd(_tdstBlockResourceMem* pstMem) {
+    if (s_stRuntime.pfnStopBeforeUnLoadRes && pstMem) s_stRuntime.pfnStopBeforeUnLoadRes(pstMem);
+}
+
+void SND_fn_vSynchroSound() {
+    if (s_stRuntime.pfnSynchroSound) s_stRuntime.pfnSynchroSound();
+}
+
 int32_t SND_fn_ePostInitEngineConf() {
     return s_stMixing.pfnPostInitEngineConf ? s_stMixing.pfnPostInitEngineConf() : 0;
 }

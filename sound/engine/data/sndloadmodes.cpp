@@ -3,25 +3,6 @@
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/sndmaps.h"
 
-namespace {
-
-bool s_bBankPrepared = false;
-int32_t s_lNbBankSets = 0;
-
-}  // namespace
-
-bool SND_fn_bInitDataLoadSnd_Bank() { return s_bBankPrepared = true; }
-bool SND_fn_bDesInitDataLoadSnd_Bank() {
-    s_bBankPrepared = false;
-    return true;
-}
-bool SND_fn_bIsBankStatePrepared() { return s_bBankPrepared; }
-
-void SND_fn_vSetBankSetList(const SND_tdstProjectTable& stBankSets) {
-    s_lNbBankSets = stBankSets.pucData ? stBankSets.lCount : 0;
-}
-int32_t SND_fn_lGetNbBankSets() { return s_lNbBankSets; }
-
 // The map records hold raw records, not the object manager's objects (sndmaps.h): the typed
 // references stay null; the index checks and their reports are made all the same.
 _tduRefRes SND_fn_pGetBinRes_Map(uint32_t ulId) {
@@ -29,10 +10,7 @@ _tduRefRes SND_fn_pGetBinRes_Map(uint32_t ulId) {
     return _tduRefRes::NullRef();
 }
 _tduRefEvt SND_fn_pGetBinEvent_Map(uint32_t) { return _tduRefEvt::NullRef(); }
-_tduRefRes SND_fn_pGetBinRes_Bank(uint32_t) { return _tduRefRes::NullRef(); }
-_tduRefEvt SND_fn_pGetBinEvent_Bank(uint32_t) { return _tduRefEvt::NullRef(); }
 SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Map(uint32_t) { return SNDObjectHandle(); }
-SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Bank(uint32_t) { return SNDObjectHandle(); }
 
 // The package mode (started and ended in sndpackage.cpp) reaches its objects as the atomic mode.
 _tduRefRes SND_fn_pGetBinRes_Package(uint32_t ulId) { return SND_fn_pGetBinRes_Atomic(ulId); }

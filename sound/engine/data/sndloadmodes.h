@@ -1,34 +1,23 @@
 // The map, bank and package load modes as far as the project needs them.
 //
-// The map mode is in sndmaps.h, the package mode in sndpackage.h. Stand-in until the bank mode is
-// built: it only records that its state was prepared and ended, the bank-set list keeps its count,
-// and the bank lookups answer the null reference.
+// The map mode is in sndmaps.h, the bank mode in sndbank.h, the package mode in sndpackage.h.
 #pragma once
 
 #include <cstdint>
 
+#include "sound/engine/data/sndbank.h"
 #include "sound/engine/data/sndproject.h"
 
 bool SND_fn_bInitDataLoadSnd_Map();
 bool SND_fn_bDesInitDataLoadSnd_Map();
-bool SND_fn_bInitDataLoadSnd_Bank();
-bool SND_fn_bDesInitDataLoadSnd_Bank();
 bool SND_fn_bInitDataLoadSnd_Package();
 bool SND_fn_bDesInitDataLoadSnd_Package();
-// Whether the map or the bank state is prepared (started and not ended).
+// Whether the map state is prepared (started and not ended).
 bool SND_fn_bIsMapStatePrepared();
-bool SND_fn_bIsBankStatePrepared();
-
-// The project's bank sets (48-byte records); an empty table empties the list.
-void SND_fn_vSetBankSetList(const SND_tdstProjectTable& stBankSets);
-int32_t SND_fn_lGetNbBankSets();
 
 _tduRefRes SND_fn_pGetBinRes_Map(uint32_t ulId);
 _tduRefEvt SND_fn_pGetBinEvent_Map(uint32_t ulId);
-_tduRefRes SND_fn_pGetBinRes_Bank(uint32_t ulId);
-_tduRefEvt SND_fn_pGetBinEvent_Bank(uint32_t ulId);
 _tduRefRes SND_fn_pGetBinRes_Package(uint32_t ulId);
 _tduRefEvt SND_fn_pGetBinEvent_Package(uint32_t ulId);
 SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Map(uint32_t ulEditorId);
-SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Bank(uint32_t ulEditorId);
 SNDObjectHandle SND_fn_hGetSoundEventHandleFromEditorId_Package(uint32_t ulEditorId);

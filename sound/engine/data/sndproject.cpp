@@ -333,6 +333,10 @@ int32_t SND_fn_bDesInitDataLoadSnd() {
         return 0;
     }
     fn_bUnLoadProject();
+    // The prepared map or bank state ends first: the events of its banks release the references
+    // they hold while the objects' manager still exists.
+    const int32_t lPrepared = s_pstStore ? s_pstStore->lPrepared : SND_E_LOADMODE_NONE;
+    vEndPreparedState(lPrepared);
     int32_t bResult = 0;
     switch (lStoredMode()) {
         case SND_E_LOADMODE_BANK: bResult = SND_fn_bDesInitDataLoadSnd_Bank(); break;
@@ -341,9 +345,7 @@ int32_t SND_fn_bDesInitDataLoadSnd() {
         case SND_E_LOADMODE_PACKAGE: bResult = SND_fn_bDesInitDataLoadSnd_Package(); break;
         default: SND_fn_vDisplayError(0, "ERROR: Cannot get binary event, load mode is not valid."); break;
     }
-    const int32_t lPrepared = s_pstStore ? s_pstStore->lPrepared : SND_E_LOADMODE_NONE;
     vFreeStore();
-    vEndPreparedState(lPrepared);
     SND_fn_vUnSetSndToc();
     SND_fn_vPostDesInitEngineConf();
     return bResult;

@@ -121,6 +121,14 @@ int32_t SND_fn_eSynchAsyncSubBlockTransferTOOL(void* hTransfer) {
     return SND_E_TRANSFER_DONE;
 }
 
+int32_t SND_fn_lGetSubBlockId(const uint8_t* pucDisk) {
+    return s_stHW.pfnGetSubBlockId && pucDisk ? s_stHW.pfnGetSubBlockId(pucDisk) : -2;
+}
+
+bool SND_fn_bCanFreeSubBlockAtEndOfLoading(int32_t lId) {
+    return s_stHW.pfnCanFreeAtEndOfLoading && s_stHW.pfnCanFreeAtEndOfLoading(lId);
+}
+
 uint32_t SND_fn_ulHostLiveTransfers() {
     return static_cast<uint32_t>(s_oLiveTransfers.size() + s_oLiveToolTransfers.size());
 }

@@ -35,6 +35,10 @@ struct SND_tdstSubBlockHWHooks {
     void (*pfnFree)(void* pvBlock, _tdeBlockType eType);
     void* (*pfnStartTransfer)(void* pvSource, void* pvDestination, unsigned long ulSize, _tdeBlockType eType);
     int32_t (*pfnSynchTransfer)(void* hTransfer);
+    // The sub-block that holds a disc resource record's sample data (-2: none), and whether a
+    // sub-block of that id may be freed once its bank has loaded.
+    int32_t (*pfnGetSubBlockId)(const uint8_t* pucDisk);
+    bool (*pfnCanFreeAtEndOfLoading)(int32_t lId);
 };
 // Copies the table; null removes the operations.
 void SND_fn_vSetSubBlockHWHooks(const SND_tdstSubBlockHWHooks* pstHooks);
@@ -51,5 +55,8 @@ int32_t SND_fn_eSynchAsyncSubBlockTransfer(void* hTransfer);
 // The main-memory transfer: the start only records it; the first synchronisation copies (→ 3).
 void* SND_fn_hStartAsyncSubBlockTransferTOOL(void* pvSource, void* pvDestination, unsigned long ulSize);
 int32_t SND_fn_eSynchAsyncSubBlockTransferTOOL(void* hTransfer);
+// Without the sample memory's operations: -2 (no sub-block) and false.
+int32_t SND_fn_lGetSubBlockId(const uint8_t* pucDisk);
+bool SND_fn_bCanFreeSubBlockAtEndOfLoading(int32_t lId);
 // Host (tests): the transfer handles and main-memory records alive.
 uint32_t SND_fn_ulHostLiveTransfers();

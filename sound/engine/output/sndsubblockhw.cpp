@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "sdk/os/os_alloc.h"
+#include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 
@@ -40,9 +41,25 @@ int32_t SND_fn_eSynchAsyncSubBlockTransferHW(void* hTransfer) {
 
 uint32_t SND_fn_ulGetPendingTransfersHW() { return s_ulPending; }
 
+int32_t SND_fn_lGetSubBlockIdHW(const uint8_t* pucDisk) {
+    switch (SND_ulReadBE32(pucDisk + 4)) {
+        case 1:
+            if (SND_ulReadBE32(pucDisk + 0x28)) return -2;
+            return SND_ulReadBE32(pucDisk + 0x30) ? 1 : 0;
+        case 6: return SND_ulReadBE32(pucDisk + 0x2C) ? -2 : 1;
+        default: return -2;
+    }
+}
+
+bool SND_fn_bCanFreeSubBlockAtEndOfLoadingHW(int32_t lId) {
+    if (lId != 0 && lId != 1) SND_fn_vDisplayErrorEx(0, "Invalid SubBlock index.");
+    return false;
+}
+
 void SND_fn_vInstallSubBlockHWHooks() {
     static const SND_tdstSubBlockHWHooks s_stHooks = {SND_fn_pvMallocSubBlockHW, SND_fn_vFreeSubBlockHW,
                                                       SND_fn_hStartAsyncSubBlockTransferHW,
-                                                      SND_fn_eSynchAsyncSubBlockTransferHW};
+                                                      SND_fn_eSynchAsyncSubBlockTransferHW, SND_fn_lGetSubBlockIdHW,
+                                                      SND_fn_bCanFreeSubBlockAtEndOfLoadingHW};
     SND_fn_vSetSubBlockHWHooks(&s_stHooks);
 }

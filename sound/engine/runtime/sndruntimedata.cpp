@@ -2,6 +2,7 @@
 
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/sndbytes.h"
+#include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
@@ -105,11 +106,56 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     return bLoaded;
 }
 
+// A bank resource's load: converted at its start, its answer kept for the test.
+struct tdstResLoad {
+    int32_t eAnswer;
+};
+
+void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, void*, uint8_t* pucExtra,
+                          uint32_t ulExtraSize) {
+    tdstResLoad* pstLoad = ZorvExt::Memory::New<tdstResLoad>();
+    if (!pstLoad) {
+        SND_fn_vDisplayErrorEx(10, "Problem while Allocating memory.");
+        return nullptr;
+    }
+    pstLoad->eAnswer = bLoadResBinary(pucDisk, pst, pucExtra, ulExtraSize) ? 3 : 0;
+    return pstLoad;
+}
+
+int32_t eTestASyncLoadResBinary(void* hLoad) {
+    tdstResLoad* pstLoad = static_cast<tdstResLoad*>(hLoad);
+    if (!pstLoad) return 0;
+    const int32_t eAnswer = pstLoad->eAnswer;
+    ZorvExt::Memory::Delete(pstLoad);
+    return eAnswer;
+}
+
+void vUnLoadResBinary(_tdstBlockResourceMem* pst) {
+    if (pst->ulKind == SND_E_RES_SAMPLE || pst->ulKind == SND_E_RES_MULTITRACK) SndManager_UnloadResourceBinary(pst);
+    pst->ulLoaded = 0;
+    pst->ulKind = 0;
+}
+
+// Samples and multitracks whose sound data is a streamed identifier.
+bool bIsResourceStreamed(const uint8_t* pucDisk) {
+    const uint32_t ulKind = ulDiskWord(pucDisk, 1);
+    return (ulKind == SND_E_RES_SAMPLE || ulKind == SND_E_RES_MULTITRACK) &&
+           SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
+}
+
+// No voice plays yet: nothing to stop or update.
+void vStopEventBeforeUnload(const SNDObjectHandle*) {}
+void vStopBeforeUnLoadRes(_tdstBlockResourceMem*) {}
+void vSynchroSound() {}
+
 }  // namespace
 
 const SND_tdstProjectRollOff& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
 
 void SND_fn_vInstallRuntimeDataHooks() {
-    static const SND_tdstRuntimeDataHooks s_stHooks = {vSetDefaultSoundRollOff, vResetEffect, bLoadResBinary};
+    static const SND_tdstRuntimeDataHooks s_stHooks = {vSetDefaultSoundRollOff,  vResetEffect,         bLoadResBinary,
+                                                       hASyncLoadResBinary,      eTestASyncLoadResBinary, vUnLoadResBinary,
+                                                       bIsResourceStreamed,      vStopEventBeforeUnload,  vStopBeforeUnLoadRes,
+                                                       vSynchroSound};
     SND_fn_vSetRuntimeDataHooks(&s_stHooks);
 }

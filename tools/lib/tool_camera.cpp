@@ -1,0 +1,53 @@
+#include "tools/lib/tool_camera.h"
+
+#include "sdk/cam/cam_host.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os_thread.h"
+#include "sdk/os/os_time.h"
+#include "tools/lib/game_memory.h"
+#include "vision/cam2d.h"
+
+namespace {
+constexpr unsigned int kCameraBlock = 4;
+constexpr float kGameFrame = 1.0f / 60.0f;
+}  // namespace
+
+ToolCamera::~ToolCamera() {
+    if (!m_bStarted) return;
+    CAM2D::Finish();
+    CAM2D::Destroy();
+}
+
+bool ToolCamera::bStart(const std::string& text, std::vector<std::string>& warnings, std::string& error, bool& usage) {
+    usage = false;
+    CAMHostSource source;
+    if (!CAMHostParseSource(text.c_str(), source, error)) return !(usage = true);
+    if (source.kind == CAM_HOST_NONE) {
+        error = text + ": no camera connected";
+        return false;
+    }
+    if (!CAMHostSetSource(source, warnings, error)) return !(usage = true);
+    ToolInitGameMemory();
+    // The host camera's own buffers are not game memory.
+    OSHostSetGameThread(false);
+    m_bWebcam = source.kind == CAM_HOST_V4L2;
+    OSHostSetFixedStep(!m_bWebcam);
+    CAM2D::Create(kCameraBlock, 0, WIDTH, HEIGHT);
+    m_bStarted = true;
+    CAM2D::CheckConnection();
+    CAM2D::Init();
+    return true;
+}
+
+bool ToolCamera::bNext(unsigned char* pucRGBA) {
+    if (!m_bStarted) return false;
+    for (int i = 0; i < PATIENCE_FRAMES; ++i) {
+        if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
+        else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+        CAM2D::Update(0, kGameFrame);
+        if (!CAM2D::bIsNewFrame(0)) continue;
+        CAM2D::GetImage(0, pucRGBA);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,34 @@
+// The camera device layer as start-up makes it (320 x 240 on memory block 4), for tools and
+// benchmarks: the host camera chosen by a source text, pictures taken as the frame pump takes
+// them, a game frame (1/60 s) at a time.
+#pragma once
+#include <string>
+#include <vector>
+
+class ToolCamera {
+public:
+    static constexpr int WIDTH = 320;
+    static constexpr int HEIGHT = 240;
+    static constexpr int PATIENCE_FRAMES = 300;  // game frames without a picture: the camera stopped
+
+    ToolCamera() = default;
+    ToolCamera(const ToolCamera&) = delete;
+    ToolCamera& operator=(const ToolCamera&) = delete;
+    // The camera closed and the device destroyed.
+    ~ToolCamera();
+
+    // The game's memory laid out (the calling thread's own allocations stay outside it), the
+    // source (as `fitcoach --camera`) made the camera and the device started on it; recorded and
+    // synthetic cameras run on a stepped clock. False with the reason: a source that does not
+    // parse or cannot be used (`usage` set), or no camera. Warnings about skipped pictures are
+    // added to `warnings`. The device's screens for a camera that fails show as in the game
+    // unless CStaticCamResource's fatal-error callback ends the program first.
+    bool bStart(const std::string& source, std::vector<std::string>& warnings, std::string& error, bool& usage);
+    // The next picture (WIDTH x HEIGHT RGBA, mirrored) into pucRGBA; false when none came for
+    // PATIENCE_FRAMES game frames.
+    bool bNext(unsigned char* pucRGBA);
+
+private:
+    bool m_bStarted = false;
+    bool m_bWebcam = false;
+};

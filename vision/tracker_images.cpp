@@ -1,0 +1,245 @@
+// The tracker's image operations: reductions to operation images, delta buffers, noise clearing,
+// debug pictures and the moving-group search.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/texture/manager/tex.h"
+#include "vision/movinggroup.h"
+#include "vision/tracker.h"
+
+int (*CTracker::m_pfiExercisePose)(const CExercise* poExercise) = nullptr;
+
+namespace {
+
+constexpr int kW = CTracker::OPERATION_WIDTH;
+constexpr int kH = CTracker::OPERATION_HEIGHT;
+
+// A texture's pixels when they are 4-byte pixels (format 9), with its size.
+struct TPicture {
+    unsigned char* puc = nullptr;
+    int iWidth = 0;
+    int iHeight = 0;
+
+    unsigned char* pucAt(int x, int y) const { return puc + 4 * (static_cast<long>(y) * iWidth + x); }
+};
+
+bool bPicture(CTex* poTex, TPicture& ro) {
+    if (!poTex) return false;
+    if (E3D_TextureDesc* poImage = poTex->m_poImage) {
+        if (poImage->ePixelFormat() != E3D_PF_RGBA32) return false;
+        ro.puc = poImage->pucImage();
+        ro.iWidth = static_cast<int>(std::min(poImage->uiWidth(), 0x8000u));
+        ro.iHeight = static_cast<int>(std::min(poImage->uiHeight(), 0x8000u));
+    } else {
+        if (poTex->uiFormat() != TEX_PF_RGBA32) return false;
+        ro.puc = poTex->pucLevel(0);
+        ro.iWidth = poTex->usWidth();
+        ro.iHeight = poTex->usHeight();
+    }
+    return ro.puc && ro.iWidth > 0 && ro.iHeight > 0;
+}
+
+// An operation image: at least 80 x 60.
+bool bOperation(CTex* poTex, TPicture& ro) { return bPicture(poTex, ro) && ro.iWidth >= kW && ro.iHeight >= kH; }
+
+// A changed cell takes the motion value, an unchanged one counts down to 0.
+inline void Age(unsigned char& rucCell, bool bChanged, unsigned char ucValue) {
+    if (bChanged) rucCell = ucValue;
+    else if (rucCell) --rucCell;
+}
+
+// The merge distance in cells: int(80 x d), kept within what a picture can hold.
+int iMergeCells(float fMergeDistance) {
+    const float f = fMergeDistance * static_cast<float>(kW);
+    if (std::isnan(f)) return 0;
+    return static_cast<int>(std::clamp(f, -1000.0f, 1000.0f));
+}
+
+void Grow(CMovingGroup& ro, float x, float y) {
+    ro.m_oMin.x = std::min(ro.m_oMin.x, x);
+    ro.m_oMin.y = std::min(ro.m_oMin.y, y);
+    ro.m_oMax.x = std::max(ro.m_oMax.x, x);
+    ro.m_oMax.y = std::max(ro.m_oMax.y, y);
+}
+
+bool bHolds(const CMovingGroup& ro, float x, float y, float fDist) {
+    return ro.m_oMin.x - fDist < x && x < ro.m_oMax.x + fDist && ro.m_oMin.y - fDist < y && y < ro.m_oMax.y + fDist;
+}
+
+}  // namespace
+
+void CTracker::CopyToOperationImage(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
+    TPicture src, dst;
+    if (!bPicture(poSrc, src) || !bOperation(poDst, dst)) return;
+    if (pucPixels) src.puc = pucPixels;
+    const int iStepX = src.iWidth / kW, iStepY = src.iHeight / kH;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) std::memcpy(dst.pucAt(x, y), src.pucAt(x * iStepX, y * iStepY), 4);
+}
+
+void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
+    TPicture src, dst;
+    if (!bPicture(poSrc, src) || src.iWidth < 4 * kW || src.iHeight < 4 * kH || !bOperation(poDst, dst)) return;
+    if (pucPixels) src.puc = pucPixels;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            int aiSum[3] = {0, 0, 0};
+            for (int j = 0; j < 4; ++j) {
+                const unsigned char* p = src.pucAt(4 * x, 4 * y + j);
+                for (int i = 0; i < 4; ++i, p += 4)
+                    for (int c = 0; c < 3; ++c) aiSum[c] += p[c];
+            }
+            unsigned char* q = dst.pucAt(x, y);
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>(aiSum[c] >> 4);
+            q[3] = 255;
+        }
+}
+
+void CTracker::CopyToPreviousOperation(CTex* poSrc, CTex* poDst) {
+    TPicture src, dst;
+    if (!bOperation(poSrc, src) || !bOperation(poDst, dst)) return;
+    for (int y = 0; y < kH; ++y) std::memcpy(dst.pucAt(0, y), src.pucAt(0, y), 4 * kW);
+}
+
+void CTracker::ComputeDeltaBuffer(unsigned char ucValue, int, CTex* poCurrent, CTex* poPrevious,
+                                  unsigned char* pucDelta, bool) {
+    TPicture cur, prev;
+    if (!pucDelta || !bOperation(poCurrent, cur) || !bOperation(poPrevious, prev)) return;
+    const bool bLooseLowRows =
+        m_poExercise && (!m_pfiExercisePose || m_pfiExercisePose(m_poExercise) != POSE_SITTING);
+    for (int y = 0; y < kH; ++y) {
+        const bool bLow = bLooseLowRows && y >= LOW_ROWS_FIRST;
+        const int iSpreadLimit = bLow ? LOW_ROWS_SPREAD_LIMIT : COLOUR_SPREAD_LIMIT;
+        const int iSumLimit = bLow ? LOW_ROWS_SUM_LIMIT : COLOUR_SUM_LIMIT;
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char* p = cur.pucAt(x, y);
+            const unsigned char* q = prev.pucAt(x, y);
+            const int dR = std::abs(p[0] - q[0]), dG = std::abs(p[1] - q[1]), dB = std::abs(p[2] - q[2]);
+            const int iSpread = std::max({dR, dG, dB}) - std::min({dR, dG, dB});
+            const bool bUnchanged = iSpread <= iSpreadLimit && dR + dG + dB <= iSumLimit;
+            Age(pucDelta[y * kW + x], !bUnchanged, ucValue);
+        }
+    }
+}
+
+void CTracker::ComputeDeltaBufferSobel(unsigned char ucValue, int, CTex* poCurrent, CTex* poPrevious,
+                                       unsigned char* pucDelta, bool) {
+    TPicture cur, prev;
+    if (!pucDelta || !bOperation(poCurrent, cur) || !bOperation(poPrevious, prev)) return;
+    for (int y = 0; y < kH - 1; ++y)
+        for (int x = 0; x < kW - 1; ++x) {
+            const unsigned char *p00 = cur.pucAt(x, y), *p10 = cur.pucAt(x + 1, y), *p01 = cur.pucAt(x, y + 1),
+                                *p11 = cur.pucAt(x + 1, y + 1);
+            const unsigned char *q00 = prev.pucAt(x, y), *q10 = prev.pucAt(x + 1, y), *q01 = prev.pucAt(x, y + 1),
+                                *q11 = prev.pucAt(x + 1, y + 1);
+            int iScore = 0;
+            for (int c = 0; c < 3; ++c) {
+                const int d1 = (p01[c] - p10[c]) - (q01[c] - q10[c]);
+                const int d2 = (p11[c] - p00[c]) - (q11[c] - q00[c]);
+                iScore = std::max(iScore, std::abs(d1) + std::abs(d2));
+            }
+            Age(pucDelta[y * kW + x], iScore >= EDGE_SCORE_LIMIT, ucValue);
+        }
+}
+
+void CTracker::ClearNoise(unsigned char* pucDelta, int iRadius, int iMinCount) {
+    if (!pucDelta) return;
+    const int r = std::clamp(iRadius, 0, kW);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if (!pucDelta[y * kW + x]) continue;
+            int iCount = 0;
+            for (int j = std::max(y - r, 0); j <= std::min(y + r, kH - 1); ++j)
+                for (int i = std::max(x - r, 0); i <= std::min(x + r, kW - 1); ++i) iCount += pucDelta[j * kW + i] != 0;
+            if (iCount < iMinCount) pucDelta[y * kW + x] = 0;
+        }
+}
+
+void CTracker::ComputeDeltaImage(unsigned char ucLow, unsigned char ucHigh, unsigned char* pucDelta, CTex* poOut) {
+    TPicture out;
+    if (!pucDelta || !bOperation(poOut, out)) return;
+    const int iHigh = ucHigh - ucLow >= 1 ? ucHigh : ucLow + 1;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const unsigned char v = pucDelta[y * kW + x];
+            unsigned char* q = out.pucAt(x, y);
+            const float t = std::clamp(static_cast<float>(v - ucLow) / static_cast<float>(iHigh - ucLow), 0.0f, 1.0f);
+            q[0] = v ? 255 : 0;
+            q[1] = q[2] = 0;
+            q[3] = v ? static_cast<unsigned char>(255.0f * t) : 0;
+        }
+}
+
+int CTracker::iGetMovingGroups(float fMergeDistance, CMovingGroup* paoGroups, int iMaxGroups, unsigned char* pucDelta,
+                               CMovingGroup* poArea, float fMargin) {
+    if (!paoGroups || !pucDelta) return 0;
+    const float fDist = static_cast<float>(iMergeCells(fMergeDistance));
+    int x0 = 0, y0 = 0, x1 = kW - 1, y1 = kH - 1;
+    if (poArea) {
+        x0 = iGroupCell(poArea->m_oMin.x - fMargin, kW);
+        y0 = iGroupCell(poArea->m_oMin.y - fMargin, kH);
+        x1 = iGroupCell(poArea->m_oMax.x + fMargin, kW);
+        y1 = iGroupCell(poArea->m_oMax.y + fMargin, kH);
+    }
+    int iCount = 0;
+    // The groups' corners are cells until the search ends.
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (!pucDelta[y * kW + x]) continue;
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const bool bCentre = 19.8f < fy && fy < 39.6f && 26.4f < fx && fx < 52.8f;
+            const float fCellDist = bCentre ? static_cast<float>(CENTRE_MERGE_CELLS) : fDist;
+            int iFirst = -1;
+            for (int g = 0; g < iCount;) {
+                CMovingGroup& ro = paoGroups[g];
+                if (!bHolds(ro, fx, fy, fCellDist)) {
+                    ++g;
+                    continue;
+                }
+                Grow(ro, fx, fy);
+                if (iFirst < 0) {
+                    iFirst = g++;
+                    ++ro.m_iCount;
+                    continue;
+                }
+                CMovingGroup& roFirst = paoGroups[iFirst];
+                Grow(roFirst, ro.m_oMin.x, ro.m_oMin.y);
+                Grow(roFirst, ro.m_oMax.x, ro.m_oMax.y);
+                std::copy(paoGroups + g + 1, paoGroups + iCount, paoGroups + g);
+                --iCount;
+            }
+            if (iFirst >= 0 || iCount >= iMaxGroups) continue;
+            CMovingGroup& roNew = paoGroups[iCount++];
+            roNew.m_oMin = roNew.m_oMax = MTH_CPoint2(fx, fy);
+            roNew.m_iCount = 1;
+            roNew.m_pucImage = pucDelta;
+            roNew.m_uiImageWidth = kW;
+            roNew.m_uiImageHeight = kH;
+        }
+    for (int g = 0; g < iCount; ++g) {
+        CMovingGroup& ro = paoGroups[g];
+        ro.m_oMin = MTH_CPoint2(ro.m_oMin.x / kW, ro.m_oMin.y / kH);
+        ro.m_oMax = MTH_CPoint2(ro.m_oMax.x / kW, ro.m_oMax.y / kH);
+    }
+    return iCount;
+}
+
+CMovingGroup* CTracker::poGetBiggestMovingGroup(int iCount, CMovingGroup* paoGroups, float fMinWidth,
+                                                float fMinHeight) {
+    if (!paoGroups) return nullptr;
+    CMovingGroup* poBiggest = nullptr;
+    float fBiggest = 0.0f;
+    for (int g = 0; g < iCount; ++g) {
+        CMovingGroup& ro = paoGroups[g];
+        const float fWidth = ro.m_oMax.x - ro.m_oMin.x, fHeight = ro.m_oMax.y - ro.m_oMin.y;
+        if (!(fWidth >= fMinWidth || fHeight >= fMinHeight)) continue;
+        const float fArea = static_cast<float>(kW * kH) * fWidth * fHeight;
+        if (fArea > fBiggest) {
+            fBiggest = fArea;
+            poBiggest = &ro;
+        }
+    }
+    return poBiggest;
+}
