@@ -140,8 +140,9 @@ TEST_F(SndPathsLoops, ALoopPointOutsideTheDataMakesNoPath) {
 }
 
 TEST_F(SndPathsLoops, ALoopPartThatCannotStartAgainEndsTheLoop) {
-    // The streamed loop part's stream is refused at the re-arm: the loop ends once the part that
-    // played is over, and the transition tool is never handed a missing tool.
+    // The streamed loop part's stream is refused at the re-arm (no stream left): the loop ends
+    // once the part that played is over, with the message, and the transition tool is never
+    // handed a missing tool.
     const sample_writer::Encoded e = sample_writer::EncodeSample(Sine(1000, 8000, 1), 1, 32000, 1, 2000);
     LoopingPath* path = Loop(Sample(e, 1, 1, true));
     ASSERT_NE(path, nullptr);

@@ -103,6 +103,19 @@ TEST_F(SndPathsPaths, ReArmingToAnotherStorageUsesThePreparedSource) {
     EXPECT_EQ(out.size(), 2u * 4000u);
 }
 
+TEST_F(SndPathsPaths, AStreamedSampleWithoutItsFileMakesNoPath) {
+    so::SampleFormat format;
+    format.dataBytes = 8000;
+    format.frames = 4000;
+    format.byteRate = 64000;
+    const SND_tdhToolResource resource = Resource(so::ToolSampleResource(0x20000180u, 0x50000180u, format));
+    OneShotPath* path = nullptr;
+    Take();
+    EXPECT_EQ(Create_OneShotPath(&path, SourceOf(resource), &kOut, resource, nullptr, nullptr), -1);
+    EXPECT_EQ(path, nullptr);
+    EXPECT_EQ(Count(Take(), "50000180.bao cannot be read."), 1);
+}
+
 TEST_F(SndPathsPaths, ABadCompressionMakesNoPath) {
     const sample_writer::Encoded pcm = sample_writer::EncodeSample(Sine(500, 4000), 1, 32000, 1);
     const SND_tdhToolResource resource = Sample(pcm, 2, 1);

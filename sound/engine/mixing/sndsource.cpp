@@ -200,7 +200,12 @@ int32_t SStream::PreSetResource(const _SND_tdstToolSourceFormat& stFormat) {
     std::snprintf(acName, sizeof acName, "%08x.bao", oData.GetId());
     SND_fn_vResolveFileName(acName, m_acFileName, sizeof m_acFileName);
     m_hMain = SND_fn_hCreateStreamAsyncSnd(m_acFileName, static_cast<int32_t>(stFormat.ulByteRate));
-    if (m_hMain == SND_C_INVALID_STREAM) return 0;
+    if (m_hMain == SND_C_INVALID_STREAM) {
+        char acText[320];
+        std::snprintf(acText, sizeof acText, "Stream file %s cannot be read.", m_acFileName);
+        SND_fn_vDisplayErrorEx(13, acText);
+        return 0;
+    }
     SND_fn_vStartStreamAsyncSnd(m_hMain, stFormat.ulStreamOffset, static_cast<int32_t>(stFormat.ulDataSize));
     m_ulMainTotal = m_ulMainLeft = stFormat.ulDataSize;
     m_stFormat.ulDataType = SND_C_TOOL_DATA_BYTES;
