@@ -11,6 +11,7 @@
 
 #include "bench/bench_quick.h"
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
@@ -19,6 +20,8 @@
 #include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndmixingdata.h"
 #include "sound/engine/mixing/sndpath.h"
+#include "sound/engine/output/sndoutputhooks.h"
+#include "sound/engine/output/sndsample.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_objects.h"
@@ -26,6 +29,11 @@
 namespace {
 
 namespace so = sound_objects;
+
+// The output's conversion of a sample's words, as the renderer does it when it loads one.
+bool ConvertSampleWords(const uint8_t* disk, _tdstBlockResourceMem* mem, uint8_t*, uint32_t extraSize) {
+    return SND_ulReadBE32(disk + 4) != SND_E_RES_SAMPLE || SND_fn_bConvertResDiskToMemSample(disk, mem, extraSize);
+}
 
 // The engine's data side with one sample resource of each kind loaded.
 struct Engine {
@@ -35,6 +43,7 @@ struct Engine {
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
         SND_fn_vInstallMixingDataHooks();
+        SND_fn_vInstallOutputDataHooks(ConvertSampleWords, nullptr);
         const so::Bytes project = so::Bao(so::kProjectKind, so::ProjectBody(so::Project()));
         SND_fn_bInitDataLoadSnd(SND_LoadAtomicObject(so::kProjectId, project.data(), static_cast<uint32_t>(project.size())));
     }

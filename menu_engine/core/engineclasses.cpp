@@ -6,6 +6,7 @@
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/texture.h"
 #include "menu_engine/core/userdata.h"
+#include "menu_engine/document/action.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/engineobject.h"
@@ -15,6 +16,7 @@
 #include "menu_engine/document/namedobject.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/document/standardactions.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
@@ -109,6 +111,14 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         TextScrollerDrawHandler::Type,
         TextScrollerEventHandler::Type,
         TextScrollerPageHandler::Type,
+        ActionCaller::Type,
+        Action::Type,
+        ActionStop::Type,
+        ActionContinue::Type,
+        ActionPushPage::Type,
+        ActionPopPage::Type,
+        ActionGotoFrameIndex::Type,
+        ActionGotoKeyFrame::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -170,6 +180,9 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &UserData::ms_pool,
         &UserDataItem::ms_pool,
         &VariantContainer::ms_pool,
+        &ActionCaller::ms_pool,
+        &TActionsIndex::ms_pool,
+        &ActionServer::CreateEntry::ms_pool,
     };
 #undef SORVO_VALUE_TYPE_POOL_
     for (MemoryPoolImpl* poPool : apoPools) roPools.Add(poPool);

@@ -1,6 +1,7 @@
 #include "menu_engine/core/factory.h"
 
 #include "menu_engine/core/objecttypeiterator.h"
+#include "menu_engine/document/action.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/handler.h"
 #include "menu_engine/document/package.h"
@@ -237,6 +238,11 @@ Keyframe* Factory::MakeKeyframe(const Widget::ObjectTypeInfo* poWidgetType) {
     Keyframe* poKeyframe = MakeKeyframe(poState);
     if (!poKeyframe) delete poState;
     return poKeyframe;
+}
+
+Action* Factory::MakeAction(const Id& oId) {
+    const ActionServer* poServer = ActionServer::S();
+    return poServer ? poServer->MakeAction(oId) : nullptr;
 }
 
 }  // namespace sorvo

@@ -17,6 +17,7 @@
 
 namespace sorvo {
 
+class Action;
 class ActionExecuter;
 class ActionExecuterEditbox;
 class ActionExecuterEvent;
@@ -164,6 +165,9 @@ public:
     Font* MakeFont(const Font::ObjectTypeInfo* poFontType);
     // A keyframe holding a new state of the kind the widget type uses.
     Keyframe* MakeKeyframe(const Widget::ObjectTypeInfo* poWidgetType);
+    // The action server's action of the hashed name (an inert action for a name nobody
+    // registered); null without an action server.
+    Action* MakeAction(const Id& oId);
 
 private:
     static Factory* ms_singleton;

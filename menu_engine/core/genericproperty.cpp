@@ -43,11 +43,6 @@ const char* const kComponentTexts[genericproperty::COMPONENT_COUNT] = {
 PropertySignature* s_poTable = nullptr;
 const PropertySignature s_oNoneRow;
 
-template <class T>
-RefPtr<AnonymousType> MakeValue(const T& value) {
-    return RefPtr<AnonymousType>(new SpecificType<T>(value));
-}
-
 // The row's choices; false when memory is refused.
 bool MakeChoices(ParameterChoice eChoice, RefPtr<AnonymousType>* poChoices) {
     switch (eChoice) {

@@ -60,12 +60,6 @@ void Add(Region& r, const AnonymousType& o) {
     }
 }
 
-// A new value, in a RefPtr (null when memory is refused).
-template <class T>
-RefPtr<AnonymousType> MakeValue(const T& value) {
-    return RefPtr<AnonymousType>(new SpecificType<T>(value));
-}
-
 // The name of each value type's record.
 template <class T>
 struct ValueTypeName;

@@ -120,6 +120,12 @@ extern SpecificType<void> VoidType;
 SORVO_VALUE_TYPES(SORVO_DECLARE_VALUE_TYPE_)
 #undef SORVO_DECLARE_VALUE_TYPE_
 
+// A new value holding the T, counted (null when memory is refused).
+template <class T>
+RefPtr<AnonymousType> MakeValue(const T& value) {
+    return RefPtr<AnonymousType>(new SpecificType<T>(value));
+}
+
 template <class T>
 T AnonymousType::GetData() const {
     const SpecificType<T>* poValue = cast<SpecificType<T>>(this);

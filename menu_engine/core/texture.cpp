@@ -7,8 +7,6 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(Texture, EngineObject);
 SORVO_DEFINE_CENSUS_POOL(Texture);
 
-void Texture::Accept(Visitor& roVisitor) { roVisitor.VisitTexture(*this); }
-
-void Texture::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitTexture(*this); }
+SORVO_DEFINE_ACCEPT(Texture)
 
 }  // namespace sorvo

@@ -11,9 +11,8 @@ class FileName;
 class Texture : public EngineObject {
     SORVO_OBJECT(Texture, EngineObject)
     SORVO_POOLED(Texture)
+    SORVO_ACCEPTS
 public:
-    void Accept(Visitor& roVisitor) override;
-    void Accept(ConstVisitor& roVisitor) const override;
 
     // Loads the image file.
     virtual void Load(const FileName* poName, unsigned int uiFlags) = 0;

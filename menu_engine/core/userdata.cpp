@@ -39,9 +39,9 @@ FullLink* LinkOf(const Variant& value) {
 
 }  // namespace
 
-void UserDataItem::Accept(Visitor& roVisitor) { roVisitor.VisitUserDataItem(*this); }
+void UserDataItem::Accept(Visitor& roVisitor) { roVisitor.VisitUserDataItem(this); }
 
-void UserDataItem::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitUserDataItem(*this); }
+void UserDataItem::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitUserDataItem(this); }
 
 void UserDataItem::SetValue(const Variant& value) {
     if (LinkOf(m_oValue) != LinkOf(value)) FreeContent();
@@ -76,7 +76,7 @@ VariantContainer::~VariantContainer() {
     for (UserDataItem* poItem : m_oItems) delete poItem;
 }
 
-void VariantContainer::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitVariantContainer(*this); }
+void VariantContainer::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitVariantContainer(this); }
 
 void VariantContainer::AddUserData(const Id& oName, const Variant& value) {
     if (!oName.IsValid()) return;
@@ -102,9 +102,9 @@ UserDataItem* VariantContainer::GetUserDataItem(unsigned int uiIndex) const {
     return uiIndex < m_oItems.size() ? m_oItems[uiIndex] : nullptr;
 }
 
-void UserData::Accept(Visitor& roVisitor) { roVisitor.VisitUserData(*this); }
+void UserData::Accept(Visitor& roVisitor) { roVisitor.VisitUserData(this); }
 
-void UserData::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitUserData(*this); }
+void UserData::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitUserData(this); }
 
 void UserData::AddUserData(const Id& oName, const Variant& value) {
     if (!m_poContainer) m_poContainer = new VariantContainer;

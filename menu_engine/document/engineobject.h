@@ -18,6 +18,13 @@
 #include "menu_engine/core/propertyset.h"
 #include "menu_engine/core/specifictype.h"
 
+// In the body of a class that a visitor visits under its own operation; SORVO_DEFINE_ACCEPT
+// (loading/visitor.h) in its .cpp calls the visitor's operation named after the class.
+#define SORVO_ACCEPTS                                                \
+public:                                                              \
+    void Accept(::sorvo::Visitor& roVisitor) override;               \
+    void Accept(::sorvo::ConstVisitor& roVisitor) const override;
+
 namespace sorvo {
 
 class Visitor;

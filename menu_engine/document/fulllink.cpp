@@ -11,9 +11,7 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(FullLink, EngineObject);
 SORVO_DEFINE_CENSUS_POOL(FullLink);
 
-void FullLink::Accept(Visitor& roVisitor) { roVisitor.VisitFullLink(*this); }
-
-void FullLink::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitFullLink(*this); }
+SORVO_DEFINE_ACCEPT(FullLink)
 
 void FullLink::CopyFrom(const EngineObject* poOther) {
     EngineObject::CopyFrom(poOther);

@@ -23,13 +23,8 @@ EngineObject* GenericObject::GetTarget(const EngineObject* poObject) {
     return poGeneric ? poGeneric->m_oLink.GetLastObject() : nullptr;
 }
 
-void GenericObject::Accept(Visitor& roVisitor) { roVisitor.VisitGenericObject(*this); }
-
-void GenericObject::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitGenericObject(*this); }
-
-void GenericObjectTable::Accept(Visitor& roVisitor) { roVisitor.VisitGenericObjectTable(*this); }
-
-void GenericObjectTable::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitGenericObjectTable(*this); }
+SORVO_DEFINE_ACCEPT(GenericObject)
+SORVO_DEFINE_ACCEPT(GenericObjectTable)
 
 void GenericObjectTable::DeleteContent() {
     for (GenericObject* poObject : m_oObjects) delete poObject;

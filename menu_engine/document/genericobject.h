@@ -26,10 +26,8 @@ class GenericObject : public NamedObject {
     SORVO_OBJECT(GenericObject, NamedObject)
     SORVO_POOLED(GenericObject)
     SORVO_PROPERTIES(GenericObject)
+    SORVO_ACCEPTS
 public:
-    void Accept(Visitor& roVisitor) override;
-    void Accept(ConstVisitor& roVisitor) const override;
-
     FullLink& GetLink() { return m_oLink; }
     const FullLink& GetLink() const { return m_oLink; }
 
@@ -42,12 +40,10 @@ private:
 
 // The generic objects of one package in load order; the table owns them.
 class GenericObjectTable : public NamedObject {
+    SORVO_ACCEPTS
 public:
     GenericObjectTable() = default;
     ~GenericObjectTable() override { DeleteContent(); }
-
-    void Accept(Visitor& roVisitor) override;
-    void Accept(ConstVisitor& roVisitor) const override;
 
     void AddToTable(GenericObject* poObject) { m_oObjects.push_back(poObject); }
     // Deletes every object (each goes back to its pool) and empties the table.

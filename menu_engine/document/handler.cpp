@@ -13,13 +13,13 @@ SORVO_DEFINE_TYPE(TextScrollerDrawHandler, DrawHandler);
 SORVO_DEFINE_TYPE(TextScrollerEventHandler, EventHandler);
 SORVO_DEFINE_TYPE(TextScrollerPageHandler, PageHandler);
 
-void AreaHandler::Accept(Visitor& roVisitor) { roVisitor.VisitAreaHandler(*this); }
-void AreaHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitAreaHandler(*this); }
-void PageHandler::Accept(Visitor& roVisitor) { roVisitor.VisitPageHandler(*this); }
-void PageHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitPageHandler(*this); }
-void DrawHandler::Accept(Visitor& roVisitor) { roVisitor.VisitDrawHandler(*this); }
-void DrawHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitDrawHandler(*this); }
-void EventHandler::Accept(Visitor& roVisitor) { roVisitor.VisitEventHandler(*this); }
-void EventHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitEventHandler(*this); }
+void AreaHandler::Accept(Visitor& roVisitor) { roVisitor.VisitAreaHandler(this); }
+void AreaHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitAreaHandler(this); }
+void PageHandler::Accept(Visitor& roVisitor) { roVisitor.VisitPageHandler(this); }
+void PageHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitPageHandler(this); }
+void DrawHandler::Accept(Visitor& roVisitor) { roVisitor.VisitDrawHandler(this); }
+void DrawHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitDrawHandler(this); }
+void EventHandler::Accept(Visitor& roVisitor) { roVisitor.VisitEventHandler(this); }
+void EventHandler::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitEventHandler(this); }
 
 }  // namespace sorvo

@@ -5,10 +5,16 @@
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(NamedObject, EngineObject);
+SORVO_DEFINE_ACCEPT(NamedObject)
 
-void NamedObject::Accept(Visitor& roVisitor) { roVisitor.VisitNamedObject(*this); }
+const TypedProperty<NamedObject> NamedObject::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::ID, 0, &NamedObject::InternalGetID},
+};
+MapPropertySet NamedObject::ms_propertiesSet(NamedObject::ms_propertiesArray,
+                                             SORVO_COUNT_OF(NamedObject::ms_propertiesArray));
 
-void NamedObject::Accept(ConstVisitor& roVisitor) const { roVisitor.VisitNamedObject(*this); }
+RefPtr<AnonymousType> NamedObject::InternalGetID(const AnonymousType&) const { return MakeValue(m_oId); }
 
 void NamedObject::CopyFrom(const EngineObject* poOther) {
     EngineObject::CopyFrom(poOther);

@@ -1,5 +1,6 @@
 // An engine object with a name Id (the CRC-32 of its name; names themselves are not kept) and a
-// parent, which containers set when they take the object and clear when they give it up.
+// parent, which containers set when they take the object and clear when they give it up. It
+// publishes its Id (ID, read only).
 #pragma once
 #include "menu_engine/core/id.h"
 #include "menu_engine/document/engineobject.h"
@@ -8,11 +9,10 @@ namespace sorvo {
 
 class NamedObject : public EngineObject {
     SORVO_OBJECT(NamedObject, EngineObject)
+    SORVO_PROPERTIES(NamedObject)
+    SORVO_ACCEPTS
 public:
     NamedObject() = default;
-
-    void Accept(Visitor& roVisitor) override;
-    void Accept(ConstVisitor& roVisitor) const override;
     // Copies the Id of another named object (not its parent).
     void CopyFrom(const EngineObject* poOther) override;
     EngineObject* GetParent() const override { return m_poParent; }
@@ -20,6 +20,8 @@ public:
 
     Id GetId() const { return m_oId; }
     void SetId(Id oId) { m_oId = oId; }
+
+    RefPtr<AnonymousType> InternalGetID(const AnonymousType& parameter) const;
 
 private:
     EngineObject* m_poParent = nullptr;  // not owned

@@ -5,15 +5,52 @@
 
 #include "menu_engine/core/factory.h"
 #include "menu_engine/core/font.h"
+#include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Material, NamedObject);
 SORVO_DEFINE_CENSUS_POOL(Material);
 SORVO_DEFINE_TYPE(FontFamily, NamedObject);
-SORVO_DEFINE_TYPE(DisplayConfiguration, NamedObject);
+SORVO_DEFINE_TYPE(DisplayConfiguration, UserData);
 SORVO_DEFINE_TYPE(Package, DisplayConfiguration);
 SORVO_DEFINE_TYPE(EngineRoot, EngineObject);
+SORVO_DEFINE_ACCEPT(Package)
+SORVO_DEFINE_ACCEPT(EngineRoot)
+
+const TypedProperty<Package> Package::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::SIZE, Property::LOCALIZABLE, &Package::InternalGetSize, &Package::InternalSetSize},
+    {genericproperty::ORIGIN, Property::LOCALIZABLE, &Package::InternalGetOrigin, &Package::InternalSetOrigin},
+    {genericproperty::DEFAULT_MATERIAL, 0, &Package::InternalGetDefaultMaterial, &Package::InternalSetDefaultMaterial},
+};
+MapPropertySet Package::ms_propertiesSet(Package::ms_propertiesArray, SORVO_COUNT_OF(Package::ms_propertiesArray));
+
+RefPtr<AnonymousType> Package::InternalGetSize(const AnonymousType&) const {
+    return MakeValue(Vector2D<short>(m_sDisplayWidth, m_sDisplayHeight));
+}
+
+void Package::InternalSetSize(const AnonymousType& value, const AnonymousType&) {
+    const Vector2D<short> size = value.GetData<Vector2D<short>>();
+    SetDisplaySize(size.x, size.y);
+}
+
+RefPtr<AnonymousType> Package::InternalGetOrigin(const AnonymousType&) const {
+    return MakeValue(Vector2D<short>(m_sDisplayOffsetX, m_sDisplayOffsetY));
+}
+
+void Package::InternalSetOrigin(const AnonymousType& value, const AnonymousType&) {
+    const Vector2D<short> origin = value.GetData<Vector2D<short>>();
+    SetDisplayOffset(origin.x, origin.y);
+}
+
+RefPtr<AnonymousType> Package::InternalGetDefaultMaterial(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(m_poDefaultMaterial));
+}
+
+void Package::InternalSetDefaultMaterial(const AnonymousType& value, const AnonymousType&) {
+    SetDefaultMaterial(cast<Material>(value.GetData<EngineObject*>()));
+}
 
 Texture* Material::LoadTexture(const FileName* poBase, const char* szName, unsigned int uiFlags) {
     Factory* poFactory = Factory::S();
@@ -87,6 +124,8 @@ void Package::UpdateMinTimePerFrame() {
 
 Area* Package::GetArea(int i) const { return At(m_oAreas, i); }
 Font* Package::GetFont(int i) const { return At(m_oFonts, i); }
+Material* Package::GetMaterial(int i) const { return At(m_oMaterials, i); }
+FontFamily* Package::GetFontFamily(int i) const { return At(m_oFontFamilies, i); }
 
 Area* Package::FindArea(const BasicString<char>& name, bool) const { return FindNamed(m_oAreas, Id::Hash(name)); }
 Material* Package::FindMaterial(const BasicString<char>& name) const { return FindNamed(m_oMaterials, Id::Hash(name)); }

@@ -4,8 +4,8 @@
 // DisplayConfiguration, the parent of every page) and the shortest time per frame of its areas.
 // Stand-in until packages are built: the lists that the engine's lookups walk, filled by the
 // caller (who owns the objects); adding an area, material or font family makes the package its
-// parent, while fonts are only referred to (the font server owns them). The display
-// configuration is a named object until user data exists.
+// parent, while fonts are only referred to (the font server owns them). A package publishes
+// SIZE and ORIGIN (its display size and offset) and DEFAULT_MATERIAL.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/id.h"
@@ -13,6 +13,7 @@
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttypecollection.h"
+#include "menu_engine/core/userdata.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/namedobject.h"
 
@@ -50,8 +51,8 @@ class FontFamily : public NamedObject {
     SORVO_OBJECT(FontFamily, NamedObject)
 };
 
-class DisplayConfiguration : public NamedObject {
-    SORVO_OBJECT(DisplayConfiguration, NamedObject)
+class DisplayConfiguration : public UserData {
+    SORVO_OBJECT(DisplayConfiguration, UserData)
 public:
     virtual short GetDisplayWidth() const = 0;
     virtual short GetDisplayHeight() const = 0;
@@ -61,6 +62,8 @@ public:
 
 class Package : public DisplayConfiguration {
     SORVO_OBJECT(Package, DisplayConfiguration)
+    SORVO_PROPERTIES(Package)
+    SORVO_ACCEPTS
 public:
     // 640 x 480 at (0, 0) for a new package.
     short GetDisplayWidth() const override { return m_sDisplayWidth; }
@@ -85,6 +88,13 @@ public:
     Area* GetArea(int i) const;
     int GetNbFont() const { return static_cast<int>(m_oFonts.size()); }
     Font* GetFont(int i) const;
+    int GetNbMaterial() const { return static_cast<int>(m_oMaterials.size()); }
+    Material* GetMaterial(int i) const;
+    int GetNbFontFamily() const { return static_cast<int>(m_oFontFamilies.size()); }
+    FontFamily* GetFontFamily(int i) const;
+    // The material that texts and shapes without one of their own use; null at construction.
+    Material* GetDefaultMaterial() const { return m_poDefaultMaterial; }
+    void SetDefaultMaterial(Material* poMaterial) { m_poDefaultMaterial = poMaterial; }
     // The first of the package's areas, materials or font families, in index order, whose Id is
     // the hash of the name; null when none. The flag of FindArea has no effect.
     Area* FindArea(const BasicString<char>& name, bool bUnused = false) const;
@@ -93,8 +103,16 @@ public:
     FontFamily* FindFontFamily(const BasicString<char>& name) const;
     // Null when the package has none.
     StringTable* GetStringTable() const { return m_poStringTable; }
-    void SetGenericObjectTable(GenericObjectTable* poTable) { m_poGenericObjectTable = poTable; }
+    // The package's named entry points; null when it has none. Not owned here.
     GenericObjectTable* GetGenericObjectTable() const { return m_poGenericObjectTable; }
+    void SetGenericObjectTable(GenericObjectTable* poTable) { m_poGenericObjectTable = poTable; }
+
+    RefPtr<AnonymousType> InternalGetSize(const AnonymousType& parameter) const;
+    void InternalSetSize(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetOrigin(const AnonymousType& parameter) const;
+    void InternalSetOrigin(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetDefaultMaterial(const AnonymousType& parameter) const;
+    void InternalSetDefaultMaterial(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     PointerVector<Area*> m_oAreas;
@@ -103,6 +121,7 @@ private:
     PointerVector<Font*> m_oFonts;
     StringTable* m_poStringTable = nullptr;
     GenericObjectTable* m_poGenericObjectTable = nullptr;
+    Material* m_poDefaultMaterial = nullptr;
     short m_sDisplayWidth = 640;
     short m_sDisplayHeight = 480;
     short m_sDisplayOffsetX = 0;
@@ -112,9 +131,8 @@ private:
 
 class EngineRoot : public EngineObject {
     SORVO_OBJECT(EngineRoot, EngineObject)
+    SORVO_ACCEPTS
 public:
-    void Accept(Visitor&) override {}
-    void Accept(ConstVisitor&) const override {}
 
     // Appends the package (counted once more in the census).
     void AppendPackage(Package* poPackage);

@@ -2,6 +2,7 @@
 #include "menu_engine/document/page.h"
 
 #include "menu_engine/document/package.h"
+#include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
 
@@ -16,6 +17,12 @@ SORVO_DEFINE_CENSUS_POOL(Page);
 SORVO_DEFINE_CENSUS_POOL(PageFocusable);
 SORVO_DEFINE_CENSUS_POOL(Checkable);
 SORVO_DEFINE_CENSUS_POOL(Radioable);
+
+SORVO_DEFINE_ACCEPT(Focusable)
+SORVO_DEFINE_ACCEPT(Page)
+SORVO_DEFINE_ACCEPT(PageFocusable)
+SORVO_DEFINE_ACCEPT(Checkable)
+SORVO_DEFINE_ACCEPT(Radioable)
 
 Focusable* Focusable::GetNeighbor(ControllerDirectionKey key) const {
     const auto it = m_oNeighbors.find(key.GetKey());

@@ -16,6 +16,7 @@ namespace sorvo {
 class Focusable : public Element {
     SORVO_OBJECT(Focusable, Element)
     SORVO_POOLED(Focusable)
+    SORVO_ACCEPTS
 public:
     void SetNeighborTag(ControllerDirectionKey key, Id oElementId) { m_oNeighborTags[key.GetKey()] = oElementId; }
     // The neighbour under the key; null when none.
@@ -33,18 +34,21 @@ private:
 class PageFocusable : public Focusable {
     SORVO_OBJECT(PageFocusable, Focusable)
     SORVO_POOLED(PageFocusable)
+    SORVO_ACCEPTS
 };
 
 // The focusable of a check box instance.
 class Checkable : public Focusable {
     SORVO_OBJECT(Checkable, Focusable)
     SORVO_POOLED(Checkable)
+    SORVO_ACCEPTS
 };
 
 // The checkable of a radio button instance.
 class Radioable : public Checkable {
     SORVO_OBJECT(Radioable, Checkable)
     SORVO_POOLED(Radioable)
+    SORVO_ACCEPTS
 };
 
 // What a page fills while it handles one input event. Stand-in: empty.
@@ -53,6 +57,7 @@ class MessageData {};
 class Page : public Area {
     SORVO_OBJECT(Page, Area)
     SORVO_POOLED(Page)
+    SORVO_ACCEPTS
 public:
     // Its static box is the zero rectangle.
     Page();

@@ -9,9 +9,8 @@ namespace sorvo {
 
 class State : public EngineObject {
     SORVO_OBJECT(State, EngineObject)
+    SORVO_ACCEPTS
 public:
-    void Accept(Visitor&) override {}
-    void Accept(ConstVisitor&) const override {}
     EngineObject* GetParent() const override { return m_poParent; }
     void SetParent(EngineObject* poParent) override { m_poParent = poParent; }
 
@@ -19,39 +18,46 @@ private:
     EngineObject* m_poParent = nullptr;
 };
 
-class PosState : public State {
-    SORVO_OBJECT(PosState, State)
-    SORVO_POOLED(PosState)
-};
-
-class RotationState : public PosState {
-    SORVO_OBJECT(RotationState, PosState)
+class RotationState : public State {
+    SORVO_OBJECT(RotationState, State)
     SORVO_POOLED(RotationState)
+    SORVO_ACCEPTS
 };
 
-class ScaleState : public RotationState {
-    SORVO_OBJECT(ScaleState, RotationState)
+class PosState : public RotationState {
+    SORVO_OBJECT(PosState, RotationState)
+    SORVO_POOLED(PosState)
+    SORVO_ACCEPTS
+};
+
+class ScaleState : public PosState {
+    SORVO_OBJECT(ScaleState, PosState)
     SORVO_POOLED(ScaleState)
+    SORVO_ACCEPTS
 };
 
-class RectState : public ScaleState {
-    SORVO_OBJECT(RectState, ScaleState)
+class RectState : public RotationState {
+    SORVO_OBJECT(RectState, RotationState)
     SORVO_POOLED(RectState)
+    SORVO_ACCEPTS
 };
 
 class RectShapeState : public RectState {
     SORVO_OBJECT(RectShapeState, RectState)
     SORVO_POOLED(RectShapeState)
+    SORVO_ACCEPTS
 };
 
 class ImageState : public RectState {
     SORVO_OBJECT(ImageState, RectState)
     SORVO_POOLED(ImageState)
+    SORVO_ACCEPTS
 };
 
 class TextBaseState : public RectState {
     SORVO_OBJECT(TextBaseState, RectState)
     SORVO_POOLED(TextBaseState)
+    SORVO_ACCEPTS
 public:
     // The vertical offset of the text from the state's top, in pixels (a scrolled text's).
     void SetAbsoluteOffsetY(short sOffset) { m_sAbsoluteOffsetY = sOffset; }
@@ -64,6 +70,7 @@ private:
 class TextState : public TextBaseState {
     SORVO_OBJECT(TextState, TextBaseState)
     SORVO_POOLED(TextState)
+    SORVO_ACCEPTS
 };
 
 }  // namespace sorvo

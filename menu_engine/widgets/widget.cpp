@@ -1,6 +1,7 @@
 // Stand-in until the widgets are built.
 #include "menu_engine/widgets/widget.h"
 
+#include "menu_engine/loading/visitor.h"
 #include "menu_engine/states/state.h"
 
 namespace sorvo {
@@ -16,7 +17,7 @@ SORVO_DEFINE_TYPE(Placeholder, Widget);
 SORVO_DEFINE_TYPE(Window, Widget);
 SORVO_DEFINE_TYPE(EditBox, TextBase);
 SORVO_DEFINE_TYPE(Slider, Widget);
-SORVO_DEFINE_TYPE(ButtonInstance, AreaInstance);
+SORVO_DEFINE_TYPE(ButtonInstance, AutonomousAreaInstance);
 SORVO_DEFINE_TYPE(CheckBoxInstance, ButtonInstance);
 SORVO_DEFINE_TYPE(RadioButtonInstance, CheckBoxInstance);
 SORVO_DEFINE_TYPE(AutonomousAreaInstance, AreaInstance);
@@ -37,6 +38,35 @@ SORVO_DEFINE_CENSUS_POOL(CheckBoxInstance);
 SORVO_DEFINE_CENSUS_POOL(RadioButtonInstance);
 SORVO_DEFINE_CENSUS_POOL(AutonomousAreaInstance);
 SORVO_DEFINE_CENSUS_POOL(PageInstance);
+
+SORVO_DEFINE_ACCEPT(Widget)
+SORVO_DEFINE_ACCEPT(AreaInstance)
+SORVO_DEFINE_ACCEPT(ListBox)
+SORVO_DEFINE_ACCEPT(TextBase)
+SORVO_DEFINE_ACCEPT(Image)
+SORVO_DEFINE_ACCEPT(Text)
+SORVO_DEFINE_ACCEPT(RectShape)
+SORVO_DEFINE_ACCEPT(Placeholder)
+SORVO_DEFINE_ACCEPT(Window)
+SORVO_DEFINE_ACCEPT(EditBox)
+SORVO_DEFINE_ACCEPT(Slider)
+SORVO_DEFINE_ACCEPT(ButtonInstance)
+SORVO_DEFINE_ACCEPT(CheckBoxInstance)
+SORVO_DEFINE_ACCEPT(RadioButtonInstance)
+SORVO_DEFINE_ACCEPT(AutonomousAreaInstance)
+SORVO_DEFINE_ACCEPT(PageInstance)
+
+namespace {
+
+EngineObject* CurrentStateOfWidget(const EngineObject* poObject) {
+    return static_cast<const Widget*>(poObject)->GetCurrentState();
+}
+
+}  // namespace
+
+const TypedProperty<Widget> Widget::ms_propertiesArray[] = {{genericproperty::NONE}};
+MapPropertySet Widget::ms_propertiesSet(Widget::ms_propertiesArray, SORVO_COUNT_OF(Widget::ms_propertiesArray),
+                                        &CurrentStateOfWidget);
 
 Widget::~Widget() { delete m_poCurrentState; }
 

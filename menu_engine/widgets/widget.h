@@ -1,6 +1,7 @@
 // Widgets: what an element shows (area instances, list boxes, texts, ...). A widget that scrolls
 // with a slider is also an IScrollable: it names the slider element in its package and is given
 // the slider once the page's links are resolved.
+// A widget publishes the properties of its current state.
 // Stand-in until the widgets are built: the area links a widget lists, the current state, the
 // scrollable interface and the widgets that implement it, with their slider link as plain fields,
 // and the type records and pools of every widget kind.
@@ -17,6 +18,8 @@ class State;
 
 class Widget : public EngineObject {
     SORVO_OBJECT(Widget, EngineObject)
+    SORVO_PROPERTIES(Widget)
+    SORVO_ACCEPTS
 public:
     // Owns its current state.
     ~Widget() override;
@@ -24,8 +27,6 @@ public:
     // parent.
     void SetCurrentState(State* poState);
     State* GetCurrentState() const { return m_poCurrentState; }
-    void Accept(Visitor&) override {}
-    void Accept(ConstVisitor&) const override {}
     // The widget's links to template areas; the base widget has none.
     virtual int GetAreaLinkNb() const { return 0; }
     virtual AreaLink* GetAreaLink(int i) const {
@@ -50,6 +51,7 @@ public:
 class AreaInstance : public Widget {
     SORVO_OBJECT(AreaInstance, Widget)
     SORVO_POOLED(AreaInstance)
+    SORVO_ACCEPTS
 public:
     int GetAreaLinkNb() const override { return 1; }
     AreaLink* GetAreaLink(int i) const override { return i == 0 ? &m_oLink : nullptr; }
@@ -74,6 +76,7 @@ private:
 class ListBox : public Widget, public ScrollableSlider {
     SORVO_OBJECT(ListBox, Widget)
     SORVO_POOLED(ListBox)
+    SORVO_ACCEPTS
 public:
     ListBox() = default;
     // The three construction flags, kept as given.
@@ -87,6 +90,7 @@ private:
 class TextBase : public Widget, public ScrollableSlider {
     SORVO_OBJECT(TextBase, Widget)
     SORVO_POOLED(TextBase)
+    SORVO_ACCEPTS
 };
 
 // The other widget kinds, each with its record and its pool.
@@ -94,6 +98,7 @@ class TextBase : public Widget, public ScrollableSlider {
     class Class : public Base {         \
         SORVO_OBJECT(Class, Base)       \
         SORVO_POOLED(Class)             \
+        SORVO_ACCEPTS                   \
     };
 SORVO_WIDGET_KIND_(Image, Widget)
 SORVO_WIDGET_KIND_(Text, TextBase)
@@ -102,12 +107,12 @@ SORVO_WIDGET_KIND_(Placeholder, Widget)
 SORVO_WIDGET_KIND_(Window, Widget)
 SORVO_WIDGET_KIND_(EditBox, TextBase)
 SORVO_WIDGET_KIND_(Slider, Widget)
-SORVO_WIDGET_KIND_(ButtonInstance, AreaInstance)
+SORVO_WIDGET_KIND_(AutonomousAreaInstance, AreaInstance)
+SORVO_WIDGET_KIND_(ButtonInstance, AutonomousAreaInstance)
 // A button instance with its own type.
 SORVO_WIDGET_KIND_(CheckBoxInstance, ButtonInstance)
 // A check box instance with its own type.
 SORVO_WIDGET_KIND_(RadioButtonInstance, CheckBoxInstance)
-SORVO_WIDGET_KIND_(AutonomousAreaInstance, AreaInstance)
 SORVO_WIDGET_KIND_(PageInstance, AreaInstance)
 #undef SORVO_WIDGET_KIND_
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "sdk/ai/ai_wav.h"
 #include "sdk/ax/ax.h"
@@ -36,6 +37,8 @@ struct Output {
     s16 speakerLast[WPAD_MAX_CONTROLLERS] = {};
     AIHostWavWriter tvWav;
     AIHostWavWriter remoteWav[WPAD_MAX_CONTROLLERS];
+    std::vector<s16>* tvCapture = nullptr;
+    std::vector<s16>* remoteCapture[WPAD_MAX_CONTROLLERS] = {};
     bool aiInit = false;
     bool exitHandler = false;
 };
@@ -62,6 +65,10 @@ void MixFrame(Output& o) {
         speaker[0] = o.speakerLast[r];
         const bool sound = WPADHostPlaySpeaker(r, speaker + 1, R);
         o.remoteWav[r].Write(speaker + 1, R);
+        if (o.remoteCapture[r]) {
+            HostAllocScope host;
+            o.remoteCapture[r]->insert(o.remoteCapture[r]->end(), speaker + 1, speaker + 1 + R);
+        }
         if (sound || speaker[0] != 0) {
             // Output k lies at speaker position k * 3 / 16, one sample behind.
             for (u32 k = 0; k < N; ++k) {
@@ -82,6 +89,10 @@ void Deliver(Output& o, u64 frames, s16* heard) {
         if (o.used == N) MixFrame(o);
         const u32 n = static_cast<u32>(std::min<u64>(frames, N - o.used));
         o.tvWav.Write(o.tv + 2 * o.used, n);
+        if (o.tvCapture) {
+            HostAllocScope host;
+            o.tvCapture->insert(o.tvCapture->end(), o.tv + 2 * o.used, o.tv + 2 * (o.used + n));
+        }
         if (heard) {
             std::memcpy(heard, o.heard + 2 * o.used, sizeof(s16) * 2 * n);
             heard += 2 * n;
@@ -261,10 +272,20 @@ u64 AIHostFramesOut() {
     return o.out;
 }
 
+void AIHostCapture(std::vector<s16>* tv, std::vector<s16>* const* remotes) {
+    Output& o = Out();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    o.tvCapture = tv;
+    for (s32 r = 0; r < WPAD_MAX_CONTROLLERS; ++r) o.remoteCapture[r] = remotes ? remotes[r] : nullptr;
+    Start(o);
+}
+
 void AIHostShutdown() {
     CloseDevice();
     Output& o = Out();
     std::lock_guard<std::mutex> lock(o.mutex);
+    o.tvCapture = nullptr;
+    for (auto& c : o.remoteCapture) c = nullptr;
     o.tvWav.Close();
     for (AIHostWavWriter& w : o.remoteWav) w.Close();
     o.clock = false;

@@ -9,6 +9,7 @@
 // mix (32000 Hz, 16-bit stereo) and each remote's speaker (6000 Hz mono).
 #pragma once
 #include <string>
+#include <vector>
 
 #include "sdk/os/types.h"
 
@@ -24,6 +25,9 @@ BOOL AICheckInit();
 bool AIHostOpenWav(const std::string& path, std::string& error);
 // Remote `remote`'s speaker from now on to FILE (--remote-wav).
 bool AIHostOpenRemoteWav(int remote, const std::string& path, std::string& error);
+// The television's mix (interleaved stereo) and each remote's speaker (null: none) appended to
+// the vectors from now on, as the files get them (tools and tests); nulls end it.
+void AIHostCapture(std::vector<s16>* tv, std::vector<s16>* const* remotes);
 // Mixes the frames due by the time base (the retrace's audio hook); nothing while a device pulls.
 void AIHostRetrace();
 // Mixes `frames` output frames now, whatever the clock (tools and tests); into `out` (stereo,

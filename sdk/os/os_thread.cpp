@@ -73,6 +73,9 @@ bool OSHostIsThreadParked(OSThread* thread) {
 
 BOOL OSCreateThread(OSThread* thread, void* (*func)(void*), void* param, void*, u32, s32 priority, u16 attr) {
     HostAllocScope host;
+    // A record used before: its ended (joined, or never started) host thread goes.
+    if (thread->host && !thread->host->thread.joinable() && (thread->host->done.load() || thread->suspended))
+        delete thread->host;
     thread->host = new OSHostThread;
     thread->func = func;
     thread->param = param;

@@ -63,6 +63,7 @@ VIHostAudioHook s_audioHook = nullptr;
 struct Waiter {
     OSThread* thread;
     bool waiting;  // inside VIWaitForRetrace, not yet let go
+    bool woken;    // VIHostWakeThread: the next or current wait ends at once
 };
 std::mutex s_waitMutex;
 std::condition_variable s_waitCv;
@@ -82,13 +83,22 @@ void WaitAsThread() {
     auto it = std::find_if(s_waiters->begin(), s_waiters->end(), [self](const Waiter& w) { return w.thread == self; });
     if (it == s_waiters->end()) {
         HostAllocScope host;
-        s_waiters->push_back({self, true});
+        s_waiters->push_back({self, true, false});
     } else {
         it->waiting = true;
     }
     const u32 from = s_released;
     s_waitCv.notify_all();
-    s_waitCv.wait(lock, [from] { return s_released != from; });
+    auto woken = [self]() -> Waiter* {
+        for (Waiter& w : *s_waiters)
+            if (w.thread == self && w.woken) return &w;
+        return nullptr;
+    };
+    s_waitCv.wait(lock, [from, &woken] { return s_released != from || woken(); });
+    if (Waiter* w = woken()) {
+        w->woken = false;
+        w->waiting = false;
+    }
 }
 
 // Lets the waiting threads go; with a fixed step, returns once each waits again, has ended or
@@ -178,6 +188,29 @@ s64 VIHostTicksPerRetrace() { return static_cast<s64>(OS_TIMER_CLOCK) / VIHostGe
 const GXRenderModeObj* VIHostGetRenderMode() { return s_mode; }
 
 void VIHostSetAudioHook(VIHostAudioHook hook) { s_audioHook = hook; }
+
+void VIHostWakeThread(OSThread* thread) {
+    std::lock_guard<std::mutex> lock(s_waitMutex);
+    if (!s_waiters) {
+        HostAllocScope host;
+        s_waiters = new std::vector<Waiter>;
+    }
+    auto it = std::find_if(s_waiters->begin(), s_waiters->end(), [thread](const Waiter& w) { return w.thread == thread; });
+    if (it == s_waiters->end()) {
+        HostAllocScope host;
+        s_waiters->push_back({thread, false, true});
+    } else {
+        it->woken = true;
+    }
+    s_waitCv.notify_all();
+}
+
+void VIHostForgetThread(OSThread* thread) {
+    std::lock_guard<std::mutex> lock(s_waitMutex);
+    if (s_waiters)
+        s_waiters->erase(std::remove_if(s_waiters->begin(), s_waiters->end(), [thread](const Waiter& w) { return w.thread == thread; }),
+                         s_waiters->end());
+}
 
 u32 VIHostWaitingThreads() {
     std::lock_guard<std::mutex> lock(s_waitMutex);

@@ -94,6 +94,11 @@ void VIHostAddScreenshot(long frame, const char* path, bool retrace = false);
 bool VIHostPictureWanted();
 typedef void (*VIHostPictureHook)(bool wanted);
 void VIHostSetPictureHook(VIHostPictureHook hook);
+// Ends the thread's wait in VIWaitForRetrace now, or its next one at once (a thread that stops).
+struct OSThread;
+void VIHostWakeThread(OSThread* thread);
+// Forgets an ended thread (its record may start another thread).
+void VIHostForgetThread(OSThread* thread);
 // Threads other than the main thread now waiting in VIWaitForRetrace.
 u32 VIHostWaitingThreads();
 // Called at each retrace after the waiting threads' pass and before the alarms (null: none).

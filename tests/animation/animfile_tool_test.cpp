@@ -3,6 +3,7 @@
 // the corpus, and the demo disc's animation files (loose and inside archives) all complete.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -171,12 +172,26 @@ TEST(AnimFileTool, TheCorpusHoldsEveryChunkKindInBothOrdersAndItsMutations) {
                                  "material2.xac",  "layer1.xac",     "layer2.xac",      "fx1.xac",
                                  "fx2.xac",        "morphinfo.xpm",  "morphsub.xpm",    "morphsubs.xpm",
                                  "events1.xsm",    "events2.xsm"};
+    // One run dumps them all, each after its "file" line and complete.
+    std::string command = kFctool + " anim dump";
+    std::vector<std::string> names;
     for (const std::string base : bases)
         for (const char* order : {"-little", "-big"}) {
-            const std::string name = base.substr(0, base.size() - 4) + order + base.substr(base.size() - 4);
-            const CommandResult dump = RunCommand(kFctool + " anim dump " + (dir / "corpus") + "/" + name);
-            EXPECT_EQ(dump.status, 0) << name << dump.out;
+            names.push_back(base.substr(0, base.size() - 4) + order + base.substr(base.size() - 4));
+            command += " " + (dir / "corpus") + "/" + names.back();
         }
+    const CommandResult dump = RunCommand(command);
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    const std::vector<std::string> lines = Lines(dump.out);
+    const std::vector<std::string> heads = Starting(lines, "file ");
+    ASSERT_EQ(heads.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(heads[i], "file " + (dir / "corpus") + "/" + names[i]);
+        // The file's own lines end with its result, before the next file's line.
+        const auto at = std::find(lines.begin(), lines.end(), heads[i]);
+        const auto next = std::find_if(at + 1, lines.end(), [](const std::string& l) { return l.rfind("file ", 0) == 0; });
+        EXPECT_EQ(*(next - 1), "result complete") << names[i];
+    }
     EXPECT_TRUE(std::filesystem::exists(dir / "corpus/empty-big.xpm"));
 }
 

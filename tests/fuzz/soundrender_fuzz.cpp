@@ -1,4 +1,4 @@
-// The sound render scripts: parsing, then a short render of what parsed through the mixing graph.
+// The sound render scripts: parsing, then a short render of what parsed through the engine's output.
 #include <string>
 #include <vector>
 
@@ -13,6 +13,10 @@ FUZZ_SEEDS(seeds) {
     seeds.AddText("paths.txt",
                   "sample a 1000 0.05 -12 as=ima loop=0.01\nsample b 700 0.04 -6 stereo as=pcm\nsilence q 0.02\n"
                   "at 0 path 1 a pan=20\nat 0 path 2 b pitch=0.5 vol=-3\nat 0.01 path 3 q\nat 0.03 stop 1\n");
+    seeds.AddText("hardware.txt",
+                  "hwsample a 800 0.05 -6 auxa remote=1\nhwsample b 300 0.02 -12 stereo stereopan loop\n"
+                  "reverb 1 1 0.01 0.5 0.5 0.5 10\nat 0 effect 1\nat 0 hw 1 a pan=10 pitch=2\n"
+                  "at 0.01 hw 2 b vol=-6\nat 0.02 pause 2\nat 0.03 stop 1\nat 0.04 effect 0\n");
     seeds.AddText("bad.txt", "at x tone\nat 0 tone 1 1 -1 pitch=0.0001 pan=128\n");
 }
 

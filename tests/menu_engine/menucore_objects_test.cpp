@@ -95,11 +95,11 @@ TEST(MenuObjects, ANamedObjectCopiesItsIdButNotItsParent) {
 
 TEST(MenuObjects, AcceptCallsTheVisitOfTheObjectsClass) {
     struct Counter : sorvo::Visitor {
-        void VisitNamedObject(NamedObject& o) override { seen = &o; }
+        void VisitNamedObject(NamedObject* o) override { seen = o; }
         NamedObject* seen = nullptr;
     };
     struct ConstCounter : sorvo::ConstVisitor {
-        void VisitNamedObject(const NamedObject& o) override { seen = &o; }
+        void VisitNamedObject(const NamedObject* o) override { seen = o; }
         const NamedObject* seen = nullptr;
     };
     sorvo::Labelled labelled;

@@ -19,8 +19,8 @@ TEST(MenuTool, TypesListsTheRegistrySlotBySlot) {
     const std::vector<std::string> expected = {
         "0\tBaseObject\t0xD74FD044\t1\t0\t0\t",
         "1\tAcceptor\t0x8150C9C3\t1\t1\t0\t",
-        "2\tEngineObject\t0x10604DF5\t2\t10\t0\tAcceptor",
-        "3\tNamedObject\t0x858143E8\t3\t11\t0\tEngineObject",
+        "2\tEngineObject\t0x10604DF5\t2\t9\t0\tAcceptor",
+        "3\tNamedObject\t0x858143E8\t3\t7\t0\tEngineObject",
     };
     ASSERT_GE(rows.size(), expected.size()) << result.out;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i]);

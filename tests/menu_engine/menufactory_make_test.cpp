@@ -55,7 +55,10 @@ protected:
     TestFactory factory;
 };
 
-const char* NameOf(const sorvo::EngineObject* o) { return o ? o->GetType()->GetName() : "null"; }
+template <class T>
+const char* NameOf(const T* o) {
+    return o ? o->GetType()->GetName() : "null";
+}
 const char* StateName(const sorvo::Widget* w) { return w ? NameOf(w->GetCurrentState()) : "null"; }
 
 void DeleteElement(sorvo::Element* e) {

@@ -350,8 +350,9 @@ TEST_F(MenuPropsSets, TheFirstEngineStartCompletesEachSetFromItsBase) {
     const DetailedProperty position(gp::POSITION), color(gp::UNIFORM_COLOR), string(gp::STRING), size(gp::SIZE);
 
     const MapPropertySet& derived = PropsDerived::ms_propertiesSet;
-    EXPECT_EQ(derived.GetPropertiesCount(), 3u);
+    EXPECT_EQ(derived.GetPropertiesCount(), 4u) << "its two, the base's colour and the named object's ID";
     EXPECT_EQ(derived.GetPropertyObject(position), &PropsDerived::ms_propertiesArray[0]) << "its own record stays";
+    EXPECT_NE(derived.GetPropertyObject(DetailedProperty(gp::ID)), nullptr);
     EXPECT_EQ(derived.GetPropertyObject(color), &PropsBase::ms_propertiesArray[1]);
     EXPECT_EQ(derived.GetPropertyObject(string), &PropsDerived::ms_propertiesArray[1]);
     PropsLeaf leaf;
@@ -359,14 +360,14 @@ TEST_F(MenuPropsSets, TheFirstEngineStartCompletesEachSetFromItsBase) {
     EXPECT_EQ(derived.CallGetPropertyOverride(&leaf, position), StateOverride::MIXED) << "the base has none to give";
 
     const MapPropertySet& leafWithSet = PropsLeafWithSet::ms_propertiesSet;
-    EXPECT_EQ(leafWithSet.GetPropertiesCount(), 4u) << "the base's merged set, merged again";
+    EXPECT_EQ(leafWithSet.GetPropertiesCount(), 5u) << "the base's merged set, merged again";
     EXPECT_EQ(leafWithSet.GetPropertyObject(position), &PropsDerived::ms_propertiesArray[0]);
     EXPECT_EQ(leafWithSet.GetPropertyObject(color), &PropsBase::ms_propertiesArray[1]);
     EXPECT_NE(leafWithSet.GetPropertyObject(size), nullptr);
 
     EXPECT_EQ(PropsLeaf::Type->GetPropertySet(), &PropsDerived::ms_propertiesSet) << "no set of its own";
     EXPECT_EQ(leaf.GetPropertySet(), &PropsDerived::ms_propertiesSet);
-    EXPECT_EQ(NamedObject::Type->GetPropertySet(), EngineObject::Type->GetPropertySet());
+    EXPECT_EQ(NamedObject::Type->GetPropertySet()->GetPropertiesCount(), 1u) << "its ID";
     EXPECT_EQ(EngineObject::Type->GetPropertySet()->GetPropertiesCount(), 0u);
     EXPECT_EQ(NoTimingStrategy::Type->GetPropertySet(), nullptr) << "not an engine object";
     EXPECT_TRUE(leaf.HasProperty(color));
@@ -379,7 +380,7 @@ TEST_F(MenuPropsSets, TheFirstEngineStartCompletesEachSetFromItsBase) {
     ASSERT_TRUE(reflectionmanager::InitializeProperties());
     EXPECT_TRUE(gp::IsInitialized());
     EXPECT_EQ(derived.GetPropertyObject(DetailedProperty(gp::TEXT_BOLD)), nullptr);
-    EXPECT_EQ(derived.GetPropertiesCount(), 3u);
+    EXPECT_EQ(derived.GetPropertiesCount(), 4u);
 }
 
 }  // namespace menutest

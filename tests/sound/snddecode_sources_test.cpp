@@ -96,6 +96,16 @@ TEST_F(SndDecodeSources, MemoryRefusesSoundDataNotLoaded) {
     EXPECT_EQ(Take(), Report(20, text));
 }
 
+TEST_F(SndDecodeSources, AProjectsActivationStartsTheStreamsWithItsPrefetch) {
+    EXPECT_EQ(SND_fn_fGetStreamAsyncPrefetchSnd(), 32770.0f / 65536);  // the writer's 0.5 s
+    UnloadAll();
+    SND_fn_bDesInitDataLoadSnd();
+    so::Project project;
+    project.prefetch = 3 * SND_C_REAL_ONE;
+    ASSERT_EQ(Activate(project), 1) << Take();
+    EXPECT_EQ(SND_fn_fGetStreamAsyncPrefetchSnd(), 196610.0f / 65536);
+}
+
 TEST_F(SndDecodeSources, SilenceCountsItsDurationDown) {
     TVirtualSample silence;
     silence.SetOutputFormat({SND_C_TOOL_DATA_S16, 2, 32000});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <typeinfo>
 
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
@@ -108,6 +109,25 @@ TEST_F(SndDecodeStreams, TheLimitRefusesAStreamUntilOneReachesItsLastRead) {
     EXPECT_EQ(Take(), "");
 }
 
+TEST_F(SndDecodeStreams, AStreamThatCannotBeMadeIsRefused) {
+    disc.Write(kFile, Pattern(1000));
+    ZorvExt::Memory::HostFailAllocationsAfter(0);
+    EXPECT_EQ(Stream(Format(1000)), nullptr);
+    ZorvExt::Memory::HostFailAllocationsAfter(-1);
+    EXPECT_EQ(Take(), Report(0, "SStream Error: Not enough memory to create streaming source."));
+    // Its stream cannot be made: nothing is left open or counted.
+    ZorvExt::Memory::HostFailAllocationsAfter(2);
+    EXPECT_EQ(Stream(Format(1000)), nullptr);
+    ZorvExt::Memory::HostFailAllocationsAfter(-1);
+    EXPECT_EQ(SStream::GetNbActiveStreams(), 0u);
+    // A file that is not there.
+    const ObjectInfoHandle other(SND_ObjectManagerBase::Instance()->GetObjectHandle(0x50000002u).GetIndex());
+    _SND_tdstToolSourceFormat missing = Format(1000);
+    missing.ulStreamData = other.GetIndex();
+    EXPECT_EQ(Stream(missing), nullptr);
+    EXPECT_EQ(SStream::GetNbActiveStreams(), 0u);
+}
+
 TEST_F(SndDecodeStreams, ALateBufferAnswersNotReadyThenTheData) {
     const std::string bytes = Pattern(10000);
     disc.Write(kFile, bytes);
@@ -135,7 +155,7 @@ TEST_F(SndDecodeStreams, AFileThatEndsEarlyIsReportedAndEnds) {
     p = Pull(*source, 2000, &got);
     EXPECT_EQ(p, Is(SND_C_TOOL_END_OF_DATA, 1000u));
     EXPECT_EQ(got, Pattern(3000));
-    const std::string name = static_cast<SStream*>(source)->GetStreamFileName();
+    const std::string name = static_cast<SStream*>(source)->GetStreamFilePath();
     EXPECT_EQ(Take(), Report(13, "End of file " + name + " occured too soon (file is probably corrupted)."));
     EXPECT_EQ(Pull(*source, 2000), Is(SND_C_TOOL_END_OF_DATA, 0u));
     EXPECT_EQ(SStream::GetNbActiveStreams(), 0u);
@@ -167,6 +187,83 @@ TEST_F(SndDecodeStreams, AZeroLatencyStreamPlaysItsHeadWhileTheStreamStarts) {
         if (Pull(*source, 4096, &got).first == SND_C_TOOL_END_OF_DATA) break;
     EXPECT_EQ(got.size(), all.size());
     EXPECT_TRUE(got == all);
+}
+
+TEST_F(SndDecodeStreams, CreateSourcePicksTheSourceTheFormatAsksFor) {
+    const std::string all = Pattern(3000);
+    disc.Write(kFile, all);
+    MemorySource(std::vector<uint8_t>(all.begin(), all.begin() + 1000));
+    _SND_tdstToolSourceFormat memory = {};
+    memory.ulDataOrHeadKept = m_oData.GetIndex();
+    memory.ulByteRate = 32000;
+    memory.ulDataSize = 1000;
+    _SND_tdstToolSourceFormat head = Format(3000, 1000);
+    head.ulDataOrHeadKept = 1;
+    head.ulHeadData = m_oData.GetIndex();
+    head.ulHeadSize = 1000;
+    struct Case {
+        _SND_tdstToolSourceFormat format;
+        const std::type_info& type;
+        std::string bytes;
+    } cases[] = {
+        {memory, typeid(SMemory), all.substr(0, 1000)},
+        {Format(3000), typeid(SStream), all},
+        {head, typeid(SZeroLatencyStream), all},
+    };
+    for (const Case& c : cases) {
+        CSource* source = nullptr;
+        ASSERT_EQ(Create_Source(&source, c.format, SND_tdhToolResource()), 0) << c.type.name() << Take();
+        m_apoSources.push_back(source);
+        EXPECT_TRUE(typeid(*source) == c.type) << c.type.name();
+        std::string got;
+        for (int i = 0; i < 100; ++i)
+            if (Pull(*source, 700, &got).first == SND_C_TOOL_END_OF_DATA) break;
+        EXPECT_TRUE(got == c.bytes) << c.type.name() << ": " << got.size() << " bytes";
+    }
+    EXPECT_EQ(Take(), "");
+}
+
+TEST_F(SndDecodeStreams, TheSourceModuleStartsTheStreamsWithTheConfiguredPrefetch) {
+    struct Case {
+        SndReal prefetch;
+        float seconds;
+    };
+    for (const Case& c : {Case{0x8000, 32770.0f / 65536}, Case{3 * SND_C_REAL_ONE, 196610.0f / 65536}}) {
+        SND_fn_vSetNumberOfStreams(3);
+        SND_fn_vSetStreamingPrefetchBufferLength(c.prefetch);
+        EXPECT_EQ(SND_fn_bInitSourceModule(), 1);
+        EXPECT_EQ(SND_fn_fGetStreamAsyncPrefetchSnd(), c.seconds) << c.prefetch;
+        SND_fn_vDesInitSourceModule();
+    }
+}
+
+TEST_F(SndDecodeStreams, TheStreamFileNameIsTheResourcesSoundDatasFile) {
+    disc.Write(kFile, Pattern(100));
+    CSource* source = Stream(Format(100));
+    ASSERT_NE(source, nullptr);
+    SStream& stream = *static_cast<SStream*>(source);
+    sndCString name = "unchanged";
+    EXPECT_EQ(stream.GetStreamFileName(name), SND_C_E_FAIL);
+    EXPECT_STREQ(name, "unchanged");
+    struct Case {
+        so::Resource resource;
+        SndResult result;
+        const char* name;
+    };
+    const Case cases[] = {
+        {so::SampleResource(0x20000001, kStreamed), SND_C_OK, kFile},
+        {so::SampleResource(0x20000002, kStreamed, so::kNone, {}, 6), SND_C_OK, kFile},
+        {so::ContainerResource(0x20000003, 2, {0x20000001}), SND_C_E_INVALIDARG, "unchanged"},
+    };
+    for (const Case& c : cases) {
+        const SNDObjectHandle loaded = LoadResource(c.resource.words[0], c.resource);
+        ASSERT_TRUE(Loaded(loaded)) << Take();
+        source->CTool::SetResource(SND_tdhToolResource(_tduRefRes::FromIndex(loaded.GetIndex())));
+        name = "unchanged";
+        EXPECT_EQ(stream.GetStreamFileName(name), c.result) << c.resource.words[0];
+        EXPECT_STREQ(name, c.name);
+    }
+    source->CTool::SetResource(SND_tdhToolResource());
 }
 
 }  // namespace

@@ -69,24 +69,11 @@ protected:
     }
 };
 
-struct Memory {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-};
-size_t ReadMemory(void* out, size_t size, size_t n, void* source) {
-    Memory* m = static_cast<Memory*>(source);
-    const size_t count = std::min(size * n, m->bytes->size() - m->at);
-    std::memcpy(out, m->bytes->data() + m->at, count);
-    m->at += count;
-    return size ? count / size : 0;
-}
-
 // The reference decoder: floats converted as the engine converts them, and its own 16-bit output.
 void Reference(const std::vector<uint8_t>& bytes, std::vector<int16_t>& converted, std::vector<int16_t>& read) {
-    const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
-    Memory m{&bytes, 0};
+    sample_writer::VorbisMemory m{&bytes, 0};
     OggVorbis_File file;
-    ASSERT_EQ(ov_open_callbacks(&m, &file, nullptr, 0, callbacks), 0);
+    ASSERT_EQ(sample_writer::OpenVorbisMemory(m, &file), 0);
     const int channels = ov_info(&file, -1)->channels;
     float** pcm = nullptr;
     int section = 0;
@@ -98,7 +85,7 @@ void Reference(const std::vector<uint8_t>& bytes, std::vector<int16_t>& converte
             }
     ov_clear(&file);
     m.at = 0;
-    ASSERT_EQ(ov_open_callbacks(&m, &file, nullptr, 0, callbacks), 0);
+    ASSERT_EQ(sample_writer::OpenVorbisMemory(m, &file), 0);
     char buffer[4096];
     for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section)) > 0;) {
         const size_t at = read.size();
@@ -195,6 +182,36 @@ TEST_F(SndDecodeVorbis, DamagedStreamsAreRefusedOrSkipped) {
             EXPECT_LT(d.samples.size(), 6u * kRate) << c.name;
         }
     }
+}
+
+// Moving the position starts over from the headers, in the middle of the data and after its end.
+TEST_F(SndDecodeVorbis, SetPosStartsOverFromTheFirstPage) {
+    std::vector<int16_t> converted, read;
+    Reference(Stereo(), converted, read);
+    TDecoder* decoder = nullptr;
+    ASSERT_EQ(Create_TDecoder(&decoder, 4, {SND_C_TOOL_DATA_S16, 2, kRate}, SND_tdhToolResource()), 0);
+    ASSERT_EQ(decoder->AddChild(MemorySource(Stereo(), 16000)), 0);
+    auto decode = [decoder](int pulls) {
+        std::vector<int16_t> samples;
+        int32_t status = SND_C_TOOL_DATA;
+        for (int i = 0; i != pulls && status != SND_C_TOOL_END_OF_DATA && status != SND_C_TOOL_ERROR; ++i) {
+            std::vector<int16_t> buffer(512 * 2);
+            _SND_tdstToolBufferSample pull = {512, buffer.data()};
+            uint32_t count = 0;
+            status = decoder->GetDataSample(&pull, &count, nullptr);
+            samples.insert(samples.end(), buffer.begin(), buffer.begin() + count * 2);
+        }
+        return samples;
+    };
+    for (int before : {20, -1}) {
+        decode(before);
+        decoder->SetPos(0);
+        EXPECT_EQ(decoder->GetPos(), 0.0f);
+        EXPECT_TRUE(decode(-1) == converted) << before;
+        decoder->SetPos(0);
+    }
+    Destroy_TDecoder(&decoder);
+    EXPECT_EQ(Take(), "");
 }
 
 TEST_F(SndDecodeVorbis, OtherCompressionTypesAreRefused) {

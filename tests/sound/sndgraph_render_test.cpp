@@ -56,24 +56,29 @@ TEST(SndGraphRender, PanVolumeAndFadeGiveThePanLawsLevels) {
 TEST(SndGraphRender, TwoFullScaleTonesClipWithoutWrapping) {
     const std::vector<int16_t> s = Render("at 0 tone 1 500 0\nat 0 tone 2 500 0 stereo\n", 0.25);
     const double pi = 3.14159265358979323846;
+    // Heard from the output's queue on: what the master chain gave, scaled by the stream voices.
+    size_t start = 0;
+    while (start < s.size() / 2 && s[2 * start + 2] == 0) ++start;
+    ASSERT_LT(start, 3200u) << "heard within 100 ms";
     size_t clipped = 0;
-    for (size_t i = 0; i < s.size() / 2; ++i) {
-        const double ideal = 2 * std::lround(32767 * std::sin(2 * pi * 500 * static_cast<double>(i) / 32000));
+    for (size_t i = start; i < s.size() / 2; ++i) {
+        const double ideal = 2 * std::lround(32767 * std::sin(2 * pi * 500 * static_cast<double>(i - start) / 32000));
         const double want = std::clamp(ideal, -32768.0, 32767.0);
-        ASSERT_NEAR(s[2 * i], want, 1) << i;
+        ASSERT_NEAR(s[2 * i], want, 2) << i;
         ASSERT_EQ(s[2 * i], s[2 * i + 1]) << i;
         clipped += want != ideal;
     }
-    EXPECT_GT(clipped, s.size() / 4);
+    EXPECT_GT(clipped, (s.size() / 2 - start) / 2);
 }
 
 TEST(SndGraphRender, PauseResumeAndStop) {
     const std::vector<int16_t> s = Render(
         "at 0 tone 7 1000 -6\nat 0.25 pause 7\nat 0.5 resume 7\nat 0.75 stop 7\n", 1.0);
-    EXPECT_NEAR(Tone(s, 0, 0.05, 0.2, 1000), -6, 0.1);
-    EXPECT_EQ(sound_measure::PeakDb({s.data(), s.size() / 2, 2}, 8500, 7000), -INFINITY);
-    EXPECT_NEAR(Tone(s, 0, 0.55, 0.7, 1000), -6, 0.1);
-    EXPECT_EQ(sound_measure::PeakDb({s.data(), s.size() / 2, 2}, 24600, 7000), -INFINITY);
+    // Heard up to 96 ms later, from the output's queue.
+    EXPECT_NEAR(Tone(s, 0, 0.1, 0.25, 1000), -6, 0.1);
+    EXPECT_EQ(sound_measure::PeakDb({s.data(), s.size() / 2, 2}, 11600, 5800), -INFINITY);
+    EXPECT_NEAR(Tone(s, 0, 0.6, 0.75, 1000), -6, 0.1);
+    EXPECT_EQ(sound_measure::PeakDb({s.data(), s.size() / 2, 2}, 27600, 4400), -INFINITY);
 }
 
 TEST(SndGraphRender, BadLinesSayWhereAndWhat) {
@@ -81,18 +86,18 @@ TEST(SndGraphRender, BadLinesSayWhereAndWhat) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"at 0 tone 1 1000 -6\nsing\n", "s.txt:2: expected 'at SECONDS tone|fade|pause|resume|stop ID ...'"},
-        {"at 0 hum 1\n", "s.txt:1: unknown instruction 'hum' (tone, path, fade, pause, resume, stop)"},
-        {"at 0 tone 300 1000 -6\n", "s.txt:1: the tone's ID is a whole number from 0 to 255, not '300'"},
+        {"at 0 tone 1 1000 -6\nsing\n", "s.txt:2: expected 'sample', 'silence', 'hwsample', 'reverb' or 'at SECONDS ...'"},
+        {"at 0 hum 1\n", "s.txt:1: unknown instruction 'hum' (tone, path, fade, hw, effect, pause, resume, stop)"},
+        {"at 0 tone 300 1000 -6\n", "s.txt:1: the ID is a whole number from 0 to 255, not '300'"},
         {"at 0 tone 1 20000 -6\n", "s.txt:1: the tone's frequency lies between 0 and half its rate"},
         {"at 0 tone 1 1000 3\n", "s.txt:1: the tone peaks at a level from -96 to 0 dBFS"},
         {"at 0 tone 1 1000 -6 pan=129\n", "s.txt:1: pan= takes a whole pan from 0 to 128"},
         {"at 0 tone 1 1000 -6 loud\n", "s.txt:1: unknown tone option 'loud' (rate=, stereo, pitch=, vol=, pan=)"},
         {"at 0 tone 1 1000 -6 pitch=0\n", "s.txt:1: pitch= takes a ratio above 0 up to 128"},
         {"at 0 tone 1 1000 -6\nat 1 fade 1 -6 1 curve=12\n", "s.txt:2: curve= takes a fade curve from 0 to 11"},
-        {"at 1 tone 1 1000 -6\nat 0.5 stop 1\n", "s.txt:2: no tone 1 plays by then"},
-        {"at 0 tone 1 1000 -6\nat 1 tone 1 500 -6\n", "s.txt:2: tone 1 is already playing"},
-        {"at 0 tone 1 1000 -6\nat 1 stop 1\nat 2 pause 1\n", "s.txt:3: no tone 1 plays by then"},
+        {"at 1 tone 1 1000 -6\nat 0.5 stop 1\n", "s.txt:2: no sound 1 plays by then"},
+        {"at 0 tone 1 1000 -6\nat 1 tone 1 500 -6\n", "s.txt:2: sound 1 is already playing"},
+        {"at 0 tone 1 1000 -6\nat 1 stop 1\nat 2 pause 1\n", "s.txt:3: no sound 1 plays by then"},
     };
     for (const auto& c : cases) {
         sound_render::Script script;
@@ -114,12 +119,12 @@ TEST(SndGraphRender, TheCommandWritesAWavAndRefusesABadScript) {
     EXPECT_EQ(wav.rate, 32000u);
     EXPECT_EQ(wav.channels, 2u);
     EXPECT_EQ(wav.Frames(), 16000u);
-    EXPECT_NEAR(sound_measure::ToneDb({wav.samples.data() + 1, wav.Frames(), 2}, 1000, 8000, 32000, 1000), -12.02, 0.1);
+    EXPECT_NEAR(sound_measure::ToneDb({wav.samples.data() + 1, wav.Frames(), 2}, 4000, 8000, 32000, 1000), -12.02, 0.1);
     dir.Write("bad.txt", "at 0 tone 1 1000 -6\nat x stop 1\n");
     r = RunCommand(fctool + " sound render " + (dir / "bad.txt") + " --wav " + (dir / "b.wav") + " --seconds 1");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "fctool sound render: " + (dir / "bad.txt") +
-                         ":2: expected 'at SECONDS tone|fade|pause|resume|stop ID ...'\n");
+                         ":2: expected 'at SECONDS tone|path|fade|hw|effect|pause|resume|stop ID ...'\n");
 }
 
 }  // namespace

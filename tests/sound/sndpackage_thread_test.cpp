@@ -6,6 +6,7 @@
 
 #include "sound/engine/data/sndloadmodes.h"
 #include "sound/engine/data/sndthread.h"
+#include "sound/engine/mixing/sndsource.h"
 #include "tests/sound/sndpackage_support.h"
 
 namespace {
@@ -141,6 +142,55 @@ TEST_F(SndPackageThread, AStreamedObjectsFileIsTheOneItsPackageNamed) {
     EXPECT_FALSE(SND_IsLoadedAtomicObject(0x20000001, 1, 1));
     Put("stream7.bin", so::Bytes(16, 1));
     EXPECT_TRUE(SND_IsLoadedAtomicObject(0x20000001, 1, 1));
+}
+
+// A stream source reads a streamed object from the file and at the offset its package named; in
+// the atomic mode from "%08x.bao" at the format's own offset.
+TEST_F(SndPackageThread, AStreamReadsTheFileAndOffsetItsPackageNamed) {
+    std::string bytes(300, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    Put("stream7.bin", so::Bytes(bytes.begin(), bytes.end()));
+    sp::Package package;
+    package.streamed.push_back({0x50000001, "stream7.bin", 100, 16});
+    PutPackage("s", package);
+    _SND_tdstToolSourceFormat format = {};
+    format.ulStreamed = 1;
+    const ObjectInfoHandle data(SND_ObjectManagerBase::Instance()->GetObjectHandle(0x50000001).GetIndex());
+    format.ulStreamData = data.GetIndex();
+    format.ulStreamOffset = 7;
+    format.ulByteRate = 32000;
+    format.ulDataSize = 16;
+    sndCString name;
+    format.GetStreamFileName(name);
+    EXPECT_STREQ(name, "50000001.bao");
+    EXPECT_EQ(format.GetStreamingOffset(), 7u);
+
+    ASSERT_EQ(ActivatePackageMode(), 1);
+    Manager().QueuePackageLoad(Handle(1), "s", Record);
+    ASSERT_TRUE(WaitForResults(1));
+    ASSERT_EQ(Results()[0].second, 1) << Take();
+    format.GetStreamFileName(name);
+    EXPECT_STREQ(name, "stream7.bin");
+    EXPECT_EQ(format.GetStreamingOffset(), 100u);
+    CSource* source = nullptr;
+    ASSERT_EQ(Create_SStream(&source, format, SND_tdhToolResource()), 0) << Take();
+    std::string got;
+    int32_t status = SND_C_TOOL_NOT_READY;
+    for (int i = 0; i < 5000 && status != SND_C_TOOL_END_OF_DATA; ++i) {
+        char buffer[16];
+        _SND_tdstToolBufferByte request = {static_cast<uint32_t>(16 - got.size()), buffer};
+        uint32_t count = 0;
+        status = source->GetDataByte(&request, &count, nullptr, 1);
+        got.append(buffer, count);
+        if (status == SND_C_TOOL_NOT_READY) std::this_thread::sleep_for(milliseconds(1));
+    }
+    Destroy_Source(&source);
+    EXPECT_EQ(got, bytes.substr(100, 16));
+
+    // Once the mode's manager has ended, a lookup does not make another.
+    SND_PackageManager::DestroyInstance();
+    EXPECT_EQ(SND_GetStreamedPackageFileName(0x50000001), "");
+    EXPECT_EQ(SND_PackageManager::InstanceIfAny(), nullptr);
 }
 
 }  // namespace

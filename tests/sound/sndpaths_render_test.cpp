@@ -29,9 +29,10 @@ TEST(SndPathsRender, LoopsPlayOnWithoutASeamAndTheSilenceIsLoggedDone) {
     std::vector<int16_t> out;
     ASSERT_TRUE(sound_render::Render(script, 4.0, out, error, &log)) << error;
     ASSERT_EQ(out.size(), 2u * 128000u);
-    EXPECT_EQ(log, "1.520 3 done\n");  // 1 s after its start, at the video frame that sees it
+    EXPECT_EQ(log, "1.517 3 done\n");  // 1 s after its start, at the video frame that sees it
     for (unsigned channel = 0; channel < 2; ++channel) {
-        for (double t = 0.0; t < 3.5; t += 0.25) {
+        // Heard up to 96 ms later, from the output's queue.
+        for (double t = 0.1; t < 3.3; t += 0.25) {
             EXPECT_NEAR(ToneAt(out, channel, t, t + 0.25, 1000), -12, 0.2) << channel << " " << t;
             EXPECT_NEAR(ToneAt(out, channel, t, t + 0.25, 1500), -12, 0.2) << channel << " " << t;
         }
@@ -40,7 +41,7 @@ TEST(SndPathsRender, LoopsPlayOnWithoutASeamAndTheSilenceIsLoggedDone) {
         const sound_measure::Channel c{out.data() + channel, out.size() / 2, 2};
         const std::vector<size_t> seams = sound_measure::Seams(c, 32000);
         ASSERT_EQ(seams.size(), 1u) << channel;
-        EXPECT_LT(seams[0], 32u);
+        EXPECT_LT(seams[0], 3200u);  // heard within 100 ms
     }
 }
 

@@ -11,9 +11,12 @@
 
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os.h"
+#include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/sndstrmfile.h"
 #include "sound/engine/mixing/sndpath.h"
+#include "sound/engine/output/sndoutputhooks.h"
+#include "sound/engine/output/sndsample.h"
 #include "tests/sound/snddecode_support.h"
 #include "tests/support/game_disc.h"
 #include "tools/lib/sample_writer.h"
@@ -88,10 +91,19 @@ inline std::vector<int16_t> Sine(double hz, uint32_t frames, uint32_t channels =
     return v;
 }
 
+// The output's conversion of a sample's words, as the renderer does it when it loads one.
+inline bool ConvertSampleWords(const uint8_t* disk, _tdstBlockResourceMem* mem, uint8_t*, uint32_t extraSize) {
+    return SND_ulReadBE32(disk + 4) != SND_E_RES_SAMPLE || SND_fn_bConvertResDiskToMemSample(disk, mem, extraSize);
+}
+
 class SndPathsTest : public SndDecodeTest {
 protected:
     void SetUp() override {
         SndDecodeTest::SetUp();
+        SND_fn_vInstallOutputDataHooks(ConvertSampleWords, nullptr);
+        // The disc's reads land on the virtual clock the tests move.
+        m_bFixedStep = OSHostIsFixedStep();
+        OSHostSetFixedStep(true);
         DVDHostReset();
         SND_fn_bInitStreamAsyncSnd(4, 0.5f);
         SND_fn_vSetNumberOfStreams(4);
@@ -100,8 +112,11 @@ protected:
         for (CPath*& p : m_apoPaths) Destroy_Path(&p);
         m_aoHandles.clear();
         SND_fn_vDesInitStreamAsyncSnd();
+        SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+        OSHostSetFixedStep(m_bFixedStep);
         SndDecodeTest::TearDown();
     }
+    bool m_bFixedStep = false;
 
     // A sample resource over the encoded bytes: in memory, or streamed from the disc (with a head
     // of headBytes kept in memory).

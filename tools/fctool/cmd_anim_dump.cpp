@@ -67,7 +67,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: fctool anim dump FILE [--full] [--identity]\n");
+    std::fprintf(stderr, "usage: fctool anim dump FILE... [--full] [--identity]\n");
     return 2;
 }
 
@@ -278,20 +278,8 @@ void PrintMorph(const Kinema::PMorphMotion& motion, bool full) {
     }
 }
 
-int RunDump(int argc, char** argv) {
-    const char* path = nullptr;
-    bool full = false, identity = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--full"))
-            full = true;
-        else if (!std::strcmp(argv[i], "--identity"))
-            identity = true;
-        else if (!path && argv[i][0] != '-')
-            path = argv[i];
-        else
-            return Usage();
-    }
-    if (!path) return Usage();
+// One file's dump; 0 when it loaded complete.
+int DumpFile(const char* path, bool full) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "fctool anim dump: cannot read %s\n", path);
@@ -304,12 +292,6 @@ int RunDump(int argc, char** argv) {
                      path);
         return 1;
     }
-    animfile::ImportScope scope(identity, ToStderr);
-    if (!scope.IsStarted()) {
-        std::fprintf(stderr, "fctool anim dump: the animation library cannot be started\n");
-        return 1;
-    }
-    animfile::RegisterGameEventTypes();
     PrintHeader(bytes, kind);
     std::fflush(stdout);
     const animfile::AnimLoad load(bytes, kind);
@@ -330,6 +312,36 @@ int RunDump(int argc, char** argv) {
     return load.complete() ? 0 : 1;
 }
 
+// Several files are dumped one after the other, each after a line "file PATH"; the status is 1
+// when any of them did not load complete.
+int RunDump(int argc, char** argv) {
+    std::vector<const char*> paths;
+    bool full = false, identity = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--full"))
+            full = true;
+        else if (!std::strcmp(argv[i], "--identity"))
+            identity = true;
+        else if (argv[i][0] != '-')
+            paths.push_back(argv[i]);
+        else
+            return Usage();
+    }
+    if (paths.empty()) return Usage();
+    animfile::ImportScope scope(identity, ToStderr);
+    if (!scope.IsStarted()) {
+        std::fprintf(stderr, "fctool anim dump: the animation library cannot be started\n");
+        return 1;
+    }
+    animfile::RegisterGameEventTypes();
+    int status = 0;
+    for (const char* path : paths) {
+        if (paths.size() > 1) std::printf("file %s\n", path);
+        status |= DumpFile(path, full);
+    }
+    return status;
+}
+
 }  // namespace
 
-FCTOOL_ANIM_COMMAND(dump, "dump", "FILE [--full] [--identity]   an animation file as the game's importer reads it", RunDump);
+FCTOOL_ANIM_COMMAND(dump, "dump", "FILE... [--full] [--identity]   animation files as the game's importer reads them", RunDump);

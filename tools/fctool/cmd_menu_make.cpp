@@ -17,7 +17,9 @@ public:
     sorvo::FileReader* MakeFileReaderImplementation(sorvo::FileCategory) override { return nullptr; }
 };
 
-void PrintMade(const sorvo::EngineObject* poObject) {
+// Engine objects and action executers (which have a record but are no engine objects).
+template <class T>
+void PrintMade(const T* poObject) {
     std::printf("%s\n", poObject ? poObject->GetType()->GetName() : "nothing");
 }
 
@@ -66,7 +68,7 @@ int RunMake(int argc, char** argv) {
                !MakeOne<sorvo::State>(poType, [&](auto* t) { return factory.MakeState(t); }) &&
                !MakeOne<sorvo::ActionExecuter>(poType, [&](auto* t) { return factory.MakeActionExecuter(t); }) &&
                !MakeOne<sorvo::Font>(poType, [&](auto* t) { return factory.MakeFont(t); })) {
-        PrintMade(nullptr);
+        PrintMade<sorvo::EngineObject>(nullptr);
     }
     sorvo::objecttypemanager::UnInitialize();
     return 0;

@@ -1,5 +1,7 @@
-// fctool sound render: test tones and sounds played through the sound engine's mixing graph from a script
-// (tools/lib/sound_render.h) into a 32000 Hz stereo WAV file.
+// fctool sound render: test tones through the sound engine's mixing graph, sounds through its
+// voice paths and samples on its hardware voices, played from a script (tools/lib/sound_render.h)
+// through the engine's output into a 32000 Hz stereo WAV file, and the remotes' speakers into
+// 6000 Hz mono ones.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +17,21 @@
 
 namespace {
 
+bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate, uint32_t channels) {
+    AIHostWavWriter wav;
+    std::string error;
+    if (!wav.Open(path, rate, channels, error)) {
+        std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
+        return false;
+    }
+    wav.Write(samples.data(), static_cast<u32>(samples.size() / channels));
+    const bool whole = wav.IsOpen();
+    wav.Close();
+    return whole;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S\n");
+    std::fprintf(stderr, "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]\n");
     return 2;
 }
 
@@ -24,9 +39,21 @@ int RunSoundRender(int argc, char** argv) {
     const char* scriptPath = nullptr;
     const char* wavPath = nullptr;
     double seconds = -1;
+    bool mono = false;
+    std::vector<std::pair<int, std::string>> remoteWavs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--wav") && i + 1 < argc) {
             wavPath = argv[++i];
+        } else if (!std::strcmp(argv[i], "--mono")) {
+            mono = true;
+        } else if (!std::strcmp(argv[i], "--remote-wav") && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (v.size() < 3 || v[1] != ':' || v[0] < '0' || v[0] > '3') {
+                std::fprintf(stderr, "fctool sound render: --remote-wav takes N:FILE with a remote N from 0 to 3, not '%s'\n",
+                             v.c_str());
+                return 2;
+            }
+            remoteWavs.emplace_back(v[0] - '0', v.substr(2));
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
@@ -53,28 +80,26 @@ int RunSoundRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 2;
     }
-    std::vector<int16_t> samples;
+    sound_render::Output out;
     std::string log;
-    const bool rendered = sound_render::Render(script, seconds, samples, error, &log);
+    const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);
     std::fputs(log.c_str(), stdout);
     if (!rendered) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 1;
     }
-    AIHostWavWriter wav;
-    if (!wav.Open(wavPath, sound_render::kRate, 2, error)) {
-        std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
-        return 1;
+    if (!Write(wavPath, out.tv, sound_render::kRate, 2)) return 1;
+    std::printf("%s: %.3f s, %zu frames at %u Hz\n", wavPath, seconds, out.tv.size() / 2, sound_render::kRate);
+    for (const auto& w : remoteWavs) {
+        if (!Write(w.second.c_str(), out.remotes[w.first], sound_render::kRemoteRate, 1)) return 1;
+        std::printf("%s: remote %d, %zu samples at %u Hz\n", w.second.c_str(), w.first, out.remotes[w.first].size(),
+                    sound_render::kRemoteRate);
     }
-    wav.Write(samples.data(), static_cast<u32>(samples.size() / 2));
-    const bool whole = wav.IsOpen();
-    wav.Close();
-    if (!whole) return 1;
-    std::printf("%s: %.3f s, %zu frames at %u Hz\n", wavPath, seconds, samples.size() / 2, sound_render::kRate);
     return 0;
 }
 
 }  // namespace
 
-FCTOOL_SOUND_COMMAND(render, "render", "SCRIPT --wav OUT.wav --seconds S   test tones and sounds through the mixing graph",
+FCTOOL_SOUND_COMMAND(render, "render",
+                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones, sounds and hardware samples through the output",
                      RunSoundRender);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <cstring>
+
 #include <vorbis/vorbisenc.h>
+#include <vorbis/vorbisfile.h>
 
 #include "sound/engine/mixing/snddecoder.h"
 
@@ -197,6 +200,21 @@ Encoded EncodeSample(const std::vector<int16_t>& samples, uint32_t channels, uin
     e.bytes = std::move(head);
     e.bytes.insert(e.bytes.end(), tail.begin(), tail.end());
     return e;
+}
+
+namespace {
+size_t ReadVorbisMemory(void* out, size_t size, size_t n, void* source) {
+    VorbisMemory* m = static_cast<VorbisMemory*>(source);
+    const size_t count = std::min(size * n, m->bytes->size() - m->at);
+    if (count) std::memcpy(out, m->bytes->data() + m->at, count);
+    m->at += count;
+    return size ? count / size : 0;
+}
+}  // namespace
+
+int OpenVorbisMemory(VorbisMemory& memory, OggVorbis_File* file) {
+    const ov_callbacks callbacks = {ReadVorbisMemory, nullptr, nullptr, nullptr};
+    return ov_open_callbacks(&memory, file, nullptr, 0, callbacks);
 }
 
 }  // namespace sample_writer

@@ -1,8 +1,11 @@
 // The sample writers: 16-bit interleaved samples to the engine's sample data formats (PCM, IMA
-// ADPCM), as the decoders read them.
+// ADPCM, Ogg Vorbis), as the decoders read them; and the reference Vorbis decoder's reader.
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <vector>
+
+struct OggVorbis_File;
 
 namespace sample_writer {
 
@@ -35,5 +38,14 @@ struct Encoded {
 };
 Encoded EncodeSample(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, uint32_t compression,
                      uint32_t loopFrame = 0);
+
+// libvorbisfile over bytes in memory: the reference decoder the engine's Vorbis decoding is
+// compared with. The bytes must outlive the file; ov_clear ends it.
+struct VorbisMemory {
+    const Bytes* bytes;
+    size_t at;
+};
+// ov_open_callbacks over the memory: 0, or the library's error.
+int OpenVorbisMemory(VorbisMemory& memory, OggVorbis_File* file);
 
 }  // namespace sample_writer

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/lib/voice_adpcm.h"
+
 namespace sound_objects {
 
 namespace {
@@ -236,10 +238,21 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
 
 Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId) {
     Resource r = SampleResource(id, soundDataId, companionId);
-    const uint32_t words[] = {format.rate,      format.channels,  format.compression,  format.loop,
-                              format.loopBytes, format.loopFrames, format.dataBytes,   format.frames,
-                              format.streamOffset, format.byteRate, format.headBytes};
-    for (size_t i = 0; i < sizeof words / sizeof words[0]; ++i) r.words[9 + i] = words[i];
+    const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[12] = 1;  // mixed by the tools
+    r.words[13] = format.loop ? 1 : 0;
+    r.words[14] = format.compression;
+    r.words[15] = format.loopBytes;
+    r.words[16] = format.loopFrames;
+    r.words[17] = format.channels;
+    r.words[18] = format.rate;
+    r.words[19] = format.streamOffset;
+    r.words[20] = format.dataBytes;
+    r.words[21] = format.dataBytes;
+    r.words[24] = format.frames;
+    r.words[25] = streamed ? 1 : 0;
+    r.words[28] = format.byteRate;
+    r.words[29] = format.headBytes;
     return r;
 }
 
@@ -249,6 +262,33 @@ Resource SilenceResource(uint32_t id, float seconds) {
     r.words[1] = 8;
     r.words[7] = FloatBits(seconds);
     return r;
+}
+
+void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, Resource& r, Bytes& data) {
+    r = Resource{};
+    data.clear();
+    const bool stereo = !sample.right.empty();
+    const std::vector<int16_t>* channels[2] = {&sample.left, &sample.right};
+    uint32_t stride = 0;
+    for (uint32_t c = 0; c < (stereo ? 2u : 1u); ++c) {
+        const std::vector<int16_t>& pcm = *channels[c];
+        const voice_adpcm::Channel ch = voice_adpcm::Encode(pcm.data(), static_cast<uint32_t>(pcm.size()), sample.loop, 0);
+        if (c == 1) stride = static_cast<uint32_t>(data.size() * 2);
+        data.insert(data.end(), ch.data.begin(), ch.data.end());
+        r.extra.insert(r.extra.end(), ch.header, ch.header + voice_adpcm::kHeaderSize);
+    }
+    r.words[0] = id;
+    r.words[1] = 1;
+    r.words[2] = stride;
+    r.words[3] = 0;
+    r.words[7] = soundDataId;
+    r.words[8] = sample.stereoPan ? 1 : 0;
+    r.words[9] = sample.auxSend ? 1 : 0;
+    r.words[13] = sample.loop ? 1 : 0;
+    r.words[17] = stereo ? 2 : 1;
+    r.words[18] = sample.rate;
+    r.words[20] = static_cast<uint32_t>(data.size());
+    r.words[30] = sample.remote ? 1 : 0;
 }
 
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds, uint32_t extraPartId) {

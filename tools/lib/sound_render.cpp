@@ -2,30 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <map>
-#include <set>
-
-#include "sound/engine/data/sndreal.h"
-#include "sound/engine/data/sndvolume.h"
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <stdlib.h>
 
-#include "sound/engine/data/sndatomic.h"
-#include "sound/engine/data/sndconf.h"
-#include "sound/engine/data/sndproject.h"
-#include "sound/engine/data/sndstrmfile.h"
+#include "sdk/ai/ai.h"
+#include "sdk/os/os.h"
+#include "sdk/sc/sc.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/kpad.h"
+#include "sdk/wpad/wpad.h"
+#include "sdk/wpad/wpad_host.h"
+#include "sound/engine/data/snddirs.h"
+#include "sound/engine/data/sndreal.h"
+#include "sound/engine/data/sndthread.h"
+#include "sound/engine/data/sndvolume.h"
 #include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndfader.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndvolpan.h"
+#include "sound/engine/output/sndnvoice.h"
+#include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "tools/lib/sample_writer.h"
+#include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
-#include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/sound_script.h"
 #include "tools/lib/tool_disc.h"
 
@@ -77,13 +83,20 @@ std::string ToneOption(const std::string& word, Event& e) {
     return "";
 }
 
-std::string ParseLine(const std::vector<std::string>& w, Event& e) {
+bool Level(const std::string& s, double& db) { return Number(s, db) && db >= -96 && db <= 0; }
+
+std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
-    if (w[0] != "at" || w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
-        return "expected 'at SECONDS tone|fade|pause|resume|stop ID ...'";
+    if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
+        return "expected 'at SECONDS tone|path|fade|hw|effect|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
-    if (!Whole(w[3], 0, 255, e.id)) return "the tone's ID is a whole number from 0 to 255, not '" + w[3] + "'";
     const std::string& what = w[2];
+    if (what == "effect") {
+        e.kind = Event::EFFECT;
+        if (w.size() != 4 || !Whole(w[3], -2147483647, 2147483647, e.id)) return "'effect' takes a preset ID";
+        return "";
+    }
+    if (!Whole(w[3], 0, 255, e.id)) return "the ID is a whole number from 0 to 255, not '" + w[3] + "'";
     if (what == "tone") {
         e.kind = Event::TONE;
         if (w.size() < 6 || !Number(w[4], e.hz) || !Number(w[5], e.db)) return "'tone' takes ID HZ DB [options]";
@@ -93,6 +106,15 @@ std::string ParseLine(const std::vector<std::string>& w, Event& e) {
             if (!wrong.empty()) return wrong;
         }
         if (e.hz <= 0 || e.hz >= e.rate / 2) return "the tone's frequency lies between 0 and half its rate";
+    } else if (what == "hw") {
+        e.kind = Event::HW;
+        if (w.size() < 5) return "'hw' takes ID NAME [vol=DB] [pan=P] [pitch=X]";
+        e.name = w[4];
+        for (size_t i = 5; i < w.size(); ++i) {
+            if (w[i] == "stereo" || !w[i].compare(0, 5, "rate=")) return "unknown hw option '" + w[i] + "' (vol=, pan=, pitch=)";
+            const std::string wrong = ToneOption(w[i], e);
+            if (!wrong.empty()) return wrong;
+        }
     } else if (what == "fade") {
         e.kind = Event::FADE;
         if (w.size() < 6 || w.size() > 7 || !Number(w[4], e.db) || !Number(w[5], e.seconds))
@@ -114,7 +136,7 @@ std::string ParseLine(const std::vector<std::string>& w, Event& e) {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, path, fade, pause, resume, stop)";
+        return "unknown instruction '" + what + "' (tone, path, fade, hw, effect, pause, resume, stop)";
     }
     return "";
 }
@@ -175,6 +197,32 @@ std::string ParseSound(const std::vector<std::string>& w, Sound& d) {
     return "";
 }
 
+std::string ParseSample(const std::vector<std::string>& w, HwSample& h) {
+    if (w.size() < 5) return "'hwsample' takes NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R]";
+    h.name = w[1];
+    if (!Number(w[2], h.hz) || h.hz <= 0 || h.hz >= 10000) return "the sample's frequency lies between 0 and 10000 Hz";
+    if (!Number(w[3], h.seconds) || h.seconds <= 0 || h.seconds > 60) return "the sample lasts above 0 up to 60 seconds";
+    if (!Level(w[4], h.db)) return "the sample peaks at a level from -96 to 0 dBFS";
+    for (size_t i = 5; i < w.size(); ++i) {
+        if (w[i] == "stereo") h.stereo = true;
+        else if (w[i] == "stereopan") h.stereoPan = true;
+        else if (w[i] == "loop") h.loop = true;
+        else if (w[i] == "auxa") h.auxA = true;
+        else if (!w[i].compare(0, 7, "remote=") && Whole(w[i].substr(7), 0, 3, h.remote)) continue;
+        else return "unknown hwsample option '" + w[i] + "' (stereo, stereopan, loop, auxa, remote=0..3)";
+    }
+    return "";
+}
+
+std::string ParseReverb(const std::vector<std::string>& w, Reverb& r) {
+    if (w.size() != 8 || !Whole(w[1], -2147483647, 2147483647, r.id))
+        return "'reverb' takes ID TIME PREDELAY COLORATION DAMPING MIX CROSSTALK";
+    for (int i = 0; i < 6; ++i)
+        if (!Number(w[2 + i], r.values[i]) || r.values[i] < 0 || r.values[i] > 1000)
+            return "the reverb's settings are numbers from 0 to 1000";
+    return "";
+}
+
 // A sine at its own rate, mono or the same on both channels, forever.
 class ToneTool : public CTool {
 public:
@@ -213,61 +261,45 @@ struct Voice {
     int32_t adderId = -1;
 };
 
-// The declared sounds as loaded resources: the engine's data side started for them, their
-// objects loaded from the writer's images, streamed data written into a folder of the tool's own
-// that serves as the disc.
+// The declared sounds as loaded resources: their objects loaded from the writer's images,
+// streamed data written into a folder of the tool's own that serves as the disc.
 class Sounds {
 public:
-    ~Sounds() { End(); }
-    bool Start(const std::vector<Sound>& sounds, std::string& error) {
-        if (sounds.empty()) return true;
-        bool streamed = false;
-        for (const Sound& d : sounds) streamed = streamed || d.stream;
-        std::vector<std::pair<std::string, so::Bytes>> files;
-        std::vector<std::pair<uint32_t, so::Bytes>> images;
-        for (size_t i = 0; i < sounds.size(); ++i)
-            if (!Write(sounds[i], static_cast<uint32_t>(i), files, images, error)) return false;
-        if (streamed) {
-            std::string dir = (std::filesystem::temp_directory_path() / "fctool-sounds-XXXXXX").string();
-            if (!mkdtemp(dir.data())) return error = "cannot make a folder for the streamed sounds", false;
-            m_dir = dir;
-            std::filesystem::create_directories(dir + "/data/sound");
-            for (const auto& f : files) {
-                std::ofstream out(dir + "/data/sound/" + f.first, std::ios::binary);
-                out.write(reinterpret_cast<const char*>(f.second.data()), static_cast<std::streamsize>(f.second.size()));
-                if (!out) return error = "cannot write " + f.first, false;
-            }
-            if (!m_disc.Open(dir.c_str(), error)) return false;
-        }
-        m_started = true;
-        so::Project project;
-        project.streams = 8;
-        const so::Bytes projectImage = so::Bao(so::kProjectKind, so::ProjectBody(project));
-        sound_objects::StartDataSide(false);
-        SNDObjectHandle handle = SND_LoadAtomicObject(so::kProjectId, projectImage.data(), static_cast<uint32_t>(projectImage.size()));
-        if (!SND_fn_bInitDataLoadSnd(handle)) return error = "the engine refused the sounds' project", false;
-        SND_fn_bInitStreamAsyncSnd(8, 0.5f);
-        for (const auto& image : images) {
-            SNDObjectHandle loaded = SND_LoadAtomicObject(image.first, image.second.data(), static_cast<uint32_t>(image.second.size()));
-            if (loaded.GetObjectHandle().GetObjectInternal() == nullptr) return error = "the engine refused a sound's objects", false;
-        }
-        for (size_t i = 0; i < sounds.size(); ++i) {
-            m_resources[sounds[i].name] = SND_tdhToolResource(ObjectHandle<_tdstBlockResourceMem>(
-                SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
-            m_looping[sounds[i].name] = sounds[i].loop >= 0;
-        }
-        return true;
-    }
-    void End() {
-        if (!m_started) return;
-        m_resources.clear();
-        SND_fn_vDesInitStreamAsyncSnd();
-        sound_objects::EndDataSide();
-        m_started = false;
+    ~Sounds() {
         if (!m_dir.empty()) {
             std::error_code ec;
             std::filesystem::remove_all(m_dir, ec);
         }
+    }
+    // The sounds' objects made, and the streamed data written as the disc's files.
+    bool Prepare(const std::vector<Sound>& sounds, std::string& error) {
+        bool streamed = false;
+        for (const Sound& d : sounds) streamed = streamed || d.stream;
+        std::vector<std::pair<std::string, so::Bytes>> files;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            if (!Write(sounds[i], static_cast<uint32_t>(i), files, m_images, error)) return false;
+        for (const Sound& d : sounds) m_looping[d.name] = d.loop >= 0;
+        if (!streamed) return true;
+        std::string dir = (std::filesystem::temp_directory_path() / "fctool-sounds-XXXXXX").string();
+        if (!mkdtemp(dir.data())) return error = "cannot make a folder for the streamed sounds", false;
+        m_dir = dir;
+        std::filesystem::create_directories(dir + "/data/sound");
+        for (const auto& f : files) {
+            std::ofstream out(dir + "/data/sound/" + f.first, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(f.second.data()), static_cast<std::streamsize>(f.second.size()));
+            if (!out) return error = "cannot write " + f.first, false;
+        }
+        return m_disc.Open(dir.c_str(), error);
+    }
+    // The objects loaded into the started engine (under its renderer, which converts the samples).
+    bool Load(const std::vector<Sound>& sounds, std::string& error) {
+        if (!m_dir.empty()) SND_fn_vSetMasterDirectory("data/sound/");
+        for (const auto& image : m_images)
+            if (!sound_engine_host::Load(image.first, image.second)) return error = "the engine refused a sound's objects", false;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            m_resources[sounds[i].name] = SND_tdhToolResource(ObjectHandle<_tdstBlockResourceMem>(
+                SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
+        return true;
     }
     const SND_tdhToolResource* Find(const std::string& name) const {
         auto it = m_resources.find(name);
@@ -325,46 +357,133 @@ private:
         return true;
     }
 
-    bool m_started = false;
+    std::vector<std::pair<uint32_t, so::Bytes>> m_images;
     std::string m_dir;
     ToolGameDisc m_disc;
     std::map<std::string, SND_tdhToolResource> m_resources;
     std::map<std::string, bool> m_looping;
 };
 
-class Graph {
+// The sine of a hardware sample at 32000 Hz.
+std::vector<int16_t> SampleSine(double hz, double seconds, double db) {
+    const size_t count = static_cast<size_t>(std::max(1.0, std::round(seconds * kRate)));
+    const double amplitude = 32767.0 * std::pow(10.0, db / 20.0);
+    std::vector<int16_t> pcm(count);
+    for (size_t i = 0; i < count; ++i)
+        pcm[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979323846 * hz * static_cast<double>(i) / kRate)));
+    return pcm;
+}
+
+// The tool's object-type callback: a sound's object is its remote + 1.
+bool RemoteOf(const _SoundParam* param, uint32_t* remotes) {
+    if (!param->pObject) return false;
+    *remotes = 1u << (reinterpret_cast<uintptr_t>(param->pObject) - 1);
+    return true;
+}
+
+SndReal Db(double db) { return static_cast<SndReal>(std::lround(db * 65536.0)); }
+
+// The engine as the game starts it, with the master chain under the renderer; everything ended
+// in the destructor.
+class Engine {
 public:
-    ~Graph() {
-        for (auto& v : m_voices) Stop(v.second);
-        Destroy_TPitchShifter(&m_masterPitch);
-        Destroy_TAdder(&m_adder);
+    Engine(const Script& script, bool mono, Sounds& sounds) : m_script(script), m_sounds(sounds) {
+        m_fixedStep = OSHostIsFixedStep();
+        m_soundMode = SCHostGetSettings().soundMode;
+        OSHostSetFixedStep(true);
+        SCHostGetSettings().soundMode = mono ? SC_SOUND_MODE_MONO : SC_SOUND_MODE_STEREO;
     }
-    // Paths that are done, logged with the time and taken away.
-    void Reap(double seconds, std::string* log) {
-        for (auto it = m_voices.begin(); it != m_voices.end();) {
-            if (!it->second.path || !it->second.path->IsDone()) {
-                ++it;
-                continue;
-            }
-            if (log) {
-                char line[64];
-                std::snprintf(line, sizeof line, "%.3f %d done\n", seconds, it->first);
-                *log += line;
-            }
-            Stop(it->second);
-            it = m_voices.erase(it);
+    ~Engine() {
+        {
+            SND_CApiLockScope api;
+            SND_CToolLockScope tool;
+            for (auto& v : m_voices) Stop(v.second);
+            if (m_renderer && m_masterPitch) m_renderer->RemoveChild(0);
+            Destroy_TPitchShifter(&m_masterPitch);
+            Destroy_TAdder(&m_adder);
         }
+        SND_fn_vSetWiimoteSpeakerCallback(nullptr);
+        Destroy_RNintendo(&m_renderer);
+        if (m_dataStarted) sound_engine_host::Stop();
+        AIHostCapture(nullptr, nullptr);
+        AIHostShutdown();
+        WPADHostReset();
+        SCHostGetSettings().soundMode = m_soundMode;
+        OSHostSetFixedStep(m_fixedStep);
     }
-    void SetSounds(const Sounds* sounds) { m_sounds = sounds; }
-    bool Start(std::string& error) {
-        if (Create_TAdder(&m_adder, SND_C_MIXER_FORMAT) < 0 || Create_TPitchShifter(&m_masterPitch, SND_C_MIXER_FORMAT) < 0 ||
-            m_masterPitch->AddChild(m_adder) < 0)
-            return error = "the engine refused the master chain", false;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    bool Start(Output& out, std::string& error) {
+        // The remotes named are connected.
+        std::vector<WPADScriptEvent> connects;
+        for (const HwSample& h : m_script.samples)
+            if (h.remote >= 0) {
+                WPADScriptEvent c;
+                c.kind = WPADScriptEvent::CONNECT;
+                c.chan = h.remote;
+                c.value = WPAD_DEV_REMOTE;
+                connects.push_back(c);
+            }
+        WPADHostReset();
+        AIHostShutdown();  // the output's clock starts with this run
+        WPADHostSetScript(connects);
+        KPADInit();
+        sound_objects::Project project;
+        project.reverb = m_script.reverbs.empty() ? 0 : 1;
+        project.maxHwStreams = 4;
+        if (!m_script.sounds.empty()) project.streams = 8;
+        for (const Reverb& r : m_script.reverbs) {
+            sound_objects::Project::Reverb pr{r.id, {}};
+            for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
+            project.reverbs.push_back(pr);
+        }
+        if (!sound_engine_host::Start(project, error)) return false;
+        m_dataStarted = true;
+        if (Create_RNintendo(&m_renderer, SND_C_MIXER_FORMAT, nullptr) < 0) return error = "the engine refused the renderer", false;
+        m_renderer->InitSoundMemoryAllocator(nullptr);
+        SND_fn_vSetWiimoteSpeakerCallback(RemoteOf);
+        // The render thread's first pass, so that its passes fall on the same retraces every run.
+        while (VIHostWaitingThreads() == 0) OSYieldThread();
+        {
+            SND_CApiLockScope api;
+            SND_CToolLockScope tool;
+            if (Create_TAdder(&m_adder, SND_C_MIXER_FORMAT) < 0 || Create_TPitchShifter(&m_masterPitch, SND_C_MIXER_FORMAT) < 0 ||
+                m_masterPitch->AddChild(m_adder) < 0 || m_renderer->AddChild(m_masterPitch) < 0)
+                return error = "the engine refused the master chain", false;
+        }
+        for (size_t i = 0; i < m_script.samples.size(); ++i)
+            if (!LoadSample(m_script.samples[i], static_cast<uint32_t>(i), error)) return false;
+        {
+            SND_CApiLockScope api;
+            if (!m_sounds.Load(m_script.sounds, error)) return false;
+        }
+        std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
+        AIHostCapture(&out.tv, remotes);
         return true;
     }
+
     bool Apply(const Event& e, std::string& error) {
-        if (e.kind == Event::TONE) return Play(e, error);
-        if (e.kind == Event::PATH) return PlayPath(e, error);
+        SND_CApiLockScope api;
+        SND_CToolLockScope tool;
+        switch (e.kind) {
+            case Event::TONE: return Play(e, error);
+            case Event::PATH: return PlayPath(e, error);
+            case Event::HW: return PlayHw(e, error);
+            case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
+            default: break;
+        }
+        const auto hw = m_hw.find(e.id);
+        if (hw != m_hw.end()) {
+            RNintendo* r = SND_fn_pGetRenderer();
+            if (e.kind == Event::PAUSE) r->Pause(hw->second);
+            if (e.kind == Event::RESUME) r->Resume(hw->second);
+            if (e.kind == Event::STOP) {
+                r->Stop(hw->second);
+                m_hw.erase(hw);
+            }
+            return true;
+        }
         // A path may have ended on its own.
         if (!m_voices.count(e.id)) return true;
         Voice& v = m_voices.at(e.id);
@@ -388,16 +507,61 @@ public:
         }
         return true;
     }
-    void Pull(int16_t* out) {
-        _SND_tdstToolBufferSample request = {kBlock, out};
-        uint32_t count = 0;
-        const int32_t status = m_masterPitch->GetDataSample(&request, &count, nullptr);
-        if (status == SND_C_TOOL_SILENCE || status == SND_C_TOOL_ERROR) count = 0;
-        std::fill(out + 2 * std::min(count, kBlock), out + 2 * kBlock, 0);
+
+    // Paths that are done, logged with the time and taken away.
+    void Reap(double seconds, std::string* log) {
+        SND_CApiLockScope api;
+        SND_CToolLockScope tool;
+        for (auto it = m_voices.begin(); it != m_voices.end();) {
+            if (!it->second.path || !it->second.path->IsDone()) {
+                ++it;
+                continue;
+            }
+            if (log) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%.3f %d done\n", seconds, it->first);
+                *log += line;
+            }
+            Stop(it->second);
+            it = m_voices.erase(it);
+        }
+    }
+private:
+    bool LoadSample(const HwSample& h, uint32_t index, std::string& error) {
+        sound_objects::HwSample sample;
+        sample.left = SampleSine(h.hz, h.seconds, h.db);
+        if (h.stereo) sample.right = SampleSine(h.hz * 1.5, h.seconds, h.db);
+        sample.stereoPan = h.stereoPan;
+        sample.loop = h.loop;
+        sample.auxSend = h.auxA;
+        sample.remote = h.remote >= 0;
+        sound_objects::Resource resource;
+        sound_objects::Bytes data;
+        const uint32_t resourceId = sound_objects::kResourceKind | (0x100 + index);
+        const uint32_t dataId = sound_objects::kSoundDataKind | (0x100 + index);
+        sound_objects::HwSampleObjects(resourceId, dataId, sample, resource, data);
+        SND_CApiLockScope api;
+        void* res = nullptr;
+        if (sound_engine_host::Load(dataId, sound_objects::Bao(sound_objects::kSoundDataKind, data)))
+            res = sound_engine_host::Load(resourceId, sound_objects::Bao(sound_objects::kResourceKind, sound_objects::ResourceBody(resource)));
+        if (!res) return error = "hwsample " + h.name + ": the engine refused the sample", false;
+        m_samples[h.name] = {static_cast<_tdstBlockResourceMem*>(res), h.remote};
+        return true;
     }
 
-private:
-    static SndReal Db(double db) { return static_cast<SndReal>(std::lround(db * 65536.0)); }
+    bool PlayHw(const Event& e, std::string& error) {
+        const auto& sample = m_samples.at(e.name);
+        _SoundParam param{};
+        param.rPitch = static_cast<SndReal>(std::lround(e.pitch * 65536.0));
+        param.rVolume = Db(e.vol);
+        param.ucPan = static_cast<uint8_t>(e.pan);
+        param.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
+        param.pObject = sample.second >= 0 ? reinterpret_cast<void*>(static_cast<uintptr_t>(sample.second + 1)) : nullptr;
+        const int32_t voice = SND_fn_pGetRenderer()->Play(sample.first, &param);
+        if (voice < 0) return error = "line " + std::to_string(e.line) + ": no hardware voice played " + e.name, false;
+        m_hw[e.id] = voice;
+        return true;
+    }
 
     bool Play(const Event& e, std::string& error) {
         Voice v;
@@ -421,14 +585,14 @@ private:
         return true;
     }
     bool PlayPath(const Event& e, std::string& error) {
-        const SND_tdhToolResource* resource = m_sounds ? m_sounds->Find(e.name) : nullptr;
+        const SND_tdhToolResource* resource = m_sounds.Find(e.name);
         _SoundParam params = {};
         params.rPitch = static_cast<SndReal>(std::lround(e.pitch * 65536.0));
         params.rVolume = Db(e.vol);
         params.ucPan = static_cast<uint8_t>(e.pan);
         params.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
         Voice v;
-        if (resource && m_sounds->IsLooping(e.name)) {
+        if (resource && m_sounds.IsLooping(e.name)) {
             LoopingPath* looping = nullptr;
             if (Create_LoopingPath(&looping, SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0) v.path = looping;
         } else if (resource) {
@@ -456,10 +620,17 @@ private:
         v.tone = nullptr;
     }
 
+    const Script& m_script;
+    Sounds& m_sounds;
+    bool m_fixedStep = false;
+    uint8_t m_soundMode = 0;
+    bool m_dataStarted = false;
+    CAudioRenderer* m_renderer = nullptr;
     TAdder* m_adder = nullptr;
     TPitchShifter* m_masterPitch = nullptr;
     std::map<int, Voice> m_voices;
-    const Sounds* m_sounds = nullptr;
+    std::map<int, int32_t> m_hw;
+    std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;
 };
 
 }  // namespace
@@ -469,9 +640,10 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
         error = name + ":" + std::to_string(at) + ": " + what;
         return false;
     };
+    std::map<std::string, int> sampleLines;
     const bool parsed = sound_script::ForEachLine(
         text, name,
-        [&script](const std::vector<std::string>& w, int number) {
+        [&script, &sampleLines](const std::vector<std::string>& w, int number) -> std::string {
             if (w[0] == "sample" || w[0] == "silence") {
                 Sound d;
                 d.line = number;
@@ -481,9 +653,25 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (wrong.empty()) script.sounds.push_back(d);
                 return wrong;
             }
+            if (w[0] == "hwsample") {
+                HwSample h;
+                const std::string wrong = ParseSample(w, h);
+                if (!wrong.empty()) return wrong;
+                if (sampleLines.count(h.name)) return "hwsample " + h.name + " is already defined";
+                sampleLines[h.name] = number;
+                script.samples.push_back(h);
+                return "";
+            }
+            if (w[0] == "reverb") {
+                Reverb r;
+                const std::string wrong = ParseReverb(w, r);
+                if (wrong.empty()) script.reverbs.push_back(r);
+                return wrong;
+            }
+            if (w[0] != "at") return "expected 'sample', 'silence', 'hwsample', 'reverb' or 'at SECONDS ...'";
             Event e;
             e.line = number;
-            const std::string wrong = ParseLine(w, e);
+            const std::string wrong = ParseAt(w, e);
             if (wrong.empty()) script.events.push_back(e);
             return wrong;
         },
@@ -491,48 +679,53 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     if (!parsed) return false;
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
-    // Each instruction names a tone that plays by then (and a new tone one that does not).
-    std::set<int> playing, pathIds;
+    // Each instruction names a tone, path or sample that plays by then (and a new one one that
+    // does not).
+    std::map<int, Event::Kind> playing;  // id: what started it
     for (const Event& e : script.events) {
+        if (e.kind == Event::EFFECT) continue;
         const bool known = playing.count(e.id) != 0;
-        const bool starts = e.kind == Event::TONE || e.kind == Event::PATH;
+        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH;
+        if (e.kind == Event::HW && !sampleLines.count(e.name)) return fail(e.line, "no hwsample " + e.name);
         if (e.kind == Event::PATH &&
             std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
             return fail(e.line, "no sound '" + e.name + "' is declared");
-        if (e.kind == Event::FADE && playing.count(e.id) && pathIds.count(e.id))
-            return fail(e.line, "'fade' is for tones");
-        if (starts && known) return fail(e.line, "tone " + std::to_string(e.id) + " is already playing");
-        if (!starts && !known) return fail(e.line, "no tone " + std::to_string(e.id) + " plays by then");
-        if (starts) playing.insert(e.id);
-        if (e.kind == Event::PATH) pathIds.insert(e.id);
-        if (e.kind == Event::STOP) playing.erase(e.id), pathIds.erase(e.id);
+        if (starts && known) return fail(e.line, "sound " + std::to_string(e.id) + " is already playing");
+        if (!starts && !known) return fail(e.line, "no sound " + std::to_string(e.id) + " plays by then");
+        if (e.kind == Event::FADE && playing[e.id] == Event::PATH) return fail(e.line, "'fade' is for tones");
+        if (e.kind == Event::FADE && playing[e.id] == Event::HW)
+            return fail(e.line, "only tones fade; " + std::to_string(e.id) + " is a hardware sample");
+        if (starts) playing[e.id] = e.kind;
+        if (e.kind == Event::STOP) playing.erase(e.id);
     }
     return true;
 }
 
-bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error, std::string* log) {
+bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error, std::string* log) {
     const uint64_t total = static_cast<uint64_t>(std::llround(seconds * kRate));
-    out.assign(total * 2, 0);
+    out = Output{};
     Sounds sounds;
-    if (!sounds.Start(script.sounds, error)) return false;
-    Graph graph;
-    graph.SetSounds(&sounds);
-    if (!graph.Start(error)) return false;
-    std::vector<int16_t> block(2 * kBlock);
-    uint64_t rendered = 0;
-    size_t next = 0;
-    for (uint64_t frame = 0; rendered < total; ++frame) {
-        for (; next < script.events.size() && script.events[next].frame <= frame; ++next)
-            if (!graph.Apply(script.events[next], error)) return false;
-        const uint64_t due = std::min(total, (frame + 1) * kRate / kVideoRate);
-        while (rendered < due) {
-            graph.Pull(block.data());
-            const uint64_t n = std::min<uint64_t>(kBlock, total - rendered);
-            std::copy(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * n), out.begin() + static_cast<std::ptrdiff_t>(2 * rendered));
-            rendered += n;
+    if (!sounds.Prepare(script.sounds, error)) return false;
+    {
+        Engine engine(script, mono, sounds);
+        if (!engine.Start(out, error)) return false;
+        size_t next = 0;
+        for (uint64_t frame = 0; out.tv.size() < 2 * total; ++frame) {
+            for (; next < script.events.size() && script.events[next].frame <= frame; ++next)
+                if (!engine.Apply(script.events[next], error)) return false;
+            VIWaitForRetrace();
+            engine.Reap(static_cast<double>(std::min<uint64_t>(out.tv.size() / 2, total)) / kRate, log);
         }
-        graph.Reap(static_cast<double>(rendered) / kRate, log);
     }
+    out.tv.resize(2 * total);
+    for (auto& r : out.remotes) r.resize(total * kRemoteRate / kRate);
+    return true;
+}
+
+bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error, std::string* log) {
+    Output o;
+    if (!Render(script, seconds, false, o, error, log)) return false;
+    out = std::move(o.tv);
     return true;
 }
 

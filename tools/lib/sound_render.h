@@ -1,15 +1,26 @@
-// The scenario renderer of `fctool sound render`: test tones played through the sound engine's
-// mixing graph on a virtual clock of 60 video frames a second. Each video frame applies the
-// script's instructions due by then and pulls the master pitch shifter in 512-frame blocks
-// until the 32000 Hz stereo output has caught up with the clock.
+// The scenario renderer of `fctool sound render`: test tones through the sound engine's mixing
+// graph and samples on its hardware voices, heard through the engine's real output: the
+// renderer, its render thread and the host's voice mixer, on the virtual clock of 60 video
+// frames a second (so runs repeat exactly). The master chain (pitch shifter over the master
+// adder) is the renderer's child; the render thread refills the stream rings at each retrace and
+// the mixer's frames due are mixed, with the reverb and the remote speakers' feed.
 //
-// One instruction a line, "#" starts a comment; T in seconds, taken at the video frame it
-// falls in:
+// One instruction a line, "#" starts a comment; T in seconds, taken at the video frame it falls
+// in:
+//   hwsample NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R]
+//       a sine of HZ peaking at DB dBFS, SECONDS long, in the mixer's ADPCM at 32000 Hz (stereo:
+//       the right channel at 1.5 x HZ), loaded as a sample that plays on hardware voices;
+//       auxa sends it to the reverb, remote=R sets its remote-speaker flag and sends it to
+//       remote R (the tool's object-type callback)
+//   reverb ID TIME PREDELAY COLORATION DAMPING MIX CROSSTALK
+//       a reverb preset of the configuration (and the reverb enabled)
 //   at T tone ID HZ DB [rate=R] [stereo] [pitch=X] [vol=DB] [pan=P]
 //       a sine of HZ peaking at DB dBFS, made at R Hz (32000), mono or stereo, through a pitch
 //       shifter (pitch X), a volume-pan tool (volume DB and pan 0..128 by the pan law) and a
 //       fader, under the master adder
 //   at T fade ID DB SECONDS [curve=N]   the tone's fader to DB over SECONDS along curve N (0..11)
+//   at T hw ID NAME [vol=DB] [pan=P] [pitch=X]   the hardware sample on a hardware voice
+//   at T effect ID                      the reverb preset (0: reverb off)
 //   at T pause|resume|stop ID
 // Sounds played through the engine's voice paths (decoder, pitch shifter, volume-pan tool, fader
 // and effect chain), declared first as resources that the sound-object writer makes:
@@ -20,6 +31,7 @@
 //   at T path ID NAME [pitch=X] [vol=DB] [pan=P]   the resource's path under the master adder
 // A path that is done is logged "T ID done" (T the seconds rendered) and taken away.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,35 +50,56 @@ struct Sound {
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
-    int id = 0;          // 0 to 255
-    // TONE
+    int id = 0;          // 0 to 255; EFFECT: the preset
+    // TONE, HW (HW: vol, pan, pitch)
     double hz = 0, db = 0, rate = 32000, pitch = 1, vol = 0;
     int pan = 64;
     bool stereo = false;
     // FADE (db is the target)
     double seconds = 0;
     int curve = 0;
-    // PATH: the sound
+    std::string name;  // HW, PATH: the sample or sound
+};
+
+struct HwSample {
     std::string name;
+    double hz = 0, seconds = 0, db = 0;
+    bool stereo = false, stereoPan = false, loop = false, auxA = false;
+    int remote = -1;
+};
+
+struct Reverb {
+    int id = 0;
+    double values[6] = {};  // time, pre-delay, coloration, damping, mix, crosstalk
 };
 
 struct Script {
     std::vector<Sound> sounds;
     std::vector<Event> events;  // by video frame, then line
+    std::vector<HwSample> samples;
+    std::vector<Reverb> reverbs;
+};
+
+struct Output {
+    std::vector<int16_t> tv;                       // 32000 Hz, interleaved stereo
+    std::array<std::vector<int16_t>, 4> remotes;   // each remote's speaker, 6000 Hz
 };
 
 constexpr uint32_t kRate = 32000;
-constexpr uint32_t kBlock = 512;
+constexpr uint32_t kRemoteRate = 6000;
 constexpr uint32_t kVideoRate = 60;
 
 // False with "NAME:LINE: what is wrong".
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error);
-// `seconds` of the script's output, interleaved stereo. False with what is wrong when the
-// engine refused a tool.
-// The log (when given) receives a line per path that is done.
+// `seconds` of the script's output (mono: the console set to mono). False with what is wrong
+// when the engine refused a tool, a sample, a play or a path. The log (when given) receives a
+// line per path that is done.
+bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error,
+            std::string* log = nullptr);
+// The television's output only, in stereo.
 bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error,
             std::string* log = nullptr);
 

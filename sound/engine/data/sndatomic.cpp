@@ -102,13 +102,7 @@ void vFreeAtomic(void* pvObject, uint32_t ulType) {
 
 // In package mode a streamed object lies in the file its package named; otherwise "%08x.bao".
 void vFileName(uint32_t ulId, char* szOut) {
-    char acName[kFileNameSize];
-    std::snprintf(acName, sizeof acName, "%08x.bao", ulId);
-    if (SND_fn_eGetProjectDataLoadMode() == SND_E_LOADMODE_PACKAGE) {
-        const std::string oName = SND_GetStreamedPackageFileName(ulId);
-        if (!oName.empty()) std::snprintf(acName, sizeof acName, "%s", oName.c_str());
-    }
-    SND_fn_vResolveFileName(acName, szOut, kFileNameSize);
+    SND_fn_vResolveFileName(SND_GetStreamedObjectFileName(ulId).c_str(), szOut, kFileNameSize);
 }
 
 SndResult eLoadFromFile(uint32_t ulId, void** ppv, uint32_t* pulType) {

@@ -4,6 +4,7 @@ namespace {
 
 SND_tdstRuntimeDataHooks s_stRuntime = {};
 SND_tdstMixingDataHooks s_stMixing = {};
+SND_tdstOutputDataHooks s_stOutput = {};
 
 }  // namespace
 
@@ -13,6 +14,10 @@ void SND_fn_vSetRuntimeDataHooks(const SND_tdstRuntimeDataHooks* pstHooks) {
 
 void SND_fn_vSetMixingDataHooks(const SND_tdstMixingDataHooks* pstHooks) {
     s_stMixing = pstHooks ? *pstHooks : SND_tdstMixingDataHooks{};
+}
+
+void SND_fn_vSetOutputDataHooks(const SND_tdstOutputDataHooks* pstHooks) {
+    s_stOutput = pstHooks ? *pstHooks : SND_tdstOutputDataHooks{};
 }
 
 void SND_fn_vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pstRollOff) {
@@ -25,6 +30,7 @@ void SND_fn_vResetEffectSnd() {
 
 bool SND_fn_bLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
                               uint32_t ulExtraSize) {
+    if (s_stOutput.pfnLoadResBinary && !s_stOutput.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize)) return false;
     return s_stRuntime.pfnLoadResBinary && s_stRuntime.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize);
 }
 
@@ -67,6 +73,7 @@ void SND_fn_vPostDesInitEngineConf() {
 }
 
 void SndManager_UnloadResourceBinary(_tdstBlockResourceMem* pstResource) {
+    if (s_stOutput.pfnUnloadResourceBinary && pstResource) s_stOutput.pfnUnloadResourceBinary(pstResource);
     if (s_stMixing.pfnUnloadResourceBinary && pstResource) s_stMixing.pfnUnloadResourceBinary(pstResource);
 }
 

@@ -52,7 +52,17 @@ struct SND_tdstMixingDataHooks {
     void (*pfnUnloadSndDataBinary)(SndData* pstData);
 };
 
+// The output's operations on resources, before the runtime's conversion (it takes no reference)
+// and before the mixing side's release: samples that play on hardware voices.
+struct SND_tdstOutputDataHooks {
+    // Checks and fills the output's words of the record; false refuses the resource.
+    bool (*pfnLoadResBinary)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
+                             uint32_t ulExtraSize);
+    void (*pfnUnloadResourceBinary)(_tdstBlockResourceMem* pstResource);
+};
+
 // Copies the table; null removes every operation.
+void SND_fn_vSetOutputDataHooks(const SND_tdstOutputDataHooks* pstHooks);
 void SND_fn_vSetRuntimeDataHooks(const SND_tdstRuntimeDataHooks* pstHooks);
 void SND_fn_vSetMixingDataHooks(const SND_tdstMixingDataHooks* pstHooks);
 

@@ -365,18 +365,42 @@ bool SND_PackageManager::StreamFromFile(SND_tdhStreamAsync hStream, uint32_t ulO
     return true;
 }
 
+namespace {
+// The entry of a streamed object, looked up under the API lock held by the caller; a lookup never
+// makes a manager (one ended at shutdown stays ended).
+const SND_PackageManager::StreamingInfo* pstStreamingInfo(uint32_t ulId) {
+    SND_PackageManager* po = SND_PackageManager::InstanceIfAny();
+    return po ? po->GetStreamingInfo(ulId) : nullptr;
+}
+
+bool bPackageMode() { return SND_fn_eGetProjectDataLoadMode() == SND_E_LOADMODE_PACKAGE; }
+}  // namespace
+
 std::string SND_GetStreamedPackageFileName(uint32_t ulId) {
     SND_CApiLockScope oLock;
-    SND_PackageManager* po = SND_PackageManager::Instance();
-    const SND_PackageManager::StreamingInfo* pst = po ? po->GetStreamingInfo(ulId) : nullptr;
+    const SND_PackageManager::StreamingInfo* pst = pstStreamingInfo(ulId);
     return pst ? pst->pstFile->oName : std::string();
 }
 
 uint32_t SND_GetStreamedPackageFileOffset(uint32_t ulId) {
     SND_CApiLockScope oLock;
-    SND_PackageManager* po = SND_PackageManager::Instance();
-    const SND_PackageManager::StreamingInfo* pst = po ? po->GetStreamingInfo(ulId) : nullptr;
+    const SND_PackageManager::StreamingInfo* pst = pstStreamingInfo(ulId);
     return pst ? pst->ulOffset : 0;
+}
+
+std::string SND_GetStreamedObjectFileName(uint32_t ulId) {
+    SND_CApiLockScope oLock;
+    const SND_PackageManager::StreamingInfo* pst = bPackageMode() ? pstStreamingInfo(ulId) : nullptr;
+    if (pst) return pst->pstFile->oName;
+    char acName[16];
+    std::snprintf(acName, sizeof acName, "%08x.bao", ulId);
+    return acName;
+}
+
+uint32_t SND_GetStreamedObjectOffset(uint32_t ulId, uint32_t ulOffset) {
+    SND_CApiLockScope oLock;
+    const SND_PackageManager::StreamingInfo* pst = bPackageMode() ? pstStreamingInfo(ulId) : nullptr;
+    return pst ? pst->ulOffset : ulOffset;
 }
 
 bool SND_fn_bInitDataLoadSnd_Package() {

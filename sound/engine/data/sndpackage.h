@@ -141,3 +141,9 @@ private:
 // loaded package registered).
 std::string SND_GetStreamedPackageFileName(uint32_t ulId);
 uint32_t SND_GetStreamedPackageFileOffset(uint32_t ulId);
+
+// Where a streamed object is read from: in the package load mode the file its package named and
+// its data's offset there; otherwise, or when no loaded package names it, "%08x.bao" of the
+// identifier and ulOffset. The name is not resolved.
+std::string SND_GetStreamedObjectFileName(uint32_t ulId);
+uint32_t SND_GetStreamedObjectOffset(uint32_t ulId, uint32_t ulOffset);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sdk/os/os_thread.h"
+#include "sound/engine/data/snderr.h"
 
 namespace {
 
@@ -43,6 +44,15 @@ SndLock& ToolLock() { return Lock<1>(); }
 
 std::atomic<bool> s_bInitialised{false};
 
+// This thread's holds of each lock: the API lock is never taken by a thread that holds only the
+// tool lock (the order is API, then tool).
+thread_local uint32_t t_ulApiHeld = 0;
+thread_local uint32_t t_ulToolHeld = 0;
+
+void vCheckOrder() {
+    if (t_ulToolHeld && !t_ulApiHeld) SND_vHostError("sndthread.cpp", __LINE__, "the API lock is taken under the tool lock");
+}
+
 }  // namespace
 
 void SND_fn_vInitThreadSnd() {
@@ -57,14 +67,22 @@ bool SND_fn_bIsThreadSndInitialised() { return s_bInitialised.load(); }
 
 void SND_fn_vEnterCriticalSectionThreadSnd_() {
     if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
+    vCheckOrder();
     ApiLock().Enter();
+    ++t_ulApiHeld;
 }
 
-void SND_fn_vQuitCriticalSectionThreadSnd() { ApiLock().Quit(); }
+void SND_fn_vQuitCriticalSectionThreadSnd() {
+    --t_ulApiHeld;
+    ApiLock().Quit();
+}
 
 bool SND_fn_bTryEnterCriticalSectionThreadSnd() {
     if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
-    return ApiLock().TryEnter();
+    vCheckOrder();
+    if (!ApiLock().TryEnter()) return false;
+    ++t_ulApiHeld;
+    return true;
 }
 
 void _Zorv_EnterCriticalSectionThreadSnd() { SND_fn_vEnterCriticalSectionThreadSnd_(); }
@@ -73,6 +91,10 @@ void _Zorv_QuitCriticalSectionThreadSnd() { SND_fn_vQuitCriticalSectionThreadSnd
 void EnterCriticalSectionTool_() {
     if (!s_bInitialised.load()) SND_fn_vInitThreadSnd();
     ToolLock().Enter();
+    ++t_ulToolHeld;
 }
 
-void QuitCriticalSectionTool() { ToolLock().Quit(); }
+void QuitCriticalSectionTool() {
+    --t_ulToolHeld;
+    ToolLock().Quit();
+}

@@ -4,11 +4,12 @@
 #include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "sound/engine/mixing/sndsource.h"
 
 namespace {
 
-int32_t ePostInitEngineConf() { return 1; }
-void vPostDesInitEngineConf() {}
+int32_t ePostInitEngineConf() { return SND_fn_bInitSourceModule(); }
+void vPostDesInitEngineConf() { SND_fn_vDesInitSourceModule(); }
 void vUnloadResourceBinary(_tdstBlockResourceMem*) {}
 void vUnloadSndDataBinary(SndData*) {}
 int32_t eInitSoundMemoryAllocatorSxd(_tdstSoundMemoryAllocator*) { return 1; }

@@ -57,16 +57,27 @@ void ApplyFirstParams(CPath* pPath, _SoundParam* pstParams, const ZORVFXCHAININF
 
 bool SND_fn_bGetSampleInfo(const _tdstBlockResourceMem* pstResource, SND_tdstSampleInfo* pstInfo) {
     if (!pstResource || pstResource->ulKind != SND_E_RES_SAMPLE) return false;
-    const uint32_t* pulWords = pstResource->aulKindWords;
-    pstInfo->ulRate = pulWords[SND_C_RESW_SAMPLE_RATE];
-    pstInfo->ulChannels = pulWords[SND_C_RESW_SAMPLE_CHANNELS];
-    pstInfo->ulZip = pulWords[SND_C_RESW_SAMPLE_ZIP];
-    pstInfo->ulLoop = pulWords[SND_C_RESW_SAMPLE_LOOP];
-    pstInfo->ulLoopBytes = pulWords[SND_C_RESW_SAMPLE_LOOP_BYTES];
-    pstInfo->ulLoopFrames = pulWords[SND_C_RESW_SAMPLE_LOOP_FRAMES];
-    const uint32_t* pulSource = pulWords + SND_C_RESW_SAMPLE_SOURCE;
-    pstInfo->stSource = {pulSource[0], pulSource[1], pulSource[2], pulSource[3], pulSource[4],
-                         pulSource[5], pulSource[6], pulSource[7], pulSource[8]};
+    const SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstResource)};
+    pstInfo->ulRate = o.Rate();
+    pstInfo->ulChannels = o.Channels();
+    pstInfo->ulZip = o.Word(SND_C_SMPW_ZIP);
+    pstInfo->ulLoop = o.Flag(SND_C_SMP_LOOP) ? 1 : 0;
+    pstInfo->ulLoopBytes = o.Word(SND_C_SMPW_LOOP_BYTES);
+    pstInfo->ulLoopFrames = o.Word(SND_C_SMPW_LOOP_FRAMES);
+    // The tool source format: in memory its sound data; streamed the stream's, and a head kept in
+    // memory when the runtime found its companion.
+    const uint32_t ulData = o.Word(SND_C_RESW_SNDDATA);
+    const bool bStreamed = o.Flag(SND_C_SMP_STREAMED);
+    const bool bHead = bStreamed && o.Word(SND_C_RESW_COMPANION_FLAG) != 0;
+    pstInfo->stSource = {bStreamed ? 1u : 0u,
+                         bStreamed ? (bHead ? 1u : 0u) : ulData,
+                         bStreamed ? ulData : 0u,
+                         bHead ? o.Word(SND_C_RESW_COMPANION) : 0u,
+                         bHead ? o.Word(SND_C_SMPW_HEAD_SIZE) : 0u,
+                         bStreamed ? o.Word(SND_C_SMPW_STREAM_OFFSET) : 0u,
+                         o.Word(SND_C_SMPW_BYTE_RATE),
+                         o.Word(SND_C_SMPW_PLAY_BYTES),
+                         o.Word(SND_C_SMPW_LENGTH)};
     return true;
 }
 

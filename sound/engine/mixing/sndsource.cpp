@@ -9,6 +9,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndreal.h"
+#include "sound/engine/data/sndresource.h"
 
 namespace {
 constexpr uint32_t kSetPosSlack = 500;
@@ -21,6 +22,13 @@ void vDestroySMemory(CSource** pp) {
     *pp = nullptr;
 }
 }  // namespace
+
+int32_t SND_fn_bInitSourceModule() {
+    const float fPrefetch = static_cast<float>(static_cast<double>(SND_fn_rGetStreamingPrefetchBufferLength()) + 2.0) / 65536.0f;
+    return SND_fn_bInitStreamAsyncSnd(SND_fn_ulGetNumberOfStreams(), fPrefetch) ? 1 : 0;
+}
+
+void SND_fn_vDesInitSourceModule() { SND_fn_vDesInitStreamAsyncSnd(); }
 
 SMemory::SMemory() : CSource(vDestroySMemory) {}
 
@@ -195,10 +203,9 @@ void SStream::RemoveStream() {
 
 int32_t SStream::PreSetResource(const _SND_tdstToolSourceFormat& stFormat) {
     if (CheckIfExceedsMaximumNumberOfStream()) return 0;
-    const ObjectInfoHandle oData(stFormat.ulStreamData);
-    char acName[16];
-    std::snprintf(acName, sizeof acName, "%08x.bao", oData.GetId());
-    SND_fn_vResolveFileName(acName, m_acFileName, sizeof m_acFileName);
+    sndCString oName;
+    stFormat.GetStreamFileName(oName);
+    SND_fn_vResolveFileName(oName, m_acFileName, sizeof m_acFileName);
     m_hMain = SND_fn_hCreateStreamAsyncSnd(m_acFileName, static_cast<int32_t>(stFormat.ulByteRate));
     if (m_hMain == SND_C_INVALID_STREAM) {
         char acText[320];
@@ -206,7 +213,7 @@ int32_t SStream::PreSetResource(const _SND_tdstToolSourceFormat& stFormat) {
         SND_fn_vDisplayErrorEx(13, acText);
         return 0;
     }
-    SND_fn_vStartStreamAsyncSnd(m_hMain, stFormat.ulStreamOffset, static_cast<int32_t>(stFormat.ulDataSize));
+    SND_fn_vStartStreamAsyncSnd(m_hMain, stFormat.GetStreamingOffset(), static_cast<int32_t>(stFormat.ulDataSize));
     m_ulMainTotal = m_ulMainLeft = stFormat.ulDataSize;
     m_stFormat.ulDataType = SND_C_TOOL_DATA_BYTES;
     AddNewStream();
@@ -219,6 +226,16 @@ int32_t SStream::SetResource(const _SND_tdstToolSourceFormat&, const SND_tdhTool
 }
 
 void SStream::SetPosByte(uint32_t) {}
+
+SndResult SStream::GetStreamFileName(sndCString& oName) const {
+    const _tdstBlockResourceMem* pstResource = m_hResource.GetNativePtr();
+    if (!pstResource) return SND_C_E_FAIL;
+    if (pstResource->ulKind != SND_E_RES_SAMPLE && pstResource->ulKind != SND_E_RES_MULTITRACK) return SND_C_E_INVALIDARG;
+    _SND_tdstToolSourceFormat stFormat = {};
+    stFormat.ulStreamData = pstResource->aulKindWords[SND_C_RESW_SNDDATA];
+    stFormat.GetStreamFileName(oName);
+    return SND_C_OK;
+}
 
 SndReal SStream::GetPosByte(void*) {
     return m_lState == SND_C_TOOL_STATE_FINISHED ? kRealFinished : static_cast<SndReal>(m_ulPosition);

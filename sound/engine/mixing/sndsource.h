@@ -12,6 +12,11 @@
 
 typedef SND_tdhStreamAsync SND_tdhStreamHandle;
 
+// The sources' set-up when the engine configuration is applied: the stream service with the
+// configured number of streams and prefetch length (seconds, (raw real + 2) / 65536). 1 done.
+int32_t SND_fn_bInitSourceModule();
+void SND_fn_vDesInitSourceModule();
+
 class SMemory : public CSource {
 public:
     SMemory();
@@ -54,7 +59,11 @@ public:
     // Bytes delivered since the start; -2.0 finished.
     SndReal GetPosByte(void* pvUnused) override;
     int32_t GetDataByte(_SND_tdstToolBufferByte* pstRequest, uint32_t* pulCount, void* pvCaller, int32_t lStrict) override;
-    const char* GetStreamFileName() const { return m_acFileName; }
+    // The name of the file the tool's resource streams from (for messages): 0; SND_C_E_FAIL
+    // without a resource, SND_C_E_INVALIDARG for a resource neither a sample nor a multitrack.
+    SndResult GetStreamFileName(sndCString& oName) const;
+    // The resolved path of the file this source opened.
+    const char* GetStreamFilePath() const { return m_acFileName; }
 
     // 1 (reported, code 8) when no other stream may open.
     static int32_t CheckIfExceedsMaximumNumberOfStream();
@@ -113,9 +122,8 @@ int32_t Create_SMemory(CSource** ppOut, const _SND_tdstToolSourceFormat& stForma
 int32_t Create_SStream(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource);
 int32_t Create_SZeroLatencyStream(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat,
                                   const SND_tdhToolResource& hResource);
-
-// By the format: in memory (word 0 is 0) SMemory, streamed without a head kept (word 1 is 0)
-// SStream, else SZeroLatencyStream. 0, or -1.
+// The source the format asks for: in memory (word 0 is 0), streamed (word 1 is 0), or a head in
+// memory then the stream; as the chosen factory answers.
 int32_t Create_Source(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource);
 
 // A silence's third word is its length in frames; the others are not read.

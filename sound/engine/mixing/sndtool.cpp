@@ -1,7 +1,20 @@
 #include "sound/engine/mixing/sndtool.h"
 
+#include <string>
+
+#include "sound/engine/data/sndobjectmanager.h"
+#include "sound/engine/data/sndpackage.h"
+
 namespace {
 constexpr SndReal kRealMinusOne = -SND_C_REAL_ONE;
+}
+
+void _SND_tdstToolSourceFormat::GetStreamFileName(sndCString& oName) const {
+    oName = SND_GetStreamedObjectFileName(ObjectInfoHandle(ulStreamData).GetId()).c_str();
+}
+
+uint32_t _SND_tdstToolSourceFormat::GetStreamingOffset() const {
+    return SND_GetStreamedObjectOffset(ObjectInfoHandle(ulStreamData).GetId(), ulStreamOffset);
 }
 
 CTool::~CTool() = default;

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndobjecthandle.h"
+#include "sound/engine/data/sndstring.h"
 #include "sound/engine/data/sndtypes.h"
 
 struct _SND_tdstToolFormat {
@@ -53,6 +54,12 @@ struct _SND_tdstToolSourceFormat {
     uint32_t ulByteRate;        // bytes a second
     uint32_t ulDataSize;        // bytes
     uint32_t ulNbSamples;       // frames
+
+    // The file to stream from (not resolved) and the data's offset there: in the package load
+    // mode the file and offset the package of the streamed object named, otherwise the object's
+    // identifier as "%08x.bao" and ulStreamOffset.
+    void GetStreamFileName(sndCString& oName) const;
+    uint32_t GetStreamingOffset() const;
 };
 
 // Statuses of a pull, with what the count says.

@@ -6,6 +6,7 @@
 #include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/output/sndsamplemem.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ std::atomic<uint32_t> s_ulPending{0};
 }  // namespace
 
 void* SND_fn_pvMallocSubBlockHW(long lSize, long (*)[2], _tdeBlockType) {
-    return lSize < 0 ? nullptr : ZorvExt::Memory::Alloc(static_cast<uint32_t>(lSize), 32, "SampleMemory");
+    return lSize < 0 ? nullptr : SND_fn_pvAllocSampleMemory(static_cast<uint32_t>(lSize));
 }
 
-void SND_fn_vFreeSubBlockHW(void* pvBlock, _tdeBlockType) { ZorvExt::Memory::Free(pvBlock); }
+void SND_fn_vFreeSubBlockHW(void* pvBlock, _tdeBlockType) { SND_fn_vFreeSampleMemory(pvBlock); }
 
 void* SND_fn_hStartAsyncSubBlockTransferHW(void* pvSource, void* pvDestination, unsigned long ulSize,
                                            _tdeBlockType) {

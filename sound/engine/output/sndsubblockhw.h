@@ -1,8 +1,8 @@
 // The mixing side's sample memory for sub-blocks (sndsubblock.h) and the counted transfers into it.
 //
-// Stand-in until the sound output is built: sample memory comes from the engine heap, a transfer
-// copies at once, flushes the data cache over the destination and answers handle 1, and its
-// synchronisation answers 3.
+// Sample memory comes from the output's pool in the game's memory (sndsamplemem.h), where the
+// voice mixer reads; a transfer copies at once, flushes the data cache over the destination and
+// answers handle 1, and its synchronisation answers 3.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,5 @@ int32_t SND_fn_lGetSubBlockIdHW(const uint8_t* pucDisk);
 bool SND_fn_bCanFreeSubBlockAtEndOfLoadingHW(int32_t lId);
 // The transfers started and not yet synchronised.
 uint32_t SND_fn_ulGetPendingTransfersHW();
-// Installs the operations above in the data side (engine start).
+// Installs the operations above in the data side (engine start; the renderer's start).
 void SND_fn_vInstallSubBlockHWHooks();

@@ -22,26 +22,6 @@ void vResetEffect() {}
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-// A sample's format, from disc words 9 to 19: rate, channels, compression, loop flag, loop point
-// in bytes and in frames, data size in bytes and in frames, stream offset, byte rate, the size of
-// the head kept in memory. Its tool source format follows from them and from the references.
-void vLoadSampleFormat(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
-    uint32_t* pulWords = pst->aulKindWords;
-    for (uint32_t i = 0; i < 6; ++i) pulWords[SND_C_RESW_SAMPLE_RATE + i] = ulDiskWord(pucDisk, 9 + i);
-    const bool bStreamed = SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
-    const bool bHead = pulWords[SND_C_RESW_COMPANION_FLAG] != 0;
-    uint32_t* pulSource = pulWords + SND_C_RESW_SAMPLE_SOURCE;
-    pulSource[0] = bStreamed ? 1 : 0;
-    pulSource[1] = bStreamed ? (bHead ? 1 : 0) : pulWords[SND_C_RESW_SNDDATA];
-    pulSource[2] = bStreamed ? pulWords[SND_C_RESW_SNDDATA] : 0;
-    pulSource[3] = bHead ? pulWords[SND_C_RESW_COMPANION] : 0;
-    pulSource[4] = bHead ? ulDiskWord(pucDisk, 19) : 0;
-    pulSource[5] = bStreamed ? ulDiskWord(pucDisk, 17) : 0;
-    pulSource[6] = ulDiskWord(pucDisk, 18);
-    pulSource[7] = ulDiskWord(pucDisk, 15);
-    pulSource[8] = ulDiskWord(pucDisk, 16);
-}
-
 // Sample or multitrack: its sound data (and the companion of a streamed one); the wave-marker list
 // (words 22 and 23) must lie in the variable data.
 bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t ulExtraSize) {
@@ -55,7 +35,6 @@ bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t u
         pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(ulCompanion, nullptr).GetIndex();
         pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
     }
-    if (pst->ulKind == SND_E_RES_SAMPLE) vLoadSampleFormat(pucDisk, pst);
     return true;
 }
 

@@ -1,0 +1,390 @@
+#include "sound/engine/output/sndrenderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "sdk/os/os_alloc.h"
+#include "sdk/sc/sc.h"
+#include "sdk/ax/ax.h"
+#include "sound/engine/data/sndbytes.h"
+#include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndconf.h"
+#include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/sndoccobst.h"
+#include "sound/engine/data/sndreal.h"
+#include "sound/engine/data/sndthread.h"
+#include "sound/engine/output/sndhwstream.h"
+#include "sound/engine/output/sndoutput.h"
+#include "sound/engine/output/sndoutputhooks.h"
+#include "sound/engine/output/sndsample.h"
+#include "sound/engine/output/sndsamplemem.h"
+#include "sound/engine/output/sndsubblockhw.h"
+
+namespace {
+
+constexpr uint32_t kFrames = 512;
+constexpr uint32_t kZeroLoopBytes = 1312;
+constexpr uint32_t kZeroLoopCleared = 1280;
+
+RNintendo* g_pNintendoRenderer = nullptr;
+void* s_pvZeroLoop = nullptr;
+SND_tdfnSendCallback s_pfnSendCallback = nullptr;
+
+const _tdstOcclusionPreset* pstRendererPreset() {
+    return g_pNintendoRenderer ? g_pNintendoRenderer->GetOccObstPresets() : nullptr;
+}
+
+bool bOutputLoad(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t*, uint32_t ulExtraSize) {
+    if (SND_ulReadBE32(pucDisk + 4) != SND_E_RES_SAMPLE || !g_pNintendoRenderer) return true;
+    return g_pNintendoRenderer->LoadResBinary(pucDisk, pstMem, ulExtraSize);
+}
+
+void vOutputUnload(_tdstBlockResourceMem* pstMem) {
+    if (pstMem->ulKind == SND_E_RES_SAMPLE && g_pNintendoRenderer) g_pNintendoRenderer->UnLoadRes(pstMem, 0);
+}
+
+}  // namespace
+
+// ---- CAudioRenderer
+
+CAudioRenderer::CAudioRenderer() = default;
+CAudioRenderer::~CAudioRenderer() = default;
+
+int32_t CAudioRenderer::AddChild(CTool* pChild) {
+    if (!pChild || m_pChild) return -1;
+    _SND_tdstToolFormat stFormat;
+    pChild->GetOutputFormat(stFormat);
+    if (!IsInputFormatValid(stFormat)) return -1;
+    m_pChild = pChild;
+    ++m_ulNbChildren;
+    return GetChildID();
+}
+
+int32_t CAudioRenderer::ChangeChild(CTool* pChild, int32_t lId) {
+    CTool* pOld = m_pChild;
+    if (!RemoveChild(lId)) return 0;
+    if (AddChild(pChild) < 0) {
+        AddChild(pOld);
+        return 0;
+    }
+    return 1;
+}
+
+int32_t CAudioRenderer::RemoveChild(int32_t lId) {
+    if (!m_pChild || lId != GetChildID()) return 0;
+    m_pChild = nullptr;
+    --m_ulNbChildren;
+    return 1;
+}
+
+int32_t CAudioRenderer::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
+    if (stFormat.ulDataType == 0 || stFormat.ulChannels < 1 || stFormat.ulChannels > 2) return 0;
+    m_stFormat = stFormat;
+    return 1;
+}
+
+float CAudioRenderer::GetVolumeAttenuationFromRollOff(const _SoundParam& stParam, const _SND_tdstVectorFloat& stAt) const {
+    const _SND_tdstVectorFloat stD = {stParam.stPosition.x - stAt.x, stParam.stPosition.y - stAt.y,
+                                      stParam.stPosition.z - stAt.z};
+    const float fDistance = SND_fn_fPseudoNormeVectorSnd(&stD);
+    if (stParam.ulFlags & SND_C_PARAM_FLAG_OWN_ROLLOFF) return SND_fn_fDistanceToVolumeEx(fDistance, &stParam.stRollOff);
+    return SND_fn_fDistanceToVolume(fDistance);
+}
+
+// ---- RNintendo
+
+RNintendo::RNintendo() {
+    m_pswInterleave = static_cast<int16_t*>(ZorvExt::Memory::Alloc(2 * kFrames * sizeof(int16_t), 32, "Renderer"));
+}
+
+RNintendo::~RNintendo() {
+    for (uint32_t i = 0; i < m_ulNbTools; ++i) {
+        m_apoTools[i]->StopVoice();
+        ZorvExt::Memory::Delete(m_apoTools[i]);
+    }
+    m_ulNbTools = 0;
+    ZorvExt::Memory::Free(m_pswInterleave);
+}
+
+int32_t RNintendo::AddChild(CTool* pChild) { return CAudioRenderer::AddChild(pChild) < 0 ? -1 : 0; }
+
+int32_t RNintendo::RemoveChild(int32_t lId) { return lId == 0 ? CAudioRenderer::RemoveChild(0) : 0; }
+
+int32_t RNintendo::IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const { return stFormat == m_stFormat; }
+
+bool RNintendo::IsAudioModeHWSupported(_SND_tdeAudioMode eMode) const {
+    return eMode == SND_E_AUDIO_MONO || eMode == SND_E_AUDIO_STEREO || eMode == SND_E_AUDIO_SURROUND;
+}
+
+_SND_tdeAudioMode RNintendo::GetAudioModeForTool() const {
+    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_AUDIO_SURROUND : SND_E_AUDIO_STEREO;
+}
+
+uint32_t RNintendo::GetMaxAudibleVoices() const { return static_cast<uint32_t>(SND_fn_lGetNbVoiceWishedSample()); }
+
+void RNintendo::GetHwModuleInfo(_tdstHwModuleInfo** ppstInfo, uint32_t* pulCount) {
+    m_astModules[0].ulMaxVoices = GetMaxAudibleVoices();
+    m_astModules[1].ulMaxVoices = SND_fn_ulGetMaxNbHWStreams();
+    if (ppstInfo) *ppstInfo = m_astModules;
+    if (pulCount) *pulCount = 2;
+}
+
+int32_t RNintendo::GetSpeakerBusAngle(_tdeSpeaker eSpeaker) const {
+    if (eSpeaker == SND_E_SPEAKER_1 || eSpeaker == SND_E_SPEAKER_2) return SND_E_ANGLE_45;
+    if (eSpeaker == SND_E_SPEAKER_3 || eSpeaker == SND_E_SPEAKER_4) return SND_E_ANGLE_135;
+    return SND_E_ANGLE_0;
+}
+
+void* RNintendo::GetNewHWStreamTool(CTool* pSource, _tdstBlockResourceMem* pstRes, int32_t lValue, int32_t lTrack,
+                                    const _SoundParam& stParam, const ZORVFXCHAININFO& oChain) {
+    if (!pSource || !pstRes) {
+        SND_fn_vDisplayErrorEx(8, "Invalid Pointer");
+        return nullptr;
+    }
+    auto* pTool = m_ulNbTools < kMaxTools ? ZorvExt::Memory::New<CHWStreamToolCommon>() : nullptr;
+    if (!pTool) {
+        SND_fn_vDisplayErrorEx(8, "Could not allocate memory");
+        return nullptr;
+    }
+    pTool->UpdateRes(pstRes);
+    if (!pTool->ConnectToolPath(pSource, pstRes, lValue, static_cast<uint32_t>(lTrack), stParam, oChain)) {
+        pTool->StopVoice();
+        ZorvExt::Memory::Delete(pTool);
+        return nullptr;
+    }
+    m_apoTools[m_ulNbTools++] = pTool;
+    return pTool;
+}
+
+bool RNintendo::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) const {
+    if (!pstRes) return false;
+    SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
+    const bool bMono = o.Channels() == 1;
+    if (bMono && pstParam && !(pstParam->ulFlags & SND_C_PARAM_FLAG_NO_POSITION)) return true;
+    if (bMono && o.Flag(SND_C_SMP_REMOTE)) return true;
+    return o.Flag(SND_C_SMP_AUX_SEND);
+}
+
+bool RNintendo::RemoveHWStreamTool(void* pvTool) {
+    for (uint32_t i = 0; i < m_ulNbTools; ++i) {
+        if (m_apoTools[i] != pvTool) continue;
+        m_apoTools[i]->StopVoice();
+        ZorvExt::Memory::Delete(m_apoTools[i]);
+        for (uint32_t k = i; k + 1 < m_ulNbTools; ++k) m_apoTools[k] = m_apoTools[k + 1];
+        --m_ulNbTools;
+        return true;
+    }
+    return false;
+}
+
+bool RNintendo::SetParamHWStreamTool(void* pvTool, _SoundParam* pstParam, const ZORVFXCHAININFO&) {
+    return pvTool && pstParam && static_cast<CHWStreamToolCommon*>(pvTool)->SetParam(pstParam, GetPositionFormatForRenderer());
+}
+
+bool RNintendo::UpdateResHWStreamTool(void* pvTool, _tdstBlockResourceMem* pstRes) {
+    return pvTool && static_cast<CHWStreamToolCommon*>(pvTool)->UpdateRes(pstRes);
+}
+
+void RNintendo::ProcessHWStreamTool() {
+    // The list is the tool lock's; each voice call takes the mixer's lock itself.
+    for (uint32_t i = 0; i < m_ulNbTools; ++i)
+        if (m_apoTools[i]->IsValid()) m_apoTools[i]->Process();
+}
+
+void RNintendo::Synchro() { SND_fn_vSynchroSample(); }
+
+void RNintendo::SetMicroParam(_MicroParam* pstParam) {
+    static_assert(sizeof(_MicroParam) == sizeof m_aulMicro, "twelve words");
+    if (pstParam)
+        std::memcpy(m_aulMicro, pstParam, sizeof m_aulMicro);
+    else
+        std::memset(m_aulMicro, 0, sizeof m_aulMicro);
+}
+
+void RNintendo::SetEffect(int32_t lId) { SND_fn_vSetEffectSample(lId); }
+
+bool RNintendo::LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+    if (SND_ulReadBE32(pucDisk + 0x30)) {
+        ConvertRes(pucDisk, pstMem, ulExtraSize);
+        return true;
+    }
+    return SND_fn_bLoadResBinarySample(pucDisk, pstMem, ulExtraSize);
+}
+
+void RNintendo::ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+    SND_fn_bConvertResDiskToMemSample(pucDisk, pstMem, ulExtraSize);
+}
+
+void RNintendo::UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t) {
+    if (pstMem && !IsResStreamed(pstMem)) SND_fn_vUnLoadResSample(pstMem);
+}
+
+int32_t RNintendo::ASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+    if (!LoadResBinary(pucDisk, pstMem, ulExtraSize)) return -1;
+    return static_cast<int32_t>(++m_ulAsyncLoads);
+}
+
+int32_t RNintendo::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
+    if (g_pNintendoRenderer || !CAudioRenderer::SetOutputFormat(stFormat) || stFormat.ulDataType != SND_C_TOOL_DATA_S16)
+        return 0;
+    m_ulFrameBytes = 2 * stFormat.ulChannels;
+    return 1;
+}
+
+void RNintendo::GetData(int16_t* pswOut, uint32_t ulFrames) {
+    ulFrames = std::min(ulFrames, kFrames);
+    auto zero = [&] { std::memset(pswOut, 0, 2 * ulFrames * sizeof(int16_t)); };
+    if (!m_pChild || !m_pswInterleave) return zero();
+    _SND_tdstToolBufferSample stRequest{ulFrames, m_pswInterleave};
+    uint32_t ulCount = 0;
+    const int32_t lStatus = m_pChild->GetDataSample(&stRequest, &ulCount, this);
+    switch (lStatus) {
+        case SND_C_TOOL_DATA:
+        case SND_C_TOOL_END_OF_DATA:
+        case SND_C_TOOL_END_APPROACHING:
+        case SND_C_TOOL_NOT_READY: {
+            const auto* psw = static_cast<const int16_t*>(stRequest.pvBuffer ? stRequest.pvBuffer : m_pswInterleave);
+            ulCount = std::min(ulCount, ulFrames);
+            for (uint32_t k = 0; k < ulCount; ++k) {
+                pswOut[k] = psw[2 * k];
+                pswOut[ulFrames + k] = psw[2 * k + 1];
+            }
+            std::fill(pswOut + ulCount, pswOut + ulFrames, 0);
+            std::fill(pswOut + ulFrames + ulCount, pswOut + 2 * ulFrames, 0);
+            return;
+        }
+        default:
+            // 1 to 3: silence; an error: silence too, never the last block again.
+            return zero();
+    }
+}
+
+int32_t RNintendo::Play(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam) {
+    return SND_fn_lPlaySample(pstRes, pstParam, GetPositionFormatForRenderer(), 0);
+}
+bool RNintendo::SetParam(int32_t lVoice, _SoundParam* pstParam) {
+    return SND_fn_bSetParamSample(lVoice, pstParam, GetPositionFormatForRenderer());
+}
+bool RNintendo::TestIsPlaying(int32_t lVoice) { return SND_fn_bTestIsPlayingSample(lVoice); }
+float RNintendo::GetPos(int32_t lVoice) { return SND_fn_fGetPosSample(lVoice); }
+void RNintendo::Stop(int32_t lVoice) { SND_fn_vStopSample(lVoice); }
+void RNintendo::Pause(int32_t lVoice) { SND_fn_vPauseSample(lVoice); }
+void RNintendo::Resume(int32_t lVoice) { SND_fn_vResumeSample(lVoice); }
+
+SndReal RNintendo::GetResLength(const _tdstBlockResourceMem* pstRes) const {
+    SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
+    if (!o.Rate()) return 0;
+    return static_cast<SndReal>((static_cast<int64_t>(o.Word(SND_C_SMPW_LENGTH)) << 16) / o.Rate());
+}
+
+void RNintendo::GetResOutputFormat(const _tdstBlockResourceMem* pstRes, _SND_tdstToolFormat& stFormat) const {
+    SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
+    stFormat = {SND_C_TOOL_DATA_S16, o.Channels(), o.Rate()};
+}
+
+uint32_t RNintendo::GetResNbChannels(const _tdstBlockResourceMem* pstRes) const {
+    return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Channels();
+}
+bool RNintendo::IsResStreamed(const _tdstBlockResourceMem* pstRes) const {
+    return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_STREAMED);
+}
+bool RNintendo::IsResLooping(const _tdstBlockResourceMem* pstRes) const {
+    return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_LOOP);
+}
+bool RNintendo::IsResPlayedByTools(const _tdstBlockResourceMem* pstRes) const {
+    return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_SW_MIXING);
+}
+uint32_t RNintendo::GetHwModuleId(const _tdstBlockResourceMem* pstRes) const {
+    return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Word(SND_C_SMPW_HWMODULE) ? 1 : 0;
+}
+_tdePositionFormat RNintendo::GetPositionFormatForRenderer() const {
+    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_POSITION_PAN_DOLBY : SND_E_POSITION_PAN;
+}
+
+// ---- RWii
+
+RWii::RWii() {
+    m_eMode = SCGetSoundMode() == SC_SOUND_MODE_SURROUND ? SND_E_AUDIO_SURROUND : SND_E_AUDIO_STEREO;
+    if (!s_pvZeroLoop) {
+        s_pvZeroLoop = SND_fn_pvAllocSampleMemory(kZeroLoopBytes);
+        if (s_pvZeroLoop) std::memset(s_pvZeroLoop, 0, kZeroLoopCleared);
+    }
+}
+
+RWii::~RWii() {
+    SND_fn_vFreeSampleMemory(s_pvZeroLoop);
+    s_pvZeroLoop = nullptr;
+}
+
+bool RWii::SetAudioModeHW(_SND_tdeAudioMode eMode) {
+    const bool bMonoConsole = SCGetSoundMode() == SC_SOUND_MODE_MONO;
+    switch (eMode) {
+        case SND_E_AUDIO_MONO: return bMonoConsole;
+        case SND_E_AUDIO_STEREO:
+            if (bMonoConsole) return false;
+            m_eMode = SND_E_AUDIO_STEREO;
+            AXSetMode(AX_MODE_STEREO);
+            return true;
+        case SND_E_AUDIO_SURROUND:
+            if (bMonoConsole) return false;
+            m_eMode = SND_E_AUDIO_SURROUND;
+            AXSetMode(AX_MODE_DPL2);
+            return true;
+        default: return false;
+    }
+}
+
+bool RWii::InitSoundMemoryAllocator(_tdstSoundMemoryAllocator*) {
+    InitHWStreamToolBuffer();
+    return true;
+}
+
+// ---- The one renderer
+
+uint32_t SND_fn_ulGetZeroLoopNibble() { return s_pvZeroLoop ? OSCachedToPhysical(s_pvZeroLoop) * 2 + 2 : 0; }
+
+int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruct* pstInit) {
+    if (!ppOut || g_pNintendoRenderer || !(stFormat == SND_C_MIXER_FORMAT)) return -1;
+    RWii* p = ZorvExt::Memory::New<RWii>();
+    if (!p) return -1;
+    if (!p->SetOutputFormat(stFormat) || !s_pvZeroLoop) {
+        ZorvExt::Memory::Delete(p);
+        return -1;
+    }
+    g_pNintendoRenderer = p;
+    SND_fn_eInitSample(pstInit);
+    SND_fn_vInstallOutputDataHooks(bOutputLoad, vOutputUnload);
+    SND_fn_vInstallSubBlockHWHooks();
+    SND_fn_vSetRendererOccObstPresetsHook(pstRendererPreset);
+    *ppOut = p;
+    return 0;
+}
+
+void Destroy_RNintendo(CAudioRenderer** ppRenderer) {
+    if (ppRenderer && *ppRenderer) {
+        SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+        SND_fn_vSetSubBlockHWHooks(nullptr);
+        SND_fn_vSetRendererOccObstPresetsHook(nullptr);
+        SND_fn_vDesInitSample();
+        ZorvExt::Memory::Delete(*ppRenderer);
+        *ppRenderer = nullptr;
+    }
+    g_pNintendoRenderer = nullptr;
+}
+
+RNintendo* SND_fn_pGetRenderer() { return g_pNintendoRenderer; }
+
+const _tdstOcclusionPreset* SND_fn_pstGetRendererOccObstPresets() { return pstRendererPreset(); }
+
+void SND_fn_vSetRendererSendCallback(SND_tdfnSendCallback pfnSend) { s_pfnSendCallback = pfnSend; }
+
+void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames) {
+    SND_CToolLockScope tool;
+    if (!g_pNintendoRenderer) {
+        std::memset(pswOut, 0, 2 * ulFrames * sizeof(int16_t));
+        return;
+    }
+    g_pNintendoRenderer->GetData(pswOut, ulFrames);
+    g_pNintendoRenderer->ProcessHWStreamTool();
+    if (s_pfnSendCallback) s_pfnSendCallback();
+}

@@ -1,0 +1,19 @@
+// The sound engine's data side started in a tool as the engine starts it (error display,
+// configuration, table of contents, the runtime's and mixing side's operations), a project's
+// settings activated, and objects from the project's writer loaded from memory.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "tools/lib/sound_objects.h"
+
+namespace sound_engine_host {
+
+// False with the reason when the project is refused.
+bool Start(const sound_objects::Project& project, std::string& error);
+// One explicit load of an object image; the loaded object, null when refused.
+void* Load(uint32_t id, const sound_objects::Bytes& image);
+// Unloads every object and ends the data side.
+void Stop();
+
+}  // namespace sound_engine_host
