@@ -1,9 +1,11 @@
 // The menu package writer: the smallest package byte for byte, user-data values of every type,
 // full links, UTF-16 text past U+FFFF, the census it counts, refusals that name their object, the
-// raw layer for damaged fixtures, and the same bytes on every run.
+// font entries, the raw layer for damaged fixtures (forced counts, slots and values), and the same
+// bytes on every run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -346,6 +348,112 @@ TEST(MenuFilesWriter, TheRawLayerOverridesCountsPatchesAndCuts) {
     ASSERT_EQ(out.size(), 100u);
     EXPECT_EQ(out[0], 'X');
     EXPECT_EQ(out[15 + 4 * CENSUS_USER_ITEMS + 3], 7);
+}
+
+TEST(MenuFilesWriter, FontEntriesAreWrittenWithTheirKindNameAndSubstitution) {
+    PackageWriter writer("p");
+    writer.AddFontEntry("Small", "small");
+    writer.AddFontEntry("Ext", "ext").kind = "ExternalFont";
+    const std::vector<uint8_t> out = Written(writer);
+    ASSERT_EQ(out[14], 3);  // PixmapFont, ExternalFont
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 15, out.begin() + 19), (std::vector<uint8_t>{0x54, 0x12, 0x3A, 0x01}));
+    const size_t entries = 15 + 2 * 4 + 260 + 8 + 8 + 8;  // header, user data, display, materials
+    const std::vector<uint8_t> want = {
+        0, 0, 0, 2,                                    // two entries
+        1, 0, 0, 0, 5, 'S', 'm', 'a', 'l', 'l', 0, 0, 0, 5, 's', 'm', 'a', 'l', 'l',  // pixmap font
+        2, 0, 0, 0, 3, 'E', 'x', 't', 0, 0, 0, 3, 'e', 'x', 't',  // external font: no metrics
+        0, 0, 0, 0, 0, 0, 0, 0,                        // no requests, no families
+    };
+    ASSERT_GE(out.size(), entries + want.size());
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + static_cast<long>(entries),
+                                   out.begin() + static_cast<long>(entries + want.size())),
+              want);
+
+    PackageWriter unknown("p");
+    unknown.AddFontEntry("Odd", "odd").kind = "VectorFont";
+    std::vector<uint8_t> refused;
+    std::string error;
+    EXPECT_FALSE(unknown.Write(refused, error));
+    EXPECT_NE(error.find("font entry \"Odd\""), std::string::npos) << error;
+}
+
+// A package whose area has an event executer of one action and whose element is an image.
+struct RawFixture {
+    PackageWriter writer{"p"};
+    Area* area;
+    Element* element;
+    RawFixture() {
+        area = &writer.AddArea("menu", "Area");
+        area->caller.hasExecuter = true;
+        area->caller.executer.kind = "ActionExecuterEvent";
+        writer.AddAction(area->caller.executer, "go", "PushPage");
+        area->caller.executer.events = {{0}};
+        element = &writer.AddElement(*area, "picture", "Image");
+    }
+};
+
+template <class T>
+void Put(PackageWriter& writer, T& field, int64_t value, bool force) {
+    if (force)
+        writer.ForceValue(field, value);
+    else
+        field = static_cast<T>(value);
+}
+
+TEST(MenuFilesWriter, TheRawLayerForcesSlotsIndicesAndValuesInPlace) {
+    struct Case {
+        const char* name;
+        std::function<void(RawFixture&, bool force)> apply;
+        size_t width;
+        int64_t value;
+        bool refusedUnforced;
+    };
+    const Case cases[] = {
+        {"mask", [](RawFixture& f, bool force) { Put(f.writer, f.element->mask, 9, force); }, 4, 9, true},
+        {"blend", [](RawFixture& f, bool force) { Put(f.writer, f.element->blend, 27, force); }, 4, 27, true},
+        {"addressing", [](RawFixture& f, bool force) { Put(f.writer, f.element->addressing[1], -1, force); }, 4, -1,
+         true},
+        {"interpolation",
+         [](RawFixture& f, bool force) { Put(f.writer, f.element->keyframes[0].interpolation, 7, force); }, 4, 7, true},
+        {"frame rate", [](RawFixture& f, bool force) { Put(f.writer, f.area->frameRate, 0, force); }, 4, 0, true},
+        {"hidden flag", [](RawFixture& f, bool force) { Put(f.writer, f.element->hidden, 2, force); }, 1, 2, false},
+        {"action index",
+         [](RawFixture& f, bool force) { Put(f.writer, f.area->caller.executer.events[0][0], 5, force); }, 4, 5, true},
+        {"slot",
+         [](RawFixture& f, bool force) {
+             if (force) f.writer.ForceSlot("Image", 0xEE);
+         },
+         1, 0xEE, false},
+    };
+    std::vector<uint8_t> baseline;
+    {
+        RawFixture plain;
+        baseline = Written(plain.writer);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.refusedUnforced) {
+            RawFixture checked;
+            c.apply(checked, false);
+            std::vector<uint8_t> out;
+            std::string error;
+            EXPECT_FALSE(checked.writer.Write(out, error));
+        }
+        RawFixture forced;
+        c.apply(forced, true);
+        const std::vector<uint8_t> out = Written(forced.writer);
+        ASSERT_EQ(out.size(), baseline.size());
+        size_t last = out.size();
+        for (size_t i = 0; i < out.size(); ++i)
+            if (out[i] != baseline[i]) last = i;
+        ASSERT_LT(last, out.size());
+        ASSERT_GE(last + 1, c.width);
+        // The field's bytes hold the forced value; nothing else moved.
+        std::vector<uint8_t> want = baseline;
+        for (size_t k = 0; k < c.width; ++k)
+            want[last - k] = static_cast<uint8_t>(static_cast<uint64_t>(c.value) >> (8 * k));
+        EXPECT_EQ(out, want);
+    }
 }
 
 TEST(MenuFilesWriter, TwoRunsWriteTheSameBytesAndSlotsFollowFirstUse) {

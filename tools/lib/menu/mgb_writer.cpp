@@ -53,8 +53,6 @@ const char* const kTimingStrategies[] = {"NoTimingStrategy", "TickTimingStrategy
                                          "EventTriggeredTimingStrategy"};
 const int kCensusKeyframes = 31;
 
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
 }  // namespace
 
 const ExecuterKind kExecuterKinds[9] = {
@@ -143,9 +141,13 @@ PackageWriter::PackageWriter(const std::string& name) { m_package.id = Id(name);
 uint8_t PackageWriter::Slot(const std::string& className) {
     const uint32_t id = uiGetCRC(className.c_str());
     for (size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i] == id) return static_cast<uint8_t>(i + 1);
+        if (m_slots[i] == id) {
+            const auto forced = m_forcedSlots.find(className);
+            return forced != m_forcedSlots.end() ? forced->second : static_cast<uint8_t>(i + 1);
+        }
+    const auto forced = m_forcedSlots.find(className);
     m_slots.push_back(id);
-    return static_cast<uint8_t>(m_slots.size());
+    return forced != m_forcedSlots.end() ? forced->second : static_cast<uint8_t>(m_slots.size());
 }
 
 UserItem& PackageWriter::AddItem(UserData& data, const std::string& key, uint32_t type) {
@@ -164,6 +166,13 @@ Material& PackageWriter::AddMaterial(const std::string& name, const std::string&
     m_materials.back().id = Id(name);
     m_materials.back().texture = texture;
     return m_materials.back();
+}
+
+FontEntry& PackageWriter::AddFontEntry(const std::string& name, const std::string& substitution) {
+    m_fontEntries.emplace_back();
+    m_fontEntries.back().name = name;
+    m_fontEntries.back().substitution = substitution;
+    return m_fontEntries.back();
 }
 
 void PackageWriter::AddFontRequest(const std::string& name, const std::string& file) {
@@ -256,46 +265,46 @@ bool PackageWriter::WriteElement(Bytes& b, const Element& element, std::string& 
         error = owner + ": " + std::to_string(element.keyframes.size()) + " keyframes (1..2048)";
         return false;
     }
-    if (!InRange(element.mask, 0, 3) || !InRange(element.blend, 0, 26) || !InRange(element.addressing[0], 0, 3) ||
-        !InRange(element.addressing[1], 0, 3)) {
+    if (!Valid(element.mask, 0, 3) || !Valid(element.blend, 0, 26) || !Valid(element.addressing[0], 0, 3) ||
+        !Valid(element.addressing[1], 0, 3)) {
         error = owner + ": an enumeration out of range";
         return false;
     }
     b.U8(Slot(element.widget));
     if (!WriteCaller(b, element.caller, owner, error)) return false;
-    b.I8(element.hidden);
-    b.I8(element.duplicatable);
-    b.I32(element.mask);
+    b.I8(static_cast<int8_t>(Value(element.hidden)));
+    b.I8(static_cast<int8_t>(Value(element.duplicatable)));
+    b.I32(static_cast<int32_t>(Value(element.mask)));
     b.I32(static_cast<int32_t>(element.keyframes.size()));
     for (size_t i = 0; i < element.keyframes.size(); ++i) {
         const Keyframe& keyframe = element.keyframes[i];
         const std::string keyOwner = owner + " keyframe " + std::to_string(i);
-        if (!InRange(keyframe.interpolation, 0, 6)) {
+        if (!Valid(keyframe.interpolation, 0, 6)) {
             error = keyOwner + ": interpolation " + std::to_string(keyframe.interpolation) + " out of range";
             return false;
         }
         if (!WriteCaller(b, keyframe.caller, keyOwner, error)) return false;
         b.I32(keyframe.frame);
-        b.I32(keyframe.interpolation);
+        b.I32(static_cast<int32_t>(Value(keyframe.interpolation)));
         WriteState(b, kind->state, keyframe.state);
     }
     if (!WriteWidget(b, element, owner, error)) return false;
     if (std::string(kind->element) != "Element") {
         b.U32(static_cast<uint32_t>(element.neighbours.size()));
         for (const Neighbour& neighbour : element.neighbours) {
-            if ((neighbour.input > 7 && neighbour.input != 255) || neighbour.direction > 3) {
+            if ((!Valid(neighbour.input, 0, 7) && neighbour.input != 255) || !Valid(neighbour.direction, 0, 3)) {
                 error = owner + ": a neighbour's input type or direction out of range";
                 return false;
             }
-            b.U8(neighbour.input);
-            b.U8(neighbour.direction);
+            b.U8(static_cast<uint8_t>(Value(neighbour.input)));
+            b.U8(static_cast<uint8_t>(Value(neighbour.direction)));
             b.U32(neighbour.element);
         }
-        if (element.inputController > 7 && element.inputController != 255) {
+        if (!Valid(element.inputController, 0, 7) && element.inputController != 255) {
             error = owner + ": input controller out of range";
             return false;
         }
-        b.U8(element.inputController);
+        b.U8(static_cast<uint8_t>(Value(element.inputController)));
     }
     const int32_t keyframes = static_cast<int32_t>(element.keyframes.size());
     ++m_census[kind->elementIndex];
@@ -357,37 +366,37 @@ bool PackageWriter::WriteWidget(Bytes& b, const Element& e, const std::string& o
     };
     if (w == "Image") {
         WriteReference(b, e.material);
-        b.I32(e.blend);
+        b.I32(static_cast<int32_t>(Value(e.blend)));
         b.I8(e.alphaFirst);
-        b.I32(e.addressing[0]);
-        b.I32(e.addressing[1]);
+        b.I32(static_cast<int32_t>(Value(e.addressing[0])));
+        b.I32(static_cast<int32_t>(Value(e.addressing[1])));
     } else if (w == "Text") {
-        if (!InRange(e.alignX, 0, 3) || !InRange(e.alignY, 0, 2)) {
+        if (!Valid(e.alignX, 0, 3) || !Valid(e.alignY, 0, 2)) {
             error = owner + ": an enumeration out of range";
             return false;
         }
         WriteText(b, e);
-        b.I32(e.alignX);
-        b.I32(e.alignY);
+        b.I32(static_cast<int32_t>(Value(e.alignX)));
+        b.I32(static_cast<int32_t>(Value(e.alignY)));
         for (bool flag : {e.wrap, e.clip, e.ellipsis, e.autoSize}) b.I8(flag);
         sliderTag();
         WriteReference(b, e.family);
         for (bool flag : {e.bold, e.italic, e.underlined}) b.I8(flag);
-        b.I32(e.blend);
+        b.I32(static_cast<int32_t>(Value(e.blend)));
         b.I8(e.alphaFirst);
     } else if (w == "RectShape") {
         b.I8(e.outlined);
         b.I8(e.filled);
-        b.I32(e.blend);
+        b.I32(static_cast<int32_t>(Value(e.blend)));
     } else if (w == "ListBox") {
-        if (!InRange(e.headerFooter, 0, 1)) {
+        if (!Valid(e.headerFooter, 0, 1)) {
             error = owner + ": an enumeration out of range";
             return false;
         }
         b.I8(e.spacing);
         for (bool flag : {e.wrap, e.slide, e.horizontal, e.autoCentre}) b.I8(flag);
         b.U8(e.shown);
-        b.I32(e.headerFooter);
+        b.I32(static_cast<int32_t>(Value(e.headerFooter)));
         sliderTag();
         for (const AreaLink* link : {&e.item, &e.header, &e.footer})
             if (!optionalLink(*link)) return false;
@@ -398,11 +407,12 @@ bool PackageWriter::WriteWidget(Bytes& b, const Element& e, const std::string& o
         for (const AreaLink* link : {&e.field, &e.cursor})
             if (!optionalLink(*link)) return false;
     } else if (w == "Slider") {
-        if (!InRange(e.orientation, 0, 1) || !InRange(e.order, 0, 1)) {
+        if (!Valid(e.orientation, 0, 1) || !Valid(e.order, 0, 1)) {
             error = owner + ": an enumeration out of range";
             return false;
         }
-        for (int32_t v : {e.range[0], e.range[1], e.margin, e.orientation, e.order}) b.I32(v);
+        for (int64_t v : {Value(e.range[0]), Value(e.range[1]), Value(e.margin), Value(e.orientation), Value(e.order)})
+            b.I32(static_cast<int32_t>(v));
         b.I8(e.snapping);
         for (const AreaLink* link : {&e.header, &e.footer, &e.knob, &e.track})
             if (!optionalLink(*link)) return false;
@@ -411,14 +421,14 @@ bool PackageWriter::WriteWidget(Bytes& b, const Element& e, const std::string& o
         b.I8(e.singleEdge);
         for (int i = 0; i < 9; ++i) {
             const Section& section = e.sections[i];
-            if (!InRange(section.blend, 0, 26) || !InRange(section.stretch, 0, 1)) {
+            if (!Valid(section.blend, 0, 26) || !Valid(section.stretch, 0, 1)) {
                 error = owner + ": section " + std::to_string(i) + ": an enumeration out of range";
                 return false;
             }
             WriteReference(b, section.material);
-            b.I32(section.blend);
+            b.I32(static_cast<int32_t>(Value(section.blend)));
             for (bool flag : {section.alphaFirst, section.flipH, section.flipV, section.rotated}) b.I8(flag);
-            if (i == 0 || i >= 5) b.I32(section.stretch);
+            if (i == 0 || i >= 5) b.I32(static_cast<int32_t>(Value(section.stretch)));
         }
     } else if (w != "Placeholder") {  // the area-instance kinds
         WriteText(b, e);
@@ -478,13 +488,13 @@ bool PackageWriter::WriteCaller(Bytes& b, const ActionCaller& caller, const std:
     b.U32(static_cast<uint32_t>(executer.events.size()));
     for (const std::vector<uint32_t>& indices : executer.events) {
         b.U32(static_cast<uint32_t>(indices.size()));
-        for (uint32_t index : indices) {
-            if (index >= executer.actions.size()) {
+        for (const uint32_t& index : indices) {
+            if (!Forced(&index) && index >= executer.actions.size()) {
                 error = owner + ": action index " + std::to_string(index) + " past the list of " +
                         std::to_string(executer.actions.size());
                 return false;
             }
-            b.U32(index);
+            b.U32(static_cast<uint32_t>(Value(index)));
         }
     }
     return true;
@@ -499,13 +509,13 @@ bool PackageWriter::WriteArea(Bytes& b, const Area& area, std::string& error) {
         error = owner + ": unknown area kind \"" + area.kind + "\"";
         return false;
     }
-    if (area.frameRate < 1 || area.frameRate > 1000) {
+    if (!Valid(area.frameRate, 1, 1000)) {
         error = owner + ": frame rate " + std::to_string(area.frameRate) + " outside 1..1000";
         return false;
     }
     b.U8(Slot(area.kind));
     if (!WriteCaller(b, area.caller, owner, error)) return false;
-    b.I32(area.frameRate);
+    b.I32(static_cast<int32_t>(Value(area.frameRate)));
     b.I32(area.currentFrame);
     b.I32(static_cast<int32_t>(area.elements.size()));
     for (const Element& element : area.elements)
@@ -607,7 +617,16 @@ bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
         body.F32(material.tilingX);
         body.F32(material.tilingY);
     }
-    body.U32(0);  // font entries: the package's fonts come from requests
+    body.U32(static_cast<uint32_t>(m_fontEntries.size()));
+    for (const FontEntry& entry : m_fontEntries) {
+        if (entry.kind != "PixmapFont" && entry.kind != "ExternalFont") {
+            error = "font entry \"" + entry.name + "\": unknown font kind \"" + entry.kind + "\"";
+            return false;
+        }
+        body.U8(Slot(entry.kind));
+        body.Str8(entry.name);
+        body.Str8(entry.substitution);
+    }
     body.U32(static_cast<uint32_t>(m_fontRequests.size()));
     for (const FontRequest& request : m_fontRequests) {
         body.U8(Slot("PixmapFont"));

@@ -2,7 +2,7 @@
 // for byte as the engine reads them, with type slots given out on first use, ids from CRC-32 of
 // names and the census counted from what was built. Beside each package a name file
 // ("NAME.mgb.names", one "0xXXXXXXXX NAME" line per id) lets the tools print names.
-// A raw layer (census overrides, cuts, patches) makes damaged fixtures.
+// A raw layer (census overrides, forced slots and values, cuts, patches) makes damaged fixtures.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -77,6 +77,14 @@ struct Material {
     uint32_t id = 0;
     std::string texture;  // relative file, empty for none
     float offsetX = 0, offsetY = 0, tilingX = 1, tilingY = 1;
+};
+
+// A font the package makes itself: its kind ("PixmapFont" or "ExternalFont"), the name its Load
+// gets and the name the package maps to it. An "ExternalFont" entry stores no metrics: the engine's
+// factory makes no external font.
+struct FontEntry {
+    std::string kind = "PixmapFont";
+    std::string name, substitution;
 };
 
 struct FontRequest {
@@ -262,6 +270,7 @@ public:
     UserItem& AddItem(UserData& data, const std::string& key, uint32_t type);
     void SetDisplay(int16_t width, int16_t height, int16_t offsetX, int16_t offsetY);
     Material& AddMaterial(const std::string& name, const std::string& texture);
+    FontEntry& AddFontEntry(const std::string& name, const std::string& substitution);
     void AddFontRequest(const std::string& name, const std::string& file);
     FontFamily& AddFontFamily(const std::string& name);
     void AddString(const std::string& name, const std::string& utf8);
@@ -281,6 +290,14 @@ public:
     void OverrideCensus(int index, int32_t count) { m_censusOverride[index] = count; }
     void CutAt(size_t offset) { m_cut = offset; }
     void Patch(size_t offset, uint8_t value) { m_patches[offset] = value; }
+    // Every record of the class gets this slot (the class still joins the header on first use).
+    void ForceSlot(const std::string& className, uint8_t slot) { m_forcedSlots[className] = slot; }
+    // Writes the value in the field's place, unchecked: an enumeration (mask, blend, addressing,
+    // interpolation, alignment, header/footer, orientation, order, stretch), the frame rate, a
+    // neighbour's input type or direction, the input controller, the hidden and duplicatable
+    // flags, or an action index of an executer's event. The field must stay where it is.
+    template <class T>
+    void ForceValue(const T& field, int64_t value) { m_forced[&field] = value; }
 
     // The file; false with a message naming the object when the format cannot hold it.
     bool Write(std::vector<uint8_t>& out, std::string& error);
@@ -300,12 +317,25 @@ private:
     void WriteState(Bytes& b, const std::string& stateClass, const State& state);
     bool WriteFullLink(Bytes& b, const FullLink& link, const std::string& owner, std::string& error);
     void Count(const UserData& data);
+    bool Forced(const void* field) const { return m_forced.count(field) != 0; }
+    // The forced value of a field, or its own.
+    template <class T>
+    int64_t Value(const T& field) const {
+        const auto it = m_forced.find(&field);
+        return it == m_forced.end() ? static_cast<int64_t>(field) : it->second;
+    }
+    // A field within low..high, or forced.
+    template <class T>
+    bool Valid(const T& field, int64_t low, int64_t high) const {
+        return Forced(&field) || (field >= low && field <= high);
+    }
 
     Names m_names;
     std::vector<uint32_t> m_slots;  // slot 1.. : CRC-32 of the class name
     UserData m_package;
     int16_t m_display[4] = {640, 480, 0, 0};
     std::deque<Material> m_materials;
+    std::deque<FontEntry> m_fontEntries;
     std::vector<FontRequest> m_fontRequests;
     std::deque<FontFamily> m_families;
     bool m_stringTable = false;
@@ -320,6 +350,8 @@ private:
     std::map<int, int32_t> m_censusOverride;
     size_t m_cut = SIZE_MAX;
     std::map<size_t, uint8_t> m_patches;
+    std::map<std::string, uint8_t> m_forcedSlots;
+    std::map<const void*, int64_t> m_forced;
 };
 
 // The census indices the writer counts so far.
