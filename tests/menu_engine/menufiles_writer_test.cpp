@@ -4,6 +4,8 @@
 // bytes on every run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -377,6 +379,26 @@ TEST(MenuFilesWriter, FontEntriesAreWrittenWithTheirKindNameAndSubstitution) {
     EXPECT_NE(error.find("font entry \"Odd\""), std::string::npos) << error;
 }
 
+TEST(MenuFilesWriter, AFontFamilyNamesItsFontByNameAndPackage) {
+    PackageWriter writer("p");
+    const uint32_t withFont = writer.Id("body"), without = writer.Id("none");
+    writer.AddFontFamily("none");
+    writer.AddFontFamily("body").font = "Sans16";
+    const std::vector<uint8_t> out = Written(writer);
+    auto be = [](uint32_t v) {
+        return std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+    };
+    std::vector<uint8_t> want = {0, 0, 0, 2};
+    for (uint8_t b : be(without)) want.push_back(b);
+    for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 0}) want.push_back(b);  // no name: no package string
+    for (uint8_t b : be(withFont)) want.push_back(b);
+    for (uint8_t b : std::vector<uint8_t>{0, 0, 0, 6, 'S', 'a', 'n', 's', '1', '6', 0, 0, 0, 0}) want.push_back(b);
+    // The count and both records, in this order, once.
+    const auto at = std::search(out.begin(), out.end(), want.begin(), want.end());
+    ASSERT_NE(at, out.end());
+    EXPECT_EQ(std::search(at + 1, out.end(), want.begin(), want.end()), out.end());
+}
+
 // A package whose area has an event executer of one action and whose element is an image.
 struct RawFixture {
     PackageWriter writer{"p"};
@@ -461,7 +483,7 @@ TEST(MenuFilesWriter, TwoRunsWriteTheSameBytesAndSlotsFollowFirstUse) {
         PackageWriter writer("p");
         writer.AddMaterial("m", "textures/t.tga").tilingX = 0.5f;
         writer.AddFontRequest("Sans16", "fonts/sans16.mft");
-        writer.AddFontFamily("family").present = true;
+        writer.AddFontFamily("family").font = "Sans16";
         writer.SetGenericTable("objects");
         writer.AddGenericObject("o", {{1, 2}, "Element"});
         writer.SetDefaultMaterial("m");

@@ -637,11 +637,8 @@ bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
     body.U32(static_cast<uint32_t>(m_families.size()));
     for (const FontFamily& family : m_families) {
         body.U32(family.id);
-        body.I8(family.present);
-        if (family.present) {
-            body.U32(family.familyId);
-            body.Str8(family.package);
-        }
+        body.Str8(family.font);  // a font reference: its name, then its package when named
+        if (!family.font.empty()) body.Str8(family.package);
     }
     body.U32(static_cast<uint32_t>(m_areas.size()));
     for (const Area& area : m_areas)
@@ -711,8 +708,7 @@ void BuildEvery(PackageWriter& w) {
     w.AddMaterial("checker", "textures/every.tga").tilingX = 2;
     w.SetDefaultMaterial("checker");
     w.AddFontRequest("Sans16", "fonts/sans16.mft");
-    FontFamily& family = w.AddFontFamily("body");
-    family.present = true, family.familyId = w.Id("Sans16");
+    w.AddFontFamily("body").font = "Sans16";
     w.SetStringTable("strings");
     w.AddString("greeting", "Zo\xC3\xAB \xF0\x9F\x98\x80");
 

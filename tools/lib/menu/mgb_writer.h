@@ -91,10 +91,11 @@ struct FontRequest {
     std::string name, file;
 };
 
+// A font family names its font by the font's name and the file of the package holding it (empty:
+// this package); no name, no font.
 struct FontFamily {
     uint32_t id = 0;
-    bool present = false;
-    uint32_t familyId = 0;
+    std::string font;
     std::string package;
 };
 
