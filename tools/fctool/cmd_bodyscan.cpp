@@ -111,20 +111,22 @@ void AddPatternFile(const std::vector<uint8_t>& bytes) {
     CPAKFileMgr::AddDiskFile(SCAN_PATTERN_PATH, copy, static_cast<int>(bytes.size()));
 }
 
-// The pose pattern where the scanner will look for it: a file, the disc's menus archive, or the
-// demo disc's pattern made here.
-bool PreparePattern(const Args& a, std::string& error) {
+// The pattern file's bytes.
+bool ReadPattern(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+// The pose pattern where the scanner will look for it: the file's bytes (read already), the
+// disc's menus archive, or the demo disc's pattern made here.
+bool PreparePattern(const Args& a, std::vector<uint8_t>& bytes, std::string& error) {
     CPAKFileMgr::m_bTryDiskFiles = true;
-    std::vector<uint8_t> bytes;
-    if (!a.pattern.empty()) {
-        HostAllocScope host;
-        std::ifstream in(a.pattern, std::ios::binary);
-        if (!in) {
-            error = a.pattern + ": cannot be read";
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } else if (!a.disc.empty()) {
+    if (a.pattern.empty() && !a.disc.empty()) {
         {
             HostAllocScope host;
             if (!DVDHostSetRoot(a.disc, error)) return false;
@@ -135,9 +137,8 @@ bool PreparePattern(const Args& a, std::string& error) {
             return false;
         }
         return true;
-    } else if (!BuildScanPattern(bytes, error)) {
-        return false;
     }
+    if (a.pattern.empty() && !BuildScanPattern(bytes, error)) return false;
     AddPatternFile(bytes);
     return true;
 }
@@ -185,9 +186,11 @@ bool WritePictures(const std::string& dir, std::string& error) {
 int Run(int argc, char** argv) {
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
+    std::vector<uint8_t> pattern;
+    std::string error;
+    if (!a.pattern.empty() && !ReadPattern(a.pattern, pattern, error)) return Fail(error);
     ToolCamera camera;
     std::vector<std::string> warnings;
-    std::string error;
     bool usage = false;
     CStaticCamResource::InstallFatalErrorCb(CameraLost);
     const bool started = camera.bStart(a.camera, warnings, error, usage);
@@ -196,7 +199,7 @@ int Run(int argc, char** argv) {
         Fail(error);
         return usage ? 2 : 1;
     }
-    if (!PreparePattern(a, error)) return Fail(error);
+    if (!PreparePattern(a, pattern, error)) return Fail(error);
     ToolDisplay display;
     if (!MemBlockInit(kImageBlock, kImageBlockSize, "SCANNER_IMAGES", MEM_POLICY_LIFO, nullptr))
         return Fail("no memory for the scanner's images");
