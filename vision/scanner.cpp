@@ -83,7 +83,7 @@ int iPixel(float fFraction, int n) {
 void ZoneColumns(int& riX0, int& riX1) {
     const float fHalf = 0.5f * CScanner::m_fScanZoneWidth;
     riX0 = std::clamp(static_cast<int>(static_cast<float>(kW) * (CScanner::m_fScanAxis - fHalf)), 0, kW);
-    riX1 = std::clamp(static_cast<int>(static_cast<float>(kW) * (CScanner::m_fScanAxis + fHalf)), 0, kW);
+    riX1 = std::clamp(static_cast<int>(static_cast<float>(kW) * (CScanner::m_fScanAxis + fHalf)), riX0, kW);
 }
 
 // Points 0 and 13 at the middle of the bounding box's top and bottom.
