@@ -64,7 +64,7 @@ TEST_F(ScannerStates, FifteenSecondsWithoutThePoseGiveTheDefaultPoints) {
     CScanner::m_fBMI = 26.0f;
     CScanner::SetState(CScanner::STATE_POSE);
     float routine = 1.0f;
-    const float looking = Run(20.0f, &absent, routine);
+    const float looking = Run(20.0f, nullptr, routine);  // the empty room's picture stays
     EXPECT_EQ(CScanner::m_eState, CScanner::STATE_DONE);
     EXPECT_NEAR(looking, CScanner::POSE_TIMEOUT, 0.05f);
     const MTH_CPoint3* p = CScanner::m_aoScanPoints;
