@@ -31,7 +31,7 @@ protected:
         SND_fn_eInitEngineConf();
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
-        ASSERT_TRUE(sound_engine_host::StartMixing(false));
+        ASSERT_TRUE(sound_engine_host::StartMixing(false, outputLoads));
     }
     void TearDown() override {
         UnloadAll();
@@ -47,6 +47,9 @@ protected:
         sound_engine_host::StopMixing();
         SndFoundationTest::TearDown();
     }
+
+    // Whether the output checks and converts the samples loaded (its own tests).
+    bool outputLoads = false;
 
     // Drops every explicit load still counted, so that nothing outlives the manager.
     static void UnloadAll() {

@@ -12,17 +12,20 @@
 #include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/output/sndenginelinks.h"
 #include "sound/engine/output/sndoutput.h"
+#include "sound/engine/output/sndoutputhooks.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 
 namespace sound_engine_host {
 
 namespace so = sound_objects;
 
-bool StartMixing(bool threads) {
+bool StartMixing(bool threads, bool outputLoads) {
     SND_fn_vHostSetOutputThreads(threads);
     SND_fn_vInstallEngineLinks();
     SND_fn_vInstallMixingDataHooks();
-    return SND_fn_eInitSxd(nullptr) == 1;
+    const bool started = SND_fn_eInitSxd(nullptr) == 1;
+    if (!outputLoads) SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+    return started;
 }
 
 void StopMixing() {
