@@ -1,6 +1,7 @@
 // The tool-voice manager: its set-up, audio modes, voices and their lives, track volumes.
 #include "tests/sound/sndvoices_support.h"
 
+#include "sdk/ax/ax.h"
 #include "sound/engine/mixing/sndadder.h"
 
 using namespace sndvoices;
@@ -215,6 +216,34 @@ TEST_F(SndVoicesManager, ASetParamWithoutRoomKeepsTheVoiceAndItsOwner) {
     EXPECT_EQ(Mgr().GetNbVoices(), 1u);
     EXPECT_EQ(Take(), "ERROR: Sound Engine Fatal Error -- \n");
     EXPECT_TRUE(Mgr().SetParam(Voice(h), &q, ZORVFXCHAININFO()));
+}
+
+TEST_F(SndVoicesManager, AVoiceOnAHardwareStreamEndsWhenItsStreamHasDrained) {
+    const SNDObjectHandle sample = ToolSample(1, 1600);  // 50 ms, mono
+    _SoundParam p = Param(0, 64, true);
+    const intptr_t h = Mgr().Play(Ref(sample), &p, 0, 0, ZORVFXCHAININFO());
+    ASSERT_NE(h, SND_C_NO_VOICE) << Take();
+    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
+    void* const stream = reinterpret_cast<void*>(v->stToolVoice.pOutput[0].hConnection);
+    bool heardDoneButDraining = false;
+    bool ended = false;
+    std::vector<int16_t> block(2 * 512), frame(2 * AX_IN_SAMPLES_PER_FRAME);
+    for (int i = 0; i < 200 && !ended; ++i) {
+        GetDataRenderer(block.data(), 512);
+        for (int f = 0; f < 6; ++f) AXHostMixFrame(frame.data());
+        const bool pathDone = v->stToolVoice.pPath && v->stToolVoice.pPath->IsDone();
+        const int32_t status = SND_Renderer().pfnGetHWStreamToolStatus(stream);
+        const bool playing = Mgr().TestIsPlaying(Voice(h));
+        if (pathDone && status != 4) {
+            EXPECT_TRUE(playing) << "status " << status;
+            heardDoneButDraining = heardDoneButDraining || playing;
+        }
+        ended = !playing;
+    }
+    EXPECT_TRUE(heardDoneButDraining);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Mgr().GetNbVoices(), 0u);
 }
 
 }  // namespace
