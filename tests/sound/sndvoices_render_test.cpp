@@ -11,11 +11,6 @@
 
 namespace {
 
-double ToneAt(const std::vector<int16_t>& s, unsigned channel, double from, double to, double hz) {
-    const sound_measure::Channel c{s.data() + channel, s.size() / 2, 2};
-    return sound_measure::ToneDb(c, static_cast<size_t>(from * 32000), static_cast<size_t>((to - from) * 32000), 32000, hz);
-}
-
 TEST(SndVoicesRender, EachVoiceIsHeardInItsWindowAndItsEndIsLoggedAtItsLength) {
     const std::string text =
         "sample pcm 440 1.0 -6\n"
@@ -76,7 +71,7 @@ TEST(SndVoicesRender, EachVoiceIsHeardInItsWindowAndItsEndIsLoggedAtItsLength) {
     for (const Window& w : windows)
         for (unsigned channel = 0; channel < 2; ++channel) {
             const double expected = channel ? w.right : w.left;
-            const double db = ToneAt(out, channel, w.from, w.to, w.hz);
+            const double db = sound_measure::StereoToneDb(out, channel, w.from, w.to, w.hz);
             if (expected < -100)
                 EXPECT_LT(db, -60) << w.what << " " << channel;
             else
