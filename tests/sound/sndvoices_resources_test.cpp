@@ -163,4 +163,16 @@ TEST_F(SndVoicesResources, EntryPoints) {
     EXPECT_EQ(SndManager::Instance()->GetNbVoices(), 0u);
 }
 
+TEST_F(SndVoicesResources, TheConfigurationIsCompletedOnlyOnARunningMixingSide) {
+    EXPECT_EQ(SndManager::Instance()->GetVirtualPlayer().GetMaxVoices(), 32u) << "the renderer's voices, handed over";
+    EXPECT_EQ(SND_fn_ePostInitEngineConfSxd(), 1);
+    SND_fn_vDesInitSxd();
+    EXPECT_EQ(SND_fn_ePostInitEngineConfSxd(), 0);
+    EXPECT_EQ(SND_fn_eInitSoundMemoryAllocatorSxd(nullptr), 0);
+    EXPECT_EQ(SndManager::GetRendererLatency(), 0.0f);
+    ASSERT_EQ(SND_fn_eInitSxd(nullptr), 1);
+    EXPECT_EQ(SND_fn_eInitSoundMemoryAllocatorSxd(nullptr), 1);
+    EXPECT_EQ(SND_fn_ePostInitEngineConfSxd(), 1);
+}
+
 }  // namespace
