@@ -236,8 +236,9 @@ bool BuildMenuFont(const Options& options, const std::string& pageStem, Font& fo
 }
 
 bool BuildDemoMenuFonts(const std::string& folder, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-                        std::string& error) {
+                        std::string& error, const std::string& only) {
     for (const DemoFont& demo : kDemoFonts) {
+        if (!only.empty() && only != demo.file) continue;
         Options options;
         options.ttf = demo.ttf;
         options.px = demo.px;

@@ -75,8 +75,9 @@ std::vector<unsigned> Characters();
 bool BuildMenuFont(const Options& options, const std::string& pageStem, Font& font, std::string& error);
 
 // The demo disc's menu fonts: "sans16.mft" ... "sansbold32.mft" with their pages, as (path under
-// folder, bytes); the fonts are named "Sans16" ... "SansBold32".
+// folder, bytes); the fonts are named "Sans16" ... "SansBold32". only: just the font of that file
+// stem ("sans16").
 bool BuildDemoMenuFonts(const std::string& folder, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
-                        std::string& error);
+                        std::string& error, const std::string& only = "");
 
 }  // namespace mftwriter
