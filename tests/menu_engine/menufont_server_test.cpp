@@ -4,6 +4,7 @@
 
 #include "menu_engine/core/fontserver.h"
 #include "menu_engine/core/pixmapfont.h"
+#include "menu_engine/loading/universalvisitor.h"
 #include "tests/support/menu_fonts.h"
 
 namespace {
@@ -45,6 +46,24 @@ TEST(MenuFontServer, CleanupKeepsTheFontsAnotherHolderHasAndTheExternalKindFails
 
     EXPECT_FALSE(server.RequestFont("Ext", "a.mft", ExternalFont::Type, nullptr).IsValid());
     EXPECT_EQ(server.MakeFont(ExternalFont::Type), nullptr);
+}
+
+TEST(MenuFontServer, APixmapFontVisitsItsOwnOperationAndTheUniversalWalkForwardsItUp) {
+    FontWorld world;
+    struct Kinds : Visitor {
+        void VisitFont(Font*) override { seen += "Font "; }
+        void VisitPixmapFont(PixmapFont*) override { seen += "PixmapFont "; }
+        std::string seen;
+    } kinds;
+    struct Walk : UniversalVisitor {
+        void VisitNamedObject(NamedObject*) override { ++named; }
+        int named = 0;
+    } walk;
+    PixmapFont font;
+    font.Accept(kinds);
+    font.Accept(walk);
+    EXPECT_EQ(kinds.seen, "PixmapFont ");
+    EXPECT_EQ(walk.named, 1);
 }
 
 TEST(MenuFontMetrics, SizeTakesTheTopAndBottomPaddingWithinEightBits) {
