@@ -14,7 +14,12 @@ const unsigned short kSpace = 32;
 const unsigned short kLineFeed = 10;
 const unsigned short kReturn = 13;
 
-short Truncate(float f) { return static_cast<short>(static_cast<int>(f)); }
+// Toward zero, kept within the 16-bit range.
+short Truncate(float f) {
+    if (!(f > -32768.0f)) return -32768;
+    if (f > 32767.0f) return 32767;
+    return static_cast<short>(static_cast<int>(f));
+}
 
 int CharLength(const Font* poFont, const BasicString<unsigned short>& roText, int i) {
     return poFont ? poFont->GetCharLength(roText, i) : 0;

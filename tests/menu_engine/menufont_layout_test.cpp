@@ -186,6 +186,10 @@ TEST_F(MenuTextLayout, LayoutTakesAtMost32767Units) {
     EXPECT_TRUE(TextUtil::ComputeLineWidth(text, font, 0.001f, 0.0f, false, 100, width, count, spaceWidth, 0, 0,
                                            TextUtil::MAX_LAYOUT_UNITS));
     EXPECT_EQ(count, 32767);
+    width = 0;
+    EXPECT_TRUE(TextUtil::ComputeLineWidth(text, font, 1.0f, 0.0f, false, 100, width, count, spaceWidth, 0, 0,
+                                           TextUtil::MAX_LAYOUT_UNITS));
+    EXPECT_EQ(width, 32767) << "a width past 16 bits stays at the largest";
     TextWrapInfo info;
     short position = 32000;
     EXPECT_FALSE(TextUtil::Wrap(text, info, font, 1.0f, 0.0f, 100, true, 32000, position, TextUtil::MAX_LAYOUT_UNITS));
