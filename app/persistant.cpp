@@ -15,6 +15,7 @@
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
 #include "vision/camera.h"
+#include "vision/visionhooks.h"
 #include "workout/game.h"
 #include "workout/loadsave.h"
 #include "workout/timeline.h"
@@ -22,6 +23,18 @@
 namespace {
 constexpr int kPersistentBlock = 1;
 constexpr int kPersistentBlockSize = 0x2B3333;
+
+// The body model's view of the current profile.
+void ProfileBody(TProfileBody* poBody, bool bWrite) {
+    CProfile& roProfile = CGame::m_oCurrentProfile;
+    if (bWrite) {
+        for (int k = 0; k < TProfileBody::NUM_MORPHS; ++k) roProfile.m_afBodyMorphs[k] = poBody->afMorphs[k];
+        return;
+    }
+    poBody->iGender = roProfile.m_iGender;
+    poBody->fBMI = roProfile.fGetBMI();
+    for (int k = 0; k < TProfileBody::NUM_MORPHS; ++k) poBody->afMorphs[k] = roProfile.m_afBodyMorphs[k];
+}
 }  // namespace
 
 DIC_NewDictionary goDictionary;
@@ -73,6 +86,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     LoadSave::InitLoadSaveSystem();
     CMenu::ms_pfnBootUpSaveData = [] { g_pLoadSave->BootUp(); };
     CMenu::ms_pfnPlayProfile = CGame::PlayProfile;
+    CVisionHooks::ms_pfnProfileBody = ProfileBody;
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

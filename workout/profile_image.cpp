@@ -216,6 +216,8 @@ void VisitProfile(A& a, P& p) {
     At(a, 219960);
     a.I32(p.m_iMetricalSystem);
     a.Bytes(p.m_aucReserved219964, sizeof p.m_aucReserved219964);
+    At(a, 219976);
+    F32s(a, p.m_afBodyMorphs, 11);
     At(a, 220020);
     I32s(a, p.m_aiWorkoutsPerFocus, WHIM_COUNT);
     At(a, 220048);

@@ -100,7 +100,8 @@ struct TPlayerProfile {
     unsigned char m_bHasPassword;
     unsigned char m_aucPad219957[3];
     int m_iMetricalSystem;                   // 0 metric, 1 imperial
-    unsigned char m_aucReserved219964[56];   // 9 reserved and 47 unused bytes
+    unsigned char m_aucReserved219964[12];   // 9 reserved and 3 unused bytes
+    float m_afBodyMorphs[11];                // the body model's morph weights; 0 in older saves
     int m_aiWorkoutsPerFocus[WHIM_COUNT];
     float m_fSecondMilestone;
     float m_fFirstMilestone;

@@ -252,6 +252,10 @@ void ActorInstance::UpdateWorldSpaceControllers(float timeDelta) {
     }
 }
 
+bool ActorInstance::AddLocalSpaceController(LocalSpaceController* controller) {
+    return controller && !mLocalControllers.Contains(controller) && mLocalControllers.Add(controller);
+}
+
 bool ActorInstance::AddWorldSpaceController(WorldSpaceController* controller) {
     return controller && !mWorldControllers.Contains(controller) && mWorldControllers.Add(controller);
 }

@@ -85,6 +85,11 @@ public:
     void UpdateWorldSpaceControllers(float timeDelta);
     // Appends a controller, which the instance owns from then on; false when it cannot be added.
     bool AddWorldSpaceController(WorldSpaceController* controller);
+    // Appends a local-space controller, which the instance owns from then on; false when it
+    // cannot be added.
+    bool AddLocalSpaceController(LocalSpaceController* controller);
+    unsigned int GetNumLocalSpaceControllers() const { return mLocalControllers.GetLength(); }
+    LocalSpaceController* GetLocalSpaceController(unsigned int i) const { return mLocalControllers[i]; }
     unsigned int GetNumWorldSpaceControllers() const { return mWorldControllers.GetLength(); }
     WorldSpaceController* GetWorldSpaceController(unsigned int i) const { return mWorldControllers[i]; }
 

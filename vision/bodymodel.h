@@ -1,0 +1,130 @@
+// cMeshShapeSelector: the player's three-dimensional body model shown by the menus after the
+// body scan. A woman and a man model are loaded once per menu phase; the one of the profile's
+// gender is current. Its shape comes from eleven manual morphs whose weights are computed from
+// the scanner's points (SetMorphs) or set to a default shape (SetDefaultMorph) and stored in the
+// profile; two arm bones are posed by bone rotation controllers.
+//
+// A model whose actor does not load is reported once and left inert: every later operation on it
+// does nothing, while the weights are still computed and stored.
+#pragma once
+
+#include "foundation/maths.h"
+
+class BoneRotationController;
+class GEOM_Mat;
+class GEOM_MatTexUnitManual;
+class GeomSimpleInstance;
+class SceneNode;
+
+class cMeshShapeSelector {
+public:
+    static constexpr int NUM_MODELS = 2;
+    static constexpr int NUM_PARTS = 8;
+    static constexpr int NUM_MORPHS = 11;
+    static constexpr int NUM_ARMS = 2;
+    static constexpr int PART_WEIGHT = 6;
+    static constexpr int TARGET_WIDTH = 640;
+    static constexpr int TARGET_HEIGHT = 480;
+    static constexpr float DEFAULT_ARM_RATIO = 0.82467f;
+    static constexpr float ARM_RATIO_MIN = 0.4f;
+    static constexpr float ARM_RATIO_MAX = 0.97f;
+    static constexpr float SCALE_MIN = 0.75f;
+    static constexpr float SCALE_MAX = 1.1f;
+
+    enum EMorph {
+        MORPH_STANDARD = 0,
+        MORPH_TALL,
+        MORPH_CABEZA,
+        MORPH_CUELLO,
+        MORPH_TORSO,
+        MORPH_BRAZOS,
+        MORPH_SLIM,
+        MORPH_CINTURA,
+        MORPH_CADERAS,
+        MORPH_PIERNAS,
+        MORPH_WEIGHTM_LOW,
+    };
+
+    static const char* const MORPH_NAMES[NUM_MORPHS];
+    static const char* const PART_NAMES[NUM_PARTS];
+    static const char* const MODEL_PATHS[NUM_MODELS];
+    static const char* const ARM_BONES[NUM_ARMS];
+    static constexpr const char* MATERIAL_FOLDER = "data/Menus/Models/MorphScan";
+    static constexpr const char* PLATFORM_ANIM = "data/menus/models/MorphScan/PlatformMSS.xsm";
+    static constexpr const char* END_PLATFORM_ANIM = "data/menus/models/MorphScan/EndPlatformMSS.xsm";
+    static constexpr const char* SPOTLIGHT_PATH = "data/menus/models/ShapeSelector/SS_SpotLight.xac";
+    static constexpr const char* SPOTLIGHT_FOLDER = "data/menus/models/ShapeSelector";
+    static constexpr const char* RENDER_TARGET_NAME = "(3DModel)";
+
+    cMeshShapeSelector();
+
+    // Loads and sets up both models, their materials, part table, arm controllers and morphs, the
+    // render target and the spotlight. Once per menu phase.
+    void Init();
+    // The morph range table, through the woman model's morph indices.
+    void SetWomanModel();
+    // Back to the unscanned state before a new scan.
+    void Reset();
+    // Forgets the holder nodes and the render target (not destroyed), then Reset.
+    void Finish();
+    // Weights, scale and arm angles from the scanner's points, written to the profile.
+    void SetMorphs();
+    // The default shape, written to the profile.
+    void SetDefaultMorph();
+
+    // True when the model's actor loaded.
+    bool bIsModelValid(int iModel) const;
+    // The weight a measured pixel value gives morph k: clamped to its range, then its share.
+    float fMorphWeight(int iMorph, unsigned int uiValue) const;
+
+    int m_aiActor[NUM_MODELS];
+    SceneNode* m_apoHolder[NUM_MODELS];
+    MTH_Quaternion m_oBaseOrientation;
+    GEOM_MatTexUnitManual* m_poRenderTarget;
+    int m_iPlatformAnim;
+    int m_iEndPlatformAnim;
+    bool m_bPlatformShown;
+    GEOM_Mat* m_poWeightTransparent;
+    GEOM_Mat* m_poBaseMaterial;
+    char m_aszPartNames[NUM_PARTS][20];
+    GEOM_Mat* m_apoOverMaterials[NUM_PARTS];
+    GeomSimpleInstance* m_apoParts[NUM_MODELS][NUM_PARTS];
+    int m_aiFlashCounters[NUM_PARTS];
+    int m_iCurrentModel;
+    bool m_bPlatformStarted;
+    int m_iSpotlightActor;
+    SceneNode* m_poSpotlightNode;
+    float m_fSpotlightFade;
+    int m_aaiMorphIndex[NUM_MORPHS][NUM_MODELS];
+    bool m_bMorphsSet;
+    int m_iBodyCentreX;
+    bool m_bAppearRectReady;
+    float m_fTurnAngle;
+    float m_afModelPos[3];
+    float m_afApproachRates[3];
+    int m_aiMorphMin[NUM_MORPHS];
+    int m_aiMorphMax[NUM_MORPHS];
+    BoneRotationController* m_apoArms[NUM_MODELS][NUM_ARMS];
+    bool m_bDefaultShape;
+    float m_afAppearRect[4];
+    float m_fTallWeight;
+    float m_afArmRatios[NUM_ARMS];
+
+    // What was last applied (tools and tests): each morph's weight, the uniform scale and the
+    // scale correction of the last scan.
+    float m_afWeights[NUM_MORPHS];
+    float m_fScale;
+    float m_fScaleCorrection;
+
+private:
+    // Applies the weight to morph k of the current model at once and stores it in the profile.
+    void ApplyWeight(int iMorph, float fWeight);
+    // The current model's actor node scale (nothing on an inert model).
+    void SetCurrentScale(float fScale);
+    // Arm a's ratio and its controller's rotation about Y.
+    void SetArm(int iArm, float fRatio);
+    // The current model's "weight" part gets the transparent material.
+    void SetWeightTransparent();
+    void ClearState();
+    SceneNode* poActorNode(int iModel) const;
+};

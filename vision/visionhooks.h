@@ -1,0 +1,25 @@
+// Services of the game that the vision subsystem reads or writes. They are function pointers the
+// game sets at start-up, so that nothing here calls upward; each has a stand-in while unset.
+#pragma once
+
+// The current player's body as the body model needs it.
+struct TProfileBody {
+    static constexpr int NUM_MORPHS = 11;
+    int iGender = 0;  // 0 woman, 1 man
+    float fBMI = 22.0f;
+    float afMorphs[NUM_MORPHS] = {};  // stored body-morph weights, by manual-morph index
+};
+
+class CVisionHooks {
+public:
+    // bWrite false: fills the body from the current profile; true: stores its eleven morph weights
+    // into the profile (gender and BMI are not written).
+    static void (*ms_pfnProfileBody)(TProfileBody* poBody, bool bWrite);
+
+    // Through the hook; without one, a woman of BMI 22 whose weights live in memory.
+    static void GetProfileBody(TProfileBody* poBody);
+    static void SetProfileMorph(int iIndex, float fWeight);
+
+    // The stand-in's record (tests and tools).
+    static TProfileBody ms_oDefaultBody;
+};
