@@ -1,0 +1,111 @@
+// fctool bodymodel: the body model set up as the menu phase does, shaped by scan points from a
+// file or by the default shape. Prints each morph's weight, the scale and its correction, the
+// arm ratios and the body centre; --png draws the current model into a 640 x 480 picture.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "animation/actormgr.h"
+#include "animation/animmgr.h"
+#include "render/scene/scenenode.h"
+#include "sdk/host/png.h"
+#include "tools/fctool/command.h"
+#include "tools/lib/actor_scene.h"
+#include "tools/lib/tool_display.h"
+#include "vision/bodymodel.h"
+#include "vision/scanner.h"
+#include "vision/scanpoints.h"
+#include "vision/visionhooks.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fctool bodymodel [--disc DIR] (--points FILE | --default) [--male] [--png FILE]\n"
+    "FILE holds one scan point a line, 'INDEX X Y' with X and Y fractions of the scan picture.\n"
+    "Prints 'NAME WEIGHT' for the eleven morphs, 'scale S', 'c C', 'arms R1 R2' and 'centre X'.\n";
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "fctool bodymodel: %s\n", text.c_str());
+    return 1;
+}
+
+struct Args {
+    std::string disc = ".", points, png;
+    bool byDefault = false, male = false;
+};
+
+bool ParseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string o = argv[i];
+        if (o == "--male") a.male = true;
+        else if (o == "--default") a.byDefault = true;
+        else if (i + 1 >= argc) return false;
+        else if (o == "--disc") a.disc = argv[++i];
+        else if (o == "--points") a.points = argv[++i];
+        else if (o == "--png") a.png = argv[++i];
+        else return false;
+    }
+    return a.byDefault != !a.points.empty();
+}
+
+// The scan points of the file into the scanner; 2 with "FILE:LINE: what" on a bad line.
+int ReadPoints(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(path + ": cannot be read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int line = 0;
+    std::string error;
+    if (!bParseScanPoints(text.data(), text.size(), CScanner::m_aoScanPoints, CScanner::NUM_SCAN_POINTS, &line, &error)) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, error.c_str());
+        return 2;
+    }
+    return 0;
+}
+
+int Run(int argc, char** argv) {
+    Args a;
+    if (!ParseArgs(argc, argv, a)) return Usage();
+    if (!a.points.empty())
+        if (const int result = ReadPoints(a.points)) return result;
+    std::string error;
+    if (!ActorSceneMountDisc(a.disc, {}, error)) return Fail(error);
+    ToolDisplay display;
+    ActorScene scene;
+    if (!scene.Start(error)) return Fail(error);
+    CAnimMgr::Init(ACTOR_SCENE_MAIN_BLOCK);
+    CAnimMgr::m_bEnableMorphs = true;
+    CVisionHooks::ms_oDefaultBody.iGender = a.male ? 1 : 0;
+
+    cMeshShapeSelector model;
+    model.Init();
+    if (a.byDefault) model.SetDefaultMorph();
+    else model.SetMorphs();
+    for (int k = 0; k < cMeshShapeSelector::NUM_MORPHS; ++k)
+        std::printf("%s %.6g\n", cMeshShapeSelector::MORPH_NAMES[k], model.m_afWeights[k]);
+    std::printf("scale %.6g\nc %.6g\narms %.6g %.6g\ncentre %d\n", model.m_fScale, model.m_fScaleCorrection,
+                model.m_afArmRatios[0], model.m_afArmRatios[1], model.m_iBodyCentreX);
+
+    int result = 0;
+    if (!a.png.empty()) {
+        if (SceneNode* holder = model.m_apoHolder[model.m_iCurrentModel]) holder->Show();
+        scene.Step(0.0f);
+        scene.Step();
+        scene.Render();
+        const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
+        if (!HostWritePng(a.png, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error)) result = Fail(error);
+    }
+    CAnimMgr::Finish();
+    return result;
+}
+
+}  // namespace
+
+FCTOOL_COMMAND(bodymodel, "bodymodel", "(--points FILE | --default): the body model's morphs from scan points", Run);
