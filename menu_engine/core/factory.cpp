@@ -53,8 +53,8 @@ FileReader* Factory::MakeFileReader(FileCategory eCategory) {
     return poReader;
 }
 FileName* Factory::MakeFileName(FileCategory) { return new FileNameStd; }
-BinaryReadSerializer* Factory::MakeReadSerializer() { return new BinaryReadSerializer; }
-BinaryReadSerializer* Factory::MakeInvertByteReadSerializer() { return new BinaryInvertReadSerializer; }
+ReadSerializer* Factory::MakeReadSerializer() { return new BinaryReadSerializer; }
+ReadSerializer* Factory::MakeInvertByteReadSerializer() { return new BinaryInvertReadSerializer; }
 BinaryLoadVisitor* Factory::MakeBinaryLoadVisitor(Package* poPackage, const FileName* poBase) {
     return new BinaryLoadVisitor(poPackage, poBase);
 }

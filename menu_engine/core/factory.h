@@ -102,8 +102,8 @@ public:
     // The buffered reader around the platform's reader of the category.
     virtual FileReader* MakeFileReader(FileCategory eCategory);
     virtual FileName* MakeFileName(FileCategory eCategory);
-    virtual BinaryReadSerializer* MakeReadSerializer();
-    virtual BinaryReadSerializer* MakeInvertByteReadSerializer();
+    virtual ReadSerializer* MakeReadSerializer();
+    virtual ReadSerializer* MakeInvertByteReadSerializer();
     virtual BinaryLoadVisitor* MakeBinaryLoadVisitor(Package* poPackage, const FileName* poBase);
     virtual Material* MakeMaterial();
     virtual Keyframe* MakeKeyframe(State* poState);

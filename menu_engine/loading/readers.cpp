@@ -1,31 +1,239 @@
 #include "menu_engine/loading/readers.h"
 
 #include <cctype>
+#include <cstring>
 
 namespace sorvo {
 
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The text before the last separator; empty when there is none.
+BasicString<char> FolderOf(const BasicString<char>& roName) {
+    const std::size_t cut = roName.find_last_of("\\/");
+    return cut == BasicString<char>::npos ? BasicString<char>() : roName.substr(0, cut);
+}
+
+bool EqualNoCase(const char* szA, const char* szB, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(szA[i])) != std::tolower(static_cast<unsigned char>(szB[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// ---- FileNameStd ----
+
+void FileNameStd::Normalise() {
+    for (char& c : m_oIdentifier)
+        if (c == '/') c = ms_pathSeparator;
+    for (std::size_t at = m_oIdentifier.find("\\.\\"); at != BasicString<char>::npos; at = m_oIdentifier.find("\\.\\"))
+        m_oIdentifier.erase(at, 2);
+}
+
+void FileNameStd::SetIdentifier(const char* szIdentifier) {
+    m_oIdentifier = szIdentifier ? szIdentifier : "";
+    Normalise();
+}
+
 void FileNameStd::SetIdentifier(const FileName* poBase, const char* szName) {
-    BasicString<char> oFolder;
-    if (poBase) {
-        const BasicString<char>& roBase = poBase->GetIdentifier();
-        const std::size_t slash = roBase.rfind('/');
-        if (slash != BasicString<char>::npos) oFolder = roBase.substr(0, slash + 1);
+    BasicString<char> oFolder = poBase ? FolderOf(poBase->GetIdentifier()) : BasicString<char>();
+    const char* szRelative = szName ? szName : "";
+    while (std::strlen(szRelative) > 2 && szRelative[0] == '.' && szRelative[1] == '.' && IsSeparator(szRelative[2])) {
+        oFolder = FolderOf(oFolder);
+        szRelative += 3;
     }
-    m_oIdentifier = oFolder + (szName ? szName : "");
+    if (!*szRelative)
+        m_oIdentifier.clear();
+    else if (IsSeparator(*szRelative))
+        m_oIdentifier = oFolder + szRelative;
+    else
+        m_oIdentifier = oFolder + ms_pathSeparator + szRelative;
+    Normalise();
 }
 
 FileType FileNameStd::GetFileType() const {
     const std::size_t dot = m_oIdentifier.rfind('.');
-    if (dot == BasicString<char>::npos || m_oIdentifier.find('/', dot) != BasicString<char>::npos) return FILETYPE_NONE;
-    BasicString<char> oExtension;
-    for (std::size_t i = dot + 1; i < m_oIdentifier.size(); ++i)
-        oExtension += static_cast<char>(std::tolower(static_cast<unsigned char>(m_oIdentifier[i])));
-    if (oExtension == "mgm") return FILETYPE_MGM;
-    if (oExtension == "mgb") return FILETYPE_MGB;
-    if (oExtension == "dds") return FILETYPE_DDS;
-    if (oExtension == "tga") return FILETYPE_TGA;
-    if (oExtension == "mft") return FILETYPE_MFT;
+    if (dot == BasicString<char>::npos) return FILETYPE_NONE;
+    const char* szExtension = m_oIdentifier.c_str() + dot + 1;
+    static const struct {
+        const char* szExtension;
+        FileType eType;
+    } s_aTypes[] = {{"mgm", FILETYPE_MGM}, {"mgb", FILETYPE_MGB}, {"dds", FILETYPE_DDS},
+                    {"tga", FILETYPE_TGA}, {"mft", FILETYPE_MFT}};
+    for (const auto& roType : s_aTypes)
+        if (std::strlen(szExtension) == 3 && EqualNoCase(szExtension, roType.szExtension, 3)) return roType.eType;
     return FILETYPE_NONE;
+}
+
+bool FileNameStd::IsEqual(const char* szIdentifier) const {
+    if (!szIdentifier || std::strlen(szIdentifier) != m_oIdentifier.size()) return false;
+    if (EqualNoCase(szIdentifier, m_oIdentifier.c_str(), m_oIdentifier.size())) return true;
+    for (std::size_t i = 0; i < m_oIdentifier.size(); ++i)
+        if (m_oIdentifier[i] != szIdentifier[i] && !(IsSeparator(m_oIdentifier[i]) && IsSeparator(szIdentifier[i])))
+            return false;
+    return true;
+}
+
+// ---- FileReaderMemory ----
+
+void FileReaderMemory::Read(void* pvBuffer, unsigned int uiSize) {
+    if (!m_bOpen) return;
+    const unsigned int uiLeft = m_uiSize - m_uiPosition;
+    const unsigned int uiCount = uiSize < uiLeft ? uiSize : uiLeft;
+    if (uiCount) std::memcpy(pvBuffer, m_pucBytes + m_uiPosition, uiCount);
+    m_uiPosition += uiCount;
+}
+
+// ---- FileReaderBuffered ----
+
+FileReaderBuffered::~FileReaderBuffered() {
+    if (m_bOpen) Close();
+    Release();
+    delete m_poImplementation;
+}
+
+void FileReaderBuffered::Release() {
+    Free(m_pucImage);
+    m_pucImage = nullptr;
+    m_bLoaded = false;
+    m_uiPosition = 0;
+    m_uiSize = 0;
+    m_bShort = false;
+}
+
+bool FileReaderBuffered::Open(const FileName* poName) {
+    Release();
+    m_bOpen = m_poImplementation && m_poImplementation->Open(poName);
+    return m_bOpen;
+}
+
+void FileReaderBuffered::Close() {
+    Release();
+    m_bOpen = false;
+    if (m_poImplementation) m_poImplementation->Close();
+}
+
+unsigned int FileReaderBuffered::GetFileSize() {
+    if (m_uiSize == 0 && m_poImplementation) m_uiSize = m_poImplementation->GetFileSize();
+    return m_uiSize;
+}
+
+bool FileReaderBuffered::Load() {
+    if (m_bLoaded) return true;
+    if (!m_bOpen || GetFileSize() == 0) return false;
+    m_pucImage = static_cast<unsigned char*>(Malloc(m_uiSize, "FileReaderBuffered"));
+    if (!m_pucImage) return false;
+    m_poImplementation->Read(m_pucImage, m_uiSize);
+    m_bLoaded = true;
+    m_uiPosition = 0;
+    return true;
+}
+
+void FileReaderBuffered::Read(void* pvBuffer, unsigned int uiSize) {
+    if (uiSize == 0) return;
+    unsigned int uiCount = 0;
+    if (Load()) {
+        const unsigned int uiLeft = m_uiSize - m_uiPosition;
+        uiCount = uiSize < uiLeft ? uiSize : uiLeft;
+        if (uiCount) std::memcpy(pvBuffer, m_pucImage + m_uiPosition, uiCount);
+        m_uiPosition += uiCount;
+    }
+    if (uiCount < uiSize) m_bShort = true;
+}
+
+// ---- ReadFileArchive ----
+
+bool ReadFileArchive::Open() {
+    m_bShort = false;
+    m_bOpen = m_poReader && m_poReader->Open(m_poName);
+    return m_bOpen;
+}
+
+void ReadFileArchive::Close() {
+    if (m_poReader) m_poReader->Close();
+    m_bOpen = false;
+}
+
+void ReadFileArchive::Read(void* pvBuffer, unsigned int uiSize) {
+    if (!m_poReader) {
+        if (uiSize) m_bShort = true;
+        return;
+    }
+    m_poReader->Read(pvBuffer, uiSize);
+    if (m_poReader->IsShort()) m_bShort = true;
+}
+
+// ---- BinaryReadSerializer ----
+
+unsigned int BinaryReadSerializer::ReadValue(unsigned int uiValue, unsigned int uiBytes) {
+    if (!m_poArchive) return uiValue;
+    const bool bLittle = InvertsBytes();
+    unsigned char aucBytes[4];
+    for (unsigned int i = 0; i < uiBytes; ++i) {
+        const unsigned int uiShift = 8 * (bLittle ? i : uiBytes - 1 - i);
+        aucBytes[i] = static_cast<unsigned char>(uiValue >> uiShift);
+    }
+    m_poArchive->Read(aucBytes, uiBytes);
+    unsigned int uiResult = 0;
+    for (unsigned int i = 0; i < uiBytes; ++i) {
+        const unsigned int uiShift = 8 * (bLittle ? i : uiBytes - 1 - i);
+        uiResult |= static_cast<unsigned int>(aucBytes[i]) << uiShift;
+    }
+    return uiResult;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(unsigned int& ruiValue) {
+    ruiValue = ReadValue(ruiValue, 4);
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(int& riValue) {
+    riValue = static_cast<int>(ReadValue(static_cast<unsigned int>(riValue), 4));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(unsigned short& rusValue) {
+    rusValue = static_cast<unsigned short>(ReadValue(rusValue, 2));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(short& rsValue) {
+    rsValue = static_cast<short>(ReadValue(static_cast<unsigned short>(rsValue), 2));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(unsigned char& rucValue) {
+    rucValue = static_cast<unsigned char>(ReadValue(rucValue, 1));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(signed char& rcValue) {
+    rcValue = static_cast<signed char>(ReadValue(static_cast<unsigned char>(rcValue), 1));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(char& rcValue) {
+    rcValue = static_cast<char>(ReadValue(static_cast<unsigned char>(rcValue), 1));
+    return *this;
+}
+
+ReadSerializer& BinaryReadSerializer::operator>>(float& rfValue) {
+    unsigned int uiBits;
+    std::memcpy(&uiBits, &rfValue, sizeof uiBits);
+    uiBits = ReadValue(uiBits, 4);
+    std::memcpy(&rfValue, &uiBits, sizeof uiBits);
+    return *this;
+}
+
+void BinaryReadSerializer::ReadBuffer(char* pcBuffer, unsigned int uiCount) {
+    if (m_poArchive && uiCount > 0) m_poArchive->Read(pcBuffer, uiCount);
+}
+
+void BinaryReadSerializer::ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) {
+    for (unsigned int i = 0; i < uiCount; ++i) *this >> pusBuffer[i];
 }
 
 }  // namespace sorvo

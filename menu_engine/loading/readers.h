@@ -1,9 +1,10 @@
-// The package reader's file objects and serializers: the buffered reader the engine wraps around
-// the platform's reader, the standard file name, the two binary serializers (as stored, and with
-// every value's bytes reversed) and the binary package reader.
-// Stand-in until the readers are built: the buffered reader passes every call to the platform's
-// reader, the file name keeps its identifier, and the serializers and the package reader keep
-// what they are made with.
+// The package reader's file objects and serializers: the standard file name (normalised with "\"
+// separators, resolved against another file's folder), the buffered reader the engine wraps around
+// the platform's reader, the archive pairing a name with a reader, the two binary read serializers
+// (big-endian, and little-endian) and the binary package reader.
+// Every read is served from one image of the whole file with one position; a read past the end
+// copies what remains, leaves the rest of the destination as it was and marks the reader and the
+// archive short until they are closed.
 #pragma once
 #include "menu_engine/core/filename.h"
 #include "menu_engine/core/memory.h"
@@ -24,47 +25,156 @@ enum FileCategory : int {
 class FileReaderBuffered : public FileReader {
     SORVO_HEAP_ALLOCATED
 public:
-    // Owns the platform's reader (null: every call does nothing).
+    // Owns the platform's reader (null: nothing opens).
     explicit FileReaderBuffered(FileReader* poImplementation) : m_poImplementation(poImplementation) {}
     FileReaderBuffered(const FileReaderBuffered&) = delete;
     FileReaderBuffered& operator=(const FileReaderBuffered&) = delete;
-    ~FileReaderBuffered() override { delete m_poImplementation; }
-    bool Open(const FileName* poName) override { return m_poImplementation && m_poImplementation->Open(poName); }
-    void Close() override {
-        if (m_poImplementation) m_poImplementation->Close();
-    }
-    void Read(void* pvBuffer, unsigned int uiSize) override {
-        if (m_poImplementation) m_poImplementation->Read(pvBuffer, uiSize);
-    }
-    unsigned int GetFileSize() override { return m_poImplementation ? m_poImplementation->GetFileSize() : 0; }
+    ~FileReaderBuffered() override;
+    bool Open(const FileName* poName) override;
+    void Close() override;
+    // Copies the next bytes from the image (loaded whole on the first read); past the end only
+    // what remains is copied and the reader becomes short.
+    void Read(void* pvBuffer, unsigned int uiSize) override;
+    unsigned int GetFileSize() override;
+    bool IsShort() const override { return m_bShort; }
+    bool IsLoaded() const { return m_bLoaded; }
+    unsigned int GetPosition() const { return m_uiPosition; }
     FileReader* GetImplementation() const { return m_poImplementation; }
 
 private:
+    bool Load();
+    void Release();
+
+    unsigned char* m_pucImage = nullptr;
+    bool m_bLoaded = false;
+    bool m_bOpen = false;
+    bool m_bShort = false;
+    unsigned int m_uiPosition = 0;
+    unsigned int m_uiSize = 0;
     FileReader* m_poImplementation;
+};
+
+// A platform reader over bytes in memory (not owned), read in order; it serves the engine where no
+// platform reader exists yet, and the tools and tests.
+class FileReaderMemory : public FileReader {
+    SORVO_HEAP_ALLOCATED
+public:
+    FileReaderMemory(const void* pvBytes, unsigned int uiSize)
+        : m_pucBytes(static_cast<const unsigned char*>(pvBytes)), m_uiSize(uiSize) {}
+    bool Open(const FileName*) override {
+        m_uiPosition = 0;
+        m_bOpen = m_pucBytes != nullptr;
+        return m_bOpen;
+    }
+    void Close() override { m_bOpen = false; }
+    void Read(void* pvBuffer, unsigned int uiSize) override;
+    unsigned int GetFileSize() override { return m_bOpen ? m_uiSize : 0; }
+
+private:
+    const unsigned char* m_pucBytes;
+    unsigned int m_uiSize;
+    unsigned int m_uiPosition = 0;
+    bool m_bOpen = false;
 };
 
 class FileNameStd : public FileName {
     SORVO_HEAP_ALLOCATED
 public:
-    void SetIdentifier(const char* szIdentifier) override { m_oIdentifier = szIdentifier ? szIdentifier : ""; }
-    // The base's folder (up to its last '/') followed by the name.
+    static constexpr char ms_pathSeparator = '\\';
+
+    void SetIdentifier(const char* szIdentifier) override;
+    // The name resolved against the base's folder ("..\" climbs one folder).
     void SetIdentifier(const FileName* poBase, const char* szName) override;
     const BasicString<char>& GetIdentifier() const override { return m_oIdentifier; }
     FileType GetFileType() const override;
-    bool IsEqual(const char* szIdentifier) const override {
-        return szIdentifier && m_oIdentifier == szIdentifier;
-    }
+    // Equal without regard to case, or equal with "\" and "/" taken as one.
+    bool IsEqual(const char* szIdentifier) const override;
 
 private:
+    void Normalise();
+
     BasicString<char> m_oIdentifier;
 };
 
-class BinaryReadSerializer {
+class SerializeArchive {
+public:
+    virtual ~SerializeArchive() = default;
+    virtual bool IsOpen() const = 0;
+    virtual bool Open() = 0;
+    virtual void Close() = 0;
+};
+
+class ReadArchive : public SerializeArchive {
+public:
+    virtual void Read(void* pvBuffer, unsigned int uiSize) = 0;
+    // True once a read passed the end of the file (until closed).
+    virtual bool IsShort() const { return false; }
+};
+
+class ReadFileArchive : public ReadArchive {
     SORVO_HEAP_ALLOCATED
 public:
-    virtual ~BinaryReadSerializer() = default;
-    // True when every value's bytes are reversed as they are read.
+    // Neither the name nor the reader is owned.
+    ReadFileArchive(const FileName* poName, FileReader* poReader) : m_poName(poName), m_poReader(poReader) {}
+    bool IsOpen() const override { return m_bOpen; }
+    bool Open() override;
+    void Close() override;
+    void Read(void* pvBuffer, unsigned int uiSize) override;
+    bool IsShort() const override { return m_bShort; }
+
+private:
+    const FileName* m_poName;
+    FileReader* m_poReader;
+    bool m_bOpen = false;
+    bool m_bShort = false;
+};
+
+// Typed reads from an archive. A value the archive cannot deliver whole keeps the bytes it had
+// where none were read.
+class ReadSerializer {
+    SORVO_HEAP_ALLOCATED
+public:
+    ReadSerializer() = default;
+    ReadSerializer(const ReadSerializer&) = delete;
+    ReadSerializer& operator=(const ReadSerializer&) = delete;
+    virtual ~ReadSerializer() = default;
+    virtual ReadSerializer& operator>>(int& riValue) = 0;
+    virtual ReadSerializer& operator>>(unsigned int& ruiValue) = 0;
+    virtual ReadSerializer& operator>>(short& rsValue) = 0;
+    virtual ReadSerializer& operator>>(unsigned short& rusValue) = 0;
+    virtual ReadSerializer& operator>>(signed char& rcValue) = 0;
+    virtual ReadSerializer& operator>>(unsigned char& rucValue) = 0;
+    virtual ReadSerializer& operator>>(float& rfValue) = 0;
+    virtual ReadSerializer& operator>>(char& rcValue) = 0;
+    virtual void ReadBuffer(char* pcBuffer, unsigned int uiCount) = 0;
+    virtual void ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) = 0;
+    void SetArchive(ReadArchive* poArchive) { m_poArchive = poArchive; }
+    ReadArchive* GetArchive() const { return m_poArchive; }
+
+protected:
+    ReadArchive* m_poArchive = nullptr;
+};
+
+// Both binary serializers: values decoded from their bytes in one order (big-endian, or reversed
+// to little-endian), never by casting.
+class BinaryReadSerializer : public ReadSerializer {
+public:
+    ReadSerializer& operator>>(int& riValue) override;
+    ReadSerializer& operator>>(unsigned int& ruiValue) override;
+    ReadSerializer& operator>>(short& rsValue) override;
+    ReadSerializer& operator>>(unsigned short& rusValue) override;
+    ReadSerializer& operator>>(signed char& rcValue) override;
+    ReadSerializer& operator>>(unsigned char& rucValue) override;
+    ReadSerializer& operator>>(float& rfValue) override;
+    ReadSerializer& operator>>(char& rcValue) override;
+    void ReadBuffer(char* pcBuffer, unsigned int uiCount) override;
+    void ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) override;
+    // True when values are read least significant byte first.
     virtual bool InvertsBytes() const { return false; }
+
+private:
+    // Reads an unsigned value of uiBytes bytes (1, 2 or 4) over the value given.
+    unsigned int ReadValue(unsigned int uiValue, unsigned int uiBytes);
 };
 
 class BinaryInvertReadSerializer : public BinaryReadSerializer {

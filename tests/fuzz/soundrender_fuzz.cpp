@@ -10,6 +10,9 @@ FUZZ_SEEDS(seeds) {
                   "at 0 tone 1 1000 -12\nat 0 tone 2 2500 -6 pan=32 vol=-20\n"
                   "at 0 tone 3 700 0 rate=22050 stereo pitch=1.5\nat 0.01 fade 1 -96 0.02 curve=3\n"
                   "at 0.02 pause 2\nat 0.03 resume 2\nat 0.04 stop 3 # done\n");
+    seeds.AddText("paths.txt",
+                  "sample a 1000 0.05 -12 as=ima loop=0.01\nsample b 700 0.04 -6 stereo as=pcm\nsilence q 0.02\n"
+                  "at 0 path 1 a pan=20\nat 0 path 2 b pitch=0.5 vol=-3\nat 0.01 path 3 q\nat 0.03 stop 1\n");
     seeds.AddText("hardware.txt",
                   "hwsample a 800 0.05 -6 auxa remote=1\nhwsample b 300 0.02 -12 stereo stereopan loop\n"
                   "reverb 1 1 0.01 0.5 0.5 0.5 10\nat 0 effect 1\nat 0 hw 1 a pan=10 pitch=2\n"

@@ -87,7 +87,7 @@ TEST_F(MenuTextures, TwoMaterialsOfOneImageShareOneTextureDestroyedWithTheLastOf
     EXPECT_EQ(first->GetTexture(), second->GetTexture());
     EXPECT_EQ(manager().GetNbTextureSlots(), 1);
     EXPECT_EQ(manager().GetTextureUsage(first->GetTexture()), 2);
-    EXPECT_EQ(journal.loads, std::vector<std::string>{"menus/title.tga 1"}) << "loaded once, named from the package";
+    EXPECT_EQ(journal.loads, std::vector<std::string>{"menus\\title.tga 1"}) << "loaded once, named from the package";
 
     Texture* shared = first->GetTexture();
     first.reset();

@@ -152,6 +152,7 @@ TEST_F(SndOutputVoices, EveryStartedVoiceGetsASixteenKilohertzLowPass) {
 }
 
 TEST_F(SndOutputVoices, OcclusionReachesAMaterialAtFullAmountOverAQuarterSecond) {
+    const bool fixedStep = OSHostIsFixedStep();
     OSHostSetFixedStep(true);
     HwRecord rec(Mono(32000, true));
     _SoundParam p = Param(-3);
@@ -187,7 +188,7 @@ TEST_F(SndOutputVoices, OcclusionReachesAMaterialAtFullAmountOverAQuarterSecond)
     voice.SaveOccObstPropreties(&occ);
     EXPECT_NE(Take().find("Invalid occlusion material Id."), std::string::npos);
     EXPECT_NEAR(voice.GetOcclusion().fHWLevelDb, kMaterialDb, 0.05);
-    OSHostSetFixedStep(false);
+    OSHostSetFixedStep(fixedStep);
 }
 
 TEST_F(SndOutputVoices, ALostMixerVoiceFreesItsPairAndTheSlot) {

@@ -30,18 +30,25 @@ const Road kRoads[] = {
     {"focus_change", WHIM_UPPER_BODY, false, 0, 1, true},
 };
 
-TEST(WorkoutRoads, GoldenTraces) {
-    for (const Road& road : kRoads) {
-        SCOPED_TRACE(road.name);
-        WorkoutRunSetup s;
-        s.script = ReadFileText(std::string(FC_SOURCE_DIR) + "/tests/workout/golden/road_" + road.name + ".script");
-        s.whim = road.whim;
-        s.guest = road.guest;
-        s.totalWorkouts = road.totalWorkouts;
-        s.totalPhysChal = road.totalPhysChal;
-        s.equipped = road.equipped;
-        ExpectGolden(std::string("road_") + road.name + ".txt", WorkoutRun::Trace(s));
-    }
+void ExpectRoadTrace(const Road& road) {
+    WorkoutRunSetup s;
+    s.script = ReadFileText(std::string(FC_SOURCE_DIR) + "/tests/workout/golden/road_" + road.name + ".script");
+    s.whim = road.whim;
+    s.guest = road.guest;
+    s.totalWorkouts = road.totalWorkouts;
+    s.totalPhysChal = road.totalPhysChal;
+    s.equipped = road.equipped;
+    ExpectGolden(std::string("road_") + road.name + ".txt", WorkoutRun::Trace(s));
 }
+
+// One test a road, so that the whole workouts run side by side.
+static_assert(sizeof(kRoads) / sizeof(kRoads[0]) == 7, "a test for every road");
+TEST(WorkoutRoads, Normal) { ExpectRoadTrace(kRoads[0]); }
+TEST(WorkoutRoads, Yoga) { ExpectRoadTrace(kRoads[1]); }
+TEST(WorkoutRoads, Challenge) { ExpectRoadTrace(kRoads[2]); }
+TEST(WorkoutRoads, PauseResume) { ExpectRoadTrace(kRoads[3]); }
+TEST(WorkoutRoads, PauseEnd) { ExpectRoadTrace(kRoads[4]); }
+TEST(WorkoutRoads, PauseTutorial) { ExpectRoadTrace(kRoads[5]); }
+TEST(WorkoutRoads, FocusChange) { ExpectRoadTrace(kRoads[6]); }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// fctool sound render: test tones through the sound engine's mixing graph and samples on its
-// hardware voices, played from a script (tools/lib/sound_render.h) through the engine's output
-// into a 32000 Hz stereo WAV file, and the remotes' speakers into 6000 Hz mono ones.
+// fctool sound render: test tones through the sound engine's mixing graph, sounds through its
+// voice paths and samples on its hardware voices, played from a script (tools/lib/sound_render.h)
+// through the engine's output into a 32000 Hz stereo WAV file, and the remotes' speakers into
+// 6000 Hz mono ones.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,10 @@ int RunSoundRender(int argc, char** argv) {
         return 2;
     }
     sound_render::Output out;
-    if (!sound_render::Render(script, seconds, mono, out, error)) {
+    std::string log;
+    const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);
+    std::fputs(log.c_str(), stdout);
+    if (!rendered) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 1;
     }
@@ -97,5 +101,5 @@ int RunSoundRender(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(render, "render",
-                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones and hardware samples through the output",
+                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones, sounds and hardware samples through the output",
                      RunSoundRender);

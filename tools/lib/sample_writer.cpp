@@ -39,6 +39,20 @@ uint32_t Encode(SND_tdstImaChannel& state, int16_t sample) {
     return code;
 }
 
+// The step index that first follows the sound: the smallest step at least as large as the first
+// coded frame's move away from the last PCM frame.
+uint8_t StartStep(const std::vector<int16_t>& samples, uint32_t ch) {
+    const size_t first = SND_C_IMA_PCM_FRAMES * ch;
+    int32_t move = 0;
+    for (uint32_t c = 0; first + c < samples.size(); ++c) {
+        if (c == ch) break;
+        move = std::max(move, std::abs(samples[first + c] - samples[first + c - ch]));
+    }
+    uint8_t index = 0;
+    while (index < 88 && g_a_wImaStepTable[index] < move) ++index;
+    return index;
+}
+
 }  // namespace
 
 Bytes EncodePcm(const std::vector<int16_t>& samples) {
@@ -48,7 +62,7 @@ Bytes EncodePcm(const std::vector<int16_t>& samples) {
     return out;
 }
 
-Bytes EncodeIma(const std::vector<int16_t>& input, uint32_t channels) {
+Bytes EncodeIma(const std::vector<int16_t>& input, uint32_t channels, uint8_t firstStep, uint8_t* lastStep) {
     const uint32_t ch = channels == 2 ? 2 : 1;
     std::vector<int16_t> samples = input;
     if (samples.size() < SND_C_IMA_PCM_FRAMES * ch) samples.resize(SND_C_IMA_PCM_FRAMES * ch, 0);
@@ -58,13 +72,15 @@ Bytes EncodeIma(const std::vector<int16_t>& input, uint32_t channels) {
     if (final) --coded;
 
     SND_tdstImaChannel state[2] = {};
-    for (uint32_t c = 0; c < ch; ++c) state[c] = {samples[(SND_C_IMA_PCM_FRAMES - 1) * ch + c], 0};
+    if (firstStep > 88) firstStep = 88;
+    for (uint32_t c = 0; c < ch; ++c) state[c] = {samples[(SND_C_IMA_PCM_FRAMES - 1) * ch + c], firstStep};
     Bytes out(SND_C_IMA_HEADER_SIZE, 0);
     out[0] = SND_C_IMA_VERSION;
     out[12] = ch == 2 ? 1 : 0;
     for (uint32_t c = 0; c < ch; ++c) {
         out[16 + 4 * c] = static_cast<uint8_t>(state[c].wPredicted & 0xFF);
         out[17 + 4 * c] = static_cast<uint8_t>((static_cast<uint16_t>(state[c].wPredicted) >> 8) & 0xFF);
+        out[18 + 4 * c] = firstStep;
     }
     if (final) {
         const int16_t last = samples[frames - 1];
@@ -87,6 +103,7 @@ Bytes EncodeIma(const std::vector<int16_t>& input, uint32_t channels) {
             out.push_back(static_cast<uint8_t>(left << 4 | right));
         }
     }
+    if (lastStep) *lastStep = state[0].ubStepIndex;
     return out;
 }
 
@@ -148,6 +165,41 @@ Bytes EncodeVorbis(const std::vector<int16_t>& samples, uint32_t channels, uint3
     vorbis_comment_clear(&vc);
     vorbis_info_clear(&vi);
     return out;
+}
+
+Encoded EncodeSample(const std::vector<int16_t>& samples, uint32_t channels, uint32_t rate, uint32_t compression,
+                     uint32_t loopFrame) {
+    Encoded e;
+    const uint32_t ch = channels == 2 ? 2 : 1;
+    e.frames = static_cast<uint32_t>(samples.size() / ch);
+    if (loopFrame >= e.frames) loopFrame = 0;
+    const std::vector<int16_t> attack(samples.begin(), samples.begin() + loopFrame * ch);
+    const std::vector<int16_t> loop(samples.begin() + loopFrame * ch, samples.end());
+    Bytes head, tail;
+    switch (compression) {
+        case 1:
+            head = EncodePcm(attack);
+            tail = EncodePcm(loop);
+            break;
+        case 3: {
+            uint8_t step = 0;
+            if (loopFrame) head = EncodeIma(attack, ch, StartStep(attack, ch), &step);
+            if (!loopFrame) step = StartStep(loop, ch);
+            tail = EncodeIma(loop, ch, step);
+            break;
+        }
+        case 4:
+            if (loopFrame) head = EncodeVorbis(attack, ch, rate);
+            tail = EncodeVorbis(loop, ch, rate);
+            if (tail.empty() || (loopFrame && head.empty())) return Encoded{};
+            break;
+        default: return Encoded{};
+    }
+    e.loopBytes = static_cast<uint32_t>(head.size());
+    e.loopFrames = loopFrame;
+    e.bytes = std::move(head);
+    e.bytes.insert(e.bytes.end(), tail.begin(), tail.end());
+    return e;
 }
 
 namespace {

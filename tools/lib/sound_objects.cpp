@@ -236,6 +236,34 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     return r;
 }
 
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId) {
+    Resource r = SampleResource(id, soundDataId, companionId);
+    const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[12] = 1;  // mixed by the tools
+    r.words[13] = format.loop ? 1 : 0;
+    r.words[14] = format.compression;
+    r.words[15] = format.loopBytes;
+    r.words[16] = format.loopFrames;
+    r.words[17] = format.channels;
+    r.words[18] = format.rate;
+    r.words[19] = format.streamOffset;
+    r.words[20] = format.dataBytes;
+    r.words[21] = format.dataBytes;
+    r.words[24] = format.frames;
+    r.words[25] = streamed ? 1 : 0;
+    r.words[28] = format.byteRate;
+    r.words[29] = format.headBytes;
+    return r;
+}
+
+Resource SilenceResource(uint32_t id, float seconds) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = 8;
+    r.words[7] = FloatBits(seconds);
+    return r;
+}
+
 void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, Resource& r, Bytes& data) {
     r = Resource{};
     data.clear();

@@ -15,6 +15,7 @@ namespace sound_objects {
 constexpr uint32_t kEventKind = 0x10000000;
 constexpr uint32_t kResourceKind = 0x20000000;
 constexpr uint32_t kSoundDataKind = 0x30000000;
+constexpr uint32_t kStreamedSoundDataKind = 0x50000000;
 constexpr uint32_t kProjectKind = 0x40000000;
 constexpr uint32_t kProjectId = 0x40000000;
 constexpr uint32_t kNone = 0xFFFFFFFF;
@@ -118,6 +119,26 @@ struct WaveMarker {
 // the variable data (words 22 and 23: offset and count of 8-byte records {name offset, seconds}).
 Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
                         const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
+// A sample mixed by the tools (disc word 12 set): loop flag (13), compression (14), loop point in
+// bytes and frames (15, 16), channels (17), rate (18), a streamed one's offset in its file (19),
+// data bytes (20 and 21), frames (24), the streaming word (25: 1 for data in a streamed sound
+// data), byte rate (28) and the size of the head kept in memory (29).
+struct SampleFormat {
+    uint32_t rate = 32000;
+    uint32_t channels = 1;
+    uint32_t compression = 1;  // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
+    uint32_t loop = 0;
+    uint32_t loopBytes = 0;
+    uint32_t loopFrames = 0;
+    uint32_t dataBytes = 0;
+    uint32_t frames = 0;
+    uint32_t streamOffset = 0;  // where the data starts in a streamed sound data's file
+    uint32_t byteRate = 0;
+    uint32_t headBytes = 0;     // of a streamed one, kept in memory (its companion)
+};
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone);
+// A silence (kind 8) of the duration (word 7, float seconds).
+Resource SilenceResource(uint32_t id, float seconds);
 // A sample that plays on the mixer's voices: 16-bit samples encoded as the mixer's ADPCM, each
 // channel's 64-byte header in the resource's variable data (disc word 3 its offset), the
 // channels' frames in the sound data (the second channel from disc word 2, a nibble offset, on a

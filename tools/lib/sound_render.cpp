@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <stdlib.h>
 
 #include "sdk/ai/ai.h"
 #include "sdk/os/os.h"
@@ -13,23 +17,29 @@
 #include "sdk/wpad/kpad.h"
 #include "sdk/wpad/wpad.h"
 #include "sdk/wpad/wpad_host.h"
+#include "sound/engine/data/snddirs.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndfader.h"
+#include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/output/sndnvoice.h"
 #include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
 #include "tools/lib/sound_script.h"
+#include "tools/lib/tool_disc.h"
 
 namespace sound_render {
 
 namespace {
+
+namespace so = sound_objects;
 
 bool Number(const std::string& s, double& out) {
     char* end = nullptr;
@@ -78,7 +88,7 @@ bool Level(const std::string& s, double& db) { return Number(s, db) && db >= -96
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
     if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
-        return "expected 'at SECONDS tone|fade|hw|effect|pause|resume|stop ID ...'";
+        return "expected 'at SECONDS tone|path|fade|hw|effect|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
     const std::string& what = w[2];
     if (what == "effect") {
@@ -113,12 +123,77 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         if (e.seconds < 0 || e.seconds > 3600) return "the fade lasts from 0 to 3600 seconds";
         if (w.size() == 7 && (w[6].compare(0, 6, "curve=") || !Whole(w[6].substr(6), 0, 11, e.curve)))
             return "curve= takes a fade curve from 0 to 11";
+    } else if (what == "path") {
+        e.kind = Event::PATH;
+        if (w.size() < 5) return "'path' takes ID NAME [pitch=X] [vol=DB] [pan=P]";
+        e.name = w[4];
+        for (size_t i = 5; i < w.size(); ++i) {
+            if (w[i] == "stereo" || w[i].compare(0, 5, "rate=") == 0) return "'path' takes pitch=, vol= and pan= only";
+            const std::string wrong = ToneOption(w[i], e);
+            if (!wrong.empty()) return wrong;
+        }
     } else if (what == "pause" || what == "resume" || what == "stop") {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, fade, hw, effect, pause, resume, stop)";
+        return "unknown instruction '" + what + "' (tone, path, fade, hw, effect, pause, resume, stop)";
     }
+    return "";
+}
+
+std::string SampleOption(const std::string& word, Sound& d) {
+    if (word == "stereo" || word == "stream") {
+        (word == "stereo" ? d.stereo : d.stream) = true;
+        return "";
+    }
+    const size_t eq = word.find('=');
+    const std::string key = word.substr(0, eq == std::string::npos ? word.size() : eq);
+    const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
+    double v = 0;
+    if (key == "as") {
+        if (value == "pcm") d.compression = 1;
+        else if (value == "ima") d.compression = 3;
+        else if (value == "vorbis") d.compression = 4;
+        else return "as= takes pcm, ima or vorbis";
+        return "";
+    }
+    if (key != "rate" && key != "head" && key != "loop")
+        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=)";
+    if (!Number(value, v)) return key + "= takes a number, not '" + value + "'";
+    if (key == "rate") {
+        if (v != std::floor(v) || v < 8000 || v > 48000) return "rate= takes a whole rate from 8000 to 48000 Hz";
+        d.rate = v;
+    } else if (key == "head") {
+        if (v != std::floor(v) || v < 1 || v > 0x1000000) return "head= takes a whole number of bytes from 1";
+        d.head = static_cast<uint32_t>(v);
+    } else {
+        if (v < 0 || v > 600) return "loop= takes a loop point from 0 to 600 seconds";
+        d.loop = v;
+    }
+    return "";
+}
+
+// sample NAME HZ SECONDS DB [options] | silence NAME SECONDS
+std::string ParseSound(const std::vector<std::string>& w, Sound& d) {
+    d.silence = w[0] == "silence";
+    if (w.size() < 3) return "'" + w[0] + "' takes NAME " + (d.silence ? "SECONDS" : "HZ SECONDS DB [options]");
+    d.name = w[1];
+    if (d.silence) {
+        if (w.size() != 3 || !Number(w[2], d.seconds) || d.seconds < 0 || d.seconds > 3600)
+            return "'silence' takes NAME SECONDS (0 to 3600)";
+        return "";
+    }
+    if (w.size() < 5 || !Number(w[2], d.hz) || !Number(w[3], d.seconds) || !Number(w[4], d.db))
+        return "'sample' takes NAME HZ SECONDS DB [options]";
+    for (size_t i = 5; i < w.size(); ++i) {
+        const std::string wrong = SampleOption(w[i], d);
+        if (!wrong.empty()) return wrong;
+    }
+    if (d.seconds <= 0 || d.seconds > 60) return "a sample lasts above 0 up to 60 seconds";
+    if (d.db < -96 || d.db > 0) return "the sample peaks at a level from -96 to 0 dBFS";
+    if (d.hz <= 0 || d.hz >= d.rate / 2) return "the sample's frequency lies between 0 and half its rate";
+    if (d.loop >= d.seconds) return "the loop point lies inside the sample";
+    if (d.head && !d.stream) return "head= is for a streamed sample";
     return "";
 }
 
@@ -182,7 +257,111 @@ struct Voice {
     TPitchShifter* pitch = nullptr;
     TVolPan* volPan = nullptr;
     TFader* fader = nullptr;
+    CPath* path = nullptr;
     int32_t adderId = -1;
+};
+
+// The declared sounds as loaded resources: their objects loaded from the writer's images,
+// streamed data written into a folder of the tool's own that serves as the disc.
+class Sounds {
+public:
+    ~Sounds() {
+        if (!m_dir.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_dir, ec);
+        }
+    }
+    // The sounds' objects made, and the streamed data written as the disc's files.
+    bool Prepare(const std::vector<Sound>& sounds, std::string& error) {
+        bool streamed = false;
+        for (const Sound& d : sounds) streamed = streamed || d.stream;
+        std::vector<std::pair<std::string, so::Bytes>> files;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            if (!Write(sounds[i], static_cast<uint32_t>(i), files, m_images, error)) return false;
+        for (const Sound& d : sounds) m_looping[d.name] = d.loop >= 0;
+        if (!streamed) return true;
+        std::string dir = (std::filesystem::temp_directory_path() / "fctool-sounds-XXXXXX").string();
+        if (!mkdtemp(dir.data())) return error = "cannot make a folder for the streamed sounds", false;
+        m_dir = dir;
+        std::filesystem::create_directories(dir + "/data/sound");
+        for (const auto& f : files) {
+            std::ofstream out(dir + "/data/sound/" + f.first, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(f.second.data()), static_cast<std::streamsize>(f.second.size()));
+            if (!out) return error = "cannot write " + f.first, false;
+        }
+        return m_disc.Open(dir.c_str(), error);
+    }
+    // The objects loaded into the started engine (under its renderer, which converts the samples).
+    bool Load(const std::vector<Sound>& sounds, std::string& error) {
+        if (!m_dir.empty()) SND_fn_vSetMasterDirectory("data/sound/");
+        for (const auto& image : m_images)
+            if (!sound_engine_host::Load(image.first, image.second)) return error = "the engine refused a sound's objects", false;
+        for (size_t i = 0; i < sounds.size(); ++i)
+            m_resources[sounds[i].name] = SND_tdhToolResource(ObjectHandle<_tdstBlockResourceMem>(
+                SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
+        return true;
+    }
+    const SND_tdhToolResource* Find(const std::string& name) const {
+        auto it = m_resources.find(name);
+        return it == m_resources.end() ? nullptr : &it->second;
+    }
+    bool IsLooping(const std::string& name) const { return m_looping.at(name); }
+
+private:
+    static constexpr uint32_t kResource = 0x20000300;
+    static bool Write(const Sound& d, uint32_t n, std::vector<std::pair<std::string, so::Bytes>>& files,
+                      std::vector<std::pair<uint32_t, so::Bytes>>& images, std::string& error) {
+        if (d.silence) {
+            images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::SilenceResource(kResource + n,
+                                                                                                    static_cast<float>(d.seconds))))});
+            return true;
+        }
+        const uint32_t channels = d.stereo ? 2 : 1;
+        const uint32_t rate = static_cast<uint32_t>(d.rate);
+        const uint32_t frames = static_cast<uint32_t>(std::llround(d.seconds * d.rate));
+        std::vector<int16_t> samples(frames * channels);
+        const double amplitude = 32767.0 * std::pow(10.0, d.db / 20.0);
+        for (uint32_t i = 0; i < frames; ++i)
+            for (uint32_t c = 0; c < channels; ++c)
+                samples[i * channels + c] =
+                    static_cast<int16_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979323846 * d.hz * i / d.rate)));
+        const uint32_t loopFrame = d.loop > 0 ? static_cast<uint32_t>(std::llround(d.loop * d.rate)) : 0;
+        const sample_writer::Encoded e = sample_writer::EncodeSample(samples, channels, rate, d.compression, loopFrame);
+        if (e.bytes.empty()) return error = "line " + std::to_string(d.line) + ": the encoder refused the sample", false;
+        so::SampleFormat format;
+        format.rate = rate;
+        format.channels = channels;
+        format.compression = d.compression;
+        format.loop = d.loop >= 0 ? 1 : 0;
+        format.loopBytes = e.loopBytes;
+        format.loopFrames = e.loopFrames;
+        format.dataBytes = static_cast<uint32_t>(e.bytes.size());
+        format.frames = e.frames;
+        format.byteRate = static_cast<uint32_t>(std::llround(e.bytes.size() / d.seconds));
+        uint32_t dataId = 0x30000300 + n, companion = so::kNone;
+        if (d.stream) {
+            // The file: the object header, then what follows the head kept in memory.
+            const uint32_t head = std::min<uint32_t>(d.head, format.dataBytes);
+            dataId = 0x50000300 + n;
+            format.streamOffset = static_cast<uint32_t>(so::Bao(0, {}).size());
+            files.push_back({so::FileName(dataId), so::Bao(dataId & 0xF0000000, so::Bytes(e.bytes.begin() + head, e.bytes.end()))});
+            if (head) {
+                companion = 0x30000300 + n;
+                format.headBytes = head;
+                images.push_back({companion, so::Bao(so::kSoundDataKind, so::Bytes(e.bytes.begin(), e.bytes.begin() + head))});
+            }
+        } else {
+            images.push_back({dataId, so::Bao(so::kSoundDataKind, e.bytes)});
+        }
+        images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(kResource + n, dataId, format, companion)))});
+        return true;
+    }
+
+    std::vector<std::pair<uint32_t, so::Bytes>> m_images;
+    std::string m_dir;
+    ToolGameDisc m_disc;
+    std::map<std::string, SND_tdhToolResource> m_resources;
+    std::map<std::string, bool> m_looping;
 };
 
 // The sine of a hardware sample at 32000 Hz.
@@ -208,7 +387,7 @@ SndReal Db(double db) { return static_cast<SndReal>(std::lround(db * 65536.0)); 
 // in the destructor.
 class Engine {
 public:
-    Engine(const Script& script, bool mono) : m_script(script) {
+    Engine(const Script& script, bool mono, Sounds& sounds) : m_script(script), m_sounds(sounds) {
         m_fixedStep = OSHostIsFixedStep();
         m_soundMode = SCHostGetSettings().soundMode;
         OSHostSetFixedStep(true);
@@ -253,6 +432,7 @@ public:
         sound_objects::Project project;
         project.reverb = m_script.reverbs.empty() ? 0 : 1;
         project.maxHwStreams = 4;
+        if (!m_script.sounds.empty()) project.streams = 8;
         for (const Reverb& r : m_script.reverbs) {
             sound_objects::Project::Reverb pr{r.id, {}};
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
@@ -274,6 +454,10 @@ public:
         }
         for (size_t i = 0; i < m_script.samples.size(); ++i)
             if (!LoadSample(m_script.samples[i], static_cast<uint32_t>(i), error)) return false;
+        {
+            SND_CApiLockScope api;
+            if (!m_sounds.Load(m_script.sounds, error)) return false;
+        }
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
         AIHostCapture(&out.tv, remotes);
         return true;
@@ -284,6 +468,7 @@ public:
         SND_CToolLockScope tool;
         switch (e.kind) {
             case Event::TONE: return Play(e, error);
+            case Event::PATH: return PlayPath(e, error);
             case Event::HW: return PlayHw(e, error);
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
             default: break;
@@ -299,14 +484,23 @@ public:
             }
             return true;
         }
+        // A path may have ended on its own.
+        if (!m_voices.count(e.id)) return true;
         Voice& v = m_voices.at(e.id);
         switch (e.kind) {
             case Event::FADE:
-                v.fader->StartFade(SND_fn_rConvertFloatTimeToRealTime(static_cast<float>(e.seconds)),
-                                   static_cast<_SND_tdeFadeType>(e.curve), Db(e.db));
+                if (v.fader)
+                    v.fader->StartFade(SND_fn_rConvertFloatTimeToRealTime(static_cast<float>(e.seconds)),
+                                       static_cast<_SND_tdeFadeType>(e.curve), Db(e.db));
                 break;
-            case Event::PAUSE: v.fader->Pause(); break;
-            case Event::RESUME: v.fader->Resume(); break;
+            case Event::PAUSE:
+                if (v.path) v.path->Pause();
+                if (v.fader) v.fader->Pause();
+                break;
+            case Event::RESUME:
+                if (v.path) v.path->Resume();
+                if (v.fader) v.fader->Resume();
+                break;
             default:
                 Stop(v);
                 m_voices.erase(e.id);
@@ -314,6 +508,24 @@ public:
         return true;
     }
 
+    // Paths that are done, logged with the time and taken away.
+    void Reap(double seconds, std::string* log) {
+        SND_CApiLockScope api;
+        SND_CToolLockScope tool;
+        for (auto it = m_voices.begin(); it != m_voices.end();) {
+            if (!it->second.path || !it->second.path->IsDone()) {
+                ++it;
+                continue;
+            }
+            if (log) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%.3f %d done\n", seconds, it->first);
+                *log += line;
+            }
+            Stop(it->second);
+            it = m_voices.erase(it);
+        }
+    }
 private:
     bool LoadSample(const HwSample& h, uint32_t index, std::string& error) {
         sound_objects::HwSample sample;
@@ -372,8 +584,35 @@ private:
         m_voices[e.id] = v;
         return true;
     }
+    bool PlayPath(const Event& e, std::string& error) {
+        const SND_tdhToolResource* resource = m_sounds.Find(e.name);
+        _SoundParam params = {};
+        params.rPitch = static_cast<SndReal>(std::lround(e.pitch * 65536.0));
+        params.rVolume = Db(e.vol);
+        params.ucPan = static_cast<uint8_t>(e.pan);
+        params.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
+        Voice v;
+        if (resource && m_sounds.IsLooping(e.name)) {
+            LoopingPath* looping = nullptr;
+            if (Create_LoopingPath(&looping, SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0) v.path = looping;
+        } else if (resource) {
+            OneShotPath* oneShot = nullptr;
+            SND_tdstSampleInfo info = {};
+            SND_fn_bGetSampleInfo(resource->GetNativePtr(), &info);
+            if (Create_OneShotPath(&oneShot, info.stSource, &SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0)
+                v.path = oneShot;
+        }
+        if (v.path) v.adderId = m_adder->AddChild(v.path->GetLastTool(0));
+        if (!v.path || v.adderId < 0) {
+            Stop(v);
+            return error = "line " + std::to_string(e.line) + ": the engine made no path for '" + e.name + "'", false;
+        }
+        m_voices[e.id] = v;
+        return true;
+    }
     void Stop(Voice& v) {
         if (v.adderId >= 0) m_adder->RemoveChild(v.adderId);
+        Destroy_Path(&v.path);
         Destroy_TFader(&v.fader);
         Destroy_TVolPan(&v.volPan);
         Destroy_TPitchShifter(&v.pitch);
@@ -382,6 +621,7 @@ private:
     }
 
     const Script& m_script;
+    Sounds& m_sounds;
     bool m_fixedStep = false;
     uint8_t m_soundMode = 0;
     bool m_dataStarted = false;
@@ -404,6 +644,15 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     const bool parsed = sound_script::ForEachLine(
         text, name,
         [&script, &sampleLines](const std::vector<std::string>& w, int number) -> std::string {
+            if (w[0] == "sample" || w[0] == "silence") {
+                Sound d;
+                d.line = number;
+                const std::string wrong = ParseSound(w, d);
+                for (const Sound& other : script.sounds)
+                    if (wrong.empty() && other.name == d.name) return "'" + d.name + "' is declared already";
+                if (wrong.empty()) script.sounds.push_back(d);
+                return wrong;
+            }
             if (w[0] == "hwsample") {
                 HwSample h;
                 const std::string wrong = ParseSample(w, h);
@@ -419,7 +668,7 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (wrong.empty()) script.reverbs.push_back(r);
                 return wrong;
             }
-            if (w[0] != "at") return "expected 'hwsample', 'reverb' or 'at SECONDS ...'";
+            if (w[0] != "at") return "expected 'sample', 'silence', 'hwsample', 'reverb' or 'at SECONDS ...'";
             Event e;
             e.line = number;
             const std::string wrong = ParseAt(w, e);
@@ -430,33 +679,42 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     if (!parsed) return false;
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
-    // Each instruction names a tone or sample that plays by then (and a new one one that does not).
-    std::map<int, bool> playing;  // id: a tone (else a hardware sample)
+    // Each instruction names a tone, path or sample that plays by then (and a new one one that
+    // does not).
+    std::map<int, Event::Kind> playing;  // id: what started it
     for (const Event& e : script.events) {
         if (e.kind == Event::EFFECT) continue;
         const bool known = playing.count(e.id) != 0;
-        const bool starts = e.kind == Event::TONE || e.kind == Event::HW;
+        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH;
         if (e.kind == Event::HW && !sampleLines.count(e.name)) return fail(e.line, "no hwsample " + e.name);
+        if (e.kind == Event::PATH &&
+            std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
+            return fail(e.line, "no sound '" + e.name + "' is declared");
         if (starts && known) return fail(e.line, "sound " + std::to_string(e.id) + " is already playing");
         if (!starts && !known) return fail(e.line, "no sound " + std::to_string(e.id) + " plays by then");
-        if (e.kind == Event::FADE && !playing[e.id]) return fail(e.line, "only tones fade; " + std::to_string(e.id) + " is a hardware sample");
-        if (starts) playing[e.id] = e.kind == Event::TONE;
+        if (e.kind == Event::FADE && playing[e.id] == Event::PATH) return fail(e.line, "'fade' is for tones");
+        if (e.kind == Event::FADE && playing[e.id] == Event::HW)
+            return fail(e.line, "only tones fade; " + std::to_string(e.id) + " is a hardware sample");
+        if (starts) playing[e.id] = e.kind;
         if (e.kind == Event::STOP) playing.erase(e.id);
     }
     return true;
 }
 
-bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error) {
+bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error, std::string* log) {
     const uint64_t total = static_cast<uint64_t>(std::llround(seconds * kRate));
     out = Output{};
+    Sounds sounds;
+    if (!sounds.Prepare(script.sounds, error)) return false;
     {
-        Engine engine(script, mono);
+        Engine engine(script, mono, sounds);
         if (!engine.Start(out, error)) return false;
         size_t next = 0;
         for (uint64_t frame = 0; out.tv.size() < 2 * total; ++frame) {
             for (; next < script.events.size() && script.events[next].frame <= frame; ++next)
                 if (!engine.Apply(script.events[next], error)) return false;
             VIWaitForRetrace();
+            engine.Reap(static_cast<double>(std::min<uint64_t>(out.tv.size() / 2, total)) / kRate, log);
         }
     }
     out.tv.resize(2 * total);
@@ -464,9 +722,9 @@ bool Render(const Script& script, double seconds, bool mono, Output& out, std::s
     return true;
 }
 
-bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error) {
+bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error, std::string* log) {
     Output o;
-    if (!Render(script, seconds, false, o, error)) return false;
+    if (!Render(script, seconds, false, o, error, log)) return false;
     out = std::move(o.tv);
     return true;
 }

@@ -22,6 +22,14 @@
 //   at T hw ID NAME [vol=DB] [pan=P] [pitch=X]   the hardware sample on a hardware voice
 //   at T effect ID                      the reverb preset (0: reverb off)
 //   at T pause|resume|stop ID
+// Sounds played through the engine's voice paths (decoder, pitch shifter, volume-pan tool, fader
+// and effect chain), declared first as resources that the sound-object writer makes:
+//   sample NAME HZ SECONDS DB [rate=R] [stereo] [as=pcm|ima|vorbis] [stream] [head=BYTES] [loop=SECONDS]
+//       a sine of HZ peaking at DB dBFS lasting SECONDS, in memory or streamed from the tool's
+//       own data folder (head=: that many bytes kept in memory), looping from the loop point
+//   silence NAME SECONDS
+//   at T path ID NAME [pitch=X] [vol=DB] [pan=P]   the resource's path under the master adder
+// A path that is done is logged "T ID done" (T the seconds rendered) and taken away.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -30,8 +38,19 @@
 
 namespace sound_render {
 
+// A declared resource.
+struct Sound {
+    std::string name;
+    int line = 0;
+    bool silence = false;
+    double hz = 0, seconds = 0, db = 0, rate = 32000, loop = -1;
+    bool stereo = false, stream = false;
+    uint32_t compression = 1;  // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
+    uint32_t head = 0;
+};
+
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, HW, EFFECT } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -42,7 +61,7 @@ struct Event {
     // FADE (db is the target)
     double seconds = 0;
     int curve = 0;
-    std::string name;  // HW
+    std::string name;  // HW, PATH: the sample or sound
 };
 
 struct HwSample {
@@ -58,6 +77,7 @@ struct Reverb {
 };
 
 struct Script {
+    std::vector<Sound> sounds;
     std::vector<Event> events;  // by video frame, then line
     std::vector<HwSample> samples;
     std::vector<Reverb> reverbs;
@@ -75,9 +95,12 @@ constexpr uint32_t kVideoRate = 60;
 // False with "NAME:LINE: what is wrong".
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error);
 // `seconds` of the script's output (mono: the console set to mono). False with what is wrong
-// when the engine refused a tool, a sample or a play.
-bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error);
+// when the engine refused a tool, a sample, a play or a path. The log (when given) receives a
+// line per path that is done.
+bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error,
+            std::string* log = nullptr);
 // The television's output only, in stereo.
-bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error);
+bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error,
+            std::string* log = nullptr);
 
 }  // namespace sound_render

@@ -20,7 +20,7 @@ void SND_fn_vSetOutputDataHooks(const SND_tdstOutputDataHooks* pstHooks) {
     s_stOutput = pstHooks ? *pstHooks : SND_tdstOutputDataHooks{};
 }
 
-void SND_fn_vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pstRollOff) {
+void SND_fn_vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pstRollOff) {
     if (s_stRuntime.pfnSetDefaultSoundRollOff) s_stRuntime.pfnSetDefaultSoundRollOff(pstRollOff);
 }
 

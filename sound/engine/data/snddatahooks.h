@@ -10,14 +10,14 @@ struct SndData;
 class SNDObjectHandle;
 
 // The four roll-off floats of 3D sounds, in the project's order.
-struct _SND_tdstRollOffParam {
+struct SND_tdstProjectRollOff {
     float afParam[4];
 };
 
 // The runtime's operations.
 struct SND_tdstRuntimeDataHooks {
     // Makes the parameters the default roll-off of 3D sounds.
-    void (*pfnSetDefaultSoundRollOff)(_SND_tdstRollOffParam* pstRollOff);
+    void (*pfnSetDefaultSoundRollOff)(SND_tdstProjectRollOff* pstRollOff);
     // Resets the runtime's current effect (data loading ends).
     void (*pfnResetEffect)();
     // Fills the memory record of a resource from its 124-byte disc record (big-endian) and the
@@ -68,7 +68,7 @@ void SND_fn_vSetMixingDataHooks(const SND_tdstMixingDataHooks* pstHooks);
 
 // The calls through the hooks. Without the runtime: nothing, and a resource is not converted
 // (false). Without the mixing side: the configuration is not completed (0).
-void SND_fn_vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pstRollOff);
+void SND_fn_vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pstRollOff);
 void SND_fn_vResetEffectSnd();
 bool SND_fn_bLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
                               uint32_t ulExtraSize);

@@ -100,7 +100,7 @@ struct _tdstProjectDesc {
     _tdstSoundMemoryAllocator stAllocator;
     SndReal arFadeDuration[SND_C_NB_DEFAULT_FADES];
     uint32_t aulFadeType[SND_C_NB_DEFAULT_FADES];
-    _SND_tdstRollOffParam stRollOff;
+    SND_tdstProjectRollOff stRollOff;
     int32_t lEventNamesInBinary;
     uint8_t aucTitleId[16];  // all 0xFF: none
     uint32_t ulVariableSize;  // bytes of variable data behind the descriptor in its object

@@ -38,6 +38,8 @@ enum : uint32_t {
     SND_C_RESW_TABLE = 0,
     SND_C_RESW_COUNT = 1,
     SND_C_RESW_THEME_EXTRA = 2,
+    // A silence's duration: float seconds, as bits.
+    SND_C_RESW_SILENCE_DURATION = 0,
 };
 
 struct _tdstBlockResourceMem {
@@ -50,6 +52,61 @@ struct _tdstBlockResourceMem {
     uint32_t ulExtraSize;  // bytes of variable data behind the record
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }
+};
+
+// Sample words of the memory record (indexes into aulKindWords; 0 to 2 are the runtime's
+// references: the sound data, a streamed one's companion and its flag).
+enum : uint32_t {
+    SND_C_SMPW_FLAGS = 8,        // SND_C_SMP_* below
+    SND_C_SMPW_RATE = 9,         // Hz
+    SND_C_SMPW_CHANNELS = 10,    // 1 or 2
+    SND_C_SMPW_HWMODULE = 11,    // 0 hardware voice, 1 hardware stream tool
+    SND_C_SMPW_STRIDE = 12,      // nibbles
+    SND_C_SMPW_LENGTH = 13,      // frames
+    SND_C_SMPW_PITCH = 14,       // rate / 32000, engine real
+    SND_C_SMPW_HEADER0 = 15,     // offset of the channel's header in the variable data + 1; 0 none
+    SND_C_SMPW_HEADER1 = 16,
+    SND_C_SMPW_START0 = 17,      // run time: each channel's start nibble address
+    SND_C_SMPW_START1 = 18,
+    SND_C_SMPW_STREAMING = 19,   // the streaming word (0 in memory)
+    SND_C_SMPW_DATA_BYTES = 20,  // the sound data bytes the channels need
+    SND_C_SMPW_PLAY_BYTES = 21,  // the bytes played (the loop part with a loop)
+    SND_C_SMPW_COPY = 22,        // run time: the sample-memory copy of the sound data (a physical address; 0 none)
+    SND_C_SMPW_KEPT = 23,        // 23 to 29: 0x14, 0x18, 0x38, 0x3C, 0x40, 0x4C, 0x70
+    // Of those, what the tools read of a sample they mix: the compression (1 PCM, 3 IMA ADPCM,
+    // 4 Ogg Vorbis), the loop point in bytes and in frames, a streamed one's offset in its file
+    // and the data's byte rate.
+    SND_C_SMPW_ZIP = 25,            // 0x38
+    SND_C_SMPW_LOOP_BYTES = 26,     // 0x3C
+    SND_C_SMPW_LOOP_FRAMES = 27,    // 0x40
+    SND_C_SMPW_STREAM_OFFSET = 28,  // 0x4C
+    SND_C_SMPW_BYTE_RATE = 29,      // 0x70
+    SND_C_SMPW_HEAD_SIZE = 30,   // 0x74
+    SND_C_SMPW_TOOL_BYTES = 31,  // per channel, for samples mixed by the tools
+};
+enum : uint32_t {
+    SND_C_SMP_AUX_SEND = 1,
+    SND_C_SMP_STEREO_PAN = 2,
+    SND_C_SMP_LOOP = 4,
+    SND_C_SMP_SW_MIXING = 8,
+    SND_C_SMP_REMOTE = 16,
+    SND_C_SMP_STREAMED = 32,
+    SND_C_SMP_MEMORY_HEAD = 64,
+};
+
+// The sample words of a record.
+struct SND_tdstSampleView {
+    _tdstBlockResourceMem* pstRes;
+
+    uint32_t& Word(uint32_t i) const { return pstRes->aulKindWords[i]; }
+    bool Flag(uint32_t f) const { return (Word(SND_C_SMPW_FLAGS) & f) != 0; }
+    uint32_t Channels() const { return Word(SND_C_SMPW_CHANNELS); }
+    uint32_t Rate() const { return Word(SND_C_SMPW_RATE); }
+    // The channel's header inside the variable data; null when it has none.
+    const uint8_t* Header(uint32_t ulChannel) const {
+        const uint32_t ul = ulChannel < 2 ? Word(SND_C_SMPW_HEADER0 + ulChannel) : 0;
+        return ul ? pstRes->pucExtra() + (ul - 1) : nullptr;
+    }
 };
 
 // The element size of a container kind; 0 for the others.

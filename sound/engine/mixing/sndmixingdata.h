@@ -5,7 +5,8 @@
 // Completing the configuration starts the sources (the stream service with the project's number
 // of streams and prefetch length). Stand-in for the rest until the mixing side's renderer and
 // tool-voice manager are built: the allocator is accepted (1), and nothing is attached, so
-// nothing is released.
+// nothing is released. The parameter conversion learns a sample's channels from its record
+// (sndpath.h).
 #pragma once
 
 // Installs the operations above in the data side (engine start).

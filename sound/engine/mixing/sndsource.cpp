@@ -47,8 +47,11 @@ int32_t SMemory::SetResource(const _SND_tdstToolSourceFormat& stFormat, const SN
         return 0;
     }
     m_pucData = static_cast<const uint8_t*>(pstInfo->m_pvObject);
-    // Never past the object's own bytes, whatever the format says.
-    const uint32_t ulReal = SND_fn_ulGetAtomicObjectDataSize(pstInfo->m_pvObject, pstInfo->m_ulType);
+    // Never past the object's own bytes, whatever the format says. Lent data (a part of another
+    // object's bytes) has no size of its own: whoever lent it bounds the format.
+    const uint32_t ulReal = pstInfo->m_ulType == SND_C_ATOMIC_LENT_SNDDATA
+                                ? stFormat.ulDataSize
+                                : SND_fn_ulGetAtomicObjectDataSize(pstInfo->m_pvObject, pstInfo->m_ulType);
     m_ulSize = stFormat.ulDataSize < ulReal ? stFormat.ulDataSize : ulReal;
     m_stSourceFormat = stFormat;
     m_stFormat.ulDataType = SND_C_TOOL_DATA_BYTES;
@@ -204,7 +207,12 @@ int32_t SStream::PreSetResource(const _SND_tdstToolSourceFormat& stFormat) {
     stFormat.GetStreamFileName(oName);
     SND_fn_vResolveFileName(oName, m_acFileName, sizeof m_acFileName);
     m_hMain = SND_fn_hCreateStreamAsyncSnd(m_acFileName, static_cast<int32_t>(stFormat.ulByteRate));
-    if (m_hMain == SND_C_INVALID_STREAM) return 0;
+    if (m_hMain == SND_C_INVALID_STREAM) {
+        char acText[320];
+        std::snprintf(acText, sizeof acText, "Stream file %s cannot be read.", m_acFileName);
+        SND_fn_vDisplayErrorEx(13, acText);
+        return 0;
+    }
     SND_fn_vStartStreamAsyncSnd(m_hMain, stFormat.GetStreamingOffset(), static_cast<int32_t>(stFormat.ulDataSize));
     m_ulMainTotal = m_ulMainLeft = stFormat.ulDataSize;
     m_stFormat.ulDataType = SND_C_TOOL_DATA_BYTES;
@@ -419,3 +427,16 @@ int32_t Create_Source(CSource** ppOut, const _SND_tdstToolSourceFormat& stFormat
     if (!stFormat.ulDataOrHeadKept) return Create_SStream(ppOut, stFormat, hResource);
     return Create_SZeroLatencyStream(ppOut, stFormat, hResource);
 }
+
+int32_t Create_TVirtualSample(TVirtualSample** ppOut, const _SND_tdstToolFormat& stFormat,
+                              const _SND_tdstLoopSampleInfo& stInfo, uint32_t ulFrequency) {
+    if (SND_fn_lCreateTool<TVirtualSample>(ppOut, stFormat) < 0) return -1;
+    (*ppOut)->SetInputFrequency(ulFrequency);
+    if (!(*ppOut)->SetLoopSampleInfo(stInfo)) {
+        Destroy_TVirtualSample(ppOut);
+        return -1;
+    }
+    return 0;
+}
+
+void Destroy_TVirtualSample(TVirtualSample** ppTool) { SND_fn_vDestroyTool(ppTool); }

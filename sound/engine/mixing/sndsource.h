@@ -160,3 +160,8 @@ private:
     uint32_t m_ulInputFrequency = 0;
     SndReal m_rThreshold = SND_C_REAL_ONE / 2;
 };
+
+// Output format, input rate, then the length: 0, or -1 (nothing left made) for a length of 0.
+int32_t Create_TVirtualSample(TVirtualSample** ppOut, const _SND_tdstToolFormat& stFormat,
+                              const _SND_tdstLoopSampleInfo& stInfo, uint32_t ulFrequency);
+void Destroy_TVirtualSample(TVirtualSample** ppTool);

@@ -87,12 +87,12 @@ bool SND_fn_bConvertResDiskToMemSample(const uint8_t* pucDisk, _tdstBlockResourc
         if (ulStreaming != 1) ulBytes = ulDisk(pucDisk, 0x50) + (bLoop ? ulDisk(pucDisk, 0x58) : 0);
         else if (o.Channels()) ulBytes >>= o.Channels();
         o.Word(SND_C_SMPW_TOOL_BYTES) = ulBytes;
-        if (o.Word(SND_C_SMPW_HWMODULE) && ulDisk(pucDisk, 0x2C)) {
-            o.Word(SND_C_SMPW_FLAGS) = ulFlags | SND_C_SMP_MEMORY_HEAD;
-            o.Word(SND_C_SMPW_HEAD_SIZE) = ulDisk(pucDisk, 0x74);
-        } else {
-            o.Word(SND_C_SMPW_FLAGS) = ulFlags;
-        }
+        // Their length in frames (0x60) and the size of a head kept in memory (0x74), which the
+        // tools' zero-latency stream also reads.
+        o.Word(SND_C_SMPW_LENGTH) = ulDisk(pucDisk, 0x60);
+        o.Word(SND_C_SMPW_HEAD_SIZE) = ulDisk(pucDisk, 0x74);
+        const bool bMemoryHead = o.Word(SND_C_SMPW_HWMODULE) && ulDisk(pucDisk, 0x2C);
+        o.Word(SND_C_SMPW_FLAGS) = bMemoryHead ? ulFlags | SND_C_SMP_MEMORY_HEAD : ulFlags;
         return true;
     }
     o.Word(SND_C_SMPW_FLAGS) = ulFlags;

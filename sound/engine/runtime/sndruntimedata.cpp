@@ -12,9 +12,9 @@ namespace {
 constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kMarkerSize = 8;
 
-_SND_tdstRollOffParam s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
+SND_tdstProjectRollOff s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
 
-void vSetDefaultSoundRollOff(_SND_tdstRollOffParam* pst) {
+void vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pst) {
     if (pst) s_stRollOff = *pst;
 }
 
@@ -74,7 +74,10 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
         case SND_E_RES_RANDOM:
         case SND_E_RES_THEME:
         case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
-        case SND_E_RES_SILENCE: bLoaded = true; break;
+        case SND_E_RES_SILENCE:
+            pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = ulDiskWord(pucDisk, 7);
+            bLoaded = true;
+            break;
         case 9: break;
         default: SND_fn_vDisplayErrorEx(24, ""); break;
     }
@@ -126,7 +129,7 @@ void vSynchroSound() {}
 
 }  // namespace
 
-const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
+const SND_tdstProjectRollOff& SND_fn_stGetDefaultSoundRollOff() { return s_stRollOff; }
 
 void SND_fn_vInstallRuntimeDataHooks() {
     static const SND_tdstRuntimeDataHooks s_stHooks = {vSetDefaultSoundRollOff,  vResetEffect,         bLoadResBinary,

@@ -4,10 +4,11 @@
 // Stand-in until the event runtime and its resource loaders are built: the roll-off is only kept,
 // the effect reset does nothing, and the conversion copies the record's common words and takes
 // the references it names (sound data at byte 0x1C of a sample or multitrack, element tables of
-// containers), without the kind's own conversion. A bank's resource load converts at its start
-// (the sample data is not used) and its test gives 3 or 0; unloading releases the mixing side's
-// data; a resource is streamed when its sound data is a streamed identifier; no voice is stopped
-// and the per-frame update does nothing.
+// containers), a sample's format and tool source format (sndresource.h) and a silence's
+// duration, without the other kinds' own conversion. A bank's resource load converts at its
+// start (the sample data is not used) and its test gives 3 or 0; unloading releases the mixing
+// side's data; a resource is streamed when its sound data is a streamed identifier; no voice is
+// stopped and the per-frame update does nothing.
 #pragma once
 
 #include "sound/engine/data/snddatahooks.h"
@@ -15,4 +16,4 @@
 // Installs the operations above in the data side (engine start).
 void SND_fn_vInstallRuntimeDataHooks();
 // The default roll-off last set.
-const _SND_tdstRollOffParam& SND_fn_stGetDefaultSoundRollOff();
+const SND_tdstProjectRollOff& SND_fn_stGetDefaultSoundRollOff();

@@ -1,0 +1,66 @@
+// fctool menu write: the project's demo menu packages, each with its name file.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/fctool/menu_command.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/pak_writer.h"
+#include "tools/lib/texture_writer.h"
+
+namespace {
+
+// NAME to PATH and its name file PATH.names; false after a message.
+bool WritePackage(const std::string& name, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string names, error;
+    if (!menuwriter::BuildDemoPackage(name, bytes, names, error) || !WriteBytesFile(path, bytes, error) ||
+        !WriteBytesFile(path + ".names", std::vector<uint8_t>(names.begin(), names.end()), error)) {
+        std::fprintf(stderr, "fctool menu write: %s: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The texture the "every" package's material shows: a small checker TGA.
+bool WriteTextures(const std::string& dir) {
+    Picture picture;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!MakePattern("checker", 16, 16, picture) || !BuildTga(picture, TgaOptions(), bytes, error) ||
+        !WriteBytesFile(dir + "/textures/every.tga", bytes, error)) {
+        std::fprintf(stderr, "fctool menu write: textures/every.tga: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int RunWrite(int argc, char** argv) {
+    const std::vector<std::string> packages = menuwriter::DemoPackageNames();
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fctool menu write NAME OUT.mgb | fctool menu write all DIR\n");
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "all") {
+        for (const std::string& package : packages)
+            if (!WritePackage(package, std::string(argv[2]) + "/" + package + ".mgb")) return 1;
+        return WriteTextures(argv[2]) ? 0 : 1;
+    }
+    bool known = false;
+    for (const std::string& package : packages) known = known || package == name;
+    if (!known) {
+        std::fprintf(stderr, "fctool menu write: unknown package \"%s\"; the packages are:", name.c_str());
+        for (const std::string& package : packages) std::fprintf(stderr, " %s", package.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    return WritePackage(name, argv[2]) ? 0 : 1;
+}
+
+}  // namespace
+
+FCTOOL_MENU_COMMAND(write, "write",
+                    "NAME OUT.mgb | all DIR   a demo menu package and its name file (OUT.mgb.names); all: every "
+                    "package and the textures they show",
+                    RunWrite);
