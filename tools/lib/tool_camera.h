@@ -27,6 +27,8 @@ public:
     // The next picture (WIDTH x HEIGHT RGBA, mirrored) into pucRGBA; false when none came for
     // PATIENCE_FRAMES game frames.
     bool bNext(unsigned char* pucRGBA);
+    // One game frame: true when a new picture came (then in pucRGBA).
+    bool bFrame(unsigned char* pucRGBA);
 
 private:
     bool m_bStarted = false;
