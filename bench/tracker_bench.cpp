@@ -27,13 +27,12 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "animation/actormgr.h"
 #include "animation/animatedmodel.h"
-#include "animation/library/actor.h"
+#include "bench/bench_coach.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "render/texture/manager/texmgr.h"
@@ -41,9 +40,6 @@
 #include "vision/camera.h"
 #include "vision/tracker.h"
 #include "tools/lib/actor_scene.h"
-#include "tools/lib/anim/animfile_writer.h"
-#include "tools/lib/anim/coach.h"
-#include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tracker_pass.h"
@@ -223,21 +219,14 @@ void BM_RenderOffscreen(benchmark::State& state) {
             return;
         }
         CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
-        std::unique_ptr<Kinema::Actor> skeleton(coach::BuildCoach());
-        if (!skeleton || !WriteBytesFile((disc / "coach.xac").string(),
-                                         animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE, false).bytes,
-                                         error) ||
-            !ActorSceneMountDisc(disc.string(), {}, error)) {
-            state.SkipWithError(error.empty() ? "the coach cannot be built" : error.c_str());
+        if (!BenchWriteCoachDisc(disc, error)) {
+            state.SkipWithError(error.c_str());
             return;
         }
-        skeleton.reset();
         // The builder's texture files are not on this disc: the coach is drawn with blank ones.
         ERR_SetNoticeSink([](const char*) {});
-        const int handle = scene.Load("coach.xac");
-        CAnimatedModel* model = CActorMgr::poGetActorModel(handle);
-        const bool made =
-            model && model->bSetUpActor(coach::BuildCoach(), "coach.xac", scene.Graph().GetRootSceneNode());
+        CAnimatedModel* model = BenchLoadCoach(scene);
+        const bool made = model != nullptr;
         ERR_SetNoticeSink(nullptr);
         if (!made) {
             state.SkipWithError("the coach cannot be set up");
