@@ -6,6 +6,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
+#include "sound/engine/runtime/sndsxdlink.h"
 
 namespace {
 
@@ -67,14 +68,21 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     pst->ulHeader = ulDiskWord(pucDisk, 6);
     bool bLoaded = false;
     switch (pst->ulKind) {
-        case SND_E_RES_SAMPLE:
-        case SND_E_RES_MULTITRACK: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
+        case SND_E_RES_SAMPLE: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
+        case SND_E_RES_MULTITRACK:
+            bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
+                      SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
+            break;
         case SND_E_RES_SEQUENCE:
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:
         case SND_E_RES_THEME:
         case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SILENCE:
+            if (SND_Sxd().pfnLoadResBinarySilence) {
+                bLoaded = SND_Sxd().pfnLoadResBinarySilence(pucDisk, pst, nullptr);
+                break;
+            }
             pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = ulDiskWord(pucDisk, 7);
             bLoaded = true;
             break;
