@@ -41,17 +41,13 @@ void BM_ActorsUpdate(benchmark::State& state) {
     std::string error;
     {
         ActorScene scene;
-        if (!scene.Start(error)) {
+        // The coach's skeleton as a file the table loads.
+        if (!BenchStartCoachScene(scene, disc, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         // Everything made on this thread goes into the main block, as the workout's actors do.
         CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
-        // The coach's skeleton as a file the table loads.
-        if (!BenchWriteCoachDisc(disc, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
         std::unique_ptr<Kinema::SkeletalMotion> breathe(coach::BuildMotion("breathe"));
         std::vector<std::unique_ptr<CLookAtController>> looks;
         for (int i = 0; i < actors; ++i) {

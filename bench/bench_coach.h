@@ -10,6 +10,7 @@
 #include "animation/actormgr.h"
 #include "animation/animatedmodel.h"
 #include "animation/library/actor.h"
+#include "foundation/memblock.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
@@ -25,6 +26,13 @@ inline bool BenchWriteCoachDisc(const std::filesystem::path& disc, std::string& 
         return true;
     if (error.empty()) error = "the coach cannot be built";
     return false;
+}
+
+// The scene started and the disc written and mounted; false with a message.
+inline bool BenchStartCoachScene(ActorScene& scene, const std::filesystem::path& disc, std::string& error) {
+    if (!scene.Start(error)) return false;
+    CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
+    return BenchWriteCoachDisc(disc, error);
 }
 
 // Null when she cannot be set up.

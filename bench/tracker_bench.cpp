@@ -40,6 +40,9 @@
 #include "vision/camera.h"
 #include "vision/tracker.h"
 #include "tools/lib/actor_scene.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tracker_pass.h"
@@ -214,15 +217,11 @@ void BM_RenderOffscreen(benchmark::State& state) {
     {
         ToolDisplay display;
         ActorScene scene;
-        if (!scene.Start(error)) {
+        if (!BenchStartCoachScene(scene, disc, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
-        if (!BenchWriteCoachDisc(disc, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
         // The builder's texture files are not on this disc: the coach is drawn with blank ones.
         ERR_SetNoticeSink([](const char*) {});
         CAnimatedModel* model = BenchLoadCoach(scene);

@@ -22,11 +22,11 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
 #include "sdk/host/png.h"
-#include "sdk/os/alloc_scope.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_camera.h"
+#include "tools/lib/tool_disc.h"
 #include "tools/lib/tool_display.h"
 #include "vision/camera.h"
 #include "vision/camresource.h"
@@ -101,18 +101,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         }
     }
     return !a.exercise.empty() && !a.camera.empty();
-}
-
-std::string& ErrorText() {
-    static std::string* s_text = new std::string;
-    return *s_text;
-}
-
-// The game's errors are gathered instead of stopping the tool.
-void RecordError(char* message) {
-    HostAllocScope host;
-    ErrorText() += message;
-    ErrorText() += "\n";
 }
 
 void CameraLost() {
@@ -214,7 +202,7 @@ int RunTracker(const Args& a) {
     }
     if (!CPAKFileMgr::AddPAKFile(coachArchive))
         std::fprintf(stderr, "fctool tracker run: %s cannot be read: there is no coach\n", coachArchive);
-    gErrorCallback = RecordError;
+    ToolGameDisc::GatherErrors();
     {
         CMemBlockScope block(TOOL_ARCHIVE_BLOCK);
         CExerciseDB::Init();
@@ -299,7 +287,7 @@ int RunTracker(const Args& a) {
     for (size_t i = 0; i < a.shots.size(); ++i)
         if (!shot[i]) std::fprintf(stderr, "fctool tracker run: %s: the run ends before %g s\n",
                                    a.shots[i].path.c_str(), a.shots[i].at);
-    if (!ErrorText().empty()) std::fprintf(stderr, "fctool tracker run: %s", ErrorText().c_str());
+    if (!ToolGameDisc::Errors().empty()) std::fprintf(stderr, "fctool tracker run: %s", ToolGameDisc::Errors().c_str());
     CTracker::m_pfCoachPose = nullptr;
     CTracker::Finish();
     CAnimMgr::Finish();
