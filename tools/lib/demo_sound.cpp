@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <utility>
@@ -483,8 +483,8 @@ Objects EffectObjects(uint32_t eventId, const std::string& name, bool loop) {
 
 // Every speech line's sound: spoken, or tones (with the notice when the program is missing, and
 // a note for each line it failed on).
-bool SpeechSounds(DemoDisc& disc, const DemoSoundOptions& options, const std::vector<std::string>& texts,
-                  std::vector<std::vector<int16_t>>& lines, std::string& error) {
+void SpeechSounds(DemoDisc& disc, const DemoSoundOptions& options, const std::vector<std::string>& texts,
+                  std::vector<std::vector<int16_t>>& lines) {
     lines.assign(texts.size(), {});
     std::vector<std::vector<int16_t>> spoken(texts.size());
     if (!options.toneSpeech) {
@@ -501,10 +501,8 @@ bool SpeechSounds(DemoDisc& disc, const DemoSoundOptions& options, const std::ve
             for (size_t i : failed) disc.Note("speech: espeak-ng failed on \"" + texts[i] + "\"; the line is tones");
         }
     }
-    (void)error;
     for (size_t i = 0; i < texts.size(); ++i)
         lines[i] = spoken[i].empty() ? ToneSpeech(texts[i]) : FitSpeech(spoken[i], PhraseFrames(texts[i]));
-    return true;
 }
 
 // Runs fn(i) for i in [0, count) on a few threads.
@@ -553,7 +551,7 @@ bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector
         if (it == texts.end()) texts.push_back(text);
     }
     std::vector<std::vector<int16_t>> lines;
-    if (!SpeechSounds(disc, options, texts, lines, error)) return false;
+    SpeechSounds(disc, options, texts, lines);
     uint32_t seed = 0;
     std::map<size_t, uint32_t> seeds;
     for (size_t i : others)
