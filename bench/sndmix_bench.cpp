@@ -18,12 +18,12 @@
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndtoc.h"
 #include "sound/engine/mixing/sndadder.h"
-#include "sound/engine/mixing/sndmixingdata.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/output/sndoutputhooks.h"
 #include "sound/engine/output/sndsample.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "tools/lib/sample_writer.h"
+#include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
 
 namespace {
@@ -42,7 +42,7 @@ struct Engine {
         SND_fn_eInitEngineConf();
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
-        SND_fn_vInstallMixingDataHooks();
+        sound_engine_host::StartMixing(false, false);
         SND_fn_vInstallOutputDataHooks(ConvertSampleWords, nullptr);
         const so::Bytes project = so::Bao(so::kProjectKind, so::ProjectBody(so::Project()));
         SND_fn_bInitDataLoadSnd(SND_LoadAtomicObject(so::kProjectId, project.data(), static_cast<uint32_t>(project.size())));

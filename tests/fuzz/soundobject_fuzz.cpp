@@ -9,6 +9,7 @@
 #include "sound/engine/mixing/sndmixingdata.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
 
 namespace so = sound_objects;
@@ -33,7 +34,7 @@ FUZZ_TARGET(data, size) {
     SND_fn_eInitEngineConf();
     SND_fn_bInitSndToc();
     SND_fn_vInstallRuntimeDataHooks();
-    SND_fn_vInstallMixingDataHooks();
+    sound_engine_host::StartMixing(false, false);
     std::vector<uint8_t> image(data, data + size);
     const uint32_t kinds[] = {so::kProjectKind, so::kEventKind, so::kResourceKind};
     const uint32_t ids[] = {so::kProjectId, 0x10000001, 0x20000001};
@@ -51,4 +52,5 @@ FUZZ_TARGET(data, size) {
     SND_ObjectManagerBase::ReleaseInstance();
     SND_fn_vDesInitSndToc();
     SND_fn_vDesInitEngineConf();
+    sound_engine_host::StopMixing();
 }

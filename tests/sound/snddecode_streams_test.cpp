@@ -252,7 +252,7 @@ TEST_F(SndDecodeStreams, TheStreamFileNameIsTheResourcesSoundDatasFile) {
     };
     const Case cases[] = {
         {so::SampleResource(0x20000001, kStreamed), SND_C_OK, kFile},
-        {so::SampleResource(0x20000002, kStreamed, so::kNone, {}, 6), SND_C_OK, kFile},
+        {so::MultiTrackResource(0x20000002, kStreamed, {{{}, {}}, 0, 0, 0, 1}), SND_C_OK, kFile},
         {so::ContainerResource(0x20000003, 2, {0x20000001}), SND_C_E_INVALIDARG, "unchanged"},
     };
     for (const Case& c : cases) {

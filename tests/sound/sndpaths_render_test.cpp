@@ -9,11 +9,6 @@
 
 namespace {
 
-double ToneAt(const std::vector<int16_t>& s, unsigned channel, double from, double to, double hz) {
-    const sound_measure::Channel c{s.data() + channel, s.size() / 2, 2};
-    return sound_measure::ToneDb(c, static_cast<size_t>(from * 32000), static_cast<size_t>((to - from) * 32000), 32000, hz);
-}
-
 TEST(SndPathsRender, LoopsPlayOnWithoutASeamAndTheSilenceIsLoggedDone) {
     const std::string text =
         "sample imaloop 1000 1.0 -12 as=ima loop=0.25\n"
@@ -33,10 +28,10 @@ TEST(SndPathsRender, LoopsPlayOnWithoutASeamAndTheSilenceIsLoggedDone) {
     for (unsigned channel = 0; channel < 2; ++channel) {
         // Heard up to 96 ms later, from the output's queue.
         for (double t = 0.1; t < 3.3; t += 0.25) {
-            EXPECT_NEAR(ToneAt(out, channel, t, t + 0.25, 1000), -12, 0.2) << channel << " " << t;
-            EXPECT_NEAR(ToneAt(out, channel, t, t + 0.25, 1500), -12, 0.2) << channel << " " << t;
+            EXPECT_NEAR(sound_measure::StereoToneDb(out, channel, t, t + 0.25, 1000), -12, 0.2) << channel << " " << t;
+            EXPECT_NEAR(sound_measure::StereoToneDb(out, channel, t, t + 0.25, 1500), -12, 0.2) << channel << " " << t;
         }
-        EXPECT_LT(ToneAt(out, channel, 3.6, 4.0, 1000), -80);
+        EXPECT_LT(sound_measure::StereoToneDb(out, channel, 3.6, 4.0, 1000), -80);
         // Only the start out of silence jumps.
         const sound_measure::Channel c{out.data() + channel, out.size() / 2, 2};
         const std::vector<size_t> seams = sound_measure::Seams(c, 32000);

@@ -18,6 +18,7 @@
 #include "sound/engine/mixing/sndmixingdata.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "tests/sound/sndfoundation_support.h"
+#include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
 
 namespace so = sound_objects;
@@ -30,7 +31,7 @@ protected:
         SND_fn_eInitEngineConf();
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
-        SND_fn_vInstallMixingDataHooks();
+        ASSERT_TRUE(sound_engine_host::StartMixing(false, outputLoads));
     }
     void TearDown() override {
         UnloadAll();
@@ -43,8 +44,12 @@ protected:
         SND_fn_vSetRuntimeDataHooks(nullptr);
         SND_fn_vSetMixingDataHooks(nullptr);
         SND_fn_vSetSoundMemoryAllocatorHook(nullptr);
+        sound_engine_host::StopMixing();
         SndFoundationTest::TearDown();
     }
+
+    // Whether the output checks and converts the samples loaded (its own tests).
+    bool outputLoads = false;
 
     // Drops every explicit load still counted, so that nothing outlives the manager.
     static void UnloadAll() {

@@ -7,12 +7,33 @@
 #include "sound/engine/data/sndobjectmanager.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndtoc.h"
+#include "sdk/ai/ai.h"
 #include "sound/engine/mixing/sndmixingdata.h"
+#include "sound/engine/mixing/sndsxd.h"
+#include "sound/engine/output/sndenginelinks.h"
+#include "sound/engine/output/sndoutput.h"
+#include "sound/engine/output/sndoutputhooks.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 
 namespace sound_engine_host {
 
 namespace so = sound_objects;
+
+bool StartMixing(bool threads, bool outputLoads) {
+    SND_fn_vHostSetOutputThreads(threads);
+    SND_fn_vInstallEngineLinks();
+    SND_fn_vInstallMixingDataHooks();
+    const bool started = SND_fn_eInitSxd(nullptr) == 1;
+    if (!outputLoads) SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+    return started;
+}
+
+void StopMixing() {
+    SND_fn_vDesInitSxd();
+    SndManager::ReleaseInstance();
+    AIHostShutdown();
+    SND_fn_vHostSetOutputThreads(true);
+}
 
 bool Start(const so::Project& project, std::string& error) {
     SND_fn_vInitErrorSnd(nullptr);

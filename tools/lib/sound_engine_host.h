@@ -9,6 +9,15 @@
 
 namespace sound_engine_host {
 
+// The mixing side started as the engine starts it: the links between the engine's libraries,
+// the data side's hooks and the tool-voice manager with its renderer (the render thread only
+// with `threads`). Without `outputLoads` the output does not check and convert the samples the
+// data side loads (hosts of the data side alone, whose samples are not the output's). False
+// when the engine refused. Projects are activated after it.
+bool StartMixing(bool threads, bool outputLoads = true);
+// Ends the manager and its renderer (after the data side).
+void StopMixing();
+
 // False with the reason when the project is refused.
 bool Start(const sound_objects::Project& project, std::string& error);
 // One explicit load of an object image; the loaded object, null when refused.

@@ -69,4 +69,9 @@ double SlopeDbPerSecond(const std::vector<double>& seconds, const std::vector<do
     return den != 0 ? (n * std_ - st * sd) / den : 0;
 }
 
+double StereoToneDb(const std::vector<int16_t>& stereo, unsigned channel, double from, double to, double hz, double rate) {
+    const Channel c{stereo.data() + channel, stereo.size() / 2, 2};
+    return ToneDb(c, static_cast<size_t>(from * rate), static_cast<size_t>((to - from) * rate), rate, hz);
+}
+
 }  // namespace sound_measure

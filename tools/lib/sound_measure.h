@@ -21,6 +21,9 @@ double PeakDb(const Channel& c, size_t from, size_t count);
 double RmsDb(const Channel& c, size_t from, size_t count);
 // The amplitude of a sine of `hz` in the span (Hann window, Goertzel's sum at that frequency).
 double ToneDb(const Channel& c, size_t from, size_t count, double rate, double hz);
+// ToneDb in one channel of an interleaved stereo recording, from one time to another (seconds).
+double StereoToneDb(const std::vector<int16_t>& stereo, unsigned channel, double from, double to, double hz,
+                    double rate = 32000);
 // Frames where the signal jumps: its second difference far above that of the 64 frames before
 // (or above 200 out of silence). Seams closer than 10 ms count once.
 std::vector<size_t> Seams(const Channel& c, double rate);

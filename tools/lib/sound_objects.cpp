@@ -259,6 +259,28 @@ Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleForma
     return r;
 }
 
+Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack& m) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = 6;
+    r.words[3] = 0;
+    r.words[7] = m.channel;
+    r.words[8] = static_cast<uint32_t>(m.tracks.size());
+    r.words[9] = m.hwStream;
+    r.words[10] = m.loop;
+    r.words[11] = m.streamed;
+    r.words[15] = m.headKept;
+    r.words[19] = soundDataId;
+    r.words[20] = m.headBytes;
+    for (const MultiTrackTrack& t : m.tracks) {
+        const size_t at = r.extra.size();
+        const uint32_t words[12] = {t.rate, t.channels, t.compression, 0, t.frames, t.mode3D, 0, 0,
+                                    FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f)};
+        for (uint32_t k = 0; k < 12; ++k) PutWord(r.extra, at + 4 * k, words[k]);
+    }
+    return r;
+}
+
 Resource SilenceResource(uint32_t id, float seconds) {
     Resource r;
     r.words[0] = id;

@@ -114,12 +114,11 @@ struct WaveMarker {
     std::string name;
     float seconds;
 };
-// A sample (kind 1, or 6 for a multitrack) playing the sound data (byte 0x1C). A streamed one (a
+// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C). A streamed one (a
 // kind-5 identifier) may keep its head in memory: the kind-3 sound data of the same editor id,
-// given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11, a
-// multitrack's word 15). The markers go in the variable data: 8-byte records {name offset,
-// seconds} in increasing time, their count and offset in a sample's words 26 and 27, a
-// multitrack's words 22 and 23.
+// given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11; kind
+// 6: word 15). The markers go in the variable data: 8-byte records {name offset, seconds} in
+// increasing time, their count and offset in a sample's words 26 and 27 (kind 6: words 22 and 23).
 Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
                         const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
 // The words of a resource record that hold its wave-marker count and offset.
@@ -163,6 +162,22 @@ void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, 
 // not kNone.
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds,
                            uint32_t extraPartId = kNone);
+// A multitrack (kind 6): its tracks' 48-byte records in the variable data (disc word 3 their
+// offset, word 8 their count), the sound data (word 19; a streamed one's head size in word 20
+// and its in-memory head flag in word 15), the multitrack channel (7), the hardware-stream word
+// (9), the loop flag (10) and the streamed flag (11).
+struct MultiTrackTrack {
+    uint32_t rate = 32000;
+    uint32_t channels = 1;
+    uint32_t compression = 1;
+    uint32_t frames = 0;
+    uint32_t mode3D = 3;  // 0 loudspeaker bus, 1 user bus, 2 positioned, 3 not placed
+};
+struct MultiTrack {
+    std::vector<MultiTrackTrack> tracks;
+    uint32_t channel = 0, hwStream = 0, loop = 0, streamed = 0, headKept = 0, headBytes = 0;
+};
+Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack& multiTrack);
 Bytes ResourceBody(const Resource& resource);
 
 // Sound data: 16-bit big-endian samples of a sine of hz at 32000 Hz.

@@ -17,6 +17,7 @@
 #include "sound/engine/data/sndtoc.h"
 #include "sound/engine/mixing/sndmixingdata.h"
 #include "sound/engine/runtime/sndruntimedata.h"
+#include "tools/lib/sound_engine_host.h"
 
 namespace sound_objects {
 
@@ -115,7 +116,7 @@ bool StartDataSide(bool project) {
     SND_fn_eInitEngineConf();
     SND_fn_bInitSndToc();
     SND_fn_vInstallRuntimeDataHooks();
-    SND_fn_vInstallMixingDataHooks();
+    if (!sound_engine_host::StartMixing(false, false)) return false;
     SND_fn_vSetMasterDirectory("data/sound/");
     if (!project) return true;
     SNDObjectHandle handle = SND_LoadAtomicObject(SND_E_ADOT_PROJECT, nullptr, 0);
@@ -147,6 +148,7 @@ void EndDataSide() {
     SND_fn_vDesInitSndToc();
     SND_fn_vDesInitEngineConf();
     SND_fn_vDesInitSndData();
+    sound_engine_host::StopMixing();
     std::fflush(stdout);
     ERR_SetDebugSink(nullptr);
 }

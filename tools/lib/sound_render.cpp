@@ -25,6 +25,7 @@
 #include "sound/engine/mixing/sndfader.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndpitch.h"
+#include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/output/sndnvoice.h"
 #include "sound/engine/output/sndrenderer.h"
@@ -88,7 +89,7 @@ bool Level(const std::string& s, double& db) { return Number(s, db) && db >= -96
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
     if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
-        return "expected 'at SECONDS tone|path|fade|hw|effect|pause|resume|stop ID ...'";
+        return "expected 'at SECONDS tone|path|fade|hw|play|set|effect|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
     const std::string& what = w[2];
     if (what == "effect") {
@@ -132,11 +133,27 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
             const std::string wrong = ToneOption(w[i], e);
             if (!wrong.empty()) return wrong;
         }
+    } else if (what == "play" || what == "set") {
+        e.kind = what == "play" ? Event::PLAY : Event::SET;
+        size_t first = 4;
+        if (e.kind == Event::PLAY) {
+            if (w.size() < 5) return "'play' takes ID NAME [vol=DB] [pan=P] [pitch=X]";
+            e.name = w[4];
+            first = 5;
+        }
+        for (size_t i = first; i < w.size(); ++i) {
+            if (w[i] == "stereo" || w[i].compare(0, 5, "rate=") == 0) return "'" + what + "' takes vol=, pan= and pitch= only";
+            const std::string wrong = ToneOption(w[i], e);
+            if (!wrong.empty()) return wrong;
+            e.setVol = e.setVol || !w[i].compare(0, 4, "vol=");
+            e.setPan = e.setPan || !w[i].compare(0, 4, "pan=");
+            e.setPitch = e.setPitch || !w[i].compare(0, 6, "pitch=");
+        }
     } else if (what == "pause" || what == "resume" || what == "stop") {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, path, fade, hw, effect, pause, resume, stop)";
+        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop)";
     }
     return "";
 }
@@ -404,13 +421,11 @@ public:
             SND_CApiLockScope api;
             SND_CToolLockScope tool;
             for (auto& v : m_voices) Stop(v.second);
-            if (m_renderer && m_masterPitch) m_renderer->RemoveChild(0);
-            Destroy_TPitchShifter(&m_masterPitch);
-            Destroy_TAdder(&m_adder);
+            for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
-        Destroy_RNintendo(&m_renderer);
         if (m_dataStarted) sound_engine_host::Stop();
+        if (m_mixingStarted) sound_engine_host::StopMixing();
         AIHostCapture(nullptr, nullptr);
         AIHostShutdown();
         WPADHostReset();
@@ -444,20 +459,15 @@ public:
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
             project.reverbs.push_back(pr);
         }
+        if (!sound_engine_host::StartMixing(true)) return error = "the engine refused the renderer", false;
+        m_mixingStarted = true;
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
-        if (Create_RNintendo(&m_renderer, SND_C_MIXER_FORMAT, nullptr) < 0) return error = "the engine refused the renderer", false;
-        m_renderer->InitSoundMemoryAllocator(nullptr);
+        m_renderer = SndManager::Renderer();
+        m_adder = SndManager::Instance()->GetMasterAdder();
         SND_fn_vSetWiimoteSpeakerCallback(RemoteOf);
         // The render thread's first pass, so that its passes fall on the same retraces every run.
         while (VIHostWaitingThreads() == 0) OSYieldThread();
-        {
-            SND_CApiLockScope api;
-            SND_CToolLockScope tool;
-            if (Create_TAdder(&m_adder, SND_C_MIXER_FORMAT) < 0 || Create_TPitchShifter(&m_masterPitch, SND_C_MIXER_FORMAT) < 0 ||
-                m_masterPitch->AddChild(m_adder) < 0 || m_renderer->AddChild(m_masterPitch) < 0)
-                return error = "the engine refused the master chain", false;
-        }
         for (size_t i = 0; i < m_script.samples.size(); ++i)
             if (!LoadSample(m_script.samples[i], static_cast<uint32_t>(i), error)) return false;
         {
@@ -484,8 +494,27 @@ public:
             case Event::TONE: return Play(e, error);
             case Event::PATH: return PlayPath(e, error);
             case Event::HW: return PlayHw(e, error);
+            case Event::PLAY: return PlayVoice(e, error);
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
             default: break;
+        }
+        const auto played = m_played.find(e.id);
+        if (played != m_played.end()) {
+            void* voice = reinterpret_cast<void*>(played->second);
+            if (e.kind == Event::PAUSE) SND_fn_vPauseSxd(voice);
+            if (e.kind == Event::RESUME) SND_fn_vResumeSxd(voice);
+            if (e.kind == Event::SET) {
+                _SoundParam& param = m_playParams[e.id];
+                if (e.setVol) param.rVolume = Db(e.vol);
+                if (e.setPan) param.ucPan = static_cast<uint8_t>(e.pan);
+                if (e.setPitch) param.rPitch = static_cast<SndReal>(std::lround(e.pitch * 65536.0));
+                if (!SND_fn_bSetParamSxd(voice, &param, nullptr, ZORVFXCHAININFO())) m_played.erase(played);
+            }
+            if (e.kind == Event::STOP) {
+                SND_fn_vStopSxd(voice);
+                m_played.erase(played);
+            }
+            return true;
         }
         const auto hw = m_hw.find(e.id);
         if (hw != m_hw.end()) {
@@ -522,10 +551,23 @@ public:
         return true;
     }
 
-    // Paths that are done, logged with the time and taken away.
+    // Paths that are done and voices that ended, logged with the time and taken away.
     void Reap(double seconds, std::string* log) {
         SND_CApiLockScope api;
         SND_CToolLockScope tool;
+        if (!m_played.empty()) SND_fn_vSynchroSxd();
+        for (auto it = m_played.begin(); it != m_played.end();) {
+            if (SND_fn_bTestIsPlayingSxd(reinterpret_cast<void*>(it->second), CWaveMarkerParams{-1, nullptr})) {
+                ++it;
+                continue;
+            }
+            if (log) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%.3f %d ended\n", seconds, it->first);
+                *log += line;
+            }
+            it = m_played.erase(it);
+        }
         for (auto it = m_voices.begin(); it != m_voices.end();) {
             if (!it->second.path || !it->second.path->IsDone()) {
                 ++it;
@@ -574,6 +616,28 @@ private:
         const int32_t voice = SND_fn_pGetRenderer()->Play(sample.first, &param);
         if (voice < 0) return error = "line " + std::to_string(e.line) + ": no hardware voice played " + e.name, false;
         m_hw[e.id] = voice;
+        return true;
+    }
+
+    // Through the mixing side's entry point: a declared sound, or a hwsample.
+    bool PlayVoice(const Event& e, std::string& error) {
+        uint32_t index = 0;
+        if (const SND_tdhToolResource* sound = m_sounds.Find(e.name)) {
+            index = sound->GetIndex();
+        } else {
+            const auto& sample = m_samples.at(e.name);
+            index = SND_ObjectManagerBase::Instance()->GetObjectHandle(sample.first->ulId).GetIndex();
+        }
+        _SoundParam param{};
+        param.rPitch = static_cast<SndReal>(std::lround(e.pitch * 65536.0));
+        param.rVolume = Db(e.vol);
+        param.ucPan = static_cast<uint8_t>(e.pan);
+        param.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
+        _SoundParam played = param;
+        const intptr_t voice = SND_fn_lPlaySxd(_tduRefRes::FromIndex(index), &played, 0, 0, ZORVFXCHAININFO());
+        if (voice == SND_C_NO_VOICE) return error = "line " + std::to_string(e.line) + ": the engine played no voice of '" + e.name + "'", false;
+        m_played[e.id] = voice;
+        m_playParams[e.id] = param;
         return true;
     }
 
@@ -639,9 +703,11 @@ private:
     bool m_fixedStep = false;
     uint8_t m_soundMode = 0;
     bool m_dataStarted = false;
+    bool m_mixingStarted = false;
     CAudioRenderer* m_renderer = nullptr;
     TAdder* m_adder = nullptr;
-    TPitchShifter* m_masterPitch = nullptr;
+    std::map<int, intptr_t> m_played;  // voices played through the mixing side's entry points
+    std::map<int, _SoundParam> m_playParams;
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
     std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;
@@ -699,7 +765,11 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     for (const Event& e : script.events) {
         if (e.kind == Event::EFFECT) continue;
         const bool known = playing.count(e.id) != 0;
-        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH;
+        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY;
+        if (e.kind == Event::PLAY && !sampleLines.count(e.name) &&
+            std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
+            return fail(e.line, "no sound or hwsample '" + e.name + "' is declared");
+        if (e.kind == Event::SET && known && playing[e.id] != Event::PLAY) return fail(e.line, "'set' is for voices of 'play'");
         if (e.kind == Event::HW && !sampleLines.count(e.name)) return fail(e.line, "no hwsample " + e.name);
         if (e.kind == Event::PATH &&
             std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))

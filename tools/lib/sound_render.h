@@ -30,6 +30,12 @@
 //   silence NAME SECONDS
 //   at T path ID NAME [pitch=X] [vol=DB] [pan=P]   the resource's path under the master adder
 // A path that is done is logged "T ID done" (T the seconds rendered) and taken away.
+// Voices of the mixing side's entry points (the tool-voice manager), of a declared sound or a
+// hwsample (software or hardware by the resource's flags):
+//   at T play ID NAME [vol=DB] [pan=P] [pitch=X]
+//   at T set ID [vol=DB] [pan=P] [pitch=X]     new parameters (the others kept)
+//   at T pause|resume|stop ID
+// A voice that has ended is logged "T ID ended".
 #pragma once
 #include <array>
 #include <cstdint>
@@ -50,7 +56,7 @@ struct Sound {
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -61,7 +67,8 @@ struct Event {
     // FADE (db is the target)
     double seconds = 0;
     int curve = 0;
-    std::string name;  // HW, PATH: the sample or sound
+    std::string name;  // HW, PATH, PLAY: the sample or sound
+    bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
 };
 
 struct HwSample {

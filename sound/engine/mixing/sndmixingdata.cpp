@@ -1,33 +1,42 @@
 #include "sound/engine/mixing/sndmixingdata.h"
 
 #include "sound/engine/data/sndconf.h"
+#include "sound/engine/data/sndconflists.h"
 #include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/mixing/sndpath.h"
+#include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/runtime/snd3d.h"
-#include "sound/engine/mixing/sndsource.h"
 
 namespace {
 
-int32_t ePostInitEngineConf() { return SND_fn_bInitSourceModule(); }
-void vPostDesInitEngineConf() { SND_fn_vDesInitSourceModule(); }
-void vUnloadResourceBinary(_tdstBlockResourceMem*) {}
-void vUnloadSndDataBinary(SndData*) {}
-int32_t eInitSoundMemoryAllocatorSxd(_tdstSoundMemoryAllocator*) { return 1; }
+// Samples are released by the output's own hook, which the data side calls first.
+void vUnloadResourceBinary(_tdstBlockResourceMem* pstResource) {
+    if (pstResource->ulKind != SND_E_RES_SAMPLE) SND_fn_vUnLoadResBinarySxd(pstResource);
+}
 
-// What the parameter conversion reads of a sample: its kind and channels.
-bool bGetResourceChannels(const _tdstBlockResourceMem* pstResource, int32_t, SND_tdstResourceChannels* pstOut) {
+void vUnloadSndDataBinary(SndData* pstData) { SndManager::UnloadSndDataBinary(pstData); }
+
+// What the parameter conversion reads of a resource: a sample's channels, or a multitrack
+// track's.
+bool bGetResourceChannels(const _tdstBlockResourceMem* pstResource, int32_t lTrack, SND_tdstResourceChannels* pstOut) {
     SND_tdstSampleInfo stInfo;
-    if (!SND_fn_bGetSampleInfo(pstResource, &stInfo)) return false;
-    *pstOut = {SND_E_RES_SAMPLE, stInfo.ulChannels, false};
+    if (SND_fn_bGetSampleInfo(pstResource, &stInfo)) {
+        *pstOut = {SND_E_RES_SAMPLE, stInfo.ulChannels, false};
+        return true;
+    }
+    _tdstMultiTrackElement stTrack;
+    if (lTrack < 0 || !SND_fn_bGetMultiTrackElement(pstResource, static_cast<uint32_t>(lTrack), &stTrack)) return false;
+    *pstOut = {SND_E_RES_MULTITRACK, stTrack.ulChannels, false};
     return true;
 }
 
 }  // namespace
 
 void SND_fn_vInstallMixingDataHooks() {
-    static const SND_tdstMixingDataHooks s_stHooks = {ePostInitEngineConf, vPostDesInitEngineConf, vUnloadResourceBinary,
-                                                     vUnloadSndDataBinary};
+    static const SND_tdstMixingDataHooks s_stHooks = {SND_fn_ePostInitEngineConfSxd, SND_fn_vPostDesInitEngineConfSxd,
+                                                     vUnloadResourceBinary, vUnloadSndDataBinary};
     SND_fn_vSetMixingDataHooks(&s_stHooks);
-    SND_fn_vSetSoundMemoryAllocatorHook(eInitSoundMemoryAllocatorSxd);
+    SND_fn_vSetSoundMemoryAllocatorHook(SND_fn_eInitSoundMemoryAllocatorSxd);
+    SND_fn_vSetMTTrackVolumeArrayHooks(SND_fn_vInitMTTrackVolumeArraySxd, SND_fn_vDesInitMTTrackVolumeArraySxd);
     SND_fn_vSetResourceChannelsHook(bGetResourceChannels);
 }

@@ -15,16 +15,13 @@
 #include "sound/engine/data/sndconflists.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/mixing/sndeffects.h"
+#include "sound/engine/mixing/sndrendererlink.h"
 #include "sound/engine/mixing/sndtool.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndparam.h"
 
 enum _SND_tdeAudioMode : int32_t { SND_E_AUDIO_MONO = 0, SND_E_AUDIO_STEREO = 1, SND_E_AUDIO_2 = 2, SND_E_AUDIO_SURROUND = 3 };
 
-// A hardware module: how many voices it plays.
-struct _tdstHwModuleInfo {
-    uint32_t ulMaxVoices;
-};
 struct _tdstSoundMemoryAllocator;
 class CHWStreamToolCommon;
 

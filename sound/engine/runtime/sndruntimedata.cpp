@@ -7,6 +7,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
+#include "sound/engine/runtime/sndsxdlink.h"
 
 namespace {
 
@@ -23,19 +24,17 @@ void vResetEffect() {}
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-// Sample or multitrack: its sound data, and the head in memory of a streamed one whose flag says
-// it keeps one (the kind-3 sound data of the stream's editor id); the wave-marker list must lie
-// in the variable data.
+// A sample: its sound data, and the head in memory of a streamed one whose flag says it keeps one
+// (the kind-3 sound data of the stream's editor id); the wave-marker list must lie in the
+// variable data.
 bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t ulExtraSize) {
-    const bool bMultiTrack = pst->ulKind == SND_E_RES_MULTITRACK;
-    const uint32_t ulMarkers = ulDiskWord(pucDisk, bMultiTrack ? SND_C_MT_DISK_MARKER_COUNT : SND_C_SMP_DISK_MARKER_COUNT);
-    const uint32_t ulMarkerAt = ulDiskWord(pucDisk, bMultiTrack ? SND_C_MT_DISK_MARKER_OFFSET : SND_C_SMP_DISK_MARKER_OFFSET);
-    if (ulMarkers && !SND_bTableFits(ulMarkerAt, ulMarkers, kMarkerSize, ulExtraSize)) return false;
+    const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
+    if (ulMarkers && !SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize))
+        return false;
     const uint32_t ulData = ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
-    const bool bHead = ulDiskWord(pucDisk, bMultiTrack ? SND_C_MT_DISK_MEMORY_HEAD : SND_C_SMP_DISK_MEMORY_HEAD) != 0;
     uint32_t* pulWords = pst->aulKindWords;
     if (ulData != kNone) pulWords[SND_C_RESW_SNDDATA] = SND_fn_pGetBinSndData(ulData, nullptr).GetIndex();
-    if (SND_IsAtomicStreamedSoundDataId(ulData) && bHead) {
+    if (SND_IsAtomicStreamedSoundDataId(ulData) && ulDiskWord(pucDisk, SND_C_SMP_DISK_MEMORY_HEAD)) {
         pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(SND_GetMemoryAtomicIdFromStreamId(ulData), nullptr).GetIndex();
         pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
     }
@@ -71,14 +70,21 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     pst->ulHeader = ulDiskWord(pucDisk, 6);
     bool bLoaded = false;
     switch (pst->ulKind) {
-        case SND_E_RES_SAMPLE:
-        case SND_E_RES_MULTITRACK: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
+        case SND_E_RES_SAMPLE: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
+        case SND_E_RES_MULTITRACK:
+            bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
+                      SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
+            break;
         case SND_E_RES_SEQUENCE:
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:
         case SND_E_RES_THEME:
         case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SILENCE:
+            if (SND_Sxd().pfnLoadResBinarySilence) {
+                bLoaded = SND_Sxd().pfnLoadResBinarySilence(pucDisk, pst, nullptr);
+                break;
+            }
             pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = ulDiskWord(pucDisk, 7);
             bLoaded = true;
             break;

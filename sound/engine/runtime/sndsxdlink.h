@@ -1,0 +1,52 @@
+// What the event runtime calls of the mixing side: its SND_fn_...Sxd entry points. The mixing
+// side links above this library, so it fills this table when the engine starts
+// (SND_fn_vInstallSxdLink, sound/engine/mixing/sndsxd.h). Until then every entry is null.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/engine/data/sndobjecthandle.h"
+#include "sound/engine/runtime/sndparam.h"
+
+struct _tdstBlockResourceMem;
+struct ZORVFXCHAININFO;
+
+// Whose wave markers a voice reports: the key (-1: none wanted) and the object.
+struct CWaveMarkerParams {
+    int32_t lKey;
+    void* pvObject;
+};
+
+// One row of the resource player's per-kind table: a voice of one kind of resource.
+struct SND_tdstSxdRow {
+    intptr_t (*pfnPlay)(_tduRefRes hRes, _SoundParam* pstParam, int32_t lPriority, int32_t lPlayArg,
+                        const ZORVFXCHAININFO& oChain);
+    void (*pfnPause)(void* hVoice);
+    void (*pfnResume)(void* hVoice);
+    void (*pfnStop)(void* hVoice);
+    bool (*pfnTestIsPlaying)(void* hVoice, const CWaveMarkerParams& stMarkers);
+    bool (*pfnSetParam)(void* hVoice, _SoundParam* pstParam, const void* pstMultiLayer, const ZORVFXCHAININFO& oChain);
+    float (*pfnGetPos)(void* hVoice);
+    float (*pfnGetLength)(_tduRefRes hRes);
+};
+
+struct SND_tdstSxdLink {
+    SND_tdstSxdRow stSample;  // kinds 1 and 9
+    SND_tdstSxdRow stMultiTrack;
+    SND_tdstSxdRow stSilence;
+    // The wave-marker row of samples and multitracks.
+    bool (*pfnGetWaveMarkerOccurenceList)(void* hVoice, const CWaveMarkerParams& stMarkers);
+    int32_t (*pfnInit)(_SND_tdstInitStruct* pstInit);
+    void (*pfnDesInit)();
+    void (*pfnSynchro)();
+    // The mixing side's resource loaders: true loaded; false refused (reported).
+    bool (*pfnLoadResBinaryMultiTrack)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, char* pcUnused, char* pcBase);
+    bool (*pfnLoadResBinarySilence)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, char* pcUnused);
+    void (*pfnUnLoadResBinary)(_tdstBlockResourceMem* pstMem);
+    void (*pfnSetDefaultRollOff)(_RollOffParam* pstRollOff);
+    void (*pfnSetEffect)(int32_t lId);
+};
+
+// Copies the table; null removes it.
+void SND_fn_vSetSxdLink(const SND_tdstSxdLink* pstLink);
+const SND_tdstSxdLink& SND_Sxd();
