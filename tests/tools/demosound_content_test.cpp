@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "sound/engine/data/sndatomic.h"
+#include "sound/engine/mixing/snddecoder.h"
+#include "sound/engine/mixing/sndsource.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/demo_sound.h"
+#include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_objects.h"
+#include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/speech_synth.h"
 
 namespace {
@@ -236,6 +241,59 @@ TEST(DemoSoundWriter, WithoutEspeakOrWhenItFailsTheLinesAreTonesAndTheDiscIsWrit
     Write(tones, true, SharedCache());
     const uint32_t resourceId = so::kResourceKind | (w.Id("Squats_Setup") & 0x0FFFFFFF);
     EXPECT_EQ(*w.File(kExerciseArchive, resourceId), *tones.File(kExerciseArchive, resourceId));
+}
+
+// Mono Vorbis bytes through the engine's memory source and decoder, as the tools' decode does.
+std::vector<int16_t> DecodeVorbis(const std::vector<uint8_t>& bytes, uint32_t rate) {
+    static uint32_t loads = 0;
+    sound_objects::StartDataSide(false);
+    std::vector<int16_t> out;
+    {
+        const so::Bytes image = so::Bao(so::kSoundDataKind, bytes);
+        SNDObjectHandle data = SND_LoadAtomicObject(0x30000400u + ++loads, image.data(), static_cast<uint32_t>(image.size()));
+        _SND_tdstToolSourceFormat format = {};
+        format.ulDataOrHeadKept = data.GetIndex();
+        format.ulByteRate = 8000;
+        format.ulDataSize = static_cast<uint32_t>(bytes.size());
+        CSource* source = nullptr;
+        TDecoder* decoder = nullptr;
+        EXPECT_EQ(Create_SMemory(&source, format, SND_tdhToolResource()), 0);
+        EXPECT_EQ(Create_TDecoder(&decoder, 4, {SND_C_TOOL_DATA_S16, 1, rate}, SND_tdhToolResource()), 0);
+        EXPECT_EQ(decoder->AddChild(source), 0);
+        for (int i = 0; i < 100000; ++i) {
+            std::vector<int16_t> buffer(512);
+            _SND_tdstToolBufferSample pull = {512, buffer.data()};
+            uint32_t count = 0;
+            const int32_t status = decoder->GetDataSample(&pull, &count, nullptr);
+            out.insert(out.end(), buffer.begin(), buffer.begin() + count);
+            if (status == SND_C_TOOL_END_OF_DATA || status == SND_C_TOOL_ERROR) break;
+        }
+        Destroy_TDecoder(&decoder);
+        Destroy_Source(&source);
+    }
+    sound_objects::EndDataSide();
+    return out;
+}
+
+TEST(DemoSoundSongs, TheLoopPartOfASongDecodesAlone) {
+    const std::vector<int16_t> song = ds::SongSamples(3);
+    const uint32_t attack = static_cast<uint32_t>(std::lround(4 * ds::kBeatSeconds * ds::kSongRate));
+    ASSERT_EQ(song.size(), static_cast<size_t>(std::lround(36 * ds::kBeatSeconds * ds::kSongRate)));
+    const sample_writer::Encoded e = sample_writer::EncodeSample(song, 1, ds::kSongRate, 4, attack);
+    ASSERT_FALSE(e.bytes.empty());
+    EXPECT_EQ(e.loopFrames, attack);
+    const std::vector<int16_t> loop = DecodeVorbis(std::vector<uint8_t>(e.bytes.begin() + e.loopBytes, e.bytes.end()), ds::kSongRate);
+    ASSERT_EQ(loop.size(), song.size() - attack);
+    // The decoded loop is the song's from the bar after the attack, within the coding's error.
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < loop.size(); ++i) {
+        const double d = loop[i] - song[attack + i];
+        signal += static_cast<double>(song[attack + i]) * song[attack + i];
+        error += d * d;
+    }
+    EXPECT_GT(10 * std::log10(signal / error), 10.0);
+    EXPECT_EQ(DecodeVorbis(std::vector<uint8_t>(e.bytes.begin(), e.bytes.begin() + e.loopBytes), ds::kSongRate).size(), attack)
+        << "the attack alone";
 }
 
 }  // namespace
