@@ -318,6 +318,12 @@ public:
                 SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
         return true;
     }
+    // A resource already loaded, played through a path.
+    void AddLoaded(const std::string& name, uint32_t resourceId, bool loop) {
+        m_resources[name] = SND_tdhToolResource(
+            ObjectHandle<_tdstBlockResourceMem>(SND_ObjectManagerBase::Instance()->GetObjectHandle(resourceId).GetIndex()));
+        m_looping[name] = loop;
+    }
     const SND_tdhToolResource* Find(const std::string& name) const {
         auto it = m_resources.find(name);
         return it == m_resources.end() ? nullptr : &it->second;
@@ -467,6 +473,14 @@ public:
         {
             SND_CApiLockScope api;
             if (!m_sounds.Load(m_script.sounds, error)) return false;
+            for (const Loaded& l : m_script.loaded) {
+                void* res = nullptr;
+                for (const auto& image : l.images)
+                    if (!(res = sound_engine_host::Load(image.first, image.second)))
+                        return error = l.name + ": the engine refused its objects", false;
+                if (l.hardware) m_samples[l.name] = {static_cast<_tdstBlockResourceMem*>(res), -1};
+                else m_sounds.AddLoaded(l.name, l.resourceId, l.loop);
+            }
         }
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
         AIHostCapture(&out.tv, remotes);
