@@ -328,6 +328,30 @@ void SND_fn_vDestroyAllSoundMicros() {
 
 int32_t SND_fn_lGetNbSoundMicros() { return s_lNbMicros; }
 
+MICRO_DESCRIPTION_* SND_fn_pGetFirstSoundMicro() { return s_pstMicros; }
+
+MICRO_DESCRIPTION_* SND_fn_pCreateSoundMicro() {
+    SND_CApiLockScope oLock;
+    auto* pst = static_cast<MICRO_DESCRIPTION_*>(ZorvExt::Memory::Alloc(sizeof(MICRO_DESCRIPTION_), 4));
+    if (!pst) return nullptr;
+    pst->hMicroSxd = SND_fn_hCreateMicroSxdMic();
+    if (!pst->hMicroSxd) {
+        ZorvExt::Memory::Free(pst);
+        return nullptr;
+    }
+    MICRO_DESCRIPTION_** ppLast = &s_pstMicros;
+    MICRO_DESCRIPTION_* pstPrevious = nullptr;
+    while (*ppLast) {
+        pstPrevious = *ppLast;
+        ppLast = &(*ppLast)->pNext;
+    }
+    pst->pNext = nullptr;
+    pst->pPrevious = pstPrevious;
+    *ppLast = pst;
+    ++s_lNbMicros;
+    return pst;
+}
+
 // ---- microphones, mixing side
 int32_t SND_fn_eInitSxdMic(_SND_tdstInitStruct*) {
     while (s_pstMicrosSxd) SND_fn_vDestroyMicroSxdMic(s_pstMicrosSxd);
