@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/ai/ai_wav.h"
+#include "sound/engine/runtime/sndinit.h"
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_render.h"
 
@@ -89,6 +90,9 @@ int RunSoundRender(int argc, char** argv) {
         return 1;
     }
     if (!Write(wavPath, out.tv, sound_render::kRate, 2)) return 1;
+    int32_t major = 0, minor = 0, patch = 0;
+    SND_fn_vGetSoundEngineVersion(&major, &minor, &patch);
+    std::printf("sound engine %d.%d.%d\n", major, minor, patch);
     std::printf("%s: %.3f s, %zu frames at %u Hz\n", wavPath, seconds, out.tv.size() / 2, sound_render::kRate);
     for (const auto& w : remoteWavs) {
         if (!Write(w.second.c_str(), out.remotes[w.first], sound_render::kRemoteRate, 1)) return 1;
