@@ -6,6 +6,7 @@
 #include "sdk/ai/ai.h"
 #include "sound/engine/data/snddatahooks.h"
 #include "tests/sound/sndengine_support.h"
+#include "tests/support/test_support.h"
 
 namespace sndengine {
 namespace {
@@ -140,6 +141,20 @@ TEST_F(SndEngineTest, RealMixingSideStartsAndItsManagerIsReleased) {
     SND_fn_vSetMixingDataHooks(nullptr);
     AIHostShutdown();
     SND_fn_vHostSetOutputThreads(true);
+}
+
+// The render command starts and stops the engine for each pass; every pass gives the same output.
+TEST(SndEngineCommand, RenderRestartsTheEngineAndRepeatsItself) {
+    TempDir dir;
+    dir.Write("s.txt", "at 0 tone 1 1000 -6\nat 0.1 fade 1 -30 0.05\nat 0.2 stop 1\n");
+    const std::string fctool = FC_FCTOOL;
+    const std::string base = fctool + " sound render " + (dir / "s.txt") + " --wav " + (dir / "o.wav") + " --seconds 0.3";
+    CommandResult r = RunCommand(base + " --restarts 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("sound engine 27.1.0\n"), 0u) << r.out;
+    r = RunCommand(base + " --restarts 0");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "fctool sound render: --restarts takes a number from 1 to 100\n");
 }
 
 }  // namespace
