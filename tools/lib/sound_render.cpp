@@ -425,7 +425,7 @@ public:
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
         if (m_dataStarted) sound_engine_host::Stop();
-        if (m_mixingStarted) sound_engine_host::StopMixing();
+        if (m_mixingStarted) sound_engine_host::StopEngine();
         AIHostCapture(nullptr, nullptr);
         AIHostShutdown();
         WPADHostReset();
@@ -459,8 +459,8 @@ public:
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
             project.reverbs.push_back(pr);
         }
-        if (!sound_engine_host::StartMixing(true)) return error = "the engine refused the renderer", false;
-        m_mixingStarted = true;
+        m_mixingStarted = true;  // started even when its mixing side refused
+        if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
         m_renderer = SndManager::Renderer();
