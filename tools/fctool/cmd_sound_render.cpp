@@ -31,7 +31,7 @@ bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate,
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]\n");
+    std::fprintf(stderr, "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] [--hw-voices N]\n");
     return 2;
 }
 
@@ -40,6 +40,7 @@ int RunSoundRender(int argc, char** argv) {
     const char* wavPath = nullptr;
     double seconds = -1;
     bool mono = false;
+    long hwVoices = 32;
     std::vector<std::pair<int, std::string>> remoteWavs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--wav") && i + 1 < argc) {
@@ -54,6 +55,13 @@ int RunSoundRender(int argc, char** argv) {
                 return 2;
             }
             remoteWavs.emplace_back(v[0] - '0', v.substr(2));
+        } else if (!std::strcmp(argv[i], "--hw-voices") && i + 1 < argc) {
+            char* end = nullptr;
+            hwVoices = std::strtol(argv[++i], &end, 10);
+            if (*end || hwVoices < 1 || hwVoices > 32) {
+                std::fprintf(stderr, "fctool sound render: --hw-voices takes a whole number from 1 to 32\n");
+                return 2;
+            }
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
@@ -80,6 +88,7 @@ int RunSoundRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 2;
     }
+    script.hwVoices = static_cast<uint32_t>(hwVoices);
     sound_render::Output out;
     std::string log;
     const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);
@@ -101,5 +110,5 @@ int RunSoundRender(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(render, "render",
-                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones, sounds and hardware samples through the output",
+                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] [--hw-voices N]   tones, sounds and hardware samples through the output",
                      RunSoundRender);

@@ -239,6 +239,7 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
 Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId) {
     Resource r = SampleResource(id, soundDataId, companionId);
     const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[9] = format.auxSend;
     r.words[12] = 1;  // mixed by the tools
     r.words[13] = format.loop ? 1 : 0;
     r.words[14] = format.compression;
