@@ -77,10 +77,11 @@ protected:
     }
     int32_t State(size_t i) const { return m_player.GetState(m_handles[i]); }
 
-    CVirtualPlayer m_player;
+    // The voices outlive the player, which ends those it still holds.
     _tdstBlockResourceMem m_res[2];
     std::vector<FakeVoice> m_voices;
     std::vector<int32_t> m_handles;
+    CVirtualPlayer m_player;
 };
 
 TEST_F(SndVirtualPlayer, TheMostAudibleAndThenTheNewestHoldTheBudget) {
@@ -235,6 +236,7 @@ TEST_F(SndVirtualPlayer, EachModuleHasItsOwnBudgetAndAnUnknownModuleCountsAgains
     one.Synchro();
     EXPECT_EQ(one.GetModuleUse(0), 3u);
     for (int32_t h : handles) EXPECT_EQ(one.GetState(h), SND_E_VIRT_AUDIBLE);
+    one.DesInit();
 }
 
 TEST_F(SndVirtualPlayer, InitNeedsTheFirstEightOperations) {
