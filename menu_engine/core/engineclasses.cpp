@@ -1,6 +1,6 @@
 #include "menu_engine/core/engineclasses.h"
 
-#include "menu_engine/core/font.h"
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/specifictype.h"

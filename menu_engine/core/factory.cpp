@@ -1,6 +1,7 @@
 #include "menu_engine/core/factory.h"
 
 #include "menu_engine/core/objecttypeiterator.h"
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/handler.h"

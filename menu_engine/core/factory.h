@@ -7,7 +7,7 @@
 // class and build the first class they know: a game class derived from Page is built as a page,
 // one derived from ListBox as a list box. A type with no known class among its bases gives null.
 #pragma once
-#include "menu_engine/core/font.h"
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"

@@ -36,6 +36,8 @@ public:
     virtual void Read(void* pvBuffer, unsigned int uiSize) = 0;
     // Bytes; 0 when nothing is open.
     virtual unsigned int GetFileSize() = 0;
+    // Bytes read since the file was opened.
+    virtual unsigned int GetPosition() const { return 0; }
     // True once a read asked for more than the file still held (until the next Open or Close).
     virtual bool IsShort() const { return false; }
 };

@@ -166,6 +166,13 @@ void ReadFileArchive::Read(void* pvBuffer, unsigned int uiSize) {
     if (m_poReader->IsShort()) m_bShort = true;
 }
 
+unsigned int ReadFileArchive::GetBytesLeft() {
+    if (!m_bOpen || !m_poReader) return 0;
+    const unsigned int uiSize = m_poReader->GetFileSize();
+    const unsigned int uiPosition = m_poReader->GetPosition();
+    return uiPosition < uiSize ? uiSize - uiPosition : 0;
+}
+
 // ---- BinaryReadSerializer ----
 
 unsigned int BinaryReadSerializer::ReadValue(unsigned int uiValue, unsigned int uiBytes) {

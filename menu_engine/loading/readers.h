@@ -38,7 +38,7 @@ public:
     unsigned int GetFileSize() override;
     bool IsShort() const override { return m_bShort; }
     bool IsLoaded() const { return m_bLoaded; }
-    unsigned int GetPosition() const { return m_uiPosition; }
+    unsigned int GetPosition() const override { return m_uiPosition; }
     FileReader* GetImplementation() const { return m_poImplementation; }
 
 private:
@@ -69,6 +69,7 @@ public:
     void Close() override { m_bOpen = false; }
     void Read(void* pvBuffer, unsigned int uiSize) override;
     unsigned int GetFileSize() override { return m_bOpen ? m_uiSize : 0; }
+    unsigned int GetPosition() const override { return m_uiPosition; }
 
 private:
     const unsigned char* m_pucBytes;
@@ -109,6 +110,9 @@ public:
     virtual void Read(void* pvBuffer, unsigned int uiSize) = 0;
     // True once a read passed the end of the file (until closed).
     virtual bool IsShort() const { return false; }
+    // The bytes a reader of lengths from the file may still expect; the largest value when the
+    // archive cannot tell.
+    virtual unsigned int GetBytesLeft() { return ~0u; }
 };
 
 class ReadFileArchive : public ReadArchive {
@@ -121,6 +125,8 @@ public:
     void Close() override;
     void Read(void* pvBuffer, unsigned int uiSize) override;
     bool IsShort() const override { return m_bShort; }
+    // The reader's size less its position; 0 when closed.
+    unsigned int GetBytesLeft() override;
 
 private:
     const FileName* m_poName;

@@ -1,6 +1,6 @@
 #include "menu_engine/loading/universalvisitor.h"
 
-#include "menu_engine/core/font.h"
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/stringresourceid.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/document/actionexecuter.h"
@@ -104,6 +104,8 @@ void UniversalVisitor::VisitRectShapeState(RectShapeState* poState) { VisitRectS
 void UniversalVisitor::VisitTextBaseState(TextBaseState* poState) { VisitRectState(poState); }
 void UniversalVisitor::VisitTextState(TextState* poState) { VisitTextBaseState(poState); }
 
+void UniversalVisitor::VisitFont(Font* poFont) { VisitNamedObject(poFont); }
+void UniversalVisitor::VisitPixmapFont(PixmapFont* poFont) { VisitFont(poFont); }
 void UniversalVisitor::VisitFontFamily(FontFamily* poFamily) { VisitNamedObject(poFamily); }
 
 void UniversalVisitor::VisitStringTable(StringTable* poTable) {

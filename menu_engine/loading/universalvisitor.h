@@ -52,6 +52,8 @@ public:
     void VisitPageFocusable(PageFocusable* poFocusable) override;
     void VisitCheckable(Checkable* poCheckable) override;
     void VisitRadioable(Radioable* poRadioable) override;
+    void VisitFont(Font* poFont) override;
+    void VisitPixmapFont(PixmapFont* poFont) override;
     void VisitFontFamily(FontFamily* poFamily) override;
     void VisitStringTable(StringTable* poTable) override;
     void VisitAction(Action* poAction) override;

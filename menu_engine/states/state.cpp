@@ -5,6 +5,7 @@
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(State, EngineObject);
+const ScreenColor State::ms_defaultColor(0xFFFFFFFFu);
 SORVO_DEFINE_TYPE(RotationState, State);
 SORVO_DEFINE_TYPE(PosState, RotationState);
 SORVO_DEFINE_TYPE(ScaleState, PosState);

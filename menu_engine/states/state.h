@@ -3,6 +3,7 @@
 // Stand-in until the states are built: the type records, pools and parent of each kind.
 #pragma once
 #include "menu_engine/core/memorypool.h"
+#include "menu_engine/core/screencolor.h"
 #include "menu_engine/document/engineobject.h"
 
 namespace sorvo {
@@ -11,6 +12,9 @@ class State : public EngineObject {
     SORVO_OBJECT(State, EngineObject)
     SORVO_ACCEPTS
 public:
+    // Opaque white.
+    static const ScreenColor ms_defaultColor;
+
     EngineObject* GetParent() const override { return m_poParent; }
     void SetParent(EngineObject* poParent) override { m_poParent = poParent; }
 

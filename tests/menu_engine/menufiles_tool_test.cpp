@@ -6,6 +6,7 @@
 
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/mft_writer.h"
 
 namespace {
 
@@ -24,6 +25,10 @@ TEST(MenuFilesTool, WriteAllWritesEveryDemoPackageWithItsNameFile) {
     EXPECT_EQ(ReadFileText(dir / "every.mgb"), std::string(built.begin(), built.end()));
     EXPECT_EQ(ReadFileText(dir / "every.mgb.names"), names);
     EXPECT_EQ(ReadFileText(dir / "textures/every.tga").size(), 18u + 16 * 16 * 4);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts;
+    ASSERT_TRUE(mftwriter::BuildDemoMenuFonts("fonts", fonts, error, "sans16")) << error;
+    ASSERT_EQ(fonts.size(), 2u) << "the font the packages name and its page";
+    for (const auto& font : fonts) EXPECT_EQ(ReadFileText(dir / font.first), std::string(font.second.begin(), font.second.end()));
 }
 
 TEST(MenuFilesTool, AnUnknownNameListsThePackagesAndExits2) {

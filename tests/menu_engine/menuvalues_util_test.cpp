@@ -10,7 +10,7 @@
 
 #include "foundation/error.h"
 #include "menu_engine/core/engine.h"
-#include "menu_engine/core/font.h"
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttypeiterator.h"
 #include "menu_engine/core/objecttypemapper.h"
@@ -217,7 +217,7 @@ TEST_F(NamesInAPackage, EachKindIsFoundInItsKindOfParent) {
     sorvo::FontFamily newFamily;
     sorvo::Keyframe newKeyframe;
     sorvo::StringResource newText;
-    sorvo::Font font;
+    sorvo::PixmapFont font;
     NamedObject plain;
     struct Row {
         const NamedObject* object;
@@ -417,7 +417,7 @@ TEST(MenuUtil, OwnersAreThePreferredOrALoadedPackage) {
     sorvo::EngineRoot& root = sorvo::Engine::S()->GetRootObject();
     root.AppendPackage(&first);
     root.AppendPackage(&second);
-    sorvo::Font shared, onlySecond, nowhere;
+    sorvo::PixmapFont shared, onlySecond, nowhere;
     first.AddFont(&shared);
     second.AddFont(&shared);
     second.AddFont(&onlySecond);

@@ -5,6 +5,7 @@
 
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/mft_writer.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_writer.h"
 
@@ -35,6 +36,16 @@ bool WriteTextures(const std::string& dir) {
     return true;
 }
 
+// The font the test packages name, "fonts/sans16.mft", with its pages.
+bool WriteFonts(const std::string& dir) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    std::string error;
+    bool written = mftwriter::BuildDemoMenuFonts(dir + "/fonts", files, error, "sans16");
+    for (size_t i = 0; written && i < files.size(); ++i) written = WriteBytesFile(files[i].first, files[i].second, error);
+    if (!written) std::fprintf(stderr, "fctool menu write: fonts/sans16.mft: %s\n", error.c_str());
+    return written;
+}
+
 int RunWrite(int argc, char** argv) {
     const std::vector<std::string> packages = menuwriter::DemoPackageNames();
     if (argc != 3) {
@@ -45,7 +56,7 @@ int RunWrite(int argc, char** argv) {
     if (name == "all") {
         for (const std::string& package : packages)
             if (!WritePackage(package, std::string(argv[2]) + "/" + package + ".mgb")) return 1;
-        return WriteTextures(argv[2]) ? 0 : 1;
+        return WriteTextures(argv[2]) && WriteFonts(argv[2]) ? 0 : 1;
     }
     bool known = false;
     for (const std::string& package : packages) known = known || package == name;
@@ -62,5 +73,5 @@ int RunWrite(int argc, char** argv) {
 
 FCTOOL_MENU_COMMAND(write, "write",
                     "NAME OUT.mgb | all DIR   a demo menu package and its name file (OUT.mgb.names); all: every "
-                    "package and the textures they show",
+                    "package and the textures and font they show",
                     RunWrite);

@@ -23,47 +23,15 @@ unsigned CodePoint(int c) {
     return static_cast<unsigned>(c);
 }
 
-// FreeType's library and face, released together.
-class Face {
-public:
-    ~Face() {
-        if (m_face) FT_Done_Face(m_face);
-        if (m_library) FT_Done_FreeType(m_library);
-    }
-    bool Open(const std::string& path, int px, std::string& error) {
-        if (FT_Init_FreeType(&m_library)) {
-            error = "FreeType cannot start";
-            return false;
-        }
-        if (FT_New_Face(m_library, path.c_str(), 0, &m_face)) {
-            m_face = nullptr;
-            error = path + " cannot be opened as a font (Debian's fonts-dejavu-core has the default one)";
-            return false;
-        }
-        if (FT_Set_Pixel_Sizes(m_face, 0, static_cast<FT_UInt>(px))) {
-            error = path + " has no glyphs of " + std::to_string(px) + " pixels";
-            return false;
-        }
-        return true;
-    }
-    FT_Face operator->() const { return m_face; }
-    FT_Face get() const { return m_face; }
-
-private:
-    FT_Library m_library = nullptr;
-    FT_Face m_face = nullptr;
-};
-
-// Copies the rendered glyph's coverage into the cell at (cellX, cellY), pen at (penX, baseline),
-// clipped to the cell.
-void Blit(const FT_GlyphSlot slot, Picture& grid, int cell, int cellX, int cellY, int penX, int baseline) {
-    const FT_Bitmap& bm = slot->bitmap;
-    for (unsigned row = 0; row < bm.rows; ++row)
-        for (unsigned col = 0; col < bm.width; ++col) {
-            const int x = penX + slot->bitmap_left + static_cast<int>(col);
-            const int y = baseline - slot->bitmap_top + static_cast<int>(row);
+// Copies the glyph's coverage into the cell at (cellX, cellY), pen at (penX, baseline), clipped
+// to the cell.
+void Blit(const GlyphImage& glyph, Picture& grid, int cell, int cellX, int cellY, int penX, int baseline) {
+    for (int row = 0; row < glyph.height; ++row)
+        for (int col = 0; col < glyph.width; ++col) {
+            const int x = penX + glyph.left + col;
+            const int y = baseline - glyph.top + row;
             if (x < 0 || x >= cell || y < 0 || y >= cell) continue;
-            const uint8_t a = bm.buffer[static_cast<long>(row) * bm.pitch + col];
+            const uint8_t a = glyph.coverage[static_cast<size_t>(row) * glyph.width + col];
             uint8_t* p = grid.At(cellX + x, cellY + y);
             p[0] = p[1] = p[2] = p[3] = a;
         }
@@ -84,6 +52,99 @@ const GameFont kGameFonts[] = {
 
 }  // namespace
 
+// ---- FreeTypeFace ----
+
+struct FreeTypeFace::Impl {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+};
+
+FreeTypeFace::~FreeTypeFace() {
+    if (!m_impl) return;
+    if (m_impl->face) FT_Done_Face(m_impl->face);
+    if (m_impl->library) FT_Done_FreeType(m_impl->library);
+    delete m_impl;
+}
+
+bool FreeTypeFace::Open(const std::string& path, int px, std::string& error) {
+    if (!m_impl) m_impl = new Impl;
+    m_path = path;
+    if (!m_impl->library && FT_Init_FreeType(&m_impl->library)) {
+        m_impl->library = nullptr;
+        error = "FreeType cannot start";
+        return false;
+    }
+    if (FT_New_Face(m_impl->library, path.c_str(), 0, &m_impl->face)) {
+        m_impl->face = nullptr;
+        error = path + " cannot be opened as a font (Debian's fonts-dejavu-core has the default one)";
+        return false;
+    }
+    return SetPixels(px, error);
+}
+
+bool FreeTypeFace::SetPixels(int px, std::string& error) {
+    if (!m_impl || !m_impl->face || px <= 0 || FT_Set_Pixel_Sizes(m_impl->face, 0, static_cast<FT_UInt>(px))) {
+        error = m_path + " has no glyphs of " + std::to_string(px) + " pixels";
+        return false;
+    }
+    return true;
+}
+
+bool FreeTypeFace::HasGlyph(unsigned codePoint) const {
+    return m_impl && m_impl->face && FT_Get_Char_Index(m_impl->face, codePoint) != 0;
+}
+
+bool FreeTypeFace::Advance(unsigned codePoint, int& advance) const {
+    if (!m_impl || !m_impl->face) return false;
+    FT_Set_Transform(m_impl->face, nullptr, nullptr);
+    if (FT_Load_Char(m_impl->face, codePoint, FT_LOAD_DEFAULT)) return false;
+    advance = static_cast<int>((m_impl->face->glyph->advance.x + 32) >> 6);
+    return true;
+}
+
+bool FreeTypeFace::Render(unsigned codePoint, int shift64, GlyphImage& out) const {
+    if (!m_impl || !m_impl->face) return false;
+    FT_Vector shift = {shift64, 0};
+    FT_Set_Transform(m_impl->face, nullptr, shift64 ? &shift : nullptr);
+    const bool loaded = FT_Load_Char(m_impl->face, codePoint, FT_LOAD_RENDER) == 0;
+    FT_Set_Transform(m_impl->face, nullptr, nullptr);
+    if (!loaded) return false;
+    const FT_GlyphSlot slot = m_impl->face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.width = static_cast<int>(bm.width);
+    out.height = static_cast<int>(bm.rows);
+    out.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+    for (int row = 0; row < out.height; ++row)
+        for (int col = 0; col < out.width; ++col)
+            out.coverage[static_cast<size_t>(row) * out.width + col] = bm.buffer[static_cast<long>(row) * bm.pitch + col];
+    return true;
+}
+
+int FreeTypeFace::Ascender() const {
+    return m_impl && m_impl->face ? static_cast<int>(std::lround(m_impl->face->size->metrics.ascender / 64.0)) : 0;
+}
+
+int FreeTypeFace::Descender() const {
+    return m_impl && m_impl->face ? static_cast<int>(std::lround(-m_impl->face->size->metrics.descender / 64.0)) : 0;
+}
+
+float FreeTypeFace::UnderlinePosition() const {
+    if (!m_impl || !m_impl->face) return 0.0f;
+    const FT_Face face = m_impl->face;
+    return static_cast<float>(FT_MulFix(face->underline_position, face->size->metrics.y_scale) / 64.0);
+}
+
+float FreeTypeFace::UnderlineThickness() const {
+    if (!m_impl || !m_impl->face) return 0.0f;
+    const FT_Face face = m_impl->face;
+    return static_cast<float>(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale) / 64.0);
+}
+
+// ---- Raster fonts ----
+
 bool BuildRasterFont(const RasterFontOptions& options, RasterFont& font, std::string& error) {
     if (options.size != 256 && options.size != 512) {
         error = "a raster font is 256 or 512 pixels wide, not " + std::to_string(options.size);
@@ -95,27 +156,23 @@ bool BuildRasterFont(const RasterFontOptions& options, RasterFont& font, std::st
         error = "glyphs of " + std::to_string(px) + " pixels do not fit cells of " + std::to_string(cell);
         return false;
     }
-    Face face;
+    FreeTypeFace face;
     if (!face.Open(options.ttf, px, error)) return false;
     // The line (ascender to descender) centred in the cell's height.
-    const int ascender = static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
-    const int descender = static_cast<int>(std::lround(-face->size->metrics.descender / 64.0));
-    const int baseline = std::max(0, (cell - ascender - descender) / 2) + ascender;
+    const int baseline = std::max(0, (cell - face.Ascender() - face.Descender()) / 2) + face.Ascender();
 
     font.grid.Resize(options.size, options.size);
+    GlyphImage glyph;
     for (int c = 0; c < 256; ++c) {
         font.widths[c] = 0;
         const unsigned u = CodePoint(c);
-        if (!u || !FT_Get_Char_Index(face.get(), u)) continue;
-        FT_Set_Transform(face.get(), nullptr, nullptr);
-        if (FT_Load_Char(face.get(), u, FT_LOAD_DEFAULT)) continue;
-        const int width = std::min(cell, static_cast<int>((face->glyph->advance.x + 32) >> 6));
+        int advance = 0;
+        if (!u || !face.HasGlyph(u) || !face.Advance(u, advance)) continue;
+        const int width = std::min(cell, advance);
         // The advance box starts (cell - width) / 2 from the cell's left edge, half pixels kept.
-        FT_Vector shift = {(cell - width) % 2 ? 32 : 0, 0};
-        FT_Set_Transform(face.get(), nullptr, &shift);
-        if (FT_Load_Char(face.get(), u, FT_LOAD_RENDER)) continue;
+        if (!face.Render(u, (cell - width) % 2 ? 32 : 0, glyph)) continue;
         font.widths[c] = width;
-        Blit(face->glyph, font.grid, cell, (c % 16) * cell, (c / 16) * cell, (cell - width) / 2, baseline);
+        Blit(glyph, font.grid, cell, (c % 16) * cell, (c / 16) * cell, (cell - width) / 2, baseline);
     }
     return true;
 }
@@ -140,42 +197,38 @@ bool BuildRasterFontTexture(const RasterFont& font, bool dmct, std::vector<uint8
 
 bool DrawPictureText(Picture& picture, const std::string& text, int centreX, int centreY,
                      const PictureTextOptions& options, std::string& error) {
-    Face face;
+    FreeTypeFace face;
     if (!face.Open(options.ttf, options.px, error)) return false;
     int width = 0;
     for (int px = options.px;; px -= 2) {
-        if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(px))) {
-            error = options.ttf + " has no glyphs of " + std::to_string(px) + " pixels";
-            return false;
-        }
+        if (!face.SetPixels(px, error)) return false;
         width = 0;
         for (unsigned char c : text) {
-            if (FT_Load_Char(face.get(), c, FT_LOAD_DEFAULT)) {
+            int advance = 0;
+            if (!face.Advance(c, advance)) {
                 error = std::string("no glyph for '") + static_cast<char>(c) + "' in " + options.ttf;
                 return false;
             }
-            width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+            width += advance;
         }
         if (options.maxWidth <= 0 || width <= options.maxWidth || px <= 6) break;
     }
-    const int ascender = static_cast<int>(std::lround(face->size->metrics.ascender / 64.0));
-    const int descender = static_cast<int>(std::lround(-face->size->metrics.descender / 64.0));
-    const int baseline = centreY - (ascender + descender) / 2 + ascender;
+    const int baseline = centreY - (face.Ascender() + face.Descender()) / 2 + face.Ascender();
     int pen = centreX - width / 2;
+    GlyphImage glyph;
     for (unsigned char c : text) {
-        if (FT_Load_Char(face.get(), c, FT_LOAD_RENDER)) continue;
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        for (unsigned row = 0; row < bm.rows; ++row)
-            for (unsigned col = 0; col < bm.width; ++col) {
-                const int x = pen + face->glyph->bitmap_left + static_cast<int>(col);
-                const int y = baseline - face->glyph->bitmap_top + static_cast<int>(row);
+        if (!face.Render(c, 0, glyph)) continue;
+        for (int row = 0; row < glyph.height; ++row)
+            for (int col = 0; col < glyph.width; ++col) {
+                const int x = pen + glyph.left + col;
+                const int y = baseline - glyph.top + row;
                 if (x < 0 || x >= picture.width || y < 0 || y >= picture.height) continue;
-                const int a = bm.buffer[static_cast<long>(row) * bm.pitch + col] * options.rgba[3] / 255;
+                const int a = glyph.coverage[static_cast<size_t>(row) * glyph.width + col] * options.rgba[3] / 255;
                 uint8_t* p = picture.At(x, y);
                 for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>((options.rgba[k] * a + p[k] * (255 - a)) / 255);
                 p[3] = static_cast<uint8_t>(a + p[3] * (255 - a) / 255);
             }
-        pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        pen += glyph.advance;
     }
     return true;
 }

@@ -17,6 +17,44 @@
 constexpr const char* FONT_DEFAULT_TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* FONT_DEFAULT_BOLD_TTF = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
+// The one FreeType rasteriser of the tools: a TrueType face at a size in pixels, glyphs rendered
+// to 8-bit coverage with their metrics rounded to whole pixels the way raster text reads them.
+struct GlyphImage {
+    int left = 0;     // from the pen to the coverage's left edge
+    int top = 0;      // from the baseline up to the coverage's top row
+    int width = 0;    // coverage columns and rows
+    int height = 0;
+    int advance = 0;  // the pen's move, (26.6 advance + 32) >> 6
+    std::vector<uint8_t> coverage;  // rows top to bottom
+};
+
+class FreeTypeFace {
+public:
+    FreeTypeFace() = default;
+    FreeTypeFace(const FreeTypeFace&) = delete;
+    FreeTypeFace& operator=(const FreeTypeFace&) = delete;
+    ~FreeTypeFace();
+    // False with a message when FreeType cannot open the file or has no such size.
+    bool Open(const std::string& path, int px, std::string& error);
+    bool SetPixels(int px, std::string& error);
+    bool HasGlyph(unsigned codePoint) const;
+    // False when the character cannot be loaded.
+    bool Advance(unsigned codePoint, int& advance) const;
+    // The glyph rendered with the pen shifted right by shift64 / 64 pixels.
+    bool Render(unsigned codePoint, int shift64, GlyphImage& out) const;
+    // Line metrics in whole pixels: ascender and descender (both positive), and the underline's
+    // position (from the baseline, upward) and thickness.
+    int Ascender() const;
+    int Descender() const;
+    float UnderlinePosition() const;
+    float UnderlineThickness() const;
+
+private:
+    struct Impl;
+    Impl* m_impl = nullptr;
+    std::string m_path;
+};
+
 struct RasterFontOptions {
     std::string ttf = FONT_DEFAULT_TTF;
     int size = 256;  // texture side, 256 or 512: cells of size / 16 pixels
