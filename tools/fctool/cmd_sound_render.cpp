@@ -34,7 +34,7 @@ bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate,
 int Usage() {
     std::fprintf(stderr,
                  "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] "
-                 "[--restarts N]\n");
+                 "[--hw-voices N] [--restarts N]\n");
     return 2;
 }
 
@@ -44,6 +44,7 @@ int RunSoundRender(int argc, char** argv) {
     double seconds = -1;
     bool mono = false;
     long restarts = 1;
+    long hwVoices = 32;
     std::vector<std::pair<int, std::string>> remoteWavs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--wav") && i + 1 < argc) {
@@ -63,6 +64,13 @@ int RunSoundRender(int argc, char** argv) {
             restarts = std::strtol(argv[++i], &end, 10);
             if (*end || restarts < 1 || restarts > 100) {
                 std::fprintf(stderr, "fctool sound render: --restarts takes a number from 1 to 100\n");
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--hw-voices") && i + 1 < argc) {
+            char* end = nullptr;
+            hwVoices = std::strtol(argv[++i], &end, 10);
+            if (*end || hwVoices < 1 || hwVoices > 32) {
+                std::fprintf(stderr, "fctool sound render: --hw-voices takes a whole number from 1 to 32\n");
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -91,6 +99,7 @@ int RunSoundRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 2;
     }
+    script.hwVoices = static_cast<uint32_t>(hwVoices);
     sound_render::Output out;
     std::string log;
     const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);
@@ -128,5 +137,5 @@ int RunSoundRender(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(render, "render",
-                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones, sounds and hardware samples through the output",
+                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] [--hw-voices N]   tones, sounds and hardware samples through the output",
                      RunSoundRender);

@@ -242,6 +242,7 @@ Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleForma
                             const std::vector<WaveMarker>& markers) {
     Resource r = SampleResource(id, soundDataId, companionId, markers);
     const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[9] = format.auxSend;
     r.words[12] = 1;  // mixed by the tools
     r.words[13] = format.loop ? 1 : 0;
     r.words[14] = format.compression;

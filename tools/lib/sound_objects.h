@@ -141,6 +141,7 @@ struct SampleFormat {
     uint32_t streamOffset = 0;  // where the data starts in a streamed sound data's file
     uint32_t byteRate = 0;
     uint32_t headBytes = 0;     // of a streamed one, kept in memory (its companion)
+    uint32_t auxSend = 0;       // sent to the reverb (aux A)
 };
 Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone,
                             const std::vector<WaveMarker>& markers = {});
