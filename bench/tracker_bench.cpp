@@ -9,15 +9,42 @@
 //   lattice      bright 8 x 8-pixel squares every 28 pixels that come and go: rings of 8 moving
 //                cells 7 cells apart, one group each at the merge distance 0.05 (four cells),
 //                merged in the central ninth: the most groups to scan and merge.
+//
+// Update: CTracker::Update once a game frame during an exercise, the player's camera showing the
+// synthetic jumping jacks and the coach's picture the same figure reduced (both buffers move):
+//   new_frame=1  a camera frame came: both delta updates, group searches, scoring;
+//   new_frame=0  no frame: group searches of the kept buffers and scoring.
+//
+// RenderOffscreen: the coach picture of a frame, the coach built in memory (with her meshes) and
+// loaded through the actor table as the workout loads her, drawn into the 80 x 60 texture by the
+// software graphics layer (threads=0: its worker threads, one per core; 1: the calling thread
+// alone), and her joints handed over.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "animation/actormgr.h"
+#include "animation/animatedmodel.h"
+#include "bench/bench_coach.h"
+#include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
+#include "vision/camera.h"
+#include "vision/tracker.h"
+#include "tools/lib/actor_scene.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_camera.h"
+#include "tools/lib/tool_display.h"
 #include "tools/lib/tracker_pass.h"
 
 namespace {
@@ -92,7 +119,8 @@ void BM_PlayerDeltaUpdate(benchmark::State& state) {
     static TrackerPlayerPass s_pass;
     static bool s_made = false;
     if (!s_made) {
-        const bool block = MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
+        const bool block = gpoMB[kImageBlock] ||
+                           MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
         CMemBlockScope scope(kImageBlock);
         s_made = block && s_pass.bInit();
     }
@@ -114,7 +142,128 @@ void BM_PlayerDeltaUpdate(benchmark::State& state) {
     state.counters["groups"] = n ? static_cast<double>(groups) / static_cast<double>(n) : 0.0;
 }
 
+// Copies a camera picture into the coach's 80 x 60 picture by nearest sample.
+void Reduce(const Picture& src, CTex* poDst) {
+    unsigned char* puc = poDst->pucLevel(0);
+    for (int y = 0; y < CTracker::OPERATION_HEIGHT; ++y)
+        for (int x = 0; x < CTracker::OPERATION_WIDTH; ++x)
+            for (int c = 0; c < 4; ++c)
+                puc[4 * (y * CTracker::OPERATION_WIDTH + x) + c] = src[4 * (4 * y * kW + 4 * x) + c];
+}
+
+void BM_Update(benchmark::State& state) {
+    const bool newFrame = state.range(0) != 0;
+    Picture a, b;
+    std::string error;
+    if (!Pictures(0, a, b, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    static CTex *s_camera = nullptr, *s_coach = nullptr;
+    static bool s_made = false;
+    if (!s_made) {
+        if (!gpoMB[kImageBlock] && !MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr)) {
+            state.SkipWithError("no memory for the tracker's images");
+            return;
+        }
+        CMemBlockScope scope(kImageBlock);
+        s_camera = CTexMgr::poCreate(nullptr, kW, kH, TEX_PF_RGBA32, 1);
+        s_coach = CTexMgr::poCreate(nullptr, CTracker::OPERATION_WIDTH, CTracker::OPERATION_HEIGHT, TEX_PF_RGBA32, 1);
+        if (s_camera && s_coach && s_camera->pucLevel(0) && s_coach->pucLevel(0))
+            CTracker::Init(s_camera, nullptr, nullptr);
+        s_made = CTracker::m_apoOperation1[1] != nullptr;
+    }
+    if (!s_made) {
+        state.SkipWithError("no memory for the tracker's images");
+        return;
+    }
+    CTracker::m_poCoachCamTexture = s_coach;
+    static int s_exercise = 0;
+    CTracker::m_pfExerciseFields = [](const CExercise*, TTrackerExercise& r) {
+        r.fDuration = 1.0e6f;
+        r.iTempo = 4;
+    };
+    CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_exercise));
+    long n = 0;
+    auto frame = [&](bool bNew) {
+        const Picture& p = n++ % 2 ? b : a;
+        if (bNew) {
+            C2DCamMgr::m_frame_buffer = const_cast<unsigned char*>(p.data());
+            Reduce(p, s_coach);
+        }
+        CTracker::Update(bNew, 1.0f / 30.0f);
+    };
+    // Past the immunity, the buffers settled.
+    for (int i = 0; i < 150; ++i) frame(true);
+    n = 0;
+    const std::clock_t start = std::clock();
+    for (auto _ : state) {
+        frame(newFrame);
+        benchmark::DoNotOptimize(CTracker::m_fExercisePerformance);
+    }
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    state.counters["frame_share"] = n ? seconds / static_cast<double>(n) * 30.0 : 0.0;
+    state.counters["state"] = CTracker::m_eState;
+    C2DCamMgr::m_frame_buffer = nullptr;
+    CTracker::m_pfExerciseFields = nullptr;
+    CTracker::SetNewExercise(nullptr);
+}
+
+void BM_RenderOffscreen(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int threads = static_cast<int>(state.range(0));
+    const fs::path disc = fs::temp_directory_path() / ("fc_tracker_bench_" + std::to_string(::getpid()));
+    std::string error;
+    {
+        ToolDisplay display;
+        ActorScene scene;
+        if (!BenchStartCoachScene(scene, disc, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
+        // The builder's texture files are not on this disc: the coach is drawn with blank ones.
+        ERR_SetNoticeSink([](const char*) {});
+        CAnimatedModel* model = BenchLoadCoach(scene);
+        const bool made = model != nullptr;
+        ERR_SetNoticeSink(nullptr);
+        if (!made) {
+            state.SkipWithError("the coach cannot be set up");
+        } else {
+            scene.Step();
+            CTracker::Init(nullptr, model, &scene.Graph());
+            static int s_exercise = 0;
+            CTracker::m_pfExerciseFields = [](const CExercise*, TTrackerExercise& r) { r.fDuration = 1.0e6f; };
+            CTracker::m_pfCoachPose = [](const TTrackerPose& ro) { benchmark::DoNotOptimize(ro.x[0]); };
+            CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_exercise));
+            if (!CTracker::m_poCoachCamTexture) state.SkipWithError("no memory for the coach picture");
+            const int savedThreads = GXHostGetThreads();
+            GXHostSetThreads(threads);
+            for (int i = 0; i < 5; ++i) CTracker::RenderOffscreen();
+            double seconds = 0.0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                CTracker::RenderOffscreen();
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            if (state.iterations() > 0)
+                state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) * 30.0;
+            state.counters["baked"] = CTracker::m_bCoachPictureBaked;
+            GXHostSetThreads(savedThreads);
+            CTracker::m_pfCoachPose = nullptr;
+            CTracker::m_pfExerciseFields = nullptr;
+            CTracker::Finish();
+        }
+        CActorMgr::Finish();
+    }
+    std::error_code ec;
+    fs::remove_all(disc, ec);
+}
+
 }  // namespace
+
+BENCHMARK(BM_RenderOffscreen)->ArgNames({"threads"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Update)->ArgNames({"new_frame"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PlayerDeltaUpdate)
     ->ArgNames({"kind", "merge_permille"})

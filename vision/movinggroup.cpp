@@ -18,6 +18,63 @@ float fUnit(float f) { return f > 0.0f ? std::min(f, 1.0f) : 0.0f; }
 
 }  // namespace
 
+namespace {
+
+void Grow(CMovingGroup& ro, float x, float y) {
+    ro.m_oMin.x = std::min(ro.m_oMin.x, x);
+    ro.m_oMin.y = std::min(ro.m_oMin.y, y);
+    ro.m_oMax.x = std::max(ro.m_oMax.x, x);
+    ro.m_oMax.y = std::max(ro.m_oMax.y, y);
+}
+
+bool bHolds(const CMovingGroup& ro, float x, float y, float fDist) {
+    return ro.m_oMin.x - fDist < x && x < ro.m_oMax.x + fDist && ro.m_oMin.y - fDist < y && y < ro.m_oMax.y + fDist;
+}
+
+}  // namespace
+
+int iSearchMovingGroups(const TGroupSearch& s, CMovingGroup* paoGroups, int iMaxGroups) {
+    if (!paoGroups || !s.pucCells || s.iWidth <= 0 || s.iHeight <= 0) return 0;
+    const int x0 = std::max(s.x0, 0), y0 = std::max(s.y0, 0);
+    const int x1 = std::min(s.x1, s.iWidth - 1), y1 = std::min(s.y1, s.iHeight - 1);
+    int iCount = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            if (!s.pucCells[(static_cast<long>(y) * s.iWidth + x) * s.iStride]) continue;
+            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+            const bool bCentre =
+                s.bCentre && s.fCentreY0 < fy && fy < s.fCentreY1 && s.fCentreX0 < fx && fx < s.fCentreX1;
+            const float fCellDist = bCentre ? s.fCentreDist : s.fDist;
+            int iFirst = -1;
+            for (int g = 0; g < iCount;) {
+                CMovingGroup& ro = paoGroups[g];
+                if (!bHolds(ro, fx, fy, fCellDist)) {
+                    ++g;
+                    continue;
+                }
+                Grow(ro, fx, fy);
+                if (iFirst < 0) {
+                    iFirst = g++;
+                    ++ro.m_iCount;
+                    continue;
+                }
+                CMovingGroup& roFirst = paoGroups[iFirst];
+                Grow(roFirst, ro.m_oMin.x, ro.m_oMin.y);
+                Grow(roFirst, ro.m_oMax.x, ro.m_oMax.y);
+                std::copy(paoGroups + g + 1, paoGroups + iCount, paoGroups + g);
+                --iCount;
+            }
+            if (iFirst >= 0 || iCount >= iMaxGroups) continue;
+            CMovingGroup& roNew = paoGroups[iCount++];
+            roNew.m_oMin = roNew.m_oMax = MTH_CPoint2(fx, fy);
+            roNew.m_iCount = 1;
+            roNew.m_pucImage = s.pucImage;
+            roNew.m_uiImageWidth = static_cast<unsigned int>(s.iWidth);
+            roNew.m_uiImageHeight = static_cast<unsigned int>(s.iHeight);
+        }
+    return iCount;
+}
+
 int iGroupCell(float fFraction, unsigned int uiCells) {
     if (uiCells == 0 || !(fFraction > 0.0f)) return 0;
     const float fCell = fFraction * static_cast<float>(uiCells);

@@ -16,6 +16,29 @@ class CTex;
 // 0..uiCells - 1 (an undefined fraction gives 0).
 int iGroupCell(float fFraction, unsigned int uiCells);
 
+class CMovingGroup;
+
+// A group search over a picture of iWidth x iHeight cells, where a cell counts when the byte
+// pucCells[(y * iWidth + x) * iStride] is not zero. Cells of the window x0..x1, y0..y1 are visited
+// row by row; a counting cell joins the first group whose box widened by the merge distance holds
+// it strictly (fCentreDist instead of fDist for a cell strictly inside the centre box, when
+// bCentre); every further group that holds it grows to it and is merged into the first (box
+// union, its count not added) and removed, the later groups moving down. A cell no group holds
+// founds a group while there is room; groups record pucImage and the picture's size. Corners stay
+// in cells.
+struct TGroupSearch {
+    const unsigned char* pucCells = nullptr;
+    int iStride = 1;
+    int iWidth = 0;
+    int iHeight = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    float fDist = 0.0f;
+    bool bCentre = false;
+    float fCentreX0 = 0.0f, fCentreY0 = 0.0f, fCentreX1 = 0.0f, fCentreY1 = 0.0f, fCentreDist = 0.0f;
+    unsigned char* pucImage = nullptr;
+};
+int iSearchMovingGroups(const TGroupSearch& roSearch, CMovingGroup* paoGroups, int iMaxGroups);
+
 class CMovingGroup {
 public:
     // The comparison grids are at most this many columns and rows.

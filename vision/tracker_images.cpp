@@ -57,17 +57,6 @@ int iMergeCells(float fMergeDistance) {
     return static_cast<int>(std::clamp(f, -1000.0f, 1000.0f));
 }
 
-void Grow(CMovingGroup& ro, float x, float y) {
-    ro.m_oMin.x = std::min(ro.m_oMin.x, x);
-    ro.m_oMin.y = std::min(ro.m_oMin.y, y);
-    ro.m_oMax.x = std::max(ro.m_oMax.x, x);
-    ro.m_oMax.y = std::max(ro.m_oMax.y, y);
-}
-
-bool bHolds(const CMovingGroup& ro, float x, float y, float fDist) {
-    return ro.m_oMin.x - fDist < x && x < ro.m_oMax.x + fDist && ro.m_oMin.y - fDist < y && y < ro.m_oMax.y + fDist;
-}
-
 }  // namespace
 
 void CTracker::CopyToOperationImage(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
@@ -183,41 +172,17 @@ int CTracker::iGetMovingGroups(float fMergeDistance, CMovingGroup* paoGroups, in
         x1 = iGroupCell(poArea->m_oMax.x + fMargin, kW);
         y1 = iGroupCell(poArea->m_oMax.y + fMargin, kH);
     }
-    int iCount = 0;
-    // The groups' corners are cells until the search ends.
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            if (!pucDelta[y * kW + x]) continue;
-            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const bool bCentre = 19.8f < fy && fy < 39.6f && 26.4f < fx && fx < 52.8f;
-            const float fCellDist = bCentre ? static_cast<float>(CENTRE_MERGE_CELLS) : fDist;
-            int iFirst = -1;
-            for (int g = 0; g < iCount;) {
-                CMovingGroup& ro = paoGroups[g];
-                if (!bHolds(ro, fx, fy, fCellDist)) {
-                    ++g;
-                    continue;
-                }
-                Grow(ro, fx, fy);
-                if (iFirst < 0) {
-                    iFirst = g++;
-                    ++ro.m_iCount;
-                    continue;
-                }
-                CMovingGroup& roFirst = paoGroups[iFirst];
-                Grow(roFirst, ro.m_oMin.x, ro.m_oMin.y);
-                Grow(roFirst, ro.m_oMax.x, ro.m_oMax.y);
-                std::copy(paoGroups + g + 1, paoGroups + iCount, paoGroups + g);
-                --iCount;
-            }
-            if (iFirst >= 0 || iCount >= iMaxGroups) continue;
-            CMovingGroup& roNew = paoGroups[iCount++];
-            roNew.m_oMin = roNew.m_oMax = MTH_CPoint2(fx, fy);
-            roNew.m_iCount = 1;
-            roNew.m_pucImage = pucDelta;
-            roNew.m_uiImageWidth = kW;
-            roNew.m_uiImageHeight = kH;
-        }
+    TGroupSearch oSearch;
+    oSearch.pucCells = pucDelta;
+    oSearch.iWidth = kW;
+    oSearch.iHeight = kH;
+    oSearch.x0 = x0, oSearch.y0 = y0, oSearch.x1 = x1, oSearch.y1 = y1;
+    oSearch.fDist = fDist;
+    oSearch.bCentre = true;  // the central ninth
+    oSearch.fCentreX0 = 26.4f, oSearch.fCentreY0 = 19.8f, oSearch.fCentreX1 = 52.8f, oSearch.fCentreY1 = 39.6f;
+    oSearch.fCentreDist = static_cast<float>(CENTRE_MERGE_CELLS);
+    oSearch.pucImage = pucDelta;
+    const int iCount = iSearchMovingGroups(oSearch, paoGroups, iMaxGroups);
     for (int g = 0; g < iCount; ++g) {
         CMovingGroup& ro = paoGroups[g];
         ro.m_oMin = MTH_CPoint2(ro.m_oMin.x / kW, ro.m_oMin.y / kH);

@@ -221,6 +221,7 @@ void CGame::Init(int iMode) {
     m_iSubState = 0;
     CGVirtualScreen::m_pfiWorkoutState = [] { return m_iState; };
     CTracker::m_pfiExercisePose = [](const CExercise* poExercise) { return static_cast<int>(poExercise->m_ePose); };
+    CTracker::m_pfExerciseFields = TrackerExerciseFields;
 
     FC_STEP(m_oVisualFB.Init());
     FC_STEP(CKNMMgr::m_bUseOsMemory = false);

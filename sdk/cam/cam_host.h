@@ -130,6 +130,14 @@ void CAMHostSetPose(const CAMHostPose& pose);
 // the player is not in the picture (absent, the start of scan) a standing pose left of it.
 CAMHostPose CAMHostRoutinePose(CAMHostRoutine routine, float seconds);
 
+// The synthetic camera's picture of a routine `seconds` after the library started, as painted
+// before the camera encodes it (the picture as the game shows it): width x height pixels R, G, B,
+// A (A 255), rows top to bottom.
+void CAMHostPaintRoutine(CAMHostRoutine routine, float seconds, int width, int height, u8* rgba);
+// The figure of a pose alone, every part grown by `grow` body units (the player's height is 1):
+// width x height pixels, white with alpha 255 where the figure lies, alpha 0 elsewhere.
+void CAMHostPaintFigureMask(const CAMHostPose& pose, float grow, int width, int height, u8* rgba);
+
 // ---- Faults ------------------------------------------------------------------------------------
 
 enum CAMHostFaultKind {

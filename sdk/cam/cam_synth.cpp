@@ -263,9 +263,20 @@ void PaintRoom(std::vector<u8>& rgb, int w, int h) {
     box(0.03f, 0.48f, 0.14f, 0.60f, {60, 124, 62});    // plant
 }
 
+// The weave of the figure's clothes and skin: -10 to 10 on every channel, fixed for each pixel of
+// the picture, so that a still figure looks the same in every picture.
+int Weave(int x, int y) {
+    u32 h = static_cast<u32>(x) * 73856093u ^ static_cast<u32>(y) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5BD1E995u;
+    h ^= h >> 15;
+    return static_cast<int>(h % 21u) - 10;
+}
+
 class Canvas {
 public:
-    Canvas(std::vector<u8>& rgb, int w, int h) : m_rgb(rgb), m_w(w), m_h(h) {}
+    // `woven` adds the weave to every colour painted.
+    Canvas(std::vector<u8>& rgb, int w, int h, bool woven) : m_rgb(rgb), m_w(w), m_h(h), m_woven(woven) {}
 
     // A capsule from a to b of radius r (pixels); the colour of a pixel from its position along
     // the capsule (0 at a, 1 at b) and its length in pixels.
@@ -308,11 +319,12 @@ public:
         });
     }
 
-    // An ellipse around c of radii rx, ry; hair above `hairline` (a row).
-    void Head(V2 c, float rx, float ry, float hairline) {
+    // An ellipse around c of radii rx, ry; hair above `hairline` (a row); all `flat` when given.
+    void Head(V2 c, float rx, float ry, float hairline, const Rgb* flat) {
         Span(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float px, float py) -> const Rgb* {
             const float ex = (px - c.u) / rx, ey = (py - c.v) / ry;
             if (ex * ex + ey * ey > 1.0f) return nullptr;
+            if (flat) return flat;
             return py < hairline ? &kHair : &kSkin;
         });
     }
@@ -323,53 +335,64 @@ private:
         const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(m_w - 1, static_cast<int>(x1));
         const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(m_h - 1, static_cast<int>(y1));
         for (int y = iy0; y <= iy1; ++y)
-            for (int x = ix0; x <= ix1; ++x)
-                if (const Rgb* c = test(x + 0.5f, y + 0.5f)) std::memcpy(&m_rgb[(static_cast<size_t>(y) * m_w + x) * 3], c, 3);
+            for (int x = ix0; x <= ix1; ++x) {
+                const Rgb* c = test(x + 0.5f, y + 0.5f);
+                if (!c) continue;
+                u8* px = &m_rgb[(static_cast<size_t>(y) * m_w + x) * 3];
+                std::memcpy(px, c, 3);
+                if (!m_woven) continue;
+                const int n = Weave(x, y);
+                for (int k = 0; k < 3; ++k) px[k] = static_cast<u8>(std::clamp(px[k] + n, 0, 255));
+            }
     }
 
     std::vector<u8>& m_rgb;
     int m_w, m_h;
+    bool m_woven;
 };
 
-void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose) {
+// The figure of a pose; with `flat` all in that colour and every part grown by `grow` body units.
+void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, const Rgb* flat = nullptr,
+                 float grow = 0.0f) {
     V2 p[CAM_HOST_JOINT_COUNT];
     for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) p[j] = {pose.x[j] * w, pose.y[j] * h};
     const V2 feet = Lerp(p[CAM_HOST_LEFT_FOOT], p[CAM_HOST_RIGHT_FOOT], 0.5f);
     const float dx = feet.u - p[CAM_HOST_HEAD].u, dy = feet.v - p[CAM_HOST_HEAD].v;
     const float unit = std::sqrt(dx * dx + dy * dy) / kHeadToFeet;  // pixels of one body unit
     if (!(unit > 1.0f) || unit > 4.0f * h) return;
-    Canvas canvas(rgb, w, h);
+    Canvas canvas(rgb, w, h, flat == nullptr);
+    const float extra = grow * unit;
     auto stripes = [&](const Rgb (&c)[2], float period) {
-        return [&c, period](float along) -> const Rgb& { return c[static_cast<int>(along / period) & 1]; };
+        return [&c, period, flat](float along) -> const Rgb& { return flat ? *flat : c[static_cast<int>(along / period) & 1]; };
     };
-    auto skin = [](float) -> const Rgb& { return kSkin; };
+    auto skin = [flat](float) -> const Rgb& { return flat ? *flat : kSkin; };
     const auto trousers = stripes(kTrousers, 0.05f * unit);
     const auto sleeves = stripes(kShirt, 0.04f * unit);
     for (int side = 0; side < 2; ++side) {
         const int hip = side ? CAM_HOST_RIGHT_HIP : CAM_HOST_LEFT_HIP;
-        canvas.Capsule(p[hip], p[hip + 1], 0.05f * unit, trousers);
-        canvas.Capsule(p[hip + 1], p[hip + 2], 0.038f * unit, trousers);
+        canvas.Capsule(p[hip], p[hip + 1], 0.05f * unit + extra, trousers);
+        canvas.Capsule(p[hip + 1], p[hip + 2], 0.038f * unit + extra, trousers);
     }
     const V2& ls = p[CAM_HOST_LEFT_SHOULDER];
     const V2& rs = p[CAM_HOST_RIGHT_SHOULDER];
     const V2& lh = p[CAM_HOST_LEFT_HIP];
     const V2& rh = p[CAM_HOST_RIGHT_HIP];
     const float span = std::min(std::hypot(rs.u - ls.u, rs.v - ls.v), std::hypot(rh.u - lh.u, rh.v - lh.v));
-    const float grow = std::max(0.035f * unit, 0.07f * unit - 0.5f * span);
+    const float torsoGrow = std::max(0.035f * unit, 0.07f * unit - 0.5f * span) + extra;
     const V2 torso[4] = {ls, rs, rh, lh};
     const float neckRow = p[CAM_HOST_NECK].v;
     const float band = 0.035f * unit;
-    canvas.Slab(torso, grow, [&](float row) -> const Rgb& {
-        return kShirt[static_cast<int>(std::floor((row - neckRow) / band)) & 1];
+    canvas.Slab(torso, torsoGrow, [&](float row) -> const Rgb& {
+        return flat ? *flat : kShirt[static_cast<int>(std::floor((row - neckRow) / band)) & 1];
     });
-    canvas.Capsule(p[CAM_HOST_NECK], Lerp(p[CAM_HOST_NECK], p[CAM_HOST_HEAD], 0.6f), 0.028f * unit, skin);
+    canvas.Capsule(p[CAM_HOST_NECK], Lerp(p[CAM_HOST_NECK], p[CAM_HOST_HEAD], 0.6f), 0.028f * unit + extra, skin);
     for (int side = 0; side < 2; ++side) {
         const int s = side ? CAM_HOST_RIGHT_SHOULDER : CAM_HOST_LEFT_SHOULDER;
-        canvas.Capsule(p[s], p[s + 1], 0.032f * unit, sleeves);
-        canvas.Capsule(p[s + 1], p[s + 2], 0.026f * unit, skin);
+        canvas.Capsule(p[s], p[s + 1], 0.032f * unit + extra, sleeves);
+        canvas.Capsule(p[s + 1], p[s + 2], 0.026f * unit + extra, skin);
     }
     const V2 head = p[CAM_HOST_HEAD];
-    canvas.Head(head, 0.052f * unit, 0.065f * unit, head.v - 0.025f * unit);
+    canvas.Head(head, 0.052f * unit + extra, 0.065f * unit + extra, head.v - 0.025f * unit, flat);
 }
 
 // Light noise: -2 to 2 on every channel, from the seed, the picture and the pixel.
@@ -446,6 +469,30 @@ CAMHostPose CAMHostRoutinePose(CAMHostRoutine routine, float seconds) {
     float x = 0.5f;
     if (!RoutineBody(routine, seconds, body, x)) body = Standing(1.0f), x = -1.0f;  // off the picture
     return Place(body, x);
+}
+
+void CAMHostPaintRoutine(CAMHostRoutine routine, float seconds, int width, int height, u8* rgba) {
+    std::vector<u8> rgb;
+    PaintRoom(rgb, width, height);
+    BodyPose body;
+    float x = 0.5f;
+    if (RoutineBody(routine, std::max(seconds, 0.0f), body, x)) PaintFigure(rgb, width, height, Place(body, x));
+    AddNoise(rgb, width, height, static_cast<long>(std::max(seconds, 0.0f) * 30.0f));
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        std::memcpy(rgba + 4 * i, &rgb[3 * i], 3);
+        rgba[4 * i + 3] = 255;
+    }
+}
+
+void CAMHostPaintFigureMask(const CAMHostPose& pose, float grow, int width, int height, u8* rgba) {
+    const Rgb black = {0, 0, 0}, white = {255, 255, 255};
+    std::vector<u8> rgb(static_cast<size_t>(width) * height * 3, 0);
+    PaintFigure(rgb, width, height, pose, &white, grow);
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+        const bool figure = std::memcmp(&rgb[3 * i], &black, 3) != 0;
+        std::memset(rgba + 4 * i, 255, 3);
+        rgba[4 * i + 3] = figure ? 255 : 0;
+    }
 }
 
 std::unique_ptr<CamSource> CamMakeSynthSource(const CAMHostSource& source) {

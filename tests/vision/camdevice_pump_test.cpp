@@ -27,13 +27,19 @@ protected:
         rendertest::RenderTest::SetUp();
         OSHostSetFixedStep(true);
         if (gpoMB[kPhaseBlock]) MemBlockEnd(kPhaseBlock, nullptr);
-        ASSERT_TRUE(MemBlockInit(kPhaseBlock, 0x180000, nullptr, MEM_POLICY_LIFO, nullptr));
+        ASSERT_TRUE(MemBlockInit(kPhaseBlock, 0x300000, nullptr, MEM_POLICY_LIFO, nullptr));
         camrig::Make();
         CAM2D::CheckConnection();
         CTracker::Init();
-        CScanner::Init();
         gDC->TextureGroup(kPhaseGroup);
         C2DCamMgr::Init(kPhaseBlock, 0);
+        {
+            // The menu phase's order: the tracker on the camera texture, then the scanner.
+            CMemBlockScope oBlock(kPhaseBlock);
+            CTracker::Init(C2DCamMgr::m_poCamTex, nullptr, nullptr);
+            CScanner::Init();
+        }
+        MarkOperation();
     }
     void TearDown() override {
         C2DCamMgr::Finish();
@@ -50,6 +56,11 @@ protected:
         C2DCamMgr::Update(kDt, bTracker, bScanner);
     }
     static const unsigned char* Texture() { return C2DCamMgr::m_poCamTex->m_poImage->pucImage(); }
+    // The scanner's operation image filled with a mark that no resampled camera picture leaves
+    // (its alpha is 0).
+    static void MarkOperation() { std::memset(Operation(), 0x55, CScanner::PIXELS * 4); }
+    static bool bOperationMarked() { return Operation()[3] == 0x55; }
+    static unsigned char* Operation() { return CScanner::m_poOperation->m_poImage->pucImage(); }
 };
 
 TEST_F(CamPump, APhaseGetsTheCameraTextureAndAnAlignedFrameBufferInItsBlock) {
@@ -82,8 +93,9 @@ TEST_F(CamPump, PauseTogglesCaptureAndNothingRunsWhileItIsOff) {
     EXPECT_EQ(staticCam.m_uiRingCount, 0u) << "the camera was not polled";
     C2DCamMgr::Pause();
     EXPECT_TRUE(C2DCamMgr::m_bCapturing);
+    MarkOperation();
     for (int i = 0; i < 3; ++i) Frame(true, true);
-    EXPECT_GT(CScanner::m_iNewFrames, 0);
+    EXPECT_FALSE(bOperationMarked()) << "the scanner resampled a frame";
     // A phase starts capturing whatever the toggle was.
     C2DCamMgr::Pause();
     C2DCamMgr::Init(kPhaseBlock, 0);
@@ -91,15 +103,18 @@ TEST_F(CamPump, PauseTogglesCaptureAndNothingRunsWhileItIsOff) {
 }
 
 TEST_F(CamPump, TrackerAndScannerHearOfAFrameOnlyInTheUpdateThatTookIt) {
+    // The tracker keeps its camera time only while an exercise is set; it never reads this one.
+    static int s_iExercise = 0;
+    CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_iExercise));
     int frames = 0, without = 0;
     for (int i = 0; i < 40; ++i) {
-        const int iScanned = CScanner::m_iNewFrames;
+        MarkOperation();
         Frame(true, true);
         const bool bTook = C2DCamMgr::m_bNewFrame;
         frames += bTook;
         without += !bTook;
         EXPECT_EQ(CTracker::m_fCameraDeltaT == 0.0f, bTook) << i;
-        EXPECT_EQ(CScanner::m_iNewFrames - iScanned, bTook ? 1 : 0) << i;
+        EXPECT_EQ(bOperationMarked(), !bTook) << i;
         if (bTook) C2DCamMgr::UpdateImage();
     }
     // A camera of 30 pictures a second under a 60 Hz game: every other update.
@@ -108,17 +123,17 @@ TEST_F(CamPump, TrackerAndScannerHearOfAFrameOnlyInTheUpdateThatTookIt) {
     EXPECT_NEAR(CScanner::m_fStateTimer, 40 * kDt, 1e-5);
     EXPECT_NEAR(CTracker::m_fScriptTime, 40 * kDt, 1e-5);
     // Only the component asked for runs.
-    const int iScanned = CScanner::m_iNewFrames;
+    MarkOperation();
     const float fTracker = CTracker::m_fScriptTime;
     for (int i = 0; i < 4; ++i) Frame(true, false);
-    EXPECT_EQ(CScanner::m_iNewFrames, iScanned);
+    EXPECT_TRUE(bOperationMarked());
     EXPECT_GT(CTracker::m_fScriptTime, fTracker);
 }
 
 TEST_F(CamPump, AFrameTakenWithNeitherComponentIsUploadedOnce) {
     for (int i = 0; i < 4 && !C2DCamMgr::m_new_frame; ++i) Frame(false, false);
     ASSERT_TRUE(C2DCamMgr::m_new_frame);
-    EXPECT_EQ(CScanner::m_iNewFrames, 0);
+    EXPECT_TRUE(bOperationMarked());
     C2DCamMgr::UpdateImage();
     EXPECT_FALSE(C2DCamMgr::m_new_frame);
     EXPECT_EQ(std::memcmp(Texture(), C2DCamMgr::m_frame_buffer, 320 * 240 * 4), 0);

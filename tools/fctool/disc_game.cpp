@@ -32,7 +32,7 @@ const char kGameIni[] =
     "SkipRest = false\n";
 
 const char kTrackingParams[] =
-    "# Motion tracker parameters: the defaults, then the exercises that differ.\n"
+    "# Motion tracker parameters: the defaults, then the exercises that differ (zones: 3 arms, 6 legs).\n"
     "[Default]\n"
     "TrackingMethod = 0\n"
     "BadMisses = 200\n"
@@ -51,9 +51,13 @@ const char kTrackingParams[] =
     "TrackingMethod = 1\n"
     "ZoneOrientation = 0\n"
     "\n"
+    "[Jump Jacks]\n"
+    "ZoneTop = 3\n"
+    "ZoneBottom = 6\n"
+    "\n"
     "[Squats]\n"
-    "ZoneTop = 40\n"
-    "ZoneBottom = 200\n";
+    "ZoneTop = 3\n"
+    "ZoneBottom = 6\n";
 
 // The physical challenge: one exercise per body area, 250 s in all, ending with the cool-down.
 const char kPhysicalChallenge[] =
@@ -142,7 +146,9 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         error = "the speech table is missing";
         return false;
     }
-    disc.AddSoundEvents(speech);
+    // A speech line is loaded with the archive of the exercise that says it, the others with the
+    // workout's language archive.
+    for (const std::string& line : speech) disc.AddSoundEvents({DemoDisc::Speech(line)});
     // The lip-sync of every line.
     for (const std::string& line : speech) {
         const std::string path = kLipSyncFolder + line + ".xpm";
@@ -152,8 +158,8 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         }
         disc.Add(kArchive, path, animfile::WriteSpeechLipSyncFile(KCore::Endian::ENDIAN_BIG, line).bytes);
     }
-    disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
-    disc.AddSoundEvents({coach::kFootfallEvent});
+    for (const char* cue : kCueEvents) disc.AddSoundEvents({DemoDisc::Effect(cue, kArchive)});
+    disc.AddSoundEvents({DemoDisc::Effect(coach::kFootfallEvent, kArchive)});
 
     for (const std::string archive : kLanguageArchives)
         disc.AddText(archive, archive.substr(0, archive.size() - 4) + ".txt",

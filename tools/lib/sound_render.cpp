@@ -318,6 +318,12 @@ public:
                 SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
         return true;
     }
+    // A resource already loaded, played through a path.
+    void AddLoaded(const std::string& name, uint32_t resourceId, bool loop) {
+        m_resources[name] = SND_tdhToolResource(
+            ObjectHandle<_tdstBlockResourceMem>(SND_ObjectManagerBase::Instance()->GetObjectHandle(resourceId).GetIndex()));
+        m_looping[name] = loop;
+    }
     const SND_tdhToolResource* Find(const std::string& name) const {
         auto it = m_resources.find(name);
         return it == m_resources.end() ? nullptr : &it->second;
@@ -419,7 +425,7 @@ public:
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
         if (m_dataStarted) sound_engine_host::Stop();
-        if (m_mixingStarted) sound_engine_host::StopMixing();
+        if (m_mixingStarted) sound_engine_host::StopEngine();
         AIHostCapture(nullptr, nullptr);
         AIHostShutdown();
         WPADHostReset();
@@ -453,8 +459,8 @@ public:
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
             project.reverbs.push_back(pr);
         }
-        if (!sound_engine_host::StartMixing(true)) return error = "the engine refused the renderer", false;
-        m_mixingStarted = true;
+        m_mixingStarted = true;  // started even when its mixing side refused
+        if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
         m_renderer = SndManager::Renderer();
@@ -467,6 +473,14 @@ public:
         {
             SND_CApiLockScope api;
             if (!m_sounds.Load(m_script.sounds, error)) return false;
+            for (const Loaded& l : m_script.loaded) {
+                void* res = nullptr;
+                for (const auto& image : l.images)
+                    if (!(res = sound_engine_host::Load(image.first, image.second)))
+                        return error = l.name + ": the engine refused its objects", false;
+                if (l.hardware) m_samples[l.name] = {static_cast<_tdstBlockResourceMem*>(res), -1};
+                else m_sounds.AddLoaded(l.name, l.resourceId, l.loop);
+            }
         }
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
         AIHostCapture(&out.tv, remotes);

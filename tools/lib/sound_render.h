@@ -83,11 +83,21 @@ struct Reverb {
     double values[6] = {};  // time, pre-delay, coloration, damping, mix, crosstalk
 };
 
+// A resource whose objects were made elsewhere (a disc's event), played by name as the resource
+// says: on hardware voices ("hw") or through a path ("path").
+struct Loaded {
+    std::string name;
+    uint32_t resourceId = 0;
+    bool hardware = false, loop = false;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> images;  // in load order
+};
+
 struct Script {
     std::vector<Sound> sounds;
     std::vector<Event> events;  // by video frame, then line
     std::vector<HwSample> samples;
     std::vector<Reverb> reverbs;
+    std::vector<Loaded> loaded;
 };
 
 struct Output {

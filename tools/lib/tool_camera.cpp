@@ -41,13 +41,17 @@ bool ToolCamera::bStart(const std::string& text, std::vector<std::string>& warni
 
 bool ToolCamera::bNext(unsigned char* pucRGBA) {
     if (!m_bStarted) return false;
-    for (int i = 0; i < PATIENCE_FRAMES; ++i) {
-        if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
-        else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
-        CAM2D::Update(0, kGameFrame);
-        if (!CAM2D::bIsNewFrame(0)) continue;
-        CAM2D::GetImage(0, pucRGBA);
-        return true;
-    }
+    for (int i = 0; i < PATIENCE_FRAMES; ++i)
+        if (bFrame(pucRGBA)) return true;
     return false;
+}
+
+bool ToolCamera::bFrame(unsigned char* pucRGBA) {
+    if (!m_bStarted) return false;
+    if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
+    else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+    CAM2D::Update(0, kGameFrame);
+    if (!CAM2D::bIsNewFrame(0)) return false;
+    CAM2D::GetImage(0, pucRGBA);
+    return true;
 }

@@ -27,6 +27,9 @@ public:
     // The next picture (WIDTH x HEIGHT RGBA, mirrored) into pucRGBA; false when none came for
     // PATIENCE_FRAMES game frames.
     bool bNext(unsigned char* pucRGBA);
+    // One game frame: the clock on by 1/60 s (a webcam: a sleep), the camera polled; true with
+    // the picture in pucRGBA when a new one came.
+    bool bFrame(unsigned char* pucRGBA);
 
 private:
     bool m_bStarted = false;
