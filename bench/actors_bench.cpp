@@ -23,6 +23,7 @@
 #include "animation/library/playbackinfo.h"
 #include "animation/library/skeletalmotion.h"
 #include "animation/lookatctrl.h"
+#include "bench/bench_coach.h"
 #include "foundation/memblock.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/anim/animfile_writer.h"
@@ -40,28 +41,18 @@ void BM_ActorsUpdate(benchmark::State& state) {
     std::string error;
     {
         ActorScene scene;
-        if (!scene.Start(error)) {
+        // The coach's skeleton as a file the table loads.
+        if (!BenchStartCoachScene(scene, disc, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
         // Everything made on this thread goes into the main block, as the workout's actors do.
         CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
-        // The coach's skeleton as a file the table loads.
-        std::unique_ptr<Kinema::Actor> skeleton(coach::BuildCoach());
-        if (!skeleton || !WriteBytesFile((disc / "coach.xac").string(),
-                                         animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE, false).bytes,
-                                         error) ||
-            !ActorSceneMountDisc(disc.string(), {}, error)) {
-            state.SkipWithError(error.empty() ? "the coach cannot be built" : error.c_str());
-            return;
-        }
-        skeleton.reset();
         std::unique_ptr<Kinema::SkeletalMotion> breathe(coach::BuildMotion("breathe"));
         std::vector<std::unique_ptr<CLookAtController>> looks;
         for (int i = 0; i < actors; ++i) {
-            const int handle = scene.Load("coach.xac");
-            CAnimatedModel* model = CActorMgr::poGetActorModel(handle);
-            if (!model || !breathe || !model->bSetUpActor(coach::BuildCoach(), "coach.xac", scene.Graph().GetRootSceneNode())) {
+            CAnimatedModel* model = BenchLoadCoach(scene);
+            if (!model || !breathe) {
                 state.SkipWithError("the coach cannot be set up");
                 break;
             }

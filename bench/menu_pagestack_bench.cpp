@@ -35,7 +35,7 @@ public:
     Menu() {
         sorvo::g_pfnSorvoAlloc = HeapAlloc;
         sorvo::g_pfnSorvoFree = HeapFree;
-        sorvo::Engine::CreateSingleton(new sorvo::Engine);
+        sorvo::Engine::SetSingleton(new sorvo::Engine);  // holds the package; not started
         m_package.reset(new sorvo::Package);
         for (int i = 0; i < kPages; ++i) {
             m_pages.emplace_back(new sorvo::Page);
@@ -52,6 +52,8 @@ public:
     }
     ~Menu() {
         m_stack.reset();
+        // The package is the benchmark's own: it leaves the engine before it would unload it.
+        sorvo::Engine::S()->GetRootObject().RemovePackage(m_package.get());
         sorvo::Engine::DeleteSingleton();
         m_pages.clear();
         m_package.reset();

@@ -14,18 +14,37 @@
 // synthetic jumping jacks and the coach's picture the same figure reduced (both buffers move):
 //   new_frame=1  a camera frame came: both delta updates, group searches, scoring;
 //   new_frame=0  no frame: group searches of the kept buffers and scoring.
+//
+// RenderOffscreen: the coach picture of a frame, the coach built in memory (with her meshes) and
+// loaded through the actor table as the workout loads her, drawn into the 80 x 60 texture by the
+// software graphics layer (threads=0: its worker threads, one per core; 1: the calling thread
+// alone), and her joints handed over.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "animation/actormgr.h"
+#include "animation/animatedmodel.h"
+#include "bench/bench_coach.h"
+#include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
 #include "vision/camera.h"
 #include "vision/tracker.h"
+#include "tools/lib/actor_scene.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/coach.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_camera.h"
+#include "tools/lib/tool_display.h"
 #include "tools/lib/tracker_pass.h"
 
 namespace {
@@ -190,8 +209,60 @@ void BM_Update(benchmark::State& state) {
     CTracker::SetNewExercise(nullptr);
 }
 
+void BM_RenderOffscreen(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const int threads = static_cast<int>(state.range(0));
+    const fs::path disc = fs::temp_directory_path() / ("fc_tracker_bench_" + std::to_string(::getpid()));
+    std::string error;
+    {
+        ToolDisplay display;
+        ActorScene scene;
+        if (!BenchStartCoachScene(scene, disc, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
+        // The builder's texture files are not on this disc: the coach is drawn with blank ones.
+        ERR_SetNoticeSink([](const char*) {});
+        CAnimatedModel* model = BenchLoadCoach(scene);
+        const bool made = model != nullptr;
+        ERR_SetNoticeSink(nullptr);
+        if (!made) {
+            state.SkipWithError("the coach cannot be set up");
+        } else {
+            scene.Step();
+            CTracker::Init(nullptr, model, &scene.Graph());
+            static int s_exercise = 0;
+            CTracker::m_pfExerciseFields = [](const CExercise*, TTrackerExercise& r) { r.fDuration = 1.0e6f; };
+            CTracker::m_pfCoachPose = [](const TTrackerPose& ro) { benchmark::DoNotOptimize(ro.x[0]); };
+            CTracker::SetNewExercise(reinterpret_cast<CExercise*>(&s_exercise));
+            if (!CTracker::m_poCoachCamTexture) state.SkipWithError("no memory for the coach picture");
+            const int savedThreads = GXHostGetThreads();
+            GXHostSetThreads(threads);
+            for (int i = 0; i < 5; ++i) CTracker::RenderOffscreen();
+            double seconds = 0.0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                CTracker::RenderOffscreen();
+                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            }
+            if (state.iterations() > 0)
+                state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) * 30.0;
+            state.counters["baked"] = CTracker::m_bCoachPictureBaked;
+            GXHostSetThreads(savedThreads);
+            CTracker::m_pfCoachPose = nullptr;
+            CTracker::m_pfExerciseFields = nullptr;
+            CTracker::Finish();
+        }
+        CActorMgr::Finish();
+    }
+    std::error_code ec;
+    fs::remove_all(disc, ec);
+}
+
 }  // namespace
 
+BENCHMARK(BM_RenderOffscreen)->ArgNames({"threads"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update)->ArgNames({"new_frame"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PlayerDeltaUpdate)

@@ -1,6 +1,7 @@
 #include "menus/rendertotex.h"
 
 #include "render/display/displaycontext.h"
+#include "vision/tracker.h"
 
 CRenderToTexMgr::TRenderFunc CRenderToTexMgr::m_apfFuncs[CRenderToTexMgr::MAX_FUNCS] = {};
 int CRenderToTexMgr::m_iNbFuncs = 0;
@@ -14,6 +15,8 @@ void CRenderToTexMgr::Init() {
 void CRenderToTexMgr::Finish() { Init(); }
 
 void CRenderToTexMgr::Render() {
+    if (gDC) gDC->ResetContext();
+    CTracker::RenderOffscreen();
     if (m_pfSceneOffscreen) {
         if (gDC) gDC->ResetContext();
         m_pfSceneOffscreen();

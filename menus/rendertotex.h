@@ -1,9 +1,8 @@
 // The render-to-texture pass of a frame: pictures that later passes use as textures are drawn
-// before the frame. It draws the scene's off-screen picture (through the function the scene
-// manager installs, so this layer names nothing above it), then the functions registered with
-// AddRenderToTexFunc, in registration order.
-// Minimal body until the game menus are built: the tracker's off-screen picture and the menu
-// pages are not drawn here yet.
+// before the frame. It draws the tracker's coach picture, the scene's off-screen picture (through
+// the function the scene manager installs, so this layer names nothing above it), then the
+// functions registered with AddRenderToTexFunc, in registration order.
+// Minimal body until the game menus are built: the menu pages are not drawn here yet.
 #pragma once
 
 class CRenderToTexMgr {

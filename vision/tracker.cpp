@@ -8,6 +8,7 @@
 #include "foundation/cmdbinder.h"
 #include "foundation/error.h"
 #include "foundation/peripheral.h"
+#include "render/camera/debugcam.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/wpad/wpad_host.h"
 #include "vision/tracker_script.h"
@@ -117,6 +118,16 @@ void Scored(F&& fStep) {
     s_oScripted.Give();
 }
 
+// The coach picture's texture goes with the phase's block: the unit forgets it.
+void ForgetCoachPicture() {
+    GEOM_MatTexUnitManual& ro = CTracker::m_oCoachCamUnit;
+    ro.m_poTexture = nullptr;
+    ro.m_pucImage = nullptr;
+    ro.m_bValid = ro.m_bLocked = false;
+    CTracker::m_poCoachCamTexture = nullptr;
+    CTracker::m_bCoachPictureBaked = false;
+}
+
 CTex* poImage(const char* szFormat, int i) {
     char sz[32];
     std::snprintf(sz, sizeof sz, szFormat, i);
@@ -168,6 +179,11 @@ void CTracker::Init(CTex* poCamTexture, CAnimatedModel* poCoachModel, SceneGraph
         m_apoOperation[i] = m_apoOperation1[i];
         m_apoPrevOperation[i] = m_apoOperation2[i];
     }
+    ForgetCoachPicture();
+    if (m_oCoachCamUnit.bInit(COACH_TEXTURE, OPERATION_WIDTH, OPERATION_HEIGHT, TEX_PF_RGBA32, 1))
+        m_poCoachCamTexture = m_oCoachCamUnit.m_poTexture;
+    MTH_CPoint3 oEye(10.0f, -400.0f, 100.0f), oTarget(0.0f, 0.0f, 0.0f);
+    roCoachCamera().Init(oEye, oTarget, COACH_CAMERA_FOV, 4.0f / 3.0f);
     Init();
 }
 
@@ -179,7 +195,7 @@ void CTracker::Finish() {
     for (int i = 0; i < 2; ++i)
         m_apoOperation1[i] = m_apoOperation2[i] = m_apoOperation[i] = m_apoPrevOperation[i] = m_apoDeltaRender[i] =
             nullptr;
-    m_poCoachCamTexture = nullptr;
+    ForgetCoachPicture();
 }
 
 void CTracker::Update(bool bNewFrame, float fDeltaT) {

@@ -20,9 +20,11 @@
 #pragma once
 
 #include "foundation/maths.h"
+#include "render/material/mattexunit.h"
 #include "vision/movinggroup.h"
 
 class CAnimatedModel;
+class CCamera;
 class CExercise;
 class CTex;
 class SceneGraphManager;
@@ -52,6 +54,21 @@ struct TTrackerExercise {
     int iZoneOrientation = 1;
 };
 
+// The coach's joints as the coach picture shows them: fractions of the picture, x from the left,
+// y from the top. A player copying the coach as in a mirror stands the same way in the mirrored
+// camera picture, so the joints are named after that player's sides: the coach's right hand is
+// the player's left (LEFT_HAND).
+struct TTrackerPose {
+    enum {
+        HEAD, NECK,
+        LEFT_SHOULDER, LEFT_ELBOW, LEFT_HAND, RIGHT_SHOULDER, RIGHT_ELBOW, RIGHT_HAND,
+        LEFT_HIP, LEFT_KNEE, LEFT_FOOT, RIGHT_HIP, RIGHT_KNEE, RIGHT_FOOT,
+        JOINT_COUNT
+    };
+    float x[JOINT_COUNT];
+    float y[JOINT_COUNT];
+};
+
 class CTracker {
 public:
     // How long ClearError holds state 1 in a scripted run before the script's state comes back,
@@ -63,13 +80,24 @@ public:
     static constexpr float OUTLINE_MISMATCH = 999999.0f;
 
     // The set-up with the camera texture and the coach's model (the scene graph is kept, not
-    // used); the operation images are made in the texture manager; then as Init().
+    // used); the operation images and the coach picture are made in the texture manager and the
+    // coach camera placed at (10, -400, 100) looking at the origin (field of view 30, 4:3); then
+    // as Init().
     static void Init(CTex* poCamTexture, CAnimatedModel* poCoachModel, SceneGraphManager* poGraph);
     // Both delta buffers cleared, performance, energy, frame rate and timers zeroed, no failing
     // zone, no exercise; the state is kept. The script clock starts again.
     static void Init();
     // Forgets the exercise and the set-up's pointers.
     static void Finish();
+    // The coach picture, once a frame before the main scene (the render-to-texture pass): the coach
+    // model seen by the coach camera, which stands at the exercise's camera offset turned with
+    // the coach's scene node and looks along y (z up), drawn on COACH_BACKGROUND into "Coach
+    // Camera" without the meshes other than the body when the exercise hides the coach's head.
+    // A model without a body mesh (BODY_MESHES) is drawn whole and reported once. Nothing without
+    // an exercise or a coach model: the texture keeps its picture. The picture is drawn even in
+    // frames whose own picture nobody sees (the tracker reads it); then the coach's joints go to
+    // m_pfCoachPose.
+    static void RenderOffscreen();
     // Once a frame, bNewFrame when a camera frame arrived. Nothing at all without an exercise or
     // for a step fDeltaT <= 0. Then the script clock advances, its results fall due and the
     // commands due in this frame are pressed.
@@ -168,6 +196,21 @@ public:
     static CMovingGroup* poGetBiggestMovingGroup(int iCount, CMovingGroup* paoGroups, float fMinWidth,
                                                  float fMinHeight);
 
+    // The coach picture's name, size and background, and the names of the coach's body mesh.
+    static constexpr const char* COACH_TEXTURE = "Coach Camera";
+    static const E3D_Color COACH_BACKGROUND;
+    static const char* const BODY_MESHES[2];
+    // The coach camera as Init places it.
+    static constexpr float COACH_CAMERA_FOV = 30.0f;
+
+    // The tracker's coach camera (made at the first use).
+    static CCamera& roCoachCamera();
+    // Hears the coach's joints after each coach picture (null: none); the host's synthetic player
+    // copies them.
+    static void (*m_pfCoachPose)(const TTrackerPose& roPose);
+    // Makes the host camera's synthetic player (the follow routine) copy the coach from now on.
+    static void HostFollowCoach();
+
     // The pose of an exercise (POSE_SITTING when done sitting), given by the workout, which knows
     // exercises; null counts every exercise as not done sitting.
     static int (*m_pfiExercisePose)(const CExercise* poExercise);
@@ -196,6 +239,8 @@ public:
     // Images: the coach picture, the operation images (current and previous per buffer, used in
     // turn), the delta buffers and their debug pictures.
     static CTex* m_poCoachCamTexture;
+    static GEOM_MatTexUnitManual m_oCoachCamUnit;  // the coach picture's render target
+    static bool m_bCoachPictureBaked;              // drawn since the last read
     static CTex* m_apoOperation1[2];
     static CTex* m_apoOperation2[2];
     static CTex* m_apoOperation[2];

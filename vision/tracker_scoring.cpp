@@ -167,7 +167,10 @@ void CTracker::UpdateDeltaBuffers(float fDeltaT, int iMotionValue) {
     if (m_fCameraDeltaT > 0.0f) m_fCameraFPS = m_oCameraFPSAverager.fAverager(fDeltaT, 1.0f / m_fCameraDeltaT, 0.1f);
 
     if (m_poCoachCamTexture && m_apoOperation[kCoach]) {
-        m_poCoachCamTexture->UnSwizzle();
+        // A picture drawn since the last read is in the hardware's layout; one not drawn again
+        // was read already.
+        if (m_bCoachPictureBaked) m_poCoachCamTexture->UnSwizzle();
+        m_bCoachPictureBaked = false;
         CopyToOperationImage(m_poCoachCamTexture, m_apoOperation[kCoach], false, false, nullptr);
         if (m_iFirstOperationCopy > 0) {
             --m_iFirstOperationCopy;

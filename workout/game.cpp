@@ -221,26 +221,7 @@ void CGame::Init(int iMode) {
     m_iSubState = 0;
     CGVirtualScreen::m_pfiWorkoutState = [] { return m_iState; };
     CTracker::m_pfiExercisePose = [](const CExercise* poExercise) { return static_cast<int>(poExercise->m_ePose); };
-    CTracker::m_pfExerciseFields = [](const CExercise* po, TTrackerExercise& r) {
-        std::snprintf(r.szName, sizeof r.szName, "%s", po->m_szName);
-        r.iFocus = static_cast<int>(po->m_eFocus);
-        r.iPose = static_cast<int>(po->m_ePose);
-        r.iTempo = po->m_iTempo;
-        r.iStartBeats = po->m_iStartBeats;
-        r.iEndBeats = po->m_iEndBeats;
-        r.fDuration = po->fGetDuration();
-        r.fAnimFixStart = po->fGetAnimFixStartDuration();
-        r.fAnimFixEnd = po->fGetAnimFixEndDuration();
-        r.iTrackingMethod = po->m_iTrackingMethod;
-        r.iBadMisses = po->m_iBadMisses;
-        r.bFixedBox = po->m_bFixedBox;
-        r.iZoneTop = po->m_iZoneTop;
-        r.iZoneBottom = po->m_iZoneBottom;
-        r.bCoachHead = po->m_bCoachHead;
-        for (int i = 0; i < 3; ++i) r.afCamPos[i] = po->m_afCamPos[i];
-        r.fZoneSeparation = po->m_fZoneSeparation;
-        r.iZoneOrientation = po->m_iZoneOrientation;
-    };
+    CTracker::m_pfExerciseFields = TrackerExerciseFields;
 
     FC_STEP(m_oVisualFB.Init());
     FC_STEP(CKNMMgr::m_bUseOsMemory = false);

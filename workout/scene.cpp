@@ -31,7 +31,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
-#include "workout/debugcam.h"
+#include "render/camera/debugcam.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include "workout/trackingparams.h"
 
+#include <cstdio>
+
 #include "foundation/inifile.h"
+#include "vision/tracker.h"
 #include "workout/exercise.h"
 
 void CTrackingParams::Load(CINIFile* poIni, const char* szSection, const CTrackingParams* poDefaults) {
@@ -36,4 +39,25 @@ void CTrackingParams::CopyTo(CExercise* e) const {
     for (int i = 0; i < 3; ++i) e->m_afCamPos[i] = m_afCamPos[i];
     e->m_fZoneSeparation = m_fZoneSeparation;
     e->m_iZoneOrientation = m_iZoneOrientation;
+}
+
+void TrackerExerciseFields(const CExercise* po, TTrackerExercise& r) {
+    std::snprintf(r.szName, sizeof r.szName, "%s", po->m_szName);
+    r.iFocus = static_cast<int>(po->m_eFocus);
+    r.iPose = static_cast<int>(po->m_ePose);
+    r.iTempo = po->m_iTempo;
+    r.iStartBeats = po->m_iStartBeats;
+    r.iEndBeats = po->m_iEndBeats;
+    r.fDuration = po->fGetDuration();
+    r.fAnimFixStart = po->fGetAnimFixStartDuration();
+    r.fAnimFixEnd = po->fGetAnimFixEndDuration();
+    r.iTrackingMethod = po->m_iTrackingMethod;
+    r.iBadMisses = po->m_iBadMisses;
+    r.bFixedBox = po->m_bFixedBox;
+    r.iZoneTop = po->m_iZoneTop;
+    r.iZoneBottom = po->m_iZoneBottom;
+    r.bCoachHead = po->m_bCoachHead;
+    for (int i = 0; i < 3; ++i) r.afCamPos[i] = po->m_afCamPos[i];
+    r.fZoneSeparation = po->m_fZoneSeparation;
+    r.iZoneOrientation = po->m_iZoneOrientation;
 }

@@ -4,6 +4,10 @@
 
 class CExercise;
 class CINIFile;
+struct TTrackerExercise;
+
+// What the motion tracker reads of an exercise (CTracker::m_pfExerciseFields).
+void TrackerExerciseFields(const CExercise* poExercise, TTrackerExercise& roFields);
 
 class CTrackingParams {
 public:

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
         CTracker::HostSetScript(&s_oTrackerScript);
         CMenuInGame::HostSetScript(&s_oTrackerScript);
     }
+    CTracker::HostFollowCoach();
     CMenu::HostSetProfile(opts.profileName.empty() ? nullptr : opts.profileName.c_str());
 
     // The remotes: input scripts, else the window's devices with their bindings.

@@ -1,8 +1,9 @@
 #include "menu_engine/core/engineclasses.h"
 
-#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/objecttype.h"
+#include "menu_engine/core/pixmapfont.h"
+#include "menu_engine/core/rendercorvane.h"
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/texture.h"
 #include "menu_engine/core/userdata.h"
@@ -119,6 +120,7 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         ActionPopPage::Type,
         ActionGotoFrameIndex::Type,
         ActionGotoKeyFrame::Type,
+        TextureCorvane::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);
@@ -183,6 +185,7 @@ void RegisterEnginePools(MemoryPoolList& roPools) {
         &ActionCaller::ms_pool,
         &TActionsIndex::ms_pool,
         &ActionServer::CreateEntry::ms_pool,
+        &TextureCorvane::ms_pool,
     };
 #undef SORVO_VALUE_TYPE_POOL_
     for (MemoryPoolImpl* poPool : apoPools) roPools.Add(poPool);

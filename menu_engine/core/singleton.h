@@ -31,6 +31,9 @@ public:
         ms_singleton = p;
         if (p) p->Initialize();
     }
+    // Stores the instance without starting it (an instance whose start-up belongs to someone
+    // else, such as an engine that only holds packages).
+    static void SetSingleton(T* p) { ms_singleton = p; }
     // Destroys the instance (nothing without one) and forgets it.
     static void DeleteSingleton() {
         if (ms_singleton) delete ms_singleton;

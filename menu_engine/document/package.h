@@ -71,6 +71,9 @@ public:
     short GetDisplayOffsetX() const override { return m_sDisplayOffsetX; }
     short GetDisplayOffsetY() const override { return m_sDisplayOffsetY; }
     void SetDisplaySize(short sWidth, short sHeight);
+    // The identifier of the file the package was read from; empty for a package made in memory.
+    const BasicString<char>& GetFileName() const { return m_oFileName; }
+    void SetFileName(const BasicString<char>& roFileName) { m_oFileName = roFileName; }
     void SetDisplayOffset(short sX, short sY);
 
     // The smallest time per frame of the areas in milliseconds; -1 without areas.
@@ -122,6 +125,7 @@ private:
     StringTable* m_poStringTable = nullptr;
     GenericObjectTable* m_poGenericObjectTable = nullptr;
     Material* m_poDefaultMaterial = nullptr;
+    BasicString<char> m_oFileName;
     short m_sDisplayWidth = 640;
     short m_sDisplayHeight = 480;
     short m_sDisplayOffsetX = 0;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "menu_engine/core/factory.h"
+
 namespace sorvo {
 
 namespace {
@@ -241,6 +243,49 @@ void BinaryReadSerializer::ReadBuffer(char* pcBuffer, unsigned int uiCount) {
 
 void BinaryReadSerializer::ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) {
     for (unsigned int i = 0; i < uiCount; ++i) *this >> pusBuffer[i];
+}
+
+// ---- BinaryLoadVisitor ----
+
+namespace {
+
+constexpr unsigned int kuiHeaderSize = 13;
+constexpr unsigned char kucFormatMarker = 0xAB;
+constexpr unsigned int kuiVersion = 0x001EAC58u;
+
+int HeaderError(const unsigned char* pucHeader) {
+    if (std::memcmp(pucHeader, "SORVO", 5) != 0) return 4;
+    if (pucHeader[5] != kucFormatMarker) return 6;
+    const unsigned int uiVersion = static_cast<unsigned int>(pucHeader[9]) << 24 |
+                                   static_cast<unsigned int>(pucHeader[10]) << 16 |
+                                   static_cast<unsigned int>(pucHeader[11]) << 8 | pucHeader[12];
+    return uiVersion == kuiVersion ? 0 : 5;
+}
+
+}  // namespace
+
+BinaryLoadVisitor::~BinaryLoadVisitor() { Close(); }
+
+int BinaryLoadVisitor::Open(const FileName* poName) {
+    Close();
+    Factory* poFactory = Factory::S();
+    m_poReader = poFactory ? poFactory->MakeFileReader(FILECATEGORY_PACKAGE) : nullptr;
+    if (!m_poReader || !poName || !m_poReader->Open(poName)) {
+        Close();
+        return m_iError = 2;
+    }
+    unsigned char aucHeader[kuiHeaderSize] = {};
+    m_poReader->Read(aucHeader, kuiHeaderSize);
+    m_iError = m_poReader->IsShort() ? 4 : HeaderError(aucHeader);
+    if (m_iError != 0) Close();
+    return m_iError;
+}
+
+void BinaryLoadVisitor::Close() {
+    if (!m_poReader) return;
+    m_poReader->Close();
+    delete m_poReader;
+    m_poReader = nullptr;
 }
 
 }  // namespace sorvo

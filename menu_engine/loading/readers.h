@@ -188,16 +188,42 @@ public:
     bool InvertsBytes() const override { return true; }
 };
 
-class BinaryLoadVisitor : public Visitor {
+// A reader of one package file, and the error it met (a LoadErrorId; 0 when none).
+class BaseLoadVisitor : public Visitor {
     SORVO_HEAP_ALLOCATED
 public:
+    int GetError() const { return m_iError; }
+    // Links of the package that name nothing, and records refused as invalid.
+    unsigned int GetUnresolvedCount() const { return m_uiUnresolved; }
+    unsigned int GetInvalidCount() const { return m_uiInvalid; }
+
+protected:
+    int m_iError = 0;
+    unsigned int m_uiUnresolved = 0;
+    unsigned int m_uiInvalid = 0;
+};
+
+// The binary package reader. Stand-in until the package reader is built: Open checks the file's
+// header ("SORVO", a format word whose first byte is 0xAB, version 0x001EAC58) and the package's
+// visit reads nothing more.
+class BinaryLoadVisitor : public BaseLoadVisitor {
+public:
     BinaryLoadVisitor(Package* poPackage, const FileName* poBase) : m_poPackage(poPackage), m_poBase(poBase) {}
+    BinaryLoadVisitor(const BinaryLoadVisitor&) = delete;
+    BinaryLoadVisitor& operator=(const BinaryLoadVisitor&) = delete;
+    ~BinaryLoadVisitor() override;
     Package* GetPackage() const { return m_poPackage; }
     const FileName* GetBaseName() const { return m_poBase; }
+    // Opens the file through the factory's package reader and checks its header: 0, or 2 when it
+    // does not open, 4 for a wrong magic (or a header cut short), 6 for a wrong format byte, 5 for
+    // a wrong version; on an error the file is closed again.
+    int Open(const FileName* poName);
+    void Close();
 
 private:
     Package* m_poPackage;
     const FileName* m_poBase;
+    FileReader* m_poReader = nullptr;
 };
 
 }  // namespace sorvo

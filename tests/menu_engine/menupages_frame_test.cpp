@@ -26,8 +26,14 @@ using Lines = std::vector<std::string>;
 // The engine stand-in with its loaded packages, for the length of a test.
 class Engine {
 public:
-    Engine() { sorvo::Engine::CreateSingleton(new sorvo::Engine); }
-    ~Engine() { sorvo::Engine::DeleteSingleton(); }
+    // An engine that only holds the packages: its services are the test's own.
+    Engine() { sorvo::Engine::SetSingleton(new sorvo::Engine); }
+    // The packages are the test's own: they leave the engine before it would unload them.
+    ~Engine() {
+        sorvo::EngineRoot& root = sorvo::Engine::S()->GetRootObject();
+        while (root.GetNbPackages() > 0) root.RemovePackage(root.GetPackage(0));
+        sorvo::Engine::DeleteSingleton();
+    }
     void Load(sorvo::Package& package) { sorvo::Engine::S()->GetRootObject().AppendPackage(&package); }
 };
 

@@ -412,7 +412,7 @@ TEST(MenuUtil, SliderLinksResolveToFocusablesOrNull) {
 
 TEST(MenuUtil, OwnersAreThePreferredOrALoadedPackage) {
     MenuTestHeap heap;
-    sorvo::Engine::CreateSingleton(new sorvo::Engine);
+    sorvo::Engine::SetSingleton(new sorvo::Engine);  // holds the packages; not started
     Package first, second, unloaded;
     sorvo::EngineRoot& root = sorvo::Engine::S()->GetRootObject();
     root.AppendPackage(&first);
@@ -440,6 +440,7 @@ TEST(MenuUtil, OwnersAreThePreferredOrALoadedPackage) {
     EXPECT_EQ(Util::FindFontFamilyOwner(nullptr, &family), &first);
     root.RemovePackage(&first);
     EXPECT_EQ(Util::FindFontFamilyOwner(nullptr, &family), nullptr);
+    root.RemovePackage(&second);  // the test's own: not for the engine to unload
     sorvo::Engine::DeleteSingleton();
     EXPECT_EQ(Util::FindFontOwner(nullptr, &shared), nullptr) << "no engine, no loaded package";
 }

@@ -89,8 +89,8 @@ TEST(SndOutputRender, BadScriptsSayWhereAndWhat) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"hwsample a 1000 1 -6 shiny\n", "s.txt:1: unknown hwsample option 'shiny' (stereo, stereopan, loop, auxa, remote=0..3)"},
-        {"hwsample a 1000 1 -6 remote=4\n", "s.txt:1: unknown hwsample option 'remote=4' (stereo, stereopan, loop, auxa, remote=0..3)"},
+        {"hwsample a 1000 1 -6 shiny\n", "s.txt:1: unknown hwsample option 'shiny' (stereo, stereopan, loop, auxa, remote=0..3, quiet, priority=)"},
+        {"hwsample a 1000 1 -6 remote=4\n", "s.txt:1: unknown hwsample option 'remote=4' (stereo, stereopan, loop, auxa, remote=0..3, quiet, priority=)"},
         {"hwsample a 1000 0 -6\n", "s.txt:1: the sample lasts above 0 up to 60 seconds"},
         {"hwsample a 1000 1 -6\nhwsample a 500 1 -6\n", "s.txt:2: hwsample a is already defined"},
         {"reverb 1 2 0.1 0.5\n", "s.txt:1: 'reverb' takes ID TIME PREDELAY COLORATION DAMPING MIX CROSSTALK"},

@@ -89,7 +89,7 @@ TEST_F(SndProjectDamaged, EventAndResourceTablesBeyondTheirObjectAreRefusedHoldi
     so::Resource theme = so::ContainerResource(0x10004, 5, {0x20000005}, 0x20000006);
     theme.words[8] = 24;
     so::Resource markers = so::SampleResource(0x10005, 0x30000005, so::kNone, {{"a", 0.0f}});
-    markers.words[23] = 2;
+    markers.words[so::kSampleMarkerCount] = 2;
     const uint32_t registered = SND_ObjectManagerBase::Instance()->GetNbRegistered();
     EXPECT_FALSE(Loaded(LoadEvent(0x10000001, multi)));
     EXPECT_FALSE(Loaded(LoadEvent(0x10000002, farSwitch)));

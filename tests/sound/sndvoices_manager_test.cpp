@@ -124,6 +124,7 @@ TEST_F(SndVoicesManager, VoicesByKindOfResource) {
             EXPECT_EQ(v->stToolVoice.eState, 1) << "connected under the master adder at once";
         } else {
             EXPECT_EQ(Mgr().GetVirtualPlayer().GetNbVoices(), 1u);
+            Mgr().Synchro();
             EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 1u) << "audible within the budget";
             EXPECT_TRUE(Mgr().TestIsPlaying(Voice(h)));
         }
@@ -140,19 +141,26 @@ TEST_F(SndVoicesManager, HardwareSamplesBeyondTheBudgetWaitOrEnd) {
     std::vector<intptr_t> voices;
     for (int i = 0; i < 32; ++i) {
         _SoundParam p = Param();
-        voices.push_back(Mgr().Play(Ref(oneShot), &p, 0, 0, ZORVFXCHAININFO()));
+        voices.push_back(Mgr().Play(Ref(i == 1 ? looping : oneShot), &p, 0, 0, ZORVFXCHAININFO()));
         ASSERT_NE(voices.back(), SND_C_NO_VOICE);
     }
-    EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 32u);
-    _SoundParam p = Param();
-    const intptr_t pushedOut = Mgr().Play(Ref(oneShot), &p, 0, 0, ZORVFXCHAININFO());
-    const intptr_t waiting = Mgr().Play(Ref(looping), &p, 0, 0, ZORVFXCHAININFO());
-    EXPECT_FALSE(Mgr().TestIsPlaying(Voice(pushedOut))) << "a one-shot without a voice has ended";
-    EXPECT_TRUE(Mgr().TestIsPlaying(Voice(waiting))) << "a looping sound waits, virtual";
-    Mgr().Stop(Voice(voices[0]));
     Mgr().Synchro();
-    EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 32u) << "the looping one took the voice freed";
-    EXPECT_TRUE(Mgr().TestIsPlaying(Voice(waiting)));
+    EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 32u);
+    // Two newer voices of the same priority push out the two oldest.
+    _SoundParam p = Param();
+    const intptr_t newer1 = Mgr().Play(Ref(oneShot), &p, 0, 0, ZORVFXCHAININFO());
+    const intptr_t newer2 = Mgr().Play(Ref(oneShot), &p, 0, 0, ZORVFXCHAININFO());
+    Mgr().Synchro();
+    EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 32u);
+    EXPECT_FALSE(Mgr().TestIsPlaying(Voice(voices[0]))) << "a one-shot pushed out has ended";
+    EXPECT_TRUE(Mgr().TestIsPlaying(Voice(voices[1]))) << "a looping sound waits, virtual";
+    EXPECT_TRUE(Mgr().TestIsPlaying(Voice(newer1)));
+    Mgr().Stop(Voice(newer1));
+    Mgr().Stop(Voice(newer2));
+    Mgr().Synchro();
+    EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 31u) << "the looping one took a voice freed";
+    EXPECT_EQ(Mgr().GetVirtualPlayer().GetState(static_cast<const VOICE*>(Voice(voices[1]))->hVirtualVoice),
+              SND_E_VIRT_AUDIBLE);
 }
 
 TEST_F(SndVoicesManager, AVoiceIsFreedOnlyByStopAnEndedTestOrAFalseSetParam) {
@@ -207,6 +215,8 @@ TEST_F(SndVoicesManager, ASetParamWithoutRoomKeepsTheVoiceAndItsOwner) {
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
     const VOICE* v = static_cast<const VOICE*>(Voice(h));
     ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
+    EXPECT_EQ(v->stToolVoice.eState, 2) << "waits for the virtual player";
+    Mgr().Synchro();
     EXPECT_EQ(v->stToolVoice.eState, 1) << "made audible by the virtual player";
     Take();
     ZorvExt::Memory::HostFailAllocationsAfter(0);
@@ -225,6 +235,7 @@ TEST_F(SndVoicesManager, AVoiceOnAHardwareStreamEndsWhenItsStreamHasDrained) {
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
     const VOICE* v = static_cast<const VOICE*>(Voice(h));
     ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
+    Mgr().Synchro();
     void* const stream = reinterpret_cast<void*>(v->stToolVoice.pOutput[0].hConnection);
     bool heardDoneButDraining = false;
     bool ended = false;

@@ -35,11 +35,14 @@ TEST(SndVoicesRender, EachVoiceIsHeardInItsWindowAndItsEndIsLoggedAtItsLength) {
     std::vector<int16_t> out;
     ASSERT_TRUE(sound_render::Render(script, 6.0, out, error, &log)) << error;
     // "T ID ended" within the output's 0.1 s queue of start + length; the stopped loop is not.
+    // The hardware voice is given its hardware voice by the virtual player at its start.
     struct End {
         int id;
         double at;
+        const char* word;
     };
-    const End ends[] = {{1, 1.0}, {2, 1.7}, {6, 2.5}, {3, 2.75}, {4, 3.6}};
+    const End ends[] = {{1, 1.0, "ended"}, {2, 1.7, "ended"}, {6, 2.5, "ended"},
+                        {3, 2.75, "ended"}, {4, 3.0, "audible"}, {4, 3.6, "ended"}};
     std::istringstream lines(log);
     for (const End& e : ends) {
         double t = 0;
@@ -47,7 +50,7 @@ TEST(SndVoicesRender, EachVoiceIsHeardInItsWindowAndItsEndIsLoggedAtItsLength) {
         std::string word;
         ASSERT_TRUE(lines >> t >> id >> word) << log;
         EXPECT_EQ(id, e.id) << log;
-        EXPECT_EQ(word, "ended");
+        EXPECT_EQ(word, e.word);
         EXPECT_NEAR(t, e.at, 0.1) << id;
     }
     std::string rest;

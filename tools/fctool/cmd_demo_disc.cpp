@@ -1,24 +1,37 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/fctool/command.h"
 #include "tools/lib/demo_disc.h"
 
+// The spoken lines and coded songs are kept beside the program, in its build folder.
+static std::string SoundCache() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path() / "sound-cache").string();
+}
+
 static int RunDemoDisc(int argc, char** argv) {
-    const char* usage = "usage: fctool demo-disc OUT [--loose] [--start intro|menus|workout]\n";
+    const char* usage = "usage: fctool demo-disc OUT [--loose] [--start intro|menus|workout] [--speech tones]\n";
     if (argc < 2 || argv[1][0] == '-') {
         std::fputs(usage, stderr);
         return 2;
     }
     bool loose = false;
     std::string start = "workout";
+    DemoSoundOptions sound;
+    sound.cacheDir = SoundCache();
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--loose")) {
             loose = true;
         } else if (!std::strcmp(argv[i], "--start") && i + 1 < argc) {
             start = argv[++i];
+        } else if (!std::strcmp(argv[i], "--speech") && i + 1 < argc && !std::strcmp(argv[i + 1], "tones")) {
+            sound.toneSpeech = true;
+            ++i;
         } else {
             std::fputs(usage, stderr);
             return 2;
@@ -26,7 +39,7 @@ static int RunDemoDisc(int argc, char** argv) {
     }
     std::string error;
     std::vector<std::string> notes;
-    const bool written = BuildDemoDisc(argv[1], error, loose, start, &notes);
+    const bool written = BuildDemoDisc(argv[1], error, loose, start, &notes, sound);
     for (const std::string& note : notes) std::fprintf(stderr, "fctool demo-disc: %s\n", note.c_str());
     if (!written) {
         std::fprintf(stderr, "fctool demo-disc: %s\n", error.c_str());
@@ -37,6 +50,7 @@ static int RunDemoDisc(int argc, char** argv) {
 }
 
 FCTOOL_COMMAND(demo_disc, "demo-disc",
-               "OUT [--loose] [--start intro|menus|workout]  write the demo disc into the folder OUT (--loose: every "
-               "file loose, no archives; --start: what the game starts with, a workout unless told)",
+               "OUT [--loose] [--start intro|menus|workout] [--speech tones]  write the demo disc into the folder OUT "
+               "(--loose: every file loose, no archives; --start: what the game starts with, a workout unless told; "
+               "--speech tones: the coach's lines as tones, not spoken by espeak-ng)",
                RunDemoDisc);

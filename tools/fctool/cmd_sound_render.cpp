@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sdk/ai/ai_wav.h"
+#include "sound/engine/runtime/sndinit.h"
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_render.h"
 
@@ -31,7 +32,9 @@ bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate,
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]\n");
+    std::fprintf(stderr,
+                 "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] "
+                 "[--hw-voices N] [--restarts N]\n");
     return 2;
 }
 
@@ -40,6 +43,8 @@ int RunSoundRender(int argc, char** argv) {
     const char* wavPath = nullptr;
     double seconds = -1;
     bool mono = false;
+    long restarts = 1;
+    long hwVoices = 32;
     std::vector<std::pair<int, std::string>> remoteWavs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--wav") && i + 1 < argc) {
@@ -54,6 +59,20 @@ int RunSoundRender(int argc, char** argv) {
                 return 2;
             }
             remoteWavs.emplace_back(v[0] - '0', v.substr(2));
+        } else if (!std::strcmp(argv[i], "--restarts") && i + 1 < argc) {
+            char* end = nullptr;
+            restarts = std::strtol(argv[++i], &end, 10);
+            if (*end || restarts < 1 || restarts > 100) {
+                std::fprintf(stderr, "fctool sound render: --restarts takes a number from 1 to 100\n");
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--hw-voices") && i + 1 < argc) {
+            char* end = nullptr;
+            hwVoices = std::strtol(argv[++i], &end, 10);
+            if (*end || hwVoices < 1 || hwVoices > 32) {
+                std::fprintf(stderr, "fctool sound render: --hw-voices takes a whole number from 1 to 32\n");
+                return 2;
+            }
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
             char* end = nullptr;
             seconds = std::strtod(argv[++i], &end);
@@ -80,6 +99,7 @@ int RunSoundRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 2;
     }
+    script.hwVoices = static_cast<uint32_t>(hwVoices);
     sound_render::Output out;
     std::string log;
     const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);
@@ -88,7 +108,23 @@ int RunSoundRender(int argc, char** argv) {
         std::fprintf(stderr, "fctool sound render: %s\n", error.c_str());
         return 1;
     }
+    // Each further pass starts and stops the engine again and must give the same WAV and log.
+    for (long pass = 2; pass <= restarts; ++pass) {
+        sound_render::Output again;
+        std::string againLog;
+        if (!sound_render::Render(script, seconds, mono, again, error, &againLog)) {
+            std::fprintf(stderr, "fctool sound render: pass %ld: %s\n", pass, error.c_str());
+            return 1;
+        }
+        if (again.tv != out.tv || again.remotes != out.remotes || againLog != log) {
+            std::fprintf(stderr, "fctool sound render: pass %ld differs\n", pass);
+            return 1;
+        }
+    }
     if (!Write(wavPath, out.tv, sound_render::kRate, 2)) return 1;
+    int32_t major = 0, minor = 0, patch = 0;
+    SND_fn_vGetSoundEngineVersion(&major, &minor, &patch);
+    std::printf("sound engine %d.%d.%d\n", major, minor, patch);
     std::printf("%s: %.3f s, %zu frames at %u Hz\n", wavPath, seconds, out.tv.size() / 2, sound_render::kRate);
     for (const auto& w : remoteWavs) {
         if (!Write(w.second.c_str(), out.remotes[w.first], sound_render::kRemoteRate, 1)) return 1;
@@ -101,5 +137,5 @@ int RunSoundRender(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(render, "render",
-                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono]   tones, sounds and hardware samples through the output",
+                     "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] [--hw-voices N]   tones, sounds and hardware samples through the output",
                      RunSoundRender);

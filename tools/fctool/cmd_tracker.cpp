@@ -15,6 +15,9 @@
 #include "tools/lib/tracker_pass.h"
 #include "vision/camresource.h"
 
+// fctool tracker run (cmd_tracker_run.cpp).
+int TrackerRun(int argc, char** argv);
+
 namespace {
 
 constexpr const char* kUsage =
@@ -22,7 +25,8 @@ constexpr const char* kUsage =
     "SOURCE: v4l2[:DEVICE], frames:DIR or synth[:ROUTINE][,lag=S][,limb=LIMB] (as fitcoach --camera).\n"
     "Prints for each camera frame 'frame K: G groups', then each group's box (x0 y0 x1 y1, fractions of\n"
     "the picture) and cell count, the biggest at least 0.125 wide or high marked '*'; --png writes the\n"
-    "80 x 60 delta pictures DIR/delta000.png on.\n";
+    "80 x 60 delta pictures DIR/delta000.png on.\n"
+    "       fctool tracker run ... (fctool tracker run --help)\n";
 
 constexpr int kImageBlock = 16;              // the workout phase's block, where the tracker's images live
 constexpr int kImageBlockSize = 0x100000;
@@ -134,9 +138,13 @@ int Groups(int argc, char** argv) {
 
 int Run(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "groups") return Groups(argc, argv);
+    if (argc >= 2 && std::string(argv[1]) == "run") return TrackerRun(argc, argv);
     return Usage();
 }
 
 }  // namespace
 
-FCTOOL_COMMAND(tracker, "tracker", "groups ...: the moving groups the motion tracker finds in a camera's pictures", Run);
+FCTOOL_COMMAND(tracker, "tracker",
+               "groups ...: the moving groups the motion tracker finds in a camera's pictures; run ...: the "
+               "tracker scoring a camera's player against the coach playing an exercise",
+               Run);

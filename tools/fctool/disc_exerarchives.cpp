@@ -1,7 +1,8 @@
 // Demo disc content: the archive of each exercise, in every language folder. It holds the motions
 // the exercise's statements play (start, repetition and end, the turns of an exercise with a
 // turn side, and the ball's motions of an exercise with the ball) under the names the coach
-// script asks for, and one sound event object per cue line of the exercise.
+// script asks for, and the sound objects of the exercise's cue lines (the sound content writes
+// them into each archive that loads them).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,11 +18,6 @@ namespace {
 
 const char kMotionFolder[] = "data/actors/anims/";
 const char kLanguageMark[] = "$LANG$";
-// The folder of the language-dependent events inside an exercise archive.
-const char kEventFolder[] = "data/sound/";
-
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 bool IsBall(const DemoExercise& e) {
     const int equipment = iTokenToEnum(e.equipment, ENUM_EQUIPMENT);
     return equipment == EXEQUIP_BALL || equipment == EXEQUIP_BALL_AND_WEIGHTS;
@@ -67,14 +63,11 @@ bool WriteExerciseArchives(DemoDisc& disc, std::string& error) {
             disc.Add(archive, path, std::move(bytes));
         }
         for (const std::string& cue : DemoExerciseCues(e)) {
-            const uint32_t id = disc.SoundEventId(cue);
-            if (!id) {
+            if (!disc.SoundEventId(cue)) {
                 error = "the cue " + cue + " is not a sound event";
                 return false;
             }
-            char name[32];
-            std::snprintf(name, sizeof name, "%s%08x.bao", kEventFolder, id);
-            disc.Add(archive, name, Bytes("placeholder sound event object\n"));
+            disc.LoadSoundEventIn(cue, archive);
         }
     }
     return true;

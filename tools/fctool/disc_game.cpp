@@ -146,7 +146,9 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         error = "the speech table is missing";
         return false;
     }
-    disc.AddSoundEvents(speech);
+    // A speech line is loaded with the archive of the exercise that says it, the others with the
+    // workout's language archive.
+    for (const std::string& line : speech) disc.AddSoundEvents({DemoDisc::Speech(line)});
     // The lip-sync of every line.
     for (const std::string& line : speech) {
         const std::string path = kLipSyncFolder + line + ".xpm";
@@ -156,8 +158,8 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
         }
         disc.Add(kArchive, path, animfile::WriteSpeechLipSyncFile(KCore::Endian::ENDIAN_BIG, line).bytes);
     }
-    disc.AddSoundEvents(std::vector<std::string>(std::begin(kCueEvents), std::end(kCueEvents)));
-    disc.AddSoundEvents({coach::kFootfallEvent});
+    for (const char* cue : kCueEvents) disc.AddSoundEvents({DemoDisc::Effect(cue, kArchive)});
+    disc.AddSoundEvents({DemoDisc::Effect(coach::kFootfallEvent, kArchive)});
 
     for (const std::string archive : kLanguageArchives)
         disc.AddText(archive, archive.substr(0, archive.size() - 4) + ".txt",

@@ -137,7 +137,7 @@ bool WriteScene(DemoDisc& disc, std::string& error) {
     }
     disc.AddText(kArchive, folder + "/scene0.scn", Description());
     disc.AddText(kArchive, folder + "/scene0_sounds.ini", SoundList());
-    disc.AddSoundEvents({kAmbience, kFountain, kBirds});
+    disc.AddSoundEvents({DemoDisc::Loop(kAmbience, kArchive), DemoDisc::Loop(kFountain, kArchive), DemoDisc::Loop(kBirds, kArchive)});
     return true;
 }
 

@@ -1,5 +1,5 @@
 // Demo disc content: the coach scripts, and the resources they name that no other content
-// provides yet (their motions and lip-sync morph, the sound event list, a camera path).
+// provides yet (their motions and lip-sync morph, their sound events, a camera path).
 #include <string>
 #include <vector>
 
@@ -57,8 +57,9 @@ bool WriteScripts(DemoDisc& disc, std::string& error) {
     }
     disc.Add(kArchive, "data/actors/anims/lipsync/DemoHello.xpm", DemoMotions::LipSync());
 
-    // Events of the disc's event list, until the sound content writes the game's own.
-    disc.AddSoundEvents({"DemoHello", "DemoBye", "DemoSong", "Stop_DemoSong"});
+    disc.AddSoundEvents({DemoDisc::Speech("DemoHello", kArchive, "Hello! Let's get moving."),
+                         DemoDisc::Speech("DemoBye", kArchive, "Good work. See you soon."),
+                         DemoDisc::Song("DemoSong", kArchive), DemoDisc::Stop("Stop_DemoSong", "DemoSong", kArchive)});
 
     disc.Add(kArchive, "data/common/cameras/script_demo.cam",
              BuildCamFile(StillCamera(0.0f, -400.0f, 100.0f, 0.0f, 0.0f, 100.0f, 10.0f)));

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <sstream>
 
+#include "tools/lib/demo_sound.h"
 #include "tools/lib/event_list_writer.h"
 #include "tools/lib/pak_writer.h"
 
@@ -37,13 +39,41 @@ std::vector<std::string> DemoDisc::TableLines(const std::string& path) const {
     return lines;
 }
 
-void DemoDisc::AddSoundEvents(const std::vector<std::string>& names) {
-    for (const std::string& name : names)
-        if (std::find(m_events.begin(), m_events.end(), name) == m_events.end()) m_events.push_back(name);
+DemoDisc::SoundEvent DemoDisc::Speech(const std::string& name, const std::string& archive, const std::string& text) {
+    return {name, SoundEvent::SPEECH, archive, text, {}};
+}
+DemoDisc::SoundEvent DemoDisc::Effect(const std::string& name, const std::string& archive) {
+    return {name, SoundEvent::EFFECT, archive, "", {}};
+}
+DemoDisc::SoundEvent DemoDisc::Loop(const std::string& name, const std::string& archive) {
+    return {name, SoundEvent::LOOP, archive, "", {}};
+}
+DemoDisc::SoundEvent DemoDisc::Song(const std::string& name, const std::string& archive) {
+    return {name, SoundEvent::SONG, archive, "", {}};
+}
+DemoDisc::SoundEvent DemoDisc::Stop(const std::string& name, const std::string& stopped, const std::string& archive) {
+    return {name, SoundEvent::STOP, archive, stopped, {}};
+}
+
+void DemoDisc::AddSoundEvents(const std::vector<SoundEvent>& events) {
+    for (const SoundEvent& e : events) {
+        auto it = std::find_if(m_events.begin(), m_events.end(), [&](const SoundEvent& m) { return m.name == e.name; });
+        if (it == m_events.end()) {
+            it = m_events.insert(m_events.end(), e);
+            it->archives.clear();
+        }
+        if (!e.archive.empty()) LoadSoundEventIn(e.name, e.archive);
+    }
+}
+
+void DemoDisc::LoadSoundEventIn(const std::string& name, const std::string& archive) {
+    for (SoundEvent& e : m_events)
+        if (e.name == name && std::find(e.archives.begin(), e.archives.end(), archive) == e.archives.end())
+            e.archives.push_back(archive);
 }
 
 uint32_t DemoDisc::SoundEventId(const std::string& name) const {
-    const auto it = std::find(m_events.begin(), m_events.end(), name);
+    const auto it = std::find_if(m_events.begin(), m_events.end(), [&](const SoundEvent& e) { return e.name == name; });
     return it == m_events.end() ? 0 : NumberedEventId(static_cast<size_t>(it - m_events.begin()));
 }
 
@@ -83,8 +113,10 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
         error = "cannot create " + dir;
         return false;
     }
-    // Archives in the order their first file was added, each with its files in adding order.
-    std::vector<std::pair<std::string, std::vector<PakEntry>>> archives;
+    // Archives in the order their first file was added, each with its files in adding order;
+    // each archive's files are copied only while it is written.
+    std::vector<std::pair<std::string, std::vector<std::pair<const DemoDisc::File*, std::string>>>> archives;
+    std::map<std::string, size_t> archiveAt;
     for (const DemoDisc::File& f : disc.Files()) {
         for (const std::string& folder : FoldersOf(f)) {
             const std::string path = ForLanguage(f.path, folder);
@@ -93,13 +125,30 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
                 continue;
             }
             const std::string archive = ForLanguage(f.archive, folder);
-            auto it = std::find_if(archives.begin(), archives.end(), [&](const auto& a) { return a.first == archive; });
-            if (it == archives.end()) it = archives.insert(archives.end(), {archive, {}});
-            it->second.push_back({path, f.bytes});
+            auto it = archiveAt.find(archive);
+            if (it == archiveAt.end()) {
+                it = archiveAt.emplace(archive, archives.size()).first;
+                archives.push_back({archive, {}});
+            }
+            archives[it->second].second.push_back({&f, path});
         }
     }
+    // An archive with the same members as the one before (the same archive in another language
+    // folder) is written with the bytes already built.
+    const std::vector<std::pair<const DemoDisc::File*, std::string>>* last = nullptr;
+    std::vector<uint8_t> bytes;
     for (const auto& a : archives) {
-        if (!WritePakFile((fs::path(dir) / a.first).string(), a.second, PakOptions(), error)) {
+        if (!last || *last != a.second) {
+            std::vector<PakEntry> entries;
+            for (const auto& member : a.second) entries.push_back({member.second, member.first->bytes});
+            bytes.clear();
+            if (!BuildPak(entries, PakOptions(), bytes, error)) {
+                error = a.first + ": " + error;
+                return false;
+            }
+            last = &a.second;
+        }
+        if (!WriteBytesFile((fs::path(dir) / a.first).string(), bytes, error)) {
             error = a.first + ": " + error;
             return false;
         }
@@ -108,7 +157,7 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
 }
 
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start,
-                   std::vector<std::string>* notes) {
+                   std::vector<std::string>* notes, const DemoSoundOptions& sound) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();
     std::stable_sort(writers.begin(), writers.end(),
                      [](const DemoDiscWriter& a, const DemoDiscWriter& b) { return a.order < b.order; });
@@ -121,8 +170,13 @@ bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const
         }
     }
     if (!disc.SoundEvents().empty()) {
+        std::vector<EventListEntry> list;
+        if (!WriteDemoSound(disc, sound, list, error)) {
+            error = std::string("sound: ") + error;
+            return false;
+        }
         std::vector<uint8_t> events;
-        if (!BuildEventList(NumberedEvents(disc.SoundEvents()), events, error)) {
+        if (!BuildEventList(list, events, error)) {
             error = std::string("event list: ") + error;
             return false;
         }

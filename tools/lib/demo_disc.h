@@ -27,10 +27,29 @@ public:
     // when there is no such file.
     std::vector<std::string> TableLines(const std::string& path) const;
 
-    // Sound events the content plays. The disc's event list (DEMO_EVENT_LIST in
-    // DEMO_EVENT_ARCHIVE) names each once, numbered in the order they were first added.
-    void AddSoundEvents(const std::vector<std::string>& names);
-    const std::vector<std::string>& SoundEvents() const { return m_events; }
+    // A sound event the content plays, what it is and the archives that load its objects (its
+    // event, resource and sound data as "data/sound/%08x.bao"). A speech line no archive claims
+    // is loaded with the language archive of the workout.
+    struct SoundEvent {
+        enum Kind { SPEECH, EFFECT, LOOP, SONG, STOP };
+        std::string name;
+        Kind kind = EFFECT;
+        std::string archive;  // "" for a speech line an archive claims later
+        std::string text;     // SPEECH: the words ("" for the wording by the name); STOP: the event it stops
+        std::vector<std::string> archives;  // filled from archive and LoadSoundEventIn
+    };
+    static SoundEvent Speech(const std::string& name, const std::string& archive = "", const std::string& text = "");
+    static SoundEvent Effect(const std::string& name, const std::string& archive);
+    static SoundEvent Loop(const std::string& name, const std::string& archive);
+    static SoundEvent Song(const std::string& name, const std::string& archive);
+    static SoundEvent Stop(const std::string& name, const std::string& stopped, const std::string& archive);
+    // The disc's event list (DEMO_EVENT_LIST in DEMO_EVENT_ARCHIVE) names each event once,
+    // numbered in the order they were first added; adding a name again adds its archive.
+    void AddSoundEvents(const std::vector<SoundEvent>& events);
+    // The event's objects also go into archive.
+    void LoadSoundEventIn(const std::string& name, const std::string& archive);
+    const std::vector<SoundEvent>& SoundEvents() const { return m_events; }
+    std::vector<SoundEvent>& SoundEvents() { return m_events; }
     // The id the event list gives the event; 0 for a name not added.
     uint32_t SoundEventId(const std::string& name) const;
 
@@ -41,7 +60,7 @@ public:
 private:
     std::vector<File> m_files;
     std::vector<std::string> m_notes;
-    std::vector<std::string> m_events;
+    std::vector<SoundEvent> m_events;
     std::string m_start = "workout";
 };
 
@@ -63,9 +82,15 @@ std::vector<DemoDiscWriter>& DemoDiscWriters();
 // archives, or every file loose under its own path when loose. "$LANG$" in an archive's or a
 // file's path stands for each language folder.
 bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& error, bool loose = false);
-// Runs every writer, adds the event list and writes the disc into dir, starting with start
-// (DemoDisc::SetStart). Returns false with a message on failure.
+// How the disc's sound is made: speech by espeak-ng when it is on PATH, or tones; the spoken
+// lines and the coded songs kept in cacheDir ("" for none, build_cache.h).
+struct DemoSoundOptions {
+    bool toneSpeech = false;
+    std::string cacheDir;
+};
+// Runs every writer, adds the sound objects and the event list and writes the disc into dir,
+// starting with start (DemoDisc::SetStart). Returns false with a message on failure.
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout",
-                   std::vector<std::string>* notes = nullptr);
+                   std::vector<std::string>* notes = nullptr, const DemoSoundOptions& sound = DemoSoundOptions());
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})

@@ -37,7 +37,10 @@ Laid Lay(const Bank& bank) {
     for (sound_objects::Resource& resource : laid.resources) {
         const size_t base = laid.extra.size();
         const uint32_t kind = resource.words[1];
-        if ((kind == 1 || kind == 6) && resource.words[23]) Rebase(resource.words[22], base);
+        if (kind == 1 && resource.words[sound_objects::kSampleMarkerCount])
+            Rebase(resource.words[sound_objects::kSampleMarkerOffset], base);
+        if (kind == 6 && resource.words[sound_objects::kMultiTrackMarkerCount])
+            Rebase(resource.words[sound_objects::kMultiTrackMarkerOffset], base);
         if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7) {
             if (resource.words[7]) Rebase(resource.words[3], base);
             Rebase(resource.words[8], base);

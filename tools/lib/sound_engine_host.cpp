@@ -13,6 +13,7 @@
 #include "sound/engine/output/sndenginelinks.h"
 #include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndoutputhooks.h"
+#include "sound/engine/runtime/sndinit.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 
 namespace sound_engine_host {
@@ -31,6 +32,19 @@ bool StartMixing(bool threads, bool outputLoads) {
 void StopMixing() {
     SND_fn_vDesInitSxd();
     SndManager::ReleaseInstance();
+    AIHostShutdown();
+    SND_fn_vHostSetOutputThreads(true);
+}
+
+bool StartEngine(bool threads) {
+    SND_fn_vHostSetOutputThreads(threads);
+    SND_fn_vInstallEngineLinks();
+    SND_fn_vInstallMixingDataHooks();
+    return SND_fn_eInitSound(nullptr) == 1;
+}
+
+void StopEngine() {
+    SND_fn_vDesInitSound();
     AIHostShutdown();
     SND_fn_vHostSetOutputThreads(true);
 }

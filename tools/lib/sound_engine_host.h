@@ -17,6 +17,11 @@ namespace sound_engine_host {
 bool StartMixing(bool threads, bool outputLoads = true);
 // Ends the manager and its renderer (after the data side).
 void StopMixing();
+// The whole engine started as the game starts it (SND_fn_eInitSound, after the links and the
+// mixing side's data hooks), and stopped with SND_fn_vDesInitSound; false when the mixing side
+// refused.
+bool StartEngine(bool threads);
+void StopEngine();
 
 // False with the reason when the project is refused.
 bool Start(const sound_objects::Project& project, std::string& error);

@@ -217,7 +217,8 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     r.words[0] = id;
     r.words[1] = kind;
     r.words[7] = soundDataId;
-    r.words[8] = companionId;
+    const bool multiTrack = kind == 6;
+    if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
     // The names first, then the marker records pointing at them.
     std::vector<uint32_t> nameAt;
     for (const WaveMarker& marker : markers) {
@@ -226,8 +227,9 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
         r.extra.push_back(0);
     }
     r.extra.resize((r.extra.size() + 3) & ~size_t{3}, 0);
-    r.words[22] = markers.empty() ? 0 : static_cast<uint32_t>(r.extra.size());
-    r.words[23] = static_cast<uint32_t>(markers.size());
+    r.words[multiTrack ? kMultiTrackMarkerOffset : kSampleMarkerOffset] =
+        markers.empty() ? 0 : static_cast<uint32_t>(r.extra.size());
+    r.words[multiTrack ? kMultiTrackMarkerCount : kSampleMarkerCount] = static_cast<uint32_t>(markers.size());
     for (size_t i = 0; i < markers.size(); ++i) {
         const size_t at = r.extra.size();
         PutWord(r.extra, at, nameAt[i]);
@@ -236,9 +238,11 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     return r;
 }
 
-Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId) {
-    Resource r = SampleResource(id, soundDataId, companionId);
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId,
+                            const std::vector<WaveMarker>& markers) {
+    Resource r = SampleResource(id, soundDataId, companionId, markers);
     const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[9] = format.auxSend;
     r.words[12] = 1;  // mixed by the tools
     r.words[13] = format.loop ? 1 : 0;
     r.words[14] = format.compression;

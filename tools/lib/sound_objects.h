@@ -114,15 +114,21 @@ struct WaveMarker {
     std::string name;
     float seconds;
 };
-// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C); a streamed one (a
-// kind-5 identifier) with its in-memory companion (word 8, kNone for none). The markers go in
-// the variable data (words 22 and 23: offset and count of 8-byte records {name offset, seconds}).
+// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C). A streamed one (a
+// kind-5 identifier) may keep its head in memory: the kind-3 sound data of the same editor id,
+// given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11; kind
+// 6: word 15). The markers go in the variable data: 8-byte records {name offset, seconds} in
+// increasing time, their count and offset in a sample's words 26 and 27 (kind 6: words 22 and 23).
 Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId = kNone,
                         const std::vector<WaveMarker>& markers = {}, uint32_t kind = 1);
+// The words of a resource record that hold its wave-marker count and offset.
+constexpr size_t kSampleMarkerCount = 26, kSampleMarkerOffset = 27;
+constexpr size_t kMultiTrackMarkerCount = 22, kMultiTrackMarkerOffset = 23;
 // A sample mixed by the tools (disc word 12 set): loop flag (13), compression (14), loop point in
 // bytes and frames (15, 16), channels (17), rate (18), a streamed one's offset in its file (19),
 // data bytes (20 and 21), frames (24), the streaming word (25: 1 for data in a streamed sound
-// data), byte rate (28) and the size of the head kept in memory (29).
+// data), byte rate (28) and the size of the head kept in memory (29); the wave markers as
+// SampleResource places them.
 struct SampleFormat {
     uint32_t rate = 32000;
     uint32_t channels = 1;
@@ -135,8 +141,10 @@ struct SampleFormat {
     uint32_t streamOffset = 0;  // where the data starts in a streamed sound data's file
     uint32_t byteRate = 0;
     uint32_t headBytes = 0;     // of a streamed one, kept in memory (its companion)
+    uint32_t auxSend = 0;       // sent to the reverb (aux A)
 };
-Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone);
+Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone,
+                            const std::vector<WaveMarker>& markers = {});
 // A silence (kind 8) of the duration (word 7, float seconds).
 Resource SilenceResource(uint32_t id, float seconds);
 // A sample that plays on the mixer's voices: 16-bit samples encoded as the mixer's ADPCM, each

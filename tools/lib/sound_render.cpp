@@ -23,6 +23,7 @@
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndfader.h"
+#include "sound/engine/mixing/sndmanager.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndsxd.h"
@@ -86,6 +87,14 @@ std::string ToneOption(const std::string& word, Event& e) {
 
 bool Level(const std::string& s, double& db) { return Number(s, db) && db >= -96 && db <= 0; }
 
+// quiet and priority=P, of a sound, a hwsample or a play; false for another word.
+bool VoiceOption(const std::string& word, bool& quiet, int& priority, std::string& wrong) {
+    if (word == "quiet") return quiet = true;
+    if (word.compare(0, 9, "priority=")) return false;
+    if (!Whole(word.substr(9), -1000000, 1000000, priority)) wrong = "priority= takes a whole number";
+    return true;
+}
+
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
     if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
@@ -137,13 +146,21 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         e.kind = what == "play" ? Event::PLAY : Event::SET;
         size_t first = 4;
         if (e.kind == Event::PLAY) {
-            if (w.size() < 5) return "'play' takes ID NAME [vol=DB] [pan=P] [pitch=X]";
+            if (w.size() < 5) return "'play' takes ID NAME [vol=DB] [pan=P] [pitch=X] [quiet] [priority=P]";
             e.name = w[4];
             first = 5;
         }
         for (size_t i = first; i < w.size(); ++i) {
+            std::string wrong;
+            bool quiet = false;
+            if (e.kind == Event::PLAY && VoiceOption(w[i], quiet, e.priority, wrong)) {
+                if (!wrong.empty()) return wrong;
+                e.setQuiet = e.setQuiet || quiet;
+                e.setPriority = e.setPriority || !quiet;
+                continue;
+            }
             if (w[i] == "stereo" || w[i].compare(0, 5, "rate=") == 0) return "'" + what + "' takes vol=, pan= and pitch= only";
-            const std::string wrong = ToneOption(w[i], e);
+            wrong = ToneOption(w[i], e);
             if (!wrong.empty()) return wrong;
             e.setVol = e.setVol || !w[i].compare(0, 4, "vol=");
             e.setPan = e.setPan || !w[i].compare(0, 4, "pan=");
@@ -159,10 +176,12 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
 }
 
 std::string SampleOption(const std::string& word, Sound& d) {
-    if (word == "stereo" || word == "stream") {
-        (word == "stereo" ? d.stereo : d.stream) = true;
+    if (word == "stereo" || word == "stream" || word == "auxa") {
+        (word == "stereo" ? d.stereo : word == "stream" ? d.stream : d.auxA) = true;
         return "";
     }
+    std::string wrong;
+    if (VoiceOption(word, d.quiet, d.priority, wrong)) return wrong;
     const size_t eq = word.find('=');
     const std::string key = word.substr(0, eq == std::string::npos ? word.size() : eq);
     const std::string value = eq == std::string::npos ? "" : word.substr(eq + 1);
@@ -175,7 +194,7 @@ std::string SampleOption(const std::string& word, Sound& d) {
         return "";
     }
     if (key != "rate" && key != "head" && key != "loop")
-        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=)";
+        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=, auxa, quiet, priority=)";
     if (!Number(value, v)) return key + "= takes a number, not '" + value + "'";
     if (key == "rate") {
         if (v != std::floor(v) || v < 8000 || v > 48000) return "rate= takes a whole rate from 8000 to 48000 Hz";
@@ -215,18 +234,22 @@ std::string ParseSound(const std::vector<std::string>& w, Sound& d) {
 }
 
 std::string ParseSample(const std::vector<std::string>& w, HwSample& h) {
-    if (w.size() < 5) return "'hwsample' takes NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R]";
+    if (w.size() < 5)
+        return "'hwsample' takes NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R] [quiet] [priority=P]";
     h.name = w[1];
     if (!Number(w[2], h.hz) || h.hz <= 0 || h.hz >= 10000) return "the sample's frequency lies between 0 and 10000 Hz";
     if (!Number(w[3], h.seconds) || h.seconds <= 0 || h.seconds > 60) return "the sample lasts above 0 up to 60 seconds";
     if (!Level(w[4], h.db)) return "the sample peaks at a level from -96 to 0 dBFS";
     for (size_t i = 5; i < w.size(); ++i) {
-        if (w[i] == "stereo") h.stereo = true;
+        std::string wrong;
+        if (VoiceOption(w[i], h.quiet, h.priority, wrong)) {
+            if (!wrong.empty()) return wrong;
+        } else if (w[i] == "stereo") h.stereo = true;
         else if (w[i] == "stereopan") h.stereoPan = true;
         else if (w[i] == "loop") h.loop = true;
         else if (w[i] == "auxa") h.auxA = true;
         else if (!w[i].compare(0, 7, "remote=") && Whole(w[i].substr(7), 0, 3, h.remote)) continue;
-        else return "unknown hwsample option '" + w[i] + "' (stereo, stereopan, loop, auxa, remote=0..3)";
+        else return "unknown hwsample option '" + w[i] + "' (stereo, stereopan, loop, auxa, remote=0..3, quiet, priority=)";
     }
     return "";
 }
@@ -318,6 +341,12 @@ public:
                 SND_ObjectManagerBase::Instance()->GetObjectHandle(kResource + static_cast<uint32_t>(i)).GetIndex()));
         return true;
     }
+    // A resource already loaded, played through a path.
+    void AddLoaded(const std::string& name, uint32_t resourceId, bool loop) {
+        m_resources[name] = SND_tdhToolResource(
+            ObjectHandle<_tdstBlockResourceMem>(SND_ObjectManagerBase::Instance()->GetObjectHandle(resourceId).GetIndex()));
+        m_looping[name] = loop;
+    }
     const SND_tdhToolResource* Find(const std::string& name) const {
         auto it = m_resources.find(name);
         return it == m_resources.end() ? nullptr : &it->second;
@@ -350,6 +379,7 @@ private:
         format.channels = channels;
         format.compression = d.compression;
         format.loop = d.loop >= 0 ? 1 : 0;
+        format.auxSend = d.auxA ? 1 : 0;
         format.loopBytes = e.loopBytes;
         format.loopFrames = e.loopFrames;
         format.dataBytes = static_cast<uint32_t>(e.bytes.size());
@@ -419,7 +449,7 @@ public:
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
         if (m_dataStarted) sound_engine_host::Stop();
-        if (m_mixingStarted) sound_engine_host::StopMixing();
+        if (m_mixingStarted) sound_engine_host::StopEngine();
         AIHostCapture(nullptr, nullptr);
         AIHostShutdown();
         WPADHostReset();
@@ -453,12 +483,13 @@ public:
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
             project.reverbs.push_back(pr);
         }
-        if (!sound_engine_host::StartMixing(true)) return error = "the engine refused the renderer", false;
-        m_mixingStarted = true;
+        m_mixingStarted = true;  // started even when its mixing side refused
+        if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
         m_renderer = SndManager::Renderer();
         m_adder = SndManager::Instance()->GetMasterAdder();
+        if (!SetHwVoices(error)) return false;
         SND_fn_vSetWiimoteSpeakerCallback(RemoteOf);
         // The render thread's first pass, so that its passes fall on the same retraces every run.
         while (VIHostWaitingThreads() == 0) OSYieldThread();
@@ -467,6 +498,14 @@ public:
         {
             SND_CApiLockScope api;
             if (!m_sounds.Load(m_script.sounds, error)) return false;
+            for (const Loaded& l : m_script.loaded) {
+                void* res = nullptr;
+                for (const auto& image : l.images)
+                    if (!(res = sound_engine_host::Load(image.first, image.second)))
+                        return error = l.name + ": the engine refused its objects", false;
+                if (l.hardware) m_samples[l.name] = {static_cast<_tdstBlockResourceMem*>(res), -1};
+                else m_sounds.AddLoaded(l.name, l.resourceId, l.loop);
+            }
         }
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
         AIHostCapture(&out.tv, remotes);
@@ -552,8 +591,10 @@ public:
                 std::snprintf(line, sizeof line, "%.3f %d ended\n", seconds, it->first);
                 *log += line;
             }
+            m_virtualStates.erase(it->first);
             it = m_played.erase(it);
         }
+        LogVirtual(seconds, log);
         for (auto it = m_voices.begin(); it != m_voices.end();) {
             if (!it->second.path || !it->second.path->IsDone()) {
                 ++it;
@@ -569,6 +610,38 @@ public:
         }
     }
 private:
+    // The virtual player's budget: the hardware voices' module limited to the script's number.
+    bool SetHwVoices(std::string& error) {
+        SND_CToolLockScope tool;
+        _tdstHwModuleInfo* info = nullptr;
+        uint32_t count = 0;
+        SND_Renderer().pfnGetHwModuleInfo(m_renderer, &info, &count);
+        std::vector<_tdstHwModuleInfo> modules(info, info + count);
+        if (!modules.empty()) modules[0].ulMaxVoices = std::min(modules[0].ulMaxVoices, m_script.hwVoices);
+        if (!SndManager::Instance()->GetVirtualPlayer().SetHwModuleInfo(modules.data(), count, m_script.hwVoices))
+            return error = "the engine refused the budget of hardware voices", false;
+        return true;
+    }
+
+    // Voices of 'play' that the virtual player took off or gave back their hardware voices.
+    void LogVirtual(double seconds, std::string* log) {
+        CVirtualPlayer& player = SndManager::Instance()->GetVirtualPlayer();
+        for (const auto& played : m_played) {
+            const VOICE* voice = reinterpret_cast<const VOICE*>(played.second);
+            const int32_t state = voice->hVirtualVoice == -1 ? -1 : player.GetState(voice->hVirtualVoice);
+            if (state != SND_E_VIRT_AUDIBLE && state != SND_E_VIRT_VIRTUAL) continue;
+            int32_t& last = m_virtualStates[played.first];
+            if (state == last) continue;
+            last = state;
+            if (log) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%.3f %d %s\n", seconds, played.first,
+                              state == SND_E_VIRT_AUDIBLE ? "audible" : "virtual");
+                *log += line;
+            }
+        }
+    }
+
     bool LoadSample(const HwSample& h, uint32_t index, std::string& error) {
         sound_objects::HwSample sample;
         sample.left = SampleSine(h.hz, h.seconds, h.db);
@@ -619,8 +692,16 @@ private:
         param.rVolume = Db(e.vol);
         param.ucPan = static_cast<uint8_t>(e.pan);
         param.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
+        int priority = 0;
+        bool quiet = false;
+        for (const Sound& d : m_script.sounds)
+            if (d.name == e.name) priority = d.priority, quiet = d.quiet;
+        for (const HwSample& h : m_script.samples)
+            if (h.name == e.name) priority = h.priority, quiet = h.quiet;
+        if (e.setPriority) priority = e.priority;
+        quiet = quiet || e.setQuiet;
         _SoundParam played = param;
-        const intptr_t voice = SND_fn_lPlaySxd(_tduRefRes::FromIndex(index), &played, 0, 0, ZORVFXCHAININFO());
+        const intptr_t voice = SND_fn_lPlaySxd(_tduRefRes::FromIndex(index), &played, priority, quiet ? 1 : 0, ZORVFXCHAININFO());
         if (voice == SND_C_NO_VOICE) return error = "line " + std::to_string(e.line) + ": the engine played no voice of '" + e.name + "'", false;
         m_played[e.id] = voice;
         m_playParams[e.id] = param;
@@ -694,6 +775,7 @@ private:
     TAdder* m_adder = nullptr;
     std::map<int, intptr_t> m_played;  // voices played through the mixing side's entry points
     std::map<int, _SoundParam> m_playParams;
+    std::map<int, int32_t> m_virtualStates;  // the last state logged
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
     std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;

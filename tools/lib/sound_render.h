@@ -7,7 +7,7 @@
 //
 // One instruction a line, "#" starts a comment; T in seconds, taken at the video frame it falls
 // in:
-//   hwsample NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R]
+//   hwsample NAME HZ SECONDS DB [stereo] [stereopan] [loop] [auxa] [remote=R] [quiet] [priority=P]
 //       a sine of HZ peaking at DB dBFS, SECONDS long, in the mixer's ADPCM at 32000 Hz (stereo:
 //       the right channel at 1.5 x HZ), loaded as a sample that plays on hardware voices;
 //       auxa sends it to the reverb, remote=R sets its remote-speaker flag and sends it to
@@ -25,17 +25,24 @@
 // Sounds played through the engine's voice paths (decoder, pitch shifter, volume-pan tool, fader
 // and effect chain), declared first as resources that the sound-object writer makes:
 //   sample NAME HZ SECONDS DB [rate=R] [stereo] [as=pcm|ima|vorbis] [stream] [head=BYTES] [loop=SECONDS]
+//          [auxa] [quiet] [priority=P]
 //       a sine of HZ peaking at DB dBFS lasting SECONDS, in memory or streamed from the tool's
-//       own data folder (head=: that many bytes kept in memory), looping from the loop point
+//       own data folder (head=: that many bytes kept in memory), looping from the loop point;
+//       auxa sends it to the reverb (through a hardware stream tool)
+// quiet and priority=P (a whole number, 0 by default) are what a 'play' of the sound or hwsample
+// gives the voice unless the play gives its own: a quiet voice may go virtual at -48 dB, the more
+// important voices take the hardware voices first.
 //   silence NAME SECONDS
 //   at T path ID NAME [pitch=X] [vol=DB] [pan=P]   the resource's path under the master adder
 // A path that is done is logged "T ID done" (T the seconds rendered) and taken away.
 // Voices of the mixing side's entry points (the tool-voice manager), of a declared sound or a
 // hwsample (software or hardware by the resource's flags):
-//   at T play ID NAME [vol=DB] [pan=P] [pitch=X]
+//   at T play ID NAME [vol=DB] [pan=P] [pitch=X] [quiet] [priority=P]
 //   at T set ID [vol=DB] [pan=P] [pitch=X]     new parameters (the others kept)
 //   at T pause|resume|stop ID
-// A voice that has ended is logged "T ID ended".
+// A voice that has ended is logged "T ID ended"; one that the virtual player (a budget of
+// hardware voices, --hw-voices) takes off or gives back its hardware voices "T ID virtual" and
+// "T ID audible".
 #pragma once
 #include <array>
 #include <cstdint>
@@ -53,6 +60,8 @@ struct Sound {
     bool stereo = false, stream = false;
     uint32_t compression = 1;  // 1 PCM, 3 IMA ADPCM, 4 Ogg Vorbis
     uint32_t head = 0;
+    bool auxA = false, quiet = false;
+    int priority = 0;
 };
 
 struct Event {
@@ -69,13 +78,16 @@ struct Event {
     int curve = 0;
     std::string name;  // HW, PATH, PLAY: the sample or sound
     bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
+    bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
+    int priority = 0;
 };
 
 struct HwSample {
     std::string name;
     double hz = 0, seconds = 0, db = 0;
-    bool stereo = false, stereoPan = false, loop = false, auxA = false;
+    bool stereo = false, stereoPan = false, loop = false, auxA = false, quiet = false;
     int remote = -1;
+    int priority = 0;
 };
 
 struct Reverb {
@@ -83,11 +95,22 @@ struct Reverb {
     double values[6] = {};  // time, pre-delay, coloration, damping, mix, crosstalk
 };
 
+// A resource whose objects were made elsewhere (a disc's event), played by name as the resource
+// says: on hardware voices ("hw") or through a path ("path").
+struct Loaded {
+    std::string name;
+    uint32_t resourceId = 0;
+    bool hardware = false, loop = false;
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> images;  // in load order
+};
+
 struct Script {
     std::vector<Sound> sounds;
     std::vector<Event> events;  // by video frame, then line
     std::vector<HwSample> samples;
     std::vector<Reverb> reverbs;
+    std::vector<Loaded> loaded;
+    uint32_t hwVoices = 32;  // the virtual player's budget of hardware voices
 };
 
 struct Output {

@@ -40,6 +40,7 @@ bool ToolCamera::bStart(const std::string& text, std::vector<std::string>& warni
 }
 
 bool ToolCamera::bNext(unsigned char* pucRGBA) {
+    if (!m_bStarted) return false;
     for (int i = 0; i < PATIENCE_FRAMES; ++i)
         if (bFrame(pucRGBA)) return true;
     return false;

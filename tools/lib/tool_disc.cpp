@@ -43,6 +43,8 @@ ToolGameDisc::~ToolGameDisc() {
 
 const std::string& ToolGameDisc::Errors() { return ErrorText(); }
 
+void ToolGameDisc::GatherErrors() { gErrorCallback = RecordError; }
+
 bool ToolGameDisc::Open(const char* discDir, std::string& error) {
     {
         HostAllocScope host;
@@ -68,7 +70,7 @@ bool ToolGameDisc::Open(const char* discDir, std::string& error) {
         MemBlockInit(kWorkBlock, kWorkBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
     }
     CPAKFileMgr::m_bTryDiskFiles = true;  // the disc's loose files count too
-    gErrorCallback = RecordError;
+    GatherErrors();
     if (DVDConvertPathToEntrynum(kArchive) >= 0 && !CPAKFileMgr::AddPAKFile(kArchive)) {
         HostAllocScope host;
         error = std::string(kArchive) + " cannot be read as an archive";

@@ -17,6 +17,8 @@ public:
     bool Open(const char* discDir, std::string& error);
     // The errors reported since Open, one per line; empty when there were none.
     static const std::string& Errors();
+    // From here on the game's errors are gathered into Errors() (as Open does).
+    static void GatherErrors();
 
 private:
     std::string m_tempDir;

@@ -92,6 +92,7 @@ bool ReadWav(const uint8_t* bytes, size_t size, WavSound& out, std::string& erro
             out.rate = format.rate;
             out.channels = static_cast<uint16_t>(format.channels);
             out.bits = static_cast<uint16_t>(format.bits);
+            out.cutShort = available < length;
             out.samples.resize(frames * format.channels);
             const uint32_t width = format.bits / 8;
             for (size_t i = 0; i < out.samples.size(); ++i) out.samples[i] = Sample(chunk + 8 + i * width, format);

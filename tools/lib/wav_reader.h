@@ -12,6 +12,7 @@ struct WavSound {
     uint16_t channels = 0;
     uint16_t bits = 0;                // as stored
     std::vector<int16_t> samples;     // interleaved, frames() * channels
+    bool cutShort = false;            // the data chunk runs past the end of the file
     size_t Frames() const { return channels ? samples.size() / channels : 0; }
 };
 

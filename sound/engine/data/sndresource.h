@@ -19,6 +19,12 @@
 
 constexpr uint32_t SND_C_RESOURCE_DISK_SIZE = 124;
 constexpr uint32_t SND_C_RESOURCE_DISK_SNDDATA = 0x1C;  // a sample's sound data id in the disc record
+// Disc words (index of the 32-bit word) of a sample's wave-marker list (count, then the offset of
+// its 8-byte records in the variable data; a multitrack's are words 22 and 23) and of the flag
+// that keeps a streamed sample's head in memory (the kind-3 sound data of the stream's editor id).
+constexpr uint32_t SND_C_SMP_DISK_MARKER_COUNT = 26;   // 0x68
+constexpr uint32_t SND_C_SMP_DISK_MARKER_OFFSET = 27;  // 0x6C
+constexpr uint32_t SND_C_SMP_DISK_MEMORY_HEAD = 11;    // 0x2C
 
 enum : uint32_t {
     SND_E_RES_SAMPLE = 1,

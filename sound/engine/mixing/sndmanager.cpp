@@ -125,29 +125,8 @@ VOICE* SndManager::FindVoice(void* pvVoice) const {
     return pvVoice && IsVoice(pvVoice) ? static_cast<VOICE*>(pvVoice) : nullptr;
 }
 
-bool SndManager::IsHWStreamOutput(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam, uint32_t ulOutput) const {
-    if (!pstRes) return false;
-    switch (pstRes->ulKind) {
-        case SND_E_RES_SAMPLE: {
-            const SND_tdstRendererLink& r = SND_Renderer();
-            return m_pRenderer && r.pfnIsResHWStreamToolCompatible(m_pRenderer, pstRes, pstParam);
-        }
-        case SND_E_RES_MULTITRACK: {
-            if (pstRes->aulKindWords[SND_C_MTW_HWSTREAM]) return true;
-            _tdstMultiTrackElement st;
-            if (IsMultiTrack3D(pstRes))
-                return SND_fn_bGetMultiTrackElement(pstRes, ulOutput, &st) && st.Is3DTrack() && st.ulChannels == 1;
-            for (uint32_t i = 0; SND_fn_bGetMultiTrackElement(pstRes, i, &st); ++i)
-                if (st.Is3DTrack() && st.ulChannels == 1) return true;
-            return false;
-        }
-        default: return false;
-    }
-}
-
 VOICE* SndManager::CreateVoice(const SND_tdhToolResource& hRes, const _SoundParam* pstParam) {
     _tdstBlockResourceMem* pstRes = hRes.GetNativePtr();
-    const bool b3D = IsMultiTrack3D(pstRes);
     VOICE* pVoice = ZorvExt::Memory::New<VOICE>();
     if (!pVoice) return nullptr;
     pVoice->bPlayedByTools = IsResourcePlayedByTools(pstRes) ? 1 : 0;
@@ -158,8 +137,7 @@ VOICE* SndManager::CreateVoice(const SND_tdhToolResource& hRes, const _SoundPara
     pVoice->pList = nullptr;
     _tdstToolVoice& st = pVoice->stToolVoice;
     if (pVoice->bPlayedByTools) {
-        st.ulNbOutput = b3D ? (pstRes->aulKindWords[SND_C_MTW_TRACKWORD] >> 16) : 1;
-        if (!st.ulNbOutput) st.ulNbOutput = 1;
+        st.ulNbOutput = GetNbPathOutput(pstRes);
         st.pOutput = static_cast<_tdstToolVoiceOutput*>(
             ZorvExt::Memory::Alloc(st.ulNbOutput * sizeof(_tdstToolVoiceOutput), alignof(_tdstToolVoiceOutput)));
         st.pSWOccObst = static_cast<_tdstSWOccObst*>(ZorvExt::Memory::Alloc(st.ulNbOutput * sizeof(_tdstSWOccObst)));
@@ -352,9 +330,8 @@ intptr_t SndManager::Play(_tduRefRes hRes, _SoundParam* pstParam, int32_t lPrior
     _SoundParam* pstHw = nullptr;
     _tdstToolVoice& st = pVoice->stToolVoice;
     if (bOk && pVoice->bPlayedByTools) {
-        pstOutputs = static_cast<_SoundParam*>(ZorvExt::Memory::Alloc(st.ulNbOutput * sizeof(_SoundParam), alignof(_SoundParam)));
+        pstOutputs = AllocateSoundParamForEachPathOutput(pstParam, pVoice);
         bOk = pstOutputs != nullptr;
-        for (uint32_t i = 0; bOk && i < st.ulNbOutput; ++i) pstOutputs[i] = *pstParam;
         bOk = bOk && CreateToolVoice(st, pVoice->hResource, pstOutputs, oVoiceChain);
         if (bOk && st.ulNbHWStreamOutput) {
             pstHw = static_cast<_SoundParam*>(
@@ -507,7 +484,8 @@ bool SndManager::SetParam(void* pvVoice, _SoundParam* pstParam, const ZORVFXCHAI
             }
         }
         for (uint32_t i = 0, k = 0; i < st.ulNbOutput; ++i) {
-            _SoundParam stOut = *pstParam;
+            _SoundParam stOut;
+            ConvertPublicToPrivateSoundParam(pstParam, pstRes, i, &stOut);
             if (st.pOutput[i].bSoftware)
                 bResult = SetParamToolVoice(st, &stOut, oVoiceChain, i) || bResult;
             else

@@ -174,6 +174,26 @@ public:
     bool InitSoundMemoryAllocator(_tdstSoundMemoryAllocator* pstAllocator);
     static float GetRendererLatency();
 
+    // ---- Outputs (sndmanagerout.cpp)
+    // A 3D multitrack has one output per track, a theme as many as its first part, others one.
+    static uint32_t GetNbPathOutput(const _tdstBlockResourceMem* pstRes);
+    // Whether the whole resource may be played through hardware stream tools.
+    bool IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) const;
+    // Whether that track of a 3D multitrack may.
+    bool IsMultitrackResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam,
+                                               uint32_t ulTrack) const;
+    // One block per output of the voice, each adapted to its output; null without room.
+    _SoundParam* AllocateSoundParamForEachPathOutput(const _SoundParam* pstParam, const VOICE* pVoice) const;
+    void ConvertPublicToPrivateSoundParam(const _SoundParam* pstPublic, const _tdstBlockResourceMem* pstRes,
+                                          uint32_t ulOutput, _SoundParam* pstPrivate) const;
+    // The parameters of that output of the resource, adapted in place: a track of a 3D multitrack
+    // placed by its mode and given its roll-off.
+    void UpdateSoundParam(const _tdstBlockResourceMem* pstRes, uint32_t ulOutput, _SoundParam* pstParam) const;
+    // The user bus: fills the position (three floats) of that bus.
+    void SetRetUserBusCallback(void (*pfnCallback)(int32_t lBus, float* pfPosition)) { m_pfnUserBusCallback = pfnCallback; }
+    // A theme's first part; null for another kind or a theme without parts.
+    static const _tdstBlockResourceMem* GetFirstThemePart(const _tdstBlockResourceMem* pstRes);
+
     // ---- For tests and tools
     uint32_t GetNbVoices() const { return m_ulNbVoices; }
     VOICE* GetFirstVoice() const { return m_pVoiceHead; }
@@ -202,6 +222,8 @@ private:
     bool TestIsPlayingToolVoice(_tdstToolVoice& stTool);
     static bool IsDirect(const VOICE& stVoice);
     bool IsHWStreamOutput(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam, uint32_t ulOutput) const;
+    static bool IsThemeHWStreamToolCompatible(const SndManager& oThis, const _tdstBlockResourceMem* pstTheme,
+                                              const _SoundParam* pstParam);
     bool UpdateTrackVolumes(SndReal rVolume, int32_t lTrack, int32_t lChannel);
 
     static intptr_t VirtSwitchToAudible(void* pvVoice, _tdstBlockResourceMem* pstRes, _SoundParam* pstParams,

@@ -154,6 +154,25 @@ uint32_t SndManager::GetResourceNbChannel(const _tdstBlockResourceMem* pstRes) {
     return pstRes->ulKind == SND_E_RES_MULTITRACK ? GetResourceNbChannelMultiTrack(pstRes) : 0;
 }
 
+const _tdstBlockResourceMem* SndManager::GetFirstThemePart(const _tdstBlockResourceMem* pstRes) {
+    const _tdstBlockResourceMem* pstFirst = nullptr;
+    if (pstRes && pstRes->ulKind == SND_E_RES_THEME)
+        vForEachThemePart(pstRes, [&pstFirst](const _tdstBlockResourceMem* pstPart) {
+            if (!pstFirst) pstFirst = pstPart;
+        });
+    return pstFirst;
+}
+
+// A theme without parts passes.
+bool SndManager::IsThemeHWStreamToolCompatible(const SndManager& oThis, const _tdstBlockResourceMem* pstTheme,
+                                               const _SoundParam* pstParam) {
+    bool bAll = true;
+    vForEachThemePart(pstTheme, [&](const _tdstBlockResourceMem* pstPart) {
+        bAll = bAll && oThis.IsResHWStreamToolCompatible(pstPart, pstParam);
+    });
+    return bAll;
+}
+
 bool SndManager::IsMultiTrack3D(const _tdstBlockResourceMem* pstRes) {
     _tdstMultiTrackElement st;
     if (pstRes && pstRes->ulKind == SND_E_RES_THEME) {

@@ -78,6 +78,10 @@ struct SND_tdstRendererLink {
                                      uint32_t ulExtraSize);
     int32_t (*pfnTestASyncLoadResBinary)(CAudioRenderer* pRenderer, void* pvLoad);
     void (*pfnUnLoadRes)(CAudioRenderer* pRenderer, _tdstBlockResourceMem* pstMem, int32_t lFreeData);
+    // Loudspeaker buses: whether the hardware places them, and the angle (_SND_tdeAngle) of a
+    // loudspeaker when it does not.
+    bool (*pfnIsSpeakerBusSupportedByHW)(CAudioRenderer* pRenderer);
+    int32_t (*pfnGetSpeakerBusAngle)(CAudioRenderer* pRenderer, _tdeSpeaker eSpeaker);
 };
 
 // Copies the table; null removes it.

@@ -206,6 +206,7 @@ void SND_fn_vInstallSxdLink() {
         SND_fn_vUnLoadResBinarySxd,
         SND_fn_vSetDefaultRollOffSxd,
         SND_fn_vSetEffectSxd,
+        SndManager::ReleaseInstance,
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

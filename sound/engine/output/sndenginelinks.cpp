@@ -73,6 +73,8 @@ const SND_tdstRendererLink kLink = {
     },
     [](CAudioRenderer* p, void* pvLoad) { return p->TestASyncLoadResBinary(pvLoad); },
     [](CAudioRenderer* p, _tdstBlockResourceMem* pstMem, int32_t lFree) { p->UnLoadRes(pstMem, lFree); },
+    [](CAudioRenderer* p) { return p->IsSpeakerBusSupportedByHW(); },
+    [](CAudioRenderer* p, _tdeSpeaker eSpeaker) { return p->GetSpeakerBusAngle(eSpeaker); },
 };
 
 }  // namespace

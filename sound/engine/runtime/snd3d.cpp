@@ -42,6 +42,19 @@ struct MicroSxd {
 MicroSxd* s_pstMicrosSxd = nullptr;
 int32_t s_lNbMicrosSxd = 0;
 
+// Links a microphone (its pNext null) at the end of a list.
+template <typename T>
+void AppendMicro(T*& pstHead, T* pst) {
+    T** ppLast = &pstHead;
+    T* pstPrevious = nullptr;
+    while (*ppLast) {
+        pstPrevious = *ppLast;
+        ppLast = &(*ppLast)->pNext;
+    }
+    pst->pPrevious = pstPrevious;
+    *ppLast = pst;
+}
+
 const _MicroParam s_stNoMicro = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
 const _MicroParam& FirstMicro() { return s_pstMicrosSxd ? s_pstMicrosSxd->stParam : s_stNoMicro; }
 
@@ -328,6 +341,23 @@ void SND_fn_vDestroyAllSoundMicros() {
 
 int32_t SND_fn_lGetNbSoundMicros() { return s_lNbMicros; }
 
+MICRO_DESCRIPTION_* SND_fn_pGetFirstSoundMicro() { return s_pstMicros; }
+
+MICRO_DESCRIPTION_* SND_fn_pCreateSoundMicro() {
+    SND_CApiLockScope oLock;
+    auto* pst = static_cast<MICRO_DESCRIPTION_*>(ZorvExt::Memory::Alloc(sizeof(MICRO_DESCRIPTION_), 4));
+    if (!pst) return nullptr;
+    pst->hMicroSxd = SND_fn_hCreateMicroSxdMic();
+    if (!pst->hMicroSxd) {
+        ZorvExt::Memory::Free(pst);
+        return nullptr;
+    }
+    pst->pNext = nullptr;
+    AppendMicro(s_pstMicros, pst);
+    ++s_lNbMicros;
+    return pst;
+}
+
 // ---- microphones, mixing side
 int32_t SND_fn_eInitSxdMic(_SND_tdstInitStruct*) {
     while (s_pstMicrosSxd) SND_fn_vDestroyMicroSxdMic(s_pstMicrosSxd);
@@ -339,14 +369,7 @@ void* SND_fn_hCreateMicroSxdMic() {
     MicroSxd* pst = static_cast<MicroSxd*>(ZorvExt::Memory::Alloc(sizeof(MicroSxd), 4));
     if (!pst) return nullptr;
     *pst = MicroSxd{s_stNoMicro, 1, nullptr, nullptr};
-    MicroSxd** ppLast = &s_pstMicrosSxd;
-    MicroSxd* pstPrevious = nullptr;
-    while (*ppLast) {
-        pstPrevious = *ppLast;
-        ppLast = &(*ppLast)->pNext;
-    }
-    pst->pPrevious = pstPrevious;
-    *ppLast = pst;
+    AppendMicro(s_pstMicrosSxd, pst);
     ++s_lNbMicrosSxd;
     return pst;
 }

@@ -99,6 +99,11 @@ void SND_fn_vSetRetSoundMicros(const _SND_tdstAllRetSoundMicro* pstCallbacks);
 void GetMicroParam(MICRO_DESCRIPTION_* pstMicro, _MicroParam* pstParam);
 void SND_fn_vDestroyAllSoundMicros();
 int32_t SND_fn_lGetNbSoundMicros();
+// The event side's first microphone (the list follows pNext), null without one.
+MICRO_DESCRIPTION_* SND_fn_pGetFirstSoundMicro();
+// A microphone at the end of both lists, inactive on the mixing side until its first parameters;
+// null when there is no room. The engine interface never makes one: hosts and tests do.
+MICRO_DESCRIPTION_* SND_fn_pCreateSoundMicro();
 
 // The mixing side: the first microphone of its list serves every conversion.
 int32_t SND_fn_eInitSxdMic(_SND_tdstInitStruct* pstInit);

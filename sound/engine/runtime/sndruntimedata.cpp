@@ -1,6 +1,7 @@
 #include "sound/engine/runtime/sndruntimedata.h"
 
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndatomicid.h"
 #include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/snderr.h"
@@ -23,17 +24,18 @@ void vResetEffect() {}
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-// Sample or multitrack: its sound data (and the companion of a streamed one); the wave-marker list
-// (words 22 and 23) must lie in the variable data.
+// A sample: its sound data, and the head in memory of a streamed one whose flag says it keeps one
+// (the kind-3 sound data of the stream's editor id); the wave-marker list must lie in the
+// variable data.
 bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t ulExtraSize) {
-    if (ulDiskWord(pucDisk, 23) && !SND_bTableFits(ulDiskWord(pucDisk, 22), ulDiskWord(pucDisk, 23), kMarkerSize, ulExtraSize))
+    const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
+    if (ulMarkers && !SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize))
         return false;
     const uint32_t ulData = ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
-    const uint32_t ulCompanion = ulDiskWord(pucDisk, 8);
     uint32_t* pulWords = pst->aulKindWords;
     if (ulData != kNone) pulWords[SND_C_RESW_SNDDATA] = SND_fn_pGetBinSndData(ulData, nullptr).GetIndex();
-    if (SND_IsAtomicStreamedSoundDataId(ulData) && ulCompanion != kNone) {
-        pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(ulCompanion, nullptr).GetIndex();
+    if (SND_IsAtomicStreamedSoundDataId(ulData) && ulDiskWord(pucDisk, SND_C_SMP_DISK_MEMORY_HEAD)) {
+        pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(SND_GetMemoryAtomicIdFromStreamId(ulData), nullptr).GetIndex();
         pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
     }
     return true;

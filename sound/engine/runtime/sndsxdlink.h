@@ -45,6 +45,8 @@ struct SND_tdstSxdLink {
     void (*pfnUnLoadResBinary)(_tdstBlockResourceMem* pstMem);
     void (*pfnSetDefaultRollOff)(_RollOffParam* pstRollOff);
     void (*pfnSetEffect)(int32_t lId);
+    // Deletes the tool-voice manager (engine shutdown, after the mixing side stopped).
+    void (*pfnReleaseManager)();
 };
 
 // Copies the table; null removes it.

@@ -10,7 +10,7 @@
 #include "foundation/peripheral.h"
 #include "render/shader/shadermgr.h"
 #include "tests/support/game_disc.h"
-#include "workout/debugcam.h"
+#include "render/camera/debugcam.h"
 
 namespace {
 

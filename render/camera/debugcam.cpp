@@ -1,4 +1,4 @@
-#include "workout/debugcam.h"
+#include "render/camera/debugcam.h"
 
 #include <cmath>
 

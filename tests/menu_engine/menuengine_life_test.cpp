@@ -1,0 +1,247 @@
+// The engine's life: its services come up and go down in order (a second engine repeats it),
+// packages load with the engine's codes and leave nothing behind when they fail, and unloading
+// goes from the last loaded package to the first.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_engine/core/clientfactory.h"
+#include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/engine.h"
+#include "menu_engine/core/fontserver.h"
+#include "menu_engine/core/keymapper.h"
+#include "menu_engine/core/matrixstack.h"
+#include "menu_engine/core/stringserver.h"
+#include "menu_engine/document/action.h"
+#include "menu_engine/loading/readers.h"
+#include "menu_engine/states/timingstrategymanager.h"
+#include "tests/support/menu_fonts.h"
+#include "tests/support/menu_heap.h"
+
+namespace {
+
+using sorvo::Engine;
+using sorvo::Package;
+using namespace sorvo::loadpackageerrors;
+using Journal = std::vector<std::string>;
+
+Journal* g_journal = nullptr;
+
+void Note(const std::string& line) {
+    if (g_journal) g_journal->push_back(line);
+}
+
+// Which services still exist when something goes.
+std::string Alive() {
+    std::string alive;
+    auto add = [&](bool present, const char* name) {
+        if (present) alive += std::string(alive.empty() ? "" : " ") + name;
+    };
+    add(sorvo::KeyMapper::S(), "keys");
+    add(sorvo::FontServer::S(), "fonts");
+    add(sorvo::Interpolator::S(), "interpolator");
+    add(sorvo::MatrixStack::S(), "matrices");
+    add(sorvo::Render::S(), "render");
+    add(sorvo::Factory::S(), "factory");
+    add(sorvo::ActionServer::S(), "actions");
+    add(sorvo::DisplayStack::S(), "display");
+    add(sorvo::StringServer::S(), "strings");
+    return alive;
+}
+
+class JournalPackage : public Package {
+public:
+    ~JournalPackage() override { Note("package " + std::to_string(GetDisplayWidth()) + " goes; alive: " + Alive()); }
+};
+
+class JournalFactory : public menufonts::FontFactory {
+public:
+    explicit JournalFactory(const menufonts::Files& files) : FontFactory(files) {}
+    ~JournalFactory() override { Note("factory goes; alive: " + Alive()); }
+    Package* MakePackage() override {
+        if (refusePackages) return nullptr;
+        auto* package = new JournalPackage;
+        package->SetDisplaySize(static_cast<short>(100 + made++), 200);
+        return package;
+    }
+    bool refusePackages = false;
+    int made = 0;
+};
+
+class JournalRender : public sorvo::Render {
+public:
+    ~JournalRender() override { Note("render goes; alive: " + Alive()); }
+};
+class JournalMatrices : public sorvo::MatrixStack {
+public:
+    ~JournalMatrices() override { Note("matrices go; alive: " + Alive()); }
+};
+class JournalKeys : public sorvo::KeyMapper {
+public:
+    void Initialize() override { Note("keys start; alive: " + Alive()); }
+    ~JournalKeys() override { Note("keys go; alive: " + Alive()); }
+};
+
+class JournalClient : public sorvo::ClientFactory {
+public:
+    explicit JournalClient(const menufonts::Files& files) : m_files(files) {}
+    void MakeSingletons(sorvo::Factory*& factory, sorvo::Render*& render, sorvo::MatrixStack*& matrices,
+                        sorvo::KeyMapper*& keys) const override {
+        Note(std::string("asked with ") + (factory || render || matrices || keys ? "some set" : "all null"));
+        lastFactory = new JournalFactory(m_files);
+        factory = lastFactory;
+        render = new JournalRender;
+        matrices = new JournalMatrices;
+        keys = new JournalKeys;
+    }
+    mutable JournalFactory* lastFactory = nullptr;
+
+private:
+    const menufonts::Files& m_files;
+};
+
+std::vector<unsigned char> Header(const char* magic = "SORVO", unsigned char format = 0xAB,
+                                  unsigned int version = 0x001EAC58u) {
+    std::vector<unsigned char> bytes(magic, magic + 5);
+    for (unsigned char b : {format, static_cast<unsigned char>(0x12), static_cast<unsigned char>(0), static_cast<unsigned char>(0)})
+        bytes.push_back(b);
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(version >> shift));
+    return bytes;
+}
+
+class EngineLife : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_journal = &journal;
+        files["menus\\a.mgb"] = Header();
+        files["menus\\b.mgb"] = Header();
+        files["menus\\c.mgb"] = Header();
+        files["menus\\magic.mgb"] = Header("SORVA");
+        files["menus\\format.mgb"] = Header("SORVO", 0xAA);
+        files["menus\\version.mgb"] = Header("SORVO", 0xAB, 0x001EAC59u);
+        files["menus\\short.mgb"] = Header();
+        files["menus\\short.mgb"].resize(8);
+        files["menus\\x.mgm"] = Header();
+    }
+    void TearDown() override {
+        if (Engine::S()) Stop();
+        g_journal = nullptr;
+    }
+    void Start() {
+        Engine::CreateSingleton(new Engine(&client));
+        base.SetIdentifier("menus\\root.mgb");
+    }
+    void Stop() { Engine::DeleteSingleton(); }
+    Package* Load(const char* name, LoadErrorId& error) { return Engine::S()->LoadPackage(&base, name, error); }
+
+    MenuTestHeap heap;
+    menufonts::Files files;
+    JournalClient client{files};
+    sorvo::FileNameStd base;
+    Journal journal;
+};
+
+TEST_F(EngineLife, ServicesStartAndStopInOrderAndASecondEngineRepeatsIt) {
+    const Journal expected = {
+        "asked with all null",
+        "keys start; alive: keys fonts interpolator matrices render factory actions display strings",
+        "keys go; alive: keys fonts interpolator matrices render factory actions display strings",
+        "matrices go; alive: matrices render factory actions display strings",
+        "render goes; alive: render factory actions display strings",
+        "factory goes; alive: factory actions display strings",
+    };
+    for (int run = 0; run < 2; ++run) {
+        journal.clear();
+        Start();
+        EXPECT_NE(sorvo::TimingStrategyManager::S(), nullptr);
+        EXPECT_GT(sorvo::ActionServer::S()->GetNbEntries(), 0u) << "standard actions registered";
+        Stop();
+        EXPECT_EQ(journal, expected) << "run " << run;
+        EXPECT_EQ(Alive(), "") << "run " << run;
+        EXPECT_EQ(sorvo::TimingStrategyManager::S(), nullptr);
+    }
+    EXPECT_EQ(heap.LiveBlocks(), 0u) << "everything given back";
+}
+
+TEST_F(EngineLife, PackagesGoBeforeAnyServiceAndFromTheLastLoaded) {
+    Start();
+    LoadErrorId error = XML_SYNTAX_ERROR;
+    for (const char* name : {"a.mgb", "b.mgb", "c.mgb"}) ASSERT_NE(Load(name, error), nullptr) << name;
+    EXPECT_EQ(error, SUCCESS);
+    journal.clear();
+    Stop();
+    ASSERT_GE(journal.size(), 3u);
+    const std::string all = "keys fonts interpolator matrices render factory actions display strings";
+    EXPECT_EQ(journal[0], "package 102 goes; alive: " + all);
+    EXPECT_EQ(journal[1], "package 101 goes; alive: " + all);
+    EXPECT_EQ(journal[2], "package 100 goes; alive: " + all);
+}
+
+TEST_F(EngineLife, LoadsGiveTheEngineCodesAndLeaveNothingBehind) {
+    struct Row {
+        const char* name;
+        LoadErrorId error;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"x.mgm", XML_SUPPORT_DISABLED, "XML support disabled"},
+        {"missing.mgb", OPEN_FILE_FAILED, "Open file failed"},
+        {"magic.mgb", INVALID_HEADER, "Invalid header"},
+        {"short.mgb", INVALID_HEADER, "Invalid header"},
+        {"format.mgb", INVALID_BINARY_FORMAT, "Invalid binary format"},
+        {"version.mgb", INVALID_VERSION, "Invalid version"},
+        {"a.mgb", SUCCESS, "Success"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        const int opensBefore = client.lastFactory->opens;
+        const size_t blocksBefore = heap.LiveBlocks();
+        LoadErrorId error = XML_SYNTAX_ERROR;
+        Package* package = Load(row.name, error);
+        EXPECT_EQ(error, row.error) << row.name;
+        EXPECT_STREQ(GetText(error), row.text) << row.name;
+        EXPECT_EQ(package != nullptr, row.error == SUCCESS) << row.name;
+        if (row.error == XML_SUPPORT_DISABLED) {
+            EXPECT_EQ(client.lastFactory->opens, opensBefore) << "not opened";
+        }
+        if (row.error != SUCCESS) {
+            EXPECT_EQ(heap.LiveBlocks(), blocksBefore) << row.name << " left memory behind";
+        } else {
+            EXPECT_STREQ(package->GetFileName().c_str(), "menus\\a.mgb");
+        }
+    }
+    EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 1);
+    EXPECT_STREQ(GetText(8), "Unknown error");
+}
+
+TEST_F(EngineLife, AFactoryWithoutPackagesIsOutOfMemory) {
+    Start();
+    client.lastFactory->refusePackages = true;
+    LoadErrorId error = SUCCESS;
+    EXPECT_EQ(Load("a.mgb", error), nullptr);
+    EXPECT_EQ(error, OUT_OF_MEMORY) << "not the success the caller held";
+}
+
+TEST_F(EngineLife, TheLastPackageSetsTheDisplaySizeAndUnloadingNullsThePointer) {
+    Start();
+    LoadErrorId error;
+    Package* first = Load("a.mgb", error);
+    Package* second = Load("b.mgb", error);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(sorvo::DisplayStack::S()->GetDisplayWidth(), 101);
+    EXPECT_EQ(Engine::S()->GetLoadedPackage("no such package"), nullptr);
+    Engine::S()->UnloadPackage(first);
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 1);
+    EXPECT_EQ(Engine::S()->GetRootObject().GetPackage(0), second);
+    journal.clear();
+    Load("c.mgb", error);
+    Engine::S()->UnloadAllPackages();
+    EXPECT_EQ(journal.size(), 2u);
+    EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 0);
+    Engine::S()->UnloadAllPackages();  // none: nothing
+}
+
+}  // namespace
