@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "foundation/language.h"
 #include "foundation/pakfile.h"
 #include "render/display/displaycontext.h"
 #include "render/texture/manager/texmgr.h"
@@ -13,6 +14,19 @@
 #include "tools/lib/game_memory.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A path inside the folder of a language other than the game's.
+bool OtherLanguage(const std::string& path) {
+    const std::string folder = path.substr(0, path.find('/'));
+    if (folder == CLanguageMgr::szGetLanguage()) return false;
+    for (unsigned int i = 0; i < CLanguageMgr::LANGUAGE_COUNT; ++i)
+        if (folder == CLanguageMgr::szGetLanguageFolder(i)) return true;
+    return false;
+}
+
+}  // namespace
 
 bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
     ToolInitDisplayMemory();
@@ -27,9 +41,11 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
          it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".pak") {
             std::string name = fs::relative(it->path(), dir).generic_string();
-            // Actors and their motions are mounted by the actor tools one archive at a time;
-            // all of them at once outgrow the archive block.
-            if (name.find("data/actors/") == std::string::npos) archives.push_back(std::move(name));
+            // Actors and their motions are mounted by the actor tools one archive at a time, and
+            // only the game's language folder is mounted, as the game does: all of them at once
+            // outgrow the archive block.
+            if (name.find("data/actors/") == std::string::npos && !OtherLanguage(name))
+                archives.push_back(std::move(name));
         }
     std::sort(archives.begin(), archives.end());
     for (const std::string& a : archives)
