@@ -105,10 +105,11 @@ void GetObjectParam(int32_t lChannel, void* pObject, void* hType, _SoundParam* s
     }
     GetDynamicRollOff(pObject, hType, sp);
     sp->bSwitchValuesRead = 0;
-    // The record has room for one link: the first microphone's.
+    // The record has room for one link: the first microphone's, by the mixing side's handle that
+    // the conversion looks up.
     if (MICRO_DESCRIPTION_* m = SND_fn_pGetFirstSoundMicro()) {
-        sp->stMicroLink.hMicro = m;
-        sp->stMicroLink.bLinked = pObject == SND_C_NO_OBJECT ? 1 : cb.pfnRetMicroLink(pObject, m);
+        sp->stMicroLink.hMicro = m->hMicroSxd;
+        sp->stMicroLink.bLinked = pObject == SND_C_NO_OBJECT ? 1 : cb.pfnRetMicroLink(pObject, m->hMicroSxd);
     }
     sp->rVolume = 0;
 }
