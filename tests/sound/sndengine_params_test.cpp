@@ -206,7 +206,7 @@ TEST_F(SndEngineParamsTest, ChannelVoices) {
     EXPECT_EQ(GetCanahVoice(Handle(4), Handle(0), &ev.e), 4);
     // One not fading out gives its channel; inside a switch too.
     ASSOCIATION_DESCRIPTION_* sw = Request(ev, Handle(4), Handle(0), SND_E_ASSO_SWITCH);
-    sw->pChild = AllocAsso(SND_E_ASSO_PLAY, Handle(4), Handle(0));
+    sw->pChild = AllocAsso(-1, Handle(4), Handle(0), SNDObjectHandle());
     sw->pChild->pEvent = &ev.e;
     sw->pChild->lVoice = 2;
     EXPECT_EQ(GetCanahVoice(Handle(4), Handle(0), &ev.e), 2);

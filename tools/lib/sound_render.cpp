@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdlib.h>
 
+#include "foundation/error.h"
 #include "sdk/ai/ai.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
@@ -31,6 +34,7 @@
 #include "sound/engine/output/sndnvoice.h"
 #include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
 #include "sound/engine/runtime/sndsoundparam.h"
@@ -150,6 +154,22 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         }
         return "";
     }
+    if (what == "send") {
+        e.kind = Event::SEND;
+        if (w.size() < 5 || !Whole(w[3], 0, 255, e.id)) return "'send' takes ID EVENT [object=N] [type=NAME]";
+        e.name = w[4];
+        for (size_t i = 5; i < w.size(); ++i) {
+            const std::string wrong = ObjectOption(w[i], e);
+            if (!wrong.empty()) return "'send' takes ID EVENT [object=N] [type=NAME]: " + wrong;
+        }
+        return "";
+    }
+    if (what == "unload") {
+        e.kind = Event::UNLOAD;
+        if (w.size() != 4) return "'unload' takes RES";
+        e.name = w[3];
+        return "";
+    }
     if (what == "effect") {
         e.kind = Event::EFFECT;
         if (w.size() != 4 || !Whole(w[3], -2147483647, 2147483647, e.id)) return "'effect' takes a preset ID";
@@ -219,7 +239,7 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop, move, params)";
+        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop, move, params, send, unload)";
     }
     return "";
 }
@@ -439,6 +459,11 @@ public:
     bool IsLooping(const std::string& name) const { return m_looping.at(name); }
 
     static uint32_t ResourceId(uint32_t index) { return kResource + index; }
+    // The declared sound's resource: its explicit load dropped.
+    void Unload(const std::string& name) {
+        const auto it = m_resources.find(name);
+        if (it != m_resources.end()) SND_UnloadAtomicObject(SND_ObjectManagerBase::Instance()->GetInfos()[it->second.GetIndex()].m_ulId);
+    }
 
 private:
     static constexpr uint32_t kResource = 0x20000300;
@@ -535,6 +560,17 @@ const _SND_tdstAllRetSoundMicro kHarnessMicro = {
     [](void*, _SND_tdstVectorFloat* out) { *out = Vec(g_micro.tangent); },
 };
 
+// The engine's error lines, kept until the frame logs them.
+std::mutex g_errorsLock;
+std::string g_errors;
+TDebugSink g_previousSink = nullptr;  // the debug text goes on there too
+void ErrorSink(const char* text) {
+    if (g_previousSink) g_previousSink(text);
+    if (std::strncmp(text, "ERROR: ", 7)) return;
+    std::lock_guard<std::mutex> lock(g_errorsLock);
+    g_errors += text;
+}
+
 constexpr uint32_t kFirstEvent = 0x300;  // editor id of the script's first event
 
 // The engine as the game starts it, with the master chain under the renderer; everything ended
@@ -556,6 +592,8 @@ public:
             for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
+        m_requests.clear();
+        if (ERR_GetDebugSink() == ErrorSink) ERR_SetDebugSink(g_previousSink);
         if (m_dataStarted) sound_engine_host::Stop();
         if (m_mixingStarted) sound_engine_host::StopEngine();
         AIHostCapture(nullptr, nullptr);
@@ -593,7 +631,15 @@ public:
         }
         m_mixingStarted = true;  // started even when its mixing side refused
         if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
-        SND_fn_vSeedRandomSnd(1);  // every pass draws the same detunes
+        // Every pass draws the same detunes and numbers its requests alike.
+        SND_fn_vSeedRandomSnd(1);
+        SND_Sound3d_PrivateMethods::SetNextSoundHandle(1);
+        {
+            std::lock_guard<std::mutex> lock(g_errorsLock);
+            g_errors.clear();
+        }
+        g_previousSink = ERR_GetDebugSink();
+        ERR_SetDebugSink(ErrorSink);
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
         m_renderer = SndManager::Renderer();
@@ -633,6 +679,8 @@ public:
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
             case Event::MOVE: g_objects[e.object] = Vec(e.position); return true;
             case Event::PARAMS: Params(e, log); return true;
+            case Event::SEND: Send(e, log); return true;
+            case Event::UNLOAD: m_sounds.Unload(e.name); return true;
             default: break;
         }
         const auto played = m_played.find(e.id);
@@ -689,10 +737,35 @@ public:
     }
 
     // Paths that are done and voices that ended, logged with the time and taken away.
+    // The engine's per-frame update; requests that no longer play and the errors displayed,
+    // logged at the frame's time.
+    void Update(uint64_t frame, std::string* log) {
+        SND_fn_vSynchroSound();
+        const double seconds = static_cast<double>(frame) / kVideoRate;
+        char line[64];
+        for (auto it = m_requests.begin(); it != m_requests.end();) {
+            if (SND_fn_bIsSoundRequestPlaying(it->second)) {
+                ++it;
+                continue;
+            }
+            std::snprintf(line, sizeof line, "%.3f %d ended\n", seconds, it->first);
+            if (log) *log += line;
+            it = m_requests.erase(it);
+        }
+        std::lock_guard<std::mutex> lock(g_errorsLock);
+        std::snprintf(line, sizeof line, "%.3f ", seconds);
+        for (size_t at = 0; at < g_errors.size();) {
+            const size_t end = g_errors.find('\n', at);
+            const std::string text = g_errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (log) *log += line + text + "\n";
+            at = end == std::string::npos ? g_errors.size() : end + 1;
+        }
+        g_errors.clear();
+    }
+
     void Reap(double seconds, std::string* log) {
         SND_CApiLockScope api;
         SND_CToolLockScope tool;
-        if (!m_played.empty()) SND_fn_vSynchroSxd();
         for (auto it = m_played.begin(); it != m_played.end();) {
             if (SND_fn_bTestIsPlayingSxd(reinterpret_cast<void*>(it->second), CWaveMarkerParams{-1, nullptr})) {
                 ++it;
@@ -765,15 +838,22 @@ private:
         return true;
     }
 
+    void Send(const Event& e, std::string* log) {
+        void* type = e.type.empty() ? nullptr : m_types.at(e.type);
+        const int32_t request = SND_fn_lSendSoundRequest(GameObjectOf(e.object), type, m_events.at(e.name), 0, 0.0f, 0, 4095);
+        if (log) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.3f %d request %d\n", static_cast<double>(e.frame) / kVideoRate, e.id, request);
+            *log += line;
+        }
+        if (request != -1) m_requests[e.id] = request;
+    }
+
     // What a voice of the event would play with on the object, in pan format.
     void Params(const Event& e, std::string* log) {
         void* type = e.type.empty() ? nullptr : m_types.at(e.type);
-        ASSOCIATION_DESCRIPTION_* a = AllocAsso(SND_E_ASSO_PLAY, GameObjectOf(e.object), type);
+        ASSOCIATION_DESCRIPTION_* a = AllocAsso(-1, GameObjectOf(e.object), type, m_events.at(e.name));
         if (!a) return;
-        const SNDObjectHandle& event = m_events.at(e.name);
-        a->hEvent = event;
-        a->pEvent = SNDObjectHandle::EventReference(event).GetNativePtr();
-        if (a->pEvent) a->rDetune = GetDeTune(a->pEvent);
         _SoundParam param = a->stParam;
         if (SND_fn_bComputeSoundParam(a, &param) && log) {
             _PrivateSoundParam out;
@@ -783,7 +863,7 @@ private:
                           out.rPitch / 65536.0, out.rVolume / 65536.0, out.ucPan);
             *log += line;
         }
-        DestroyAsso(a);
+        KillAndDestroyAsso(a);
     }
 
     // The virtual player's budget: the hardware voices' module limited to the script's number.
@@ -957,6 +1037,7 @@ private:
     std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;
     std::map<std::string, void*> m_types;
     std::map<std::string, SNDObjectHandle> m_events;
+    std::map<int, int32_t> m_requests;  // requests sent, by the script's ID
 };
 
 // The object, type and event that a line names are declared.
@@ -965,7 +1046,7 @@ std::string CheckObject(const Script& script, const Event& e) {
         std::none_of(script.objects.begin(), script.objects.end(), [&e](const GameObject& o) { return o.id == e.object; }))
         return "no object " + std::to_string(e.object) + " is declared";
     if (!e.type.empty() && !std::count(script.types.begin(), script.types.end(), e.type)) return "no type " + e.type + " is declared";
-    if (e.kind == Event::PARAMS &&
+    if ((e.kind == Event::PARAMS || e.kind == Event::SEND) &&
         std::none_of(script.soundEvents.begin(), script.soundEvents.end(), [&e](const SoundEvent& d) { return d.name == e.name; }))
         return "no event " + e.name + " is declared";
     return "";
@@ -1060,8 +1141,16 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     // Each instruction names a tone, path or sample that plays by then (and a new one one that
     // does not).
     std::map<int, Event::Kind> playing;  // id: what started it
+    std::set<int> sent;
     for (const Event& e : script.events) {
-        if (e.kind == Event::MOVE || e.kind == Event::PARAMS) {
+        if (e.kind == Event::UNLOAD) {
+            if (std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
+                return fail(e.line, "no sound '" + e.name + "' is declared");
+            continue;
+        }
+        if (e.kind == Event::SEND && !sent.insert(e.id).second)
+            return fail(e.line, "request " + std::to_string(e.id) + " is sent already");
+        if (e.kind == Event::MOVE || e.kind == Event::PARAMS || e.kind == Event::SEND) {
             const std::string wrong = CheckObject(script, e);
             if (!wrong.empty()) return fail(e.line, wrong);
             continue;
@@ -1100,6 +1189,7 @@ bool Render(const Script& script, double seconds, bool mono, Output& out, std::s
         for (uint64_t frame = 0; out.tv.size() < 2 * total; ++frame) {
             for (; next < script.events.size() && script.events[next].frame <= frame; ++next)
                 if (!engine.Apply(script.events[next], error, log)) return false;
+            engine.Update(frame, log);
             VIWaitForRetrace();
             engine.Reap(static_cast<double>(std::min<uint64_t>(out.tv.size() / 2, total)) / kRate, log);
         }

@@ -56,6 +56,13 @@
 //   at T params EVENT [object=N] [type=NAME]
 //       logs what a voice of the event would play with, in pan format:
 //       "T params pitch=P volume=DB pan=N" (no object: none; no type: the default type)
+//   at T send ID EVENT [object=N] [type=NAME]
+//       the event sent as the game sends it, logged "T ID request R" (R the request identifier,
+//       -1 refused; each pass numbers its requests from 1), and "T ID ended" once the request no
+//       longer plays
+//   at T unload RES                the declared sound's resource unloaded (its explicit load)
+// The engine's per-frame update runs every video frame; each error the engine displays is
+// logged "T ERROR: ...".
 #pragma once
 #include <array>
 #include <cstdint>
@@ -78,7 +85,7 @@ struct Sound {
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -93,7 +100,7 @@ struct Event {
     bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
     bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
     int priority = 0;
-    // MOVE (id: the object), PARAMS (name: the event)
+    // MOVE (object), PARAMS and SEND (name: the event), UNLOAD (name: the sound)
     int object = -1;       // -1: no object
     std::string type;      // empty: the default type
     float position[3] = {};

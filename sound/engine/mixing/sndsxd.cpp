@@ -190,6 +190,7 @@ void SND_fn_vDestroyMicroSxd(void* hMicro) {
 // ---- Links
 
 void SND_fn_vInstallSxdLink() {
+    static const ZORVFXCHAININFO s_oNoFXChain;
     static const SND_tdstSxdLink s_stLink = {
         {SND_fn_lPlaySxd, SND_fn_vPauseSxd, SND_fn_vResumeSxd, SND_fn_vStopSxd, SND_fn_bTestIsPlayingSxd,
          SND_fn_bSetParamSxd, SND_fn_fGetPosSxd, SND_fn_fGetLengthSxd},
@@ -207,6 +208,7 @@ void SND_fn_vInstallSxdLink() {
         SND_fn_vSetDefaultRollOffSxd,
         SND_fn_vSetEffectSxd,
         SndManager::ReleaseInstance,
+        &s_oNoFXChain,
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

@@ -372,6 +372,6 @@ int32_t GetCanahVoice(void* pObject, void* hType, const _SND_tdstBlockEvent* e) 
     if (!W(e, SND_C_EVTW_CHANNEL_VOICE)) return -1;
     int32_t lChannel = 0;
     for (ASSOCIATION_DESCRIPTION_* a = SND_Sound3d_PrivateMethods::GetGlobalAssocList().pFirst; a; a = a->pNext)
-        if (GetCanalVoiceRecursive(pObject, hType, a, lChannel)) return lChannel;
+        if (!a->bDead && GetCanalVoiceRecursive(pObject, hType, a, lChannel)) return lChannel;
     return lChannel + 1;
 }

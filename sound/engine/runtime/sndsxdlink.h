@@ -47,6 +47,8 @@ struct SND_tdstSxdLink {
     void (*pfnSetEffect)(int32_t lId);
     // Deletes the tool-voice manager (engine shutdown, after the mixing side stopped).
     void (*pfnReleaseManager)();
+    // The effect chain of a type that sets none (the runtime's types never set one).
+    const ZORVFXCHAININFO* pstNoFXChain;
 };
 
 // Copies the table; null removes it.
