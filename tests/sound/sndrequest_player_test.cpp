@@ -96,5 +96,50 @@ TEST_F(SndRequestPlayerTest, ResourcesThatCannotPlay) {
     EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(Resource(2)), 3);
 }
 
+// Theme parts back to back: the next part may belong to another multitrack channel (reported, the
+// part is handed on all the same); an unload leaves the transition voice alone.
+TEST_F(SndRequestPlayerTest, TransitionVoices) {
+    for (uint32_t n : {1u, 2u, 3u}) Silence(n);
+    Load(0x20000004, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000004, 2, {0x20000001}))));
+    for (uint32_t n : {1u, 2u}) {
+        Resource(n)->ulKind = SND_E_RES_MULTITRACK;
+        Resource(n)->aulKindWords[9] = n;  // the multitrack channel
+    }
+    const ZORVFXCHAININFO& chain = *SND_Sxd().pstNoFXChain;
+    _SoundParam param{};
+    Take();
+    const intptr_t v = SND_fn_lPlayTransitionSnd(_tduRefRes::NullRef(), SND_fn_pGetBinRes_Atomic(0x20000001),
+                                                 _tduRefRes::NullRef(), &param, 0, 0, nullptr, chain);
+    ASSERT_NE(v, SND_C_NO_VOICE_SND);
+    EXPECT_TRUE(SND_fn_bSetNextTransitionSnd(v, SND_fn_pGetBinRes_Atomic(0x20000002)));
+    EXPECT_EQ(Take(), Report(8, "SetNextTransition fails, next resource 0x20000002 does not have the same Multitrack Channel "
+                                "than the current one."));
+    EXPECT_EQ(s_voices.back().resourceId, 0x20000002u);
+    SND_fn_vStopBeforeUnLoadResSnd(Resource(2));
+    EXPECT_EQ(Take(), "");
+    EXPECT_EQ(s_voices.back().stops, 0);
+    Resource(3)->ulLoaded = 0;
+    EXPECT_FALSE(SND_fn_bSetNextTransitionSnd(v, SND_fn_pGetBinRes_Atomic(0x20000003)));
+    EXPECT_EQ(Take(), Report(8, "SetNextTransition fails, next resource 0x20000003 is not loaded."));
+    SND_fn_vStopTransitionSnd(v);
+    EXPECT_EQ(s_voices.back().stops, 1);
+    const struct {
+        uint32_t first, next;
+        std::string report;
+    } refused[] = {
+        {3, 0, Report(8, "Play fails, first resource 0x20000003 of transition voice is not loaded.")},
+        {1, 3, Report(8, "Play fails, next resource 0x20000003 of transition voice is not loaded.")},
+        {4, 0, Report(24, "")},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(SND_fn_lPlayTransitionSnd(_tduRefRes::NullRef(), SND_fn_pGetBinRes_Atomic(0x20000000 | c.first),
+                                            c.next ? SND_fn_pGetBinRes_Atomic(0x20000000 | c.next) : _tduRefRes::NullRef(),
+                                            &param, 0, 0, nullptr, chain),
+                  SND_C_NO_VOICE_SND);
+        EXPECT_EQ(Take(), c.report);
+    }
+    Resource(3)->ulLoaded = 1;
+}
+
 }  // namespace
 }  // namespace sndrequest

@@ -94,6 +94,20 @@ protected:
         SND_tdstSxdLink link{};
         link.stSample = link.stMultiTrack = link.stSilence = row;
         link.pfnInit = [](_SND_tdstInitStruct*) { return 1; };
+        link.stTransition.pfnPlay = [](_tduRefRes, _tduRefRes hFirst, _tduRefRes, _SoundParam* p, int32_t, int32_t, void*,
+                                       const ZORVFXCHAININFO&) -> intptr_t {
+            FakeVoice v;
+            v.resourceId = hFirst.GetNativePtr()->ulId;
+            v.last = *p;
+            s_voices.push_back(v);
+            return static_cast<intptr_t>(s_voices.size());
+        };
+        link.stTransition.pfnSetNext = [](void* h, _tduRefRes hNext) {
+            Voice(h).resourceId = hNext.GetNativePtr()->ulId;
+            return true;
+        };
+        link.stTransition.pfnStop = row.pfnStop;
+        link.pfnGetMultiTrackChannel = [](const _tdstBlockResourceMem* r) { return r->aulKindWords[9]; };
         static const ZORVFXCHAININFO* const s_pNoChain = nullptr;
         link.pstNoFXChain = reinterpret_cast<const ZORVFXCHAININFO*>(&s_pNoChain);  // handed on, never read
         SND_fn_vSetSxdLink(&link);

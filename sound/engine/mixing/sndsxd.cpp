@@ -209,6 +209,17 @@ void SND_fn_vInstallSxdLink() {
         SND_fn_vSetEffectSxd,
         SndManager::ReleaseInstance,
         &s_oNoFXChain,
+        {SND_fn_lPlayTransitionExSxd, SND_fn_bSetNextTransitionSxd, SND_fn_bSetParamTransitionSxd, SND_fn_fGetPosTransitionSxd,
+         SND_fn_vStopTransitionSxd, SND_fn_vPauseTransitionSxd, SND_fn_vResumeTransitionSxd,
+         SND_fn_vGetWaveMarkerOccurenceListTransitionSxd, SND_fn_vSetImminentCallbackTransitionSxd,
+         SND_fn_vSetEffectiveCallbackTransitionSxd},
+        [](const _tdstBlockResourceMem* pstMem) { return pstMem->aulKindWords[SND_C_MTW_CHANNEL]; },
+        [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
+            SND_fn_vChangeTrackVolumeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);
+        },
+        [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
+            SND_fn_vStartIndexFadeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);
+        },
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

@@ -219,7 +219,132 @@ void SND_fn_vSynchroSnd() {
     if (SND_Sxd().pfnSynchro) SND_Sxd().pfnSynchro();
 }
 
-void SND_fn_vChangeTrackVolumeSnd(SndReal, SndReal, int32_t, int32_t, uint32_t) {}
+void SND_fn_vChangeTrackVolumeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulChannel) {
+    if (SND_Sxd().pfnChangeTrackVolume)
+        SND_Sxd().pfnChangeTrackVolume(rVolume, rDuration, eFadeType, lTrack, static_cast<int32_t>(ulChannel));
+}
+
+void SND_fn_vStartIndexFadeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulChannel) {
+    if (SND_Sxd().pfnStartIndexFade)
+        SND_Sxd().pfnStartIndexFade(rVolume, rDuration, eFadeType, lTrack, static_cast<int32_t>(ulChannel));
+}
+
+// ---- Transition voices
+
+namespace {
+
+bool bReportUnloadedPart(const char* szFormat, _tduRefRes hRes) {
+    const _tdstBlockResourceMem* r = hRes.GetNativePtr();
+    if (r && r->ulLoaded) return false;
+    char sz[112];
+    std::snprintf(sz, sizeof(sz), szFormat, r ? r->ulId : 0u);
+    SND_fn_vDisplayError(8, sz);
+    return true;
+}
+
+bool bIsPart(const _tdstBlockResourceMem* r) {
+    return r && (r->ulKind == SND_E_RES_SAMPLE || r->ulKind == SND_E_RES_MULTITRACK || r->ulKind == SND_E_RES_SILENCE);
+}
+
+const SND_tdstSxdTransitionLink& rTransition() { return SND_Sxd().stTransition; }
+
+}  // namespace
+
+intptr_t SND_fn_lPlayTransitionSnd(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* sp, int32_t lPriority,
+                                   int32_t lPlayArg, void* pvUser, const ZORVFXCHAININFO& oChain) {
+    if (bReportUnloadedPart("Play fails, first resource 0x%x of transition voice is not loaded.", hFirst)) return SND_C_NO_VOICE_SND;
+    if (!hNext.IsNull() && bReportUnloadedPart("Play fails, next resource 0x%x of transition voice is not loaded.", hNext))
+        return SND_C_NO_VOICE_SND;
+    SND_tdstVoiceSnd* p = pReserve();
+    if (!p) return SND_C_NO_VOICE_SND;
+    intptr_t h = -1;
+    if (!bIsPart(hFirst.GetNativePtr())) {
+        SND_fn_vDisplayError(24, "");
+    } else {
+        vAddDynamicVolume(hTheme.GetNativePtr(), sp);
+        vAddDynamicVolume(hFirst.GetNativePtr(), sp);
+        if (rTransition().pfnPlay) h = rTransition().pfnPlay(hTheme, hFirst, hNext, sp, lPriority, lPlayArg, pvUser, oChain);
+    }
+    return lAssociate(p, h, hFirst, 1);
+}
+
+bool SND_fn_bSetNextTransitionSnd(intptr_t hVoice, _tduRefRes hNext) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p) return false;
+    const _tdstBlockResourceMem* pCurrent = p->tdResource.GetNativePtr();
+    if (!bIsPart(pCurrent)) {
+        SND_fn_vDisplayError(24, "");
+        p->tdResource = hNext;
+        return false;
+    }
+    const _tdstBlockResourceMem* pNext = hNext.GetNativePtr();
+    if (pNext && pCurrent->ulKind == SND_E_RES_MULTITRACK && pNext->ulKind == SND_E_RES_MULTITRACK &&
+        SND_Sxd().pfnGetMultiTrackChannel && SND_Sxd().pfnGetMultiTrackChannel(pCurrent) != SND_Sxd().pfnGetMultiTrackChannel(pNext)) {
+        char sz[128];
+        std::snprintf(sz, sizeof(sz),
+                      "SetNextTransition fails, next resource 0x%x does not have the same Multitrack Channel than the current one.",
+                      pNext->ulId);
+        SND_fn_vDisplayError(8, sz);
+    }
+    bool b = false;
+    if (!bReportUnloadedPart("SetNextTransition fails, next resource 0x%x is not loaded.", hNext))
+        b = rTransition().pfnSetNext && rTransition().pfnSetNext(pvPlayer(p), hNext);
+    p->tdResource = hNext;
+    return b;
+}
+
+bool SND_fn_bSetParamTransitionSnd(intptr_t hVoice, _SoundParam* sp, const ZORVFXCHAININFO& oChain) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree) return false;
+    bool b = false;
+    if (p->bPlaying) {
+        vAddDynamicVolume(p->tdResource.GetNativePtr(), sp);
+        b = rTransition().pfnSetParam && rTransition().pfnSetParam(pvPlayer(p), sp, oChain);
+    }
+    if (!b) vRelease(p);
+    return b;
+}
+
+void SND_fn_vStopTransitionSnd(intptr_t hVoice) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree) return;
+    if (p->bPlaying && rTransition().pfnStop) rTransition().pfnStop(pvPlayer(p));
+    vRelease(p);
+}
+
+void SND_fn_vPauseTransitionSnd(intptr_t hVoice) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree || !p->bPlaying) return;
+    p->bPaused = 1;
+    if (rTransition().pfnPause) rTransition().pfnPause(pvPlayer(p));
+}
+
+void SND_fn_vResumeTransitionSnd(intptr_t hVoice) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree || !p->bPlaying) return;
+    p->bPaused = 0;
+    if (rTransition().pfnResume) rTransition().pfnResume(pvPlayer(p));
+}
+
+float SND_fn_fGetPosTransitionSnd(intptr_t hVoice) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree || !p->bPlaying || !rTransition().pfnGetPos) return -1.0f;
+    return rTransition().pfnGetPos(pvPlayer(p));
+}
+
+bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(intptr_t hVoice, const CWaveMarkerParams& stMarkers) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree || !p->bPlaying || !rTransition().pfnGetWaveMarkerOccurenceList) return false;
+    return rTransition().pfnGetWaveMarkerOccurenceList(pvPlayer(p), stMarkers);
+}
+
+void SND_fn_vSetImminentCallbackTransitionSnd(void (*pfn)(void*)) {
+    if (rTransition().pfnSetImminentCallback) rTransition().pfnSetImminentCallback(pfn);
+}
+
+void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*pfn)(void*)) {
+    if (rTransition().pfnSetEffectiveCallback) rTransition().pfnSetEffectiveCallback(pfn);
+}
 
 void SND_fn_vSetDefaultRollOffSnd(_RollOffParam* pst) {
     SND_fn_vSetDefaultRollOff(pst);

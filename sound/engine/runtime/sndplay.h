@@ -64,8 +64,25 @@ int32_t SND_fn_lGetCurrentEffectSnd();
 void SND_fn_vResetEffectRuntime();
 void SND_fn_vSynchroSnd();
 void SND_fn_vSetDefaultRollOffSnd(_RollOffParam* pstRollOff);
-// A multitrack track's volume; nothing until the multitrack channels are reached from here.
-void SND_fn_vChangeTrackVolumeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulVolumeSet);
+// A track's volume, or a fade of it, in the multitrack voices of a channel.
+void SND_fn_vChangeTrackVolumeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulChannel);
+void SND_fn_vStartIndexFadeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulChannel);
+
+// Transition voices (theme parts back to back): a slot of its own that an unload never stops.
+// The first part must be a sample, multitrack or silence; the user pointer reaches the imminent
+// and effective transition callbacks.
+intptr_t SND_fn_lPlayTransitionSnd(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* pstParam,
+                                   int32_t lPriority, int32_t lPlayArg, void* pvUser, const ZORVFXCHAININFO& oChain);
+// The part after the current one; from then on the slot's resource is that part.
+bool SND_fn_bSetNextTransitionSnd(intptr_t hVoice, _tduRefRes hNext);
+bool SND_fn_bSetParamTransitionSnd(intptr_t hVoice, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain);
+void SND_fn_vStopTransitionSnd(intptr_t hVoice);
+void SND_fn_vPauseTransitionSnd(intptr_t hVoice);
+void SND_fn_vResumeTransitionSnd(intptr_t hVoice);
+float SND_fn_fGetPosTransitionSnd(intptr_t hVoice);
+bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(intptr_t hVoice, const CWaveMarkerParams& stMarkers);
+void SND_fn_vSetImminentCallbackTransitionSnd(void (*pfn)(void*));
+void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*pfn)(void*));
 
 // Start-up (every slot free, the mixing side started, the default roll-off handed to it) → the
 // mixing side's answer; shutdown stops the mixing side when it started.
