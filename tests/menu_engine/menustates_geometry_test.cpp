@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "menu_engine/core/propertyset.h"
+#include "menu_engine/document/area.h"
 #include "menu_engine/states/state.h"
 #include "tests/support/menu_states.h"
 
@@ -15,6 +16,21 @@ using namespace sorvo;
 namespace gp = genericproperty;
 namespace flags = interpolationflags;
 using GeometryStates = menutest::StateTest;
+
+// An element whose bounding box is given.
+class BoxElement : public Element {
+    SORVO_OBJECT(BoxElement, Element)
+    SORVO_PROPERTIES(BoxElement)
+public:
+    RefPtr<AnonymousType> GetBox(const AnonymousType&) const { return MakeValue(box); }
+    Rect2D<short> box{0, 200, 0, 50};
+};
+SORVO_DEFINE_TYPE(BoxElement, Element);
+const TypedProperty<BoxElement> BoxElement::ms_propertiesArray[] = {
+    {gp::NONE},
+    {gp::BOUNDING_BOX, 0, &BoxElement::GetBox},
+};
+MapPropertySet BoxElement::ms_propertiesSet(BoxElement::ms_propertiesArray, SORVO_COUNT_OF(BoxElement::ms_propertiesArray));
 
 State::TInterpolationInstruction Between(const State& start, const State& end, float ratio,
                                          Interpolation::TType type = Interpolation::LINEAR, unsigned int mask = 0) {
@@ -166,6 +182,33 @@ TEST_F(GeometryStates, PositionAndSizePropertiesOfARectangleKeepTheOtherPair) {
     EXPECT_EQ(rect.GetDirectProperty<Vector2D<short>>(DetailedProperty(gp::SIZE)), Vector2D<short>(30, 40));
     EXPECT_EQ(rect.GetDirectProperty<Vector2D<short>>(DetailedProperty(gp::POSITION)), Vector2D<short>(5, 7));
     EXPECT_EQ(rect.GetDirectProperty<float>(DetailedProperty(gp::ROTATION)), 0.0f) << "the base's properties answer";
+}
+
+// A scale state's size is its scale times its element's bounding box, found up the parents.
+TEST_F(GeometryStates, AScaleStatesSizeFollowsItsElementsBox) {
+    ASSERT_TRUE(objecttypemanager::Register(BoxElement::Type));
+    BoxElement element;
+    Keyframe* keyframe = new Keyframe(new ScaleState);
+    keyframe->SetParent(&element);
+    auto* state = static_cast<ScaleState*>(keyframe->GetState());
+    state->SetScaleX(0.5f);
+    state->SetScaleY(3.0f);
+    EXPECT_EQ(state->GetDirectProperty<Vector2D<short>>(DetailedProperty(gp::SIZE)), Vector2D<short>(100, 150));
+    state->SetDirectProperty(DetailedProperty(gp::SIZE), Vector2D<short>(50, 100));
+    EXPECT_EQ(state->GetScaleX(), 0.25f);
+    EXPECT_EQ(state->GetScaleY(), 2.0f);
+    state->SetScaleY(1000.0f);
+    EXPECT_EQ(state->GetDirectProperty<Vector2D<short>>(DetailedProperty(gp::SIZE)).y, 32767) << "saturated";
+    element.box = Rect2D<short>(0, 0, 0, 10);
+    state->SetDirectProperty(DetailedProperty(gp::SIZE), Vector2D<short>(50, 20));
+    EXPECT_EQ(state->GetScaleX(), 0.0f) << "an empty box gives a zero scale";
+    EXPECT_EQ(state->GetScaleY(), 2.0f);
+    delete keyframe;
+
+    ScaleState alone;
+    alone.SetDirectProperty(DetailedProperty(gp::SIZE), Vector2D<short>(50, 20));
+    EXPECT_EQ(alone.GetScaleX(), 1.0f) << "without an element nothing changes";
+    EXPECT_EQ(alone.GetDirectProperty<Vector2D<short>>(DetailedProperty(gp::SIZE)), Vector2D<short>(0, 0));
 }
 
 TEST_F(GeometryStates, AWriteOfAnotherTypeStoresTheInvalidValue) {
