@@ -12,15 +12,17 @@ namespace {
 constexpr unsigned int kuiStateProperty = Property::LOCALIZABLE | Property::INTERPOLABLE;
 const unsigned int kauiCornerFlags[4] = {flags::COLOR_0, flags::COLOR_1, flags::COLOR_2, flags::COLOR_3};
 
-// A shadow offset as a property value (sign-extended) and back (the low 8 bits of each component).
-RefPtr<AnonymousType> ShadowOffsetValue(signed char cX, signed char cY) { return MakeValue(Vector2D<short>(cX, cY)); }
-void ReadShadowOffset(const AnonymousType& value, signed char& rcX, signed char& rcY) {
+}  // namespace
+
+RefPtr<AnonymousType> MakeShadowOffsetValue(signed char cX, signed char cY) {
+    return MakeValue(Vector2D<short>(cX, cY));
+}
+
+void ReadShadowOffsetValue(const AnonymousType& value, signed char& rcX, signed char& rcY) {
     const Vector2D<short> offset = value.GetData<Vector2D<short>>();
     rcX = static_cast<signed char>(offset.x & 0xFF);
     rcY = static_cast<signed char>(offset.y & 0xFF);
 }
-
-}  // namespace
 
 SORVO_DEFINE_TYPE(RectShapeState, RectState);
 SORVO_DEFINE_TYPE(ImageState, RectState);
@@ -113,10 +115,10 @@ void RectShapeState::InternalSetShadowColor(const AnonymousType& value, const An
     SetShadowColor(value.GetData<ScreenColor>());
 }
 RefPtr<AnonymousType> RectShapeState::InternalGetShadowOffset(const AnonymousType&) const {
-    return ShadowOffsetValue(GetShadowOffsetX(), GetShadowOffsetY());
+    return MakeShadowOffsetValue(GetShadowOffsetX(), GetShadowOffsetY());
 }
 void RectShapeState::InternalSetShadowOffset(const AnonymousType& value, const AnonymousType&) {
-    ReadShadowOffset(value, m_oProperties.m_cShadowOffsetX, m_oProperties.m_cShadowOffsetY);
+    ReadShadowOffsetValue(value, m_oProperties.m_cShadowOffsetX, m_oProperties.m_cShadowOffsetY);
 }
 
 // ---- ImageState ----
@@ -207,10 +209,10 @@ void ImageState::InternalSetShadowColor(const AnonymousType& value, const Anonym
     SetShadowColor(value.GetData<ScreenColor>());
 }
 RefPtr<AnonymousType> ImageState::InternalGetShadowOffset(const AnonymousType&) const {
-    return ShadowOffsetValue(GetShadowOffsetX(), GetShadowOffsetY());
+    return MakeShadowOffsetValue(GetShadowOffsetX(), GetShadowOffsetY());
 }
 void ImageState::InternalSetShadowOffset(const AnonymousType& value, const AnonymousType&) {
-    ReadShadowOffset(value, m_oProperties.m_cShadowOffsetX, m_oProperties.m_cShadowOffsetY);
+    ReadShadowOffsetValue(value, m_oProperties.m_cShadowOffsetX, m_oProperties.m_cShadowOffsetY);
 }
 
 }  // namespace sorvo

@@ -27,6 +27,10 @@ namespace sorvo {
 short SaturateToShort(float f);
 // f rounded half away from zero, saturated into 16 bits.
 short RoundToShort(float f);
+// A shadow offset as its property value (sign-extended) and back (the low 8 bits of each
+// component).
+RefPtr<AnonymousType> MakeShadowOffsetValue(signed char cX, signed char cY);
+void ReadShadowOffsetValue(const AnonymousType& value, signed char& rcX, signed char& rcY);
 
 struct StateProperties : PropertyObject {
     ScreenColor m_oColor;

@@ -136,12 +136,10 @@ void TextState::InternalSetShadowColor(const AnonymousType& value, const Anonymo
     SetShadowColor(value.GetData<ScreenColor>());
 }
 RefPtr<AnonymousType> TextState::InternalGetShadowOffset(const AnonymousType&) const {
-    return MakeValue(Vector2D<short>(GetShadowOffsetX(), GetShadowOffsetY()));
+    return MakeShadowOffsetValue(GetShadowOffsetX(), GetShadowOffsetY());
 }
 void TextState::InternalSetShadowOffset(const AnonymousType& value, const AnonymousType&) {
-    const Vector2D<short> offset = value.GetData<Vector2D<short>>();
-    SetShadowOffsetX(static_cast<signed char>(offset.x & 0xFF));
-    SetShadowOffsetY(static_cast<signed char>(offset.y & 0xFF));
+    ReadShadowOffsetValue(value, m_oProperties.m_cShadowOffsetX, m_oProperties.m_cShadowOffsetY);
 }
 
 }  // namespace sorvo
