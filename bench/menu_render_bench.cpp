@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/bench_quick.h"
+#include "bench/bench_summary.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/fontserver.h"
 #include "menu_engine/core/pixmapfont.h"
@@ -24,7 +25,7 @@
 namespace {
 
 constexpr int kLines = 40, kColumns = 50, kQuads = kLines * kColumns;
-double s_nsPerFrame = 0;
+double s_msPerFrame = 0;
 
 // The demo font and its page written into a fresh folder; empty after a message.
 std::string WriteFontDisc() {
@@ -109,24 +110,16 @@ void BM_GlyphQuadsWithMask(benchmark::State& state) {
 
 BENCHMARK(BM_GlyphQuadsWithMask)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
 
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0) s_nsPerFrame = run.GetAdjustedRealTime() * 1e6;  // reported in ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double ms = s_nsPerFrame / 1e6;
-    std::printf("menu-render quads=%d ms=%.3f budget=16.7 ratio=%.3f\n", kQuads, ms, ms / 16.7);
-    return 0;
+    return BenchMainWithSummary(
+        argc, argv,
+        [](const BenchRun& run) {
+            s_msPerFrame = run.GetAdjustedRealTime();  // reported in ms
+        },
+        [] {
+            std::printf("menu-render quads=%d ms=%.3f budget=16.7 ratio=%.3f\n", kQuads, s_msPerFrame,
+                        s_msPerFrame / 16.7);
+        });
 }
