@@ -21,11 +21,10 @@
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndtype.h"
 #include "tests/sound/sndfoundation_support.h"
+#include "tests/sound/sndproject_support.h"
 #include "tools/lib/sound_objects.h"
 
 namespace sndrequest {
-
-namespace so = sound_objects;
 
 inline SndReal Db(double db) { return static_cast<SndReal>(db * 65536.0); }
 
@@ -143,19 +142,7 @@ protected:
     }
     int32_t Send(void* object, const SNDObjectHandle& event) { return SND_fn_lSendSoundRequest(object, m_type, event, 0, 0.0f, 0, 4095); }
 
-    static void UnloadAll() {
-        SND_ObjectManagerBase* manager = SND_ObjectManagerBase::InstanceIfAny();
-        for (bool again = true; manager && again;) {
-            again = false;
-            const ZorvVector<ObjectInfo>& infos = manager->GetInfos();
-            for (uint32_t i = 1; i < infos.Size(); ++i)
-                if (infos[i].m_ulId && infos[i].GetLoadCount()) {
-                    SND_UnloadAtomicObject(infos[i].m_ulId);
-                    again = true;
-                    break;
-                }
-        }
-    }
+    static void UnloadAll() { SndUnloadAllObjects(); }
     static std::string Report(uint32_t code, const std::string& detail) {
         return std::string("ERROR: ") + SND_fn_szGetErrorCategorySnd(code) + " -- " + detail + "\n";
     }
