@@ -74,6 +74,11 @@ TEST(SndEngineRender, BadObjectLinesSayWhereAndWhat) {
         {"sample s 1000 1 -6\nevent e play s\nat 0 params e type=car\n", "s.txt:3: no type car is declared"},
         {"at 0 params e\n", "s.txt:1: no event e is declared"},
         {"at 0 move 1 0 0\n", "s.txt:1: 'move' takes N X Y Z"},
+        {"at 0 send 1\n", "s.txt:1: 'send' takes ID EVENT [object=N] [type=NAME]"},
+        {"at 0 send 1 e\n", "s.txt:1: no event e is declared"},
+        {"at 0 send 1 e loud\n", "s.txt:1: 'send' takes ID EVENT [object=N] [type=NAME]: unknown option 'loud' (object=N, type=NAME)"},
+        {"sample s 1000 1 -6\nevent e play s\nat 0 send 1 e\nat 1 send 1 e\n", "s.txt:4: request 1 is sent already"},
+        {"at 0 unload s\n", "s.txt:1: no sound 's' is declared"},
     };
     for (const auto& c : cases) {
         sound_render::Script script;

@@ -145,22 +145,17 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         if (w.size() != 7 || !Whole(w[3], 0, 255, e.object) || !Position(w, 4, e.position)) return "'move' takes N X Y Z";
         return "";
     }
-    if (what == "params") {
-        e.kind = Event::PARAMS;
-        e.name = w[3];
-        for (size_t i = 4; i < w.size(); ++i) {
+    if (what == "params" || what == "send") {
+        // params EVENT [object=N] [type=NAME] | send ID EVENT [object=N] [type=NAME]
+        e.kind = what == "params" ? Event::PARAMS : Event::SEND;
+        const size_t at = e.kind == Event::SEND ? 4 : 3;
+        const std::string usage = e.kind == Event::SEND ? "'send' takes ID EVENT [object=N] [type=NAME]"
+                                                        : "'params' takes EVENT [object=N] [type=NAME]";
+        if (w.size() <= at || (e.kind == Event::SEND && !Whole(w[3], 0, 255, e.id))) return usage;
+        e.name = w[at];
+        for (size_t i = at + 1; i < w.size(); ++i) {
             const std::string wrong = ObjectOption(w[i], e);
-            if (!wrong.empty()) return "'params' takes EVENT [object=N] [type=NAME]: " + wrong;
-        }
-        return "";
-    }
-    if (what == "send") {
-        e.kind = Event::SEND;
-        if (w.size() < 5 || !Whole(w[3], 0, 255, e.id)) return "'send' takes ID EVENT [object=N] [type=NAME]";
-        e.name = w[4];
-        for (size_t i = 5; i < w.size(); ++i) {
-            const std::string wrong = ObjectOption(w[i], e);
-            if (!wrong.empty()) return "'send' takes ID EVENT [object=N] [type=NAME]: " + wrong;
+            if (!wrong.empty()) return usage + ": " + wrong;
         }
         return "";
     }
