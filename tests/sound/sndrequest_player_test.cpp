@@ -2,6 +2,8 @@
 // that cannot play.
 #include "tests/sound/sndrequest_support.h"
 
+#include "sound/engine/runtime/sndnotify.h"
+
 namespace sndrequest {
 namespace {
 
@@ -139,6 +141,57 @@ TEST_F(SndRequestPlayerTest, TransitionVoices) {
         EXPECT_EQ(Take(), c.report);
     }
     Resource(3)->ulLoaded = 1;
+}
+
+// A sample or multitrack that asks for it has its play queued under the request's object type and
+// delivered after the update, once per frame and outside it; a type without a subject is told.
+TEST_F(SndRequestPlayerTest, ResourcePlaysAreNotifiedAfterTheUpdate) {
+    const struct {
+        uint32_t kind, flag;
+        bool notified;
+    } cases[] = {{SND_E_RES_SAMPLE, 1, true}, {SND_E_RES_MULTITRACK, 1, true}, {SND_E_RES_SAMPLE, 0, false},
+                 {SND_E_RES_SILENCE, 1, false}};
+    const std::string warning = Report(8, "Notifying resource found but no Resource Notification callback defined.");
+    std::vector<SNDObjectHandle> events;
+    for (uint32_t n = 1; n <= 4; ++n) {
+        events.push_back(Silence(n));
+        Resource(n)->ulKind = cases[n - 1].kind;
+        Resource(n)->aulKindWords[SND_C_RESW_NOTIFY] = cases[n - 1].flag;
+        Resource(n)->aulKindWords[SND_C_RESW_NOTIFY_ID] = 0x100 + n;
+    }
+    Take();
+    for (uint32_t n = 1; n <= 4; ++n) {
+        EXPECT_NE(Send(Object(n), events[n - 1]), -1) << n;
+        EXPECT_EQ(Take(), cases[n - 1].notified ? warning : "") << n;
+    }
+
+    static std::vector<std::vector<_SND_tdstResourcePlayInfoOccurence>> s_calls;
+    s_calls.clear();
+    auto* pSubject = ZorvExt::Memory::New<CMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence>>();
+    pSubject->AddObserver([](unsigned long count, const _SND_tdstResourcePlayInfoOccurence* first) {
+        s_calls.emplace_back(first, first + count);
+        SND_fn_vSynchroSound();  // the update is over: no re-entrance
+    });
+    ASSERT_TRUE(SND_tdResourcePlaySubjects::Instance()->Insert(reinterpret_cast<uintptr_t>(m_type), pSubject));
+    std::vector<int32_t> requests;
+    for (uint32_t n = 1; n <= 4; ++n)
+        for (uintptr_t object : {10u, 20u}) requests.push_back(Send(Object(object + n), events[n - 1]));
+    EXPECT_EQ(Take(), "");
+    EXPECT_TRUE(s_calls.empty());
+    SND_fn_vSynchroSound();
+    ASSERT_EQ(s_calls.size(), 1u);
+    EXPECT_EQ(Take(), "");
+    std::vector<std::vector<uint32_t>> got, expected;
+    for (const auto& o : s_calls[0])
+        got.push_back({o.ulResourceId, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o.pObject)), o.ulEventId,
+                       static_cast<uint32_t>(o.lRequestId), o.ulNotificationId, static_cast<uint32_t>(o.lThemeId)});
+    for (uint32_t n = 1; n <= 4; ++n)
+        for (uint32_t i = 0; i < 2 && cases[n - 1].notified; ++i)
+            expected.push_back({0x20000000 | n, (i ? 20u : 10u) + n, n, static_cast<uint32_t>(requests[2 * (n - 1) + i]),
+                                0x100 + n, 0xFFFFFFFFu});
+    EXPECT_EQ(got, expected);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(s_calls.size(), 1u);  // nothing new, no call
 }
 
 }  // namespace
