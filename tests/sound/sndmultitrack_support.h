@@ -173,7 +173,8 @@ protected:
             t.staticDb = s.staticDb;
             m.tracks.push_back(t);
         }
-        const so::Bytes stream = mtt_writer::Write(mtt_writer::Split(tracks, mtt_writer::ChunkCount(seconds, chunkSeconds)));
+        so::Bytes stream = mtt_writer::Write(mtt_writer::Split(tracks, mtt_writer::ChunkCount(seconds, chunkSeconds)));
+        if (damageAt != SIZE_MAX) mtt_writer::PutWord(stream, damageAt, damageValue);
         m.channel = static_cast<uint32_t>(channel);
         m.loop = loop ? 1 : 0;
         m.streamed = streamed ? 1 : 0;
@@ -209,6 +210,9 @@ protected:
     }
     static _SoundParam Params(double db = 0, int pan = 64) { return sndvoices::Param(db, pan); }
 
+    // A word of the next stream written changed (SIZE_MAX: none).
+    size_t damageAt = SIZE_MAX;
+    uint32_t damageValue = 0;
     TestDisc m_disc;
     std::vector<CPath*> m_paths;
     uint32_t m_ids = 0;

@@ -501,22 +501,25 @@ void OneShotMULTITRACK3DPath::SetUserEffectParams(const ZORVFXCHAININFO& oInfo, 
 void OneShotMULTITRACK3DPath::Pause() const { PauseTracks(); }
 void OneShotMULTITRACK3DPath::Resume() const { ResumeTracks(); }
 
-float OneShotMULTITRACK3DPath::GetPos() {
-    if (!m_ppBranches) return -1.0f;
-    bool bAllDone = true, bAllNone = true, bAny = false;
+float OneShotMULTITRACK3DPath::CombinePositions(const float* pfPositions, uint32_t ulCount) {
+    if (!ulCount) return -1.0f;
+    bool bAllDone = true, bAllNone = true;
     float fMin = 1e30f;
-    for (uint32_t t = 0; t < m_ulNbTracks; ++t) {
-        if (!m_ppBranches[t]) continue;
-        const float f = m_ppBranches[t]->GetPos();
-        bAny = true;
+    for (uint32_t t = 0; t < ulCount; ++t) {
+        const float f = pfPositions[t];
         bAllDone = bAllDone && f == -2.0f;
         bAllNone = bAllNone && f == -1.0f;
         if (f != -2.0f && f < fMin) fMin = f;
     }
-    if (!bAny) return -1.0f;
-    if (bAllDone) return -2.0f;
-    if (bAllNone) return -1.0f;
-    return fMin;
+    return bAllDone ? -2.0f : bAllNone ? -1.0f : fMin;
+}
+
+float OneShotMULTITRACK3DPath::GetPos() {
+    float afPositions[SND_C_MTT_MAX_TRACKS];
+    uint32_t n = 0;
+    for (uint32_t t = 0; t < m_ulNbTracks; ++t)
+        if (m_ppBranches[t]) afPositions[n++] = m_ppBranches[t]->GetPos();
+    return CombinePositions(afPositions, n);
 }
 
 void OneShotMULTITRACK3DPath::GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t ulOutput) const {

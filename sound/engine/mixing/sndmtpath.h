@@ -144,9 +144,11 @@ public:
 
     void Pause() const override;
     void Resume() const override;
-    // The smallest position over the tracks (-1.0 counts as one); -2.0 when all are done, -1.0
-    // when all answer -1.0.
+    // The tracks' positions combined (CombinePositions).
     float GetPos() override;
+    // Over the tracks' positions: the smallest, where -1.0 counts as one; -2.0 when all are -2.0,
+    // -1.0 when all are -1.0 (or there are none).
+    static float CombinePositions(const float* pfPositions, uint32_t ulCount);
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t ulOutput) const override;
     CTool* GetLastTool(uint32_t ulOutput) const override { return GetFader(ulOutput); }
     void SetPublicSndParam(_SoundParam* pstParam, uint32_t ulOutput) override;

@@ -475,12 +475,15 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t ulTrack, uint32_t ulNeeded) {
         if (lStatus == SND_C_TOOL_END_OF_DATA) {
             m_bEndOfStream = 1;
             m_ulNextChunkSize = 0;
+            // The stream cannot go on: the tool is done, so that its voice ends.
             if (!ulDelivered) {
                 SND_fn_vDisplayError(8, "Problem found with stream source, C_END_OF_STREAM returned without last chunck retrieved!!");
+                m_lState = SND_C_TOOL_STATE_FINISHED;
                 return SND_C_TOOL_ERROR;
             }
             if (m_ulChunksReceived + 1 != m_aulFileHeader[3]) {
                 SND_fn_vDisplayError(8, "Problem found with stream source, C_END_OF_STREAM never returned!!");
+                m_lState = SND_C_TOOL_STATE_FINISHED;
                 return SND_C_TOOL_ERROR;
             }
             lStatus = SND_C_TOOL_DATA;
