@@ -230,15 +230,7 @@ void OneShotMultiTrackBase::RemovePath() {
         Destroy_BranchPath(&m_ppBranches[t]);
         Destroy_TFader(&m_ppFaders[t]);
     }
-    ZorvExt::Memory::Free(m_ppBranches);
-    ZorvExt::Memory::Free(m_ppFaders);
-    ZorvExt::Memory::Free(m_plFaderIndex);
-    ZorvExt::Memory::Free(m_plBranchIndex);
-    ZorvExt::Memory::Free(m_pbNewTrack);
-    m_ppBranches = nullptr;
-    m_ppFaders = nullptr;
-    m_plFaderIndex = m_plBranchIndex = nullptr;
-    m_pbNewTrack = nullptr;
+    SND_fn_vFreeTables(m_ppBranches, m_ppFaders, m_plFaderIndex, m_plBranchIndex, m_pbNewTrack);
     m_ulNbTracks = 0;
     m_lSourceIndex = -1;
 }
@@ -256,8 +248,7 @@ void OneShotMULTITRACKPath::RemovePath() {
     Destroy_TAdder(&m_pAdder);
     Destroy_TVolPan(&m_pVolPan);
     Destroy_TEffectChain(&m_pEffects);
-    ZorvExt::Memory::Free(m_plAdderIndex);
-    m_plAdderIndex = nullptr;
+    SND_fn_vFreeTables(m_plAdderIndex);
     m_lAdderIndex = m_lPitchIndex = m_lVolPanIndex = -1;
     OneShotMultiTrackBase::RemovePath();
 }
@@ -419,15 +410,7 @@ OneShotMULTITRACK3DPath::~OneShotMULTITRACK3DPath() { OneShotMULTITRACK3DPath::R
 void OneShotMULTITRACK3DPath::RemovePath() {
     if (m_poFx)
         for (uint32_t t = 0; t < m_ulNbTables; ++t) m_poFx[t].~ZORVFXCHAININFO();
-    ZorvExt::Memory::Free(m_poFx);
-    ZorvExt::Memory::Free(m_pstPrivate);
-    ZorvExt::Memory::Free(m_prPublic);
-    ZorvExt::Memory::Free(m_prStatic);
-    ZorvExt::Memory::Free(m_pstOutputs);
-    m_poFx = nullptr;
-    m_pstPrivate = nullptr;
-    m_prPublic = m_prStatic = nullptr;
-    m_pstOutputs = nullptr;
+    SND_fn_vFreeTables(m_poFx, m_pstPrivate, m_prPublic, m_prStatic, m_pstOutputs);
     m_ulNbTables = 0;
     OneShotMultiTrackBase::RemovePath();
 }
@@ -574,10 +557,7 @@ bool OneShotMULTITRACK3DPath::ResetOneTrack(uint32_t t) {
 CMultitrack3DLoopingPath::~CMultitrack3DLoopingPath() {
     for (uint32_t t = 0; m_ppTransitions && t < m_ulNbTracks; ++t) Destroy_TTransition(&m_ppTransitions[t]);
     Destroy_Path(&m_pInner);
-    ZorvExt::Memory::Free(m_ppTransitions);
-    ZorvExt::Memory::Free(m_pstContexts);
-    ZorvExt::Memory::Free(m_pstOutputs);
-    ZorvExt::Memory::Free(m_pbEndApproaching);
+    SND_fn_vFreeTables(m_ppTransitions, m_pstContexts, m_pstOutputs, m_pbEndApproaching);
 }
 
 bool CMultitrack3DLoopingPath::Create(const _SND_tdstToolFormat* pstOutputs, const SND_tdhToolResource& hResource,

@@ -195,22 +195,12 @@ TMultiTrack::~TMultiTrack() {
 void TMultiTrack::ReleaseTables() {
     if (m_ppTracks)
         for (uint32_t i = 0; i < m_ulNbTracks; ++i) ZorvExt::Memory::Delete(m_ppTracks[i]);
-    ZorvExt::Memory::Free(m_ppTracks);
-    ZorvExt::Memory::Free(m_pbFinished);
-    ZorvExt::Memory::Free(m_ppvCallers);
-    ZorvExt::Memory::Free(m_pbHeaderPending);
-    m_ppTracks = nullptr;
-    m_pbFinished = nullptr;
-    m_ppvCallers = nullptr;
-    m_pbHeaderPending = nullptr;
+    SND_fn_vFreeTables(m_ppTracks, m_pbFinished, m_ppvCallers, m_pbHeaderPending);
     m_ulNbTracks = 0;
 }
 
 void TMultiTrack::ReleaseTrackHeaders() {
-    ZorvExt::Memory::Free(m_pstTrackHeaders);
-    ZorvExt::Memory::Free(m_pucTrackHeaders);
-    m_pstTrackHeaders = nullptr;
-    m_pucTrackHeaders = nullptr;
+    SND_fn_vFreeTables(m_pstTrackHeaders, m_pucTrackHeaders);
     m_ulTrackHeadersFill = 0;
 }
 

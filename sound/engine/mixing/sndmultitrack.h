@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndlist.h"
+#include "sound/engine/data/sndmem.h"
 #include "sound/engine/mixing/sndtool.h"
 
 constexpr uint32_t SND_C_MTT_TAG = 0x00100008;
@@ -28,6 +29,12 @@ constexpr uint32_t SND_C_MTT_MIN_TRACKS = 2;
 constexpr uint32_t SND_C_MTT_MAX_TRACKS = 16;
 // The largest chunk and track header block a stream may state.
 constexpr uint32_t SND_C_MTT_MAX_CHUNK = 1u << 20;
+
+// Frees engine-heap tables and clears their pointers.
+template <typename... T>
+void SND_fn_vFreeTables(T*&... ppTables) {
+    ((ZorvExt::Memory::Free(ppTables), ppTables = nullptr), ...);
+}
 
 class CBlockMemory {
 public:
