@@ -14,8 +14,8 @@ class SndMultiTrackPaths : public SndMultiTrackTest {};
 
 constexpr SndReal kDb = SND_C_REAL_ONE;
 
-TrackSpec Mono(uint32_t rate, double hz, uint32_t compression = 1, double staticDb = 0, uint32_t mode3D = 3) {
-    TrackSpec s;
+ToneTrack Mono(uint32_t rate, double hz, uint32_t compression = 1, double staticDb = 0, uint32_t mode3D = 3) {
+    ToneTrack s;
     s.rate = rate;
     s.hz = hz;
     s.compression = compression;
@@ -36,8 +36,8 @@ std::vector<int16_t> PlayTool(CTool& tool, uint32_t frames, std::vector<int32_t>
 
 TEST_F(SndMultiTrackPaths, OnlyTwoToSixteenTracksMakeAPath) {
     const SND_tdhToolResource one = MultiTrackOf({Mono(32000, 440)});
-    const SND_tdhToolResource sixteen = MultiTrackOf(std::vector<TrackSpec>(16, Mono(32000, 440)), 0.05);
-    const SND_tdhToolResource seventeen = MultiTrackOf(std::vector<TrackSpec>(16, Mono(32000, 440, 1, 0, 2)), 0.05);
+    const SND_tdhToolResource sixteen = MultiTrackOf(std::vector<ToneTrack>(16, Mono(32000, 440)), 0.05);
+    const SND_tdhToolResource seventeen = MultiTrackOf(std::vector<ToneTrack>(16, Mono(32000, 440, 1, 0, 2)), 0.05);
     const_cast<_tdstBlockResourceMem*>(seventeen.GetNativePtr())->aulKindWords[SND_C_MTW_NBTRACKS] = 17;
     struct Case {
         const char* name;
@@ -91,11 +91,11 @@ TEST_F(SndMultiTrackPaths, TracksAtTheirOwnRatesAreMixedAtTheHighestAndEachToneA
 }
 
 TEST_F(SndMultiTrackPaths, AnAllMonoMixPansAndOneStereoTrackCentresIt) {
-    TrackSpec stereo = Mono(32000, 660);
+    ToneTrack stereo = Mono(32000, 660);
     stereo.channels = 2;
     struct Case {
         const char* name;
-        std::vector<TrackSpec> tracks;
+        std::vector<ToneTrack> tracks;
         bool panned;
     };
     const Case cases[] = {{"all mono", {Mono(32000, 440), Mono(22050, 660)}, true}, {"one stereo", {Mono(32000, 440), stereo}, false}};
@@ -114,7 +114,7 @@ TEST_F(SndMultiTrackPaths, AnAllMonoMixPansAndOneStereoTrackCentresIt) {
 }
 
 TEST_F(SndMultiTrackPaths, ATrackVolumeFadesOnlyItsTrackOfItsChannelAndLaterVoicesStartThere) {
-    const std::vector<TrackSpec> tracks = {Mono(32000, 440), Mono(32000, 660)};
+    const std::vector<ToneTrack> tracks = {Mono(32000, 440), Mono(32000, 660)};
     OneShotMULTITRACKPath* path = Plain(MultiTrackOf(tracks));
     ASSERT_NE(path, nullptr);
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(SndMultiTrackPaths, ReArmingKeepsTheFadesOfExistingTracksAndStartsNewOnes
 }
 
 TEST_F(SndMultiTrackPaths, FadeStatesPassBetweenPathsOfOneChannelOnly) {
-    const std::vector<TrackSpec> tracks = {Mono(32000, 440), Mono(32000, 660)};
+    const std::vector<ToneTrack> tracks = {Mono(32000, 440), Mono(32000, 660)};
     OneShotMULTITRACKPath* from = Plain(MultiTrackOf(tracks));
     OneShotMULTITRACKPath* same = Plain(MultiTrackOf(tracks));
     OneShotMULTITRACKPath* other = Plain(MultiTrackOf(tracks, 0.5, false, kChannel + 1));
@@ -222,7 +222,7 @@ TEST_F(SndMultiTrackPaths, AThreeDTrackPlaysAtItsPublicPlusStaticVolumeWithinMin
         double staticDb, publicDb, expected;
     };
     const Case cases[] = {{6, 0, 0}, {-60, -50, -96}, {-6, -3, -9}};
-    std::vector<TrackSpec> tracks;
+    std::vector<ToneTrack> tracks;
     std::vector<_SoundParam> params;
     for (const Case& c : cases) {
         tracks.push_back(Mono(32000, 440, 1, c.staticDb, 0));

@@ -129,7 +129,7 @@ inline std::vector<int16_t> Tone(double hz, double seconds, uint32_t rate, doubl
     return v;
 }
 
-struct TrackSpec {
+struct ToneTrack {
     uint32_t rate = 32000;
     uint32_t channels = 1;
     uint32_t compression = 1;
@@ -157,12 +157,12 @@ protected:
 
     // A multitrack of the tracks (tones of `seconds`), its stream in memory or on the disc, in
     // chunks of about chunkSeconds.
-    SND_tdhToolResource MultiTrackOf(const std::vector<TrackSpec>& specs, double seconds = 0.5, bool streamed = false,
+    SND_tdhToolResource MultiTrackOf(const std::vector<ToneTrack>& specs, double seconds = 0.5, bool streamed = false,
                                      int32_t channel = kChannel, bool loop = false, double chunkSeconds = 0.1) {
         const uint32_t n = ++m_ids;
         std::vector<mtt_writer::Track> tracks;
         so::MultiTrack m;
-        for (const TrackSpec& s : specs) {
+        for (const ToneTrack& s : specs) {
             tracks.push_back(mtt_writer::EncodeTrack(Tone(s.hz, seconds, s.rate, -6.0, s.channels), s.channels, s.rate, s.compression));
             so::MultiTrackTrack t;
             t.rate = s.rate;
