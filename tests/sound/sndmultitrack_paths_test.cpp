@@ -326,4 +326,55 @@ TEST_F(SndMultiTrackPaths, VoicesOfTheManagerPlayAndADamagedOrCutStreamEndsItsVo
     }
 }
 
+TEST_F(SndMultiTrackPaths, ARefusedFormatOrAnAllocationFailureMakesNoPath) {
+    const SND_tdhToolResource r = MultiTrackOf({Mono(32000, 440, 1, 0, 2), Mono(22050, 660, 3, 0, 2)}, 0.1);
+    const _SND_tdstToolFormat good[2] = {{SND_C_TOOL_DATA_S16, 1, 32000}, {SND_C_TOOL_DATA_S16, 2, 32000}};
+    const _SND_tdstToolFormat bad[2] = {{SND_C_TOOL_DATA_S16, 1, 32000}, {SND_C_TOOL_DATA_S16, 3, 32000}};
+    OneShotMULTITRACK3DPath* oneShot = nullptr;
+    CMultitrack3DLoopingPath* loop = nullptr;
+    EXPECT_EQ(Create_OneShotMULTITRACK3DPath(&oneShot, SourceOf(r), bad, r, nullptr, nullptr), -1);
+    EXPECT_EQ(Create_Multitrack3DLoopingPath(&loop, bad, r, nullptr, nullptr), -1);
+    EXPECT_EQ(oneShot, nullptr);
+    EXPECT_EQ(loop, nullptr);
+    // Every allocation in turn fails: no path, nothing left behind, until one is made.
+    struct Kind {
+        const char* name;
+        int (*make)(const SND_tdhToolResource&, const _SND_tdstToolFormat*, CPath**);
+    };
+    const Kind kinds[] = {
+        {"plain", [](const SND_tdhToolResource& res, const _SND_tdstToolFormat*, CPath** out) {
+             OneShotPath* p = nullptr;
+             const int result = Create_OneShotMULTITRACKPath(&p, SourceOf(res), SND_C_MIXER_FORMAT, res, nullptr, nullptr);
+             *out = p;
+             return result;
+         }},
+        {"3D", [](const SND_tdhToolResource& res, const _SND_tdstToolFormat* formats, CPath** out) {
+             OneShotMULTITRACK3DPath* p = nullptr;
+             const int result = Create_OneShotMULTITRACK3DPath(&p, SourceOf(res), formats, res, nullptr, nullptr);
+             *out = p;
+             return result;
+         }},
+        {"3D looping", [](const SND_tdhToolResource& res, const _SND_tdstToolFormat* formats, CPath** out) {
+             CMultitrack3DLoopingPath* p = nullptr;
+             const int result = Create_Multitrack3DLoopingPath(&p, formats, res, nullptr, nullptr);
+             *out = p;
+             return result;
+         }},
+    };
+    for (const Kind& k : kinds) {
+        int made = -1, n = 0;
+        for (; n < 500 && made != 0; ++n) {
+            CPath* path = nullptr;
+            ZorvExt::Memory::HostFailAllocationsAfter(n);
+            made = k.make(r, good, &path);
+            ZorvExt::Memory::HostFailAllocationsAfter(-1);
+            EXPECT_EQ(path != nullptr, made == 0) << k.name << " " << n;
+            Destroy_Path(&path);
+        }
+        EXPECT_EQ(made, 0) << k.name;
+        EXPECT_GT(n, 20) << k.name << ": a path takes many blocks";
+        Take();
+    }
+}
+
 }  // namespace

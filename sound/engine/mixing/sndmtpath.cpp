@@ -429,9 +429,10 @@ bool OneShotMULTITRACK3DPath::Create(const _SND_tdstToolFormat* pstOutputs, _Sou
         new (&m_poFx[t]) ZORVFXCHAININFO();
         m_pstPrivate[t] = stNeutral;
         m_prPublic[t] = m_prStatic[t] = 0;
-        if (!IsFormatValid(pstOutputs[t])) return false;
         m_pstOutputs[t] = pstOutputs[t];
     }
+    for (uint32_t t = 0; t < n; ++t)
+        if (!IsFormatValid(pstOutputs[t])) return false;
     if (!AllocateBuffers() || !BuildTracks()) return false;
     for (uint32_t t = 0; t < n; ++t) {
         if (pstParams) {
@@ -575,9 +576,10 @@ bool CMultitrack3DLoopingPath::Create(const _SND_tdstToolFormat* pstOutputs, con
         m_ppTransitions[t] = nullptr;
         m_pstContexts[t] = {t, this};
         m_pbEndApproaching[t] = 0;
-        if (!IsFormatValid(pstOutputs[t])) return false;
         m_pstOutputs[t] = pstOutputs[t];
     }
+    for (uint32_t t = 0; t < n; ++t)
+        if (!IsFormatValid(pstOutputs[t])) return false;
     if (Create_OneShotMULTITRACK3DPath(&m_pInner, m_stSource, m_pstOutputs, hResource, pstParams, pstFx) != 0) return false;
     for (uint32_t t = 0; t < n; ++t) {
         TTransition*& p = m_ppTransitions[t];
