@@ -157,12 +157,12 @@ protected:
 
     // A multitrack of the tracks (tones of `seconds`), its stream in memory or on the disc, in
     // chunks of about chunkSeconds.
-    SND_tdhToolResource MultiTrackOf(const std::vector<ToneTrack>& specs, double seconds = 0.5, bool streamed = false,
+    SND_tdhToolResource MultiTrackOf(const std::vector<ToneTrack>& tones, double seconds = 0.5, bool streamed = false,
                                      int32_t channel = kChannel, bool loop = false, double chunkSeconds = 0.1) {
         const uint32_t n = ++m_ids;
         std::vector<mtt_writer::Track> tracks;
         so::MultiTrack m;
-        for (const ToneTrack& s : specs) {
+        for (const ToneTrack& s : tones) {
             tracks.push_back(mtt_writer::EncodeTrack(Tone(s.hz, seconds, s.rate, -6.0, s.channels), s.channels, s.rate, s.compression));
             so::MultiTrackTrack t;
             t.rate = s.rate;
