@@ -232,15 +232,19 @@ int32_t TMultiTrack::UpdateParams(uint32_t ulTracks) {
     return 1;
 }
 
-void TMultiTrack::ResetToInitState() {
-    std::memset(m_aulFileHeader, 0, sizeof m_aulFileHeader);
+void TMultiTrack::RestartHeaderRead() {
     m_ulFileHeaderFill = 0;
     m_bHeaderReady = 0;
-    m_bEndOfStream = 0;
-    m_bHeaderEnd = 0;
     m_ulChunksReceived = 0;
     m_ulChunkFill = 0;
     m_bHeaderToRead = 1;
+}
+
+void TMultiTrack::ResetToInitState() {
+    std::memset(m_aulFileHeader, 0, sizeof m_aulFileHeader);
+    RestartHeaderRead();
+    m_bEndOfStream = 0;
+    m_bHeaderEnd = 0;
     for (uint32_t i = 0; i < m_ulNbTracks; ++i) {
         m_pbFinished[i] = 0;
         m_pbHeaderPending[i] = 1;
@@ -249,11 +253,7 @@ void TMultiTrack::ResetToInitState() {
 }
 
 void TMultiTrack::ResetFileInfo() {
-    m_bHeaderReady = 0;
-    m_ulChunksReceived = 0;
-    m_ulChunkFill = 0;
-    m_ulFileHeaderFill = 0;
-    m_bHeaderToRead = 1;
+    RestartHeaderRead();
     m_bNoAutoDone = 1;
     m_lState = SND_C_TOOL_PLAYING;
 }

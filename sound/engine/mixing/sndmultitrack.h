@@ -162,6 +162,8 @@ private:
 
     void ReleaseTables();
     void ReleaseTrackHeaders();
+    // The file header to read again, from the stream's first chunk on.
+    void RestartHeaderRead();
     void ResetToInitState();
     // Reads from the source until the buffer holds ulSize bytes: the source's status (6 keeps
     // what came, for the next call).
