@@ -3,6 +3,7 @@
 // arm ratios and the body centre; --png draws the current model into a 640 x 480 picture.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,10 +11,13 @@
 
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
+#include "foundation/language.h"
 #include "render/scene/scenenode.h"
 #include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/actor_scene.h"
+#include "tools/lib/scan_pattern.h"
 #include "tools/lib/tool_display.h"
 #include "vision/bodymodel.h"
 #include "vision/scanner.h"
@@ -70,13 +74,22 @@ int ReadPoints(const std::string& path) {
     return 0;
 }
 
+// The archives the models and their materials come from, those the disc has: the shaders' and
+// the menus' archive of the game's language.
+std::vector<std::string> ModelArchives(const std::string& disc) {
+    std::vector<std::string> archives;
+    for (const std::string archive : {std::string("data/pak0.pak"), std::string(CLanguageMgr::szProcessLanguageString(SCAN_PATTERN_ARCHIVE))})
+        if (std::filesystem::is_regular_file(disc + "/" + archive)) archives.push_back(archive);
+    return archives;
+}
+
 int Run(int argc, char** argv) {
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
     if (!a.points.empty())
         if (const int result = ReadPoints(a.points)) return result;
     std::string error;
-    if (!ActorSceneMountDisc(a.disc, {}, error)) return Fail(error);
+    if (!ActorSceneMountDisc(a.disc, ModelArchives(a.disc), error)) return Fail(error);
     ToolDisplay display;
     ActorScene scene;
     if (!scene.Start(error)) return Fail(error);
@@ -99,6 +112,7 @@ int Run(int argc, char** argv) {
         scene.Step(0.0f);
         scene.Step();
         scene.Render();
+        HostAllocScope host;  // the picture is the tool's, not the game's
         const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
         if (!HostWritePng(a.png, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error)) result = Fail(error);
     }
