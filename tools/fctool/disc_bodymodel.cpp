@@ -2,7 +2,7 @@
 // ("MeshShapeSelector.xac", the coach builder's body model of "Nerya") and the man
 // ("MeshShapeSelectorMan.xac", of "Ivrel"), the two platform motions, the spotlight cone and the
 // materials the body model and the picker load, each with a one-colour texture: the model's base
-// colour, each part's "over" colour and a darker "selected" one.
+// colour, each part's "over" colour and a darker "selected" one; and the picker's two sounds.
 #include <memory>
 #include <vector>
 
@@ -57,6 +57,7 @@ bool AddMaterial(DemoDisc& disc, const std::string& archive, const char* folder,
     MatFile material{name, {}};
     MatPass& pass = material.Technique().Pass();
     pass.shader = "stdmap";
+    pass.cull = 0;  // FRONTFACE, as the materials made for actors: their meshes wind the other way
     if (translucent) {
         pass.blend = 11;  // ALPHA
         pass.zWrite = false;
@@ -134,6 +135,14 @@ bool WriteBodyModel(DemoDisc& disc, std::string& error) {
     return AddMaterial(disc, archive, BODY_MODEL_SPOT_FOLDER, "SS_SpotLight", {255, 245, 200, 70}, true, error);
 }
 
+// The body-part picker's sounds, declared after every other writer's so that the events named
+// before them keep their numbers.
+bool WritePickerSounds(DemoDisc& disc, std::string&) {
+    disc.AddSoundEvents({DemoDisc::Effect("BS_click", SCAN_PATTERN_ARCHIVE), DemoDisc::Effect("BS_rollover", SCAN_PATTERN_ARCHIVE)});
+    return true;
+}
+
 }  // namespace
 
 DEMO_DISC_WRITER(body_model, "body model", 48, WriteBodyModel);
+DEMO_DISC_WRITER(body_pick_sounds, "body-part picking sounds", 90, WritePickerSounds);
