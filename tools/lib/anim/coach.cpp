@@ -1015,6 +1015,21 @@ void FinishLoading(Kinema::Actor* actor) {
     }
 }
 
+// The head mesh, skinned, on its node: what the morph targets need of it.
+struct PlacedHead {
+    MeshData data;
+    unsigned int node;
+    Kinema::Mesh* mesh;
+    Kinema::MeshDeformerStack* stack;
+};
+PlacedHead PlaceHead(Kinema::Actor* actor, const Skeleton& s, const Look& look, const Options& options) {
+    PlacedHead head{BuildHead(s, look), static_cast<unsigned int>(s.Find(HeadNode(options))), nullptr, nullptr};
+    const std::vector<std::vector<Influence>> influences = HeadInfluences(head.data, s);
+    head.mesh = MakeMesh(head.data, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &influences);
+    head.stack = PlaceMesh(actor, head.node, head.mesh, true);
+    return head;
+}
+
 // The body model's meshes and targets (the materials and nodes are in place).
 void BuildBodyModel(Kinema::Actor* actor, const Skeleton& s, const Look& look, const Options& options) {
     const MeshData body = GroupTriangles(BuildBody(s, look), 8, BodyModelPart);
@@ -1032,12 +1047,11 @@ void BuildBodyModel(Kinema::Actor* actor, const Skeleton& s, const Look& look, c
     Kinema::Mesh* weightMesh = MakeMesh(weight, {{0, 1, NUM_MATERIALS + 6}}, &weightInfluences);
     Kinema::MeshDeformerStack* weightStack = PlaceMesh(actor, weightNode, weightMesh, true);
 
-    const MeshData head = BuildHead(s, look);
-    const std::vector<std::vector<Influence>> headInfluences = HeadInfluences(head, s);
-    const unsigned int headNode = static_cast<unsigned int>(s.Find(HeadNode(options)));
-    Kinema::Mesh* headMesh =
-        MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &headInfluences);
-    Kinema::MeshDeformerStack* headStack = PlaceMesh(actor, headNode, headMesh, true);
+    const PlacedHead placed = PlaceHead(actor, s, look, options);
+    const MeshData& head = placed.data;
+    const unsigned int headNode = placed.node;
+    Kinema::Mesh* headMesh = placed.mesh;
+    Kinema::MeshDeformerStack* headStack = placed.stack;
 
     auto morphFirst = [](Kinema::MeshDeformerStack* stack, Kinema::Mesh* mesh) -> Kinema::PMorphMeshDeformer* {
         if (!stack || !mesh) return nullptr;
@@ -1103,12 +1117,11 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
                        &bodyInfluences),
               true);
 
-    const MeshData head = BuildHead(s, look);
-    const std::vector<std::vector<Influence>> headInfluences = HeadInfluences(head, s);
-    const unsigned int headNode = static_cast<unsigned int>(s.Find(HeadNode(options)));
-    Kinema::Mesh* headMesh =
-        MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &headInfluences);
-    Kinema::MeshDeformerStack* headStack = PlaceMesh(actor, headNode, headMesh, true);
+    const PlacedHead placed = PlaceHead(actor, s, look, options);
+    const MeshData& head = placed.data;
+    const unsigned int headNode = placed.node;
+    Kinema::Mesh* headMesh = placed.mesh;
+    Kinema::MeshDeformerStack* headStack = placed.stack;
     if (options.morphs) {
         Kinema::PMorphMeshDeformer* morph = nullptr;
         if (headStack && !headStack->FindDeformerByType(Kinema::DEFORMER_PMORPH, 0)) {
