@@ -197,6 +197,13 @@ TEST_F(BodyModelInitTest, TheBuildersBodyModelHasEveryPartBoneAndMorph) {
         for (size_t i = 0; i < rest.size(); ++i) most = std::max(most, std::fabs(moved[i] - rest[i]));
         EXPECT_GT(most, 1.0f) << M::MORPH_NAMES[k];
     }
+    // The arms hang from the arm bones: turning one moves its arm once the controller has faded in.
+    model.m_apoArms[0][0]->m_oRotation = MTH_Quaternion(0.0f, std::sin(0.25f), 0.0f, std::cos(0.25f));
+    for (int i = 0; i < 30; ++i) CActorMgr::Update(1.0f / 60.0f);
+    const std::vector<float> raised = positions();
+    float most = 0.0f;
+    for (size_t i = 0; i < rest.size(); ++i) most = std::max(most, std::fabs(raised[i] - rest[i]));
+    EXPECT_GT(most, 10.0f);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::vector<bool> Figure(const std::string& png) {
 TEST(BodyModelTool, TheDemoDiscsDefaultShapeAndAWideScanDrawDifferentBodies) {
     TempDir dir;
     const std::string points = dir.Path() + "/wide.txt";
-    std::ofstream(points) << "0 0.5 0.1\n13 0.5 0.9\n3 0.35 0.4\n4 0.65 0.4\n5 0.4 0.5\n6 0.6 0.5\n"
+    // Arms out as the default shape holds them, the body wide everywhere.
+    std::ofstream(points) << "0 0.5 0.1\n13 0.5 0.9\n1 0.25 0.47\n2 0.75 0.47\n3 0.35 0.4\n4 0.65 0.4\n5 0.4 0.5\n6 0.6 0.5\n"
                              "7 0.3 0.55\n8 0.7 0.55\n9 0.38 0.7\n10 0.62 0.7\n";
     const std::string tool = std::string(FC_FCTOOL) + " bodymodel --disc " + DemoDiscPath();
     const CommandResult d = RunCommand(tool + " --default --png " + dir.Path() + "/default.png");

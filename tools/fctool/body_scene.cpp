@@ -40,8 +40,9 @@ bool BodyScene::Start(const std::string& disc, bool male, std::string& error) {
 
 bool BodyScene::WritePng(const std::string& path, std::string& error) {
     if (SceneNode* holder = model.m_apoHolder[model.m_iCurrentModel]) holder->Show();
+    // Half a second: the arm controllers fade in over 0.3 s.
     scene.Step(0.0f);
-    scene.Step();
+    for (int i = 0; i < 30; ++i) scene.Step();
     scene.Render();
     HostAllocScope host;  // the picture is the tool's, not the game's
     const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);

@@ -13,7 +13,7 @@ public:
     ~BodyScene();
     // False with a message.
     bool Start(const std::string& disc, bool male, std::string& error);
-    // Shows the current model and draws the scene into a 640 x 480 picture.
+    // Shows the current model and draws the scene into a 640 x 480 picture half a second later.
     bool WritePng(const std::string& path, std::string& error);
 
     ToolDisplay display;

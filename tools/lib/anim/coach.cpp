@@ -89,14 +89,17 @@ struct HandFrame {
     DQ rotation;
 };
 
-void AddArm(Skeleton& s, char side) {
+// With an arm bone, the arm hangs from it (a bone at the shoulder, child of the clavicle), so
+// that turning it turns the whole arm.
+void AddArm(Skeleton& s, char side, const std::string& armBone = "") {
     const double sign = side == 'R' ? -1.0 : 1.0;  // the coach's right is at -X
     const std::string R = std::string(1, side);
     const DQ armRot = AxisAngle(D3(0, 1, 0), side == 'R' ? kArmTilt : -kArmTilt);
     const D3 down = armRot * D3(0, 0, -1);
     const D3 shoulder(sign * 18.0, 0.5, 141.0);
     s.Add("Long_Clavicle_" + R, kChest, D3(sign * 2.5, -1.0, 142.0));
-    s.Add("Long_Bicep_" + R + "01", "Long_Clavicle_" + R, shoulder, armRot);
+    if (!armBone.empty()) s.Add(armBone, "Long_Clavicle_" + R, shoulder);
+    s.Add("Long_Bicep_" + R + "01", armBone.empty() ? "Long_Clavicle_" + R : armBone, shoulder, armRot);
     s.Add("Long_Bicep_" + R + "02", "Long_Bicep_" + R + "01", shoulder + down * 14.5, armRot);
     s.Add("Long_Forearm_" + R, "Long_Bicep_" + R + "02", shoulder + down * 29.0, armRot);
 
@@ -169,16 +172,18 @@ Skeleton MakeSkeleton(const Options& options) {
     s.SetTip(kRightEye, D3(-3.3, -10.0, 162.5));
     s.SetTip(kLeftEye, D3(3.3, -10.0, 162.5));
     s.SetTip(kJaw, D3(0, -9.0, 151.5));
-    AddArm(s, 'R');
-    AddArm(s, 'L');
+    AddArm(s, 'R', options.bodyModel ? kArmBoneR : "");
+    AddArm(s, 'L', options.bodyModel ? kArmBoneL : "");
     AddLeg(s, 'R');
     AddLeg(s, 'L');
     s.Add(BodyNode(options), "", D3(0, 0, 0));
     if (options.bodyModel) s.Add(WeightNode(options), "", D3(0, 0, 0));
     s.Add(HeadNode(options), "", D3(0, 0, 0));
     if (!options.bodyModel) s.Add(HairNode(options), kHead, s[kHead].pos);
-    s.Add(kArmBoneR, kClavicleR, s[kUpperArmR].pos);
-    s.Add(kArmBoneL, kClavicleL, s[kUpperArmL].pos);
+    if (!options.bodyModel) {
+        s.Add(kArmBoneR, kClavicleR, s[kUpperArmR].pos);
+        s.Add(kArmBoneL, kClavicleL, s[kUpperArmL].pos);
+    }
     return s;
 }
 
