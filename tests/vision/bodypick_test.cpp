@@ -65,7 +65,7 @@ protected:
     }
     // The body of flat parts and the picker's materials (but `missing`), the model set up, turned
     // straight, and the picker set up and enabled.
-    void SetUpBody(const std::string& missing = "") {
+    void SetUpBody(const std::string& missing = "", bool parts = true) {
         CVisionHooks::ms_pfnBodyScan = [] { return s_model; };
         WriteMaterial(S::BASE_MATERIAL);
         for (const char* part : cMeshShapeSelector::PART_NAMES)
@@ -81,7 +81,10 @@ protected:
                                                        {"m_breasts", 0, 10, 0, 0, 8, 8, "breasts"},
                                                        {"m_shoulders", 0, 20, 0, 0, 8, 8, "shoulders"},
                                                        {"m_weight", 0, 30, 0, 0, 8, 8, "weight"}};
-        std::unique_ptr<Kinema::Actor> actor(props::BuildProp("body", nodes));
+        // Without the parts: the same shapes under other names.
+        const std::vector<props::PropNode> others = {{"root", -1, 0, 0, 0}, {"m_skin", 0, 0, 0, 20, 16, 16, "skin"},
+                                                     {"m_cloth", 0, -30, 0, 0, 8, 8, "cloth"}};
+        std::unique_ptr<Kinema::Actor> actor(props::BuildProp("body", parts ? nodes : others));
         ASSERT_NE(actor, nullptr);
         Write(cMeshShapeSelector::MODEL_PATHS[0], animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, true).bytes);
         model.Init();
@@ -312,6 +315,19 @@ TEST_F(BodyPickTest, AMissingMaterialIsReportedAndNeverGiven) {
     EXPECT_EQ(Looks(), "........");
     EXPECT_EQ(Tick(LEGS, true), "BS_click");
     EXPECT_EQ(Looks(), "s.......");
+}
+
+TEST_F(BodyPickTest, AModelWithoutThePartsPicksNothing) {
+    SetUpBody("", false);
+    CAnimatedModel* m = CActorMgr::poGetActorModel(model.m_aiActor[0]);
+    std::vector<const GEOM_Mat*> before;
+    for (int e = 0; e < m->iGetNbEntities(); ++e) before.push_back(m->poGetEntity(e)->poGetGeomSimpleInstance(0)->m_poMaterial);
+    for (int spot : {STOMACH, LEGS, NONE}) {
+        EXPECT_EQ(Tick(spot, true), "") << spot;
+        EXPECT_EQ(picker.GetOverItem(), -1) << spot;
+        EXPECT_EQ(picker.GetSelectedClickedItem(), NONE) << spot;
+    }
+    for (int e = 0; e < m->iGetNbEntities(); ++e) EXPECT_EQ(m->poGetEntity(e)->poGetGeomSimpleInstance(0)->m_poMaterial, before[e]);
 }
 
 }  // namespace
