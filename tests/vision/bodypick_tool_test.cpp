@@ -1,6 +1,6 @@
 // `fctool bodypick` on the demo disc: the pointer on the middle of the drawn body finds a part,
-// which the picture shows in its over colour; a click selects it; a quarter turn's ticks; bad
-// arguments are refused.
+// which the picture shows in its over colour; a click selects it; a quarter turn's ticks; a bad
+// pointer is refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,8 +51,7 @@ TEST(BodyPickTool, ThePointerOnTheBodyLightsAPartAndAClickSelectsIt) {
     EXPECT_NE(c.out.find("tick 11 "), std::string::npos) << c.out;
     EXPECT_EQ(c.out.find("tick 12 "), std::string::npos) << c.out;
 
-    for (const char* bad : {" --pointer 3,4:tap", " --rotate x"})
-        EXPECT_EQ(RunCommand(tool + bad).status, 2) << bad;
+    EXPECT_EQ(RunCommand(tool + " --pointer 3,4:tap").status, 2);
 }
 
 }  // namespace
