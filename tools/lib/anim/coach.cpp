@@ -749,7 +749,7 @@ double Band(double z, double from, double to, double edge) { return Smooth(from 
 // A body-model target's offset of a vertex at p of a part (tag; -1 for the head).
 typedef std::function<D3(const D3& p, int tag)> BodyOffset;
 
-std::vector<std::pair<const char*, BodyOffset>> BodyMorphSpecs(const Skeleton& s) {
+std::vector<std::pair<const char*, BodyOffset>> BodyMorphOffsets(const Skeleton& s) {
     auto across = [&s](const D3& p, int tag) { return tag < 0 ? D3() : AcrossAxis(s, p, tag); };
     auto is = [](int tag, std::initializer_list<int> parts) {
         for (int part : parts)
@@ -868,15 +868,15 @@ void AddBodyMorphTargets(Kinema::Actor* actor, const Skeleton& s, const std::vec
     if (!setup) return;
     std::vector<std::vector<D3>> baseNormals;
     for (const MorphedMesh& m : meshes) baseNormals.push_back(OriginalNormals(*m.mesh, m.mesh->positions));
-    for (const auto& spec : BodyMorphSpecs(s)) {
-        auto* target = new Kinema::PMorphTargetStandard(spec.first);
+    for (const auto& morph : BodyMorphOffsets(s)) {
+        auto* target = new Kinema::PMorphTargetStandard(morph.first);
         if (!target) continue;
         setup->AddMorphTarget(target);
         for (size_t i = 0; i < meshes.size(); ++i) {
             const MeshData& mesh = *meshes[i].mesh;
             std::vector<D3> moved = mesh.positions;
             for (size_t v = 0; v < moved.size(); ++v)
-                moved[v] += spec.second(moved[v], meshes[i].head ? -1 : mesh.originalTag[mesh.original[v]]);
+                moved[v] += morph.second(moved[v], meshes[i].head ? -1 : mesh.originalTag[mesh.original[v]]);
             AddDeformData(target, mesh, baseNormals[i], moved, meshes[i].node, meshes[i].deformer);
         }
     }
