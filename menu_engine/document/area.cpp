@@ -306,8 +306,19 @@ void Area::CopyFrom(const EngineObject* poOther) {
 void Area::SetPlaying(bool bPlaying, bool bForce) {
     if (bPlaying == m_oTimeState.m_bPlaying) return;
     m_oTimeState.m_bPlaying = bPlaying;
-    for (int i = 0; i < GetNbElement(); ++i)
-        if (Widget* poWidget = GetElement(i)->GetWidget()) poWidget->PropagatePlaying(bPlaying, bForce);
+    for (int i = 0; i < GetNbElement();) {
+        Element* poElement = GetElement(i);
+        if (Widget* poWidget = poElement->GetWidget()) poWidget->PropagatePlaying(bPlaying, bForce);
+        i = NextElementIndex(i, poElement);
+    }
+}
+
+int Area::NextElementIndex(int iIndex, const Element* poVisited) const {
+    if (GetElement(iIndex) == poVisited) return iIndex + 1;
+    // An action changed the list: go on after the visited element, or, when it is gone, with the
+    // element that took its place.
+    const int iFound = FindElementIndex(poVisited);
+    return iFound >= 0 ? iFound + 1 : iIndex;
 }
 
 bool Area::UpdateExecuteActionsState(bool bAllowed) {
@@ -321,9 +332,11 @@ bool Area::SetTime(unsigned int uiTime, bool bExecuteActions, bool bForced) {
     m_oTimeState.m_uiTime = uiTime;
     const bool bPermission = UpdateExecuteActionsState(bExecuteActions);
     bool bResult = false;
-    // Index by index, the count read each step: an action may add or remove elements.
-    for (int i = 0; i < GetNbElement(); ++i)
-        bResult |= GetElement(i)->SetTime(uiTime, m_usTimePerFrame, bPermission, bForced);
+    for (int i = 0; i < GetNbElement();) {
+        Element* poElement = GetElement(i);
+        bResult |= poElement->SetTime(uiTime, m_usTimePerFrame, bPermission, bForced);
+        i = NextElementIndex(i, poElement);
+    }
     return bResult;
 }
 
@@ -332,8 +345,11 @@ bool Area::Tick(unsigned int uiElapsed, bool) {
     const bool bPermission = UpdateExecuteActionsState(m_oTimeState.m_bPlaying);
     const unsigned int uiTime = m_oTimeState.m_uiTime;
     bool bResult = false;
-    for (int i = 0; i < GetNbElement(); ++i)
-        bResult |= GetElement(i)->SetTime(uiTime, uiElapsed, m_usTimePerFrame, bPermission);
+    for (int i = 0; i < GetNbElement();) {
+        Element* poElement = GetElement(i);
+        bResult |= poElement->SetTime(uiTime, uiElapsed, m_usTimePerFrame, bPermission);
+        i = NextElementIndex(i, poElement);
+    }
     return bResult;
 }
 
@@ -382,7 +398,11 @@ void Area::InternalDraw(AreaInstance* poInstance) {
             poMatrix->Push();
             poMatrix->Translate(-static_cast<float>(m_oStaticBox.left), -static_cast<float>(m_oStaticBox.top), 0.0f);
         }
-        for (int i = 0; i < GetNbElement(); ++i) GetElement(i)->Draw();
+        for (int i = 0; i < GetNbElement();) {
+            Element* poElement = GetElement(i);
+            poElement->Draw();
+            i = NextElementIndex(i, poElement);
+        }
         if (bTranslate) poMatrix->Pop();
     }
     ExecuteEventActions(2, nullptr);

@@ -221,6 +221,9 @@ public:
 private:
     // Grants the keyframe actions of the current frame at most once.
     bool UpdateExecuteActionsState(bool bAllowed);
+    // The index to visit after the element at iIndex was called; elements are walked by index
+    // with the count read at every step, since an action may add or remove elements.
+    int NextElementIndex(int iIndex, const Element* poVisited) const;
     // Keeps the parent of an element listed from the template this area was cloned from.
     bool KeepsTemplateParent(const Element* poElement) const;
     void NotifyAreaHandlers(bool bPre);
