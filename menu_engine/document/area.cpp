@@ -239,14 +239,26 @@ bool Element::SetTime(unsigned int uiTime, unsigned int uiElapsed, unsigned shor
     return true;
 }
 
-void Element::NotifyDrawHandlers(bool bPre) {
-    for (std::size_t i = m_oDrawHandlers.size(); i-- > 0;) {
-        // A copy: a handler may change the list.
-        RefPtr<Handler> handler = m_oDrawHandlers[i];
-        DrawHandler* poHandler = cast<DrawHandler>(handler.GetPtr());
-        if (poHandler && (bPre ? poHandler->PreDraw(*this) : poHandler->PostDraw(*this))) return;
-        if (i > m_oDrawHandlers.size()) i = m_oDrawHandlers.size();
+namespace {
+
+// Tells the handlers of the kind, the newest first, until one answers true. Each is held while it
+// runs, and the walk stays inside the list when a handler shortens it.
+template <class THandler, class TObject>
+void NotifyNewestFirst(const PointerVector<RefPtr<Handler>>& roHandlers, TObject& roObject,
+                       bool (THandler::*pfHook)(TObject&)) {
+    for (std::size_t i = roHandlers.size(); i-- > 0;) {
+        const RefPtr<Handler> handler = roHandlers[i];
+        THandler* poHandler = cast<THandler>(handler.GetPtr());
+        if (poHandler && (poHandler->*pfHook)(roObject)) return;
+        if (i > roHandlers.size()) i = roHandlers.size();
     }
+}
+
+}  // namespace
+
+void Element::NotifyDrawHandlers(bool bPre) {
+    NotifyNewestFirst<DrawHandler, const Element>(m_oDrawHandlers, *this,
+                                                  bPre ? &DrawHandler::PreDraw : &DrawHandler::PostDraw);
 }
 
 void Element::Draw() {
@@ -380,12 +392,7 @@ void Area::SetVisible(bool bVisible, bool bRecursive) {
 }
 
 void Area::NotifyAreaHandlers(bool bPre) {
-    for (std::size_t i = m_oAreaHandlers.size(); i-- > 0;) {
-        RefPtr<Handler> handler = m_oAreaHandlers[i];
-        AreaHandler* poHandler = cast<AreaHandler>(handler.GetPtr());
-        if (poHandler && (bPre ? poHandler->PreDraw(*this) : poHandler->PostDraw(*this))) return;
-        if (i > m_oAreaHandlers.size()) i = m_oAreaHandlers.size();
-    }
+    NotifyNewestFirst<AreaHandler, Area>(m_oAreaHandlers, *this, bPre ? &AreaHandler::PreDraw : &AreaHandler::PostDraw);
 }
 
 void Area::InternalDraw(AreaInstance* poInstance) {
