@@ -450,6 +450,7 @@ bool Area::KeepsTemplateParent(const Element* poElement) const {
 void Area::AppendElement(Element* poElement) {
     if (!poElement) return;
     m_oElements.push_back(poElement);
+    m_oElementCensus.AddType(poElement->GetType());
     if (!KeepsTemplateParent(poElement)) poElement->SetParent(this);
 }
 
@@ -458,6 +459,7 @@ void Area::InsertElement(Element* poElement, int iIndex) {
     if (iIndex < 0) iIndex = 0;
     if (iIndex > GetNbElement()) iIndex = GetNbElement();
     m_oElements.insert(m_oElements.begin() + iIndex, poElement);
+    m_oElementCensus.AddType(poElement->GetType());
     if (!KeepsTemplateParent(poElement)) poElement->SetParent(this);
 }
 
@@ -465,6 +467,7 @@ bool Area::RemoveElement(Element* poElement) {
     const int iIndex = FindElementIndex(poElement);
     if (iIndex < 0) return false;
     m_oElements.erase(m_oElements.begin() + iIndex);
+    m_oElementCensus.RemoveType(poElement->GetType());
     if (!KeepsTemplateParent(poElement)) poElement->SetParent(nullptr);
     return true;
 }

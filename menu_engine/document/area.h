@@ -12,6 +12,7 @@
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
+#include "menu_engine/core/objecttypecollection.h"
 #include "menu_engine/core/displaymodes.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/documenttypes.h"
@@ -193,6 +194,8 @@ public:
     int GetNbElement() const { return static_cast<int>(m_oElements.size()); }
     Element* GetElement(int i) const;
     void ReserveNbElement(int n);
+    // The elements listed, counted by class.
+    const ObjectTypeCollection& GetElementCensus() const { return m_oElementCensus; }
     int FindElementIndex(const Element* poElement) const;
     // The first element, in element order, of the Id (or of the hash of the name); null when none.
     Element* FindElement(Id oId) const { return FindNamed(m_oElements, oId); }
@@ -231,6 +234,7 @@ private:
     PointerVector<Element*> m_oElements;
     PointerVector<RefPtr<Handler>> m_oAreaHandlers;
     Id m_oOriginId;
+    ObjectTypeCollection m_oElementCensus;
     AreaTimeState m_oTimeState;
     unsigned short m_usTimePerFrame = 100;
     bool m_bVisible = true;

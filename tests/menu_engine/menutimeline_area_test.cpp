@@ -145,11 +145,13 @@ TEST_F(MenuTimelineArea, ElementsKeepTheirTemplateParent) {
     EXPECT_EQ(shared->GetParent(), &templateArea);
     EXPECT_EQ(copy.FindElementIndex(shared), 0);
     EXPECT_EQ(copy.FindElementIndex(own), 1);
+    EXPECT_EQ(copy.GetElementCensus().GetCount(Element::Type), 2u);
     EXPECT_TRUE(copy.RemoveElement(shared));
     EXPECT_EQ(shared->GetParent(), &templateArea) << "removal leaves the template's parent";
     EXPECT_TRUE(copy.RemoveElement(own));
     EXPECT_EQ(own->GetParent(), nullptr);
     EXPECT_FALSE(copy.RemoveElement(own));
+    EXPECT_EQ(copy.GetElementCensus().GetCount(Element::Type), 0u);
     EXPECT_EQ(copy.FindElementIndex(own), -1);
 }
 
