@@ -4,26 +4,36 @@
 // BOUNDING_BOX_TYPE, CURRENT_TIME, CURRENT_FRAME_INDEX and PLAYING; a keyframe's FRAME_INDEX and
 // INTERPOLATION_TYPE, the others through its state; an element's MASKMODE, the others through
 // its widget (and so through the widget's current state).
-// Stand-in until areas and elements are built: the lists that the engine's lookups walk, filled
-// by the caller (who owns the objects); adding an object makes the container its parent. An area
-// keeps a time, a playing and a visible flag, a time per frame and a static box; its elements do
-// not follow the time yet. The operations the page stack calls are virtual here, so that a test
-// area can record them.
+// The caller owns the elements of an area, the widget of an element and the keyframes of an
+// element; adding one makes the container its parent.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/geometry.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
+#include "menu_engine/core/objecttypecollection.h"
 #include "menu_engine/core/displaymodes.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/documenttypes.h"
+#include "menu_engine/document/handler.h"
 #include "menu_engine/document/namedobject.h"
+#include "menu_engine/states/timingstrategy.h"
 
 namespace sorvo {
 
+class AreaInstance;
+class Handler;
 class State;
 class Widget;
+
+// An area's timeline: the time, the last frame whose keyframe actions ran (-1: none) and whether
+// it plays. Widgets that share one template area keep copies of their own.
+struct AreaTimeState {
+    unsigned int m_uiTime = 0;
+    int m_iLastExecutedFrame = -1;
+    bool m_bPlaying = true;
+};
 
 class Keyframe : public ActionCaller {
     SORVO_OBJECT(Keyframe, ActionCaller)
@@ -36,8 +46,9 @@ public:
     explicit Keyframe(State* poState);
     ~Keyframe() override;
     State* GetState() const { return m_poState; }
-    int GetFrameIndex() const { return m_iFrameIndex; }
-    void SetFrameIndex(int iFrameIndex) { m_iFrameIndex = iFrameIndex; }
+    int GetFrameIdx() const { return m_usFrameIndex; }
+    // Keeps the low 16 bits.
+    void SetFrameIdx(int iFrameIndex) { m_usFrameIndex = static_cast<unsigned short>(iFrameIndex); }
     // The curve from the previous keyframe: None for its element's first keyframe.
     Interpolation::TType GetInterpolationType() const;
     void SetInterpolationType(Interpolation::TType eType) { m_eInterpolation = eType; }
@@ -49,80 +60,152 @@ public:
 
 private:
     State* m_poState = nullptr;
-    int m_iFrameIndex = 0;
+    unsigned short m_usFrameIndex = 0;
     Interpolation::TType m_eInterpolation = Interpolation::NONE;
 };
 
+// One widget on its area's timeline, with keyframes sorted by frame index. Each time change picks
+// the keyframe that applies (the last one starting at or before the time), has the widget
+// interpolate between it and the next one, and, with the area's permission, runs the actions of
+// the keyframes the time reached.
 class Element : public ActionCaller {
     SORVO_OBJECT(Element, ActionCaller)
     SORVO_POOLED(Element)
     SORVO_PROPERTIES(Element)
     SORVO_ACCEPTS
 public:
-    // The mask mode; not the widget or the keyframes.
+    // The current keyframe index, the flags and the mask mode; not the widget or the keyframes.
     void CopyFrom(const EngineObject* poOther) override;
     Widget* GetWidget() const { return m_poWidget; }
-    void SetWidget(Widget* poWidget) { m_poWidget = poWidget; }
-    void AddKeyframe(Keyframe* poKeyframe);
-    int GetNbKeyframes() const { return static_cast<int>(m_oKeyframes.size()); }
+    // Makes the element the widget's parent.
+    void SetWidget(Widget* poWidget);
+
+    // The time set (elapsed 0) or reached by a tick. An invisible element does nothing; both
+    // answer true.
+    bool SetTime(unsigned int uiTime, unsigned short usTimePerFrame, bool bExecuteActions, bool bForced);
+    bool SetTime(unsigned int uiTime, unsigned int uiElapsed, unsigned short usTimePerFrame, bool bExecuteActions);
+    // Whether the widget's state changed; a time equal to the last one does nothing.
+    bool CoreSetTime(unsigned int uiTime, unsigned int uiElapsed, unsigned short usTimePerFrame, bool bExecuteActions);
+    // Picks the keyframe and interpolates; false when none applies (the widget is not told).
+    bool UpdateCurrentFrame(unsigned int uiTime, unsigned short usTimePerFrame, bool& rbChanged);
+    // The last keyframe starting at or before the time; -1 when none.
+    int SeekKeyframe(unsigned int uiTime, unsigned short usTimePerFrame) const;
+    // Runs the actions of the keyframes in the window the time reached; stops when an action moved
+    // the timeline.
+    void ExecuteActions(unsigned int uiTime, unsigned int uiElapsed, unsigned short usTimePerFrame);
+    void Draw();
+
+    // After every keyframe of an equal or lower frame index; the element becomes its parent.
+    void InsertKeyframe(Keyframe* poKeyframe);
+    // Clears the parent; the keyframe is not destroyed. The current index stays inside the list.
+    void RemoveKeyframe(Keyframe* poKeyframe);
+    void ReserveNbKeyframe(int n);
+    int GetNbKeyframe() const { return static_cast<int>(m_oKeyframes.size()); }
     Keyframe* GetKeyframe(int i) const;
+    int GetCurrentKeyframeIndex() const { return m_iCurrentKeyframe; }
+    Keyframe* GetCurrentKeyframe() const { return GetKeyframe(m_iCurrentKeyframe); }
     // The first keyframe, in index order, of the Id (or of the hash of the name); null when none.
     Keyframe* FindKeyframe(Id oId) const { return FindNamed(m_oKeyframes, oId); }
     Keyframe* FindKeyframe(const BasicString<char>& name) const;
+
+    void SetVisible(bool bVisible) { m_bVisible = bVisible; }
+    bool IsVisible() const { return m_bVisible; }
+    void SetDuplicatable(bool bDuplicatable) { m_bDuplicatable = bDuplicatable; }
+    bool IsDuplicatable() const { return m_bDuplicatable; }
     MaskMode GetMaskMode() const { return m_eMaskMode; }
     void SetMaskMode(MaskMode eMode) { m_eMaskMode = eMode; }
+    // Draw handlers are told before and after the widget draws, the newest first.
+    void PushDrawHandler(const RefPtr<Handler>& handler) { m_oDrawHandlers.push_back(handler); }
 
     RefPtr<AnonymousType> InternalGetMaskMode(const AnonymousType& parameter) const;
     void InternalSetMaskMode(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
+    void NotifyDrawHandlers(bool bPre);
+
     Widget* m_poWidget = nullptr;
     PointerVector<Keyframe*> m_oKeyframes;
+    PointerVector<RefPtr<Handler>> m_oDrawHandlers;
+    unsigned int m_uiLastTime = 0xFFFFFFFFu;
+    int m_iCurrentKeyframe = 0;
     MaskMode m_eMaskMode = MASKMODE_NOMASK;
+    bool m_bVisible = true;
+    bool m_bDuplicatable = true;
 };
 
+// A scene of elements sharing one millisecond timeline; frame = time / time per frame. Keyframe
+// actions run at most once per frame. Elements are walked by index with the count read at every
+// step, so an action that adds or removes elements while the area ticks or draws is safe.
 class Area : public ActionCaller {
     SORVO_OBJECT(Area, ActionCaller)
     SORVO_POOLED(Area)
     SORVO_PROPERTIES(Area)
     SORVO_ACCEPTS
 public:
-    void AddElement(Element* poElement);
-    int GetNbElement() const { return static_cast<int>(m_oElements.size()); }
-    Element* GetElement(int i) const;
-    // The first element, in element order, of the Id (or of the hash of the name); null when none.
-    Element* FindElement(Id oId) const { return FindNamed(m_oElements, oId); }
-    Element* FindElement(const BasicString<char>& name, bool bUnused = false) const;
-    // The first keyframe that an element of the area, in element order, finds by the name.
-    Keyframe* FindKeyframe(const BasicString<char>& name) const;
+    // Rate 10, time 0, playing, visible, the default static box.
+    Area();
+    // Playing flag, time per frame, time, static box, visible flag, origin Id; not the elements.
+    void CopyFrom(const EngineObject* poOther) override;
+
+    // Stores the flag and tells every element's widget when it changes.
+    virtual void SetPlaying(bool bPlaying, bool bForce);
+    // Advances the time while playing and hands it to the elements; true when an element did.
+    virtual bool Tick(unsigned int uiElapsed, bool bUnused);
+    virtual void Draw() { InternalDraw(nullptr); }
+    virtual void AppendElement(Element* poElement);
+    // Before position iIndex (0 to the element count; clamped).
+    virtual void InsertElement(Element* poElement, int iIndex);
+    // False when the element is not in the area; it is not destroyed.
+    virtual bool RemoveElement(Element* poElement);
+
+    // The time in milliseconds; forced (a time imposed from above) is handed to the elements.
+    // Virtual so that a test page can record it.
+    virtual bool SetTime(unsigned int uiTime, bool bExecuteActions, bool bForced);
+    void SetCurrentFrame(int iFrame, bool bExecuteActions);
+    int GetCurrentFrame() const;
+    unsigned int GetTime() const { return m_oTimeState.m_uiTime; }
+    const AreaTimeState& GetTimeState() const { return m_oTimeState; }
+    bool IsPlaying() const { return m_oTimeState.m_bPlaying; }
+    void SetLastActionExecutedFrame(int iFrame) { m_oTimeState.m_iLastExecutedFrame = iFrame; }
+    // Frames per second: time per frame = 1000 / rate; a rate outside 1 to 1000 changes nothing.
+    void SetFrameRate(int iRate);
+    int GetFrameRate() const;
+    // Milliseconds per frame (100 at construction); the parent package learns of a change. 0 is
+    // refused (the frame is time / time per frame).
+    void SetTimePerFrame(unsigned short usTimePerFrame);
+    unsigned short GetTimePerFrame() const { return m_usTimePerFrame; }
+
+    // Draws the area, alone or through the area instance that shows it.
+    void InternalDraw(AreaInstance* poInstance);
+    // The static box, or for a dynamic size the union of the widgets' boxes, started empty or
+    // from (0, 0, 0, 0); (0, 0, 0, 0) without element.
+    const Rect2D<short>& GetBoundingBox(Rect2D<short>& roBox, bool bStartEmpty) const;
+    const Rect2D<short>& GetStaticBox() const { return m_oStaticBox; }
+    void SetStaticBox(const Rect2D<short>& box) { m_oStaticBox = box; }
+    // A null static box: the size follows the elements.
+    bool IsSizeDynamic() const { return m_oStaticBox == Rect2D<short>(); }
+    void SetDynamicSize() { m_oStaticBox = Rect2D<short>(); }
+    void SetVisible(bool bVisible, bool bRecursive = false);
+    bool IsVisible() const { return m_bVisible; }
     // The Id of the template the area was cloned from (its own Id as read from its package).
     Id GetOriginId() const { return m_oOriginId; }
     void SetOriginId(Id oId) { m_oOriginId = oId; }
 
-    // The time in milliseconds; the flags are handed on to the elements. Stand-in: false.
-    virtual bool SetTime(unsigned int uiTime, bool bExecuteActions, bool bForced);
-    unsigned int GetTime() const { return m_uiTime; }
-    virtual void SetPlaying(bool bPlaying, bool bForce);
-    bool IsPlaying() const { return m_bPlaying; }
-    // Advances the time while playing; true when the area has elements.
-    virtual bool Tick(unsigned int uiElapsed, bool bUnused);
-    virtual void Draw() {}
-    // Milliseconds per frame (100 at construction); the parent package learns of a change.
-    void SetTimePerFrame(unsigned short usTimePerFrame);
-    unsigned short GetTimePerFrame() const { return m_usTimePerFrame; }
-    // Frames per second (10 at construction) and the time per frame 1000 / rate; a rate outside
-    // 1 to 1000 changes nothing.
-    void SetFrameRate(int iRate);
-    int GetFrameRate() const { return m_iFrameRate; }
-    void SetVisible(bool bVisible) { m_bVisible = bVisible; }
-    bool IsVisible() const { return m_bVisible; }
-    // The static box, (0, 100, 0, 100) at construction (left, right, top, bottom).
-    void SetStaticBox(const Rect2D<short>& box) { m_oStaticBox = box; }
-    // The area's box; the flag has no effect on a static box.
-    void GetBoundingBox(Rect2D<short>& roBox, bool bStartEmpty) const;
-    // True when the box follows the elements (dynamic); false at construction.
-    void SetBoundingBoxType(bool bDynamic) { m_bDynamicBox = bDynamic; }
-    bool GetBoundingBoxType() const { return m_bDynamicBox; }
+    int GetNbElement() const { return static_cast<int>(m_oElements.size()); }
+    Element* GetElement(int i) const;
+    void ReserveNbElement(int n);
+    // The elements listed, counted by class.
+    const ObjectTypeCollection& GetElementCensus() const { return m_oElementCensus; }
+    int FindElementIndex(const Element* poElement) const;
+    // The first element, in element order, of the Id (or of the hash of the name); null when none.
+    Element* FindElement(Id oId) const { return FindNamed(m_oElements, oId); }
+    Element* FindElement(const BasicString<char>& name, bool bUnused = false) const;
+    // The first keyframe that an element of the area, in element order, finds.
+    Keyframe* FindKeyframe(Id oId) const;
+    Keyframe* FindKeyframe(const BasicString<char>& name) const;
+    // Area handlers are told before and after the area draws, the newest first.
+    void PushAreaHandler(const RefPtr<Handler>& handler) { m_oAreaHandlers.push_back(handler); }
+    void PopAllAreaHandlers() { m_oAreaHandlers.clear(); }
 
     RefPtr<AnonymousType> InternalGetFrameRate(const AnonymousType& parameter) const;
     void InternalSetFrameRate(const AnonymousType& value, const AnonymousType& parameter);
@@ -139,13 +222,21 @@ public:
     void InternalSetPlaying(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
+    // Grants the keyframe actions of the current frame at most once.
+    bool UpdateExecuteActionsState(bool bAllowed);
+    // The index to visit after the element at iIndex was called; elements are walked by index
+    // with the count read at every step, since an action may add or remove elements.
+    int NextElementIndex(int iIndex, const Element* poVisited) const;
+    // Keeps the parent of an element listed from the template this area was cloned from.
+    bool KeepsTemplateParent(const Element* poElement) const;
+    void NotifyAreaHandlers(bool bPre);
+
     PointerVector<Element*> m_oElements;
+    PointerVector<RefPtr<Handler>> m_oAreaHandlers;
     Id m_oOriginId;
-    unsigned int m_uiTime = 0;
+    ObjectTypeCollection m_oElementCensus;
+    AreaTimeState m_oTimeState;
     unsigned short m_usTimePerFrame = 100;
-    int m_iFrameRate = 10;
-    bool m_bDynamicBox = false;
-    bool m_bPlaying = true;
     bool m_bVisible = true;
     Rect2D<short> m_oStaticBox{0, 100, 0, 100};
 };
@@ -192,9 +283,14 @@ public:
     // The area, null while unresolved.
     Area* GetArea() const { return m_poArea; }
     void SetArea(Area* poArea) { m_poArea = poArea; }
+    // The shared strategy of the type; a type that is no strategy keeps the previous one. A new
+    // link keeps the area's own time (no time change).
+    void SetTimingStrategy(const TimingStrategy::ObjectTypeInfo* poType);
+    TimingStrategy* GetTimingStrategy() const;
 
 private:
     Area* m_poArea = nullptr;
+    mutable TimingStrategy* m_poTimingStrategy = nullptr;  // shared, not owned; null: no time change
     EngineObject* m_poParent = nullptr;  // not owned
 };
 

@@ -81,7 +81,7 @@ void UniversalVisitor::VisitCursor(Cursor* poCursor) { VisitArea(poCursor); }
 
 void UniversalVisitor::VisitElement(Element* poElement) {
     VisitActionCaller(poElement);
-    for (int i = 0; i < poElement->GetNbKeyframes(); ++i) VisitChild(poElement->GetKeyframe(i));
+    for (int i = 0; i < poElement->GetNbKeyframe(); ++i) VisitChild(poElement->GetKeyframe(i));
     VisitChild(poElement->GetWidget());
 }
 

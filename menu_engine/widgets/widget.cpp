@@ -1,6 +1,6 @@
-// Stand-in until the widgets are built.
 #include "menu_engine/widgets/widget.h"
 
+#include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
 #include "menu_engine/states/state.h"
 
@@ -8,8 +8,9 @@ namespace sorvo {
 
 SORVO_DEFINE_TYPE(Widget, EngineObject);
 SORVO_DEFINE_TYPE(AreaInstance, Widget);
-SORVO_DEFINE_TYPE(ListBox, Widget);
-SORVO_DEFINE_TYPE(TextBase, Widget);
+SORVO_DEFINE_TYPE(IScrollable, Widget);
+SORVO_DEFINE_TYPE(ListBox, IScrollable);
+SORVO_DEFINE_TYPE(TextBase, IScrollable);
 SORVO_DEFINE_TYPE(Image, Widget);
 SORVO_DEFINE_TYPE(Text, TextBase);
 SORVO_DEFINE_TYPE(RectShape, Widget);
@@ -62,13 +63,32 @@ EngineObject* CurrentStateOfWidget(const EngineObject* poObject) {
     return static_cast<const Widget*>(poObject)->GetCurrentState();
 }
 
+unsigned int OverrideFlagOf(const DetailedProperty& roProperty) {
+    return interpolationflags::GetFlagFromProperty(roProperty.GetProperty(), roProperty.GetComponent());
+}
+
 }  // namespace
 
-const TypedProperty<Widget> Widget::ms_propertiesArray[] = {{genericproperty::NONE}};
+const TypedProperty<Widget> Widget::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::INPUT_STATE, 0, &Widget::InternalGetInputState, &Widget::InternalSetInputState},
+    {genericproperty::BOUNDING_BOX, 0, &Widget::InternalGetBoundingBox},
+};
 MapPropertySet Widget::ms_propertiesSet(Widget::ms_propertiesArray, SORVO_COUNT_OF(Widget::ms_propertiesArray),
-                                        &CurrentStateOfWidget);
+                                        &CurrentStateOfWidget, &Widget::InteralApplyOverride,
+                                        &Widget::InteralGetOverride);
 
 Widget::~Widget() { delete m_poCurrentState; }
+
+void Widget::CopyFrom(const EngineObject* poOther) {
+    const Widget* poWidget = cast<Widget>(poOther);
+    if (poWidget && m_poCurrentState && poWidget->m_poCurrentState)
+        m_poCurrentState->CopyFrom(poWidget->m_poCurrentState);
+}
+
+EngineObject* Widget::GetParent() const { return m_poElement; }
+
+void Widget::SetParent(EngineObject* poParent) { m_poElement = cast<Element>(poParent); }
 
 void Widget::SetCurrentState(State* poState) {
     if (poState == m_poCurrentState) return;
@@ -77,10 +97,118 @@ void Widget::SetCurrentState(State* poState) {
     if (poState) poState->SetParent(this);
 }
 
-IScrollable* CastToScrollable(Widget* poWidget) {
-    if (ListBox* poList = cast<ListBox>(poWidget)) return poList;
-    if (TextBase* poText = cast<TextBase>(poWidget)) return poText;
-    return nullptr;
+void Widget::GetUntransformedBoundingBox(Rect2D<short>& roRect) const {
+    if (const RectState* poRect = cast<RectState>(m_poCurrentState)) {
+        roRect.right = poRect->GetRect().GetWidth();
+        roRect.bottom = poRect->GetRect().GetHeight();
+    } else if (cast<ScaleState>(m_poCurrentState)) {
+        GetAreaBoundingBox(&roRect);
+    }
+}
+
+Rect2D<short>* Widget::GetAreaBoundingBox(Rect2D<short>* poRect) const {
+    if (const RectState* poState = cast<RectState>(m_poCurrentState)) *poRect = poState->GetRect();
+    return poRect;
+}
+
+void Widget::GetBoundingBox(BoundingBox& roBox) const {
+    Rect2D<short> oRect;
+    GetUntransformedBoundingBox(oRect);
+    roBox.m_aoCorners[0] = Vector2D<short>(oRect.left, oRect.top);
+    roBox.m_aoCorners[1] = Vector2D<short>(oRect.right, oRect.top);
+    roBox.m_aoCorners[2] = Vector2D<short>(oRect.left, oRect.bottom);
+    roBox.m_aoCorners[3] = Vector2D<short>(oRect.right, oRect.bottom);
+    if (m_poCurrentState)
+        for (Vector2D<short>& roCorner : roBox.m_aoCorners) m_poCurrentState->Transform(&roCorner);
+}
+
+bool Widget::HitTest(const Vector2D<short>& roPoint) const {
+    Rect2D<short> oRect;
+    GetUntransformedBoundingBox(oRect);
+    Vector2D<short> oLocal = roPoint;
+    if (m_poCurrentState) m_poCurrentState->InverseTransform(&oLocal);
+    const bool bInX = (oRect.left <= oLocal.x && oLocal.x <= oRect.right) ||
+                      (oRect.right <= oLocal.x && oLocal.x <= oRect.left);
+    const bool bInY = (oRect.top <= oLocal.y && oLocal.y <= oRect.bottom) ||
+                      (oRect.bottom <= oLocal.y && oLocal.y <= oRect.top);
+    return bInX && bInY;
+}
+
+Vector2D<short> Widget::SuggestMousePosition() const {
+    BoundingBox oBox;
+    GetBoundingBox(oBox);
+    Rect2D<short> oRect;
+    oBox.GetRect(oRect);
+    return Vector2D<short>(static_cast<short>(oRect.left + oRect.GetWidth() / 2),
+                           static_cast<short>(oRect.bottom - oRect.GetHeight() / 4));
+}
+
+void Widget::Interpolate(State::TInterpolationInstruction* poInstruction) {
+    poInstruction->uiPropertyMask = m_uiOverrideFlags;
+    if (m_poCurrentState) m_poCurrentState->Interpolate(poInstruction);
+}
+
+bool Widget::IsSelectable(InputType, const Focusable*) const { return true; }
+
+bool Widget::OnKeyDown(Focusable*, const KeyInput&, MessageData&) { return false; }
+bool Widget::OnKeyUp(Focusable*, const KeyInput&, MessageData&) { return false; }
+bool Widget::OnMouseDown(Focusable*, const MouseInput&, MessageData&) { return false; }
+bool Widget::OnMouseUp(Focusable*, const MouseInput&, MessageData&) { return false; }
+bool Widget::OnMouseDoubleClick(Focusable*, const MouseInput&, MessageData&) { return false; }
+bool Widget::OnMouseMove(Focusable*, const MouseInput&, MessageData&) { return false; }
+bool Widget::OnMouseEnter(Focusable*, const MouseInput&, MessageData&) { return false; }
+bool Widget::OnMouseLeave(Focusable*, const MouseInput&, MessageData&) { return false; }
+
+void Widget::InteralApplyOverride(EngineObject* poObject, const DetailedProperty& roProperty,
+                                  StateOverride::Type eType) {
+    Widget* poWidget = cast<Widget>(poObject);
+    if (!poWidget) return;
+    const unsigned int uiFlag = OverrideFlagOf(roProperty);
+    if (eType == StateOverride::OVERRIDDEN)
+        poWidget->SetOverrideFlags(uiFlag, true);
+    else if (eType == StateOverride::OVERRIDE_REMOVED || eType == StateOverride::RESTORED)
+        poWidget->SetOverrideFlags(uiFlag, false);
+}
+
+StateOverride::Type Widget::InteralGetOverride(const EngineObject* poObject, const DetailedProperty& roProperty) {
+    const Widget* poWidget = cast<Widget>(poObject);
+    const unsigned int uiFlag = OverrideFlagOf(roProperty);
+    if (!poWidget || uiFlag == 0) return StateOverride::NO_INTERPOLATION;
+    return (poWidget->m_uiOverrideFlags & uiFlag) != 0 ? StateOverride::OVERRIDDEN : StateOverride::NOT_OVERRIDDEN;
+}
+
+RefPtr<AnonymousType> Widget::InternalGetInputState(const AnonymousType&) const { return MakeValue(m_bInputProcessing); }
+
+void Widget::InternalSetInputState(const AnonymousType& value, const AnonymousType&) {
+    m_bInputProcessing = value.GetData<bool>();
+}
+
+RefPtr<AnonymousType> Widget::InternalGetBoundingBox(const AnonymousType&) const {
+    Rect2D<short> oRect;
+    return MakeValue(*GetAreaBoundingBox(&oRect));
+}
+
+void IScrollable::ReplaceSlider(Focusable*& rpoSlot, Focusable* poSlider) {
+    if (rpoSlot == poSlider) return;
+    if (rpoSlot)
+        if (Slider* poOld = cast<Slider>(rpoSlot->GetWidget())) poOld->DetachScrollable(this);
+    rpoSlot = poSlider;
+    if (poSlider)
+        if (Slider* poNew = cast<Slider>(poSlider->GetWidget())) poNew->AttachScrollable(this);
+}
+
+void Slider::AttachScrollable(IScrollable* poScrollable) {
+    for (IScrollable* poKnown : m_oScrollables)
+        if (poKnown == poScrollable) return;
+    m_oScrollables.push_back(poScrollable);
+}
+
+void Slider::DetachScrollable(IScrollable* poScrollable) {
+    for (auto it = m_oScrollables.begin(); it != m_oScrollables.end(); ++it) {
+        if (*it != poScrollable) continue;
+        m_oScrollables.erase(it);
+        return;
+    }
 }
 
 }  // namespace sorvo

@@ -118,7 +118,7 @@ struct LinkWorld {
         package.SetId(Id::Hash("MENU"));
         area.SetId(Id::Hash("LIST"));
         row.SetId(Id::Hash("ROW"));
-        area.AddElement(&row);
+        area.AppendElement(&row);
         package.AddArea(&area);
     }
     FullLink* Link(std::initializer_list<const char*> path) {

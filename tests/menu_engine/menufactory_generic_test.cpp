@@ -158,8 +158,8 @@ struct Packages {
         helpPage.SetId(Id::Hash("P_HELP"));
         title.SetId(Id::Hash("TITLE"));
         keyframe.SetId(Id::Hash("IN"));
-        title.AddKeyframe(&keyframe);
-        page.AddElement(&title);
+        title.InsertKeyframe(&keyframe);
+        page.AppendElement(&title);
         menu.AddArea(&page);
         help.AddArea(&helpPage);
     }

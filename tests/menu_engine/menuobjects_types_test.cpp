@@ -109,7 +109,7 @@ TEST_F(MenuObjectsTypes, ParentsAndCopies) {
     Area area;
     Element element;
     package.AddArea(&area);
-    area.AddElement(&element);
+    area.AppendElement(&element);
     EXPECT_TRUE(element.IsChildOf(&package)) << "the grandparent";
     EXPECT_TRUE(element.IsChildOf(&area));
     EXPECT_FALSE(element.IsChildOf(&element)) << "not its own child";
@@ -171,8 +171,8 @@ TEST_F(MenuObjectsTypes, KeyframesForwardToTheirStateAndTheFirstHasNoCurve) {
     Element element;
     auto* first = new Keyframe(new ColorState);
     auto* second = new Keyframe(new ColorState);
-    element.AddKeyframe(first);
-    element.AddKeyframe(second);
+    element.InsertKeyframe(first);
+    element.InsertKeyframe(second);
     const DetailedProperty curve(gp::INTERPOLATION_TYPE);
     EXPECT_EQ(first->SetDirectProperty(curve, Interpolation::SIN), 1u);
     EXPECT_EQ(first->GetDirectProperty<Interpolation::TType>(curve), Interpolation::NONE) << "the first reads None";

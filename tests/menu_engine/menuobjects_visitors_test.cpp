@@ -95,9 +95,9 @@ TEST_F(MenuObjectsVisitors, AWidgetWalkOverridingOnlyVisitFocusableReceivesEvery
     Image image;
     plain.SetWidget(&image);
     Element* const pageElements[] = {&plain, &focusable, &pageFocusable};
-    for (Element* e : pageElements) page.AddElement(e);
-    area.AddElement(&checkable);
-    area.AddElement(&radioable);
+    for (Element* e : pageElements) page.AppendElement(e);
+    area.AppendElement(&checkable);
+    area.AppendElement(&radioable);
     package.AddArea(&page);
     package.AddArea(&area);
     FocusableCounter walker;
@@ -132,7 +132,7 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     instance.GetAreaLink(0)->SetArea(&shown);
     element.SetWidget(&instance);
     auto* keyframe = new Keyframe(new TextState);
-    element.AddKeyframe(keyframe);
+    element.InsertKeyframe(keyframe);
     Variant link;
     link.SetAreaFullLink(new FullLink);
     Variant number;
@@ -144,7 +144,7 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     executer->Init();
     executer->InsertAction(action, nullptr, -1);
     page.SetActionExecuter(executer);
-    page.AddElement(&element);
+    page.AppendElement(&element);
     package.AddArea(&page);
 
     PathRecorder walker;

@@ -145,7 +145,7 @@ protected:
             areas.emplace_back();
             package.AddArea(&Named(areas.back(), name));
         }
-        area.AddElement(&Named(element, "Shared"));
+        area.AppendElement(&Named(element, "Shared"));
     }
     ~NamesInAPackage() override { sorvo::objecttypemanager::UnInitialize(); }
 
@@ -202,10 +202,10 @@ TEST_F(NamesInAPackage, EachKindIsFoundInItsKindOfParent) {
     package.AddMaterial(&Named(material, "Wood"));
     package.AddFontFamily(&Named(family, "Serif"));
     sorvo::Keyframe inElement, inSecond;
-    element.AddKeyframe(&Named(inElement, "Start"));
+    element.InsertKeyframe(&Named(inElement, "Start"));
     Element second;
-    area.AddElement(&Named(second, "Second"));
-    second.AddKeyframe(&Named(inSecond, "End"));
+    area.AppendElement(&Named(second, "Second"));
+    second.InsertKeyframe(&Named(inSecond, "End"));
     sorvo::StringTable table;
     sorvo::StringResource text;
     table.AddStringResource(&Named(text, "TITLE"));
@@ -360,9 +360,9 @@ TEST(MenuUtil, NeighboursResolveToFocusablesOfTheArea) {
     sorvo::Page page;
     Focusable a, b;
     Element plain;
-    page.AddElement(&Named(a, "A"));
-    page.AddElement(&Named(plain, "Plain"));
-    page.AddElement(&Named(b, "B"));
+    page.AppendElement(&Named(a, "A"));
+    page.AppendElement(&Named(plain, "Plain"));
+    page.AppendElement(&Named(b, "B"));
     const ControllerDirectionKey right(InputType(0), Direction::RIGHT), left(InputType(0), Direction::LEFT),
         up(InputType(InputType::ANY), Direction::UP), down(InputType(1), Direction::DOWN);
     a.SetNeighborTag(right, Id::Hash("B"));
@@ -392,12 +392,12 @@ TEST(MenuUtil, SliderLinksResolveToFocusablesOrNull) {
     textElement.SetWidget(&text);
     untagged.SetWidget(&listWithoutTag);
     instanceElement.SetWidget(&instance);
-    area.AddElement(&Named(listElement, "List"));
-    area.AddElement(&Named(textElement, "Text"));
-    area.AddElement(&Named(untagged, "Untagged"));
-    area.AddElement(&Named(instanceElement, "Instance"));
-    area.AddElement(&Named(label, "Label"));
-    area.AddElement(&Named(slider, "Slider"));
+    area.AppendElement(&Named(listElement, "List"));
+    area.AppendElement(&Named(textElement, "Text"));
+    area.AppendElement(&Named(untagged, "Untagged"));
+    area.AppendElement(&Named(instanceElement, "Instance"));
+    area.AppendElement(&Named(label, "Label"));
+    area.AppendElement(&Named(slider, "Slider"));
     list.SetSliderLinkTag(Id::Hash("Slider"));
     text.SetSliderLinkTag(Id::Hash("Label"));
     text.SetSlider(&slider);

@@ -48,7 +48,7 @@ public:
 
     const std::string& Name() const { return m_name; }
     // The page holds one focusable element.
-    void AddFocusable() { AddElement(&m_focusable); }
+    void AddFocusable() { AppendElement(&m_focusable); }
 
     bool handlesPresses = false;
     bool handlesMoves = false;
