@@ -263,7 +263,11 @@ TEST_F(SndMultiTrackPaths, ALoopingThreeDVoiceRestartsTheStreamOncePerPassAndEac
     Keep(path);
     std::vector<int16_t> out[2];
     for (int block = 0; block < 80; ++block)  // 1.28 s: five passes and more
-        for (uint32_t t = 0; t < 2; ++t) EXPECT_EQ(PullTool(*path->GetLastTool(t), 512, out[t]), SND_C_TOOL_DATA) << block;
+        for (uint32_t t = 0; t < 2; ++t) {
+            // Data throughout; the stream's approaching end is told at every pass.
+            const int32_t status = PullTool(*path->GetLastTool(t), 512, out[t]);
+            EXPECT_TRUE(status == SND_C_TOOL_DATA || status == SND_C_TOOL_END_APPROACHING) << block << " " << status;
+        }
     const std::string text = Take();
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     EXPECT_GE(path->GetRestarts(), 4u);

@@ -1,7 +1,8 @@
-// fctool sound render: multitracks in memory and streamed, a channel's track volume, and a looped
-// 3D multitrack, measured.
+// fctool sound render: multitracks in memory and streamed, a channel's track volume, and looped
+// multitracks, measured.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,26 @@ TEST(SndMultiTrackRender, ALooped3DMultitrackPlaysPassAfterPassWithoutASeam) {
         const std::vector<size_t> seams = sound_measure::Seams(c, 32000);
         ASSERT_EQ(seams.size(), 1u) << channel;  // the start out of silence only
         EXPECT_LT(seams[0], 3200u);
+    }
+}
+
+TEST(SndMultiTrackRender, AStreamedLoopKeepsEveryTrackAcrossThePassBoundaries) {
+    // The whole stream fits the source's buffer: its end approaches while the headers are read,
+    // and the next pass must be read ahead from there.
+    for (const char* where : {"", " stream"}) {
+        sound_render::Script script;
+        std::string error, log;
+        const std::string text = std::string("multitrack l 440:0.5:-12:pcm 660:0.5:-12:ima:rate=22050 1000:0.5:-12:vorbis") +
+                                 where + " loop\nat 0 play 1 l\n";
+        ASSERT_TRUE(sound_render::Parse(text, "l.txt", script, error)) << error;
+        std::vector<int16_t> out;
+        ASSERT_TRUE(sound_render::Render(script, 2.3, out, error, &log)) << error;
+        for (double hz : {440.0, 660.0, 1000.0}) {
+            double quietest = 0;
+            for (double t = 0.1; t < 2.2; t += 0.0025)
+                quietest = std::min(quietest, sound_measure::StereoToneDb(out, 0, t, t + 0.01, hz));
+            EXPECT_NEAR(quietest, -12, 0.5) << where << " " << hz;
+        }
     }
 }
 

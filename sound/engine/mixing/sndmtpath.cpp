@@ -558,7 +558,7 @@ bool OneShotMULTITRACK3DPath::ResetOneTrack(uint32_t t) {
 CMultitrack3DLoopingPath::~CMultitrack3DLoopingPath() {
     for (uint32_t t = 0; m_ppTransitions && t < m_ulNbTracks; ++t) Destroy_TTransition(&m_ppTransitions[t]);
     Destroy_Path(&m_pInner);
-    SND_fn_vFreeTables(m_ppTransitions, m_pstContexts, m_pstOutputs, m_pbEndApproaching);
+    SND_fn_vFreeTables(m_ppTransitions, m_pstContexts, m_pstOutputs, m_pulTrackPass);
 }
 
 bool CMultitrack3DLoopingPath::Create(const _SND_tdstToolFormat* pstOutputs, const SND_tdhToolResource& hResource,
@@ -569,13 +569,13 @@ bool CMultitrack3DLoopingPath::Create(const _SND_tdstToolFormat* pstOutputs, con
     m_ppTransitions = static_cast<TTransition**>(ZorvExt::Memory::Alloc(n * sizeof(TTransition*), alignof(TTransition*)));
     m_pstContexts = static_cast<Context*>(ZorvExt::Memory::Alloc(n * sizeof(Context), alignof(Context)));
     m_pstOutputs = static_cast<_SND_tdstToolFormat*>(ZorvExt::Memory::Alloc(n * sizeof(_SND_tdstToolFormat)));
-    m_pbEndApproaching = static_cast<uint32_t*>(ZorvExt::Memory::Alloc(n * sizeof(uint32_t)));
-    if (!m_ppTransitions || !m_pstContexts || !m_pstOutputs || !m_pbEndApproaching) return false;
+    m_pulTrackPass = static_cast<uint32_t*>(ZorvExt::Memory::Alloc(n * sizeof(uint32_t)));
+    if (!m_ppTransitions || !m_pstContexts || !m_pstOutputs || !m_pulTrackPass) return false;
     m_ulNbTracks = n;
     for (uint32_t t = 0; t < n; ++t) {
         m_ppTransitions[t] = nullptr;
         m_pstContexts[t] = {t, this};
-        m_pbEndApproaching[t] = 0;
+        m_pulTrackPass[t] = 0;
         m_pstOutputs[t] = pstOutputs[t];
     }
     for (uint32_t t = 0; t < n; ++t)
@@ -596,29 +596,22 @@ bool CMultitrack3DLoopingPath::Create(const _SND_tdstToolFormat* pstOutputs, con
 void CMultitrack3DLoopingPath::ImminentEndOfStreamingCallback(void* pvContext) {
     const Context& st = *static_cast<Context*>(pvContext);
     CMultitrack3DLoopingPath& o = *st.pPath;
-    bool bSignalled = false;
-    for (uint32_t t = 0; t < o.m_ulNbTracks; ++t) bSignalled = bSignalled || o.m_pbEndApproaching[t];
-    if (bSignalled) {
-        o.m_pbEndApproaching[st.ulTrack] = 1;
-    } else if (o.m_pInner && o.m_pInner->PreSetResource()) {
-        o.m_bRestartPrepared = 1;
-        o.m_pbEndApproaching[st.ulTrack] = 1;
-    }
+    // Told by a track of the stream's current pass: the restart is prepared once.
+    if (o.m_pulTrackPass[st.ulTrack] != o.m_ulRestarts || o.m_bRestartPrepared || !o.m_pInner) return;
+    if (o.m_pInner->PreSetResource()) o.m_bRestartPrepared = 1;
 }
 
 void CMultitrack3DLoopingPath::TransitionCallback(void* pvContext) {
     const Context& st = *static_cast<Context*>(pvContext);
     CMultitrack3DLoopingPath& o = *st.pPath;
     if (!o.m_pInner) return;
-    if (o.m_bRestartPrepared) {
+    // The first track to end the current pass restarts the stream.
+    if (o.m_pulTrackPass[st.ulTrack] == o.m_ulRestarts && o.m_bRestartPrepared) {
         if (!o.m_pInner->SetResource()) return;
         o.m_bRestartPrepared = 0;
         ++o.m_ulRestarts;
     }
-    bool bAll = true;
-    for (uint32_t t = 0; t < o.m_ulNbTracks; ++t) bAll = bAll && o.m_pbEndApproaching[t];
-    if (bAll)
-        for (uint32_t t = 0; t < o.m_ulNbTracks; ++t) o.m_pbEndApproaching[t] = 0;
+    ++o.m_pulTrackPass[st.ulTrack];
     TTransition* pTransition = o.m_ppTransitions[st.ulTrack];
     pTransition->Reset();
     if (!o.m_pInner->ResetOneTrack(st.ulTrack)) return;

@@ -230,7 +230,7 @@ private:
     Context* m_pstContexts = nullptr;
     uint32_t m_ulNbTracks = 0;
     _SND_tdstToolFormat* m_pstOutputs = nullptr;
-    uint32_t* m_pbEndApproaching = nullptr;
+    uint32_t* m_pulTrackPass = nullptr;  // the passes each track has ended
     uint32_t m_bRestartPrepared = 0;
     uint32_t m_ulRestarts = 0;
 };

@@ -238,6 +238,7 @@ void TMultiTrack::RestartHeaderRead() {
     m_ulChunksReceived = 0;
     m_ulChunkFill = 0;
     m_bHeaderToRead = 1;
+    m_bApproachPending = 0;
 }
 
 void TMultiTrack::ResetToInitState() {
@@ -497,17 +498,17 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t ulTrack, uint32_t ulNeeded) {
 }
 
 int32_t TMultiTrack::Serve(uint32_t ulTrack, uint8_t* pucTo, uint32_t ulWanted, uint32_t* pulCount) {
-    bool bHeaderEnd = false;
     if (!m_bHeaderReady) {
         const int32_t lStatus = ReadHeaders();
         if (!IsData(lStatus)) return lStatus;
-        bHeaderEnd = lStatus == SND_C_TOOL_END_APPROACHING;
+        // A stream that fits the source's buffer: its end approaches from the headers on.
+        m_bApproachPending = lStatus == SND_C_TOOL_END_APPROACHING;
     }
     const uint32_t ulHeader = m_pbHeaderPending[ulTrack] ? DeliverHeader(ulTrack, pucTo, ulWanted) : 0;
     *pulCount = ulHeader;
     int32_t lResult = SND_C_TOOL_DATA;
     if (ulHeader == ulWanted && ulHeader) {
-        lResult = bHeaderEnd ? SND_C_TOOL_END_APPROACHING : SND_C_TOOL_DATA;
+        lResult = SND_C_TOOL_DATA;
     } else {
         const uint32_t ulRest = ulWanted - ulHeader;
         CTrackBuffer& oBuffer = *m_ppTracks[ulTrack];
@@ -548,6 +549,11 @@ int32_t TMultiTrack::Serve(uint32_t ulTrack, uint8_t* pucTo, uint32_t ulWanted, 
         bool bAll = true;
         for (uint32_t t = 0; t < m_ulNbTracks; ++t) bAll = bAll && m_pstTrackHeaders[t].bDone;
         if (bAll) ReleaseTrackHeaders();
+    }
+    // The approaching end is told once, with the first data served after it was learnt.
+    if (m_bApproachPending && IsData(lResult)) {
+        m_bApproachPending = 0;
+        lResult = SND_C_TOOL_END_APPROACHING;
     }
     return lResult;
 }

@@ -199,6 +199,7 @@ private:
     uint32_t m_ulNextChunkSize = 0;
     uint32_t m_ulChunksReceived = 0;
     int32_t m_bHeaderToRead = 1;
+    int32_t m_bApproachPending = 0;  // learnt while reading the headers, not yet told
 };
 
 int32_t Create_TMultiTrack(TMultiTrack** ppOut, uint32_t ulTracks);
