@@ -1245,6 +1245,51 @@ TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
     }
 }
 
+// Arrays filled late: the hook runs before vertex arrays are read, so what it writes is what is
+// drawn; primitives kept without pixel work call it only when the picture is read, and not at
+// all when a clearing copy drops them.
+TEST_F(GxTest, TheArrayReadHookRunsBeforeVertexArraysAreRead) {
+    static float pos[3][3];
+    static int calls;
+    const auto fill = [] {
+        ++calls;
+        const float corners[3][3] = {{100, 100, -10}, {300, 100, -10}, {100, 300, -10}};
+        std::memcpy(pos, corners, sizeof pos);
+    };
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+    GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+    const auto triangle = [] {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
+        for (u16 i : {0, 1, 2}) {
+            GXPosition1x16(i);
+            GXColor4u8(255, 0, 0, 255);
+        }
+        GXEnd();
+    };
+    GXHostSetArrayReadHook(fill);
+    for (const GXBool pixelWork : {GX_TRUE, GX_FALSE}) {
+        SCOPED_TRACE(int(pixelWork));
+        GXHostSetPixelWork(pixelWork);
+        Clear(GXColor{0, 0, 0, 255});
+        std::memset(pos, 0, sizeof pos);
+        calls = 0;
+        triangle();
+        EXPECT_EQ(calls, pixelWork ? 1 : 0);
+        EXPECT_TRUE(Near(Pixel(150, 150), {255, 0, 0}, 0));  // the read draws the kept one
+        EXPECT_GE(calls, 1);
+        calls = 0;
+        triangle();
+        Clear(GXColor{0, 0, 0, 255});
+        EXPECT_EQ(calls, pixelWork ? 1 : 0);
+    }
+    GXHostSetArrayReadHook(nullptr);
+    GXHostSetPixelWork(GX_TRUE);
+}
+
 // A clear leaves rows that the same clear left untouched as they are; anything drawn, poked or
 // cleared differently since is cleared again.
 TEST_F(GxTest, AClearAgainClearsWhatWasDrawnPokedOrClearedOtherwiseSince) {
