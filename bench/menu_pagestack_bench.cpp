@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "menu_engine/core/engine.h"
 #include "menu_engine/core/input.h"
 #include "menu_engine/core/memory.h"
@@ -75,28 +76,17 @@ void BM_PageStackTick(benchmark::State& state) {
 
 BENCHMARK(BM_PageStackTick)->Arg(16)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// Keeps the time per Tick of each frame length for the summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
-            const double ms = run.GetAdjustedCPUTime() / 1000.0;  // reported in microseconds
-            if (run.benchmark_name().find("/16") != std::string::npos) s_frame16Ms = ms;
-            if (run.benchmark_name().find("/1000") != std::string::npos) s_frame1000Ms = ms;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("menu-pagestack frame16=%.4f ms frame1000=%.4f ms budget=16.7\n", s_frame16Ms, s_frame1000Ms);
-    return 0;
+    return BenchMainWithSummary(
+        argc, argv,
+        [](const BenchRun& run) {  // keeps the time per Tick of each frame length for the summary.
+            const double ms = run.GetAdjustedCPUTime() / 1000.0;  // reported in microseconds
+            if (run.benchmark_name().find("/16") != std::string::npos) s_frame16Ms = ms;
+            if (run.benchmark_name().find("/1000") != std::string::npos) s_frame1000Ms = ms;
+        },
+        [] {
+            std::printf("menu-pagestack frame16=%.4f ms frame1000=%.4f ms budget=16.7\n", s_frame16Ms, s_frame1000Ms);
+        });
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/memorypool.h"
 
@@ -68,31 +69,20 @@ void BM_HeapMallocFree(benchmark::State& state) {
 BENCHMARK(BM_PooledNewDelete)->Arg(kSummaryCount)->Arg(kCount);
 BENCHMARK(BM_HeapMallocFree)->Arg(kSummaryCount)->Arg(kCount);
 
-// Keeps the time per new and delete of each benchmark for the summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations == 0) continue;
-            const std::string name = run.benchmark_name();
-            if (name.find("/32") == std::string::npos) continue;
-            const double ns = run.GetAdjustedCPUTime() / kSummaryCount;
-            if (name.find("Pooled") != std::string::npos) s_pooledNs = ns;
-            if (name.find("Heap") != std::string::npos) s_heapNs = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("menu-pool pooled=%.2f ns heap=%.2f ns ratio=%.2f\n", s_pooledNs, s_heapNs,
-                s_pooledNs > 0 ? s_heapNs / s_pooledNs : 0.0);
-    return 0;
+    return BenchMainWithSummary(
+        argc, argv,
+        [](const BenchRun& run) {  // keeps the time per new and delete of each benchmark for the summary.
+            const std::string name = run.benchmark_name();
+            if (name.find("/32") == std::string::npos) return;
+            const double ns = run.GetAdjustedCPUTime() / kSummaryCount;
+            if (name.find("Pooled") != std::string::npos) s_pooledNs = ns;
+            if (name.find("Heap") != std::string::npos) s_heapNs = ns;
+        },
+        [] {
+            std::printf("menu-pool pooled=%.2f ns heap=%.2f ns ratio=%.2f\n", s_pooledNs, s_heapNs,
+                        s_pooledNs > 0 ? s_heapNs / s_pooledNs : 0.0);
+        });
 }

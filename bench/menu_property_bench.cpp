@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_summary.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/propertyset.h"
@@ -128,30 +129,19 @@ BENCHMARK(BM_GetComponentThroughState);
 BENCHMARK(BM_SetComponentThroughState);
 BENCHMARK(BM_DirectMemberAccess);
 
-// Keeps the time per operation of each benchmark for the summary.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations == 0 || run.error_occurred) continue;
+}  // namespace
+
+int main(int argc, char** argv) {
+    return BenchMainWithSummary(
+        argc, argv,
+        [](const BenchRun& run) {  // keeps the time per operation of each benchmark for the summary.
             const std::string name = run.benchmark_name();
             const double ns = run.GetAdjustedCPUTime();
             if (name.find("GetComponent") != std::string::npos) s_getNs = ns;
             if (name.find("SetComponent") != std::string::npos) s_setNs = ns;
             if (name.find("Direct") != std::string::npos) s_directNs = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("menu-property get=%.2f ns set=%.2f ns direct=%.2f ns\n", s_getNs, s_setNs, s_directNs);
-    return 0;
+        },
+        [] {
+            std::printf("menu-property get=%.2f ns set=%.2f ns direct=%.2f ns\n", s_getNs, s_setNs, s_directNs);
+        });
 }

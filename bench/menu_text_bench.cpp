@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bench/bench_quick.h"
+#include "bench/bench_summary.h"
 #include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/textutil.h"
 #include "tests/support/menu_fonts.h"
@@ -76,24 +77,16 @@ void BM_WrapMeasureDraw(benchmark::State& state) {
 
 BENCHMARK(BM_WrapMeasureDraw)->MinTime(BenchMinTime(0.5));
 
-class Summary : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0) s_nsPerRound = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    Summary reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double ms = s_nsPerRound / 1e6;
-    std::printf("menu-text glyphs_per_ms=%.0f frame_share=%.4f\n", ms > 0 ? kGlyphs / ms : 0.0, ms / 16.7);
-    return 0;
+    return BenchMainWithSummary(
+        argc, argv,
+        [](const BenchRun& run) {
+            s_nsPerRound = run.GetAdjustedRealTime();
+        },
+        [] {
+            const double ms = s_nsPerRound / 1e6;
+            std::printf("menu-text glyphs_per_ms=%.0f frame_share=%.4f\n", ms > 0 ? kGlyphs / ms : 0.0, ms / 16.7);
+        });
 }

@@ -18,6 +18,7 @@
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/loading/postloadvisitor.h"
 #include "menu_engine/loading/readers.h"
+#include "menu_engine/states/interpolator.h"
 #include "menu_engine/states/timingstrategymanager.h"
 
 namespace sorvo {

@@ -1,5 +1,5 @@
-// The registry of timing strategies and the interpolation tables, both engine singletons.
-// Stand-ins until the element states are built: the engine makes and deletes them; they hold
+// The registry of timing strategies, an engine singleton.
+// Stand-in until the timing strategies are built: the engine makes and deletes it; it holds
 // nothing yet.
 #pragma once
 #include "menu_engine/core/memory.h"
@@ -8,10 +8,6 @@
 namespace sorvo {
 
 class TimingStrategyManager : public Singleton<TimingStrategyManager> {
-    SORVO_HEAP_ALLOCATED
-};
-
-class Interpolator : public Singleton<Interpolator> {
     SORVO_HEAP_ALLOCATED
 };
 

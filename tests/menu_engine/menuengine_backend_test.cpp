@@ -1,12 +1,18 @@
-// The console back end: the key table row by row, and the matrix stack's identity base, its
-// rotations about a point and its fixed depth.
+// The console back end: the key table row by row, the matrix stack's identity base, its
+// rotations about a point and its fixed depth, and the file reader's reads at the image's end.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "foundation/maths.h"
+#include <cstring>
+
+#include "foundation/memblock.h"
+#include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/keymappercorvane.h"
 #include "menu_engine/core/matrixstackcorvane.h"
+#include "menu_engine/core/memorycorvane.h"
+#include "tests/support/game_disc.h"
 
 namespace {
 
@@ -135,6 +141,39 @@ TEST(MatrixStack, AFullStackStaysAtTwentyFiveAndKeepsItsTop) {
     stack.Pop();
     EXPECT_EQ(stack.GetCount(), 24);
     EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).x, 0.0f);
+}
+
+// A read that would pass the image's end copies what remains, leaves the rest of the buffer and
+// marks the reader short; the engine's block stays selected around the load.
+TEST(FileReader, AReadPastTheEndIsShortAndCopiesOnlyWhatRemains) {
+    TestDisc disc;
+    disc.Write("menus/ten.bin", "0123456789");
+    sorvo::guiSorvoMemBlock = TEST_WORK_BLOCK;
+    MemBlockSet(2);
+    sorvo::FileNameStd name;
+    name.SetIdentifier("menus\\ten.bin");
+    sorvo::FileReaderCorvane reader;
+    ASSERT_TRUE(reader.Open(&name));
+    EXPECT_EQ(MemBlockGet(), 2);
+    EXPECT_EQ(reader.GetFileSize(), 10u);
+    char buffer[8];
+    std::memset(buffer, '-', sizeof buffer);
+    reader.Read(buffer, 6);
+    EXPECT_FALSE(reader.IsShort());
+    EXPECT_EQ(std::string(buffer, 8), "012345--");
+    std::memset(buffer, '-', sizeof buffer);
+    reader.Read(buffer, 8);
+    EXPECT_TRUE(reader.IsShort());
+    EXPECT_EQ(std::string(buffer, 8), "6789----");
+    EXPECT_EQ(reader.GetPosition(), 10u);
+    reader.Read(buffer, 1);
+    EXPECT_EQ(reader.GetPosition(), 10u);
+
+    sorvo::FileNameStd missing;
+    missing.SetIdentifier("menus\\none.bin");
+    EXPECT_FALSE(reader.Open(&missing));
+    EXPECT_FALSE(reader.IsShort()) << "a new file starts whole";
+    MemBlockSet(TEST_WORK_BLOCK);
 }
 
 }  // namespace

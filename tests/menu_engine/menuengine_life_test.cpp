@@ -15,6 +15,7 @@
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/loading/readers.h"
+#include "menu_engine/states/interpolator.h"
 #include "menu_engine/states/timingstrategymanager.h"
 #include "tests/support/menu_fonts.h"
 #include "tests/support/menu_heap.h"

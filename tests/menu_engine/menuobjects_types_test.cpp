@@ -28,6 +28,11 @@ class ColorState : public State {
 public:
     RefPtr<AnonymousType> GetColor(const AnonymousType&) const { return MakeValue(color); }
     void SetColor(const AnonymousType& value, const AnonymousType&) { color = value.GetData<ScreenColor>(); }
+    // No geometry.
+    void GetPosition(Vector2D<short>*) const override {}
+    void SetPosition(const Vector2D<short>*) override {}
+    void Transform(Vector2D<short>*) const override {}
+    void InverseTransform(Vector2D<short>*) const override {}
     ScreenColor color{0xFFFFFFFFu};
 };
 SORVO_DEFINE_TYPE(ColorState, State);

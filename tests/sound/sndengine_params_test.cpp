@@ -42,7 +42,7 @@ TEST_F(SndEngineParamsTest, NoObjectIsCentredUnplacedAndHeard) {
     EXPECT_EQ(p.stPosition.x, 0.0f);
     EXPECT_EQ(p.stSpeed.z, 0.0f);
     EXPECT_EQ(p.ulFlags & 3u, SND_C_PARAM_FLAG_NO_POSITION | SND_C_PARAM_FLAG_NO_DOPPLER);
-    EXPECT_EQ(p.stMicroLink.hMicro, micro);
+    EXPECT_EQ(p.stMicroLink.hMicro, micro->hMicroSxd);
     EXPECT_EQ(p.stMicroLink.bLinked, 1);
     EXPECT_EQ(p.lNbMicros, 1);
     EXPECT_EQ(p.ulEventId, 0x1234u);
@@ -206,7 +206,7 @@ TEST_F(SndEngineParamsTest, ChannelVoices) {
     EXPECT_EQ(GetCanahVoice(Handle(4), Handle(0), &ev.e), 4);
     // One not fading out gives its channel; inside a switch too.
     ASSOCIATION_DESCRIPTION_* sw = Request(ev, Handle(4), Handle(0), SND_E_ASSO_SWITCH);
-    sw->pChild = AllocAsso(SND_E_ASSO_PLAY, Handle(4), Handle(0));
+    sw->pChild = AllocAsso(-1, Handle(4), Handle(0), SNDObjectHandle());
     sw->pChild->pEvent = &ev.e;
     sw->pChild->lVoice = 2;
     EXPECT_EQ(GetCanahVoice(Handle(4), Handle(0), &ev.e), 2);
@@ -309,7 +309,7 @@ TEST_F(SndEngineParamsTest, CallbackCountsAreClampedToTheirTables) {
     EXPECT_NE(p.ulFlags & SND_C_PARAM_FLAG_NO_DOPPLER, 0u);  // multitrack positions: no Doppler
     // One link: the first microphone's.
     EXPECT_EQ(p.lNbMicros, 2);
-    EXPECT_EQ(p.stMicroLink.hMicro, first);
+    EXPECT_EQ(p.stMicroLink.hMicro, first->hMicroSxd);
 }
 
 TEST_F(SndEngineParamsTest, OcclusionWithoutCallbacksIsCleared) {

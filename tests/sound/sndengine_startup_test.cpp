@@ -73,7 +73,7 @@ TEST_F(SndEngineTest, FailedMixingSideLeavesTheEngineStarted) {
     EXPECT_EQ(SND_fn_eInitSound(nullptr), 0);
     EXPECT_TRUE(SND_fn_bIsSoundEngineStarted());
     EXPECT_FALSE(SND_fn_bIsSoundMixingStarted());
-    EXPECT_EQ(s_calls.rollOffs, 0);
+    EXPECT_EQ(s_calls.rollOffs, 1);  // handed down whatever the mixing side answered
     // Types and requests are still served.
     void* type = SND_fn_hAddSoundObjectType(nullptr, nullptr);
     EXPECT_EQ(type, Handle(1));

@@ -84,8 +84,9 @@ protected:
     }
     // A play request on the global list.
     ASSOCIATION_DESCRIPTION_* Request(Event& ev, void* object, void* type, int32_t kind = SND_E_ASSO_PLAY) {
-        ASSOCIATION_DESCRIPTION_* a = AllocAsso(kind, object, type);
+        ASSOCIATION_DESCRIPTION_* a = AllocAsso(-1, object, type, SNDObjectHandle());
         a->pEvent = &ev.e;
+        a->eKind = kind;
         AddAsso(&SND_Sound3d_PrivateMethods::GetGlobalAssocList(), a);
         return a;
     }

@@ -23,6 +23,21 @@
 
 namespace so = sound_objects;
 
+// Drops every explicit load still counted, so that nothing outlives the manager.
+inline void SndUnloadAllObjects() {
+    SND_ObjectManagerBase* manager = SND_ObjectManagerBase::InstanceIfAny();
+    for (bool again = true; manager && again;) {
+        again = false;
+        const ZorvVector<ObjectInfo>& infos = manager->GetInfos();
+        for (uint32_t i = 1; i < infos.Size(); ++i)
+            if (infos[i].m_ulId && infos[i].GetLoadCount()) {
+                SND_UnloadAtomicObject(infos[i].m_ulId);
+                again = true;
+                break;
+            }
+    }
+}
+
 class SndProjectTest : public SndFoundationTest {
 protected:
     void SetUp() override {
@@ -52,19 +67,7 @@ protected:
     bool outputLoads = false;
 
     // Drops every explicit load still counted, so that nothing outlives the manager.
-    static void UnloadAll() {
-        SND_ObjectManagerBase* manager = SND_ObjectManagerBase::InstanceIfAny();
-        for (bool again = true; manager && again;) {
-            again = false;
-            const ZorvVector<ObjectInfo>& infos = manager->GetInfos();
-            for (uint32_t i = 1; i < infos.Size(); ++i)
-                if (infos[i].m_ulId && infos[i].GetLoadCount()) {
-                    SND_UnloadAtomicObject(infos[i].m_ulId);
-                    again = true;
-                    break;
-                }
-        }
-    }
+    static void UnloadAll() { SndUnloadAllObjects(); }
     // One explicit load of the image.
     static SNDObjectHandle Load(uint32_t id, const so::Bytes& image) {
         return SND_LoadAtomicObject(id, image.data(), static_cast<uint32_t>(image.size()));

@@ -7,23 +7,37 @@
 //   measure FILE.mft TEXT [--height H] [--tracking T] [--width W --wrap|--ellipsis]
 //       TEXT (UTF-8) measured with the engine's layout: "width N" (the unscaled advance sum), then
 //       the laid-out lines, each with its width.
+//   text [--disc DIR] FONT TEXT OUT.png [--x X] [--y Y] [--height H] [--bold] [--italic] [--underline]
+//       TEXT (UTF-8) in white with the font from the font server, drawn headless through the
+//       console renderer into a black 640 x 480 picture; X, Y: the line's top left (0, 0 by
+//       default), H: the line's height (the font's size by default). FONT is named from the disc;
+//       without --disc the font's folder is the disc. Prints the line's box, "box X Y W H".
 // A font file the engine refuses exits 2 with the reason.
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/factory.h"
+#include "menu_engine/core/fontserver.h"
+#include "menu_engine/core/render.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/textutil.h"
+#include "render/display/dc_ngcgx.h"
+#include "sdk/host/png.h"
 #include "tools/fctool/menu_command.h"
+#include "tools/lib/menu_engine_host.h"
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/pak_writer.h"
+#include "tools/lib/tool_display.h"
 
 namespace {
 
@@ -272,6 +286,108 @@ int RunMeasure(int argc, char** argv) {
     return 0;
 }
 
+struct TextArgs {
+    std::string disc, font, text, out;
+    float x = 0.0f, y = 0.0f, height = -1.0f;
+    bool bold = false, italic = false, underline = false;
+};
+
+// False with a message for an unknown option, a missing value or a value that is no number.
+bool ParseText(int argc, char** argv, TextArgs& args) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--bold" || option == "--italic" || option == "--underline") {
+            (option == "--bold" ? args.bold : option == "--italic" ? args.italic : args.underline) = true;
+            continue;
+        }
+        if (option.size() < 2 || option.compare(0, 2, "--") != 0) {
+            positional.push_back(option);
+            continue;
+        }
+        const char* value = ValueOf(argc, argv, i);
+        if (!value) {
+            std::fprintf(stderr, "fctool menu font text: %s needs a value\n", option.c_str());
+            return false;
+        }
+        if (option == "--disc") {
+            args.disc = value;
+            continue;
+        }
+        float* target = option == "--x" ? &args.x : option == "--y" ? &args.y : option == "--height" ? &args.height : nullptr;
+        char* end = nullptr;
+        const float number = std::strtof(value, &end);
+        if (!target || end == value || *end) {
+            std::fprintf(stderr, "fctool menu font text: %s %s\n", option.c_str(), target ? "needs a number" : "is unknown");
+            return false;
+        }
+        *target = number;
+    }
+    if (positional.size() != 3) {
+        std::fprintf(stderr,
+                     "usage: fctool menu font text [--disc DIR] FONT TEXT OUT.png [--x X] [--y Y] [--height H] [--bold] "
+                     "[--italic] [--underline]\n");
+        return false;
+    }
+    args.font = positional[0], args.text = positional[1], args.out = positional[2];
+    if (args.disc.empty()) {
+        const size_t slash = args.font.find_last_of('/');
+        args.disc = slash == std::string::npos ? "." : args.font.substr(0, slash + 1);
+        args.font = args.font.substr(slash == std::string::npos ? 0 : slash + 1);
+    }
+    return true;
+}
+
+int RunText(int argc, char** argv) {
+    TextArgs args;
+    if (!ParseText(argc, argv, args)) return 2;
+    constexpr int kWidth = 640, kHeight = 480;
+    ToolDisplay display;
+    ToolMenuEngine host;
+    std::string error;
+    if (!host.Start(args.disc, error)) {
+        std::fprintf(stderr, "fctool menu font text: %s\n", error.c_str());
+        return 2;
+    }
+    // The font's file is named relative to the server's root, the font itself.
+    sorvo::FontServer* server = sorvo::FontServer::S();
+    server->SetRootFileName(args.font.c_str());
+    const size_t slash = args.font.find_last_of("/\\");
+    std::string file = args.font.substr(slash == std::string::npos ? 0 : slash + 1);
+    std::string name = file.substr(0, file.rfind('.'));
+    sorvo::RefPtr<sorvo::Font> font = server->RequestFont(name.c_str(), file.c_str(), sorvo::PixmapFont::Type, nullptr);
+    if (!font.GetPtr()) {
+        std::fprintf(stderr, "fctool menu font text: no menu font %s on %s\n", args.font.c_str(), args.disc.c_str());
+        return 2;
+    }
+    const float height = args.height < 0 ? font->GetSize() : args.height;
+    const float scale = sorvo::TextInfo::GetFontScale(font.GetPtr(), height);
+    const sorvo::BasicString<unsigned short> text = FromUtf8(args.text);
+    const int length = static_cast<int>(sorvo::TextUtil::GetLayoutLength(text));
+    short width = 0, count = 0, spaceWidth = 0;
+    sorvo::TextUtil::ComputeLineWidth(text, font.GetPtr(), scale, 0.0f, false, 0, width, count, spaceWidth, 0, 0,
+                                      static_cast<short>(length));
+
+    display.poDC()->Viewport(0, 0, kWidth, kHeight);
+    display.poDC()->Scissor(0, 0, kWidth, kHeight);
+    ToolDisplay::Clear(0, 0, 0);
+    sorvo::Render* render = sorvo::Render::S();
+    render->BeginRendering(true);
+    // The pen's y is the line's bottom, measured upwards from the display's bottom.
+    const int bottom = kHeight - static_cast<int>(std::lround(args.y + height));
+    font->DrawString(text.c_str(), static_cast<int>(std::lround(args.x)), bottom,
+                     sorvo::Font::Style(scale, sorvo::ScreenColor(0xFFFFFFFFu), args.bold, args.italic, args.underline, 0.0f),
+                     sorvo::BLENDING_NORMAL, false, 0.0f, length);
+    render->EndRendering();
+    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(kWidth, kHeight);
+    if (!HostWritePng(args.out, rgba.data(), kWidth, kHeight, error)) {
+        std::fprintf(stderr, "fctool menu font text: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("box %ld %ld %d %ld\n", std::lround(args.x), std::lround(args.y), width, std::lround(height));
+    return 0;
+}
+
 int RunFont(int argc, char** argv) {
     static FcToolCommandGroup commands("menu font");
     static bool registered = false;
@@ -283,10 +399,14 @@ int RunFont(int argc, char** argv) {
         commands.Add({"measure",
                       "FILE.mft TEXT [--height H] [--tracking T] [--width W --wrap|--ellipsis]   width and laid-out lines",
                       RunMeasure});
+        commands.Add({"text",
+                      "[--disc DIR] FONT TEXT OUT.png [--x X] [--y Y] [--height H] [--bold] [--italic] [--underline]   "
+                      "the text drawn headless through the console renderer into a 640 x 480 picture",
+                      RunText});
     }
     return commands.Run(argc, argv);
 }
 
 }  // namespace
 
-FCTOOL_MENU_COMMAND(font, "font", "make|dump|measure ...   menu font files (fctool menu font --help)", RunFont);
+FCTOOL_MENU_COMMAND(font, "font", "make|dump|measure|text ...   menu font files (fctool menu font --help)", RunFont);

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdlib.h>
 
+#include "foundation/error.h"
 #include "sdk/ai/ai.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
@@ -30,7 +33,12 @@
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/output/sndnvoice.h"
 #include "sound/engine/output/sndrenderer.h"
+#include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndsoundparam.h"
+#include "sound/engine/runtime/sndtype.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
@@ -95,12 +103,68 @@ bool VoiceOption(const std::string& word, bool& quiet, int& priority, std::strin
     return true;
 }
 
+// "X,Y,Z" of finite numbers.
+bool Vector(const std::string& s, float out[3]) {
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t comma = i < 2 ? s.find(',', at) : s.size();
+        double v = 0;
+        if (comma == std::string::npos || !Number(s.substr(at, comma - at), v) || std::fabs(v) > 1e9) return false;
+        out[i] = static_cast<float>(v);
+        at = comma + 1;
+    }
+    return true;
+}
+
+// Three numbers of a position from w[first].
+bool Position(const std::vector<std::string>& w, size_t first, float out[3]) {
+    return w.size() >= first + 3 && Vector(w[first] + "," + w[first + 1] + "," + w[first + 2], out);
+}
+
+// The object and type of 'params' and 'send'.
+std::string ObjectOption(const std::string& word, Event& e) {
+    if (!word.compare(0, 7, "object=")) {
+        if (!Whole(word.substr(7), 0, 255, e.object)) return "object= takes an object from 0 to 255";
+        return "";
+    }
+    if (!word.compare(0, 5, "type=") && word.size() > 5) {
+        e.type = word.substr(5);
+        return "";
+    }
+    return "unknown option '" + word + "' (object=N, type=NAME)";
+}
+
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
     if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
         return "expected 'at SECONDS tone|path|fade|hw|play|set|effect|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
     const std::string& what = w[2];
+    if (what == "move") {
+        e.kind = Event::MOVE;
+        if (w.size() != 7 || !Whole(w[3], 0, 255, e.object) || !Position(w, 4, e.position)) return "'move' takes N X Y Z";
+        return "";
+    }
+    if (what == "params" || what == "send") {
+        // params EVENT [object=N] [type=NAME] | send ID EVENT [object=N] [type=NAME]
+        e.kind = what == "params" ? Event::PARAMS : Event::SEND;
+        const size_t at = e.kind == Event::SEND ? 4 : 3;
+        const std::string usage = e.kind == Event::SEND ? "'send' takes ID EVENT [object=N] [type=NAME]"
+                                                        : "'params' takes EVENT [object=N] [type=NAME]";
+        if (w.size() <= at || (e.kind == Event::SEND && !Whole(w[3], 0, 255, e.id))) return usage;
+        e.name = w[at];
+        for (size_t i = at + 1; i < w.size(); ++i) {
+            const std::string wrong = ObjectOption(w[i], e);
+            if (!wrong.empty()) return usage + ": " + wrong;
+        }
+        return "";
+    }
+    if (what == "unload") {
+        e.kind = Event::UNLOAD;
+        if (w.size() != 4) return "'unload' takes RES";
+        e.name = w[3];
+        return "";
+    }
     if (what == "effect") {
         e.kind = Event::EFFECT;
         if (w.size() != 4 || !Whole(w[3], -2147483647, 2147483647, e.id)) return "'effect' takes a preset ID";
@@ -170,7 +234,7 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop)";
+        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop, move, params, send, unload)";
     }
     return "";
 }
@@ -250,6 +314,42 @@ std::string ParseSample(const std::vector<std::string>& w, HwSample& h) {
         else if (w[i] == "auxa") h.auxA = true;
         else if (!w[i].compare(0, 7, "remote=") && Whole(w[i].substr(7), 0, 3, h.remote)) continue;
         else return "unknown hwsample option '" + w[i] + "' (stereo, stereopan, loop, auxa, remote=0..3, quiet, priority=)";
+    }
+    return "";
+}
+
+// event NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=pitch|volume|pan:A,B]
+std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
+    if (w.size() < 4 || w[2] != "play") return "'event' takes NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=KIND:A,B]";
+    d.name = w[1];
+    d.resource = w[3];
+    for (size_t i = 4; i < w.size(); ++i) {
+        const size_t eq = w[i].find('=');
+        const std::string key = w[i].substr(0, eq == std::string::npos ? w[i].size() : eq);
+        const std::string value = eq == std::string::npos ? "" : w[i].substr(eq + 1);
+        if (key == "detune") {
+            if (!Number(value, d.detune) || d.detune < 0 || d.detune >= 1) return "detune= takes a range from 0 below 1";
+        } else if (key == "pitch") {
+            if (!Number(value, d.pitch) || d.pitch <= 0 || d.pitch > 16) return "pitch= takes a ratio above 0 up to 16";
+        } else if (key == "rolloff") {
+            float v[3], last[3];
+            const size_t at = value.rfind(',');
+            if (at == std::string::npos || !Vector(value.substr(0, at), v) || !Vector(value.substr(at + 1) + ",0,0", last))
+                return "rolloff= takes four distances A,B,C,D";
+            d.rollOff = true;
+            std::copy(v, v + 3, d.rollOffs);
+            d.rollOffs[3] = last[0];
+        } else if (key == "extra") {
+            const size_t colon = value.find(':');
+            const std::string kind = value.substr(0, colon == std::string::npos ? 0 : colon);
+            d.extra = kind == "pitch" ? 5 : kind == "volume" ? 6 : kind == "pan" ? 7 : 0;
+            float ab[3];
+            if (!d.extra || !Vector(value.substr(colon + 1) + ",0", ab)) return "extra= takes pitch|volume|pan:A,B";
+            d.a = ab[0];
+            d.b = ab[1];
+        } else {
+            return "unknown event option '" + w[i] + "' (detune=, pitch=, rolloff=, extra=)";
+        }
     }
     return "";
 }
@@ -353,6 +453,13 @@ public:
     }
     bool IsLooping(const std::string& name) const { return m_looping.at(name); }
 
+    static uint32_t ResourceId(uint32_t index) { return kResource + index; }
+    // The declared sound's resource: its explicit load dropped.
+    void Unload(const std::string& name) {
+        const auto it = m_resources.find(name);
+        if (it != m_resources.end()) SND_UnloadAtomicObject(SND_ObjectManagerBase::Instance()->GetInfos()[it->second.GetIndex()].m_ulId);
+    }
+
 private:
     static constexpr uint32_t kResource = 0x20000300;
     static bool Write(const Sound& d, uint32_t n, std::vector<std::pair<std::string, so::Bytes>>& files,
@@ -421,14 +528,45 @@ std::vector<int16_t> SampleSine(double hz, double seconds, double db) {
     return pcm;
 }
 
-// The tool's object-type callback: a sound's object is its remote + 1.
+// The tool's object-type callback: a hardware sample's object is its remote + 1.
 bool RemoteOf(const _SoundParam* param, uint32_t* remotes) {
-    if (!param->pObject) return false;
+    const uintptr_t object = reinterpret_cast<uintptr_t>(param->pObject);
+    if (object < 1 || object > 4) return false;
     *remotes = 1u << (reinterpret_cast<uintptr_t>(param->pObject) - 1);
     return true;
 }
 
 SndReal Db(double db) { return static_cast<SndReal>(std::lround(db * 65536.0)); }
+
+// The game's harness: the script's objects (an object's handle is its position's address) and
+// its microphone, answered to the engine by the callbacks of every type of the script.
+_SND_tdstVectorFloat g_objects[256];
+Micro g_micro;
+
+void* GameObjectOf(int object) { return object < 0 ? SND_C_NO_OBJECT : &g_objects[object]; }
+void HarnessPosition(void* object, _SND_tdstVectorFloat* out) { *out = *static_cast<_SND_tdstVectorFloat*>(object); }
+const _SND_tdstAllRetSoundObject kHarnessType = {HarnessPosition, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr,         nullptr, nullptr, nullptr, nullptr, nullptr};
+_SND_tdstVectorFloat Vec(const float v[3]) { return {v[0], v[1], v[2]}; }
+const _SND_tdstAllRetSoundMicro kHarnessMicro = {
+    [](void*, _SND_tdstVectorFloat* out) { *out = Vec(g_micro.position); },
+    [](void*, _SND_tdstVectorFloat* out) { *out = {0.0f, 0.0f, 0.0f}; },
+    [](void*, _SND_tdstVectorFloat* out) { *out = Vec(g_micro.normal); },
+    [](void*, _SND_tdstVectorFloat* out) { *out = Vec(g_micro.tangent); },
+};
+
+// The engine's error lines, kept until the frame logs them.
+std::mutex g_errorsLock;
+std::string g_errors;
+TDebugSink g_previousSink = nullptr;  // the debug text goes on there too
+void ErrorSink(const char* text) {
+    if (g_previousSink) g_previousSink(text);
+    if (std::strncmp(text, "ERROR: ", 7)) return;
+    std::lock_guard<std::mutex> lock(g_errorsLock);
+    g_errors += text;
+}
+
+constexpr uint32_t kFirstEvent = 0x300;  // editor id of the script's first event
 
 // The engine as the game starts it, with the master chain under the renderer; everything ended
 // in the destructor.
@@ -441,6 +579,7 @@ public:
         SCHostGetSettings().soundMode = mono ? SC_SOUND_MODE_MONO : SC_SOUND_MODE_STEREO;
     }
     ~Engine() {
+        m_events.clear();
         {
             SND_CApiLockScope api;
             SND_CToolLockScope tool;
@@ -448,6 +587,8 @@ public:
             for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
+        m_requests.clear();
+        if (ERR_GetDebugSink() == ErrorSink) ERR_SetDebugSink(g_previousSink);
         if (m_dataStarted) sound_engine_host::Stop();
         if (m_mixingStarted) sound_engine_host::StopEngine();
         AIHostCapture(nullptr, nullptr);
@@ -485,6 +626,15 @@ public:
         }
         m_mixingStarted = true;  // started even when its mixing side refused
         if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
+        // Every pass draws the same detunes and numbers its requests alike.
+        SND_fn_vSeedRandomSnd(1);
+        SND_Sound3d_PrivateMethods::SetNextSoundHandle(1);
+        {
+            std::lock_guard<std::mutex> lock(g_errorsLock);
+            g_errors.clear();
+        }
+        g_previousSink = ERR_GetDebugSink();
+        ERR_SetDebugSink(ErrorSink);
         if (!sound_engine_host::Start(project, error)) return false;
         m_dataStarted = true;
         m_renderer = SndManager::Renderer();
@@ -507,12 +657,13 @@ public:
                 else m_sounds.AddLoaded(l.name, l.resourceId, l.loop);
             }
         }
+        if (!StartHarness(error)) return false;
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
         AIHostCapture(&out.tv, remotes);
         return true;
     }
 
-    bool Apply(const Event& e, std::string& error) {
+    bool Apply(const Event& e, std::string& error, std::string* log) {
         SND_CApiLockScope api;
         SND_CToolLockScope tool;
         switch (e.kind) {
@@ -521,6 +672,10 @@ public:
             case Event::HW: return PlayHw(e, error);
             case Event::PLAY: return PlayVoice(e, error);
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
+            case Event::MOVE: g_objects[e.object] = Vec(e.position); return true;
+            case Event::PARAMS: Params(e, log); return true;
+            case Event::SEND: Send(e, log); return true;
+            case Event::UNLOAD: m_sounds.Unload(e.name); return true;
             default: break;
         }
         const auto played = m_played.find(e.id);
@@ -577,10 +732,35 @@ public:
     }
 
     // Paths that are done and voices that ended, logged with the time and taken away.
+    // The engine's per-frame update; requests that no longer play and the errors displayed,
+    // logged at the frame's time.
+    void Update(uint64_t frame, std::string* log) {
+        SND_fn_vSynchroSound();
+        const double seconds = static_cast<double>(frame) / kVideoRate;
+        char line[64];
+        for (auto it = m_requests.begin(); it != m_requests.end();) {
+            if (SND_fn_bIsSoundRequestPlaying(it->second)) {
+                ++it;
+                continue;
+            }
+            std::snprintf(line, sizeof line, "%.3f %d ended\n", seconds, it->first);
+            if (log) *log += line;
+            it = m_requests.erase(it);
+        }
+        std::lock_guard<std::mutex> lock(g_errorsLock);
+        std::snprintf(line, sizeof line, "%.3f ", seconds);
+        for (size_t at = 0; at < g_errors.size();) {
+            const size_t end = g_errors.find('\n', at);
+            const std::string text = g_errors.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (log) *log += line + text + "\n";
+            at = end == std::string::npos ? g_errors.size() : end + 1;
+        }
+        g_errors.clear();
+    }
+
     void Reap(double seconds, std::string* log) {
         SND_CApiLockScope api;
         SND_CToolLockScope tool;
-        if (!m_played.empty()) SND_fn_vSynchroSxd();
         for (auto it = m_played.begin(); it != m_played.end();) {
             if (SND_fn_bTestIsPlayingSxd(reinterpret_cast<void*>(it->second), CWaveMarkerParams{-1, nullptr})) {
                 ++it;
@@ -610,6 +790,77 @@ public:
         }
     }
 private:
+    // The script's types, microphone, objects and events.
+    bool StartHarness(std::string& error) {
+        SND_CApiLockScope api;
+        for (const std::string& name : m_script.types) m_types[name] = SND_fn_hAddSoundObjectType(&kHarnessType, nullptr);
+        for (const GameObject& o : m_script.objects) g_objects[o.id] = Vec(o.position);
+        if (!m_script.micros.empty()) {
+            g_micro = m_script.micros[0];
+            SND_fn_vSetRetSoundMicros(&kHarnessMicro);
+            MICRO_DESCRIPTION_* micro = SND_fn_pCreateSoundMicro();
+            if (!micro) return error = "the engine made no microphone", false;
+            _MicroParam param;
+            GetMicroParam(micro, &param);
+            SND_fn_vSetMicroParamSxdMic(micro->hMicroSxd, &param);
+        }
+        for (size_t n = 0; n < m_script.soundEvents.size(); ++n) {
+            const SoundEvent& d = m_script.soundEvents[n];
+            const uint32_t editorId = kFirstEvent + static_cast<uint32_t>(n);
+            const auto sound = std::find_if(m_script.sounds.begin(), m_script.sounds.end(),
+                                            [&d](const Sound& s) { return s.name == d.resource; });
+            const uint32_t resourceId = Sounds::ResourceId(static_cast<uint32_t>(sound - m_script.sounds.begin()));
+            so::Event ev = so::MakeEvent(d.extra ? static_cast<uint32_t>(d.extra) : 1, editorId);
+            ev.words[2] = resourceId;
+            const size_t rollOff = d.extra ? 6 : 7;
+            if (d.extra) {
+                ev.words[3] = static_cast<uint32_t>(Db(d.a));
+                ev.words[4] = static_cast<uint32_t>(Db(d.b));
+                ev.words[5] = static_cast<uint32_t>(Db(d.detune));
+            } else {
+                ev.words[3] = static_cast<uint32_t>(Db(d.detune));
+                ev.words[4] = static_cast<uint32_t>(Db(d.pitch));
+            }
+            if (d.rollOff)
+                for (int i = 0; i < 4; ++i) ev.words[rollOff + i] = so::FloatBits(d.rollOffs[i]);
+            ev.words[13] = 1;  // dynamic
+            ev.words[18] = 1;  // positional
+            const uint32_t id = so::kEventKind | editorId;
+            if (!sound_engine_host::Load(id, so::Bao(so::kEventKind, so::EventBody(ev))))
+                return error = "event " + d.name + ": the engine refused it", false;
+            m_events[d.name] = SND_GetAtomicObject(id);
+        }
+        return true;
+    }
+
+    void Send(const Event& e, std::string* log) {
+        void* type = e.type.empty() ? nullptr : m_types.at(e.type);
+        const int32_t request = SND_fn_lSendSoundRequest(GameObjectOf(e.object), type, m_events.at(e.name), 0, 0.0f, 0, 4095);
+        if (log) {
+            char line[64];
+            std::snprintf(line, sizeof line, "%.3f %d request %d\n", static_cast<double>(e.frame) / kVideoRate, e.id, request);
+            *log += line;
+        }
+        if (request != -1) m_requests[e.id] = request;
+    }
+
+    // What a voice of the event would play with on the object, in pan format.
+    void Params(const Event& e, std::string* log) {
+        void* type = e.type.empty() ? nullptr : m_types.at(e.type);
+        ASSOCIATION_DESCRIPTION_* a = AllocAsso(-1, GameObjectOf(e.object), type, m_events.at(e.name));
+        if (!a) return;
+        _SoundParam param = a->stParam;
+        if (SND_fn_bComputeSoundParam(a, &param) && log) {
+            _PrivateSoundParam out;
+            SND_fn_vSndParToPrivSndPar(&param, &out, SND_E_POSITION_PAN);
+            char line[96];
+            std::snprintf(line, sizeof line, "%.3f params pitch=%.4f volume=%.2f pan=%d\n", static_cast<double>(e.frame) / kVideoRate,
+                          out.rPitch / 65536.0, out.rVolume / 65536.0, out.ucPan);
+            *log += line;
+        }
+        KillAndDestroyAsso(a);
+    }
+
     // The virtual player's budget: the hardware voices' module limited to the script's number.
     bool SetHwVoices(std::string& error) {
         SND_CToolLockScope tool;
@@ -779,7 +1030,22 @@ private:
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
     std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;
+    std::map<std::string, void*> m_types;
+    std::map<std::string, SNDObjectHandle> m_events;
+    std::map<int, int32_t> m_requests;  // requests sent, by the script's ID
 };
+
+// The object, type and event that a line names are declared.
+std::string CheckObject(const Script& script, const Event& e) {
+    if (e.object >= 0 &&
+        std::none_of(script.objects.begin(), script.objects.end(), [&e](const GameObject& o) { return o.id == e.object; }))
+        return "no object " + std::to_string(e.object) + " is declared";
+    if (!e.type.empty() && !std::count(script.types.begin(), script.types.end(), e.type)) return "no type " + e.type + " is declared";
+    if ((e.kind == Event::PARAMS || e.kind == Event::SEND) &&
+        std::none_of(script.soundEvents.begin(), script.soundEvents.end(), [&e](const SoundEvent& d) { return d.name == e.name; }))
+        return "no event " + e.name + " is declared";
+    return "";
+}
 
 }  // namespace
 
@@ -816,7 +1082,47 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (wrong.empty()) script.reverbs.push_back(r);
                 return wrong;
             }
-            if (w[0] != "at") return "expected 'sample', 'silence', 'hwsample', 'reverb' or 'at SECONDS ...'";
+            if (w[0] == "type") {
+                if (w.size() != 2) return "'type' takes NAME";
+                if (std::count(script.types.begin(), script.types.end(), w[1])) return "type " + w[1] + " is declared already";
+                script.types.push_back(w[1]);
+                return "";
+            }
+            if (w[0] == "object") {
+                GameObject o;
+                if (w.size() != 5 || !Whole(w[1], 0, 255, o.id) || !Position(w, 2, o.position)) return "'object' takes N X Y Z";
+                for (const GameObject& other : script.objects)
+                    if (other.id == o.id) return "object " + w[1] + " is declared already";
+                script.objects.push_back(o);
+                return "";
+            }
+            if (w[0] == "micro") {
+                Micro m;
+                if (!script.micros.empty()) return "one microphone only";
+                if (w.size() < 4 || w.size() > 6 || !Position(w, 1, m.position))
+                    return "'micro' takes X Y Z [normal=X,Y,Z] [tangent=X,Y,Z]";
+                for (size_t i = 4; i < w.size(); ++i) {
+                    const bool normal = !w[i].compare(0, 7, "normal=");
+                    if (!(normal ? Vector(w[i].substr(7), m.normal) : !w[i].compare(0, 8, "tangent=") && Vector(w[i].substr(8), m.tangent)))
+                        return "'micro' takes X Y Z [normal=X,Y,Z] [tangent=X,Y,Z]";
+                }
+                script.micros.push_back(m);
+                return "";
+            }
+            if (w[0] == "event") {
+                SoundEvent d;
+                d.line = number;
+                const std::string wrong = ParseSoundEvent(w, d);
+                if (!wrong.empty()) return wrong;
+                for (const SoundEvent& other : script.soundEvents)
+                    if (other.name == d.name) return "event " + d.name + " is declared already";
+                if (std::none_of(script.sounds.begin(), script.sounds.end(), [&d](const Sound& s) { return s.name == d.resource; }))
+                    return "no sound '" + d.resource + "' is declared";
+                script.soundEvents.push_back(d);
+                return "";
+            }
+            if (w[0] != "at")
+                return "expected 'sample', 'silence', 'hwsample', 'reverb', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'";
             Event e;
             e.line = number;
             const std::string wrong = ParseAt(w, e);
@@ -830,7 +1136,20 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
     // Each instruction names a tone, path or sample that plays by then (and a new one one that
     // does not).
     std::map<int, Event::Kind> playing;  // id: what started it
+    std::set<int> sent;
     for (const Event& e : script.events) {
+        if (e.kind == Event::UNLOAD) {
+            if (std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
+                return fail(e.line, "no sound '" + e.name + "' is declared");
+            continue;
+        }
+        if (e.kind == Event::SEND && !sent.insert(e.id).second)
+            return fail(e.line, "request " + std::to_string(e.id) + " is sent already");
+        if (e.kind == Event::MOVE || e.kind == Event::PARAMS || e.kind == Event::SEND) {
+            const std::string wrong = CheckObject(script, e);
+            if (!wrong.empty()) return fail(e.line, wrong);
+            continue;
+        }
         if (e.kind == Event::EFFECT) continue;
         const bool known = playing.count(e.id) != 0;
         const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY;
@@ -864,7 +1183,8 @@ bool Render(const Script& script, double seconds, bool mono, Output& out, std::s
         size_t next = 0;
         for (uint64_t frame = 0; out.tv.size() < 2 * total; ++frame) {
             for (; next < script.events.size() && script.events[next].frame <= frame; ++next)
-                if (!engine.Apply(script.events[next], error)) return false;
+                if (!engine.Apply(script.events[next], error, log)) return false;
+            engine.Update(frame, log);
             VIWaitForRetrace();
             engine.Reap(static_cast<double>(std::min<uint64_t>(out.tv.size() / 2, total)) / kRate, log);
         }

@@ -43,6 +43,26 @@
 // A voice that has ended is logged "T ID ended"; one that the virtual player (a budget of
 // hardware voices, --hw-voices) takes off or gives back its hardware voices "T ID virtual" and
 // "T ID audible".
+// Sound events on game objects, through the engine's interface (the game's harness: object types
+// whose callbacks answer the script's objects):
+//   type NAME                      an object type registered with the harness's callbacks
+//   object N X Y Z                 a game object (0 to 255) at a position
+//   micro X Y Z [normal=X,Y,Z] [tangent=X,Y,Z]
+//       the microphone (at most one; normal (0, 0, 1) and tangent (1, 0, 0) by default)
+//   event NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=pitch|volume|pan:A,B]
+//       a play event (an extra-coefficient one with extra=: y = A x + B of the type's callback)
+//       of a declared sound, dynamic and positional
+//   at T move N X Y Z              the object to a new position
+//   at T params EVENT [object=N] [type=NAME]
+//       logs what a voice of the event would play with, in pan format:
+//       "T params pitch=P volume=DB pan=N" (no object: none; no type: the default type)
+//   at T send ID EVENT [object=N] [type=NAME]
+//       the event sent as the game sends it, logged "T ID request R" (R the request identifier,
+//       -1 refused; each pass numbers its requests from 1), and "T ID ended" once the request no
+//       longer plays
+//   at T unload RES                the declared sound's resource unloaded (its explicit load)
+// The engine's per-frame update runs every video frame; each error the engine displays is
+// logged "T ERROR: ...".
 #pragma once
 #include <array>
 #include <cstdint>
@@ -65,7 +85,7 @@ struct Sound {
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -80,6 +100,32 @@ struct Event {
     bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
     bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
     int priority = 0;
+    // MOVE (object), PARAMS and SEND (name: the event), UNLOAD (name: the sound)
+    int object = -1;       // -1: no object
+    std::string type;      // empty: the default type
+    float position[3] = {};
+};
+
+// A play event of a declared sound.
+struct SoundEvent {
+    std::string name, resource;
+    int line = 0;
+    double detune = 0, pitch = 1;
+    bool rollOff = false;
+    float rollOffs[4] = {};
+    int extra = 0;  // 0 play, else the event type: 5 pitch, 6 volume, 7 pan
+    double a = 0, b = 0;
+};
+
+struct GameObject {
+    int id = 0;
+    float position[3] = {};
+};
+
+struct Micro {
+    float position[3] = {};
+    float normal[3] = {0, 0, 1};
+    float tangent[3] = {1, 0, 0};
 };
 
 struct HwSample {
@@ -110,6 +156,10 @@ struct Script {
     std::vector<HwSample> samples;
     std::vector<Reverb> reverbs;
     std::vector<Loaded> loaded;
+    std::vector<std::string> types;
+    std::vector<GameObject> objects;
+    std::vector<SoundEvent> soundEvents;
+    std::vector<Micro> micros;  // at most one
     uint32_t hwVoices = 32;  // the virtual player's budget of hardware voices
 };
 

@@ -190,6 +190,7 @@ void SND_fn_vDestroyMicroSxd(void* hMicro) {
 // ---- Links
 
 void SND_fn_vInstallSxdLink() {
+    static const ZORVFXCHAININFO s_oNoFXChain;
     static const SND_tdstSxdLink s_stLink = {
         {SND_fn_lPlaySxd, SND_fn_vPauseSxd, SND_fn_vResumeSxd, SND_fn_vStopSxd, SND_fn_bTestIsPlayingSxd,
          SND_fn_bSetParamSxd, SND_fn_fGetPosSxd, SND_fn_fGetLengthSxd},
@@ -207,6 +208,18 @@ void SND_fn_vInstallSxdLink() {
         SND_fn_vSetDefaultRollOffSxd,
         SND_fn_vSetEffectSxd,
         SndManager::ReleaseInstance,
+        &s_oNoFXChain,
+        {SND_fn_lPlayTransitionExSxd, SND_fn_bSetNextTransitionSxd, SND_fn_bSetParamTransitionSxd, SND_fn_fGetPosTransitionSxd,
+         SND_fn_vStopTransitionSxd, SND_fn_vPauseTransitionSxd, SND_fn_vResumeTransitionSxd,
+         SND_fn_vGetWaveMarkerOccurenceListTransitionSxd, SND_fn_vSetImminentCallbackTransitionSxd,
+         SND_fn_vSetEffectiveCallbackTransitionSxd},
+        [](const _tdstBlockResourceMem* pstMem) { return pstMem->aulKindWords[SND_C_MTW_CHANNEL]; },
+        [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
+            SND_fn_vChangeTrackVolumeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);
+        },
+        [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
+            SND_fn_vStartIndexFadeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);
+        },
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

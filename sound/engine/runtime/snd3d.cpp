@@ -424,6 +424,10 @@ _SND_tdstVectorFloat SND_GetSpeakerPositionFromAngle(_SND_tdeAngle eAngle, _tdeS
 // ---- conversions
 void SND_fn_vSetResourceChannelsHook(SND_tdfnGetResourceChannels pfnGet) { s_pfnResourceChannels = pfnGet; }
 
+bool SND_fn_bGetResourceChannels(const _tdstBlockResourceMem* pstResource, int32_t lTrack, SND_tdstResourceChannels* pstOut) {
+    return pstResource && s_pfnResourceChannels && s_pfnResourceChannels(pstResource, lTrack, pstOut);
+}
+
 void SND_fn_vSetRollOffAttenuationHook(SND_tdfnRollOffAttenuation pfnGet) {
     s_pfnAttenuation = pfnGet ? pfnGet : DefaultAttenuation;
 }

@@ -150,6 +150,8 @@ struct SND_tdstResourceChannels {
 typedef bool (*SND_tdfnGetResourceChannels)(const _tdstBlockResourceMem* pstResource, int32_t lTrack,
                                             SND_tdstResourceChannels* pstOut);
 void SND_fn_vSetResourceChannelsHook(SND_tdfnGetResourceChannels pfnGet);
+// What the installed reader knows of a resource; false without a reader or an answer.
+bool SND_fn_bGetResourceChannels(const _tdstBlockResourceMem* pstResource, int32_t lTrack, SND_tdstResourceChannels* pstOut);
 // The roll-off attenuation (dB) of a sound at a microphone's position, as the output renderer
 // computes it; until the renderer installs its own, the roll-off of the pseudo-norm distance
 // (the sound's own roll-off when flagged, else the default).

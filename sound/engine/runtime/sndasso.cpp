@@ -1,21 +1,43 @@
 #include "sound/engine/runtime/sndasso.h"
 
+#include <cstdio>
 #include <new>
 
+#include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/sndproject.h"
+#include "sound/engine/data/sndvolume.h"
+#include "sound/engine/runtime/snd3d.h"
+#include "sound/engine/runtime/sndinit.h"
+#include "sound/engine/runtime/sndplay.h"
+#include "sound/engine/runtime/sndsoundparam.h"
+#include "sound/engine/runtime/sndvolumeline.h"
 
 namespace {
 
+// Event words of the play types handed to the resource player: priority and the second play
+// argument (the virtual player's quiet flag).
+constexpr uint32_t kPlayPriority = 12;
+constexpr uint32_t kPlayArg = 20;
+// Immediate events: a stop's fade, a stop-all's fade, an effect's id, a volume change.
+constexpr uint32_t kStopDuration = 3, kStopCurve = 4;
+constexpr uint32_t kStopAllDuration = 2, kStopAllCurve = 3;
+constexpr uint32_t kEffectId = 2;
+constexpr uint32_t kVolWholeType = 2, kVolVolume = 3, kVolDuration = 4, kVolCurve = 5, kVolTrack = 6, kVolSet = 7;
+
 SND_tdstAssoList s_AssociationList = {nullptr, nullptr, 0};
-int32_t s_lNextRequestId = 1;  // kept across restarts
+int32_t gs_lHandleCallback = 1;  // kept across restarts
+int32_t s_lWalks = 0;  // walks under way (a re-entrant update nests one)
+int32_t s_lDead = 0;  // marked during the walk
 
 void vUnlink(ASSOCIATION_DESCRIPTION_* p) {
     SND_tdstAssoList* l = p->pList;
     if (!l) return;
     (p->pPrev ? p->pPrev->pNext : l->pFirst) = p->pNext;
     (p->pNext ? p->pNext->pPrev : l->pLast) = p->pPrev;
-    --l->lCount;
+    if (!p->bDead) --l->lCount;
     p->pNext = p->pPrev = nullptr;
     p->pList = nullptr;
 }
@@ -25,11 +47,136 @@ void vDestroyTimer(SND_tdhTimer& h) {
     h = SND_C_INVALID_TIMER;
 }
 
+void vFree(ASSOCIATION_DESCRIPTION_* p) {
+    vUnlink(p);
+    p->~ASSOCIATION_DESCRIPTION_();
+    ZorvExt::Memory::Free(p, 8);
+}
+
+uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
+
+int32_t lKindOfEvent(const _SND_tdstBlockEvent* e) {
+    switch (e ? e->GetType() : 0) {
+        case SND_E_EVT_SWITCH: return SND_E_ASSO_SWITCH;
+        case SND_E_EVT_STOP_AND_GO: return SND_E_ASSO_STOP_AND_GO;
+        case SND_E_EVT_MULTI: return SND_E_ASSO_MULTI;
+        default: return SND_E_ASSO_PLAY;
+    }
+}
+
+uint32_t ulAtomicId(const SNDObjectHandle& h) {
+    const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+    return m && h.GetIndex() < m->GetInfos().Size() ? m->GetInfos()[h.GetIndex()].m_ulId : 0;
+}
+
+void vReportNotLoaded(const _SND_tdstBlockEvent* e, uint32_t ulId) {
+    char sz[80];
+    std::snprintf(sz, sizeof(sz), "Sound3D cannot play event 0x%x; event is not loaded.", e ? e->GetEditorId() : ulId);
+    SND_fn_vDisplayError(8, sz);
+}
+
+const ZORVFXCHAININFO& rChain() { return *SND_Sxd().pstNoFXChain; }
+
+int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, float fFadeInDuration,
+                       int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam, ASSOCIATION_DESCRIPTION_** ppAsso) {
+    *ppAsso = nullptr;
+    const _SND_tdstBlockEvent* e = SNDObjectHandle::EventReference(hEvent).GetNativePtr();
+    const uint32_t ulRes = GetResHi(e);
+    if (!ulRes || !_tduRefRes::FromIndex(ulRes).GetNativePtr()) {
+        char sz[80];
+        std::snprintf(sz, sizeof(sz), "WARNING: Event 0x%x references an unloaded resource.", e->GetEditorId());
+        SND_fn_vDisplayError(8, sz);
+        return 0;
+    }
+    ASSOCIATION_DESCRIPTION_* a = AllocAsso(lChannel, pObject, pType, hEvent);
+    if (!a) return 0;
+    SndReal rDuration;
+    int32_t eCurve;
+    if (fFadeInDuration > 0.0f) {
+        rDuration = static_cast<SndReal>(fFadeInDuration * 65536.0f);
+        eCurve = eFadeInType;
+    } else {
+        rDuration = GetFadeDuration(a->pEvent);
+        eCurve = GetTypeOfFade(a->pEvent);
+    }
+    if (pParam) {
+        a->stParam = *pParam;
+    } else {
+        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
+        GetObjectParam(lChannel, pObject, pType, &a->stParam, 1);
+    }
+    a->stParam.pObject = pObject;
+    a->stParam.pObjectType = pType;
+    a->stParam.lRequestId = a->lRequestId;
+    a->stParam.ulEventId = a->pEvent->GetEditorId();
+    GetEventParam(a, &a->stParam, 1);
+    if (rDuration > 0 || rDuration == SND_C_FADE_DEFAULT) {
+        a->stFadeIn.hTimer = SND_fn_hCreateTimer();
+        a->stFadeIn.rDuration = rDuration;
+        a->stFadeIn.eFadeType = eCurve;
+        a->stFadeIn.rTimeOffset = 0;
+        a->stParam.rVolume = SND_C_VOLUME_MIN_DB;
+    }
+    a->stParam.alSwitchValue[31] = static_cast<int32_t>(ulStartingPartIdx);
+    a->hPlay = SND_fn_lPlaySnd(a->hResource, a->lVoice, &a->stParam, static_cast<int32_t>(W(a->pEvent, kPlayPriority)),
+                               static_cast<int32_t>(W(a->pEvent, kPlayArg)), &gs_stMLParam, rChain());
+    if (a->hPlay == SND_C_NO_VOICE_SND) {
+        KillAndDestroyAsso(a);
+        return 0;
+    }
+    if (a->stFadeIn.hTimer != SND_C_INVALID_TIMER && GetPosAssoPlay(a) == 0.0f) {
+        a->stFadeIn.bWaitForStart = 1;
+        SND_fn_vPauseTimer(a->stFadeIn.hTimer);
+    }
+    *ppAsso = a;
+    return 1;
+}
+
+void SendEventChangeVolume(void* pObject, void* pType, const _SND_tdstBlockEvent* e) {
+    SndReal rDuration = static_cast<SndReal>(W(e, kVolDuration));
+    int32_t eCurve = static_cast<int32_t>(W(e, kVolCurve));
+    if (rDuration == SND_C_FADE_DEFAULT) {
+        rDuration = SND_fn_rGetDefaultEventFadeChangeVolumeDur();
+        eCurve = SND_fn_eGetDefaultEventFadeChangeVolumeType();
+    }
+    const SndReal rVolume = static_cast<SndReal>(W(e, kVolVolume));
+    const float fSeconds = static_cast<float>(rDuration) / 65536.0f;
+    if (static_cast<int32_t>(W(e, kVolTrack)) != -1)
+        SND_fn_vChangeTrackVolumeSnd(rVolume, rDuration, eCurve, static_cast<int32_t>(W(e, kVolTrack)), W(e, kVolSet));
+    else if (W(e, kVolWholeType))
+        ChangeVolumeForTypeWithFade(pType, rVolume, fSeconds, eCurve);
+    else
+        ChangeVolumeForObjectWithFade(pObject, pType, rVolume, fSeconds, eCurve);
+}
+
 }  // namespace
+
+// ---- The list and identifiers
 
 SND_tdstAssoList& SND_Sound3d_PrivateMethods::GetGlobalAssocList() { return s_AssociationList; }
 
-ASSOCIATION_DESCRIPTION_* AllocAsso(int32_t eKind, void* pObject, void* pType) {
+int32_t SND_Sound3d_PrivateMethods::GenerateNewSoundHandle() {
+    const int32_t l = gs_lHandleCallback;
+    gs_lHandleCallback = static_cast<int32_t>(static_cast<uint32_t>(gs_lHandleCallback) + 1u);
+    if (gs_lHandleCallback == -1) gs_lHandleCallback = 1;
+    return l;
+}
+
+void SND_Sound3d_PrivateMethods::SetNextSoundHandle(int32_t lNext) { gs_lHandleCallback = lNext; }
+
+void SND_Sound3d_PrivateMethods::BeginWalk() { ++s_lWalks; }
+
+void SND_Sound3d_PrivateMethods::EndWalk() {
+    if (--s_lWalks > 0 || !s_lDead) return;
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
+        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
+        if (p->bDead) vFree(p);
+        p = pNext;
+    }
+    s_lDead = 0;
+}
+
+ASSOCIATION_DESCRIPTION_* AllocAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent) {
     if (s_AssociationList.lCount >= SND_C_MAX_ASSOCIATIONS) {
         SND_fn_vDisplayError(21, "");
         return nullptr;
@@ -37,14 +184,18 @@ ASSOCIATION_DESCRIPTION_* AllocAsso(int32_t eKind, void* pObject, void* pType) {
     void* pv = ZorvExt::Memory::Alloc(sizeof(ASSOCIATION_DESCRIPTION_), 8, "ASSO");
     if (!pv) return nullptr;
     ASSOCIATION_DESCRIPTION_* p = new (pv) ASSOCIATION_DESCRIPTION_();
-    p->pEvent = nullptr;
+    p->hEvent = hEvent;
+    p->pEvent = hEvent.IsNull() ? nullptr : SNDObjectHandle::EventReference(hEvent).GetNativePtr();
+    p->lChannel = lChannel;
     p->pObject = pObject;
     p->pType = pType;
-    p->lRequestId = s_lNextRequestId++;
-    p->eKind = eKind;
-    p->lVoice = -1;
-    p->hPlay = -1;
-    p->rDetune = SND_C_REAL_ONE;
+    p->lRequestId = SND_Sound3d_PrivateMethods::GenerateNewSoundHandle();
+    p->eKind = lKindOfEvent(p->pEvent);
+    p->lVoice = p->pEvent ? GetCanahVoice(pObject, pType, p->pEvent) : -1;
+    p->hPlay = SND_C_NO_VOICE_SND;
+    p->rDetune = p->pEvent ? GetDeTune(p->pEvent) : SND_C_REAL_ONE;
+    p->hResource = _tduRefRes::FromIndex(p->pEvent ? GetResHi(p->pEvent) : 0);
+    p->lSwitchValue = -2;
     p->stFadeIn.hTimer = p->stFadeOut.hTimer = p->stPauseFade.hTimer = SND_C_INVALID_TIMER;
     p->stVolumeChange.hTimer = SND_C_INVALID_TIMER;
     p->bDynamic = 1;
@@ -56,7 +207,7 @@ void AddAsso(SND_tdstAssoList* l, ASSOCIATION_DESCRIPTION_* p) {
     vUnlink(p);
     ASSOCIATION_DESCRIPTION_* pAfter = nullptr;
     for (ASSOCIATION_DESCRIPTION_* q = l->pFirst; q; q = q->pNext)
-        if (q->pObject == p->pObject && q->pType == p->pType) {
+        if (!q->bDead && q->pObject == p->pObject && q->pType == p->pType) {
             pAfter = q;
             break;
         }
@@ -69,26 +220,212 @@ void AddAsso(SND_tdstAssoList* l, ASSOCIATION_DESCRIPTION_* p) {
     ++l->lCount;
 }
 
-void DestroyAsso(ASSOCIATION_DESCRIPTION_* p) {
-    if (!p) return;
-    vUnlink(p);
-    DestroyAsso(p->pChild);
-    while (p->stChildren.pFirst) DestroyAsso(p->stChildren.pFirst);
+ASSOCIATION_DESCRIPTION_* GetAsso(int32_t lRequestId) {
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext)
+        if (!p->bDead && p->lRequestId == lRequestId) return p;
+    return nullptr;
+}
+
+int32_t GetAssoFromSoundRequest(int32_t lRequestId, ASSOCIATION_DESCRIPTION_*& rAsso) {
+    if (!SND_fn_bIsSoundEngineStarted()) return 0;
+    ASSOCIATION_DESCRIPTION_* p = GetAsso(lRequestId);
+    if (p) rAsso = p;
+    return p ? 1 : 0;
+}
+
+void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso) {
+    ASSOCIATION_DESCRIPTION_* p = rAsso;
+    rAsso = nullptr;
+    if (!p || p->bDead) return;
+    if (p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vStopSnd(p->hPlay);
+    p->hPlay = SND_C_NO_VOICE_SND;
     vDestroyTimer(p->stFadeIn.hTimer);
     vDestroyTimer(p->stFadeOut.hTimer);
     vDestroyTimer(p->stPauseFade.hTimer);
+    p->lPauseCount = 0;
+    p->bResumePending = 0;
+    p->stPauseFade.lState = 0;
     vDestroyTimer(p->stVolumeChange.hTimer);
-    p->~ASSOCIATION_DESCRIPTION_();
-    ZorvExt::Memory::Free(p, 8);
+    KillAndDestroyAsso(p->pChild);
+    while (p->stChildren.pFirst) {
+        ASSOCIATION_DESCRIPTION_* c = p->stChildren.pFirst;
+        KillAndDestroyAsso(c);
+    }
+    DeleteObjectVolumeStructure(p);
+    if (s_lWalks && p->pList == &s_AssociationList) {
+        // The walk may hold it (or have read it as its next): freed after the walk.
+        p->bDead = 1;
+        --s_AssociationList.lCount;
+        ++s_lDead;
+        return;
+    }
+    vFree(p);
 }
+
+int32_t IsAssoDynamic(const ASSOCIATION_DESCRIPTION_* p) {
+    switch (p->eKind) {
+        case SND_E_ASSO_PLAY: return p->bDynamic && p->pEvent && W(p->pEvent, SND_C_EVTW_DYNAMIC) ? 1 : 0;
+        case SND_E_ASSO_SWITCH:
+        case SND_E_ASSO_STOP_AND_GO: return p->pChild ? IsAssoDynamic(p->pChild) : p->bDynamic;
+        case SND_E_ASSO_MULTI:
+            for (const ASSOCIATION_DESCRIPTION_* c = p->stChildren.pFirst; c; c = c->pNext)
+                if (IsAssoDynamic(c)) return 1;
+            return 0;
+        default: return p->bDynamic;
+    }
+}
+
+float GetPosAssoPlay(const ASSOCIATION_DESCRIPTION_* p) { return SND_fn_fGetPosSnd(p->hPlay); }
+
+// ---- Creation
+
+int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t,
+                   float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                   ASSOCIATION_DESCRIPTION_** ppAsso) {
+    *ppAsso = nullptr;
+    const _SND_tdstBlockEvent* e = SNDObjectHandle::EventReference(hEvent).GetNativePtr();
+    if (!e || !e->IsInitialised()) {
+        vReportNotLoaded(e, 0);
+        return 0;
+    }
+    switch (e->GetType()) {
+        case SND_E_EVT_PLAY:
+        case SND_E_EVT_EXTRA_PITCH:
+        case SND_E_EVT_EXTRA_VOLUME:
+        case SND_E_EVT_EXTRA_PAN:
+        case SND_E_EVT_EXTRA_ALL:
+            return CreateAssoPlay(lChannel, pObject, pType, hEvent, fFadeInDuration, eFadeInType, ulStartingPartIdx, pParam,
+                                  ppAsso);
+        case SND_E_EVT_STOP:
+            StopSoundEventWithFade(pObject, pType, W(e, SND_C_EVTW_REF), static_cast<SndReal>(W(e, kStopDuration)),
+                                   static_cast<int32_t>(W(e, kStopCurve)));
+            return 1;
+        case SND_E_EVT_STOP_ALL:
+            StopAllSoundWithFade(pObject, pType, static_cast<SndReal>(W(e, kStopAllDuration)),
+                                 static_cast<int32_t>(W(e, kStopAllCurve)), nullptr);
+            return 1;
+        case SND_E_EVT_EFFECT: SND_fn_vSetEffectSnd(static_cast<int32_t>(W(e, kEffectId))); return 1;
+        case SND_E_EVT_CHANGE_VOLUME: SendEventChangeVolume(pObject, pType, e); return 1;
+        case SND_E_EVT_SWITCH:
+        case SND_E_EVT_STOP_AND_GO:
+        case SND_E_EVT_MULTI: return 0;  // their requests come with the containers
+        default: SND_fn_vDisplayError(22, ""); return 0;
+    }
+}
+
+int32_t fn_lSendSoundRequestOnChannelWithFadeIn(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent,
+                                                int32_t lReserved, float fFadeInDuration, int32_t eFadeInType,
+                                                uint32_t ulStartingPartIdx) {
+    if (!SND_fn_bIsSoundEngineStarted() || !SND_fn_bIsProjectInitialised() || hEvent.IsNull()) return -1;
+    if (!IsValidType(pType)) {
+        char sz[80];
+        std::snprintf(sz, sizeof(sz), "Sound object type %lu was never registered.",
+                      static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pType)));
+        SND_fn_vDisplayError(8, sz);
+        return -1;
+    }
+    ResurectObjectVolumeStructure(pObject, pType);
+    int32_t lResult = -1;
+    {
+        const SNDObjectHandle::EventReference oEvent(hEvent);
+        const _SND_tdstBlockEvent* e = oEvent.GetNativePtr();
+        if (!e || !e->IsInitialised()) {
+            vReportNotLoaded(e, ulAtomicId(hEvent));
+        } else if (!SND_VerifyAtomicDependenciesBeforePlay(hEvent)) {
+            char sz[112];
+            std::snprintf(sz, sizeof(sz), "ERROR: Couldn't play Atomic Event 0x%08x as one of its dependencies are not loaded !",
+                          ulAtomicId(hEvent));
+            SND_fn_vDisplayError(8, sz);
+        } else {
+            ASSOCIATION_DESCRIPTION_* a = nullptr;
+            if (CreateAsso(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType, ulStartingPartIdx,
+                           nullptr, &a)) {
+                if (a) {
+                    AddAsso(&s_AssociationList, a);
+                    lResult = a->lRequestId;
+                } else {
+                    lResult = SND_Sound3d_PrivateMethods::GenerateNewSoundHandle();
+                }
+            }
+        }
+    }
+    SetLastEventForSoundObjectType(pType, hEvent);
+    return lResult;
+}
+
+int32_t SND_fn_lSendSoundRequest(void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                                 float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx) {
+    SND_CApiLockScope oLock;
+    return fn_lSendSoundRequestOnChannelWithFadeIn(-1, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType,
+                                                   ulStartingPartIdx);
+}
+
+int32_t SND_fn_bIsSoundRequestPlaying(int32_t lRequestId) {
+    SND_CApiLockScope oLock;
+    if (lRequestId == -1) return 0;
+    return GetAsso(lRequestId) ? 1 : 0;
+}
+
+void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType) {
+    SND_CApiLockScope oLock;
+    if (lChannel == -1) return;
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext)
+        if (!p->bDead && p->lChannel == lChannel && p->pObject == pObject && p->pType == pType) {
+            p->bDynamic = 0;
+            return;
+        }
+}
+
+// ---- Engine start, pause, stops
 
 void init_association() { s_AssociationList = {nullptr, nullptr, 0}; }
 
-void PauseAsso(ASSOCIATION_DESCRIPTION_* p) { ++p->lPauseCount; }
+void PauseAsso(ASSOCIATION_DESCRIPTION_* p) {
+    if (p->bDead) return;
+    if (p->lPauseCount++ == 0 && p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vPauseSnd(p->hPlay);
+}
+
 void ResumeAsso(ASSOCIATION_DESCRIPTION_* p) {
+    if (p->bDead) return;
     if (p->lPauseCount > 0 && --p->lPauseCount == 0) p->bResumePending = 1;
 }
 
 void fn_vKillAllSoundObjectTypesWithFade(SndReal, int32_t, void*) {
-    while (s_AssociationList.pFirst) DestroyAsso(s_AssociationList.pFirst);
+    if (s_lWalks) {
+        // Marked, still linked: the walk's sweep frees them.
+        for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext) {
+            ASSOCIATION_DESCRIPTION_* q = p;
+            KillAndDestroyAsso(q);
+        }
+        return;
+    }
+    while (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst) {
+        if (p->bDead)
+            vFree(p);
+        else
+            KillAndDestroyAsso(p);
+    }
+}
+
+namespace {
+
+// The first live request on the object and type that the test picks; null when none.
+template <typename Pick>
+ASSOCIATION_DESCRIPTION_* pFind(void* pObject, void* pType, const Pick& pick) {
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext)
+        if (!p->bDead && p->pObject == pObject && p->pType == pType && pick(p)) return p;
+    return nullptr;
+}
+
+}  // namespace
+
+void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal, int32_t) {
+    while (ASSOCIATION_DESCRIPTION_* p =
+               pFind(pObject, pType, [ulEventIndex](ASSOCIATION_DESCRIPTION_* q) { return q->hEvent.GetIndex() == ulEventIndex; }))
+        KillAndDestroyAsso(p);
+}
+
+void StopAllSoundWithFade(void* pObject, void* pType, SndReal, int32_t, void*) {
+    while (ASSOCIATION_DESCRIPTION_* p = pFind(pObject, pType, [](ASSOCIATION_DESCRIPTION_*) { return true; }))
+        KillAndDestroyAsso(p);
 }

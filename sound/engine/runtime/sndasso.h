@@ -1,9 +1,9 @@
-// Sound requests (associations): one live request on a game object of a sound object type, and
-// the global list of top-level requests.
+// Sound requests (associations): one live request of an event on a game object of a sound object
+// type, the global list of top-level requests, request identifiers, the dispatch of an event by
+// its type and the destruction of a request.
 //
-// Minimal body until the requests are built: the record holds what the parameter computation and
-// the engine's start-up and shutdown use; requests are made, listed, paused, resumed and destroyed
-// here, without players.
+// Switch, stop-and-go and multi-event events make no request yet (their creation fails); stops,
+// stop-alls and volume changes act at once through the minimal bodies of sndvolumeline.h.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +16,10 @@
 
 // Kinds of request.
 enum : int32_t {
-    SND_E_ASSO_PLAY = 0,
-    SND_E_ASSO_SWITCH = 1,
-    SND_E_ASSO_STOP_AND_GO = 2,
-    SND_E_ASSO_MULTI = 3,
+    SND_E_ASSO_PLAY = 1,
+    SND_E_ASSO_SWITCH = 2,
+    SND_E_ASSO_STOP_AND_GO = 3,
+    SND_E_ASSO_MULTI = 4,
 };
 
 struct ASSOCIATION_DESCRIPTION_;
@@ -32,29 +32,33 @@ struct SND_tdstAssoList {
 struct SND_tdstAssoFade {
     int32_t lState;
     SND_tdhTimer hTimer;  // SND_C_INVALID_TIMER: none
-    SndReal rDuration;
+    SndReal rDuration;    // -1.0: the configuration's default duration and curve
     SndReal rTimeOffset;
     int32_t eFadeType;
     int32_t bWaitForStart;
 };
 
 constexpr int32_t SND_C_MAX_ASSOCIATIONS = 256;
+constexpr SndReal SND_C_FADE_DEFAULT = -SND_C_REAL_ONE;
 
 struct ASSOCIATION_DESCRIPTION_ {
-    SNDObjectHandle hEvent;
-    _SND_tdstBlockEvent* pEvent;  // the loaded event, null when it is not loaded
-    void* pObject;                // (void*)-1: none
+    SNDObjectHandle hEvent;       // counted for the record's life
+    _SND_tdstBlockEvent* pEvent;  // the event hEvent holds, null when it is not loaded
+    int32_t lChannel;             // -1: none
+    void* pObject;                // SND_C_NO_OBJECT: none
     void* pType;
     int32_t lRequestId;
     int32_t lPauseCount;
     int32_t eKind;
     // play
     int32_t lVoice;  // channel voice, -1 none
-    intptr_t hPlay;
+    intptr_t hPlay;  // the resource player's voice, -1 none
     SndReal rDetune;
+    _tduRefRes hResource;
     SND_tdstAssoFade stFadeIn;
     SND_tdstAssoFade stFadeOut;
     // switch (pChild), stop and go (pChild: the go request), multi-event (stChildren)
+    int32_t lSwitchValue;
     ASSOCIATION_DESCRIPTION_* pChild;
     SND_tdstAssoList stChildren;
     SND_tdstAssoFade stPauseFade;
@@ -67,22 +71,61 @@ struct ASSOCIATION_DESCRIPTION_ {
     int32_t bDynamic;
     int32_t bSwitchParamInit;
     int32_t bResumePending;
+    // Ended while the per-frame update walks the list: stopped and out of the count, freed by the
+    // sweep after the walk.
+    int32_t bDead;
 };
 
 namespace SND_Sound3d_PrivateMethods {
 SND_tdstAssoList& GetGlobalAssocList();
-}
+// The next identifier (then the counter moves on, after -1 back to 1).
+int32_t GenerateNewSoundHandle();
+// The counter's next answer (tests).
+void SetNextSoundHandle(int32_t lNext);
+// The update's walk: requests destroyed until EndWalk are marked and freed by it.
+void BeginWalk();
+void EndWalk();
+}  // namespace SND_Sound3d_PrivateMethods
 
-// A new request of a kind on an object and type (null with error 21 when 256 are listed); not in
-// a list yet.
-ASSOCIATION_DESCRIPTION_* AllocAsso(int32_t eKind, void* pObject, void* pType);
-// Into a list: after the last request on the same object and type, else at the tail.
+// A new request of the event on an object and type (null with error 21 when 256 are listed);
+// its kind from the event's type, its identifier new; not in a list yet. A null event handle
+// leaves the event to the caller.
+ASSOCIATION_DESCRIPTION_* AllocAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent);
+// Into a list: right after the first request on the same object and type, else at the tail.
 void AddAsso(SND_tdstAssoList* pstList, ASSOCIATION_DESCRIPTION_* pAsso);
-// Out of its list, with its children and timers.
-void DestroyAsso(ASSOCIATION_DESCRIPTION_* pAsso);
+// The live request of the global list with the identifier, or null.
+ASSOCIATION_DESCRIPTION_* GetAsso(int32_t lRequestId);
+int32_t GetAssoFromSoundRequest(int32_t lRequestId, ASSOCIATION_DESCRIPTION_*& rAsso);
+// Stops the request's voice, its children and timers, and frees it (during the walk: marks it
+// for the sweep); the reference becomes null.
+void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso);
+int32_t IsAssoDynamic(const ASSOCIATION_DESCRIPTION_* pAsso);
+float GetPosAssoPlay(const ASSOCIATION_DESCRIPTION_* pAsso);
+
+// 1 with the new request (or none, for events that act at once) in *ppAsso; 0 when it failed.
+// pParam, when given, is the parameter block the new request starts from.
+int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                   float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                   ASSOCIATION_DESCRIPTION_** ppAsso);
+
+// The game's entry points (each under the engine API lock). → the request identifier, -1 when
+// refused: the engine not started, no project, a null, unloaded or incomplete event, a type the
+// engine never gave (error 8), a full list, no voice.
+int32_t SND_fn_lSendSoundRequest(void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                                 float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx);
+int32_t fn_lSendSoundRequestOnChannelWithFadeIn(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent,
+                                                int32_t lReserved, float fFadeInDuration, int32_t eFadeInType,
+                                                uint32_t ulStartingPartIdx);
+int32_t SND_fn_bIsSoundRequestPlaying(int32_t lRequestId);
+void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType);
+
 // Engine start: the global list empty.
 void init_association();
 void PauseAsso(ASSOCIATION_DESCRIPTION_* pAsso);
 void ResumeAsso(ASSOCIATION_DESCRIPTION_* pAsso);
 // Destroys every request of every type (no fade, no exception).
 void fn_vKillAllSoundObjectTypesWithFade(SndReal rDuration, int32_t eFadeType, void* pExceptions);
+// Minimal bodies of the stops until fades are built: the requests end at once. Each restarts
+// from the list's head after a destruction.
+void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal rDuration, int32_t eFadeType);
+void StopAllSoundWithFade(void* pObject, void* pType, SndReal rDuration, int32_t eFadeType, void* pExceptions);

@@ -14,6 +14,7 @@
 #include "sound/engine/data/sndtoc.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndtype.h"
@@ -23,28 +24,8 @@ namespace {
 
 bool SND_g_bInitDoneSound = false;
 bool gs_bInitDoneSnd = false;
-bool s_bSndStarted = false;  // the mixing side, by SND_fn_eInitSnd
 
 }  // namespace
-
-// ---- Resource player (start and stop only)
-
-int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit) {
-    const SND_tdstSxdLink& l = SND_Sxd();
-    s_bSndStarted = l.pfnInit && l.pfnInit(pstInit) == 1;
-    if (!s_bSndStarted) return 0;
-    if (l.pfnSetDefaultRollOff) {
-        _RollOffParam st;
-        SND_fn_vGetDefaultRollOff(&st);
-        l.pfnSetDefaultRollOff(&st);
-    }
-    return 1;
-}
-
-void SND_fn_vDesInitSnd() {
-    if (s_bSndStarted && SND_Sxd().pfnDesInit) SND_Sxd().pfnDesInit();
-    s_bSndStarted = false;
-}
 
 // ---- Start-up and shutdown
 

@@ -27,8 +27,3 @@ void fn_vGetSoundEngineVersionFromString(int32_t* plMajor, int32_t* plMinor, int
 
 void SND_fn_vPauseAllSoundObjectTypes();
 void SND_fn_vResumeAllSoundObjectTypes();
-
-// The resource player's start and stop. Minimal bodies until the resource player is built: the
-// mixing side started and stopped, and the default roll-off handed to it.
-int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit);
-void SND_fn_vDesInitSnd();

@@ -7,7 +7,9 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
+#include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsxdlink.h"
+#include "sound/engine/runtime/sndsynchro.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ void vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pst) {
     if (pst) s_stRollOff = *pst;
 }
 
-void vResetEffect() {}
+void vResetEffect() { SND_fn_vResetEffectRuntime(); }
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
@@ -132,10 +134,10 @@ bool bIsResourceStreamed(const uint8_t* pucDisk) {
            SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
 }
 
-// No voice plays yet: nothing to stop or update.
+// Requests keep their events by counted handles until they end.
 void vStopEventBeforeUnload(const SNDObjectHandle*) {}
-void vStopBeforeUnLoadRes(_tdstBlockResourceMem*) {}
-void vSynchroSound() {}
+void vStopBeforeUnLoadRes(_tdstBlockResourceMem* pst) { SND_fn_vStopBeforeUnLoadResRuntime(pst); }
+void vSynchroSound() { SND_fn_vSynchroSoundRuntime(); }
 
 }  // namespace
 

@@ -105,10 +105,11 @@ void GetObjectParam(int32_t lChannel, void* pObject, void* hType, _SoundParam* s
     }
     GetDynamicRollOff(pObject, hType, sp);
     sp->bSwitchValuesRead = 0;
-    // The record has room for one link: the first microphone's.
+    // The record has room for one link: the first microphone's, by the mixing side's handle that
+    // the conversion looks up.
     if (MICRO_DESCRIPTION_* m = SND_fn_pGetFirstSoundMicro()) {
-        sp->stMicroLink.hMicro = m;
-        sp->stMicroLink.bLinked = pObject == SND_C_NO_OBJECT ? 1 : cb.pfnRetMicroLink(pObject, m);
+        sp->stMicroLink.hMicro = m->hMicroSxd;
+        sp->stMicroLink.bLinked = pObject == SND_C_NO_OBJECT ? 1 : cb.pfnRetMicroLink(pObject, m->hMicroSxd);
     }
     sp->rVolume = 0;
 }
@@ -371,6 +372,6 @@ int32_t GetCanahVoice(void* pObject, void* hType, const _SND_tdstBlockEvent* e) 
     if (!W(e, SND_C_EVTW_CHANNEL_VOICE)) return -1;
     int32_t lChannel = 0;
     for (ASSOCIATION_DESCRIPTION_* a = SND_Sound3d_PrivateMethods::GetGlobalAssocList().pFirst; a; a = a->pNext)
-        if (GetCanalVoiceRecursive(pObject, hType, a, lChannel)) return lChannel;
+        if (!a->bDead && GetCanalVoiceRecursive(pObject, hType, a, lChannel)) return lChannel;
     return lChannel + 1;
 }

@@ -30,6 +30,21 @@ struct SND_tdstSxdRow {
     float (*pfnGetLength)(_tduRefRes hRes);
 };
 
+// The transition voices through which theme parts play back to back.
+struct SND_tdstSxdTransitionLink {
+    intptr_t (*pfnPlay)(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* pstParam, int32_t lPriority,
+                        int32_t lPlayArg, void* pvUser, const ZORVFXCHAININFO& oChain);
+    bool (*pfnSetNext)(void* hVoice, _tduRefRes hNext);
+    bool (*pfnSetParam)(void* hVoice, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain);
+    float (*pfnGetPos)(void* hVoice);
+    void (*pfnStop)(void* hVoice);
+    void (*pfnPause)(void* hVoice);
+    void (*pfnResume)(void* hVoice);
+    bool (*pfnGetWaveMarkerOccurenceList)(void* hVoice, const CWaveMarkerParams& stMarkers);
+    void (*pfnSetImminentCallback)(void (*pfn)(void*));
+    void (*pfnSetEffectiveCallback)(void (*pfn)(void*));
+};
+
 struct SND_tdstSxdLink {
     SND_tdstSxdRow stSample;  // kinds 1 and 9
     SND_tdstSxdRow stMultiTrack;
@@ -47,6 +62,14 @@ struct SND_tdstSxdLink {
     void (*pfnSetEffect)(int32_t lId);
     // Deletes the tool-voice manager (engine shutdown, after the mixing side stopped).
     void (*pfnReleaseManager)();
+    // The effect chain of a type that sets none (the runtime's types never set one).
+    const ZORVFXCHAININFO* pstNoFXChain;
+    SND_tdstSxdTransitionLink stTransition;
+    // A multitrack's channel id.
+    uint32_t (*pfnGetMultiTrackChannel)(const _tdstBlockResourceMem* pstMem);
+    // The volume, or a fade, of one track of the multitrack voices of a channel.
+    void (*pfnChangeTrackVolume)(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, int32_t lChannel);
+    void (*pfnStartIndexFade)(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, int32_t lChannel);
 };
 
 // Copies the table; null removes it.

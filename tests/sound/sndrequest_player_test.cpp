@@ -1,0 +1,145 @@
+// The resource player: voice slots, the resources' own volumes, unloads during play and kinds
+// that cannot play.
+#include "tests/sound/sndrequest_support.h"
+
+namespace sndrequest {
+namespace {
+
+class SndRequestPlayerTest : public SndRequestTest {
+protected:
+    static intptr_t Play(uint32_t n, double db = 0) {
+        _SoundParam param{};
+        param.rVolume = Db(db);
+        return SND_fn_lPlaySnd(SND_fn_pGetBinRes_Atomic(0x20000000 | n), -1, &param, 0, 0, nullptr, *SND_Sxd().pstNoFXChain);
+    }
+};
+
+TEST_F(SndRequestPlayerTest, SlotsRunOutAndAStopFreesOne) {
+    Silence(1);
+    Load(0x20000002, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000002, 2, {0x20000001}))));
+    EXPECT_EQ(Play(2), SND_C_NO_VOICE_SND);  // no container plays yet; its slot is given back
+    std::vector<intptr_t> voices;
+    for (uint32_t i = 0; i < SND_C_NB_VOICES_SND; ++i) voices.push_back(Play(1));
+    EXPECT_EQ(std::count(voices.begin(), voices.end(), SND_C_NO_VOICE_SND), 0);
+    Take();
+    for (uint32_t n : {1u, 2u}) {
+        EXPECT_EQ(Play(n), SND_C_NO_VOICE_SND) << n;
+        EXPECT_EQ(Take(), Report(23, "")) << n;
+    }
+    SND_fn_vStopSnd(voices[17]);
+    EXPECT_EQ(Voice(reinterpret_cast<void*>(18)).stops, 1);
+    EXPECT_EQ(Play(1), voices[17]);  // the first free slot
+    for (intptr_t v : voices) SND_fn_vStopSnd(v);
+}
+
+// A resource's own volume is added at each play and update, never below -96 dB.
+TEST_F(SndRequestPlayerTest, TheResourcesVolumeIsAddedAndClamped) {
+    Silence(1, -20);
+    const struct {
+        double request, reaches;
+    } cases[] = {{0, -20}, {-80, -96}, {-70, -90}};
+    for (const auto& c : cases) {
+        const intptr_t v = Play(1, c.request);
+        EXPECT_EQ(s_voices.back().last.rVolume, Db(c.reaches)) << c.request;
+        _SoundParam param{};
+        param.rVolume = Db(c.request);
+        EXPECT_TRUE(SND_fn_bSetParamSnd(v, &param, nullptr, *SND_Sxd().pstNoFXChain));
+        EXPECT_EQ(s_voices.back().last.rVolume, Db(c.reaches)) << c.request;
+        SND_fn_vStopSnd(v);
+    }
+}
+
+// An unload stops what plays the resource, once per slot; the request ends at its next update.
+TEST_F(SndRequestPlayerTest, AnUnloadDuringPlayStopsTheSoundAndTheRequestEndsAtTheUpdate) {
+    const SNDObjectHandle play = Silence(1);
+    const int32_t a = Send(Object(1), play);
+    const int32_t b = Send(Object(2), play);
+    Take();
+    SND_fn_vStopBeforeUnLoadResSnd(Resource(1));
+    const std::string warning = Report(8, "WARNING: Resource 0x20000001 needed to be stopped because an unload needs to be done. "
+                                          "The gamedata should be modified so that never happens again.");
+    EXPECT_EQ(Take(), warning + warning);
+    EXPECT_EQ(s_voices[0].stops, 1);
+    EXPECT_EQ(s_voices[1].stops, 1);
+    // The slots stay in use, stopped: no position, no parameters.
+    const intptr_t slot = GetAsso(a)->hPlay;
+    EXPECT_EQ(SND_fn_fGetPosSnd(slot), -1.0f);
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 1);
+    SND_fn_vStopBeforeUnLoadResSnd(Resource(1));
+    EXPECT_EQ(Take(), "");
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(a), 0);
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(b), 0);
+    EXPECT_EQ(s_voices[0].setParams, 0);  // nothing is sent to a stopped voice
+    EXPECT_EQ(s_voices[0].stops, 1);
+    _SoundParam param{};
+    EXPECT_FALSE(SND_fn_bSetParamSnd(slot, &param, nullptr, *SND_Sxd().pstNoFXChain));
+}
+
+TEST_F(SndRequestPlayerTest, ResourcesThatCannotPlay) {
+    Silence(1);
+    Resource(1)->ulKind = 12;
+    Take();
+    EXPECT_EQ(Play(1), SND_C_NO_VOICE_SND);
+    EXPECT_EQ(Take(), Report(24, ""));
+    EXPECT_EQ(SND_fn_fGetLengthSnd(SND_fn_pGetBinRes_Atomic(0x20000001)), -1.0f);
+    EXPECT_EQ(Take(), Report(24, ""));
+    Resource(1)->ulKind = SND_E_RES_SILENCE;
+    Resource(1)->ulLoaded = 0;
+    EXPECT_EQ(Play(1), SND_C_NO_VOICE_SND);
+    EXPECT_EQ(Take(), Report(8, "The sound resource 0x20000001 is not loaded."));
+    Resource(1)->ulLoaded = 1;
+    // Only samples and multitracks tell their channels; containers are not looked into.
+    Load(0x20000002, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000002, 2, {0x20000001}))));
+    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(nullptr), 3);
+    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(Resource(1)), 3);
+    EXPECT_EQ(SND_fn_tdeGetResourceMaxNbChannel(Resource(2)), 3);
+}
+
+// Theme parts back to back: the next part may belong to another multitrack channel (reported, the
+// part is handed on all the same); an unload leaves the transition voice alone.
+TEST_F(SndRequestPlayerTest, TransitionVoices) {
+    for (uint32_t n : {1u, 2u, 3u}) Silence(n);
+    Load(0x20000004, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000004, 2, {0x20000001}))));
+    for (uint32_t n : {1u, 2u}) {
+        Resource(n)->ulKind = SND_E_RES_MULTITRACK;
+        Resource(n)->aulKindWords[9] = n;  // the multitrack channel
+    }
+    const ZORVFXCHAININFO& chain = *SND_Sxd().pstNoFXChain;
+    _SoundParam param{};
+    Take();
+    const intptr_t v = SND_fn_lPlayTransitionSnd(_tduRefRes::NullRef(), SND_fn_pGetBinRes_Atomic(0x20000001),
+                                                 _tduRefRes::NullRef(), &param, 0, 0, nullptr, chain);
+    ASSERT_NE(v, SND_C_NO_VOICE_SND);
+    EXPECT_TRUE(SND_fn_bSetNextTransitionSnd(v, SND_fn_pGetBinRes_Atomic(0x20000002)));
+    EXPECT_EQ(Take(), Report(8, "SetNextTransition fails, next resource 0x20000002 does not have the same Multitrack Channel "
+                                "than the current one."));
+    EXPECT_EQ(s_voices.back().resourceId, 0x20000002u);
+    SND_fn_vStopBeforeUnLoadResSnd(Resource(2));
+    EXPECT_EQ(Take(), "");
+    EXPECT_EQ(s_voices.back().stops, 0);
+    Resource(3)->ulLoaded = 0;
+    EXPECT_FALSE(SND_fn_bSetNextTransitionSnd(v, SND_fn_pGetBinRes_Atomic(0x20000003)));
+    EXPECT_EQ(Take(), Report(8, "SetNextTransition fails, next resource 0x20000003 is not loaded."));
+    SND_fn_vStopTransitionSnd(v);
+    EXPECT_EQ(s_voices.back().stops, 1);
+    const struct {
+        uint32_t first, next;
+        std::string report;
+    } refused[] = {
+        {3, 0, Report(8, "Play fails, first resource 0x20000003 of transition voice is not loaded.")},
+        {1, 3, Report(8, "Play fails, next resource 0x20000003 of transition voice is not loaded.")},
+        {4, 0, Report(24, "")},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(SND_fn_lPlayTransitionSnd(_tduRefRes::NullRef(), SND_fn_pGetBinRes_Atomic(0x20000000 | c.first),
+                                            c.next ? SND_fn_pGetBinRes_Atomic(0x20000000 | c.next) : _tduRefRes::NullRef(),
+                                            &param, 0, 0, nullptr, chain),
+                  SND_C_NO_VOICE_SND);
+        EXPECT_EQ(Take(), c.report);
+    }
+    Resource(3)->ulLoaded = 1;
+}
+
+}  // namespace
+}  // namespace sndrequest

@@ -1,0 +1,32 @@
+#include "tools/lib/menu_engine_host.h"
+
+#include "foundation/memblock.h"
+#include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/core/memorycorvane.h"
+#include "tools/lib/texture_tool.h"
+
+namespace {
+
+constexpr int kEngineBlockSize = 0x600000;  // room for a font's 512-pixel pages as they load
+
+}  // namespace
+
+bool ToolMenuEngine::Start(const std::string& disc, std::string& error) {
+    if (!ToolMountTextureDisc(disc, error)) return false;
+    if (!gpoMB[kiEngineBlock]) {
+        MEMSys_ForceSuperBlock(1);
+        MemBlockInit(kiEngineBlock, kEngineBlockSize, "SORVO", MEM_POLICY_LIST_FF, nullptr);
+    }
+    MemBlockSet(kiEngineBlock);
+    sorvo::InitializeSorvoMemory(kiEngineBlock);
+    const sorvo::ClientFactoryCorvane oClient;  // used by Initialize only
+    m_engine = new sorvo::EngineCorvane(&oClient);
+    sorvo::Engine::CreateSingleton(m_engine);  // and initialises it
+    if (sorvo::DisplayStack* poDisplay = sorvo::DisplayStack::S()) poDisplay->SetDisplaySize(640, 480);
+    return true;
+}
+
+ToolMenuEngine::~ToolMenuEngine() {
+    if (m_engine) sorvo::Engine::DeleteSingleton();
+}
