@@ -78,6 +78,17 @@ SkinningInfoVertexAttributeLayer* SkinLayerOf(const Mesh* mesh) {
         mesh->FindSharedVertexAttributeLayer(SHAREDLAYERTYPE_SKINNINGINFO, 0));
 }
 
+// An instance's world and inverse bind matrices.
+struct Pose {
+    unsigned int numNodes;
+    const Matrix* world;
+    const Matrix* invBind;
+};
+Pose PoseOf(ActorInstance* actorInstance) {
+    TransformData& data = actorInstance->GetTransformData();
+    return Pose{data.GetNumTransforms(), data.GetWorldMatrices(), data.GetInvBindMatrices()};
+}
+
 }  // namespace
 
 void SoftSkinDeformer::Reinitialize(Actor* actor) {
@@ -185,10 +196,9 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
         PassThrough(0, mNumVertices);
         return;
     }
-    TransformData& data = actorInstance->GetTransformData();
-    const unsigned int numNodes = data.GetNumTransforms();
-    const Matrix* world = data.GetWorldMatrices();
-    const Matrix* invBind = data.GetInvBindMatrices();
+    const Pose pose = PoseOf(actorInstance);
+    const unsigned int numNodes = pose.numNodes;
+    const Matrix *world = pose.world, *invBind = pose.invBind;
     mToMesh = Matrix();
     if (node->GetNodeIndex() < numNodes) {
         mToMesh = world[node->GetNodeIndex()];
@@ -218,10 +228,9 @@ void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
         PassThrough(0, mNumVertices);
         return;
     }
-    TransformData& data = actorInstance->GetTransformData();
-    const unsigned int numNodes = data.GetNumTransforms();
-    const Matrix* world = data.GetWorldMatrices();
-    const Matrix* invBind = data.GetInvBindMatrices();
+    const Pose pose = PoseOf(actorInstance);
+    const unsigned int numNodes = pose.numNodes;
+    const Matrix *world = pose.world, *invBind = pose.invBind;
     const Matrix& toMesh = mToMesh;
 
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
