@@ -1,9 +1,11 @@
 // The menu host inside the game: the menu engine with the game's pages, and the named values the
 // game passes to the menu actions (user data).
 // Stand-in until the game menus are built: only the user data is kept, in a fixed table (no
-// allocation, so values set during a phase outlive the phase's memory blocks).
+// allocation, so values set during a phase outlive the phase's memory blocks), and the body-part
+// picker is embedded (no page drives it yet).
 #pragma once
 #include "menu_engine/core/variant.h"
+#include "vision/shapeselectormat.h"
 
 namespace SorvoCorvane {
 
@@ -33,6 +35,8 @@ public:
     // Forgets every value.
     void ClearUserData() { m_iUserDataCount = 0; }
     const Sorvo3DPanels& roGet3DPanels() const { return m_o3DPanels; }
+    // The body-part picker the body-part pages drive.
+    CShapeSelectorMat& GetShapeSelector() { return m_oShapeSelectorMat; }
 
 private:
     struct TItem {
@@ -45,6 +49,7 @@ private:
     TItem m_aoUserData[MAX_USER_DATA];
     int m_iUserDataCount = 0;
     Sorvo3DPanels m_o3DPanels;
+    CShapeSelectorMat m_oShapeSelectorMat;
 };
 
 // The calories chart of the results page reads this record, published as "CaloriesChartData".

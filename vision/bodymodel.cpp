@@ -58,7 +58,8 @@ int iPixels(float fFraction, int iScale) { return static_cast<int>(static_cast<f
 
 }  // namespace
 
-cMeshShapeSelector::cMeshShapeSelector() {
+// The off-screen camera is placed by code only: it has no bindings.
+cMeshShapeSelector::cMeshShapeSelector() : m_oCamera(nullptr) {
     for (int m = 0; m < NUM_MODELS; ++m) {
         m_aiActor[m] = -1;
         m_apoHolder[m] = nullptr;
@@ -139,6 +140,10 @@ void cMeshShapeSelector::Init() {
     // 6. Platform animations.
     m_iPlatformAnim = CAnimMgr::iLoadAnimation(PLATFORM_ANIM);
     m_iEndPlatformAnim = CAnimMgr::iLoadAnimation(END_PLATFORM_ANIM);
+
+    // 7. The off-screen camera.
+    MTH_CPoint3 oCameraPos(1.0f, 1.0f, 1.0f), oCameraTarget(0.0f, 0.0f, 0.0f);
+    m_oCamera.Init(oCameraPos, oCameraTarget, 30.0f, 1.3333333f);
 
     // 8. Holders turned.
     for (int m = 0; m < NUM_MODELS; ++m)

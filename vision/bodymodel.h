@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/maths.h"
+#include "render/camera/debugcam.h"
 
 class BoneRotationController;
 class GEOM_Mat;
@@ -91,6 +92,7 @@ public:
     GeomSimpleInstance* m_apoParts[NUM_MODELS][NUM_PARTS];
     int m_aiFlashCounters[NUM_PARTS];
     int m_iCurrentModel;
+    CCamera m_oCamera;  // the off-screen camera
     bool m_bPlatformStarted;
     int m_iSpotlightActor;
     SceneNode* m_poSpotlightNode;

@@ -1,6 +1,8 @@
 #include "vision/visionhooks.h"
 
 void (*CVisionHooks::ms_pfnProfileBody)(TProfileBody*, bool) = nullptr;
+cMeshShapeSelector* (*CVisionHooks::ms_pfnBodyScan)() = nullptr;
+Camera* (*CVisionHooks::ms_pfnSceneCamera)() = nullptr;
 TProfileBody CVisionHooks::ms_oDefaultBody;
 
 void CVisionHooks::GetProfileBody(TProfileBody* poBody) {

@@ -2,6 +2,9 @@
 // game sets at start-up, so that nothing here calls upward; each has a stand-in while unset.
 #pragma once
 
+class Camera;
+class cMeshShapeSelector;
+
 // The current player's body as the body model needs it.
 struct TProfileBody {
     static constexpr int NUM_MORPHS = 11;
@@ -15,6 +18,13 @@ public:
     // bWrite false: fills the body from the current profile; true: stores its eleven morph weights
     // into the profile (gender and BMI are not written).
     static void (*ms_pfnProfileBody)(TProfileBody* poBody, bool bWrite);
+
+    // The menu phase's body-scan object, whose current model the body-part picker points at;
+    // installed by the menu phase. Unset or null: no model, picking does nothing.
+    static cMeshShapeSelector* (*ms_pfnBodyScan)();
+    // The scene's active camera, through which the picker casts the pointer's ray; installed at
+    // start-up by the workout's scene manager. Unset or null: no ray.
+    static Camera* (*ms_pfnSceneCamera)();
 
     // Through the hook; without one, a woman of BMI 22 whose weights live in memory.
     static void GetProfileBody(TProfileBody* poBody);

@@ -32,6 +32,7 @@
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "render/camera/debugcam.h"
+#include "vision/visionhooks.h"
 
 namespace {
 
@@ -225,6 +226,7 @@ void CSceneMgr::Init(unsigned int uiMemBlock, unsigned int uiTexGroup) {
     if (poScreen) m_poSceneGraph->InitShadowTexture(poScreen->m_iWidth / 2, poScreen->m_iHeight, nullptr);
     m_bInMenu = false;
     CRenderToTexMgr::SetSceneOffscreenFunc(RenderSceneOffscreen);
+    CVisionHooks::ms_pfnSceneCamera = &CSceneMgr::poGetCamera;
 }
 
 void CSceneMgr::InitAutoCameraMode(int iMode) {

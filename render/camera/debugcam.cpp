@@ -39,8 +39,8 @@ MTH_CPoint3 Rotated(MTH_CPoint3 oAxis, float fDegrees, const MTH_CPoint3& v) {
 
 }  // namespace
 
-CCamera::CCamera() {
-    m_oBindings.Init(BINDINGS, 0);
+CCamera::CCamera(const char* szBindings) {
+    if (szBindings) m_oBindings.Init(szBindings, 0);
     for (MTH_CAverager& roAverager : m_aoAveragers) roAverager.Init(0.0f, kWindow);
 }
 

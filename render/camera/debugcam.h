@@ -19,8 +19,8 @@ public:
     static constexpr const char* BINDINGS = "data/others/debug/cam.bnd";
     static constexpr int SLOW_INPUT = 11;  // l3 / lthumb
 
-    // Loads the bindings (none when the file is missing: the camera then stays still).
-    CCamera();
+    // Loads the bindings (none when the file is missing or null: the camera then stays still).
+    explicit CCamera(const char* szBindings = BINDINGS);
     virtual ~CCamera() = default;
 
     // Perspective with the field of view and aspect (<= 0: the screen's width over height), near

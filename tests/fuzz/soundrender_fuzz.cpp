@@ -17,6 +17,10 @@ FUZZ_SEEDS(seeds) {
                   "hwsample a 800 0.05 -6 auxa remote=1\nhwsample b 300 0.02 -12 stereo stereopan loop\n"
                   "reverb 1 1 0.01 0.5 0.5 0.5 10\nat 0 effect 1\nat 0 hw 1 a pan=10 pitch=2\n"
                   "at 0.01 hw 2 b vol=-6\nat 0.02 pause 2\nat 0.03 stop 1\nat 0.04 effect 0\n");
+    seeds.AddText("multitrack.txt",
+                  "multitrack m 440:0.05:-6:pcm 660:0.04:-12:ima:rate=22050:static=-6 channel=2\n"
+                  "multitrack l 500:0.02:-6:pcm:mode=2 750:0.02:-6:ima:mode=2 loop\n"
+                  "at 0 play 1 m\nat 0 play 2 l\nat 0.01 trackvolume 2 1 -20 0.01\nat 0.02 path 3 m\n");
     seeds.AddText("bad.txt", "at x tone\nat 0 tone 1 1 -1 pitch=0.0001 pan=128\n");
 }
 

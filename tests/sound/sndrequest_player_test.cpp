@@ -2,6 +2,10 @@
 // that cannot play.
 #include "tests/sound/sndrequest_support.h"
 
+#include <cstring>
+
+#include "sound/engine/runtime/sndnotify.h"
+
 namespace sndrequest {
 namespace {
 
@@ -139,6 +143,129 @@ TEST_F(SndRequestPlayerTest, TransitionVoices) {
         EXPECT_EQ(Take(), c.report);
     }
     Resource(3)->ulLoaded = 1;
+}
+
+// A sample or multitrack that asks for it has its play queued under the request's object type and
+// delivered after the update, once per frame and outside it; a type without a subject is told.
+TEST_F(SndRequestPlayerTest, ResourcePlaysAreNotifiedAfterTheUpdate) {
+    const struct {
+        uint32_t kind, flag;
+        bool notified;
+    } cases[] = {{SND_E_RES_SAMPLE, 1, true}, {SND_E_RES_MULTITRACK, 1, true}, {SND_E_RES_SAMPLE, 0, false},
+                 {SND_E_RES_SILENCE, 1, false}};
+    for (uint32_t n = 1; n <= 4; ++n) {
+        Silence(n);
+        Resource(n)->ulKind = cases[n - 1].kind;
+        Resource(n)->aulKindWords[SND_C_RESW_NOTIFY] = cases[n - 1].flag;
+        Resource(n)->aulKindWords[SND_C_RESW_NOTIFY_ID] = 0x100 + n;
+    }
+    std::vector<intptr_t> voices;
+    auto play = [&](uint32_t n, uintptr_t object, int32_t request) {
+        _SoundParam param{};
+        param.pObject = Object(object);
+        param.pObjectType = m_type;
+        param.ulEventId = 0x500 + n;
+        param.lRequestId = request;
+        voices.push_back(SND_fn_lPlaySnd(SND_fn_pGetBinRes_Atomic(0x20000000 | n), -1, &param, 0, 0, nullptr,
+                                         *SND_Sxd().pstNoFXChain));
+        EXPECT_NE(voices.back(), SND_C_NO_VOICE_SND) << n;
+    };
+    const std::string warning = Report(8, "Notifying resource found but no Resource Notification callback defined.");
+    Take();
+    for (uint32_t n = 1; n <= 4; ++n) {
+        play(n, n, 40 + n);
+        EXPECT_EQ(Take(), cases[n - 1].notified ? warning : "") << n;
+    }
+
+    static std::vector<std::vector<_SND_tdstResourcePlayInfoOccurence>> s_calls;
+    s_calls.clear();
+    auto* pSubject = ZorvExt::Memory::New<CMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence>>();
+    pSubject->AddObserver([](unsigned long count, const _SND_tdstResourcePlayInfoOccurence* first) {
+        s_calls.emplace_back(first, first + count);
+        SND_fn_vSynchroSound();  // the update is over: no re-entrance
+    });
+    ASSERT_TRUE(SND_tdResourcePlaySubjects::Instance()->Insert(reinterpret_cast<uintptr_t>(m_type), pSubject));
+    for (uint32_t n = 1; n <= 4; ++n)
+        for (uint32_t i = 0; i < 2; ++i) play(n, (i ? 20u : 10u) + n, static_cast<int32_t>(10 * n + i));
+    EXPECT_EQ(Take(), "");
+    EXPECT_TRUE(s_calls.empty());
+    SND_fn_vSynchroSound();
+    ASSERT_EQ(s_calls.size(), 1u);
+    EXPECT_EQ(Take(), "");
+    std::vector<std::vector<uint32_t>> got, expected;
+    for (const auto& o : s_calls[0])
+        got.push_back({o.ulResourceId, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(o.pObject)), o.ulEventId,
+                       static_cast<uint32_t>(o.lRequestId), o.ulNotificationId, static_cast<uint32_t>(o.lThemeId)});
+    for (uint32_t n = 1; n <= 4; ++n)
+        for (uint32_t i = 0; i < 2 && cases[n - 1].notified; ++i)
+            expected.push_back({0x20000000 | n, (i ? 20u : 10u) + n, 0x500 + n, 10 * n + i, 0x100 + n, 0xFFFFFFFFu});
+    EXPECT_EQ(got, expected);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(s_calls.size(), 1u);  // nothing new, no call
+    for (intptr_t v : voices) SND_fn_vStopSnd(v);
+}
+
+// Samples load on the mixing side, which may answer later; the other kinds load at once, and the
+// mixing side is not asked about them.
+TEST_F(SndRequestPlayerTest, ASampleLoadsOnTheMixingSideAndMayAnswerLater) {
+    static std::vector<int32_t> s_answers;
+    static int s_starts, s_tests;
+    SND_tdstSxdLink link = SND_Sxd();
+    link.pfnASyncLoadResBinary = [](const uint8_t*, _tdstBlockResourceMem*, char*, char*) {
+        ++s_starts;
+        return reinterpret_cast<void*>(intptr_t{s_answers.empty() ? -1 : 7});
+    };
+    link.pfnTestASyncLoadResBinary = [](void* h) {
+        ++s_tests;
+        EXPECT_EQ(h, reinterpret_cast<void*>(intptr_t{7}));
+        const int32_t answer = s_answers.front();
+        s_answers.erase(s_answers.begin());
+        return answer;
+    };
+    SND_fn_vSetSxdLink(&link);
+    const so::Bytes sample = so::ResourceBody(so::SampleResource(0x20000005, so::kNone));
+    const so::Bytes silence = so::ResourceBody(so::SilenceResource(0x20000006, 1.0f));
+    so::Resource odd = so::SilenceResource(0x20000007, 1.0f);
+    odd.words[1] = 12;
+    const so::Bytes unknown = so::ResourceBody(odd);
+    const struct {
+        const so::Bytes* disk;
+        std::vector<int32_t> mixing;  // the mixing side's answers; none: it refuses to start
+        std::vector<int32_t> answers;  // empty: the load does not start
+        uint32_t loaded, starts;
+        std::string report;
+    } cases[] = {
+        {&sample, {2, 2, 3}, {2, 2, 3}, 1, 1, ""},
+        {&sample, {2, 5}, {2, 5}, 0, 1, ""},
+        {&sample, {}, {}, 0, 1, ""},
+        {&silence, {}, {3}, 1, 0, ""},
+        {&unknown, {}, {}, 0, 0, Report(24, "")},
+    };
+    Take();
+    for (const auto& c : cases) {
+        s_answers = c.mixing;
+        s_starts = s_tests = 0;
+        std::vector<uint32_t> mem((sizeof(_tdstBlockResourceMem) + 3) / 4 + 64, 0);
+        auto* r = reinterpret_cast<_tdstBlockResourceMem*>(mem.data());
+        r->ulExtraSize = static_cast<uint32_t>(c.disk->size() - SND_C_RESOURCE_DISK_SIZE);
+        std::memcpy(r->pucExtra(), c.disk->data() + SND_C_RESOURCE_DISK_SIZE, r->ulExtraSize);
+        void* load = SND_fn_hASyncLoadResBinarySnd(c.disk->data(), r, nullptr, r->pucExtra(), r->ulExtraSize);
+        EXPECT_EQ(load != nullptr, !c.answers.empty()) << c.answers.size();
+        std::vector<int32_t> answers;
+        for (int32_t a = 2; load && a == 2;) answers.push_back(a = SND_fn_eTestASyncLoadResBinarySnd(load));
+        EXPECT_EQ(answers, c.answers);
+        EXPECT_EQ(r->ulLoaded, c.loaded);
+        EXPECT_EQ(s_starts, static_cast<int>(c.starts));
+        EXPECT_EQ(s_tests, static_cast<int>(c.mixing.size()));
+        EXPECT_EQ(Take(), c.report);
+    }
+    EXPECT_EQ(SND_fn_eTestASyncLoadResBinarySnd(nullptr), 0);
+    EXPECT_EQ(SND_fn_eTestASyncLoadResBinarySnd(reinterpret_cast<void*>(intptr_t{-1})), 0);
+    // A load to the end waits for the mixing side.
+    s_answers = {2, 2, 2, 3};
+    Load(0x20000005, so::Bao(so::kResourceKind, sample));
+    EXPECT_EQ(Resource(5)->ulLoaded, 1u);
+    EXPECT_TRUE(s_answers.empty());
 }
 
 }  // namespace

@@ -158,8 +158,11 @@ TEST_F(SndVoicesResources, EntryPoints) {
         EXPECT_FALSE(row->pfnSetParam(&notAVoice, &p, nullptr, ZORVFXCHAININFO()));
         row->pfnStop(&notAVoice);
     }
-    // A multitrack's paths are not made yet: no voice, nothing left behind.
-    EXPECT_EQ(link.stMultiTrack.pfnPlay(Ref(mt), &p, 0, 0, ZORVFXCHAININFO()), SND_C_NO_VOICE);
+    // A multitrack plays through its path; stopped, nothing is left behind.
+    const intptr_t voice = link.stMultiTrack.pfnPlay(Ref(mt), &p, 0, 0, ZORVFXCHAININFO());
+    ASSERT_NE(voice, SND_C_NO_VOICE);
+    EXPECT_EQ(SndManager::Instance()->GetNbVoices(), 1u);
+    link.stMultiTrack.pfnStop(Voice(voice));
     EXPECT_EQ(SndManager::Instance()->GetNbVoices(), 0u);
 }
 

@@ -3,16 +3,22 @@
 // and models or materials that are missing reported while every later operation does nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "animation/actormgr.h"
 #include "animation/animmgr.h"
+#include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
+#include "animation/library/mesh.h"
+#include "animation/library/node.h"
 #include "render/geometry/geomentity.h"
 #include "render/geometry/simple.h"
 #include "render/scene/scenenode.h"
+#include "tools/lib/anim/coach.h"
 #include "tests/vision/vscreen_support.h"
 #include "vision/bodymodel.h"
 #include "vision/bonerotation.h"
@@ -139,6 +145,65 @@ TEST_F(BodyModelInitTest, MissingModelsAndMaterialsAreReportedAndLeftInert) {
     model.Reset();
     model.Finish();
     EXPECT_EQ(model.m_fScale, 1.0f);
+}
+
+// The demo disc's body models come from the coach builder: every part (the "weight" one in the
+// second geometry entity), both arm bones and the eleven morphs, each of which moves the body.
+TEST_F(BodyModelInitTest, TheBuildersBodyModelHasEveryPartBoneAndMorph) {
+    for (int m = 0; m < M::NUM_MODELS; ++m) {
+        coach::Options options;
+        options.model = coach::kModels[m];
+        options.levels = 1;
+        options.resolution = coach::kMinResolution;
+        options.bodyModel = true;
+        std::unique_ptr<Kinema::Actor> actor(coach::BuildCoachLevel(options, 0));
+        ASSERT_NE(actor, nullptr);
+        Write(M::MODEL_PATHS[m], animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE, true).bytes);
+    }
+    model.Init();
+    for (int m = 0; m < M::NUM_MODELS; ++m) {
+        ASSERT_TRUE(model.bIsModelValid(m)) << m;
+        for (int p = 0; p < M::NUM_PARTS; ++p) ASSERT_NE(model.m_apoParts[m][p], nullptr) << m << " " << M::PART_NAMES[p];
+        GeomEntity* entity = CActorMgr::poGetActorModel(model.m_aiActor[m])->poGetEntity(1);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->poGetGeomSimpleInstance(0), model.m_apoParts[m][M::PART_WEIGHT]);
+        for (int a = 0; a < M::NUM_ARMS; ++a) EXPECT_TRUE(model.m_apoArms[m][a]->bIsValid()) << m << " " << a;
+        for (int k = 0; k < M::NUM_MORPHS; ++k) EXPECT_EQ(model.m_aaiMorphIndex[k][m], k);
+    }
+    // Each morph at full weight alone moves some vertex of the woman's body or head by a unit.
+    Kinema::ActorInstance* instance = CActorMgr::poGetActorModel(model.m_aiActor[0])->poGetActorInstance();
+    auto positions = [&]() {
+        // A new manual weight shows in the mesh one update later.
+        for (int i = 0; i < 2; ++i) CActorMgr::Update(0.0f);
+        std::vector<float> out;
+        Kinema::Actor* actor = instance->GetActor();
+        for (unsigned int n = 0; n < actor->GetNumNodes(); ++n) {
+            const std::string name = actor->GetNode(n)->GetName();
+            if (name != "mesh_nerya_body" && name != "mesh_nerya_head") continue;
+            Kinema::Mesh* mesh = actor->GetNode(n)->GetMesh(0).GetPointer();
+            const KCore::TVector3<float>* p = mesh->GetOutPositions();
+            for (unsigned int v = 0; v < mesh->GetNumVertices(); ++v) out.insert(out.end(), {p[v].x, p[v].y, p[v].z});
+        }
+        return out;
+    };
+    CAnimMgr::SetActor(model.m_aiActor[0]);
+    const std::vector<float> rest = positions();
+    for (int k = 0; k < M::NUM_MORPHS; ++k) {
+        CAnimMgr::bSetManualMorph(k, 1.0f, 0.0f);
+        const std::vector<float> moved = positions();
+        CAnimMgr::bSetManualMorph(k, 0.0f, 0.0f);
+        ASSERT_EQ(moved.size(), rest.size());
+        float most = 0.0f;
+        for (size_t i = 0; i < rest.size(); ++i) most = std::max(most, std::fabs(moved[i] - rest[i]));
+        EXPECT_GT(most, 1.0f) << M::MORPH_NAMES[k];
+    }
+    // The arms hang from the arm bones: turning one moves its arm once the controller has faded in.
+    model.m_apoArms[0][0]->m_oRotation = MTH_Quaternion(0.0f, std::sin(0.25f), 0.0f, std::cos(0.25f));
+    for (int i = 0; i < 30; ++i) CActorMgr::Update(1.0f / 60.0f);
+    const std::vector<float> raised = positions();
+    float most = 0.0f;
+    for (size_t i = 0; i < rest.size(); ++i) most = std::max(most, std::fabs(raised[i] - rest[i]));
+    EXPECT_GT(most, 10.0f);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "sound/game/musicmgr.h"
 #include "tests/support/game_disc.h"
 #include "tools/lib/cam_writer.h"
+#include "vision/visionhooks.h"
 #include "workout/autocam.h"
 #include "workout/scene.h"
 
@@ -168,6 +169,9 @@ TEST_F(AutoCamera, WithoutCuttingUpdateIsTheAnimatedCamerasUpdate) {
 
 TEST_F(AutoCamera, SceneManagerModes) {
     CSceneMgr::Init(TEST_WORK_BLOCK, 0);
+    // The body-part picker casts its rays through the scene's active camera.
+    ASSERT_NE(CVisionHooks::ms_pfnSceneCamera, nullptr);
+    EXPECT_EQ(CVisionHooks::ms_pfnSceneCamera(), CSceneMgr::poGetCamera());
     CSceneMgr::InitAutoCameraMode(1);
     EXPECT_EQ(CSceneMgr::m_poAutoCamera->m_iCutting, 0);
     EXPECT_EQ(CSceneMgr::m_poAutoCamera->m_eMode, 17);

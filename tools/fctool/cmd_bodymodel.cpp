@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "animation/actormgr.h"
-#include "animation/animmgr.h"
-#include "render/scene/scenenode.h"
-#include "sdk/host/png.h"
+#include "tools/fctool/body_scene.h"
 #include "tools/fctool/command.h"
-#include "tools/lib/actor_scene.h"
-#include "tools/lib/tool_display.h"
 #include "vision/bodymodel.h"
 #include "vision/scanner.h"
 #include "vision/scanpoints.h"
-#include "vision/visionhooks.h"
 
 namespace {
 
@@ -76,16 +70,9 @@ int Run(int argc, char** argv) {
     if (!a.points.empty())
         if (const int result = ReadPoints(a.points)) return result;
     std::string error;
-    if (!ActorSceneMountDisc(a.disc, {}, error)) return Fail(error);
-    ToolDisplay display;
-    ActorScene scene;
-    if (!scene.Start(error)) return Fail(error);
-    CAnimMgr::Init(ACTOR_SCENE_MAIN_BLOCK);
-    CAnimMgr::m_bEnableMorphs = true;
-    CVisionHooks::ms_oDefaultBody.iGender = a.male ? 1 : 0;
-
-    cMeshShapeSelector model;
-    model.Init();
+    BodyScene body;
+    if (!body.Start(a.disc, a.male, error)) return Fail(error);
+    cMeshShapeSelector& model = body.model;
     if (a.byDefault) model.SetDefaultMorph();
     else model.SetMorphs();
     for (int k = 0; k < cMeshShapeSelector::NUM_MORPHS; ++k)
@@ -93,17 +80,8 @@ int Run(int argc, char** argv) {
     std::printf("scale %.6g\nc %.6g\narms %.6g %.6g\ncentre %d\n", model.m_fScale, model.m_fScaleCorrection,
                 model.m_afArmRatios[0], model.m_afArmRatios[1], model.m_iBodyCentreX);
 
-    int result = 0;
-    if (!a.png.empty()) {
-        if (SceneNode* holder = model.m_apoHolder[model.m_iCurrentModel]) holder->Show();
-        scene.Step(0.0f);
-        scene.Step();
-        scene.Render();
-        const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
-        if (!HostWritePng(a.png, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error)) result = Fail(error);
-    }
-    CAnimMgr::Finish();
-    return result;
+    if (!a.png.empty() && !body.WritePng(a.png, error)) return Fail(error);
+    return 0;
 }
 
 }  // namespace

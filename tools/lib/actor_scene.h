@@ -53,6 +53,8 @@ public:
     void Render();
 
     SceneGraphManager& Graph() { return m_graph; }
+    // The camera the frame is drawn with.
+    Camera& SceneCamera() { return m_camera; }
 
 private:
     void SetUpCamera();

@@ -273,9 +273,12 @@ Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack&
     r.words[15] = m.headKept;
     r.words[19] = soundDataId;
     r.words[20] = m.headBytes;
+    r.words[18] = m.byteRate;
+    r.words[21] = m.dataBytes;
     for (const MultiTrackTrack& t : m.tracks) {
         const size_t at = r.extra.size();
-        const uint32_t words[12] = {t.rate, t.channels, t.compression, 0, t.frames, t.mode3D, 0, 0,
+        const uint32_t staticVolume = static_cast<uint32_t>(static_cast<int32_t>(std::lround(t.staticDb * 65536.0)));
+        const uint32_t words[12] = {t.rate, t.channels, t.compression, staticVolume, t.frames, t.mode3D, 0, 0,
                                     FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f)};
         for (uint32_t k = 0; k < 12; ++k) PutWord(r.extra, at + 4 * k, words[k]);
     }

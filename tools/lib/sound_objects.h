@@ -164,19 +164,23 @@ void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, 
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds,
                            uint32_t extraPartId = kNone);
 // A multitrack (kind 6): its tracks' 48-byte records in the variable data (disc word 3 their
-// offset, word 8 their count), the sound data (word 19; a streamed one's head size in word 20
-// and its in-memory head flag in word 15), the multitrack channel (7), the hardware-stream word
-// (9), the loop flag (10) and the streamed flag (11).
+// offset, word 8 their count), the sound data (word 19: an MTT stream, mtt_writer.h; a streamed
+// one's head size in word 20 and its in-memory head flag in word 15), the multitrack channel (7),
+// the hardware-stream word (9), the loop flag (10), the streamed flag (11), the stream's byte
+// rate (18) and its bytes (21). A track's record: rate, channels, compression, static volume
+// (16.16 dB), frames, 3D mode, then its loudspeaker, own roll-off flag and roll-off.
 struct MultiTrackTrack {
     uint32_t rate = 32000;
     uint32_t channels = 1;
     uint32_t compression = 1;
     uint32_t frames = 0;
     uint32_t mode3D = 3;  // 0 loudspeaker bus, 1 user bus, 2 positioned, 3 not placed
+    double staticDb = 0;
 };
 struct MultiTrack {
     std::vector<MultiTrackTrack> tracks;
     uint32_t channel = 0, hwStream = 0, loop = 0, streamed = 0, headKept = 0, headBytes = 0;
+    uint32_t dataBytes = 0, byteRate = 0;
 };
 Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack& multiTrack);
 Bytes ResourceBody(const Resource& resource);

@@ -39,6 +39,7 @@
 #include "sound/engine/runtime/sndasso.h"
 #include "sound/engine/runtime/sndsoundparam.h"
 #include "sound/engine/runtime/sndtype.h"
+#include "tools/lib/mtt_writer.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_engine_host.h"
 #include "tools/lib/sound_objects.h"
@@ -137,9 +138,16 @@ std::string ObjectOption(const std::string& word, Event& e) {
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
     if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
-        return "expected 'at SECONDS tone|path|fade|hw|play|set|effect|pause|resume|stop ID ...'";
+        return "expected 'at SECONDS tone|path|fade|hw|play|set|effect|trackvolume|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
     const std::string& what = w[2];
+    if (what == "trackvolume") {
+        e.kind = Event::TRACKVOLUME;
+        if (w.size() < 6 || w.size() > 7 || !Whole(w[3], -2147483647, 2147483647, e.channel) || !Whole(w[4], 0, 15, e.track) ||
+            !Level(w[5], e.db) || (w.size() == 7 && (!Number(w[6], e.seconds) || e.seconds < 0 || e.seconds > 3600)))
+            return "'trackvolume' takes CHANNEL TRACK (0 to 15) DB (-96 to 0) [SECONDS]";
+        return "";
+    }
     if (what == "move") {
         e.kind = Event::MOVE;
         if (w.size() != 7 || !Whole(w[3], 0, 255, e.object) || !Position(w, 4, e.position)) return "'move' takes N X Y Z";
@@ -234,7 +242,8 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (w.size() != 4) return "'" + what + "' takes an ID only";
     } else {
-        return "unknown instruction '" + what + "' (tone, path, fade, hw, play, set, effect, pause, resume, stop, move, params, send, unload)";
+        return "unknown instruction '" + what +
+               "' (tone, path, fade, hw, play, set, effect, trackvolume, pause, resume, stop, move, params, send, unload)";
     }
     return "";
 }
@@ -294,6 +303,55 @@ std::string ParseSound(const std::vector<std::string>& w, Sound& d) {
     if (d.hz <= 0 || d.hz >= d.rate / 2) return "the sample's frequency lies between 0 and half its rate";
     if (d.loop >= d.seconds) return "the loop point lies inside the sample";
     if (d.head && !d.stream) return "head= is for a streamed sample";
+    return "";
+}
+
+// HZ:SECONDS:DB:pcm|ima|vorbis[:rate=R][:static=DB][:mode=M]
+std::string ParseTrack(const std::string& word, Track& t) {
+    std::vector<std::string> f;
+    for (size_t from = 0;;) {
+        const size_t colon = word.find(':', from);
+        f.push_back(word.substr(from, colon == std::string::npos ? std::string::npos : colon - from));
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    const std::string form = "a track is HZ:SECONDS:DB:pcm|ima|vorbis[:rate=R][:static=DB][:mode=M], not '" + word + "'";
+    if (f.size() < 4 || !Number(f[0], t.hz) || !Number(f[1], t.seconds) || !Level(f[2], t.db)) return form;
+    if (f[3] == "pcm") t.compression = 1;
+    else if (f[3] == "ima") t.compression = 3;
+    else if (f[3] == "vorbis") t.compression = 4;
+    else return form;
+    for (size_t i = 4; i < f.size(); ++i) {
+        double v = 0;
+        int mode = 0;
+        if (!f[i].compare(0, 5, "rate=") && Number(f[i].substr(5), v) && v == std::floor(v) && v >= 8000 && v <= 48000) t.rate = v;
+        else if (!f[i].compare(0, 7, "static=") && Number(f[i].substr(7), v) && v >= -96 && v <= 12) t.staticDb = v;
+        else if (!f[i].compare(0, 5, "mode=") && Whole(f[i].substr(5), 0, 3, mode)) t.mode = static_cast<uint32_t>(mode);
+        else return "unknown track option '" + f[i] + "' (rate=8000..48000, static=-96..12, mode=0..3)";
+    }
+    if (t.seconds <= 0 || t.seconds > 60) return "a track lasts above 0 up to 60 seconds";
+    if (t.hz <= 0 || t.hz >= t.rate / 2) return "the track's frequency lies between 0 and half its rate";
+    return "";
+}
+
+// multitrack NAME TRACK... [stream] [channel=C] [loop]
+std::string ParseMultiTrack(const std::vector<std::string>& w, Sound& d) {
+    if (w.size() < 2) return "'multitrack' takes NAME TRACK... [stream] [channel=C] [loop]";
+    d.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i] == "stream") d.stream = true;
+        else if (w[i] == "loop") d.looping = true;
+        else if (!w[i].compare(0, 8, "channel=")) {
+            if (!Whole(w[i].substr(8), 0, 2147483647, d.channel)) return "channel= takes a whole channel id from 0";
+        } else {
+            Track t;
+            const std::string wrong = ParseTrack(w[i], t);
+            if (!wrong.empty()) return wrong;
+            d.tracks.push_back(t);
+        }
+    }
+    if (d.tracks.size() < 2 || d.tracks.size() > 16) return "a multitrack has 2 to 16 tracks";
+    for (const Track& t : d.tracks) d.seconds = std::max(d.seconds, t.seconds);
     return "";
 }
 
@@ -418,7 +476,7 @@ public:
         std::vector<std::pair<std::string, so::Bytes>> files;
         for (size_t i = 0; i < sounds.size(); ++i)
             if (!Write(sounds[i], static_cast<uint32_t>(i), files, m_images, error)) return false;
-        for (const Sound& d : sounds) m_looping[d.name] = d.loop >= 0;
+        for (const Sound& d : sounds) m_looping[d.name] = d.loop >= 0 || d.looping;
         if (!streamed) return true;
         std::string dir = (std::filesystem::temp_directory_path() / "fctool-sounds-XXXXXX").string();
         if (!mkdtemp(dir.data())) return error = "cannot make a folder for the streamed sounds", false;
@@ -469,6 +527,7 @@ private:
                                                                                                     static_cast<float>(d.seconds))))});
             return true;
         }
+        if (!d.tracks.empty()) return WriteMultiTrack(d, n, files, images, error);
         const uint32_t channels = d.stereo ? 2 : 1;
         const uint32_t rate = static_cast<uint32_t>(d.rate);
         const uint32_t frames = static_cast<uint32_t>(std::llround(d.seconds * d.rate));
@@ -508,6 +567,45 @@ private:
             images.push_back({dataId, so::Bao(so::kSoundDataKind, e.bytes)});
         }
         images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(kResource + n, dataId, format, companion)))});
+        return true;
+    }
+
+    // A multitrack: each track's tone encoded at its rate, all in one stream of 0.25 s chunks.
+    static bool WriteMultiTrack(const Sound& d, uint32_t n, std::vector<std::pair<std::string, so::Bytes>>& files,
+                                std::vector<std::pair<uint32_t, so::Bytes>>& images, std::string& error) {
+        std::vector<mtt_writer::Track> tracks;
+        so::MultiTrack m;
+        for (const Track& t : d.tracks) {
+            const uint32_t rate = static_cast<uint32_t>(t.rate);
+            const uint32_t frames = static_cast<uint32_t>(std::llround(t.seconds * t.rate));
+            std::vector<int16_t> samples(frames);
+            const double amplitude = 32767.0 * std::pow(10.0, t.db / 20.0);
+            for (uint32_t i = 0; i < frames; ++i)
+                samples[i] = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * 3.14159265358979323846 * t.hz * i / t.rate)));
+            tracks.push_back(mtt_writer::EncodeTrack(samples, 1, rate, t.compression));
+            if (tracks.back().body.empty()) return error = "line " + std::to_string(d.line) + ": the encoder refused a track", false;
+            so::MultiTrackTrack record;
+            record.rate = rate;
+            record.compression = t.compression;
+            record.frames = frames;
+            record.mode3D = t.mode;
+            record.staticDb = t.staticDb;
+            m.tracks.push_back(record);
+        }
+        const so::Bytes stream = mtt_writer::Write(mtt_writer::Split(tracks, mtt_writer::ChunkCount(d.seconds, 0.25)));
+        m.channel = static_cast<uint32_t>(d.channel);
+        m.loop = d.looping ? 1 : 0;
+        m.streamed = d.stream ? 1 : 0;
+        m.dataBytes = static_cast<uint32_t>(stream.size());
+        m.byteRate = static_cast<uint32_t>(std::llround(stream.size() / d.seconds));
+        uint32_t dataId = 0x30000300 + n;
+        if (d.stream) {
+            dataId = 0x50000300 + n;
+            files.push_back({so::FileName(dataId), so::Bao(so::kStreamedSoundDataKind, stream)});
+        } else {
+            images.push_back({dataId, so::Bao(so::kSoundDataKind, stream)});
+        }
+        images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::MultiTrackResource(kResource + n, dataId, m)))});
         return true;
     }
 
@@ -619,6 +717,13 @@ public:
         project.reverb = m_script.reverbs.empty() ? 0 : 1;
         project.maxHwStreams = 4;
         if (!m_script.sounds.empty()) project.streams = 8;
+        // The multitrack channels named, for their track volumes.
+        std::set<int> channels;
+        for (const Sound& d : m_script.sounds)
+            if (!d.tracks.empty()) channels.insert(d.channel);
+        for (const Event& e : m_script.events)
+            if (e.kind == Event::TRACKVOLUME) channels.insert(e.channel);
+        for (int c : channels) project.channels.push_back({"channel" + std::to_string(c), c});
         for (const Reverb& r : m_script.reverbs) {
             sound_objects::Project::Reverb pr{r.id, {}};
             for (int i = 0; i < 6; ++i) pr.values[i] = static_cast<int32_t>(std::lround(r.values[i] * 65536.0));
@@ -672,6 +777,10 @@ public:
             case Event::HW: return PlayHw(e, error);
             case Event::PLAY: return PlayVoice(e, error);
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
+            case Event::TRACKVOLUME:
+                SndManager::Instance()->ChangeTrackVolume(Db(e.db), SND_fn_rConvertFloatTimeToRealTime(static_cast<float>(e.seconds)),
+                                                          SND_E_FADE_LINEAR, e.track, e.channel);
+                return true;
             case Event::MOVE: g_objects[e.object] = Vec(e.position); return true;
             case Event::PARAMS: Params(e, log); return true;
             case Event::SEND: Send(e, log); return true;
@@ -991,12 +1100,14 @@ private:
         if (resource && m_sounds.IsLooping(e.name)) {
             LoopingPath* looping = nullptr;
             if (Create_LoopingPath(&looping, SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0) v.path = looping;
-        } else if (resource) {
+        } else if (resource && !SndManager::IsMultiTrack3D(resource->GetNativePtr())) {
             OneShotPath* oneShot = nullptr;
-            SND_tdstSampleInfo info = {};
-            SND_fn_bGetSampleInfo(resource->GetNativePtr(), &info);
-            if (Create_OneShotPath(&oneShot, info.stSource, &SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0)
+            _SND_tdstToolSourceFormat source = {};
+            SndManager::GetResourceToolSourceFormat(resource->GetNativePtr(), &source);
+            if (Create_OneShotPath(&oneShot, source, &SND_C_MIXER_FORMAT, *resource, &params, nullptr) == 0) {
                 v.path = oneShot;
+                v.path->SetPublicSndParam(&params, 0);
+            }
         }
         if (v.path) v.adderId = m_adder->AddChild(v.path->GetLastTool(0));
         if (!v.path || v.adderId < 0) {
@@ -1067,6 +1178,15 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (wrong.empty()) script.sounds.push_back(d);
                 return wrong;
             }
+            if (w[0] == "multitrack") {
+                Sound d;
+                d.line = number;
+                const std::string wrong = ParseMultiTrack(w, d);
+                for (const Sound& other : script.sounds)
+                    if (wrong.empty() && other.name == d.name) return "'" + d.name + "' is declared already";
+                if (wrong.empty()) script.sounds.push_back(d);
+                return wrong;
+            }
             if (w[0] == "hwsample") {
                 HwSample h;
                 const std::string wrong = ParseSample(w, h);
@@ -1122,7 +1242,8 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 return "";
             }
             if (w[0] != "at")
-                return "expected 'sample', 'silence', 'hwsample', 'reverb', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'";
+                return "expected 'sample', 'silence', 'multitrack', 'hwsample', 'reverb', 'type', 'object', 'micro', 'event' or "
+                       "'at SECONDS ...'";
             Event e;
             e.line = number;
             const std::string wrong = ParseAt(w, e);
@@ -1150,7 +1271,7 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
             if (!wrong.empty()) return fail(e.line, wrong);
             continue;
         }
-        if (e.kind == Event::EFFECT) continue;
+        if (e.kind == Event::EFFECT || e.kind == Event::TRACKVOLUME) continue;
         const bool known = playing.count(e.id) != 0;
         const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY;
         if (e.kind == Event::PLAY && !sampleLines.count(e.name) &&

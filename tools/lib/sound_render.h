@@ -33,6 +33,11 @@
 // gives the voice unless the play gives its own: a quiet voice may go virtual at -48 dB, the more
 // important voices take the hardware voices first.
 //   silence NAME SECONDS
+//   multitrack NAME TRACK... [stream] [channel=C] [loop]
+//       2 to 16 tracks in one multitrack stream, in memory or streamed, of the multitrack channel
+//       C (0), looping when asked; TRACK is HZ:SECONDS:DB:pcm|ima|vorbis[:rate=R][:static=DB][:mode=M]:
+//       a sine of HZ peaking at DB dBFS at R Hz (32000), the track's static volume (0 dB) and its
+//       3D mode (3, not placed; 0 to 2 place the track, which then has an output of its own)
 //   at T path ID NAME [pitch=X] [vol=DB] [pan=P]   the resource's path under the master adder
 // A path that is done is logged "T ID done" (T the seconds rendered) and taken away.
 // Voices of the mixing side's entry points (the tool-voice manager), of a declared sound or a
@@ -40,6 +45,8 @@
 //   at T play ID NAME [vol=DB] [pan=P] [pitch=X] [quiet] [priority=P]
 //   at T set ID [vol=DB] [pan=P] [pitch=X]     new parameters (the others kept)
 //   at T pause|resume|stop ID
+//   at T trackvolume CHANNEL TRACK DB [SECONDS]  the multitrack channel's volume of a track (from 0),
+//       reached over SECONDS (0) by every multitrack of the channel, kept for those played later
 // A voice that has ended is logged "T ID ended"; one that the virtual player (a budget of
 // hardware voices, --hw-voices) takes off or gives back its hardware voices "T ID virtual" and
 // "T ID audible".
@@ -71,6 +78,13 @@
 
 namespace sound_render {
 
+// A track of a multitrack.
+struct Track {
+    double hz = 0, seconds = 0, db = 0, rate = 32000, staticDb = 0;
+    uint32_t compression = 1;
+    uint32_t mode = 3;
+};
+
 // A declared resource.
 struct Sound {
     std::string name;
@@ -82,10 +96,13 @@ struct Sound {
     uint32_t head = 0;
     bool auxA = false, quiet = false;
     int priority = 0;
+    std::vector<Track> tracks;  // a multitrack's (none: a sample or silence)
+    int channel = 0;
+    bool looping = false;       // a multitrack's loop flag
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD } kind = TONE;
+    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD, TRACKVOLUME } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -100,6 +117,7 @@ struct Event {
     bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
     bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
     int priority = 0;
+    int channel = 0, track = 0;  // TRACKVOLUME (db, seconds)
     // MOVE (object), PARAMS and SEND (name: the event), UNLOAD (name: the sound)
     int object = -1;       // -1: no object
     std::string type;      // empty: the default type

@@ -10,6 +10,7 @@
 // - sequence (2), switch (3), random (4), theme (5), multilayer (7): word 5 the offset of the
 //   element table in the variable data, word 6 its count; each element starts with a resource
 //   reference; a theme's word 7 is the offset of its extra part + 1 (0: none).
+// Samples and multitracks keep their play-notification flag and id at kind words 32 and 33.
 // References are object handle indexes (0 for none), each counting one reference.
 #pragma once
 
@@ -46,6 +47,10 @@ enum : uint32_t {
     SND_C_RESW_THEME_EXTRA = 2,
     // A silence's duration: float seconds, as bits.
     SND_C_RESW_SILENCE_DURATION = 0,
+    // Samples and multitracks: non-zero when a play of the resource is notified, and the value
+    // the notification carries.
+    SND_C_RESW_NOTIFY = 32,
+    SND_C_RESW_NOTIFY_ID = 33,
 };
 
 struct _tdstBlockResourceMem {
@@ -54,7 +59,7 @@ struct _tdstBlockResourceMem {
     SndReal rDynamicVolume;
     uint32_t ulLoaded;
     uint32_t ulHeader;
-    uint32_t aulKindWords[33];
+    uint32_t aulKindWords[34];
     uint32_t ulExtraSize;  // bytes of variable data behind the record
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }

@@ -127,24 +127,30 @@ CTool* BranchPath::GetLastTool() const {
     return m_pDecoder;
 }
 
+void SND_fn_vPrivateParamToGains(const _PrivateSoundParam& stParam, uint32_t ulChannels, uint8_t ucPan,
+                                 int32_t& lLastDolbyAngle, SndReal& rLeft, SndReal& rRight) {
+    rLeft = rRight = 0;
+    if (ulChannels == 1) {
+        rLeft = rRight = SND_fn_rConvertdB2LinearFractionnal(stParam.rVolume);
+    } else if (stParam.ePositionFormat == SND_E_POSITION_PAN) {
+        SndReal rLeftDb = 0, rRightDb = 0;
+        SND_fn_vVolPanToVolLR(stParam.rVolume, ucPan, &rLeftDb, &rRightDb);
+        rLeft = SND_fn_rConvertdB2LinearFractionnal(rLeftDb);
+        rRight = SND_fn_rConvertdB2LinearFractionnal(rRightDb);
+    } else if (stParam.ePositionFormat == SND_E_POSITION_ANGLE) {
+        const int32_t lAngle = SND_fn_lSoundAngleToDolbyAngle(lLastDolbyAngle, stParam.lAngle);
+        lLastDolbyAngle = lAngle;
+        const SndReal rVolume = SND_fn_rConvertdB2LinearFractionnal(stParam.rVolume);
+        rLeft = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyLtCoef(lAngle)), rVolume);
+        rRight = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyRtCoef(lAngle)), rVolume);
+    }
+}
+
 void BranchPath::SetPrivateSndParam(const _PrivateSoundParam* pstParam) {
     if (!pstParam) return;
     if (m_pVolPan) {
         SndReal rLeft = 0, rRight = 0;
-        if (m_stOutput.ulChannels == 1) {
-            rLeft = rRight = SND_fn_rConvertdB2LinearFractionnal(pstParam->rVolume);
-        } else if (pstParam->ePositionFormat == SND_E_POSITION_PAN) {
-            SndReal rLeftDb = 0, rRightDb = 0;
-            SND_fn_vVolPanToVolLR(pstParam->rVolume, pstParam->ucPan, &rLeftDb, &rRightDb);
-            rLeft = SND_fn_rConvertdB2LinearFractionnal(rLeftDb);
-            rRight = SND_fn_rConvertdB2LinearFractionnal(rRightDb);
-        } else if (pstParam->ePositionFormat == SND_E_POSITION_ANGLE) {
-            const int32_t lAngle = SND_fn_lSoundAngleToDolbyAngle(m_lLastDolbyAngle, pstParam->lAngle);
-            m_lLastDolbyAngle = lAngle;
-            const SndReal rVolume = SND_fn_rConvertdB2LinearFractionnal(pstParam->rVolume);
-            rLeft = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyLtCoef(lAngle)), rVolume);
-            rRight = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyRtCoef(lAngle)), rVolume);
-        }
+        SND_fn_vPrivateParamToGains(*pstParam, m_stOutput.ulChannels, pstParam->ucPan, m_lLastDolbyAngle, rLeft, rRight);
         m_pVolPan->SetVolPan(rLeft, rRight);
     }
     if (m_pPitch) m_pPitch->SetPitch(pstParam->rPitch);

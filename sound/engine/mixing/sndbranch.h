@@ -95,6 +95,12 @@ private:
     float m_fLatency;
 };
 
+// A volume-pan tool's gains (16.16 linear) for private parameters on an output of that many
+// channels: mono the volume; pan by the pan law at ucPan; surround by the Dolby coefficients of
+// the angle, moved on from the last one; another position format 0.
+void SND_fn_vPrivateParamToGains(const _PrivateSoundParam& stParam, uint32_t ulChannels, uint8_t ucPan,
+                                 int32_t& lLastDolbyAngle, SndReal& rLeft, SndReal& rRight);
+
 // Constructs a branch when *ppBranch is null, then UpdateBranchPath: 0, or -1 with the branch
 // destroyed.
 int32_t Create_BranchPath(BranchPath** ppBranch, const _SND_tdstToolFormat& stInput, const _SND_tdstToolFormat& stOutput,

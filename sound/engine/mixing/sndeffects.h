@@ -181,7 +181,10 @@ public:
     int32_t IsOutputFormatValid(const _SND_tdstToolFormat& stFormat) const override;
     // The first call builds the two converters.
     int32_t SetOutputFormat(const _SND_tdstToolFormat& stFormat) override;
-    void SetVolFade(SndReal) override {}
+    // Passed on to the tool below (a fader above a branch reaches the branch's fader).
+    void SetVolFade(SndReal rDb) override {
+        if (m_pChild) m_pChild->SetVolFade(rDb);
+    }
     void SetPos(SndReal) override {}
     float GetPos() const override { return -1.0f; }
     int32_t GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, void* pvCaller) override;

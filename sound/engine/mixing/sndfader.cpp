@@ -47,8 +47,14 @@ int32_t TFader::GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* p
 }
 
 void TFader::GetFadeInfos(SND_tdstFadeInfo_* pstInfo) const {
-    *pstInfo = {m_bRunning ? Progress() : 0, m_eCurve, m_rDuration, m_rStartDb, m_rTargetDb, m_bRunning ? 1 : 0,
-                m_rCurrentDb};
+    // The seven words of the fade; a multitrack path's list stays as it is.
+    pstInfo->rProgress = m_bRunning ? Progress() : 0;
+    pstInfo->eCurve = m_eCurve;
+    pstInfo->rDuration = m_rDuration;
+    pstInfo->rStartDb = m_rStartDb;
+    pstInfo->rTargetDb = m_rTargetDb;
+    pstInfo->bRunning = m_bRunning ? 1 : 0;
+    pstInfo->rCurrentDb = m_rCurrentDb;
 }
 
 void TFader::SetFadeInfos(const SND_tdstFadeInfo_* pstInfo) {

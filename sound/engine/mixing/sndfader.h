@@ -18,6 +18,14 @@ struct SND_tdstFadeInfo_ {
     SndReal rTargetDb;
     int32_t bRunning;
     SndReal rCurrentDb;
+    // The multitrack paths' list, one entry per track in track order: the seven words above of
+    // the track's fade, then the path's multitrack channel.
+    struct Track {
+        int32_t alFade[7];
+        int32_t lChannel;
+    };
+    uint32_t ulNbTracks;
+    Track astTracks[16];
 };
 
 class TFader : public CSingleChildTool {

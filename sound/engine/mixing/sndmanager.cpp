@@ -6,6 +6,7 @@
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndthread.h"
 #include "sound/engine/mixing/sndadder.h"
+#include "sound/engine/mixing/sndmtpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 
 CAudioRenderer* SndManager::m_pRenderer = nullptr;
@@ -235,10 +236,15 @@ bool SndManager::CreateToolVoice(_tdstToolVoice& st, const SND_tdhToolResource& 
             bOk = Create_OneShotPath(&pPath, stSource, pstFormats, hRes, pstPathParams, pstFx) == 0;
             st.pPath = bOk ? pPath : nullptr;
         } else if (st.eType == 1) {
-            LoopingPath* pPath = nullptr;
-            bOk = pstRes->ulKind != SND_E_RES_MULTITRACK &&
-                  Create_LoopingPath(&pPath, pstFormats[0], hRes, pstPathParams, pstFx) == 0;
-            st.pPath = bOk ? pPath : nullptr;
+            if (IsMultiTrack3D(pstRes)) {
+                CMultitrack3DLoopingPath* pPath = nullptr;
+                bOk = Create_Multitrack3DLoopingPath(&pPath, pstFormats, hRes, pstPathParams, pstFx) == 0;
+                st.pPath = bOk ? pPath : nullptr;
+            } else {
+                LoopingPath* pPath = nullptr;
+                bOk = Create_LoopingPath(&pPath, pstFormats[0], hRes, pstPathParams, pstFx) == 0;
+                st.pPath = bOk ? pPath : nullptr;
+            }
         } else {
             bOk = false;
         }

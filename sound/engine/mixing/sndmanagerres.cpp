@@ -247,6 +247,9 @@ void SndManager::ConvertResDiskToMemMultiTrack(const uint8_t* pucDisk, _tdstBloc
     } else {
         st.ulDataOrHeadKept = w[SND_C_RESW_SNDDATA] = ulSoundData(ulDataId);
     }
+    // The stream's bytes and byte rate, which the sources need to read it.
+    st.ulByteRate = ulDisk(pucDisk, 18);
+    st.ulDataSize = ulDisk(pucDisk, 21);
     ZorvExt::Memory::MemCopy(&w[SND_C_MTW_SOURCE], &st, sizeof st);
     w[SND_C_MTW_WORD14] = ulDisk(pucDisk, 16);
     w[SND_C_MTW_WORD14 + 1] = ulDisk(pucDisk, 17);

@@ -6,6 +6,8 @@
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndreal.h"
+#include "sound/engine/mixing/sndmanager.h"
+#include "sound/engine/mixing/sndmtpath.h"
 #include "sound/engine/runtime/snd3d.h"
 
 namespace {
@@ -312,6 +314,7 @@ SndResult LoopingPath::Construct(const SND_tdhToolResource& hResource) {
     if (!SND_fn_bGetSampleInfo(Record(hResource), &stInfo)) {
         // Not a sample: both parts are the resource as it stands, with no attack.
         m_stAttackFormat = m_stLoopFormat = {};
+        SndManager::GetResourceToolSourceFormat(Record(hResource), &m_stLoopFormat);
         return SND_C_OK;
     }
     const _SND_tdstToolSourceFormat& stSource = stInfo.stSource;
@@ -457,6 +460,14 @@ int32_t Create_OneShotPath(OneShotPath** ppOut, const _SND_tdstToolSourceFormat&
     switch (pstResource->ulKind) {
         case SND_E_RES_SAMPLE: return Create_OneShotSAMPLEPath(ppOut, stSource, pstFormats[0], hResource, pstParams, pstFx);
         case SND_E_RES_SILENCE: return Create_OneShotSILENCEPath(ppOut, pstFormats[0], hResource, pstParams, pstFx);
+        case SND_E_RES_MULTITRACK:
+            if (SndManager::IsMultiTrack3D(pstResource)) {
+                OneShotMULTITRACK3DPath* p3D = nullptr;
+                const int32_t lResult = Create_OneShotMULTITRACK3DPath(&p3D, stSource, pstFormats, hResource, pstParams, pstFx);
+                *ppOut = p3D;
+                return lResult;
+            }
+            return Create_OneShotMULTITRACKPath(ppOut, stSource, pstFormats[0], hResource, pstParams, pstFx);
         default: return -1;
     }
 }

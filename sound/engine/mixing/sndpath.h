@@ -217,8 +217,8 @@ private:
     ObjectInfoHandle m_oSampleData;
 };
 
-// By the resource's kind: a sample or a silence path; -1 for another kind (and for multitracks,
-// whose paths are not made here). The formats, parameters and effect descriptions: one per output.
+// By the resource's kind: a sample, silence or multitrack path (sndmtpath.h: a 3D one when a
+// track is placed in space); -1 for another kind. The formats, parameters and effect descriptions: one per output.
 int32_t Create_OneShotPath(OneShotPath** ppOut, const _SND_tdstToolSourceFormat& stSource,
                            const _SND_tdstToolFormat* pstFormats, const SND_tdhToolResource& hResource,
                            _SoundParam* pstParams, const ZORVFXCHAININFO* pstFx);

@@ -220,6 +220,8 @@ void SND_fn_vInstallSxdLink() {
         [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
             SND_fn_vStartIndexFadeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);
         },
+        SND_fn_hASyncLoadResBinarySxd,
+        SND_fn_eTestAsyncLoadResBinarySxd,
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

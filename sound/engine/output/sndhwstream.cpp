@@ -70,6 +70,8 @@ bool CHWStreamTool::Process() {
             const int32_t lStatus = m_pSource->GetDataSample(&stRequest, &ulCount, this);
             const uint32_t ulBytes = std::min(ulCount, kFrames) * m_ulFrameBytes;
             switch (lStatus) {
+                // A source that is done without having said its end (a damaged stream) ends too.
+                case SND_C_TOOL_FINISHED:
                 case SND_C_TOOL_END_OF_DATA:
                     if (m_eStatus == SND_E_HWSTREAM_PREPARED && !PlayHWStreamTool()) return false;
                     m_ulEndPos = (m_ulWritePos + m_ulBlock) % m_ulRing;
@@ -79,7 +81,6 @@ bool CHWStreamTool::Process() {
                     std::memset(puc + ulBytes, 0, m_ulBlock - ulBytes);
                     break;
                 case SND_C_TOOL_PAUSED:
-                case SND_C_TOOL_FINISHED:
                 case SND_C_TOOL_NOT_READY: std::memset(puc + ulBytes, 0, m_ulBlock - ulBytes); break;
                 case SND_C_TOOL_SILENCE:
                 case SND_C_TOOL_SILENT_END:

@@ -14,6 +14,7 @@
 #include "sound/engine/data/sndtoc.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndnotify.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 #include "sound/engine/runtime/sndsxdlink.h"
@@ -67,6 +68,7 @@ void SND_fn_vDesInitSound() {
         gs_bInitDoneSnd = false;
         SND_fn_vDesinitTimer();
         SND_fn_vDesInitSndData();
+        SND_tdResourcePlaySubjects::DeleteInstance();
         if (SND_Sxd().pfnReleaseManager) SND_Sxd().pfnReleaseManager();
     }
     SND_fn_vDesInitThreadSnd();

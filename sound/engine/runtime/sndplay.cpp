@@ -6,6 +6,7 @@
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "sound/engine/runtime/sndnotify.h"
 
 namespace {
 
@@ -82,6 +83,19 @@ void vAddDynamicVolume(const _tdstBlockResourceMem* r, _SoundParam* sp) {
     sp->rVolume = ll < kMinVolume ? kMinVolume : ll > INT32_MAX ? INT32_MAX : static_cast<SndReal>(ll);
 }
 
+// A sample or multitrack that asks for it: its play queued for the game under the request's
+// object type.
+void vPushResourceNotification(const _tdstBlockResourceMem* r, const _SoundParam* sp) {
+    if (!r->aulKindWords[SND_C_RESW_NOTIFY]) return;
+    SND_tdResourcePlaySubjects::Instance();
+    CMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence>* pSubject = SND_tdResourcePlaySubjects::Find(sp->pObjectType);
+    if (!pSubject) {
+        SND_fn_vDisplayErrorEx(8, "Notifying resource found but no Resource Notification callback defined.");
+        return;
+    }
+    pSubject->Push({r->ulId, sp->pObject, sp->ulEventId, sp->lRequestId, r->aulKindWords[SND_C_RESW_NOTIFY_ID], -1});
+}
+
 }  // namespace
 
 SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotsSnd() { return voice_snd; }
@@ -106,6 +120,7 @@ intptr_t SND_fn_lPlaySnd(_tduRefRes hRes, int32_t, _SoundParam* sp, int32_t lPri
         SND_fn_vDisplayError(24, "");
     else if (row && row->pfnPlay)
         h = row->pfnPlay(hRes, sp, lPriority, lPlayArg, oChain);
+    if (h != -1 && (r->ulKind == SND_E_RES_SAMPLE || r->ulKind == SND_E_RES_MULTITRACK)) vPushResourceNotification(r, sp);
     return lAssociate(p, h, hRes, 0);
 }
 
@@ -369,3 +384,5 @@ void SND_fn_vDesInitSnd() {
     g_eInitSxd = 0;
     g_bInitDone = false;
 }
+
+bool SND_fn_bIsSxdStartedSnd() { return g_eInitSxd == 1; }

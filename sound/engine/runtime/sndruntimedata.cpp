@@ -26,13 +26,15 @@ void vResetEffect() { SND_fn_vResetEffectRuntime(); }
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-// A sample: its sound data, and the head in memory of a streamed one whose flag says it keeps one
-// (the kind-3 sound data of the stream's editor id); the wave-marker list must lie in the
-// variable data.
-bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t ulExtraSize) {
+// A sample's wave-marker list must lie in the variable data.
+bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
     const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
-    if (ulMarkers && !SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize))
-        return false;
+    return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
+}
+
+// A sample's references: its sound data, and the head in memory of a streamed one whose flag says
+// it keeps one (the kind-3 sound data of the stream's editor id).
+void vTakeSampleReferences(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
     const uint32_t ulData = ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
     uint32_t* pulWords = pst->aulKindWords;
     if (ulData != kNone) pulWords[SND_C_RESW_SNDDATA] = SND_fn_pGetBinSndData(ulData, nullptr).GetIndex();
@@ -40,7 +42,6 @@ bool bLoadSampled(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint32_t u
         pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(SND_GetMemoryAtomicIdFromStreamId(ulData), nullptr).GetIndex();
         pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
     }
-    return true;
 }
 
 // Containers: word 3 the element table's offset, word 7 its count, a theme's word 8 its extra
@@ -65,14 +66,18 @@ bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     return true;
 }
 
-bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+void vCopyCommonWords(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
     pst->ulId = ulDiskWord(pucDisk, 0);
     pst->ulKind = ulDiskWord(pucDisk, 1);
     pst->rDynamicVolume = static_cast<SndReal>(ulDiskWord(pucDisk, 5));
     pst->ulHeader = ulDiskWord(pucDisk, 6);
+}
+
+// Every kind but samples loads here, to the end; the answer is the loaded flag.
+bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+    vCopyCommonWords(pucDisk, pst);
     bool bLoaded = false;
     switch (pst->ulKind) {
-        case SND_E_RES_SAMPLE: bLoaded = bLoadSampled(pucDisk, pst, ulExtraSize); break;
         case SND_E_RES_MULTITRACK:
             bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
                       SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
@@ -97,28 +102,74 @@ bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     return bLoaded;
 }
 
-// A bank resource's load: converted at its start, its answer kept for the test.
+// A resource's load: its record, the mixing side's load of a sample (-1: none) and whether it
+// ended when it started.
 struct tdstResLoad {
-    int32_t eAnswer;
+    _tdstBlockResourceMem* pstMem;
+    void* hSxdLoad;
+    int32_t bDone;
 };
 
+void* const kNoSxdLoad = reinterpret_cast<void*>(intptr_t{-1});
+
+// Samples load on the mixing side once the engine started it, which may answer later (before,
+// they are loaded at once); every other kind loads here at once. Null when the load did not start.
 void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, void*, uint8_t* pucExtra,
                           uint32_t ulExtraSize) {
-    tdstResLoad* pstLoad = ZorvExt::Memory::New<tdstResLoad>();
+    tdstResLoad* pstLoad = ZorvExt::Memory::New<tdstResLoad>(tdstResLoad{pst, kNoSxdLoad, 0});
     if (!pstLoad) {
         SND_fn_vDisplayErrorEx(10, "Problem while Allocating memory.");
         return nullptr;
     }
-    pstLoad->eAnswer = bLoadResBinary(pucDisk, pst, pucExtra, ulExtraSize) ? 3 : 0;
+    bool bStarted = false;
+    if (ulDiskWord(pucDisk, 1) == SND_E_RES_SAMPLE) {
+        vCopyCommonWords(pucDisk, pst);
+        const SND_tdstSxdLink& l = SND_Sxd();
+        if (bSampleMarkersFit(pucDisk, ulExtraSize)) {
+            if (SND_fn_bIsSxdStartedSnd() && l.pfnASyncLoadResBinary && l.pfnTestASyncLoadResBinary) {
+                pstLoad->hSxdLoad = l.pfnASyncLoadResBinary(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
+                bStarted = pstLoad->hSxdLoad != kNoSxdLoad;
+            } else {
+                pst->ulLoaded = 1;
+                pstLoad->bDone = 1;
+                bStarted = true;
+            }
+        }
+        if (bStarted) vTakeSampleReferences(pucDisk, pst);
+    } else {
+        bStarted = bLoadResBinarySync(pucDisk, pst, pucExtra, ulExtraSize);
+        pstLoad->bDone = 1;
+    }
+    if (!bStarted) {
+        ZorvExt::Memory::Delete(pstLoad);
+        return nullptr;
+    }
     return pstLoad;
 }
 
+// 2 pending, 3 loaded, 0 for no load; another value is the mixing side's failure. Every answer
+// but 2 ends the load.
 int32_t eTestASyncLoadResBinary(void* hLoad) {
     tdstResLoad* pstLoad = static_cast<tdstResLoad*>(hLoad);
-    if (!pstLoad) return 0;
-    const int32_t eAnswer = pstLoad->eAnswer;
+    if (!pstLoad || hLoad == kNoSxdLoad) return 0;
+    int32_t eAnswer = 3;
+    if (!pstLoad->bDone) {
+        eAnswer = SND_Sxd().pfnTestASyncLoadResBinary ? SND_Sxd().pfnTestASyncLoadResBinary(pstLoad->hSxdLoad) : 0;
+        if (eAnswer == 2) return 2;
+        pstLoad->pstMem->ulLoaded = eAnswer == 3 ? 1 : 0;
+    }
     ZorvExt::Memory::Delete(pstLoad);
     return eAnswer;
+}
+
+// To the end: the calling thread waits for the mixing side.
+bool bLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+    void* hLoad = hASyncLoadResBinary(pucDisk, pst, nullptr, pucExtra, ulExtraSize);
+    if (!hLoad) return false;
+    int32_t eAnswer;
+    while ((eAnswer = eTestASyncLoadResBinary(hLoad)) == 2) {
+    }
+    return eAnswer == 3;
 }
 
 void vUnLoadResBinary(_tdstBlockResourceMem* pst) {

@@ -3,13 +3,11 @@
 // per-frame update (sndsynchro.h) and the conversion of a resource's disc record into its loaded
 // record.
 //
-// Stand-in until the resource loaders are built: the roll-off is only kept, and the conversion
-// copies the record's common words and takes
-// the references it names (sound data at byte 0x1C of a sample, element tables of
-// containers), a sample's format and tool source format (sndresource.h) and a silence's
-// duration, without the other kinds' own conversion; multitracks (and silences, once it is
-// linked) are converted by the mixing side (sndsxdlink.h). A bank's resource load converts at its
-// start (the sample data is not used) and its test gives 3 or 0; unloading releases the mixing
+// Loading: samples load on the mixing side (sndsxdlink.h), which may answer later; until the
+// engine started it they are loaded at once. Every other kind loads at once: multitracks and silences
+// by the mixing side, containers here (the common words, and the references of their element
+// tables). A load to the end waits on the calling thread. The runtime takes a sample's
+// references (its sound data, a streamed one's head in memory); unloading releases the mixing
 // side's data; a resource is streamed when its sound data is a streamed identifier.
 #pragma once
 

@@ -70,6 +70,10 @@ struct SND_tdstSxdLink {
     // The volume, or a fade, of one track of the multitrack voices of a channel.
     void (*pfnChangeTrackVolume)(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, int32_t lChannel);
     void (*pfnStartIndexFade)(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, int32_t lChannel);
+    // A sample's load: started → a load handle, -1 when it did not start; the test answers 2
+    // while pending, 3 loaded, another value failed.
+    void* (*pfnASyncLoadResBinary)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, char* pcUnused, char* pcBase);
+    int32_t (*pfnTestASyncLoadResBinary)(void* hLoad);
 };
 
 // Copies the table; null removes it.

@@ -5,6 +5,7 @@
 #include "sound/engine/data/sndtimer.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndnotify.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsoundparam.h"
 #include "sound/engine/runtime/sndvolumeline.h"
@@ -91,17 +92,23 @@ int32_t SetParamAsso(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
 }
 
 void SND_fn_vSynchroSoundRuntime() {
-    SND_CApiLockScope oLock;
-    SND_fn_vSynchroTimer();
-    const bool bWasRunning = s_bRunning;
-    if (bWasRunning) SND_fn_vDisplayError(3, "");
-    s_bRunning = true;
-    for (MICRO_DESCRIPTION_* m = SND_fn_pGetFirstSoundMicro(); m; m = m->pNext) {
-        _MicroParam stParam;
-        GetMicroParam(m, &stParam);
-        SND_fn_vSetMicroParamSxdMic(m->hMicroSxd, &stParam);
+    SND_tdResourcePlaySubjects::CollectedMap* pPlays = nullptr;
+    {
+        SND_CApiLockScope oLock;
+        SND_fn_vSynchroTimer();
+        const bool bWasRunning = s_bRunning;
+        if (bWasRunning) SND_fn_vDisplayError(3, "");
+        s_bRunning = true;
+        for (MICRO_DESCRIPTION_* m = SND_fn_pGetFirstSoundMicro(); m; m = m->pNext) {
+            _MicroParam stParam;
+            GetMicroParam(m, &stParam);
+            SND_fn_vSetMicroParamSxdMic(m->hMicroSxd, &stParam);
+        }
+        vWalk();
+        pPlays = SND_tdResourcePlaySubjects::Collect();
+        SND_fn_vSynchroSnd();
+        s_bRunning = bWasRunning;
     }
-    vWalk();
-    SND_fn_vSynchroSnd();
-    s_bRunning = bWasRunning;
+    // The game's callbacks run without the lock.
+    SND_tdResourcePlaySubjects::Deliver(pPlays);
 }

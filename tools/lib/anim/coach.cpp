@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "animation/library/actor.h"
@@ -87,14 +89,17 @@ struct HandFrame {
     DQ rotation;
 };
 
-void AddArm(Skeleton& s, char side) {
+// With an arm bone, the arm hangs from it (a bone at the shoulder, child of the clavicle), so
+// that turning it turns the whole arm.
+void AddArm(Skeleton& s, char side, const std::string& armBone = "") {
     const double sign = side == 'R' ? -1.0 : 1.0;  // the coach's right is at -X
     const std::string R = std::string(1, side);
     const DQ armRot = AxisAngle(D3(0, 1, 0), side == 'R' ? kArmTilt : -kArmTilt);
     const D3 down = armRot * D3(0, 0, -1);
     const D3 shoulder(sign * 18.0, 0.5, 141.0);
     s.Add("Long_Clavicle_" + R, kChest, D3(sign * 2.5, -1.0, 142.0));
-    s.Add("Long_Bicep_" + R + "01", "Long_Clavicle_" + R, shoulder, armRot);
+    if (!armBone.empty()) s.Add(armBone, "Long_Clavicle_" + R, shoulder);
+    s.Add("Long_Bicep_" + R + "01", armBone.empty() ? "Long_Clavicle_" + R : armBone, shoulder, armRot);
     s.Add("Long_Bicep_" + R + "02", "Long_Bicep_" + R + "01", shoulder + down * 14.5, armRot);
     s.Add("Long_Forearm_" + R, "Long_Bicep_" + R + "02", shoulder + down * 29.0, armRot);
 
@@ -167,15 +172,18 @@ Skeleton MakeSkeleton(const Options& options) {
     s.SetTip(kRightEye, D3(-3.3, -10.0, 162.5));
     s.SetTip(kLeftEye, D3(3.3, -10.0, 162.5));
     s.SetTip(kJaw, D3(0, -9.0, 151.5));
-    AddArm(s, 'R');
-    AddArm(s, 'L');
+    AddArm(s, 'R', options.bodyModel ? kArmBoneR : "");
+    AddArm(s, 'L', options.bodyModel ? kArmBoneL : "");
     AddLeg(s, 'R');
     AddLeg(s, 'L');
     s.Add(BodyNode(options), "", D3(0, 0, 0));
+    if (options.bodyModel) s.Add(WeightNode(options), "", D3(0, 0, 0));
     s.Add(HeadNode(options), "", D3(0, 0, 0));
-    s.Add(HairNode(options), kHead, s[kHead].pos);
-    s.Add(kArmBoneR, kClavicleR, s[kUpperArmR].pos);
-    s.Add(kArmBoneL, kClavicleL, s[kUpperArmL].pos);
+    if (!options.bodyModel) s.Add(HairNode(options), kHead, s[kHead].pos);
+    if (!options.bodyModel) {
+        s.Add(kArmBoneR, kClavicleR, s[kUpperArmR].pos);
+        s.Add(kArmBoneL, kClavicleL, s[kUpperArmL].pos);
+    }
     return s;
 }
 
@@ -645,6 +653,46 @@ unsigned char Encode8(double v) {
     return static_cast<unsigned char>(f < 0 ? 0 : f > 255 ? 255 : f);
 }
 
+// The vertices of a mesh a target moves (to `moved`), as one deform data of the node, and its
+// pass in the node's morph deformer. Nothing when no vertex moves.
+void AddDeformData(Kinema::PMorphTargetStandard* target, const MeshData& mesh, const std::vector<D3>& baseNormals,
+                   const std::vector<D3>& moved, unsigned int node, Kinema::PMorphMeshDeformer* deformer) {
+    const std::vector<D3> movedNormals = OriginalNormals(mesh, moved);
+    std::vector<unsigned int> vertices;
+    double minimum = 0, maximum = 0;
+    for (unsigned int v = 0; v < moved.size(); ++v) {
+        const D3 d = moved[v] - mesh.positions[v];
+        const D3 dn = movedNormals[mesh.original[v]] - baseNormals[mesh.original[v]];
+        if (d.Length() < 1e-4 && dn.Length() < 2e-3) continue;
+        vertices.push_back(v);
+        minimum = std::min({minimum, d.x, d.y, d.z});
+        maximum = std::max({maximum, d.x, d.y, d.z});
+    }
+    if (vertices.empty()) return;
+    if (maximum - minimum < 1e-3) maximum = minimum + 1e-3;
+    target->ReserveDeformDatas(target->GetNumDeformDatas() + 1);
+    auto* data = new Kinema::PMorphTargetStandard::DeformData(node, static_cast<unsigned int>(vertices.size()));
+    if (!data) return;
+    data->mMinValue = static_cast<float>(minimum);
+    data->mMaxValue = static_cast<float>(maximum);
+    for (unsigned int k = 0; k < data->mNumVerts; ++k) {
+        const unsigned int v = vertices[k];
+        const D3 d = moved[v] - mesh.positions[v];
+        const D3 dn = movedNormals[mesh.original[v]] - baseNormals[mesh.original[v]];
+        Kinema::PMorphTargetStandard::VertexDelta& delta = data->mDeltas[k];
+        delta.mPosition.x = Encode16(d.x, minimum, maximum);
+        delta.mPosition.y = Encode16(d.y, minimum, maximum);
+        delta.mPosition.z = Encode16(d.z, minimum, maximum);
+        delta.mNormal.x = Encode8(dn.x);
+        delta.mNormal.y = Encode8(dn.y);
+        delta.mNormal.z = Encode8(dn.z);
+        delta.mTangent.x = delta.mTangent.y = delta.mTangent.z = Encode8(0);
+        delta.mVertexNr = v;
+    }
+    target->AddDeformData(data);
+    if (deformer) deformer->AddDeformPass(Kinema::PMorphMeshDeformer::DeformPass(target, target->GetNumDeformDatas() - 1));
+}
+
 // Targets into the setup of the actor's level 0 and passes into the head's morph deformer.
 void AddMorphTargets(Kinema::Actor* actor, const Skeleton& s, const MeshData& head, unsigned int headNode,
                      Kinema::PMorphMeshDeformer* deformer) {
@@ -668,41 +716,169 @@ void AddMorphTargets(Kinema::Actor* actor, const Skeleton& s, const MeshData& he
         std::vector<D3> moved = head.positions;
         for (size_t v = 0; v < moved.size(); ++v)
             if (head.originalTag[head.original[v]] == HEAD_FACE) moved[v] += spec.offset(moved[v]);
-        const std::vector<D3> movedNormals = OriginalNormals(head, moved);
-        std::vector<unsigned int> vertices;
-        double minimum = 0, maximum = 0;
-        for (unsigned int v = 0; v < moved.size(); ++v) {
-            const D3 d = moved[v] - head.positions[v];
-            const D3 dn = movedNormals[head.original[v]] - baseNormals[head.original[v]];
-            if (d.Length() < 1e-4 && dn.Length() < 2e-3) continue;
-            vertices.push_back(v);
-            minimum = std::min({minimum, d.x, d.y, d.z});
-            maximum = std::max({maximum, d.x, d.y, d.z});
+        AddDeformData(target, head, baseNormals, moved, headNode, deformer);
+    }
+}
+
+// ---- Body model ------------------------------------------------------------------------------------
+
+// A body vertex's offset from its part's axis (zero for hands, fingers and shoes), so that a
+// target can thicken a part without moving it.
+D3 AcrossAxis(const Skeleton& s, const D3& p, int tag) {
+    const int part = tag / 2;
+    const std::string S(1, tag % 2 ? 'L' : 'R');
+    D3 a, b;
+    switch (part) {
+        case PART_TORSO: a = D3(0, 0.5, 80), b = D3(0, 0.5, 146); break;
+        case PART_NECK: a = D3(0, 0.5, 139), b = D3(0, 0.8, 156); break;
+        case PART_THIGH: a = s["Long_Thigh_" + S].pos, b = s["Long_Calf_" + S].pos; break;
+        case PART_CALF: a = s["Long_Calf_" + S].pos, b = s["Long_Foot_" + S].pos; break;
+        case PART_UPPERARM: a = s["Long_Bicep_" + S + "01"].pos, b = s["Long_Forearm_" + S].pos; break;
+        case PART_FOREARM: a = s["Long_Forearm_" + S].pos, b = s["Long_Palm_" + S].pos; break;
+        default: return D3();
+    }
+    const D3 ab = b - a;
+    double t = (p - a).Dot(ab) / ab.SquareLength();
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return p - (a + ab * t);
+}
+
+// 1 inside [from, to] in z, easing to 0 over `edge` outside it.
+double Band(double z, double from, double to, double edge) { return Smooth(from - edge, from, z) * Smooth(to + edge, to, z); }
+
+// A body-model target's offset of a vertex at p of a part (tag; -1 for the head).
+typedef std::function<D3(const D3& p, int tag)> BodyOffset;
+
+std::vector<std::pair<const char*, BodyOffset>> BodyMorphOffsets(const Skeleton& s) {
+    auto across = [&s](const D3& p, int tag) { return tag < 0 ? D3() : AcrossAxis(s, p, tag); };
+    auto is = [](int tag, std::initializer_list<int> parts) {
+        for (int part : parts)
+            if (tag >= 0 && tag / 2 == part) return true;
+        return false;
+    };
+    return {
+        {kBodyMorphs[0], [=](const D3& p, int tag) { return across(p, tag) * 0.12; }},
+        {kBodyMorphs[1], [](const D3& p, int) { return D3(0, 0, p.z * 0.1); }},
+        {kBodyMorphs[2], [](const D3& p, int tag) { return tag < 0 ? (p - kHeadCenter) * 0.2 : D3(); }},
+        {kBodyMorphs[3], [=](const D3& p, int tag) { return is(tag, {PART_NECK}) ? across(p, tag) * 0.45 : D3(); }},
+        {kBodyMorphs[4],
+         [=](const D3& p, int tag) {
+             const D3 a = across(p, tag);
+             return is(tag, {PART_TORSO}) ? D3(a.x * 0.3, a.y * 0.12, 0) * Band(p.z, 122, 140, 6) : D3();
+         }},
+        {kBodyMorphs[5],
+         [=](const D3& p, int tag) { return is(tag, {PART_UPPERARM, PART_FOREARM}) ? across(p, tag) * 0.45 : D3(); }},
+        {kBodyMorphs[6], [=](const D3& p, int tag) { return across(p, tag) * -0.15; }},
+        {kBodyMorphs[7],
+         [=](const D3& p, int tag) {
+             const D3 a = across(p, tag);
+             return is(tag, {PART_TORSO}) ? D3(a.x * 0.35, a.y * 0.3, 0) * Band(p.z, 100, 114, 7) : D3();
+         }},
+        {kBodyMorphs[8],
+         [=](const D3& p, int tag) {
+             const D3 a = across(p, tag);
+             if (is(tag, {PART_TORSO})) return D3(a.x * 0.35, a.y * 0.15, 0) * Band(p.z, 80, 96, 6);
+             if (is(tag, {PART_THIGH})) return (a * 0.25 + D3(p.x * 0.08, 0, 0)) * Band(p.z, 84, 96, 14);
+             return D3();
+         }},
+        {kBodyMorphs[9], [=](const D3& p, int tag) { return is(tag, {PART_THIGH, PART_CALF}) ? across(p, tag) * 0.35 : D3(); }},
+        {kBodyMorphs[10],
+         [=](const D3& p, int tag) {
+             const D3 a = across(p, tag);
+             return is(tag, {PART_TORSO}) && a.y < 0 ? D3(0, a.y * 0.5, 0) * Band(p.z, 90, 108, 6) : D3();
+         }},
+    };
+}
+
+// The body-model part (kBodyParts) of a body triangle around c on a part of the coach's body.
+unsigned int BodyModelPart(const D3& c, int tag) {
+    enum { LEGS, GLUTES, STOMACH, BREASTS, SHOULDERS, ARMS, WEIGHT, BACK };
+    const int part = tag / 2;
+    if (part == PART_THIGH || part == PART_CALF || part == PART_SHOE) return LEGS;
+    if (part == PART_NECK) return SHOULDERS;
+    if (part != PART_TORSO) return ARMS;
+    if (c.z > 136) return SHOULDERS;
+    const bool front = c.y < 0.5;
+    if (c.z < 98) return front ? STOMACH : GLUTES;
+    if (!front) return BACK;
+    return c.z < 118 ? STOMACH : BREASTS;
+}
+
+// The mesh regrouped into one mesh part per class (classes in order, empty ones left out), each
+// copying the vertices its triangles use; originals, their tags and normals are kept.
+MeshData GroupTriangles(const MeshData& mesh, unsigned int numClasses,
+                        const std::function<unsigned int(const D3& centroid, int tag)>& classOf) {
+    MeshData out;
+    out.originalTag = mesh.originalTag;
+    out.numOriginals = mesh.numOriginals;
+    const bool twoSets = !mesh.uv1.empty();
+    for (unsigned int cls = 0; cls < numClasses; ++cls) {
+        std::vector<int> remap(mesh.positions.size(), -1);
+        MeshData::Part group{static_cast<unsigned int>(out.positions.size()), 0, static_cast<unsigned int>(out.indices.size()),
+                             0, static_cast<int>(cls)};
+        for (const MeshData::Part& part : mesh.parts)
+            for (unsigned int i = part.firstIndex; i + 2 < part.firstIndex + part.numIndices; i += 3) {
+                const unsigned int* t = &mesh.indices[i];
+                const D3 c = (mesh.positions[t[0]] + mesh.positions[t[1]] + mesh.positions[t[2]]) * (1.0 / 3.0);
+                if (classOf(c, part.tag) != cls) continue;
+                for (int k = 0; k < 3; ++k) {
+                    const unsigned int v = t[k];
+                    if (remap[v] < 0) {
+                        remap[v] = static_cast<int>(out.positions.size());
+                        out.positions.push_back(mesh.positions[v]);
+                        out.normals.push_back(mesh.normals[v]);
+                        out.uv0.insert(out.uv0.end(), {mesh.uv0[2 * v], mesh.uv0[2 * v + 1]});
+                        if (twoSets) out.uv1.insert(out.uv1.end(), {mesh.uv1[2 * v], mesh.uv1[2 * v + 1]});
+                        out.original.push_back(mesh.original[v]);
+                    }
+                    out.indices.push_back(static_cast<unsigned int>(remap[v]));
+                }
+            }
+        group.numVertices = static_cast<unsigned int>(out.positions.size()) - group.firstVertex;
+        group.numIndices = static_cast<unsigned int>(out.indices.size()) - group.firstIndex;
+        if (group.numIndices) out.parts.push_back(group);
+    }
+    return out;
+}
+
+// The "weight" shell: a translucent layer around the waist and hips that stands out of the
+// torso at the sides only (in front and behind it stays inside the body).
+MeshData BuildWeightShell(const Look& look) {
+    MeshData mesh;
+    AddPart(mesh,
+            PathTube({D3(0, 0.5, 88), D3(0, 0.5, 116)}, {{0.0, 7.0, 19.0}, {0.45, 7.5, 17.5}, {1.0, 7.0, 16.0}}, D3(0, 1, 0),
+                     Detail(32, look, 8), Detail(16, look, 4)),
+            Tag(PART_TORSO, 'R'));
+    ComputeNormals(mesh);
+    return mesh;
+}
+
+// One mesh a body-model target moves: its data, node, the part tag of each original vertex (-1:
+// the head) and its morph deformer.
+struct MorphedMesh {
+    const MeshData* mesh;
+    unsigned int node;
+    bool head;
+    Kinema::PMorphMeshDeformer* deformer;
+};
+
+void AddBodyMorphTargets(Kinema::Actor* actor, const Skeleton& s, const std::vector<MorphedMesh>& meshes) {
+    if (actor->GetMorphSetup(0).IsNull()) actor->SetMorphSetup(0, KCore::Pointer<Kinema::PMorphSetup>(new Kinema::PMorphSetup()));
+    Kinema::PMorphSetup* setup = actor->GetMorphSetup(0).GetPointer();
+    if (!setup) return;
+    std::vector<std::vector<D3>> baseNormals;
+    for (const MorphedMesh& m : meshes) baseNormals.push_back(OriginalNormals(*m.mesh, m.mesh->positions));
+    for (const auto& morph : BodyMorphOffsets(s)) {
+        auto* target = new Kinema::PMorphTargetStandard(morph.first);
+        if (!target) continue;
+        setup->AddMorphTarget(target);
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            const MeshData& mesh = *meshes[i].mesh;
+            std::vector<D3> moved = mesh.positions;
+            for (size_t v = 0; v < moved.size(); ++v)
+                moved[v] += morph.second(moved[v], meshes[i].head ? -1 : mesh.originalTag[mesh.original[v]]);
+            AddDeformData(target, mesh, baseNormals[i], moved, meshes[i].node, meshes[i].deformer);
         }
-        if (vertices.empty()) continue;
-        if (maximum - minimum < 1e-3) maximum = minimum + 1e-3;
-        target->ReserveDeformDatas(1);
-        auto* data = new Kinema::PMorphTargetStandard::DeformData(headNode, static_cast<unsigned int>(vertices.size()));
-        if (!data) continue;
-        data->mMinValue = static_cast<float>(minimum);
-        data->mMaxValue = static_cast<float>(maximum);
-        for (unsigned int k = 0; k < data->mNumVerts; ++k) {
-            const unsigned int v = vertices[k];
-            const D3 d = moved[v] - head.positions[v];
-            const D3 dn = movedNormals[head.original[v]] - baseNormals[head.original[v]];
-            Kinema::PMorphTargetStandard::VertexDelta& delta = data->mDeltas[k];
-            delta.mPosition.x = Encode16(d.x, minimum, maximum);
-            delta.mPosition.y = Encode16(d.y, minimum, maximum);
-            delta.mPosition.z = Encode16(d.z, minimum, maximum);
-            delta.mNormal.x = Encode8(dn.x);
-            delta.mNormal.y = Encode8(dn.y);
-            delta.mNormal.z = Encode8(dn.z);
-            delta.mTangent.x = delta.mTangent.y = delta.mTangent.z = Encode8(0);
-            delta.mVertexNr = v;
-        }
-        target->AddDeformData(data);
-        if (deformer)
-            deformer->AddDeformPass(Kinema::PMorphMeshDeformer::DeformPass(target, target->GetNumDeformDatas() - 1));
     }
 }
 
@@ -713,9 +889,10 @@ const char* const kTextureSuffix[NUM_MATERIALS] = {"outfit", "skin",          "f
                                                    "eyes",   "hair_alpha_01", "lash_alpha_01"};
 
 void AddMaterials(Kinema::Actor* actor, const Options& options) {
-    actor->ReserveMaterials(0, NUM_MATERIALS);
-    for (int m = 0; m < NUM_MATERIALS; ++m) {
-        const std::string name = MaterialName(options, static_cast<EMaterial>(m));
+    const int count = NUM_MATERIALS + (options.bodyModel ? 8 : 0);
+    actor->ReserveMaterials(0, static_cast<unsigned int>(count));
+    for (int m = 0; m < count; ++m) {
+        const std::string name = m < NUM_MATERIALS ? MaterialName(options, static_cast<EMaterial>(m)) : kBodyParts[m - NUM_MATERIALS];
         auto* material = new Kinema::StandardMaterial(name.c_str());
         if (!material) continue;
         material->mAmbient = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
@@ -808,8 +985,8 @@ void AddSkeletonDetails(Kinema::Actor* actor, const Skeleton& s, const Options& 
         const int index = s.Find(partner);
         sources[i] = static_cast<unsigned short>(index >= 0 ? index : static_cast<int>(i));
     }
-    for (const std::string& name : {BodyNode(options), HeadNode(options), HairNode(options)})
-        actor->GetNode(s.Find(name))->SetIncludeInBoundsCalc(false);
+    for (const std::string& name : {BodyNode(options), WeightNode(options), HeadNode(options), HairNode(options)})
+        if (s.Find(name) >= 0) actor->GetNode(static_cast<unsigned int>(s.Find(name)))->SetIncludeInBoundsCalc(false);
 }
 
 // Puts a mesh on a node's level 0, with a stack holding the skinning deformer when skinned.
@@ -843,8 +1020,59 @@ void FinishLoading(Kinema::Actor* actor) {
     }
 }
 
+// The head mesh, skinned, on its node: what the morph targets need of it.
+struct PlacedHead {
+    MeshData data;
+    unsigned int node;
+    Kinema::Mesh* mesh;
+    Kinema::MeshDeformerStack* stack;
+};
+PlacedHead PlaceHead(Kinema::Actor* actor, const Skeleton& s, const Look& look, const Options& options) {
+    PlacedHead head{BuildHead(s, look), static_cast<unsigned int>(s.Find(HeadNode(options))), nullptr, nullptr};
+    const std::vector<std::vector<Influence>> influences = HeadInfluences(head.data, s);
+    head.mesh = MakeMesh(head.data, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &influences);
+    head.stack = PlaceMesh(actor, head.node, head.mesh, true);
+    return head;
+}
+
+// The body model's meshes and targets (the materials and nodes are in place).
+void BuildBodyModel(Kinema::Actor* actor, const Skeleton& s, const Look& look, const Options& options) {
+    const MeshData body = GroupTriangles(BuildBody(s, look), 8, BodyModelPart);
+    const std::vector<std::vector<Influence>> bodyInfluences = BodyInfluences(body, s);
+    std::vector<SubMeshSpec> parts;
+    for (unsigned int p = 0; p < body.parts.size(); ++p)
+        parts.push_back({p, 1, NUM_MATERIALS + static_cast<unsigned int>(body.parts[p].tag)});
+    const unsigned int bodyNode = static_cast<unsigned int>(s.Find(BodyNode(options)));
+    Kinema::Mesh* bodyMesh = MakeMesh(body, parts, &bodyInfluences);
+    Kinema::MeshDeformerStack* bodyStack = PlaceMesh(actor, bodyNode, bodyMesh, true);
+
+    const MeshData weight = BuildWeightShell(look);
+    const std::vector<std::vector<Influence>> weightInfluences = BodyInfluences(weight, s);
+    const unsigned int weightNode = static_cast<unsigned int>(s.Find(WeightNode(options)));
+    Kinema::Mesh* weightMesh = MakeMesh(weight, {{0, 1, NUM_MATERIALS + 6}}, &weightInfluences);
+    Kinema::MeshDeformerStack* weightStack = PlaceMesh(actor, weightNode, weightMesh, true);
+
+    const PlacedHead placed = PlaceHead(actor, s, look, options);
+    const MeshData& head = placed.data;
+    const unsigned int headNode = placed.node;
+    Kinema::Mesh* headMesh = placed.mesh;
+    Kinema::MeshDeformerStack* headStack = placed.stack;
+
+    auto morphFirst = [](Kinema::MeshDeformerStack* stack, Kinema::Mesh* mesh) -> Kinema::PMorphMeshDeformer* {
+        if (!stack || !mesh) return nullptr;
+        auto* morph = new Kinema::PMorphMeshDeformer(mesh);
+        if (morph) stack->InsertDeformer(0, morph);
+        return morph;
+    };
+    AddBodyMorphTargets(actor, s,
+                        {{&body, bodyNode, false, morphFirst(bodyStack, bodyMesh)},
+                         {&weight, weightNode, false, morphFirst(weightStack, weightMesh)},
+                         {&head, headNode, true, morphFirst(headStack, headMesh)}});
+}
+
 }  // namespace
 
+std::string WeightNode(const Options& options) { return "mesh_" + Lower(options.model) + "_weight"; }
 std::string BodyNode(const Options& options) { return "mesh_" + Lower(options.model) + "_body"; }
 std::string HeadNode(const Options& options) { return "mesh_" + Lower(options.model) + "_head"; }
 std::string HairNode(const Options& options) { return "mesh_" + Lower(options.model) + "_hair"; }
@@ -879,6 +1107,11 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
     AddSkeletonDetails(actor, s, options);
     AddMaterials(actor, options);
 
+    if (options.bodyModel) {
+        BuildBodyModel(actor, s, look, options);
+        FinishLoading(actor);
+        return actor;
+    }
     const MeshData body = BuildBody(s, look);
     const unsigned int outfitParts = 1 + 2 + 2;
     const std::vector<std::vector<Influence>> bodyInfluences = BodyInfluences(body, s);
@@ -889,12 +1122,11 @@ Kinema::Actor* BuildCoachLevel(const Options& options, unsigned int detail) {
                        &bodyInfluences),
               true);
 
-    const MeshData head = BuildHead(s, look);
-    const std::vector<std::vector<Influence>> headInfluences = HeadInfluences(head, s);
-    const unsigned int headNode = static_cast<unsigned int>(s.Find(HeadNode(options)));
-    Kinema::Mesh* headMesh =
-        MakeMesh(head, {{0, 1, MATERIAL_FACE}, {1, 2, MATERIAL_EYES}, {3, 2, MATERIAL_LASHES}}, &headInfluences);
-    Kinema::MeshDeformerStack* headStack = PlaceMesh(actor, headNode, headMesh, true);
+    const PlacedHead placed = PlaceHead(actor, s, look, options);
+    const MeshData& head = placed.data;
+    const unsigned int headNode = placed.node;
+    Kinema::Mesh* headMesh = placed.mesh;
+    Kinema::MeshDeformerStack* headStack = placed.stack;
     if (options.morphs) {
         Kinema::PMorphMeshDeformer* morph = nullptr;
         if (headStack && !headStack->FindDeformerByType(Kinema::DEFORMER_PMORPH, 0)) {

@@ -81,8 +81,8 @@ constexpr const char* kToeL = "Long_Toe_L";
 // side R or L, e.g. "Long_Index2_R".
 constexpr const char* kFingers[5] = {"Thumb", "Index", "Middle", "Ring", "Pinky"};
 constexpr const char* kFingerGroup = "fingers";
-// The body model's arm bones: helpers at the shoulders (children of the clavicles, after the mesh
-// nodes), posed by the body scan's arm controllers; no vertex follows them.
+// The body scan's arm bones: on the coach, helpers at the shoulders (children of the clavicles,
+// after the mesh nodes) that no vertex follows; on the body model, the arms hang from them.
 constexpr const char* kArmBoneR = "armL04";
 constexpr const char* kArmBoneL = "armL07";
 
@@ -127,7 +127,24 @@ struct Options {
     // Rings and segments of the detailed level in percent of the full ones (the coarse level has
     // half of them); kMinResolution to kMaxResolution.
     unsigned int resolution = 100;
+    // The body scan's body model instead of the coach (see below).
+    bool bodyModel = false;
 };
+
+// The body model (Options::bodyModel): the coach of that build without hair, whose body mesh
+// is regrouped into the body parts' sub-meshes (materials named kBodyParts, which the part
+// geometries take as their names; all but "weight"), followed by the node "mesh_<model>_weight"
+// (the second mesh node) holding the "weight" part, a shell around the waist and hips standing
+// out at the sides. Each arm hangs from its arm bone ("armL04" the right, "armL07" the left, at
+// the shoulder between the clavicle and the upper arm), so that the arm controllers pose it. Its morph targets are kBodyMorphs, each changing its region of the body, the
+// weight shell and the head ("BODY_cabeza" the head, "BODY_tall" everything upward), with a
+// morph deformer before the skinning on every mesh. The materials are the coach's followed by
+// kBodyParts.
+constexpr const char* kBodyParts[8] = {"legs", "glutes", "stomach", "breasts", "shoulders", "arms", "weight", "back"};
+constexpr const char* kBodyMorphs[11] = {"BODY_standard", "BODY_tall",    "BODY_cabeza",  "BODY_cuello",
+                                         "BODY_torso",    "BODY_brazos",  "BODY_slim",    "BODY_cintura",
+                                         "BODY_caderas",  "BODY_piernas", "weightm_low"};
+std::string WeightNode(const Options& options);
 
 // Why the builder refuses the options; "" when it takes them.
 std::string CheckOptions(const Options& options);

@@ -64,6 +64,25 @@ coach::Tube CylinderY(double radius, double y0, double y1, unsigned int segments
 
 }  // namespace
 
+// An actor of a root node "<name>" and a mesh node "mesh_<name>" holding the mesh (normals
+// computed here) with one material "<name>" whose texture layer is "<name>.tga".
+Kinema::Actor* SolidActor(const std::string& name, coach::MeshData& mesh, float shine) {
+    coach::ComputeNormals(mesh);
+    std::vector<PropNode> nodes = {{name, -1, 0, 0, 0, 0, 0, ""}, {"mesh_" + name, 0, 0, 0, 0, 0, 0, ""}};
+    Kinema::Actor* actor = BuildProp(name, nodes);
+    if (!actor) return nullptr;
+    auto* material = new Kinema::StandardMaterial(name.c_str());
+    material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
+    material->mAmbient = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
+    material->mSpecular = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
+    material->mShine = shine;
+    material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (name + ".tga").c_str(), 1.0f));
+    actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
+    actor->GetNode(1)->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(
+        coach::MakeMesh(mesh, {{0, static_cast<unsigned int>(mesh.parts.size()), 0}}, nullptr));
+    return actor;
+}
+
 const char* const kEquipmentNames[NUM_EQUIPMENT] = {"step", "ball", "weight"};
 
 Kinema::Actor* BuildEquipment(EEquipment kind) {
@@ -79,20 +98,22 @@ Kinema::Actor* BuildEquipment(EEquipment kind) {
             coach::AddTube(mesh, CylinderY(3.2, 5, 8, 12), 0);
             break;
     }
-    coach::ComputeNormals(mesh);
-    std::vector<PropNode> nodes = {{name, -1, 0, 0, 0, 0, 0, ""}, {"mesh_" + name, 0, 0, 0, 0, 0, 0, ""}};
-    Kinema::Actor* actor = BuildProp(name, nodes);
-    if (!actor) return nullptr;
-    auto* material = new Kinema::StandardMaterial(name.c_str());
-    material->mDiffuse = KCore::TRGBAColor<float>(1.0f, 1.0f, 1.0f, 1.0f);
-    material->mAmbient = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
-    material->mSpecular = KCore::TRGBAColor<float>(0.3f, 0.3f, 0.3f, 1.0f);
-    material->mShine = kind == EQUIP_BALL ? 30.0f : 10.0f;
-    material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (name + ".tga").c_str(), 1.0f));
-    actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
-    actor->GetNode(1)->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(
-        coach::MakeMesh(mesh, {{0, static_cast<unsigned int>(mesh.parts.size()), 0}}, nullptr));
-    return actor;
+    return SolidActor(name, mesh, kind == EQUIP_BALL ? 30.0f : 10.0f);
+}
+
+Kinema::Actor* BuildSpotlightCone(const std::string& name) {
+    if (!Kinema::gKinema) return nullptr;
+    coach::MeshData mesh;
+    const double top = 160, bottom = -79, radius = 50;
+    coach::AddTube(mesh,
+                   Solid(3, 32,
+                         [=](unsigned int r, double a) {
+                             const double f = (r + 1) / 3.0;
+                             return D3(radius * f * std::cos(a), radius * f * std::sin(a), top + (bottom - top) * f);
+                         },
+                         D3(0, 0, top), D3(0, 0, bottom)),
+                   0);
+    return SolidActor(name, mesh, 0.0f);
 }
 
 coach::MeshData Rectangle(float width, float height) {

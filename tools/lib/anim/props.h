@@ -43,4 +43,13 @@ enum EEquipment { EQUIP_STEP, EQUIP_BALL, EQUIP_WEIGHT, NUM_EQUIPMENT };
 extern const char* const kEquipmentNames[NUM_EQUIPMENT];
 Kinema::Actor* BuildEquipment(EEquipment kind);
 
+// The body model's spotlight beam "<name>": a cone around its root's Z axis, its tip 160 above
+// the root, widening to a radius of 50 at 79 below it (the floor under the spotlight's place),
+// as the equipment is made (root, mesh node, one material).
+Kinema::Actor* BuildSpotlightCone(const std::string& name);
+
+// The equipment's and the cone's actor around a mesh: normals computed, one material "<name>"
+// (texture layer "<name>.tga") of that shininess.
+Kinema::Actor* SolidActor(const std::string& name, coach::MeshData& mesh, float shine);
+
 }  // namespace props

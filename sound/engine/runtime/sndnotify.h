@@ -1,0 +1,120 @@
+// Notifications for the game: occurrences queued per object type while the engine lock is held
+// (a resource that starts to play), collected at the end of the per-frame update's locked part
+// and delivered to the type's callbacks after the lock is released, so that a callback may call
+// the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/zorvcontainers.h"
+
+// A resource that asked to be notified started to play. The object is a pointer of the game:
+// a wider slot than the record's other words.
+struct _SND_tdstResourcePlayInfoOccurence {
+    uint32_t ulResourceId;
+    void* pObject;
+    uint32_t ulEventId;
+    int32_t lRequestId;
+    uint32_t ulNotificationId;
+    int32_t lThemeId;  // the theme the resource plays in; -1 when it plays alone
+};
+
+// The occurrences of one object type not yet delivered, and the callbacks they go to (one per
+// distinct callback).
+template <typename T>
+class CMultipleDataSubject {
+public:
+    typedef void (*Callback)(unsigned long ulCount, const T* pstFirst);
+
+    ~CMultipleDataSubject() { ZorvExt::Memory::Delete(m_pPending); }
+
+    bool AddObserver(Callback pfn) {
+        if (m_oObservers.Find(pfn) != m_oObservers.End()) return true;
+        return m_oObservers.PushBack(pfn);
+    }
+    void DestroyObservers() {
+        while (!m_oObservers.IsEmpty()) m_oObservers.PopBack();
+    }
+    // Queued until the next collection; false when there is no memory (the occurrence is lost).
+    bool Push(const T& stOccurrence) {
+        if (!m_pPending) m_pPending = ZorvExt::Memory::New<ZorvVector<T>>();
+        return m_pPending && m_pPending->PushBack(stOccurrence);
+    }
+    // The pending occurrences, now the caller's; null when none is pending.
+    ZorvVector<T>* PrepareNotification() {
+        ZorvVector<T>* p = m_pPending;
+        m_pPending = nullptr;
+        if (p && p->IsEmpty()) {
+            ZorvExt::Memory::Delete(p);
+            return nullptr;
+        }
+        return p;
+    }
+    // Each callback once with (count, first); then the list is freed.
+    void Notify(ZorvVector<T>* pList) {
+        if (!pList) return;
+        for (const Callback* p = m_oObservers.Begin(); p != m_oObservers.End(); ++p)
+            if (*p && !pList->IsEmpty()) (*p)(pList->Size(), pList->Begin());
+        ZorvExt::Memory::Delete(pList);
+    }
+
+private:
+    ZorvVector<Callback> m_oObservers;
+    ZorvVector<T>* m_pPending = nullptr;
+};
+
+// The subjects of one kind of occurrence, by object type, in key order: made empty on first use,
+// deleted at engine shutdown.
+template <typename T>
+class CTypedMultipleDataSubject {
+public:
+    typedef ZorvMap<uintptr_t, CMultipleDataSubject<T>*> SubjectMap;
+    typedef ZorvMap<uintptr_t, ZorvVector<T>*> CollectedMap;
+
+    // Null only when there is no memory.
+    static SubjectMap* Instance() {
+        if (!s_pMap) s_pMap = ZorvExt::Memory::New<SubjectMap>();
+        return s_pMap;
+    }
+    static void DeleteInstance() {
+        if (!s_pMap) return;
+        for (uint32_t i = 0; i < s_pMap->Size(); ++i) ZorvExt::Memory::Delete((*s_pMap)[i].value);
+        ZorvExt::Memory::Delete(s_pMap);
+        s_pMap = nullptr;
+    }
+    // The subject of the object type, null when it has none.
+    static CMultipleDataSubject<T>* Find(void* pKey) {
+        CMultipleDataSubject<T>* const* pp = s_pMap ? s_pMap->Find(reinterpret_cast<uintptr_t>(pKey)) : nullptr;
+        return pp ? *pp : nullptr;
+    }
+    // Under the lock: every subject's pending list, in key order; null when nothing is pending.
+    static CollectedMap* Collect() {
+        CollectedMap* pCollected = nullptr;
+        for (uint32_t i = 0; s_pMap && i < s_pMap->Size(); ++i) {
+            ZorvVector<T>* pList = (*s_pMap)[i].value->PrepareNotification();
+            if (!pList) continue;
+            if (!pCollected) pCollected = ZorvExt::Memory::New<CollectedMap>();
+            if (!pCollected || !pCollected->Insert((*s_pMap)[i].key, pList)) ZorvExt::Memory::Delete(pList);
+        }
+        return pCollected;
+    }
+    // Without the lock: each list to its subject, looked up again (a list whose subject has gone
+    // is freed unseen); then the collected map is freed.
+    static void Deliver(CollectedMap* pCollected) {
+        if (!pCollected) return;
+        for (uint32_t i = 0; i < pCollected->Size(); ++i) {
+            CMultipleDataSubject<T>* pSubject = Find(reinterpret_cast<void*>((*pCollected)[i].key));
+            if (pSubject)
+                pSubject->Notify((*pCollected)[i].value);
+            else
+                ZorvExt::Memory::Delete((*pCollected)[i].value);
+        }
+        ZorvExt::Memory::Delete(pCollected);
+    }
+
+private:
+    static inline SubjectMap* s_pMap = nullptr;
+};
+
+typedef CTypedMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence> SND_tdResourcePlaySubjects;

@@ -1,0 +1,50 @@
+#include "tools/fctool/body_scene.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "animation/animmgr.h"
+#include "foundation/language.h"
+#include "render/scene/scenenode.h"
+#include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
+#include "tools/lib/scan_pattern.h"
+#include "vision/visionhooks.h"
+
+namespace {
+
+// The archives the models, their materials and the shaders come from, those the disc has.
+std::vector<std::string> ModelArchives(const std::string& disc) {
+    std::vector<std::string> archives;
+    for (const std::string archive :
+         {std::string("data/pak0.pak"), std::string(CLanguageMgr::szProcessLanguageString(SCAN_PATTERN_ARCHIVE))})
+        if (std::filesystem::is_regular_file(disc + "/" + archive)) archives.push_back(archive);
+    return archives;
+}
+
+}  // namespace
+
+BodyScene::~BodyScene() {
+    if (m_started) CAnimMgr::Finish();
+}
+
+bool BodyScene::Start(const std::string& disc, bool male, std::string& error) {
+    if (!ActorSceneMountDisc(disc, ModelArchives(disc), error) || !scene.Start(error)) return false;
+    CAnimMgr::Init(ACTOR_SCENE_MAIN_BLOCK);
+    CAnimMgr::m_bEnableMorphs = true;
+    m_started = true;
+    CVisionHooks::ms_oDefaultBody.iGender = male ? 1 : 0;
+    model.Init();
+    return true;
+}
+
+bool BodyScene::WritePng(const std::string& path, std::string& error) {
+    if (SceneNode* holder = model.m_apoHolder[model.m_iCurrentModel]) holder->Show();
+    // Half a second: the arm controllers fade in over 0.3 s.
+    scene.Step(0.0f);
+    for (int i = 0; i < 30; ++i) scene.Step();
+    scene.Render();
+    HostAllocScope host;  // the picture is the tool's, not the game's
+    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
+    return HostWritePng(path, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
+}

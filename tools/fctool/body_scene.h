@@ -1,0 +1,25 @@
+// The body model as `fctool bodymodel` and `fctool bodypick` set it up: the disc mounted with its
+// shaders' and menus' archives (those it has), the actor scene started, the animation manager with
+// morphs, and the menu phase's body model set up for the gender asked.
+#pragma once
+#include <string>
+
+#include "tools/lib/actor_scene.h"
+#include "tools/lib/tool_display.h"
+#include "vision/bodymodel.h"
+
+class BodyScene {
+public:
+    ~BodyScene();
+    // False with a message.
+    bool Start(const std::string& disc, bool male, std::string& error);
+    // Shows the current model and draws the scene into a 640 x 480 picture half a second later.
+    bool WritePng(const std::string& path, std::string& error);
+
+    ToolDisplay display;
+    ActorScene scene;
+    cMeshShapeSelector model;
+
+private:
+    bool m_started = false;
+};
