@@ -19,6 +19,7 @@
 #include "animation/library/motionsystem.h"
 #include "animation/library/pmorphmotion.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/library/softskin.h"
 #include "animation/motioncontroller.h"
 #include "animation/library/node.h"
 #include "animation/nodequery.h"
@@ -38,6 +39,7 @@
 #include "render/scene/scenenode.h"
 #include "render/shader/shadermgr.h"
 #include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
 
 namespace {
 
@@ -455,9 +457,15 @@ void CAnimatedModel::Render(bool bOnlyVisible) {
 
 void CAnimatedModel::Update(float fDeltaT) {
     if (!m_poActorInstance) return;
+    // The skinned vertices are only drawn: the graphics layer has what is pending skinned before
+    // it reads vertex arrays, so that frames nobody draws leave the skinning out.
+    GXHostSetArrayReadHook(Kinema::SoftSkinDeformer::SkinPending);
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->LockBuffers();
     m_poActorInstance->UpdateTransformations(fDeltaT, true);
-    m_poActorInstance->UpdateMeshDeformers(fDeltaT);
+    {
+        Kinema::SoftSkinDeferral oDeferral;
+        m_poActorInstance->UpdateMeshDeformers(fDeltaT);
+    }
     UpdateGeomGroup();
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->UnlockBuffers();
     UpdateManualMorphs(fDeltaT);

@@ -11,6 +11,7 @@
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphsetup.h"
+#include "animation/library/softskin.h"
 
 namespace Kinema {
 
@@ -141,8 +142,11 @@ void Actor::UpdateMeshDeformers(ActorInstance* instance, float timeDelta) {
         Node* node = mNodes[instance->GetEnabledNode(i)];
         if (lod >= node->GetNumLODs()) continue;
         if (!node->GetMeshDeformerStack(lod).IsNull()) node->GetMeshDeformerStack(lod)->Update(instance, node, timeDelta);
-        if (!node->GetCollisionMeshDeformerStack(lod).IsNull())
+        if (!node->GetCollisionMeshDeformerStack(lod).IsNull()) {
+            // Collision meshes are read by the processor, not drawn.
+            SoftSkinDeferral now(false);
             node->GetCollisionMeshDeformerStack(lod)->Update(instance, node, timeDelta);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphtarget.h"
+#include "animation/library/softskin.h"
 #include "animation/library/worldpose.h"
 #include "animation/library/worldspacecontroller.h"
 
@@ -86,6 +87,7 @@ ActorInstance::ActorInstance(Actor* actor, unsigned int flags)
 }
 
 ActorInstance::~ActorInstance() {
+    SoftSkinDeformer::SkinPendingOf(this);  // they read this instance's matrices
     for (unsigned int i = 0; i < mLocalControllers.GetLength(); ++i) delete mLocalControllers[i];
     mLocalControllers.Clear(true);
     for (unsigned int i = 0; i < mWorldControllers.GetLength(); ++i) delete mWorldControllers[i];

@@ -42,6 +42,7 @@ KinemaManager::KinemaManager()
 
 bool Initializer::Init() {
     if (gKinema) return true;
+    SoftSkinDeformer::ForgetPending();
     KinemaManager* manager = new KinemaManager();
     if (!manager) return false;
     gKinema = manager;
@@ -74,6 +75,7 @@ void Initializer::Shutdown() {
         delete manager;
     }
     gKinema = nullptr;
+    SoftSkinDeformer::ForgetPending();
 }
 
 void KinemaManager::LogInfo() const {

@@ -1,6 +1,7 @@
 #include "animation/library/meshdeformer.h"
 
 #include "animation/library/mesh.h"
+#include "animation/library/softskin.h"
 
 namespace Kinema {
 
@@ -31,6 +32,14 @@ void MeshDeformerStack::ReinitializeDeformers(Actor* actor) {
 }
 
 void MeshDeformerStack::Update(ActorInstance* actorInstance, Node* node, float timeDelta) {
+    // A skinning left pending reads the mesh as it is now: done before the deformers change it
+    // when no update replaces it. Only the last deformer may leave its output pending.
+    unsigned int last = mDeformers.GetLength();
+    for (unsigned int i = 0; i < mDeformers.GetLength(); ++i) {
+        MeshDeformer* deformer = mDeformers[i];
+        if (deformer->IsEnabled()) last = i;
+        else if (auto* skin = dynamic_cast<SoftSkinDeformer*>(deformer)) skin->SkinPendingVertices();
+    }
     bool reset = false;
     for (unsigned int i = 0; i < mDeformers.GetLength(); ++i) {
         MeshDeformer* deformer = mDeformers[i];
@@ -39,7 +48,12 @@ void MeshDeformerStack::Update(ActorInstance* actorInstance, Node* node, float t
             if (mMesh) mMesh->ResetToOriginalData();
             reset = true;
         }
-        deformer->Update(actorInstance, node, timeDelta);
+        if (i == last) {
+            deformer->Update(actorInstance, node, timeDelta);
+        } else {
+            SoftSkinDeferral now(false);
+            deformer->Update(actorInstance, node, timeDelta);
+        }
     }
 }
 

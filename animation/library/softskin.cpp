@@ -26,6 +26,9 @@ typedef float MatrixRow __attribute__((vector_size(16), aligned(4), may_alias));
 
 }  // namespace
 
+bool SoftSkinDeformer::sDeferring = false;
+SoftSkinDeformer* SoftSkinDeformer::sFirstPending = nullptr;
+
 SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
     : MeshDeformer(mesh),
       mBones(203),
@@ -34,7 +37,39 @@ SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
       mNormals(nullptr),
       mOrgVerts(nullptr),
       mNumVertices(0),
-      mReinitialized(false) {}
+      mReinitialized(false),
+      mPendingInstance(nullptr),
+      mPrevPending(nullptr),
+      mNextPending(nullptr) {}
+
+SoftSkinDeformer::~SoftSkinDeformer() { Unlink(); }
+
+void SoftSkinDeformer::Unlink() {
+    if (!mPendingInstance) return;
+    (mPrevPending ? mPrevPending->mNextPending : sFirstPending) = mNextPending;
+    if (mNextPending) mNextPending->mPrevPending = mPrevPending;
+    mPrevPending = mNextPending = nullptr;
+    mPendingInstance = nullptr;
+}
+
+void SoftSkinDeformer::SkinPendingVertices() {
+    if (!mPendingInstance) return;
+    ActorInstance* instance = mPendingInstance;
+    Unlink();
+    SkinVertices(instance);
+}
+
+void SoftSkinDeformer::SkinPending() {
+    while (sFirstPending) sFirstPending->SkinPendingVertices();
+}
+
+void SoftSkinDeformer::SkinPendingOf(const ActorInstance* actorInstance) {
+    for (SoftSkinDeformer* d = sFirstPending; d;) {
+        SoftSkinDeformer* next = d->mNextPending;
+        if (d->mPendingInstance == actorInstance) d->SkinPendingVertices();
+        d = next;
+    }
+}
 
 namespace {
 
@@ -43,9 +78,21 @@ SkinningInfoVertexAttributeLayer* SkinLayerOf(const Mesh* mesh) {
         mesh->FindSharedVertexAttributeLayer(SHAREDLAYERTYPE_SKINNINGINFO, 0));
 }
 
+// An instance's world and inverse bind matrices.
+struct Pose {
+    unsigned int numNodes;
+    const Matrix* world;
+    const Matrix* invBind;
+};
+Pose PoseOf(ActorInstance* actorInstance) {
+    TransformData& data = actorInstance->GetTransformData();
+    return Pose{data.GetNumTransforms(), data.GetWorldMatrices(), data.GetInvBindMatrices()};
+}
+
 }  // namespace
 
 void SoftSkinDeformer::Reinitialize(Actor* actor) {
+    SkinPendingVertices();
     mBones.Clear(false);
     mBoneOfNode.Clear(true);
     mPositions = mNormals = nullptr;
@@ -141,28 +188,50 @@ const float* SoftSkinDeformer::InfluenceMatrix(const SkinInfluence& influence, c
 }
 
 void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
+    // What was pending is replaced: every output vertex is written below or when skinned.
+    Unlink();
     if (!mReinitialized || !mMesh || !mNumVertices) return;
     SkinningInfoVertexAttributeLayer* skin = SkinLayerOf(mMesh);
     if (!skin || !mPositions || !actorInstance || !node) {
         PassThrough(0, mNumVertices);
         return;
     }
-    TransformData& data = actorInstance->GetTransformData();
-    const unsigned int numNodes = data.GetNumTransforms();
-    const Matrix* world = data.GetWorldMatrices();
-    const Matrix* invBind = data.GetInvBindMatrices();
-    Matrix toMesh;
+    const Pose pose = PoseOf(actorInstance);
+    const unsigned int numNodes = pose.numNodes;
+    const Matrix *world = pose.world, *invBind = pose.invBind;
+    mToMesh = Matrix();
     if (node->GetNodeIndex() < numNodes) {
-        toMesh = world[node->GetNodeIndex()];
-        toMesh.Inverse();
+        mToMesh = world[node->GetNodeIndex()];
+        mToMesh.Inverse();
     }
     for (unsigned int b = 0; b < mBones.GetLength(); ++b) {
         BoneInfo& bone = mBones[b];
         if (bone.mNodeNr < numNodes)
-            bone.mMatrix = invBind[bone.mNodeNr] * world[bone.mNodeNr] * toMesh;
+            bone.mMatrix = invBind[bone.mNodeNr] * world[bone.mNodeNr] * mToMesh;
         else
             bone.mMatrix.Identity();
     }
+    if (!sDeferring) {
+        SkinVertices(actorInstance);
+        return;
+    }
+    mPendingInstance = actorInstance;
+    mPrevPending = nullptr;
+    mNextPending = sFirstPending;
+    if (sFirstPending) sFirstPending->mPrevPending = this;
+    sFirstPending = this;
+}
+
+void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
+    SkinningInfoVertexAttributeLayer* skin = SkinLayerOf(mMesh);
+    if (!skin) {  // taken away while pending
+        PassThrough(0, mNumVertices);
+        return;
+    }
+    const Pose pose = PoseOf(actorInstance);
+    const unsigned int numNodes = pose.numNodes;
+    const Matrix *world = pose.world, *invBind = pose.invBind;
+    const Matrix& toMesh = mToMesh;
 
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
     // transform. A matrix is four rows of four floats, summed a row at a time; each lane does the

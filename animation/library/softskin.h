@@ -11,6 +11,12 @@
 // names its node's entry (added or changed since) is found by its node. Nothing is read out of
 // range and nothing is allocated. A vertex left without influence, and every vertex of a mesh
 // without a skin or a position layer, keeps its input position and normal.
+//
+// While a SoftSkinDeferral lives, Update takes the bone matrices but leaves the vertices pending
+// until SkinPending (or the deformer's next Reinitialize); whoever reads the output arrays calls it
+// first (the game's graphics layer does on every read of vertex arrays). A pending deformer's next
+// Update replaces what was pending: the output arrays are the same as if every Update had skinned
+// at once, whenever they are read.
 #pragma once
 
 #include "animation/core/array.h"
@@ -32,6 +38,7 @@ public:
     };
 
     SoftSkinDeformer(Mesh* mesh, Actor* actor);
+    ~SoftSkinDeformer() override;
 
     // Rebuilds the bone table from the mesh's first skin layer and takes its first position,
     // normal and original-number layers (see above).
@@ -49,13 +56,28 @@ public:
     unsigned int GetNumBones() const { return mBones.GetLength(); }
     unsigned int GetMaxBones() const { return mBones.GetMaxLength(); }
     const BoneInfo& GetBone(unsigned int i) const { return mBones[i]; }
+
+    // The vertices of every deformer left pending, skinned now.
+    static void SkinPending();
+    // Those of the deformers left pending by an update of this actor instance.
+    static void SkinPendingOf(const ActorInstance* actorInstance);
+    // Forgets every pending deformer without touching it: the library's memory goes whole.
+    static void ForgetPending() { sFirstPending = nullptr; }
+    // This deformer's, when pending.
+    void SkinPendingVertices();
+    bool IsPending() const { return mPendingInstance != nullptr; }
 private:
+    friend class SoftSkinDeferral;
+    static bool sDeferring;
     // The skinning matrix of an influence (see above); null when its node is beyond the actor.
     const float* InfluenceMatrix(const SkinInfluence& influence, const KCore::TMatrix<float>* world,
                                  const KCore::TMatrix<float>* invBind, unsigned int numNodes,
                                  const KCore::TMatrix<float>& toMesh, KCore::TMatrix<float>& scratch) const;
     // The input positions and normals into the output arrays, vertices [first, end).
     void PassThrough(unsigned int first, unsigned int end) const;
+    // The per-vertex part of Update, with the bone matrices taken.
+    void SkinVertices(ActorInstance* actorInstance);
+    void Unlink();
 
     KCore::Array<BoneInfo> mBones;
     KCore::Array<unsigned int> mBoneOfNode;  // the bone table entry of each node, or none
@@ -64,6 +86,28 @@ private:
     unsigned int* mOrgVerts;                 // the mesh's first original-vertex-number layer (not owned)
     unsigned int mNumVertices;
     bool mReinitialized;                     // nothing is written before the first Reinitialize
+    // Pending: the instance of the update (null when nothing is pending), the mesh node's
+    // inverse world matrix then, and the list of pending deformers.
+    ActorInstance* mPendingInstance;
+    KCore::TMatrix<float> mToMesh;
+    SoftSkinDeformer* mPrevPending;
+    SoftSkinDeformer* mNextPending;
+    static SoftSkinDeformer* sFirstPending;
+};
+
+// Skinning deformers updated while one made with true lives leave their vertices pending (see
+// above); one made with false skins at once within it. Its end brings the previous choice back.
+class SoftSkinDeferral {
+public:
+    explicit SoftSkinDeferral(bool defer = true) : mWas(SoftSkinDeformer::sDeferring) {
+        SoftSkinDeformer::sDeferring = defer;
+    }
+    ~SoftSkinDeferral() { SoftSkinDeformer::sDeferring = mWas; }
+    SoftSkinDeferral(const SoftSkinDeferral&) = delete;
+    SoftSkinDeferral& operator=(const SoftSkinDeferral&) = delete;
+
+private:
+    bool mWas;
 };
 
 class SoftSkinManager {

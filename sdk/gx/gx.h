@@ -300,6 +300,11 @@ void GXHostSetPixelWork(GXBool on);
 GXBool GXHostGetPixelWork(void);
 // Number of primitives dropped without being transformed since the last reset.
 u32 GXHostDroppedPrimitiveCount(void);
+// Called on the drawing thread just before vertex arrays are read: a primitive transformed or
+// queued now, kept or queued primitives drawn. Whoever fills arrays late (skinning done only for
+// the frames that draw) completes them there. It must not call GX. Null: none. A reset keeps it.
+typedef void (*GXHostArrayReadHook)(void);
+void GXHostSetArrayReadHook(GXHostArrayReadHook hook);
 // Puts every register back to its initial value and clears the EFB (tests only).
 void GXHostReset(void);
 // Number of vertex fetches that were outside their array since the last reset.

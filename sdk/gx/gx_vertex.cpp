@@ -752,6 +752,12 @@ struct Deferred {
 };
 Deferred* s_deferred = nullptr;
 bool s_replaying = false;  // drawing deferred primitives
+GXHostArrayReadHook s_arrayReadHook = nullptr;
+
+// The arrays are about to be read.
+inline void ReadingArrays() {
+    if (s_arrayReadHook) s_arrayReadHook();
+}
 std::atomic<u32> s_dropped{0};
 
 bool HasDeferred() { return s_deferred && !s_deferred->prims.empty(); }
@@ -999,6 +1005,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             i += avail;
             continue;
         }
+        ReadingArrays();
         if (HasDeferred() && !s_replaying) SettleVertices();  // the kept ones come first
         if (Queueable(prim, count)) {
             QueuePrimitive(plan, prim, data + i, count);
@@ -1107,6 +1114,7 @@ void SettleQueue() {
 
 void SettleVertices() {
     if (!g_verticesQueued) return;
+    ReadingArrays();
     if (HasDeferred()) {
         g_verticesQueued = false;
         DrawDeferred();
@@ -1150,6 +1158,8 @@ using namespace gx;
 u32 GXHostBadFetchCount(void) { return s_badFetches.load(std::memory_order_relaxed); }
 
 u32 GXHostDroppedPrimitiveCount(void) { return s_dropped.load(std::memory_order_relaxed); }
+
+void GXHostSetArrayReadHook(GXHostArrayReadHook hook) { s_arrayReadHook = hook; }
 
 void GXHostSetVertexObserver(GXHostVertexObserver observer, void* ctx) {
     SettleVertices();

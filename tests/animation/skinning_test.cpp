@@ -241,6 +241,123 @@ TEST_F(SkinningTest, LaterChangesToTheInfluencesCountAtTheNextUpdate) {
     ExpectNear(OutNormal(1), n, 1e-6f, "normal");
 }
 
+// The limb of four vertices along X (on the upper bone, the joint, half way down the lower bone,
+// the lower bone's end) and its output, positions then normals.
+Mesh* Limb() {
+    return SkinnedMesh({{0.5f, 0, 0}, {1, 0, 0}, {1.5f, 0, 0}, {2, 0, 0}}, {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}},
+                       {0, 1, 2, 3}, 4,
+                       {{0, UPPER, 1}, {1, UPPER, 0.5f}, {1, LOWER, 0.5f}, {2, UPPER, 0.5f}, {2, LOWER, 0.5f},
+                        {3, LOWER, 1}});
+}
+std::vector<Vec3> Output(const Mesh& mesh) {
+    std::vector<Vec3> out(mesh.GetOutPositions(), mesh.GetOutPositions() + mesh.GetNumVertices());
+    out.insert(out.end(), mesh.GetOutNormals(), mesh.GetOutNormals() + mesh.GetNumVertices());
+    return out;
+}
+bool Same(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0;
+}
+
+// Deferred, an update takes the bone matrices and leaves the vertices until they are skinned:
+// then they are, bit for bit, those an immediate update gives, whatever moved since; a later
+// update replaces what was pending; Reinitialize and the end of the instance skin what is.
+TEST_F(SkinningTest, DeferredVerticesAreThoseOfTheirUpdateWhenSkinned) {
+    Skin(Limb());
+    const auto Bend = [&](float degrees) { World(LOWER).SetRotationTranslationMatrix(AboutZ(degrees), Vec3(1, 0, 0)); };
+    Bend(90);
+    Update();
+    const std::vector<Vec3> quarter = Output(*mMesh);
+    Bend(45);
+    Update();
+    const std::vector<Vec3> eighth = Output(*mMesh);
+    ASSERT_FALSE(Same(quarter, eighth));
+
+    Bend(90);
+    {
+        Kinema::SoftSkinDeferral deferral;
+        Update();
+    }
+    EXPECT_TRUE(mDeformer->IsPending());
+    EXPECT_TRUE(Same(Output(*mMesh), eighth)) << "nothing written at the update";
+    Bend(45);
+    SoftSkinDeformer::SkinPending();
+    EXPECT_FALSE(mDeformer->IsPending());
+    EXPECT_TRUE(Same(Output(*mMesh), quarter)) << "the matrices of the update";
+
+    {
+        Kinema::SoftSkinDeferral deferral;
+        Update();
+        Bend(90);
+        Update();
+    }
+    SoftSkinDeformer::SkinPending();
+    EXPECT_TRUE(Same(Output(*mMesh), quarter)) << "the later update";
+
+    Bend(45);
+    {
+        Kinema::SoftSkinDeferral deferral;
+        Update();
+    }
+    mDeformer->Reinitialize(mActor.get());
+    EXPECT_FALSE(mDeformer->IsPending());
+    EXPECT_TRUE(Same(Output(*mMesh), eighth)) << "skinned by Reinitialize";
+
+    Bend(90);
+    {
+        Kinema::SoftSkinDeferral deferral;
+        Update();
+    }
+    mInstance.reset();
+    EXPECT_FALSE(mDeformer->IsPending());
+    EXPECT_TRUE(Same(Output(*mMesh), quarter)) << "skinned at the end of the instance";
+}
+
+// Records the first output position at its update.
+class OutputRecorder : public Kinema::MeshDeformer {
+public:
+    using MeshDeformer::MeshDeformer;
+    void Update(ActorInstance*, Kinema::Node*, float) override { mSeen = mMesh->GetOutPositions()[3]; }
+    MeshDeformer* Clone(Mesh*, Actor*) override { return nullptr; }
+    unsigned int GetType() const override { return 99; }
+    unsigned int GetSubType() const override { return 0; }
+    Vec3 mSeen;
+};
+
+// In a stack only the last enabled deformer may leave its vertices pending: one after the
+// skinning sees them skinned; a pending skinning that no update replaces (its deformer disabled
+// since) is done before the stack changes the mesh.
+TEST_F(SkinningTest, InAStackOnlyTheLastDeformerLeavesItsVerticesPending) {
+    Skin(Limb());
+    World(LOWER).SetRotationTranslationMatrix(AboutZ(90), Vec3(1, 0, 0));
+    Update();
+    const std::vector<Vec3> bent = Output(*mMesh);
+    mDeformer.reset();
+    Kinema::MeshDeformerStack stack(mMesh.get());
+    auto* skin = new SoftSkinDeformer(mMesh.get(), mActor.get());
+    skin->Reinitialize(mActor.get());
+    auto* recorder = new OutputRecorder(mMesh.get());
+    stack.AddDeformer(skin);
+    stack.AddDeformer(recorder);
+    const auto Run = [&] {
+        std::memset(static_cast<void*>(mMesh->GetOutPositions()), 0, 4 * sizeof(Vec3));
+        std::memset(static_cast<void*>(mMesh->GetOutNormals()), 0, 4 * sizeof(Vec3));
+        Kinema::SoftSkinDeferral deferral;
+        stack.Update(mInstance.get(), mActor->GetNode(MESHNODE), 0.0f);
+    };
+    Run();
+    EXPECT_FALSE(skin->IsPending());
+    ExpectNear(recorder->mSeen, Vec3(1, 1, 0), 1e-6f, "seen by the next deformer");
+    EXPECT_TRUE(Same(Output(*mMesh), bent));
+
+    recorder->SetEnabled(false);
+    Run();
+    EXPECT_TRUE(skin->IsPending());
+    skin->SetEnabled(false);
+    stack.Update(mInstance.get(), mActor->GetNode(MESHNODE), 0.0f);
+    EXPECT_FALSE(skin->IsPending());
+    EXPECT_TRUE(Same(Output(*mMesh), bent));
+}
+
 // A mesh the deformer cannot skin still gets its output: its input positions and normals.
 TEST_F(SkinningTest, WithoutSkinOrPositionsTheInputIsCopiedToTheOutput) {
     const Vec3 p(1, 2, 3), q(-4, 5, 0.5f), n(0, 1, 0), m(1, 0, 0);

@@ -1213,23 +1213,29 @@ TEST_F(GxTest, PrimitivesKeptWithoutPixelWorkDrawAsDrawnWhenThePictureIsRead) {
     EXPECT_EQ(GXHostDroppedPrimitiveCount(), 0u);
 }
 
-// A clearing copy drops the kept primitives unseen: their arrays are never read.
-TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
-    static const float pos[][3] = {{10, 10, -10}, {100, 10, -10}, {10, 100, -10}};
+// Red triangles of three positions by index from an array of three (format 1).
+void UseThreePositions(const float (&pos)[3][3]) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
     GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
     GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
     GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
     GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
-    const auto triangle = [] {
-        GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
-        for (u16 i : {0, 7, 2}) {  // 7: outside the array
-            GXPosition1x16(i);
-            GXColor4u8(255, 0, 0, 255);
-        }
-        GXEnd();
-    };
+}
+void RedTriangle(std::initializer_list<u16> indices) {
+    GXBegin(GX_TRIANGLES, GX_VTXFMT1, 3);
+    for (u16 i : indices) {
+        GXPosition1x16(i);
+        GXColor4u8(255, 0, 0, 255);
+    }
+    GXEnd();
+}
+
+// A clearing copy drops the kept primitives unseen: their arrays are never read.
+TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
+    static const float pos[3][3] = {{10, 10, -10}, {100, 10, -10}, {10, 100, -10}};
+    UseThreePositions(pos);
+    const auto triangle = [] { RedTriangle({0, 7, 2}); };  // 7: outside the array
     const struct {
         GXBool pixelWork;
         u32 badFetches, dropped;
@@ -1243,6 +1249,39 @@ TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
         EXPECT_EQ(GXHostBadFetchCount() - bad, c.badFetches) << int(c.pixelWork);
         EXPECT_EQ(GXHostDroppedPrimitiveCount() - dropped, c.dropped) << int(c.pixelWork);
     }
+}
+
+// Arrays filled late: the hook runs before vertex arrays are read, so what it writes is what is
+// drawn; primitives kept without pixel work call it only when the picture is read, and not at
+// all when a clearing copy drops them.
+TEST_F(GxTest, TheArrayReadHookRunsBeforeVertexArraysAreRead) {
+    static float pos[3][3];
+    static int calls;
+    const auto fill = [] {
+        ++calls;
+        const float corners[3][3] = {{100, 100, -10}, {300, 100, -10}, {100, 300, -10}};
+        std::memcpy(pos, corners, sizeof pos);
+    };
+    UseThreePositions(pos);
+    const auto triangle = [] { RedTriangle({0, 1, 2}); };
+    GXHostSetArrayReadHook(fill);
+    for (const GXBool pixelWork : {GX_TRUE, GX_FALSE}) {
+        SCOPED_TRACE(int(pixelWork));
+        GXHostSetPixelWork(pixelWork);
+        Clear(GXColor{0, 0, 0, 255});
+        std::memset(pos, 0, sizeof pos);
+        calls = 0;
+        triangle();
+        EXPECT_EQ(calls, pixelWork ? 1 : 0);
+        EXPECT_TRUE(Near(Pixel(150, 150), {255, 0, 0}, 0));  // the read draws the kept one
+        EXPECT_GE(calls, 1);
+        calls = 0;
+        triangle();
+        Clear(GXColor{0, 0, 0, 255});
+        EXPECT_EQ(calls, pixelWork ? 1 : 0);
+    }
+    GXHostSetArrayReadHook(nullptr);
+    GXHostSetPixelWork(GX_TRUE);
 }
 
 // A clear leaves rows that the same clear left untouched as they are; anything drawn, poked or
