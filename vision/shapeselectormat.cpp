@@ -6,6 +6,7 @@
 
 #include "animation/actormgr.h"
 #include "animation/animatedmodel.h"
+#include "animation/library/softskin.h"
 #include "foundation/error.h"
 #include "foundation/peripheral.h"
 #include "render/cursor.h"
@@ -236,6 +237,8 @@ void CShapeSelectorMat::UpdateSelection(float) {
 void CShapeSelectorMat::CheckPrimitiveIntersection(GeomEntity* poEntity, const MTH_CPoint3& roOrigin,
                                                    const MTH_CPoint3& roDir, THit* poHit) {
     if (!poEntity || !poHit) return;
+    // The points are read here, outside drawing: skins left for the draw are completed first.
+    Kinema::SoftSkinDeformer::SkinPending();
     MTH_CMat4x4 oWorld = poEntity->roGetNodeWorldTransform();
     for (int k = 0; k < poEntity->iGetNbCurrentInstances(); ++k) {
         GeomSimpleInstance* poInstance = poEntity->poGetGeomSimpleInstance(static_cast<unsigned int>(k));

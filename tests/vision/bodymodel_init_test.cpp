@@ -14,6 +14,7 @@
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
 #include "animation/library/mesh.h"
+#include "animation/library/softskin.h"
 #include "animation/library/node.h"
 #include "render/geometry/geomentity.h"
 #include "render/geometry/simple.h"
@@ -175,6 +176,7 @@ TEST_F(BodyModelInitTest, TheBuildersBodyModelHasEveryPartBoneAndMorph) {
     auto positions = [&]() {
         // A new manual weight shows in the mesh one update later.
         for (int i = 0; i < 2; ++i) CActorMgr::Update(0.0f);
+        Kinema::SoftSkinDeformer::SkinPending();  // nothing is drawn here to complete the skins
         std::vector<float> out;
         Kinema::Actor* actor = instance->GetActor();
         for (unsigned int n = 0; n < actor->GetNumNodes(); ++n) {
