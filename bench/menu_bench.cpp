@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "bench/bench_summary.h"
 #include "menu_engine/core/memory.h"
@@ -35,7 +34,7 @@ constexpr unsigned int kFrameMs = 16;
 double s_tickUs[2] = {0, 0};
 double s_allocsPerTick = 0;
 
-// The area with its elements, widgets and keyframes, deleted with it.
+// The area, which frees its elements and they their widgets and keyframes.
 class Timeline {
 public:
     explicit Timeline(unsigned short timePerFrame) {
@@ -57,21 +56,11 @@ public:
                 keyframe->SetFrameIdx(k * step);
                 keyframe->SetInterpolationType(static_cast<sorvo::Interpolation::TType>(1 + (i + k) % 6));
                 element->InsertKeyframe(keyframe);
-                m_keyframes.push_back(keyframe);
             }
             m_area->AppendElement(element);
-            m_elements.push_back(element);
         }
         m_area->SetTime(0, false, false);
         m_wrapMs = 2u * static_cast<unsigned int>(step) * timePerFrame - kFrameMs;
-    }
-    ~Timeline() {
-        for (sorvo::Keyframe* k : m_keyframes) delete k;
-        for (sorvo::Element* e : m_elements) {
-            delete e->GetWidget();
-            delete e;
-        }
-        m_area.reset();
     }
     void Tick() {
         if (m_area->GetTime() >= m_wrapMs) m_area->SetTime(0, false, false);
@@ -80,8 +69,6 @@ public:
 
 private:
     std::unique_ptr<sorvo::Area> m_area;
-    std::vector<sorvo::Element*> m_elements;
-    std::vector<sorvo::Keyframe*> m_keyframes;
     unsigned int m_wrapMs = 0;
 };
 

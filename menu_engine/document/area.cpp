@@ -109,6 +109,14 @@ Keyframe::~Keyframe() { delete m_poState; }
 
 // Element
 
+Element::~Element() {
+    delete m_poWidget;
+    m_poWidget = nullptr;
+    m_oDrawHandlers.clear();
+    for (Keyframe* poKeyframe : m_oKeyframes) delete poKeyframe;
+    m_oKeyframes.clear();
+}
+
 void Element::CopyFrom(const EngineObject* poOther) {
     ActionCaller::CopyFrom(poOther);
     if (const Element* poElement = cast<Element>(poOther)) {
@@ -302,6 +310,12 @@ TimingStrategy* AreaLink::GetTimingStrategy() const {
 // Area
 
 Area::Area() { SetCurrentFrame(0, false); }
+
+Area::~Area() {
+    for (Element* poElement : m_oElements) delete poElement;
+    m_oElements.clear();
+    m_oAreaHandlers.clear();
+}
 
 void Area::CopyFrom(const EngineObject* poOther) {
     ActionCaller::CopyFrom(poOther);

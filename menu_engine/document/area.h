@@ -4,8 +4,8 @@
 // BOUNDING_BOX_TYPE, CURRENT_TIME, CURRENT_FRAME_INDEX and PLAYING; a keyframe's FRAME_INDEX and
 // INTERPOLATION_TYPE, the others through its state; an element's MASKMODE, the others through
 // its widget (and so through the widget's current state).
-// The caller owns the elements of an area, the widget of an element and the keyframes of an
-// element; adding one makes the container its parent.
+// An area owns its elements, an element its widget and its keyframes; adding one makes the
+// container its parent. Removing one hands it back to the caller undestroyed.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/geometry.h"
@@ -74,10 +74,12 @@ class Element : public ActionCaller {
     SORVO_PROPERTIES(Element)
     SORVO_ACCEPTS
 public:
+    // Destroys the widget, the draw handlers and the keyframes, in that order.
+    ~Element() override;
     // The current keyframe index, the flags and the mask mode; not the widget or the keyframes.
     void CopyFrom(const EngineObject* poOther) override;
     Widget* GetWidget() const { return m_poWidget; }
-    // Makes the element the widget's parent.
+    // Takes the widget and becomes its parent; a widget it held before is left to the caller.
     void SetWidget(Widget* poWidget);
 
     // The time set (elapsed 0) or reached by a tick. An invisible element does nothing; both
@@ -95,9 +97,11 @@ public:
     void ExecuteActions(unsigned int uiTime, unsigned int uiElapsed, unsigned short usTimePerFrame);
     void Draw();
 
-    // After every keyframe of an equal or lower frame index; the element becomes its parent.
+    // After every keyframe of an equal or lower frame index; the element takes it and becomes its
+    // parent.
     void InsertKeyframe(Keyframe* poKeyframe);
-    // Clears the parent; the keyframe is not destroyed. The current index stays inside the list.
+    // Clears the parent and hands the keyframe back undestroyed. The current index stays inside
+    // the list.
     void RemoveKeyframe(Keyframe* poKeyframe);
     void ReserveNbKeyframe(int n);
     int GetNbKeyframe() const { return static_cast<int>(m_oKeyframes.size()); }
@@ -144,6 +148,8 @@ class Area : public ActionCaller {
 public:
     // Rate 10, time 0, playing, visible, the default static box.
     Area();
+    // Destroys the elements in order, then drops the area handlers.
+    ~Area() override;
     // Playing flag, time per frame, time, static box, visible flag, origin Id; not the elements.
     void CopyFrom(const EngineObject* poOther) override;
 
@@ -152,10 +158,11 @@ public:
     // Advances the time while playing and hands it to the elements; true when an element did.
     virtual bool Tick(unsigned int uiElapsed, bool bUnused);
     virtual void Draw() { InternalDraw(nullptr); }
+    // The area takes the element.
     virtual void AppendElement(Element* poElement);
     // Before position iIndex (0 to the element count; clamped).
     virtual void InsertElement(Element* poElement, int iIndex);
-    // False when the element is not in the area; it is not destroyed.
+    // False when the element is not in the area; otherwise hands it back undestroyed.
     virtual bool RemoveElement(Element* poElement);
 
     // The time in milliseconds; forced (a time imposed from above) is handed to the elements.

@@ -129,7 +129,7 @@ struct LinkWorld {
     }
     Package package;
     Area area;
-    Element row;
+    Element& row = *new Element;  // the area frees it
 };
 
 TEST_F(MenuUserData, LinksGiveTheirLastAreaOrElementAndAreOwnedByTheirItems) {

@@ -166,8 +166,8 @@ struct Packages {
     Package menu, help;
     LinkedArea page;
     Area helpPage;
-    Element title;
-    Keyframe keyframe;
+    Element& title = *new Element;  // the page frees it, and it its keyframe
+    Keyframe& keyframe = *new Keyframe;
 };
 
 class MenuFullLinks : public MenuGenericObjects {

@@ -61,12 +61,6 @@ const char* NameOf(const T* o) {
 }
 const char* StateName(const sorvo::Widget* w) { return w ? NameOf(w->GetCurrentState()) : "null"; }
 
-void DeleteElement(sorvo::Element* e) {
-    if (!e) return;
-    delete e->GetWidget();
-    delete e;
-}
-
 TEST_F(MenuFactory, MakeElementBuildsTheElementWidgetAndStateOfTheNearestWidgetClass) {
     struct Row {
         const sorvo::Widget::ObjectTypeInfo* type;
@@ -100,7 +94,7 @@ TEST_F(MenuFactory, MakeElementBuildsTheElementWidgetAndStateOfTheNearestWidgetC
         if (e->GetWidget() && e->GetWidget()->GetCurrentState()) {
             EXPECT_EQ(e->GetWidget()->GetCurrentState()->GetParent(), e->GetWidget()) << row.type->GetName();
         }
-        DeleteElement(e);
+        delete e;  // with its widget
     }
 }
 
@@ -111,7 +105,7 @@ TEST_F(MenuFactory, AListBoxIsBuiltWithItsConstructionFlags) {
     EXPECT_FALSE(list->GetConstructionFlag(0));
     EXPECT_TRUE(list->GetConstructionFlag(1));
     EXPECT_FALSE(list->GetConstructionFlag(2));
-    DeleteElement(e);
+    delete e;  // with its widget
 }
 
 TEST_F(MenuFactory, ATypeWithNoKnownClassMakesNothing) {

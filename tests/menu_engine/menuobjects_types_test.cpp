@@ -107,7 +107,7 @@ TEST_F(MenuObjectsTypes, EachClassHasItsRecordUnderItsBareName) {
 TEST_F(MenuObjectsTypes, ParentsAndCopies) {
     Package package;
     Area area;
-    Element element;
+    Element& element = *new Element;  // the area frees it
     package.AddArea(&area);
     area.AppendElement(&element);
     EXPECT_TRUE(element.IsChildOf(&package)) << "the grandparent";
@@ -180,8 +180,6 @@ TEST_F(MenuObjectsTypes, KeyframesForwardToTheirStateAndTheFirstHasNoCurve) {
     EXPECT_EQ(second->GetDirectProperty<Interpolation::TType>(curve), Interpolation::SIN);
     EXPECT_EQ(second->SetDirectProperty(DetailedProperty(gp::UNIFORM_COLOR), ScreenColor(0x11223344u)), 1u);
     EXPECT_EQ(static_cast<ColorState*>(second->GetState())->color, ScreenColor(0x11223344u));
-    delete first;
-    delete second;
 }
 
 // One object of the class from its census pool once the pool has a chunk, from the engine heap
@@ -220,12 +218,13 @@ protected:
     }
     void TearDown() override {
         widget.SetCurrentState(nullptr);
+        delete &element;  // and its widget, before the engine heap is checked
         ObjectTest::TearDown();
     }
 
     ColorState* state = new ColorState;
-    MarkingWidget widget;
-    Element element;
+    MarkingWidget& widget = *new MarkingWidget;
+    Element& element = *new Element;
     const DetailedProperty color{gp::UNIFORM_COLOR};
 };
 

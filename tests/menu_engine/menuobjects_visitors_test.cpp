@@ -87,12 +87,13 @@ TEST_F(MenuObjectsVisitors, AWidgetWalkOverridingOnlyVisitFocusableReceivesEvery
     Package package;
     Page page;
     Area area;
-    Element plain;
-    Focusable focusable;
-    PageFocusable pageFocusable;
-    Checkable checkable;
-    Radioable radioable;
-    Image image;
+    // The areas free their elements, and the plain element its image.
+    Element& plain = *new Element;
+    Focusable& focusable = *new Focusable;
+    PageFocusable& pageFocusable = *new PageFocusable;
+    Checkable& checkable = *new Checkable;
+    Radioable& radioable = *new Radioable;
+    Image& image = *new Image;
     plain.SetWidget(&image);
     Element* const pageElements[] = {&plain, &focusable, &pageFocusable};
     for (Element* e : pageElements) page.AppendElement(e);
@@ -127,8 +128,8 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     Package package;
     Area shown;
     Page page;
-    Element element;
-    AreaInstance instance;
+    Element& element = *new Element;  // the page frees it, and it its widget and keyframe
+    AreaInstance& instance = *new AreaInstance;
     instance.GetAreaLink(0)->SetArea(&shown);
     element.SetWidget(&instance);
     auto* keyframe = new Keyframe(new TextState);
@@ -159,7 +160,6 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     walker.seen.clear();
     package.Accept(walker);
     EXPECT_EQ(walker.seen.size(), 3u) << "a link without an area is not visited";
-    delete keyframe;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Areas on their timeline: the defaults, ticks granting keyframe actions at most once per frame,
 // frame rates (and the ones refused), static and dynamic boxes, the element parent rule, the draw
-// order with events and handlers, and actions that change the area while it ticks or draws.
+// order with events and handlers, actions that change the area while it ticks or draws, and who
+// frees elements, widgets, handlers and keyframes.
 #include <gtest/gtest.h>
 
 #include "menu_engine/core/genericproperty.h"
@@ -278,6 +279,77 @@ TEST_F(MenuTimelineArea, CopyFromTakesTheTimelineNotTheElements) {
     EXPECT_EQ(copy.GetStaticBox(), Rect2D<short>(1, 2, 3, 4));
     EXPECT_EQ(copy.GetOriginId(), Id(9));
     EXPECT_EQ(copy.GetNbElement(), 0);
+}
+
+// Logs its text when destroyed; the objects below hold one to log their own destruction.
+struct FreedNote {
+    TimelineLog& log;
+    std::string text;
+    ~FreedNote() { log.push_back(text); }
+};
+
+class FreedWidget : public Widget {
+public:
+    FreedWidget(TimelineLog& log, const std::string& name) : m_note{log, "widget " + name} {}
+
+private:
+    FreedNote m_note;
+};
+
+template <class THandler>
+class FreedHandler : public THandler {
+public:
+    FreedHandler(TimelineLog& log, const std::string& name) : THandler(true), m_note{log, "handler " + name} {}
+
+private:
+    FreedNote m_note;
+};
+
+class FreedState : public RectState {
+public:
+    FreedState(TimelineLog& log, const std::string& name) : m_note{log, "state " + name} {}
+
+private:
+    FreedNote m_note;
+};
+
+TEST_F(MenuTimelineArea, AnAreaFreesItsElementsInOrderThenItsHandlersAndHandsBackARemovedOne) {
+    TimelineLog log;
+    auto* area = new Area;
+    std::vector<Element*> elements;
+    for (const char* name : {"a", "b", "c"}) {
+        elements.push_back(new Element);
+        elements.back()->SetWidget(new FreedWidget(log, name));
+        area->AppendElement(elements.back());
+    }
+    area->PushAreaHandler(new FreedHandler<AreaHandler>(log, "area"));
+    EXPECT_TRUE(area->RemoveElement(elements[1]));
+    EXPECT_TRUE(log.empty()) << "a removed element is handed back, not freed";
+    EXPECT_EQ(elements[1]->GetParent(), nullptr);
+    delete area;
+    EXPECT_EQ(log, (TimelineLog{"widget a", "widget c", "handler area"}));
+    delete elements[1];
+    EXPECT_EQ(log.back(), "widget b");
+}
+
+TEST_F(MenuTimelineArea, AnElementFreesItsWidgetThenItsDrawHandlersThenItsKeyframes) {
+    TimelineLog log;
+    auto* element = new Element;
+    element->SetWidget(new FreedWidget(log, "w"));
+    element->PushDrawHandler(new FreedHandler<DrawHandler>(log, "draw"));
+    Keyframe* keyframes[3];
+    for (int i = 2; i >= 0; --i) {
+        keyframes[i] = new Keyframe(new FreedState(log, "k" + std::to_string(i)));
+        keyframes[i]->SetFrameIdx(i);
+        element->InsertKeyframe(keyframes[i]);
+    }
+    element->RemoveKeyframe(keyframes[1]);
+    EXPECT_TRUE(log.empty()) << "a removed keyframe is handed back, not freed";
+    EXPECT_EQ(keyframes[1]->GetParent(), nullptr);
+    delete element;
+    EXPECT_EQ(log, (TimelineLog{"widget w", "handler draw", "state k0", "state k2"}));
+    delete keyframes[1];
+    EXPECT_EQ(log.back(), "state k1");
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ TEST_F(MenuTimelineWidgets, PlaceholderOnAnElementKeepsItsBox) {
 }
 
 TEST_F(MenuTimelineWidgets, ScrollableAttachesToItsSliderOnce) {
-    Slider sliderWidget;
-    Slider otherWidget;
+    Slider& sliderWidget = *new Slider;  // freed by its element
+    Slider& otherWidget = *new Slider;
     Focusable slider;
     Focusable other;
     slider.SetWidget(&sliderWidget);

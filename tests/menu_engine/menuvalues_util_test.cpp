@@ -153,7 +153,7 @@ protected:
     Package package;
     std::deque<Area> areas;
     Area area;
-    Element element;
+    Element& element = *new Element;  // the area frees it
 };
 
 TEST_F(NamesInAPackage, UniqueNamesCountOnFromTheNamesNumber) {
@@ -201,9 +201,11 @@ TEST_F(NamesInAPackage, EachKindIsFoundInItsKindOfParent) {
     sorvo::FontFamily family;
     package.AddMaterial(&Named(material, "Wood"));
     package.AddFontFamily(&Named(family, "Serif"));
-    sorvo::Keyframe inElement, inSecond;
+    // The area frees its elements and they their keyframes.
+    sorvo::Keyframe& inElement = *new sorvo::Keyframe;
+    sorvo::Keyframe& inSecond = *new sorvo::Keyframe;
     element.InsertKeyframe(&Named(inElement, "Start"));
-    Element second;
+    Element& second = *new Element;
     area.AppendElement(&Named(second, "Second"));
     second.InsertKeyframe(&Named(inSecond, "End"));
     sorvo::StringTable table;
@@ -358,8 +360,10 @@ TEST(MenuTypeWalks, ATreeDeeperThanTheStackIsCutWithANotice) {
 TEST(MenuUtil, NeighboursResolveToFocusablesOfTheArea) {
     MenuTestHeap heap;
     sorvo::Page page;
-    Focusable a, b;
-    Element plain;
+    // The page frees its elements.
+    Focusable& a = *new Focusable;
+    Focusable& b = *new Focusable;
+    Element& plain = *new Element;
     page.AppendElement(&Named(a, "A"));
     page.AppendElement(&Named(plain, "Plain"));
     page.AppendElement(&Named(b, "B"));
@@ -383,11 +387,17 @@ TEST(MenuUtil, NeighboursResolveToFocusablesOfTheArea) {
 TEST(MenuUtil, SliderLinksResolveToFocusablesOrNull) {
     MenuTestHeap heap;
     Area area;
-    Element listElement, textElement, untagged, instanceElement, label;
-    Focusable slider;
-    sorvo::ListBox list, listWithoutTag;
-    sorvo::TextBase text;
-    sorvo::AreaInstance instance;
+    // The area frees its elements and they their widgets.
+    Element& listElement = *new Element;
+    Element& textElement = *new Element;
+    Element& untagged = *new Element;
+    Element& instanceElement = *new Element;
+    Element& label = *new Element;
+    Focusable& slider = *new Focusable;
+    sorvo::ListBox& list = *new sorvo::ListBox;
+    sorvo::ListBox& listWithoutTag = *new sorvo::ListBox;
+    sorvo::TextBase& text = *new sorvo::TextBase;
+    sorvo::AreaInstance& instance = *new sorvo::AreaInstance;
     listElement.SetWidget(&list);
     textElement.SetWidget(&text);
     untagged.SetWidget(&listWithoutTag);
@@ -449,11 +459,11 @@ TEST(MenuUtil, FindAreaTakesTheFirstLinkedAreaOfTheOrigin) {
     MenuTestHeap heap;
     Area linked;
     linked.SetOriginId(Id::Hash("Template"));
-    sorvo::AreaInstance instance;
+    sorvo::AreaInstance& instance = *new sorvo::AreaInstance;  // the elements free their widgets
     instance.GetAreaLink(0)->SetArea(&linked);
     Element element, bare, unlinked;
     element.SetWidget(&instance);
-    sorvo::AreaInstance empty;
+    sorvo::AreaInstance& empty = *new sorvo::AreaInstance;
     unlinked.SetWidget(&empty);
     EXPECT_EQ(Util::FindArea(&element, Id::Hash("Template")), &linked);
     EXPECT_EQ(Util::FindArea(&element, Id::Hash("Other")), nullptr);

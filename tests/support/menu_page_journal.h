@@ -47,8 +47,8 @@ public:
     JournalPage(std::string name, Journal& journal) : m_name(std::move(name)), m_journal(journal) {}
 
     const std::string& Name() const { return m_name; }
-    // The page holds one focusable element.
-    void AddFocusable() { AppendElement(&m_focusable); }
+    // The page holds one focusable element more (and frees it).
+    void AddFocusable() { AppendElement(new sorvo::Focusable); }
 
     bool handlesPresses = false;
     bool handlesMoves = false;
@@ -121,7 +121,6 @@ private:
 
     std::string m_name;
     Journal& m_journal;
-    sorvo::Focusable m_focusable;
 };
 
 // The renderer's page brackets with the display stack's display at the start of each page.

@@ -1,6 +1,6 @@
 // Areas built in code for the timeline tests: elements with a recording widget over a rectangle
 // state, keyframes whose actions run test code, and a log that the widgets, actions, handlers and
-// the matrix stack write to. The scene owns everything it makes.
+// the matrix stack write to. Everything the scene makes is freed with it.
 #pragma once
 #include <functional>
 #include <memory>
@@ -83,16 +83,16 @@ private:
     TimelineLog& m_log;
 };
 
-// An area with the objects it lists, all deleted with the scene.
+// An area with the objects it lists. The area frees its elements and they their widgets and
+// keyframes; the scene frees what a test made or removed but left outside them.
 class TimelineScene {
 public:
     TimelineScene() : area(new sorvo::Area) {}
     ~TimelineScene() {
-        for (sorvo::Keyframe* k : m_keyframes) delete k;
-        for (sorvo::Element* e : m_elements) {
-            delete e->GetWidget();
-            delete e;
-        }
+        for (sorvo::Keyframe* k : m_keyframes)
+            if (!k->GetParent()) delete k;
+        for (sorvo::Element* e : m_elements)
+            if (area->FindElementIndex(e) < 0) delete e;
         delete area;
     }
     TimelineScene(const TimelineScene&) = delete;

@@ -61,9 +61,8 @@ int RunMake(int argc, char** argv) {
             sorvo::Widget* poWidget = poElement->GetWidget();
             PrintMade(poWidget);
             if (poWidget) PrintMade(poWidget->GetCurrentState());
-            delete poWidget;
         }
-        delete poElement;
+        delete poElement;  // with its widget
     } else if (!MakeOne<sorvo::Area>(poType, [&](auto* t) { return factory.MakeArea(t); }) &&
                !MakeOne<sorvo::State>(poType, [&](auto* t) { return factory.MakeState(t); }) &&
                !MakeOne<sorvo::ActionExecuter>(poType, [&](auto* t) { return factory.MakeActionExecuter(t); }) &&
