@@ -63,4 +63,26 @@ TEST(SndFadeRender, LinesTypeFadesStopsAndPausesAreHeard) {
     EXPECT_EQ(log.find("request -1"), std::string::npos) << log;
 }
 
+TEST(SndFadeRender, BadLinesSayWhereAndWhat) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"type t line=nope\n", "s.txt:1: no line nope is declared"},
+        {"line a\nline a\n", "s.txt:2: line a is declared already"},
+        {"at 1 line a -6\n", "s.txt:1: no line a is declared"},
+        {"line a\nat 1 line a 3\n", "s.txt:2: 'line' takes NAME DB (-96 to 0)"},
+        {"event v volume all -6 1\n", "s.txt:1: 'event NAME volume' takes type|object DB (-96 to 0) SECONDS [curve=N]"},
+        {"at 1 stoptype t\n", "s.txt:1: no type t is declared"},
+        {"at 1 tone 1 1000 -6\nat 2 stop 1 fade=1\n", "s.txt:2: fade= is for requests; 1 was not sent"},
+        {"at 1 stop 1 fade=x\n", "s.txt:1: 'stop' takes ID [fade=SECONDS] (a fade for requests)"},
+    };
+    for (const auto& c : cases) {
+        sound_render::Script script;
+        std::string error;
+        EXPECT_FALSE(sound_render::Parse(c.text, "s.txt", script, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 }  // namespace

@@ -381,6 +381,23 @@ void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType) {
 
 void init_association() { s_AssociationList = {nullptr, nullptr, 0}; }
 
+void desinit_association() {
+    if (s_lWalks) {
+        // Marked, still linked: the walk's sweep frees them.
+        for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext) {
+            ASSOCIATION_DESCRIPTION_* q = p;
+            KillAndDestroyAsso(q);
+        }
+        return;
+    }
+    while (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst) {
+        if (p->bDead)
+            vFree(p);
+        else
+            KillAndDestroyAsso(p);
+    }
+}
+
 namespace {
 
 void vClearFade(SND_tdstAssoFade& f) {

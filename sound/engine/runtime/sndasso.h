@@ -120,6 +120,8 @@ void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType);
 
 // Engine start: the global list empty.
 void init_association();
+// Engine shutdown: every request destroyed at once, whatever its type.
+void desinit_association();
 
 // Stops: rDuration (16.16 seconds) 0 destroys at once (the reference becomes null); otherwise a
 // play request fades out, and a running fade-out only ever ends sooner, from the level reached.

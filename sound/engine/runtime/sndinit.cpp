@@ -59,6 +59,7 @@ void SND_fn_vDesInitSound() {
     {
         SND_CApiLockScope oLock;
         fn_vKillAllSoundObjectTypesWithFade(0.0f, 0, nullptr, 0);
+        desinit_association();
         SND_fn_vSetStopOnAtomicUnloadHook(nullptr);
         SND_fn_vDestroyAllSoundObjectTypes();
         desinit_volume_lines();
