@@ -2,7 +2,6 @@
 // engine's output.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "tools/lib/sound_measure.h"
@@ -10,14 +9,7 @@
 
 namespace {
 
-double LogTime(const std::string& log, const std::string& what) {
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos && line.substr(space + 1) == what) return std::stod(line.substr(0, space));
-    }
-    return -1;
-}
+using sound_render::LogTime;
 
 TEST(SndFadeRender, LinesTypeFadesStopsAndPausesAreHeard) {
     const std::string text =

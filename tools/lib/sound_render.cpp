@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdlib.h>
 
 #include "foundation/error.h"
@@ -1393,6 +1394,15 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
         if (e.kind == Event::STOP) playing.erase(e.id);
     }
     return true;
+}
+
+double LogTime(const std::string& log, const std::string& what) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == what) return std::stod(line.substr(0, space));
+    }
+    return -1;
 }
 
 bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error, std::string* log) {

@@ -202,6 +202,9 @@ constexpr uint32_t kRate = 32000;
 constexpr uint32_t kRemoteRate = 6000;
 constexpr uint32_t kVideoRate = 60;
 
+// The time of the log line "T WHAT" (WHAT e.g. "1 ended"), or -1.
+double LogTime(const std::string& log, const std::string& what);
+
 // False with "NAME:LINE: what is wrong".
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error);
 // `seconds` of the script's output (mono: the console set to mono). False with what is wrong

@@ -398,15 +398,15 @@ void desinit_association() {
     }
 }
 
-namespace {
-
-void vClearFade(SND_tdstAssoFade& f) {
+void ClearAssoFade(SND_tdstAssoFade& f) {
     vDestroyTimer(f.hTimer);
     f.lState = 0;
     f.rDuration = 0;
     f.rTimeOffset = 0;
     f.eFadeType = 0;
 }
+
+namespace {
 
 // Every child of a multi-event, the next one taken before the current is handed on.
 template <typename Each>
@@ -588,7 +588,7 @@ void PauseAsso(ASSOCIATION_DESCRIPTION_* p) {
     if (p->bDead) return;
     p->lPauseCount += 1;
     if (p->lPauseCount > 1 && p->stPauseFade.hTimer == SND_C_INVALID_TIMER) return;
-    vClearFade(p->stPauseFade);
+    ClearAssoFade(p->stPauseFade);
     p->bResumePending = 0;
     PauseAssoRecursif(p);
 }
@@ -597,7 +597,7 @@ void ResumeAsso(ASSOCIATION_DESCRIPTION_* p) {
     if (p->bDead || p->lPauseCount == 0) return;
     if (--p->lPauseCount == 0) {
         p->bResumePending = 1;
-        vClearFade(p->stPauseFade);
+        ClearAssoFade(p->stPauseFade);
     }
 }
 

@@ -144,6 +144,8 @@ void fn_vKillAllSoundObjectsWithFade(void* pType, float fDuration, int32_t eFade
                                      uint32_t ulNbExcept);
 void fn_vKillAllSoundObjectTypesWithFade(float fDuration, int32_t eFadeType, const int32_t* alExcept, uint32_t ulNbExcept);
 
+// A fade's timer destroyed and its state, duration, offset and curve cleared.
+void ClearAssoFade(SND_tdstAssoFade& f);
 // Pause counts: the first pause pauses the voices; the last resume lets the next update resume them.
 void PauseAsso(ASSOCIATION_DESCRIPTION_* pAsso);
 void ResumeAsso(ASSOCIATION_DESCRIPTION_* pAsso);

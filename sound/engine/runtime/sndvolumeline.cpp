@@ -91,14 +91,6 @@ SndReal rAddClamped(SndReal rVolume, SndReal rAdd) {
     return ll < SND_C_VOLUME_MIN_DB ? SND_C_VOLUME_MIN_DB : static_cast<SndReal>(ll);
 }
 
-void vClearPauseFade(SND_tdstAssoFade& f) {
-    vDestroyTimer(f.hTimer);
-    f.lState = 0;
-    f.rDuration = 0;
-    f.rTimeOffset = 0;
-    f.eFadeType = 0;
-}
-
 }  // namespace
 
 // ---- Volume lines
@@ -338,7 +330,7 @@ void UpdateVolFadeOutForPause(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp) {
                                                                          static_cast<_SND_tdeFadeType>(f.eFadeType)));
         return;
     }
-    vClearPauseFade(f);
+    ClearAssoFade(f);
     PauseAssoRecursif(a);
 }
 
@@ -351,5 +343,5 @@ void UpdateVolFadeInForResume(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp) {
                                                                          static_cast<_SND_tdeFadeType>(f.eFadeType)));
         return;
     }
-    vClearPauseFade(f);
+    ClearAssoFade(f);
 }
