@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "tools/lib/sound_measure.h"
@@ -11,15 +10,7 @@
 
 namespace {
 
-// The time of the log line "T ID WHAT", or -1.
-double LogTime(const std::string& log, const std::string& what) {
-    std::istringstream in(log);
-    for (std::string line; std::getline(in, line);) {
-        const size_t space = line.find(' ');
-        if (space != std::string::npos && line.substr(space + 1) == what) return std::stod(line.substr(0, space));
-    }
-    return -1;
-}
+using sound_render::LogTime;
 
 TEST(SndRequestRender, SentSoundsPlayOnTheirObjectsAndTheirRequestsEnd) {
     const std::string text =

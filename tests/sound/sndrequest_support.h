@@ -28,12 +28,15 @@ namespace sndrequest {
 
 inline SndReal Db(double db) { return static_cast<SndReal>(db * 65536.0); }
 
+// Where a new voice of the test's mixing side starts (0: not heard yet).
+inline float s_startPosition = 0.5f;
+
 // A voice of the test's mixing side.
 struct FakeVoice {
     uint32_t resourceId = 0;
     bool playing = true;
     int stops = 0, pauses = 0, resumes = 0, setParams = 0;
-    float position = 0.5f;
+    float position = s_startPosition;
     _SoundParam last{};
 };
 
@@ -44,6 +47,7 @@ protected:
         s_voices.clear();
         s_voices.reserve(1024);
         s_refuse = false;
+        s_startPosition = 0.5f;
         InstallMixing();
         ASSERT_EQ(SND_fn_eInitSound(nullptr), 1);
         static const SND_tdstMixingDataHooks s_stMixing = {[] { return int32_t{1}; }, [] {}, nullptr, nullptr};

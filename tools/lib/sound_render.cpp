@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdlib.h>
 
 #include "foundation/error.h"
@@ -37,8 +38,10 @@
 #include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndinit.h"
 #include "sound/engine/runtime/sndsoundparam.h"
 #include "sound/engine/runtime/sndtype.h"
+#include "sound/engine/runtime/sndvolumeline.h"
 #include "tools/lib/mtt_writer.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_engine_host.h"
@@ -135,12 +138,35 @@ std::string ObjectOption(const std::string& word, Event& e) {
     return "unknown option '" + word + "' (object=N, type=NAME)";
 }
 
+// fade=SECONDS (0 to 3600).
+bool FadeOption(const std::string& word, Event& e) {
+    e.fade = true;
+    return !word.compare(0, 5, "fade=") && Number(word.substr(5), e.seconds) && e.seconds >= 0 && e.seconds <= 3600;
+}
+
 std::string ParseAt(const std::vector<std::string>& w, Event& e) {
     double t = 0;
-    if (w.size() < 4 || !Number(w[1], t) || t < 0 || t > 3600)
+    const bool all = w.size() == 3 && (w[2] == "pauseall" || w[2] == "resumeall");
+    if ((w.size() < 4 && !all) || !Number(w[1], t) || t < 0 || t > 3600)
         return "expected 'at SECONDS tone|path|fade|hw|play|set|effect|trackvolume|pause|resume|stop ID ...'";
     e.frame = static_cast<uint64_t>(std::floor(t * kVideoRate + 1e-9));
     const std::string& what = w[2];
+    if (all) {
+        e.kind = what == "pauseall" ? Event::PAUSEALL : Event::RESUMEALL;
+        return "";
+    }
+    if (what == "line") {
+        e.kind = Event::LINE;
+        if (w.size() != 5 || !Level(w[4], e.db)) return "'line' takes NAME DB (-96 to 0)";
+        e.name = w[3];
+        return "";
+    }
+    if (what == "stoptype") {
+        e.kind = Event::STOPTYPE;
+        e.type = w[3];
+        if (w.size() > 5 || (w.size() == 5 && !FadeOption(w[4], e))) return "'stoptype' takes NAME [fade=SECONDS]";
+        return "";
+    }
     if (what == "trackvolume") {
         e.kind = Event::TRACKVOLUME;
         if (w.size() < 6 || w.size() > 7 || !Whole(w[3], -2147483647, 2147483647, e.channel) || !Whole(w[4], 0, 15, e.track) ||
@@ -240,10 +266,15 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         }
     } else if (what == "pause" || what == "resume" || what == "stop") {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
-        if (w.size() != 4) return "'" + what + "' takes an ID only";
+        if (e.kind == Event::STOP && w.size() == 5) {
+            if (!FadeOption(w[4], e)) return "'stop' takes ID [fade=SECONDS] (a fade for requests)";
+        } else if (w.size() != 4) {
+            return "'" + what + "' takes an ID only";
+        }
     } else {
         return "unknown instruction '" + what +
-               "' (tone, path, fade, hw, play, set, effect, trackvolume, pause, resume, stop, move, params, send, unload)";
+               "' (tone, path, fade, hw, play, set, effect, trackvolume, pause, resume, stop, move, params, send, unload, line, "
+               "stoptype, pauseall, resumeall)";
     }
     return "";
 }
@@ -378,7 +409,19 @@ std::string ParseSample(const std::vector<std::string>& w, HwSample& h) {
 
 // event NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=pitch|volume|pan:A,B]
 std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
-    if (w.size() < 4 || w[2] != "play") return "'event' takes NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=KIND:A,B]";
+    if (w.size() >= 3 && w[2] == "volume") {
+        // NAME volume type|object DB SECONDS [curve=N]
+        d.name = w[1];
+        d.volume = true;
+        if (w.size() < 6 || w.size() > 7 || (w[3] != "type" && w[3] != "object") || !Number(w[4], d.db) || d.db < -96 ||
+            d.db > 0 || !Number(w[5], d.seconds) || d.seconds < 0 || d.seconds > 3600 ||
+            (w.size() == 7 && (w[6].compare(0, 6, "curve=") || !Whole(w[6].substr(6), 0, 11, d.curve))))
+            return "'event NAME volume' takes type|object DB (-96 to 0) SECONDS [curve=N]";
+        d.wholeType = w[3] == "type";
+        return "";
+    }
+    if (w.size() < 4 || w[2] != "play")
+        return "'event' takes NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=KIND:A,B], or NAME volume ...";
     d.name = w[1];
     d.resource = w[3];
     for (size_t i = 4; i < w.size(); ++i) {
@@ -785,7 +828,22 @@ public:
             case Event::PARAMS: Params(e, log); return true;
             case Event::SEND: Send(e, log); return true;
             case Event::UNLOAD: m_sounds.Unload(e.name); return true;
+            case Event::LINE: SND_fn_vSetSoundVolumeLine(m_lines.at(e.name), static_cast<float>(e.db)); return true;
+            case Event::STOPTYPE:
+                fn_vKillAllSoundObjectsWithFade(m_types.at(e.type), static_cast<float>(e.seconds), SND_E_FADE_LINEAR, nullptr, 0);
+                return true;
+            case Event::PAUSEALL: SND_fn_vPauseAllSoundObjectTypes(); return true;
+            case Event::RESUMEALL: SND_fn_vResumeAllSoundObjectTypes(); return true;
             default: break;
+        }
+        const auto request = m_requests.find(e.id);
+        if (request != m_requests.end()) {
+            ASSOCIATION_DESCRIPTION_* a = GetAsso(request->second);
+            if (!a) return true;
+            if (e.kind == Event::STOP) fn_vStopSoundRequestWithFade(request->second, static_cast<float>(e.seconds), SND_E_FADE_LINEAR);
+            if (e.kind == Event::PAUSE) PauseAsso(a);
+            if (e.kind == Event::RESUME) ResumeAsso(a);
+            return true;
         }
         const auto played = m_played.find(e.id);
         if (played != m_played.end()) {
@@ -902,7 +960,11 @@ private:
     // The script's types, microphone, objects and events.
     bool StartHarness(std::string& error) {
         SND_CApiLockScope api;
-        for (const std::string& name : m_script.types) m_types[name] = SND_fn_hAddSoundObjectType(&kHarnessType, nullptr);
+        for (const std::string& name : m_script.lines) m_lines[name] = SND_fn_hAddSoundVolumeLine();
+        for (const std::string& name : m_script.types) {
+            const auto line = m_script.typeLines.find(name);
+            m_types[name] = SND_fn_hAddSoundObjectType(&kHarnessType, line == m_script.typeLines.end() ? nullptr : m_lines.at(line->second));
+        }
         for (const GameObject& o : m_script.objects) g_objects[o.id] = Vec(o.position);
         if (!m_script.micros.empty()) {
             g_micro = m_script.micros[0];
@@ -916,6 +978,21 @@ private:
         for (size_t n = 0; n < m_script.soundEvents.size(); ++n) {
             const SoundEvent& d = m_script.soundEvents[n];
             const uint32_t editorId = kFirstEvent + static_cast<uint32_t>(n);
+            if (d.volume) {
+                // A change-volume event: whole type, volume, duration, curve, no track.
+                so::Event ev = so::MakeEvent(10, editorId);
+                ev.words[2] = d.wholeType ? 1 : 0;
+                ev.words[3] = static_cast<uint32_t>(Db(d.db));
+                ev.words[4] = static_cast<uint32_t>(Db(d.seconds));
+                ev.words[5] = static_cast<uint32_t>(d.curve);
+                ev.words[6] = 0xFFFFFFFFu;
+                ev.words[7] = 0;
+                const uint32_t id = so::kEventKind | editorId;
+                if (!sound_engine_host::Load(id, so::Bao(so::kEventKind, so::EventBody(ev))))
+                    return error = "event " + d.name + ": the engine refused it", false;
+                m_events[d.name] = SND_GetAtomicObject(id);
+                continue;
+            }
             const auto sound = std::find_if(m_script.sounds.begin(), m_script.sounds.end(),
                                             [&d](const Sound& s) { return s.name == d.resource; });
             const uint32_t resourceId = Sounds::ResourceId(static_cast<uint32_t>(sound - m_script.sounds.begin()));
@@ -1142,6 +1219,7 @@ private:
     std::map<int, int32_t> m_hw;
     std::map<std::string, std::pair<_tdstBlockResourceMem*, int>> m_samples;
     std::map<std::string, void*> m_types;
+    std::map<std::string, void*> m_lines;
     std::map<std::string, SNDObjectHandle> m_events;
     std::map<int, int32_t> m_requests;  // requests sent, by the script's ID
 };
@@ -1203,9 +1281,21 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 return wrong;
             }
             if (w[0] == "type") {
-                if (w.size() != 2) return "'type' takes NAME";
+                if (w.size() < 2 || w.size() > 3 || (w.size() == 3 && w[2].compare(0, 5, "line=")))
+                    return "'type' takes NAME [line=LINE]";
                 if (std::count(script.types.begin(), script.types.end(), w[1])) return "type " + w[1] + " is declared already";
+                if (w.size() == 3) {
+                    if (!std::count(script.lines.begin(), script.lines.end(), w[2].substr(5)))
+                        return "no line " + w[2].substr(5) + " is declared";
+                    script.typeLines[w[1]] = w[2].substr(5);
+                }
                 script.types.push_back(w[1]);
+                return "";
+            }
+            if (w[0] == "line") {
+                if (w.size() != 2) return "'line' takes NAME";
+                if (std::count(script.lines.begin(), script.lines.end(), w[1])) return "line " + w[1] + " is declared already";
+                script.lines.push_back(w[1]);
                 return "";
             }
             if (w[0] == "object") {
@@ -1236,14 +1326,15 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (!wrong.empty()) return wrong;
                 for (const SoundEvent& other : script.soundEvents)
                     if (other.name == d.name) return "event " + d.name + " is declared already";
-                if (std::none_of(script.sounds.begin(), script.sounds.end(), [&d](const Sound& s) { return s.name == d.resource; }))
+                if (!d.volume &&
+                    std::none_of(script.sounds.begin(), script.sounds.end(), [&d](const Sound& s) { return s.name == d.resource; }))
                     return "no sound '" + d.resource + "' is declared";
                 script.soundEvents.push_back(d);
                 return "";
             }
             if (w[0] != "at")
-                return "expected 'sample', 'silence', 'multitrack', 'hwsample', 'reverb', 'type', 'object', 'micro', 'event' or "
-                       "'at SECONDS ...'";
+                return "expected 'sample', 'silence', 'multitrack', 'hwsample', 'reverb', 'line', 'type', 'object', 'micro', "
+                       "'event' or 'at SECONDS ...'";
             Event e;
             e.line = number;
             const std::string wrong = ParseAt(w, e);
@@ -1271,7 +1362,19 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
             if (!wrong.empty()) return fail(e.line, wrong);
             continue;
         }
-        if (e.kind == Event::EFFECT || e.kind == Event::TRACKVOLUME) continue;
+        if (e.kind == Event::EFFECT || e.kind == Event::TRACKVOLUME || e.kind == Event::PAUSEALL || e.kind == Event::RESUMEALL)
+            continue;
+        if (e.kind == Event::LINE) {
+            if (!std::count(script.lines.begin(), script.lines.end(), e.name)) return fail(e.line, "no line " + e.name + " is declared");
+            continue;
+        }
+        if (e.kind == Event::STOPTYPE) {
+            if (!std::count(script.types.begin(), script.types.end(), e.type)) return fail(e.line, "no type " + e.type + " is declared");
+            continue;
+        }
+        // A request's stop, pause and resume (a request that has ended by then is left alone).
+        if ((e.kind == Event::STOP || e.kind == Event::PAUSE || e.kind == Event::RESUME) && sent.count(e.id)) continue;
+        if (e.fade) return fail(e.line, "fade= is for requests; " + std::to_string(e.id) + " was not sent");
         const bool known = playing.count(e.id) != 0;
         const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY;
         if (e.kind == Event::PLAY && !sampleLines.count(e.name) &&
@@ -1291,6 +1394,15 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
         if (e.kind == Event::STOP) playing.erase(e.id);
     }
     return true;
+}
+
+double LogTime(const std::string& log, const std::string& what) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.substr(space + 1) == what) return std::stod(line.substr(0, space));
+    }
+    return -1;
 }
 
 bool Render(const Script& script, double seconds, bool mono, Output& out, std::string& error, std::string* log) {

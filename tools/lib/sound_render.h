@@ -73,6 +73,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,10 @@ struct Sound {
 };
 
 struct Event {
-    enum Kind { TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD, TRACKVOLUME } kind = TONE;
+    enum Kind {
+        TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD, TRACKVOLUME,
+        LINE, STOPTYPE, PAUSEALL, RESUMEALL
+    } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
     int id = 0;          // 0 to 255; EFFECT: the preset
@@ -118,6 +122,8 @@ struct Event {
     bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
     int priority = 0;
     int channel = 0, track = 0;  // TRACKVOLUME (db, seconds)
+    // STOP of a request, STOPTYPE (type): fade= seconds; LINE (name, db)
+    bool fade = false;
     // MOVE (object), PARAMS and SEND (name: the event), UNLOAD (name: the sound)
     int object = -1;       // -1: no object
     std::string type;      // empty: the default type
@@ -133,6 +139,10 @@ struct SoundEvent {
     float rollOffs[4] = {};
     int extra = 0;  // 0 play, else the event type: 5 pitch, 6 volume, 7 pan
     double a = 0, b = 0;
+    // A volume change of the type or of the object (no resource): DB over SECONDS on a curve.
+    bool volume = false, wholeType = false;
+    double db = 0, seconds = 0;
+    int curve = 0;
 };
 
 struct GameObject {
@@ -175,6 +185,8 @@ struct Script {
     std::vector<Reverb> reverbs;
     std::vector<Loaded> loaded;
     std::vector<std::string> types;
+    std::vector<std::string> lines;                  // volume lines
+    std::map<std::string, std::string> typeLines;   // type: its line
     std::vector<GameObject> objects;
     std::vector<SoundEvent> soundEvents;
     std::vector<Micro> micros;  // at most one
@@ -189,6 +201,9 @@ struct Output {
 constexpr uint32_t kRate = 32000;
 constexpr uint32_t kRemoteRate = 6000;
 constexpr uint32_t kVideoRate = 60;
+
+// The time of the log line "T WHAT" (WHAT e.g. "1 ended"), or -1.
+double LogTime(const std::string& log, const std::string& what);
 
 // False with "NAME:LINE: what is wrong".
 bool Parse(const std::string& text, const std::string& name, Script& script, std::string& error);

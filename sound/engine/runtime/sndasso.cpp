@@ -8,6 +8,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndproject.h"
+#include "sound/engine/data/sndresource.h"
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndinit.h"
@@ -302,7 +303,7 @@ int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObject
             return 1;
         case SND_E_EVT_STOP_ALL:
             StopAllSoundWithFade(pObject, pType, static_cast<SndReal>(W(e, kStopAllDuration)),
-                                 static_cast<int32_t>(W(e, kStopAllCurve)), nullptr);
+                                 static_cast<int32_t>(W(e, kStopAllCurve)), nullptr, 0);
             return 1;
         case SND_E_EVT_EFFECT: SND_fn_vSetEffectSnd(static_cast<int32_t>(W(e, kEffectId))); return 1;
         case SND_E_EVT_CHANGE_VOLUME: SendEventChangeVolume(pObject, pType, e); return 1;
@@ -380,17 +381,7 @@ void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType) {
 
 void init_association() { s_AssociationList = {nullptr, nullptr, 0}; }
 
-void PauseAsso(ASSOCIATION_DESCRIPTION_* p) {
-    if (p->bDead) return;
-    if (p->lPauseCount++ == 0 && p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vPauseSnd(p->hPlay);
-}
-
-void ResumeAsso(ASSOCIATION_DESCRIPTION_* p) {
-    if (p->bDead) return;
-    if (p->lPauseCount > 0 && --p->lPauseCount == 0) p->bResumePending = 1;
-}
-
-void fn_vKillAllSoundObjectTypesWithFade(SndReal, int32_t, void*) {
+void desinit_association() {
     if (s_lWalks) {
         // Marked, still linked: the walk's sweep frees them.
         for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext) {
@@ -407,25 +398,283 @@ void fn_vKillAllSoundObjectTypesWithFade(SndReal, int32_t, void*) {
     }
 }
 
+void ClearAssoFade(SND_tdstAssoFade& f) {
+    vDestroyTimer(f.hTimer);
+    f.lState = 0;
+    f.rDuration = 0;
+    f.rTimeOffset = 0;
+    f.eFadeType = 0;
+}
+
 namespace {
 
-// The first live request on the object and type that the test picks; null when none.
+// Every child of a multi-event, the next one taken before the current is handed on.
+template <typename Each>
+void vEachChild(ASSOCIATION_DESCRIPTION_* p, const Each& each) {
+    for (ASSOCIATION_DESCRIPTION_* c = p->stChildren.pFirst; c;) {
+        ASSOCIATION_DESCRIPTION_* pNext = c->pNext;
+        each(c);
+        c = pNext;
+    }
+}
+
+void vStartOrShortenFadeOut(ASSOCIATION_DESCRIPTION_* p, SndReal rDuration, int32_t eFadeType) {
+    SND_tdstAssoFade& f = p->stFadeOut;
+    if (f.hTimer == SND_C_INVALID_TIMER) {
+        f.hTimer = SND_fn_hCreateTimer();
+        f.rDuration = rDuration;
+        f.rTimeOffset = 0;
+    } else {
+        const auto fSeconds = [](SndReal r) {
+            return static_cast<double>(r == SND_C_FADE_DEFAULT ? SND_fn_rGetDefaultEventFadeOutDur() : r) / 65536.0;
+        };
+        const double d = fSeconds(f.rDuration);
+        const double n = fSeconds(rDuration);
+        const double t = static_cast<double>(SND_fn_rGetCurrentTime(f.hTimer)) / 65536.0;
+        const double r = d - (t - static_cast<double>(f.rTimeOffset) / 65536.0);
+        if (r > n && d > 0) {
+            f.rDuration = static_cast<SndReal>(n * 65536.0);
+            f.rTimeOffset = static_cast<SndReal>((t - n * (1.0 - r / d)) * 65536.0);
+        }
+    }
+    f.eFadeType = eFadeType;
+}
+
+// A walk over the global list that stops what the test picks, from the head again whenever a
+// stop destroyed a request (what it destroyed may include the next one).
 template <typename Pick>
-ASSOCIATION_DESCRIPTION_* pFind(void* pObject, void* pType, const Pick& pick) {
-    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p; p = p->pNext)
-        if (!p->bDead && p->pObject == pObject && p->pType == pType && pick(p)) return p;
-    return nullptr;
+void vStopWalk(SndReal rDuration, int32_t eFadeType, const Pick& pick) {
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
+        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
+        if (p->bDead || !pick(p)) {
+            p = pNext;
+            continue;
+        }
+        ASSOCIATION_DESCRIPTION_* q = p;
+        StopAssoWithFade(q, rDuration, eFadeType);
+        p = q ? pNext : s_AssociationList.pFirst;
+    }
+}
+
+// The walk's stop of the requests of an event, down into the children; answers whether it
+// destroyed the request.
+void vStopEventRecursive(uint32_t ulEventIndex, SndReal rDuration, int32_t eFadeType, ASSOCIATION_DESCRIPTION_*& rAsso) {
+    if (rAsso->hEvent.GetIndex() == ulEventIndex) {
+        StopAssoWithFade(rAsso, rDuration, eFadeType);
+        return;
+    }
+    switch (rAsso->eKind) {
+        case SND_E_ASSO_SWITCH:
+        case SND_E_ASSO_STOP_AND_GO:
+            if (rAsso->pChild) vStopEventRecursive(ulEventIndex, rDuration, eFadeType, rAsso->pChild);
+            break;
+        case SND_E_ASSO_MULTI:
+            vEachChild(rAsso, [&](ASSOCIATION_DESCRIPTION_* c) { vStopEventRecursive(ulEventIndex, rDuration, eFadeType, c); });
+            break;
+        default: break;
+    }
 }
 
 }  // namespace
 
-void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal, int32_t) {
-    while (ASSOCIATION_DESCRIPTION_* p =
-               pFind(pObject, pType, [ulEventIndex](ASSOCIATION_DESCRIPTION_* q) { return q->hEvent.GetIndex() == ulEventIndex; }))
-        KillAndDestroyAsso(p);
+void StopAssoWithFade(ASSOCIATION_DESCRIPTION_*& rAsso, SndReal rDuration, int32_t eFadeType) {
+    ASSOCIATION_DESCRIPTION_* p = rAsso;
+    if (!p || p->bDead) return;
+    if (rDuration == 0) {
+        KillAndDestroyAsso(rAsso);
+        return;
+    }
+    switch (p->eKind) {
+        case SND_E_ASSO_PLAY: vStartOrShortenFadeOut(p, rDuration, eFadeType); break;
+        case SND_E_ASSO_SWITCH:
+            if (p->pChild) StopAssoWithFade(p->pChild, rDuration, eFadeType);
+            break;
+        case SND_E_ASSO_STOP_AND_GO:
+            if (p->pChild)
+                StopAssoWithFade(p->pChild, rDuration, eFadeType);
+            else
+                KillAndDestroyAsso(rAsso);
+            break;
+        case SND_E_ASSO_MULTI:
+            vEachChild(p, [&](ASSOCIATION_DESCRIPTION_* c) { StopAssoWithFade(c, rDuration, eFadeType); });
+            break;
+        default: break;
+    }
 }
 
-void StopAllSoundWithFade(void* pObject, void* pType, SndReal, int32_t, void*) {
-    while (ASSOCIATION_DESCRIPTION_* p = pFind(pObject, pType, [](ASSOCIATION_DESCRIPTION_*) { return true; }))
-        KillAndDestroyAsso(p);
+void fn_vStopSoundRequestWithFade(int32_t lRequestId, float fDuration, int32_t eFadeType) {
+    SND_CApiLockScope oLock;
+    ASSOCIATION_DESCRIPTION_* p = GetAsso(lRequestId);
+    if (p) StopAssoWithFade(p, static_cast<SndReal>(fDuration * 65536.0f), eFadeType);
+}
+
+void SND_fn_vStopSoundRequest(int32_t lRequestId) { fn_vStopSoundRequestWithFade(lRequestId, 0.0f, 0); }
+
+int32_t IsAssoToStop(const ASSOCIATION_DESCRIPTION_* p, const int32_t* alExcept, uint32_t ulNbExcept) {
+    if (!alExcept) return 1;
+    for (uint32_t i = 0; i < ulNbExcept; ++i)
+        if (alExcept[i] == p->lRequestId) return 0;
+    return 1;
+}
+
+void StopAllSoundWithFade(void* pObject, void* pType, SndReal rDuration, int32_t eFadeType, const int32_t* alExcept,
+                          uint32_t ulNbExcept) {
+    vStopWalk(rDuration, eFadeType, [&](ASSOCIATION_DESCRIPTION_* p) {
+        return p->pObject == pObject && p->pType == pType && IsAssoToStop(p, alExcept, ulNbExcept);
+    });
+}
+
+void StopObjectTypeWithFade(void* pType, SndReal rDuration, int32_t eFadeType, const int32_t* alExcept, uint32_t ulNbExcept) {
+    vStopWalk(rDuration, eFadeType,
+              [&](ASSOCIATION_DESCRIPTION_* p) { return p->pType == pType && IsAssoToStop(p, alExcept, ulNbExcept); });
+}
+
+void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal rDuration, int32_t eFadeType) {
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
+        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
+        if (p->bDead || p->pObject != pObject || p->pType != pType) {
+            p = pNext;
+            continue;
+        }
+        ASSOCIATION_DESCRIPTION_* q = p;
+        vStopEventRecursive(ulEventIndex, rDuration, eFadeType, q);
+        p = q ? pNext : s_AssociationList.pFirst;
+    }
+}
+
+void fn_vKillAllSoundObjectsWithFade(void* pType, float fDuration, int32_t eFadeType, const int32_t* alExcept,
+                                     uint32_t ulNbExcept) {
+    PrepareToDeleteObjectVolumeStructureForType(pType);
+    StopObjectTypeWithFade(pType, static_cast<SndReal>(fDuration * 65536.0f), eFadeType, alExcept, ulNbExcept);
+}
+
+void fn_vKillAllSoundObjectTypesWithFade(float fDuration, int32_t eFadeType, const int32_t* alExcept, uint32_t ulNbExcept) {
+    for (SND_tdTypeEntry& t : SND_fn_rGetTypeObjectSoundInfosMap())
+        fn_vKillAllSoundObjectsWithFade(reinterpret_cast<void*>(static_cast<uintptr_t>(t.first)), fDuration, eFadeType,
+                                        alExcept, ulNbExcept);
+}
+
+// ---- Pause and resume
+
+void PauseAssoRecursif(ASSOCIATION_DESCRIPTION_* p) {
+    switch (p->eKind) {
+        case SND_E_ASSO_PLAY:
+            if (p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vPauseSnd(p->hPlay);
+            break;
+        case SND_E_ASSO_SWITCH:
+        case SND_E_ASSO_STOP_AND_GO:
+            if (p->pChild) PauseAssoRecursif(p->pChild);
+            break;
+        case SND_E_ASSO_MULTI: vEachChild(p, PauseAssoRecursif); break;
+        default: break;
+    }
+}
+
+void ResumeAssoRecursif(ASSOCIATION_DESCRIPTION_* p) {
+    switch (p->eKind) {
+        case SND_E_ASSO_PLAY:
+            if (p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vResumeSnd(p->hPlay);
+            break;
+        case SND_E_ASSO_SWITCH:
+        case SND_E_ASSO_STOP_AND_GO:
+            if (p->pChild) ResumeAssoRecursif(p->pChild);
+            break;
+        case SND_E_ASSO_MULTI: vEachChild(p, ResumeAssoRecursif); break;
+        default: break;
+    }
+}
+
+void PauseAsso(ASSOCIATION_DESCRIPTION_* p) {
+    if (p->bDead) return;
+    p->lPauseCount += 1;
+    if (p->lPauseCount > 1 && p->stPauseFade.hTimer == SND_C_INVALID_TIMER) return;
+    ClearAssoFade(p->stPauseFade);
+    p->bResumePending = 0;
+    PauseAssoRecursif(p);
+}
+
+void ResumeAsso(ASSOCIATION_DESCRIPTION_* p) {
+    if (p->bDead || p->lPauseCount == 0) return;
+    if (--p->lPauseCount == 0) {
+        p->bResumePending = 1;
+        ClearAssoFade(p->stPauseFade);
+    }
+}
+
+// ---- Unloading
+
+void StopEventBeforeUnload(const SNDObjectHandle& hEvent) {
+    SND_CApiLockScope oLock;
+    if (hEvent.IsNull()) return;
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
+        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
+        if (!p->bDead && p->hEvent.GetIndex() == hEvent.GetIndex()) {
+            char sz[192];
+            std::snprintf(sz, sizeof(sz),
+                          "WARNING: Event 0x%x needed to be stopped because it is being unloaded. The gamedata should be "
+                          "modified so that never happens again.",
+                          p->pEvent ? p->pEvent->GetEditorId() : 0u);
+            SND_fn_vDisplayError(8, sz);
+            KillAndDestroyAsso(p);
+        }
+        p = pNext;
+    }
+    const uint32_t ulEditorId = SND_fn_ulGetEditorIdFromSoundEventHandle(hEvent);
+    for (SND_tdTypeEntry& t : SND_fn_rGetTypeObjectSoundInfosMap())
+        if (t.second.m_ulLastEventEditorId == ulEditorId) t.second.m_ulLastEventEditorId = 0xFFFFFFFF;
+}
+
+namespace {
+
+// Whether the event, or the resource it plays, is the atomic object.
+int32_t IsAtomicObjectReferencedByEvent(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
+    if (p->hEvent.IsNull() || !p->pEvent) return 0;
+    if (ulAtomicId(p->hEvent) == ulId) return 1;
+    if ((ulId >> 28) != 2) return 0;
+    switch (p->pEvent->GetType()) {
+        case SND_E_EVT_PLAY:
+        case SND_E_EVT_EXTRA_PITCH:
+        case SND_E_EVT_EXTRA_VOLUME:
+        case SND_E_EVT_EXTRA_PAN:
+        case SND_E_EVT_EXTRA_ALL: {
+            const _tdstBlockResourceMem* r = p->hResource.GetNativePtr();
+            return r && r->ulId == ulId ? 1 : 0;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
+    switch (p->eKind) {
+        case SND_E_ASSO_PLAY: return IsAtomicObjectReferencedByEvent(p, ulId);
+        case SND_E_ASSO_SWITCH:
+        case SND_E_ASSO_STOP_AND_GO:
+            return IsAtomicObjectReferencedByEvent(p, ulId) || (p->pChild && IsAtomicObjectReferenced(p->pChild, ulId));
+        case SND_E_ASSO_MULTI:
+            if (IsAtomicObjectReferencedByEvent(p, ulId)) return 1;
+            for (const ASSOCIATION_DESCRIPTION_* c = p->stChildren.pFirst; c; c = c->pNext)
+                if (IsAtomicObjectReferenced(c, ulId)) return 1;
+            return 0;
+        default: return 0;
+    }
+}
+
+void SND_StopOnAtomicUnload(uint32_t ulId, int32_t bQuiet) {
+    for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
+        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
+        if (!p->bDead && IsAtomicObjectReferenced(p, ulId)) {
+            if (!bQuiet) {
+                char sz[256];
+                std::snprintf(sz, sizeof(sz),
+                              "WARNING: Atomic Event Object 0x%08x (editor id = 0x%08x) needed to be stopped because atomic "
+                              "object 0x%8x is being unloaded.\nThe gamedata should be modified so that never happens again.",
+                              ulAtomicId(p->hEvent), p->pEvent ? p->pEvent->GetEditorId() : 0u, ulId);
+                SND_fn_vDisplayError(8, sz);
+            }
+            KillAndDestroyAsso(p);
+        }
+        p = pNext;
+    }
 }

@@ -2,8 +2,7 @@
 // type, the global list of top-level requests, request identifiers, the dispatch of an event by
 // its type and the destruction of a request.
 //
-// Switch, stop-and-go and multi-event events make no request yet (their creation fails); stops,
-// stop-alls and volume changes act at once through the minimal bodies of sndvolumeline.h.
+// Switch, stop-and-go and multi-event events make no request yet (their creation fails).
 #pragma once
 
 #include <cstdint>
@@ -121,11 +120,40 @@ void SND_fn_vKillSoundChannel(int32_t lChannel, void* pObject, void* pType);
 
 // Engine start: the global list empty.
 void init_association();
+// Engine shutdown: every request destroyed at once, whatever its type.
+void desinit_association();
+
+// Stops: rDuration (16.16 seconds) 0 destroys at once (the reference becomes null); otherwise a
+// play request fades out, and a running fade-out only ever ends sooner, from the level reached.
+// Switches and stop-and-gos stop their child, multi-events each child.
+void StopAssoWithFade(ASSOCIATION_DESCRIPTION_*& rAsso, SndReal rDuration, int32_t eFadeType);
+void fn_vStopSoundRequestWithFade(int32_t lRequestId, float fDuration, int32_t eFadeType);
+// Stops the request at once (under the API lock); an unknown identifier does nothing.
+void SND_fn_vStopSoundRequest(int32_t lRequestId);
+// 1 unless the request's identifier is one of the exceptions.
+int32_t IsAssoToStop(const ASSOCIATION_DESCRIPTION_* pAsso, const int32_t* alExcept, uint32_t ulNbExcept);
+// The walks over the global list: each starts again from its head after a destruction.
+void StopAllSoundWithFade(void* pObject, void* pType, SndReal rDuration, int32_t eFadeType, const int32_t* alExcept,
+                          uint32_t ulNbExcept);
+void StopObjectTypeWithFade(void* pType, SndReal rDuration, int32_t eFadeType, const int32_t* alExcept, uint32_t ulNbExcept);
+// Stops the requests of the object and type that play the event (searching their children).
+void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal rDuration, int32_t eFadeType);
+// Every request of the type (or of every type, in handle order), with the per-object volume
+// records of the type marked for deletion.
+void fn_vKillAllSoundObjectsWithFade(void* pType, float fDuration, int32_t eFadeType, const int32_t* alExcept,
+                                     uint32_t ulNbExcept);
+void fn_vKillAllSoundObjectTypesWithFade(float fDuration, int32_t eFadeType, const int32_t* alExcept, uint32_t ulNbExcept);
+
+// A fade's timer destroyed and its state, duration, offset and curve cleared.
+void ClearAssoFade(SND_tdstAssoFade& f);
+// Pause counts: the first pause pauses the voices; the last resume lets the next update resume them.
 void PauseAsso(ASSOCIATION_DESCRIPTION_* pAsso);
 void ResumeAsso(ASSOCIATION_DESCRIPTION_* pAsso);
-// Destroys every request of every type (no fade, no exception).
-void fn_vKillAllSoundObjectTypesWithFade(SndReal rDuration, int32_t eFadeType, void* pExceptions);
-// Minimal bodies of the stops until fades are built: the requests end at once. Each restarts
-// from the list's head after a destruction.
-void StopSoundEventWithFade(void* pObject, void* pType, uint32_t ulEventIndex, SndReal rDuration, int32_t eFadeType);
-void StopAllSoundWithFade(void* pObject, void* pType, SndReal rDuration, int32_t eFadeType, void* pExceptions);
+void PauseAssoRecursif(ASSOCIATION_DESCRIPTION_* pAsso);
+void ResumeAssoRecursif(ASSOCIATION_DESCRIPTION_* pAsso);
+
+// Unloading: the requests that play the event, or use the atomic object, are destroyed with a
+// warning (error 8; the atomic one not when quiet).
+void StopEventBeforeUnload(const SNDObjectHandle& hEvent);
+void SND_StopOnAtomicUnload(uint32_t ulAtomicId, int32_t bQuiet);
+int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* pAsso, uint32_t ulAtomicId);

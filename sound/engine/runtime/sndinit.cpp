@@ -6,6 +6,7 @@
 #include "sound/engine/data/snddirs.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/sndobjectmanager.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndstring.h"
@@ -39,6 +40,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* pstInit) {
         init_object_type();
         init_micro_fct();
         init_association();
+        SND_fn_vSetStopOnAtomicUnloadHook(SND_StopOnAtomicUnload);
         r = SND_fn_eInitSnd(pstInit);
         SND_fn_vInitRandomSnd();
         SND_fn_eInitEngineConf();
@@ -56,7 +58,9 @@ void SND_fn_vDesInitSound() {
     SND_fn_vDestroyAllSoundMicros();
     {
         SND_CApiLockScope oLock;
-        fn_vKillAllSoundObjectTypesWithFade(0, 0, nullptr);
+        fn_vKillAllSoundObjectTypesWithFade(0.0f, 0, nullptr, 0);
+        desinit_association();
+        SND_fn_vSetStopOnAtomicUnloadHook(nullptr);
         SND_fn_vDestroyAllSoundObjectTypes();
         desinit_volume_lines();
         SND_fn_bDesInitDataLoadSnd();

@@ -7,6 +7,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
+#include "sound/engine/runtime/sndasso.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndsynchro.h"
@@ -185,8 +186,7 @@ bool bIsResourceStreamed(const uint8_t* pucDisk) {
            SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
 }
 
-// Requests keep their events by counted handles until they end.
-void vStopEventBeforeUnload(const SNDObjectHandle*) {}
+void vStopEventBeforeUnload(const SNDObjectHandle* pEvent) { StopEventBeforeUnload(*pEvent); }
 void vStopBeforeUnLoadRes(_tdstBlockResourceMem* pst) { SND_fn_vStopBeforeUnLoadResRuntime(pst); }
 void vSynchroSound() { SND_fn_vSynchroSoundRuntime(); }
 

@@ -23,7 +23,10 @@ void* s_pSharedType = nullptr;
 int32_t SetParamAssoPlay(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
     _SoundParam stLocal = *sp;
     GetEventParam(a, &stLocal, IsAssoDynamic(a));
+    if (!SetVolFadeOut(a, &stLocal)) return 0;
     SetVolFadeIn(a, &stLocal);
+    UpdateVolFadeOutForPause(a, &stLocal);
+    UpdateVolFadeInForResume(a, &stLocal);
     if (a->lPauseCount >= 1 && a->stPauseFade.hTimer == SND_C_INVALID_TIMER) return 1;
     if (!SND_fn_bSetParamSnd(a->hPlay, &stLocal, &gs_stMLParam, *SND_Sxd().pstNoFXChain)) {
         a->hPlay = SND_C_NO_VOICE_SND;

@@ -1,6 +1,7 @@
 #include "sound/engine/runtime/sndtype.h"
 
 #include "sound/engine/data/sndthread.h"
+#include "sound/engine/runtime/sndvolumeline.h"
 
 namespace {
 
@@ -135,4 +136,7 @@ SND_tdTypeMap& SND_fn_rGetTypeObjectSoundInfosMap() { return s_oTypes; }
 
 void init_object_type() { SND_fn_hAddSoundObjectType(&g_astTypeObjectSoundInfosDefault, nullptr); }
 
-void SND_fn_vDestroyAllSoundObjectTypes() { s_oTypes.clear(); }
+void SND_fn_vDestroyAllSoundObjectTypes() {
+    for (SND_tdTypeEntry& t : s_oTypes) ResetVolumeForObjectType(reinterpret_cast<void*>(static_cast<uintptr_t>(t.first)));
+    s_oTypes.clear();
+}
