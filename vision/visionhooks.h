@@ -25,6 +25,8 @@ public:
     // The scene's active camera, through which the picker casts the pointer's ray; installed at
     // start-up by the workout's scene manager. Unset or null: no ray.
     static Camera* (*ms_pfnSceneCamera)();
+    // Sets the menus' coach-in-centre flag; installed by the menu phase. Unset: nothing.
+    static void (*ms_pfnSetCoachInCenter)(bool bCentre);
 
     // Through the hook; without one, a woman of BMI 22 whose weights live in memory.
     static void GetProfileBody(TProfileBody* poBody);
