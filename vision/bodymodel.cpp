@@ -16,11 +16,13 @@
 #include "render/camera/camera.h"
 #include "render/display/displaycontext.h"
 #include "foundation/random.h"
+#include "sdk/gx/gx.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
 #include "vision/bonerotation.h"
 #include "vision/mvscreen.h"
+#include "vision/shapeselectormat.h"
 #include "vision/scanner.h"
 #include "vision/visionhooks.h"
 
@@ -570,4 +572,94 @@ void cMeshShapeSelector::HideAll() {
     if (m_poSpotlightNode) m_poSpotlightNode->Hide();
     m_bPlatformShown = false;
     SetSpotlightFade(0.0f);
+}
+
+void cMeshShapeSelector::Render3D() {
+    if (!m_bAppearRectReady) return;
+    const MTH_CPoint3 o = CMVirtualScreen::oGetOffsetPos();
+    if (!CMVirtualScreen::m_bGoingToSS) {
+        m_afModelPos[0] = 30.0f + o.x;
+        m_afModelPos[1] = 25.0f + o.y;
+        m_afModelPos[2] = 21.0f + o.z / 3.0f;
+    }
+    SceneNode* poHolder = bIsModelValid(m_iCurrentModel) ? m_apoHolder[m_iCurrentModel] : nullptr;
+    if (!poHolder) return;
+    poHolder->SetPosition(MTH_CPoint3(m_afModelPos[0], m_afModelPos[1], m_afModelPos[2]));
+    poHolder->I_UpdateNode(true, true);
+    poHolder->SetScale(0.6f, 0.6f, 0.6f);
+    poHolder->Show();
+}
+
+void cMeshShapeSelector::RenderOffscreen() {
+    if (!bIsModelValid(m_iCurrentModel) || !m_poRenderTarget || !gDC) return;
+    SceneNode* poNode = poActorNode(m_iCurrentModel);
+    const MTH_Quaternion oTurn = poNode ? poNode->oGetOrientation() : MTH_Quaternion::Unitary;
+    const MTH_CPoint3 oPos = oTurn * MTH_CPoint3(0.0f, -460.0f, 77.0f);
+    MTH_CPoint3 oDir(0.0f - oPos.x, 0.0f - oPos.y, 0.0f);
+    const float fLength = std::sqrt(oDir.x * oDir.x + oDir.y * oDir.y);
+    if (fLength > 0.0f) oDir = MTH_CPoint3(oDir.x / fLength, oDir.y / fLength, 0.0f);
+    m_oCamera.m_oEye = oPos;
+    m_oCamera.m_oViewDir = oDir;
+    m_oCamera.m_oTarget = oPos + oDir;
+    m_oCamera.m_oUp = MTH_CPoint3(0.0f, 0.0f, 1.0f);
+    m_oCamera.SetAsCurrent();
+
+    // The pixels are read back by Render2D: they are drawn even when nobody sees the frame.
+    const GXBool bPixelWork = GXHostGetPixelWork();
+    GXHostSetPixelWork(GX_TRUE);
+    if (m_poRenderTarget->bStartBaking(E3D_TRS_COLOR, false)) {
+        m_poRenderTarget->Clear(E3D_Color(0.0f, 0.7f, 0.7f, 1.0f));
+        E3D_CRect oViewport = gDC->roViewport();
+        oViewport.left += 1;
+        oViewport.top += 1;
+        oViewport.right -= 1;
+        oViewport.bottom -= 1;
+        gDC->Viewport(oViewport);
+        CActorMgr::poGetActorModel(m_aiActor[m_iCurrentModel])->Render(true);
+        m_poRenderTarget->bEndBaking(true, E3D_TRS_COLOR, false);
+    }
+    GXHostSetPixelWork(bPixelWork);
+    gDC->ResetContext();
+}
+
+void cMeshShapeSelector::ShowAll() {
+    TProfileBody oBody;
+    CVisionHooks::GetProfileBody(&oBody);
+    m_iCurrentModel = oBody.iGender == 1 ? 1 : 0;
+    if (m_bPlatformShown) return;
+    CMVirtualScreen::GoToLastFrame();
+    const MTH_CPoint3 d = oCameraOffset();
+    SetPartMaterial(PART_WEIGHT, m_poBaseMaterial);
+    SetSpotlightFade(1.0f);
+
+    // Weights from a damaged save: not a number counts as 0, the rest is held to 0..1.
+    for (int k = 0; k < NUM_MORPHS; ++k) {
+        float fWeight = oBody.afMorphs[k];
+        if (!(fWeight >= 0.0f)) fWeight = 0.0f;
+        if (fWeight > 1.0f) fWeight = 1.0f;
+        m_afWeights[k] = fWeight;
+        if (bIsModelValid(m_iCurrentModel)) {
+            CAnimMgr::SetActor(m_aiActor[m_iCurrentModel]);
+            CAnimMgr::bSetManualMorph(k, fWeight, 0.0f);
+        }
+    }
+    m_fTallWeight = m_afWeights[MORPH_WEIGHTM_LOW];
+
+    m_afModelPos[0] = TRAVEL_X + d.x;
+    m_afModelPos[1] = TRAVEL_Y + d.y;
+    m_afModelPos[2] = 92.02f + 2.6f - 23.0f * (1.0f - m_fTallWeight) + 10.0f + d.z;
+    SceneNode* poHolder = bIsModelValid(m_iCurrentModel) ? m_apoHolder[m_iCurrentModel] : nullptr;
+    if (poHolder) {
+        poHolder->SetPosition(MTH_CPoint3(m_afModelPos[0], m_afModelPos[1], m_afModelPos[2]));
+        if (SceneNode* poNode = poActorNode(m_iCurrentModel)) poNode->SetOrientation(m_oBaseOrientation);
+        poHolder->SetScale(0.6f, 0.6f, 0.6f);
+        poHolder->I_UpdateNode(true, true);
+        if (m_iEndPlatformAnim >= 0) CAnimMgr::PlayAnimation(m_iEndPlatformAnim);
+    }
+    if (m_poSpotlightNode) {
+        m_poSpotlightNode->SetPosition(MTH_CPoint3(TRAVEL_X + d.x, TRAVEL_Y + d.y, 92.02f + d.z - 23.0f + 10.0f));
+        m_poSpotlightNode->Show();
+    }
+    if (poHolder) poHolder->Show();
+    if (CShapeSelectorMat* poPicker = CVisionHooks::ms_pfnPicker ? CVisionHooks::ms_pfnPicker() : nullptr) poPicker->CheckModel();
 }

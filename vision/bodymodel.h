@@ -85,8 +85,16 @@ public:
     void Render() { Render2D(); }
     // The model's outline in the render target, turned into the appear rectangle once per scan.
     void Render2D();
+    // Places, scales and shows the model once its appear rectangle is ready: beside the screen,
+    // or where Update moved it.
+    void Render3D();
+    // The current model into the render target, from a camera that turns with it.
+    void RenderOffscreen();
     // Hides the model and the spotlight for the next ShowAll.
     void HideAll();
+    // The body-part pages: the profile's shape on the platform with the spotlight, the screen at
+    // its last frame. Repeats its work until the platform shows.
+    void ShowAll();
 
     // The outline of the first bytes that are not 0 in a 640 x 480 picture of four bytes a pixel:
     // rows top and bottom (one past), in row top columns left and right (one past); 0 is "none".

@@ -3,6 +3,8 @@
 // pages. The models are left out (an empty disc): the steps work on the model's own state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -211,6 +213,30 @@ TEST_F(ModelShowTest, FixModelRelaxesTheArmsTowardAQuarterTurn) {
     model.FixModel(10.0f);
     EXPECT_EQ(model.m_afArmRatios[0], 0.7854f);
     EXPECT_EQ(model.m_afArmRatios[1], 0.7854f);
+}
+
+TEST_F(ModelShowTest, ShowAllRepeatsUntilThePlatformShowsAndHideAllReArmsIt) {
+    const float weights[M::NUM_MORPHS] = {0.5f, 1.5f, -0.5f, NAN, 0.25f, 0.0f, 1.0f, 0.75f, INFINITY, -INFINITY, 0.5f};
+    std::copy(weights, weights + M::NUM_MORPHS, CVisionHooks::ms_oDefaultBody.afMorphs);
+    CVisionHooks::ms_oDefaultBody.iGender = 1;
+    model.ShowAll();
+    EXPECT_EQ(model.m_iCurrentModel, 1);
+    const float applied[M::NUM_MORPHS] = {0.5f, 1.0f, 0.0f, 0.0f, 0.25f, 0.0f, 1.0f, 0.75f, 1.0f, 0.0f, 0.5f};
+    for (int k = 0; k < M::NUM_MORPHS; ++k) EXPECT_EQ(model.m_afWeights[k], applied[k]) << k;
+    EXPECT_EQ(model.m_fTallWeight, 0.5f);
+    EXPECT_FLOAT_EQ(model.m_afModelPos[2], 92.02f + 2.6f - 11.5f + 10.0f);
+    // Not shown yet: the next call does it all again.
+    model.m_afModelPos[0] = 0.0f;
+    model.ShowAll();
+    EXPECT_EQ(model.m_afModelPos[0], M::TRAVEL_X);
+    // Shown: nothing until HideAll.
+    model.m_bPlatformShown = true;
+    model.m_afModelPos[0] = 0.0f;
+    model.ShowAll();
+    EXPECT_EQ(model.m_afModelPos[0], 0.0f);
+    model.HideAll();
+    model.ShowAll();
+    EXPECT_EQ(model.m_afModelPos[0], M::TRAVEL_X);
 }
 
 }  // namespace
