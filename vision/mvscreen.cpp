@@ -8,13 +8,13 @@
 #include "render/geometry/geomentity.h"
 #include "render/material/matmgr.h"
 #include "render/material/mattexunit.h"
-#include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "vision/camera.h"
 #include "vision/visionhooks.h"
+#include "vision/vscreen.h"
 
 const char* const CMVirtualScreen::MATERIAL_NAMES[NUM_MATERIALS] = {
     "VScreenMorphScanAppear", "VScreenPreMorphScan_man", "VScreenMorphScan_man", "VScreenPreMorphScan",
@@ -84,10 +84,7 @@ void CMVirtualScreen::Init() {
     m_poPlayerCamTexture = C2DCamMgr::m_poCamMat;
     m_poCamTexture = m_poPlayerCamTexture ? m_poPlayerCamTexture->m_poTexture : nullptr;
 
-    SceneGraphManager* poGraph = CActorMgr::m_poSceneGraph;
-    SceneNode* poRoot = poGraph ? poGraph->GetRootSceneNode() : nullptr;
-    m_poPlayerCamSceneNode =
-        poRoot ? poRoot->poCreateChildSceneNode(MTH_CPoint3(0.0f, 0.0f, 0.0f), MTH_Quaternion::Unitary) : nullptr;
+    m_poPlayerCamSceneNode = poNewScreenNode();
     m_iFloorHandler = m_poPlayerCamSceneNode ? CActorMgr::iLoadActor(MODEL_PATH, m_poPlayerCamSceneNode, true) : -1;
     if (m_iFloorHandler < 0) ERR_Notice("Virtual screen: couldn't load %s", MODEL_PATH);
     else poScreen()->SetMaterial(MATERIAL_NAMES[MAT_VSCREEN], FOLDER, -1, ENTITY_SURFACE);

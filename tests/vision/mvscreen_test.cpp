@@ -190,33 +190,28 @@ TEST_F(MenuScreenTest, ZoomTakesTheCoachOutOfTheCentreAndTheBodyPartPagesDimTheF
     EXPECT_EQ(Param(V::ENTITY_FRAME, SHADER_PARAM_CUSTOM2).x, 0.0f);
 }
 
-struct MissingCase {
-    const char* skip;
-    const char* notice;
+// Each case on a fresh disc: the file left out is reported, the presentation still runs and ends.
+class MissingFile : public MenuScreenTest {
+protected:
+    void Check(const char* skip, const char* notice) {
+        WriteFiles(skip);
+        V::Init();
+        EXPECT_NE(notices.find(notice), std::string::npos) << notices;
+        V::StartPresentation();
+        for (int i = 0; i < 45; ++i) V::Update(true, 0.1f);
+        EXPECT_FALSE(V::m_bInPresentation);
+        EXPECT_EQ(sounds, std::vector<std::string>{"VS_Whoosh"});
+        V::Zoom();
+        V::GoToLastFrame();
+        V::UpdateForShowModel(0.1f);
+        V::oGetOffsetPos();
+        EXPECT_EQ(coach, std::vector<bool>{false});
+    }
 };
 
-class MissingFile : public MenuScreenTest, public ::testing::WithParamInterface<MissingCase> {};
-
-TEST_P(MissingFile, IsReportedAndTheScreenGoesOnWithoutIt) {
-    WriteFiles(GetParam().skip);
-    V::Init();
-    EXPECT_NE(notices.find(GetParam().notice), std::string::npos) << notices;
-    V::StartPresentation();
-    for (int i = 0; i < 45; ++i) V::Update(true, 0.1f);
-    EXPECT_FALSE(V::m_bInPresentation);
-    EXPECT_EQ(sounds, std::vector<std::string>{"VS_Whoosh"});
-    V::Zoom();
-    V::GoToLastFrame();
-    V::UpdateForShowModel(0.1f);
-    V::oGetOffsetPos();
-    EXPECT_EQ(coach, std::vector<bool>{false});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    MenuScreen, MissingFile,
-    ::testing::Values(MissingCase{V::MODEL_PATH, "couldn't load data/menus/models/VirtualScreen/VScreen.xac"},
-                      MissingCase{V::ANIM_ZOOM, "couldn't load data/menus/models/VirtualScreen/Vscreen_zoomBS.xsm"},
-                      MissingCase{"vscreenfadein", "couldn't find vscreenfadein material"},
-                      MissingCase{"vs_frameMorphScan", "couldn't find vs_frameMorphScan material"}));
+TEST_F(MissingFile, Model) { Check(V::MODEL_PATH, "couldn't load data/menus/models/VirtualScreen/VScreen.xac"); }
+TEST_F(MissingFile, Animation) { Check(V::ANIM_ZOOM, "couldn't load data/menus/models/VirtualScreen/Vscreen_zoomBS.xsm"); }
+TEST_F(MissingFile, SurfaceMaterial) { Check("vscreenfadein", "couldn't find vscreenfadein material"); }
+TEST_F(MissingFile, FrameMaterial) { Check("vs_frameMorphScan", "couldn't find vs_frameMorphScan material"); }
 
 }  // namespace
