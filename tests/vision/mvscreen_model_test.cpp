@@ -239,4 +239,19 @@ TEST_F(ModelShowTest, ShowAllRepeatsUntilThePlatformShowsAndHideAllReArmsIt) {
     EXPECT_EQ(model.m_afModelPos[0], M::TRAVEL_X);
 }
 
+TEST_F(ModelShowTest, TheFirstAppearStepSetsTheApproachRatesFromWhereTheModelStands) {
+    model.m_fTallWeight = 1.0f;  // rate height 94.62
+    Place(21.55f, 155.72f, 44.62f);
+    model.StartFrameAnimation();
+    EXPECT_TRUE(model.m_bPlatformStarted);
+    EXPECT_FLOAT_EQ(model.m_afApproachRates[0], 2.0f);
+    EXPECT_FLOAT_EQ(model.m_afApproachRates[1], 2.0f);
+    EXPECT_FLOAT_EQ(model.m_afApproachRates[2], 1.0f);
+    // Later steps keep them; without a platform animation playing the platform never shows.
+    Place(0.0f, 0.0f, 0.0f);
+    model.StartFrameAnimation();
+    EXPECT_FLOAT_EQ(model.m_afApproachRates[0], 2.0f);
+    EXPECT_FALSE(model.m_bPlatformShown);
+}
+
 }  // namespace
