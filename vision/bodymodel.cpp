@@ -13,10 +13,16 @@
 #include "render/geometry/simple.h"
 #include "render/material/matmgr.h"
 #include "render/material/mattexunit.h"
+#include "render/camera/camera.h"
+#include "render/display/displaycontext.h"
+#include "foundation/random.h"
+#include "sdk/gx/gx.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/texmgr.h"
 #include "vision/bonerotation.h"
+#include "vision/mvscreen.h"
+#include "vision/shapeselectormat.h"
 #include "vision/scanner.h"
 #include "vision/visionhooks.h"
 
@@ -378,4 +384,282 @@ void cMeshShapeSelector::SetDefaultMorph() {
     ApplyWeight(MORPH_CABEZA, 0.45f);
     m_iBodyCentreX = 320;
     for (int a = 0; a < NUM_ARMS; ++a) SetArm(a, DEFAULT_ARM_RATIO);
+}
+
+namespace {
+
+constexpr float kDegree = 0.0174444f;  // pi taken as 3.14
+const MTH_CPoint3 kCameraReference(40.14f, -264.0f, 125.7428f);
+
+// Moves v toward target by step without passing it.
+float fApproach(float v, float target, float step) {
+    if (v > target) {
+        v -= step;
+        if (v < target) v = target;
+    } else if (v < target) {
+        v += step;
+        if (v > target) v = target;
+    }
+    return v;
+}
+
+}  // namespace
+
+void cMeshShapeSelector::SetPartMaterial(int iPart, GEOM_Mat* poMaterial) {
+    GeomSimpleInstance* poPart = bIsModelValid(m_iCurrentModel) ? m_apoParts[m_iCurrentModel][iPart] : nullptr;
+    if (poPart && poMaterial) poPart->m_poMaterial = poMaterial;
+}
+
+void cMeshShapeSelector::SetSpotlightFade(float fFade) {
+    CAnimatedModel* poLight = m_iSpotlightActor >= 0 ? CActorMgr::poGetActorModel(m_iSpotlightActor) : nullptr;
+    if (poLight) poLight->SetShaderParameter(SHADER_PARAM_CUSTOM1, MTH_CPoint4(fFade, 0.0f, 0.0f, 0.0f));
+}
+
+MTH_CPoint3 cMeshShapeSelector::oCameraOffset() const {
+    Camera* poCamera = CVisionHooks::ms_pfnSceneCamera ? CVisionHooks::ms_pfnSceneCamera() : nullptr;
+    if (!poCamera) return MTH_CPoint3(0.0f, 0.0f, 0.0f);
+    const MTH_CPoint3& roEye = poCamera->roGetEye();
+    return MTH_CPoint3(roEye.x - kCameraReference.x, roEye.y - kCameraReference.y, roEye.z - kCameraReference.z);
+}
+
+void cMeshShapeSelector::SetTurn(float fDegrees) {
+    if (SceneNode* poNode = poActorNode(m_iCurrentModel)) poNode->SetOrientation(AboutAxis(0.0f, 0.0f, 1.0f, fDegrees * kDegree));
+}
+
+bool cMeshShapeSelector::Update(float fDeltaT) {
+    if (CScanner::m_eState == CScanner::STATE_DONE) {
+        if (!m_bMorphsSet) {
+            SetMorphs();
+            m_bMorphsSet = true;
+        }
+    } else {
+        m_bMorphsSet = false;
+    }
+    if (m_bPlatformShown) {
+        if (m_fSpotlightFade == 0.0f && m_poSpotlightNode) m_poSpotlightNode->Show();
+        if (m_fSpotlightFade < 1.0f) {
+            m_fSpotlightFade += 0.5f * fDeltaT;
+            if (m_fSpotlightFade > 1.0f) m_fSpotlightFade = 1.0f;
+        }
+        SetSpotlightFade(m_fSpotlightFade);
+    }
+    if (!CMVirtualScreen::m_bGoingToSS) return false;
+
+    const float zT = fTravelHeight();
+    m_afModelPos[0] = fApproach(m_afModelPos[0], TRAVEL_X, 50.0f * fDeltaT * m_afApproachRates[0]);
+    m_afModelPos[1] = fApproach(m_afModelPos[1], TRAVEL_Y, 50.0f * fDeltaT * m_afApproachRates[1]);
+    m_afModelPos[2] = fApproach(m_afModelPos[2], zT, 50.0f * fDeltaT * m_afApproachRates[2] + 10.0f);
+
+    if (m_fTurnAngle < 360.0f) {
+        m_fTurnAngle += 200.0f * fDeltaT;
+        if (m_fTurnAngle > 360.0f) m_fTurnAngle = 360.0f;
+        SetTurn(m_fTurnAngle);
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        const int p = static_cast<int>(FM_uiRandomStep() >> 27);  // int(8 * state / 2^30)
+        if (m_aiFlashCounters[p] == 0) {
+            m_aiFlashCounters[p] = 3;
+            SetPartMaterial(p, m_apoOverMaterials[p]);
+        }
+    }
+    for (int p = 0; p < NUM_PARTS; ++p) {
+        if (m_aiFlashCounters[p] > 0) --m_aiFlashCounters[p];
+        if (m_aiFlashCounters[p] == 0) SetPartMaterial(p, m_poBaseMaterial);
+    }
+
+    if (m_afModelPos[0] != TRAVEL_X || m_afModelPos[1] != TRAVEL_Y || m_afModelPos[2] != zT || m_fTurnAngle < 360.0f)
+        return false;
+    m_fSpotlightFade = 1.0f;
+    for (int p = 0; p < NUM_PARTS; ++p) {
+        m_aiFlashCounters[p] = 0;
+        SetPartMaterial(p, m_poBaseMaterial);
+    }
+    m_fTurnAngle = 360.0f;
+    SetTurn(360.0f);
+    return true;
+}
+
+void cMeshShapeSelector::FixModel(float fDeltaT) {
+    const MTH_CPoint3 d = oCameraOffset();
+    m_afModelPos[0] = TRAVEL_X + d.x;
+    m_afModelPos[1] = TRAVEL_Y + d.y;
+    m_afModelPos[2] = 92.02f + 2.6f - 23.0f * (1.0f - m_fTallWeight) + 10.0f + d.z;
+    if (bIsModelValid(m_iCurrentModel) && m_apoHolder[m_iCurrentModel])
+        m_apoHolder[m_iCurrentModel]->SetPosition(MTH_CPoint3(m_afModelPos[0], m_afModelPos[1], m_afModelPos[2]));
+    if (m_poSpotlightNode) m_poSpotlightNode->SetPosition(MTH_CPoint3(TRAVEL_X + d.x, TRAVEL_Y + d.y, 92.02f + d.z - 23.0f + 10.0f));
+    if (m_afArmRatios[0] == kQuarterTurn && m_afArmRatios[1] == kQuarterTurn) return;
+    for (int a = 0; a < NUM_ARMS; ++a) SetArm(a, fApproach(m_afArmRatios[a], kQuarterTurn, 0.2f * fDeltaT));
+}
+
+void cMeshShapeSelector::FindOutline(const unsigned char* pucImage, int* piTop, int* piBottom, int* piLeft, int* piRight) {
+    int iTop = 0, iBottom = 0, iLeft = 0, iRight = 0;
+    for (int y = 0; y < TARGET_HEIGHT; ++y)
+        for (int x = 0; x < TARGET_WIDTH; ++x) {
+            if (pucImage[(y * TARGET_WIDTH + x) * 4] != 0) {
+                if (iTop == 0) iTop = y;
+                iBottom = 0;
+            } else if (iBottom == 0) {
+                iBottom = y + 1;
+            }
+        }
+    const unsigned char* pucRow = pucImage + iTop * TARGET_WIDTH * 4;
+    for (int x = 0; x < TARGET_WIDTH; ++x) {
+        if (pucRow[x * 4] != 0) {
+            if (iLeft == 0) iLeft = x;
+            iRight = 0;
+        } else if (iRight == 0) {
+            iRight = x + 1;
+        }
+    }
+    *piTop = iTop;
+    *piBottom = iBottom;
+    *piLeft = iLeft;
+    *piRight = iRight;
+}
+
+void cMeshShapeSelector::Render2D() {
+    if (m_bAppearRectReady) return;
+    if (gDC) {
+        gDC->Disable(static_cast<E3D_ESetting>(16));
+        gDC->BlendMode(static_cast<E3D_EBlendMode>(11));
+    }
+    const unsigned char* pucImage = m_poRenderTarget ? m_poRenderTarget->m_pucImage : nullptr;
+    if (!pucImage) return;
+    int iTop, iBottom, iLeft, iRight;
+    FindOutline(pucImage, &iTop, &iBottom, &iLeft, &iRight);
+    if (!m_bMorphsSet) return;
+    const int iMid = iLeft + (iRight - iLeft) / 2;
+    int iLift = static_cast<int>(480.0f - 480.0f * CScanner::m_aoScanPoints[13].y - 5.0f);
+    if (m_bDefaultShape) {
+        iLift = 0;
+        m_iBodyCentreX = static_cast<int>(640.0f * CScanner::m_fLastScanAxis);
+    }
+    const int cx = m_iBodyCentreX;
+    m_afAppearRect[0] = static_cast<float>(cx - iMid - 60);
+    m_afAppearRect[1] = static_cast<float>(-(iBottom + iLift));
+    m_afAppearRect[2] = 1.05f * static_cast<float>(cx + 640 - iMid - 60);
+    m_afAppearRect[3] = 1.05f * static_cast<float>(480 - iBottom - iLift);
+    m_bAppearRectReady = true;
+}
+
+void cMeshShapeSelector::StartFrameAnimation() {
+    const bool bValid = bIsModelValid(m_iCurrentModel);
+    if (!m_bPlatformStarted) {
+        m_bPlatformStarted = true;
+        if (bValid && m_iPlatformAnim >= 0) {
+            CAnimMgr::SetActor(m_aiActor[m_iCurrentModel]);
+            CAnimMgr::SetNumLoops(1);
+            CAnimMgr::PlayAnimation(m_iPlatformAnim);
+        }
+        m_afApproachRates[0] = std::fabs(m_afModelPos[0] - TRAVEL_X) / 50.0f;
+        m_afApproachRates[1] = std::fabs(m_afModelPos[1] - TRAVEL_Y) / 50.0f;
+        m_afApproachRates[2] = std::fabs(m_afModelPos[2] - fRateHeight()) / 50.0f;
+        return;
+    }
+    if (m_bPlatformShown) return;
+    if (bValid) CAnimMgr::SetActor(m_aiActor[m_iCurrentModel]);
+    if (m_iPlatformAnim >= 0 && CAnimMgr::bIsPlayingAnimation(m_iPlatformAnim)) {
+        SetPartMaterial(PART_WEIGHT, m_poBaseMaterial);
+        m_bPlatformShown = true;
+    }
+}
+
+void cMeshShapeSelector::HideAll() {
+    m_fTurnAngle = 0.0f;
+    for (int m = 0; m < NUM_MODELS; ++m)
+        if (m_apoHolder[m]) m_apoHolder[m]->Hide();
+    if (m_poSpotlightNode) m_poSpotlightNode->Hide();
+    m_bPlatformShown = false;
+    SetSpotlightFade(0.0f);
+}
+
+void cMeshShapeSelector::Render3D() {
+    if (!m_bAppearRectReady) return;
+    const MTH_CPoint3 o = CMVirtualScreen::oGetOffsetPos();
+    if (!CMVirtualScreen::m_bGoingToSS) {
+        m_afModelPos[0] = 30.0f + o.x;
+        m_afModelPos[1] = 25.0f + o.y;
+        m_afModelPos[2] = 21.0f + o.z / 3.0f;
+    }
+    SceneNode* poHolder = bIsModelValid(m_iCurrentModel) ? m_apoHolder[m_iCurrentModel] : nullptr;
+    if (!poHolder) return;
+    poHolder->SetPosition(MTH_CPoint3(m_afModelPos[0], m_afModelPos[1], m_afModelPos[2]));
+    poHolder->I_UpdateNode(true, true);
+    poHolder->SetScale(0.6f, 0.6f, 0.6f);
+    poHolder->Show();
+}
+
+void cMeshShapeSelector::RenderOffscreen() {
+    if (!bIsModelValid(m_iCurrentModel) || !m_poRenderTarget || !gDC) return;
+    SceneNode* poNode = poActorNode(m_iCurrentModel);
+    const MTH_Quaternion oTurn = poNode ? poNode->oGetOrientation() : MTH_Quaternion::Unitary;
+    const MTH_CPoint3 oPos = oTurn * MTH_CPoint3(0.0f, -460.0f, 77.0f);
+    MTH_CPoint3 oDir(0.0f - oPos.x, 0.0f - oPos.y, 0.0f);
+    const float fLength = std::sqrt(oDir.x * oDir.x + oDir.y * oDir.y);
+    if (fLength > 0.0f) oDir = MTH_CPoint3(oDir.x / fLength, oDir.y / fLength, 0.0f);
+    m_oCamera.m_oEye = oPos;
+    m_oCamera.m_oViewDir = oDir;
+    m_oCamera.m_oTarget = oPos + oDir;
+    m_oCamera.m_oUp = MTH_CPoint3(0.0f, 0.0f, 1.0f);
+    m_oCamera.SetAsCurrent();
+
+    // The pixels are read back by Render2D: they are drawn even when nobody sees the frame.
+    const GXBool bPixelWork = GXHostGetPixelWork();
+    GXHostSetPixelWork(GX_TRUE);
+    if (m_poRenderTarget->bStartBaking(E3D_TRS_COLOR, false)) {
+        m_poRenderTarget->Clear(E3D_Color(0.0f, 0.7f, 0.7f, 1.0f));
+        E3D_CRect oViewport = gDC->roViewport();
+        oViewport.left += 1;
+        oViewport.top += 1;
+        oViewport.right -= 1;
+        oViewport.bottom -= 1;
+        gDC->Viewport(oViewport);
+        CActorMgr::poGetActorModel(m_aiActor[m_iCurrentModel])->Render(true);
+        m_poRenderTarget->bEndBaking(true, E3D_TRS_COLOR, false);
+    }
+    GXHostSetPixelWork(bPixelWork);
+    gDC->ResetContext();
+}
+
+void cMeshShapeSelector::ShowAll() {
+    TProfileBody oBody;
+    CVisionHooks::GetProfileBody(&oBody);
+    m_iCurrentModel = oBody.iGender == 1 ? 1 : 0;
+    if (m_bPlatformShown) return;
+    CMVirtualScreen::GoToLastFrame();
+    const MTH_CPoint3 d = oCameraOffset();
+    SetPartMaterial(PART_WEIGHT, m_poBaseMaterial);
+    SetSpotlightFade(1.0f);
+
+    // Weights from a damaged save: not a number counts as 0, the rest is held to 0..1.
+    for (int k = 0; k < NUM_MORPHS; ++k) {
+        float fWeight = oBody.afMorphs[k];
+        if (!(fWeight >= 0.0f)) fWeight = 0.0f;
+        if (fWeight > 1.0f) fWeight = 1.0f;
+        m_afWeights[k] = fWeight;
+        if (bIsModelValid(m_iCurrentModel)) {
+            CAnimMgr::SetActor(m_aiActor[m_iCurrentModel]);
+            CAnimMgr::bSetManualMorph(k, fWeight, 0.0f);
+        }
+    }
+    m_fTallWeight = m_afWeights[MORPH_WEIGHTM_LOW];
+
+    m_afModelPos[0] = TRAVEL_X + d.x;
+    m_afModelPos[1] = TRAVEL_Y + d.y;
+    m_afModelPos[2] = 92.02f + 2.6f - 23.0f * (1.0f - m_fTallWeight) + 10.0f + d.z;
+    SceneNode* poHolder = bIsModelValid(m_iCurrentModel) ? m_apoHolder[m_iCurrentModel] : nullptr;
+    if (poHolder) {
+        poHolder->SetPosition(MTH_CPoint3(m_afModelPos[0], m_afModelPos[1], m_afModelPos[2]));
+        if (SceneNode* poNode = poActorNode(m_iCurrentModel)) poNode->SetOrientation(m_oBaseOrientation);
+        poHolder->SetScale(0.6f, 0.6f, 0.6f);
+        poHolder->I_UpdateNode(true, true);
+        if (m_iEndPlatformAnim >= 0) CAnimMgr::PlayAnimation(m_iEndPlatformAnim);
+    }
+    if (m_poSpotlightNode) {
+        m_poSpotlightNode->SetPosition(MTH_CPoint3(TRAVEL_X + d.x, TRAVEL_Y + d.y, 92.02f + d.z - 23.0f + 10.0f));
+        m_poSpotlightNode->Show();
+    }
+    if (poHolder) poHolder->Show();
+    if (CShapeSelectorMat* poPicker = CVisionHooks::ms_pfnPicker ? CVisionHooks::ms_pfnPicker() : nullptr) poPicker->CheckModel();
 }

@@ -73,6 +73,38 @@ public:
     // The default shape, written to the profile.
     void SetDefaultMorph();
 
+    // One step of the scan sequence: the finished scan's morphs once, the spotlight's fade, and
+    // while the screen sends the model to the body-part pages its travel, turn and flashes. True
+    // in the step where it has arrived and turned once.
+    bool Update(float fDeltaT);
+    // The body-part pages: model and spotlight kept at their places relative to the scene camera,
+    // the arms relaxed toward their rest.
+    void FixModel(float fDeltaT);
+    // Every step of the appear phase: the platform animation once, then the "weight" part back.
+    void StartFrameAnimation();
+    void Render() { Render2D(); }
+    // The model's outline in the render target, turned into the appear rectangle once per scan.
+    void Render2D();
+    // Places, scales and shows the model once its appear rectangle is ready: beside the screen,
+    // or where Update moved it.
+    void Render3D();
+    // The current model into the render target, from a camera that turns with it.
+    void RenderOffscreen();
+    // Hides the model and the spotlight for the next ShowAll.
+    void HideAll();
+    // The body-part pages: the profile's shape on the platform with the spotlight, the screen at
+    // its last frame. Repeats its work until the platform shows.
+    void ShowAll();
+
+    // The outline of the first bytes that are not 0 in a 640 x 480 picture of four bytes a pixel:
+    // rows top and bottom (one past), in row top columns left and right (one past); 0 is "none".
+    static void FindOutline(const unsigned char* pucImage, int* piTop, int* piBottom, int* piLeft, int* piRight);
+    // The place the model travels to and its approach-rate height, for the tall weight.
+    float fTravelHeight() const { return 104.62f - 23.0f * (1.0f - m_fTallWeight); }
+    float fRateHeight() const { return 94.62f - 23.0f * (1.0f - m_fTallWeight); }
+    static constexpr float TRAVEL_X = 121.55f;
+    static constexpr float TRAVEL_Y = 55.72f;
+
     // True when the model's actor loaded.
     bool bIsModelValid(int iModel) const;
     // The weight a measured pixel value gives morph k: clamped to its range, then its share.
@@ -128,5 +160,11 @@ private:
     // The current model's "weight" part gets the transparent material.
     void SetWeightTransparent();
     void ClearState();
+    // Part p of the current model in the material (nothing without one).
+    void SetPartMaterial(int iPart, GEOM_Mat* poMaterial);
+    void SetSpotlightFade(float fFade);
+    // The scene camera's eye less its reference place (zero without a camera).
+    MTH_CPoint3 oCameraOffset() const;
+    void SetTurn(float fDegrees);
     SceneNode* poActorNode(int iModel) const;
 };

@@ -3,6 +3,8 @@
 void (*CVisionHooks::ms_pfnProfileBody)(TProfileBody*, bool) = nullptr;
 cMeshShapeSelector* (*CVisionHooks::ms_pfnBodyScan)() = nullptr;
 Camera* (*CVisionHooks::ms_pfnSceneCamera)() = nullptr;
+void (*CVisionHooks::ms_pfnSetCoachInCenter)(bool) = nullptr;
+CShapeSelectorMat* (*CVisionHooks::ms_pfnPicker)() = nullptr;
 TProfileBody CVisionHooks::ms_oDefaultBody;
 
 void CVisionHooks::GetProfileBody(TProfileBody* poBody) {

@@ -4,6 +4,7 @@
 
 class Camera;
 class cMeshShapeSelector;
+class CShapeSelectorMat;
 
 // The current player's body as the body model needs it.
 struct TProfileBody {
@@ -25,6 +26,10 @@ public:
     // The scene's active camera, through which the picker casts the pointer's ray; installed at
     // start-up by the workout's scene manager. Unset or null: no ray.
     static Camera* (*ms_pfnSceneCamera)();
+    // The body-part picker the menu host embeds; installed by the host. Unset or null: none.
+    static CShapeSelectorMat* (*ms_pfnPicker)();
+    // Sets the menus' coach-in-centre flag; installed by the menu phase. Unset: nothing.
+    static void (*ms_pfnSetCoachInCenter)(bool bCentre);
 
     // Through the hook; without one, a woman of BMI 22 whose weights live in memory.
     static void GetProfileBody(TProfileBody* poBody);

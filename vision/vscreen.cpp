@@ -32,6 +32,12 @@ const MTH_CPoint3 kCorrectionColour(0.643f, 0.831f, 0.667f);
 
 }  // namespace
 
+SceneNode* poNewScreenNode() {
+    SceneGraphManager* poGraph = CActorMgr::m_poSceneGraph;
+    SceneNode* poRoot = poGraph ? poGraph->GetRootSceneNode() : nullptr;
+    return poRoot ? poRoot->poCreateChildSceneNode(MTH_CPoint3(0.0f, 0.0f, 0.0f), MTH_Quaternion::Unitary) : nullptr;
+}
+
 void CGVirtualScreen::Init() {
     m_oMsgCustomParam = MTH_CPoint4(0.0f, 0.0f, 0.0f, 0.0f);
     m_iMsgState = 0;
@@ -40,9 +46,7 @@ void CGVirtualScreen::Init() {
     m_poCamTexture = m_poPlayerCamTexture ? m_poPlayerCamTexture->m_poTexture : nullptr;
 
     SceneGraphManager* poGraph = CActorMgr::m_poSceneGraph;
-    SceneNode* poRoot = poGraph ? poGraph->GetRootSceneNode() : nullptr;
-    m_poPlayerCamSceneNode =
-        poRoot ? poRoot->poCreateChildSceneNode(MTH_CPoint3(0.0f, 0.0f, 0.0f), MTH_Quaternion::Unitary) : nullptr;
+    m_poPlayerCamSceneNode = poNewScreenNode();
     m_iFloorHandler = m_poPlayerCamSceneNode ? CActorMgr::iLoadActor(MODEL_PATH, m_poPlayerCamSceneNode, true) : -1;
     if (m_iFloorHandler >= 0) CActorMgr::poGetActorModel(m_iFloorHandler)->SetMaterial(MATERIAL_NAME, MATERIAL_FOLDER, -1, 0);
 

@@ -12,6 +12,10 @@ class CTex;
 class GEOM_MatTexUnitManual;
 class SceneNode;
 
+// A node at the origin under the actor scene graph's root, which carries a screen model (null
+// without a graph).
+SceneNode* poNewScreenNode();
+
 class CGVirtualScreen {
 public:
     static constexpr const char* MODEL_PATH = "data/gamedata/models/VirtualScreen/VScreen.xac";
