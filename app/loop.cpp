@@ -138,6 +138,8 @@ bool CLoop::bInit(TInitParams& roParams) {
     FC_STEP(CGame::m_oCurrentProfile.UpdateSoundLevels());
 
     FC_STEP(C2DCamMgr::Init(kGlobalBlock, 0));
+    // The camera update follows the coach picture's pass: a frame without a camera frame skips it.
+    CTracker::m_pfbPictureRead = C2DCamMgr::bFrameDue;
     FC_STEP(CGame::LoadIniFile());
 
     FC_STEP(CKNMMgr::Init(kGlobalBlock, kAnimationBlock));
@@ -318,6 +320,7 @@ void CLoop::Finish() {
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kExerciseBlock0,
                        kExerciseBlock1})
         FC_STEP(CPAKFileMgr::Invalidate(iBlock));
+    CTracker::m_pfbPictureRead = nullptr;
     FC_STEP(C2DCamMgr::Finish());
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kAnimationBlock,
                        kExerciseBlock0, kExerciseBlock1, kFastBlock})

@@ -22,6 +22,7 @@ int Cam2DDeviceWii::iGetHeight(int iDevice) { return iDevice == 0 ? staticCam.m_
 void Cam2DDeviceWii::Update(int iDevice, float) {
     if (iDevice == 0) staticCam.Update();
 }
+bool Cam2DDeviceWii::bFrameDue(int iDevice) { return iDevice == 0 && staticCam.bFrameDue(); }
 void Cam2DDeviceWii::SetParam(int, _eCam2DParam eParam, int iValue) { staticCam.SetParam(eParam, iValue); }
 void Cam2DDeviceWii::GetParamValidRange(int, _eCam2DParam eParam, int* piMin, int* piMax) {
     staticCam.GetParamValidRange(eParam, piMin, piMax);
@@ -97,6 +98,8 @@ int CAM2D::iGetHeight(int iDevice) {
 void CAM2D::Update(int iDevice, float fDeltaT) {
     if (Cam2DDevice* poCam = poDevice(__LINE__)) poCam->Update(iDevice, fDeltaT);
 }
+
+bool CAM2D::bIsFrameDue(int iDevice) { return !m_poCam2DDevice || m_poCam2DDevice->bFrameDue(iDevice); }
 
 void CAM2D::SetParam(int iDevice, _eCam2DParam eParam, int iValue) {
     if (Cam2DDevice* poCam = poDevice(__LINE__)) poCam->SetParam(iDevice, eParam, iValue);

@@ -57,6 +57,9 @@ public:
     virtual void Disable() = 0;
     virtual int GetAutomaticValue(int iIndex) = 0;
     virtual void CheckConnection() = 0;
+    // Host: false only when the next Update certainly brings no new frame (bHasNewFrame stays
+    // false); a device that cannot tell says true.
+    virtual bool bFrameDue(int) { return true; }
 };
 
 // The console's camera: device 0 is the camera resource; another index has no frame, a width
@@ -83,6 +86,7 @@ public:
     void Disable() override;
     int GetAutomaticValue(int iIndex) override;
     void CheckConnection() override;
+    bool bFrameDue(int iDevice) override;
 };
 
 class CAM2D {
@@ -103,6 +107,8 @@ public:
     static int iGetWidth(int iDevice);
     static int iGetHeight(int iDevice);
     static void Update(int iDevice, float fDeltaT);
+    // Host: Cam2DDevice::bFrameDue; true without a device.
+    static bool bIsFrameDue(int iDevice);
     static void SetParam(int iDevice, _eCam2DParam eParam, int iValue);
     static void SetAutoMode(int iDevice, int iMode, int iDelayMs);
 

@@ -69,6 +69,8 @@ void C2DCamMgr::Update(float fDeltaT, bool bTracker, bool bScanner) {
     if (bScanner) CScanner::Update(m_bNewFrame, fDeltaT);
 }
 
+bool C2DCamMgr::bFrameDue() { return !m_bCapturing || CAM2D::bIsFrameDue(0); }
+
 void C2DCamMgr::UpdateImage() {
     if (!m_bCapturing || !m_new_frame || !m_poCamTex || !m_frame_buffer) return;
     // The texture keeps linear rows until it is bound, when it tiles them.

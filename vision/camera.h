@@ -33,6 +33,9 @@ public:
     // While capturing: polls the camera, takes its new frame into m_frame_buffer and runs the
     // tracker (bTracker) and the scanner (bScanner), telling them whether a frame came.
     static void Update(float fDeltaT, bool bTracker, bool bScanner);
+    // Asked before Update: false only when the next Update certainly takes no frame (m_bNewFrame
+    // false), as a fixed-step run can tell; true while not capturing (a resume may come first).
+    static bool bFrameDue();
     // While capturing, a frame taken since the last upload goes into the camera texture.
     static void UpdateImage();
     static void SetAutoMode(bool bMode, int iDelayMs);

@@ -7,6 +7,7 @@
 #include "foundation/inifile.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "sdk/cam/cam_host.h"
 #include "sdk/os/os_thread.h"
 #include "vision/camconvert.h"
 
@@ -186,6 +187,13 @@ void CStaticCamResource::Update() {
         m_uiAutoModeDelay = 0;
         QueueAutoMode();
     }
+}
+
+bool CStaticCamResource::bFrameDue() const {
+    if (m_uiRingCount > 0 || m_iDisableCount > 0 || !m_bInitialised) return true;
+    // Ignored, Update does nothing; closed, it opens the camera and returns.
+    if (m_bIgnoreCamera || m_iHandle == -1) return false;
+    return CAMHostFrameDue(m_iHandle);
 }
 
 void CStaticCamResource::GetImage(unsigned char* pucRGBA) {

@@ -64,6 +64,10 @@ public:
     // (the buffer as it was) when the ring is empty.
     void GetImage(unsigned char* pucRGBA);
     bool bHasNewFrame() const { return m_uiRingCount > 0; }
+    // False only when the next Update, before the time base moves on, certainly leaves the ring
+    // empty: no frame waiting, the camera not open or the library with no picture due. True while
+    // paused or not initialised (a resume or an Init may come first).
+    bool bFrameDue() const;
     void SetParam(_eCam2DParam eParam, int iValue);
     // The frame codes give the stored code as both bounds; a control its camera range. The outputs
     // stay as they were when there is none.

@@ -95,8 +95,8 @@ public:
     // Camera" without the meshes other than the body when the exercise hides the coach's head.
     // A model without a body mesh (BODY_MESHES) is drawn whole and reported once. Nothing without
     // an exercise or a coach model: the texture keeps its picture. The picture is drawn even in
-    // frames whose own picture nobody sees (the tracker reads it); then the coach's joints go to
-    // m_pfCoachPose.
+    // frames whose own picture nobody sees, unless m_pfbPictureRead says the next Update reads
+    // none; then the coach's joints go to m_pfCoachPose.
     static void RenderOffscreen();
     // Once a frame, bNewFrame when a camera frame arrived. Nothing at all without an exercise or
     // for a step fDeltaT <= 0. Then the script clock advances, its results fall due and the
@@ -208,6 +208,10 @@ public:
     // Hears the coach's joints after each coach picture (null: none); the host's synthetic player
     // copies them.
     static void (*m_pfCoachPose)(const TTrackerPose& roPose);
+    // Asked by RenderOffscreen: false when the next Update certainly reads no coach picture (no
+    // camera frame comes); null draws the picture every time. Set by the game's loop, whose
+    // camera update follows the render-to-texture pass (C2DCamMgr::bFrameDue).
+    static bool (*m_pfbPictureRead)();
     // Makes the host camera's synthetic player (the follow routine) copy the coach from now on.
     static void HostFollowCoach();
 

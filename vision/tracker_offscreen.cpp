@@ -19,6 +19,7 @@ const char* const CTracker::BODY_MESHES[2] = {"mesh_nerya_body", "mesh_ivrel_bod
 GEOM_MatTexUnitManual CTracker::m_oCoachCamUnit;
 bool CTracker::m_bCoachPictureBaked = false;
 void (*CTracker::m_pfCoachPose)(const TTrackerPose& roPose) = nullptr;
+bool (*CTracker::m_pfbPictureRead)() = nullptr;
 
 namespace {
 
@@ -106,17 +107,20 @@ void CTracker::RenderOffscreen() {
                    "or 'mesh_ivrel_body')");
     }
 
-    // A frame whose picture nobody sees may skip the pixel work: the tracker reads this one.
-    const GXBool bPixelWork = GXHostGetPixelWork();
-    GXHostSetPixelWork(GX_TRUE);
-    if (m_oCoachCamUnit.bStartBaking(E3D_TRS_COLOR, false)) {
-        m_oCoachCamUnit.Clear(COACH_BACKGROUND);
-        // The clear leaves texturing and the depth test off.
-        gDC->ResetContext();
-        roModel.Render(true);
-        if (m_oCoachCamUnit.bEndBaking(true, E3D_TRS_COLOR, false)) m_bCoachPictureBaked = true;
+    // A frame whose own picture nobody sees may skip the pixel work, but not for a picture the
+    // tracker reads.
+    if (!m_pfbPictureRead || m_pfbPictureRead()) {
+        const GXBool bPixelWork = GXHostGetPixelWork();
+        GXHostSetPixelWork(GX_TRUE);
+        if (m_oCoachCamUnit.bStartBaking(E3D_TRS_COLOR, false)) {
+            m_oCoachCamUnit.Clear(COACH_BACKGROUND);
+            // The clear leaves texturing and the depth test off.
+            gDC->ResetContext();
+            roModel.Render(true);
+            if (m_oCoachCamUnit.bEndBaking(true, E3D_TRS_COLOR, false)) m_bCoachPictureBaked = true;
+        }
+        GXHostSetPixelWork(bPixelWork);
     }
-    GXHostSetPixelWork(bPixelWork);
     gDC->ResetContext();
 
     for (int i = 0; i < roModel.iGetNbEntities(); ++i)

@@ -229,6 +229,14 @@ s32 CAMGetFrame(s32 handle, CAMFrame** frame) {
     return CAM_OK;
 }
 
+bool CAMHostFrameDue(s32 handle) {
+    Library& l = L();
+    // CAMGetFrame would fail or find nothing to fill.
+    if (!l.started || handle <= 0 || handle != l.handle || l.lost || !l.source || l.queued.empty()) return false;
+    // A webcam, or time that moves on by itself, may bring a picture at any moment.
+    return !OSHostIsFixedStep() || l.source->Due();
+}
+
 s32 CAMFlushFrame(s32 handle, CAMFrame** frame) {
     Library& l = L();
     if (!frame) return CAM_ERR_INVALID;

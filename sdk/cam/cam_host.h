@@ -94,6 +94,12 @@ const std::string& CAMHostGetError();
 // Empty when no camera is open.
 std::string CAMHostDescribeStream();
 
+// False only when CAMGetFrame on the handle, called before the time base moves on, would certainly
+// return no picture: no open camera there, no frame handed over to fill, or (with a fixed step) no
+// picture due yet. True with a webcam or in real time. Scheduled faults are neither consulted nor
+// used up (a fault only ever takes a picture away).
+bool CAMHostFrameDue(s32 handle);
+
 // ---- The synthetic player's pose -------------------------------------------------------------
 
 // Joints of the figure, the player's own left and right.

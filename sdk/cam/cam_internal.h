@@ -20,6 +20,8 @@ public:
     // The newest picture taken since the last one, into `frame` (width x height x 2 bytes): 1
     // (damaged set when it arrived incomplete), 0 when none is ready, or a CAM_ERR_... code.
     virtual s32 Take(u8* frame, bool& damaged) = 0;
+    // False only when Take, called now, would certainly deliver nothing.
+    virtual bool Due() const { return true; }
     virtual s32 SetControl(u32 control, s32 value) = 0;
     virtual s32 GetControl(u32 control, CAMControlInfo& info) = 0;
     // The open stream (CAMHostDescribeStream).
@@ -34,6 +36,7 @@ public:
     bool Open(int width, int height, int rate, std::string& error) override;
     void Close() override {}
     s32 Take(u8* frame, bool& damaged) override;
+    bool Due() const override;
     s32 SetControl(u32 control, s32 value) override;
     s32 GetControl(u32 control, CAMControlInfo& info) override;
     std::string Describe() const override;
@@ -46,6 +49,8 @@ protected:
     int m_width = 0, m_height = 0, m_rate = 30;
 
 private:
+    // The picture due at the present time (-1 before the library started).
+    long DueIndex() const;
     long m_last = -1;
     s32 m_values[CAM_CONTROL_COUNT];
 };

@@ -141,13 +141,19 @@ bool CamTimedSource::Open(int width, int height, int rate, std::string& error) {
     return true;
 }
 
-s32 CamTimedSource::Take(u8* frame, bool& damaged) {
+long CamTimedSource::DueIndex() const {
     const OSTime elapsed = OSGetTime() - CamStartTime();
-    if (elapsed < 0) return 0;
+    if (elapsed < 0) return -1;
     const long step = 30 / m_rate;
-    long index = static_cast<long>((static_cast<__int128>(elapsed) * 30) / OS_TIMER_CLOCK);
-    index -= index % step;
-    if (index <= m_last) return 0;
+    const long index = static_cast<long>((static_cast<__int128>(elapsed) * 30) / OS_TIMER_CLOCK);
+    return index - index % step;
+}
+
+bool CamTimedSource::Due() const { return DueIndex() > m_last; }
+
+s32 CamTimedSource::Take(u8* frame, bool& damaged) {
+    const long index = DueIndex();
+    if (index < 0 || index <= m_last) return 0;
     m_last = index;
     damaged = !Picture(index, frame);
     return 1;

@@ -82,6 +82,42 @@ TEST_F(CamHostTest, FramesAreThoseOfTheOpenSizeAndRate) {
     EXPECT_EQ(CAMFreeFrame(big), CAM_OK);
 }
 
+TEST_F(CamHostTest, TheDueQueryForetellsEachGetWithAFixedStep) {
+    EXPECT_FALSE(CAMHostFrameDue(1));  // not started
+    ASSERT_GT(Open(CAM_SIZE_320x240, 1, CAM_RATE_15), 0);
+    EXPECT_FALSE(CAMHostFrameDue(m_handle + 1));
+    // Steps of a third of a picture at 15 a second: due on one step in six.
+    int delivered = 0;
+    for (int step = 0; step < 40; ++step) {
+        const bool due = CAMHostFrameDue(m_handle);
+        CAMFrame* f = nullptr;
+        ASSERT_EQ(CAMGetFrame(m_handle, &f), CAM_OK);
+        EXPECT_EQ(due, f != nullptr) << "step " << step;
+        EXPECT_FALSE(CAMHostFrameDue(m_handle)) << "step " << step;  // held by the caller, or not due
+        if (f) {
+            ++delivered;
+            EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+        }
+        OSHostAdvanceTime(kPicture / 3);
+    }
+    EXPECT_EQ(delivered, 7);
+    // A scheduled fault is not used up by the query: the get still fails.
+    OSHostAdvanceTime(2 * kPicture);
+    CAMHostScheduleFault({CAM_FAULT_GET, 0, 1});
+    EXPECT_TRUE(CAMHostFrameDue(m_handle));
+    CAMFrame* f = nullptr;
+    EXPECT_EQ(CAMGetFrame(m_handle, &f), CAM_ERR_FAILED);
+    EXPECT_TRUE(CAMHostFrameDue(m_handle));
+    ASSERT_EQ(CAMGetFrame(m_handle, &f), CAM_OK);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+    // In real time a picture may come at any moment.
+    EXPECT_FALSE(CAMHostFrameDue(m_handle));
+    OSHostSetFixedStep(false);
+    EXPECT_TRUE(CAMHostFrameDue(m_handle));
+    OSHostSetFixedStep(true);
+}
+
 TEST_F(CamHostTest, CallsBeforeTheStartOrWithBadArgumentsAreRefused) {
     CAMProbeInfo info;
     EXPECT_EQ(CAMProbe(0, &info), CAM_ERR_INVALID);

@@ -130,6 +130,35 @@ TEST_F(CamPump, TrackerAndScannerHearOfAFrameOnlyInTheUpdateThatTookIt) {
     EXPECT_GT(CTracker::m_fScriptTime, fTracker);
 }
 
+TEST_F(CamPump, TheDueQueryAskedBeforeAnUpdateForetellsItsFrame) {
+    EXPECT_FALSE(C2DCamMgr::bFrameDue()) << "the update only opens the camera";
+    Frame(true, false);
+    int frames = 0;
+    for (int i = 0; i < 40; ++i) {
+        OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+        const bool bDue = C2DCamMgr::bFrameDue();
+        C2DCamMgr::Update(kDt, true, false);
+        EXPECT_EQ(bDue, C2DCamMgr::m_bNewFrame) << i;
+        frames += C2DCamMgr::m_bNewFrame;
+    }
+    EXPECT_GE(frames, 18);
+    // A frame waiting in the ring is due whatever the time.
+    OSHostAdvanceTime(OS_TIMER_CLOCK / 30);
+    staticCam.Update();
+    ASSERT_EQ(staticCam.m_uiRingCount, 1u);
+    EXPECT_TRUE(C2DCamMgr::bFrameDue());
+    C2DCamMgr::Update(kDt, false, false);
+    EXPECT_TRUE(C2DCamMgr::m_bNewFrame);
+    EXPECT_FALSE(C2DCamMgr::bFrameDue());
+    // Paused or in real time, a frame may come before the update.
+    C2DCamMgr::Pause();
+    EXPECT_TRUE(C2DCamMgr::bFrameDue());
+    C2DCamMgr::Pause();
+    OSHostSetFixedStep(false);
+    EXPECT_TRUE(C2DCamMgr::bFrameDue());
+    OSHostSetFixedStep(true);
+}
+
 TEST_F(CamPump, AFrameTakenWithNeitherComponentIsUploadedOnce) {
     for (int i = 0; i < 4 && !C2DCamMgr::m_new_frame; ++i) Frame(false, false);
     ASSERT_TRUE(C2DCamMgr::m_new_frame);

@@ -195,6 +195,28 @@ TEST_F(TrackerPicture, ACoachWithoutABodyMeshIsDrawnWholeAndReported) {
               "'mesh_ivrel_body')\n");
 }
 
+TEST_F(TrackerPicture, APictureTheNextUpdateDoesNotReadIsNotDrawnButTheJointsStillGoOut) {
+    const std::vector<unsigned char> drawn = Draw(true);
+    static bool s_bRead = false;
+    CTracker::m_pfbPictureRead = [] { return s_bRead; };
+    m_model->poGetSceneNode()->SetPosition(40.0f, 0.0f, 0.0f);
+    m_scene.Step(0.0f);
+    CTracker::RenderOffscreen();
+    const bool bBaked = CTracker::m_bCoachPictureBaked;
+    const std::vector<unsigned char> kept = Picture();
+    const int iPoses = s_iPoses;
+    s_bRead = true;
+    CTracker::RenderOffscreen();
+    const bool bBakedWhenRead = CTracker::m_bCoachPictureBaked;
+    const std::vector<unsigned char> moved = Picture();
+    CTracker::m_pfbPictureRead = nullptr;
+    EXPECT_FALSE(bBaked);
+    EXPECT_EQ(kept, drawn);
+    EXPECT_EQ(iPoses, 2);
+    EXPECT_TRUE(bBakedWhenRead);
+    EXPECT_NE(moved, drawn);
+}
+
 TEST_F(TrackerPicture, WithoutAnExerciseThePictureIsKept) {
     const std::vector<unsigned char> drawn = Draw(true);
     CTracker::Init();
