@@ -12,12 +12,14 @@ const TypedProperty<WindowSection> WindowSection::ms_propertiesArray[] = {
     {genericproperty::MATERIAL_OBJECT, 0, &WindowSection::InternalGetMaterialObject,
      &WindowSection::InternalSetMaterialObject},
     {genericproperty::BLENDING_MODE, 0, &WindowSection::InternalGetBlendingMode, &WindowSection::InternalSetBlendingMode},
-    {genericproperty::ALPHA_BLEND_FIRST, 0, &WindowSection::InternalGetAlphaBlendFirst,
-     &WindowSection::InternalSetAlphaBlendFirst},
-    {genericproperty::TEXTURE_FLIP_X, 0, &WindowSection::InternalGetTextureFlipX, &WindowSection::InternalSetTextureFlipX},
-    {genericproperty::TEXTURE_FLIP_Y, 0, &WindowSection::InternalGetTextureFlipY, &WindowSection::InternalSetTextureFlipY},
-    {genericproperty::TEXTURE_ROTATE_90DEG, 0, &WindowSection::InternalGetTextureRotate90Deg,
-     &WindowSection::InternalSetTextureRotate90Deg},
+    {genericproperty::ALPHA_BLEND_FIRST, 0, &WindowSection::InternalGetFlag<ALPHA_FIRST_BIT>,
+     &WindowSection::InternalSetFlag<ALPHA_FIRST_BIT>},
+    {genericproperty::TEXTURE_FLIP_X, 0, &WindowSection::InternalGetFlag<FLIP_H_BIT>,
+     &WindowSection::InternalSetFlag<FLIP_H_BIT>},
+    {genericproperty::TEXTURE_FLIP_Y, 0, &WindowSection::InternalGetFlag<FLIP_V_BIT>,
+     &WindowSection::InternalSetFlag<FLIP_V_BIT>},
+    {genericproperty::TEXTURE_ROTATE_90DEG, 0, &WindowSection::InternalGetFlag<ROTATED_BIT>,
+     &WindowSection::InternalSetFlag<ROTATED_BIT>},
 };
 MapPropertySet WindowSection::ms_propertiesSet(WindowSection::ms_propertiesArray,
                                                SORVO_COUNT_OF(WindowSection::ms_propertiesArray));
@@ -69,36 +71,14 @@ void WindowSection::InternalSetBlendingMode(const AnonymousType& value, const An
     SetBlendingMode(value.GetData<BlendingMode>());
 }
 
-RefPtr<AnonymousType> WindowSection::InternalGetAlphaBlendFirst(const AnonymousType&) const {
-    return MakeValue(IsAlphaBlendFirst());
+template <unsigned char BIT>
+RefPtr<AnonymousType> WindowSection::InternalGetFlag(const AnonymousType&) const {
+    return MakeValue(Flag(BIT));
 }
 
-void WindowSection::InternalSetAlphaBlendFirst(const AnonymousType& value, const AnonymousType&) {
-    SetAlphaBlendFirst(value.GetData<bool>());
-}
-
-RefPtr<AnonymousType> WindowSection::InternalGetTextureFlipX(const AnonymousType&) const {
-    return MakeValue(IsFlippedHorizontally());
-}
-
-void WindowSection::InternalSetTextureFlipX(const AnonymousType& value, const AnonymousType&) {
-    SetFlipHorizontal(value.GetData<bool>());
-}
-
-RefPtr<AnonymousType> WindowSection::InternalGetTextureFlipY(const AnonymousType&) const {
-    return MakeValue(IsFlippedVertically());
-}
-
-void WindowSection::InternalSetTextureFlipY(const AnonymousType& value, const AnonymousType&) {
-    SetFlipVertical(value.GetData<bool>());
-}
-
-RefPtr<AnonymousType> WindowSection::InternalGetTextureRotate90Deg(const AnonymousType&) const {
-    return MakeValue(IsRotated());
-}
-
-void WindowSection::InternalSetTextureRotate90Deg(const AnonymousType& value, const AnonymousType&) {
-    SetRotated(value.GetData<bool>());
+template <unsigned char BIT>
+void WindowSection::InternalSetFlag(const AnonymousType& value, const AnonymousType&) {
+    SetFlag(BIT, value.GetData<bool>());
 }
 
 RefPtr<AnonymousType> StretchableWindowSection::InternalGetStretchMode(const AnonymousType&) const {

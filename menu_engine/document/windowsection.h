@@ -69,14 +69,11 @@ public:
     void InternalSetMaterialObject(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetBlendingMode(const AnonymousType& parameter) const;
     void InternalSetBlendingMode(const AnonymousType& value, const AnonymousType& parameter);
-    RefPtr<AnonymousType> InternalGetAlphaBlendFirst(const AnonymousType& parameter) const;
-    void InternalSetAlphaBlendFirst(const AnonymousType& value, const AnonymousType& parameter);
-    RefPtr<AnonymousType> InternalGetTextureFlipX(const AnonymousType& parameter) const;
-    void InternalSetTextureFlipX(const AnonymousType& value, const AnonymousType& parameter);
-    RefPtr<AnonymousType> InternalGetTextureFlipY(const AnonymousType& parameter) const;
-    void InternalSetTextureFlipY(const AnonymousType& value, const AnonymousType& parameter);
-    RefPtr<AnonymousType> InternalGetTextureRotate90Deg(const AnonymousType& parameter) const;
-    void InternalSetTextureRotate90Deg(const AnonymousType& value, const AnonymousType& parameter);
+    // ALPHA_BLEND_FIRST, TEXTURE_FLIP_X, TEXTURE_FLIP_Y and TEXTURE_ROTATE_90DEG: one bit each.
+    template <unsigned char BIT>
+    RefPtr<AnonymousType> InternalGetFlag(const AnonymousType& parameter) const;
+    template <unsigned char BIT>
+    void InternalSetFlag(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     enum : unsigned char {
