@@ -1,0 +1,78 @@
+// Containers heard through the engine's output (`fctool sound render`'s renderer): the tones of a
+// looping sequence, of a random played six times and of a switch following its object's value,
+// in the order the players choose them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tools/lib/sound_measure.h"
+#include "tools/lib/sound_render.h"
+
+namespace {
+
+// The tones heard, a letter a 20 ms window: the loudest of a 500, b 1000, c 2000 Hz above -30 dB,
+// '.' none.
+std::string Tones(const std::vector<int16_t>& out, double seconds) {
+    std::string heard;
+    for (double t = 0; t + 0.02 <= seconds; t += 0.02) {
+        char best = '.';
+        double level = -30;
+        const double hz[] = {500, 1000, 2000};
+        for (int i = 0; i < 3; ++i) {
+            const double db = sound_measure::StereoToneDb(out, 0, t, t + 0.02, hz[i]);
+            if (db > level) level = db, best = static_cast<char>('a' + i);
+        }
+        heard += best;
+    }
+    return heard;
+}
+
+// The letters in order, runs of one letter collapsed (without the silences when asked).
+std::string Order(const std::string& heard, bool withSilences = true) {
+    std::string order;
+    for (char c : heard)
+        if ((withSilences || c != '.') && (order.empty() || order.back() != c)) order += c;
+    return order;
+}
+
+std::string Render(const std::string& script, double seconds, std::string* log = nullptr) {
+    sound_render::Script s;
+    std::string error;
+    EXPECT_TRUE(sound_render::Parse(script, "test.txt", s, error)) << error;
+    std::vector<int16_t> out;
+    EXPECT_TRUE(sound_render::Render(s, seconds, out, error, log)) << error;
+    return Tones(out, seconds);
+}
+
+// Samples on objects play through hardware streams, whose voices may answer that they ended up
+// to 0.15 s before their last sound is heard: the next element then starts, so the tones are long.
+const char kTones[] =
+    "sample a 500 0.5 -12\nsample b 1000 0.5 -12\nsample c 2000 0.5 -12\n"
+    "sample la 500 0.1 -12 loop=0\nsample lb 1000 0.1 -12 loop=0\nsample lc 2000 0.1 -12 loop=0\n"
+    "type t\nobject 1 0 0 0\n";
+
+TEST(SndContainerRender, TheTonesComeInThePlayersOrders) {
+    std::string log;
+    // A sequence whose middle element plays twice more.
+    const std::string sequence =
+        Render(std::string(kTones) + "sequence s a b c loop=1:1:2\nevent e play s\nat 0 send 1 e object=1 type=t\n", 3.0, &log);
+    EXPECT_EQ(Order(sequence), ".abc.") << sequence << "\n" << log;
+    EXPECT_GT(std::count(sequence.begin(), sequence.end(), 'b'), 2 * std::count(sequence.begin(), sequence.end(), 'c'))
+        << sequence;
+    // A random of two tones, neither repeating, sent six times: they alternate.
+    std::string script = std::string(kTones) + "random r a:0.5 c:0.5\nevent e play r\n";
+    for (int i = 0; i < 6; ++i) script += "at " + std::to_string(0.7 * i) + " send " + std::to_string(i + 1) + " e object=1 type=t\n";
+    const std::string random = Order(Render(script, 4.3), false);
+    EXPECT_TRUE(random == "acacac" || random == "cacaca") << random;
+    // A dynamic switch on the object's value 2: c, then b, then a (no element: the default).
+    EXPECT_EQ(Order(Render(std::string(kTones) +
+                               "switch w 2 default=1 la:1 lb:2 lc:3 dynamic\nevent e play w\nat 0 switch 1 2 3\n"
+                               "at 0 send 1 e object=1 type=t\nat 0.6 switch 1 2 2\nat 1.2 switch 1 2 9\nat 1.8 stop 1\n",
+                           2.2),
+                    false),
+              "cba");
+}
+
+}  // namespace
