@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "foundation/crc.h"
-#include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/build_cache.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_objects.h"
@@ -484,7 +483,7 @@ Objects EffectObjects(uint32_t eventId, const std::string& name, bool loop) {
 
 // The footfall: a random resource (each element a third, none twice in a row) over three
 // footsteps, each its own sample (its noise differs) with ids of their own.
-using coach::kFootfallEvent;
+constexpr const char* kFootfallEvent = "FOL_Footstep";  // the coach motions' footfall event
 constexpr int kFootfalls = 3;
 uint32_t FootfallResourceId(uint32_t eventId, int k) { return 0x20F00000u | ((eventId & 0xFFFFF) << 2) | static_cast<uint32_t>(k); }
 
