@@ -75,4 +75,29 @@ TEST(SndContainerRender, TheTonesComeInThePlayersOrders) {
               "cba");
 }
 
+// Bad container lines stop the script with where and what.
+TEST(SndContainerRender, BadLinesSayWhereAndWhat) {
+    const std::string head = "sample a 500 0.1 -12\nsample b 700 0.1 -12\nevent pa play a\n";
+    const struct {
+        std::string text, error;
+    } cases[] = {
+        {"sequence s a z\n", "s.txt:4: no sound 'z' is declared before it"},
+        {"sequence s a b loop=1:2:0\n", "s.txt:4: the loop ends past the last element"},
+        {"random r a:1.5\n", "s.txt:4: a random element is RES:WEIGHT (0 to 1)[:repeat]"},
+        {"switch w 31 default=1 a:1\n", "s.txt:4: 'switch' takes NAME PARAM (0 to 30) default=V [dynamic] RES:VALUE..."},
+        {"layer a\n", "s.txt:4: 'layer' follows a 'multilayer'"},
+        {"multilayer m\nlayer a volume=0:0,0\n", "s.txt:5: volume= takes 2 to 64 points"},
+        {"event m multi pa pz\n", "s.txt:4: no event pz is declared before it"},
+        {"sequence s a\nat 0 play 1 s\n", "s.txt:5: 's' is a container: play it through an event"},
+        {"at 0 mlflags 1FFFFFFFF\n", "s.txt:4: 'mlflags' takes HEX (up to 8 digits)"},
+        {"at 0 switch 3 1 2\n", "s.txt:4: no object 3 is declared"},
+    };
+    for (const auto& c : cases) {
+        sound_render::Script s;
+        std::string error;
+        EXPECT_FALSE(sound_render::Parse(head + c.text, "s.txt", s, error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
 }  // namespace
