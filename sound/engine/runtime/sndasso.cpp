@@ -95,23 +95,8 @@ int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDOb
     if (!a) return 0;
     SndReal rDuration;
     int32_t eCurve;
-    if (fFadeInDuration > 0.0f) {
-        rDuration = static_cast<SndReal>(fFadeInDuration * 65536.0f);
-        eCurve = eFadeInType;
-    } else {
-        rDuration = GetFadeDuration(a->pEvent);
-        eCurve = GetTypeOfFade(a->pEvent);
-    }
-    if (pParam) {
-        a->stParam = *pParam;
-    } else {
-        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
-        GetObjectParam(lChannel, pObject, pType, &a->stParam, 1);
-    }
-    a->stParam.pObject = pObject;
-    a->stParam.pObjectType = pType;
-    a->stParam.lRequestId = a->lRequestId;
-    a->stParam.ulEventId = a->pEvent->GetEditorId();
+    GetRequestFade(a->pEvent, fFadeInDuration, eFadeInType, &rDuration, &eCurve);
+    InitAssoParam(a, pParam);
     GetEventParam(a, &a->stParam, 1);
     if (rDuration > 0 || rDuration == SND_C_FADE_DEFAULT) {
         a->stFadeIn.hTimer = SND_fn_hCreateTimer();
@@ -155,6 +140,29 @@ void SendEventChangeVolume(void* pObject, void* pType, const _SND_tdstBlockEvent
 }  // namespace
 
 // ---- The list and identifiers
+
+void GetRequestFade(const _SND_tdstBlockEvent* e, float fDuration, int32_t eType, SndReal* prDuration, int32_t* peCurve) {
+    if (fDuration > 0.0f) {
+        *prDuration = static_cast<SndReal>(fDuration * 65536.0f);
+        *peCurve = eType;
+    } else {
+        *prDuration = GetFadeDuration(e);
+        *peCurve = GetTypeOfFade(e);
+    }
+}
+
+void InitAssoParam(ASSOCIATION_DESCRIPTION_* a, const _SoundParam* pParam) {
+    if (pParam) {
+        a->stParam = *pParam;
+    } else {
+        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
+        GetObjectParam(a->lChannel, a->pObject, a->pType, &a->stParam, 1);
+    }
+    a->stParam.pObject = a->pObject;
+    a->stParam.pObjectType = a->pType;
+    a->stParam.lRequestId = a->lRequestId;
+    a->stParam.ulEventId = a->pEvent->GetEditorId();
+}
 
 SND_tdstAssoList& SND_Sound3d_PrivateMethods::GetGlobalAssocList() { return s_AssociationList; }
 

@@ -139,6 +139,13 @@ int32_t GetSwitchEventValue(void* pObject, void* pType, const _SND_tdstBlockEven
 // The stop nodes freed (the requests they name left alone).
 void FreeStopList(ASSOCIATION_DESCRIPTION_* pAsso);
 
+// The fade of a request's start (a fade-in, or a stop-and-go's fade-out): fDuration seconds
+// along eType when above 0, else the event's own fade.
+void GetRequestFade(const _SND_tdstBlockEvent* pstEvent, float fDuration, int32_t eType, SndReal* prDuration, int32_t* peCurve);
+// A new request's parameters: a copy of the given block, or its object's; its own object, type,
+// identifier and event.
+void InitAssoParam(ASSOCIATION_DESCRIPTION_* pAsso, const _SoundParam* pParam);
+
 // The game's entry points (each under the engine API lock). → the request identifier, -1 when
 // refused: the engine not started, no project, a null, unloaded or incomplete event, a type the
 // engine never gave (error 8), a full list, no voice.

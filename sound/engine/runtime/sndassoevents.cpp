@@ -24,19 +24,6 @@ uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
 
 SNDObjectHandle hOfIndex(uint32_t ulIndex) { return SNDObjectHandle(ObjectInfoHandle(ulIndex)); }
 
-// The parameters a parent without a child carries: those of its object.
-void vOwnParam(ASSOCIATION_DESCRIPTION_* a, const _SoundParam* pParam) {
-    if (pParam) {
-        a->stParam = *pParam;
-    } else {
-        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
-        GetObjectParam(a->lChannel, a->pObject, a->pType, &a->stParam, 1);
-    }
-    a->stParam.pObject = a->pObject;
-    a->stParam.pObjectType = a->pType;
-    a->stParam.lRequestId = a->lRequestId;
-    a->stParam.ulEventId = a->pEvent->GetEditorId();
-}
 
 // Records the requests of the object and type the stop-and-go waits for; 1 when it recorded one.
 int32_t GetStopAssoForStopNGo(ASSOCIATION_DESCRIPTION_* a) {
@@ -63,13 +50,7 @@ int32_t GetStopAssoForStopNGo(ASSOCIATION_DESCRIPTION_* a) {
 void ProcessStopOfStopNGo(ASSOCIATION_DESCRIPTION_* a, float fDuration, int32_t eType) {
     SndReal rFade;
     int32_t eCurve;
-    if (fDuration > 0.0f) {
-        rFade = static_cast<SndReal>(fDuration * 65536.0f);
-        eCurve = eType;
-    } else {
-        rFade = GetFadeDuration(a->pEvent);
-        eCurve = GetTypeOfFade(a->pEvent);
-    }
+    GetRequestFade(a->pEvent, fDuration, eType, &rFade, &eCurve);
     if (W(a->pEvent, kStopAll))
         StopAllSoundWithFade(a->pObject, a->pType, rFade, eCurve, nullptr, 0);
     else if (W(a->pEvent, SND_C_EVTW_REF))
@@ -133,7 +114,7 @@ int32_t CreateAssoSwitch(int32_t lChannel, void* pObject, void* pType, const SND
     if (a->pChild)
         a->stParam = a->pChild->stParam;
     else
-        vOwnParam(a, pParam);
+        InitAssoParam(a, pParam);
     *ppAsso = a;
     return 1;
 }
@@ -175,7 +156,7 @@ int32_t CreateAssoMultiEvent(int32_t lChannel, void* pObject, void* pType, const
         c->pList = &a->stChildren;
         ++a->stChildren.lCount;
     }
-    if (bFirst) vOwnParam(a, pParam);
+    if (bFirst) InitAssoParam(a, pParam);
     *ppAsso = a;
     return 1;
 }
@@ -190,7 +171,7 @@ int32_t CreateAssoStopNGo(int32_t lChannel, void* pObject, void* pType, const SN
                                                      : rFade == 0 || W(e, kGoAtOnce) != 0;
     ASSOCIATION_DESCRIPTION_* a = AllocAsso(lChannel, pObject, pType, hEvent);
     if (!a) return 0;
-    vOwnParam(a, pParam);
+    InitAssoParam(a, pParam);
     if (!bAtOnce && GetStopAssoForStopNGo(a)) {
         ProcessStopOfStopNGo(a, fFadeInDuration, eFadeInType);
         *ppAsso = a;

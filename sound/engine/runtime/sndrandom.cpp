@@ -28,6 +28,39 @@ struct tdstSwitchVoice {
     int32_t bNothing;
 };
 
+// What random and switch voices do alike with the element that plays (nothing after a pick of
+// nothing); the end test and the stop free the record.
+template <typename V>
+bool bTestIsPlaying(void* h, const CWaveMarkerParams& wm) {
+    V* v = static_cast<V*>(h);
+    const bool b = !v->bNothing && SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm);
+    if (!b) ZorvExt::Memory::Delete(v);
+    return b;
+}
+template <typename V>
+bool bWaveMarkers(void* h, const CWaveMarkerParams& wm) {
+    V* v = static_cast<V*>(h);
+    return v->bNothing || SND_fn_vGetWaveMarkerOccurenceListSnd(v->hElementVoice, wm);
+}
+template <typename V>
+void vStop(void* h) {
+    V* v = static_cast<V*>(h);
+    if (!v->bNothing) SND_fn_vStopSnd(v->hElementVoice);
+    ZorvExt::Memory::Delete(v);
+}
+template <typename V>
+void vPause(void* h) {
+    if (!static_cast<V*>(h)->bNothing) SND_fn_vPauseSnd(static_cast<V*>(h)->hElementVoice);
+}
+template <typename V>
+void vResume(void* h) {
+    if (!static_cast<V*>(h)->bNothing) SND_fn_vResumeSnd(static_cast<V*>(h)->hElementVoice);
+}
+template <typename V>
+float fGetPos(void* h) {
+    return static_cast<V*>(h)->bNothing ? -1.0f : SND_fn_fGetPosSnd(static_cast<V*>(h)->hElementVoice);
+}
+
 int32_t lElementWord(const _tdstBlockResourceMem* r, uint32_t i, uint32_t ulAt) {
     return SND_lReadBE32(pucElement(r, i) + ulAt);
 }
@@ -119,27 +152,6 @@ bool bSetParamRandom(void* h, _SoundParam* sp, const _MultiLayerParam* ml, const
     return b;
 }
 
-bool bTestIsPlayingRandom(void* h, const CWaveMarkerParams& wm) {
-    tdstRandomVoice* v = pRandom(h);
-    const bool b = !v->bNothing && SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm);
-    if (!b) ZorvExt::Memory::Delete(v);
-    return b;
-}
-
-bool bWaveMarkersRandom(void* h, const CWaveMarkerParams& wm) {
-    return pRandom(h)->bNothing || SND_fn_vGetWaveMarkerOccurenceListSnd(pRandom(h)->hElementVoice, wm);
-}
-void vStopRandom(void* h) {
-    if (!pRandom(h)->bNothing) SND_fn_vStopSnd(pRandom(h)->hElementVoice);
-    ZorvExt::Memory::Delete(pRandom(h));
-}
-void vPauseRandom(void* h) {
-    if (!pRandom(h)->bNothing) SND_fn_vPauseSnd(pRandom(h)->hElementVoice);
-}
-void vResumeRandom(void* h) {
-    if (!pRandom(h)->bNothing) SND_fn_vResumeSnd(pRandom(h)->hElementVoice);
-}
-float fGetPosRandom(void* h) { return pRandom(h)->bNothing ? -1.0f : SND_fn_fGetPosSnd(pRandom(h)->hElementVoice); }
 float fNoLength(_tduRefRes) { return -1.0f; }
 
 // ---- Switch voice
@@ -187,36 +199,16 @@ bool bSetParamSwitch(void* h, _SoundParam* sp, const _MultiLayerParam* ml, const
     return b;
 }
 
-bool bTestIsPlayingSwitch(void* h, const CWaveMarkerParams& wm) {
-    tdstSwitchVoice* v = pSwitch(h);
-    const bool b = !v->bNothing && SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm);
-    if (!b) ZorvExt::Memory::Delete(v);
-    return b;
+template <typename V>
+constexpr SND_tdstContainerRow stRow(decltype(SND_tdstContainerRow::pfnPlay) pfnPlay,
+                                     decltype(SND_tdstContainerRow::pfnSetParam) pfnSetParam) {
+    return {pfnPlay, pfnSetParam, bTestIsPlaying<V>, bWaveMarkers<V>, vStop<V>, vPause<V>, vResume<V>, fGetPos<V>, fNoLength};
 }
-
-bool bWaveMarkersSwitch(void* h, const CWaveMarkerParams& wm) {
-    return pSwitch(h)->bNothing || SND_fn_vGetWaveMarkerOccurenceListSnd(pSwitch(h)->hElementVoice, wm);
-}
-void vStopSwitch(void* h) {
-    if (!pSwitch(h)->bNothing) SND_fn_vStopSnd(pSwitch(h)->hElementVoice);
-    ZorvExt::Memory::Delete(pSwitch(h));
-}
-void vPauseSwitch(void* h) {
-    if (!pSwitch(h)->bNothing) SND_fn_vPauseSnd(pSwitch(h)->hElementVoice);
-}
-void vResumeSwitch(void* h) {
-    if (!pSwitch(h)->bNothing) SND_fn_vResumeSnd(pSwitch(h)->hElementVoice);
-}
-float fGetPosSwitch(void* h) { return pSwitch(h)->bNothing ? -1.0f : SND_fn_fGetPosSnd(pSwitch(h)->hElementVoice); }
 
 }  // namespace
 
-const SND_tdstContainerRow g_stRandomRow = {lPlayRandom,  bSetParamRandom, bTestIsPlayingRandom,
-                                            bWaveMarkersRandom, vStopRandom, vPauseRandom,
-                                            vResumeRandom, fGetPosRandom,  fNoLength};
-const SND_tdstContainerRow g_stSwitchRow = {lPlaySwitch,  bSetParamSwitch, bTestIsPlayingSwitch,
-                                            bWaveMarkersSwitch, vStopSwitch, vPauseSwitch,
-                                            vResumeSwitch, fGetPosSwitch,  fNoLength};
+const SND_tdstContainerRow g_stRandomRow = stRow<tdstRandomVoice>(lPlayRandom, bSetParamRandom);
+const SND_tdstContainerRow g_stSwitchRow = stRow<tdstSwitchVoice>(lPlaySwitch, bSetParamSwitch);
 
 _tduRefRes SND_fn_tdGetEffectiveResourceRandom(_tduRefRes hRes) {
     _tdstBlockResourceMem* r = hRes.GetNativePtr();

@@ -72,32 +72,30 @@ intptr_t lPlay(int32_t, _tduRefRes hRes, _SoundParam* sp, int32_t lPriority, int
     return SND_fn_lPlaySeq(hRes, sp, lPriority, lArg2, ml, fx);
 }
 
-bool bSetParam(void* h, _SoundParam* sp, const _MultiLayerParam* ml, const ZORVFXCHAININFO& fx) {
-    CSeqVoice* v = pSeq(h);
-    if (v->bPlaying) {
-        // The switch values read when the sequence started stay in force.
-        if (v->stParam.bSwitchValuesRead && !sp->bSwitchValuesRead) {
-            sp->bSwitchValuesRead = v->stParam.bSwitchValuesRead;
-            std::memcpy(sp->alSwitchValue, v->stParam.alSwitchValue, 31 * sizeof(int32_t));
-        }
-        vKeep(v, sp, ml, fx);
-        if (SND_fn_bSetParamSnd(v->hElementVoice, sp, ml, fx)) return true;
-        fn_vSequenceTransition(v);
-        if (v->bPlaying) return true;
-    }
+// After the element's answer: the next element when it has ended; false, the voice freed, when
+// nothing plays any more.
+bool bGoOn(CSeqVoice* v, bool bElementPlays) {
+    if (v->bPlaying && !bElementPlays) fn_vSequenceTransition(v);
+    if (v->bPlaying) return true;
     vFreeSeq(v);
     return false;
 }
 
+bool bSetParam(void* h, _SoundParam* sp, const _MultiLayerParam* ml, const ZORVFXCHAININFO& fx) {
+    CSeqVoice* v = pSeq(h);
+    if (!v->bPlaying) return bGoOn(v, false);
+    // The switch values read when the sequence started stay in force.
+    if (v->stParam.bSwitchValuesRead && !sp->bSwitchValuesRead) {
+        sp->bSwitchValuesRead = v->stParam.bSwitchValuesRead;
+        std::memcpy(sp->alSwitchValue, v->stParam.alSwitchValue, 31 * sizeof(int32_t));
+    }
+    vKeep(v, sp, ml, fx);
+    return bGoOn(v, SND_fn_bSetParamSnd(v->hElementVoice, sp, ml, fx));
+}
+
 bool bTestIsPlaying(void* h, const CWaveMarkerParams& wm) {
     CSeqVoice* v = pSeq(h);
-    if (v->bPlaying) {
-        if (SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm)) return true;
-        fn_vSequenceTransition(v);
-        if (v->bPlaying) return true;
-    }
-    vFreeSeq(v);
-    return false;
+    return bGoOn(v, v->bPlaying && SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm));
 }
 
 bool bWaveMarkers(void* h, const CWaveMarkerParams& wm) {
