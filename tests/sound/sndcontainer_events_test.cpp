@@ -140,6 +140,29 @@ TEST_F(SndContainerTest, AStopAndGoStopsThenGoes) {
     EXPECT_EQ(Playing(), 0);
 }
 
+// Pauses, resumes and stops reach the voices under switches, multi-events and containers.
+TEST_F(SndContainerTest, PausesAndStopsReachEveryVoiceBelow) {
+    for (uint32_t n : {1u, 2u}) Silence(n);
+    Res(10, so::SequenceResource(0x2000000A, {0x20000001, 0x20000002}));
+    Play(10);
+    const SNDObjectHandle multi = Multi(11, {1, 10});
+    const SNDObjectHandle sw = SwitchEv(12, 0, 0, {{0x1000000B, 0}});
+    const int32_t id = Send(Object(1), sw);
+    ASSERT_EQ(s_voices.size(), 2u);
+    PauseAsso(GetAsso(id));
+    EXPECT_EQ(s_voices[0].pauses + s_voices[1].pauses, 2);
+    ResumeAsso(GetAsso(id));
+    EXPECT_EQ(s_voices[0].resumes + s_voices[1].resumes, 0) << "at the next update";
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(s_voices[0].resumes + s_voices[1].resumes, 2);
+    // A stop with a fade fades each play below; at once, it ends them all.
+    fn_vStopSoundRequestWithFade(id, 1.0f, 0);
+    EXPECT_EQ(GetAsso(id)->pChild->stChildren.pFirst->stFadeOut.rDuration, Db(1.0));
+    SND_fn_vStopSoundRequest(id);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(SND_fn_ulGetNbSeqVoices(), 0u);
+}
+
 // Children nest at most 16 deep: an event that contains itself, or a chain 17 deep, fails with
 // error 8 and leaves nothing.
 TEST_F(SndContainerTest, EventsNestAtMostSixteenDeep) {
