@@ -29,11 +29,15 @@ std::string Tones(const std::vector<int16_t>& out, double seconds) {
     return heard;
 }
 
-// The letters in order, runs of one letter collapsed (without the silences when asked).
+// The letters in order, runs of one letter collapsed (without the silences when asked, runs
+// parted by a silence then count apart).
 std::string Order(const std::string& heard, bool withSilences = true) {
     std::string order;
-    for (char c : heard)
-        if ((withSilences || c != '.') && (order.empty() || order.back() != c)) order += c;
+    char last = 0;
+    for (char c : heard) {
+        if (c != last && (withSilences || c != '.')) order += c;
+        last = c;
+    }
     return order;
 }
 
@@ -46,8 +50,8 @@ std::string Render(const std::string& script, double seconds, std::string* log =
     return Tones(out, seconds);
 }
 
-// Samples on objects play through hardware streams, whose voices may answer that they ended up
-// to 0.15 s before their last sound is heard: the next element then starts, so the tones are long.
+// A sequence's next element starts at the update after the last one was heard to its end: a
+// short gap parts them.
 const char kTones[] =
     "sample a 500 0.5 -12\nsample b 1000 0.5 -12\nsample c 2000 0.5 -12\n"
     "sample la 500 0.1 -12 loop=0\nsample lb 1000 0.1 -12 loop=0\nsample lc 2000 0.1 -12 loop=0\n"
@@ -58,9 +62,8 @@ TEST(SndContainerRender, TheTonesComeInThePlayersOrders) {
     // A sequence whose middle element plays twice more.
     const std::string sequence =
         Render(std::string(kTones) + "sequence s a b c loop=1:1:2\nevent e play s\nat 0 send 1 e object=1 type=t\n", 3.0, &log);
-    EXPECT_EQ(Order(sequence), ".abc.") << sequence << "\n" << log;
-    EXPECT_GT(std::count(sequence.begin(), sequence.end(), 'b'), 2 * std::count(sequence.begin(), sequence.end(), 'c'))
-        << sequence;
+    EXPECT_EQ(Order(sequence, false), "abbbc") << sequence << "\n" << log;
+    EXPECT_NEAR(sound_render::LogTime(log, "1 ended"), 2.5, 0.3) << log;
     // A random of two tones, neither repeating, sent six times: they alternate.
     std::string script = std::string(kTones) + "random r a:0.5 c:0.5\nevent e play r\n";
     for (int i = 0; i < 6; ++i) script += "at " + std::to_string(0.7 * i) + " send " + std::to_string(i + 1) + " e object=1 type=t\n";

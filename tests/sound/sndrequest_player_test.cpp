@@ -266,6 +266,12 @@ TEST_F(SndRequestPlayerTest, ASampleLoadsOnTheMixingSideAndMayAnswerLater) {
     Load(0x20000005, so::Bao(so::kResourceKind, sample));
     EXPECT_EQ(Resource(5)->ulLoaded, 1u);
     EXPECT_TRUE(s_answers.empty());
+    // Without the mixing side's loader a sample does not load.
+    link.pfnASyncLoadResBinary = nullptr;
+    SND_fn_vSetSxdLink(&link);
+    EXPECT_FALSE(Load(0x20000008, so::Bao(so::kResourceKind, so::ResourceBody(so::SampleResource(0x20000008, so::kNone))))
+                     .GetObjectHandle()
+                     .GetObjectInternal());
 }
 
 }  // namespace

@@ -218,6 +218,7 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     r.words[1] = kind;
     r.words[7] = soundDataId;
     const bool multiTrack = kind == 6;
+    if (kind == 1) r.words[12] = 1;  // mixed by the tools
     if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
     // The names first, then the marker records pointing at them.
     std::vector<uint32_t> nameAt;

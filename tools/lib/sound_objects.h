@@ -115,7 +115,8 @@ struct WaveMarker {
     std::string name;
     float seconds;
 };
-// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C). A streamed one (a
+// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C); a kind-1 one is
+// mixed by the tools (word 12, see SampleFormat), with no format. A streamed one (a
 // kind-5 identifier) may keep its head in memory: the kind-3 sound data of the same editor id,
 // given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11; kind
 // 6: word 15). The markers go in the variable data: 8-byte records {name offset, seconds} in

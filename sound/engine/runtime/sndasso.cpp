@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndatomicid.h"
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
@@ -688,25 +689,50 @@ void StopEventBeforeUnload(const SNDObjectHandle& hEvent) {
 
 namespace {
 
+// Whether the sound-data reference (an object handle index) is loaded and is the atomic object,
+// a sound data in memory (kind 3) or streamed (kind 5).
+int32_t IsAtomicObjectRefencedBySndData(uint32_t ulData, uint32_t ulId) {
+    const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+    const uint32_t ulKind = ulId >> 28;
+    if (!m || !ulData || ulData >= m->GetInfos().Size() || (ulKind != 3 && ulKind != 5)) return 0;
+    const ObjectInfo& o = m->GetInfos()[ulData];
+    return o.GetObjectInternal() && o.m_ulId == ulId ? 1 : 0;
+}
+
 // Whether the event, or the resource it plays, is the atomic object.
 int32_t IsAtomicObjectReferencedByEvent(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
     if (p->hEvent.IsNull() || !p->pEvent) return 0;
     if (ulAtomicId(p->hEvent) == ulId) return 1;
-    if ((ulId >> 28) != 2) return 0;
+    const uint32_t ulKind = ulId >> 28;
+    if (ulKind != 2 && ulKind != 3 && ulKind != 5) return 0;
     switch (p->pEvent->GetType()) {
         case SND_E_EVT_PLAY:
         case SND_E_EVT_EXTRA_PITCH:
         case SND_E_EVT_EXTRA_VOLUME:
         case SND_E_EVT_EXTRA_PAN:
-        case SND_E_EVT_EXTRA_ALL: {
-            const _tdstBlockResourceMem* r = p->hResource.GetNativePtr();
-            return r && r->ulId == ulId ? 1 : 0;
-        }
+        case SND_E_EVT_EXTRA_ALL: return IsAtomicObjectReferencedByResource(p->hResource, ulId);
         default: return 0;
     }
 }
 
 }  // namespace
+
+int32_t IsAtomicObjectReferencedByResource(const _tduRefRes& rResource, uint32_t ulId) {
+    const _tdstBlockResourceMem* r = rResource.GetNativePtr();
+    if (!r) return 0;
+    if (ulId >> 28 == 2) return r->ulId == ulId ? 1 : 0;
+    if (r->ulKind != SND_E_RES_SAMPLE && r->ulKind != SND_E_RES_MULTITRACK) return 0;
+    const uint32_t* w = r->aulKindWords;
+    const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+    const uint32_t ulData = w[SND_C_RESW_SNDDATA];
+    const bool bStreamed = m && ulData && ulData < m->GetInfos().Size() &&
+                           SND_IsAtomicStreamedSoundDataId(m->GetInfos()[ulData].m_ulId);
+    if (!bStreamed) return IsAtomicObjectRefencedBySndData(ulData, ulId);
+    if (SND_IsAtomicStreamedSoundDataId(ulId)) return IsAtomicObjectRefencedBySndData(ulData, ulId);
+    if (SND_IsAtomicMemorySoundDataId(ulId) && w[SND_C_RESW_COMPANION_FLAG])
+        return IsAtomicObjectRefencedBySndData(w[SND_C_RESW_COMPANION], ulId);
+    return 0;
+}
 
 int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
     switch (p->eKind) {

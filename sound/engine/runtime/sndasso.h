@@ -196,3 +196,7 @@ void ResumeAssoRecursif(ASSOCIATION_DESCRIPTION_* pAsso);
 void StopEventBeforeUnload(const SNDObjectHandle& hEvent);
 void SND_StopOnAtomicUnload(uint32_t ulAtomicId, int32_t bQuiet);
 int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* pAsso, uint32_t ulAtomicId);
+// Whether a loaded resource is the atomic object, or a sample's or multitrack's sound data (a
+// streamed one: its streamed data, or its head kept in memory) is; the members of containers are
+// not searched.
+int32_t IsAtomicObjectReferencedByResource(const _tduRefRes& rResource, uint32_t ulAtomicId);

@@ -413,5 +413,3 @@ void SND_fn_vDesInitSnd() {
     g_eInitSxd = 0;
     g_bInitDone = false;
 }
-
-bool SND_fn_bIsSxdStartedSnd() { return g_eInitSxd == 1; }

@@ -89,5 +89,3 @@ void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*pfn)(void*));
 // mixing side's answer; shutdown stops the mixing side when it started.
 int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit);
 void SND_fn_vDesInitSnd();
-// Whether the last start-up started the mixing side.
-bool SND_fn_bIsSxdStartedSnd();
