@@ -4,8 +4,9 @@
 // side.
 //
 // A voice handle is the address of its slot; SND_C_NO_VOICE_SND is the failure value of every play.
-// Containers (sequences, switches, randoms, themes, multilayers) have no player yet: their plays
-// fail after the slot is taken (a full table still answers error 23 first).
+// Sequences, switches, randoms and multilayers play through the container players
+// (sndcontainer.h); themes have no player yet: their plays fail after the slot is taken (a full
+// table still answers error 23 first).
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndcontainer.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndsynchro.h"
@@ -33,8 +34,8 @@ bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
     return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
 }
 
-// Containers: word 3 the element table's offset, word 7 its count, a theme's word 8 its extra
-// part (0xFFFFFFFF: none); each element's first word, a resource id, becomes its reference.
+// Themes: word 3 the part table's offset, word 7 its count, word 8 its extra part (0xFFFFFFFF:
+// none); each part's first word, a resource id, becomes its reference.
 bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
     const uint32_t ulStride = SND_ulGetResourceElementSize(pst->ulKind);
     const uint32_t ulOffset = ulDiskWord(pucDisk, 3);
@@ -71,11 +72,11 @@ bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint
             bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
                       SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
             break;
+        case SND_E_RES_THEME: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SEQUENCE:
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:
-        case SND_E_RES_THEME:
-        case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
+        case SND_E_RES_MULTILAYER: bLoaded = SND_fn_bLoadResBinaryContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SILENCE:
             if (SND_Sxd().pfnLoadResBinarySilence) {
                 bLoaded = SND_Sxd().pfnLoadResBinarySilence(pucDisk, pst, nullptr);
