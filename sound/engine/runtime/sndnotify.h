@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/data/sndwavemarker.h"
 #include "sound/engine/data/zorvcontainers.h"
 
 // A resource that asked to be notified started to play. The object is a pointer of the game:
@@ -18,6 +19,46 @@ struct _SND_tdstResourcePlayInfoOccurence {
     int32_t lRequestId;
     uint32_t ulNotificationId;
     int32_t lThemeId;  // the theme the resource plays in; -1 when it plays alone
+};
+
+// Occurrences in order, in one engine-heap array (copied element by element: an occurrence may
+// own a name).
+template <typename T>
+class CPendingList {
+public:
+    CPendingList() = default;
+    CPendingList(const CPendingList&) = delete;
+    CPendingList& operator=(const CPendingList&) = delete;
+    ~CPendingList() {
+        for (uint32_t i = 0; i < m_ulSize; ++i) m_pItems[i].~T();
+        ZorvExt::Memory::Free(m_pItems);
+    }
+    // False when there is no memory (the list unchanged).
+    bool PushBack(const T& oItem) {
+        if (m_ulSize == m_ulCapacity) {
+            const uint32_t ulCapacity = m_ulCapacity ? 2 * m_ulCapacity : 4;
+            T* pItems = static_cast<T*>(ZorvExt::Memory::Alloc(ulCapacity * static_cast<uint32_t>(sizeof(T)), alignof(T)));
+            if (!pItems) return false;
+            for (uint32_t i = 0; i < m_ulSize; ++i) {
+                new (pItems + i) T(m_pItems[i]);
+                m_pItems[i].~T();
+            }
+            ZorvExt::Memory::Free(m_pItems);
+            m_pItems = pItems;
+            m_ulCapacity = ulCapacity;
+        }
+        new (m_pItems + m_ulSize) T(oItem);
+        ++m_ulSize;
+        return true;
+    }
+    bool IsEmpty() const { return m_ulSize == 0; }
+    uint32_t Size() const { return m_ulSize; }
+    const T* Begin() const { return m_pItems; }
+
+private:
+    T* m_pItems = nullptr;
+    uint32_t m_ulSize = 0;
+    uint32_t m_ulCapacity = 0;
 };
 
 // The occurrences of one object type not yet delivered, and the callbacks they go to (one per
@@ -38,12 +79,12 @@ public:
     }
     // Queued until the next collection; false when there is no memory (the occurrence is lost).
     bool Push(const T& stOccurrence) {
-        if (!m_pPending) m_pPending = ZorvExt::Memory::New<ZorvVector<T>>();
+        if (!m_pPending) m_pPending = ZorvExt::Memory::New<CPendingList<T>>();
         return m_pPending && m_pPending->PushBack(stOccurrence);
     }
     // The pending occurrences, now the caller's; null when none is pending.
-    ZorvVector<T>* PrepareNotification() {
-        ZorvVector<T>* p = m_pPending;
+    CPendingList<T>* PrepareNotification() {
+        CPendingList<T>* p = m_pPending;
         m_pPending = nullptr;
         if (p && p->IsEmpty()) {
             ZorvExt::Memory::Delete(p);
@@ -52,7 +93,7 @@ public:
         return p;
     }
     // Each callback once with (count, first); then the list is freed.
-    void Notify(ZorvVector<T>* pList) {
+    void Notify(CPendingList<T>* pList) {
         if (!pList) return;
         for (const Callback* p = m_oObservers.Begin(); p != m_oObservers.End(); ++p)
             if (*p && !pList->IsEmpty()) (*p)(pList->Size(), pList->Begin());
@@ -61,7 +102,7 @@ public:
 
 private:
     ZorvVector<Callback> m_oObservers;
-    ZorvVector<T>* m_pPending = nullptr;
+    CPendingList<T>* m_pPending = nullptr;
 };
 
 // The subjects of one kind of occurrence, by object type, in key order: made empty on first use,
@@ -70,7 +111,7 @@ template <typename T>
 class CTypedMultipleDataSubject {
 public:
     typedef ZorvMap<uintptr_t, CMultipleDataSubject<T>*> SubjectMap;
-    typedef ZorvMap<uintptr_t, ZorvVector<T>*> CollectedMap;
+    typedef ZorvMap<uintptr_t, CPendingList<T>*> CollectedMap;
 
     // Null only when there is no memory.
     static SubjectMap* Instance() {
@@ -92,7 +133,7 @@ public:
     static CollectedMap* Collect() {
         CollectedMap* pCollected = nullptr;
         for (uint32_t i = 0; s_pMap && i < s_pMap->Size(); ++i) {
-            ZorvVector<T>* pList = (*s_pMap)[i].value->PrepareNotification();
+            CPendingList<T>* pList = (*s_pMap)[i].value->PrepareNotification();
             if (!pList) continue;
             if (!pCollected) pCollected = ZorvExt::Memory::New<CollectedMap>();
             if (!pCollected || !pCollected->Insert((*s_pMap)[i].key, pList)) ZorvExt::Memory::Delete(pList);
@@ -118,3 +159,4 @@ private:
 };
 
 typedef CTypedMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence> SND_tdResourcePlaySubjects;
+typedef CTypedMultipleDataSubject<_SND_tdstWaveMarkerOccurence> SND_tdWaveMarkerSubjects;
