@@ -125,6 +125,8 @@ Package* Engine::LoadPackage(const FileName* poBase, const char* szName, LoadErr
 Package* Engine::LoadPackage(const FileName* poFile, LoadErrorId& reError) { return LoadPackage(poFile, poFile, reError); }
 
 Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, LoadErrorId& reError) {
+    m_szLastFaultReason = "";
+    m_uiLastFaultOffset = 0;
     Factory* poFactory = Factory::S();
     Package* poPackage = poFactory ? poFactory->MakePackage() : nullptr;
     if (!poPackage) {
@@ -150,6 +152,8 @@ Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, Loa
         poReader->Close();
         reError = static_cast<LoadErrorId>(poReader->GetError());
     }
+    m_szLastFaultReason = poReader->GetFaultReason();
+    m_uiLastFaultOffset = poReader->GetFaultOffset();
     if (reError != SUCCESS) {
         if (poPackage->GetStringTable() && StringServer::S())
             StringServer::S()->UnRegisterStringTable(poPackage->GetStringTable());

@@ -108,6 +108,8 @@ std::vector<unsigned char> Header(const char* magic = "SORVO", unsigned char for
     for (unsigned char b : {format, static_cast<unsigned char>(0x12), static_cast<unsigned char>(0), static_cast<unsigned char>(0)})
         bytes.push_back(b);
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(version >> shift));
+    bytes.push_back(0);  // reserved
+    bytes.push_back(1);  // a type table of slot 0 only
     return bytes;
 }
 
