@@ -48,10 +48,14 @@ bool ToolCamera::bNext(unsigned char* pucRGBA) {
 
 bool ToolCamera::bFrame(unsigned char* pucRGBA) {
     if (!m_bStarted) return false;
-    if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
-    else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+    Tick();
     CAM2D::Update(0, kGameFrame);
     if (!CAM2D::bIsNewFrame(0)) return false;
     CAM2D::GetImage(0, pucRGBA);
     return true;
+}
+
+void ToolCamera::Tick() {
+    if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
+    else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
 }

@@ -30,6 +30,9 @@ public:
     // One game frame: the clock on by 1/60 s (a webcam: a sleep), the camera polled; true with
     // the picture in pucRGBA when a new one came.
     bool bFrame(unsigned char* pucRGBA);
+    // The clock on by one game frame (a webcam: a sleep), for a caller that polls the camera
+    // itself (the frame pump, C2DCamMgr::Update).
+    void Tick();
 
 private:
     bool m_bStarted = false;

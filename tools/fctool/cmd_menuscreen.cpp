@@ -1,0 +1,186 @@
+// fctool menuscreen: the menus' virtual screen in a menu scene at 60 frames a second, fed by the
+// camera pump: its presentation from the start (the picture fading in over two seconds, the frame
+// lighting), the zoom once it has ended and, with --show-model, the body model of the default
+// shape shown beside it as the body-part pages show it. --trace prints each step's fade values
+// and the sounds played; --png-every writes the frame every N frames.
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/effects/psysmgr.h"
+#include "sdk/host/png.h"
+#include "sdk/os/alloc_scope.h"
+#include "tools/fctool/body_scene.h"
+#include "tools/fctool/command.h"
+#include "tools/lib/tool_camera.h"
+#include "vision/camera.h"
+#include "vision/camresource.h"
+#include "vision/mvscreen.h"
+#include "vision/visionhooks.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fctool menuscreen [--disc DIR] [--camera SOURCE] [--seconds S] [--show-model] [--png-every N DIR]\n"
+    "                         [--trace]\n"
+    "SOURCE as fitcoach --camera (synth:follow by default). The screen's presentation starts at once, the zoom\n"
+    "follows its end; --show-model then shows the body model of the default shape beside the screen. --trace\n"
+    "prints 'T surface X frame Y' each step and 'T sound NAME' (T in seconds from the presentation's start);\n"
+    "--png-every writes DIR/NNNN.png (the frame number) every N frames. S is 6 by default.\n";
+
+constexpr float kStep = 1.0f / 60.0f;
+
+int Usage() {
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int Fail(const std::string& text) {
+    std::fprintf(stderr, "fctool menuscreen: %s\n", text.c_str());
+    return 1;
+}
+
+struct Args {
+    std::string disc = ".", camera = "synth:follow", pngDir;
+    float seconds = 6.0f;
+    long pngEvery = 0;
+    bool showModel = false, trace = false;
+};
+
+bool ParseArgs(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string o = argv[i];
+        if (o == "--show-model") {
+            a.showModel = true;
+            continue;
+        }
+        if (o == "--trace") {
+            a.trace = true;
+            continue;
+        }
+        if (i + 1 >= argc) return false;
+        const char* v = argv[++i];
+        char* end = nullptr;
+        errno = 0;
+        if (o == "--disc") {
+            a.disc = v;
+        } else if (o == "--camera") {
+            a.camera = v;
+        } else if (o == "--seconds") {
+            a.seconds = std::strtof(v, &end);
+            if (errno || end == v || *end || !std::isfinite(a.seconds) || a.seconds <= 0.0f || a.seconds > 600.0f) return false;
+        } else if (o == "--png-every" && i + 1 < argc) {
+            a.pngEvery = std::strtol(v, &end, 10);
+            if (errno || end == v || *end || a.pngEvery < 1) return false;
+            a.pngDir = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
+void CameraLost() {
+    std::fflush(stdout);
+    std::fputs("fctool menuscreen: the camera failed or is not connected\n", stderr);
+    std::exit(1);
+}
+
+Camera* s_sceneCamera = nullptr;
+float s_time = 0.0f;
+bool s_trace = false;
+
+void TraceSound(const char* szName, int) {
+    if (s_trace) std::printf("%.3f sound %s\n", s_time, szName);
+}
+
+bool WritePicture(ActorScene& scene, const std::string& dir, long frame, std::string& error) {
+    scene.Render();
+    HostAllocScope host;  // the picture is the tool's, not the game's
+    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04ld.png", frame);
+    return HostWritePng(dir + name, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
+}
+
+int Run(int argc, char** argv) {
+    Args a;
+    if (!ParseArgs(argc, argv, a)) return Usage();
+    if (!a.pngDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(a.pngDir, ec);
+        if (ec) return Fail(a.pngDir + ": " + ec.message());
+    }
+    std::string error;
+    BodyScene body;
+    if (!body.Start(a.disc, false, error)) return Fail(error);
+    ToolCamera camera;
+    std::vector<std::string> warnings;
+    bool usage = false;
+    CStaticCamResource::InstallFatalErrorCb(CameraLost);
+    const bool started = camera.bStart(a.camera, warnings, error, usage);
+    for (const std::string& w : warnings) std::fprintf(stderr, "fctool menuscreen: %s\n", w.c_str());
+    if (!started) {
+        Fail(error);
+        return usage ? 2 : 1;
+    }
+
+    // As the menu phase starts: the pump with the capture off, the particles, the screen.
+    {
+        CMemBlockScope block(ACTOR_SCENE_MAIN_BLOCK);
+        C2DCamMgr::Init(ACTOR_SCENE_MAIN_BLOCK, 0);
+        C2DCamMgr::Pause();
+        CPSysMgr::Init();
+        CMVirtualScreen::Init();
+    }
+    s_sceneCamera = &body.scene.SceneCamera();
+    CVisionHooks::ms_pfnSceneCamera = [] { return s_sceneCamera; };
+    s_trace = a.trace;
+    CMVirtualScreen::ms_pfnPlaySound = TraceSound;
+
+    CMVirtualScreen::StartPresentation();
+    bool zoomed = false;
+    const long frames = std::lround(a.seconds / kStep);
+    for (long frame = 0; frame <= frames; ++frame) {
+        if (frame > 0) {
+            s_time = static_cast<float>(frame) * kStep;
+            camera.Tick();
+            C2DCamMgr::Update(kStep, false, false);
+            CMVirtualScreen::Update(C2DCamMgr::m_bNewFrame, kStep);
+            if (!CMVirtualScreen::m_bInPresentation && !zoomed) {
+                zoomed = true;
+                CMVirtualScreen::Zoom();
+                if (a.showModel) {
+                    body.model.SetDefaultMorph();
+                    body.model.ShowAll();
+                }
+            }
+            if (zoomed && a.showModel) {
+                CMVirtualScreen::UpdateForShowModel(kStep);
+                body.model.FixModel(kStep);
+            }
+            C2DCamMgr::UpdateImage();
+            body.scene.Step(kStep);
+        }
+        if (a.trace)
+            std::printf("%.3f surface %.4f frame %.4f\n", s_time, CMVirtualScreen::m_oSurfaceParam2.x,
+                        CMVirtualScreen::m_oFrameParam3.x);
+        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !WritePicture(body.scene, a.pngDir, frame, error))
+            return Fail(error);
+    }
+    CMVirtualScreen::Finish();
+    CMVirtualScreen::ms_pfnPlaySound = &CMVirtualScreen::PlaySoundEvent;
+    CVisionHooks::ms_pfnSceneCamera = nullptr;
+    C2DCamMgr::Finish();
+    CPSysMgr::Finish();
+    return 0;
+}
+
+}  // namespace
+
+FCTOOL_COMMAND(menuscreen, "menuscreen", "[--camera SOURCE] ...: the menus' virtual screen's presentation in a menu scene", Run);
