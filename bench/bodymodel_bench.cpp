@@ -16,7 +16,10 @@
 #include "bench/bench_quick.h"
 #include "foundation/language.h"
 #include "foundation/memblock.h"
+#include "render/material/mattexunit.h"
 #include "render/scene/scenenode.h"
+#include "render/texture/manager/tex.h"
+#include "render/texture/texutils.h"
 #include "sdk/gx/gx.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/scan_pattern.h"
@@ -63,14 +66,25 @@ private:
     bool m_started = false;
 };
 
+// Set up once for the whole program (the disc's archives and the models stay); null with a
+// message when that failed.
+BodyBench* poBench(std::string& error) {
+    static BodyBench s_bench;
+    static std::string s_error;
+    static const bool s_ok = s_bench.Start(s_error);
+    error = s_error;
+    return s_ok ? &s_bench : nullptr;
+}
+
 void BM_RenderOffscreen(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    BodyBench bench;
     std::string error;
-    if (!bench.Start(error)) {
+    BodyBench* poBody = poBench(error);
+    if (!poBody) {
         state.SkipWithError(error.c_str());
         return;
     }
+    BodyBench& bench = *poBody;
     const int savedThreads = GXHostGetThreads();
     GXHostSetThreads(threads);
     for (int i = 0; i < 3; ++i) bench.model.RenderOffscreen();
@@ -85,12 +99,13 @@ void BM_RenderOffscreen(benchmark::State& state) {
 }
 
 void BM_Render2DSearch(benchmark::State& state) {
-    BodyBench bench;
     std::string error;
-    if (!bench.Start(error)) {
+    BodyBench* poBody = poBench(error);
+    if (!poBody) {
         state.SkipWithError(error.c_str());
         return;
     }
+    BodyBench& bench = *poBody;
     bench.model.RenderOffscreen();
     CScanner::m_aoScanPoints[13].y = 0.9f;
     bench.model.m_bMorphsSet = true;
@@ -105,7 +120,10 @@ void BM_Render2DSearch(benchmark::State& state) {
     if (state.iterations() > 0) state.counters["frame_share"] = seconds / static_cast<double>(state.iterations()) / kGameFrame;
     // The rows the model covers in the picture, so that an empty picture shows.
     int top = 0, bottom = 0, left = 0, right = 0;
+    E3D_TextureDesc* image = bench.model.m_poRenderTarget->m_poTexture->m_poImage;
+    CTexUtils::UnSwizzleTexture(image);
     cMeshShapeSelector::FindOutline(bench.model.m_poRenderTarget->m_pucImage, &top, &bottom, &left, &right);
+    CTexUtils::SwizzleTexture(image);
     state.counters["outline_rows"] = bottom - top;
 }
 
