@@ -66,24 +66,20 @@ private:
     bool m_started = false;
 };
 
-// Set up once for the whole program (the disc's archives and the models stay); null with a
-// message when that failed.
-BodyBench* poBench(std::string& error) {
+// Set up once for the whole program (the disc's archives and the models stay); null, the
+// benchmark skipped with the reason, when that failed.
+BodyBench* poBench(benchmark::State& state) {
     static BodyBench s_bench;
     static std::string s_error;
     static const bool s_ok = s_bench.Start(s_error);
-    error = s_error;
+    if (!s_ok) state.SkipWithError(s_error.c_str());
     return s_ok ? &s_bench : nullptr;
 }
 
 void BM_RenderOffscreen(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(0));
-    std::string error;
-    BodyBench* poBody = poBench(error);
-    if (!poBody) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    BodyBench* poBody = poBench(state);
+    if (!poBody) return;
     BodyBench& bench = *poBody;
     const int savedThreads = GXHostGetThreads();
     GXHostSetThreads(threads);
@@ -99,12 +95,8 @@ void BM_RenderOffscreen(benchmark::State& state) {
 }
 
 void BM_Render2DSearch(benchmark::State& state) {
-    std::string error;
-    BodyBench* poBody = poBench(error);
-    if (!poBody) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    BodyBench* poBody = poBench(state);
+    if (!poBody) return;
     BodyBench& bench = *poBody;
     bench.model.RenderOffscreen();
     CScanner::m_aoScanPoints[13].y = 0.9f;

@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "animation/library/actor.h"
-#include "animation/library/linearinterpolator.h"
 #include "animation/library/skeletalmotion.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/library_scope.h"
@@ -56,36 +55,10 @@ constexpr Place kOut{430.0f, 0.0f, 140.0f};
 constexpr Place kScan{0.0f, -110.0f, 118.0f};
 constexpr Place kBesideModel{200.0f, 0.0f, 140.0f};
 
-// A motion of `seconds` moving the root node from one place to the other.
-Kinema::SkeletalMotion* SlideMotion(const std::string& name, Place from, Place to, float seconds) {
-    auto* motion = new Kinema::SkeletalMotion(name.c_str());
-    auto* sub = new Kinema::SkeletalSubMotion("VScreen");
-    const KCore::TVector3<float> a(from.x, from.y, from.z), b(to.x, to.y, to.z);
-    sub->SetBindPosePos(KCore::TVector3<float>(kBesideCoach.x, kBesideCoach.y, kBesideCoach.z));
-    sub->SetBindPoseRot(KCore::TQuaternion<float>());
-    sub->SetPosePos(a);
-    sub->SetPoseRot(KCore::TQuaternion<float>());
-    sub->SetMotionLODMaxError(-1.0f);
-    Kinema::Vector3KeyTrack* track = sub->CreatePosTrack();
-    constexpr unsigned short kKeys = 9;
-    if (track && track->SetNumKeys(kKeys)) {
-        for (unsigned short k = 0; k < kKeys; ++k) {
-            // Eased: slow at both ends.
-            const float t = static_cast<float>(k) / (kKeys - 1);
-            const float s = t * t * (3.0f - 2.0f * t);
-            track->SetKey(k, t * seconds, a + (b - a) * s);
-        }
-        track->SetInterpolator(new Kinema::LinearInterpolator<KCore::TVector3<float>, KCore::TVector3<float>>());
-        track->Init();
-    }
-    motion->AddSubMotion(sub);
-    motion->UpdateMotionLODMaxError();
-    motion->UpdateMaxTime();
-    return motion;
-}
-
 bool AddMotion(DemoDisc& disc, const char* file, Place from, Place to, std::string& error) {
-    std::unique_ptr<Kinema::SkeletalMotion> motion(SlideMotion(file, from, to, 1.0f));
+    const float bind[3] = {kBesideCoach.x, kBesideCoach.y, kBesideCoach.z};
+    const float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
+    std::unique_ptr<Kinema::SkeletalMotion> motion(props::BuildSlideMotion(file, "VScreen", bind, a, b, 1.0f, 9));
     if (!motion) {
         error = std::string("the screen's motion ") + file + " cannot be built";
         return false;
