@@ -26,7 +26,6 @@
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
 #include "vision/camera.h"
-#include "vision/camresource.h"
 #include "vision/scanner.h"
 #include "vision/tracker.h"
 
@@ -93,13 +92,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         }
     }
     return !a.camera.empty();
-}
-
-// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
-void CameraLost() {
-    std::fflush(stdout);
-    std::fputs("fctool bodyscan: the camera failed or is not connected\n", stderr);
-    std::exit(1);
 }
 
 // Bytes the archive manager keeps as the disc's file of that name.
@@ -190,15 +182,7 @@ int Run(int argc, char** argv) {
     std::string error;
     if (!a.pattern.empty() && !ReadPattern(a.pattern, pattern, error)) return Fail(error);
     ToolCamera camera;
-    std::vector<std::string> warnings;
-    bool usage = false;
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    const bool started = camera.bStart(a.camera, warnings, error, usage);
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool bodyscan: %s\n", w.c_str());
-    if (!started) {
-        Fail(error);
-        return usage ? 2 : 1;
-    }
+    if (const int status = camera.iStartForTool("bodyscan", a.camera)) return status;
     if (!PreparePattern(a, pattern, error)) return Fail(error);
     ToolDisplay display;
     if (!MemBlockInit(kImageBlock, kImageBlockSize, "SCANNER_IMAGES", MEM_POLICY_LIFO, nullptr))

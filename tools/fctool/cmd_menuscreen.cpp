@@ -18,7 +18,6 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_camera.h"
 #include "vision/camera.h"
-#include "vision/camresource.h"
 #include "vision/mvscreen.h"
 #include "vision/visionhooks.h"
 
@@ -84,13 +83,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     return true;
 }
 
-// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
-void CameraLost() {
-    std::fflush(stdout);
-    std::fputs("fctool menuscreen: the camera failed or is not connected\n", stderr);
-    std::exit(1);
-}
-
 Camera* s_sceneCamera = nullptr;
 float s_time = 0.0f;
 bool s_trace = false;
@@ -120,15 +112,7 @@ int Run(int argc, char** argv) {
     BodyScene body;
     if (!body.Start(a.disc, false, error)) return Fail(error);
     ToolCamera camera;
-    std::vector<std::string> warnings;
-    bool usage = false;
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    const bool started = camera.bStart(a.camera, warnings, error, usage);
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool menuscreen: %s\n", w.c_str());
-    if (!started) {
-        Fail(error);
-        return usage ? 2 : 1;
-    }
+    if (const int status = camera.iStartForTool("menuscreen", a.camera)) return status;
 
     // As the menu phase starts: the pump with the capture off, the particles, the screen.
     {
