@@ -16,6 +16,7 @@
 #include "render/texture/texutils.h"
 #include "tests/vision/vscreen_support.h"
 #include "vision/bodymodel.h"
+#include "vision/morphscan.h"
 #include "vision/mvscreen.h"
 #include "vision/scanner.h"
 #include "vision/shapeselectormat.h"
@@ -63,8 +64,8 @@ protected:
     SceneNode* Holder() const { return model.m_apoHolder[model.m_iCurrentModel]; }
     SceneNode* ActorNode() const { return CActorMgr::poGetActorSceneNode(model.m_aiActor[model.m_iCurrentModel]); }
 
-    M model;
-    static inline M* s_model = nullptr;
+    CMorphScan model;
+    static inline CMorphScan* s_model = nullptr;
 };
 
 TEST_F(ModelPlaceTest, TheOffscreenPictureShowsTheModelOnTheClearColourFromACameraTurningWithIt) {

@@ -6,7 +6,7 @@
 
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/tool_display.h"
-#include "vision/bodymodel.h"
+#include "vision/morphscan.h"
 
 class BodyScene {
 public:
@@ -18,7 +18,7 @@ public:
 
     ToolDisplay display;
     ActorScene scene;
-    cMeshShapeSelector model;
+    CMorphScan model;
 
 private:
     bool m_started = false;
