@@ -18,8 +18,9 @@
 //   "vs_frame", "vs_frame_scaling", "vs_frameMorphScan"  the frame lit by parameter 3, x (the
 //                        second pulsing, the third in the scan's blue).
 // Also "fx_part4" (the particle texture) and the particle table, copied from the workout's
-// archive, so that the screen's particle system (type 33) has its effect in the menus, and the
-// screen's sound "VS_Whoosh". World units, z up; the menus' camera looks along +y.
+// archive, so that the screen's particle system (type 33) has its effect in the menus; the
+// screen's sound "VS_Whoosh" and the body scan's. World units, z up; the menus' camera looks
+// along +y.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -338,11 +339,16 @@ bool WriteMenuScreen(DemoDisc& disc, std::string& error) {
     if (!CopyFile(disc, std::string(kParticleFolder) + "FX_PART4.dmct", std::string(kParticleFolder) + "fx_part4.dmct", error) ||
         !CopyFile(disc, std::string(kParticleFolder) + "newparts.dat", std::string(kParticleFolder) + "newparts.dat", error))
         return false;
-    // After the body-part picker's sounds, so that the events named before keep their numbers.
-    disc.AddSoundEvents({DemoDisc::Effect("VS_Whoosh", SCAN_PATTERN_ARCHIVE)});
+    // After the body-part picker's sounds, so that the events named before keep their numbers:
+    // the screen's and the body scan's.
+    const char* archive = SCAN_PATTERN_ARCHIVE;
+    disc.AddSoundEvents({DemoDisc::Effect("VS_Whoosh", archive), DemoDisc::Effect("BS_Side_Scan", archive),
+                         DemoDisc::Effect("BS_figure_appears", archive), DemoDisc::Effect("BS_failed", archive),
+                         DemoDisc::Effect("BS_figure_moving", archive), DemoDisc::Loop("BS_End_Sequence", archive),
+                         DemoDisc::Stop("Stop_BS_End_Sequence", "BS_End_Sequence", archive)});
     return true;
 }
 
 }  // namespace
 
-DEMO_DISC_WRITER(menu_screen, "menus' virtual screen", 91, WriteMenuScreen);
+DEMO_DISC_WRITER(menu_screen, "menus' virtual screen and body scan sounds", 91, WriteMenuScreen);
