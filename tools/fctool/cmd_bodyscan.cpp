@@ -21,6 +21,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/host/png.h"
 #include "sdk/os/alloc_scope.h"
+#include "tools/fctool/bodyscan_sequence.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/scan_pattern.h"
 #include "tools/lib/tool_camera.h"
@@ -176,6 +177,8 @@ bool WritePictures(const std::string& dir, std::string& error) {
 }
 
 int Run(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--sequence") return RunBodyScanSequence(argc, argv);
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
     std::vector<uint8_t> pattern;
