@@ -1,5 +1,6 @@
 #include "tools/fctool/body_scene.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -38,13 +39,27 @@ bool BodyScene::Start(const std::string& disc, bool male, std::string& error) {
     return true;
 }
 
+namespace {
+
+bool WriteScene(ActorScene& scene, const std::string& path, std::string& error) {
+    scene.Render();
+    HostAllocScope host;  // the picture is the tool's, not the game's
+    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
+    return HostWritePng(path, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
+}
+
+}  // namespace
+
 bool BodyScene::WritePng(const std::string& path, std::string& error) {
     if (SceneNode* holder = model.m_apoHolder[model.m_iCurrentModel]) holder->Show();
     // Half a second: the arm controllers fade in over 0.3 s.
     scene.Step(0.0f);
     for (int i = 0; i < 30; ++i) scene.Step();
-    scene.Render();
-    HostAllocScope host;  // the picture is the tool's, not the game's
-    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
-    return HostWritePng(path, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
+    return WriteScene(scene, path, error);
+}
+
+bool BodyScene::WriteFrame(const std::string& dir, long frame, std::string& error) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04ld.png", frame);
+    return WriteScene(scene, dir + name, error);
 }

@@ -15,6 +15,8 @@ public:
     bool Start(const std::string& disc, bool male, std::string& error);
     // Shows the current model and draws the scene into a 640 x 480 picture half a second later.
     bool WritePng(const std::string& path, std::string& error);
+    // The scene as it stands drawn into DIR/NNNN.png (the frame number).
+    bool WriteFrame(const std::string& dir, long frame, std::string& error);
 
     ToolDisplay display;
     ActorScene scene;

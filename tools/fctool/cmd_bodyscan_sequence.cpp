@@ -19,8 +19,6 @@
 #include "render/effects/psysmgr.h"
 #include "render/movie/movie.h"
 #include "render/texture/manager/texmgr.h"
-#include "sdk/host/png.h"
-#include "sdk/os/alloc_scope.h"
 #include "tools/fctool/body_scene.h"
 #include "tools/lib/tool_camera.h"
 #include "vision/camera.h"
@@ -99,15 +97,6 @@ const char* szPhase(bool bAppear, bool bArrived) {
     if (CMVirtualScreen::m_bIsInPose) return "closing";
     if (CMVirtualScreen::m_bFrontSilhouette) return "front";
     return CMVirtualScreen::m_bPlayerIsInProfilePos ? "profile" : "side";
-}
-
-bool WritePicture(ActorScene& scene, const std::string& dir, long frame, std::string& error) {
-    scene.Render();
-    HostAllocScope host;
-    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04ld.png", frame);
-    return HostWritePng(dir + name, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
 }
 
 int Fail(const std::string& text) {
@@ -200,7 +189,7 @@ int RunBodyScanSequence(int argc, char** argv) {
             if (appear) scan.Render();
             body.scene.Step(kStep);
         }
-        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !WritePicture(body.scene, a.pngDir, frame, error))
+        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !body.WriteFrame(a.pngDir, frame, error))
             return Fail(error);
     }
     std::printf("end turn %g fade %g\n", scan.m_fTurnAngle, scan.m_fSpotlightFade);

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "render/effects/psysmgr.h"
-#include "sdk/host/png.h"
-#include "sdk/os/alloc_scope.h"
 #include "tools/fctool/body_scene.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_camera.h"
@@ -91,15 +89,6 @@ void TraceSound(const char* szName, int) {
     if (s_trace) std::printf("%.3f sound %s\n", s_time, szName);
 }
 
-bool WritePicture(ActorScene& scene, const std::string& dir, long frame, std::string& error) {
-    scene.Render();
-    HostAllocScope host;  // the picture is the tool's, not the game's
-    const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
-    char name[32];
-    std::snprintf(name, sizeof name, "/%04ld.png", frame);
-    return HostWritePng(dir + name, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
-}
-
 int Run(int argc, char** argv) {
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
@@ -154,7 +143,7 @@ int Run(int argc, char** argv) {
         if (a.trace)
             std::printf("%.3f surface %.4f frame %.4f\n", s_time, CMVirtualScreen::m_oSurfaceParam2.x,
                         CMVirtualScreen::m_oFrameParam3.x);
-        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !WritePicture(body.scene, a.pngDir, frame, error))
+        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !body.WriteFrame(a.pngDir, frame, error))
             return Fail(error);
     }
     CMVirtualScreen::Finish();
