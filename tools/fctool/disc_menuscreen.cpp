@@ -286,7 +286,8 @@ bool AddMaterials(DemoDisc& disc, std::string& error) {
     for (const auto& s : shaders) disc.AddText(kShaderArchive, std::string(TEV_SHADER_DIR) + "/" + s.name + ".tev", s.text);
 
     const MatUnit camera = MatUnit::Plain("(Camera2DConcept1)"), silhouette = Clamped("(Silhouette)");
-    AddMaterial(disc, "VScreenMorphScanAppear", "vs_appear", {camera, Clamped("(3DModel)")});
+    // Repeated: the rectangle moves the picture by whole heights (the background's red is 0).
+    AddMaterial(disc, "VScreenMorphScanAppear", "vs_appear", {camera, MatUnit::Plain("(3DModel)")});
     AddMaterial(disc, "VScreenPreMorphScan_man", "vs_scan_side", {camera, silhouette, MatUnit::Plain("vs_tint_man.dmct")});
     AddMaterial(disc, "VScreenMorphScan_man", "vs_scan_front",
                 {camera, silhouette, MatUnit::Plain("vs_tint_man.dmct"), MatUnit::Plain("vs_zone.dmct")});
