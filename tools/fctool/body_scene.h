@@ -8,6 +8,17 @@
 #include "tools/lib/tool_display.h"
 #include "vision/morphscan.h"
 
+// The options of the runs in the menu scene (`fctool menuscreen`, `fctool bodyscan --sequence`):
+// --disc DIR, --camera SOURCE, --seconds S (up to 600), --png-every N DIR.
+struct MenuSceneArgs {
+    std::string disc = ".", camera, pngDir;
+    float seconds = 0.0f;
+    long pngEvery = 0;
+};
+// Takes the option at argv[i] (and its values, i moved past them) when it is one of those:
+// 1 taken, 0 not one of them, -1 a bad or missing value.
+int iTakeMenuSceneOption(int argc, char** argv, int& i, MenuSceneArgs& a);
+
 class BodyScene {
 public:
     ~BodyScene();

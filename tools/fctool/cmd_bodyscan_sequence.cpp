@@ -38,10 +38,12 @@ constexpr const char* kUsage =
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kMovieBlock = 12;
 
-struct Args {
-    std::string disc = ".", camera = "synth:scan", pngDir;
-    float bmi = 22.0f, seconds = 60.0f;
-    long pngEvery = 0;
+struct Args : MenuSceneArgs {
+    Args() {
+        camera = "synth:scan";
+        seconds = 60.0f;
+    }
+    float bmi = 22.0f;
     bool male = false;
 };
 
@@ -51,26 +53,12 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         if (o == "--sequence") continue;
         if (o == "--male") {
             a.male = true;
-            continue;
-        }
-        if (i + 1 >= argc) return false;
-        const char* v = argv[++i];
-        char* end = nullptr;
-        errno = 0;
-        if (o == "--disc") {
-            a.disc = v;
-        } else if (o == "--camera") {
-            a.camera = v;
-        } else if (o == "--bmi" || o == "--seconds") {
-            float& f = o == "--bmi" ? a.bmi : a.seconds;
-            f = std::strtof(v, &end);
-            if (errno || end == v || *end || !std::isfinite(f) || f < (o == "--bmi" ? 5.0f : 0.1f) || f > 600.0f)
-                return false;
-        } else if (o == "--png-every" && i + 1 < argc) {
-            a.pngEvery = std::strtol(v, &end, 10);
-            if (errno || end == v || *end || a.pngEvery < 1) return false;
-            a.pngDir = argv[++i];
-        } else {
+        } else if (o == "--bmi" && i + 1 < argc) {
+            char* end = nullptr;
+            errno = 0;
+            a.bmi = std::strtof(argv[++i], &end);
+            if (errno || end == argv[i] || *end || !std::isfinite(a.bmi) || a.bmi < 5.0f || a.bmi > 100.0f) return false;
+        } else if (iTakeMenuSceneOption(argc, argv, i, a) != 1) {
             return false;
         }
     }

@@ -3,7 +3,6 @@
 // lighting), the zoom once it has ended and, with --show-model, the body model of the default
 // shape shown beside it as the body-part pages show it. --trace prints each step's fade values
 // and the sounds played; --png-every writes the frame every N frames.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,42 +40,20 @@ int Fail(const std::string& text) {
     return 1;
 }
 
-struct Args {
-    std::string disc = ".", camera = "synth:follow", pngDir;
-    float seconds = 6.0f;
-    long pngEvery = 0;
+struct Args : MenuSceneArgs {
+    Args() {
+        camera = "synth:follow";
+        seconds = 6.0f;
+    }
     bool showModel = false, trace = false;
 };
 
 bool ParseArgs(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
         const std::string o = argv[i];
-        if (o == "--show-model") {
-            a.showModel = true;
-            continue;
-        }
-        if (o == "--trace") {
-            a.trace = true;
-            continue;
-        }
-        if (i + 1 >= argc) return false;
-        const char* v = argv[++i];
-        char* end = nullptr;
-        errno = 0;
-        if (o == "--disc") {
-            a.disc = v;
-        } else if (o == "--camera") {
-            a.camera = v;
-        } else if (o == "--seconds") {
-            a.seconds = std::strtof(v, &end);
-            if (errno || end == v || *end || !std::isfinite(a.seconds) || a.seconds <= 0.0f || a.seconds > 600.0f) return false;
-        } else if (o == "--png-every" && i + 1 < argc) {
-            a.pngEvery = std::strtol(v, &end, 10);
-            if (errno || end == v || *end || a.pngEvery < 1) return false;
-            a.pngDir = argv[++i];
-        } else {
-            return false;
-        }
+        if (o == "--show-model") a.showModel = true;
+        else if (o == "--trace") a.trace = true;
+        else if (iTakeMenuSceneOption(argc, argv, i, a) != 1) return false;
     }
     return true;
 }
