@@ -133,7 +133,17 @@ void NandFreeCallback(void* pvMem) { vFreeing(pvMem); }
 
 static void MAIN_MEMProtectionHandler(OSError, OSContext*, ...) {}
 
+namespace {
+int s_eHostFirstAppState = APP_STATE_NONE;
+}  // namespace
+
+void MAIN_HostSetFirstAppState(int eState) { s_eHostFirstAppState = eState; }
+
 void MAIN_ReadFirstAppState() {
+    if (s_eHostFirstAppState != APP_STATE_NONE) {
+        geFirstAppState = s_eHostFirstAppState;
+        return;
+    }
     CSettingScope oLooseFiles(CPAKFileMgr::m_bTryDiskFiles, true);
     CINIFile* poIni = new CINIFile("QVZ2.ini");
     if (poIni->bIsInitialized()) {

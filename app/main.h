@@ -26,5 +26,7 @@ void* NandAllocCallback(unsigned int uiSize);
 void NandFreeCallback(void* pvMem);
 
 // Step 20 of start-up: reads InitialState of section General of "QVZ2.ini" into
-// geFirstAppState, with loose disc files allowed only while the file is read.
+// geFirstAppState, with loose disc files allowed only while the file is read; a state the host
+// chose (the program's start option) is kept instead.
 void MAIN_ReadFirstAppState();
+void MAIN_HostSetFirstAppState(int eState);

@@ -33,11 +33,6 @@ namespace {
 
 namespace so = sound_objects;
 
-// The output's conversion of a sample's words, as the renderer does it when it loads one.
-bool ConvertSampleWords(const uint8_t* disk, _tdstBlockResourceMem* mem, uint8_t*, uint32_t extraSize) {
-    return SND_ulReadBE32(disk + 4) != SND_E_RES_SAMPLE || SND_fn_bConvertResDiskToMemSample(disk, mem, extraSize);
-}
-
 // The engine's data side with one sample resource of each kind loaded.
 struct Engine {
     Engine() {
@@ -45,8 +40,7 @@ struct Engine {
         SND_fn_eInitEngineConf();
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
-        sound_engine_host::StartMixing(false, false);
-        SND_fn_vInstallOutputDataHooks(ConvertSampleWords, nullptr);
+        sound_engine_host::StartMixing(false);
         const so::Bytes project = so::Bao(so::kProjectKind, so::ProjectBody(so::Project()));
         SND_fn_bInitDataLoadSnd(SND_LoadAtomicObject(so::kProjectId, project.data(), static_cast<uint32_t>(project.size())));
     }

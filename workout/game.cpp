@@ -132,6 +132,26 @@ void RestoreSpecialChallengeFields() {
 
 // ---- Configuration ------------------------------------------------------------------------------
 
+namespace {
+struct THostWorkout {
+    const char* szText = nullptr;
+    unsigned int uiSize = 0;
+    const char* szName = nullptr;
+} s_oHostWorkout;
+}  // namespace
+
+void CGame::HostSetWorkout(const char* szText, unsigned int uiSize, const char* szName) {
+    s_oHostWorkout = {szText, uiSize, szName};
+}
+
+bool CGame::bLoadHostWorkout() {
+    if (!s_oHostWorkout.szText) return false;
+    CWorkoutMgr::SetProfile(&m_oCurrentProfile);
+    CWorkoutMgr::LoadWorkoutText(s_oHostWorkout.szText, s_oHostWorkout.uiSize, s_oHostWorkout.szName,
+                                 m_stGameConfig.m_bSkipRest);
+    return true;
+}
+
 void CGame::LoadIniFile() {
     CINIFile oIni(kGameIni);
     if (!oIni.bIsInitialized()) return;

@@ -78,6 +78,9 @@ public:
     // ---- Configuration ----
     // Reads "data/gamedata/game.ini" into m_stGameConfig; a missing file changes nothing.
     static void LoadIniFile();
+    // A workout file's text from the host (kept by the caller, null for none): every workout
+    // then plays it in place of a generated one or the disc's workout file.
+    static void HostSetWorkout(const char* szText, unsigned int uiSize, const char* szName);
     // Reads "data/gamedata/TrackingParams.ini" into the defaults and every exercise; false when
     // the file cannot be read (reported; the exercises keep their values).
     static bool bLoadParams();
@@ -172,6 +175,8 @@ public:
     static SceneGraphManager* m_poGraphManager;  // the scene graph, from Init to Finish
 
 private:
+    // Loads the host's workout file, when there is one.
+    static bool bLoadHostWorkout();
     // Frame logic of each state.
     static void UpdateIntro(float fDeltaTime);
     static void UpdateYogaIntro(float fDeltaTime);

@@ -236,7 +236,9 @@ void CGame::AddExerciseToHud(int iOffset, bool bForce) {
 
 void CGame::EnterIntro() {
     const TGameConfig& c = m_stGameConfig;
-    if (!c.m_bCustomWorkout) {
+    if (bLoadHostWorkout()) {
+        // played as the host handed it over
+    } else if (!c.m_bCustomWorkout) {
         CWorkoutMgr::BeginWorkout(&m_oCurrentProfile);
     } else {
         CWorkoutMgr::SetProfile(&m_oCurrentProfile);

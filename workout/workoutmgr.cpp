@@ -512,6 +512,17 @@ CWorkoutMgr::TSet* CWorkoutMgr::poAddExerciseChunk(CExercise* poExercise, int* p
 // ---- Workout files -----------------------------------------------------------------------------
 
 bool CWorkoutMgr::LoadWorkout(const char* szFile, bool bNoRest) {
+    CINIFile oFile(szFile);
+    return bLoadWorkoutFrom(oFile, szFile, bNoRest);
+}
+
+bool CWorkoutMgr::LoadWorkoutText(const char* szText, unsigned int uiSize, const char* szName, bool bNoRest) {
+    CINIFile oFile;
+    oFile.InitFromMemory(szText, uiSize);
+    return bLoadWorkoutFrom(oFile, szName, bNoRest);
+}
+
+bool CWorkoutMgr::bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest) {
     m_fTime = 0.0f;
     m_fCurTime = 0.0f;
     m_iCurExercise = 0;
@@ -523,7 +534,6 @@ bool CWorkoutMgr::LoadWorkout(const char* szFile, bool bNoRest) {
     m_iWaterBreakCount = 0;
     m_iWaterBreaksAllowed = 0;
 
-    CINIFile oFile(szFile);
     if (!oFile.bIsInitialized()) {
         error_expanded(ERR_FILE, __LINE__, "Couldn't load workout file %s\n", szFile);
         return false;

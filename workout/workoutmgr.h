@@ -11,6 +11,8 @@
 #include "workout/exercise.h"
 #include "workout/profile.h"
 
+class CINIFile;
+
 class CWorkoutMgr {
 public:
     static constexpr int MAX_ENTRIES = 400;
@@ -40,6 +42,9 @@ public:
     // cannot be read, holds no entry, names a missing section or a missing exercise, or holds
     // more entries than the list is reported as an error and leaves an empty workout (false).
     static bool LoadWorkout(const char* szFile, bool bNoRest);
+    // The same from the text of a workout file (uiSize bytes, which the caller keeps); szName
+    // names it in the messages.
+    static bool LoadWorkoutText(const char* szText, unsigned int uiSize, const char* szName, bool bNoRest);
 
     // Advances the clock; ADVANCE_* (0 when nothing changed). Time past the end of an exercise
     // or rest stays in the current time of what follows.
@@ -126,6 +131,7 @@ public:
 
 private:
     static void ClearList();
+    static bool bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest);
     // Clears the per-workout choices; lists the profile's exercises per category when it has
     // a profile.
     static void ResetTracking();

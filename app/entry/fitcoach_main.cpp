@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/appstate.h"
 #include "app/main.h"
 #include "foundation/error.h"
 #include "menus/menu.h"
@@ -27,6 +30,7 @@
 #include "sdk/wpad/wpad_host.h"
 #include "vision/tracker.h"
 #include "vision/tracker_script.h"
+#include "workout/game.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +68,22 @@ void SetUpCamera(const HostOptions& opts, bool windowed) {
     std::vector<std::string> warnings;
     if (!CAMHostSetSource(source, warnings, error)) Fail(error);
     for (const std::string& w : warnings) std::fprintf(stderr, "fitcoach: %s\n", w.c_str());
+}
+
+// A workout file the game reads as it reads the disc's (an INI text; at most 1 MiB).
+void LoadWorkoutFile(const std::string& path) {
+    static std::string s_text;
+    constexpr std::uintmax_t kMaxBytes = 1u << 20;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    std::ifstream file(path, std::ios::binary);
+    if (ec || !std::filesystem::is_regular_file(path, ec) || !file) Fail("--workout: cannot read " + path);
+    if (size > kMaxBytes) Fail("--workout: " + path + " is larger than a workout file (1 MiB)");
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (file.bad()) Fail("--workout: cannot read " + path);
+    s_text = text.str();
+    CGame::HostSetWorkout(s_text.c_str(), static_cast<unsigned int>(s_text.size()), path.c_str());
 }
 
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
@@ -104,6 +124,14 @@ int main(int argc, char** argv) {
         if (!bLoadTrackerScript(opts.trackerScript, s_oTrackerScript, error)) Fail(error);
         CTracker::HostSetScript(&s_oTrackerScript);
         CMenuInGame::HostSetScript(&s_oTrackerScript);
+    }
+    if (!opts.workoutFile.empty()) LoadWorkoutFile(opts.workoutFile);
+    if (!opts.startState.empty()) {
+        const EAppState eState = MAIN_eString2AppState(opts.startState.c_str());
+        if (eState == APP_STATE_NONE)
+            Fail("--start: '" + opts.startState + "' is not a start state (APP_STATE_INTROINIT, " +
+                 "APP_STATE_MENULOADSCR_INIT0, APP_STATE_GAMELOADSCR_INIT, or an APP_STATE_AUTOMATED_TEST_ state)");
+        MAIN_HostSetFirstAppState(eState);
     }
     CTracker::HostFollowCoach();
     CMenu::HostSetProfile(opts.profileName.empty() ? nullptr : opts.profileName.c_str());

@@ -1,5 +1,8 @@
 #include "menu_engine/core/engine.h"
 
+#include <cstdio>
+
+#include "foundation/error.h"
 #include "menu_engine/core/clientfactory.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/factory.h"
@@ -177,8 +180,32 @@ Package* Engine::LoadPackage(const FileName* poBase, const FileName* poFile, Loa
     return poPackage;
 }
 
-void Engine::UnloadPackage(Package*& rpoPackage) {
-    if (!rpoPackage) return;
+namespace {
+
+// How notices name a package: its file, else its Id.
+BasicString<char> PackageName(const Package* poPackage) {
+    const FileName* poFile = poPackage->GetFileName();
+    if (poFile && !poFile->GetIdentifier().empty()) return poFile->GetIdentifier();
+    char szId[16];
+    std::snprintf(szId, sizeof szId, "0x%08X", poPackage->GetId().GetValue());
+    return BasicString<char>(szId);
+}
+
+}  // namespace
+
+bool Engine::UnloadPackage(Package*& rpoPackage) {
+    if (!rpoPackage) return false;
+    if (const Package* poDependent = m_oRoot.FindLaterDependent(rpoPackage)) {
+        ERR_Notice("Menu package %s is not unloaded: %s, loaded after it, links into it",
+                   PackageName(rpoPackage).c_str(), PackageName(poDependent).c_str());
+        return false;
+    }
+    DestroyPackage(rpoPackage);
+    return true;
+}
+
+void Engine::DestroyPackage(Package*& rpoPackage) {
+    m_oPageStack.RemovePagesOf(rpoPackage);
     if (rpoPackage->GetStringTable() && StringServer::S())
         StringServer::S()->UnRegisterStringTable(rpoPackage->GetStringTable());
     if (rpoPackage->GetGenericObjectTable() && GenericObjectServer::S())
@@ -190,9 +217,10 @@ void Engine::UnloadPackage(Package*& rpoPackage) {
 }
 
 void Engine::UnloadAllPackages() {
+    // Last first: whatever links into a package was loaded after it and is gone already.
     while (m_oRoot.GetNbPackages() > 0) {
         Package* poLast = m_oRoot.GetPackage(m_oRoot.GetNbPackages() - 1);
-        UnloadPackage(poLast);
+        DestroyPackage(poLast);
     }
 }
 

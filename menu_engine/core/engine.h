@@ -60,9 +60,11 @@ public:
     virtual Package* LoadPackage(const FileName* poBase, const FileName* poFile,
                                  loadpackageerrors::LoadErrorId& reError);
     virtual Package* LoadPackage(const FileName* poFile, loadpackageerrors::LoadErrorId& reError);
-    // Unloads and destroys the package; the caller's pointer becomes null.
-    virtual void UnloadPackage(Package*& rpoPackage);
-    // From the last loaded to the first.
+    // Unloads and destroys the package, first taking its pages off the page stack (silently); the
+    // caller's pointer becomes null. A package that a package loaded after it links into is not
+    // unloaded: a notice names both, nothing changes and the answer is false.
+    virtual bool UnloadPackage(Package*& rpoPackage);
+    // From the last loaded to the first, which always succeeds.
     virtual void UnloadAllPackages();
     virtual void SetViewport(Viewport* poViewport) { (void)poViewport; }
     virtual void* GetViewport() const { return nullptr; }
@@ -86,6 +88,8 @@ private:
     void ShutdownCoreEngine();
     // Steps 1 to 9 of a load: a read package joined to the root, or null with the code.
     Package* ReadPackage(const FileName* poBase, const FileName* poFile, loadpackageerrors::LoadErrorId& reError);
+    // Unload without the dependency test.
+    void DestroyPackage(Package*& rpoPackage);
 
     PageStack m_oPageStack;
     const ClientFactory* m_poClientFactory;

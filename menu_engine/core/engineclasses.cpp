@@ -19,6 +19,7 @@
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/standardactions.h"
 #include "menu_engine/document/stringtable.h"
+#include "menu_engine/document/windowsection.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
 #include "menu_engine/widgets/widget.h"
@@ -121,6 +122,8 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         ActionGotoFrameIndex::Type,
         ActionGotoKeyFrame::Type,
         TextureCorvane::Type,
+        WindowSection::Type,
+        StretchableWindowSection::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);

@@ -61,10 +61,16 @@ struct Region {
 
     constexpr Region() = default;
     constexpr Region(float fX, float fY, float fTX, float fTY) : fOffsetX(fX), fOffsetY(fY), fTilingX(fTX), fTilingY(fTY) {}
+    // Equal when each value differs by less than the single-precision epsilon (2^-23); a NaN
+    // equals nothing.
     constexpr bool operator==(const Region& o) const {
-        return fOffsetX == o.fOffsetX && fOffsetY == o.fOffsetY && fTilingX == o.fTilingX && fTilingY == o.fTilingY;
+        return Near(fOffsetX, o.fOffsetX) && Near(fOffsetY, o.fOffsetY) && Near(fTilingX, o.fTilingX) &&
+               Near(fTilingY, o.fTilingY);
     }
     constexpr bool operator!=(const Region& o) const { return !(*this == o); }
+
+private:
+    static constexpr bool Near(float a, float b) { return a - b < 1.1920929e-07f && b - a < 1.1920929e-07f; }
 };
 
 }  // namespace sorvo

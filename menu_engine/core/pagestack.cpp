@@ -97,6 +97,20 @@ void PageStack::Pop(bool bGroup, signed char cPriority, bool bSilent) {
     if (!m_oPages.empty()) ReplayPointers(m_oPages.back().poPage);
 }
 
+void PageStack::RemovePagesOf(const Package* poPackage) {
+    if (!poPackage) return;
+    bool bRemoved = false;
+    for (int i = GetNbPages() - 1; i >= 0; --i) {
+        Page* poPage = m_oPages[static_cast<std::size_t>(i)].poPage;
+        if (poPage->RecursivelyFindParent(Package::Type) != poPackage) continue;
+        m_oPages.erase(m_oPages.begin() + i);
+        poPage->SetOnStack(false);
+        ForgetPointersIn(poPage);
+        bRemoved = true;
+    }
+    if (bRemoved) FindTopLevelPage();
+}
+
 void PageStack::ShowAgain(int iFrom, int iTo, bool bSilent) {
     for (int i = iFrom; i < iTo && i < GetNbPages(); ++i) {
         Page* poPage = m_oPages[static_cast<std::size_t>(i)].poPage;

@@ -25,6 +25,7 @@
 namespace sorvo {
 
 class MessageData;
+class Package;
 class Page;
 
 class PageStack {
@@ -57,6 +58,9 @@ public:
     // Pops the topmost entry whose priority is at or below the given one; with bGroup, goes on
     // until a top-level entry has gone. A silent pop tells no page and runs no keyframe actions.
     void Pop(bool bGroup, signed char cPriority, bool bSilent);
+    // Takes every entry whose page belongs to the package (its areas and their copies) off the
+    // stack, silently: no page is told, the hook is not asked. For a package about to go.
+    void RemovePagesOf(const Package* poPackage);
     // The page of the topmost entry at or below the priority; with bTopLevel only top-level
     // entries count, from the first visible index down. Null when there is none.
     Page* Peek(bool bTopLevel, signed char cPriority) const;

@@ -199,7 +199,7 @@ void Util::ResolveSliderLinks(Area* poArea) {
 bool Util::IsFontInPackage(const Package* poPackage, const Font* poFont) {
     if (!poPackage) return false;
     for (int i = 0; i < poPackage->GetNbFont(); ++i)
-        if (poPackage->GetFont(i) == poFont) return true;
+        if (poPackage->GetFont(i).GetPtr() == poFont) return true;
     return false;
 }
 

@@ -14,7 +14,6 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(Keyframe, ActionCaller);
 SORVO_DEFINE_TYPE(Element, ActionCaller);
 SORVO_DEFINE_TYPE(Area, ActionCaller);
-SORVO_DEFINE_TYPE(AreaLink, EngineObject);
 SORVO_DEFINE_TYPE(Button, Area);
 SORVO_DEFINE_TYPE(CheckBox, Button);
 SORVO_DEFINE_TYPE(Cursor, Area);
@@ -32,7 +31,6 @@ SORVO_DEFINE_ACCEPT(Area)
 SORVO_DEFINE_ACCEPT(Button)
 SORVO_DEFINE_ACCEPT(CheckBox)
 SORVO_DEFINE_ACCEPT(Cursor)
-SORVO_DEFINE_ACCEPT(AreaLink)
 
 namespace {
 
@@ -283,28 +281,6 @@ RefPtr<AnonymousType> Element::InternalGetMaskMode(const AnonymousType&) const {
 
 void Element::InternalSetMaskMode(const AnonymousType& value, const AnonymousType&) {
     m_eMaskMode = value.GetData<MaskMode>();
-}
-
-void AreaLink::CopyFrom(const EngineObject* poOther) {
-    EngineObject::CopyFrom(poOther);
-    if (const AreaLink* poLink = cast<AreaLink>(poOther)) {
-        m_poArea = poLink->m_poArea;
-        m_poTimingStrategy = poLink->m_poTimingStrategy;
-    }
-}
-
-void AreaLink::SetTimingStrategy(const TimingStrategy::ObjectTypeInfo* poType) {
-    const TimingStrategyManager* poManager = TimingStrategyManager::S();
-    // A package may name a type that is no strategy; the widgets call the strategy untested.
-    if (TimingStrategy* poStrategy = poManager ? poManager->GetTimingStrategy(poType) : nullptr)
-        m_poTimingStrategy = poStrategy;
-}
-
-TimingStrategy* AreaLink::GetTimingStrategy() const {
-    if (!m_poTimingStrategy)
-        if (const TimingStrategyManager* poManager = TimingStrategyManager::S())
-            m_poTimingStrategy = poManager->MakeNoTimingStrategy();
-    return m_poTimingStrategy;
 }
 
 // Area

@@ -1,5 +1,5 @@
-// Areas (timelines of elements), their elements and keyframes, and the links through which
-// widgets show template areas. Areas, elements and keyframes carry actions (action callers).
+// Areas (timelines of elements), their elements and keyframes; areas, elements and keyframes
+// carry actions (action callers). The links through which widgets show areas: arealink.h.
 // Published properties: an area's FRAME_RATE, STATIC_BOUNDING_BOX, BOUNDING_BOX (read only),
 // BOUNDING_BOX_TYPE, CURRENT_TIME, CURRENT_FRAME_INDEX and PLAYING; a keyframe's FRAME_INDEX and
 // INTERPOLATION_TYPE, the others through its state; an element's MASKMODE, the others through
@@ -15,6 +15,7 @@
 #include "menu_engine/core/objecttypecollection.h"
 #include "menu_engine/core/displaymodes.h"
 #include "menu_engine/document/action.h"
+#include "menu_engine/document/arealink.h"
 #include "menu_engine/document/documenttypes.h"
 #include "menu_engine/document/handler.h"
 #include "menu_engine/document/namedobject.h"
@@ -276,29 +277,6 @@ public:
 
 private:
     CursorProperties m_oCursorProperties;
-};
-
-// A widget's link to the template area it shows; the widget is its parent.
-class AreaLink : public EngineObject {
-    SORVO_OBJECT(AreaLink, EngineObject)
-    SORVO_ACCEPTS
-public:
-    // The area; not the parent.
-    void CopyFrom(const EngineObject* poOther) override;
-    EngineObject* GetParent() const override { return m_poParent; }
-    void SetParent(EngineObject* poParent) override { m_poParent = poParent; }
-    // The area, null while unresolved.
-    Area* GetArea() const { return m_poArea; }
-    void SetArea(Area* poArea) { m_poArea = poArea; }
-    // The shared strategy of the type; a type that is no strategy keeps the previous one. A new
-    // link keeps the area's own time (no time change).
-    void SetTimingStrategy(const TimingStrategy::ObjectTypeInfo* poType);
-    TimingStrategy* GetTimingStrategy() const;
-
-private:
-    Area* m_poArea = nullptr;
-    mutable TimingStrategy* m_poTimingStrategy = nullptr;  // shared, not owned; null: no time change
-    EngineObject* m_poParent = nullptr;  // not owned
 };
 
 }  // namespace sorvo

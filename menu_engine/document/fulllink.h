@@ -4,7 +4,7 @@
 // package's areas exist the link is resolved and each item holds the object found (or null).
 // Area k+1 is an area that the widget of element k shows. The link owns nothing.
 //
-// An item is one word wide enough for a pointer: an Id before resolution, the object after.
+// An item is a tagged 64-bit slot: an Id before resolution, the object after.
 #pragma once
 #include <cstdint>
 
@@ -24,18 +24,27 @@ class FullLink : public EngineObject {
     SORVO_OBJECT(FullLink, EngineObject)
     SORVO_POOLED(FullLink)
 public:
-    // One item: an Id while the link is unresolved, an object (or null) once it is resolved.
+    // One item in a 64-bit slot: an Id while the link is unresolved, an object (or null) once it
+    // is resolved. An Id is kept in the high half with the low bit set, which no object address
+    // has, so the slot tells which it holds.
     class FullLinkEntry {
     public:
         FullLinkEntry() = default;
-        explicit FullLinkEntry(Id oId) : m_uWord(oId.GetValue()) {}
-        explicit FullLinkEntry(EngineObject* poObject) : m_uWord(reinterpret_cast<uintptr_t>(poObject)) {}
-        Id GetId() const { return Id(static_cast<unsigned int>(m_uWord)); }
-        EngineObject* GetObject() const { return reinterpret_cast<EngineObject*>(m_uWord); }
+        explicit FullLinkEntry(Id oId) : m_ullSlot((static_cast<uint64_t>(oId.GetValue()) << 32) | ID_TAG) {}
+        explicit FullLinkEntry(EngineObject* poObject) : m_ullSlot(reinterpret_cast<uintptr_t>(poObject)) {}
+        bool HoldsId() const { return (m_ullSlot & ID_TAG) != 0; }
+        // Id 0 for an object.
+        Id GetId() const { return Id(HoldsId() ? static_cast<unsigned int>(m_ullSlot >> 32) : 0u); }
+        // Null for an Id.
+        EngineObject* GetObject() const {
+            return HoldsId() ? nullptr : reinterpret_cast<EngineObject*>(static_cast<uintptr_t>(m_ullSlot));
+        }
 
     private:
-        uintptr_t m_uWord = 0;
+        static constexpr uint64_t ID_TAG = 1;
+        uint64_t m_ullSlot = 0;
     };
+    static_assert(alignof(EngineObject) > 1, "an object address never has the Id tag");
 
     FullLink() = default;
     ~FullLink() override = default;

@@ -41,8 +41,8 @@ void UniversalVisitor::VisitUserData(UserData* poUserData) {
 void UniversalVisitor::VisitPackage(Package* poPackage) {
     VisitUserData(poPackage);
     for (int i = 0; i < poPackage->GetNbMaterial(); ++i) VisitChild(poPackage->GetMaterial(i));
-    for (int i = 0; i < poPackage->GetNbFont(); ++i) VisitChild(poPackage->GetFont(i));
-    for (int i = 0; i < poPackage->GetNbFontFamily(); ++i) VisitChild(poPackage->GetFontFamily(i));
+    for (int i = 0; i < poPackage->GetNbFont(); ++i) VisitChild(poPackage->GetFont(i).GetPtr());
+    for (int i = 0; i < poPackage->GetNbFontFamilies(); ++i) VisitChild(poPackage->GetFontFamily(i));
     for (int i = 0; i < poPackage->GetNbArea(); ++i) VisitChild(poPackage->GetArea(i));
     VisitChild(poPackage->GetStringTable());
     VisitChild(poPackage->GetGenericObjectTable());
@@ -109,7 +109,7 @@ void UniversalVisitor::VisitPixmapFont(PixmapFont* poFont) { VisitFont(poFont); 
 void UniversalVisitor::VisitFontFamily(FontFamily* poFamily) { VisitNamedObject(poFamily); }
 
 void UniversalVisitor::VisitStringTable(StringTable* poTable) {
-    for (unsigned int i = 0; i < poTable->GetNbStringResource(); ++i) VisitChild(poTable->GetStringResourceAt(i));
+    for (int i = 0; i < poTable->GetNbStringResource(); ++i) VisitChild(poTable->GetStringResource(i));
 }
 
 void UniversalVisitor::VisitAction(Action* poAction) { VisitUserData(poAction); }

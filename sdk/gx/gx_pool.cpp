@@ -161,8 +161,11 @@ private:
     std::atomic<bool> m_stop{false};
 };
 
+// Unset, a window draws on every core; a headless run draws few frames, and its idle workers
+// would only spin beside the other runs the machine holds (a headless frame's jobs are small).
 int ResolveThreads(int setting) {
     if (setting < 0) setting = HostGetOptions().threads;
+    if (setting <= 0 && HostGetOptions().headless) setting = 1;
     if (setting <= 0) setting = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, std::min(setting, 64));
 }

@@ -68,13 +68,16 @@ std::string HostUsage(const char* program) {
         "  --date YYYY-MM-DD     fixed calendar date\n"
         "  --seed N              fixed time-base start, so that two runs repeat exactly (without\n"
         "                        --date, the calendar is today at noon)\n"
-        "  --threads N           rendering threads (default: one per core)\n"
+        "  --threads N           rendering threads (default: one per core; one headless)\n"
         "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
         "                        retraces or for good; repeatable\n"
         "  --disc-speed MBPS     disc reads take the time a drive reading MBPS megabytes (10^6 bytes)\n"
         "                        a second would\n"
         "  --tracker-script FILE the player of the workouts: tracker results, button presses and\n"
         "                        menu answers over workout time\n"
+        "  --start STATE         start in STATE (APP_STATE_INTROINIT, APP_STATE_MENULOADSCR_INIT0,\n"
+        "                        APP_STATE_GAMELOADSCR_INIT, ...) instead of the disc's QVZ2.ini's\n"
+        "  --workout FILE        the workouts play the workout file FILE instead of a generated one\n"
         "  --nand-quota B:F      the flash storage has room for B more blocks of 16 KiB and F more files\n"
         "  --nand-fault R@C[#N]  the Nth call C (open, read, write, close, create, delete, length,\n"
         "                        check; default the first) of the flash storage answers R (corrupt, ecc,\n"
@@ -122,6 +125,14 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             o.trackerScript = v;
+        } else if (!std::strcmp(a, "--start")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.startState = v;
+        } else if (!std::strcmp(a, "--workout")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.workoutFile = v;
         } else if (!std::strcmp(a, "--input-script")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -41,10 +41,12 @@ struct HostOptions {
     int year = 0, month = 0, day = 0;
     bool hasSeed = false;     // --seed N
     uint64_t seed = 0;
-    int threads = 0;          // --threads N (0: one per core)
+    int threads = 0;          // --threads N (0: one per core, one when headless)
     std::vector<HostDiscFault> discFaults;  // --disc-fault STATUS@FRAME[+RETRACES]
     double discSpeed = 0.0;     // --disc-speed MBPS (0: reads take no time)
     std::string trackerScript;  // --tracker-script FILE
+    std::string startState;     // --start STATE (checked by the program: an application state's name)
+    std::string workoutFile;    // --workout FILE
     long nandQuotaBlocks = -1;  // --nand-quota BLOCKS:FILES
     long nandQuotaFiles = -1;
     std::vector<NANDHostFault> nandFaults;  // --nand-fault RESULT@CALL[#N]

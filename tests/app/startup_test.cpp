@@ -392,6 +392,27 @@ TEST_F(StartupProgram, BadHostFoldersAreReportedBeforeTheGameStarts) {
     EXPECT_NE(r.err.find("--frames"), std::string::npos);
 }
 
+TEST_F(StartupProgram, TheStartOptionWinsOverTheStartFileAndBadValuesAreRefused) {
+    // The demo disc starts at the workout's loading screen.
+    CommandResult r = RunCommand(Run("--headless --frames 3 --trace --start APP_STATE_INTROINIT"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("App state: APP_STATE_INTROINIT -> APP_STATE_INTROLOOP"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("APP_STATE_GAMELOADSCR"), std::string::npos) << r.err;
+
+    const struct {
+        const char* args;
+        const char* message;
+    } refused[] = {
+        {"--start APP_STATE_GAMELOOP", "--start: 'APP_STATE_GAMELOOP' is not a start state"},
+        {"--workout missing.ini", "--workout: cannot read missing.ini"},
+    };
+    for (const auto& c : refused) {
+        r = RunCommand(Run(std::string("--headless --frames 3 ") + c.args));
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(StartupProgram, MissingStartFileStartsTheIntro) {
     std::filesystem::remove(disc / "QVZ2.ini");
     CommandResult r = RunCommand(Run("--headless --frames 3 --trace"));

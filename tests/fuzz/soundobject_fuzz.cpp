@@ -34,7 +34,7 @@ FUZZ_TARGET(data, size) {
     SND_fn_eInitEngineConf();
     SND_fn_bInitSndToc();
     SND_fn_vInstallRuntimeDataHooks();
-    sound_engine_host::StartMixing(false, false);
+    sound_engine_host::StartMixing(false);
     std::vector<uint8_t> image(data, data + size);
     const uint32_t kinds[] = {so::kProjectKind, so::kEventKind, so::kResourceKind};
     const uint32_t ids[] = {so::kProjectId, 0x10000001, 0x20000001};

@@ -20,7 +20,7 @@ TEST(MenuTool, TypesListsTheRegistrySlotBySlot) {
         "0\tBaseObject\t0xD74FD044\t1\t0\t0\t",
         "1\tAcceptor\t0x8150C9C3\t1\t1\t0\t",
         "2\tEngineObject\t0x10604DF5\t2\t9\t0\tAcceptor",
-        "3\tNamedObject\t0x858143E8\t3\t7\t0\tEngineObject",
+        "3\tNamedObject\t0x858143E8\t3\t8\t0\tEngineObject",
     };
     ASSERT_GE(rows.size(), expected.size()) << result.out;
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i]);

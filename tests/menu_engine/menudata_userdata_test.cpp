@@ -119,7 +119,7 @@ struct LinkWorld {
         area.SetId(Id::Hash("LIST"));
         row.SetId(Id::Hash("ROW"));
         area.AppendElement(&row);
-        package.AddArea(&area);
+        package.AppendArea(&area);
     }
     FullLink* Link(std::initializer_list<const char*> path) {
         FullLink* link = new FullLink;
@@ -128,7 +128,7 @@ struct LinkWorld {
         return link;
     }
     Package package;
-    Area area;
+    Area& area = *new Area;       // the package frees it
     Element& row = *new Element;  // the area frees it
 };
 
@@ -182,12 +182,13 @@ TEST_F(MenuUserData, LinksGiveTheirLastAreaOrElementAndAreOwnedByTheirItems) {
 
 TEST_F(MenuUserData, TheStringResourcePropertyGoesThroughTheStringServer) {
     std::unique_ptr<StringTable> table(new StringTable);
-    std::unique_ptr<StringResource> hello(new StringResource), bye(new StringResource);
+    StringResource* hello = new StringResource;  // the table frees both
+    StringResource* bye = new StringResource;
     table->SetId(Id::Hash("MENU"));
     hello->SetId(Id::Hash("HELLO"));
     bye->SetId(Id::Hash("BYE"));
-    table->AddStringResource(hello.get());
-    table->AddStringResource(bye.get());
+    table->AppendStringResource(hello);
+    table->AppendStringResource(bye);
     StringServer::CreateSingleton(new StringServer);
     StringServer::S()->RegisterStringTable(table.get());
 
@@ -196,16 +197,16 @@ TEST_F(MenuUserData, TheStringResourcePropertyGoesThroughTheStringServer) {
     data->AddUserData(Id::Hash("Text"), ref);
     UserDataItem* item = data->GetUserDataItem(0);
     const DetailedProperty property(gp::STRING_RESOURCE);
-    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), hello.get());
+    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), hello);
 
-    EXPECT_EQ(item->SetDirectProperty<EngineObject*>(property, bye.get()), 1u);
+    EXPECT_EQ(item->SetDirectProperty<EngineObject*>(property, bye), 1u);
     EXPECT_EQ(item->GetValue().GetStringResourceExternalId(),
               StringResourceExternalId(Id::Hash("MENU"), Id::Hash("BYE")));
-    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), bye.get());
+    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), bye);
 
     // What is no string resource changes nothing; a reference nobody holds reads null.
     item->SetDirectProperty<EngineObject*>(property, table.get());
-    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), bye.get());
+    EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), bye);
     StringServer::S()->UnRegisterStringTable(table.get());
     EXPECT_EQ(item->GetDirectProperty<EngineObject*>(property), nullptr);
     StringServer::DeleteSingleton();

@@ -209,7 +209,7 @@ TEST_F(EngineLife, LoadsGiveTheEngineCodesAndLeaveNothingBehind) {
         if (row.error != SUCCESS) {
             EXPECT_EQ(heap.LiveBlocks(), blocksBefore) << row.name << " left memory behind";
         } else {
-            EXPECT_STREQ(package->GetFileName().c_str(), "menus\\a.mgb");
+            EXPECT_STREQ(package->GetFileName()->GetIdentifier().c_str(), "menus\\a.mgb");
         }
     }
     EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 1);

@@ -160,12 +160,12 @@ struct Packages {
         keyframe.SetId(Id::Hash("IN"));
         title.InsertKeyframe(&keyframe);
         page.AppendElement(&title);
-        menu.AddArea(&page);
-        help.AddArea(&helpPage);
+        menu.AppendArea(&page);
+        help.AppendArea(&helpPage);
     }
     Package menu, help;
-    LinkedArea page;
-    Area helpPage;
+    LinkedArea& page = *new LinkedArea;  // the packages free their areas
+    Area& helpPage = *new Area;
     Element& title = *new Element;  // the page frees it, and it its keyframe
     Keyframe& keyframe = *new Keyframe;
 };

@@ -28,14 +28,18 @@ protected:
         late.SetId(Id::Hash("LATE"));
         help.SetId(Id::Hash("HELLO"));
         blank.SetId(Id::Hash("HELLO"));
-        first.AddStringResource(&hello);
-        second.AddStringResource(&late);
-        other.AddStringResource(&help);
-        unnamed.AddStringResource(&blank);
+        first.AppendStringResource(&hello);
+        second.AppendStringResource(&late);
+        other.AppendStringResource(&help);
+        unnamed.AppendStringResource(&blank);
     }
     MenuTestHeap heap;
     StringTable first, second, other, unnamed;
-    StringResource hello, late, help, blank;
+    // The tables free them.
+    StringResource& hello = *new StringResource;
+    StringResource& late = *new StringResource;
+    StringResource& help = *new StringResource;
+    StringResource& blank = *new StringResource;
     sorvo::StringServer server;
 };
 

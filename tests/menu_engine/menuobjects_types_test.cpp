@@ -106,9 +106,9 @@ TEST_F(MenuObjectsTypes, EachClassHasItsRecordUnderItsBareName) {
 
 TEST_F(MenuObjectsTypes, ParentsAndCopies) {
     Package package;
-    Area area;
+    Area& area = *new Area;           // the package frees it
     Element& element = *new Element;  // the area frees it
-    package.AddArea(&area);
+    package.AppendArea(&area);
     area.AppendElement(&element);
     EXPECT_TRUE(element.IsChildOf(&package)) << "the grandparent";
     EXPECT_TRUE(element.IsChildOf(&area));
@@ -118,9 +118,9 @@ TEST_F(MenuObjectsTypes, ParentsAndCopies) {
     EXPECT_EQ(element.RecursivelyFindParent(Package::Type), &package);
     EXPECT_EQ(element.RecursivelyFindParent(Page::Type), nullptr);
 
-    Area copy;
     Package other;
-    other.AddArea(&copy);
+    Area& copy = *new Area;
+    other.AppendArea(&copy);
     area.SetId(Id::Hash("Menu"));
     copy.CopyFrom(&area);
     EXPECT_EQ(copy.GetId(), Id::Hash("Menu"));

@@ -85,9 +85,9 @@ TEST_F(MenuObjectsVisitors, AWidgetWalkOverridingOnlyVisitFocusableReceivesEvery
         int images = 0;
     };
     Package package;
-    Page page;
-    Area area;
-    // The areas free their elements, and the plain element its image.
+    // The package frees its areas, the areas their elements, and the plain element its image.
+    Page& page = *new Page;
+    Area& area = *new Area;
     Element& plain = *new Element;
     Focusable& focusable = *new Focusable;
     PageFocusable& pageFocusable = *new PageFocusable;
@@ -99,8 +99,8 @@ TEST_F(MenuObjectsVisitors, AWidgetWalkOverridingOnlyVisitFocusableReceivesEvery
     for (Element* e : pageElements) page.AppendElement(e);
     area.AppendElement(&checkable);
     area.AppendElement(&radioable);
-    package.AddArea(&page);
-    package.AddArea(&area);
+    package.AppendArea(&page);
+    package.AppendArea(&area);
     FocusableCounter walker;
     package.Accept(walker);
     EXPECT_EQ(walker.seen, (std::vector<std::string>{"Focusable", "PageFocusable", "Checkable", "Radioable"}));
@@ -127,10 +127,10 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     };
     Package package;
     Area shown;
-    Page page;
+    Page& page = *new Page;  // the package frees it
     Element& element = *new Element;  // the page frees it, and it its widget and keyframe
     AreaInstance& instance = *new AreaInstance;
-    instance.GetAreaLink(0)->SetArea(&shown);
+    instance.GetAreaLink(0)->SetArea(nullptr, &shown);
     element.SetWidget(&instance);
     auto* keyframe = new Keyframe(new TextState);
     element.InsertKeyframe(keyframe);
@@ -146,7 +146,7 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     executer->InsertAction(action, nullptr, -1);
     page.SetActionExecuter(executer);
     page.AppendElement(&element);
-    package.AddArea(&page);
+    package.AppendArea(&page);
 
     PathRecorder walker;
     package.Accept(walker);
@@ -156,7 +156,7 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
                                                       "AreaLink@4/" + std::to_string(gp::INSTANCE_OBJECT)}));
     EXPECT_TRUE(walker.GetVisitStack().empty());
 
-    instance.GetAreaLink(0)->SetArea(nullptr);
+    instance.GetAreaLink(0)->SetArea(nullptr, nullptr);
     walker.seen.clear();
     package.Accept(walker);
     EXPECT_EQ(walker.seen.size(), 3u) << "a link without an area is not visited";

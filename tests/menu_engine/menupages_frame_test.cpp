@@ -81,10 +81,11 @@ TEST(MenuPageFrame, APackagesShortestFrameComesFromItsAreas) {
     PageWorld world(false, true);
     sorvo::Package package;
     EXPECT_EQ(package.GetMinTimePerFrame(), -1) << "no areas";
-    sorvo::Area slow, fast;
-    package.AddArea(&slow);
+    sorvo::Area& slow = *new sorvo::Area;  // the package frees both
+    sorvo::Area& fast = *new sorvo::Area;
+    package.AppendArea(&slow);
     EXPECT_EQ(package.GetMinTimePerFrame(), 100);
-    package.AddArea(&fast);
+    package.AppendArea(&fast);
     fast.SetTimePerFrame(33);
     EXPECT_EQ(package.GetMinTimePerFrame(), 33);
     Engine engine;
@@ -128,9 +129,10 @@ TEST(MenuPageFrame, PagesDrawInOrderWithTheirPackagesDisplayAndThePointersOnTop)
     sorvo::Package full, inset;
     inset.SetDisplaySize(320, 240);
     inset.SetDisplayOffset(100, 50);
-    full.AddArea(&world["A"]);
-    inset.AddArea(&world["B"]);
-    inset.AddArea(&world["C"]);
+    // The pages are the world's: the packages hand them back before they go.
+    full.AppendArea(&world["A"]);
+    inset.AppendArea(&world["B"]);
+    inset.AppendArea(&world["C"]);
     for (const auto& name : {"A", "B", "C"}) world[name].SetStaticBox(sorvo::Rect2D<short>(-1000, 1000, -1000, 1000));
 
     world.stack.Draw();
@@ -170,6 +172,8 @@ TEST(MenuPageFrame, PagesDrawInOrderWithTheirPackagesDisplayAndThePointersOnTop)
                "A.DrawMouseCursor(-1,-1)", "Render.EndPageRendering", "Render.EndRendering"}));
     sorvo::DisplayStack::DeleteSingleton();
     sorvo::Render::DeleteSingleton();
+    full.RemoveArea(&world["A"]);
+    for (const char* name : {"B", "C"}) inset.RemoveArea(&world[name]);
 }
 
 }  // namespace

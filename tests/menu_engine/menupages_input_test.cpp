@@ -85,20 +85,21 @@ TEST(MenuPageInput, PressesFallThroughDecorativePagesOnly) {
         {"each page gets the position less its package's display offset",
          [](JournalPage& b, sorvo::Package& package) {
              package.SetDisplayOffset(100, 50);
-             package.AddArea(&b);
+             package.AppendArea(&b);
          },
          true,
          {"B.MouseDown(c0 -90,-30 f1)", "A.MouseDown(c0 10,20 f1)"},
          false},
     };
     for (const Row& row : rows) {
-        sorvo::Package package;
         ThreePages world;
+        sorvo::Package package;  // after the world, whose heap it uses
         row.setUp(world["B"], package);
         const MouseInput press = Pointer(0, 10, 20);
         EXPECT_EQ(row.down ? world.stack.MouseDown(press) : world.stack.MouseUp(press), row.handled) << row.what;
         EXPECT_EQ(world.journal.Take(), row.calls) << row.what;
         EXPECT_EQ(world.stack.GetMousePosition(InputType(0)), Vector2D<short>(10, 20)) << row.what;
+        package.RemoveArea(&world["B"]);  // the world's page
     }
 }
 

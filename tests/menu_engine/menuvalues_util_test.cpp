@@ -143,11 +143,14 @@ protected:
         sorvo::objecttypemanager::Initialize();
         for (const char* name : {"Item07", "Item8", "Button", "Slot0", "Bad%s%n"}) {
             areas.emplace_back();
-            package.AddArea(&Named(areas.back(), name));
+            package.AppendArea(&Named(areas.back(), name));
         }
         area.AppendElement(&Named(element, "Shared"));
     }
-    ~NamesInAPackage() override { sorvo::objecttypemanager::UnInitialize(); }
+    ~NamesInAPackage() override {
+        for (Area& own : areas) package.RemoveArea(&own);  // the fixture's, not the package's
+        sorvo::objecttypemanager::UnInitialize();
+    }
 
     MenuTestHeap heap;
     Package package;
@@ -195,12 +198,13 @@ TEST_F(NamesInAPackage, TheExtraListClashesByIdUnlessItHoldsTheObject) {
 }
 
 TEST_F(NamesInAPackage, EachKindIsFoundInItsKindOfParent) {
-    sorvo::Page page;
-    package.AddArea(&Named(page, "ThePage"));
-    sorvo::Material material;
-    sorvo::FontFamily family;
-    package.AddMaterial(&Named(material, "Wood"));
-    package.AddFontFamily(&Named(family, "Serif"));
+    // The package frees the page, the material and the family.
+    sorvo::Page& page = *new sorvo::Page;
+    package.AppendArea(&Named(page, "ThePage"));
+    sorvo::Material& material = *new sorvo::Material;
+    sorvo::FontFamily& family = *new sorvo::FontFamily;
+    package.InsertMaterial(&Named(material, "Wood"));
+    package.AppendFontFamily(&Named(family, "Serif"));
     // The area frees its elements and they their keyframes.
     sorvo::Keyframe& inElement = *new sorvo::Keyframe;
     sorvo::Keyframe& inSecond = *new sorvo::Keyframe;
@@ -209,8 +213,8 @@ TEST_F(NamesInAPackage, EachKindIsFoundInItsKindOfParent) {
     area.AppendElement(&Named(second, "Second"));
     second.InsertKeyframe(&Named(inSecond, "End"));
     sorvo::StringTable table;
-    sorvo::StringResource text;
-    table.AddStringResource(&Named(text, "TITLE"));
+    sorvo::StringResource& text = *new sorvo::StringResource;  // the table frees it
+    table.AppendStringResource(&Named(text, "TITLE"));
 
     sorvo::Page newPage;
     Area newArea;
@@ -427,15 +431,21 @@ TEST(MenuUtil, OwnersAreThePreferredOrALoadedPackage) {
     sorvo::EngineRoot& root = sorvo::Engine::S()->GetRootObject();
     root.AppendPackage(&first);
     root.AppendPackage(&second);
-    sorvo::PixmapFont shared, onlySecond, nowhere;
-    first.AddFont(&shared);
-    second.AddFont(&shared);
-    second.AddFont(&onlySecond);
-    sorvo::Material inSecond, inUnloaded, loose;
-    second.AddMaterial(&inSecond);
-    unloaded.AddMaterial(&inUnloaded);
-    sorvo::FontFamily family;
-    first.AddFontFamily(&family);
+    // Counted fonts, freed with their last reference; the packages free their materials and family.
+    const sorvo::RefPtr<sorvo::Font> sharedFont(new sorvo::PixmapFont), onlySecondFont(new sorvo::PixmapFont);
+    sorvo::Font& shared = *sharedFont;
+    sorvo::Font& onlySecond = *onlySecondFont;
+    sorvo::PixmapFont nowhere;
+    first.AppendFont(sharedFont);
+    second.AppendFont(sharedFont);
+    second.AppendFont(onlySecondFont);
+    sorvo::Material& inSecond = *new sorvo::Material;
+    sorvo::Material& inUnloaded = *new sorvo::Material;
+    sorvo::Material loose;
+    second.InsertMaterial(&inSecond);
+    unloaded.InsertMaterial(&inUnloaded);
+    sorvo::FontFamily& family = *new sorvo::FontFamily;
+    first.AppendFontFamily(&family);
 
     EXPECT_TRUE(Util::IsFontInPackage(&second, &onlySecond));
     EXPECT_FALSE(Util::IsFontInPackage(&first, &onlySecond));
@@ -460,7 +470,7 @@ TEST(MenuUtil, FindAreaTakesTheFirstLinkedAreaOfTheOrigin) {
     Area linked;
     linked.SetOriginId(Id::Hash("Template"));
     sorvo::AreaInstance& instance = *new sorvo::AreaInstance;  // the elements free their widgets
-    instance.GetAreaLink(0)->SetArea(&linked);
+    instance.GetAreaLink(0)->SetArea(nullptr, &linked);
     Element element, bare, unlinked;
     element.SetWidget(&instance);
     sorvo::AreaInstance& empty = *new sorvo::AreaInstance;

@@ -183,6 +183,7 @@ TEST_F(SndBanks, ABankOfEventsOnlyPassesSevenToSeventeenInTheCallThatReadsItsEve
 TEST_F(SndBanks, A70000ByteSubBlockMovesThroughAlternateBuffers) {
     sb::Bank bank = EventsBank({5});
     bank.resources.push_back(so::SampleResource(0x20000001, so::kNone));
+    bank.resources.back().words[12] = 0;  // played on a hardware voice: its data are sub-block 0
     bank.subBlocks.push_back({0, Pattern(70000)});
     bank.subBlocks.push_back({1, Pattern(100)});
     WriteBank("Gym", sb::BankFile(bank));

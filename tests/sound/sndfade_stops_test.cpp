@@ -150,5 +150,53 @@ TEST_F(SndFadeStopsTest, UnloadingAnAtomicObjectStopsTheRequestsThatUseIt) {
     }
 }
 
+// Sound data: a sample or multitrack in memory is stopped by its data, a streamed one by the head it
+// keeps in memory (its streamed data is never loaded, so never unloaded); the rest go on.
+TEST_F(SndFadeStopsTest, UnloadingSoundDataStopsTheSamplesAndMultiTracksThatReadIt) {
+    const uint32_t dataA = 0x30000011, head = 0x30000012, dataB = 0x30000014, other = 0x30000015;
+    const uint32_t streamed = 0x50000012, streamedBare = 0x50000013;
+    for (uint32_t id : {dataA, head, dataB, other}) Load(id, so::Bao(so::kSoundDataKind, so::ToneBody(440, 0.01)));
+    auto ref = [](uint32_t id) { return SND_fn_pGetBinSndData(id, nullptr).GetIndex(); };
+    // The resources' references as their loaders take them (the unload releases them).
+    const struct {
+        uint32_t kind, data, companion;
+    } resources[] = {{SND_E_RES_SAMPLE, dataA, 0},
+                     {SND_E_RES_SAMPLE, streamed, head},
+                     {SND_E_RES_SAMPLE, streamedBare, 0},
+                     {SND_E_RES_MULTITRACK, dataB, 0}};
+    std::vector<SNDObjectHandle> events;
+    for (uint32_t n = 1; n <= 4; ++n) {
+        events.push_back(Silence(n));
+        _tdstBlockResourceMem* r = Resource(n);
+        r->ulKind = resources[n - 1].kind;
+        r->aulKindWords[SND_C_RESW_SNDDATA] = ref(resources[n - 1].data);
+        if (resources[n - 1].companion) {
+            r->aulKindWords[SND_C_RESW_COMPANION] = ref(resources[n - 1].companion);
+            r->aulKindWords[SND_C_RESW_COMPANION_FLAG] = 1;
+        }
+    }
+    const struct {
+        uint32_t id;
+        std::vector<int32_t> stopped;  // the resources whose requests stop
+    } cases[] = {{dataA, {1}}, {head, {2}}, {dataB, {4}}, {0x20000003, {3}},
+                 {other, {}},  {streamed, {}}, {streamedBare, {}}, {0x40000001, {}}};
+    for (const auto& c : cases) {
+        std::vector<int32_t> requests, stopped;
+        // Sent as silences, which need no stream file to play.
+        for (uint32_t n = 1; n <= 4; ++n) {
+            Resource(n)->ulKind = SND_E_RES_SILENCE;
+            requests.push_back(Send(Object(n), events[n - 1]));
+            Resource(n)->ulKind = resources[n - 1].kind;
+            ASSERT_EQ(SND_fn_bIsSoundRequestPlaying(requests.back()), 1) << n;
+        }
+        SND_StopOnAtomicUnload(c.id, 1);
+        for (uint32_t n = 1; n <= 4; ++n)
+            if (!SND_fn_bIsSoundRequestPlaying(requests[n - 1])) stopped.push_back(static_cast<int32_t>(n));
+        EXPECT_EQ(stopped, c.stopped) << std::hex << c.id;
+        for (int32_t r : requests) SND_fn_vStopSoundRequest(r);
+    }
+    EXPECT_EQ(Take(), "");
+}
+
 }  // namespace
 }  // namespace sndfade

@@ -158,7 +158,11 @@ TEST_F(SndOutputRenderer, AStreamEndingOnItsFirstBlockStartsAtOnceAndStopsRoundT
     }
     EXPECT_EQ(s.tool->GetStatus(), SND_E_HWSTREAM_STOPPED);
     EXPECT_EQ(s.source.pulls, 1) << "an ending stream pulls nothing more";
-    EXPECT_GT(calls, 2);
+    // Stopped once the voice has played the block with the end (the first 1024 bytes of each
+    // half), and soon after.
+    const uint32_t played = s.tool->GetVoice()->GetCurrentAddress() - s.tool->GetVoice()->GetStartAddress();
+    EXPECT_GE(played, 1024u);
+    EXPECT_LT(played, 3u * 1024);
     EXPECT_LT(calls, 60);
 }
 

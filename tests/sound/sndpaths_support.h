@@ -91,16 +91,10 @@ inline std::vector<int16_t> Sine(double hz, uint32_t frames, uint32_t channels =
     return v;
 }
 
-// The output's conversion of a sample's words, as the renderer does it when it loads one.
-inline bool ConvertSampleWords(const uint8_t* disk, _tdstBlockResourceMem* mem, uint8_t*, uint32_t extraSize) {
-    return SND_ulReadBE32(disk + 4) != SND_E_RES_SAMPLE || SND_fn_bConvertResDiskToMemSample(disk, mem, extraSize);
-}
-
 class SndPathsTest : public SndDecodeTest {
 protected:
     void SetUp() override {
         SndDecodeTest::SetUp();
-        SND_fn_vInstallOutputDataHooks(ConvertSampleWords, nullptr);
         // The disc's reads land on the virtual clock the tests move.
         m_bFixedStep = OSHostIsFixedStep();
         OSHostSetFixedStep(true);
@@ -112,7 +106,6 @@ protected:
         for (CPath*& p : m_apoPaths) Destroy_Path(&p);
         m_aoHandles.clear();
         SND_fn_vDesInitStreamAsyncSnd();
-        SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
         OSHostSetFixedStep(m_bFixedStep);
         SndDecodeTest::TearDown();
     }

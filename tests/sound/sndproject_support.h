@@ -46,7 +46,7 @@ protected:
         SND_fn_eInitEngineConf();
         SND_fn_bInitSndToc();
         SND_fn_vInstallRuntimeDataHooks();
-        ASSERT_TRUE(sound_engine_host::StartMixing(false, outputLoads));
+        ASSERT_TRUE(sound_engine_host::StartMixing(false));
     }
     void TearDown() override {
         UnloadAll();
@@ -62,9 +62,6 @@ protected:
         sound_engine_host::StopMixing();
         SndFoundationTest::TearDown();
     }
-
-    // Whether the output checks and converts the samples loaded (its own tests).
-    bool outputLoads = false;
 
     // Drops every explicit load still counted, so that nothing outlives the manager.
     static void UnloadAll() { SndUnloadAllObjects(); }

@@ -39,13 +39,15 @@ TEST(SndRequestRender, SentSoundsPlayOnTheirObjectsAndTheirRequestsEnd) {
         double sent, length, hz;
     } cases[] = {{"1 ended", 0.1, 0.5, 1000}, {"2 ended", 0.2, 0.8, 2000}, {"3 ended", 0.3, 0.3, 0}};
     for (const auto& c : cases) {
-        const double ended = LogTime(log, c.ended);
-        // Samples on objects play through hardware streams, whose voices answer that they ended
-        // when their source is done, up to 0.15 s before the ring's last sound is heard.
-        EXPECT_NEAR(ended, c.sent + c.length, c.hz ? 0.15 : 0.05) << c.ended << "\n" << log;
+        const double ended = LogTime(log, c.ended), end = c.sent + c.length;
+        // Samples on objects play through hardware streams, which end once their ring has played
+        // their last block: never before their sound is over, and within the output's queue.
+        EXPECT_GE(ended, end - 1 / 60.0) << c.ended << "\n" << log;
+        EXPECT_LE(ended, end + (c.hz ? 0.1 : 0.05)) << c.ended << "\n" << log;
         if (!c.hz) continue;
         EXPECT_LT(sound_measure::StereoToneDb(out, 0, c.sent - 0.1, c.sent, c.hz), -60) << c.ended;
         EXPECT_GT(sound_measure::StereoToneDb(out, 0, c.sent + 0.1, c.sent + 0.25, c.hz), -12) << c.ended;
+        EXPECT_GT(sound_measure::StereoToneDb(out, 0, end - 0.1, end - 0.01, c.hz), -12) << c.ended << " heard to its end";
         EXPECT_LT(sound_measure::StereoToneDb(out, 0, ended + 0.1, ended + 0.3, c.hz), -60) << c.ended;
     }
     EXPECT_EQ(log.find("request -1"), std::string::npos) << log;

@@ -113,6 +113,51 @@ TEST_F(SndVoicesResources, UnloadingAMultiTrackOrASilenceFreesNothing) {
     EXPECT_EQ(SND_fn_fGetLengthSilence(Ref(silence)), 0.25f);
 }
 
+// A sample's references (its sound data, a streamed one's head kept in memory) are taken by the
+// mixing side once the renderer took the sample, and released with it; a refused one takes none.
+TEST_F(SndVoicesResources, ASampleHoldsItsReferencesOnlyOnceTheRendererTookIt) {
+    auto refs = [](uint32_t id) {
+        const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+        const SND_ObjectManagerBase::const_iterator it = m->get(id);
+        return it == m->end() ? 0u : it.GetRefCount();
+    };
+    const uint32_t memory = 0x30000801, streamed = 0x50000802, head = 0x30000802;
+    m_keep.push_back(LoadTone(memory));
+    m_keep.push_back(LoadTone(head));
+    so::Resource refused;
+    so::Bytes data;
+    so::HwSample hw;
+    hw.left.assign(1400, 100);
+    so::HwSampleObjects(0x20000803, memory, hw, refused, data);
+    refused.words[17] = 3;  // three channels
+    struct Case {
+        const char* what;
+        so::Resource resource;
+        bool loaded;
+        uint32_t memoryRefs, streamedRefs, headRefs, companionFlag;
+    };
+    const Case cases[] = {
+        {"in memory", so::SampleResource(0x20000801, memory), true, 1, 0, 0, 0},
+        {"streamed, its head kept", so::SampleResource(0x20000802, streamed, head), true, 0, 1, 1, 1},
+        {"refused by the renderer", refused, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        {
+            const SNDObjectHandle h = LoadResource(c.resource.words[0], c.resource);
+            ASSERT_EQ(Loaded(h), c.loaded) << c.what;
+            // Beyond the test's own handles of the two in memory.
+            EXPECT_EQ(refs(memory), 1 + c.memoryRefs) << c.what;
+            EXPECT_EQ(refs(streamed), c.streamedRefs) << c.what;
+            EXPECT_EQ(refs(head), 1 + c.headRefs) << c.what;
+            if (c.loaded) EXPECT_EQ(Res(h)->aulKindWords[SND_C_RESW_COMPANION_FLAG], c.companionFlag) << c.what;
+            const std::string report = Take();
+            EXPECT_EQ(report.empty(), c.loaded) << c.what << report;
+        }
+        SND_UnloadAtomicObject(c.resource.words[0]);
+        EXPECT_EQ(refs(memory) + refs(streamed) + refs(head), 2u) << c.what;
+    }
+}
+
 TEST_F(SndVoicesResources, AMultiTrackRecordThatDoesNotFitItsDataIsRefused) {
     struct Case {
         uint32_t word, value;

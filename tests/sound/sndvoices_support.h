@@ -30,7 +30,6 @@ inline _SoundParam Param(double db = 0, int pan = 64, bool positioned = false) {
 class SndVoicesTest : public SndProjectTest {
 protected:
     void SetUp() override {
-        outputLoads = true;
         SndProjectTest::SetUp();
         so::Project project;
         project.channels = {{"music", kChannel}};

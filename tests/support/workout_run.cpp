@@ -4,6 +4,7 @@
 
 #include <fnmatch.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +264,17 @@ std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries) {
         text += "\n[Exercise" + std::to_string(i + 1) + "]\nName = " + entries[i].name +
                 "\nDuration = " + std::to_string(entries[i].duration) + "\nRest = " + std::to_string(entries[i].rest) +
                 "\n";
+    return text;
+}
+
+std::string DebugWithoutActorLoads(std::string text) {
+    const std::string line = "CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles...\n";
+    for (size_t at; (at = text.find(line)) != std::string::npos;) text.erase(at, line.size());
+    for (size_t at; (at = text.find(" font not found")) != std::string::npos;) {
+        const size_t begin = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+        const size_t end = std::min(text.find('\n', at), text.size() - 1);
+        text.erase(begin, end + 1 - begin);
+    }
     return text;
 }
 

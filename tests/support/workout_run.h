@@ -91,6 +91,10 @@ struct WorkoutFileEntry {
 // The text of a workout file of the exercises in order.
 std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries);
 
+// The debug text without the actor loads' loose-file lines and the fonts' complaints (a run
+// without a display context loads a font without its picture).
+std::string DebugWithoutActorLoads(std::string text);
+
 // The golden file tests/workout/golden/NAME: compared with text, or written anew when
 // FC_UPDATE_GOLDEN is set.
 void ExpectGolden(const std::string& name, const std::string& text);

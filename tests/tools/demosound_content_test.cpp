@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sound/engine/mixing/sndsource.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/demo_disc.h"
+#include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_objects.h"
@@ -192,6 +194,37 @@ TEST(DemoSoundWriter, EachEventHasItsObjectsInEveryArchiveThatLoadsIt) {
     const so::Bytes* project = w.File("data/pak0.pak", so::kProjectId);
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(so::GetWord(*project, 32), so::kProjectKind);
+}
+
+// The footfall is a random resource over three footsteps on the mixer's voices, none twice in a
+// row; its list entry loads each step before the random.
+TEST(DemoSoundWriter, TheFootfallIsARandomOfThreeSteps) {
+    Written w;
+    w.disc.AddSoundEvents({DemoDisc::Effect(coach::kFootfallEvent, "data/gamedata/gamedata.pak")});
+    DemoSoundOptions options;
+    options.toneSpeech = true;
+    options.cacheDir = SharedCache();
+    std::string error;
+    ASSERT_TRUE(WriteDemoSound(w.disc, options, w.list, error)) << error;
+    const uint32_t id = w.Id(coach::kFootfallEvent), resourceId = so::kResourceKind | (id & 0x0FFFFFFF);
+    const so::Bytes* random = w.File("data/gamedata/gamedata.pak", resourceId);
+    ASSERT_NE(random, nullptr);
+    EXPECT_EQ(Word(*random, 1), 4u) << "a random";
+    EXPECT_EQ(Word(*random, 7), 3u) << "of three";
+    const std::vector<uint32_t>& deps = w.list[(id & 0x0FFFFFFF) - 1].dependencies;
+    ASSERT_EQ(deps.size(), 7u);
+    EXPECT_EQ(deps.back(), resourceId);
+    std::set<std::vector<uint8_t>> steps;
+    for (size_t k = 0; k < 3; ++k) {
+        const so::Bytes* data = w.File("data/gamedata/gamedata.pak", deps[2 * k]);
+        const so::Bytes* step = w.File("data/gamedata/gamedata.pak", deps[2 * k + 1]);
+        ASSERT_TRUE(data && step) << k;
+        EXPECT_EQ(so::GetWord(*random, 40 + 124 + 16 * k), deps[2 * k + 1]) << k << ": the element's resource";
+        EXPECT_EQ(Word(*step, 1), 1u) << k;
+        EXPECT_EQ(Word(*step, 12), 0u) << k << ": on the mixer's voices";
+        steps.insert(*data);
+    }
+    EXPECT_EQ(steps.size(), 3u) << "three different steps";
 }
 
 TEST(DemoSoundWriter, SpeechAndTonesGiveEveryLineTheSameLengthAndEndOfPhrase) {

@@ -1,7 +1,7 @@
 // The exercise archives of a workout: the first loaded under the introduction, each next one in
 // the background into the other exercise block, when the background load starts, what a pause
-// or two sets of one exercise load, damaged and missing archives, and the program on the demo
-// disc.
+// or two sets of one exercise load, damaged and missing archives. The program on the demo disc is
+// checked by the whole demo workout's run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,19 +26,6 @@
 #include "workout/workoutmgr.h"
 
 namespace {
-
-// The debug text without the actor loads' loose-file lines and the fonts' complaints: the run has
-// no display context, so a font (the heads-up display's) loads without its picture.
-std::string WithoutActorLoads(std::string text) {
-    const std::string line = "CAnimatedModel: direct Disk File not found, loading from disknodes or pakfiles...\n";
-    for (size_t at; (at = text.find(line)) != std::string::npos;) text.erase(at, line.size());
-    for (size_t at; (at = text.find(" font not found")) != std::string::npos;) {
-        const size_t begin = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
-        const size_t end = std::min(text.find('\n', at), text.size() - 1);
-        text.erase(begin, end + 1 - begin);
-    }
-    return text;
-}
 
 namespace fs = std::filesystem;
 
@@ -131,7 +118,7 @@ TEST_F(ExerciseArchives, TheBlocksTakeTurnsAndEachArchiveIsLoadedDuringTheExerci
     }
     EXPECT_EQ(requests[2].name, Archive("PUSH UPS"));
     EXPECT_NE(requests[2].name.find("/PUSH_UPS.pak"), std::string::npos);
-    EXPECT_EQ(WithoutActorLoads(run.debug).find("not found"), std::string::npos);
+    EXPECT_EQ(DebugWithoutActorLoads(run.debug).find("not found"), std::string::npos);
 }
 
 TEST_F(ExerciseArchives, AOneExerciseWorkoutLoadsNothingMoreButMarksThePreloadDone) {
@@ -278,44 +265,6 @@ TEST_F(ExerciseArchives, ADamagedOrMissingArchiveLeavesItsExerciseWithoutMotions
     for (const std::string& line : run.lines) exercises += line.find("-> GS_WORKOUT_EXERCISE") != std::string::npos;
     EXPECT_EQ(exercises, 6u) << "three exercises, each after its equipment";
     EXPECT_NE(run.lines.back().find("GS_WORKOUT_END -> GS_MENUS"), std::string::npos);
-}
-
-// The program on the demo disc: the first exercise's archive under the introduction, each next
-// one during the exercise before it, every one loaded.
-TEST(ExerciseArchivesProgram, TheDemoWorkoutLoadsEachArchiveDuringTheExerciseBefore) {
-    TempDir nand;
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
-                                       (nand / "nand") + " --headless --fixed-step --seed 1 --trace --frames 4800");
-    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-    const std::string loading = ": Loading PAK file ";
-    std::string state = "none";
-    std::vector<std::string> archives;  // in order
-    int exercisesEntered = 0;
-    std::string line;
-    for (size_t at = 0; at < r.err.size(); at += line.size() + 1) {
-        const size_t end = r.err.find('\n', at);
-        line = r.err.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        const size_t change = line.find("Change State: ");
-        if (change != std::string::npos) {
-            state = line.substr(line.find(" -> ") + 4);
-            exercisesEntered += state == "GS_WORKOUT_EXERCISE";
-        }
-        const size_t l = line.find(loading);
-        if (l == std::string::npos || line.find("/data/actors/anims/exercises/") == std::string::npos) continue;
-        const std::string archive = line.substr(l + loading.size());
-        if (archives.empty())
-            EXPECT_EQ(state, "GS_WORKOUT_INTRO") << archive;
-        else
-            EXPECT_EQ(state, "GS_WORKOUT_EXERCISE") << archive;
-        // Each is asked for once per exercise: by the one before it.
-        EXPECT_EQ(static_cast<int>(archives.size()), exercisesEntered) << archive;
-        archives.push_back(archive);
-        EXPECT_NE(r.err.find(": PAK file " + archive + " loading succesful in ("), std::string::npos) << archive;
-    }
-    EXPECT_GE(archives.size(), 4u);
-    EXPECT_EQ(WithoutActorLoads(r.err).find("not found"), std::string::npos);
-    EXPECT_EQ(r.err.find("loading failed"), std::string::npos);
-    EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
 }
 
 }  // namespace

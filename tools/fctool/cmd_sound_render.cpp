@@ -34,7 +34,7 @@ bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate,
 int Usage() {
     std::fprintf(stderr,
                  "usage: fctool sound render SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] "
-                 "[--hw-voices N] [--restarts N]\n");
+                 "[--hw-voices N] [--restarts N] [--seed N]\n");
     return 2;
 }
 
@@ -45,6 +45,7 @@ int RunSoundRender(int argc, char** argv) {
     bool mono = false;
     long restarts = 1;
     long hwVoices = 32;
+    unsigned long seed = 1;
     std::vector<std::pair<int, std::string>> remoteWavs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--wav") && i + 1 < argc) {
@@ -71,6 +72,14 @@ int RunSoundRender(int argc, char** argv) {
             hwVoices = std::strtol(argv[++i], &end, 10);
             if (*end || hwVoices < 1 || hwVoices > 32) {
                 std::fprintf(stderr, "fctool sound render: --hw-voices takes a whole number from 1 to 32\n");
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
+            char* end = nullptr;
+            const char* v = argv[++i];
+            seed = std::strtoul(v, &end, 10);
+            if (*end || !*v || *v == '-' || seed > 0xFFFFFFFFul) {
+                std::fprintf(stderr, "fctool sound render: --seed takes a whole number from 0 to 4294967295\n");
                 return 2;
             }
         } else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) {
@@ -100,6 +109,7 @@ int RunSoundRender(int argc, char** argv) {
         return 2;
     }
     script.hwVoices = static_cast<uint32_t>(hwVoices);
+    script.seed = static_cast<uint32_t>(seed);
     sound_render::Output out;
     std::string log;
     const bool rendered = sound_render::Render(script, seconds, mono, out, error, &log);

@@ -481,6 +481,31 @@ Objects EffectObjects(uint32_t eventId, const std::string& name, bool loop) {
     return o;
 }
 
+// The footfall: a random resource (each element a third, none twice in a row) over three
+// footsteps, each its own sample (its noise differs) with ids of their own.
+constexpr const char* kFootfallEvent = "FOL_Footstep";  // the coach motions' footfall event
+constexpr int kFootfalls = 3;
+uint32_t FootfallResourceId(uint32_t eventId, int k) { return 0x20F00000u | ((eventId & 0xFFFFF) << 2) | static_cast<uint32_t>(k); }
+
+Objects FootfallObjects(uint32_t eventId) {
+    Objects o;
+    std::vector<so::RandomElement> elements;
+    for (int k = 0; k < kFootfalls; ++k) {
+        const uint32_t resource = FootfallResourceId(eventId, k), data = so::kSoundDataKind | (resource & 0x0FFFFFFF);
+        so::HwSample sample;
+        sample.rate = kEffectRate;
+        sample.left = EffectSamples(std::string(kFootfallEvent) + std::string(static_cast<size_t>(k), '#'), false);
+        so::Resource r;
+        so::Bytes bytes;
+        so::HwSampleObjects(resource, data, sample, r, bytes);
+        o.images.push_back({data, so::Bao(so::kSoundDataKind, bytes)});
+        o.images.push_back({resource, so::Bao(so::kResourceKind, so::ResourceBody(r))});
+        elements.push_back({resource, 1.0 / kFootfalls});
+    }
+    o.images.push_back({ResourceIdOf(eventId), so::Bao(so::kResourceKind, so::ResourceBody(so::RandomResource(ResourceIdOf(eventId), elements)))});
+    return o;
+}
+
 // Every speech line's sound: spoken, or tones (with the notice when the program is missing, and
 // a note for each line it failed on).
 void SpeechSounds(DemoDisc& disc, const DemoSoundOptions& options, const std::vector<std::string>& texts,
@@ -566,6 +591,8 @@ bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector
         const size_t i = others[k - texts.size()];
         const DemoDisc::SoundEvent& e = events[i];
         if (e.kind == DemoDisc::SoundEvent::SONG) objects[i] = SongObjects(NumberedEventId(i), seeds.at(i), options.cacheDir);
+        else if (e.name == kFootfallEvent)
+            objects[i] = FootfallObjects(NumberedEventId(i));
         else if (e.kind != DemoDisc::SoundEvent::STOP)
             objects[i] = EffectObjects(NumberedEventId(i), e.name, e.kind == DemoDisc::SoundEvent::LOOP);
     });
@@ -584,6 +611,9 @@ bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector
             const uint32_t stopped = disc.SoundEventId(e.text);
             entry.dependencies = {DataIdOf(stopped), ResourceIdOf(stopped), stopped};
             o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::StopEvent(editor, stopped)))});
+        } else if (e.name == kFootfallEvent) {
+            for (const auto& image : o.images) entry.dependencies.push_back(image.first);
+            o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::PlayEvent(editor, ResourceIdOf(id))))});
         } else {
             entry.dependencies = {DataIdOf(id), ResourceIdOf(id)};
             o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::PlayEvent(editor, ResourceIdOf(id))))});

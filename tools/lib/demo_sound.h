@@ -6,7 +6,8 @@
 // Speech lines are spoken by espeak-ng at 22050 Hz (tones without it), coded in IMA ADPCM, with
 // the wave marker "SYMEOP" where the phrase ends; a line's phrase length follows from its text
 // alone (the speech is padded or sped up to it). Effects and ambience loops are synthesized and
-// play on the mixer's voices (its ADPCM at 32000 Hz). Songs are generated at 128 beats a minute
+// play on the mixer's voices (its ADPCM at 32000 Hz); the footfall ("FOL_Footstep") is a random
+// resource over three footsteps. Songs are generated at 128 beats a minute
 // (drums on every beat, bass and chords by the bar) as Ogg Vorbis: a bar of attack, then an
 // 8-bar phrase that loops.
 #pragma once

@@ -35,16 +35,7 @@ Laid Lay(const Bank& bank) {
         laid.extra.insert(laid.extra.end(), event.extra.begin(), event.extra.end());
     }
     for (sound_objects::Resource& resource : laid.resources) {
-        const size_t base = laid.extra.size();
-        const uint32_t kind = resource.words[1];
-        if (kind == 1 && resource.words[sound_objects::kSampleMarkerCount])
-            Rebase(resource.words[sound_objects::kSampleMarkerOffset], base);
-        if (kind == 6 && resource.words[sound_objects::kMultiTrackMarkerCount])
-            Rebase(resource.words[sound_objects::kMultiTrackMarkerOffset], base);
-        if (kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 7) {
-            if (resource.words[7]) Rebase(resource.words[3], base);
-            Rebase(resource.words[8], base);
-        }
+        sound_objects::RebaseResource(resource, laid.extra.size());
         laid.extra.insert(laid.extra.end(), resource.extra.begin(), resource.extra.end());
     }
     return laid;

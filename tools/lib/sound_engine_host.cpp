@@ -12,25 +12,23 @@
 #include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/output/sndenginelinks.h"
 #include "sound/engine/output/sndoutput.h"
-#include "sound/engine/output/sndoutputhooks.h"
 #include "sound/engine/runtime/sndinit.h"
+#include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndruntimedata.h"
 
 namespace sound_engine_host {
 
 namespace so = sound_objects;
 
-bool StartMixing(bool threads, bool outputLoads) {
+bool StartMixing(bool threads) {
     SND_fn_vHostSetOutputThreads(threads);
     SND_fn_vInstallEngineLinks();
     SND_fn_vInstallMixingDataHooks();
-    const bool started = SND_fn_eInitSxd(nullptr) == 1;
-    if (!outputLoads) SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
-    return started;
+    return SND_fn_eInitSnd(nullptr) == 1;
 }
 
 void StopMixing() {
-    SND_fn_vDesInitSxd();
+    SND_fn_vDesInitSnd();
     SndManager::ReleaseInstance();
     AIHostShutdown();
     SND_fn_vHostSetOutputThreads(true);

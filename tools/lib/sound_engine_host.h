@@ -9,12 +9,11 @@
 
 namespace sound_engine_host {
 
-// The mixing side started as the engine starts it: the links between the engine's libraries,
-// the data side's hooks and the tool-voice manager with its renderer (the render thread only
-// with `threads`). Without `outputLoads` the output does not check and convert the samples the
-// data side loads (hosts of the data side alone, whose samples are not the output's). False
-// when the engine refused. Projects are activated after it.
-bool StartMixing(bool threads, bool outputLoads = true);
+// The runtime's resource player and the mixing side started as the engine starts them: the links
+// between the engine's libraries, the data side's hooks and the tool-voice manager with its
+// renderer (the render thread only with `threads`), through which samples load. False when the
+// engine refused. Projects are activated after it.
+bool StartMixing(bool threads);
 // Ends the manager and its renderer (after the data side).
 void StopMixing();
 // The whole engine started as the game starts it (SND_fn_eInitSound, after the links and the

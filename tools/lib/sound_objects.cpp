@@ -218,6 +218,7 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     r.words[1] = kind;
     r.words[7] = soundDataId;
     const bool multiTrack = kind == 6;
+    if (kind == 1) r.words[12] = 1;  // mixed by the tools
     if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
     // The names first, then the marker records pointing at them.
     std::vector<uint32_t> nameAt;
@@ -326,8 +327,9 @@ Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_
     r.words[0] = id;
     r.words[1] = kind;
     r.words[3] = 0;
-    r.words[7] = static_cast<uint32_t>(resourceIds.size());
-    r.words[8] = kNone;
+    r.words[kind == 2 ? 11 : 7] = static_cast<uint32_t>(resourceIds.size());
+    r.words[8] = kind == 2 ? 0 : kNone;
+    if (kind == 2) r.words[12] = FloatBits(-1.0f);
     for (uint32_t resourceId : resourceIds) {
         const size_t at = r.extra.size();
         r.extra.resize(at + stride, 0);
@@ -340,6 +342,109 @@ Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_
         PutWord(r.extra, at, extraPartId);
     }
     return r;
+}
+
+namespace {
+
+uint32_t Real(double value) { return static_cast<uint32_t>(static_cast<int32_t>(value * 65536.0)); }
+
+// A container of the kind with its count word, elements of the table laid first.
+Resource Container(uint32_t id, uint32_t kind, size_t count) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = kind;
+    r.words[3] = 0;
+    r.words[kind == 2 ? 11 : 7] = static_cast<uint32_t>(count);
+    r.extra.resize(count * ElementSize(kind), 0);
+    return r;
+}
+
+}  // namespace
+
+Resource SequenceResource(uint32_t id, const std::vector<uint32_t>& elementIds, const SequenceLoop& loop, float length) {
+    Resource r = Container(id, 2, elementIds.size());
+    for (size_t i = 0; i < elementIds.size(); ++i) PutWord(r.extra, 4 * i, elementIds[i]);
+    r.words[7] = loop.on ? 1 : 0;
+    r.words[8] = loop.start;
+    r.words[9] = loop.end;
+    r.words[10] = loop.count;
+    r.words[12] = FloatBits(length);
+    return r;
+}
+
+Resource RandomResource(uint32_t id, const std::vector<RandomElement>& elements, double silence, bool silenceMayRepeat,
+                        bool shuffle) {
+    Resource r = Container(id, 4, elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        PutWord(r.extra, 16 * i, elements[i].resourceId);
+        PutWord(r.extra, 16 * i + 4, Real(elements[i].weight));
+        PutWord(r.extra, 16 * i + 8, elements[i].mayRepeat ? 1 : 0);
+    }
+    r.words[8] = Real(silence);
+    r.words[9] = silenceMayRepeat ? 1 : 0;
+    r.words[10] = shuffle ? 1 : 0;
+    return r;
+}
+
+Resource SwitchResource(uint32_t id, uint32_t parameter, int32_t defaultValue, bool dynamic,
+                        const std::vector<SwitchResourceElement>& elements) {
+    Resource r = Container(id, 3, elements.size());
+    for (size_t i = 0; i < elements.size(); ++i) {
+        PutWord(r.extra, 8 * i, elements[i].resourceId);
+        PutWord(r.extra, 8 * i + 4, static_cast<uint32_t>(elements[i].value));
+    }
+    r.words[8] = parameter;
+    r.words[9] = static_cast<uint32_t>(defaultValue);
+    r.words[10] = dynamic ? 1 : 0;
+    return r;
+}
+
+Resource MultiLayerResource(uint32_t id, const std::vector<MultiLayer>& layers) {
+    Resource r = Container(id, 7, layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const MultiLayer& layer = layers[i];
+        const size_t at = 28 * i;
+        PutWord(r.extra, at, layer.resourceId);
+        PutWord(r.extra, at + 4, static_cast<uint32_t>(layer.graphs.size()));
+        PutWord(r.extra, at + 8, static_cast<uint32_t>(r.extra.size()));
+        PutWord(r.extra, at + 12, static_cast<uint32_t>(layer.flag));
+        PutWord(r.extra, at + 16, layer.inverted ? 1 : 0);
+        const size_t graphs = r.extra.size();
+        r.extra.resize(graphs + 24 * layer.graphs.size(), 0);
+        for (size_t g = 0; g < layer.graphs.size(); ++g) {
+            const MultiLayerGraph& graph = layer.graphs[g];
+            PutWord(r.extra, graphs + 24 * g, graph.effect);
+            PutWord(r.extra, graphs + 24 * g + 4, graph.parameter);
+            PutWord(r.extra, graphs + 24 * g + 8, static_cast<uint32_t>(graph.points.size()));
+            PutWord(r.extra, graphs + 24 * g + 12, static_cast<uint32_t>(r.extra.size()));
+            for (const auto& point : graph.points) {
+                const size_t c = r.extra.size();
+                PutWord(r.extra, c, FloatBits(point.first));
+                PutWord(r.extra, c + 4, FloatBits(point.second));
+            }
+        }
+    }
+    return r;
+}
+
+void RebaseResource(Resource& r, size_t base) {
+    const auto move = [base](uint32_t& word) {
+        if (word != kNone) word += static_cast<uint32_t>(base);
+    };
+    const uint32_t kind = r.words[1];
+    if (kind == 1 && r.words[kSampleMarkerCount]) move(r.words[kSampleMarkerOffset]);
+    if (kind == 6 && r.words[kMultiTrackMarkerCount]) move(r.words[kMultiTrackMarkerOffset]);
+    if (kind == 2 && r.words[11]) move(r.words[3]);
+    if ((kind == 3 || kind == 4 || kind == 5 || kind == 7) && r.words[7]) move(r.words[3]);
+    if (kind == 5) move(r.words[8]);
+    if (kind != 7) return;
+    for (uint32_t i = 0; i < r.words[7]; ++i) {
+        const size_t layer = 28 * i;
+        const uint32_t graphs = GetWord(r.extra, layer + 4), graphTable = GetWord(r.extra, layer + 8);
+        for (uint32_t g = 0; g < graphs; ++g)
+            PutWord(r.extra, graphTable + 24 * g + 12, GetWord(r.extra, graphTable + 24 * g + 12) + static_cast<uint32_t>(base));
+        PutWord(r.extra, layer + 8, graphTable + static_cast<uint32_t>(base));
+    }
 }
 
 Bytes ResourceBody(const Resource& resource) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sound_objects {
@@ -114,7 +115,8 @@ struct WaveMarker {
     std::string name;
     float seconds;
 };
-// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C). A streamed one (a
+// A sample (kind 1, or another kind given) playing the sound data (byte 0x1C); a kind-1 one is
+// mixed by the tools (word 12, see SampleFormat), with no format. A streamed one (a
 // kind-5 identifier) may keep its head in memory: the kind-3 sound data of the same editor id,
 // given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11; kind
 // 6: word 15). The markers go in the variable data: 8-byte records {name offset, seconds} in
@@ -159,10 +161,54 @@ struct HwSample {
 };
 void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, Resource& resource, Bytes& soundData);
 // A container (kinds 2, 3, 4, 5, 7) of the resources, with element sizes 4, 8, 16, 20 and 28:
-// word 3 the table offset, word 7 the count; a theme's extra part (word 8) when extraPartId is
-// not kNone.
+// word 3 the table offset, word 7 the count (a sequence's word 11, without a loop or length); a
+// theme's extra part (word 8) when extraPartId is not kNone.
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds,
                            uint32_t extraPartId = kNone);
+// A sequence (kind 2): element ids (word 3 their table's offset, word 11 their count), the loop
+// region (flag, first and last element, extra passes with 0 for ever: words 7 to 10) and the
+// length (word 12, float seconds; -1.0 none).
+struct SequenceLoop {
+    bool on = false;
+    uint32_t start = 0, end = 0, count = 0;
+};
+Resource SequenceResource(uint32_t id, const std::vector<uint32_t>& elementIds, const SequenceLoop& loop = {},
+                          float length = -1.0f);
+// A random (kind 4): 16-byte elements {id, weight (16.16), may repeat, 0} (word 7 their count),
+// the silence probability (word 8, 16.16), whether silence may repeat (9), shuffle (10).
+struct RandomElement {
+    uint32_t resourceId;
+    double weight;
+    bool mayRepeat = false;
+};
+Resource RandomResource(uint32_t id, const std::vector<RandomElement>& elements, double silence = 0,
+                        bool silenceMayRepeat = false, bool shuffle = false);
+// A switch (kind 3): 8-byte elements {id, value}, the request's switch parameter it reads (word
+// 8), the default value (9; -1 none) and whether it follows changes (10).
+struct SwitchResourceElement {
+    uint32_t resourceId;
+    int32_t value;
+};
+Resource SwitchResource(uint32_t id, uint32_t parameter, int32_t defaultValue, bool dynamic,
+                        const std::vector<SwitchResourceElement>& elements);
+// A multilayer (kind 7): 28-byte layers {id, graph count, graph table offset, activation flag
+// (-1 always active), inverted, 0, 0}, each graph 24 bytes {effect (0 volume dB, 1 pitch ratio,
+// 2 pan 0 to 128), parameter, point count, point table offset, 0, 0}, each point two floats.
+struct MultiLayerGraph {
+    uint32_t effect;
+    uint32_t parameter;
+    std::vector<std::pair<float, float>> points;
+};
+struct MultiLayer {
+    uint32_t resourceId;
+    int32_t flag = -1;
+    bool inverted = false;
+    std::vector<MultiLayerGraph> graphs;
+};
+Resource MultiLayerResource(uint32_t id, const std::vector<MultiLayer>& layers);
+// Moves every offset of the resource into its variable data by base (a bank lays all the
+// resources' data in one block).
+void RebaseResource(Resource& resource, size_t base);
 // A multitrack (kind 6): its tracks' 48-byte records in the variable data (disc word 3 their
 // offset, word 8 their count), the sound data (word 19: an MTT stream, mtt_writer.h; a streamed
 // one's head size in word 20 and its in-memory head flag in word 15), the multitrack channel (7),

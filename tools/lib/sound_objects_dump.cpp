@@ -116,7 +116,7 @@ bool StartDataSide(bool project) {
     SND_fn_eInitEngineConf();
     SND_fn_bInitSndToc();
     SND_fn_vInstallRuntimeDataHooks();
-    if (!sound_engine_host::StartMixing(false, false)) return false;
+    if (!sound_engine_host::StartMixing(false)) return false;
     SND_fn_vSetMasterDirectory("data/sound/");
     if (!project) return true;
     SNDObjectHandle handle = SND_LoadAtomicObject(SND_E_ADOT_PROJECT, nullptr, 0);

@@ -199,6 +199,27 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         e.name = w[3];
         return "";
     }
+    if (what == "switch") {
+        e.kind = Event::SWITCHVALUE;
+        if (w.size() != 6 || !Whole(w[3], 0, 255, e.object) || !Whole(w[4], 0, 30, e.parameter) || !Number(w[5], e.value) ||
+            e.value != std::floor(e.value) || std::fabs(e.value) > 2147483647.0)
+            return "'switch' takes N PARAM (0 to 30) VALUE (a whole number)";
+        return "";
+    }
+    if (what == "mlparam") {
+        e.kind = Event::MLPARAM;
+        if (w.size() != 5 || !Whole(w[3], 0, 31, e.parameter) || !Number(w[4], e.value) || std::fabs(e.value) > 1e9)
+            return "'mlparam' takes PARAM (0 to 31) X";
+        return "";
+    }
+    if (what == "mlflags") {
+        e.kind = Event::MLFLAGS;
+        char* end = nullptr;
+        const unsigned long flags = w.size() == 4 ? std::strtoul(w[3].c_str(), &end, 16) : 0;
+        if (w.size() != 4 || w[3].empty() || *end || w[3].size() > 8 || w[3][0] == '-') return "'mlflags' takes HEX (up to 8 digits)";
+        e.flags = static_cast<uint32_t>(flags);
+        return "";
+    }
     if (what == "effect") {
         e.kind = Event::EFFECT;
         if (w.size() != 4 || !Whole(w[3], -2147483647, 2147483647, e.id)) return "'effect' takes a preset ID";
@@ -407,8 +428,11 @@ std::string ParseSample(const std::vector<std::string>& w, HwSample& h) {
     return "";
 }
 
+std::string ParseEventOfEvents(const std::vector<std::string>& w, SoundEvent& d);
+
 // event NAME play RES [detune=D] [pitch=P] [rolloff=A,B,C,D] [extra=pitch|volume|pan:A,B]
 std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
+    if (w.size() >= 3 && (w[2] == "switch" || w[2] == "multi" || w[2] == "stopandgo")) return ParseEventOfEvents(w, d);
     if (w.size() >= 3 && w[2] == "volume") {
         // NAME volume type|object DB SECONDS [curve=N]
         d.name = w[1];
@@ -453,6 +477,149 @@ std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
         }
     }
     return "";
+}
+
+// "A:B" split at its first colon ("A" alone: B empty).
+std::pair<std::string, std::string> Split(const std::string& s, char at = ':') {
+    const size_t c = s.find(at);
+    return {s.substr(0, c), c == std::string::npos ? "" : s.substr(c + 1)};
+}
+
+// sequence NAME RES... [loop=START:END:COUNT] | random NAME RES:WEIGHT[:repeat]... [silence=P[:repeat]] [shuffle]
+// | switch NAME PARAM default=V [dynamic] RES:VALUE... | multilayer NAME
+std::string ParseContainer(const std::vector<std::string>& w, Sound& d) {
+    const std::string& what = w[0];
+    d.container = what == "sequence" ? 2 : what == "switch" ? 3 : what == "random" ? 4 : 7;
+    if (w.size() < 2) return "'" + what + "' takes NAME ...";
+    d.name = w[1];
+    if (d.container == 7) return w.size() == 2 ? "" : "'multilayer' takes NAME, its layers on the 'layer' lines after it";
+    size_t first = 2;
+    if (d.container == 3) {
+        if (w.size() < 4 || !Whole(w[2], 0, 30, d.parameter) || w[3].compare(0, 8, "default=") ||
+            !Whole(w[3].substr(8), -2147483647, 2147483647, d.defaultValue))
+            return "'switch' takes NAME PARAM (0 to 30) default=V [dynamic] RES:VALUE...";
+        first = 4;
+    }
+    for (size_t i = first; i < w.size(); ++i) {
+        const std::string& word = w[i];
+        if (d.container == 2 && !word.compare(0, 5, "loop=")) {
+            const auto a = Split(word.substr(5)), b = Split(a.second);
+            if (!Whole(a.first, 0, 255, d.loopStart) || !Whole(b.first, d.loopStart, 255, d.loopEnd) ||
+                !Whole(b.second, 0, 1000000, d.loopCount))
+                return "loop= takes START:END:COUNT (elements from 0, START up to END, COUNT 0 for ever)";
+            d.loopOn = true;
+        } else if (d.container == 4 && word == "shuffle") {
+            d.shuffle = true;
+        } else if (d.container == 4 && !word.compare(0, 8, "silence=")) {
+            const auto a = Split(word.substr(8));
+            if (!Number(a.first, d.silenceChance) || d.silenceChance < 0 || d.silenceChance > 1 ||
+                (!a.second.empty() && a.second != "repeat"))
+                return "silence= takes a chance from 0 to 1 [:repeat]";
+            d.silenceRepeat = !a.second.empty();
+        } else if (d.container == 3 && word == "dynamic") {
+            d.dynamic = true;
+        } else if (d.container == 2) {
+            d.elements.push_back(word);
+        } else {
+            const auto a = Split(word), b = Split(a.second);
+            if (a.first.empty()) return "an element is RES:" + std::string(d.container == 3 ? "VALUE" : "WEIGHT[:repeat]");
+            if (d.container == 3) {
+                int value = 0;
+                if (!Whole(a.second, -2147483647, 2147483647, value)) return "a switch element is RES:VALUE (a whole number)";
+                d.values.push_back(value);
+            } else {
+                double weight = 0;
+                if (!Number(b.first, weight) || weight < 0 || weight > 1 || (!b.second.empty() && b.second != "repeat"))
+                    return "a random element is RES:WEIGHT (0 to 1)[:repeat]";
+                d.weights.push_back(weight);
+                d.repeats.push_back(!b.second.empty());
+            }
+            d.elements.push_back(a.first);
+        }
+    }
+    if (d.elements.size() > 255) return "at most 255 elements";
+    if (d.loopOn && d.loopEnd >= static_cast<int>(d.elements.size())) return "the loop ends past the last element";
+    return "";
+}
+
+// layer RES [flag=I] [inverted] [volume|pitch|pan=PARAM:X,Y;X,Y...]
+std::string ParseLayer(const std::vector<std::string>& w, Sound& d) {
+    const std::string usage = "'layer' takes RES [flag=I] [inverted] [volume|pitch|pan=PARAM:X,Y;X,Y...]";
+    if (w.size() < 2) return usage;
+    Sound::Layer layer;
+    for (size_t i = 2; i < w.size(); ++i) {
+        const auto kv = Split(w[i], '=');
+        if (w[i] == "inverted") {
+            layer.inverted = true;
+        } else if (kv.first == "flag") {
+            if (!Whole(kv.second, 0, 31, layer.flag)) return "flag= takes an activation flag from 0 to 31";
+        } else if (kv.first == "volume" || kv.first == "pitch" || kv.first == "pan") {
+            Sound::Graph g;
+            g.effect = kv.first == "volume" ? 0 : kv.first == "pitch" ? 1 : 2;
+            const auto pv = Split(kv.second);
+            if (!Whole(pv.first, 0, 31, g.parameter)) return kv.first + "= takes PARAM (0 to 31):X,Y;X,Y...";
+            for (std::string rest = pv.second; !rest.empty();) {
+                const auto point = Split(rest, ';');
+                float xy[3];
+                if (!Vector(point.first + ",0", xy)) return kv.first + "= takes points X,Y separated by ';'";
+                g.points.push_back({xy[0], xy[1]});
+                rest = point.second;
+            }
+            if (g.points.size() < 2 || g.points.size() > 64) return kv.first + "= takes 2 to 64 points";
+            layer.graphs.push_back(g);
+        } else {
+            return usage;
+        }
+    }
+    if (d.layers.size() >= 17) return "at most 17 layers (16 play)";
+    d.elements.push_back(w[1]);
+    d.layers.push_back(layer);
+    return "";
+}
+
+// event NAME switch PARAM default=EVENT EVENT:VALUE... | NAME multi EVENT... | NAME stopandgo STOP GO [fade=S] [now] [all]
+std::string ParseEventOfEvents(const std::vector<std::string>& w, SoundEvent& d) {
+    d.name = w[1];
+    if (w[2] == "switch") {
+        d.eventType = 11;
+        if (w.size() < 5 || !Whole(w[3], 0, 30, d.parameter) || w[4].compare(0, 8, "default="))
+            return "'event NAME switch' takes PARAM (0 to 30) default=EVENT EVENT:VALUE...";
+        d.defaultEvent = w[4].substr(8);
+        for (size_t i = 5; i < w.size(); ++i) {
+            const auto a = Split(w[i]);
+            int value = 0;
+            if (a.first.empty() || !Whole(a.second, -2147483647, 2147483647, value)) return "a switch case is EVENT:VALUE";
+            d.cases.push_back({a.first, value});
+        }
+        return "";
+    }
+    if (w[2] == "multi") {
+        d.eventType = 12;
+        if (w.size() < 4) return "'event NAME multi' takes EVENT...";
+        d.members.assign(w.begin() + 3, w.end());
+        return "";
+    }
+    d.eventType = 4;
+    if (w.size() < 5) return "'event NAME stopandgo' takes STOP GO [fade=S] [now] [all]";
+    d.stop = w[3] == "-" ? "" : w[3];
+    d.go = w[4];
+    for (size_t i = 5; i < w.size(); ++i) {
+        if (w[i] == "now") d.now = true;
+        else if (w[i] == "all") d.all = true;
+        else if (w[i].compare(0, 5, "fade=") || !Number(w[i].substr(5), d.fade) || d.fade < 0 || d.fade > 3600)
+            return "'event NAME stopandgo' takes STOP GO [fade=S (0 to 3600)] [now] [all]";
+    }
+    return "";
+}
+
+// The events an event of events names.
+std::vector<std::string> NamedEvents(const SoundEvent& d) {
+    std::vector<std::string> names = d.members;
+    if (!d.defaultEvent.empty()) names.push_back(d.defaultEvent);
+    for (const auto& c : d.cases) names.push_back(c.first);
+    if (!d.stop.empty()) names.push_back(d.stop);
+    if (!d.go.empty()) names.push_back(d.go);
+    return names;
 }
 
 std::string ParseReverb(const std::vector<std::string>& w, Reverb& r) {
@@ -518,7 +685,7 @@ public:
         for (const Sound& d : sounds) streamed = streamed || d.stream;
         std::vector<std::pair<std::string, so::Bytes>> files;
         for (size_t i = 0; i < sounds.size(); ++i)
-            if (!Write(sounds[i], static_cast<uint32_t>(i), files, m_images, error)) return false;
+            if (!Write(sounds, static_cast<uint32_t>(i), files, m_images, error)) return false;
         for (const Sound& d : sounds) m_looping[d.name] = d.loop >= 0 || d.looping;
         if (!streamed) return true;
         std::string dir = (std::filesystem::temp_directory_path() / "fctool-sounds-XXXXXX").string();
@@ -563,8 +730,13 @@ public:
 
 private:
     static constexpr uint32_t kResource = 0x20000300;
-    static bool Write(const Sound& d, uint32_t n, std::vector<std::pair<std::string, so::Bytes>>& files,
+    static bool Write(const std::vector<Sound>& sounds, uint32_t n, std::vector<std::pair<std::string, so::Bytes>>& files,
                       std::vector<std::pair<uint32_t, so::Bytes>>& images, std::string& error) {
+        const Sound& d = sounds[n];
+        if (d.container) {
+            images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(Container(sounds, d, kResource + n)))});
+            return true;
+        }
         if (d.silence) {
             images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::SilenceResource(kResource + n,
                                                                                                     static_cast<float>(d.seconds))))});
@@ -611,6 +783,45 @@ private:
         }
         images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(kResource + n, dataId, format, companion)))});
         return true;
+    }
+
+    // A container's record, its elements by their resource ids.
+    static so::Resource Container(const std::vector<Sound>& sounds, const Sound& d, uint32_t id) {
+        std::vector<uint32_t> ids;
+        for (const std::string& element : d.elements)
+            ids.push_back(kResource + static_cast<uint32_t>(std::find_if(sounds.begin(), sounds.end(), [&element](const Sound& s) {
+                                                               return s.name == element;
+                                                           }) - sounds.begin()));
+        switch (d.container) {
+            case 2: {
+                so::SequenceLoop loop;
+                loop.on = d.loopOn;
+                loop.start = static_cast<uint32_t>(d.loopStart);
+                loop.end = static_cast<uint32_t>(d.loopEnd);
+                loop.count = static_cast<uint32_t>(d.loopCount);
+                return so::SequenceResource(id, ids, loop);
+            }
+            case 3: {
+                std::vector<so::SwitchResourceElement> elements;
+                for (size_t i = 0; i < ids.size(); ++i) elements.push_back({ids[i], d.values[i]});
+                return so::SwitchResource(id, static_cast<uint32_t>(d.parameter), d.defaultValue, d.dynamic, elements);
+            }
+            case 4: {
+                std::vector<so::RandomElement> elements;
+                for (size_t i = 0; i < ids.size(); ++i) elements.push_back({ids[i], d.weights[i], d.repeats[i]});
+                return so::RandomResource(id, elements, d.silenceChance, d.silenceRepeat, d.shuffle);
+            }
+            default: {
+                std::vector<so::MultiLayer> layers;
+                for (size_t i = 0; i < ids.size(); ++i) {
+                    so::MultiLayer layer{ids[i], d.layers[i].flag, d.layers[i].inverted, {}};
+                    for (const Sound::Graph& g : d.layers[i].graphs)
+                        layer.graphs.push_back({static_cast<uint32_t>(g.effect), static_cast<uint32_t>(g.parameter), g.points});
+                    layers.push_back(layer);
+                }
+                return so::MultiLayerResource(id, layers);
+            }
+        }
     }
 
     // A multitrack: each track's tone encoded at its rate, all in one stream of 0.25 s chunks.
@@ -684,10 +895,23 @@ SndReal Db(double db) { return static_cast<SndReal>(std::lround(db * 65536.0)); 
 _SND_tdstVectorFloat g_objects[256];
 Micro g_micro;
 
+// The objects' switch values, and the multilayer parameters and flags of every object.
+int32_t g_switchValues[256][32];
+float g_mlParams[32];
+uint32_t g_mlFlags = 0;
+
 void* GameObjectOf(int object) { return object < 0 ? SND_C_NO_OBJECT : &g_objects[object]; }
 void HarnessPosition(void* object, _SND_tdstVectorFloat* out) { *out = *static_cast<_SND_tdstVectorFloat*>(object); }
-const _SND_tdstAllRetSoundObject kHarnessType = {HarnessPosition, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr,         nullptr, nullptr, nullptr, nullptr, nullptr};
+int32_t HarnessSwitch(void* object, int32_t parameter) {
+    const auto* o = static_cast<_SND_tdstVectorFloat*>(object);
+    if (o < g_objects || o >= g_objects + 256 || parameter < 0 || parameter >= 32) return 0;
+    return g_switchValues[o - g_objects][parameter];
+}
+float HarnessMultiLayer(void*, int32_t parameter) { return parameter >= 0 && parameter < 32 ? g_mlParams[parameter] : 0.0f; }
+int32_t HarnessFlag(void*, int32_t flag) { return flag >= 0 && flag < 32 ? static_cast<int32_t>((g_mlFlags >> flag) & 1u) : 0; }
+const _SND_tdstAllRetSoundObject kHarnessType = {HarnessPosition, nullptr, nullptr, nullptr, HarnessSwitch, HarnessMultiLayer,
+                                                 HarnessFlag,     nullptr, nullptr, nullptr, nullptr,       nullptr,
+                                                 nullptr};
 _SND_tdstVectorFloat Vec(const float v[3]) { return {v[0], v[1], v[2]}; }
 const _SND_tdstAllRetSoundMicro kHarnessMicro = {
     [](void*, _SND_tdstVectorFloat* out) { *out = Vec(g_micro.position); },
@@ -775,7 +999,10 @@ public:
         m_mixingStarted = true;  // started even when its mixing side refused
         if (!sound_engine_host::StartEngine(true)) return error = "the engine refused the renderer", false;
         // Every pass draws the same detunes and numbers its requests alike.
-        SND_fn_vSeedRandomSnd(1);
+        SND_fn_vSeedRandomSnd(m_script.seed);
+        std::fill(&g_switchValues[0][0], &g_switchValues[0][0] + 256 * 32, 0);
+        std::fill(std::begin(g_mlParams), std::end(g_mlParams), 0.0f);
+        g_mlFlags = 0;
         SND_Sound3d_PrivateMethods::SetNextSoundHandle(1);
         {
             std::lock_guard<std::mutex> lock(g_errorsLock);
@@ -832,6 +1059,9 @@ public:
             case Event::STOPTYPE:
                 fn_vKillAllSoundObjectsWithFade(m_types.at(e.type), static_cast<float>(e.seconds), SND_E_FADE_LINEAR, nullptr, 0);
                 return true;
+            case Event::SWITCHVALUE: g_switchValues[e.object][e.parameter] = static_cast<int32_t>(e.value); return true;
+            case Event::MLPARAM: g_mlParams[e.parameter] = static_cast<float>(e.value); return true;
+            case Event::MLFLAGS: g_mlFlags = e.flags; return true;
             case Event::PAUSEALL: SND_fn_vPauseAllSoundObjectTypes(); return true;
             case Event::RESUMEALL: SND_fn_vResumeAllSoundObjectTypes(); return true;
             default: break;
@@ -993,6 +1223,10 @@ private:
                 m_events[d.name] = SND_GetAtomicObject(id);
                 continue;
             }
+            if (d.eventType != 1) {
+                if (!LoadEventOfEvents(d, editorId)) return error = "event " + d.name + ": the engine refused it", false;
+                continue;
+            }
             const auto sound = std::find_if(m_script.sounds.begin(), m_script.sounds.end(),
                                             [&d](const Sound& s) { return s.name == d.resource; });
             const uint32_t resourceId = Sounds::ResourceId(static_cast<uint32_t>(sound - m_script.sounds.begin()));
@@ -1011,11 +1245,57 @@ private:
                 for (int i = 0; i < 4; ++i) ev.words[rollOff + i] = so::FloatBits(d.rollOffs[i]);
             ev.words[13] = 1;  // dynamic
             ev.words[18] = 1;  // positional
+            ReadMasks(*sound, ev);
             const uint32_t id = so::kEventKind | editorId;
             if (!sound_engine_host::Load(id, so::Bao(so::kEventKind, so::EventBody(ev))))
                 return error = "event " + d.name + ": the engine refused it", false;
             m_events[d.name] = SND_GetAtomicObject(id);
         }
+        return true;
+    }
+
+    // A switch or multilayer's play event reads the switch value, parameters and flags it uses.
+    static void ReadMasks(const Sound& d, so::Event& ev) {
+        if (d.container == 3) {
+            ev.words[14] = 1;
+            ev.words[23] = ev.words[24] = 1u << d.parameter;
+        }
+        for (const Sound::Layer& layer : d.layers) {
+            if (layer.flag >= 0) ev.words[22] |= 1u << layer.flag;
+            for (const Sound::Graph& g : layer.graphs) ev.words[21] |= 1u << g.parameter;
+        }
+    }
+
+    // The atomic id of a declared event.
+    uint32_t EventId(const std::string& name) const {
+        const auto it = std::find_if(m_script.soundEvents.begin(), m_script.soundEvents.end(),
+                                     [&name](const SoundEvent& o) { return o.name == name; });
+        return so::kEventKind | (kFirstEvent + static_cast<uint32_t>(it - m_script.soundEvents.begin()));
+    }
+
+    // A switch, multi-event or stop-and-go event of the events declared before it.
+    bool LoadEventOfEvents(const SoundEvent& d, uint32_t editorId) {
+        so::Event ev;
+        if (d.eventType == 11) {
+            std::vector<so::SwitchElement> elements;
+            for (const auto& c : d.cases) elements.push_back({EventId(c.first), c.second});
+            ev = so::SwitchEvent(editorId, EventId(d.defaultEvent), elements);
+            ev.words[2] = 1;  // dynamic
+            ev.words[3] = static_cast<uint32_t>(d.parameter);
+        } else if (d.eventType == 12) {
+            std::vector<uint32_t> members;
+            for (const std::string& m : d.members) members.push_back(EventId(m));
+            ev = so::MultiEvent(editorId, members);
+        } else {
+            ev = so::StopAndGoEvent(editorId, d.stop.empty() ? so::kNone : EventId(d.stop), EventId(d.go));
+            ev.words[4] = d.fade < 0 ? 0xFFFF0000u : static_cast<uint32_t>(Db(d.fade));
+            ev.words[5] = 0;
+            ev.words[6] = d.now ? 1 : 0;
+            ev.words[7] = d.all ? 1 : 0;
+        }
+        const uint32_t id = so::kEventKind | editorId;
+        if (!sound_engine_host::Load(id, so::Bao(so::kEventKind, so::EventBody(ev)))) return false;
+        m_events[d.name] = SND_GetAtomicObject(id);
         return true;
     }
 
@@ -1256,6 +1536,28 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (wrong.empty()) script.sounds.push_back(d);
                 return wrong;
             }
+            if (w[0] == "sequence" || w[0] == "random" || w[0] == "switch" || w[0] == "multilayer") {
+                Sound d;
+                d.line = number;
+                const std::string wrong = ParseContainer(w, d);
+                if (!wrong.empty()) return wrong;
+                for (const Sound& other : script.sounds)
+                    if (other.name == d.name) return "'" + d.name + "' is declared already";
+                for (const std::string& element : d.elements)
+                    if (std::none_of(script.sounds.begin(), script.sounds.end(), [&element](const Sound& s) { return s.name == element; }))
+                        return "no sound '" + element + "' is declared before it";
+                script.sounds.push_back(d);
+                return "";
+            }
+            if (w[0] == "layer") {
+                if (script.sounds.empty() || script.sounds.back().container != 7) return "'layer' follows a 'multilayer'";
+                const std::string wrong = ParseLayer(w, script.sounds.back());
+                if (!wrong.empty()) return wrong;
+                const std::string& element = script.sounds.back().elements.back();
+                if (std::none_of(script.sounds.begin(), script.sounds.end() - 1, [&element](const Sound& s) { return s.name == element; }))
+                    return "no sound '" + element + "' is declared before it";
+                return "";
+            }
             if (w[0] == "multitrack") {
                 Sound d;
                 d.line = number;
@@ -1326,15 +1628,19 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 if (!wrong.empty()) return wrong;
                 for (const SoundEvent& other : script.soundEvents)
                     if (other.name == d.name) return "event " + d.name + " is declared already";
-                if (!d.volume &&
+                if (!d.volume && d.eventType == 1 &&
                     std::none_of(script.sounds.begin(), script.sounds.end(), [&d](const Sound& s) { return s.name == d.resource; }))
                     return "no sound '" + d.resource + "' is declared";
+                for (const std::string& named : NamedEvents(d))
+                    if (std::none_of(script.soundEvents.begin(), script.soundEvents.end(),
+                                     [&named](const SoundEvent& o) { return o.name == named; }))
+                        return "no event " + named + " is declared before it";
                 script.soundEvents.push_back(d);
                 return "";
             }
             if (w[0] != "at")
-                return "expected 'sample', 'silence', 'multitrack', 'hwsample', 'reverb', 'line', 'type', 'object', 'micro', "
-                       "'event' or 'at SECONDS ...'";
+                return "expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', "
+                       "'hwsample', 'reverb', 'line', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'";
             Event e;
             e.line = number;
             const std::string wrong = ParseAt(w, e);
@@ -1362,8 +1668,14 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
             if (!wrong.empty()) return fail(e.line, wrong);
             continue;
         }
-        if (e.kind == Event::EFFECT || e.kind == Event::TRACKVOLUME || e.kind == Event::PAUSEALL || e.kind == Event::RESUMEALL)
+        if (e.kind == Event::EFFECT || e.kind == Event::TRACKVOLUME || e.kind == Event::PAUSEALL || e.kind == Event::RESUMEALL ||
+            e.kind == Event::MLPARAM || e.kind == Event::MLFLAGS)
             continue;
+        if (e.kind == Event::SWITCHVALUE) {
+            const std::string wrong = CheckObject(script, e);
+            if (!wrong.empty()) return fail(e.line, wrong);
+            continue;
+        }
         if (e.kind == Event::LINE) {
             if (!std::count(script.lines.begin(), script.lines.end(), e.name)) return fail(e.line, "no line " + e.name + " is declared");
             continue;
@@ -1382,6 +1694,9 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
             return fail(e.line, "no sound or hwsample '" + e.name + "' is declared");
         if (e.kind == Event::SET && known && playing[e.id] != Event::PLAY) return fail(e.line, "'set' is for voices of 'play'");
         if (e.kind == Event::HW && !sampleLines.count(e.name)) return fail(e.line, "no hwsample " + e.name);
+        if ((e.kind == Event::PATH || e.kind == Event::PLAY) &&
+            std::any_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name && d.container; }))
+            return fail(e.line, "'" + e.name + "' is a container: play it through an event");
         if (e.kind == Event::PATH &&
             std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
             return fail(e.line, "no sound '" + e.name + "' is declared");

@@ -68,6 +68,28 @@
 //       -1 refused; each pass numbers its requests from 1), and "T ID ended" once the request no
 //       longer plays
 //   at T unload RES                the declared sound's resource unloaded (its explicit load)
+// Containers of sounds declared before them, played by play events:
+//   sequence NAME RES... [loop=START:END:COUNT]   one after the other, the elements START to END
+//       played COUNT more times (0: for ever)
+//   random NAME RES:WEIGHT[:repeat]... [silence=P[:repeat]] [shuffle]
+//       one element a play, by weight (0 to 1; :repeat: may play twice in a row), silence with
+//       chance P, or each once a cycle (shuffle)
+//   switch NAME PARAM default=V [dynamic] RES:VALUE...
+//       the element of the request's switch value PARAM (0 to 30; V, or -1 for none, when no
+//       element has it), following changes when dynamic
+//   multilayer NAME, then its layers, one a line:
+//   layer RES [flag=I] [inverted] [volume|pitch|pan=PARAM:X,Y;X,Y...]
+//       every layer at once, silent while activation flag I is off (on when inverted), its
+//       volume (dB), pitch (ratio) or pan (0 to 128) following multilayer parameter PARAM
+//   event NAME switch PARAM default=EVENT EVENT:VALUE...   the event of the object's value
+//   event NAME multi EVENT...                               every member together
+//   event NAME stopandgo STOP GO [fade=S] [now] [all]
+//       the requests of STOP (all: every request) on the object stopped with a fade of S
+//       seconds (the default fade-out without fade=), then GO once they ended (now: at once)
+//   at T switch N PARAM V     object N's switch value PARAM (what the type's callback answers)
+//   at T mlparam PARAM X      multilayer parameter PARAM of every object
+//   at T mlflags HEX          the multilayer activation flags of every object
+// A play event of a switch or multilayer reads the parameters and flags it uses.
 // The engine's per-frame update runs every video frame; each error the engine displays is
 // logged "T ERROR: ...".
 #pragma once
@@ -100,12 +122,35 @@ struct Sound {
     std::vector<Track> tracks;  // a multitrack's (none: a sample or silence)
     int channel = 0;
     bool looping = false;       // a multitrack's loop flag
+    // A container: its kind (2 sequence, 3 switch, 4 random, 7 multilayer; 0 none) and elements,
+    // declared before it.
+    int container = 0;
+    std::vector<std::string> elements;
+    bool loopOn = false;  // sequence: loop region and extra passes (0: for ever)
+    int loopStart = 0, loopEnd = 0, loopCount = 0;
+    std::vector<double> weights;  // random: per element, and whether it may repeat
+    std::vector<bool> repeats;
+    double silenceChance = 0;
+    bool silenceRepeat = false, shuffle = false;
+    int parameter = 0, defaultValue = -1;  // switch: its value per element
+    bool dynamic = false;
+    std::vector<int> values;
+    struct Graph {
+        int effect = 0, parameter = 0;  // 0 volume, 1 pitch, 2 pan
+        std::vector<std::pair<float, float>> points;
+    };
+    struct Layer {
+        int flag = -1;
+        bool inverted = false;
+        std::vector<Graph> graphs;
+    };
+    std::vector<Layer> layers;  // multilayer: one per element
 };
 
 struct Event {
     enum Kind {
         TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD, TRACKVOLUME,
-        LINE, STOPTYPE, PAUSEALL, RESUMEALL
+        LINE, STOPTYPE, PAUSEALL, RESUMEALL, SWITCHVALUE, MLPARAM, MLFLAGS
     } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
@@ -128,6 +173,10 @@ struct Event {
     int object = -1;       // -1: no object
     std::string type;      // empty: the default type
     float position[3] = {};
+    // SWITCHVALUE (object, parameter, value), MLPARAM (parameter, value), MLFLAGS (flags)
+    int parameter = 0;
+    double value = 0;
+    uint32_t flags = 0;
 };
 
 // A play event of a declared sound.
@@ -143,6 +192,18 @@ struct SoundEvent {
     bool volume = false, wholeType = false;
     double db = 0, seconds = 0;
     int curve = 0;
+    // Events of events, declared before it: a switch on a parameter of the type's switch
+    // callback (its default event and {event, value} elements), a multi-event's members, a
+    // stop-and-go's event to stop (empty: none), go event, fade (seconds, -1: the default) and
+    // flags.
+    int eventType = 1;
+    int parameter = 0;
+    std::string defaultEvent;
+    std::vector<std::pair<std::string, int>> cases;
+    std::vector<std::string> members;
+    std::string stop, go;
+    double fade = -1;
+    bool now = false, all = false;
 };
 
 struct GameObject {
@@ -191,6 +252,7 @@ struct Script {
     std::vector<SoundEvent> soundEvents;
     std::vector<Micro> micros;  // at most one
     uint32_t hwVoices = 32;  // the virtual player's budget of hardware voices
+    uint32_t seed = 1;       // the engine's random numbers (random containers, detunes)
 };
 
 struct Output {

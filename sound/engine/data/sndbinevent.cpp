@@ -91,6 +91,7 @@ int32_t SND_fn_bInitBinEvent(_SND_tdstBlockEvent* pstEvent, uint8_t* pucBase, ui
         for (uint32_t i = 0; i < ulCount; ++i)
             SND_vStoreWord(pucTable + 4 * i, ulResolveEvent(SND_ulReadBE32(pucTable + 4 * i)));
     }
+    pstEvent->pucTables = pucBase;
     pulWords[SND_C_EVTW_INITIALISED] = 1;
     return 1;
 }

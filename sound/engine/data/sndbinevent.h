@@ -50,6 +50,9 @@ constexpr uint32_t SND_C_EVT_MULTI_ELEMENT_SIZE = 4;
 struct _SND_tdstBlockEvent {
     uint32_t aulWords[SND_C_EVENT_RECORD_SIZE / 4];
     uint32_t ulExtraSize;  // bytes of variable data behind the record
+    // Where the initialised event's table offsets count from (behind the record, or a bank's
+    // data); null before.
+    uint8_t* pucTables;
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }
     uint32_t GetEditorId() const { return aulWords[SND_C_EVTW_EDITOR_ID]; }

@@ -30,7 +30,6 @@ void SND_fn_vResetEffectSnd() {
 
 bool SND_fn_bLoadResBinarySnd(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
                               uint32_t ulExtraSize) {
-    if (s_stOutput.pfnLoadResBinary && !s_stOutput.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize)) return false;
     return s_stRuntime.pfnLoadResBinary && s_stRuntime.pfnLoadResBinary(pucDisk, pstMem, pucExtra, ulExtraSize);
 }
 

@@ -52,12 +52,9 @@ struct SND_tdstMixingDataHooks {
     void (*pfnUnloadSndDataBinary)(SndData* pstData);
 };
 
-// The output's operations on resources, before the runtime's conversion (it takes no reference)
-// and before the mixing side's release: samples that play on hardware voices.
+// The output's operation on resources, before the mixing side's release: samples that play on
+// hardware voices (their load goes through the mixing side).
 struct SND_tdstOutputDataHooks {
-    // Checks and fills the output's words of the record; false refuses the resource.
-    bool (*pfnLoadResBinary)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
-                             uint32_t ulExtraSize);
     void (*pfnUnloadResourceBinary)(_tdstBlockResourceMem* pstResource);
 };
 

@@ -61,6 +61,9 @@ struct _tdstBlockResourceMem {
     uint32_t ulHeader;
     uint32_t aulKindWords[34];
     uint32_t ulExtraSize;  // bytes of variable data behind the record
+    // Containers: the variable data their offsets count from (behind the record, or a bank's),
+    // set by the runtime's loader.
+    uint8_t* pucData;
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }
 };

@@ -299,11 +299,23 @@ bool SndManager::LoadBinaryResourceSilence(const uint8_t* pucDisk, _tdstBlockRes
     return true;
 }
 
+// The renderer converts the sample; once it took it, the record holds its references: the sound
+// data, and the head in memory of a streamed one whose flag says it keeps one (the kind-3 sound
+// data of the stream's editor id).
 int32_t SndManager::ASyncLoadBinaryResourceSample(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem) {
     SND_CToolLockScope oLock;
     const SND_tdstRendererLink& r = SND_Renderer();
     if (!m_pRenderer || !pucDisk || !pstMem) return -1;
-    return r.pfnASyncLoadResBinary(m_pRenderer, pucDisk, pstMem, pstMem->ulExtraSize);
+    const int32_t lLoad = r.pfnASyncLoadResBinary(m_pRenderer, pucDisk, pstMem, pstMem->ulExtraSize);
+    if (lLoad == -1) return -1;
+    const uint32_t ulDataId = ulDisk(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
+    uint32_t* w = pstMem->aulKindWords;
+    w[SND_C_RESW_SNDDATA] = ulSoundData(ulDataId);
+    if (SND_IsAtomicStreamedSoundDataId(ulDataId) && ulDisk(pucDisk, SND_C_SMP_DISK_MEMORY_HEAD)) {
+        w[SND_C_RESW_COMPANION] = ulSoundData(SND_GetMemoryAtomicIdFromStreamId(ulDataId));
+        w[SND_C_RESW_COMPANION_FLAG] = 1;
+    }
+    return lLoad;
 }
 
 int32_t SndManager::TestASyncLoadBinaryResourceSample(void* pvLoad) {

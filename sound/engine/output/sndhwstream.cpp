@@ -110,7 +110,7 @@ bool CHWStreamToolCommon::CreateAllBuffers(uint32_t, const _SoundParam&, const Z
     NVoice* pVoice = SND_GetNextAvailableHWToolVoice();
     if (!pVoice) return false;
     m_ulBlock = m_ulChannels * kPiece;
-    m_ulRing = SND_C_HWSTREAM_BLOCKS * m_ulBlock;
+    m_ulRing = SND_C_HW_TOOL_RING / m_ulChannels / kPiece * m_ulBlock;
     m_fRingMs = static_cast<float>(m_ulRing) / m_fBytesPerMs;
     if (!m_pvDataAlloc) {
         m_pvDataAlloc = ZorvExt::Memory::Alloc(m_ulBlock + 32, 32, "HWStreamTool");

@@ -2,9 +2,11 @@
 // one hardware-tool voice (sndoutput.h), so that a voice built of software tools still gets the
 // hardware voice's resampling, volume, low-pass filter, reverb send and remote-speaker routing.
 //
-// The tool writes ahead of the voice on a logical ring of 5 blocks: 3 blocks before the voice
-// starts, then what the voice has played. The voice's ring is 16384 bytes: a mono stream uses it
-// whole, a stereo one as two 8192-byte halves (left, right), each on its own mixer voice.
+// The tool writes ahead of the voice: 3 blocks before the voice starts, then what the voice has
+// played. The voice's ring is 16384 bytes: a mono stream uses it whole, a stereo one as two
+// 8192-byte halves (left, right), each on its own mixer voice. The logical ring the write and end
+// positions count in is as many blocks as the voice's ring holds (16 mono, 8 stereo), so that the
+// end has been heard when the writing has come round to it again.
 // Statuses: 0 prepared (connected, voice not started), 2 playing, 3 ending (the source gave its
 // last data), 4 stopped (at first, after the end has played round the ring, or after StopVoice).
 #pragma once
@@ -23,7 +25,6 @@ enum _tdeHWStreamVoiceStatus : int32_t {
     SND_E_HWSTREAM_ENDING = 3,
     SND_E_HWSTREAM_STOPPED = 4,
 };
-constexpr uint32_t SND_C_HWSTREAM_BLOCKS = 5;
 
 class CHWStreamTool {
 public:

@@ -4,9 +4,9 @@
 #include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/data/sndobjectmanager.h"
 
-void SND_fn_vInstallOutputDataHooks(SND_tdfnOutputLoad pfnLoad, SND_tdfnOutputUnload pfnUnload) {
-    if (!pfnLoad && !pfnUnload) return SND_fn_vSetOutputDataHooks(nullptr);
-    const SND_tdstOutputDataHooks stHooks = {pfnLoad, pfnUnload};
+void SND_fn_vInstallOutputDataHooks(SND_tdfnOutputUnload pfnUnload) {
+    if (!pfnUnload) return SND_fn_vSetOutputDataHooks(nullptr);
+    const SND_tdstOutputDataHooks stHooks = {pfnUnload};
     SND_fn_vSetOutputDataHooks(&stHooks);
 }
 

@@ -1,4 +1,4 @@
-// The output's resource hooks in the data side (kept apart: the data side's hook header and the
+// The output's resource hook in the data side (kept apart: the data side's hook header and the
 // runtime's parameter header each define the roll-off record).
 #pragma once
 
@@ -6,11 +6,9 @@
 
 struct _tdstBlockResourceMem;
 
-typedef bool (*SND_tdfnOutputLoad)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t* pucExtra,
-                                   uint32_t ulExtraSize);
 typedef void (*SND_tdfnOutputUnload)(_tdstBlockResourceMem* pstMem);
-// Null, null removes them.
-void SND_fn_vInstallOutputDataHooks(SND_tdfnOutputLoad pfnLoad, SND_tdfnOutputUnload pfnUnload);
+// Null removes it.
+void SND_fn_vInstallOutputDataHooks(SND_tdfnOutputUnload pfnUnload);
 // The bytes of a loaded sound-data object named by an object handle index, and their count;
 // null (0) when it is not loaded.
 const uint8_t* SND_fn_pucGetSndDataBytes(uint32_t ulHandle, uint32_t* pulSize);

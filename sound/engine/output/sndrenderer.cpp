@@ -34,11 +34,6 @@ const _tdstOcclusionPreset* pstRendererPreset() {
     return g_pNintendoRenderer ? g_pNintendoRenderer->GetOccObstPresets() : nullptr;
 }
 
-bool bOutputLoad(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint8_t*, uint32_t ulExtraSize) {
-    if (SND_ulReadBE32(pucDisk + 4) != SND_E_RES_SAMPLE || !g_pNintendoRenderer) return true;
-    return g_pNintendoRenderer->LoadResBinary(pucDisk, pstMem, ulExtraSize);
-}
-
 void vOutputUnload(_tdstBlockResourceMem* pstMem) {
     if (pstMem->ulKind == SND_E_RES_SAMPLE && g_pNintendoRenderer) g_pNintendoRenderer->UnLoadRes(pstMem, 0);
 }
@@ -353,7 +348,7 @@ int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFo
     }
     g_pNintendoRenderer = p;
     SND_fn_eInitSample(pstInit);
-    SND_fn_vInstallOutputDataHooks(bOutputLoad, vOutputUnload);
+    SND_fn_vInstallOutputDataHooks(vOutputUnload);
     SND_fn_vInstallSubBlockHWHooks();
     SND_fn_vSetRendererOccObstPresetsHook(pstRendererPreset);
     *ppOut = p;
@@ -362,7 +357,7 @@ int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFo
 
 void Destroy_RNintendo(CAudioRenderer** ppRenderer) {
     if (ppRenderer && *ppRenderer) {
-        SND_fn_vInstallOutputDataHooks(nullptr, nullptr);
+        SND_fn_vInstallOutputDataHooks(nullptr);
         SND_fn_vSetSubBlockHWHooks(nullptr);
         SND_fn_vSetRendererOccObstPresetsHook(nullptr);
         SND_fn_vDesInitSample();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "sound/engine/data/sndatomic.h"
+#include "sound/engine/data/sndatomicid.h"
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
@@ -56,6 +57,8 @@ void vFree(ASSOCIATION_DESCRIPTION_* p) {
 
 uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
 
+void vDestroy(ASSOCIATION_DESCRIPTION_* p);
+
 int32_t lKindOfEvent(const _SND_tdstBlockEvent* e) {
     switch (e ? e->GetType() : 0) {
         case SND_E_EVT_SWITCH: return SND_E_ASSO_SWITCH;
@@ -93,23 +96,8 @@ int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDOb
     if (!a) return 0;
     SndReal rDuration;
     int32_t eCurve;
-    if (fFadeInDuration > 0.0f) {
-        rDuration = static_cast<SndReal>(fFadeInDuration * 65536.0f);
-        eCurve = eFadeInType;
-    } else {
-        rDuration = GetFadeDuration(a->pEvent);
-        eCurve = GetTypeOfFade(a->pEvent);
-    }
-    if (pParam) {
-        a->stParam = *pParam;
-    } else {
-        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
-        GetObjectParam(lChannel, pObject, pType, &a->stParam, 1);
-    }
-    a->stParam.pObject = pObject;
-    a->stParam.pObjectType = pType;
-    a->stParam.lRequestId = a->lRequestId;
-    a->stParam.ulEventId = a->pEvent->GetEditorId();
+    GetRequestFade(a->pEvent, fFadeInDuration, eFadeInType, &rDuration, &eCurve);
+    InitAssoParam(a, pParam);
     GetEventParam(a, &a->stParam, 1);
     if (rDuration > 0 || rDuration == SND_C_FADE_DEFAULT) {
         a->stFadeIn.hTimer = SND_fn_hCreateTimer();
@@ -154,6 +142,29 @@ void SendEventChangeVolume(void* pObject, void* pType, const _SND_tdstBlockEvent
 
 // ---- The list and identifiers
 
+void GetRequestFade(const _SND_tdstBlockEvent* e, float fDuration, int32_t eType, SndReal* prDuration, int32_t* peCurve) {
+    if (fDuration > 0.0f) {
+        *prDuration = static_cast<SndReal>(fDuration * 65536.0f);
+        *peCurve = eType;
+    } else {
+        *prDuration = GetFadeDuration(e);
+        *peCurve = GetTypeOfFade(e);
+    }
+}
+
+void InitAssoParam(ASSOCIATION_DESCRIPTION_* a, const _SoundParam* pParam) {
+    if (pParam) {
+        a->stParam = *pParam;
+    } else {
+        a->stParam.lNbMicros = SND_fn_lGetNbSoundMicros();
+        GetObjectParam(a->lChannel, a->pObject, a->pType, &a->stParam, 1);
+    }
+    a->stParam.pObject = a->pObject;
+    a->stParam.pObjectType = a->pType;
+    a->stParam.lRequestId = a->lRequestId;
+    a->stParam.ulEventId = a->pEvent->GetEditorId();
+}
+
 SND_tdstAssoList& SND_Sound3d_PrivateMethods::GetGlobalAssocList() { return s_AssociationList; }
 
 int32_t SND_Sound3d_PrivateMethods::GenerateNewSoundHandle() {
@@ -169,10 +180,14 @@ void SND_Sound3d_PrivateMethods::BeginWalk() { ++s_lWalks; }
 
 void SND_Sound3d_PrivateMethods::EndWalk() {
     if (--s_lWalks > 0 || !s_lDead) return;
+    // Destroying one may destroy others (a stop-and-go's waited-for requests): from the head again.
     for (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst; p;) {
-        ASSOCIATION_DESCRIPTION_* pNext = p->pNext;
-        if (p->bDead) vFree(p);
-        p = pNext;
+        if (!p->bDead) {
+            p = p->pNext;
+            continue;
+        }
+        vDestroy(p);
+        p = s_AssociationList.pFirst;
     }
     s_lDead = 0;
 }
@@ -234,10 +249,10 @@ int32_t GetAssoFromSoundRequest(int32_t lRequestId, ASSOCIATION_DESCRIPTION_*& r
     return p ? 1 : 0;
 }
 
-void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso) {
-    ASSOCIATION_DESCRIPTION_* p = rAsso;
-    rAsso = nullptr;
-    if (!p || p->bDead) return;
+namespace {
+
+// Stops the request's voice, its children and timers, and frees it.
+void vDestroy(ASSOCIATION_DESCRIPTION_* p) {
     if (p->hPlay != SND_C_NO_VOICE_SND) SND_fn_vStopSnd(p->hPlay);
     p->hPlay = SND_C_NO_VOICE_SND;
     vDestroyTimer(p->stFadeIn.hTimer);
@@ -247,20 +262,38 @@ void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso) {
     p->bResumePending = 0;
     p->stPauseFade.lState = 0;
     vDestroyTimer(p->stVolumeChange.hTimer);
+    // A waiting stop-and-go takes what it was fading out with it.
+    while (SND_tdstStopNode* n = p->stStopList.pFirst) {
+        p->stStopList.pFirst = n->pNext;
+        ASSOCIATION_DESCRIPTION_* q = GetAsso(n->lRequestId);
+        if (q) KillAndDestroyAsso(q);
+        ZorvExt::Memory::Free(n);
+    }
+    p->stStopList = {nullptr, nullptr, 0};
     KillAndDestroyAsso(p->pChild);
     while (p->stChildren.pFirst) {
         ASSOCIATION_DESCRIPTION_* c = p->stChildren.pFirst;
         KillAndDestroyAsso(c);
     }
     DeleteObjectVolumeStructure(p);
+    vFree(p);
+}
+
+}  // namespace
+
+void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso) {
+    ASSOCIATION_DESCRIPTION_* p = rAsso;
+    rAsso = nullptr;
+    if (!p || p->bDead) return;
     if (s_lWalks && p->pList == &s_AssociationList) {
-        // The walk may hold it (or have read it as its next): freed after the walk.
+        // The walk may hold it, its next one or one of its children: out of the count now, its
+        // voices, children and record ended by the walk's sweep.
         p->bDead = 1;
         --s_AssociationList.lCount;
         ++s_lDead;
         return;
     }
-    vFree(p);
+    vDestroy(p);
 }
 
 int32_t IsAssoDynamic(const ASSOCIATION_DESCRIPTION_* p) {
@@ -280,15 +313,13 @@ float GetPosAssoPlay(const ASSOCIATION_DESCRIPTION_* p) { return SND_fn_fGetPosS
 
 // ---- Creation
 
-int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t,
-                   float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
-                   ASSOCIATION_DESCRIPTION_** ppAsso) {
-    *ppAsso = nullptr;
-    const _SND_tdstBlockEvent* e = SNDObjectHandle::EventReference(hEvent).GetNativePtr();
-    if (!e || !e->IsInitialised()) {
-        vReportNotLoaded(e, 0);
-        return 0;
-    }
+namespace {
+
+int32_t s_lCreateDepth = 0;
+
+int32_t CreateAssoOfType(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                         float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                         ASSOCIATION_DESCRIPTION_** ppAsso, const _SND_tdstBlockEvent* e) {
     switch (e->GetType()) {
         case SND_E_EVT_PLAY:
         case SND_E_EVT_EXTRA_PITCH:
@@ -308,10 +339,42 @@ int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObject
         case SND_E_EVT_EFFECT: SND_fn_vSetEffectSnd(static_cast<int32_t>(W(e, kEffectId))); return 1;
         case SND_E_EVT_CHANGE_VOLUME: SendEventChangeVolume(pObject, pType, e); return 1;
         case SND_E_EVT_SWITCH:
+            return CreateAssoSwitch(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType, ulStartingPartIdx,
+                                    pParam, ppAsso);
         case SND_E_EVT_STOP_AND_GO:
-        case SND_E_EVT_MULTI: return 0;  // their requests come with the containers
+            return CreateAssoStopNGo(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType,
+                                     ulStartingPartIdx, pParam, ppAsso);
+        case SND_E_EVT_MULTI:
+            return CreateAssoMultiEvent(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType,
+                                        ulStartingPartIdx, pParam, ppAsso);
         default: SND_fn_vDisplayError(22, ""); return 0;
     }
+}
+
+}  // namespace
+
+int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                   float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                   ASSOCIATION_DESCRIPTION_** ppAsso) {
+    *ppAsso = nullptr;
+    const _SND_tdstBlockEvent* e = SNDObjectHandle::EventReference(hEvent).GetNativePtr();
+    if (!e || !e->IsInitialised()) {
+        vReportNotLoaded(e, 0);
+        return 0;
+    }
+    // Events that contain one another (or themselves) end here.
+    if (s_lCreateDepth >= SND_C_MAX_EVENT_DEPTH) {
+        char sz[96];
+        std::snprintf(sz, sizeof(sz), "Event 0x%x is nested more than %d events deep; it is not played.", e->GetEditorId(),
+                      SND_C_MAX_EVENT_DEPTH);
+        SND_fn_vDisplayError(8, sz);
+        return 0;
+    }
+    ++s_lCreateDepth;
+    const int32_t b = CreateAssoOfType(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType,
+                                       ulStartingPartIdx, pParam, ppAsso, e);
+    --s_lCreateDepth;
+    return b;
 }
 
 int32_t fn_lSendSoundRequestOnChannelWithFadeIn(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent,
@@ -392,7 +455,7 @@ void desinit_association() {
     }
     while (ASSOCIATION_DESCRIPTION_* p = s_AssociationList.pFirst) {
         if (p->bDead)
-            vFree(p);
+            vDestroy(p);
         else
             KillAndDestroyAsso(p);
     }
@@ -626,25 +689,50 @@ void StopEventBeforeUnload(const SNDObjectHandle& hEvent) {
 
 namespace {
 
+// Whether the sound-data reference (an object handle index) is loaded and is the atomic object,
+// a sound data in memory (kind 3) or streamed (kind 5).
+int32_t IsAtomicObjectRefencedBySndData(uint32_t ulData, uint32_t ulId) {
+    const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+    const uint32_t ulKind = ulId >> 28;
+    if (!m || !ulData || ulData >= m->GetInfos().Size() || (ulKind != 3 && ulKind != 5)) return 0;
+    const ObjectInfo& o = m->GetInfos()[ulData];
+    return o.GetObjectInternal() && o.m_ulId == ulId ? 1 : 0;
+}
+
 // Whether the event, or the resource it plays, is the atomic object.
 int32_t IsAtomicObjectReferencedByEvent(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
     if (p->hEvent.IsNull() || !p->pEvent) return 0;
     if (ulAtomicId(p->hEvent) == ulId) return 1;
-    if ((ulId >> 28) != 2) return 0;
+    const uint32_t ulKind = ulId >> 28;
+    if (ulKind != 2 && ulKind != 3 && ulKind != 5) return 0;
     switch (p->pEvent->GetType()) {
         case SND_E_EVT_PLAY:
         case SND_E_EVT_EXTRA_PITCH:
         case SND_E_EVT_EXTRA_VOLUME:
         case SND_E_EVT_EXTRA_PAN:
-        case SND_E_EVT_EXTRA_ALL: {
-            const _tdstBlockResourceMem* r = p->hResource.GetNativePtr();
-            return r && r->ulId == ulId ? 1 : 0;
-        }
+        case SND_E_EVT_EXTRA_ALL: return IsAtomicObjectReferencedByResource(p->hResource, ulId);
         default: return 0;
     }
 }
 
 }  // namespace
+
+int32_t IsAtomicObjectReferencedByResource(const _tduRefRes& rResource, uint32_t ulId) {
+    const _tdstBlockResourceMem* r = rResource.GetNativePtr();
+    if (!r) return 0;
+    if (ulId >> 28 == 2) return r->ulId == ulId ? 1 : 0;
+    if (r->ulKind != SND_E_RES_SAMPLE && r->ulKind != SND_E_RES_MULTITRACK) return 0;
+    const uint32_t* w = r->aulKindWords;
+    const SND_ObjectManagerBase* m = SND_ObjectManagerBase::InstanceIfAny();
+    const uint32_t ulData = w[SND_C_RESW_SNDDATA];
+    const bool bStreamed = m && ulData && ulData < m->GetInfos().Size() &&
+                           SND_IsAtomicStreamedSoundDataId(m->GetInfos()[ulData].m_ulId);
+    if (!bStreamed) return IsAtomicObjectRefencedBySndData(ulData, ulId);
+    if (SND_IsAtomicStreamedSoundDataId(ulId)) return IsAtomicObjectRefencedBySndData(ulData, ulId);
+    if (SND_IsAtomicMemorySoundDataId(ulId) && w[SND_C_RESW_COMPANION_FLAG])
+        return IsAtomicObjectRefencedBySndData(w[SND_C_RESW_COMPANION], ulId);
+    return 0;
+}
 
 int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* p, uint32_t ulId) {
     switch (p->eKind) {

@@ -1,8 +1,7 @@
 // Sound requests (associations): one live request of an event on a game object of a sound object
 // type, the global list of top-level requests, request identifiers, the dispatch of an event by
-// its type and the destruction of a request.
-//
-// Switch, stop-and-go and multi-event events make no request yet (their creation fails).
+// its type and the destruction of a request. Switch, stop-and-go and multi-event requests own
+// child requests (sndassoevents.cpp).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +36,20 @@ struct SND_tdstAssoFade {
     int32_t bWaitForStart;
 };
 
+// A request a stop-and-go waits for.
+struct SND_tdstStopNode {
+    int32_t lRequestId;
+    SND_tdstStopNode* pNext;
+};
+struct SND_tdstStopList {
+    SND_tdstStopNode* pFirst;
+    SND_tdstStopNode* pLast;
+    int32_t lCount;
+};
+
 constexpr int32_t SND_C_MAX_ASSOCIATIONS = 256;
+// Child requests (switch elements, members, go events) nest at most this deep.
+constexpr int32_t SND_C_MAX_EVENT_DEPTH = 16;
 constexpr SndReal SND_C_FADE_DEFAULT = -SND_C_REAL_ONE;
 
 struct ASSOCIATION_DESCRIPTION_ {
@@ -56,10 +68,12 @@ struct ASSOCIATION_DESCRIPTION_ {
     _tduRefRes hResource;
     SND_tdstAssoFade stFadeIn;
     SND_tdstAssoFade stFadeOut;
-    // switch (pChild), stop and go (pChild: the go request), multi-event (stChildren)
+    // switch (pChild), stop and go (stStopList, then pChild: the go request), multi-event
+    // (stChildren)
     int32_t lSwitchValue;
     ASSOCIATION_DESCRIPTION_* pChild;
     SND_tdstAssoList stChildren;
+    SND_tdstStopList stStopList;
     SND_tdstAssoFade stPauseFade;
     _SoundParam stParam;
     SND_tdstVolumeChange stVolumeChange;
@@ -106,6 +120,31 @@ float GetPosAssoPlay(const ASSOCIATION_DESCRIPTION_* pAsso);
 int32_t CreateAsso(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
                    float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
                    ASSOCIATION_DESCRIPTION_** ppAsso);
+
+// Switch (type 11), multi-event (12) and stop-and-go (4) requests, with CreateAsso's arguments.
+int32_t CreateAssoSwitch(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                         float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                         ASSOCIATION_DESCRIPTION_** ppAsso);
+int32_t CreateAssoMultiEvent(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                             float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                             ASSOCIATION_DESCRIPTION_** ppAsso);
+int32_t CreateAssoStopNGo(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
+                          float fFadeInDuration, int32_t eFadeInType, uint32_t ulStartingPartIdx, _SoundParam* pParam,
+                          ASSOCIATION_DESCRIPTION_** ppAsso);
+// The event of the switch element whose value is lValue, else the default event; null (with a
+// warning) when the matching element's event is not loaded.
+SNDObjectHandle GetSwitchEventElement(const _SND_tdstBlockEvent* pstSwitch, int32_t lValue);
+// The switch event's parameter value for the object (the type's switch callback).
+int32_t GetSwitchEventValue(void* pObject, void* pType, const _SND_tdstBlockEvent* pstSwitch);
+// The stop nodes freed (the requests they name left alone).
+void FreeStopList(ASSOCIATION_DESCRIPTION_* pAsso);
+
+// The fade of a request's start (a fade-in, or a stop-and-go's fade-out): fDuration seconds
+// along eType when above 0, else the event's own fade.
+void GetRequestFade(const _SND_tdstBlockEvent* pstEvent, float fDuration, int32_t eType, SndReal* prDuration, int32_t* peCurve);
+// A new request's parameters: a copy of the given block, or its object's; its own object, type,
+// identifier and event.
+void InitAssoParam(ASSOCIATION_DESCRIPTION_* pAsso, const _SoundParam* pParam);
 
 // The game's entry points (each under the engine API lock). → the request identifier, -1 when
 // refused: the engine not started, no project, a null, unloaded or incomplete event, a type the
@@ -157,3 +196,7 @@ void ResumeAssoRecursif(ASSOCIATION_DESCRIPTION_* pAsso);
 void StopEventBeforeUnload(const SNDObjectHandle& hEvent);
 void SND_StopOnAtomicUnload(uint32_t ulAtomicId, int32_t bQuiet);
 int32_t IsAtomicObjectReferenced(const ASSOCIATION_DESCRIPTION_* pAsso, uint32_t ulAtomicId);
+// Whether a loaded resource is the atomic object, or a sample's or multitrack's sound data (a
+// streamed one: its streamed data, or its head kept in memory) is; the members of containers are
+// not searched.
+int32_t IsAtomicObjectReferencedByResource(const _tduRefRes& rResource, uint32_t ulAtomicId);

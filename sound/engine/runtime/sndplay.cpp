@@ -6,6 +6,7 @@
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/runtime/snd3d.h"
+#include "sound/engine/runtime/sndcontainer.h"
 #include "sound/engine/runtime/sndnotify.h"
 
 namespace {
@@ -40,6 +41,8 @@ uint32_t ulKindOf(const SND_tdstVoiceSnd* p) {
     const _tdstBlockResourceMem* r = p->tdResource.GetNativePtr();
     return r ? r->ulKind : 0;
 }
+
+const SND_tdstContainerRow* pContainer(const SND_tdstVoiceSnd* p) { return SND_fn_pGetContainerRow(ulKindOf(p)); }
 
 SND_tdstVoiceSnd* pReserve() {
     for (SND_tdstVoiceSnd& s : voice_snd)
@@ -102,8 +105,8 @@ SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotsSnd() { return voice_snd; }
 
 bool SND_fn_bIsValidResTypeSnd(uint32_t ulKind) { return ulKind >= 1 && ulKind <= 8; }
 
-intptr_t SND_fn_lPlaySnd(_tduRefRes hRes, int32_t, _SoundParam* sp, int32_t lPriority, int32_t lPlayArg,
-                         const _MultiLayerParam*, const ZORVFXCHAININFO& oChain) {
+intptr_t SND_fn_lPlaySnd(_tduRefRes hRes, int32_t lChannel, _SoundParam* sp, int32_t lPriority, int32_t lPlayArg,
+                         const _MultiLayerParam* pstML, const ZORVFXCHAININFO& oChain) {
     const _tdstBlockResourceMem* r = hRes.GetNativePtr();
     if (!r || !r->ulLoaded) {
         char sz[64];
@@ -116,8 +119,11 @@ intptr_t SND_fn_lPlaySnd(_tduRefRes hRes, int32_t, _SoundParam* sp, int32_t lPri
     vAddDynamicVolume(r, sp);
     intptr_t h = -1;
     const SND_tdstSxdRow* row = pRow(r->ulKind);
+    const SND_tdstContainerRow* c = SND_fn_pGetContainerRow(r->ulKind);
     if (r->ulKind < 1 || r->ulKind > 8)
         SND_fn_vDisplayError(24, "");
+    else if (c)
+        h = c->pfnPlay(lChannel, hRes, sp, lPriority, lPlayArg, pstML, oChain);
     else if (row && row->pfnPlay)
         h = row->pfnPlay(hRes, sp, lPriority, lPlayArg, oChain);
     if (h != -1 && (r->ulKind == SND_E_RES_SAMPLE || r->ulKind == SND_E_RES_MULTITRACK)) vPushResourceNotification(r, sp);
@@ -131,7 +137,10 @@ bool SND_fn_bSetParamSnd(intptr_t hVoice, _SoundParam* sp, const _MultiLayerPara
     if (p->bPlaying) {
         vAddDynamicVolume(p->tdResource.GetNativePtr(), sp);
         const SND_tdstSxdRow* row = pRow(ulKindOf(p));
-        b = row && row->pfnSetParam && row->pfnSetParam(pvPlayer(p), sp, pstML, oChain);
+        if (const SND_tdstContainerRow* c = pContainer(p))
+            b = c->pfnSetParam(pvPlayer(p), sp, pstML, oChain);
+        else
+            b = row && row->pfnSetParam && row->pfnSetParam(pvPlayer(p), sp, pstML, oChain);
     }
     if (!b) vRelease(p);
     return b;
@@ -141,7 +150,9 @@ bool SND_fn_bTestIsPlayingSnd(intptr_t hVoice, const CWaveMarkerParams& stMarker
     SND_tdstVoiceSnd* p = pSlot(hVoice);
     if (!p || p->bFree) return false;
     const SND_tdstSxdRow* row = pRow(ulKindOf(p));
-    const bool b = p->bPlaying && row && row->pfnTestIsPlaying && row->pfnTestIsPlaying(pvPlayer(p), stMarkers);
+    const SND_tdstContainerRow* c = pContainer(p);
+    const bool b = p->bPlaying && (c ? c->pfnTestIsPlaying(pvPlayer(p), stMarkers)
+                                     : row && row->pfnTestIsPlaying && row->pfnTestIsPlaying(pvPlayer(p), stMarkers));
     if (!b) vRelease(p);
     return b;
 }
@@ -151,6 +162,7 @@ bool SND_fn_vGetWaveMarkerOccurenceListSnd(intptr_t hVoice, const CWaveMarkerPar
     if (!p) return false;
     const uint32_t ulKind = ulKindOf(p);
     if (ulKind == SND_E_RES_SILENCE || ulKind == 9) return true;
+    if (const SND_tdstContainerRow* c = SND_fn_pGetContainerRow(ulKind)) return c->pfnGetWaveMarkers(pvPlayer(p), stMarkers);
     if (ulKind != SND_E_RES_SAMPLE && ulKind != SND_E_RES_MULTITRACK) return false;
     return SND_Sxd().pfnGetWaveMarkerOccurenceList && SND_Sxd().pfnGetWaveMarkerOccurenceList(pvPlayer(p), stMarkers);
 }
@@ -159,7 +171,11 @@ void SND_fn_vStopSnd(intptr_t hVoice) {
     SND_tdstVoiceSnd* p = pSlot(hVoice);
     if (!p || p->bFree) return;
     const SND_tdstSxdRow* row = pRow(ulKindOf(p));
-    if (p->bPlaying && row && row->pfnStop) row->pfnStop(pvPlayer(p));
+    const SND_tdstContainerRow* c = pContainer(p);
+    if (p->bPlaying && c)
+        c->pfnStop(pvPlayer(p));
+    else if (p->bPlaying && row && row->pfnStop)
+        row->pfnStop(pvPlayer(p));
     vRelease(p);
 }
 
@@ -168,7 +184,10 @@ void SND_fn_vPauseSnd(intptr_t hVoice) {
     if (!p || p->bFree || !p->bPlaying) return;
     p->bPaused = 1;
     const SND_tdstSxdRow* row = pRow(ulKindOf(p));
-    if (row && row->pfnPause) row->pfnPause(pvPlayer(p));
+    if (const SND_tdstContainerRow* c = pContainer(p))
+        c->pfnPause(pvPlayer(p));
+    else if (row && row->pfnPause)
+        row->pfnPause(pvPlayer(p));
 }
 
 void SND_fn_vResumeSnd(intptr_t hVoice) {
@@ -176,12 +195,16 @@ void SND_fn_vResumeSnd(intptr_t hVoice) {
     if (!p || p->bFree || !p->bPlaying) return;
     p->bPaused = 0;
     const SND_tdstSxdRow* row = pRow(ulKindOf(p));
-    if (row && row->pfnResume) row->pfnResume(pvPlayer(p));
+    if (const SND_tdstContainerRow* c = pContainer(p))
+        c->pfnResume(pvPlayer(p));
+    else if (row && row->pfnResume)
+        row->pfnResume(pvPlayer(p));
 }
 
 float SND_fn_fGetPosSnd(intptr_t hVoice) {
     SND_tdstVoiceSnd* p = pSlot(hVoice);
     if (!p || p->bFree || !p->bPlaying) return -1.0f;
+    if (const SND_tdstContainerRow* c = pContainer(p)) return c->pfnGetPos(pvPlayer(p));
     const SND_tdstSxdRow* row = pRow(ulKindOf(p));
     return row && row->pfnGetPos ? row->pfnGetPos(pvPlayer(p)) : -1.0f;
 }
@@ -193,6 +216,7 @@ float SND_fn_fGetLengthSnd(_tduRefRes hRes) {
         SND_fn_vDisplayError(24, "");
         return -1.0f;
     }
+    if (const SND_tdstContainerRow* c = SND_fn_pGetContainerRow(ulKind)) return c->pfnGetLength(hRes);
     const SND_tdstSxdRow* row = pRow(ulKind);
     return row && row->pfnGetLength ? row->pfnGetLength(hRes) : -1.0f;
 }
@@ -217,7 +241,10 @@ void SND_fn_vStopBeforeUnLoadResRuntime(_tdstBlockResourceMem* r) {
                       r->ulId);
         SND_fn_vDisplayError(8, sz);
         const SND_tdstSxdRow* row = pRow(r->ulKind);
-        if (row && row->pfnStop) row->pfnStop(pvPlayer(&s));
+        if (const SND_tdstContainerRow* c = SND_fn_pGetContainerRow(r->ulKind))
+            c->pfnStop(pvPlayer(&s));
+        else if (row && row->pfnStop)
+            row->pfnStop(pvPlayer(&s));
         s.bPlaying = 0;
     }
 }
@@ -375,14 +402,14 @@ int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit) {
         SND_fn_vGetDefaultRollOff(&st);
         l.pfnSetDefaultRollOff(&st);
     }
+    SND_fn_vInitSeq();
     g_bInitDone = true;
     return g_eInitSxd;
 }
 
 void SND_fn_vDesInitSnd() {
+    SND_fn_vDesInitSeq();
     if (g_eInitSxd == 1 && SND_Sxd().pfnDesInit) SND_Sxd().pfnDesInit();
     g_eInitSxd = 0;
     g_bInitDone = false;
 }
-
-bool SND_fn_bIsSxdStartedSnd() { return g_eInitSxd == 1; }

@@ -4,8 +4,9 @@
 // side.
 //
 // A voice handle is the address of its slot; SND_C_NO_VOICE_SND is the failure value of every play.
-// Containers (sequences, switches, randoms, themes, multilayers) have no player yet: their plays
-// fail after the slot is taken (a full table still answers error 23 first).
+// Sequences, switches, randoms and multilayers play through the container players
+// (sndcontainer.h); themes have no player yet: their plays fail after the slot is taken (a full
+// table still answers error 23 first).
 #pragma once
 
 #include <cstdint>
@@ -88,5 +89,3 @@ void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*pfn)(void*));
 // mixing side's answer; shutdown stops the mixing side when it started.
 int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit);
 void SND_fn_vDesInitSnd();
-// Whether the last start-up started the mixing side.
-bool SND_fn_bIsSxdStartedSnd();

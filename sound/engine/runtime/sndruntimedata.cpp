@@ -8,6 +8,7 @@
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/runtime/sndasso.h"
+#include "sound/engine/runtime/sndcontainer.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndsynchro.h"
@@ -33,20 +34,8 @@ bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
     return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
 }
 
-// A sample's references: its sound data, and the head in memory of a streamed one whose flag says
-// it keeps one (the kind-3 sound data of the stream's editor id).
-void vTakeSampleReferences(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
-    const uint32_t ulData = ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
-    uint32_t* pulWords = pst->aulKindWords;
-    if (ulData != kNone) pulWords[SND_C_RESW_SNDDATA] = SND_fn_pGetBinSndData(ulData, nullptr).GetIndex();
-    if (SND_IsAtomicStreamedSoundDataId(ulData) && ulDiskWord(pucDisk, SND_C_SMP_DISK_MEMORY_HEAD)) {
-        pulWords[SND_C_RESW_COMPANION] = SND_fn_pGetBinSndData(SND_GetMemoryAtomicIdFromStreamId(ulData), nullptr).GetIndex();
-        pulWords[SND_C_RESW_COMPANION_FLAG] = 1;
-    }
-}
-
-// Containers: word 3 the element table's offset, word 7 its count, a theme's word 8 its extra
-// part (0xFFFFFFFF: none); each element's first word, a resource id, becomes its reference.
+// Themes: word 3 the part table's offset, word 7 its count, word 8 its extra part (0xFFFFFFFF:
+// none); each part's first word, a resource id, becomes its reference.
 bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
     const uint32_t ulStride = SND_ulGetResourceElementSize(pst->ulKind);
     const uint32_t ulOffset = ulDiskWord(pucDisk, 3);
@@ -83,11 +72,11 @@ bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint
             bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
                       SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
             break;
+        case SND_E_RES_THEME: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SEQUENCE:
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:
-        case SND_E_RES_THEME:
-        case SND_E_RES_MULTILAYER: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
+        case SND_E_RES_MULTILAYER: bLoaded = SND_fn_bLoadResBinaryContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SILENCE:
             if (SND_Sxd().pfnLoadResBinarySilence) {
                 bLoaded = SND_Sxd().pfnLoadResBinarySilence(pucDisk, pst, nullptr);
@@ -113,8 +102,8 @@ struct tdstResLoad {
 
 void* const kNoSxdLoad = reinterpret_cast<void*>(intptr_t{-1});
 
-// Samples load on the mixing side once the engine started it, which may answer later (before,
-// they are loaded at once); every other kind loads here at once. Null when the load did not start.
+// Samples load on the mixing side, which may answer later and takes their references; every
+// other kind loads here at once. Null when the load did not start.
 void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, void*, uint8_t* pucExtra,
                           uint32_t ulExtraSize) {
     tdstResLoad* pstLoad = ZorvExt::Memory::New<tdstResLoad>(tdstResLoad{pst, kNoSxdLoad, 0});
@@ -126,17 +115,10 @@ void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, vo
     if (ulDiskWord(pucDisk, 1) == SND_E_RES_SAMPLE) {
         vCopyCommonWords(pucDisk, pst);
         const SND_tdstSxdLink& l = SND_Sxd();
-        if (bSampleMarkersFit(pucDisk, ulExtraSize)) {
-            if (SND_fn_bIsSxdStartedSnd() && l.pfnASyncLoadResBinary && l.pfnTestASyncLoadResBinary) {
-                pstLoad->hSxdLoad = l.pfnASyncLoadResBinary(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
-                bStarted = pstLoad->hSxdLoad != kNoSxdLoad;
-            } else {
-                pst->ulLoaded = 1;
-                pstLoad->bDone = 1;
-                bStarted = true;
-            }
+        if (bSampleMarkersFit(pucDisk, ulExtraSize) && l.pfnASyncLoadResBinary && l.pfnTestASyncLoadResBinary) {
+            pstLoad->hSxdLoad = l.pfnASyncLoadResBinary(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
+            bStarted = pstLoad->hSxdLoad != kNoSxdLoad;
         }
-        if (bStarted) vTakeSampleReferences(pucDisk, pst);
     } else {
         bStarted = bLoadResBinarySync(pucDisk, pst, pucExtra, ulExtraSize);
         pstLoad->bDone = 1;

@@ -3,12 +3,12 @@
 // per-frame update (sndsynchro.h) and the conversion of a resource's disc record into its loaded
 // record.
 //
-// Loading: samples load on the mixing side (sndsxdlink.h), which may answer later; until the
-// engine started it they are loaded at once. Every other kind loads at once: multitracks and silences
-// by the mixing side, containers here (the common words, and the references of their element
-// tables). A load to the end waits on the calling thread. The runtime takes a sample's
-// references (its sound data, a streamed one's head in memory); unloading releases the mixing
-// side's data; a resource is streamed when its sound data is a streamed identifier.
+// Loading: samples load on the mixing side (sndsxdlink.h), which may answer later and takes their
+// references (the sound data, a streamed one's head in memory); every other kind loads at once:
+// multitracks and silences by the mixing side, containers here (the common words, and the
+// references of their element tables). A load to the end waits on the calling thread. Unloading
+// releases the mixing side's data; a resource is streamed when its sound data is a streamed
+// identifier.
 #pragma once
 
 #include "sound/engine/data/snddatahooks.h"

@@ -40,6 +40,97 @@ int32_t SetParamAssoPlay(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
     return 1;
 }
 
+// The pause fades of a parent request on the record it passes down.
+void vPauseFades(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp) {
+    UpdateVolFadeOutForPause(a, sp);
+    UpdateVolFadeInForResume(a, sp);
+}
+
+bool bPausedWithoutFade(const ASSOCIATION_DESCRIPTION_* a) {
+    return a->lPauseCount >= 1 && a->stPauseFade.hTimer == SND_C_INVALID_TIMER;
+}
+
+// A child just created inside the update may have stopped its own parent (a stop or stop-all
+// element of the same object): then it goes too.
+int32_t lKeepChild(ASSOCIATION_DESCRIPTION_*& a, ASSOCIATION_DESCRIPTION_*& rChild) {
+    if (!a->bDead) return 1;
+    KillAndDestroyAsso(rChild);
+    a = nullptr;
+    return 0;
+}
+
+// A child's update; a dead child ends the parent, a live one resumes when the parent did.
+int32_t lUpdateOnlyChild(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
+    vPauseFades(a, sp);
+    if (!SetParamAsso(a->pChild, sp)) {
+        KillAndDestroyAsso(a);
+        return 0;
+    }
+    if (a->bResumePending) {
+        ResumeAssoRecursif(a->pChild);
+        a->bResumePending = 0;
+    }
+    return 1;
+}
+
+int32_t SetParamAssoSwitch(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
+    if (a->pEvent && a->pEvent->aulWords[2]) {
+        const int32_t lValue = GetSwitchEventValue(a->pObject, a->pType, a->pEvent);
+        if (lValue != a->lSwitchValue) {
+            if (a->pChild) {
+                a->pChild->lPauseCount = 0;
+                ClearAssoFade(a->pChild->stPauseFade);
+                KillAndDestroyAsso(a->pChild);
+            }
+            vPauseFades(a, sp);
+            if (bPausedWithoutFade(a)) return 1;  // the new branch starts later
+            const SNDObjectHandle hElement = GetSwitchEventElement(a->pEvent, lValue);
+            if (hElement.IsNull() || !CreateAsso(a->lChannel, a->pObject, a->pType, hElement, 0, 0.0f, 0, 4095, sp, &a->pChild)) {
+                KillAndDestroyAsso(a);
+                return 0;
+            }
+            if (!lKeepChild(a, a->pChild)) return 0;
+            a->lSwitchValue = lValue;
+            return 1;
+        }
+    }
+    if (!a->pChild) return 1;
+    return lUpdateOnlyChild(a, sp);
+}
+
+int32_t SetParamAssoStopNGo(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
+    if (a->pChild) return lUpdateOnlyChild(a, sp);
+    for (const SND_tdstStopNode* n = a->stStopList.pFirst; n; n = n->pNext)
+        if (GetAsso(n->lRequestId)) return 1;
+    if (a->lPauseCount >= 1) return 1;
+    FreeStopList(a);
+    vPauseFades(a, sp);
+    const SNDObjectHandle hGo(ObjectInfoHandle(a->pEvent->aulWords[SND_C_EVTW_GO_REF]));
+    if (!CreateAsso(a->lChannel, a->pObject, a->pType, hGo, 0, 0.0f, 0, 0, sp, &a->pChild)) {
+        KillAndDestroyAsso(a);
+        return 0;
+    }
+    return lKeepChild(a, a->pChild);
+}
+
+int32_t SetParamAssoMultiEvent(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
+    vPauseFades(a, sp);
+    for (ASSOCIATION_DESCRIPTION_* c = a->stChildren.pFirst; c;) {
+        ASSOCIATION_DESCRIPTION_* pNext = c->pNext;
+        _SoundParam stCopy = *sp;
+        ASSOCIATION_DESCRIPTION_* q = c;
+        SetParamAsso(q, &stCopy);
+        c = pNext;
+    }
+    if (a->bResumePending) {
+        ResumeAssoRecursif(a);
+        a->bResumePending = 0;
+    }
+    if (a->stChildren.pFirst) return 1;
+    KillAndDestroyAsso(a);
+    return 0;
+}
+
 void vWalk() {
     SND_tdstAssoList& l = SND_Sound3d_PrivateMethods::GetGlobalAssocList();
     SND_Sound3d_PrivateMethods::BeginWalk();
@@ -90,7 +181,10 @@ int32_t IsChannelActive(int32_t lChannel, void* pObject, void* pType) {
 int32_t SetParamAsso(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
     switch (a->eKind) {
         case SND_E_ASSO_PLAY: return SetParamAssoPlay(a, sp);
-        default: return 0;  // switch, stop-and-go and multi-event requests come with the containers
+        case SND_E_ASSO_SWITCH: return SetParamAssoSwitch(a, sp);
+        case SND_E_ASSO_STOP_AND_GO: return SetParamAssoStopNGo(a, sp);
+        case SND_E_ASSO_MULTI: return SetParamAssoMultiEvent(a, sp);
+        default: return 0;
     }
 }
 
