@@ -39,15 +39,15 @@ public:
         sorvo::Engine::SetSingleton(new sorvo::Engine);  // holds the package; not started
         m_package.reset(new sorvo::Package);
         for (int i = 0; i < kPages; ++i) {
-            m_pages.emplace_back(new sorvo::Page);
+            m_pages.push_back(new sorvo::Page);  // the package's from here on
             sorvo::Page& page = *m_pages.back();
             page.SetStaticBox(sorvo::Rect2D<short>(0, 640, 0, 480));
-            m_package->AddArea(&page);
+            m_package->AppendArea(&page);
             page.SetTimePerFrame(i == kPages - 1 ? kFastestFrameMs : 33);
         }
         sorvo::Engine::S()->GetRootObject().AppendPackage(m_package.get());
         m_stack.reset(new sorvo::PageStack(true, true));
-        for (const auto& page : m_pages) m_stack->Push(page.get(), false, 0);
+        for (sorvo::Page* page : m_pages) m_stack->Push(page, false, 0);
         m_stack->EnableControllerPointer(sorvo::InputType(0), true);
         m_stack->MouseMove(sorvo::MouseInput(sorvo::InputType(0), 1, sorvo::Vector2D<short>(320, 240)));
     }
@@ -56,14 +56,13 @@ public:
         // The package is the benchmark's own: it leaves the engine before it would unload it.
         sorvo::Engine::S()->GetRootObject().RemovePackage(m_package.get());
         sorvo::Engine::DeleteSingleton();
-        m_pages.clear();
         m_package.reset();
     }
     sorvo::PageStack& Stack() { return *m_stack; }
 
 private:
     std::unique_ptr<sorvo::Package> m_package;
-    std::vector<std::unique_ptr<sorvo::Page>> m_pages;
+    std::vector<sorvo::Page*> m_pages;
     std::unique_ptr<sorvo::PageStack> m_stack;
 };
 

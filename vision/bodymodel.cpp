@@ -19,7 +19,9 @@
 #include "sdk/gx/gx.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scene/scenenode.h"
+#include "render/texture/manager/tex.h"
 #include "render/texture/manager/texmgr.h"
+#include "render/texture/texutils.h"
 #include "vision/bonerotation.h"
 #include "vision/mvscreen.h"
 #include "vision/shapeselectormat.h"
@@ -74,6 +76,7 @@ cMeshShapeSelector::cMeshShapeSelector() : m_oCamera(nullptr) {
     }
     m_oBaseOrientation = MTH_Quaternion::Unitary;
     m_poRenderTarget = nullptr;
+    m_bPictureTiled = false;
     m_iPlatformAnim = m_iEndPlatformAnim = -1;
     m_poWeightTransparent = m_poBaseMaterial = nullptr;
     for (int p = 0; p < NUM_PARTS; ++p) {
@@ -158,6 +161,7 @@ void cMeshShapeSelector::Init() {
     // 9. The render target, registered under its name.
     CTexMgr::m_bTextureSharing = true;
     m_poRenderTarget = new GEOM_MatTexUnitManual;
+    m_bPictureTiled = false;
     if (m_poRenderTarget &&
         !m_poRenderTarget->bInit(RENDER_TARGET_NAME, TARGET_WIDTH, TARGET_HEIGHT, TEX_PF_RGBA32, 1)) {
         ERR_Notice("cMeshShapeSelector: Couldn't create the render target %s", RENDER_TARGET_NAME);
@@ -264,6 +268,7 @@ void cMeshShapeSelector::Reset() {
 void cMeshShapeSelector::Finish() {
     for (int m = 0; m < NUM_MODELS; ++m) m_apoHolder[m] = nullptr;
     m_poRenderTarget = nullptr;
+    m_bPictureTiled = false;
     Reset();
 }
 
@@ -526,8 +531,12 @@ void cMeshShapeSelector::Render2D() {
     }
     const unsigned char* pucImage = m_poRenderTarget ? m_poRenderTarget->m_pucImage : nullptr;
     if (!pucImage) return;
+    // A drawn picture is in the hardware's tile layout: read in rows, then tiled again for drawing.
+    E3D_TextureDesc* poTiled = m_bPictureTiled && m_poRenderTarget->m_poTexture ? m_poRenderTarget->m_poTexture->m_poImage : nullptr;
+    if (poTiled) CTexUtils::UnSwizzleTexture(poTiled);
     int iTop, iBottom, iLeft, iRight;
     FindOutline(pucImage, &iTop, &iBottom, &iLeft, &iRight);
+    if (poTiled) CTexUtils::SwizzleTexture(poTiled);
     if (!m_bMorphsSet) return;
     const int iMid = iLeft + (iRight - iLeft) / 2;
     int iLift = static_cast<int>(480.0f - 480.0f * CScanner::m_aoScanPoints[13].y - 5.0f);
@@ -617,6 +626,7 @@ void cMeshShapeSelector::RenderOffscreen() {
         gDC->Viewport(oViewport);
         CActorMgr::poGetActorModel(m_aiActor[m_iCurrentModel])->Render(true);
         m_poRenderTarget->bEndBaking(true, E3D_TRS_COLOR, false);
+        m_bPictureTiled = true;
     }
     GXHostSetPixelWork(bPixelWork);
     gDC->ResetContext();

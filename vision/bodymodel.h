@@ -114,6 +114,7 @@ public:
     SceneNode* m_apoHolder[NUM_MODELS];
     MTH_Quaternion m_oBaseOrientation;
     GEOM_MatTexUnitManual* m_poRenderTarget;
+    bool m_bPictureTiled;  // the render target holds a drawn picture, in the hardware's tile layout
     int m_iPlatformAnim;
     int m_iEndPlatformAnim;
     bool m_bPlatformShown;

@@ -73,12 +73,18 @@ bool C2DCamMgr::bFrameDue() { return !m_bCapturing || CAM2D::bIsFrameDue(0); }
 
 void C2DCamMgr::UpdateImage() {
     if (!m_bCapturing || !m_new_frame || !m_poCamTex || !m_frame_buffer) return;
-    // The texture keeps linear rows until it is bound, when it tiles them.
+    // The texture keeps linear rows until it is bound, when it tiles them. A descriptor that
+    // keeps an aligned copy of the texture's pixels takes them again when it is bound: both get
+    // the frame.
     if (E3D_TextureDesc* poImage = m_poCamTex->m_poImage) {
         const int iWidth = CAM2D::iGetWidth(0), iHeight = CAM2D::iGetHeight(0);
+        const size_t uiBytes = static_cast<size_t>(iWidth) * iHeight * 4;
         unsigned char* pucImage = poImage->pucImage();
-        if (pucImage && iWidth == m_poCamTex->usWidth() && iHeight == m_poCamTex->usHeight())
-            std::memcpy(pucImage, m_frame_buffer, static_cast<size_t>(iWidth) * iHeight * 4);
+        unsigned char* pucPixels = m_poCamTex->pucLevel(0);
+        if (iWidth == m_poCamTex->usWidth() && iHeight == m_poCamTex->usHeight()) {
+            if (pucImage) std::memcpy(pucImage, m_frame_buffer, uiBytes);
+            if (pucPixels && pucPixels != pucImage) std::memcpy(pucPixels, m_frame_buffer, uiBytes);
+        }
     }
     m_new_frame = false;
     m_poCamTex->Invalidate();

@@ -30,6 +30,9 @@ public:
     static constexpr int ENTITY_FRAME = 1;
     static constexpr float WHOOSH_TIME = 0.35f;
     static constexpr int NUM_MATERIALS = 10;
+    static constexpr const char* SIDE_SCAN_SOUND = "BS_Side_Scan";
+    static constexpr const char* FIGURE_SOUND = "BS_figure_appears";
+    static constexpr float PROFILE_TIMEOUT = 20.0f;  // seconds before a player counts as in profile
 
     // The ten materials in their load order.
     enum EMaterial {
@@ -68,6 +71,18 @@ public:
     // Beside the screen's centre bone, where the body model's overlay goes.
     static MTH_CPoint3 oGetOffsetPos();
 
+    // The body scan. Reset: the plain picture again and the body-scan sequence reset.
+    static void Reset();
+    // The side phase begins: the player to stand in profile, the scanner watching (state 1).
+    static void StartMorphScan();
+    // The front phase begins: the scanner looking for the pose (state 2) on an axis past 0.25.
+    static void ContinueMorphScan();
+    // A step of the phase in progress; bScanComplete is the sequence's scan-done flag.
+    static void UpdateForMorphScan(bool bScanComplete, float fDeltaT);
+    // A step of the scanned model's appearance in roRect (pixels of the 640 x 480 picture); true
+    // once the effect's clock passed 0.3 (the model sent on to the body-part pages).
+    static bool UpdateForAppearModel(const MTH_CPoint4& roRect, float fDeltaT);
+
     // Plays a sound event by name on a line (replaceable for tests and tools).
     static void (*ms_pfnPlaySound)(const char* szName, int iLine);
     static void PlaySoundEvent(const char* szName, int iLine);
@@ -84,6 +99,17 @@ public:
     static bool m_bInPresentation;
     static bool m_bIsInPose;
     static bool m_bGoingToSS;
+    static bool m_bIsFinished;
+    static bool m_bFrontSilhouette;
+    static bool m_bPlayerIsInProfilePos;
+    static bool m_bDecreasingSil;
+    static bool m_bDecreasingBlurSil;
+    static float m_fTimerFrontSilhouette;
+    static float m_fAlphaSilhouette;
+    static float m_fAlphaBlueSilhouette;
+    static float m_fAlphaBlurSilhouette;
+    static float m_fProfileTimeOut;
+    static float m_fFXWaveYOffset;
     static float m_fSilhouettePosition;
     static float m_fFXCounter;
     static float m_fFirstPartCurTime;
@@ -97,6 +123,11 @@ public:
     static MTH_CPoint4 m_oSurfaceParam2, m_oSurfaceParam3, m_oFrameParam3;
 
 private:
+    static void SetSubtitle(int iTitle, int iFooter);
+    static void SideScan(float fDeltaT);
+    static void FrontScan(bool bScanComplete, float fDeltaT);
+    // Blue and blur into the fade vector (blur's share in x or y), then surface parameter 2.
+    static void SetSilhouetteFade(bool bBlurInY);
     static void SetEntityMaterial(int iMaterial, int iEntity);
     static void SetEntityParameter(int iEntity, int iIndex, const MTH_CPoint4& roValue);
     // The screen as the animation target, the animation at its last frame.

@@ -19,7 +19,7 @@
 #include "render/texture/manager/texmgr.h"
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
-#include "vision/bodymodel.h"
+#include "vision/morphscan.h"
 #include "vision/visionhooks.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "vision/visionhooks.h"
 
 void (*CVisionHooks::ms_pfnProfileBody)(TProfileBody*, bool) = nullptr;
-cMeshShapeSelector* (*CVisionHooks::ms_pfnBodyScan)() = nullptr;
+CMorphScan* (*CVisionHooks::ms_pfnBodyScan)() = nullptr;
+void (*CVisionHooks::ms_pfnSetSubtitle)(int, int) = nullptr;
 Camera* (*CVisionHooks::ms_pfnSceneCamera)() = nullptr;
 void (*CVisionHooks::ms_pfnSetCoachInCenter)(bool) = nullptr;
 CShapeSelectorMat* (*CVisionHooks::ms_pfnPicker)() = nullptr;

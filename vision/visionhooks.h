@@ -3,7 +3,7 @@
 #pragma once
 
 class Camera;
-class cMeshShapeSelector;
+class CMorphScan;
 class CShapeSelectorMat;
 
 // The current player's body as the body model needs it.
@@ -22,7 +22,7 @@ public:
 
     // The menu phase's body-scan object, whose current model the body-part picker points at;
     // installed by the menu phase. Unset or null: no model, picking does nothing.
-    static cMeshShapeSelector* (*ms_pfnBodyScan)();
+    static CMorphScan* (*ms_pfnBodyScan)();
     // The scene's active camera, through which the picker casts the pointer's ray; installed at
     // start-up by the workout's scene manager. Unset or null: no ray.
     static Camera* (*ms_pfnSceneCamera)();
@@ -30,6 +30,9 @@ public:
     static CShapeSelectorMat* (*ms_pfnPicker)();
     // Sets the menus' coach-in-centre flag; installed by the menu phase. Unset: nothing.
     static void (*ms_pfnSetCoachInCenter)(bool bCentre);
+    // Shows the page's subtitle: title and footer strings of the body scan ((0, 0) hides them);
+    // installed by the menu phase. Unset: nothing.
+    static void (*ms_pfnSetSubtitle)(int iTitle, int iFooter);
 
     // Through the hook; without one, a woman of BMI 22 whose weights live in memory.
     static void GetProfileBody(TProfileBody* poBody);

@@ -125,6 +125,10 @@ Package* Engine::LoadPackage(const FileName* poBase, const char* szName, LoadErr
 Package* Engine::LoadPackage(const FileName* poFile, LoadErrorId& reError) { return LoadPackage(poFile, poFile, reError); }
 
 Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, LoadErrorId& reError) {
+    m_szLastFaultReason = "";
+    m_uiLastFaultOffset = 0;
+    m_uiLastUnresolved = 0;
+    m_uiLastInvalid = 0;
     Factory* poFactory = Factory::S();
     Package* poPackage = poFactory ? poFactory->MakePackage() : nullptr;
     if (!poPackage) {
@@ -150,6 +154,8 @@ Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, Loa
         poReader->Close();
         reError = static_cast<LoadErrorId>(poReader->GetError());
     }
+    m_szLastFaultReason = poReader->GetFaultReason();
+    m_uiLastFaultOffset = poReader->GetFaultOffset();
     if (reError != SUCCESS) {
         if (poPackage->GetStringTable() && StringServer::S())
             StringServer::S()->UnRegisterStringTable(poPackage->GetStringTable());
@@ -167,6 +173,12 @@ Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, Loa
 
 Package* Engine::LoadPackage(const FileName* poBase, const FileName* poFile, LoadErrorId& reError) {
     Package* poPackage = ReadPackage(poBase, poFile, reError);
+    char szFault[160] = "";
+    if (*m_szLastFaultReason)
+        std::snprintf(szFault, sizeof szFault, ", %s at offset %u", m_szLastFaultReason, m_uiLastFaultOffset);
+    scr_printf("Menu package %s: %s (%d), unresolved %u, invalid %u%s\n", poFile->GetIdentifier().c_str(),
+               loadpackageerrors::GetText(reError), static_cast<int>(reError), m_uiLastUnresolved, m_uiLastInvalid,
+               szFault);
     if (!poPackage) return nullptr;
     if (DisplayStack* poDisplay = DisplayStack::S())
         poDisplay->SetDisplaySize(poPackage->GetDisplayWidth(), poPackage->GetDisplayHeight());

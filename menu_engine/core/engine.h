@@ -80,6 +80,10 @@ public:
     // The counts of the last successful read: links that named nothing and records refused.
     unsigned int GetLastUnresolvedCount() const { return m_uiLastUnresolved; }
     unsigned int GetLastInvalidCount() const { return m_uiLastInvalid; }
+    // Why the last load was refused and the file offset of the field at fault (empty and 0 when
+    // it was not refused by the reader).
+    const char* GetLastFaultReason() const { return m_szLastFaultReason; }
+    unsigned int GetLastFaultOffset() const { return m_uiLastFaultOffset; }
 
 private:
     void InitializeCoreEngine();
@@ -97,6 +101,8 @@ private:
     bool m_bInitialized = false;
     unsigned int m_uiLastUnresolved = 0;
     unsigned int m_uiLastInvalid = 0;
+    const char* m_szLastFaultReason = "";
+    unsigned int m_uiLastFaultOffset = 0;
 };
 
 }  // namespace sorvo

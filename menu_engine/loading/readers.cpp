@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "menu_engine/core/factory.h"
+#include "menu_engine/core/id.h"
+#include "menu_engine/core/objecttype.h"
+#include "menu_engine/loading/packagestream.h"
 
 namespace sorvo {
 
@@ -245,22 +248,21 @@ void BinaryReadSerializer::ReadBuffer(unsigned short* pusBuffer, unsigned int ui
     for (unsigned int i = 0; i < uiCount; ++i) *this >> pusBuffer[i];
 }
 
+// ---- BaseLoadVisitor ----
+
+void BaseLoadVisitor::Refuse(const char* szReason, unsigned int uiOffset) {
+    if (m_iError == 6) return;
+    m_iError = 6;
+    m_szFaultReason = szReason;
+    m_uiFaultOffset = uiOffset;
+}
+
 // ---- BinaryLoadVisitor ----
 
 namespace {
 
-constexpr unsigned int kuiHeaderSize = 13;
 constexpr unsigned char kucFormatMarker = 0xAB;
 constexpr unsigned int kuiVersion = 0x001EAC58u;
-
-int HeaderError(const unsigned char* pucHeader) {
-    if (std::memcmp(pucHeader, "SORVO", 5) != 0) return 4;
-    if (pucHeader[5] != kucFormatMarker) return 6;
-    const unsigned int uiVersion = static_cast<unsigned int>(pucHeader[9]) << 24 |
-                                   static_cast<unsigned int>(pucHeader[10]) << 16 |
-                                   static_cast<unsigned int>(pucHeader[11]) << 8 | pucHeader[12];
-    return uiVersion == kuiVersion ? 0 : 5;
-}
 
 }  // namespace
 
@@ -270,22 +272,53 @@ int BinaryLoadVisitor::Open(const FileName* poName) {
     Close();
     Factory* poFactory = Factory::S();
     m_poReader = poFactory ? poFactory->MakeFileReader(FILECATEGORY_PACKAGE) : nullptr;
-    if (!m_poReader || !poName || !m_poReader->Open(poName)) {
+    m_poArchive = m_poReader && poName ? new ReadFileArchive(poName, m_poReader) : nullptr;
+    m_poSerializer = m_poArchive ? poFactory->MakeReadSerializer() : nullptr;
+    if (!m_poSerializer || !m_poArchive->Open()) {
         Close();
         return m_iError = 2;
     }
-    unsigned char aucHeader[kuiHeaderSize] = {};
-    m_poReader->Read(aucHeader, kuiHeaderSize);
-    m_iError = m_poReader->IsShort() ? 4 : HeaderError(aucHeader);
+    m_poSerializer->SetArchive(m_poArchive);
+    m_poStream = new PackageStream(m_poSerializer, m_poReader->GetFileSize());
+    char acMagic[5] = {};
+    if (m_poStream->GetBytesLeft() < 13) {
+        m_iError = 4;
+    } else {
+        m_poSerializer->ReadBuffer(acMagic, 5);
+        const unsigned int uiFormat = m_poStream->U32();
+        const unsigned int uiVersion = m_poStream->U32();
+        if (std::memcmp(acMagic, "SORVO", 5) != 0)
+            m_iError = 4;
+        else if (uiFormat >> 24 != kucFormatMarker)
+            m_iError = 6;
+        else if (uiVersion != kuiVersion)
+            m_iError = 5;
+    }
+    if (m_iError == 0) {
+        m_poStream->I8();
+        m_uiTypeSlots = m_poStream->U8();
+        for (unsigned int i = 1; i < m_uiTypeSlots; ++i) {
+            const unsigned int uiId = m_poStream->U32();
+            if (uiId != 0) m_aucTypeMap[i] = objecttypemanager::GetTypeIdFromId(Id(uiId));
+        }
+        if (m_poStream->Failed()) Refuse("type table cut short", m_poStream->GetFaultOffset());
+    }
     if (m_iError != 0) Close();
     return m_iError;
 }
 
 void BinaryLoadVisitor::Close() {
-    if (!m_poReader) return;
-    m_poReader->Close();
+    delete m_poStream;
+    m_poStream = nullptr;
+    delete m_poSerializer;
+    m_poSerializer = nullptr;
+    if (m_poArchive) m_poArchive->Close();
+    delete m_poArchive;
+    m_poArchive = nullptr;
     delete m_poReader;
     m_poReader = nullptr;
+    m_uiTypeSlots = 0;
+    std::memset(m_aucTypeMap, 0, sizeof m_aucTypeMap);
 }
 
 }  // namespace sorvo

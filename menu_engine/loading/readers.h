@@ -13,6 +13,7 @@
 namespace sorvo {
 
 class Package;
+class PackageStream;
 
 // The kind of file a reader or name is made for.
 enum FileCategory : int {
@@ -196,16 +197,24 @@ public:
     // Links of the package that name nothing, and records refused as invalid.
     unsigned int GetUnresolvedCount() const { return m_uiUnresolved; }
     unsigned int GetInvalidCount() const { return m_uiInvalid; }
+    // Why the package was refused and the file offset of the field at fault (empty and 0 when not).
+    const char* GetFaultReason() const { return m_szFaultReason; }
+    unsigned int GetFaultOffset() const { return m_uiFaultOffset; }
 
 protected:
+    // Refuses the package with 6: the first reason and offset are kept.
+    void Refuse(const char* szReason, unsigned int uiOffset);
+
     int m_iError = 0;
+    const char* m_szFaultReason = "";
+    unsigned int m_uiFaultOffset = 0;
     unsigned int m_uiUnresolved = 0;
     unsigned int m_uiInvalid = 0;
 };
 
-// The binary package reader. Stand-in until the package reader is built: Open checks the file's
-// header ("SORVO", a format word whose first byte is 0xAB, version 0x001EAC58) and the package's
-// visit reads nothing more.
+// The binary package reader. Open checks the file's header ("SORVO", a format word whose first
+// byte is 0xAB, version 0x001EAC58) and reads its type table; every later read goes through one
+// bounded stream. Stand-in until the body is read: the package's visit reads nothing more.
 class BinaryLoadVisitor : public BaseLoadVisitor {
 public:
     BinaryLoadVisitor(Package* poPackage, const FileName* poBase) : m_poPackage(poPackage), m_poBase(poBase) {}
@@ -216,14 +225,23 @@ public:
     const FileName* GetBaseName() const { return m_poBase; }
     // Opens the file through the factory's package reader and checks its header: 0, or 2 when it
     // does not open, 4 for a wrong magic (or a header cut short), 6 for a wrong format byte, 5 for
-    // a wrong version; on an error the file is closed again.
+    // a wrong version; on an error the file is closed again. A type table cut short gives 6.
     int Open(const FileName* poName);
     void Close();
+    // The engine type id the file's type slot names: 0 for slot 0, a slot past the table, an empty
+    // slot or an id no engine type has.
+    unsigned char GetMappedTypeId(unsigned char ucSlot) const { return m_aucTypeMap[ucSlot]; }
+    unsigned int GetTypeSlotCount() const { return m_uiTypeSlots; }
 
 private:
     Package* m_poPackage;
     const FileName* m_poBase;
     FileReader* m_poReader = nullptr;
+    ReadFileArchive* m_poArchive = nullptr;
+    ReadSerializer* m_poSerializer = nullptr;
+    PackageStream* m_poStream = nullptr;
+    unsigned int m_uiTypeSlots = 0;
+    unsigned char m_aucTypeMap[256] = {};
 };
 
 }  // namespace sorvo

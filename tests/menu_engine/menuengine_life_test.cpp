@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "menu_engine/core/clientfactory.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/engine.h"
@@ -108,6 +109,8 @@ std::vector<unsigned char> Header(const char* magic = "SORVO", unsigned char for
     for (unsigned char b : {format, static_cast<unsigned char>(0x12), static_cast<unsigned char>(0), static_cast<unsigned char>(0)})
         bytes.push_back(b);
     for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<unsigned char>(version >> shift));
+    bytes.push_back(0);  // reserved
+    bytes.push_back(1);  // a type table of slot 0 only
     return bytes;
 }
 
@@ -243,6 +246,38 @@ TEST_F(EngineLife, TheLastPackageSetsTheDisplaySizeAndUnloadingNullsThePointer) 
     EXPECT_EQ(journal.size(), 2u);
     EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 0);
     Engine::S()->UnloadAllPackages();  // none: nothing
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+
+TEST_F(EngineLife, EachLoadTracesItsFileCodeCountsAndTheReasonOfARefusal) {
+    std::vector<std::string> trace;
+    g_trace = &trace;
+    const TDebugSink previous = ERR_GetDebugSink();
+    ERR_SetDebugSink([](const char* text) { g_trace->push_back(text); });
+    files["menus\\cut.mgb"] = Header();
+    files["menus\\cut.mgb"].back() = 2;  // one slot announced, none written
+    Start();
+    LoadErrorId error;
+    Load("a.mgb", error);
+    Load("cut.mgb", error);
+    Load("missing.mgb", error);
+    ERR_SetDebugSink(previous);
+    g_trace = nullptr;
+    std::vector<std::string> loads;
+    for (const std::string& line : trace)
+        if (line.rfind("Menu package ", 0) == 0) loads.push_back(line);
+    EXPECT_EQ(loads, (std::vector<std::string>{
+                         "Menu package menus\\a.mgb: Success (0), unresolved 0, invalid 0\n",
+                         "Menu package menus\\cut.mgb: Invalid binary format (6), unresolved 0, invalid 0, type table "
+                         "cut short at offset 15\n",
+                         "Menu package menus\\missing.mgb: Open file failed (2), unresolved 0, invalid 0\n",
+                     }));
+    EXPECT_STREQ(Engine::S()->GetLastFaultReason(), "");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "render/material/mat.h"
 #include "render/scene/scenenode.h"
 #include "tests/vision/vscreen_support.h"
-#include "vision/bodymodel.h"
+#include "vision/morphscan.h"
 #include "vision/shapeselectormat.h"
 #include "vision/visionhooks.h"
 
@@ -129,11 +129,11 @@ protected:
         return looks;
     }
 
-    static inline cMeshShapeSelector* s_model = nullptr;
+    static inline CMorphScan* s_model = nullptr;
     static inline std::vector<std::string>* s_sounds = nullptr;
     static inline Camera s_camera;
     static inline GEOM_Frame s_frame;
-    cMeshShapeSelector model;
+    CMorphScan model;
     S picker;
     std::vector<std::string> sounds;
 };
@@ -289,7 +289,7 @@ TEST_F(BodyPickTest, TheNearestOfOverlappingPartsIsPicked) {
 }
 
 TEST_F(BodyPickTest, WithoutAModelNothingHappens) {
-    CVisionHooks::ms_pfnBodyScan = [] { return static_cast<cMeshShapeSelector*>(nullptr); };
+    CVisionHooks::ms_pfnBodyScan = [] { return static_cast<CMorphScan*>(nullptr); };
     picker.Init(nullptr);
     picker.Enable(true);
     picker.StartQuarterTurn(1.0f);

@@ -8,6 +8,7 @@
 
 #include "render/material/mattexunit.h"
 #include "render/texture/manager/tex.h"
+#include "render/texture/manager/texmgr.h"
 #include "sdk/os/os_time.h"
 #include "tests/render/render_support.h"
 #include "tests/support/camera_rig.h"
@@ -178,6 +179,35 @@ TEST_F(CamPump, AFrameTakenWithNeitherComponentIsUploadedOnce) {
     C2DCamMgr::UpdateImage();
     EXPECT_EQ(std::memcmp(Texture(), before.data(), before.size()), 0);
     C2DCamMgr::Pause();
+}
+
+// Bound, the texture holds the frame, also when its descriptor keeps a copy of the texture's
+// own pixels (unaligned pixels), which binding takes again.
+TEST_F(CamPump, TheBoundTextureShowsTheUploadedFrame) {
+    // A camera texture in a first-fit block, whose pixels lie off the descriptor's alignment.
+    CTex* const poPhaseTexture = C2DCamMgr::m_poCamTex;
+    constexpr int kListBlock = 18;
+    if (gpoMB[kListBlock]) MemBlockEnd(kListBlock, nullptr);
+    ASSERT_TRUE(MemBlockInit(kListBlock, 0x100000, nullptr, MEM_POLICY_LIST_FF, nullptr));
+    CTex* poTex = nullptr;
+    {
+        CMemBlockScope oBlock(kListBlock);
+        ASSERT_NE(pAlignAlloc(32, 32), nullptr);
+        poTex = CTexMgr::poCreate(nullptr, 320, 240, TEX_PF_RGBA32, 1);
+        ASSERT_NE(poTex, nullptr);
+    }
+    ASSERT_NE(poTex->m_poImage->pucImage(), poTex->pucLevel(0)) << "the descriptor works on the pixels in place";
+    C2DCamMgr::m_poCamTex = poTex;
+    for (int i = 0; i < 4 && !C2DCamMgr::m_new_frame; ++i) Frame(false, false);
+    ASSERT_TRUE(C2DCamMgr::m_new_frame);
+    const std::vector<unsigned char> frame(C2DCamMgr::m_frame_buffer, C2DCamMgr::m_frame_buffer + 320 * 240 * 4);
+    C2DCamMgr::UpdateImage();
+    C2DCamMgr::m_poCamTex->MakeCurrent();
+    ASSERT_TRUE(C2DCamMgr::m_poCamTex->m_poImage->bIsValid());
+    C2DCamMgr::m_poCamTex->UnSwizzle();
+    EXPECT_EQ(std::memcmp(Texture(), frame.data(), frame.size()), 0);
+    C2DCamMgr::m_poCamTex = poPhaseTexture;
+    MemBlockEnd(kListBlock, nullptr);
 }
 
 TEST_F(CamPump, TheTrackersAutomaticModeReachesTheCamera) {

@@ -21,12 +21,12 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/host/png.h"
 #include "sdk/os/alloc_scope.h"
+#include "tools/fctool/bodyscan_sequence.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/scan_pattern.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
 #include "vision/camera.h"
-#include "vision/camresource.h"
 #include "vision/scanner.h"
 #include "vision/tracker.h"
 
@@ -93,13 +93,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         }
     }
     return !a.camera.empty();
-}
-
-// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
-void CameraLost() {
-    std::fflush(stdout);
-    std::fputs("fctool bodyscan: the camera failed or is not connected\n", stderr);
-    std::exit(1);
 }
 
 // Bytes the archive manager keeps as the disc's file of that name.
@@ -184,21 +177,15 @@ bool WritePictures(const std::string& dir, std::string& error) {
 }
 
 int Run(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--sequence") return RunBodyScanSequence(argc, argv);
     Args a;
     if (!ParseArgs(argc, argv, a)) return Usage();
     std::vector<uint8_t> pattern;
     std::string error;
     if (!a.pattern.empty() && !ReadPattern(a.pattern, pattern, error)) return Fail(error);
     ToolCamera camera;
-    std::vector<std::string> warnings;
-    bool usage = false;
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    const bool started = camera.bStart(a.camera, warnings, error, usage);
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool bodyscan: %s\n", w.c_str());
-    if (!started) {
-        Fail(error);
-        return usage ? 2 : 1;
-    }
+    if (const int status = camera.iStartForTool("bodyscan", a.camera)) return status;
     if (!PreparePattern(a, pattern, error)) return Fail(error);
     ToolDisplay display;
     if (!MemBlockInit(kImageBlock, kImageBlockSize, "SCANNER_IMAGES", MEM_POLICY_LIFO, nullptr))

@@ -48,9 +48,12 @@ int RunCheck(int argc, char** argv) {
         sorvo::loadpackageerrors::LoadErrorId eError = sorvo::loadpackageerrors::SUCCESS;
         const bool bLoaded = poEngine->LoadPackage(&oName, eError) != nullptr;
         bAllLoaded &= bLoaded;
-        std::printf("%s: %s (%d), unresolved %u, invalid %u\n", szFile, sorvo::loadpackageerrors::GetText(eError),
+        std::printf("%s: %s (%d), unresolved %u, invalid %u", szFile, sorvo::loadpackageerrors::GetText(eError),
                     static_cast<int>(eError), bLoaded ? poEngine->GetLastUnresolvedCount() : 0u,
                     bLoaded ? poEngine->GetLastInvalidCount() : 0u);
+        if (*poEngine->GetLastFaultReason())
+            std::printf(", %s at offset %u", poEngine->GetLastFaultReason(), poEngine->GetLastFaultOffset());
+        std::printf("\n");
     }
     return bAllLoaded ? 0 : 1;
 }

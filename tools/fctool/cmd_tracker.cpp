@@ -13,7 +13,6 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tracker_pass.h"
-#include "vision/camresource.h"
 
 // fctool tracker run (cmd_tracker_run.cpp).
 int TrackerRun(int argc, char** argv);
@@ -74,13 +73,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
     return !a.camera.empty() && a.frames > 0;
 }
 
-// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
-void CameraLost() {
-    std::fflush(stdout);
-    std::fputs("fctool tracker: the camera failed or is not connected\n", stderr);
-    std::exit(1);
-}
-
 void PrintFrame(long frame, TrackerPlayerPass& pass) {
     const CMovingGroup* biggest = pass.poBiggest();
     std::printf("frame %ld: %d groups\n", frame, pass.m_iGroups);
@@ -110,16 +102,7 @@ int Groups(int argc, char** argv) {
         if (ec) return Fail(a.png + ": " + ec.message());
     }
     ToolCamera camera;
-    std::vector<std::string> warnings;
-    std::string error;
-    bool usage = false;
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    const bool started = camera.bStart(a.camera, warnings, error, usage);
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool tracker: %s\n", w.c_str());
-    if (!started) {
-        Fail(error);
-        return usage ? 2 : 1;
-    }
+    if (const int status = camera.iStartForTool("tracker", a.camera)) return status;
     TrackerPlayerPass pass;
     {
         const bool made = MemBlockInit(kImageBlock, kImageBlockSize, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;

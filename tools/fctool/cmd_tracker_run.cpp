@@ -29,7 +29,6 @@
 #include "tools/lib/tool_disc.h"
 #include "tools/lib/tool_display.h"
 #include "vision/camera.h"
-#include "vision/camresource.h"
 #include "vision/tracker.h"
 #include "workout/coach.h"
 #include "workout/exerarchive.h"
@@ -101,12 +100,6 @@ bool ParseArgs(int argc, char** argv, Args& a) {
         }
     }
     return !a.exercise.empty() && !a.camera.empty();
-}
-
-void CameraLost() {
-    std::fflush(stdout);
-    std::fputs("fctool tracker run: the camera failed or is not connected\n", stderr);
-    std::exit(1);
 }
 
 // The exercise's motions in the workout's order: the start, the repetitions, the end.
@@ -242,15 +235,7 @@ int RunTracker(const Args& a) {
     C2DCamMgr::m_frame_buffer = picture.data();
 
     ToolCamera camera;
-    std::vector<std::string> warnings;
-    bool usage = false;
-    CStaticCamResource::InstallFatalErrorCb(CameraLost);
-    const bool started = camera.bStart(a.camera, warnings, error, usage);
-    for (const std::string& w : warnings) std::fprintf(stderr, "fctool tracker run: %s\n", w.c_str());
-    if (!started) {
-        Fail(error);
-        return usage ? 2 : 1;
-    }
+    if (const int status = camera.iStartForTool("tracker run", a.camera)) return status;
 
     std::printf("exercise \"%s\": %.2f s, %d repetitions; tracking method %d, zones %d over %d\n", exercise->m_szName,
                 exercise->fGetDuration(), exercise->m_iReps, exercise->m_iTrackingMethod, exercise->m_iZoneTop,

@@ -1,15 +1,29 @@
 #include "tools/lib/tool_camera.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "sdk/cam/cam_host.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os_thread.h"
 #include "sdk/os/os_time.h"
 #include "tools/lib/game_memory.h"
 #include "vision/cam2d.h"
+#include "vision/camresource.h"
 
 namespace {
 constexpr unsigned int kCameraBlock = 4;
 constexpr float kGameFrame = 1.0f / 60.0f;
+
+const char* s_szTool = "";
+
+// The camera layer shows its modal screens when the camera fails or goes; a tool stops instead.
+void ToolCameraLost() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "fctool %s: the camera failed or is not connected\n", s_szTool);
+    std::exit(1);
+}
+
 }  // namespace
 
 ToolCamera::~ToolCamera() {
@@ -39,6 +53,19 @@ bool ToolCamera::bStart(const std::string& text, std::vector<std::string>& warni
     return true;
 }
 
+int ToolCamera::iStartForTool(const char* szTool, const std::string& source) {
+    s_szTool = szTool;
+    CStaticCamResource::InstallFatalErrorCb(ToolCameraLost);
+    std::vector<std::string> warnings;
+    std::string error;
+    bool usage = false;
+    const bool started = bStart(source, warnings, error, usage);
+    for (const std::string& w : warnings) std::fprintf(stderr, "fctool %s: %s\n", szTool, w.c_str());
+    if (started) return 0;
+    std::fprintf(stderr, "fctool %s: %s\n", szTool, error.c_str());
+    return usage ? 2 : 1;
+}
+
 bool ToolCamera::bNext(unsigned char* pucRGBA) {
     if (!m_bStarted) return false;
     for (int i = 0; i < PATIENCE_FRAMES; ++i)
@@ -48,10 +75,14 @@ bool ToolCamera::bNext(unsigned char* pucRGBA) {
 
 bool ToolCamera::bFrame(unsigned char* pucRGBA) {
     if (!m_bStarted) return false;
-    if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
-    else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
+    Tick();
     CAM2D::Update(0, kGameFrame);
     if (!CAM2D::bIsNewFrame(0)) return false;
     CAM2D::GetImage(0, pucRGBA);
     return true;
+}
+
+void ToolCamera::Tick() {
+    if (m_bWebcam) OSSleepTicks(OSMillisecondsToTicks(16));
+    else OSHostAdvanceTime(OS_TIMER_CLOCK / 60);
 }

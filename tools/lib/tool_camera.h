@@ -24,12 +24,20 @@ public:
     // added to `warnings`. The device's screens for a camera that fails show as in the game
     // unless CStaticCamResource's fatal-error callback ends the program first.
     bool bStart(const std::string& source, std::vector<std::string>& warnings, std::string& error, bool& usage);
+    // bStart for a command of fctool named szTool (kept): warnings and the failure on standard
+    // error as "fctool TOOL: ...", and a camera that fails or goes later ends the program with
+    // status 1 instead of showing the camera's screens. 0 when started, else the command's status
+    // (2 for a source that cannot be used, 1 for no camera).
+    int iStartForTool(const char* szTool, const std::string& source);
     // The next picture (WIDTH x HEIGHT RGBA, mirrored) into pucRGBA; false when none came for
     // PATIENCE_FRAMES game frames.
     bool bNext(unsigned char* pucRGBA);
     // One game frame: the clock on by 1/60 s (a webcam: a sleep), the camera polled; true with
     // the picture in pucRGBA when a new one came.
     bool bFrame(unsigned char* pucRGBA);
+    // The clock on by one game frame (a webcam: a sleep), for a caller that polls the camera
+    // itself (the frame pump, C2DCamMgr::Update).
+    void Tick();
 
 private:
     bool m_bStarted = false;

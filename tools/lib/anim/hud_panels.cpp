@@ -20,7 +20,6 @@ namespace panel {
 namespace {
 
 constexpr double kKeysPerSecond = 30.0;
-constexpr double kPi = 3.14159265358979323846;
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse map's layer type
 
 KCore::TVector3<float> Place(const Layout& layout) { return KCore::TVector3<float>(layout.x, layout.y, layout.z); }
@@ -60,40 +59,12 @@ Kinema::Actor* BuildPanel(const Layout& layout) {
 }
 
 Kinema::SkeletalMotion* BuildPanelMotion(const Layout& layout, bool bIn) {
-    if (!Kinema::gKinema) return nullptr;
     const unsigned short numKeys =
         static_cast<unsigned short>(std::max(1L, std::lround(layout.seconds * kKeysPerSecond)) + 1);
-    const KCore::TVector3<float> place = Place(layout);
-    const KCore::TVector3<float> away(layout.x + layout.awayX, layout.y + layout.awayY, layout.z + layout.awayZ);
-    auto at = [&](unsigned short k) {
-        const double s = static_cast<double>(k) / (numKeys - 1);
-        const float eased = static_cast<float>(0.5 - 0.5 * std::cos(kPi * s));
-        const float f = bIn ? 1.0f - eased : eased;  // share of the way out
-        return place + (away - place) * f;
-    };
-    auto* motion = new Kinema::SkeletalMotion((layout.name + (bIn ? "_in" : "_out")).c_str());
-    auto* sub = motion ? new Kinema::SkeletalSubMotion(NodeName(layout).c_str()) : nullptr;
-    if (!sub) {
-        delete motion;
-        return nullptr;
-    }
-    const KCore::TQuaternion<float> identity(0.0f, 0.0f, 0.0f, 1.0f);
-    sub->SetBindPosePos(place);
-    sub->SetBindPoseRot(identity);
-    sub->SetPosePos(at(0));
-    sub->SetPoseRot(identity);
-    sub->SetMotionLODMaxError(-1.0f);
-    Kinema::Vector3KeyTrack* track = sub->CreatePosTrack();
-    if (track && track->SetNumKeys(numKeys)) {
-        for (unsigned short k = 0; k < numKeys; ++k)
-            track->SetKey(k, static_cast<float>(layout.seconds * k / (numKeys - 1)), at(k));
-        track->SetInterpolator(new Kinema::LinearInterpolator<KCore::TVector3<float>, KCore::TVector3<float>>());
-        track->Init();
-    }
-    motion->AddSubMotion(sub);
-    motion->UpdateMotionLODMaxError();
-    motion->UpdateMaxTime();
-    return motion;
+    const float place[3] = {layout.x, layout.y, layout.z};
+    const float away[3] = {layout.x + layout.awayX, layout.y + layout.awayY, layout.z + layout.awayZ};
+    return props::BuildSlideMotion(layout.name + (bIn ? "_in" : "_out"), NodeName(layout), place, bIn ? away : place,
+                                   bIn ? place : away, layout.seconds, numKeys);
 }
 
 }  // namespace panel

@@ -5,9 +5,11 @@
 
 #include "animation/library/actor.h"
 #include "animation/library/kinema.h"
+#include "animation/library/linearinterpolator.h"
 #include "animation/library/material.h"
 #include "animation/library/mesh.h"
 #include "animation/library/node.h"
+#include "animation/library/skeletalmotion.h"
 #include "tools/lib/anim/coach_geometry.h"
 
 namespace props {
@@ -174,6 +176,39 @@ Kinema::Actor* BuildProp(const std::string& name, const std::vector<PropNode>& n
     actor->GetLocalPose(0).SetNumTransforms(n, true);
     actor->GetLocalPose(1).SetNumTransforms(n, true);
     return actor;
+}
+
+Kinema::SkeletalMotion* BuildSlideMotion(const std::string& name, const std::string& node, const float bind[3],
+                                         const float from[3], const float to[3], float seconds, unsigned short numKeys) {
+    if (!Kinema::gKinema) return nullptr;
+    numKeys = std::max<unsigned short>(numKeys, 2);
+    const KCore::TVector3<float> a(from[0], from[1], from[2]), b(to[0], to[1], to[2]);
+    auto at = [&](unsigned short k) {
+        const double s = static_cast<double>(k) / (numKeys - 1);
+        return a + (b - a) * static_cast<float>(0.5 - 0.5 * std::cos(kPi * s));
+    };
+    auto* motion = new Kinema::SkeletalMotion(name.c_str());
+    auto* sub = motion ? new Kinema::SkeletalSubMotion(node.c_str()) : nullptr;
+    if (!sub) {
+        delete motion;
+        return nullptr;
+    }
+    const KCore::TQuaternion<float> identity(0.0f, 0.0f, 0.0f, 1.0f);
+    sub->SetBindPosePos(KCore::TVector3<float>(bind[0], bind[1], bind[2]));
+    sub->SetBindPoseRot(identity);
+    sub->SetPosePos(at(0));
+    sub->SetPoseRot(identity);
+    sub->SetMotionLODMaxError(-1.0f);
+    Kinema::Vector3KeyTrack* track = sub->CreatePosTrack();
+    if (track && track->SetNumKeys(numKeys)) {
+        for (unsigned short k = 0; k < numKeys; ++k) track->SetKey(k, seconds * k / (numKeys - 1), at(k));
+        track->SetInterpolator(new Kinema::LinearInterpolator<KCore::TVector3<float>, KCore::TVector3<float>>());
+        track->Init();
+    }
+    motion->AddSubMotion(sub);
+    motion->UpdateMotionLODMaxError();
+    motion->UpdateMaxTime();
+    return motion;
 }
 
 }  // namespace props

@@ -11,6 +11,7 @@
 
 namespace Kinema {
 class Actor;
+class SkeletalMotion;
 }
 
 namespace props {
@@ -47,6 +48,12 @@ Kinema::Actor* BuildEquipment(EEquipment kind);
 // the root, widening to a radius of 50 at 79 below it (the floor under the spotlight's place),
 // as the equipment is made (root, mesh node, one material).
 Kinema::Actor* BuildSpotlightCone(const std::string& name);
+
+// A motion `name` of `seconds` moving the node `node` (bind position `bind`) from one position to
+// the other, eased (half a cosine), in numKeys keys (at least 2); null when the animation
+// libraries are not started.
+Kinema::SkeletalMotion* BuildSlideMotion(const std::string& name, const std::string& node, const float bind[3],
+                                         const float from[3], const float to[3], float seconds, unsigned short numKeys);
 
 // The equipment's and the cone's actor around a mesh: normals computed, one material "<name>"
 // (texture layer "<name>.tga") of that shininess.
