@@ -4,8 +4,10 @@
 // A job is published by one store of its claim word (generation << 32 | next part); threads take
 // parts by compare-and-swap on that word, so a thread that still holds an older job can never
 // take a part of a newer one, and the caller waits for the parts, not for every worker to notice
-// the job. Idle workers spin for a short while before they sleep, since a frame hands the pool
-// many small jobs in a row; the caller wakes sleepers only when there are any.
+// the job. Idle workers sleep on a condition variable at once: spinning between jobs only took
+// the processor from other programs (parallel test runs, the game thread's own work). The caller
+// wakes sleepers only when there are any, and spins briefly for the parts still running before
+// it sleeps too.
 #include "sdk/gx/gx_pool.h"
 
 #include <algorithm>
@@ -46,11 +48,8 @@ bool SpinUntil(Done done, int micros) {
     }
 }
 
-// A frame's jobs come a few hundred microseconds apart (the game thread sends the next
-// primitives in between): idle workers spin across such gaps instead of sleeping through them.
-constexpr int kSpinMicros = 1000;
-// The caller waits only for the last parts of its own job.
-constexpr int kCallerSpinMicros = 500;
+// The caller waits only for the last parts of its own job, which other threads are running.
+constexpr int kCallerSpinMicros = 50;
 
 class Pool {
 public:
@@ -120,7 +119,7 @@ private:
         u64 seen = 0;
         for (;;) {
             auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load(); };
-            if (!SpinUntil(fresh, kSpinMicros)) {
+            if (!fresh()) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_sleepers.fetch_add(1);
                 m_wake.wait(lock, fresh);

@@ -56,6 +56,13 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 // The triangles of a quad, triangle, strip or fan primitive of n vertices, as SubmitTriangle
 // one by one would (set up on the worker pool when there are many).
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n);
+// Fills the interpolated values (var) of vertex k, whose position v.pos already holds.
+using ShadeVertex = void (*)(void* ctx, int k, ClipVertex& v);
+// The same where vertex k is read at v[same[k]] (same[k] <= k: an earlier vertex with its bytes;
+// null: at v[k]). With shade, the vertices hold their positions only: shade fills the values of
+// those that a triangle drawing pixels (or one that is clipped) uses, as set-up reaches it.
+void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade = nullptr,
+                     void* shadeCtx = nullptr);
 // A quad, triangle, strip or fan primitive of n vertices starting at vertex first, drawn under
 // the viewport, scissor, cull and clip registers of regs (null: the current ones).
 struct TriangleRun {

@@ -42,8 +42,9 @@ struct NoInitAllocator : std::allocator<T> {
 };
 
 struct ScreenVertex {
-    f64 x, y;  // EFB pixels
-    f64 z;     // 0 .. kZMax
+    f64 x, y;    // EFB pixels
+    f64 z;       // 0 .. kZMax
+    s64 sx, sy;  // x and y snapped to subpixels
     f32 var[kMaxVaryings];
 };
 

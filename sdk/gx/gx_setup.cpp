@@ -102,13 +102,43 @@ inline s64 RoundSnap(f64 x) {
     return i + (f >= 0.5) - (f <= -0.5);
 }
 
+// Boxes of at most this many pixels are searched for a covered pixel centre.
+constexpr s64 kCoverSearchPixels = 64;
+
+// Whether the triangle's edges take in a pixel centre of its box, as the raster stage finds its
+// pixels (true for large boxes without looking): a triangle that covers none draws nothing.
+bool CoversPixel(const Tri& t) {
+    const s64 w = static_cast<s64>(t.maxX) - t.minX + 1, h = static_cast<s64>(t.maxY) - t.minY + 1;
+    if (w * h > kCoverSearchPixels) return true;
+    const s64 X0 = static_cast<s64>(t.minX) * kSubpixel + kSubpixel / 2;
+    const s64 Y0 = static_cast<s64>(t.minY) * kSubpixel + kSubpixel / 2;
+    s64 row[3], dx[3], dy[3];
+    for (int e = 0; e < 3; ++e) {
+        row[e] = t.A[e] * X0 + t.B[e] * Y0 + t.C[e];
+        dx[e] = t.A[e] * kSubpixel;
+        dy[e] = t.B[e] * kSubpixel;
+    }
+    for (s64 y = 0; y < h; ++y) {
+        s64 e0 = row[0], e1 = row[1], e2 = row[2];
+        for (s64 x = 0; x < w; ++x) {
+            if ((e0 | e1 | e2) >= 0) return true;
+            e0 += dx[0], e1 += dx[1], e2 += dx[2];
+        }
+        for (int e = 0; e < 3; ++e) row[e] += dy[e];
+    }
+    return false;
+}
+
+// Sets up a triangle; values() is called before its interpolated values are read, once it is
+// known to draw pixels.
+template <typename Values>
 void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
-                   const SetupCtx& c, SetupOut& out) {
+                   const SetupCtx& c, SetupOut& out, Values&& values) {
     s64 X[3], Y[3];
     const ScreenVertex* v[3] = {v0, v1, v2};
     for (int i = 0; i < 3; ++i) {
-        X[i] = RoundSnap(v[i]->x * kSubpixel);
-        Y[i] = RoundSnap(v[i]->y * kSubpixel);
+        X[i] = v[i]->sx;
+        Y[i] = v[i]->sy;
     }
     s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
     if (area == 0) return;
@@ -146,6 +176,12 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         const bool topLeft = t.A[e] > 0 || (t.A[e] == 0 && t.B[e] > 0);
         if (!topLeft) t.C[e] -= 1;
     }
+    if (!CoversPixel(t)) {
+        // The raster state is taken as it would have been for the triangle.
+        if (c.state == kStateNow && out.device) CurrentState();
+        return;
+    }
+    values();
     // Attribute planes over the snapped positions, in pixels.
     const f64 x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
     const f64 dx1 = (X[1] - X[0]) / 16.0, dy1 = (Y[1] - Y[0]) / 16.0;
@@ -192,10 +228,21 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
 }
 
 void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
-                   const SetupCtx& c) {
+                   const SetupCtx& c, SetupOut& out) {
+    SetupTriangle(v0, v1, v2, cullable, c, out, [] {});
+}
+
+template <typename Values>
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
+                   const SetupCtx& c, Values&& values) {
     Device& d = Dev();
     SetupOut out{d.tris, d.planes, true};
-    SetupTriangle(v0, v1, v2, cullable, c, out);
+    SetupTriangle(v0, v1, v2, cullable, c, out, values);
+}
+
+void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
+                   const SetupCtx& c) {
+    SetupTriangle(v0, v1, v2, cullable, c, [] {});
 }
 
 // ---- Clipping ----------------------------------------------------------------------------------------
@@ -230,7 +277,13 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, f32 t, int nvar) {
     return r;
 }
 
-bool ToScreen(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
+inline void Snap(ScreenVertex& s) {
+    s.sx = RoundSnap(s.x * kSubpixel);
+    s.sy = RoundSnap(s.y * kSubpixel);
+}
+
+// The screen position of a vertex; false when it has none.
+inline bool ToScreenPosition(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
     const f64 w = c.pos[3];
     if (!(w > 0.0)) return false;
     const f32* vp = ctx.vp;
@@ -240,9 +293,21 @@ bool ToScreen(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
     s.y = vp[1] + vp[3] * 0.5 * (1.0 - yn) - ctx.offY;
     s.z = (static_cast<f64>(vp[5]) + zn * (static_cast<f64>(vp[5]) - vp[4])) * kZMax;
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) return false;
+    Snap(s);
+    return true;
+}
+
+// The interpolated values of a vertex with a screen position.
+inline void ToScreenValues(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
+    const f64 iw = 1.0 / static_cast<f64>(c.pos[3]);
     std::memcpy(s.var, c.var, sizeof(f32) * kVarTex);
     const int nvar = ctx.nvar;
     for (int i = kVarTex; i < nvar; ++i) s.var[i] = static_cast<f32>(c.var[i] * iw);
+}
+
+bool ToScreen(const ClipVertex& c, ScreenVertex& s, const SetupCtx& ctx) {
+    if (!ToScreenPosition(c, s, ctx)) return false;
+    ToScreenValues(c, s, ctx);
     return true;
 }
 
@@ -257,7 +322,9 @@ bool ClipSegment(ClipVertex& a, ClipVertex& b, const SetupCtx& c) {
     return true;
 }
 
-void SubmitQuad(const ScreenVertex q[4], const SetupCtx& c) {
+// A quad of screen vertices moved after they were made.
+void SubmitQuad(ScreenVertex q[4], const SetupCtx& c) {
+    for (int i = 0; i < 4; ++i) Snap(q[i]);
     SetupTriangle(&q[0], &q[1], &q[2], false, c);
     SetupTriangle(&q[0], &q[2], &q[3], false, c);
 }
@@ -292,16 +359,20 @@ inline u32 OutCode(const ClipVertex& v, const ClipPlane* planes, int np) {
 }
 
 // A vertex of a primitive made ready once for all its triangles: its out code and, inside
-// every plane, its screen position (ok false when it has none).
+// every plane, its screen position (ok false when it has none) with its interpolated values
+// (unless shaded is false: they are made when a triangle needs them).
 struct ReadyVertex {
     u32 out;
     bool ok;
+    bool shaded;
     ScreenVertex s;
 };
 
-inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r) {
+inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r, bool values = true) {
     r.out = OutCode(v, c.planes, c.np);
-    r.ok = r.out == 0 && ToScreen(v, r.s, c);
+    r.ok = r.out == 0 && ToScreenPosition(v, r.s, c);
+    if (r.ok && values) ToScreenValues(v, r.s, c);
+    r.shaded = values;
 }
 
 template <typename Emit>
@@ -324,9 +395,10 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     ClipPolygon(a, b, c, ctx, outAny, emit);
 }
 
-// The same with the vertices made ready.
-template <typename Emit>
-void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const SetupCtx& ctx, Emit&& emit) {
+// The same with the vertices made ready; values() is called before a triangle is clipped.
+template <typename Values, typename Emit>
+void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const SetupCtx& ctx,
+                       Values&& values, Emit&& emit) {
     const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
     if (ra.out & rb.out & rc.out) return;
     const u32 outAny = ra.out | rb.out | rc.out;
@@ -334,6 +406,7 @@ void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx
         if (ra.ok && rb.ok && rc.ok) emit(&ra.s, &rb.s, &rc.s);
         return;
     }
+    values();
     ClipPolygon(v[idx[0]], v[idx[1]], v[idx[2]], ctx, outAny, emit);
 }
 
@@ -441,6 +514,9 @@ struct SetupJob {
     SetupPart* parts;
     PrepareVertices prepare;  // non-null: v is made part by part (see SetupPartRun)
     void* prepareCtx;
+    const int* same = nullptr;  // with v: vertex k is read at v[same[k]]
+    ShadeVertex shade = nullptr;  // with v (on this thread): v and ready hold positions only
+    void* shadeCtx = nullptr;
     // Non-null: part i writes its triangles to d->tris from triBase + i * partSize on, and their
     // planes to d->planes from planeBase + i * planeStride on.
     Device* d = nullptr;
@@ -462,16 +538,17 @@ void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, in
                 const int* same = nullptr) {
     int r = static_cast<int>(std::upper_bound(job.firstVert, job.firstVert + job.nruns, static_cast<u32>(begin)) -
                              job.firstVert) - 1;
+    const bool values = !job.shade;
     for (int i = begin; i < end; ++i) {
         while (r + 1 < job.nruns && static_cast<u32>(i) >= job.firstVert[r + 1]) ++r;
         if (same && same[i - base] != i - base) continue;
-        MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base]);
+        MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base], values);
     }
 }
 
 void ReadyChunkRun(void* ctx, int chunk) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
-    ReadyRange(job, job.v, job.ready, 0, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk));
+    ReadyRange(job, job.v, job.ready, 0, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk), job.same);
 }
 
 // The run of triangle k.
@@ -481,6 +558,8 @@ inline int RunOf(const SetupJob& job, int k) {
 
 // Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx); v[0] and ready[0]
 // are vertex base; with same, a vertex is read where same puts it.
+// With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
+// interpolated values, which makes those of the triangle's vertices.
 template <typename Setup>
 void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, int base, int begin, int end,
                 const int* same, Setup&& setup) {
@@ -493,9 +572,21 @@ void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* rea
         if (same)
             for (int& i : idx) i = same[i];
         const SetupCtx& c = job.ctx[job.runCtx[r]];
-        ClipReadyTriangle(v, ready, idx, c, [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-            setup(s0, s1, s2, c);
-        });
+        auto values = [&] {
+            if (!job.shade) return;
+            for (int i : idx) {
+                ReadyVertex& rv = const_cast<ReadyVertex&>(ready[i]);
+                if (rv.shaded) continue;
+                ClipVertex& cv = const_cast<ClipVertex&>(v[i]);
+                job.shade(job.shadeCtx, i + base, cv);
+                if (rv.ok) ToScreenValues(cv, rv.s, c);
+                rv.shaded = true;
+            }
+        };
+        ClipReadyTriangle(v, ready, idx, c, values,
+                          [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
+                              setup(s0, s1, s2, c, values);
+                          });
     }
 }
 
@@ -517,7 +608,7 @@ void SetupPartRun(void* ctx, int part) {
     }
     const ClipVertex* v = job.v;
     const ReadyVertex* ready = job.ready;
-    const int* same = nullptr;
+    const int* same = job.same;
     int base = 0;
     if (job.prepare) {
         int lo = job.n, hi = -1;
@@ -546,9 +637,8 @@ void SetupPartRun(void* ctx, int part) {
         base = lo;
     }
     SetupRange(job, v, ready, base, begin, end, same,
-               [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
-                   SetupTriangle(s0, s1, s2, true, c, out);
-               });
+               [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
+                      auto&&) { SetupTriangle(s0, s1, s2, true, c, out); });
     p.nFixed = out.nFixed;
     p.tiles.resize(p.nFixed + p.tris.size());
     for (size_t k = 0; k < p.tiles.size(); ++k) {
@@ -620,15 +710,26 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
     });
 }
 
+namespace {
+void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
+                PrepareVertices prepare, void* prepareCtx, const int* same = nullptr, ShadeVertex shade = nullptr,
+                void* shadeCtx = nullptr);
+}  // namespace
+
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     const TriangleRun run{prim, 0, static_cast<u32>(n), nullptr};
     SubmitTriangleRuns(&run, 1, v, n);
 }
 
+void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade, void* shadeCtx) {
+    const TriangleRun run{prim, 0, static_cast<u32>(n), nullptr};
+    SubmitRuns(&run, nullptr, 1, v, n, nullptr, nullptr, same, shade, shadeCtx);
+}
+
 namespace {
 
 void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
-                PrepareVertices prepare, void* prepareCtx) {
+                PrepareVertices prepare, void* prepareCtx, const int* same, ShadeVertex shade, void* shadeCtx) {
     HostAllocScope host;
     if (!s_buf) s_buf = new SetupBuffers;
     SetupBuffers& buf = *s_buf;
@@ -646,13 +747,22 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         v = buf.v.data();
         prepare = nullptr;
     }
+    if (shade && (parallel || g_submitTap || (count < 2 && !states))) {
+        // Every vertex's values first: set up as without them.
+        for (int k = 0; k < nv; ++k)
+            if (!same || same[k] == k) shade(shadeCtx, k, const_cast<ClipVertex&>(v[k]));
+        shade = nullptr;
+    }
     if (g_submitTap || (count < 2 && !states)) {
         for (int r = 0; r < nruns; ++r) {
             for (int k = 0; k < buf.firstTri[r + 1] - buf.firstTri[r]; ++k) {
                 int idx[3];
                 TriangleVertices(runs[r].prim, k, idx);
-                const ClipVertex* pv = v + runs[r].first;
-                SubmitTriangle(pv[idx[0]], pv[idx[1]], pv[idx[2]], true);
+                for (int& i : idx) {
+                    i += static_cast<int>(runs[r].first);
+                    if (same) i = same[i];
+                }
+                SubmitTriangle(v[idx[0]], v[idx[1]], v[idx[2]], true);
             }
         }
         return;
@@ -691,12 +801,14 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     job.count = count;
     job.prepare = prepare;
     job.prepareCtx = prepareCtx;
+    job.same = same;
+    job.shade = shade;
+    job.shadeCtx = shadeCtx;
     if (!parallel) {
-        ReadyRange(job, v, job.ready, 0, 0, nv);
-        SetupRange(job, v, job.ready, 0, 0, count, nullptr,
-                   [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c) {
-                       SetupTriangle(s0, s1, s2, true, c);
-                   });
+        ReadyRange(job, v, job.ready, 0, 0, nv, same);
+        SetupRange(job, v, job.ready, 0, 0, count, same,
+                   [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
+                      auto&& values) { SetupTriangle(s0, s1, s2, true, c, values); });
         return;
     }
     job.partSize = SetupPartSize(count);

@@ -322,11 +322,18 @@ inline void ReadAttr(const AttrPlan& a, const u8* src, bool be, Vertex& v) {
     }
 }
 
-// Decodes a vertex; returns the number of fetches that fell outside their arrays.
-u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
+// Decodes a vertex (with kPosition, only its position and position matrix); returns the number
+// of fetches of its attributes that fell outside their arrays (all of them either way).
+template <bool kPosition>
+u32 Decode(const Plan& plan, const u8* p, Vertex& v) {
     u32 bad = 0;
     static const u8 kZero[64] = {};
-    StartVertex(v, g_regs.curPosMtx);
+    if (kPosition) {
+        v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
+        v.posMtx = static_cast<u8>(g_regs.curPosMtx);
+    } else {
+        StartVertex(v, g_regs.curPosMtx);
+    }
     for (int i = 0; i < plan.count; ++i) {
         const AttrPlan& a = plan.attrs[i];
         const u8* src = p;
@@ -340,7 +347,7 @@ u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
                 for (int k = 0; k < 3; ++k) {
                     const u8* ip = src + k * indexSize;
                     const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize, bad);
-                    ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
+                    if (!kPosition) ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
                 }
                 continue;
             }
@@ -348,10 +355,15 @@ u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
             src = FetchElement(a.attr, idx, a.elemSize, bad);
             if (!src) src = kZero;
         }
-        ReadAttr(a, src, be, v);
+        if (!kPosition) ReadAttr(a, src, be, v);
+        else if (a.attr == GX_VA_PNMTXIDX) v.posMtx = src[0];
+        else if (a.attr == GX_VA_POS) ReadComps(src, a.comps, a.type, a.frac, be, v.pos);
     }
     return bad;
 }
+
+u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) { return Decode<false>(plan, p, v); }
+u32 DecodePosition(const Plan& plan, const u8* p, Vertex& v) { return Decode<true>(plan, p, v); }
 
 // Copies n (at most 255) bytes.
 inline void CopySmall(u8* dst, const u8* src, size_t n) {
@@ -456,15 +468,22 @@ void GenerateTexCoords(const Regs& r, const Vertex& v, f32* var) {
     }
 }
 
-// The normal matrix is the one loaded with the position matrix's id.
-void Transform(const Regs& r, const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
-    u32 id = v.posMtx;
-    if (id > 61) id = 0;
-    const f32(*m)[4] = &r.xfMtx[id];
+inline u32 PosMatrix(const Vertex& v) { return v.posMtx > 61 ? 0 : v.posMtx; }
+
+// The vertex's position in eye space.
+inline void EyePosition(const Regs& r, const Vertex& v, f32* eye) {
+    const f32(*m)[4] = &r.xfMtx[PosMatrix(v)];
     const f32 x = v.pos[0], y = v.pos[1], z = v.pos[2];
-    const f32 ex = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
-    const f32 ey = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
-    const f32 ez = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
+    eye[0] = m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3];
+    eye[1] = m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3];
+    eye[2] = m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3];
+}
+
+// The vertex's position in clip space.
+inline void TransformPosition(const Regs& r, const Vertex& v, ClipVertex& out) {
+    f32 eye[3];
+    EyePosition(r, v, eye);
+    const f32 ex = eye[0], ey = eye[1], ez = eye[2];
     const f32* p = r.proj;
     if (r.projType == GX_ORTHOGRAPHIC) {
         out.pos[0] = p[0] * ex + p[1];
@@ -477,9 +496,21 @@ void Transform(const Regs& r, const LightingProg& lighting, const Vertex& v, Cli
         out.pos[2] = p[4] * ez + p[5];
         out.pos[3] = -ez;
     }
-    const f32 eye[3] = {ex, ey, ez};
+}
+
+// The vertex's interpolated values: lit channel colours and texture coordinates. The normal
+// matrix is the one loaded with the position matrix's id.
+inline void ShadeTransformed(const Regs& r, const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
+    f32 eye[3];
+    EyePosition(r, v, eye);
+    const u32 id = PosMatrix(v);
     ShadeChannels(lighting, eye, v.nbt, &r.nrmMtx[id <= 29 ? id : 0], v.clr, v.hasClr, out.var + kVarColor0);
     GenerateTexCoords(r, v, out.var);
+}
+
+void Transform(const Regs& r, const LightingProg& lighting, const Vertex& v, ClipVertex& out) {
+    TransformPosition(r, v, out);
+    ShadeTransformed(r, lighting, v, out);
 }
 
 void Assemble(u8 prim, const ClipVertex* v, int n) {
@@ -528,6 +559,7 @@ struct VertexJob {
     u32 count;        // vertices to transform
     u32 chunk = kVertexChunk;  // vertices a part of the pool call
     bool repeats = false;      // DecodeTransformRange: copy vertices repeated within a range
+    bool positions = false;    // TransformRange: positions only (ShadeJobVertex does the rest)
 };
 
 // Decodes and transforms the job's vertices [begin, end).
@@ -536,12 +568,23 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     u32 bad = 0;
     for (u32 j = begin; j < end; ++j) {
         const u32 k = job.list ? job.list[j] : j;
-        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+        const u8* bytes = job.data + static_cast<size_t>(k) * job.plan->vertexSize;
+        const u32 b = job.positions ? DecodePosition(*job.plan, bytes, v) : DecodeVertex(*job.plan, bytes, v);
         if (job.list) job.bad[k] = b;
         else bad += b;
-        Transform(g_regs, *job.lighting, v, job.out[k]);
+        if (job.positions) TransformPosition(g_regs, v, job.out[k]);
+        else Transform(g_regs, *job.lighting, v, job.out[k]);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+}
+
+// The interpolated values of vertex k of a job transformed with positions only (its bad fetches
+// were counted then).
+void ShadeJobVertex(void* ctx, int k, ClipVertex& out) {
+    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    Vertex v;
+    DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+    ShadeTransformed(g_regs, *job.lighting, v, out);
 }
 
 // The vertices of a part's range already made, by their bytes: indexed lists repeat most of
@@ -640,41 +683,77 @@ void VertexChunk(void* ctx, int chunk) {
 // Vertices of the same bytes in a primitive (indices into the same arrays) transform alike.
 // Fills first[k] with the first vertex holding vertex k's bytes and unique with the vertices
 // that come first; returns how many those are.
-std::vector<u32>* s_first = nullptr;
+std::vector<int>* s_first = nullptr;
 std::vector<u32>* s_unique = nullptr;
 std::vector<u32>* s_bad = nullptr;
+// Slots of the table: the stamp of the call that filled it (high half) and the vertex (low half:
+// a primitive has at most 65535).
 std::vector<u32>* s_slots = nullptr;
+u32 s_slotStamp = 0;
+
+// A hash of n bytes, eight at a time.
+inline u64 HashBytes(const u8* p, int n) {
+    u64 h = 0x9E3779B97F4A7C15ull;
+    int b = 0;
+    for (; b + 8 <= n; b += 8) {
+        u64 w;
+        std::memcpy(&w, p + b, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    }
+    u64 w = 0;
+    for (int i = 0; b + i < n; ++i) w |= static_cast<u64>(p[b + i]) << (8 * i);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+inline bool SameBytes(const u8* a, const u8* b, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        u64 x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 u32 FindRepeats(const u8* data, u32 count, int size) {
     if (!s_first) {
-        s_first = new std::vector<u32>;
+        s_first = new std::vector<int>;
         s_unique = new std::vector<u32>;
         s_bad = new std::vector<u32>;
         s_slots = new std::vector<u32>;
     }
     if (s_first->size() < count) s_first->resize(count), s_bad->resize(count);
+    // At most four fifths full: small enough to stay in the nearest cache.
     u32 cap = 64;
-    while (cap < 2 * count) cap <<= 1;
-    s_slots->assign(cap, ~0u);
+    while (cap < count + count / 4) cap <<= 1;
+    // Slots of earlier calls are stale by their stamp: the table is cleared only when it grows
+    // or the stamps wrap.
+    if (s_slots->size() < cap || ++s_slotStamp == 0x10000) {
+        s_slots->assign(std::max<size_t>(cap, s_slots->size()), 0);
+        s_slotStamp = 1;
+    }
+    const u32 stamp = s_slotStamp << 16;
     s_unique->clear();
     u32* slots = s_slots->data();
-    u32* first = s_first->data();
+    int* first = s_first->data();
     for (u32 k = 0; k < count; ++k) {
         const u8* p = data + static_cast<size_t>(k) * size;
-        u64 h = 0x9E3779B97F4A7C15ull;
-        for (int b = 0; b < size; ++b) h = (h ^ p[b]) * 0x100000001B3ull;
-        h ^= h >> 29;
-        u32 slot = static_cast<u32>(h) & (cap - 1);
+        u32 slot = static_cast<u32>(HashBytes(p, size)) & (cap - 1);
         for (;;) {
             const u32 e = slots[slot];
-            if (e == ~0u) {
-                slots[slot] = k;
-                first[k] = k;
+            if ((e & 0xFFFF0000u) != stamp) {
+                slots[slot] = stamp | k;
+                first[k] = static_cast<int>(k);
                 s_unique->push_back(k);
                 break;
             }
-            if (std::memcmp(data + static_cast<size_t>(e) * size, p, static_cast<size_t>(size)) == 0) {
-                first[k] = e;
+            const u32 at = e & 0xFFFFu;
+            if (SameBytes(data + static_cast<size_t>(at) * size, p, size)) {
+                first[k] = static_cast<int>(at);
                 break;
             }
             slot = (slot + 1) & (cap - 1);
@@ -1037,6 +1116,9 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             s_observed->resize(count);
         }
         VertexJob job{&plan, data + i, out, &lighting, nullptr, nullptr, count};
+        // Set up on this thread, triangles light and texture only the vertices of those that
+        // draw pixels.
+        job.positions = !s_observer && !g_submitTap && !PoolIsParallel() && PrimitiveTriangles(prim, count) > 0;
         if (!s_observer && plan.indexed && RepeatsVertices(prim) && count >= 8) {
             job.count = FindRepeats(data + i, count, plan.vertexSize);
             if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
@@ -1060,15 +1142,20 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             }
         }
         if (job.list) {
-            // The repeats: copies of their first vertex. Every vertex counts its first's bad
-            // fetches (its own for a first).
-            const u32* first = s_first->data();
+            // Every vertex counts its first's bad fetches (its own for a first). The triangles
+            // read a repeat at its first vertex.
+            const int* first = s_first->data();
             u32 bad = 0;
-            for (u32 k = 0; k < count; ++k) {
-                bad += job.bad[first[k]];
-                if (first[k] != k) out[k] = out[first[k]];
-            }
+            for (u32 k = 0; k < count; ++k) bad += job.bad[first[k]];
             if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+            SubmitTriangles(prim, out, static_cast<int>(count), first, job.positions ? &ShadeJobVertex : nullptr, &job);
+            i += avail;
+            continue;
+        }
+        if (job.positions) {
+            SubmitTriangles(prim, out, static_cast<int>(count), nullptr, &ShadeJobVertex, &job);
+            i += avail;
+            continue;
         }
         if (s_observer)
             s_observer(s_observerCtx, static_cast<GXPrimitive>(prim), s_observed->data(), static_cast<int>(count));
