@@ -22,7 +22,7 @@ export CCACHE_NOHASHDIR := 1
 PACKAGES := cmake ninja-build g++ lld pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
             libgles-dev libeigen3-dev libfreetype-dev fonts-dejavu-core \
-            libavformat-dev libavcodec-dev libswscale-dev libavutil-dev espeak-ng
+            libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev espeak-ng
 FUZZ_PACKAGES := clang libclang-rt-dev
 
 .PHONY: all deps build run test test-release bench demo-disc fuzz clean

@@ -169,13 +169,13 @@ void RVL_Home::InitHomeMenu(void* pvMem, void* pvSoundMemory, TPLPalette* poIcon
     hbmInfo.adjustX = 832.0f / 608.0f;
     hbmInfo.adjustY = 1.0f;
     hbmInfo.allocator = nullptr;
-    HBMCreate(&hbmInfo);
-
-    // 3. Sound.
+    // 3. Sound (read first: the set-up tells the menu the archive's size).
+    hbmInfo.soundArchiveSize = 0;
     if (pvSoundMemory) {
-        pvBrsar = pvReadRootFile("/HomeButtonSe.arc");
+        pvBrsar = pvReadRootFile("/HomeButtonSe.arc", &hbmInfo.soundArchiveSize);
         pvSoundMem = pvSoundMemory;
     }
+    HBMCreate(&hbmInfo);
 
     // 4. The prohibited icon: the first texture of its palette.
     ms_tplHomeProhibited = poIcon;

@@ -1,8 +1,11 @@
 #include "platform/rvl_system.h"
 
 #include "platform/rvl_mem.h"
+#include "sdk/ai/ai.h"
+#include "sdk/ax/ax.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
+#include "sdk/mix/mix.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
 
@@ -91,4 +94,10 @@ void RVL_System::InitNINTENDOWii() {
         if (iMode == 2 || iMode == 20 || iMode == 22)
             for (int i = 0; i < 100; ++i) VIWaitForRetrace();
     }
+    // Audio, before any phase makes a sound; the sound engine's own start later finds it running.
+    AIInit(nullptr);
+    AXInitEx(0);
+    AXSetCompressor(0);
+    MIXInit();
+    AXSetStepMode(1);
 }

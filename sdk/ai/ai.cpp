@@ -184,6 +184,7 @@ void Start(Output& o) {
 }  // namespace
 
 void AIInit(u8*) {
+    AXHostNoteCall("AIInit");
     Output& o = Out();
     {
         std::lock_guard<std::mutex> lock(o.mutex);

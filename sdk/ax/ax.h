@@ -176,6 +176,8 @@ typedef void (*AXUserCallback)();
 typedef void (*AXAuxCallback)(void* data, void* context);
 
 void AXInit();
+// AXInit; the host has one mixing mode, so `mode` is only kept.
+void AXInitEx(u32 mode);
 void AXQuit();
 BOOL AXIsInit();
 AXUserCallback AXRegisterCallback(AXUserCallback callback);
@@ -183,6 +185,10 @@ void AXRegisterAuxACallback(AXAuxCallback callback, void* context);
 void AXGetAuxACallback(AXAuxCallback* callback, void** context);
 void AXSetMode(u32 mode);
 u32 AXGetMode();
+// The output compressor and the volume ramps' step mode: recorded only (the host mixer has no
+// compressor and always ramps per sample). Both survive AXQuit and AXInit.
+void AXSetCompressor(u32 on);
+void AXSetStepMode(u32 mode);
 
 // A free voice, else the one of lowest priority below `priority` (the oldest among equals),
 // whose callback is told first; null when there is none.
@@ -231,3 +237,12 @@ void AXHostSetClearPlayed(AXVPB* voice, BOOL clear);
 bool AXHostMixFrame(s16* out);
 // Frames mixed since AXInit.
 u64 AXHostFrameCount();
+// What AXInitEx, AXSetCompressor and AXSetStepMode recorded (-1: never called).
+s32 AXHostInitMode();
+s32 AXHostCompressor();
+s32 AXHostStepMode();
+// The audio start-up calls (AIInit, AXInit, AXInitEx, AXSetCompressor, MIXInit, AXSetStepMode)
+// by name in the order made (at most 64 kept); the arguments are what the calls above recorded.
+const char* const* AXHostCallLog(u32* count);
+void AXHostNoteCall(const char* call);
+void AXHostClearCallLog();

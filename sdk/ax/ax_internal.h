@@ -21,6 +21,9 @@ struct Mixer {
     u32 voiceCount = AX_MAX_VOICES;
     u32 nextVoiceCount = AX_MAX_VOICES;
     u32 mode = AX_MODE_STEREO;
+    s32 initMode = -1;
+    s32 compressor = -1;
+    s32 stepMode = -1;
     u64 frames = 0;
     u64 acquisitions = 0;
     AXUserCallback frameCallback = nullptr;

@@ -36,9 +36,11 @@ bool Held(const AXVPB* v) {
     return v && m.init && v->index < m.voiceCount && &m.voices[v->index] == v && v->priority != AX_PRIORITY_FREE;
 }
 
-}  // namespace
+constexpr u32 kCallLogSize = 64;
+const char* s_callLog[kCallLogSize];
+u32 s_calls = 0;
 
-void AXInit() {
+void Start() {
     IrqScope irq;
     Mixer& m = GetMixer();
     if (m.init) return;
@@ -52,6 +54,38 @@ void AXInit() {
     m.auxAContext = nullptr;
     ResetRemotes();
     m.init = true;
+}
+
+}  // namespace
+
+void AXHostNoteCall(const char* call) {
+    IrqScope irq;
+    if (s_calls < kCallLogSize) s_callLog[s_calls++] = call;
+}
+
+const char* const* AXHostCallLog(u32* count) {
+    IrqScope irq;
+    if (count) *count = s_calls;
+    return s_callLog;
+}
+
+void AXHostClearCallLog() {
+    IrqScope irq;
+    s_calls = 0;
+}
+
+void AXInitEx(u32 mode) {
+    AXHostNoteCall("AXInitEx");
+    {
+        IrqScope irq;
+        GetMixer().initMode = static_cast<s32>(mode);
+    }
+    Start();
+}
+
+void AXInit() {
+    AXHostNoteCall("AXInit");
+    Start();
 }
 
 void AXQuit() {
@@ -97,6 +131,33 @@ void AXSetMode(u32 mode) {
 u32 AXGetMode() {
     IrqScope irq;
     return GetMixer().mode;
+}
+
+void AXSetCompressor(u32 on) {
+    AXHostNoteCall("AXSetCompressor");
+    IrqScope irq;
+    GetMixer().compressor = static_cast<s32>(on);
+}
+
+void AXSetStepMode(u32 mode) {
+    AXHostNoteCall("AXSetStepMode");
+    IrqScope irq;
+    GetMixer().stepMode = static_cast<s32>(mode);
+}
+
+s32 AXHostInitMode() {
+    IrqScope irq;
+    return GetMixer().initMode;
+}
+
+s32 AXHostCompressor() {
+    IrqScope irq;
+    return GetMixer().compressor;
+}
+
+s32 AXHostStepMode() {
+    IrqScope irq;
+    return GetMixer().stepMode;
 }
 
 AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {

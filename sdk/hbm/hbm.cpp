@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdk/ax/ax.h"
 #include "sdk/demo/demo.h"
 #include "sdk/mtx/mtx.h"
+#include "sdk/os/os.h"
 
 namespace {
 
@@ -49,7 +51,27 @@ bool s_present[kRemotes];
 bool s_reassigned = false;
 bool s_pointing = false;
 f32 s_pointerX = 0.0f, s_pointerY = 0.0f;
-void* s_soundArchive = nullptr;
+
+// Sound.
+constexpr u32 kPakTag = 0x204B4150;  // "PAK "
+constexpr u32 kPakHeader = 20, kPakEntry = 76, kPakName = 64, kPakV10Alignment = 4096;
+constexpr u32 kChannelHeader = 64;
+constexpr int kSoundVoices = 4;
+constexpr int kQueued = 16;
+constexpr int kStartedLog = 64;
+const u8* s_soundMemory = nullptr;  // the archive's copy
+HBMSoundArchive s_sounds = {};
+bool s_soundOn = false;
+const void* s_soundReported = nullptr;  // the archive a message was given for
+AXVPB* s_voices[kSoundVoices] = {};
+s32 s_queue[kQueued];
+int s_queued = 0;
+s32 s_startedIds[kStartedLog];
+u32 s_startedCount = 0;
+
+void Queue(s32 id) {
+    if (s_soundOn && s_queued < kQueued) s_queue[s_queued++] = id;
+}
 
 f32 Spread() { return s_adjust ? s_info.adjustX : 1.0f; }
 f32 ButtonX(int i) { return kButtons[i].x * Spread(); }
@@ -202,6 +224,8 @@ void HBMInit() {
     s_started = false;
     s_reassigned = false;
     s_pointing = false;
+    s_queued = 0;
+    Queue(HBM_SOUND_OPEN);
 }
 
 void HBMSetAdjustFlag(BOOL on) { s_adjust = on != FALSE; }
@@ -209,6 +233,7 @@ void HBMSetAdjustFlag(BOOL on) { s_adjust = on != FALSE; }
 s32 HBMCalc(HBMControllerData* data) {
     if (!s_created || s_result != HBM_SELECT_NULL) return s_result;
     s_pointing = false;
+    const s32 focus = s_focus;
     for (int ch = 0; ch < kRemotes; ++ch) {
         HBMRemote* remote = data ? &data->remotes[ch] : nullptr;
         const KPADStatus* status = remote ? remote->status : nullptr;
@@ -245,13 +270,19 @@ s32 HBMCalc(HBMControllerData* data) {
         if (pressed & WPAD_BUTTON_RIGHT) next = b.right;
         if (Shown(next)) s_focus = next;
 
-        if ((pressed & WPAD_BUTTON_HOME) || (s_info.closeWithB && (pressed & WPAD_BUTTON_B))) {
+        if (pressed & WPAD_BUTTON_HOME) {
             s_result = HBM_SELECT_CLOSE;
+            Queue(HBM_SOUND_CLOSE);
+        } else if (s_info.closeWithB && (pressed & WPAD_BUTTON_B)) {
+            s_result = HBM_SELECT_CLOSE;
+            Queue(HBM_SOUND_CANCEL);
         } else if ((pressed & WPAD_BUTTON_A) && (!pointing || under >= 0)) {
             s_result = s_focus;
+            Queue(HBM_SOUND_SELECT);
         }
         if (s_result != HBM_SELECT_NULL) break;
     }
+    if (s_focus != focus && s_result == HBM_SELECT_NULL) Queue(HBM_SOUND_FOCUS);
     s_started = true;
     return s_result;
 }
@@ -301,9 +332,150 @@ void HBMDraw() {
 
 BOOL HBMIsReassignedControllers() { return s_reassigned ? TRUE : FALSE; }
 
-void HBMCreateSound(void* soundArchive, void*, u32) { s_soundArchive = soundArchive; }
-void HBMUpdateSound() {}
-void HBMDeleteSound() { s_soundArchive = nullptr; }
+const char* const HBM_SOUND_NAMES[HBM_SOUND_COUNT] = {"open.adpcm", "close.adpcm", "focus.adpcm", "select.adpcm",
+                                                      "cancel.adpcm"};
+
+namespace {
+
+u32 Le32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
+u32 Be32(const u8* p) { return (static_cast<u32>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+bool Fail(char* error, size_t errorSize, const char* text) {
+    if (error && errorSize) std::snprintf(error, errorSize, "%s", text);
+    return false;
+}
+
+void StopVoices() {
+    for (AXVPB*& v : s_voices) {
+        if (v && v->priority != AX_PRIORITY_FREE && v->userContext == 0x48424D53u) AXFreeVoice(v);
+        v = nullptr;
+    }
+}
+
+void VoiceLost(void* voice) { static_cast<AXVPB*>(voice)->userContext = 0; }
+
+void Start(s32 id) {
+    if (s_startedCount < kStartedLog) s_startedIds[s_startedCount++] = id;
+    if (s_info.soundCallback) s_info.soundCallback(HBM_SOUND_EVENT_PLAY, id);
+    // A voice that ended, else the oldest.
+    int slot = 0;
+    for (int i = 0; i < kSoundVoices; ++i) {
+        AXVPB* v = s_voices[i];
+        if (!v || v->userContext != 0x48424D53u || v->pb.state == AX_PB_STATE_STOP) {
+            slot = i;
+            break;
+        }
+    }
+    AXVPB*& v = s_voices[slot];
+    if (v && v->userContext == 0x48424D53u) AXFreeVoice(v);
+    v = AXAcquireVoice(AX_PRIORITY_NODROP, VoiceLost, 0x48424D53u);
+    if (!v) return;
+    const u8* header = s_soundMemory + s_sounds.headerOffset[id];
+    const u32 data = OSCachedToPhysical(header + kChannelHeader) * 2;
+    AXPBADDR addr{};
+    addr.format = AX_PB_FORMAT_ADPCM;
+    const u32 current = data + Be32(header + 12), end = data + Be32(header + 8);
+    addr.currentAddressHi = static_cast<u16>(current >> 16), addr.currentAddressLo = static_cast<u16>(current);
+    addr.endAddressHi = static_cast<u16>(end >> 16), addr.endAddressLo = static_cast<u16>(end);
+    addr.loopAddressHi = addr.currentAddressHi, addr.loopAddressLo = addr.currentAddressLo;
+    AXSetVoiceAddr(v, &addr);
+    AXPBADPCM adpcm;
+    AXHostReadAdpcm(header + 16, &adpcm);
+    AXSetVoiceAdpcm(v, &adpcm);
+    AXSetVoiceSrcType(v, AX_SRC_TYPE_NONE);
+    const AXPBVE ve{0x8000, 0};
+    AXSetVoiceVe(v, &ve);
+    AXPBMIX mix{};
+    mix.vL = mix.vR = 0x8000;
+    AXSetVoiceMix(v, &mix);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+}
+
+}  // namespace
+
+bool HBMHostReadSoundArchive(const u8* bytes, u32 size, HBMSoundArchive& out, char* error, size_t errorSize) {
+    out = HBMSoundArchive{};
+    if (!bytes || size < 8 + kPakHeader) return Fail(error, errorSize, "it is too short for an archive");
+    if (Le32(bytes) != kPakTag) return Fail(error, errorSize, "it is not an archive");
+    const u32 payload = Le32(bytes + 4);
+    if (payload > size - 8) return Fail(error, errorSize, "it is cut short");
+    const u8* p = bytes + 8;
+    u32 align = (p[0] == 1 && p[1] == 0) ? kPakV10Alignment : static_cast<u32>(p[2] | (p[3] << 8));
+    const u32 count = Le32(p + 4);
+    if (align < kPakHeader) return Fail(error, errorSize, "its alignment is smaller than its header");
+    const u64 dir = static_cast<u64>(count) * kPakEntry;
+    if (align + dir > payload) return Fail(error, errorSize, "its directory does not fit");
+    const u64 dataArea = align + (dir + align - 1) / align * align;
+    if (dataArea > payload) return Fail(error, errorSize, "its data area starts past its end");
+    for (u32 i = 0; i < count; ++i) {
+        const u8* e = p + align + static_cast<u64>(i) * kPakEntry;
+        if (!std::memchr(e, '\0', kPakName)) return Fail(error, errorSize, "a name has no terminator");
+        const u32 offset = Le32(e + kPakName), length = Le32(e + kPakName + 4);
+        if (static_cast<u64>(offset) + length > payload - dataArea) return Fail(error, errorSize, "an entry lies outside it");
+        for (int id = 0; id < HBM_SOUND_COUNT; ++id) {
+            if (std::strcmp(reinterpret_cast<const char*>(e), HBM_SOUND_NAMES[id]) != 0 || out.headerOffset[id]) continue;
+            if (length < kChannelHeader + 8) return Fail(error, errorSize, "an effect is too short");
+            const u32 at = static_cast<u32>(8 + dataArea + offset);
+            const u8* h = bytes + at;
+            const u32 dataBytes = length - kChannelHeader;
+            const u32 end = Be32(h + 8), start = Be32(h + 12);
+            if ((at + kChannelHeader) % 8 != 0) return Fail(error, errorSize, "an effect's frames are not aligned");
+            if (start != 2 || end <= start || end >= static_cast<u64>(dataBytes) * 2 || end % 16 < 2)
+                return Fail(error, errorSize, "an effect's addresses lie outside its frames");
+            out.headerOffset[id] = at;
+            out.dataBytes[id] = dataBytes;
+        }
+    }
+    for (int id = 0; id < HBM_SOUND_COUNT; ++id)
+        if (!out.headerOffset[id]) {
+            char text[96];
+            std::snprintf(text, sizeof text, "it has no \"%s\"", HBM_SOUND_NAMES[id]);
+            return Fail(error, errorSize, text);
+        }
+    return true;
+}
+
+void HBMCreateSound(void* soundArchive, void* memory, u32 size) {
+    HBMDeleteSound();
+    s_startedCount = 0;
+    if (!soundArchive || !memory) return;
+    const u8* bytes = static_cast<const u8*>(soundArchive);
+    u32 archiveSize = s_info.soundArchiveSize;
+    if (archiveSize == 0) archiveSize = Le32(bytes) == kPakTag ? 8 + Le32(bytes + 4) : 8;
+    char why[128] = "";
+    if (archiveSize > size) {
+        std::snprintf(why, sizeof why, "its %u bytes do not fit the sound memory of %u bytes", archiveSize, size);
+    } else {
+        std::memcpy(memory, bytes, archiveSize);
+        if (HBMHostReadSoundArchive(static_cast<const u8*>(memory), archiveSize, s_sounds, why, sizeof why)) {
+            s_soundMemory = static_cast<const u8*>(memory);
+            s_soundOn = true;
+            return;
+        }
+    }
+    if (s_soundReported != soundArchive) {
+        s_soundReported = soundArchive;
+        std::fprintf(stderr, "fitcoach: the home menu's sound archive is refused (%s): the menu is silent\n", why);
+    }
+}
+
+void HBMUpdateSound() {
+    for (int i = 0; i < s_queued && s_soundOn; ++i) Start(s_queue[i]);
+    s_queued = 0;
+}
+
+void HBMDeleteSound() {
+    StopVoices();
+    s_soundOn = false;
+    s_soundMemory = nullptr;
+    s_queued = 0;
+}
+
+u32 HBMHostSoundsStarted(s32* ids, u32 most) {
+    const u32 n = s_startedCount < most ? s_startedCount : most;
+    for (u32 i = 0; i < n; ++i) ids[i] = s_startedIds[i];
+    return s_startedCount;
+}
 
 const char* HBMHostLabel(int which) {
     if (which < kTitle || which >= HBM_BUTTONS) return "";

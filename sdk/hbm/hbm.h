@@ -5,9 +5,20 @@
 //
 // Labels come from the message table ("home.csv"): text lines "LANGUAGE,TITLE,CLOSE,SYSTEM
 // MENU,RESET" in Windows-1252, LANGUAGE a message language 0 to 8, '#' starting a comment. A
-// missing table, row or field gives the English label. The layout and sound archives are read
-// by the caller but not interpreted: the host menu has one built-in layout and no sound yet.
+// missing table, row or field gives the English label. The layout archive is read by the caller
+// but not interpreted: the host menu has one built-in layout.
+//
+// Sound: the sound archive is a PAK archive (foundation/pakfile.h's layout, not scrambled) of the
+// menu's effects, "open.adpcm", "close.adpcm", "focus.adpcm", "select.adpcm" and "cancel.adpcm",
+// each a mono sound in the voice mixer's ADPCM at 32000 Hz: the 64-byte big-endian channel header
+// (tools/lib/voice_adpcm.h) followed by its frames. HBMCreateSound copies the archive into the
+// sound memory it is given; the menu's events (opened, focus moved, a button chosen with A, closed
+// with HOME, closed with B) queue their effect, and HBMUpdateSound starts them, each on a voice of
+// its own (the set-up's sound callback told of each). A missing archive leaves the menu silent;
+// one larger than the memory or damaged, too, with one message.
 #pragma once
+#include <cstddef>
+
 #include "sdk/gx/gx.h"
 #include "sdk/wpad/kpad.h"
 
@@ -21,6 +32,16 @@ enum {
 constexpr int HBM_BUTTONS = 3;  // indexed by the select results
 constexpr int HBM_LABEL_SIZE = 64;
 
+// The menu's sound effects, and the event its sound callback gets for each effect started.
+enum {
+    HBM_SOUND_OPEN = 0,
+    HBM_SOUND_CLOSE = 1,
+    HBM_SOUND_FOCUS = 2,
+    HBM_SOUND_SELECT = 3,
+    HBM_SOUND_CANCEL = 4,
+    HBM_SOUND_COUNT = 5,
+};
+constexpr s32 HBM_SOUND_EVENT_PLAY = 1;
 typedef void (*HBMSoundCallback)(s32 event, s32 id);
 
 struct HBMDataInfo {
@@ -42,6 +63,8 @@ struct HBMDataInfo {
     // Host: the row of the message table (a message language, 0 to 8) and the table's size.
     s32 messageLanguage;
     u32 messageTableSize;
+    // Host: the size of the sound archive HBMCreateSound gets (0: unknown, read from its header).
+    u32 soundArchiveSize;
 };
 
 // One remote: its status for this call (null when absent). HBMCalc writes where the remote
@@ -71,9 +94,12 @@ s32 HBMCalc(HBMControllerData* data);
 void HBMDraw();
 // True when the remotes present changed while the menu was open.
 BOOL HBMIsReassignedControllers();
-// Sound: nothing to play yet; the archive and memory are kept.
+// Copies the sound archive into `memory` (`size` bytes, in the game's memory) for the menu's
+// effects; an archive larger than that, or damaged, leaves the menu silent with one message.
 void HBMCreateSound(void* soundArchive, void* memory, u32 size);
+// Starts the effects the menu's events since the last call asked for.
 void HBMUpdateSound();
+// Stops the effects and forgets the archive.
 void HBMDeleteSound();
 
 // ---- Host side -------------------------------------------------------------------------------
@@ -83,3 +109,17 @@ const char* HBMHostLabel(int which);
 s32 HBMHostFocus();
 // The centre and size of a button in the layout's units (y downwards); false for another index.
 bool HBMHostButtonRect(int which, f32& x, f32& y, f32& w, f32& h);
+
+// The sound archive read into plain records: where each effect's channel header lies in the
+// archive (0 for an effect it lacks) and its ADPCM frames' length.
+struct HBMSoundArchive {
+    u32 headerOffset[HBM_SOUND_COUNT];
+    u32 dataBytes[HBM_SOUND_COUNT];
+};
+// The archive's entry names, by effect.
+extern const char* const HBM_SOUND_NAMES[HBM_SOUND_COUNT];
+// Reads an archive of `size` bytes. False with the reason (a sentence without a full stop) in
+// `error` when it is not one.
+bool HBMHostReadSoundArchive(const u8* bytes, u32 size, HBMSoundArchive& out, char* error, size_t errorSize);
+// The effects started since HBMCreateSound (each id in order), for tests.
+u32 HBMHostSoundsStarted(s32* ids, u32 most);

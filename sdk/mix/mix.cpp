@@ -9,6 +9,7 @@ std::atomic<bool> s_init{false};
 }  // namespace
 
 void MIXInit() {
+    AXHostNoteCall("MIXInit");
     if (AXIsInit()) s_init = true;
 }
 

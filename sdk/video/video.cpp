@@ -6,16 +6,20 @@
 #include <cstring>
 #include <new>
 
+#include "sdk/ax/ax.h"
 #include "sdk/dvd/dvd.h"
+#include "sdk/os/os.h"
 #include "sdk/os/os_time.h"
 #include "sdk/video/video_alloc.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -82,7 +86,8 @@ struct BINKINTERNAL {
     u8* rgb = nullptr;  // the picture as the scaler converts it, 8-bit RGBA rows rgbStride apart
     int rgbStride = 0;
     bool pending = false;  // frame holds the picture the next BinkDoFrame delivers
-    bool drained = false;  // the demuxer reached its end and the decoder was told
+    bool drained = false;  // the demuxer reached its end
+    bool flushed = false;  // and the picture decoder was told
     s64 firstPts = 0;
     AVRational timeBase = {1, 1};
 
@@ -90,6 +95,33 @@ struct BINKINTERNAL {
     OSTime start = 0;  // when frame 1 was due
     OSTime pausedAt = 0;
     s32 volume[BINK_TRACKS] = {BINK_FULL_VOLUME, BINK_FULL_VOLUME};
+
+    // Picture packets read ahead while looking for the sound that goes with the frames.
+    AVPacket* queued[64] = {};
+    int queueHead = 0, queueCount = 0;
+    // The sound track, converted to the mixer's rate in stereo: samples numbered on the movie's
+    // clock at AX_SAMPLE_RATE (0 at frame 1 of the first round).
+    SwrContext* resampler = nullptr;
+    int resamplerFormat = -1, resamplerRate = 0;
+    AVChannelLayout resamplerLayout = {};
+    s16* sound = nullptr;  // interleaved, not yet in the rings
+    size_t pendingCount = 0, pendingCapacity = 0;  // stereo samples
+    s64 pendingStart = 0;    // the clock's number of pending[0]
+    s64 nextSample = -1;     // where the next decoded samples follow on, -1 after a jump
+    s64 roundBase = 0;       // the clock's number of the current round's first sample
+    // The two voices (left, right) playing looping rings in the game's memory. Played samples
+    // are counted by the mixer's frames while the voices run; the clock's sample `played +
+    // clockAtStart` is the one the voices play next.
+    AXVPB* voices[2] = {};
+    u32 voiceTag = 0;
+    s16* rings[2] = {};
+    OSHeapHandle ringHeap = -1;
+    bool voicesRunning = false;
+    bool audioStarted = false;
+    u64 playedBase = 0;
+    u64 framesAtRun = 0;
+    s64 clockAtStart = 0;
+    bool audioBroken = false;
 };
 
 namespace {
@@ -188,10 +220,301 @@ s64 FrameIndex(const BINKINTERNAL& in, const BINK& bink, s64 pts) {
     return av_rescale_q(pts - in.firstPts, in.timeBase, period);
 }
 
-void DropAudio(BINKINTERNAL& in) {
+
+// ---- Sound -------------------------------------------------------------------------------------
+
+OSTime FrameDue(const BINK& bink, u32 frame);
+
+constexpr u32 kRing = 16384;                 // samples a channel: about half a second
+constexpr size_t kMaxPending = 10 * AX_SAMPLE_RATE;  // read ahead at most 10 seconds
+constexpr s64 kJump = AX_SAMPLE_RATE / 10;   // a gap in the time stamps above 100 ms is kept
+constexpr u32 kVoicePriority = 30;
+const double kMonoToStereo[2] = {1.0, 1.0};
+u32 s_voiceTags = 0;
+
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void Say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::fputs("fitcoach: ", stderr);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+    va_end(args);
+}
+
+void VoiceLost(void* voice) {
+    // Taken by a sound of higher priority: the movie's sound stops.
+    static_cast<AXVPB*>(voice)->userContext = 0;
+}
+
+bool Ours(const BINKINTERNAL& in, int c) {
+    const AXVPB* v = in.voices[c];
+    return v && v->priority == kVoicePriority && v->callback == VoiceLost && v->userContext == in.voiceTag;
+}
+
+bool HaveVoices(const BINKINTERNAL& in) { return Ours(in, 0) && Ours(in, 1); }
+
+// The movie's clock in samples now.
+s64 ClockSample(const BINKINTERNAL& in) {
+    return in.roundBase + static_cast<s64>((static_cast<__int128>(OSGetTime() - in.start) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
+}
+
+// Samples the voices have played (interrupts disabled by the caller).
+u64 Played(const BINKINTERNAL& in) {
+    return in.playedBase + (in.voicesRunning ? (AXHostFrameCount() - in.framesAtRun) * AX_IN_SAMPLES_PER_FRAME : 0);
+}
+
+void ApplyVolume(BINKINTERNAL& in) {
+    if (!HaveVoices(in)) return;
+    const s32 volume = in.volume[0];
+    const u16 level = static_cast<u16>(volume < 0 ? 0 : volume > 0xFFFF ? 0xFFFF : volume);  // 32768 is unity
+    for (int c = 0; c < 2; ++c) {
+        AXPBMIX mix{};
+        (c == 0 ? mix.vL : mix.vR) = level;
+        AXSetVoiceMix(in.voices[c], &mix);
+    }
+}
+
+void RunVoices(BINKINTERNAL& in, bool run) {
+    if (!HaveVoices(in) || run == in.voicesRunning) return;
+    const BOOL level = OSDisableInterrupts();
+    if (run) {
+        in.framesAtRun = AXHostFrameCount();
+    } else {
+        in.playedBase = Played(in);
+    }
+    in.voicesRunning = run;
+    for (AXVPB* v : in.voices) AXSetVoiceState(v, run ? AX_PB_STATE_RUN : AX_PB_STATE_STOP);
+    OSRestoreInterrupts(level);
+}
+
+void FreeVoices(BINKINTERNAL& in) {
+    for (int c = 0; c < 2; ++c) {
+        if (Ours(in, c)) AXFreeVoice(in.voices[c]);
+        in.voices[c] = nullptr;
+        if (in.rings[c]) OSFreeToHeap(in.ringHeap, in.rings[c]);
+        in.rings[c] = nullptr;
+    }
+    in.voicesRunning = false;
+}
+
+// Two voices over looping rings of silence, stopped, at the movie's track volume. False (the
+// movie silent) when the mixer is not running or has no voice or memory for them.
+bool AcquireVoices(BINKINTERNAL& in) {
+    if (!AXIsInit()) return false;
+    in.ringHeap = __OSCurrHeap;
+    in.voiceTag = ++s_voiceTags ? s_voiceTags : ++s_voiceTags;
+    for (int c = 0; c < 2; ++c) {
+        in.rings[c] = in.ringHeap >= 0 ? static_cast<s16*>(OSAllocFromHeap(in.ringHeap, kRing * sizeof(s16))) : nullptr;
+        in.voices[c] = in.rings[c] ? AXAcquireVoice(kVoicePriority, VoiceLost, in.voiceTag) : nullptr;
+        if (!in.voices[c]) {
+            FreeVoices(in);
+            return false;
+        }
+        std::memset(in.rings[c], 0, kRing * sizeof(s16));
+        const u32 first = OSCachedToPhysical(in.rings[c]) / 2, last = first + kRing - 1;
+        AXPBADDR addr{};
+        addr.format = AX_PB_FORMAT_PCM16;
+        addr.loopFlag = 1;
+        addr.loopAddressHi = addr.currentAddressHi = static_cast<u16>(first >> 16);
+        addr.loopAddressLo = addr.currentAddressLo = static_cast<u16>(first);
+        addr.endAddressHi = static_cast<u16>(last >> 16);
+        addr.endAddressLo = static_cast<u16>(last);
+        AXSetVoiceAddr(in.voices[c], &addr);
+        AXSetVoiceSrcType(in.voices[c], AX_SRC_TYPE_NONE);
+        const AXPBVE ve{0x8000, 0};
+        AXSetVoiceVe(in.voices[c], &ve);
+        AXHostSetClearPlayed(in.voices[c], TRUE);  // a ring filled too late plays silence
+    }
+    ApplyVolume(in);
+    return true;
+}
+
+// Back to the rings' start, silent: the sound starts again at the next frame shown.
+void ResetSound(BINKINTERNAL& in) {
+    RunVoices(in, false);
+    in.audioStarted = false;
+    in.pendingCount = 0;
+    in.nextSample = -1;
+    if (in.resampler) swr_init(in.resampler);  // drops what it held
+    if (!HaveVoices(in)) return;
+    for (int c = 0; c < 2; ++c) {
+        std::memset(in.rings[c], 0, kRing * sizeof(s16));
+        AXSetVoiceCurrentAddr(in.voices[c], OSCachedToPhysical(in.rings[c]) / 2);
+    }
+    in.playedBase = 0;
+}
+
+void StopSound(BINKINTERNAL& in, const char* why) {
+    Say("the movie's sound track cannot be played (%s): the movie goes on silent", why);
+    in.audioBroken = true;
+    FreeVoices(in);
+    avcodec_free_context(&in.audio);
+    in.audioIndex = -1;
+}
+
+bool GrowPending(BINKINTERNAL& in, size_t more) {
+    if (in.pendingCount + more <= in.pendingCapacity) return true;
+    const size_t capacity = (in.pendingCount + more) * 2;
+    void* grown = av_realloc(in.sound, capacity * 2 * sizeof(s16));
+    if (!grown) return false;
+    in.sound = static_cast<s16*>(grown);
+    in.pendingCapacity = capacity;
+    return true;
+}
+
+// Converts a decoded sound frame to the mixer's rate in stereo and appends it to what waits.
+void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
+    AVChannelLayout layout = {};
+    if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame.ch_layout.nb_channels > 0)
+        av_channel_layout_copy(&layout, &frame.ch_layout);
+    else
+        av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 1);
+    if (!in.resampler || in.resamplerFormat != frame.format || in.resamplerRate != frame.sample_rate ||
+        av_channel_layout_compare(&layout, &in.resamplerLayout) != 0) {
+        swr_free(&in.resampler);
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (frame.sample_rate <= 0 ||
+            swr_alloc_set_opts2(&in.resampler, &stereo, AV_SAMPLE_FMT_S16, AX_SAMPLE_RATE, &layout,
+                                static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
+            // A single channel is heard at its own level on both sides.
+            (layout.nb_channels == 1 && swr_set_matrix(in.resampler, kMonoToStereo, 1) < 0) ||
+            swr_init(in.resampler) < 0) {
+            av_channel_layout_uninit(&layout);
+            StopSound(in, "its sample format cannot be converted");
+            return;
+        }
+        in.resamplerFormat = frame.format;
+        in.resamplerRate = frame.sample_rate;
+        av_channel_layout_uninit(&in.resamplerLayout);
+        av_channel_layout_copy(&in.resamplerLayout, &layout);
+    }
+    av_channel_layout_uninit(&layout);
+
+    // Where the frame lies on the movie's clock.
+    const AVStream* stream = in.format->streams[in.audioIndex];
+    const s64 pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
+    if (pts != AV_NOPTS_VALUE) {
+        const AVRational clock = {1, static_cast<int>(AX_SAMPLE_RATE)};
+        const s64 at = in.roundBase + av_rescale_q(pts, stream->time_base, clock) -
+                       av_rescale_q(in.firstPts, in.timeBase, clock) - swr_get_delay(in.resampler, AX_SAMPLE_RATE);
+        if (in.nextSample < 0 || at > in.nextSample + kJump || at < in.nextSample - kJump) in.nextSample = at;
+    } else if (in.nextSample < 0) {
+        in.nextSample = in.roundBase;
+    }
+    const int most = swr_get_out_samples(in.resampler, frame.nb_samples);
+    if (most <= 0) return;
+    if (in.pendingCount + static_cast<size_t>(most) > kMaxPending || !GrowPending(in, static_cast<size_t>(most))) return;
+    if (in.pendingCount == 0) in.pendingStart = in.nextSample;
+    // A jump leaves a gap of silence (or drops what overlaps).
+    const s64 gap = in.nextSample - (in.pendingStart + static_cast<s64>(in.pendingCount));
+    if (gap != 0) {
+        in.pendingCount = 0;
+        in.pendingStart = in.nextSample;
+    }
+    uint8_t* out[1] = {reinterpret_cast<uint8_t*>(in.sound + 2 * in.pendingCount)};
+    const int got = swr_convert(in.resampler, out, most, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+    if (got <= 0) return;
+    in.pendingCount += static_cast<size_t>(got);
+    in.nextSample += got;
+}
+
+void TakeSoundPacket(BINKINTERNAL& in, const AVPacket* packet) {
     if (!in.audio) return;
-    if (avcodec_send_packet(in.audio, in.packet) < 0) return;
-    while (avcodec_receive_frame(in.audio, in.audioFrame) >= 0) av_frame_unref(in.audioFrame);
+    const int sent = avcodec_send_packet(in.audio, packet);
+    if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+        char text[128];
+        StopSound(in, AvText(sent, text));
+        return;
+    }
+    while (in.audio && avcodec_receive_frame(in.audio, in.audioFrame) >= 0) {
+        if (HaveVoices(in)) TakeSoundFrame(in, *in.audioFrame);
+        av_frame_unref(in.audioFrame);
+    }
+}
+
+// The clock's sample up to which sound may be given to the voices: the end of the frame after
+// the one shown last, so that a late picture never lets the sound run further ahead.
+s64 SoundLimit(const BINK& bink) {
+    const BINKINTERNAL& in = *bink.internal;
+    const u32 shown = bink.LastFrameNum ? bink.LastFrameNum : 1;
+    const OSTime end = FrameDue(bink, shown + 2) - in.start;
+    return in.roundBase + static_cast<s64>((static_cast<__int128>(end) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
+}
+
+int ReadPacket(BINKINTERNAL& in);
+// Moves the waiting sound into the rings, up to the limit and never over samples not yet played;
+// reads ahead in the file (picture packets queued) while the sound does not reach the limit.
+void FeedSound(BINK& bink) {
+    BINKINTERNAL& in = *bink.internal;
+    if (!in.audioStarted || !HaveVoices(in)) return;
+    const s64 limit = SoundLimit(bink);
+    while (in.audio && !in.drained && in.queueCount < static_cast<int>(std::size(in.queued)) &&
+           in.pendingStart + static_cast<s64>(in.pendingCount) < limit) {
+        if (ReadPacket(in) < 0) break;
+    }
+    const BOOL level = OSDisableInterrupts();
+    const s64 played = static_cast<s64>(Played(in)) + in.clockAtStart;  // the clock's next sample to play
+    OSRestoreInterrupts(level);
+    const s64 room = played + kRing - 2 * AX_IN_SAMPLES_PER_FRAME;
+    // Late samples are dropped: the sound keeps to the pictures.
+    if (in.pendingStart < played) {
+        const s64 drop = std::min<s64>(played - in.pendingStart, static_cast<s64>(in.pendingCount));
+        std::memmove(in.sound, in.sound + 2 * drop, (in.pendingCount - static_cast<size_t>(drop)) * 2 * sizeof(s16));
+        in.pendingCount -= static_cast<size_t>(drop);
+        in.pendingStart += drop;
+    }
+    const s64 upTo = std::min(limit, room);
+    const s64 n = std::min<s64>(upTo - in.pendingStart, static_cast<s64>(in.pendingCount));
+    if (n <= 0) return;
+    for (s64 i = 0; i < n; ++i) {
+        const u64 at = static_cast<u64>(in.pendingStart + i - in.clockAtStart) % kRing;
+        in.rings[0][at] = in.sound[2 * i];
+        in.rings[1][at] = in.sound[2 * i + 1];
+    }
+    in.pendingCount -= static_cast<size_t>(n);
+    std::memmove(in.sound, in.sound + 2 * n, in.pendingCount * 2 * sizeof(s16));
+    in.pendingStart += n;
+}
+
+// The frame shown first (or first again after a jump) starts the voices on the movie's clock.
+void StartSound(BINK& bink) {
+    BINKINTERNAL& in = *bink.internal;
+    if (in.audioStarted || !HaveVoices(in)) return;
+    in.audioStarted = true;
+    in.clockAtStart = ClockSample(in);
+    in.playedBase = 0;
+    FeedSound(bink);
+    if (!bink.Paused) RunVoices(in, true);
+}
+
+constexpr int kQueue = 64;
+
+// Reads the file's next packet: sound goes to the sound decoder, a picture packet to the queue.
+// 0; AVERROR_EOF at the end (drained is set then); another averror.
+int ReadPacket(BINKINTERNAL& in) {
+    const int result = av_read_frame(in.format, in.packet);
+    if (result == AVERROR_EOF) in.drained = true;
+    if (result < 0) return result;
+    if (in.packet->stream_index == in.videoIndex && in.queueCount < kQueue) {
+        AVPacket* queued = av_packet_alloc();
+        if (!queued) {
+            av_packet_unref(in.packet);
+            return AVERROR(ENOMEM);
+        }
+        av_packet_move_ref(queued, in.packet);
+        in.queued[(in.queueHead + in.queueCount++) % kQueue] = queued;
+        return 0;
+    }
+    if (in.packet->stream_index == in.audioIndex) TakeSoundPacket(in, in.packet);
+    av_packet_unref(in.packet);
+    return 0;
+}
+
+void ClearQueue(BINKINTERNAL& in) {
+    for (; in.queueCount > 0; --in.queueCount, in.queueHead = (in.queueHead + 1) % kQueue)
+        av_packet_free(&in.queued[in.queueHead]);
+    in.queueHead = 0;
 }
 
 // The next picture of the decoder into in.frame; an averror (AVERROR_EOF past the last one).
@@ -199,22 +522,24 @@ int NextPicture(BINKINTERNAL& in) {
     for (;;) {
         int result = avcodec_receive_frame(in.video, in.frame);
         if (result != AVERROR(EAGAIN)) return result;
-        if (in.drained) return AVERROR_EOF;
-        result = av_read_frame(in.format, in.packet);
-        if (result == AVERROR_EOF) {
-            in.drained = true;
+        if (in.queueCount > 0) {
+            AVPacket* packet = in.queued[in.queueHead];
+            in.queued[in.queueHead] = nullptr;
+            in.queueHead = (in.queueHead + 1) % kQueue;
+            --in.queueCount;
+            result = avcodec_send_packet(in.video, packet);
+            av_packet_free(&packet);
+            if (result < 0 && result != AVERROR_INVALIDDATA) return result;
+            continue;
+        }
+        if (in.drained) {
+            if (in.flushed) return AVERROR_EOF;
+            in.flushed = true;
             avcodec_send_packet(in.video, nullptr);
             continue;
         }
-        if (result < 0) return result;
-        if (in.packet->stream_index == in.videoIndex) {
-            result = avcodec_send_packet(in.video, in.packet);
-            av_packet_unref(in.packet);
-            if (result < 0 && result != AVERROR_INVALIDDATA) return result;
-        } else {
-            if (in.packet->stream_index == in.audioIndex) DropAudio(in);
-            av_packet_unref(in.packet);
-        }
+        result = ReadPacket(in);
+        if (result < 0 && result != AVERROR_EOF) return result;
     }
 }
 
@@ -222,6 +547,9 @@ int NextPicture(BINKINTERNAL& in) {
 int Rewind(BINKINTERNAL& in, s64 pts) {
     in.pending = false;
     in.drained = false;
+    in.flushed = false;
+    ClearQueue(in);
+    in.nextSample = -1;
     const int result = av_seek_frame(in.format, in.videoIndex, pts, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(in.video);
     if (in.audio) avcodec_flush_buffers(in.audio);
@@ -332,6 +660,11 @@ void Destroy(BINK* bink) {
     if (!bink) return;
     BINKINTERNAL* in = bink->internal;
     if (in) {
+        FreeVoices(*in);
+        ClearQueue(*in);
+        swr_free(&in->resampler);
+        av_channel_layout_uninit(&in->resamplerLayout);
+        av_freep(&in->sound);
         sws_freeContext(in->scaler);
         av_freep(&in->rgb);
         av_packet_free(&in->packet);
@@ -451,6 +784,10 @@ HBINK BinkOpen(const char* name, u32 flags) {
     if (flags & BINK_AUDIO) {
         in.audioIndex = av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (in.audioIndex >= 0) in.audio = OpenDecoder(in.format->streams[in.audioIndex], result);
+        if (!in.audio && in.audioIndex >= 0 && s_soundOpen) {
+            char text[128];
+            Say("the movie's sound track cannot be decoded (%s): the movie plays silent", AvText(result, text));
+        }
         if (!in.audio) in.audioIndex = -1;  // a movie without sound then
     }
     in.frame = av_frame_alloc();
@@ -476,6 +813,10 @@ HBINK BinkOpen(const char* name, u32 flags) {
     }
     bink->Frames = count;
 
+    // The sound plays on voices of its own once the first frame is shown.
+    if (in.audio && s_soundOpen && !AcquireVoices(in) && AXIsInit())
+        Say("no voice or memory for the movie's sound: the movie plays silent");
+
     // The first picture must decode; it is kept for the first BinkDoFrame.
     Rewind(in, in.firstPts);
     result = NextPicture(in);
@@ -494,6 +835,7 @@ void BinkClose(HBINK bink) { Destroy(bink); }
 s32 BinkWait(HBINK bink) {
     if (!bink) return 0;
     if (bink->Paused) return 1;
+    FeedSound(*bink);
     return OSGetTime() < FrameDue(*bink, bink->FrameNum) ? 1 : 0;
 }
 
@@ -511,6 +853,10 @@ s32 BinkDoFrame(HBINK bink) {
     }
     in.pending = false;
     bink->LastFrameNum = bink->FrameNum;
+    if (in.audioStarted)
+        FeedSound(*bink);
+    else
+        StartSound(*bink);
     BINKFRAMEBUFFERS* out = in.buffers;
     if (!out || !out->Linear || in.frame->width != static_cast<int>(out->Width) ||
         in.frame->height != static_cast<int>(out->Height)) {
@@ -532,6 +878,7 @@ void BinkNextFrame(HBINK bink) {
     BINKINTERNAL& in = *bink->internal;
     const OSTime end = FrameDue(*bink, bink->Frames + 1);
     bink->FrameNum = 1;
+    in.roundBase += static_cast<s64>((static_cast<__int128>(end - in.start) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
     in.start = end;
     Rewind(in, in.firstPts);
 }
@@ -543,6 +890,7 @@ void BinkGoto(HBINK bink, u32 frame, s32) {
     if (frame > bink->Frames) frame = bink->Frames;
     const AVRational period = {static_cast<int>(bink->FrameRateDiv), static_cast<int>(bink->FrameRate)};
     const s64 target = static_cast<s64>(frame - 1);
+    ResetSound(in);
     Rewind(in, in.firstPts + av_rescale_q(target, period, in.timeBase));
     // Decode forward up to the frame; it waits for BinkDoFrame.
     while (NextPicture(in) >= 0) {
@@ -562,7 +910,9 @@ void BinkGoto(HBINK bink, u32 frame, s32) {
 }
 
 void BinkSetVolume(HBINK bink, u32 track, s32 volume) {
-    if (bink && track < BINK_TRACKS) bink->internal->volume[track] = volume;
+    if (!bink || track >= BINK_TRACKS) return;
+    bink->internal->volume[track] = volume;
+    if (track == 0) ApplyVolume(*bink->internal);
 }
 
 s32 BinkGetVolume(HBINK bink, u32 track) {
@@ -576,9 +926,11 @@ s32 BinkPause(HBINK bink, s32 pause) {
     if (pause && !bink->Paused) {
         in.pausedAt = now;
         bink->Paused = 1;
+        RunVoices(in, false);
     } else if (!pause && bink->Paused) {
         in.start += now - in.pausedAt;
         bink->Paused = 0;
+        if (in.audioStarted) RunVoices(in, true);
     }
     return static_cast<s32>(bink->Paused);
 }

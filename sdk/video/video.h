@@ -5,8 +5,18 @@
 // Frames are numbered from 1. FrameNum is the frame the next BinkDoFrame decodes; BinkNextFrame
 // moves on (after the last frame, back to the first). Frame n is due (n - 1) frame periods after
 // the movie started, on the OS time base, so runs with a fixed step repeat exactly. Pausing stops
-// the clock. The movie's audio is decoded and dropped (its volumes and the pause are kept and
-// readable) until a sound output takes it.
+// the clock.
+//
+// Sound: with the mixer's output registered (BinkSetSoundSystem with BinkOpenAX) and the voice
+// mixer running, a movie opened with BINK_AUDIO plays its first sound track (any rate, sample
+// format and channel layout the libraries decode) converted to the mixer's rate in stereo, on
+// two voices of its own (left and right, looping rings of 16384 samples taken from the current
+// OS heap), at track 0's volume (32768 unity, 0 silent). The voices start with the first frame
+// shown, on the movie's clock; the sound is given to them only up to the end of the frame after
+// the one shown last, so a late picture never lets it run further ahead (the rings play silence
+// instead), and samples that come too late are dropped. Pausing stops the voices where they are.
+// A track that cannot be decoded, or no voice for it, leaves the movie silent with one message;
+// without the output the track is decoded and dropped.
 //
 // A movie that the libraries cannot open or decode, that has no picture, whose picture is larger
 // than 4096 pixels a side, or that ends before the frame count its container gives, does not
@@ -60,8 +70,8 @@ typedef void* (*BINKMEMALLOC)(u32 bytes);
 typedef void (*BINKMEMFREE)(void* ptr);
 void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free);
 
-// The audio output. Only the mixer's output exists; movies opened with BINK_AUDIO decode their
-// audio for it.
+// The audio output. Only the mixer's output exists; movies opened with BINK_AUDIO afterwards play
+// their sound through it.
 typedef s32 (*BINKSNDSYSOPEN)(u32 param);
 s32 BinkOpenAX(u32 param);
 s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param);

@@ -1,14 +1,17 @@
-// The program on a demo disc that starts with the intro: the strap screen, the movies moving in
-// the letterbox band, the compliance states in order and the menus' loading screen after the last
-// movie; a disc fault during a movie shows the console's message and the movie goes on where it
-// stopped.
+// The program on a demo disc that starts with the intro: the strap screen (silent), the movies
+// moving in the letterbox band with their sound tracks, the compliance states in order and the
+// menus' loading screen after the last movie; a disc fault during a movie shows the console's
+// message and the movie goes on where it stopped.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "sdk/host/png.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/wav_reader.h"
 
 namespace {
 
@@ -33,6 +36,14 @@ bool Near(const uint8_t* px, int r, int g, int b, int tol = 24) {
 // in the band from y = 60.
 int MovieFrameMod32(const Shot& s) { return (s.At(12, 70)[0] + 4) / 8 % 32; }
 
+// The loudness of the mix between two retraces (60 a second).
+double RetracesRms(const WavSound& w, int from, int to) {
+    const size_t a = static_cast<size_t>(from) * w.rate / 60 * w.channels, b = static_cast<size_t>(to) * w.rate / 60 * w.channels;
+    double sum = 0;
+    for (size_t i = a; i < b && i < w.samples.size(); ++i) sum += double(w.samples[i]) * w.samples[i];
+    return b > a ? std::sqrt(sum / double(b - a)) : 0.0;
+}
+
 class IntroProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,8 +66,18 @@ TEST_F(IntroProgram, TheStrapScreenThenTheMoviesThenTheMenusLoadingScreen) {
     // A at retrace 120 ends the strap screen (1.5 s into it, A may).
     work.Write("input.txt", "at 120 remote 0 press a\n");
     const CommandResult r = Run("--frames r620 --input-script " + (work / "input.txt") + Shoot(60, "strap") +
-                                Shoot(200, "movie1") + Shoot(230, "movie2") + Shoot(610, "after"));
+                                Shoot(200, "movie1") + Shoot(230, "movie2") + Shoot(610, "after") + " --audio-wav " +
+                                (work / "intro.wav"));
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+
+    // Silence on the strap screen; the movies' sound tracks while they play (compliance state 5).
+    WavSound wav;
+    std::string error;
+    ASSERT_TRUE(ReadWavFile(work / "intro.wav", wav, error)) << error;
+    ASSERT_GE(wav.Frames(), 600u * 32000 / 60);
+    EXPECT_EQ(RetracesRms(wav, 0, 115), 0.0);
+    EXPECT_GT(RetracesRms(wav, 190, 230), 300.0);
+    EXPECT_GT(RetracesRms(wav, 450, 500), 100.0);
 
     // The strap picture at full strength over the whole screen: its yellow frame and green field.
     const Shot strap = Shown("strap");

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
 #include "sdk/host/png.h"
 #include "sdk/os/os.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/sound_measure.h"
+#include "tools/lib/wav_reader.h"
 
 namespace {
 
@@ -51,12 +55,24 @@ TEST_F(ResetProgram, ConsoleButtonsEndTheRun) {
     }
 }
 
-// HOME during the workout: the menu over the game (the pointer in the middle).
+// HOME during the workout: the menu over the game (the pointer in the middle), its open sound
+// right after the press.
 TEST_F(ResetProgram, HomeMenuDuringTheWorkout) {
-    const std::string shot = m_work / "home.png";
-    const CommandResult r = Run("at 400 remote 0 press home\n", " --trace --screenshot r460:" + shot);
+    const std::string shot = m_work / "home.png", wav = m_work / "home.wav";
+    const CommandResult r = Run("at 400 remote 0 press home\n", " --trace --screenshot r460:" + shot + " --audio-wav " + wav);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("GS_WORKOUT_"), std::string::npos) << r.err;
+    WavSound sound;
+    std::string why;
+    ASSERT_TRUE(ReadWavFile(wav, sound, why)) << why;
+    // The open effect starts at 660 Hz (gliding up) when the menu opens, within a quarter second
+    // of the press; the game's lines are held: silence once it has faded, while the menu is up.
+    int opened = -1;
+    for (int retrace = 400; retrace < 415 && opened < 0; ++retrace)
+        if (sound_measure::StereoToneDb(sound.samples, 0, retrace / 60.0, (retrace + 1) / 60.0, 660.0, sound.rate) > -20.0) opened = retrace;
+    EXPECT_GE(opened, 400);
+    ASSERT_GE(sound.Frames(), 500u * sound.rate / 60);
+    for (size_t i = 440u * sound.rate / 60 * 2; i < 500u * sound.rate / 60 * 2; ++i) ASSERT_EQ(sound.samples[i], 0) << i;
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     std::string error;

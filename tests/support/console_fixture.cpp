@@ -14,7 +14,6 @@ namespace {
 
 constexpr long kWatchdog = 5000;
 char s_acHomeMem[64];
-char s_acHomeSoundMem[64];
 
 void ResetConsole() {
     OSHostSetExitHook([](int code, const char*) { throw ConsoleExit{code}; });
@@ -67,7 +66,9 @@ void ConsoleFixture::Start(const std::string& script, bool bHomeFiles) {
     RVL_AsynchronousTRC::Init();
     RVL_AsynchronousTRC::StartIdleUpdate();
     RVL_Home::SetHomeRoot("data/wii/HomeButton2");
-    RVL_Home::InitHomeMenu(s_acHomeMem, s_acHomeSoundMem, nullptr);
+    // The menu's sound memory, in the game's memory where the voices read it.
+    static void* s_pvHomeSoundMem = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuSoundMemSize()));
+    RVL_Home::InitHomeMenu(s_acHomeMem, s_pvHomeSoundMem, nullptr);
 }
 
 void ConsoleFixture::Frame() {

@@ -408,13 +408,13 @@ TEST_F(LoadSaveTest, AfterAScreenTheHomeMenuConfigurationIsReadAndTheButtonsAreC
 
 TEST_F(LoadSaveTest, HomeDuringAScreenOpensTheHomeMenu) {
     static std::vector<int> s_opened;  // the message on screen each time the menu opened
-    static char s_acMem[64], s_acSoundMem[64];
+    static char s_acMem[64];
     save.BootUp();
     ASSERT_TRUE(Save("A", SlotBytes(1)));
     Script("at 3 remote 0 press home\nat 20 remote 0 press b\nat 30 remote 0 press a\n");
     RVL_Home::HostReset();
     RVL_Home::SetHomeRoot("data/wii/HomeButton2");
-    RVL_Home::InitHomeMenu(s_acMem, s_acSoundMem, nullptr);
+    RVL_Home::InitHomeMenu(s_acMem, nullptr, nullptr);  // silent
     s_opened.clear();
     RVL_Home::RegisterHomePreCallback([] {
         HostAllocScope host;

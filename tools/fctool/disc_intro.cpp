@@ -1,9 +1,14 @@
 // Demo disc content: the intro's strap pictures (a safety note, for 4:3 and wide screens) in every
 // language folder, and its five movies (640 x 480, 30 frames a second, each showing its name and
-// the frame numbers), all loose on the disc.
+// the frame numbers, with a short jingle as its sound track; the camera tutorial speaks its label
+// when espeak-ng is there), all loose on the disc.
+#include <algorithm>
+#include <cmath>
+
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/movie_writer.h"
+#include "tools/lib/speech_synth.h"
 #include "tools/lib/texture_writer.h"
 
 namespace {
@@ -52,13 +57,59 @@ const struct {
     const char* path;
     const char* label;
     int seconds;
+    int root;  // the jingle's first note, in semitones from A 440 Hz
+    const char* spoken;  // words the track speaks instead of the jingle, or null
 } kMovies[] = {
-    {"data/intro/emea_zelt_kelvrinlogo", "publisher and studio logos (Europe)", 2},
-    {"data/intro/zeltlogo_480", "publisher logo", 2},
-    {"$LANG$/data/intro/quennet", "partner logo (Europe)", 2},
-    {"$LANG$/data/intro/kelvrinlogo_480", "studio logo", 2},
-    {"$LANG$/data/intro/camera_tutorial", "camera tutorial: stand where the camera sees you", 3},
+    {"data/intro/emea_zelt_kelvrinlogo", "publisher and studio logos (Europe)", 2, -9, nullptr},
+    {"data/intro/zeltlogo_480", "publisher logo", 2, -5, nullptr},
+    {"$LANG$/data/intro/quennet", "partner logo (Europe)", 2, -2, nullptr},
+    {"$LANG$/data/intro/kelvrinlogo_480", "studio logo", 2, 0, nullptr},
+    {"$LANG$/data/intro/camera_tutorial", "camera tutorial: stand where the camera sees you", 3, 3,
+     "Stand where the camera sees you."},
 };
+
+constexpr int kJingleRate = 32000;
+
+// A rising major arpeggio of four notes (a quarter second each, the last held), a soft bell
+// of a fundamental and two overtones fading out.
+std::vector<int16_t> Jingle(int root) {
+    const int steps[4] = {0, 4, 7, 12};
+    const double noteSeconds = 0.25;
+    std::vector<int16_t> out(static_cast<size_t>(kJingleRate * 1.6), 0);
+    std::vector<double> mix(out.size(), 0.0);
+    for (int n = 0; n < 4; ++n) {
+        const double hz = 440.0 * std::pow(2.0, (root + steps[n]) / 12.0);
+        const size_t from = static_cast<size_t>(n * noteSeconds * kJingleRate);
+        const double length = n == 3 ? 0.85 : 0.4;
+        for (size_t i = 0; i < static_cast<size_t>(length * kJingleRate) && from + i < mix.size(); ++i) {
+            const double t = static_cast<double>(i) / kJingleRate;
+            const double attack = std::min(1.0, t / 0.01), decay = std::exp(-t * (n == 3 ? 3.5 : 7.0));
+            const double w = 2.0 * M_PI * hz * t;
+            mix[from + i] += attack * decay * (std::sin(w) + 0.35 * std::sin(2 * w) + 0.15 * std::sin(3 * w));
+        }
+    }
+    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * 6000.0, -32767.0, 32767.0)));
+    return out;
+}
+
+// The words spoken at speech_synth::kRate; empty (the jingle then) when espeak-ng is missing or
+// fails, with a note.
+std::vector<int16_t> Spoken(DemoDisc& disc, const std::string& words) {
+    speech_synth::Options o;
+    o.program = speech_synth::FindEspeak();
+    if (o.program.empty()) {
+        disc.Note("intro: espeak-ng is missing; the camera tutorial's track is a jingle");
+        return {};
+    }
+    std::vector<std::vector<int16_t>> speech;
+    std::vector<size_t> failed;
+    std::string why;
+    if (!speech_synth::Speak(o, {words}, speech, failed, why) || speech.empty() || speech[0].empty()) {
+        disc.Note("intro: the camera tutorial's words were not spoken (" + why + "); its track is a jingle");
+        return {};
+    }
+    return speech[0];
+}
 
 bool WriteIntro(DemoDisc& disc, std::string& error) {
     if (!Strap(disc, "strap_1", error) || !Strap(disc, "strap_1b", error)) return false;
@@ -66,6 +117,15 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
         MovieOptions o;
         o.frames = 30 * m.seconds;
         o.label = m.label;
+        o.audio = true;
+        o.audioChannels = 1;
+        if (m.spoken) o.sound = Spoken(disc, m.spoken);
+        if (!o.sound.empty()) {
+            o.audioRate = static_cast<int>(speech_synth::kRate);
+        } else {
+            o.audioRate = kJingleRate;
+            o.sound = Jingle(m.root);
+        }
         std::vector<uint8_t> bytes;
         if (!BuildMovie(o, bytes, error)) {
             error = std::string(m.path) + ": " + error;

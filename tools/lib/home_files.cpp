@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "sdk/gx/gx_enum.h"
+#include "sdk/hbm/hbm.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/tpl_writer.h"
+#include "tools/lib/voice_adpcm.h"
 
 namespace {
 
@@ -71,7 +74,46 @@ std::vector<uint8_t> Placeholder(const std::string& what) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// One effect at 32000 Hz: a tone gliding from `fromHz` to `toHz` (a second tone a fifth above
+// when `bright`), quick attack, exponential fade.
+std::vector<int16_t> Effect(double fromHz, double toHz, double seconds, bool bright) {
+    constexpr double kRate = 32000.0;
+    const size_t n = static_cast<size_t>(seconds * kRate);
+    std::vector<int16_t> out(n);
+    double phase = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = i / kRate, f = fromHz + (toHz - fromHz) * t / seconds;
+        phase += 2.0 * M_PI * f / kRate;
+        const double envelope = std::min(1.0, t / 0.004) * std::exp(-4.0 * t / seconds);
+        const double v = std::sin(phase) + (bright ? 0.5 * std::sin(1.5 * phase) : 0.0);
+        out[i] = static_cast<int16_t>(std::lround(9000.0 * envelope * v / (bright ? 1.5 : 1.0)));
+    }
+    return out;
+}
+
 }  // namespace
+
+bool HomeSoundArchive(std::vector<uint8_t>& out, std::string& error) {
+    std::vector<int16_t> sounds[HBM_SOUND_COUNT];
+    sounds[HBM_SOUND_OPEN] = Effect(660.0, 990.0, 0.30, true);
+    sounds[HBM_SOUND_CLOSE] = Effect(990.0, 660.0, 0.30, true);
+    sounds[HBM_SOUND_FOCUS] = Effect(1500.0, 1500.0, 0.05, false);
+    sounds[HBM_SOUND_SELECT] = Effect(1320.0, 1320.0, 0.15, true);
+    sounds[HBM_SOUND_CANCEL] = Effect(440.0, 330.0, 0.18, false);
+    std::vector<PakEntry> entries;
+    for (int id = 0; id < HBM_SOUND_COUNT; ++id) {
+        const voice_adpcm::Channel c = voice_adpcm::Encode(sounds[id].data(), static_cast<uint32_t>(sounds[id].size()));
+        PakEntry e;
+        e.name = HBM_SOUND_NAMES[id];
+        e.bytes.assign(c.header, c.header + voice_adpcm::kHeaderSize);
+        e.bytes.insert(e.bytes.end(), c.data.begin(), c.data.end());
+        entries.push_back(std::move(e));
+    }
+    PakOptions o;
+    o.minor = 1;
+    o.alignment = 32;
+    return BuildPak(entries, o, out, error);
+}
 
 std::string HomeLabelTable() {
     return "# The home-button menu's labels, one row a message language (Windows-1252):\n"
@@ -102,7 +144,9 @@ bool HomeFiles(std::vector<HomeFile>& out, std::string& error) {
                                "homeBtn_NED"})
         out.push_back({std::string(layout) + ".arc", Placeholder("layout")});
     out.push_back({"SpeakerSe.arc", Placeholder("speaker sounds")});
-    out.push_back({"HomeButtonSe.arc", Placeholder("sounds")});
+    std::vector<uint8_t> sounds;
+    if (!HomeSoundArchive(sounds, error)) return false;
+    out.push_back({"HomeButtonSe.arc", std::move(sounds)});
     const std::string config =
         "# Home-button menu configuration of the demo disc.\r\n"
         "[HomeButton]\r\n"

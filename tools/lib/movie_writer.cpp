@@ -20,7 +20,6 @@ extern "C" {
 
 namespace {
 
-constexpr int kSampleRate = 32000;
 
 // A seekable output into memory, so that the muxer writes its index and length.
 struct MemoryOut {
@@ -176,13 +175,15 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     e.videoStream->avg_frame_rate = {o.fps, 1};
 
     if (o.audio) {
-        const AVCodec* pcm = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+        if (o.audioRate < 8000 || o.audioRate > 192000 || o.audioChannels < 1 || o.audioChannels > 8)
+            return Fail(error, "sound track out of range", AVERROR(EINVAL));
+        const AVCodec* pcm = avcodec_find_encoder(o.audioFloat ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_S16LE);
         if (!pcm) return Fail(error, "no PCM encoder", AVERROR_ENCODER_NOT_FOUND);
         e.audio = avcodec_alloc_context3(pcm);
-        e.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-        e.audio->sample_rate = kSampleRate;
-        av_channel_layout_default(&e.audio->ch_layout, 2);
-        e.audio->time_base = {1, kSampleRate};
+        e.audio->sample_fmt = o.audioFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
+        e.audio->sample_rate = o.audioRate;
+        av_channel_layout_default(&e.audio->ch_layout, o.audioChannels);
+        e.audio->time_base = {1, o.audioRate};
         result = avcodec_open2(e.audio, pcm, nullptr);
         if (result < 0) return Fail(error, "audio encoder", result);
         e.audioStream = avformat_new_stream(e.format, nullptr);
@@ -204,11 +205,11 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
                               SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!e.scaler) return Fail(error, "colour conversion", AVERROR(EINVAL));
 
-    const int samplesPerFrame = kSampleRate / o.fps;
+    const int samplesPerFrame = o.audioRate / o.fps;
     if (e.audio) {
         e.audioFrame = av_frame_alloc();
-        e.audioFrame->format = AV_SAMPLE_FMT_S16;
-        e.audioFrame->sample_rate = kSampleRate;
+        e.audioFrame->format = e.audio->sample_fmt;
+        e.audioFrame->sample_rate = o.audioRate;
         av_channel_layout_copy(&e.audioFrame->ch_layout, &e.audio->ch_layout);
         e.audioFrame->nb_samples = samplesPerFrame;
         result = av_frame_get_buffer(e.audioFrame, 0);
@@ -230,11 +231,19 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
         if (e.audio) {
             result = av_frame_make_writable(e.audioFrame);
             if (result < 0) return Fail(error, "audio frame", result);
-            int16_t* samples = reinterpret_cast<int16_t*>(e.audioFrame->data[0]);
+            const int channels = o.audioChannels;
             for (int s = 0; s < samplesPerFrame; ++s) {
-                const double t = static_cast<double>(i * samplesPerFrame + s) / kSampleRate;
-                const int16_t v = static_cast<int16_t>(std::lround(6000.0 * std::sin(2.0 * M_PI * 440.0 * t)));
-                samples[2 * s] = samples[2 * s + 1] = v;
+                const size_t k = static_cast<size_t>(i) * samplesPerFrame + s;
+                const double t = static_cast<double>(k) / o.audioRate;
+                const double v = o.sound.empty() ? o.toneLevel * std::sin(2.0 * M_PI * o.toneHz * t)
+                                 : k < o.sound.size() ? o.sound[k] : 0.0;
+                for (int c = 0; c < channels; ++c) {
+                    if (o.audioFloat)
+                        reinterpret_cast<float*>(e.audioFrame->data[0])[channels * s + c] = static_cast<float>(v / 32768.0);
+                    else
+                        reinterpret_cast<int16_t*>(e.audioFrame->data[0])[channels * s + c] =
+                            static_cast<int16_t>(std::lround(v));
+                }
             }
             e.audioFrame->pts = static_cast<int64_t>(i) * samplesPerFrame;
             result = e.Send(e.audio, e.audioStream, e.audioFrame);

@@ -10,7 +10,14 @@ struct MovieOptions {
     int width = 640;
     int height = 480;
     int fps = 30;
-    bool audio = false;       // a 16-bit stereo tone at 32 kHz
+    bool audio = false;       // a sound track: a tone, or `sound`
+    int audioRate = 32000;    // samples a second
+    int audioChannels = 2;    // the same sound in every channel
+    bool audioFloat = false;  // 32-bit float samples instead of 16-bit ones
+    double toneHz = 440.0;
+    int toneLevel = 6000;     // peak, of 32767
+    // Mono samples at audioRate played from the start instead of the tone (silence after them).
+    std::vector<int16_t> sound;
     int bitRate = 400000;     // bits a second
     std::string label;        // drawn above the frame number; empty for none
 };
