@@ -50,7 +50,7 @@ FUZZ_TARGET(data, size) {
     const uint32_t offset = static_cast<uint32_t>(data[4]) << 24 | data[5] << 16 | data[6] << 8 | data[7];
     // The data on a heap block of its own, so that a read past it is seen.
     std::vector<uint8_t> loaded(data + 8, data + size);
-    _tdstWaveMarkerList list;
+    _tdstWaveMarkerList list = {};
     if (SND_fn_bLoadWaveMarkerList(loaded.data(), static_cast<uint32_t>(loaded.size()), count, offset, "fuzz", &list)) {
         auto* subject = ZorvExt::Memory::New<CMultipleDataSubject<_SND_tdstWaveMarkerOccurence>>();
         if (subject) {

@@ -147,6 +147,33 @@ TEST_F(SndFadeVolumesTest, AFadeInWaitsForItsVoiceToStart) {
     EXPECT_EQ(GetAsso(a)->stFadeIn.hTimer, SND_C_INVALID_TIMER);
 }
 
+// A request that does not follow its object keeps its record from frame to frame: the fade-in's
+// silent start and the line's volume go to the voice, not into the record, or the sound stayed
+// at -96 dB (and a line counted twice).
+TEST_F(SndFadeVolumesTest, AFadeInOfARequestThatDoesNotFollowItsObjectReachesTheLinesVolume) {
+    void* line = SND_fn_hAddSoundVolumeLine();
+    SND_fn_vSetSoundVolumeLine(line, -6.0f);
+    void* lined = SND_fn_hAddSoundObjectType(nullptr, line);
+    so::Resource r = so::SilenceResource(0x20000009, 1.0f);
+    Load(0x20000009, so::Bao(so::kResourceKind, so::ResourceBody(r)));
+    so::Event e = so::MakeEvent(1, 9);
+    e.words[2] = 0x20000009;
+    e.words[5] = 0;
+    e.words[13] = 0;  // not dynamic
+    const SNDObjectHandle play = Event(9, e);
+    const int32_t a = SND_fn_lSendSoundRequest(Object(1), lined, play, 0, 1.0f, SND_E_FADE_LINEAR, 4095);
+    ASSERT_NE(a, -1);
+    EXPECT_EQ(VoiceOf(a).last.rVolume, SND_C_VOLUME_MIN_DB);
+    Seconds(0.5);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(VoiceOf(a).last.rVolume, Db(-6) + fn_rGetVolFadeAttenuation(Real(0.5), SND_E_FADE_LINEAR));
+    Seconds(0.5);
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(VoiceOf(a).last.rVolume, Db(-6));
+    SND_fn_vSynchroSound();
+    EXPECT_EQ(VoiceOf(a).last.rVolume, Db(-6));
+}
+
 // After a type-wide kill with a fade, the last request of an object deletes its volume record,
 // unless a request sent since then took the record back.
 TEST_F(SndFadeVolumesTest, ANewRequestAfterATypeKillKeepsItsObjectsVolume) {

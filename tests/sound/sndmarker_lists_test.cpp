@@ -71,7 +71,7 @@ protected:
     }
 
     std::vector<uint8_t> m_data;
-    _tdstWaveMarkerList m_list;
+    _tdstWaveMarkerList m_list = {};
     static inline std::vector<std::string> s_heard;
 };
 

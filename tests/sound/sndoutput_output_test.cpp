@@ -94,6 +94,15 @@ TEST_F(SndOutputOutput, ALostStreamVoiceRebuildsThePairAtTheNextRefill) {
     Renderer()->RemoveChild(0);
 }
 
+// Once the audio library has quit (a reset), the stream voices play nowhere: a refill writes
+// nothing and returns, where it used to fill the ring for ever.
+TEST_F(SndOutputOutput, ARefillAfterTheAudioLibraryQuitWritesNothing) {
+    AXQuit();
+    const uint64_t before = SND_fn_ullGetRefillBlocks();
+    fn_v_updateStreamBuffer();
+    EXPECT_EQ(SND_fn_ullGetRefillBlocks(), before);
+}
+
 // The speakers' feed against scripted remotes.
 struct Remotes {
     static inline std::array<std::vector<int16_t>, 4> given;  // what each remote's output gives

@@ -211,16 +211,8 @@ Bytes EventBody(const Event& event) {
     return body;
 }
 
-Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId, const std::vector<WaveMarker>& markers,
-                        uint32_t kind) {
-    Resource r;
-    r.words[0] = id;
-    r.words[1] = kind;
-    r.words[7] = soundDataId;
-    const bool multiTrack = kind == 6;
-    if (kind == 1) r.words[12] = 1;  // mixed by the tools
-    if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
-    // The names first, then the marker records pointing at them.
+// Behind the variable data so far: the names, then the marker records pointing at them.
+void AppendWaveMarkers(Resource& r, const std::vector<WaveMarker>& markers, bool multiTrack) {
     std::vector<uint32_t> nameAt;
     for (const WaveMarker& marker : markers) {
         nameAt.push_back(static_cast<uint32_t>(r.extra.size()));
@@ -236,6 +228,18 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
         PutWord(r.extra, at, nameAt[i]);
         PutWord(r.extra, at + 4, FloatBits(markers[i].seconds));
     }
+}
+
+Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId, const std::vector<WaveMarker>& markers,
+                        uint32_t kind) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = kind;
+    r.words[7] = soundDataId;
+    const bool multiTrack = kind == 6;
+    if (kind == 1) r.words[12] = 1;  // mixed by the tools
+    if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
+    AppendWaveMarkers(r, markers, multiTrack);
     return r;
 }
 
@@ -283,6 +287,7 @@ Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack&
                                     FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f), FloatBits(-1.0f)};
         for (uint32_t k = 0; k < 12; ++k) PutWord(r.extra, at + 4 * k, words[k]);
     }
+    AppendWaveMarkers(r, m.markers, true);
     return r;
 }
 

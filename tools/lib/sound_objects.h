@@ -213,8 +213,9 @@ void RebaseResource(Resource& resource, size_t base);
 // offset, word 8 their count), the sound data (word 19: an MTT stream, mtt_writer.h; a streamed
 // one's head size in word 20 and its in-memory head flag in word 15), the multitrack channel (7),
 // the hardware-stream word (9), the loop flag (10), the streamed flag (11), the stream's byte
-// rate (18) and its bytes (21). A track's record: rate, channels, compression, static volume
-// (16.16 dB), frames, 3D mode, then its loudspeaker, own roll-off flag and roll-off.
+// rate (18) and its bytes (21), its wave markers behind the track records (words 22 and 23). A
+// track's record: rate, channels, compression, static volume (16.16 dB), frames, 3D mode, then
+// its loudspeaker, own roll-off flag and roll-off.
 struct MultiTrackTrack {
     uint32_t rate = 32000;
     uint32_t channels = 1;
@@ -227,6 +228,7 @@ struct MultiTrack {
     std::vector<MultiTrackTrack> tracks;
     uint32_t channel = 0, hwStream = 0, loop = 0, streamed = 0, headKept = 0, headBytes = 0;
     uint32_t dataBytes = 0, byteRate = 0;
+    std::vector<WaveMarker> markers;  // behind the tracks, as SampleResource places them
 };
 Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack& multiTrack);
 Bytes ResourceBody(const Resource& resource);

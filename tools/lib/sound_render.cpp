@@ -39,6 +39,7 @@
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndasso.h"
 #include "sound/engine/runtime/sndinit.h"
+#include "sound/engine/runtime/sndnotify.h"
 #include "sound/engine/runtime/sndsoundparam.h"
 #include "sound/engine/runtime/sndtype.h"
 #include "sound/engine/runtime/sndvolumeline.h"
@@ -285,6 +286,12 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
             e.setPan = e.setPan || !w[i].compare(0, 4, "pan=");
             e.setPitch = e.setPitch || !w[i].compare(0, 6, "pitch=");
         }
+    } else if (what == "transition" || what == "next") {
+        e.kind = what == "transition" ? Event::TRANSITION : Event::NEXT;
+        if (w.size() != 5 && !(e.kind == Event::TRANSITION && w.size() == 6))
+            return e.kind == Event::TRANSITION ? "'transition' takes ID RES [RES]" : "'next' takes ID RES";
+        e.name = w[4];
+        if (w.size() == 6) e.type = w[5];
     } else if (what == "pause" || what == "resume" || what == "stop") {
         e.kind = what == "pause" ? Event::PAUSE : what == "resume" ? Event::RESUME : Event::STOP;
         if (e.kind == Event::STOP && w.size() == 5) {
@@ -294,13 +301,30 @@ std::string ParseAt(const std::vector<std::string>& w, Event& e) {
         }
     } else {
         return "unknown instruction '" + what +
-               "' (tone, path, fade, hw, play, set, effect, trackvolume, pause, resume, stop, move, params, send, unload, line, "
-               "stoptype, pauseall, resumeall)";
+               "' (tone, path, fade, hw, play, set, effect, trackvolume, transition, next, pause, resume, stop, move, params, send, "
+               "unload, line, stoptype, pauseall, resumeall)";
     }
     return "";
 }
 
+// markers=NAME@SECONDS,... (names without blanks, times from 0 in increasing order).
+std::string MarkersOption(const std::string& value, Sound& d) {
+    d.markers.clear();
+    std::istringstream in(value);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t at = item.find('@');
+        double t = 0;
+        if (at == std::string::npos || at == 0 || !Number(item.substr(at + 1), t) || t < 0 || t > 3600)
+            return "markers= takes NAME@SECONDS,... (times from 0 to 3600)";
+        if (!d.markers.empty() && t < d.markers.back().seconds) return "markers= takes its markers in increasing time";
+        d.markers.push_back({item.substr(0, at), static_cast<float>(t)});
+    }
+    if (d.markers.empty()) return "markers= takes NAME@SECONDS,... (times from 0 to 3600)";
+    return "";
+}
+
 std::string SampleOption(const std::string& word, Sound& d) {
+    if (!word.compare(0, 8, "markers=")) return MarkersOption(word.substr(8), d);
     if (word == "stereo" || word == "stream" || word == "auxa") {
         (word == "stereo" ? d.stereo : word == "stream" ? d.stream : d.auxA) = true;
         return "";
@@ -319,7 +343,7 @@ std::string SampleOption(const std::string& word, Sound& d) {
         return "";
     }
     if (key != "rate" && key != "head" && key != "loop")
-        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=, auxa, quiet, priority=)";
+        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=, auxa, quiet, priority=, markers=)";
     if (!Number(value, v)) return key + "= takes a number, not '" + value + "'";
     if (key == "rate") {
         if (v != std::floor(v) || v < 8000 || v > 48000) return "rate= takes a whole rate from 8000 to 48000 Hz";
@@ -388,10 +412,13 @@ std::string ParseTrack(const std::string& word, Track& t) {
 
 // multitrack NAME TRACK... [stream] [channel=C] [loop]
 std::string ParseMultiTrack(const std::vector<std::string>& w, Sound& d) {
-    if (w.size() < 2) return "'multitrack' takes NAME TRACK... [stream] [channel=C] [loop]";
+    if (w.size() < 2) return "'multitrack' takes NAME TRACK... [stream] [channel=C] [loop] [markers=NAME@SECONDS,...]";
     d.name = w[1];
     for (size_t i = 2; i < w.size(); ++i) {
-        if (w[i] == "stream") d.stream = true;
+        if (!w[i].compare(0, 8, "markers=")) {
+            const std::string wrong = MarkersOption(w[i].substr(8), d);
+            if (!wrong.empty()) return wrong;
+        } else if (w[i] == "stream") d.stream = true;
         else if (w[i] == "loop") d.looping = true;
         else if (!w[i].compare(0, 8, "channel=")) {
             if (!Whole(w[i].substr(8), 0, 2147483647, d.channel)) return "channel= takes a whole channel id from 0";
@@ -781,7 +808,8 @@ private:
         } else {
             images.push_back({dataId, so::Bao(so::kSoundDataKind, e.bytes)});
         }
-        images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(kResource + n, dataId, format, companion)))});
+        images.push_back({kResource + n, so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(kResource + n, dataId, format,
+                                                                                                     companion, d.markers)))});
         return true;
     }
 
@@ -848,6 +876,7 @@ private:
         }
         const so::Bytes stream = mtt_writer::Write(mtt_writer::Split(tracks, mtt_writer::ChunkCount(d.seconds, 0.25)));
         m.channel = static_cast<uint32_t>(d.channel);
+        m.markers = d.markers;
         m.loop = d.looping ? 1 : 0;
         m.streamed = d.stream ? 1 : 0;
         m.dataBytes = static_cast<uint32_t>(stream.size());
@@ -901,6 +930,45 @@ float g_mlParams[32];
 uint32_t g_mlFlags = 0;
 
 void* GameObjectOf(int object) { return object < 0 ? SND_C_NO_OBJECT : &g_objects[object]; }
+
+// The wave markers of the voices of 'play' and 'transition' come under this key, their object
+// the voice's ID.
+char g_playMarkers;
+void* const kPlayMarkers = &g_playMarkers;
+
+// What the game's callbacks received since the last line was logged: wave markers (delivered
+// by the per-frame update) and transition moments (run by the render thread after a block).
+std::mutex g_noticesLock;
+std::vector<std::string> g_notices;
+
+void Notice(const std::string& what) {
+    std::lock_guard<std::mutex> lock(g_noticesLock);
+    g_notices.push_back(what);
+}
+
+void HarnessMarkers(unsigned long count, const _SND_tdstWaveMarkerOccurence* first) {
+    for (unsigned long i = 0; i < count; ++i) {
+        const auto* o = static_cast<const _SND_tdstVectorFloat*>(first[i].pUserPointer);
+        const long object = o >= g_objects && o < g_objects + 256 ? static_cast<long>(o - g_objects)
+                                                                  : static_cast<long>(reinterpret_cast<intptr_t>(first[i].pUserPointer));
+        Notice("marker " + std::string(first[i].szName ? first[i].szName : "") + " object=" + std::to_string(object));
+    }
+}
+
+// A transition voice of the script: its ID and voice, the user data of its callbacks.
+struct TransitionVoice {
+    int id = 0;
+    intptr_t voice = SND_C_NO_VOICE;
+};
+
+void TransitionImminent(void* pv) { Notice(std::to_string(static_cast<TransitionVoice*>(pv)->id) + " imminent"); }
+// As the theme logic does: the markers left in the part just left go first.
+void TransitionEffective(void* pv) {
+    const TransitionVoice* t = static_cast<TransitionVoice*>(pv);
+    Notice(std::to_string(t->id) + " effective");
+    SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(reinterpret_cast<void*>(t->voice),
+                                                    {reinterpret_cast<intptr_t>(kPlayMarkers), reinterpret_cast<void*>(intptr_t{t->id})});
+}
 void HarnessPosition(void* object, _SND_tdstVectorFloat* out) { *out = *static_cast<_SND_tdstVectorFloat*>(object); }
 int32_t HarnessSwitch(void* object, int32_t parameter) {
     const auto* o = static_cast<_SND_tdstVectorFloat*>(object);
@@ -1046,6 +1114,8 @@ public:
             case Event::PATH: return PlayPath(e, error);
             case Event::HW: return PlayHw(e, error);
             case Event::PLAY: return PlayVoice(e, error);
+            case Event::TRANSITION: return PlayTransition(e, error);
+            case Event::NEXT: NextTransition(e); return true;
             case Event::EFFECT: m_renderer->SetEffect(e.id); return true;
             case Event::TRACKVOLUME:
                 SndManager::Instance()->ChangeTrackVolume(Db(e.db), SND_fn_rConvertFloatTimeToRealTime(static_cast<float>(e.seconds)),
@@ -1134,6 +1204,7 @@ public:
     void Update(uint64_t frame, std::string* log) {
         SND_fn_vSynchroSound();
         const double seconds = static_cast<double>(frame) / kVideoRate;
+        LogNotices(seconds, log);
         char line[64];
         for (auto it = m_requests.begin(); it != m_requests.end();) {
             if (SND_fn_bIsSoundRequestPlaying(it->second)) {
@@ -1159,7 +1230,8 @@ public:
         SND_CApiLockScope api;
         SND_CToolLockScope tool;
         for (auto it = m_played.begin(); it != m_played.end();) {
-            if (SND_fn_bTestIsPlayingSxd(reinterpret_cast<void*>(it->second), CWaveMarkerParams{-1, nullptr})) {
+            const CWaveMarkerParams markers = {reinterpret_cast<intptr_t>(kPlayMarkers), reinterpret_cast<void*>(intptr_t{it->first})};
+            if (SND_fn_bTestIsPlayingSxd(reinterpret_cast<void*>(it->second), markers)) {
                 ++it;
                 continue;
             }
@@ -1172,6 +1244,7 @@ public:
             it = m_played.erase(it);
         }
         LogVirtual(seconds, log);
+        LogNotices(seconds, log);
         for (auto it = m_voices.begin(); it != m_voices.end();) {
             if (!it->second.path || !it->second.path->IsDone()) {
                 ++it;
@@ -1194,6 +1267,15 @@ private:
         for (const std::string& name : m_script.types) {
             const auto line = m_script.typeLines.find(name);
             m_types[name] = SND_fn_hAddSoundObjectType(&kHarnessType, line == m_script.typeLines.end() ? nullptr : m_lines.at(line->second));
+            SND_fn_vRegisterWaveMarkerCallback(m_types[name], HarnessMarkers);
+        }
+        SND_fn_vRegisterWaveMarkerCallback(nullptr, HarnessMarkers);
+        SND_fn_vRegisterWaveMarkerCallback(kPlayMarkers, HarnessMarkers);
+        SND_fn_vSetImminentCallbackTransitionSxd(TransitionImminent);
+        SND_fn_vSetEffectiveCallbackTransitionSxd(TransitionEffective);
+        {
+            std::lock_guard<std::mutex> lock(g_noticesLock);
+            g_notices.clear();
         }
         for (const GameObject& o : m_script.objects) g_objects[o.id] = Vec(o.position);
         if (!m_script.micros.empty()) {
@@ -1396,6 +1478,64 @@ private:
     }
 
     // Through the mixing side's entry point: a declared sound, or a hwsample.
+    static void LogNotices(double seconds, std::string* log) {
+        std::vector<std::string> notices;
+        {
+            std::lock_guard<std::mutex> lock(g_noticesLock);
+            notices.swap(g_notices);
+        }
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f ", seconds);
+        for (const std::string& n : notices)
+            if (log) *log += at + n + "\n";
+    }
+
+    // A theme of the parts named (the first, then the second when given, then those 'next'
+    // names for the ID), played by a transition voice.
+    bool PlayTransition(const Event& e, std::string& error) {
+        std::vector<uint32_t> parts;
+        auto add = [&](const std::string& name) {
+            for (size_t i = 0; i < m_script.sounds.size(); ++i)
+                if (m_script.sounds[i].name == name && !std::count(parts.begin(), parts.end(), Sounds::ResourceId(static_cast<uint32_t>(i))))
+                    parts.push_back(Sounds::ResourceId(static_cast<uint32_t>(i)));
+        };
+        add(e.name);
+        if (!e.type.empty()) add(e.type);
+        for (const Event& n : m_script.events)
+            if (n.kind == Event::NEXT && n.id == e.id) add(n.name);
+        const uint32_t themeId = 0x20000f00 + static_cast<uint32_t>(e.id);
+        const so::Resource theme = so::ContainerResource(themeId, 5, parts);
+        if (!sound_engine_host::Load(themeId, so::Bao(so::kResourceKind, so::ResourceBody(theme))))
+            return error = "line " + std::to_string(e.line) + ": the engine refused the theme of '" + e.name + "'", false;
+        auto ref = [](uint32_t index) { return _tduRefRes::FromIndex(index); };
+        const SND_tdhToolResource* first = m_sounds.Find(e.name);
+        const SND_tdhToolResource* next = e.type.empty() ? nullptr : m_sounds.Find(e.type);
+        _SoundParam param{};
+        param.rPitch = 0x10000;
+        param.ucPan = 64;
+        param.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
+        param.pObjectType = kPlayMarkers;
+        TransitionVoice& t = m_transitions[e.id];
+        t.id = e.id;
+        _SoundParam played = param;
+        t.voice = SND_fn_lPlayTransitionExSxd(ref(SND_ObjectManagerBase::Instance()->GetObjectHandle(themeId).GetIndex()),
+                                              ref(first->GetIndex()), next ? ref(next->GetIndex()) : _tduRefRes::NullRef(),
+                                              &played, 0, 0, &t, ZORVFXCHAININFO());
+        if (t.voice == SND_C_NO_VOICE)
+            return error = "line " + std::to_string(e.line) + ": the engine played no transition of '" + e.name + "'", false;
+        m_played[e.id] = t.voice;
+        m_playParams[e.id] = param;
+        return true;
+    }
+
+    // Refused by the engine (its message logged) when the part does not fit the theme.
+    void NextTransition(const Event& e) {
+        const auto played = m_played.find(e.id);
+        const SND_tdhToolResource* next = m_sounds.Find(e.name);
+        if (played == m_played.end() || !next) return;
+        SND_fn_bSetNextTransitionSxd(reinterpret_cast<void*>(played->second), _tduRefRes::FromIndex(next->GetIndex()));
+    }
+
     bool PlayVoice(const Event& e, std::string& error) {
         uint32_t index = 0;
         if (const SND_tdhToolResource* sound = m_sounds.Find(e.name)) {
@@ -1494,6 +1634,7 @@ private:
     TAdder* m_adder = nullptr;
     std::map<int, intptr_t> m_played;  // voices played through the mixing side's entry points
     std::map<int, _SoundParam> m_playParams;
+    std::map<int, TransitionVoice> m_transitions;  // their records, the transition callbacks' user data
     std::map<int, int32_t> m_virtualStates;  // the last state logged
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
@@ -1688,7 +1829,16 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
         if ((e.kind == Event::STOP || e.kind == Event::PAUSE || e.kind == Event::RESUME) && sent.count(e.id)) continue;
         if (e.fade) return fail(e.line, "fade= is for requests; " + std::to_string(e.id) + " was not sent");
         const bool known = playing.count(e.id) != 0;
-        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY;
+        const bool starts = e.kind == Event::TONE || e.kind == Event::HW || e.kind == Event::PATH || e.kind == Event::PLAY ||
+                            e.kind == Event::TRANSITION;
+        if (e.kind == Event::TRANSITION || e.kind == Event::NEXT)
+            for (const std::string& part : {e.name, e.type}) {
+                if (part.empty()) continue;
+                const auto d = std::find_if(script.sounds.begin(), script.sounds.end(), [&part](const Sound& x) { return x.name == part; });
+                if (d == script.sounds.end() || d->container) return fail(e.line, "no sample, multitrack or silence '" + part + "' is declared");
+            }
+        if (e.kind == Event::NEXT && (!known || playing[e.id] != Event::TRANSITION))
+            return fail(e.line, "'next' is for voices of 'transition'");
         if (e.kind == Event::PLAY && !sampleLines.count(e.name) &&
             std::none_of(script.sounds.begin(), script.sounds.end(), [&e](const Sound& d) { return d.name == e.name; }))
             return fail(e.line, "no sound or hwsample '" + e.name + "' is declared");

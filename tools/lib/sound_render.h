@@ -25,15 +25,16 @@
 // Sounds played through the engine's voice paths (decoder, pitch shifter, volume-pan tool, fader
 // and effect chain), declared first as resources that the sound-object writer makes:
 //   sample NAME HZ SECONDS DB [rate=R] [stereo] [as=pcm|ima|vorbis] [stream] [head=BYTES] [loop=SECONDS]
-//          [auxa] [quiet] [priority=P]
+//          [auxa] [quiet] [priority=P] [markers=NAME@SECONDS,...]
 //       a sine of HZ peaking at DB dBFS lasting SECONDS, in memory or streamed from the tool's
 //       own data folder (head=: that many bytes kept in memory), looping from the loop point;
-//       auxa sends it to the reverb (through a hardware stream tool)
+//       auxa sends it to the reverb (through a hardware stream tool); markers= gives it wave
+//       markers (names without blanks, in increasing time)
 // quiet and priority=P (a whole number, 0 by default) are what a 'play' of the sound or hwsample
 // gives the voice unless the play gives its own: a quiet voice may go virtual at -48 dB, the more
 // important voices take the hardware voices first.
 //   silence NAME SECONDS
-//   multitrack NAME TRACK... [stream] [channel=C] [loop]
+//   multitrack NAME TRACK... [stream] [channel=C] [loop] [markers=NAME@SECONDS,...]
 //       2 to 16 tracks in one multitrack stream, in memory or streamed, of the multitrack channel
 //       C (0), looping when asked; TRACK is HZ:SECONDS:DB:pcm|ima|vorbis[:rate=R][:static=DB][:mode=M]:
 //       a sine of HZ peaking at DB dBFS at R Hz (32000), the track's static volume (0 dB) and its
@@ -47,9 +48,16 @@
 //   at T pause|resume|stop ID
 //   at T trackvolume CHANNEL TRACK DB [SECONDS]  the multitrack channel's volume of a track (from 0),
 //       reached over SECONDS (0) by every multitrack of the channel, kept for those played later
+//   at T transition ID RES [RES]   a transition voice: a theme of the declared sounds (samples,
+//       multitracks or silences) playing RES, then the second RES without a gap
+//   at T next ID RES               the part that follows the one the transition voice plays
 // A voice that has ended is logged "T ID ended"; one that the virtual player (a budget of
 // hardware voices, --hw-voices) takes off or gives back its hardware voices "T ID virtual" and
-// "T ID audible".
+// "T ID audible". A transition voice's part nearing its end is logged "T ID imminent", its change
+// of part heard "T ID effective" (T the seconds rendered when the callback ran). A wave marker
+// (markers=NAME@SECONDS,... on a sample or multitrack) passed by a voice is logged
+// "T marker NAME object=N" when the game's callback receives it (N the game object of a sent
+// request, or the ID of a voice of 'play' or 'transition').
 // Sound events on game objects, through the engine's interface (the game's harness: object types
 // whose callbacks answer the script's objects):
 //   type NAME                      an object type registered with the harness's callbacks
@@ -99,6 +107,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/sound_objects.h"
+
 namespace sound_render {
 
 // A track of a multitrack.
@@ -120,6 +130,7 @@ struct Sound {
     bool auxA = false, quiet = false;
     int priority = 0;
     std::vector<Track> tracks;  // a multitrack's (none: a sample or silence)
+    std::vector<sound_objects::WaveMarker> markers;  // a sample's or multitrack's
     int channel = 0;
     bool looping = false;       // a multitrack's loop flag
     // A container: its kind (2 sequence, 3 switch, 4 random, 7 multilayer; 0 none) and elements,
@@ -150,7 +161,7 @@ struct Sound {
 struct Event {
     enum Kind {
         TONE, FADE, PAUSE, RESUME, STOP, PATH, HW, EFFECT, PLAY, SET, MOVE, PARAMS, SEND, UNLOAD, TRACKVOLUME,
-        LINE, STOPTYPE, PAUSEALL, RESUMEALL, SWITCHVALUE, MLPARAM, MLFLAGS
+        LINE, STOPTYPE, PAUSEALL, RESUMEALL, SWITCHVALUE, MLPARAM, MLFLAGS, TRANSITION, NEXT
     } kind = TONE;
     uint64_t frame = 0;  // video frame, 60 a second
     int line = 0;
@@ -162,7 +173,7 @@ struct Event {
     // FADE (db is the target)
     double seconds = 0;
     int curve = 0;
-    std::string name;  // HW, PATH, PLAY: the sample or sound
+    std::string name;  // HW, PATH, PLAY: the sample or sound; TRANSITION: the first part, NEXT: the next
     bool setVol = false, setPan = false, setPitch = false;  // SET: what it changes
     bool setQuiet = false, setPriority = false;              // PLAY: its own quiet flag, priority
     int priority = 0;
@@ -171,7 +182,7 @@ struct Event {
     bool fade = false;
     // MOVE (object), PARAMS and SEND (name: the event), UNLOAD (name: the sound)
     int object = -1;       // -1: no object
-    std::string type;      // empty: the default type
+    std::string type;      // empty: the default type; TRANSITION: the next part (empty: none)
     float position[3] = {};
     // SWITCHVALUE (object, parameter, value), MLPARAM (parameter, value), MLFLAGS (flags)
     int parameter = 0;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndtypes.h"
+#include "sound/engine/data/sndwavemarker.h"
 
 constexpr uint32_t SND_C_RESOURCE_DISK_SIZE = 124;
 constexpr uint32_t SND_C_RESOURCE_DISK_SNDDATA = 0x1C;  // a sample's sound data id in the disc record
@@ -61,9 +62,12 @@ struct _tdstBlockResourceMem {
     uint32_t ulHeader;
     uint32_t aulKindWords[34];
     uint32_t ulExtraSize;  // bytes of variable data behind the record
-    // Containers: the variable data their offsets count from (behind the record, or a bank's),
-    // set by the runtime's loader.
+    // Containers, samples and multitracks: the variable data their offsets count from (behind
+    // the record, or a bank's) and its size, set by the runtime's loader.
     uint8_t* pucData;
+    uint32_t ulDataSize;
+    // Samples and multitracks: their wave markers, loaded and freed by the mixing side.
+    _tdstWaveMarkerList stWaveMarkers;
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }
 };

@@ -4,6 +4,19 @@
 
 #include <cstdint>
 
+// A resource's wave markers, loaded by the mixing side (sndwavemarkerlist.h): in increasing
+// position, each name pointing into the resource's loaded data. Plain words: a record zeroed is
+// an empty list.
+struct _tdstWaveMarker {
+    const char* szName;
+    float fPos;  // seconds
+};
+
+struct _tdstWaveMarkerList {
+    _tdstWaveMarker* pMarkers;  // null when empty
+    uint32_t ulCount;
+};
+
 struct _SND_tdstWaveMarkerOccurence {
     char* szName = nullptr;       // null when none
     void* pUserPointer = nullptr;  // handed through to the callbacks unchanged

@@ -8,6 +8,7 @@
 #include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/mixing/sndmtpath.h"
 #include "sound/engine/mixing/sndpitch.h"
+#include "sound/engine/mixing/sndthemepath.h"
 
 CAudioRenderer* SndManager::m_pRenderer = nullptr;
 
@@ -149,7 +150,7 @@ VOICE* SndManager::CreateVoice(const SND_tdhToolResource& hRes, const _SoundPara
             return nullptr;
         }
     }
-    pVoice->bWaveMarkerToCheck = 0;
+    pVoice->bWaveMarkerToCheck = IsWaveMarkerToCheck(pstRes) ? 1 : 0;
     pVoice->lPrevPos = 0;
     if (pVoice->bPlayedByTools) {
         switch (pstRes->ulKind) {
@@ -308,6 +309,8 @@ bool SndManager::ConnectToolVoice(_tdstToolVoice& st, _tdstBlockResourceMem* pst
 
 void SndManager::DestroyToolPath(_tdstToolVoice& st) {
     if (!st.pPath) return;
+    // No transition callback may reach a path that is gone.
+    if (st.eType == 2) RemoveCallbacks(static_cast<ThemePath*>(st.pPath)->GetCallbackParameter());
     DisConnectChild(st);
     Destroy_Path(&st.pPath);
     st.eState = 0;
@@ -419,8 +422,24 @@ float SndManager::GetPos(void* pvVoice) {
     return IsDirect(*pVoice) ? GetPosToolVoice(pVoice->stToolVoice) : m_oVirtualPlayer.GetPos(pVoice->hVirtualVoice);
 }
 
+// Every output feeds a hardware stream tool that has stopped (it stops pulling at its source's
+// end of data): nothing will pull the path again.
+bool SndManager::AreAllHWStreamsStopped(const _tdstToolVoice& st) const {
+    if (!st.ulNbOutput || st.ulNbHWStreamOutput != st.ulNbOutput) return false;
+    const SND_tdstRendererLink& r = SND_Renderer();
+    for (uint32_t i = 0; i < st.ulNbOutput; ++i) {
+        const _tdstToolVoiceOutput& o = st.pOutput[i];
+        if (o.hConnection == -1) return false;
+        const int32_t lStatus = r.pfnGetHWStreamToolStatus(reinterpret_cast<void*>(o.hConnection));
+        if (lStatus != 4 && lStatus != 5) return false;
+    }
+    return true;
+}
+
 bool SndManager::TestIsPlayingToolVoice(_tdstToolVoice& st) {
-    bool bPlaying = st.eState != 0 && st.pPath && !st.pPath->IsDone();
+    // A theme's transition tools end one latency after their last part, counted in what is
+    // pulled from them: a theme heard only through stopped hardware streams has ended.
+    bool bPlaying = st.eState != 0 && st.pPath && !st.pPath->IsDone() && !(st.eType == 2 && AreAllHWStreamsStopped(st));
     if (!bPlaying && st.eState != 0 && st.pPath && st.eType != 3) {
         const SND_tdstRendererLink& r = SND_Renderer();
         for (uint32_t i = 0; !bPlaying && i < st.ulNbOutput; ++i) {
@@ -434,13 +453,16 @@ bool SndManager::TestIsPlayingToolVoice(_tdstToolVoice& st) {
     return bPlaying;
 }
 
-bool SndManager::TestIsPlaying(void* pvVoice, const CWaveMarkerParams*) {
+bool SndManager::TestIsPlaying(void* pvVoice, const CWaveMarkerParams* pstMarkers) {
     SND_CToolLockScope oLock;
     if (!m_bInit) return false;
     VOICE* pVoice = FindVoice(pvVoice);
     if (!pVoice) return false;
+    const CWaveMarkerParams stMarkers = pstMarkers ? *pstMarkers : CWaveMarkerParams{-1, nullptr};
     const bool bPlaying = IsDirect(*pVoice) ? TestIsPlayingToolVoice(pVoice->stToolVoice)
                                             : m_oVirtualPlayer.TestIsPlaying(pVoice->hVirtualVoice);
+    // The markers passed so far; at the end, those up to the end of the resource.
+    ReportWaveMarkers(pVoice, bPlaying ? GetPos(pvVoice) : -2.0f, stMarkers);
     if (!bPlaying) {
         if (!IsDirect(*pVoice)) m_oVirtualPlayer.Remove(pVoice->hVirtualVoice);
         DeleteVoice(pVoice);
@@ -502,6 +524,8 @@ bool SndManager::SetParam(void* pvVoice, _SoundParam* pstParam, const ZORVFXCHAI
     } else {
         bResult = m_oVirtualPlayer.SetParam(pVoice->hVirtualVoice, pstParam, oVoiceChain);
     }
+    const CWaveMarkerParams stMarkers = {reinterpret_cast<intptr_t>(pstParam->pObjectType), pstParam->pObject};
+    ReportWaveMarkers(pVoice, bResult ? GetPos(pvVoice) : -2.0f, stMarkers);
     if (!bResult) {
         if (!IsDirect(*pVoice)) m_oVirtualPlayer.Remove(pVoice->hVirtualVoice);
         DeleteVoice(pVoice);

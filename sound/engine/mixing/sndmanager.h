@@ -24,6 +24,7 @@
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndrendererlink.h"
 #include "sound/engine/mixing/sndvirtual.h"
+#include "sound/engine/mixing/sndwavemarkerlist.h"
 #include "sound/engine/runtime/sndparam.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 
@@ -194,6 +195,43 @@ public:
     // A theme's first part; null for another kind or a theme without parts.
     static const _tdstBlockResourceMem* GetFirstThemePart(const _tdstBlockResourceMem* pstRes);
 
+    // ---- Transition voices, the callback queue and wave markers (sndmanagertrans.cpp)
+    // A theme voice whose path plays the first part and then the next (null: none yet); the
+    // callback parameter is the user data of its transition callbacks. -1 when a part is a
+    // sample not mixed by the tools (category 32), or the voice cannot be made.
+    intptr_t PlayTransition(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* pstParam,
+                            int32_t lPriority, int32_t lPlayArg, void* pvCallback, const ZORVFXCHAININFO& oChain);
+    // False, the current part going on, when the next part is a sample not mixed by the tools or
+    // does not keep the theme's arrangement of 3D tracks (category 32).
+    bool SetNextTransition(void* pvVoice, _tduRefRes hNext);
+    bool SetParamTransition(void* pvVoice, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain) {
+        return SetParam(pvVoice, pstParam, oChain);
+    }
+    void StopTransition(void* pvVoice) { Stop(pvVoice); }
+    void PauseTransition(void* pvVoice) { Pause(pvVoice); }
+    void ResumeTransition(void* pvVoice) { Resume(pvVoice); }
+    float GetPosTransition(void* pvVoice) { return GetPos(pvVoice); }
+    void SetImminentCallbackTransition(void (*pfn)(void*));
+    void SetEffectiveCallbackTransition(void (*pfn)(void*));
+    // The queue of transition callbacks (the tool lock held by the caller).
+    static void AddCallBack(void (*pfn)(void*), void* pvUser) { SND_fn_vAddCallBack(pfn, pvUser); }
+    static void SendCallback() { SND_fn_vSendCallback(); }
+    static void RemoveCallbacks(void* pvUser) { SND_fn_vRemoveCallbacks(pvUser); }
+    // Samples and multitracks with markers, and every theme.
+    static bool IsWaveMarkerToCheck(const _tdstBlockResourceMem* pstRes);
+    // The markers of what the voice makes heard: its sample or multitrack, or a theme's part (the
+    // one it left while the change is not heard yet); null when none.
+    const _tdstWaveMarkerList* RetrieveWaveMarkerListFromResource(void* pvVoice);
+    // The markers passed since the voice's last position up to fPos (seconds; -1.0 none yet, -2.0
+    // the end) go to the parameters' subject. False (category 0) when the scan fails.
+    bool GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWaveMarkerParams& stParams,
+                                    const _tdstWaveMarkerList* pstList);
+    // A theme voice's markers left in the part it has moved away from; its position back to 0.
+    bool GetWaveMarkerOccurenceListTransition(void* pvVoice, const CWaveMarkerParams& stParams);
+    SndReal GetPrevPos(void* pvVoice);
+    void SetPrevPos(void* pvVoice, SndReal rPos);
+    SndReal GetLoopPointPos(void* pvVoice);
+
     // ---- For tests and tools
     uint32_t GetNbVoices() const { return m_ulNbVoices; }
     VOICE* GetFirstVoice() const { return m_pVoiceHead; }
@@ -220,11 +258,17 @@ private:
     static float GetPosToolVoice(_tdstToolVoice& stTool);
     bool SetParamToolVoice(_tdstToolVoice& stTool, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain, uint32_t ulOutput);
     bool TestIsPlayingToolVoice(_tdstToolVoice& stTool);
+    bool AreAllHWStreamsStopped(const _tdstToolVoice& stTool) const;
     static bool IsDirect(const VOICE& stVoice);
     bool IsHWStreamOutput(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam, uint32_t ulOutput) const;
     static bool IsThemeHWStreamToolCompatible(const SndManager& oThis, const _tdstBlockResourceMem* pstTheme,
                                               const _SoundParam* pstParam);
     bool UpdateTrackVolumes(SndReal rVolume, int32_t lTrack, int32_t lChannel);
+    bool CreateThemeVoice(VOICE* pVoice, const SND_tdhToolResource& hTheme, const SND_tdhToolResource& hFirst,
+                          const SND_tdhToolResource& hNext, _SoundParam* pstParams, void* pvCallback,
+                          const ZORVFXCHAININFO* pstChains);
+    // Reports the markers up to fPos for the voice, when its key wants them.
+    void ReportWaveMarkers(VOICE* pVoice, float fPos, const CWaveMarkerParams& stParams);
 
     static intptr_t VirtSwitchToAudible(void* pvVoice, _tdstBlockResourceMem* pstRes, _SoundParam* pstParams,
                                         int32_t lPriority, int32_t lPlayArg, const ZORVFXCHAININFO& oChain);

@@ -13,8 +13,8 @@
 namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
-constexpr uint32_t kMarkerSize = 8;
 constexpr uint32_t kStreamHeader = 40;
+constexpr uint32_t kMarkerSize = 8;
 
 uint32_t ulDisk(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
@@ -262,6 +262,19 @@ void SndManager::ConvertResDiskToMemMultiTrack(const uint8_t* pucDisk, _tdstBloc
 
 namespace {
 
+// The record's wave markers (disc words ulCountWord and ulOffsetWord), counted from the variable
+// data the runtime gave (the record's own without it). A list whose names leave the data is
+// refused with a message (code 30) and the resource plays without markers.
+void vLoadWaveMarkers(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulCountWord, uint32_t ulOffsetWord) {
+    const uint8_t* pucData = pstMem->pucData ? pstMem->pucData : pstMem->pucExtra();
+    const uint32_t ulSize = pstMem->pucData ? pstMem->ulDataSize : pstMem->ulExtraSize;
+    char szWhat[32];
+    std::snprintf(szWhat, sizeof szWhat, "resource 0x%x", ulDisk(pucDisk, 0));
+    pstMem->stWaveMarkers = {};
+    SND_fn_bLoadWaveMarkerList(pucData, ulSize, ulDisk(pucDisk, ulCountWord), ulDisk(pucDisk, ulOffsetWord), szWhat,
+                               &pstMem->stWaveMarkers);
+}
+
 // A record whose tables do not fit its data: code 30 with the resource's id.
 bool bRefuse(const uint8_t* pucDisk) {
     char sz[32];
@@ -281,6 +294,7 @@ bool SndManager::LoadBinaryResourceMultiTrack(const uint8_t* pucDisk, _tdstBlock
         (ulDisk(pucDisk, 22) && !SND_bTableFits(ulDisk(pucDisk, 23), ulDisk(pucDisk, 22), kMarkerSize, pstMem->ulExtraSize)))
         return bRefuse(pucDisk);
     ConvertResDiskToMemMultiTrack(pucDisk, pstMem);
+    vLoadWaveMarkers(pucDisk, pstMem, 22, 23);
     return true;
 }
 
@@ -308,6 +322,7 @@ int32_t SndManager::ASyncLoadBinaryResourceSample(const uint8_t* pucDisk, _tdstB
     if (!m_pRenderer || !pucDisk || !pstMem) return -1;
     const int32_t lLoad = r.pfnASyncLoadResBinary(m_pRenderer, pucDisk, pstMem, pstMem->ulExtraSize);
     if (lLoad == -1) return -1;
+    vLoadWaveMarkers(pucDisk, pstMem, SND_C_SMP_DISK_MARKER_COUNT, SND_C_SMP_DISK_MARKER_OFFSET);
     const uint32_t ulDataId = ulDisk(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4);
     uint32_t* w = pstMem->aulKindWords;
     w[SND_C_RESW_SNDDATA] = ulSoundData(ulDataId);
@@ -342,6 +357,8 @@ void SndManager::UnloadResourceMultiTrack(_tdstBlockResourceMem* pstMem, int32_t
 void SndManager::UnloadResourceBinary(_tdstBlockResourceMem* pstMem) {
     SND_CToolLockScope oLock;
     if (!pstMem) return;
+    if (pstMem->ulKind == SND_E_RES_SAMPLE || pstMem->ulKind == SND_E_RES_MULTITRACK)
+        SND_fn_vFreeWaveMarkerList(&pstMem->stWaveMarkers);
     switch (pstMem->ulKind) {
         case SND_E_RES_SAMPLE: UnloadResourceSample(pstMem, 0); break;
         case SND_E_RES_MULTITRACK: UnloadResourceMultiTrack(pstMem, 0); break;

@@ -5,13 +5,18 @@
 #include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/mixing/sndpath.h"
 #include "sound/engine/mixing/sndsxd.h"
+#include "sound/engine/mixing/sndwavemarkerlist.h"
 #include "sound/engine/runtime/snd3d.h"
 
 namespace {
 
-// Samples are released by the output's own hook, which the data side calls first.
+// Samples are released by the output's own hook, which the data side calls first; their wave
+// markers here.
 void vUnloadResourceBinary(_tdstBlockResourceMem* pstResource) {
-    if (pstResource->ulKind != SND_E_RES_SAMPLE) SND_fn_vUnLoadResBinarySxd(pstResource);
+    if (pstResource->ulKind != SND_E_RES_SAMPLE)
+        SND_fn_vUnLoadResBinarySxd(pstResource);
+    else
+        SND_fn_vFreeWaveMarkerList(&pstResource->stWaveMarkers);
 }
 
 void vUnloadSndDataBinary(SndData* pstData) { SndManager::UnloadSndDataBinary(pstData); }

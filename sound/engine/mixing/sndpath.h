@@ -86,7 +86,9 @@ public:
     virtual bool PreSetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) = 0;
     // Switches to the next resource, rebuilding what differs.
     virtual bool SetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) = 0;
-    int32_t GetLastDolbyAngle() const { return m_lLastDolbyAngle; }
+    // The running surround angle, carried over when a theme moves to its next part.
+    virtual int32_t GetLastDolbyAngle() const { return m_lLastDolbyAngle; }
+    virtual void SetLastDolbyAngle(int32_t lAngle) { m_lLastDolbyAngle = lAngle; }
 
 protected:
     _SND_tdstToolSourceFormat m_stSourceFormat = {};
@@ -112,6 +114,11 @@ public:
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam) override;
     void GetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
     void SetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
+    int32_t GetLastDolbyAngle() const override { return m_pBranch ? m_pBranch->GetLastDolbyAngle() : m_lLastDolbyAngle; }
+    void SetLastDolbyAngle(int32_t lAngle) override {
+        m_lLastDolbyAngle = lAngle;
+        if (m_pBranch) m_pBranch->SetLastDolbyAngle(lAngle);
+    }
     // Same storage: the current source prepares; another: a second source is made.
     bool PreSetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) override;
     // False with the chain destroyed on any failure.

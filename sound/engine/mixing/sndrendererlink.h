@@ -82,6 +82,8 @@ struct SND_tdstRendererLink {
     // loudspeaker when it does not.
     bool (*pfnIsSpeakerBusSupportedByHW)(CAudioRenderer* pRenderer);
     int32_t (*pfnGetSpeakerBusAngle)(CAudioRenderer* pRenderer, _tdeSpeaker eSpeaker);
+    // A hardware stream tool told that its voice plays another resource (a theme's next part).
+    bool (*pfnUpdateResHWStreamTool)(CAudioRenderer* pRenderer, void* pvTool, _tdstBlockResourceMem* pstRes);
 };
 
 // Copies the table; null removes it.

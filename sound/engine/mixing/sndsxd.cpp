@@ -10,9 +10,6 @@ namespace {
 // The instance, made on first use; null only when it cannot be allocated.
 SndManager* pMgr() { return SndManager::Instance(); }
 
-void (*s_pfnImminent)(void*) = nullptr;
-void (*s_pfnEffective)(void*) = nullptr;
-
 }  // namespace
 
 // ---- Start-up and shutdown
@@ -116,26 +113,51 @@ bool SND_fn_bSetParamSilence(void* hVoice, _SoundParam* pstParam, const void* ps
 float SND_fn_fGetPosSilence(void* hVoice) { return SND_fn_fGetPosSxd(hVoice); }
 float SND_fn_fGetLengthSilence(_tduRefRes hRes) { return SND_fn_fGetSilenceDuration(hRes.GetNativePtr()); }
 
-// The marker lists are read by the wave-marker scan; until it exists no marker is reported.
-bool SND_fn_vGetWaveMarkerOccurenceListSxd(void*, const CWaveMarkerParams&) { return true; }
+bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* hVoice, const CWaveMarkerParams& stMarkers) {
+    SndManager* p = pMgr();
+    if (!p) return false;
+    const _tdstWaveMarkerList* pstList = stMarkers.lKey != -1 ? p->RetrieveWaveMarkerListFromResource(hVoice) : nullptr;
+    return p->GetWaveMarkerOccurenceList(hVoice, p->GetPos(hVoice), stMarkers, pstList);
+}
 
 // ---- Transition voices
 
-intptr_t SND_fn_lPlayTransitionExSxd(_tduRefRes, _tduRefRes, _tduRefRes, _SoundParam*, int32_t, int32_t, void*,
-                                     const ZORVFXCHAININFO&) {
-    return SND_C_NO_VOICE;
+intptr_t SND_fn_lPlayTransitionExSxd(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* pstParam,
+                                     int32_t lPriority, int32_t lPlayArg, void* pvCallback, const ZORVFXCHAININFO& oChain) {
+    SndManager* p = pMgr();
+    return p ? p->PlayTransition(hTheme, hFirst, hNext, pstParam, lPriority, lPlayArg, pvCallback, oChain) : SND_C_NO_VOICE;
 }
-bool SND_fn_bSetNextTransitionSxd(void*, _tduRefRes) { return false; }
+bool SND_fn_bSetNextTransitionSxd(void* hVoice, _tduRefRes hNext) {
+    SndManager* p = pMgr();
+    return p && p->SetNextTransition(hVoice, hNext);
+}
 bool SND_fn_bSetParamTransitionSxd(void* hVoice, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain) {
-    return SND_fn_bSetParamSxd(hVoice, pstParam, nullptr, oChain);
+    SndManager* p = pMgr();
+    return p && p->SetParamTransition(hVoice, pstParam, oChain);
 }
-float SND_fn_fGetPosTransitionSxd(void* hVoice) { return SND_fn_fGetPosSxd(hVoice); }
-void SND_fn_vStopTransitionSxd(void* hVoice) { SND_fn_vStopSxd(hVoice); }
-void SND_fn_vPauseTransitionSxd(void* hVoice) { SND_fn_vPauseSxd(hVoice); }
-void SND_fn_vResumeTransitionSxd(void* hVoice) { SND_fn_vResumeSxd(hVoice); }
-bool SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(void*, const CWaveMarkerParams&) { return true; }
-void SND_fn_vSetImminentCallbackTransitionSxd(void (*pfn)(void*)) { s_pfnImminent = pfn; }
-void SND_fn_vSetEffectiveCallbackTransitionSxd(void (*pfn)(void*)) { s_pfnEffective = pfn; }
+float SND_fn_fGetPosTransitionSxd(void* hVoice) {
+    SndManager* p = pMgr();
+    return p ? p->GetPosTransition(hVoice) : -65536.0f;
+}
+void SND_fn_vStopTransitionSxd(void* hVoice) {
+    if (SndManager* p = pMgr()) p->StopTransition(hVoice);
+}
+void SND_fn_vPauseTransitionSxd(void* hVoice) {
+    if (SndManager* p = pMgr()) p->PauseTransition(hVoice);
+}
+void SND_fn_vResumeTransitionSxd(void* hVoice) {
+    if (SndManager* p = pMgr()) p->ResumeTransition(hVoice);
+}
+bool SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(void* hVoice, const CWaveMarkerParams& stMarkers) {
+    SndManager* p = pMgr();
+    return p && p->GetWaveMarkerOccurenceListTransition(hVoice, stMarkers);
+}
+void SND_fn_vSetImminentCallbackTransitionSxd(void (*pfn)(void*)) {
+    if (SndManager* p = pMgr()) p->SetImminentCallbackTransition(pfn);
+}
+void SND_fn_vSetEffectiveCallbackTransitionSxd(void (*pfn)(void*)) {
+    if (SndManager* p = pMgr()) p->SetEffectiveCallbackTransition(pfn);
+}
 
 // ---- Multitrack channels and tracks
 

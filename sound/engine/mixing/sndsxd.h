@@ -58,7 +58,7 @@ float SND_fn_fGetLengthSilence(_tduRefRes hRes);
 // The markers a voice passed; with key -1 none are wanted: true, nothing reported.
 bool SND_fn_vGetWaveMarkerOccurenceListSxd(void* hVoice, const CWaveMarkerParams& stMarkers);
 
-// ---- Transition voices (theme paths are not made yet: a transition never starts)
+// ---- Transition voices: a theme's parts played back to back on one voice
 intptr_t SND_fn_lPlayTransitionExSxd(_tduRefRes hTheme, _tduRefRes hFirst, _tduRefRes hNext, _SoundParam* pstParam,
                                      int32_t lPriority, int32_t lPlayArg, void* pvCallback, const ZORVFXCHAININFO& oChain);
 bool SND_fn_bSetNextTransitionSxd(void* hVoice, _tduRefRes hNext);

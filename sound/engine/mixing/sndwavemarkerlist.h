@@ -9,18 +9,9 @@
 
 #include <cstdint>
 
+#include "sound/engine/data/sndwavemarker.h"
 #include "sound/engine/mixing/sndtool.h"
 #include "sound/engine/runtime/sndsxdlink.h"
-
-struct _tdstWaveMarker {
-    const char* szName;
-    float fPos;  // seconds
-};
-
-struct _tdstWaveMarkerList {
-    _tdstWaveMarker* pMarkers = nullptr;  // null when empty
-    uint32_t ulCount = 0;
-};
 
 constexpr uint32_t SND_C_WAVE_MARKER_SIZE = 8;
 // The position that stands for the end of a resource (28672.0 s as a 16.16 real).

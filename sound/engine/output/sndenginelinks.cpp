@@ -75,6 +75,7 @@ const SND_tdstRendererLink kLink = {
     [](CAudioRenderer* p, _tdstBlockResourceMem* pstMem, int32_t lFree) { p->UnLoadRes(pstMem, lFree); },
     [](CAudioRenderer* p) { return p->IsSpeakerBusSupportedByHW(); },
     [](CAudioRenderer* p, _tdeSpeaker eSpeaker) { return p->GetSpeakerBusAngle(eSpeaker); },
+    [](CAudioRenderer* p, void* pvTool, _tdstBlockResourceMem* pstRes) { return R(p)->UpdateResHWStreamTool(pvTool, pstRes); },
 };
 
 }  // namespace

@@ -105,8 +105,13 @@ void fn_vFreeStreamAfterDestroyCallBack() {
     }
 }
 
+// The bytes the left voice has played since the last refill; none while it plays outside its ring
+// (no hardware voice: lost, or the audio library has quit).
 uint32_t ulFreeBytes() {
-    const int64_t l = static_cast<int64_t>(s_aoStream[0].GetCurrentAddress()) - s_ulWritePos;
+    const uint32_t ulStart = OSCachedToPhysical(s_apvStreamRing[0]);
+    const uint32_t ulPlay = s_aoStream[0].GetCurrentAddress();
+    if (ulPlay < ulStart || ulPlay >= ulStart + SND_C_STREAM_RING) return 0;
+    const int64_t l = static_cast<int64_t>(ulPlay) - s_ulWritePos;
     return static_cast<uint32_t>(l < 0 ? l + SND_C_STREAM_RING : l);
 }
 

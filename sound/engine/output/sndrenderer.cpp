@@ -13,6 +13,7 @@
 #include "sound/engine/data/sndoccobst.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
+#include "sound/engine/mixing/sndwavemarkerlist.h"
 #include "sound/engine/output/sndhwstream.h"
 #include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndoutputhooks.h"
@@ -28,7 +29,6 @@ constexpr uint32_t kZeroLoopCleared = 1280;
 
 RNintendo* g_pNintendoRenderer = nullptr;
 void* s_pvZeroLoop = nullptr;
-SND_tdfnSendCallback s_pfnSendCallback = nullptr;
 
 const _tdstOcclusionPreset* pstRendererPreset() {
     return g_pNintendoRenderer ? g_pNintendoRenderer->GetOccObstPresets() : nullptr;
@@ -371,8 +371,6 @@ RNintendo* SND_fn_pGetRenderer() { return g_pNintendoRenderer; }
 
 const _tdstOcclusionPreset* SND_fn_pstGetRendererOccObstPresets() { return pstRendererPreset(); }
 
-void SND_fn_vSetRendererSendCallback(SND_tdfnSendCallback pfnSend) { s_pfnSendCallback = pfnSend; }
-
 void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames) {
     SND_CToolLockScope tool;
     if (!g_pNintendoRenderer) {
@@ -381,5 +379,6 @@ void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames) {
     }
     g_pNintendoRenderer->GetData(pswOut, ulFrames);
     g_pNintendoRenderer->ProcessHWStreamTool();
-    if (s_pfnSendCallback) s_pfnSendCallback();
+    // The transition callbacks queued inside the mix, with the tool lock still held.
+    SND_fn_vSendCallback();
 }

@@ -193,6 +193,3 @@ RNintendo* SND_fn_pGetRenderer();
 void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames);
 // Material -1: the renderer's preset; null without a renderer.
 const _tdstOcclusionPreset* SND_fn_pstGetRendererOccObstPresets();
-// What the tools queued during a pull, delivered after it (installed by the tool-voice manager).
-typedef void (*SND_tdfnSendCallback)();
-void SND_fn_vSetRendererSendCallback(SND_tdfnSendCallback pfnSend);

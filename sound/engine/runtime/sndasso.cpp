@@ -98,16 +98,21 @@ int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDOb
     int32_t eCurve;
     GetRequestFade(a->pEvent, fFadeInDuration, eFadeInType, &rDuration, &eCurve);
     InitAssoParam(a, pParam);
+    // The record keeps its object stage's volume: a request that does not follow its object keeps
+    // the record from frame to frame and adds the event stage (line, changes, fades) each frame.
+    const SndReal rObjectVolume = a->stParam.rVolume;
     GetEventParam(a, &a->stParam, 1);
+    a->stParam.alSwitchValue[31] = static_cast<int32_t>(ulStartingPartIdx);
+    _SoundParam stStart = a->stParam;
+    a->stParam.rVolume = rObjectVolume;
     if (rDuration > 0 || rDuration == SND_C_FADE_DEFAULT) {
         a->stFadeIn.hTimer = SND_fn_hCreateTimer();
         a->stFadeIn.rDuration = rDuration;
         a->stFadeIn.eFadeType = eCurve;
         a->stFadeIn.rTimeOffset = 0;
-        a->stParam.rVolume = SND_C_VOLUME_MIN_DB;
+        stStart.rVolume = SND_C_VOLUME_MIN_DB;  // the voice starts silent
     }
-    a->stParam.alSwitchValue[31] = static_cast<int32_t>(ulStartingPartIdx);
-    a->hPlay = SND_fn_lPlaySnd(a->hResource, a->lVoice, &a->stParam, static_cast<int32_t>(W(a->pEvent, kPlayPriority)),
+    a->hPlay = SND_fn_lPlaySnd(a->hResource, a->lVoice, &stStart, static_cast<int32_t>(W(a->pEvent, kPlayPriority)),
                                static_cast<int32_t>(W(a->pEvent, kPlayArg)), &gs_stMLParam, rChain());
     if (a->hPlay == SND_C_NO_VOICE_SND) {
         KillAndDestroyAsso(a);

@@ -40,6 +40,7 @@ int32_t SND_fn_eInitSound(_SND_tdstInitStruct* pstInit) {
         init_object_type();
         init_micro_fct();
         init_association();
+        SND_fn_vInitNotificationSubjects();
         SND_fn_vSetStopOnAtomicUnloadHook(SND_StopOnAtomicUnload);
         r = SND_fn_eInitSnd(pstInit);
         SND_fn_vInitRandomSnd();
@@ -72,7 +73,7 @@ void SND_fn_vDesInitSound() {
         gs_bInitDoneSnd = false;
         SND_fn_vDesinitTimer();
         SND_fn_vDesInitSndData();
-        SND_tdResourcePlaySubjects::DeleteInstance();
+        SND_fn_vDesInitNotificationSubjects();
         if (SND_Sxd().pfnReleaseManager) SND_Sxd().pfnReleaseManager();
     }
     SND_fn_vDesInitThreadSnd();

@@ -36,7 +36,7 @@ public:
     // False when there is no memory (the list unchanged).
     bool PushBack(const T& oItem) {
         if (m_ulSize == m_ulCapacity) {
-            const uint32_t ulCapacity = m_ulCapacity ? 2 * m_ulCapacity : 4;
+            const uint32_t ulCapacity = m_ulCapacity + (m_ulCapacity / 2 ? m_ulCapacity / 2 : 1);
             T* pItems = static_cast<T*>(ZorvExt::Memory::Alloc(ulCapacity * static_cast<uint32_t>(sizeof(T)), alignof(T)));
             if (!pItems) return false;
             for (uint32_t i = 0; i < m_ulSize; ++i) {
@@ -105,8 +105,9 @@ private:
     CPendingList<T>* m_pPending = nullptr;
 };
 
-// The subjects of one kind of occurrence, by object type, in key order: made empty on first use,
-// deleted at engine shutdown.
+// The subjects of one kind of occurrence, by object type, in key order: made empty at engine
+// start (the render thread queues into them and must never be the one to make them), deleted at
+// engine shutdown.
 template <typename T>
 class CTypedMultipleDataSubject {
 public:
@@ -118,11 +119,33 @@ public:
         if (!s_pMap) s_pMap = ZorvExt::Memory::New<SubjectMap>();
         return s_pMap;
     }
+    static bool Exists() { return s_pMap != nullptr; }
     static void DeleteInstance() {
         if (!s_pMap) return;
         for (uint32_t i = 0; i < s_pMap->Size(); ++i) ZorvExt::Memory::Delete((*s_pMap)[i].value);
         ZorvExt::Memory::Delete(s_pMap);
         s_pMap = nullptr;
+    }
+    // The key's subject replaced by one for the callback (null: none, its pending occurrences
+    // dropped). The subject that is delivering lives on until its delivery ends. False when
+    // there is no memory (the key then has no subject).
+    static bool Register(void* pKey, typename CMultipleDataSubject<T>::Callback pfn) {
+        SubjectMap* pMap = Instance();
+        if (!pMap) return false;
+        const uintptr_t ulKey = reinterpret_cast<uintptr_t>(pKey);
+        if (CMultipleDataSubject<T>* const* pp = pMap->Find(ulKey)) {
+            CMultipleDataSubject<T>* pOld = *pp;
+            pMap->Erase(ulKey);
+            if (pOld == s_pDelivering)
+                s_bRetireDelivering = true;
+            else
+                Retire(pOld);
+        }
+        if (!pfn) return true;
+        CMultipleDataSubject<T>* pNew = ZorvExt::Memory::New<CMultipleDataSubject<T>>();
+        if (pNew && pNew->AddObserver(pfn) && pMap->Insert(ulKey, pNew)) return true;
+        Retire(pNew);
+        return false;
     }
     // The subject of the object type, null when it has none.
     static CMultipleDataSubject<T>* Find(void* pKey) {
@@ -146,17 +169,38 @@ public:
         if (!pCollected) return;
         for (uint32_t i = 0; i < pCollected->Size(); ++i) {
             CMultipleDataSubject<T>* pSubject = Find(reinterpret_cast<void*>((*pCollected)[i].key));
-            if (pSubject)
-                pSubject->Notify((*pCollected)[i].value);
-            else
+            if (!pSubject) {
                 ZorvExt::Memory::Delete((*pCollected)[i].value);
+                continue;
+            }
+            s_pDelivering = pSubject;
+            pSubject->Notify((*pCollected)[i].value);
+            s_pDelivering = nullptr;
+            if (s_bRetireDelivering) Retire(pSubject);
+            s_bRetireDelivering = false;
         }
         ZorvExt::Memory::Delete(pCollected);
     }
 
 private:
+    static void Retire(CMultipleDataSubject<T>* pSubject) {
+        if (!pSubject) return;
+        pSubject->DestroyObservers();
+        ZorvExt::Memory::Delete(pSubject);
+    }
+
     static inline SubjectMap* s_pMap = nullptr;
+    static inline CMultipleDataSubject<T>* s_pDelivering = nullptr;
+    static inline bool s_bRetireDelivering = false;
 };
 
 typedef CTypedMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence> SND_tdResourcePlaySubjects;
 typedef CTypedMultipleDataSubject<_SND_tdstWaveMarkerOccurence> SND_tdWaveMarkerSubjects;
+
+// The game's wave-marker callback of an object type: a new one replaces the one before, null
+// removes it and drops what is pending for that type. Under the engine lock.
+void SND_fn_vRegisterWaveMarkerCallback(void* pObjectType,
+                                        void (*pfnCallback)(unsigned long ulCount, const _SND_tdstWaveMarkerOccurence* pstFirst));
+// Both subject maps, made at engine start and deleted at shutdown.
+void SND_fn_vInitNotificationSubjects();
+void SND_fn_vDesInitNotificationSubjects();

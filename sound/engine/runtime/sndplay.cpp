@@ -90,7 +90,6 @@ void vAddDynamicVolume(const _tdstBlockResourceMem* r, _SoundParam* sp) {
 // object type.
 void vPushResourceNotification(const _tdstBlockResourceMem* r, const _SoundParam* sp) {
     if (!r->aulKindWords[SND_C_RESW_NOTIFY]) return;
-    SND_tdResourcePlaySubjects::Instance();
     CMultipleDataSubject<_SND_tdstResourcePlayInfoOccurence>* pSubject = SND_tdResourcePlaySubjects::Find(sp->pObjectType);
     if (!pSubject) {
         SND_fn_vDisplayErrorEx(8, "Notifying resource found but no Resource Notification callback defined.");

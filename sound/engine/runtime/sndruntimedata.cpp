@@ -28,12 +28,6 @@ void vResetEffect() { SND_fn_vResetEffectRuntime(); }
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-// A sample's wave-marker list must lie in the variable data.
-bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
-    const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
-    return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
-}
-
 // Themes: word 3 the part table's offset, word 7 its count, word 8 its extra part (0xFFFFFFFF:
 // none); each part's first word, a resource id, becomes its reference.
 bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
@@ -56,6 +50,19 @@ bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t*
     return true;
 }
 
+// A sample's wave-marker records must lie in the variable data (their names are checked by the
+// mixing side, which loads the list).
+bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
+    const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
+    return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
+}
+
+// The variable data the mixing side's offsets count from (its wave-marker lists).
+void vSetData(_tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
+    pst->pucData = pucExtra;
+    pst->ulDataSize = ulExtraSize;
+}
+
 void vCopyCommonWords(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
     pst->ulId = ulDiskWord(pucDisk, 0);
     pst->ulKind = ulDiskWord(pucDisk, 1);
@@ -69,6 +76,7 @@ bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint
     bool bLoaded = false;
     switch (pst->ulKind) {
         case SND_E_RES_MULTITRACK:
+            vSetData(pst, pucExtra, ulExtraSize);
             bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
                       SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
             break;
@@ -115,6 +123,7 @@ void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, vo
     if (ulDiskWord(pucDisk, 1) == SND_E_RES_SAMPLE) {
         vCopyCommonWords(pucDisk, pst);
         const SND_tdstSxdLink& l = SND_Sxd();
+        vSetData(pst, pucExtra, ulExtraSize);
         if (bSampleMarkersFit(pucDisk, ulExtraSize) && l.pfnASyncLoadResBinary && l.pfnTestASyncLoadResBinary) {
             pstLoad->hSxdLoad = l.pfnASyncLoadResBinary(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
             bStarted = pstLoad->hSxdLoad != kNoSxdLoad;

@@ -13,7 +13,7 @@ struct ZORVFXCHAININFO;
 
 // Whose wave markers a voice reports: the key (-1: none wanted) and the object.
 struct CWaveMarkerParams {
-    int32_t lKey;
+    intptr_t lKey;  // the object type (a pointer of the game)
     void* pvObject;
 };
 

@@ -189,6 +189,7 @@ int32_t SetParamAsso(ASSOCIATION_DESCRIPTION_*& a, _SoundParam* sp) {
 }
 
 void SND_fn_vSynchroSoundRuntime() {
+    SND_tdWaveMarkerSubjects::CollectedMap* pMarkers = nullptr;
     SND_tdResourcePlaySubjects::CollectedMap* pPlays = nullptr;
     {
         SND_CApiLockScope oLock;
@@ -202,10 +203,12 @@ void SND_fn_vSynchroSoundRuntime() {
             SND_fn_vSetMicroParamSxdMic(m->hMicroSxd, &stParam);
         }
         vWalk();
+        pMarkers = SND_tdWaveMarkerSubjects::Collect();
         pPlays = SND_tdResourcePlaySubjects::Collect();
         SND_fn_vSynchroSnd();
         s_bRunning = bWasRunning;
     }
     // The game's callbacks run without the lock.
+    SND_tdWaveMarkerSubjects::Deliver(pMarkers);
     SND_tdResourcePlaySubjects::Deliver(pPlays);
 }

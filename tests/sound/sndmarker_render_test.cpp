@@ -1,0 +1,142 @@
+// fctool sound render: a transition voice chaining the parts of one tone without a seam, its
+// imminent and effective moments logged, and the wave markers of samples and multitracks logged
+// as the game's callback receives them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/lib/sound_render.h"
+
+namespace {
+
+struct Line {
+    double at;
+    std::string what;
+};
+
+std::vector<Line> Lines(const std::string& log, const std::string& containing) {
+    std::vector<Line> v;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const size_t space = line.find(' ');
+        if (space != std::string::npos && line.find(containing) != std::string::npos)
+            v.push_back({std::stod(line.substr(0, space)), line.substr(space + 1)});
+    }
+    return v;
+}
+
+bool RenderScript(const std::string& text, double seconds, std::vector<int16_t>& out, std::string& log) {
+    sound_render::Script script;
+    std::string error;
+    EXPECT_TRUE(sound_render::Parse(text, "s.txt", script, error)) << error;
+    const bool ok = sound_render::Render(script, seconds, out, error, &log);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+TEST(SndMarkerRender, ATransitionVoiceChainsThreePartsOfOneToneWithoutASeam) {
+    // 500 Hz for 1 s: a whole number of periods, so each part goes on with the tone's phase.
+    const std::string text =
+        "sample p1 500 1 -6 markers=a@0.9,last@1.0\n"
+        "sample p2 500 1 -6 markers=b@0.5\n"
+        "sample p3 500 1 -6\n"
+        "at 0 transition 1 p1 p2\n"
+        "at 1.2 next 1 p3\n";
+    std::vector<int16_t> out;
+    std::string log;
+    ASSERT_TRUE(RenderScript(text, 3.6, out, log));
+    // One imminent per part, half a second before its end; each change heard one latency
+    // (0.25 s, 8000 frames) after it, within the video frame that logs it.
+    const std::vector<Line> imminent = Lines(log, " imminent"), effective = Lines(log, " effective");
+    ASSERT_EQ(imminent.size(), 3u) << log;
+    ASSERT_EQ(effective.size(), 3u) << log;
+    for (int part = 0; part < 3; ++part) {
+        EXPECT_NEAR(imminent[part].at, part + 0.5, 0.1) << log;
+        EXPECT_NEAR(effective[part].at, part + 1.25, 0.05) << log;
+    }
+    // Each part's markers once, from the part that is heard: the one left at a change goes on
+    // until the change is heard, its markers left then delivered with the effective moment.
+    const std::vector<Line> markers = Lines(log, "marker ");
+    ASSERT_EQ(markers.size(), 3u) << log;
+    EXPECT_EQ(markers[0].what, "marker a object=1");
+    EXPECT_NEAR(markers[0].at, 1.15, 0.06);
+    EXPECT_EQ(markers[1].what, "marker last object=1");
+    EXPECT_NEAR(markers[1].at, effective[0].at, 1e-9);
+    EXPECT_EQ(markers[2].what, "marker b object=1");
+    EXPECT_NEAR(markers[2].at, 1.75, 0.06);
+    // No seam: the tone's second difference never grows past a sine's own (the onset and the
+    // end aside).
+    std::vector<int16_t> left;
+    for (size_t i = 0; i < out.size(); i += 2) left.push_back(out[i]);
+    size_t first = 0;
+    while (first < left.size() && std::abs(left[first]) < 100) ++first;
+    ASSERT_LT(first, 32000u);
+    const double sineStep = 32767.0 * std::pow(10.0, -6 / 20.0) * std::pow(2 * M_PI * 500 / 32000, 2);
+    int worst = 0;
+    for (size_t i = first + 64; i + 1 < first + 3 * 32000 - 64; ++i)
+        worst = std::max(worst, std::abs(left[i + 1] - 2 * left[i] + left[i - 1]));
+    EXPECT_LE(worst, sineStep + 4);
+}
+
+TEST(SndMarkerRender, MarkersAreLoggedOnceEachAfterTheHeardPositionPassedThem) {
+    const std::string text =
+        "sample beep 500 2 -6 markers=first@0.5,second@1.25\n"
+        "multitrack mt 440:1:-6:pcm 660:1:-6:pcm markers=bar@0.25\n"
+        "at 0 play 1 beep\n"
+        "at 0 play 2 mt\n";
+    std::vector<int16_t> out;
+    std::string log;
+    ASSERT_TRUE(RenderScript(text, 2.5, out, log));
+    const std::vector<Line> markers = Lines(log, "marker ");
+    ASSERT_EQ(markers.size(), 3u) << log;
+    EXPECT_EQ(markers[0].what, "marker bar object=2");
+    EXPECT_EQ(markers[1].what, "marker first object=1");
+    EXPECT_EQ(markers[2].what, "marker second object=1");
+    // Heard 0.25 s after it was pulled, and delivered at the next frame's update.
+    EXPECT_GE(markers[1].at, 0.75);
+    EXPECT_LE(markers[1].at, 0.85);
+    EXPECT_NEAR(markers[2].at - markers[1].at, 0.75, 0.02);
+    EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+TEST(SndMarkerRender, ATransitionVoiceOnHardwareStreamsEndsWithItsLastPart) {
+    // Sent to the reverb: each output feeds a hardware stream tool, which stops pulling at the
+    // theme's end of data.
+    const std::string text =
+        "reverb 1 1.5 0.02 0.5 0.5 0.3 0.1\n"
+        "sample p1 500 1 -6 auxa\n"
+        "sample p2 500 1 -6 auxa\n"
+        "at 0 effect 1\n"
+        "at 0 transition 1 p1 p2\n";
+    std::vector<int16_t> out;
+    std::string log;
+    ASSERT_TRUE(RenderScript(text, 3.0, out, log));
+    EXPECT_EQ(Lines(log, " effective").size(), 1u) << log;
+    EXPECT_NEAR(sound_render::LogTime(log, "1 ended"), 2.05, 0.1) << log;
+}
+
+TEST(SndMarkerRender, BadLinesAreRefusedWithWhatIsWrong) {
+    struct Case {
+        const char* text;
+        const char* wrong;
+    } cases[] = {
+        {"sample a 500 1 -6 markers=x\n", "markers= takes NAME@SECONDS"},
+        {"sample a 500 1 -6 markers=x@0.5,y@0.2\n", "increasing time"},
+        {"sample a 500 1 -6\nat 0 next 1 a\n", "'next' is for voices of 'transition'"},
+        {"sample a 500 1 -6\nat 0 transition 1 a b\n", "no sample, multitrack or silence 'b'"},
+        {"sample a 500 1 -6\nsequence s a\nat 0 transition 1 s\n", "no sample, multitrack or silence 's'"},
+        {"sample a 500 1 -6\nat 0 transition 1\n", "'transition' takes ID RES [RES]"},
+    };
+    for (const Case& c : cases) {
+        sound_render::Script script;
+        std::string error;
+        EXPECT_FALSE(sound_render::Parse(c.text, "s.txt", script, error)) << c.text;
+        EXPECT_NE(error.find(c.wrong), std::string::npos) << error;
+    }
+}
+
+}  // namespace
