@@ -16,6 +16,7 @@
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "tests/animation/actors_support.h"
+#include "tests/support/sound_project.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/event_list_writer.h"
 
@@ -42,10 +43,8 @@ class MotionEvents : public ActorsTest {
 protected:
     void SetUp() override {
         ActorsTest::SetUp();
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(BuildEventList(NumberedEvents({"SND_WAVE", "SND_STEP"}), bytes, error)) << error;
-        Write(kEventList, bytes);
+        WriteSoundEvents(disc, kEventList, {"SND_WAVE", "SND_STEP"});
+        Index();
         StartSound();
         handler.Init();
         trace.clear();

@@ -14,6 +14,7 @@
 #include "sound/game/sndsys.h"
 #include "tests/support/game_disc.h"
 #include "tests/support/gamedata_disc.h"
+#include "tests/support/sound_project.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/event_list_writer.h"
 
@@ -261,8 +262,9 @@ TEST_F(EventList, HashTableNotMadeReports) {
 TEST_F(EventList, FrontEndLooksNamesUpThroughTheList) {
     constexpr int kSoundBlock = 24;
     ASSERT_EQ(MemBlockInit(kSoundBlock, 0x40000, nullptr, MEM_POLICY_LIST_FF, nullptr), 1);
+    WriteSoundProject(disc);
     Mount(ListBytes(kSmall));
-    CSndSys::Init(kSoundBlock, kListPath);
+    ASSERT_EQ(CSndSys::Init(kSoundBlock, kListPath), 0);
     EXPECT_EQ(CSndSys::GetEventID("beep"), 0x10000002);
     EXPECT_EQ(CSndSys::GetEventID("Nothing"), -1);
     EXPECT_STREQ(CSndSys::szGetEventName(0x10000003), "Conv_test");

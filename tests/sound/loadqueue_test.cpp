@@ -14,6 +14,7 @@
 #include "sdk/os/os.h"
 #include "sound/game/qvzloadmgr.h"
 #include "sound/game/sndsys.h"
+#include "tests/support/sound_project.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
@@ -48,9 +49,12 @@ protected:
     void SetUp() override {
         DVDHostReset();
         CPAKFileMgr::Init();
-        CPAKFileMgr::m_bTryDiskFiles = false;
         CLoadMgr::Init();
-        CSndSys::Init(kSoundBlock, "no/event/list.bdel");
+        WriteSoundProject(disc);
+        Index();
+        CPAKFileMgr::m_bTryDiskFiles = true;  // the project, loose on the disc
+        ASSERT_EQ(CSndSys::Init(kSoundBlock, "no/event/list.bdel"), 0);
+        CPAKFileMgr::m_bTryDiskFiles = false;
         g_trace = &trace;
         ERR_SetDebugSink(TraceSink);
     }

@@ -24,6 +24,7 @@ protected:
     void SetUp() override {
         DVDHostReset();
         CPAKFileMgr::Init();
+        m_savedArchiveBlock = CPAKFileMgr::m_iMemBlock;
         CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
         CPAKFileMgr::m_bTryDiskFiles = true;
         CPAKFileMgr::m_bLogging = false;
@@ -37,6 +38,7 @@ protected:
         CExerciseDB::Finish();
         CAnimDB::Finish();
         CPAKFileMgr::Init();
+        CPAKFileMgr::m_iMemBlock = m_savedArchiveBlock;  // the sound front end leaves its block there
         gErrorCallback = m_savedCallback;
         ERR_SetDebugSink(nullptr);
         ERR_SetNoticeSink(nullptr);
@@ -69,4 +71,5 @@ private:
     static void RecordError(char* szMessage) { s_self->errors.push_back(szMessage); }
     static inline GameDataDisc* s_self = nullptr;
     TErrorCallback m_savedCallback = nullptr;
+    int m_savedArchiveBlock = 0;
 };

@@ -23,6 +23,7 @@
 #include "sound/game/sndmixer.h"
 #include "tests/support/golden.h"
 #include "tests/support/script_disc.h"
+#include "tests/support/sound_project.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/event_list_writer.h"
@@ -50,10 +51,7 @@ void WriteRunDisc(const TempDir& disc) {
     disc.Write("data/actors/anims/Idle_withBall.xsm", scriptdisc::StillMotion(1.0f));
     disc.Write("data/gamedata/skelAnims.txt", SkelAnimsText(anims));
     disc.Write("data/actors/anims/lipsync/Hello.xpm", scriptdisc::LipSync());
-    std::vector<uint8_t> events;
-    std::string error;
-    ASSERT_TRUE(BuildEventList(NumberedEvents({"Hello", "Song", "Stop_Song", "Birds"}), events, error)) << error;
-    disc.Write("data/sound/velmora.bdel", Bytes(events));
+    WriteSoundEvents(disc, "data/sound/velmora.bdel", {"Hello", "Song", "Stop_Song", "Birds"});
     disc.Write("data/common/cameras/path.cam", Bytes(BuildCamFile(StillCamera(0, -400, 100, 0, 0, 100, 1))));
 }
 

@@ -12,6 +12,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "tests/support/script_disc.h"
+#include "tests/support/sound_project.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/event_list_writer.h"
@@ -46,12 +47,8 @@ protected:
         for (const char* anim : {"Idle", "ExerIdles/IdleStandBreath_Rep", "Squat_rev", "Both", "Both_rev"})
             disc.Write(std::string("data/actors/anims/") + anim + ".xsm", scriptdisc::StillMotion(1.0f));
         disc.Write("data/actors/anims/lipsync/Hello.xpm", scriptdisc::LipSync());
-        std::vector<uint8_t> events;
+        WriteSoundEvents(disc, "data/sound/velmora.bdel", {"Hello", "NoLips", "Umbrella", "Stop_Umbrella", "Birds"});
         std::string error;
-        ASSERT_TRUE(BuildEventList(NumberedEvents({"Hello", "NoLips", "Umbrella", "Stop_Umbrella", "Birds"}), events,
-                                   error))
-            << error;
-        disc.Write("data/sound/velmora.bdel", Bytes(events));
         disc.Write("data/common/cameras/workout.cam", Bytes(BuildCamFile(StillCamera(0, -400, 100, 0, 0, 100, 5))));
         disc.Write("data/common/cameras/old.cam", Bytes(BuildCamFile(StillCamera(0, 0, 0, 0, 1, 0, 1), 2)));
         DVDHostReset();

@@ -17,6 +17,7 @@
 #include "sound/game/sndmgr.h"
 #include "sound/game/sndsys.h"
 #include "tests/animation/actors_support.h"
+#include "tests/support/sound_project.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/event_list_writer.h"
@@ -55,10 +56,8 @@ protected:
         Write(std::string(kFolder) + "/piece.xsm",
               animfile::WriteSkeletalMotionFile(*motion, KCore::Endian::ENDIAN_LITTLE, "sway").bytes);
         delete motion;
-        std::vector<uint8_t> events;
-        std::string error;
-        ASSERT_TRUE(BuildEventList(NumberedEvents(kEvents), events, error)) << error;
-        Write("data/sound/test.bdel", events);
+        WriteSoundEvents(disc, "data/sound/test.bdel", kEvents);
+        Index();
         CSndSys::Init(actorstest::kAux, "data/sound/test.bdel");
         CQVZSndMgr::Init();
     }
