@@ -624,7 +624,27 @@ void cMeshShapeSelector::RenderOffscreen() {
         oViewport.right -= 1;
         oViewport.bottom -= 1;
         gDC->Viewport(oViewport);
+        // The camera looks at the model's own axis: the model is drawn at the origin in its own
+        // size, wherever and however large its holder stands in the scene (beside the screen,
+        // on its travel), as in the picture its rectangle was measured on.
+        const MTH_CPoint3 oOrigin(0.0f, 0.0f, 0.0f), oOne(1.0f, 1.0f, 1.0f);
+        SceneNode* poHolder = m_apoHolder[m_iCurrentModel];
+        const MTH_CPoint3 oPlace = poHolder ? poHolder->oGetPosition() : oOrigin;
+        const MTH_CPoint3 oScale = poHolder ? poHolder->oGetScale() : oOne;
+        if (oPlace.x == 0.0f && oPlace.y == 0.0f && oPlace.z == 0.0f && oScale.x == 1.0f && oScale.y == 1.0f &&
+            oScale.z == 1.0f)
+            poHolder = nullptr;  // there already
+        if (poHolder) {
+            poHolder->SetPosition(oOrigin);
+            poHolder->SetScale(oOne);
+            poHolder->I_UpdateNode(true, true);
+        }
         CActorMgr::poGetActorModel(m_aiActor[m_iCurrentModel])->Render(true);
+        if (poHolder) {
+            poHolder->SetPosition(oPlace);
+            poHolder->SetScale(oScale);
+            poHolder->I_UpdateNode(true, true);
+        }
         m_poRenderTarget->bEndBaking(true, E3D_TRS_COLOR, false);
         m_bPictureTiled = true;
     }

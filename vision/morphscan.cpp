@@ -66,16 +66,18 @@ bool CMorphScan::UpdateForAppearModel(float fDeltaT) {
             if (CMovie::bInit(VIDEO, false, true, -1.0f)) {
                 CMovie::Play();
             } else {
-                // Without the video the model is revealed and sent on at once.
+                // Without the video the model is revealed and sent on in the next step (the
+                // screen's appear step in this one still starts its effect).
                 ERR_Notice("Body scan: couldn't open the video %s", VIDEO);
                 m_fVideoTime = 1.0f;
-                CMVirtualScreen::m_fFXCounter = 1.0f;
                 StartFrameAnimation();
             }
             ms_pfnPlaySound("BS_End_Sequence", SOUND_LINE);
             return false;
         case 1:
             if (!CMovie::m_bPlaying) {
+                // The effect is over with the video, however short it was.
+                CMVirtualScreen::m_fFXCounter = 1.0f;
                 m_uiAppearPhase = 2;
                 CMovie::Stop();
                 CMovie::Finish();

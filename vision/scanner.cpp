@@ -64,11 +64,11 @@ bool bPixels(CTex* poTex, unsigned char*& rpuc, int& riWidth, int& riHeight) {
     return rpuc && riWidth > 0 && riHeight > 0;
 }
 
-// The pixels of one of the scanner's 256 x 192 images, or null.
+// The pixels of one of the scanner's 256 x 192 images in rows, or null.
 unsigned char* pucImage(CTex* poTex) {
     unsigned char* puc = nullptr;
     int iWidth = 0, iHeight = 0;
-    return bPixels(poTex, puc, iWidth, iHeight) && iWidth >= kW && iHeight >= kH ? puc : nullptr;
+    return bPixels(poTex, puc, iWidth, iHeight) && iWidth >= kW && iHeight >= kH ? CScanner::pucRows(poTex) : nullptr;
 }
 
 inline unsigned char* pucAt(unsigned char* puc, int x, int y) { return puc + 4 * (y * kW + x); }
@@ -135,6 +135,20 @@ unsigned char* pucPattern(CTex* poPattern, int& riWidth, int& riHeight) {
 }
 
 }  // namespace
+
+unsigned char* CScanner::pucRows(CTex* poTex) {
+    if (!poTex) return nullptr;
+    E3D_TextureDesc* poImage = poTex->m_poImage;
+    if (!poImage) return poTex->uiFormat() == TEX_PF_RGBA32 ? poTex->pucLevel(0) : nullptr;
+    if (poImage->ePixelFormat() != E3D_PF_RGBA32) return nullptr;
+    unsigned char* puc = poImage->pucImage();
+    if (poImage->bIsValid()) poTex->UnSwizzle();
+    // A descriptor that tiles an aligned copy would take the texture's own pixels again at its
+    // next binding: the copy becomes the image it works on in place.
+    if (puc && puc != poTex->pucLevel(0)) poImage->Image(puc);
+    poImage->Invalidate();
+    return puc;
+}
 
 void CScanner::Init() {
     CTexMgr::m_bTextureSharing = true;

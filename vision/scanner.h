@@ -75,6 +75,11 @@ public:
     static void SetState(int eState);
 
     static void ClearBackground();
+    // The pixels of one of the scanner's images in rows (format 9), for reading or writing; null
+    // for another format. The graphics layer tiles an image in place when it binds it (the
+    // silhouette is drawn by the screen's scan materials): one drawn since is put back into
+    // rows, and the image handed out is tiled again at its next binding.
+    static unsigned char* pucRows(CTex* poTex);
     // R, G, B of every operation pixel into the background, alpha 255 (the last two arguments
     // are not used).
     static void CaptureBackground(CTex* poBackground, CTex* poOperation, CMovingGroup*, bool);

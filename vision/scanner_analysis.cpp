@@ -52,13 +52,12 @@ int iBMIRow(float fBMI) {
 const unsigned char* pucSilhouette(CTex* poTex) {
     if (!poTex) return nullptr;
     if (E3D_TextureDesc* poImage = poTex->m_poImage) {
-        if (poImage->ePixelFormat() != E3D_PF_RGBA32 || poImage->uiWidth() < static_cast<unsigned>(kW) ||
-            poImage->uiHeight() < static_cast<unsigned>(kH))
+        if (poImage->uiWidth() < static_cast<unsigned>(kW) || poImage->uiHeight() < static_cast<unsigned>(kH))
             return nullptr;
-        return poImage->pucImage();
+    } else if (poTex->usWidth() < kW || poTex->usHeight() < kH) {
+        return nullptr;
     }
-    if (poTex->uiFormat() != TEX_PF_RGBA32 || poTex->usWidth() < kW || poTex->usHeight() < kH) return nullptr;
-    return poTex->pucLevel(0);
+    return CScanner::pucRows(poTex);
 }
 
 // The outline walk's picture and box.

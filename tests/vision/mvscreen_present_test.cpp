@@ -1,9 +1,10 @@
 // The body model's placement and pictures beside the menus' screen, with both models on the disc:
-// the off-screen picture from the camera that turns with the model, the placement beside the
-// screen or where the travel took it, and ShowAll letting the body-part picker take the model of
-// the profile's gender.
+// the off-screen picture from the camera that turns with the model (the same wherever the model
+// stands), the placement beside the screen or where the travel took it, and ShowAll letting the
+// body-part picker take the model of the profile's gender.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -109,6 +110,35 @@ TEST_F(ModelPlaceTest, TheOffscreenPictureShowsTheModelOnTheClearColourFromACame
     EXPECT_NEAR(model.m_oCamera.m_oViewDir.x, -1.0f, 1e-6f);
     EXPECT_NEAR(model.m_oCamera.m_oViewDir.y, 0.0f, 1e-6f);
     EXPECT_NEAR(model.m_oCamera.m_oTarget.x, 459.0f, 1e-3f);
+}
+
+// The camera looks at the model's own axis: the picture is the same wherever and however large
+// the model stands in the scene (beside the screen, on its travel, at its place), and the model
+// stays there.
+TEST_F(ModelPlaceTest, TheOffscreenPictureDoesNotDependOnWhereTheModelStands) {
+    auto outline = [&](const MTH_CPoint3& place, float scale = 1.0f) {
+        Holder()->SetPosition(place);
+        Holder()->SetScale(scale, scale, scale);
+        Holder()->I_UpdateNode(true, true);
+        model.RenderOffscreen();
+        E3D_TextureDesc* tiled = model.m_poRenderTarget->m_poTexture->m_poImage;
+        CTexUtils::UnSwizzleTexture(tiled);
+        std::array<int, 4> box{};
+        M::FindOutline(model.m_poRenderTarget->m_pucImage, &box[0], &box[1], &box[2], &box[3]);
+        CTexUtils::SwizzleTexture(tiled);
+        EXPECT_FLOAT_EQ(Holder()->oGetPosition().x, place.x);
+        EXPECT_FLOAT_EQ(Holder()->oGetWorldPosition().y, place.y);
+        EXPECT_FLOAT_EQ(Holder()->oGetScale().z, scale);
+        return box;
+    };
+    const std::array<int, 4> beside = outline(MTH_CPoint3(-98.0f, -125.0f, 77.0f));
+    EXPECT_GT(beside[0], 20);
+    EXPECT_LT(beside[1], M::TARGET_HEIGHT - 20);
+    EXPECT_GT(beside[2], 200);
+    EXPECT_LT(beside[3], 440);
+    EXPECT_EQ(outline(MTH_CPoint3(30.0f, -20.0f, 81.0f)), beside);
+    EXPECT_EQ(outline(MTH_CPoint3(121.55f, 55.72f, 85.0f)), beside);
+    EXPECT_EQ(outline(MTH_CPoint3(121.55f, 55.72f, 85.0f), 0.6f), beside);
 }
 
 TEST_F(ModelPlaceTest, Render3DPlacesTheModelBesideTheScreenOrWhereItsTravelTookIt) {

@@ -1,5 +1,5 @@
 // The body scanner's silhouette: the spread limit by the room's brightness, the scan zone of
-// each axis, the noise clearing in place, the group check, the pose test and the valid group,
+// each axis, the silhouette as it is drawn, the noise clearing in place, the group check, the pose test and the valid group,
 // and the pose pattern (loaded in any case and with either slash; missing or damaged: reported
 // once, never a valid pose).
 #include <gtest/gtest.h>
@@ -90,6 +90,40 @@ TEST_F(ScannerSilhouette, TheZoneIsTheScannedHalfForEitherAxisAndNothingOutsideI
         for (int y : {0, 95, 191})
             for (int x : {0, 127, 128, 255}) EXPECT_EQ(bSil(x, y), x >= x0 && x < x0 + 128) << axis << " " << x << "," << y;
         EXPECT_EQ(SilhouetteCount(), 128 * kH) << axis;
+    }
+}
+
+// The screen's scan materials draw the silhouette between the scanner's updates: the graphics
+// layer reads 4 x 4 tiles (A, R then G, B), which a binding makes of the rows in place. Each
+// drawing shows the silhouette the scanner last wrote, and the scanner goes on in rows.
+TEST_F(ScannerSilhouette, EachDrawingShowsTheLatestSilhouetteInTilesAndTheScannerStillWorksInRows) {
+    Images([](int x, int y, uint8_t* op, uint8_t* bg) {
+        Grey(bg, 20);
+        Grey(op, 20 + ((x + y) % 2 ? 40 : 0));
+    });
+    // Byte c (0 A, 1 R, 2 G, 3 B) of pixel (x, y) as the graphics layer reads it.
+    auto drawn = [](int x, int y, int c) {
+        const uint8_t* tile = CScanner::m_poSilhouette->m_poImage->pucImage() + 64 * ((y / 4) * (kW / 4) + x / 4);
+        const int i = (y % 4) * 4 + x % 4;
+        return tile[(c < 2 ? 0 : 32) + 2 * i + c % 2];
+    };
+    for (float axis : {0.75f, 0.25f, 0.75f}) {
+        CScanner::m_fScanAxis = axis;
+        CScanner::ComputeSilhouetteCluster(CScanner::m_poSilhouette, CScanner::m_poOperation, CScanner::m_poBackground);
+        MTH_CPoint3 tl, br;
+        CScanner::GetSilhouetteBoundingBox(CScanner::m_poSilhouette, MTH_CPoint3(0.0f, 0.0f, 0.0f),
+                                           MTH_CPoint3(1.0f, 1.0f, 0.0f), &tl, &br);
+        const int x0 = axis > 0.5f ? 128 : 0;
+        EXPECT_FLOAT_EQ(tl.x, x0 / 256.0f) << axis;
+        EXPECT_FLOAT_EQ(br.x, (x0 + 127) / 256.0f) << axis;
+        CScanner::m_poSilhouette->m_poImage->BindTextureTo(0);  // drawn
+        for (int y : {0, 101, 191})
+            for (int x : {0, 127, 128, 255}) {
+                const uint8_t on = x >= x0 && x < x0 + 128 ? 255 : 0;
+                EXPECT_EQ(drawn(x, y, 0), on) << axis << " " << x << "," << y;
+                EXPECT_EQ(drawn(x, y, 1), on) << axis << " " << x << "," << y;
+                EXPECT_EQ(drawn(x, y, 2), 0) << axis << " " << x << "," << y;
+            }
     }
 }
 

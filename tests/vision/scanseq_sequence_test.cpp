@@ -183,14 +183,23 @@ TEST_F(SequenceTest, TheAppearPhaseWaitsForTheRectanglePlaysTheRibbonAndCuesTheC
     EXPECT_TRUE(sounds.empty()) << "no video again";
 }
 
+// In the page's order, the sequence's appear step and then the screen's: the screen still starts
+// its effect (the counter at 0 in the first step), and the model is revealed and sent on in the
+// next.
 TEST_F(SequenceTest, AMissingVideoIsReportedAndTheAppearPhaseStillEnds) {
     scan.m_bAppearRectReady = true;
+    const MTH_CPoint4 rect(100.0f, -400.0f, 800.0f, 80.0f);
     AppearStep();
     EXPECT_NE(notices.find("couldn't open the video data/Menus/models/MorphScan/ribbon"), std::string::npos) << notices;
-    EXPECT_EQ(CMVirtualScreen::m_fFXCounter, 1.0f);  // the model revealed and sent on
+    EXPECT_EQ(CMVirtualScreen::m_fFXCounter, 0.0f);
+    EXPECT_FALSE(CMVirtualScreen::UpdateForAppearModel(rect, 0.1f));
+    EXPECT_FLOAT_EQ(CMVirtualScreen::m_oFxCustomParam.y, 0.85f) << "the flash started";
     EXPECT_TRUE(scan.m_bPlatformStarted);
     EXPECT_TRUE(scan.bLaunchSpeech());
     EXPECT_EQ(StepsToVideoEnd(3), 1);
+    EXPECT_EQ(CMVirtualScreen::m_fFXCounter, 1.0f);
+    EXPECT_TRUE(CMVirtualScreen::UpdateForAppearModel(rect, 0.1f));
+    EXPECT_TRUE(CMVirtualScreen::m_bGoingToSS);
     EXPECT_EQ(sounds, (std::vector<std::string>{"BS_End_Sequence", "Stop_BS_End_Sequence"}));
 }
 

@@ -66,8 +66,9 @@ bool BodyScene::Start(const std::string& disc, bool male, std::string& error) {
 
 namespace {
 
-bool WriteScene(ActorScene& scene, const std::string& path, std::string& error) {
+bool WriteScene(ActorScene& scene, const std::string& path, std::string& error, void (*pfnOverlay)() = nullptr) {
     scene.Render();
+    if (pfnOverlay) pfnOverlay();
     HostAllocScope host;  // the picture is the tool's, not the game's
     const std::vector<uint8_t> rgba = ToolDisplay::ReadFrame(ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT);
     return HostWritePng(path, rgba.data(), ACTOR_SCENE_WIDTH, ACTOR_SCENE_HEIGHT, error);
@@ -83,8 +84,8 @@ bool BodyScene::WritePng(const std::string& path, std::string& error) {
     return WriteScene(scene, path, error);
 }
 
-bool BodyScene::WriteFrame(const std::string& dir, long frame, std::string& error) {
+bool BodyScene::WriteFrame(const std::string& dir, long frame, std::string& error, void (*pfnOverlay)()) {
     char name[32];
     std::snprintf(name, sizeof name, "/%04ld.png", frame);
-    return WriteScene(scene, dir + name, error);
+    return WriteScene(scene, dir + name, error, pfnOverlay);
 }

@@ -26,8 +26,9 @@ public:
     bool Start(const std::string& disc, bool male, std::string& error);
     // Shows the current model and draws the scene into a 640 x 480 picture half a second later.
     bool WritePng(const std::string& path, std::string& error);
-    // The scene as it stands drawn into DIR/NNNN.png (the frame number).
-    bool WriteFrame(const std::string& dir, long frame, std::string& error);
+    // The scene as it stands drawn into DIR/NNNN.png (the frame number), then pfnOverlay's
+    // drawing over it when given.
+    bool WriteFrame(const std::string& dir, long frame, std::string& error, void (*pfnOverlay)() = nullptr);
 
     ToolDisplay display;
     ActorScene scene;

@@ -1,10 +1,11 @@
 // fctool bodyscan --sequence: the body-scan page's steps with the screen's scan phases and the
 // body-scan sequence, at 60 frames a second fed by the camera pump and the scanner: the scan's
-// start (the sequence first, so that the screen's side phase finds the scanner watching), the
-// sequence's and the screen's scan updates until both are done, then both appear updates until
-// both report done. Prints, T in seconds from the scan's start, the sounds, subtitles, the
-// coach's cue, each failure and each phase change, and at the end the model's turn and the
-// spotlight's fade.
+// start (the screen's, then the sequence's, which leaves the scanner looking for the pose), the
+// sequence's and the screen's scan updates until both are done, then both appear updates every
+// frame until both report done in the same frame. The pictures show the ribbon movie over the
+// scene while it plays, as the menus draw it. Prints, T in seconds from the scan's start, the
+// sounds, subtitles, the coach's cue, each failure and each phase change, and at the end the
+// model's turn and the spotlight's fade.
 #include "tools/fctool/bodyscan_sequence.h"
 
 #include <cerrno>
@@ -68,6 +69,22 @@ bool ParseArgs(int argc, char** argv, Args& a) {
 float s_time = 0.0f;
 Camera* s_sceneCamera = nullptr;
 CMorphScan* s_scan = nullptr;
+
+// The ribbon over the scene while it plays, as the menus draw a movie.
+void DrawMovie() {
+    if (!CMovie::m_bPlaying || !gDC) return;
+    gDC->ResetContext();
+    gDC->Enable(E3D_S_BLEND);
+    gDC->BlendMode(E3D_BM_ALPHA);
+    for (E3D_ESetting e : {E3D_S_DEPTH_TEST, E3D_S_DEPTH_WRITE, E3D_S_ALPHA_TEST, E3D_S_CULL_FACE, E3D_S_LIGHTING})
+        gDC->Disable(e);
+    for (E3D_EMatrixMode m : {E3D_MM_MODELVIEW, E3D_MM_PROJECTION}) {
+        gDC->MatrixMode(m);
+        gDC->LoadIdentity();
+    }
+    CMovie::Render();
+    gDC->ResetContext();
+}
 
 void Sound(const char* szName, int) { std::printf("%.3f sound %s\n", s_time, szName); }
 // Printed when it changes (the page is told every step of the closing).
@@ -142,9 +159,9 @@ int RunBodyScanSequence(int argc, char** argv) {
     // The body-scan page: the screen zoomed, the capture on, then the scan.
     CMVirtualScreen::Zoom();
     CMVirtualScreen::Reset();
-    scan.StartMorphScan(true);
     CMVirtualScreen::StartMorphScan();
-    bool appear = false, screenDone = false, arrived = false;
+    scan.StartMorphScan(true);
+    bool appear = false, arrived = false;
     unsigned int failures = 0;
     std::string phase = szPhase(false, false);
     std::printf("%.3f state %s\n", s_time, phase.c_str());
@@ -162,8 +179,8 @@ int RunBodyScanSequence(int argc, char** argv) {
             } else {
                 const MTH_CPoint4 rect(scan.m_afAppearRect[0], scan.m_afAppearRect[1], scan.m_afAppearRect[2],
                                        scan.m_afAppearRect[3]);
-                if (!screenDone) screenDone = CMVirtualScreen::UpdateForAppearModel(rect, kStep);
                 const bool modelDone = scan.UpdateForAppearModel(kStep);
+                const bool screenDone = CMVirtualScreen::UpdateForAppearModel(rect, kStep);
                 if (scan.bLaunchSpeech()) std::printf("%.3f speech\n", s_time);
                 arrived = screenDone && modelDone;
             }
@@ -177,7 +194,7 @@ int RunBodyScanSequence(int argc, char** argv) {
             if (appear) scan.Render();
             body.scene.Step(kStep);
         }
-        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !body.WriteFrame(a.pngDir, frame, error))
+        if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !body.WriteFrame(a.pngDir, frame, error, DrawMovie))
             return Fail(error);
     }
     std::printf("end turn %g fade %g\n", scan.m_fTurnAngle, scan.m_fSpotlightFade);

@@ -1,19 +1,21 @@
 // Demo disc content: the menus' virtual screen, in the menus' archive. The model "VScreen.xac"
 // is a root "VScreen" carrying the screen's face (entity 0, 160 x 120), the frame behind it
-// (entity 1, 184 x 144) and the centre bone "Dummy_Vscreen01"; its four motions move the root:
-// in from the right to its place beside the coach, out again, to the middle and nearer for the
-// body scan, and from there to its place beside the body model. The ten materials show what the
+// (entity 1, 184 x 144) and the centre bone "Dummy_Vscreen01" in front of the face; its four
+// motions move the root: in from the right to its place beside the coach, out again, to the
+// middle and nearer for the body scan, and from there to its place beside the body model. The ten materials show what the
 // screen hands their shaders:
 //   "vscreen"            the camera picture ("(Camera2DConcept1)");
 //   "vscreenfadein"      the picture times the fade (parameter 2, x);
-//   "VScreenPreMorphScan"[_man]  the side scan: the dimmed picture, the silhouette ("(Silhouette)")
-//                        in the gender's colour times blue (parameter 2, z), brightened where the
-//                        wave band passes (moved by parameter 3, y), and the blur glow (parameter
-//                        2, x);
-//   "VScreenMorphScan"[_man]     the front scan: the same, with the scan zone following the
-//                        silhouette position (parameter 2, x = -2 position) lit by parameter 2, y;
+//   "VScreenPreMorphScan"[_man]  the side scan: the dimmed picture, a figure in profile where the
+//                        player is to stand aside (the scanner builds no silhouette while the
+//                        empty half of the room is captured) in the gender's colour times blue
+//                        (parameter 2, z), brightened where the wave band passes (moved by
+//                        parameter 3, y), and the blur glow (parameter 2, x);
+//   "VScreenMorphScan"[_man]     the front scan: the same with the player's silhouette
+//                        ("(Silhouette)"), and the scan zone following the silhouette position
+//                        (parameter 2, x = -2 position) lit by parameter 2, y;
 //   "VScreenMorphScanAppear"     the body model's picture ("(3DModel)", where its red is not 0)
-//                        moved by the appear rectangle (parameter 3, x and y) over the dimmed
+//                        moved by the appear rectangle (parameter 3, x and w) over the dimmed
 //                        picture, revealed by parameter 2, x, under a flash of parameter 2, y;
 //   "vs_frame", "vs_frame_scaling", "vs_frameMorphScan"  the frame lit by parameter 3, x (the
 //                        second pulsing, the third in the scan's blue).
@@ -45,15 +47,19 @@ const char kParticleFolder[] = "data/others/fx/part/";
 
 constexpr float kFaceWidth = 160.0f, kFaceHeight = 120.0f;
 constexpr float kFrameWidth = 184.0f, kFrameHeight = 144.0f;
+// The centre bone stands this far in front of the face: the body model appears at the bone's
+// depth less 25, in front of the picture it comes out of.
+constexpr float kBoneFront = 40.0f;
 
 struct Place {
     float x, y, z;
 };
 // Where the root stands: beside the coach, out of the picture to the right, in the middle for
-// the body scan, and beside the body model on the body-part pages.
+// the body scan (left of the body model's place, (121.55, 55.72), so that the model is seen
+// arriving there beside the screen), and beside the body model on the body-part pages.
 constexpr Place kBesideCoach{150.0f, 0.0f, 140.0f};
 constexpr Place kOut{430.0f, 0.0f, 140.0f};
-constexpr Place kScan{0.0f, -110.0f, 118.0f};
+constexpr Place kScan{-60.0f, -110.0f, 118.0f};
 constexpr Place kBesideModel{200.0f, 0.0f, 140.0f};
 
 bool AddMotion(DemoDisc& disc, const char* file, Place from, Place to, std::string& error) {
@@ -116,6 +122,35 @@ Picture TintPicture(uint8_t r, uint8_t g, uint8_t b) {
     return p;
 }
 
+// Where the player stands aside for the side scan: a figure in profile, opaque, over the band
+// between 0.1 and 0.4 of the width that the screen waits for; the man's shoulders broader.
+Picture ProfilePicture(bool man) {
+    Picture p;
+    p.Resize(128, 96);
+    const float shoulder = man ? 0.05f : 0.04f, hip = man ? 0.035f : 0.045f;
+    auto inside = [&](float u, float v) {
+        auto ellipse = [&](float cu, float cv, float ru, float rv) {
+            const float du = (u - cu) / ru, dv = (v - cv) / rv;
+            return du * du + dv * dv <= 1.0f;
+        };
+        if (ellipse(0.25f, 0.2f, 0.034f, 0.05f) || ellipse(0.283f, 0.21f, 0.008f, 0.012f)) return true;  // head, nose
+        if (v >= 0.25f && v < 0.29f && std::fabs(u - 0.25f) < 0.014f) return true;                      // neck
+        if (v >= 0.28f && v < 0.6f) {                                                                    // chest to hips
+            const float t = (v - 0.28f) / 0.32f;
+            return std::fabs(u - 0.25f) < shoulder + (hip - shoulder) * t;
+        }
+        if (v >= 0.6f && v < 0.92f) return u > 0.222f && u < 0.272f;                  // legs
+        return v >= 0.92f && v < 0.95f && u > 0.222f && u < 0.305f;                    // feet
+    };
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool on = inside((x + 0.5f) / p.width, (y + 0.5f) / p.height);
+            uint8_t* px = p.At(x, y);
+            px[0] = px[1] = px[2] = 255, px[3] = on ? 255 : 0;
+        }
+    return p;
+}
+
 // The scan zone: a band a quarter of the width wide from u = 0, its edges brightest.
 Picture ZonePicture() {
     Picture p;
@@ -172,12 +207,13 @@ std::string FadeInShader() {
     return w.Text();
 }
 
-// The silhouette scans. Maps: 0 camera, 1 silhouette (its alpha), 2 the gender's colour with the
-// wave band, 3 the scan zone (front only).
+// The silhouette scans. Maps: 0 camera, 1 the figure (its alpha: the profile in the side scan, the
+// player's silhouette in the front scan), 2 the gender's colour with the wave band, 3 the scan
+// zone (front only).
 std::string ScanShader(bool front) {
     TevWriter w(front ? "vs_scan_front" : "vs_scan_side");
     w.Heading(front ? "The front scan: the silhouette, the wave and the scan zone following the silhouette position."
-                    : "The side scan: the silhouette in the gender's colour, the wave and the blur glow.");
+                    : "The side scan: the figure in profile in the gender's colour, the wave and the blur glow.");
     Opaque(w, "gx::TEV3", front ? 4 : 3);
     DimmedCamera(w).Call("UV1", "SetSource", {"gx::TEXCOORD0"});
     w.Comment("Stage 1: the silhouette times blue (parameter 2, z), in register 0.");
@@ -206,16 +242,18 @@ std::string ScanShader(bool front) {
     return w.Text();
 }
 
-// Maps: 0 camera, 1 the body model's picture.
+// Maps: 0 camera, 1 the body model's picture. The picture is 640 x 480, which the hardware only
+// clamps: it is moved by the rectangle's left (x) and by its far edge w, which is 1.05 times the
+// height left below the model's feet in the picture (y is that less a whole height).
 std::string AppearShader() {
     TevWriter w("vs_appear");
-    w.Heading("The body model appearing: its picture moved by the appear rectangle (parameter 3, x and y),")
+    w.Heading("The body model appearing: its picture moved by the appear rectangle (parameter 3, x and w),")
         .Heading("revealed by parameter 2's x over the dimmed camera picture, with parameter 2's y as a flash.");
     Opaque(w, "gx::TEV3", 2);
     DimmedCamera(w)
         .Call("UV1", "SetSource", {"gx::TEXCOORD0"})
         .Call("UV1", "SetXScrollAnim", {"tvk::CUSTOM2_X", "-1"})
-        .Call("UV1", "SetYScrollAnim", {"tvk::CUSTOM2_Y", "-1"});
+        .Call("UV1", "SetYScrollAnim", {"tvk::CUSTOM2_W", "-0.952381"});
     w.Comment("Stage 1: the model where its picture's red is not 0, in register 0.");
     Stage(w, 1, "gx::TEXCOORD1", "gx::TEXMAP1")
         .Call("TEV1", "ColorSetOperation", {"gx::R8GREATER"})
@@ -273,7 +311,8 @@ bool AddMaterials(DemoDisc& disc, std::string& error) {
         Picture picture;
     } pictures[] = {{"vs_frame.dmct", FramePicture(230, 235, 255)},   {"vs_frame_scan.dmct", FramePicture(90, 190, 255)},
                     {"vs_tint_woman.dmct", TintPicture(230, 110, 200)}, {"vs_tint_man.dmct", TintPicture(70, 150, 255)},
-                    {"vs_zone.dmct", ZonePicture()}};
+                    {"vs_zone.dmct", ZonePicture()},  {"vs_profile_woman.dmct", ProfilePicture(false)},
+                    {"vs_profile_man.dmct", ProfilePicture(true)}};
     for (const auto& p : pictures)
         if (!AddPicture(disc, std::string(kFolder) + p.name, p.picture, error)) return false;
     const struct {
@@ -286,12 +325,13 @@ bool AddMaterials(DemoDisc& disc, std::string& error) {
     for (const auto& s : shaders) disc.AddText(kShaderArchive, std::string(TEV_SHADER_DIR) + "/" + s.name + ".tev", s.text);
 
     const MatUnit camera = MatUnit::Plain("(Camera2DConcept1)"), silhouette = Clamped("(Silhouette)");
-    // Repeated: the rectangle moves the picture by whole heights (the background's red is 0).
-    AddMaterial(disc, "VScreenMorphScanAppear", "vs_appear", {camera, MatUnit::Plain("(3DModel)")});
-    AddMaterial(disc, "VScreenPreMorphScan_man", "vs_scan_side", {camera, silhouette, MatUnit::Plain("vs_tint_man.dmct")});
+    AddMaterial(disc, "VScreenMorphScanAppear", "vs_appear", {camera, Clamped("(3DModel)")});
+    AddMaterial(disc, "VScreenPreMorphScan_man", "vs_scan_side",
+                {camera, Clamped("vs_profile_man.dmct"), MatUnit::Plain("vs_tint_man.dmct")});
     AddMaterial(disc, "VScreenMorphScan_man", "vs_scan_front",
                 {camera, silhouette, MatUnit::Plain("vs_tint_man.dmct"), MatUnit::Plain("vs_zone.dmct")});
-    AddMaterial(disc, "VScreenPreMorphScan", "vs_scan_side", {camera, silhouette, MatUnit::Plain("vs_tint_woman.dmct")});
+    AddMaterial(disc, "VScreenPreMorphScan", "vs_scan_side",
+                {camera, Clamped("vs_profile_woman.dmct"), MatUnit::Plain("vs_tint_woman.dmct")});
     AddMaterial(disc, "VScreenMorphScan", "vs_scan_front",
                 {camera, silhouette, MatUnit::Plain("vs_tint_woman.dmct"), MatUnit::Plain("vs_zone.dmct")});
     AddMaterial(disc, "vscreen", "vs_camera", {camera});
@@ -325,7 +365,7 @@ bool WriteMenuScreen(DemoDisc& disc, std::string& error) {
         "VScreen", {{"VScreen", -1, p.x, p.y, p.z, 0.0f, 0.0f, ""},
                     {"VScreen_face", 0, 0.0f, 0.0f, 0.0f, kFaceWidth, kFaceHeight, "vscreen"},
                     {"VScreen_frame", 0, 0.0f, 1.0f, 0.0f, kFrameWidth, kFrameHeight, "vs_frame"},
-                    {"Dummy_Vscreen01", 0, 0.0f, -2.0f, 0.0f, 0.0f, 0.0f, ""}}));
+                    {"Dummy_Vscreen01", 0, 0.0f, -kBoneFront, 0.0f, 0.0f, 0.0f, ""}}));
     if (!actor) {
         error = "the screen model cannot be built";
         return false;
