@@ -129,6 +129,7 @@ Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, Loa
     m_uiLastFaultOffset = 0;
     m_uiLastUnresolved = 0;
     m_uiLastInvalid = 0;
+    Vector<Id>().swap(m_oLastUnregisteredActions);
     Factory* poFactory = Factory::S();
     Package* poPackage = poFactory ? poFactory->MakePackage() : nullptr;
     if (!poPackage) {
@@ -166,6 +167,7 @@ Package* Engine::ReadPackage(const FileName* poBase, const FileName* poFile, Loa
     HandleLoadingErrors(*poReader);
     m_uiLastUnresolved = poReader->GetUnresolvedCount();
     m_uiLastInvalid = poReader->GetInvalidCount();
+    m_oLastUnregisteredActions = poReader->GetUnregisteredActions();
     delete poReader;
     m_oRoot.AppendPackage(poPackage);
     return poPackage;
@@ -180,7 +182,9 @@ Package* Engine::LoadPackage(const FileName* poBase, const FileName* poFile, Loa
                loadpackageerrors::GetText(reError), static_cast<int>(reError), m_uiLastUnresolved, m_uiLastInvalid,
                szFault);
     if (!poPackage) return nullptr;
-    if (DisplayStack* poDisplay = DisplayStack::S())
+    // A package without a display size of its own leaves the display stack as it is.
+    DisplayStack* poDisplay = DisplayStack::S();
+    if (poDisplay && poPackage->GetDisplayWidth() > 0 && poPackage->GetDisplayHeight() > 0)
         poDisplay->SetDisplaySize(poPackage->GetDisplayWidth(), poPackage->GetDisplayHeight());
     if (poPackage->GetGenericObjectTable() && GenericObjectServer::S())
         GenericObjectServer::S()->RegisterGenericObjectTable(poPackage->GetGenericObjectTable());

@@ -80,6 +80,8 @@ public:
     // The counts of the last successful read: links that named nothing and records refused.
     unsigned int GetLastUnresolvedCount() const { return m_uiLastUnresolved; }
     unsigned int GetLastInvalidCount() const { return m_uiLastInvalid; }
+    // The action class ids of the last successful read that no class is registered for.
+    const Vector<Id>& GetLastUnregisteredActions() const { return m_oLastUnregisteredActions; }
     // Why the last load was refused and the file offset of the field at fault (empty and 0 when
     // it was not refused by the reader).
     const char* GetLastFaultReason() const { return m_szLastFaultReason; }
@@ -101,6 +103,7 @@ private:
     bool m_bInitialized = false;
     unsigned int m_uiLastUnresolved = 0;
     unsigned int m_uiLastInvalid = 0;
+    Vector<Id> m_oLastUnregisteredActions;
     const char* m_szLastFaultReason = "";
     unsigned int m_uiLastFaultOffset = 0;
 };

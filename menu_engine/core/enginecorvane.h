@@ -72,8 +72,8 @@ private:
 class BinaryLoadVisitorCorvane : public BinaryLoadVisitor {
 public:
     using BinaryLoadVisitor::BinaryLoadVisitor;
-    void AllocateTexturePoolChunk(unsigned int uiCount);
-    void EnableTexturePool(bool bEnable);
+    void AllocateTexturePoolChunk(unsigned int uiCount) override;
+    void EnableTexturePool(bool bEnable) override;
 };
 
 }  // namespace sorvo

@@ -229,6 +229,10 @@ public:
     RefPtr<AnonymousType> InternalGetPlaying(const AnonymousType& parameter) const;
     void InternalSetPlaying(const AnonymousType& value, const AnonymousType& parameter);
 
+protected:
+    // The playing flag alone; the widgets are not told.
+    void SetPlayingFlag(bool bPlaying) { m_oTimeState.m_bPlaying = bPlaying; }
+
 private:
     // Grants the keyframe actions of the current frame at most once.
     bool UpdateExecuteActionsState(bool bAllowed);
@@ -249,30 +253,67 @@ private:
     Rect2D<short> m_oStaticBox{0, 100, 0, 100};
 };
 
+// A look template with one stretch of its timeline per focus state (focusableState::Index): the
+// frame where each state starts, 0, 10, 20, ... at construction.
 class Button : public Area {
     SORVO_OBJECT(Button, Area)
     SORVO_POOLED(Button)
     SORVO_ACCEPTS
+public:
+    static const unsigned int ms_defaultTimings[6];
+    Button();
+    // The area part, then the frame of every state.
+    void CopyFrom(const EngineObject* poOther) override;
+    // Starts the elements that show something between the current time and the next state's start
+    // (every element with a keyframe at or after it when no state starts later); stopping with
+    // force stops every element's widget.
+    void SetPlaying(bool bPlaying, bool bForce) override;
+    int GetNbStates() const { return static_cast<int>(m_oFrames.size()); }
+    // 0 for a state past the last.
+    int GetFrameIndex(int iState) const;
+    // Nothing for a state past the last.
+    void SetFrameIndex(int iState, int iFrame);
+    // The state's frame times the time per frame, in milliseconds.
+    unsigned int GetTimeOfState(int iState) const;
+    // The first state start after the time; the time itself when none.
+    unsigned int GetNextTimingStop(unsigned int uiTime) const;
+    // Moves to the state's start; with play, a move starts playing from there (the start frame's
+    // actions run again).
+    void SetState(int iState, bool bExecuteActions, bool bPlay);
+
+protected:
+    Vector<unsigned int> m_oFrames;
 };
 
+// A button with twelve states (checkableState::Index): the six unchecked, then the six checked.
 class CheckBox : public Button {
     SORVO_OBJECT(CheckBox, Button)
     SORVO_POOLED(CheckBox)
     SORVO_ACCEPTS
+public:
+    static const unsigned int ms_defaultTimings[12];
+    CheckBox();
 };
 
-// The cursor's own property object: one position.
+// The cursor's own property object: the offset at which the area is drawn from the pointer (the
+// negated hot spot).
 class CursorProperties {
 public:
     Vector2D<short> m_oPosition{0, 0};
 };
 
-// An area that follows a pointer.
+// An area that follows a pointer, drawn with its hot spot on it.
 class Cursor : public Area {
     SORVO_OBJECT(Cursor, Area)
     SORVO_POOLED(Cursor)
     SORVO_ACCEPTS
 public:
+    // The area part, then the hot spot.
+    void CopyFrom(const EngineObject* poOther) override;
+    // The area, shifted by the negated hot spot.
+    void Draw() override;
+    void SetHotSpot(const Vector2D<short>& roHotSpot);
+    Vector2D<short> GetHotSpot() const;
     CursorProperties& GetCursorProperties() { return m_oCursorProperties; }
 
 private:

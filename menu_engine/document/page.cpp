@@ -54,6 +54,25 @@ Focusable* Page::GetFocusable(int iIndex) const {
     return nullptr;
 }
 
+bool Page::ResolveDefaultElements() {
+    bool bAll = true;
+    for (const DefaultElementTag& roTag : m_oDefaultElementTags) {
+        Focusable* poFocusable = roTag.m_oElementId.IsValid() ? cast<Focusable>(FindElement(roTag.m_oElementId)) : nullptr;
+        if (poFocusable)
+            m_oDefaultElements[static_cast<unsigned int>(roTag.m_oController)] = poFocusable;
+        else
+            bAll = false;
+    }
+    Vector<DefaultElementTag>().swap(m_oDefaultElementTags);
+    return bAll;
+}
+
+Focusable* Page::GetDefaultElement(InputType controller) const {
+    auto it = m_oDefaultElements.find(static_cast<unsigned int>(controller));
+    if (it == m_oDefaultElements.end()) it = m_oDefaultElements.find(InputType::ANY);
+    return it == m_oDefaultElements.end() ? nullptr : it->second;
+}
+
 void Page::Overlapped(Page&) { m_bOverlapped = true; }
 
 void Page::UnOverlapped(Page&) { m_bOverlapped = false; }

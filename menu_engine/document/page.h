@@ -24,8 +24,13 @@ public:
     // For each tag: the element of the Id in the focusable's area (found only for a valid Id),
     // as a focusable (null when it is none), becomes the neighbour. The tags go. True.
     bool ResolveNeighbors();
+    int GetNbNeighborTags() const { return static_cast<int>(m_oNeighborTags.size()); }
+    // The controller whose input the element takes (ANY: every one).
+    InputType GetInputController() const { return m_oInputController; }
+    void SetInputController(InputType controller) { m_oInputController = controller; }
 
 private:
+    InputType m_oInputController{InputType::ANY};
     Map<unsigned int, Id> m_oNeighborTags;
     Map<unsigned int, Focusable*> m_oNeighbors;
 };
@@ -96,7 +101,25 @@ public:
     // Screen to page: subtracts the display offset of the page's package (none without one).
     void ApplyDisplayOffsetToMouse(MouseInput& roInput) const;
 
+    // The element a controller's selection starts on, by its Id until ResolveDefaultElements.
+    void AddDefaultElementTag(InputType controller, Id oElementId) { m_oDefaultElementTags.push_back({controller, oElementId}); }
+    int GetNbDefaultElementTags() const { return static_cast<int>(m_oDefaultElementTags.size()); }
+    // Each tag's focusable of the page (a tag naming none is dropped); the tags go. False when a
+    // tag named no focusable.
+    bool ResolveDefaultElements();
+    // The default element of the controller, else of any controller; null when none.
+    Focusable* GetDefaultElement(InputType controller) const;
+    bool IsGlobalSelectionMode() const { return m_bGlobalSelection; }
+    void SetGlobalSelectionMode(bool bGlobal) { m_bGlobalSelection = bGlobal; }
+
 private:
+    struct DefaultElementTag {
+        InputType m_oController;
+        Id m_oElementId;
+    };
+    Vector<DefaultElementTag> m_oDefaultElementTags;
+    Map<unsigned int, Focusable*> m_oDefaultElements;
+    bool m_bGlobalSelection = false;
     bool m_bOnStack = false;
     bool m_bOverlapped = false;
 };

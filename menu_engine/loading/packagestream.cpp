@@ -87,9 +87,12 @@ unsigned int PackageStream::SignedCount(unsigned int uiMinRecordSize, const char
 }
 
 BasicString<char> PackageStream::String() {
+    return Chars(Count(1, "string longer than the file"));
+}
+
+BasicString<char> PackageStream::Chars(unsigned int uiLength) {
     BasicString<char> oText;
-    const unsigned int uiLength = Count(1, "string longer than the file");
-    if (uiLength == 0) return oText;
+    if (uiLength == 0 || !Need(uiLength)) return oText;
     oText.resize(uiLength);
     m_poSerializer->ReadBuffer(&oText[0], uiLength);
     return oText;

@@ -41,6 +41,8 @@ public:
     unsigned int SignedCount(unsigned int uiMinRecordSize, const char* szWhat, unsigned int uiMax = ~0u);
     // An 8-bit string: u32 length, then that many bytes.
     BasicString<char> String();
+    // uiLength bytes as text (the length read before, and checked by Count).
+    BasicString<char> Chars(unsigned int uiLength);
     // A UTF-16 string: u32 unit count, then that many big-endian units; a unit 0 ends the text.
     BasicString<unsigned short> Text();
     // Skips uiSize bytes.

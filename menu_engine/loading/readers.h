@@ -7,13 +7,23 @@
 // archive short until they are closed.
 #pragma once
 #include "menu_engine/core/filename.h"
+#include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
+#include "menu_engine/core/objecttype.h"
 #include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
 
+class Area;
+class AreaLink;
+class Element;
+class Font;
+class FontFamily;
+class IScrollable;
+class MemoryPoolImpl;
 class Package;
 class PackageStream;
+class WindowSection;
 
 // The kind of file a reader or name is made for.
 enum FileCategory : int {
@@ -189,17 +199,35 @@ public:
     bool InvertsBytes() const override { return true; }
 };
 
-// A reader of one package file, and the error it met (a LoadErrorId; 0 when none).
+// A reader of one package file, and the error it met (a LoadErrorId; 0 when none), with the
+// passes that finish a package once its records are read: link resolution and duplication.
 class BaseLoadVisitor : public Visitor {
     SORVO_HEAP_ALLOCATED
 public:
     int GetError() const { return m_iError; }
-    // Links of the package that name nothing, and records refused as invalid.
+    // Links of the package that name nothing, and links to an area of a kind their widget cannot
+    // show (cleared).
     unsigned int GetUnresolvedCount() const { return m_uiUnresolved; }
     unsigned int GetInvalidCount() const { return m_uiInvalid; }
+    void AddUnresolvedLink() { ++m_uiUnresolved; }
+    // The class ids of actions no class is registered for (each once, in file order); such an
+    // action is made inert.
+    const Vector<Id>& GetUnregisteredActions() const { return m_oUnregisteredActions; }
     // Why the package was refused and the file offset of the field at fault (empty and 0 when not).
     const char* GetFaultReason() const { return m_szFaultReason; }
     unsigned int GetFaultOffset() const { return m_uiFaultOffset; }
+
+    // A link asking for a private copy of its area is queued with the duplication manager.
+    void VisitAreaLink(AreaLink* poLink) override;
+    // The link solver, then the invalid-link solver, over the package; their counts add up here.
+    void ResolveLinks(Package* poPackage);
+    // Copies the queued areas, then resolves the full links, the copies' included.
+    void PerformDuplication(Package* poPackage);
+    // Called first and last by the area and element readers; nothing here.
+    virtual void StartReadArea(Area* poArea) { (void)poArea; }
+    virtual void EndReadArea() {}
+    virtual void StartReadElement(Element* poElement) { (void)poElement; }
+    virtual void EndReadElement() {}
 
 protected:
     // Refuses the package with 6: the first reason and offset are kept.
@@ -210,11 +238,20 @@ protected:
     unsigned int m_uiFaultOffset = 0;
     unsigned int m_uiUnresolved = 0;
     unsigned int m_uiInvalid = 0;
+    Vector<Id> m_oUnregisteredActions;
 };
 
 // The binary package reader. Open checks the file's header ("SORVO", a format word whose first
 // byte is 0xAB, version 0x001EAC58) and reads its type table; every later read goes through one
-// bounded stream. Stand-in until the body is read: the package's visit reads nothing more.
+// bounded stream. The package's visit reads the census of the package's objects and gives each
+// census pool one chunk of its count, bounded by what the bytes left could hold (the census is a
+// sizing hint: an object whose pool has no room comes from the heap); whatever happens after,
+// the visit ends with every census pool disabled and the empty chunks freed.
+// Every count is checked against the bytes left, every enumeration, type slot, input type and
+// direction against its range, every float for being finite; the first fault refuses the package
+// with its reason and offset, and whatever was made for it goes with it. After the records the
+// links are resolved, a package whose areas show one another in a circle is refused, and the
+// queued duplications run.
 class BinaryLoadVisitor : public BaseLoadVisitor {
 public:
     BinaryLoadVisitor(Package* poPackage, const FileName* poBase) : m_poPackage(poPackage), m_poBase(poBase) {}
@@ -233,7 +270,120 @@ public:
     unsigned char GetMappedTypeId(unsigned char ucSlot) const { return m_aucTypeMap[ucSlot]; }
     unsigned int GetTypeSlotCount() const { return m_uiTypeSlots; }
 
+    static constexpr unsigned int kuiCensusSize = 65;
+    void VisitPackage(Package* poPackage) override;
+    // The object's id and user-data items: integers, floats, flags, strings, string references,
+    // null pointers and full links; an item of another kind has no bytes. A key of 0 is ignored,
+    // a repeated key replaces the item before; a new link is the reader's until an item holds it.
+    void VisitUserData(UserData* poUserData) override;
+    // Id, texture file (loaded against the root file name; empty for none) and region.
+    void VisitMaterial(Material* poMaterial) override;
+    // Id and font reference.
+    void VisitFontFamily(FontFamily* poFamily) override;
+    // Areas: the action caller, frame rate (1 to 1000), current frame, elements and static box;
+    // a page adds its default elements and selection mode, a button its six state frames, a check
+    // box its twelve, a cursor its hot spot.
+    void VisitArea(Area* poArea) override;
+    void VisitPage(Page* poPage) override;
+    void VisitButton(Button* poButton) override;
+    void VisitCheckBox(CheckBox* poCheckBox) override;
+    void VisitCursor(Cursor* poCursor) override;
+    // Action caller, visibility, duplicatable flag, mask mode, 1 to 2048 keyframes, the widget's
+    // record (read by the widget's own visit: a widget kind with a record that reads nothing
+    // refuses the package). The focusable kinds add neighbours and an input controller.
+    void VisitElement(Element* poElement) override;
+    void VisitFocusable(Focusable* poFocusable) override;
+    void VisitPageFocusable(PageFocusable* poFocusable) override;
+    void VisitCheckable(Checkable* poCheckable) override;
+    void VisitRadioable(Radioable* poRadioable) override;
+    void VisitKeyframe(Keyframe* poKeyframe) override;
+    void VisitState(State* poState) override;
+    void VisitRotationState(RotationState* poState) override;
+    void VisitPosState(PosState* poState) override;
+    void VisitScaleState(ScaleState* poState) override;
+    void VisitRectState(RectState* poState) override;
+    void VisitTextBaseState(TextBaseState* poState) override;
+    void VisitTextState(TextState* poState) override;
+    void VisitImageState(ImageState* poState) override;
+    void VisitRectShapeState(RectShapeState* poState) override;
+    // Timing strategy, package and area ids, the duplicated-area flag.
+    void VisitAreaLink(AreaLink* poLink) override;
+    // u16 id count; when not 0, the last object's type slot and the ids.
+    void VisitFullLink(FullLink* poLink) override;
+    void VisitStringTable(StringTable* poTable) override;
+    void VisitStringResource(StringResource* poResource) override;
+    void VisitAction(Action* poAction) override;
+    // User data, then an executer when present.
+    void VisitActionCaller(ActionCaller* poCaller) override;
+    // At most 255 actions, each made by its class id (an unregistered one gives an inert action).
+    void VisitActionExecuter(ActionExecuter* poExecuter) override;
+    // Then the action indices of each event, each below the action count; lists past the kind's
+    // events are read and ignored.
+    void VisitActionExecuterEvent(ActionExecuterEvent* poExecuter) override;
+    void VisitActionExecuterInputable(ActionExecuterInputable* poExecuter) override;
+    void VisitActionExecuterFocusable(ActionExecuterFocusable* poExecuter) override;
+    void VisitActionExecuterPage(ActionExecuterPage* poExecuter) override;
+    void VisitActionExecuterEditbox(ActionExecuterEditbox* poExecuter) override;
+    void VisitActionExecuterListbox(ActionExecuterListbox* poExecuter) override;
+    void VisitActionExecuterPageInstance(ActionExecuterPageInstance* poExecuter) override;
+    void VisitActionExecuterSlider(ActionExecuterSlider* poExecuter) override;
+    void VisitGenericObjectTable(GenericObjectTable* poTable) override;
+    void VisitGenericObject(GenericObject* poObject) override;
+    // A material or font family reference: present byte (0: none), id, package file. A reference
+    // that finds nothing counts one unresolved link.
+    Material* LoadMaterial();
+    FontFamily* LoadFontFamily();
+    // An optional area link: present byte, then the link's record (read by its own visit).
+    void ReadOptionalAreaLink(AreaLink& roLink);
+    // The loaded package of the file name resolved against the root file name: the package being
+    // read for an empty name; null when none is loaded.
+    Package* GetDependency(const BasicString<char>& name);
+    // A font reference: u32 length (0: none), the font name, the package file. A reference that
+    // finds nothing counts one unresolved link.
+    Font* LoadFont();
+    PackageStream* GetStream() const { return m_poStream; }
+    // The census count at uiIndex as read (0 before the package's visit).
+    int GetCensus(unsigned int uiIndex) const { return uiIndex < kuiCensusSize ? m_aiCensus[uiIndex] : 0; }
+    // Disables every pool the reader sizes, the texture pool with them.
+    void DisableCensusPools();
+    // The texture pool: the engine texture's here, the platform texture's in a platform reader.
+    virtual void AllocateTexturePoolChunk(unsigned int uiCount);
+    virtual void EnableTexturePool(bool bEnable);
+
+protected:
+    // One chunk of iCount objects for the pool, no more than the bytes left could hold at
+    // uiMinBytes each; nothing for 0 or less. True when a chunk was added.
+    bool AllocatePoolChunk(MemoryPoolImpl& roPool, int iCount, unsigned int uiMinBytes);
+
 private:
+    void ReadCensus();
+    // A full-link record: u16 id count, then (when not 0) the last object's type slot and the ids.
+    // Null on a fault.
+    FullLink* ReadFullLink();
+    void ReadMaterials(Package* poPackage);
+    void ReadFonts(Package* poPackage);
+    // Has a newly made object (null: out of memory) read its record, then hands it to keep; an
+    // object whose record is refused goes.
+    template <class T, class Keep>
+    void ReadObject(T* poObject, Keep keep);
+    // The type of a type slot, which must name a type of the family (any type for null); null,
+    // with the package refused, otherwise.
+    const BaseObject::ObjectTypeInfo* ReadType(const BaseObject::ObjectTypeInfo* poFamily, const char* szWhat);
+    // Refuses the package with the stream's fault, if it has one; true when it has none.
+    bool Check();
+    void AllocateCensusChunks();
+    // The present byte, id and package file of a reference; false when absent or at a fault.
+    bool ReadReference(Id& roId, Package*& rpoPackage);
+    void ReadAreas(Package* poPackage);
+    void ReadTables(Package* poPackage);
+    // A u8 input type (0 to 7, or 255 for any) and, with the pointer, a u8 direction (0 to 3);
+    // false with the package refused at the field otherwise.
+    bool ReadInputType(unsigned char& rucInput, unsigned char* pucDirection);
+    // Refuses a package whose areas show one another in a circle.
+    void CheckAreaCycles(Package* poPackage);
+
+    int m_aiCensus[kuiCensusSize] = {};
+    FileName* m_poDependency = nullptr;
     Package* m_poPackage;
     const FileName* m_poBase;
     FileReader* m_poReader = nullptr;
@@ -242,6 +392,33 @@ private:
     PackageStream* m_poStream = nullptr;
     unsigned int m_uiTypeSlots = 0;
     unsigned char m_aucTypeMap[256] = {};
+
+    // ---- Widget records (binaryloadwidgets.cpp) ----
+public:
+    // Each reads its kind's widget record; the kinds below another read its record first through
+    // the visitor's own slot. A placeholder's record is empty.
+    void VisitTextBase(TextBase* poText) override;
+    void VisitText(Text* poText) override;
+    void VisitImage(Image* poImage) override;
+    void VisitRectShape(RectShape* poShape) override;
+    void VisitListBox(ListBox* poList) override;
+    void VisitEditBox(EditBox* poBox) override;
+    void VisitWindow(Window* poWindow) override;
+    void VisitSlider(Slider* poSlider) override;
+    void VisitAreaInstance(AreaInstance* poInstance) override;
+    void VisitAutonomousAreaInstance(AutonomousAreaInstance* poInstance) override;
+    void VisitButtonInstance(ButtonInstance* poInstance) override;
+    void VisitCheckBoxInstance(CheckBoxInstance* poInstance) override;
+    void VisitRadioButtonInstance(RadioButtonInstance* poInstance) override;
+    void VisitPageInstance(PageInstance* poInstance) override;
+
+private:
+    // A text or label: a byte (1: a string table and resource Id follow, true when read whole;
+    // otherwise the text itself, false).
+    bool ReadTextOrReference(StringResourceExternalId& roReference, BasicString<unsigned short>& roText);
+    // A present byte, then (when not 0) the slider element's Id.
+    void ReadSliderTag(IScrollable* poScrollable);
+    void ReadWindowSection(WindowSection& roSection, bool bStretchable);
 };
 
 }  // namespace sorvo

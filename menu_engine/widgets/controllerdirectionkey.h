@@ -22,6 +22,12 @@ public:
                DIRECTIONS * (uiController == InputType::ANY ? ANY_CONTROLLER_SLOT : uiController);
     }
 
+    // The key of a raw value as GetKey gives it.
+    static constexpr ControllerDirectionKey FromKey(unsigned int uiKey) {
+        return ControllerDirectionKey(InputType(uiKey < DIRECTIONS * ANY_CONTROLLER_SLOT ? uiKey / DIRECTIONS : InputType::ANY),
+                                      static_cast<Direction::Type>(uiKey % DIRECTIONS));
+    }
+
     constexpr unsigned int GetKey() const { return m_uiKey; }
     // The controller (255 for any) and the direction the key was made of.
     constexpr InputType GetController() const {

@@ -13,12 +13,15 @@
 #include "menu_engine/core/fontserver.h"
 #include "menu_engine/core/keymapper.h"
 #include "menu_engine/core/matrixstack.h"
+#include "menu_engine/core/stringresourceid.h"
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/loading/readers.h"
 #include "menu_engine/states/interpolator.h"
 #include "menu_engine/states/timingstrategymanager.h"
 #include "tests/support/menu_fonts.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/mft_writer.h"
 #include "tests/support/menu_heap.h"
 
 namespace {
@@ -114,19 +117,45 @@ std::vector<unsigned char> Header(const char* magic = "SORVO", unsigned char for
     return bytes;
 }
 
+// The smallest package: the header, then a body of zero counts, no user data, flags and names
+// (321 bytes), with the display size given.
+std::vector<unsigned char> Minimal(short width = 0, short height = 0) {
+    std::vector<unsigned char> bytes = Header();
+    bytes.resize(321, 0);
+    const size_t display = 15 + 65 * 4 + 8;
+    bytes[display] = static_cast<unsigned char>(width >> 8);
+    bytes[display + 1] = static_cast<unsigned char>(width);
+    bytes[display + 2] = static_cast<unsigned char>(height >> 8);
+    bytes[display + 3] = static_cast<unsigned char>(height);
+    return bytes;
+}
+
+// A package refused in its font requests, after a material with a texture was read.
+std::vector<unsigned char> RefusedAfterItsMaterials() {
+    menuwriter::PackageWriter writer("body");
+    writer.AddMaterial("stone", "stone.tga");
+    writer.AddFontRequest("Tiny", "tiny.mft");
+    writer.ForceSlot("PixmapFont", 0);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(writer.Write(bytes, error)) << error;
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
 class EngineLife : public ::testing::Test {
 protected:
     void SetUp() override {
         g_journal = &journal;
-        files["menus\\a.mgb"] = Header();
-        files["menus\\b.mgb"] = Header();
-        files["menus\\c.mgb"] = Header();
+        files["menus\\a.mgb"] = Minimal(100, 200);
+        files["menus\\b.mgb"] = Minimal(101, 200);
+        files["menus\\c.mgb"] = Minimal(102, 200);
+        files["menus\\nosize.mgb"] = Minimal(0, 300);
         files["menus\\magic.mgb"] = Header("SORVA");
         files["menus\\format.mgb"] = Header("SORVO", 0xAA);
         files["menus\\version.mgb"] = Header("SORVO", 0xAB, 0x001EAC59u);
         files["menus\\short.mgb"] = Header();
         files["menus\\short.mgb"].resize(8);
-        files["menus\\x.mgm"] = Header();
+        files["menus\\x.mgm"] = Minimal();
     }
     void TearDown() override {
         if (Engine::S()) Stop();
@@ -196,8 +225,23 @@ TEST_F(EngineLife, LoadsGiveTheEngineCodesAndLeaveNothingBehind) {
         {"format.mgb", INVALID_BINARY_FORMAT, "Invalid binary format"},
         {"version.mgb", INVALID_VERSION, "Invalid version"},
         {"a.mgb", SUCCESS, "Success"},
+        {"body.mgb", INVALID_BINARY_FORMAT, "Invalid binary format"},
     };
+    files["menus\\body.mgb"] = RefusedAfterItsMaterials();
     Start();
+    {
+        // The material manager's table of textures grows on its first texture and stays.
+        menuwriter::PackageWriter writer("textured");
+        writer.AddMaterial("stone", "other.tga");
+        std::vector<uint8_t> bytes;
+        std::string text;
+        ASSERT_TRUE(writer.Write(bytes, text)) << text;
+        files["menus\\textured.mgb"].assign(bytes.begin(), bytes.end());
+        LoadErrorId error;
+        Package* textured = Load("textured.mgb", error);
+        ASSERT_NE(textured, nullptr);
+        Engine::S()->UnloadPackage(textured);
+    }
     for (const Row& row : rows) {
         const int opensBefore = client.lastFactory->opens;
         const size_t blocksBefore = heap.LiveBlocks();
@@ -219,6 +263,73 @@ TEST_F(EngineLife, LoadsGiveTheEngineCodesAndLeaveNothingBehind) {
     EXPECT_STREQ(GetText(8), "Unknown error");
 }
 
+TEST_F(EngineLife, APackageRefusedAfterItsStringTableLeavesTheEngineAsItWas) {
+    // Areas, a registered string table, then a generic-object table cut short.
+    menuwriter::PackageWriter writer("strings");
+    writer.AddElement(writer.AddArea("scene", "Page"), "box", "Placeholder");
+    writer.SetStringTable("words");
+    writer.AddString("hello", "Hi");
+    writer.SetGenericTable("objects");
+    writer.AddGenericObject("box", {{writer.Id("strings"), writer.Id("scene"), writer.Id("box")}, "Element"});
+    std::vector<uint8_t> bytes;
+    std::string text;
+    ASSERT_TRUE(writer.Write(bytes, text)) << text;
+    std::vector<unsigned char> good(bytes.begin(), bytes.end());
+    files["menus\\strings.mgb"] = good;
+    files["menus\\refused.mgb"].assign(bytes.begin(), bytes.end() - 8);
+    Start();
+    LoadErrorId error = SUCCESS;
+    ASSERT_NE(Load("a.mgb", error), nullptr);
+    {
+        // The string server's list of tables grows on its first table and stays.
+        Package* first = Load("strings.mgb", error);
+        ASSERT_NE(first, nullptr);
+        Engine::S()->UnloadPackage(first);
+    }
+    const sorvo::StringResourceExternalId hello(sorvo::Id(writer.Id("words")), sorvo::Id(writer.Id("hello")));
+    const size_t blocksBefore = heap.LiveBlocks();
+    EXPECT_EQ(Load("refused.mgb", error), nullptr);
+    EXPECT_EQ(error, INVALID_BINARY_FORMAT);
+    EXPECT_STRNE(Engine::S()->GetLastFaultReason(), "");
+    EXPECT_EQ(sorvo::StringServer::S()->FindStringResource(hello), nullptr) << "table unregistered";
+    EXPECT_EQ(Engine::S()->GetRootObject().GetNbPackages(), 1);
+    EXPECT_EQ(heap.LiveBlocks(), blocksBefore) << "nothing of the refused package left";
+    Package* loaded = Load("strings.mgb", error);
+    ASSERT_NE(loaded, nullptr) << GetText(error) << ", " << Engine::S()->GetLastFaultReason();
+    EXPECT_NE(sorvo::StringServer::S()->FindStringResource(hello), nullptr);
+    EXPECT_EQ(Engine::S()->GetLastUnresolvedCount(), 0u);
+}
+
+TEST_F(EngineLife, ReferencesReachPackagesLoadedBeforeAndCountWhatTheyMiss) {
+    files["menus\\fonts\\tiny.mft"] = mftwriter::Write(menufonts::TinyFontFile());
+    const auto write = [](menuwriter::PackageWriter& writer) {
+        std::vector<uint8_t> bytes;
+        std::string text;
+        EXPECT_TRUE(writer.Write(bytes, text)) << text;
+        return std::vector<unsigned char>(bytes.begin(), bytes.end());
+    };
+    menuwriter::PackageWriter shared("shared");
+    shared.AddFontRequest("Tiny", "fonts/tiny.mft");
+    files["menus\\shared.mgb"] = write(shared);
+    menuwriter::PackageWriter linked("linked");
+    menuwriter::FontFamily& family = linked.AddFontFamily("body");
+    family.font = "Tiny", family.package = "shared.mgb";
+    files["menus\\linked.mgb"] = write(linked);
+    Start();
+    LoadErrorId error;
+    Package* early = Load("linked.mgb", error);
+    ASSERT_NE(early, nullptr) << "a reference that misses never fails a load";
+    EXPECT_EQ(Engine::S()->GetLastUnresolvedCount(), 1u);
+    EXPECT_EQ(early->FindFontFamily(sorvo::BasicString<char>("body"))->GetFont(), nullptr);
+    Package* first = Load("shared.mgb", error);
+    ASSERT_NE(first, nullptr);
+    Package* late = Load("linked.mgb", error);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(Engine::S()->GetLastUnresolvedCount(), 0u);
+    ASSERT_NE(first->GetFont("Tiny"), nullptr);
+    EXPECT_EQ(late->FindFontFamily(sorvo::BasicString<char>("body"))->GetFont(), first->GetFont("Tiny"));
+}
+
 TEST_F(EngineLife, AFactoryWithoutPackagesIsOutOfMemory) {
     Start();
     client.lastFactory->refusePackages = true;
@@ -235,6 +346,11 @@ TEST_F(EngineLife, TheLastPackageSetsTheDisplaySizeAndUnloadingNullsThePointer) 
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(sorvo::DisplayStack::S()->GetDisplayWidth(), 101);
+    Package* unsized = Load("nosize.mgb", error);
+    ASSERT_NE(unsized, nullptr) << "a package without a display size loads";
+    EXPECT_EQ(sorvo::DisplayStack::S()->GetDisplayWidth(), 101) << "and leaves the display stack as it was";
+    EXPECT_EQ(sorvo::DisplayStack::S()->GetDisplayHeight(), 200);
+    Engine::S()->UnloadPackage(unsized);
     EXPECT_EQ(Engine::S()->GetLoadedPackage("no such package"), nullptr);
     Engine::S()->UnloadPackage(first);
     EXPECT_EQ(first, nullptr);

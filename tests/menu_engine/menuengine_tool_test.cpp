@@ -29,12 +29,25 @@ TEST(MenuCheckTool, LoadsInOrderAndPrintsEachCode) {
     damaged[4] = 'A';  // "SORVA"
     disc.Write("data/menus/damaged.mgb", damaged);
     disc.Write("data/menus/text.mgm", Bytes(minimal));
+    menuwriter::PackageWriter writer("acts");
+    menuwriter::Area& area = writer.AddArea("scene", "Area");
+    area.caller.hasExecuter = true;
+    writer.AddAction(area.caller.executer, "jump", "Jump");
+    writer.AddAction(area.caller.executer, "halt", "Stop");
+    std::vector<uint8_t> acts;
+    ASSERT_TRUE(writer.Write(acts, error)) << error;
+    disc.Write("data/menus/acts.mgb", Bytes(acts));
     const CommandResult result =
         RunCommand(Tool("check --disc " + disc.Path() +
-                        " data/menus/minimal.mgb data/menus/none.mgb data/menus/damaged.mgb data/menus/text.mgm"));
+                        " data/menus/minimal.mgb data/menus/acts.mgb data/menus/none.mgb data/menus/damaged.mgb"
+                        " data/menus/text.mgm"));
     EXPECT_EQ(result.status, 1) << result.err;
+    char jump[16];
+    std::snprintf(jump, sizeof jump, "0x%08X", writer.Id("Jump"));
     EXPECT_EQ(result.out,
               "data/menus/minimal.mgb: Success (0), unresolved 0, invalid 0\n"
+              "data/menus/acts.mgb: Success (0), unresolved 0, invalid 0\n"
+              "data/menus/acts.mgb: warning: action class " + std::string(jump) + " is not registered\n"
               "data/menus/none.mgb: Open file failed (2), unresolved 0, invalid 0\n"
               "data/menus/damaged.mgb: Invalid header (4), unresolved 0, invalid 0\n"
               "data/menus/text.mgm: XML support disabled (7), unresolved 0, invalid 0\n");
@@ -108,6 +121,39 @@ TEST(MenuFontTextTool, DrawsWhiteTextInsideItsBoxWithBoldAndUnderline) {
     result = RunCommand(Tool("font text " + (disc / "data/menus/fonts/none.mft") + " x " + (disc / "none.png")));
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("no menu font"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MenuDumpTool, PrintsThePackageAsLoadedWithNamesFromItsNameFile) {
+    TempDir disc;
+    menuwriter::PackageWriter writer("scenes");
+    menuwriter::Area& page = writer.AddArea("title", "Page");
+    page.frameRate = 30;
+    page.caller.hasExecuter = true;
+    page.caller.executer.kind = "ActionExecuterPage";
+    writer.AddAction(page.caller.executer, "halt", "Stop");
+    page.caller.executer.events = {{0}};
+    menuwriter::Element& logo = writer.AddElement(page, "logo", "Placeholder");
+    logo.hidden = true;
+    logo.keyframes.emplace_back();
+    logo.keyframes[1].frame = 5;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Write(bytes, error)) << error;
+    disc.Write("scenes.mgb", Bytes(bytes));
+    disc.Write("scenes.mgb.names", writer.NameFile());
+    const CommandResult result = RunCommand(Tool("dump --disc " + disc.Path() + " scenes.mgb"));
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "package \"scenes\", display 640 x 480 at 0 0, 1 areas, 0 materials, 0 fonts, 0 font families, no strings, "
+              "unresolved 0, invalid 0\n"
+              "area Page \"title\", rate 30, box 0 0 0 0\n"
+              "  action 0 \"halt\", 0 parameters\n"
+              "  event 0: 0\n"
+              "  element Element Placeholder \"logo\", hidden, 2 keyframes, RectState\n");
 }
 
 }  // namespace

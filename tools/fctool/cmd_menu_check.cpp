@@ -1,7 +1,9 @@
 // fctool menu check [--disc DIR] FILE...
 //   starts the menu engine as the menu host does and loads the packages in order (named from the
 //   disc; loose files count; without --disc the current folder is the disc), one line each:
-//   "FILE: TEXT (CODE), unresolved U, invalid I". Exit 1 when a package failed to load.
+//   "FILE: TEXT (CODE), unresolved U, invalid I" (with the reason and offset of a refusal), then a
+//   warning line for each action class id of the package that no class is registered for.
+//   Exit 1 when a package failed to load.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -54,6 +56,9 @@ int RunCheck(int argc, char** argv) {
         if (*poEngine->GetLastFaultReason())
             std::printf(", %s at offset %u", poEngine->GetLastFaultReason(), poEngine->GetLastFaultOffset());
         std::printf("\n");
+        if (bLoaded)
+            for (const sorvo::Id& roAction : poEngine->GetLastUnregisteredActions())
+                std::printf("%s: warning: action class 0x%08X is not registered\n", szFile, roAction.GetValue());
     }
     return bAllLoaded ? 0 : 1;
 }

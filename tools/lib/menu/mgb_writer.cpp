@@ -681,18 +681,32 @@ bool PackageWriter::Write(std::vector<uint8_t>& out, std::string& error) {
         if (entry.first >= 0 && entry.first < kCensusSize) m_census[entry.first] = entry.second;
 
     Bytes file;
-    for (const char c : std::string("SORVO")) file.U8(static_cast<uint8_t>(c));
-    file.U32(kFormatWord);
-    file.U32(kVersion);
-    file.I8(0);
-    file.U8(static_cast<uint8_t>(m_slots.size() + 1));
-    for (uint32_t slot : m_slots) file.U32(slot);
+    WriteHeader(file);
     for (int32_t count : m_census) file.I32(count);
     out = file.Data();
     out.insert(out.end(), body.Data().begin(), body.Data().end());
     for (const auto& patch : m_patches)
         if (patch.first < out.size()) out[patch.first] = patch.second;
     if (m_cut < out.size()) out.resize(m_cut);
+    return true;
+}
+
+void PackageWriter::WriteHeader(Bytes& file) const {
+    for (const char c : std::string("SORVO")) file.U8(static_cast<uint8_t>(c));
+    file.U32(kFormatWord);
+    file.U32(kVersion);
+    file.I8(0);
+    file.U8(static_cast<uint8_t>(m_slots.size() + 1));
+    for (uint32_t slot : m_slots) file.U32(slot);
+}
+
+bool PackageWriter::WriteWidgetRecord(const Element& element, std::vector<uint8_t>& out, std::string& error) {
+    Bytes record;
+    if (!WriteWidget(record, element, "element " + Hex(element.caller.data.id), error)) return false;
+    Bytes file;
+    WriteHeader(file);
+    out = file.Data();
+    out.insert(out.end(), record.Data().begin(), record.Data().end());
     return true;
 }
 

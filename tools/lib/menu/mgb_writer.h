@@ -302,11 +302,16 @@ public:
 
     // The file; false with a message naming the object when the format cannot hold it.
     bool Write(std::vector<uint8_t>& out, std::string& error);
+    // The header (with the type slots given out so far) and one element's widget record alone,
+    // for tests of the widget readers.
+    bool WriteWidgetRecord(const Element& element, std::vector<uint8_t>& out, std::string& error);
     // The census as written (valid after Write).
     const std::vector<int32_t>& Census() const { return m_census; }
     std::string NameFile() const { return m_names.Text(); }
 
 private:
+    // Magic, format, version, the type table.
+    void WriteHeader(Bytes& file) const;
     bool WriteUserData(Bytes& b, const UserData& data, std::string& error);
     bool WriteCaller(Bytes& b, const ActionCaller& caller, const std::string& owner, std::string& error);
     bool WriteArea(Bytes& b, const Area& area, std::string& error);

@@ -1,61 +1,20 @@
-#include "menu_engine/widgets/widget.h"
+#include "menu_engine/widgets/widgetbase.h"
 
 #include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/widgets/slider.h"
 
 namespace sorvo {
 
 SORVO_DEFINE_TYPE(Widget, EngineObject);
-SORVO_DEFINE_TYPE(AreaInstance, Widget);
 SORVO_DEFINE_TYPE(IScrollable, Widget);
-SORVO_DEFINE_TYPE(ListBox, IScrollable);
-SORVO_DEFINE_TYPE(TextBase, IScrollable);
-SORVO_DEFINE_TYPE(Image, Widget);
-SORVO_DEFINE_TYPE(Text, TextBase);
-SORVO_DEFINE_TYPE(RectShape, Widget);
 SORVO_DEFINE_TYPE(Placeholder, Widget);
-SORVO_DEFINE_TYPE(Window, Widget);
-SORVO_DEFINE_TYPE(EditBox, TextBase);
-SORVO_DEFINE_TYPE(Slider, Widget);
-SORVO_DEFINE_TYPE(ButtonInstance, AutonomousAreaInstance);
-SORVO_DEFINE_TYPE(CheckBoxInstance, ButtonInstance);
-SORVO_DEFINE_TYPE(RadioButtonInstance, CheckBoxInstance);
-SORVO_DEFINE_TYPE(AutonomousAreaInstance, AreaInstance);
-SORVO_DEFINE_TYPE(PageInstance, AreaInstance);
 
-SORVO_DEFINE_CENSUS_POOL(AreaInstance);
-SORVO_DEFINE_CENSUS_POOL(ListBox);
-SORVO_DEFINE_CENSUS_POOL(TextBase);
-SORVO_DEFINE_CENSUS_POOL(Image);
-SORVO_DEFINE_CENSUS_POOL(Text);
-SORVO_DEFINE_CENSUS_POOL(RectShape);
 SORVO_DEFINE_CENSUS_POOL(Placeholder);
-SORVO_DEFINE_CENSUS_POOL(Window);
-SORVO_DEFINE_CENSUS_POOL(EditBox);
-SORVO_DEFINE_CENSUS_POOL(Slider);
-SORVO_DEFINE_CENSUS_POOL(ButtonInstance);
-SORVO_DEFINE_CENSUS_POOL(CheckBoxInstance);
-SORVO_DEFINE_CENSUS_POOL(RadioButtonInstance);
-SORVO_DEFINE_CENSUS_POOL(AutonomousAreaInstance);
-SORVO_DEFINE_CENSUS_POOL(PageInstance);
 
 SORVO_DEFINE_ACCEPT(Widget)
-SORVO_DEFINE_ACCEPT(AreaInstance)
-SORVO_DEFINE_ACCEPT(ListBox)
-SORVO_DEFINE_ACCEPT(TextBase)
-SORVO_DEFINE_ACCEPT(Image)
-SORVO_DEFINE_ACCEPT(Text)
-SORVO_DEFINE_ACCEPT(RectShape)
 SORVO_DEFINE_ACCEPT(Placeholder)
-SORVO_DEFINE_ACCEPT(Window)
-SORVO_DEFINE_ACCEPT(EditBox)
-SORVO_DEFINE_ACCEPT(Slider)
-SORVO_DEFINE_ACCEPT(ButtonInstance)
-SORVO_DEFINE_ACCEPT(CheckBoxInstance)
-SORVO_DEFINE_ACCEPT(RadioButtonInstance)
-SORVO_DEFINE_ACCEPT(AutonomousAreaInstance)
-SORVO_DEFINE_ACCEPT(PageInstance)
 
 namespace {
 
@@ -195,20 +154,6 @@ void IScrollable::ReplaceSlider(Focusable*& rpoSlot, Focusable* poSlider) {
     rpoSlot = poSlider;
     if (poSlider)
         if (Slider* poNew = cast<Slider>(poSlider->GetWidget())) poNew->AttachScrollable(this);
-}
-
-void Slider::AttachScrollable(IScrollable* poScrollable) {
-    for (IScrollable* poKnown : m_oScrollables)
-        if (poKnown == poScrollable) return;
-    m_oScrollables.push_back(poScrollable);
-}
-
-void Slider::DetachScrollable(IScrollable* poScrollable) {
-    for (auto it = m_oScrollables.begin(); it != m_oScrollables.end(); ++it) {
-        if (*it != poScrollable) continue;
-        m_oScrollables.erase(it);
-        return;
-    }
 }
 
 }  // namespace sorvo

@@ -1,0 +1,128 @@
+// List boxes: a column (or row) of items, each drawn as a copy of the item area with the item's
+// text as its label, between an optional header and footer area; a slider may scroll it.
+// Targets of a press or a pointer: an item index, -2 the header, -3 the footer, -1 none.
+// Items come from a pool of their own, disabled (so from the heap) until enabled.
+#pragma once
+#include "menu_engine/core/basicstring.h"
+#include "menu_engine/document/arealink.h"
+#include "menu_engine/widgets/textdrawinfo.h"
+#include "menu_engine/widgets/widgetbase.h"
+#include "menu_engine/widgets/widgettypes.h"
+
+namespace sorvo {
+
+class ListBox : public IScrollable {
+    SORVO_OBJECT(ListBox, IScrollable)
+    SORVO_POOLED(ListBox)
+    SORVO_ACCEPTS
+public:
+    struct Item {
+        SORVO_POOLED(Item)
+        BasicString<unsigned short> oText;
+        TextDrawInfo oDrawInfo;
+        void* pvUserData = nullptr;  // the caller's; never read
+        AreaTimeState oTimeState;
+        AreaLink* poOwnLink = nullptr;  // owned: the item's copy of the item link
+        unsigned int uiStopTime = 0;
+    };
+    struct Metrics {
+        Rect2D<short> oHeaderRect, oItemsRect, oFooterRect;
+        int iVisibleCount = 0;
+        int iFirstShown = -1;
+    };
+    enum : int { TARGET_NONE = -1, TARGET_HEADER = -2, TARGET_FOOTER = -3 };
+
+    // The item, header and footer links get the list box as their parent.
+    ListBox();
+    // The three construction flags, kept as given.
+    ListBox(bool bFlag0, bool bFlag1, bool bFlag2);
+    ListBox(const ListBox&) = delete;
+    ListBox& operator=(const ListBox&) = delete;
+    // Removes the items (and their own links); the slider is not told.
+    ~ListBox() override;
+    bool GetConstructionFlag(int i) const { return i >= 0 && i < 3 && m_abFlags[i]; }
+    // The widget's copy, then spacing, wrap-around, slide selection, items shown, horizontal,
+    // auto-centre, header/footer position and the slider link tag; not the items, links, slider,
+    // metrics or indexes.
+    void CopyFrom(const EngineObject* poOther) override;
+
+    int GetAreaLinkNb() const override { return 3; }
+    AreaLink* GetAreaLink(int i) const override;
+    AreaLink& GetItemLink() { return m_oItemLink; }
+    const AreaLink& GetItemLink() const { return m_oItemLink; }
+    AreaLink& GetHeaderLink() { return m_oHeaderLink; }
+    const AreaLink& GetHeaderLink() const { return m_oHeaderLink; }
+    AreaLink& GetFooterLink() { return m_oFooterLink; }
+    const AreaLink& GetFooterLink() const { return m_oFooterLink; }
+
+    // Appends an item; its index.
+    int AddItem(const BasicString<unsigned short>& roText, void* pvUserData);
+    // The text of the string server's resource (copied); -1 and nothing added when not found.
+    int AddItem(const StringResourceExternalId& roReference, void* pvUserData);
+    // Destroys every item; with bReset the current item and the first shown go back to none.
+    void RemoveAllItems(bool bReset);
+    int GetItemCount() const { return static_cast<int>(m_oItems.size()); }
+    bool IsEmpty() const { return m_oItems.empty(); }
+    const Item* GetItem(int i) const { return i >= 0 && i < GetItemCount() ? m_oItems[i] : nullptr; }
+    int GetCurrentItem() const { return m_iCurrentItem; }
+    int GetFirstVisibleItem() const { return m_oMetrics.iFirstShown; }
+    int GetVisibleItemsCount() const { return m_oMetrics.iVisibleCount; }
+    int GetLastVisibleItem() const { return m_oMetrics.iFirstShown + m_oMetrics.iVisibleCount - 1; }
+    const Metrics& GetMetrics() const { return m_oMetrics; }
+
+    unsigned char GetItemsMax() const { return m_ucItemsMax; }
+    void SetItemsMax(unsigned char ucCount) { m_ucItemsMax = ucCount; }
+    signed char GetItemSpacing() const { return m_cSpacing; }
+    void SetItemSpacing(signed char cSpacing) { m_cSpacing = cSpacing; }
+    HeaderFooterPosition::Type GetHeaderFooterPos() const { return m_eHeaderFooterPosition; }
+    void SetHeaderFooterPos(HeaderFooterPosition::Type ePosition) { m_eHeaderFooterPosition = ePosition; }
+    bool IsHorizontal() const { return m_bHorizontal; }
+    void SetHorizontal(bool bOn) { m_bHorizontal = bOn; }
+    bool IsWrapAround() const { return m_bWrapAround; }
+    void SetWrapAround(bool bOn) { m_bWrapAround = bOn; }
+    bool IsAutoCenterCurrentItem() const { return m_bAutoCentre; }
+    void AutoCenterCurrentItem(bool bOn) { m_bAutoCentre = bOn; }
+    // Slide selection: the slider follows the current item instead of the first shown.
+    bool IsShowingSelItemPos() const { return m_bSlideSelection; }
+    void SetShowingSelItemPos(bool bOn);
+
+    Id GetSliderLinkTag() const override { return m_oSliderTag; }
+    void SetSliderLinkTag(Id oTag) override { m_oSliderTag = oTag; }
+    Focusable* GetSlider() const override { return m_poSlider; }
+    // Attaches, then sets the slider's range.
+    void SetSlider(Focusable* poSlider) override;
+    void OnSliderPositionChange(int iValue) override { (void)iValue; }
+    // 0 to the last item with slide selection, else 0 to items - places (never below 0).
+    void UpdateSliderRange() override;
+
+    static constexpr const char* kszItemPoolTag = "sorvo::ListBox::Item, recurrent Pool Allocator";
+
+private:
+    unsigned char m_ucItemsMax = 0;
+    bool m_bWrapAround = false;
+    bool m_bSlideSelection = false;
+    signed char m_cSpacing = 0;
+    AreaTimeState m_oHeaderTimeState;
+    AreaTimeState m_oFooterTimeState;
+    mutable AreaLink m_oItemLink;
+    mutable AreaLink m_oHeaderLink;
+    mutable AreaLink m_oFooterLink;
+    Id m_oSliderTag;
+    Focusable* m_poSlider = nullptr;  // not owned
+    PointerVector<Item*> m_oItems;    // owned
+    Metrics m_oMetrics;
+    int m_iDownTarget = TARGET_NONE;
+    int m_iCurrentItem = -1;
+    InputType m_oKeyCapture = InputType(InputType::NONE);
+    InputType m_oPointerCapture = InputType(InputType::NONE);
+    int m_aiPointerTargets[InputType::COUNT + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    HeaderFooterPosition::Type m_eHeaderFooterPosition = HeaderFooterPosition::TOP_AND_BOTTOM;
+    bool m_bAutoCentre = false;
+    bool m_bSelected = false;
+    bool m_bFirstDraw = true;
+    bool m_bHorizontal = false;
+    bool m_bEnabled = true;
+    bool m_abFlags[3] = {};
+};
+
+}  // namespace sorvo

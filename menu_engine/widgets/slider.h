@@ -1,0 +1,94 @@
+// Sliders: a value between a range's ends, shown as a knob on a track between a header and a
+// footer (each an area), that scrolls the scrollables attached to it. GetValue rounds the value
+// (value + 0.5, truncated); a slider is active when its maximum is above its minimum. Up-running
+// (vertical ascending, or horizontal descending): the header raises the value, the footer lowers
+// it; down-running the other way round.
+#pragma once
+#include "menu_engine/document/arealink.h"
+#include "menu_engine/widgets/widgetbase.h"
+#include "menu_engine/widgets/widgettypes.h"
+
+namespace sorvo {
+
+class Slider : public Widget {
+    SORVO_OBJECT(Slider, Widget)
+    SORVO_POOLED(Slider)
+    SORVO_ACCEPTS
+public:
+    enum MouseTarget : int { TARGET_NONE = 0, TARGET_HEADER = 1, TARGET_FOOTER = 2, TARGET_KNOB = 3, TARGET_TRACK = 4 };
+    struct Metrics {
+        Rect2D<short> oHeaderRect, oFooterRect, oKnobRect, oTrackRect;
+    };
+
+    // Range 0..10, value 0; the four links get the slider as their parent.
+    Slider();
+    Slider(const Slider&) = delete;
+    Slider& operator=(const Slider&) = delete;
+    // The widget's copy, then margin, order, snapping, range, value and orientation; not the
+    // links, scrollables or input fields.
+    void CopyFrom(const EngineObject* poOther) override;
+
+    int GetAreaLinkNb() const override { return 4; }
+    AreaLink* GetAreaLink(int i) const override;
+    AreaLink& GetHeaderLink() { return m_oHeaderLink; }
+    const AreaLink& GetHeaderLink() const { return m_oHeaderLink; }
+    AreaLink& GetFooterLink() { return m_oFooterLink; }
+    const AreaLink& GetFooterLink() const { return m_oFooterLink; }
+    AreaLink& GetKnobLink() { return m_oKnobLink; }
+    const AreaLink& GetKnobLink() const { return m_oKnobLink; }
+    AreaLink& GetTrackLink() { return m_oTrackLink; }
+    const AreaLink& GetTrackLink() const { return m_oTrackLink; }
+
+    // (int)(value + 0.5): 2.5 gives 3, -0.7 gives 0, -1.6 gives -1.
+    int GetValue() const { return static_cast<int>(m_fValue + 0.5f); }
+    float GetRawValue() const { return m_fValue; }
+    // Not clamped; each attached scrollable hears a change of GetValue, in attachment order.
+    void SetValue(float fValue);
+    void SetValue(int iValue) { SetValue(static_cast<float>(iValue)); }
+    bool IsIncrementAllowed() const;
+    bool IsDecrementAllowed() const;
+    // Stores both ends (active when maximum > minimum) and brings a value outside them to the
+    // nearer end.
+    void SetRange(int iMinimum, int iMaximum);
+    int GetRangeMin() const { return m_iRangeMin; }
+    int GetRangeMax() const { return m_iRangeMax; }
+    bool IsActive() const { return m_bActive; }
+    Orientation::Type GetOrientation() const { return m_eOrientation; }
+    void SetOrientation(Orientation::Type eOrientation) { m_eOrientation = eOrientation; }
+    Order::Type GetOrder() const { return m_eOrder; }
+    void SetOrder(Order::Type eOrder) { m_eOrder = eOrder; }
+    int GetMargin() const { return m_iMargin; }
+    void SetMargin(int iMargin) { m_iMargin = iMargin; }
+    bool IsSnapping() const { return m_bSnapping; }
+    void SetSnapping(bool bOn) { m_bSnapping = bOn; }
+    const Metrics& GetMetrics() const { return m_oMetrics; }
+
+    // Appends the scrollable unless it is attached already.
+    void AttachScrollable(IScrollable* poScrollable);
+    // Removes its first entry.
+    void DetachScrollable(IScrollable* poScrollable);
+    int GetNbScrollable() const { return static_cast<int>(m_oScrollables.size()); }
+
+private:
+    Order::Type m_eOrder = Order::ASCENDING;
+    bool m_bSnapping = false;
+    int m_iMargin = 0;
+    AreaTimeState m_oHeaderTimeState, m_oFooterTimeState, m_oKnobTimeState, m_oTrackTimeState;
+    mutable AreaLink m_oHeaderLink, m_oFooterLink, m_oKnobLink, m_oTrackLink;
+    PointerVector<IScrollable*> m_oScrollables;  // not owned
+    int m_iRangeMin = 0;
+    int m_iRangeMax = 10;
+    float m_fValue = 0.0f;
+    MouseTarget m_eDownTarget = TARGET_NONE;
+    InputType m_oPointerCapture = InputType(InputType::NONE);
+    InputType m_oKeyCapture = InputType(InputType::NONE);
+    MouseTarget m_aePointerTargets[InputType::COUNT + 1] = {};
+    Vector2D<short> m_oDragOffset;
+    Orientation::Type m_eOrientation = Orientation::HORIZONTAL;
+    Metrics m_oMetrics;
+    bool m_bSelected = false;
+    bool m_bActive = true;
+    bool m_bFirstDraw = true;
+};
+
+}  // namespace sorvo

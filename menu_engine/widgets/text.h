@@ -1,0 +1,144 @@
+// Text widgets. TextBase chooses the text (a label on the display stack, else the resolved text
+// reference, else the own string), its alignment and four layout switches (wrap, clip, ellipsis,
+// auto-size), and scrolls with a slider (range 0 to 1000). Text draws it with a font family, in a
+// style (bold, italic, underlined) and a blending mode.
+// The layout (measuring, auto-size, drawing) comes with the text layout; until then
+// UpdateBoundingBox keeps the box as it is.
+#pragma once
+#include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/displaymodes.h"
+#include "menu_engine/core/stringresourceid.h"
+#include "menu_engine/widgets/textdrawinfo.h"
+#include "menu_engine/widgets/widgetbase.h"
+#include "menu_engine/widgets/widgettypes.h"
+
+namespace sorvo {
+
+class FontFamily;
+class StringResource;
+
+class TextBase : public IScrollable {
+    SORVO_OBJECT(TextBase, IScrollable)
+    SORVO_POOLED(TextBase)
+    SORVO_ACCEPTS
+public:
+    // The own string from the zero-terminated text (null: empty); every other field its default.
+    explicit TextBase(const unsigned short* pusText = nullptr);
+    // The widget's copy, then the own string, alignments, switches, slider link tag, slider,
+    // string resource and text reference; the draw info is marked not computed.
+    void CopyFrom(const EngineObject* poOther) override;
+
+    // The own string; the text reference goes and the box follows the text.
+    void SetString(const BasicString<unsigned short>& roText);
+    // The resolved reference's text when one is resolved, else the own string.
+    const BasicString<unsigned short>& GetStringStr() const;
+    const BasicString<unsigned short>& GetOwnString() const { return m_oString; }
+    // Stores the reference; resolves it (SetStringResource) only when asked.
+    void SetStringResourceExternalId(const StringResourceExternalId& roReference, bool bResolve);
+    // The string server's resource of the reference (null when not loaded); the own string is
+    // emptied. The stored reference stays.
+    virtual void SetStringResource(const StringResourceExternalId& roReference);
+    StringResourceExternalId GetStringResourceExternalId() const { return m_oReference; }
+    const StringResource* GetStringResource() const { return m_poStringResource; }
+    // The reference becomes invalid, the resource null.
+    void InvalidateStringResourceExternalId();
+
+    text::AlignmentX GetAlignmentX() const { return m_eAlignmentX; }
+    void SetAlignmentX(text::AlignmentX eAlignment);
+    text::AlignmentY GetAlignmentY() const { return m_eAlignmentY; }
+    void SetAlignmentY(text::AlignmentY eAlignment) { m_eAlignmentY = eAlignment; }
+    bool IsWrapping() const { return Flag(WRAP_BIT); }
+    void SetWrapping(bool bOn) { SetLayoutFlag(WRAP_BIT, bOn); }
+    bool IsClipping() const { return Flag(CLIP_BIT); }
+    void SetClipping(bool bOn) { SetLayoutFlag(CLIP_BIT, bOn); }
+    bool IsShowingEllipsis() const { return Flag(ELLIPSIS_BIT); }
+    void SetShowingEllipsis(bool bOn) { SetLayoutFlag(ELLIPSIS_BIT, bOn); }
+    bool IsAutoSized() const { return Flag(AUTO_SIZE_BIT); }
+    // Also re-fits the box.
+    void SetAutoSized(bool bOn);
+    // The switch byte: wrap 0x80, clip 0x40, ellipsis 0x20, auto-size 0x10.
+    unsigned char GetFlagBits() const { return m_ucFlags; }
+    TextDrawInfo& GetDrawInfo() { return m_oDrawInfo; }
+    void SetDrawInfoDirty() { m_oDrawInfo.SetDirty(); }
+    // Fits the box to the text when auto-sized.
+    virtual void UpdateBoundingBox(State* poState, bool bKeepOriginRatio) {
+        (void)poState;
+        (void)bKeepOriginRatio;
+    }
+
+    Id GetSliderLinkTag() const override { return m_oSliderTag; }
+    void SetSliderLinkTag(Id oTag) override { m_oSliderTag = oTag; }
+    Focusable* GetSlider() const override { return m_poSlider; }
+    // Attaches; clearing the slider also scrolls the text back to its top.
+    void SetSlider(Focusable* poSlider) override;
+    void OnSliderPositionChange(int iValue) override { (void)iValue; }
+    // The slider's range becomes 0..1000.
+    void UpdateSliderRange() override;
+
+    // The defaults of every text.
+    static constexpr bool ms_defaultIsWrapping = false;
+    static constexpr bool ms_defaultIsClipping = false;
+    static constexpr bool ms_defaultIsShowingEllipsis = false;
+    static constexpr bool ms_defaultIsAutoSized = false;
+    static constexpr text::AlignmentX ms_defaultAlignmentX = text::AlignmentX::LEFT;
+    static constexpr text::AlignmentY ms_defaultAlignmentY = text::AlignmentY::TOP;
+
+private:
+    enum : unsigned char { WRAP_BIT = 0x80, CLIP_BIT = 0x40, ELLIPSIS_BIT = 0x20, AUTO_SIZE_BIT = 0x10 };
+    bool Flag(unsigned char ucBit) const { return (m_ucFlags & ucBit) != 0; }
+    void SetFlag(unsigned char ucBit, bool bOn) {
+        m_ucFlags = static_cast<unsigned char>(bOn ? (m_ucFlags | ucBit) : (m_ucFlags & ~ucBit));
+    }
+    void SetLayoutFlag(unsigned char ucBit, bool bOn) {
+        SetFlag(ucBit, bOn);
+        SetDrawInfoDirty();
+    }
+
+    BasicString<unsigned short> m_oString;
+    text::AlignmentX m_eAlignmentX = ms_defaultAlignmentX;
+    text::AlignmentY m_eAlignmentY = ms_defaultAlignmentY;
+    Id m_oSliderTag;
+    Focusable* m_poSlider = nullptr;                   // not owned
+    const StringResource* m_poStringResource = nullptr;  // not owned
+    StringResourceExternalId m_oReference;
+    unsigned char m_ucFlags = 0;
+    TextDrawInfo m_oDrawInfo;
+};
+
+class Text : public TextBase {
+    SORVO_OBJECT(Text, TextBase)
+    SORVO_POOLED(Text)
+    SORVO_ACCEPTS
+public:
+    Text() = default;
+    // The text base's copy, then font family, blending mode, alpha first and the three styles.
+    void CopyFrom(const EngineObject* poOther) override;
+
+    const FontFamily* GetFontFamily() const { return m_poFontFamily; }
+    // Marks the draw info not computed and re-fits an auto-sized box.
+    void SetFontFamily(const FontFamily* poFamily);
+    BlendingMode GetBlendingMode() const { return static_cast<BlendingMode>(m_ucBlendingMode); }
+    void SetBlendingMode(BlendingMode eMode) { m_ucBlendingMode = static_cast<unsigned char>(eMode); }
+    bool IsAlphaBlendFirst() const { return m_bAlphaBlendFirst; }
+    void SetAlphaBlendFirst(bool bOn) { m_bAlphaBlendFirst = bOn; }
+    bool IsBold() const { return Flag(BOLD_BIT); }
+    void SetBold(bool bOn) { SetFlag(BOLD_BIT, bOn); }
+    bool IsUnderlined() const { return Flag(UNDERLINED_BIT); }
+    void SetUnderlined(bool bOn) { SetFlag(UNDERLINED_BIT, bOn); }
+    bool IsItalic() const { return Flag(ITALIC_BIT); }
+    void SetItalic(bool bOn) { SetFlag(ITALIC_BIT, bOn); }
+
+private:
+    enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };
+    bool Flag(unsigned char ucBit) const { return (m_ucStyle & ucBit) != 0; }
+    void SetFlag(unsigned char ucBit, bool bOn) {
+        m_ucStyle = static_cast<unsigned char>(bOn ? (m_ucStyle | ucBit) : (m_ucStyle & ~ucBit));
+    }
+
+    const FontFamily* m_poFontFamily = nullptr;  // not owned
+    unsigned char m_ucStyle = 0;
+    unsigned char m_ucBlendingMode = BLENDING_NORMAL;
+    bool m_bAlphaBlendFirst = false;
+};
+
+}  // namespace sorvo
