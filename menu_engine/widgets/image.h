@@ -2,10 +2,12 @@
 // colours, region, flips and shadow. Textures are clamped at their edges unless told otherwise.
 #pragma once
 #include "menu_engine/core/displaymodes.h"
+#include "menu_engine/core/screencolor.h"
 #include "menu_engine/widgets/widgetbase.h"
 
 namespace sorvo {
 
+class ImageState;
 class Material;
 
 class Image : public Widget {
@@ -16,6 +18,22 @@ public:
     Image() = default;
     // The widget's copy, then material, blending mode, alpha first and both addressing modes.
     void CopyFrom(const EngineObject* poOther) override;
+
+    // The display stack's material override, else the own material (nothing without either): the
+    // shadow when its offset is not (0, 0), its offset turned with the rotation, in Only Alpha; then
+    // the image with its corner colours. Colours are modulated by the display stack's.
+    void Draw() override;
+    // One quad of the box (or of the material's pixel size at actual size) with the material's
+    // region mapped through the state's offset, tiling and flips; nothing without a texture or
+    // when every colour is transparent.
+    void RenderMaterial(const ImageState& roState, Material* poMaterial, BlendingMode eMode, bool bAlphaFirst,
+                        const Rect2D<short>& roBox, const ScreenColor* poColors);
+    // The material's pixel size at (0, 0); a zero rectangle without a material.
+    Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
+    // At actual size the material's pixel size, else the state box's size.
+    void GetUntransformedBoundingBox(Rect2D<short>& roRect) const override;
+    // States at actual size are interpolated as if their box were the material's pixel size.
+    void Interpolate(State::TInterpolationInstruction* poInstruction) override;
 
     Material* GetMaterial() const { return m_poMaterial; }
     void SetMaterial(Material* poMaterial) { m_poMaterial = poMaterial; }

@@ -2,6 +2,7 @@
 // its outline weight, with an optional shadow. Filled and not outlined by default.
 #pragma once
 #include "menu_engine/core/displaymodes.h"
+#include "menu_engine/core/screencolor.h"
 #include "menu_engine/widgets/widgetbase.h"
 
 namespace sorvo {
@@ -14,6 +15,17 @@ public:
     RectShape() = default;
     // The widget's copy, then outlined, filled and the blending mode.
     void CopyFrom(const EngineObject* poOther) override;
+
+    // In the box's space (turned with the state): the shadow (a filled rectangle in Only Alpha, or
+    // an outline in the shape's mode for an outline only), the fill inset by the outline weight,
+    // then the outline's four bands. Neither filled nor outlined draws nothing.
+    void Draw() override;
+    // One untextured quad x1..x2 by y1..y2, corners 0 top left to 3 bottom left; nothing when
+    // every colour is transparent.
+    void RenderRectShape(BlendingMode eMode, float fX1, float fX2, float fY1, float fY2, const ScreenColor* poColors);
+    void RenderRectShape(BlendingMode eMode, float fX1, float fX2, float fY1, float fY2, const ScreenColor& roColor);
+    // Bands of the weight inside x1..x2 by y1..y2 that never overlap: top, right, bottom, left.
+    void RenderOutline(const ScreenColor& roColor, float fWeight, float fX1, float fX2, float fY1, float fY2);
 
     BlendingMode GetBlendingMode() const { return static_cast<BlendingMode>(m_cBlendingMode); }
     void SetBlendingMode(BlendingMode eMode) { m_cBlendingMode = static_cast<signed char>(eMode); }
