@@ -397,7 +397,9 @@ void Area::InternalDraw(AreaInstance* poInstance) {
         }
         for (int i = 0; i < GetNbElement();) {
             Element* poElement = GetElement(i);
+            if (poInstance) poInstance->UpdateDisplayStack(poElement);
             poElement->Draw();
+            if (poInstance) poInstance->ResetDisplayStack();
             i = NextElementIndex(i, poElement);
         }
         if (bTranslate) poMatrix->Pop();

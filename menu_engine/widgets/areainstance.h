@@ -53,6 +53,22 @@ public:
     // offset; not the link, the per-element records or the text reference.
     void CopyFrom(const EngineObject* poOther) override;
 
+    // The template under the state's transform (position, rotation, scale; nothing pushed for
+    // none) and colour (not pushed for opaque white), inside a mask level; nothing without a
+    // template, or for a transparent colour unless transparent objects are rendered.
+    void Draw() override;
+    // The template's static box moved to (0, 0); for a template sized by its content, the union of
+    // its visible elements' boxes with the origin, moved to (0, 0). Unchanged without a template.
+    Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
+    // Through the link's timing strategy, at the offsetted time; false without a template.
+    void PropagatePlaying(bool bPlaying, bool bForce) override;
+    bool PropagateTime(unsigned int uiTime, bool bExecuteActions, bool bForced) override;
+    bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
+    // Called by the template for each of its elements while it draws inside the instance: pushes a
+    // label and a material level holding the element's overrides (else the instance-wide ones).
+    void UpdateDisplayStack(const Element* poElement) const;
+    void ResetDisplayStack() const;
+
     int GetAreaLinkNb() const override { return 1; }
     AreaLink* GetAreaLink(int i) const override { return i == 0 ? &m_oLink : nullptr; }
     AreaLink& GetLink() { return m_oLink; }
@@ -128,6 +144,16 @@ class AutonomousAreaInstance : public AreaInstance {
     SORVO_ACCEPTS
 public:
     AutonomousAreaInstance();
+    // Each first moves the shared template to the own (offsetted) time, unless the template's
+    // time follows events.
+    void Draw() override;
+    void GetUntransformedBoundingBox(Rect2D<short>& roRect) const override;
+    void GetBoundingBox(BoundingBox& roBox) const override;
+    void PropagatePlaying(bool bPlaying, bool bForce) override;
+    // Advances the own time state through the strategy (loaded into the template, advanced, read
+    // back); before a negative offset is reached only the own clock runs. Always true.
+    bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
+    using AreaInstance::PropagateTime;
     void SetTime(unsigned int uiTime) { m_oTimeState.m_uiTime = uiTime; }
     unsigned int GetTime() const { return m_oTimeState.m_uiTime; }
     void SetPlaying(bool bPlaying) { m_oTimeState.m_bPlaying = bPlaying; }
@@ -135,6 +161,9 @@ public:
     const AreaTimeState& GetTimeState() const { return m_oTimeState; }
 
 private:
+    // The template at the own time, unless event triggered.
+    void PositionTemplate() const;
+
     AreaTimeState m_oTimeState;
 };
 
