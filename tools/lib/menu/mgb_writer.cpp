@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/crc.h"
+#include "tools/lib/menu/mgb_gallery.h"
 
 namespace menuwriter {
 
@@ -793,15 +794,16 @@ void BuildEvery(PackageWriter& w) {
 
 }  // namespace
 
-std::vector<std::string> DemoPackageNames() { return {"minimal", "every"}; }
+std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "gallery"}; }
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal" && name != "every") {
+    if (name != "minimal" && name != "every" && name != "gallery") {
         error = "unknown package \"" + name + "\"";
         return false;
     }
     PackageWriter writer(name);
     if (name == "every") BuildEvery(writer);
+    if (name == "gallery") BuildGallery(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
     return true;

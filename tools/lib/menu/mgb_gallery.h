@@ -1,0 +1,14 @@
+// The "gallery" demo package: page "P_GALLERY" showing images (a picture, a checker tiled twice,
+// a flipped, a shadowed, an actual-size and a corner-coloured one), rectangle shapes (filled,
+// outlined, both, shadowed), a nine-section window and two area instances of one animated
+// template, one of them autonomous and half a second ahead. Its textures live under
+// "textures/gallery/".
+#pragma once
+
+namespace menuwriter {
+
+class PackageWriter;
+
+void BuildGallery(PackageWriter& writer);
+
+}  // namespace menuwriter
