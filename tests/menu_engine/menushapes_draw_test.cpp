@@ -7,6 +7,7 @@
 
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/document/material.h"
+#include "menu_engine/states/interpolator.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/widgets/widget.h"
 #include "tests/support/menu_quads.h"
@@ -128,6 +129,30 @@ TEST_F(MenuShapes, ActualSizeUsesTheMaterialsPixelSize) {
     state->SetActualSize(false);
     image->GetUntransformedBoundingBox(box);
     EXPECT_EQ(box, Rect2D<short>(0, 10, 0, 10));
+}
+
+TEST_F(MenuShapes, AnActualSizeKeyframeIsInterpolatedAsTheMaterialsPixelSize) {
+    Interpolator::CreateSingleton(new Interpolator);
+    Material* material = MakeMaterial("256x128", {0.0f, 0.0f, 0.5f, 0.25f});  // 128 x 32
+    ImageState* start = ImageBox(10, 20, 30, 40);
+    start->SetActualSize(true);
+    ImageState* end = ImageBox(110, 210, 30, 70);
+    end->SetInterpolationFlags(0xFFFFFFFFu);
+    auto* image = Make<Image>(new ImageState);
+    image->SetMaterial(material);
+    State::TInterpolationInstruction instruction;
+    instruction.fRatio = 0.5f;
+    instruction.eType = Interpolation::LINEAR;
+    instruction.poStartState = start;
+    instruction.poEndState = end;
+    image->Interpolate(&instruction);
+    const Rect2D<short>& box = static_cast<const ImageState*>(image->GetCurrentState())->GetRect();
+    EXPECT_EQ(box, Rect2D<short>(60, 174, 30, 66)) << "halfway from 10..138 x 30..62";
+    EXPECT_TRUE(start->IsActualSize());
+    EXPECT_EQ(start->GetRect(), Rect2D<short>(10, 20, 30, 40)) << "the keyframe's own box back";
+    delete start;
+    delete end;
+    Interpolator::DeleteSingleton();
 }
 
 TEST_F(MenuShapes, AnOverrideMaterialKeepsTheImagesStateAndModes) {
