@@ -1,23 +1,44 @@
-// The menu timeline: one area of 200 animated elements (placeholders over rectangle states, three
+// The menu timeline and menu drawing.
+// tick: one area of 200 animated elements (placeholders over rectangle states, three
 // keyframes each, curves mixed across the six kinds) ticked by a 16 ms frame, with a time per
 // frame of 33 ms and then of 2 ms (the page stack's sub-steps make the second the costlier one in
 // a game; here each is one Tick). The time wraps to 0 before the last keyframe so that every
 // element keeps interpolating. Allocations are counted on the engine heap, which every menu
 // container and pool takes its memory from. The
-// last line compares with the 16.7 ms frame of the game:
+// last lines compare with the 16.7 ms frame of the game.
+// draw: the demo gallery page (images, shapes, a window, two area instances; fctool menu write
+// gallery) at 250 ms, drawn (path 0) by the engine into a renderer that does nothing, against
+// (path 1) its quads, recorded once, sent straight to that renderer: the engine's own work as a
+// ratio of the same run; and (path 2) through the console renderer into the software graphics
+// library at 640 x 480, the frame finished, as a share of the frame.
 //   menu-timeline tick33=US us tick2=US us share33=PCT% share2=PCT% allocs=N budget=16.7
+//   menu-draw quads=N engine=US us direct=US us overhead=RATIO software=MS ms share=PCT% budget=16.7
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bench/bench_summary.h"
+#include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memory.h"
+#include "menu_engine/core/render.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/widgets/widget.h"
+#include "render/display/dc_ngcgx.h"
+#include "sdk/gx/gx.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/menu_engine_host.h"
+#include "tools/lib/menu_gallery_textures.h"
+#include "tools/lib/tool_display.h"
 
 namespace {
 
@@ -87,6 +108,137 @@ void BM_tick(benchmark::State& state) {
 
 BENCHMARK(BM_tick)->ArgName("tpf")->Arg(33)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// ---- draw ----
+
+double s_drawUs[3] = {0, 0, 0};
+size_t s_drawQuads = 0;
+
+struct RecordedQuad {
+    sorvo::Material* material = nullptr;
+    float vertices[4][3] = {};
+    float uv[4][2] = {};
+    sorvo::ScreenColor colors[4];
+};
+
+// Keeps every quad it is sent.
+class QuadRecorder : public sorvo::Render {
+public:
+    void BeginQuad(sorvo::Material* material) override {
+        quads.emplace_back();
+        quads.back().material = material;
+    }
+    void SetVertex(int i, float x, float y, float z) override {
+        float* v = quads.back().vertices[i];
+        v[0] = x, v[1] = y, v[2] = z;
+    }
+    void SetUV(int i, float u, float v) override { quads.back().uv[i][0] = u, quads.back().uv[i][1] = v; }
+    void SetColor(int i, const sorvo::ScreenColor& color) override { quads.back().colors[i] = color; }
+    std::vector<RecordedQuad> quads;
+};
+
+void DrawPage(sorvo::Area& page) {
+    sorvo::Render* render = sorvo::Render::S();
+    sorvo::DisplayStack* stack = sorvo::DisplayStack::S();
+    render->BeginRendering(true);
+    stack->ClearMasks();
+    stack->ClearLastBlendingMode();
+    stack->ClearLastAddressingMode();
+    render->BeginPageRendering();
+    page.Draw();
+    render->EndPageRendering();
+    render->EndRendering();
+}
+
+// The gallery package and its pictures written into a fresh folder, the display, the started
+// engine with the package loaded, and the page's quads recorded; made once for every run (the
+// texture manager keeps the pictures in the engine's block until the process ends).
+struct Gallery {
+    Gallery() {
+        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_menu_bench_gallery";
+        std::filesystem::remove_all(dir);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(1);
+        std::string names;
+        files[0].first = "gallery.mgb";
+        if (!menuwriter::BuildDemoPackage("gallery", files[0].second, names, error) ||
+            !BuildMenuGalleryTextures(files, error))
+            return;
+        for (const auto& file : files) {
+            std::filesystem::create_directories((dir / file.first).parent_path());
+            std::ofstream(dir / file.first, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.second.data()), static_cast<std::streamsize>(file.second.size()));
+        }
+        display.reset(new ToolDisplay);
+        engine.reset(new ToolMenuEngine);
+        if (!engine->Start(dir.string(), error)) return;
+        sorvo::FileNameStd name;
+        name.SetIdentifier("gallery.mgb");
+        sorvo::loadpackageerrors::LoadErrorId code = sorvo::loadpackageerrors::SUCCESS;
+        sorvo::Package* package = engine->Engine()->LoadPackage(&name, code);
+        page = package ? package->FindArea(sorvo::Id::Hash("P_GALLERY")) : nullptr;
+        std::filesystem::remove_all(dir);
+        if (!page) {
+            error = "the gallery does not load";
+            return;
+        }
+        page->SetTime(250, false, true);
+        console = sorvo::Render::S();
+        sorvo::Render::SetSingleton(&recorder);
+        DrawPage(*page);
+        sorvo::Render::SetSingleton(console);
+    }
+    std::string error;
+    std::unique_ptr<ToolDisplay> display;
+    std::unique_ptr<ToolMenuEngine> engine;
+    sorvo::Area* page = nullptr;
+    sorvo::Render* console = nullptr;
+    sorvo::Render none;
+    QuadRecorder recorder;
+};
+
+void SendQuads(sorvo::Render& render, const std::vector<RecordedQuad>& quads) {
+    for (const RecordedQuad& q : quads) {
+        render.BeginQuad(q.material);
+        for (int i = 0; i < 4; ++i) {
+            render.SetVertex(i, q.vertices[i][0], q.vertices[i][1], q.vertices[i][2]);
+            render.SetColor(i, q.colors[i]);
+            render.SetUV(i, q.uv[i][0], q.uv[i][1]);
+        }
+        render.EndQuad();
+    }
+}
+
+void BM_draw(benchmark::State& state) {
+    static Gallery* s_gallery = new Gallery;  // kept to the end of the process
+    if (!s_gallery->error.empty()) {
+        state.SkipWithError(s_gallery->error.c_str());
+        return;
+    }
+    Gallery& g = *s_gallery;
+    const int path = static_cast<int>(state.range(0));
+    if (path == 2) {
+        g.display->poDC()->Viewport(0, 0, 640, 480);
+        g.display->poDC()->Scissor(0, 0, 640, 480);
+        for (auto _ : state) {
+            ToolDisplay::Clear(0, 0, 0);
+            DrawPage(*g.page);
+            GXDrawDone();
+        }
+    } else {
+        sorvo::Render::SetSingleton(&g.none);
+        sorvo::Render* none = &g.none;
+        benchmark::DoNotOptimize(none);
+        for (auto _ : state) {
+            if (path == 0) DrawPage(*g.page);
+            else SendQuads(*none, g.recorder.quads);
+        }
+        sorvo::Render::SetSingleton(g.console);
+    }
+    s_drawQuads = g.recorder.quads.size();
+    state.counters["quads"] = static_cast<double>(s_drawQuads);
+}
+
+BENCHMARK(BM_draw)->ArgName("path")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,9 +248,16 @@ int main(int argc, char** argv) {
             const double us = run.GetAdjustedCPUTime();  // reported in microseconds
             if (run.benchmark_name().find("tpf:33") != std::string::npos) s_tickUs[0] = us;
             if (run.benchmark_name().find("tpf:2") != std::string::npos) s_tickUs[1] = us;
+            for (int path = 0; path < 3; ++path)
+                if (run.benchmark_name() == "BM_draw/path:" + std::to_string(path))
+                    s_drawUs[path] = path == 2 ? run.GetAdjustedRealTime() : us;
         },
         [] {
             std::printf("menu-timeline tick33=%.2f us tick2=%.2f us share33=%.3f%% share2=%.3f%% allocs=%.0f budget=16.7\n",
                         s_tickUs[0], s_tickUs[1], s_tickUs[0] / 167.0, s_tickUs[1] / 167.0, s_allocsPerTick);
+            std::printf("menu-draw quads=%zu engine=%.2f us direct=%.2f us overhead=%.2f software=%.3f ms share=%.2f%% "
+                        "budget=16.7\n",
+                        s_drawQuads, s_drawUs[0], s_drawUs[1], s_drawUs[1] > 0 ? s_drawUs[0] / s_drawUs[1] : 0.0,
+                        s_drawUs[2] / 1000.0, s_drawUs[2] / 167.0);
         });
 }
