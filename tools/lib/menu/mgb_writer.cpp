@@ -736,8 +736,8 @@ void BuildEvery(PackageWriter& w) {
     UserItem& text = w.AddItem(data, "greeting text", UserItem::STRING_ID);
     text.table = w.Id("strings"), text.resource = w.Id("greeting");
     w.AddItem(data, "no pointer", UserItem::NULL_POINTER);
-    w.AddItem(data, "first keyframe", UserItem::KEYFRAME_LINK).link = {{self, w.Id("main"), w.Id("picture"), 0},
-                                                                       "Keyframe"};
+    w.AddItem(data, "first keyframe", UserItem::KEYFRAME_LINK).link = {
+        {self, w.Id("main"), w.Id("picture"), w.Id("picture start")}, "Keyframe"};
 
     Area& button = w.AddArea("button", "Button");
     Area& check = w.AddArea("check", "CheckBox");
@@ -757,8 +757,12 @@ void BuildEvery(PackageWriter& w) {
                              "EventTriggeredTimingStrategy"};
     int timing = 0;
     for (const char* widget : widgets) {
-        Element& element = w.AddElement(main, widget == std::string("Image") ? "picture" : widget, widget);
+        const std::string elementName = widget == std::string("Image") ? "picture" : widget;
+        Element& element = w.AddElement(main, elementName, widget);
+        // Named keyframes: a keyframe link finds its keyframe by id.
+        element.keyframes[0].caller.data.id = w.Id(elementName + " start");
         element.keyframes.emplace_back();
+        element.keyframes.back().caller.data.id = w.Id(elementName + " end");
         element.keyframes.back().frame = 30;
         element.keyframes.back().interpolation = 1;
         const std::string kind = widget;
