@@ -1,5 +1,6 @@
 // fctool menu write, check and dump over the written packages: every demo package loads with no
-// unresolved and no invalid link, and the dump tells a link whose target was never found from an
+// unresolved and no invalid link ("linked" after "shared"), each damaged package of the corpus is
+// refused with 6 and its reason, and the dump tells a link whose target was never found from an
 // empty one.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace {
@@ -22,6 +24,41 @@ TEST(MenuLoadTool, TheWrittenDemoPackagesLoadWithNothingUnresolvedOrInvalid) {
     EXPECT_EQ(result.out,
               "minimal.mgb: Success (0), unresolved 0, invalid 0\n"
               "every.mgb: Success (0), unresolved 0, invalid 0\n");
+}
+
+TEST(MenuLoadTool, SharedThenLinkedLoadCleanAndEveryCorpusPackageIsRefusedWithItsReason) {
+    TempDir disc;
+    const CommandResult written = RunCommand(Tool("write all " + disc.Path()));
+    ASSERT_EQ(written.status, 0) << written.err;
+    const CommandResult loaded = RunCommand(Tool("check --disc " + disc.Path() + " shared.mgb linked.mgb every.mgb"));
+    EXPECT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(loaded.out,
+              "shared.mgb: Success (0), unresolved 0, invalid 0\n"
+              "linked.mgb: Success (0), unresolved 0, invalid 0\n"
+              "every.mgb: Success (0), unresolved 0, invalid 0\n");
+
+    std::vector<menuwriter::CorpusPackage> corpus;
+    std::string error;
+    ASSERT_TRUE(menuwriter::BuildCorpus(corpus, error)) << error;
+    // The shell lists the corpus in name order, the folder being the disc.
+    const CommandResult refused = RunCommand("cd " + disc.Path() + " && " + Tool("check corpus/*.mgb"));
+    EXPECT_EQ(refused.status, 1);
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = refused.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(refused.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), corpus.size()) << refused.out;
+    for (const menuwriter::CorpusPackage& package : corpus) {
+        SCOPED_TRACE(package.name);
+        const std::string head = "corpus/" + package.name + ".mgb: Invalid binary format (6), unresolved 0, invalid 0, ";
+        bool found = false;
+        for (const std::string& line : lines)
+            if (line.rfind(head, 0) == 0) {
+                found = true;
+                EXPECT_NE(line.find(package.reason), std::string::npos) << line;
+                EXPECT_NE(line.find(" at offset "), std::string::npos) << line;
+            }
+        EXPECT_TRUE(found) << refused.out;
+    }
 }
 
 TEST(MenuLoadTool, TheDumpTellsAnUnresolvedLinkFromAnEmptyOne) {

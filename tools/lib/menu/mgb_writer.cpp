@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/crc.h"
+#include "tools/lib/menu/mgb_linked.h"
 
 namespace menuwriter {
 
@@ -797,15 +798,17 @@ void BuildEvery(PackageWriter& w) {
 
 }  // namespace
 
-std::vector<std::string> DemoPackageNames() { return {"minimal", "every"}; }
+std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "shared", "linked"}; }
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal" && name != "every") {
+    if (name != "minimal" && name != "every" && name != "shared" && name != "linked") {
         error = "unknown package \"" + name + "\"";
         return false;
     }
     PackageWriter writer(name);
     if (name == "every") BuildEvery(writer);
+    if (name == "shared") BuildShared(writer);
+    if (name == "linked") BuildLinked(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
     return true;
