@@ -71,6 +71,17 @@ void Button::SetPlaying(bool bPlaying, bool bForce) {
     const unsigned int uiStop = GetNextTimingStop(uiTime);
     for (int i = 0; i < GetNbElement(); ++i) {
         Element* poElement = GetElement(i);
+        // An instance without keyframes plays when its time offset falls in the stretch; the
+        // pass ends with it.
+        const AreaInstance* poInstance = cast<AreaInstance>(poElement->GetWidget());
+        if (poElement->GetNbKeyframe() == 0 && poInstance) {
+            const long long llOffset = poInstance->GetTimeOffset();
+            if (uiTime <= llOffset && (uiTime == uiStop || llOffset < uiStop)) {
+                poElement->GetWidget()->PropagatePlaying(true, true);
+                return;
+            }
+            continue;
+        }
         for (int k = 0; k < poElement->GetNbKeyframe(); ++k) {
             const unsigned int uiKey = static_cast<unsigned int>(poElement->GetKeyframe(k)->GetFrameIdx()) * GetTimePerFrame();
             if (uiTime <= uiKey && (uiTime == uiStop || uiKey < uiStop)) {

@@ -55,11 +55,13 @@ void AreaLink::CopyFrom(const AreaLink* poOther, Area* poArea) {
         ReleaseLinkTags();
     }
     m_ucFlags = poOther->m_ucFlags;
+    m_bUnresolved = poOther->m_bUnresolved && !poArea;
 }
 
 void AreaLink::SetArea(Package* poPackage, Area* poArea) {
     m_poPackage = poPackage;
     m_poArea = poArea;
+    if (poArea) m_bUnresolved = false;
     if (!m_poLinkTags) return;
     m_poLinkTags->SetPackageId(poPackage ? poPackage->GetId() : Id());
     m_poLinkTags->SetAreaId(poArea ? poArea->GetId() : Id());

@@ -68,7 +68,8 @@ public:
     EngineObject* GetParent() const override { return m_poParent; }
     void SetParent(EngineObject* poParent) override { m_poParent = poParent; }
 
-    // Stores both; a link that still has tags gives them the Ids of both (0 for null).
+    // Stores both; a link that still has tags gives them the Ids of both (0 for null). An area
+    // makes the link resolved.
     void SetArea(Package* poPackage, Area* poArea);
     // The area, null while unresolved.
     Area* GetArea() const { return m_poArea; }
@@ -89,6 +90,9 @@ public:
     bool GetForceFocusableDuplication() const { return (m_ucFlags & FORCE_FOCUSABLE) != 0; }
     void SetForceFocusableDuplication(bool bOn) { SetFlag(FORCE_FOCUSABLE, bOn); }
     bool IsNeedingDuplication() const { return IsUsingDuplicatedArea() && !IsAlreadyDuplicated(); }
+    // Set by the link solver when the link's target was never found (an empty link is not).
+    bool IsUnresolved() const { return m_bUnresolved; }
+    void SetUnresolved(bool bUnresolved) { m_bUnresolved = bUnresolved; }
 
     // What a new link's using-duplicated flag is.
     static bool ms_defaultIsUsingDuplicatedArea;
@@ -105,6 +109,7 @@ private:
     EngineObject* m_poParent = nullptr;                     // not owned
     AreaLinkTags* m_poLinkTags = nullptr;                   // owned
     unsigned char m_ucFlags = 0;
+    bool m_bUnresolved = false;
 };
 
 }  // namespace sorvo

@@ -71,6 +71,10 @@ public:
     Focusable* GetFocusable(int i) const;
     bool HasFocusableElement() const { return GetNbFocusable() > 0; }
 
+    // The page-focusable of an outer page that shows this page; null for a page of its own.
+    void SetParentElement(PageFocusable* poElement) { m_poParentElement = poElement; }
+    PageFocusable* GetParentElement() const { return m_poParentElement; }
+
     // Written by the page stack alone: whether the page is on it.
     void SetOnStack(bool bOnStack) { m_bOnStack = bOnStack; }
     bool IsOnStack() const { return m_bOnStack; }
@@ -119,6 +123,7 @@ private:
     };
     Vector<DefaultElementTag> m_oDefaultElementTags;
     Map<unsigned int, Focusable*> m_oDefaultElements;
+    PageFocusable* m_poParentElement = nullptr;  // not owned
     bool m_bGlobalSelection = false;
     bool m_bOnStack = false;
     bool m_bOverlapped = false;

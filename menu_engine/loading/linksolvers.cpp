@@ -1,5 +1,6 @@
 #include "menu_engine/loading/linksolvers.h"
 
+#include "menu_engine/core/stringserver.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/core/util.h"
 #include "menu_engine/core/variant.h"
@@ -11,7 +12,9 @@
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/package.h"
+#include "menu_engine/document/material.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/document/windowsection.h"
 #include "menu_engine/loading/readers.h"
 #include "menu_engine/widgets/widget.h"
 
@@ -42,8 +45,10 @@ void LinkSolverVisitor::ResolveAreaLink(AreaLink* poLink) {
     if (!poTags) return;
     Package* poPackage = nullptr;
     Area* poArea = nullptr;
-    if (!poTags->Resolve(poPackage, poArea, m_poPackage)) AddUnresolvedLink();
+    const bool bResolved = poTags->Resolve(poPackage, poArea, m_poPackage);
+    if (!bResolved) AddUnresolvedLink();
     poLink->SetArea(poPackage, poArea);
+    poLink->SetUnresolved(!bResolved);
 }
 
 void LinkSolverVisitor::VisitPackage(Package* poPackage) {
@@ -73,6 +78,62 @@ void LinkSolverVisitor::VisitFontFamily(FontFamily* poFamily) {
         AddUnresolvedLink();
     }
 }
+
+void LinkSolverVisitor::AddUnresolvedStringResource(const StringResourceExternalId& roReference) {
+    (void)roReference;
+    AddUnresolvedLink();
+}
+
+bool LinkSolverVisitor::CheckMaterial(const Material* poMaterial) {
+    if (!poMaterial || Util::FindMaterialOwner(m_poPackage, poMaterial)) return true;
+    AddUnresolvedLink();
+    return false;
+}
+
+void LinkSolverVisitor::ResolveWindowSectionMaterial(WindowSection* poSection) {
+    if (poSection && !CheckMaterial(poSection->GetMaterial())) poSection->SetMaterial(nullptr);
+}
+
+void LinkSolverVisitor::VisitImage(Image* poImage) {
+    if (!CheckMaterial(poImage->GetMaterial())) poImage->SetMaterial(nullptr);
+}
+
+void LinkSolverVisitor::VisitWindow(Window* poWindow) {
+    for (int i = WindowSection::FILL; i <= WindowSection::BOTTOM_EDGE; ++i)
+        ResolveWindowSectionMaterial(poWindow->GetWindowSection(static_cast<WindowSection::SectionType>(i)));
+}
+
+void LinkSolverVisitor::VisitText(Text* poText) {
+    const FontFamily* poFamily = poText->GetFontFamily();
+    if (poFamily && !Util::FindFontFamilyOwner(m_poPackage, poFamily)) {
+        poText->SetFontFamily(nullptr);
+        AddUnresolvedLink();
+    }
+    const StringResourceExternalId oReference = poText->GetStringResourceExternalId();
+    if (!oReference.IsValid()) return;
+    const StringServer* poServer = StringServer::S();
+    if (poServer && poServer->FindStringResource(oReference))
+        poText->SetStringResource(oReference);
+    else
+        AddUnresolvedStringResource(oReference);
+}
+
+void LinkSolverVisitor::VisitAreaInstance(AreaInstance* poInstance) {
+    if (!CheckMaterial(poInstance->GetMaterial())) poInstance->SetMaterial(nullptr);
+    const StringResourceExternalId oLabel = poInstance->GetStringResourceLabel();
+    if (!oLabel.IsValid()) return;
+    const StringServer* poServer = StringServer::S();
+    if (poServer && poServer->FindStringResource(oLabel))
+        poInstance->SetStringResourceLabel(oLabel);
+    else
+        AddUnresolvedStringResource(oLabel);
+}
+
+void LinkSolverVisitor::VisitAutonomousAreaInstance(AutonomousAreaInstance* poInstance) { VisitAreaInstance(poInstance); }
+void LinkSolverVisitor::VisitButtonInstance(ButtonInstance* poInstance) { VisitAutonomousAreaInstance(poInstance); }
+void LinkSolverVisitor::VisitCheckBoxInstance(CheckBoxInstance* poInstance) { VisitButtonInstance(poInstance); }
+void LinkSolverVisitor::VisitRadioButtonInstance(RadioButtonInstance* poInstance) { VisitCheckBoxInstance(poInstance); }
+void LinkSolverVisitor::VisitPageInstance(PageInstance* poInstance) { VisitAreaInstance(poInstance); }
 
 // ---- InvalidLinkSolverVisitor ----
 
@@ -168,6 +229,16 @@ void PostDuplicationLinkSolverVisitor::VisitKeyframe(Keyframe* poKeyframe) { Vis
 void PostDuplicationLinkSolverVisitor::VisitFocusable(Focusable* poFocusable) {
     WidgetVisitor::VisitFocusable(poFocusable);
     if (Widget* poWidget = poFocusable->GetWidget()) poWidget->InitState(poFocusable);
+}
+
+void PostDuplicationLinkSolverVisitor::VisitPageFocusable(PageFocusable* poFocusable) {
+    const PageInstance* poInstance = cast<PageInstance>(poFocusable->GetWidget());
+    if (Page* poContained = poInstance ? poInstance->GetContainedPage() : nullptr) poContained->SetParentElement(poFocusable);
+    WidgetVisitor::VisitPageFocusable(poFocusable);
+}
+
+void PostDuplicationLinkSolverVisitor::VisitPageInstance(PageInstance* poInstance) {
+    if (!poInstance->ResolveDefaultFocus()) AddUnresolvedLink();
 }
 
 void PostDuplicationLinkSolverVisitor::VisitAction(Action* poAction) { VisitUserData(poAction); }

@@ -10,10 +10,12 @@
 #pragma once
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/objecttype.h"
+#include "menu_engine/core/stringresourceid.h"
 #include "menu_engine/loading/widgetvisitor.h"
 
 namespace sorvo {
 
+class WindowSection;
 
 class LinkSolverVisitor : public WidgetVisitor {
 public:
@@ -21,8 +23,13 @@ public:
     unsigned int GetUnresolvedLinksCount() const { return m_uiUnresolved; }
     void AddUnresolvedLink() { ++m_uiUnresolved; }
     // Resolves the link's tags against the package (a miss counts one; the link keeps what was
-    // found).
+    // found, and is marked unresolved).
     void ResolveAreaLink(AreaLink* poLink);
+    // Counts a string reference the string server does not know (the reference is kept where it
+    // is stored).
+    void AddUnresolvedStringResource(const StringResourceExternalId& roReference);
+    // A section whose material no loaded package owns loses it (one unresolved link).
+    void ResolveWindowSectionMaterial(WindowSection* poSection);
 
     // The base walk, then each font family's font owner check.
     void VisitPackage(Package* poPackage) override;
@@ -32,8 +39,26 @@ public:
     void VisitFocusable(Focusable* poFocusable) override;
     // A family whose font no loaded package owns loses it (one unresolved link).
     void VisitFontFamily(FontFamily* poFamily) override;
+    // Material checks: an image's, each window section's in section order, an instance's own.
+    void VisitImage(Image* poImage) override;
+    void VisitWindow(Window* poWindow) override;
+    // The font family's owner check, then the string reference: found, the text shows it; not
+    // found, one unresolved link and the text keeps the reference.
+    void VisitText(Text* poText) override;
+    // The instance's material check, then its instance-wide label reference (found: resolved; not
+    // found: one unresolved link). Every instance kind ends here.
+    void VisitAreaInstance(AreaInstance* poInstance) override;
+    void VisitAutonomousAreaInstance(AutonomousAreaInstance* poInstance) override;
+    void VisitButtonInstance(ButtonInstance* poInstance) override;
+    void VisitCheckBoxInstance(CheckBoxInstance* poInstance) override;
+    void VisitRadioButtonInstance(RadioButtonInstance* poInstance) override;
+    void VisitPageInstance(PageInstance* poInstance) override;
 
 private:
+    // True when the material is null or a loaded package (or the one being read) owns it;
+    // otherwise one unresolved link.
+    bool CheckMaterial(const Material* poMaterial);
+
     unsigned int m_uiUnresolved = 0;
     Package* m_poPackage;
 };
@@ -76,6 +101,10 @@ public:
     void VisitKeyframe(Keyframe* poKeyframe) override;
     // The element, then the widget's InitState again.
     void VisitFocusable(Focusable* poFocusable) override;
+    // The contained page learns its parent element, then the focusable visit.
+    void VisitPageFocusable(PageFocusable* poFocusable) override;
+    // The default-focus tags resolved in the contained page; a tag naming nothing counts one.
+    void VisitPageInstance(PageInstance* poInstance) override;
     void VisitAction(Action* poAction) override;
     // User data, then the executer and its actions.
     void VisitActionCaller(ActionCaller* poCaller) override;

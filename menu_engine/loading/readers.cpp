@@ -98,11 +98,17 @@ FileType FileNameStd::GetFileType() const {
 }
 
 bool FileNameStd::IsEqual(const char* szIdentifier) const {
-    if (!szIdentifier || std::strlen(szIdentifier) != m_oIdentifier.size()) return false;
-    if (EqualNoCase(szIdentifier, m_oIdentifier.c_str(), m_oIdentifier.size())) return true;
-    for (std::size_t i = 0; i < m_oIdentifier.size(); ++i)
-        if (m_oIdentifier[i] != szIdentifier[i] && !(IsSeparator(m_oIdentifier[i]) && IsSeparator(szIdentifier[i])))
-            return false;
+    if (!szIdentifier) return false;
+    // A leading separator names the disc's root, as no folder does: "\x.mgb" is "x.mgb" (a name
+    // resolved against a file at the root starts with one).
+    const char* szOwn = m_oIdentifier.c_str();
+    while (IsSeparator(*szOwn)) ++szOwn;
+    while (IsSeparator(*szIdentifier)) ++szIdentifier;
+    const std::size_t length = std::strlen(szOwn);
+    if (std::strlen(szIdentifier) != length) return false;
+    if (EqualNoCase(szIdentifier, szOwn, length)) return true;
+    for (std::size_t i = 0; i < length; ++i)
+        if (szOwn[i] != szIdentifier[i] && !(IsSeparator(szOwn[i]) && IsSeparator(szIdentifier[i]))) return false;
     return true;
 }
 

@@ -99,7 +99,8 @@ public:
     void SetIdentifier(const FileName* poBase, const char* szName) override;
     const BasicString<char>& GetIdentifier() const override { return m_oIdentifier; }
     FileType GetFileType() const override;
-    // Equal without regard to case, or equal with "\" and "/" taken as one.
+    // Equal without regard to case, or equal with "\" and "/" taken as one; leading separators
+    // are not compared (a name at the root may have one).
     bool IsEqual(const char* szIdentifier) const override;
 
 private:

@@ -65,6 +65,17 @@ TEST(MenuFileNames, EqualWhenOnlyCaseOrOnlySeparatorsDiffer) {
     EXPECT_FALSE(name.IsEqual("data\\x.mgb "));
     EXPECT_FALSE(name.IsEqual("data\\y.mgb"));
     EXPECT_FALSE(name.IsEqual(nullptr));
+    // A name resolved against a file at the root starts with a separator: the same file.
+    EXPECT_TRUE(name.IsEqual("\\data\\x.mgb"));
+    FileNameStd linked;
+    linked.SetIdentifier("linked.mgb");
+    FileNameStd beside;
+    beside.SetIdentifier(&linked, "shared.mgb");
+    EXPECT_EQ(std::string(beside.GetIdentifier().c_str()), "\\shared.mgb");
+    FileNameStd shared;
+    shared.SetIdentifier("shared.mgb");
+    EXPECT_TRUE(shared.IsEqual(beside.GetIdentifier().c_str()));
+    EXPECT_FALSE(shared.IsEqual("\\other\\shared.mgb"));
 }
 
 TEST(MenuFileNames, TypesComeFromTheExtensionWithoutRegardToCase) {

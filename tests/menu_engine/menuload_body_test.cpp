@@ -469,6 +469,58 @@ TEST_F(MenuLoadBody, LinksToAnAreaOfAKindTheWidgetCannotShowAreClearedAndCounted
     }
 }
 
+TEST_F(MenuLoadBody, EachPartLinkOfListBoxesEditBoxesAndSlidersKeepsOnlyTheKindsItMayShow) {
+    // The link's place in the widget's links: list box item 0, header 1, footer 2; edit box field
+    // 0, cursor 1; slider header 0, footer 1, knob 2, track 3.
+    struct Case {
+        const char* szWidget;
+        int iLink;
+        const char* szTarget;
+        bool bKept;
+    };
+    const Case cases[] = {
+        {"EditBox", 0, "pointer", false}, {"EditBox", 0, "page", false},   {"EditBox", 0, "plain", false},
+        {"EditBox", 0, "check", true},    {"EditBox", 0, "button", true},  {"EditBox", 1, "pointer", true},
+        {"EditBox", 1, "page", true},     {"ListBox", 0, "page", true},    {"ListBox", 0, "pointer", true},
+        {"ListBox", 1, "pointer", true},  {"ListBox", 2, "page", true},    {"Slider", 2, "page", true},
+        {"Slider", 3, "pointer", true},   {"Slider", 0, "check", true},
+    };
+    menuwriter::PackageWriter w("body");
+    for (const char* szKind : {"Page", "Button", "CheckBox", "Cursor", "Area"})
+        w.AddArea(std::string(szKind) == "Page"       ? "page"
+                  : std::string(szKind) == "Button"   ? "button"
+                  : std::string(szKind) == "CheckBox" ? "check"
+                  : std::string(szKind) == "Cursor"   ? "pointer"
+                                                      : "plain",
+                  szKind);
+    menuwriter::Area& holder = w.AddArea("holder", "Page");
+    unsigned int invalid = 0;
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        menuwriter::Element& e = w.AddElement(holder, "x" + std::to_string(i), c.szWidget);
+        const menuwriter::AreaLink link = {true, "NoTimingStrategy", w.Id("body"), true, w.Id(c.szTarget), false};
+        menuwriter::AreaLink* const places[3][4] = {{&e.field, &e.cursor}, {&e.item, &e.header, &e.footer},
+                                                     {&e.header, &e.footer, &e.knob, &e.track}};
+        const int kind = std::string(c.szWidget) == "EditBox" ? 0 : std::string(c.szWidget) == "ListBox" ? 1 : 2;
+        *places[kind][c.iLink] = link;
+        invalid += !c.bKept;
+    }
+    ASSERT_EQ(Read(w), 0) << reader->GetFaultReason();
+    EXPECT_EQ(reader->GetInvalidCount(), invalid);
+    EXPECT_EQ(reader->GetUnresolvedCount(), 0u);
+    const Area* area = FindArea(w, "holder");
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        SCOPED_TRACE(std::string(cases[i].szWidget) + " link " + std::to_string(cases[i].iLink) + " showing " + cases[i].szTarget);
+        const Widget* widget = area->GetElement(static_cast<int>(i))->GetWidget();
+        const AreaLink* link = widget->GetAreaLink(cases[i].iLink);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->GetArea(), cases[i].bKept ? FindArea(w, cases[i].szTarget) : nullptr);
+        EXPECT_FALSE(link->IsUnresolved());
+        for (int other = 0; other < widget->GetAreaLinkNb(); ++other)
+            if (other != cases[i].iLink) EXPECT_EQ(widget->GetAreaLink(other)->GetArea(), nullptr);
+    }
+}
+
 TEST_F(MenuLoadBody, LinksThatFindNothingAreCountedAndKeepWhatWasFound) {
     menuwriter::PackageWriter w("body");
     menuwriter::Area& holder = w.AddArea("holder", "Area");
@@ -487,6 +539,11 @@ TEST_F(MenuLoadBody, LinksThatFindNothingAreCountedAndKeepWhatWasFound) {
     const AreaLink* missing = FindArea(w, "holder")->GetElement(0)->GetWidget()->GetAreaLink(0);
     EXPECT_EQ(missing->GetPackage(), package.get());
     EXPECT_EQ(missing->GetArea(), nullptr);
+    EXPECT_TRUE(missing->IsUnresolved());
+    EXPECT_TRUE(FindArea(w, "holder")->GetElement(1)->GetWidget()->GetAreaLink(0)->IsUnresolved());
+    const AreaLink* empty = FindArea(w, "holder")->GetElement(2)->GetWidget()->GetAreaLink(0);
+    EXPECT_EQ(empty->GetArea(), nullptr);
+    EXPECT_FALSE(empty->IsUnresolved()) << "an empty link is no unresolved one";
 }
 
 TEST_F(MenuLoadBody, EveryActionIsInitialisedBeforeEventZeroReachesAreasThenElementsThenKeyframes) {

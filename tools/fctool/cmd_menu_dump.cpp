@@ -3,7 +3,8 @@
 //   the disc; without --disc the current folder is the disc) and prints FILE as loaded: the
 //   package (id, display, counts, unresolved and invalid links), each area (kind, name, rate,
 //   static box) with its elements (element class, widget kind, flags, keyframes, state class),
-//   their area links (the area shown, or "unresolved") and the action callers' actions (name,
+//   their area links (the area shown, "unresolved" for a target never found, "none" for an empty
+//   or cleared link) and the action callers' actions (name,
 //   parameter count) and event lists. Names come from the package's name file (FILE.names), else
 //   0xXXXXXXXX. Exit 1 when a package does not load.
 #include <cstdio>
@@ -99,7 +100,7 @@ void DumpPackage(const sorvo::Package& package, const sorvo::Engine& engine, con
                     std::printf("    link %d: area %s of %s\n", l, name(link->GetArea()->GetId()).c_str(),
                                 link->GetPackage() ? name(link->GetPackage()->GetId()).c_str() : "-");
                 else
-                    std::printf("    link %d: unresolved\n", l);
+                    std::printf("    link %d: %s\n", l, link->IsUnresolved() ? "unresolved" : "none");
             }
             for (int k = 0; k < element->GetNbKeyframe(); ++k) DumpCaller(*element->GetKeyframe(k), name, "    ");
         }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/fctool/menu_command.h"
+#include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_gallery_textures.h"
 #include "tools/lib/mft_writer.h"
@@ -23,6 +24,17 @@ bool WritePackage(const std::string& name, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// The damaged packages, DIR/NAME.mgb each.
+bool WriteCorpus(const std::string& dir) {
+    std::vector<menuwriter::CorpusPackage> corpus;
+    std::string error;
+    bool written = menuwriter::BuildCorpus(corpus, error);
+    for (size_t i = 0; written && i < corpus.size(); ++i)
+        written = WriteBytesFile(dir + "/" + corpus[i].name + ".mgb", corpus[i].bytes, error);
+    if (!written) std::fprintf(stderr, "fctool menu write: corpus: %s\n", error.c_str());
+    return written;
 }
 
 // The texture the "every" package's material shows: a small checker TGA.
@@ -60,21 +72,25 @@ bool WriteFonts(const std::string& dir) {
 int RunWrite(int argc, char** argv) {
     const std::vector<std::string> packages = menuwriter::DemoPackageNames();
     if (argc != 3) {
-        std::fprintf(stderr, "usage: fctool menu write NAME OUT.mgb | fctool menu write all DIR\n");
+        std::fprintf(stderr, "usage: fctool menu write NAME OUT.mgb | fctool menu write corpus DIR | fctool menu write all DIR\n");
         return 2;
     }
     const std::string name = argv[1];
     if (name == "all") {
         for (const std::string& package : packages)
             if (!WritePackage(package, std::string(argv[2]) + "/" + package + ".mgb")) return 1;
-        return WriteTextures(argv[2]) && WriteGalleryTextures(argv[2]) && WriteFonts(argv[2]) ? 0 : 1;
+        return WriteTextures(argv[2]) && WriteGalleryTextures(argv[2]) && WriteFonts(argv[2]) &&
+                       WriteCorpus(std::string(argv[2]) + "/corpus")
+                   ? 0
+                   : 1;
     }
+    if (name == "corpus") return WriteCorpus(argv[2]) ? 0 : 1;
     bool known = false;
     for (const std::string& package : packages) known = known || package == name;
     if (!known) {
         std::fprintf(stderr, "fctool menu write: unknown package \"%s\"; the packages are:", name.c_str());
         for (const std::string& package : packages) std::fprintf(stderr, " %s", package.c_str());
-        std::fprintf(stderr, "\n");
+        std::fprintf(stderr, " corpus\n");
         return 2;
     }
     return WritePackage(name, argv[2]) ? 0 : 1;
@@ -83,6 +99,7 @@ int RunWrite(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(write, "write",
-                    "NAME OUT.mgb | all DIR   a demo menu package and its name file (OUT.mgb.names); all: every "
-                    "package and the textures and font they show",
+                    "NAME OUT.mgb | corpus DIR | all DIR   a demo menu package and its name file (OUT.mgb.names); "
+                    "corpus: the damaged packages the reader refuses, one per fault; all: every package, the "
+                    "textures and font they show, and the corpus in DIR/corpus",
                     RunWrite);

@@ -5,6 +5,7 @@
 
 #include "foundation/crc.h"
 #include "tools/lib/menu/mgb_gallery.h"
+#include "tools/lib/menu/mgb_linked.h"
 
 namespace menuwriter {
 
@@ -737,8 +738,8 @@ void BuildEvery(PackageWriter& w) {
     UserItem& text = w.AddItem(data, "greeting text", UserItem::STRING_ID);
     text.table = w.Id("strings"), text.resource = w.Id("greeting");
     w.AddItem(data, "no pointer", UserItem::NULL_POINTER);
-    w.AddItem(data, "first keyframe", UserItem::KEYFRAME_LINK).link = {{self, w.Id("main"), w.Id("picture"), 0},
-                                                                       "Keyframe"};
+    w.AddItem(data, "first keyframe", UserItem::KEYFRAME_LINK).link = {
+        {self, w.Id("main"), w.Id("picture"), w.Id("picture start")}, "Keyframe"};
 
     Area& button = w.AddArea("button", "Button");
     Area& check = w.AddArea("check", "CheckBox");
@@ -758,8 +759,12 @@ void BuildEvery(PackageWriter& w) {
                              "EventTriggeredTimingStrategy"};
     int timing = 0;
     for (const char* widget : widgets) {
-        Element& element = w.AddElement(main, widget == std::string("Image") ? "picture" : widget, widget);
+        const std::string elementName = widget == std::string("Image") ? "picture" : widget;
+        Element& element = w.AddElement(main, elementName, widget);
+        // Named keyframes: a keyframe link finds its keyframe by id.
+        element.keyframes[0].caller.data.id = w.Id(elementName + " start");
         element.keyframes.emplace_back();
+        element.keyframes.back().caller.data.id = w.Id(elementName + " end");
         element.keyframes.back().frame = 30;
         element.keyframes.back().interpolation = 1;
         const std::string kind = widget;
@@ -794,15 +799,17 @@ void BuildEvery(PackageWriter& w) {
 
 }  // namespace
 
-std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "gallery"}; }
+std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "shared", "linked", "gallery"}; }
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal" && name != "every" && name != "gallery") {
+    if (name != "minimal" && name != "every" && name != "shared" && name != "linked" && name != "gallery") {
         error = "unknown package \"" + name + "\"";
         return false;
     }
     PackageWriter writer(name);
     if (name == "every") BuildEvery(writer);
+    if (name == "shared") BuildShared(writer);
+    if (name == "linked") BuildLinked(writer);
     if (name == "gallery") BuildGallery(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
