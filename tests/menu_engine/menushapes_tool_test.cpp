@@ -1,5 +1,5 @@
-// fctool menu render on the gallery that fctool menu write makes: every piece where the package
-// puts it, the two instances of one template at their own times; an unknown area and a package
+// fctool menu render on the gallery that fctool menu write makes, loaded after shared.mgb: every
+// piece where the package puts it, the image of the shared material included, the two instances of one template at their own times; an unknown area and a package
 // that does not load exit 2 and say which.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(MenuRenderTool, TheGalleryShowsEveryPieceWhereThePackagePutsIt) {
     ASSERT_EQ(written.status, 0) << written.err;
     const std::string png = disc / "gallery.png";
     const CommandResult drawn = RunCommand(Tool("render --disc " + disc.Path() +
-                                                " --load gallery.mgb --area P_GALLERY --at 250 --background 303030 --png " + png));
+                                                " --load shared.mgb --load gallery.mgb --area P_GALLERY --at 250 --background 303030 --png " + png));
     ASSERT_EQ(drawn.status, 0) << drawn.err;
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
@@ -53,6 +53,7 @@ TEST(MenuRenderTool, TheGalleryShowsEveryPieceWhereThePackagePutsIt) {
         {"the track behind it", 240, 400, 0x40, 0x40, 0x40},
         {"the track where the square ahead has left", 165, 450, 0x40, 0x40, 0x40},
         {"the square half a second ahead", 225, 450, -1, 0, 0},
+        {"the stone of shared.mgb", 80, 420, -1, 0, 0},
     };
     for (const Probe& probe : probes) {
         const uint8_t* p = &rgba[(static_cast<size_t>(probe.y) * width + probe.x) * 4];
@@ -77,6 +78,7 @@ TEST(MenuRenderTool, AnUnknownAreaOrAPackageThatDoesNotLoadExitsTwo) {
         {"--load gallery.mgb --load none.mgb --area P_GALLERY", "none.mgb does not load: Open file failed (2)"},
         {"--area P_GALLERY", "usage: fctool menu render"},
         {"--load gallery.mgb --area P_GALLERY --at soon", "--at needs milliseconds, not soon"},
+        {"--load gallery.mgb --area P_GALLERY --background blue", "--background needs RRGGBB, not blue"},
     };
     for (const Row& row : rows) {
         const CommandResult result =

@@ -113,6 +113,9 @@ void BuildGallery(PackageWriter& w) {
     State& shadow = StateOf(AddShape(w, page, "shadowed shape", 320, 280));
     shadow.shadow[0] = 6, shadow.shadow[1] = 6, shadow.shadowColour = 0xC0000000u;
     AddWindow(w, page);
+    // The stone of "shared.mgb" (its checker tiled twice across): drawn when that package is loaded
+    // first, nothing otherwise.
+    AddImage(w, page, "shared stone", "stone", 20, 140, 380, 460).material.package = "shared.mgb";
     AddInstances(w, page, self);
 }
 

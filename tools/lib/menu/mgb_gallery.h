@@ -1,7 +1,8 @@
 // The "gallery" demo package: page "P_GALLERY" showing images (a picture, a checker tiled twice,
 // a flipped, a shadowed, an actual-size and a corner-coloured one), rectangle shapes (filled,
-// outlined, both, shadowed), a nine-section window and two area instances of one animated
-// template, one of them autonomous and half a second ahead. Its textures live under
+// outlined, both, shadowed), a nine-section window, an image of the material "stone" of
+// "shared.mgb" (loaded before it) and two area instances of one animated template, one of them
+// autonomous and half a second ahead. Its textures live under
 // "textures/gallery/".
 #pragma once
 
