@@ -4,6 +4,7 @@
 // Routines pose the figure in body units: 1 is the player's height, u runs to the right of the
 // mirrored picture, v downwards with the feet at 0. A placement turns them into picture fractions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -399,14 +400,23 @@ void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, co
 void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
     u32 state = kNoiseSeed ^ static_cast<u32>(index) * 0x9E3779B9u;
     if (state == 0) state = kNoiseSeed;
+    // Each channel's value with each noise, clamped.
+    static const auto* s_added = [] {
+        auto* t = new std::array<std::array<u8, 256>, 5>;
+        for (int n = 0; n < 5; ++n)
+            for (int c = 0; c < 256; ++c) (*t)[n][c] = static_cast<u8>(std::clamp(c + n - 2, 0, 255));
+        return t;
+    }();
     const size_t pixels = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < pixels; ++i) {
+    u8* px = rgb.data();
+    for (size_t i = 0; i < pixels; ++i, px += 3) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
-        const int n = static_cast<int>(state % 5u) - 2;
-        u8* px = &rgb[i * 3];
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<u8>(std::clamp(px[c] + n, 0, 255));
+        const u8* added = (*s_added)[state % 5u].data();
+        px[0] = added[px[0]];
+        px[1] = added[px[1]];
+        px[2] = added[px[2]];
     }
 }
 
