@@ -18,20 +18,43 @@ inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 // Rounds n / d to the nearest whole number (d > 0, n of any sign).
 inline int RoundDiv(int n, int d) { return n >= 0 ? (n + d / 2) / d : -((-n + d / 2) / d); }
 
+// The pair encoding's quotients, looked up: u and v from their numerators (27 (B0 + B1) - L0 - L1
+// and 27 (R0 + R1) - L0 - L1, L = 8 R + 16 G + 3 B), Y from 8 (R + G + B) - 6 v - 13 u.
+constexpr int kChromaSpan = 2 * 27 * 255;  // numerators within -span to span
+constexpr int kLumaLow = -(6 + 13) * 128, kLumaHigh = 8 * 765 + (6 + 13) * 128;
+
+struct PairTables {
+    signed char u[2 * kChromaSpan + 1];
+    signed char v[2 * kChromaSpan + 1];
+    u8 luma[kLumaHigh - kLumaLow + 1];
+    PairTables() {
+        for (int n = -kChromaSpan; n <= kChromaSpan; ++n) {
+            u[n + kChromaSpan] = static_cast<signed char>(std::clamp(RoundDiv(n, 108), -128, 127));
+            v[n + kChromaSpan] = static_cast<signed char>(std::clamp(RoundDiv(n, 81), -128, 127));
+        }
+        for (int n = kLumaLow; n <= kLumaHigh; ++n) luma[n - kLumaLow] = static_cast<u8>(Clamp255(16 + RoundDiv(n, 27)));
+    }
+};
+
+const PairTables& Tables() {
+    static const PairTables* tables = new PairTables;
+    return *tables;
+}
+
 // One pixel pair (p0 left of p1 in the camera's view) into Y0 U Y1 V. Chroma first, from the
 // pair's mean; then each luma as the one that best fits the three channels with that chroma.
-inline void EncodePair(const u8* p0, const u8* p1, u8* out) {
+inline void EncodePair(const PairTables& t, const u8* p0, const u8* p1, u8* out) {
     const int l0 = 8 * p0[0] + 16 * p0[1] + 3 * p0[2];  // 27 Y'
     const int l1 = 8 * p1[0] + 16 * p1[1] + 3 * p1[2];
     // u = (B - Y') / 2 and v = (R - Y') / 1.5 over both pixels: in 108ths and 81sts.
-    const int u = std::clamp(RoundDiv(27 * (p0[2] + p1[2]) - l0 - l1, 108), -128, 127);
-    const int v = std::clamp(RoundDiv(27 * (p0[0] + p1[0]) - l0 - l1, 81), -128, 127);
+    const int u = t.u[27 * (p0[2] + p1[2]) - l0 - l1 + kChromaSpan];
+    const int v = t.v[27 * (p0[0] + p1[0]) - l0 - l1 + kChromaSpan];
     // Y' that best fits R - 1.5 v, G + 0.375 u + 0.75 v and B - 2 u: three times it, in eighths,
     // is 8 (R + G + B) - 6 v - 13 u; Y = 16 + Y' / 1.125.
-    auto luma = [&](const u8* p) { return Clamp255(16 + RoundDiv(8 * (p[0] + p[1] + p[2]) - 6 * v - 13 * u, 27)); };
-    out[0] = static_cast<u8>(luma(p0));
+    const int c = -6 * v - 13 * u - kLumaLow;
+    out[0] = t.luma[8 * (p0[0] + p0[1] + p0[2]) + c];
     out[1] = static_cast<u8>(u + 128);
-    out[2] = static_cast<u8>(luma(p1));
+    out[2] = t.luma[8 * (p1[0] + p1[1] + p1[2]) + c];
     out[3] = static_cast<u8>(v + 128);
 }
 
@@ -50,11 +73,12 @@ AVPixelFormat NonJpegFormat(AVPixelFormat f, bool& full) {
 
 void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, int height, u8* frame) {
     // The frame is the camera's view: its pixel x is the picture's pixel width - 1 - x.
+    const PairTables& t = Tables();
     for (int y = 0; y < height; ++y) {
         const u8* row = rgb + static_cast<size_t>(y) * stride;
         u8* out = frame + static_cast<size_t>(y) * width * 2;
         for (int x = 0; x + 1 < width; x += 2, out += 4)
-            EncodePair(row + (width - 1 - x) * channels, row + (width - 2 - x) * channels, out);
+            EncodePair(t, row + (width - 1 - x) * channels, row + (width - 2 - x) * channels, out);
     }
 }
 

@@ -4,6 +4,7 @@
 // Routines pose the figure in body units: 1 is the player's height, u runs to the right of the
 // mirrored picture, v downwards with the feet at 0. A placement turns them into picture fractions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -395,19 +396,83 @@ void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, co
     canvas.Head(head, 0.052f * unit + extra, 0.065f * unit + extra, head.v - 0.025f * unit, flat);
 }
 
-// Light noise: -2 to 2 on every channel, from the seed, the picture and the pixel.
+// The noise generator's step (xorshift), linear over the bits: a jump of n steps is a 32 x 32 bit
+// matrix, kept as the images of the 32 single bits.
+inline u32 NoiseStep(u32 state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+}
+
+struct NoiseJump {
+    u32 column[32];
+    u32 Apply(u32 state) const {
+        u32 out = 0;
+        for (int b = 0; b < 32; ++b)
+            if (state >> b & 1u) out ^= column[b];
+        return out;
+    }
+};
+
+// n steps at once.
+NoiseJump MakeNoiseJump(size_t n) {
+    NoiseJump result, power;
+    for (int b = 0; b < 32; ++b) {
+        result.column[b] = 1u << b;
+        power.column[b] = NoiseStep(1u << b);
+    }
+    for (; n; n >>= 1) {
+        if (n & 1) {
+            NoiseJump next;
+            for (int b = 0; b < 32; ++b) next.column[b] = power.Apply(result.column[b]);
+            result = next;
+        }
+        NoiseJump squared;
+        for (int b = 0; b < 32; ++b) squared.column[b] = power.Apply(power.column[b]);
+        power = squared;
+    }
+    return result;
+}
+
+// Light noise: -2 to 2 on every channel, from the seed, the picture and the pixel. The pixels run
+// in four lanes of the same sequence, each lane started where the one before it ends.
 void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
     u32 state = kNoiseSeed ^ static_cast<u32>(index) * 0x9E3779B9u;
     if (state == 0) state = kNoiseSeed;
+    // Each channel's value with each noise, clamped.
+    static const auto* s_added = [] {
+        auto* t = new std::array<std::array<u8, 256>, 5>;
+        for (int n = 0; n < 5; ++n)
+            for (int c = 0; c < 256; ++c) (*t)[n][c] = static_cast<u8>(std::clamp(c + n - 2, 0, 255));
+        return t;
+    }();
     const size_t pixels = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < pixels; ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        const int n = static_cast<int>(state % 5u) - 2;
-        u8* px = &rgb[i * 3];
-        for (int c = 0; c < 3; ++c) px[c] = static_cast<u8>(std::clamp(px[c] + n, 0, 255));
+    constexpr int kLanes = 4;
+    const size_t lane = pixels / kLanes;
+    static size_t s_jumpLane = 0;
+    static NoiseJump s_jump;
+    if (lane != s_jumpLane) {
+        s_jump = MakeNoiseJump(lane);
+        s_jumpLane = lane;
     }
+    u32 states[kLanes];
+    u8* at[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        states[l] = l == 0 ? state : s_jump.Apply(states[l - 1]);
+        at[l] = rgb.data() + static_cast<size_t>(l) * lane * 3;
+    }
+    auto noise = [&](u32& s, u8* px) {
+        s = NoiseStep(s);
+        const u8* added = (*s_added)[s % 5u].data();
+        px[0] = added[px[0]];
+        px[1] = added[px[1]];
+        px[2] = added[px[2]];
+    };
+    for (size_t i = 0; i < lane; ++i)
+        for (int l = 0; l < kLanes; ++l) noise(states[l], at[l] + i * 3);
+    // What the lanes leave follows the last one.
+    for (size_t i = kLanes * lane; i < pixels; ++i) noise(states[kLanes - 1], rgb.data() + i * 3);
 }
 
 class SynthSource : public CamTimedSource {

@@ -719,7 +719,47 @@ inline bool SameBytes(const u8* a, const u8* b, int n) {
     return true;
 }
 
+u32 FindRepeatsUncached(const u8* data, u32 count, int size);
+
+// The same bytes give the same repeats: large primitives drawn again unchanged (a model's display
+// lists, frame after frame) take them from the last calls that found them.
+struct RepeatsEntry {
+    const u8* data = nullptr;
+    int size = 0;
+    std::vector<u8> bytes;
+    std::vector<int> first;
+    std::vector<u32> unique;
+};
+constexpr u32 kRepeatsCachedFrom = 256;  // vertices
+constexpr size_t kRepeatsCacheEntries = 64;
+std::vector<RepeatsEntry>* s_repeatsCache = nullptr;
+size_t s_repeatsNext = 0;
+
 u32 FindRepeats(const u8* data, u32 count, int size) {
+    if (count < kRepeatsCachedFrom) return FindRepeatsUncached(data, count, size);
+    HostAllocScope host;
+    if (!s_repeatsCache) s_repeatsCache = new std::vector<RepeatsEntry>(kRepeatsCacheEntries);
+    const size_t bytes = static_cast<size_t>(count) * size;
+    for (RepeatsEntry& e : *s_repeatsCache) {
+        if (e.data != data || e.size != size || e.bytes.size() != bytes || std::memcmp(e.bytes.data(), data, bytes) != 0)
+            continue;
+        if (s_first->size() < count) s_first->resize(count), s_bad->resize(count);
+        std::copy(e.first.begin(), e.first.end(), s_first->begin());
+        s_unique->assign(e.unique.begin(), e.unique.end());
+        return static_cast<u32>(s_unique->size());
+    }
+    const u32 unique = FindRepeatsUncached(data, count, size);
+    RepeatsEntry& e = (*s_repeatsCache)[s_repeatsNext];
+    s_repeatsNext = (s_repeatsNext + 1) % kRepeatsCacheEntries;
+    e.data = data;
+    e.size = size;
+    e.bytes.assign(data, data + bytes);
+    e.first.assign(s_first->begin(), s_first->begin() + count);
+    e.unique.assign(s_unique->begin(), s_unique->end());
+    return unique;
+}
+
+u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
     if (!s_first) {
         s_first = new std::vector<int>;
         s_unique = new std::vector<u32>;
