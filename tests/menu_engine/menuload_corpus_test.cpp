@@ -1,7 +1,8 @@
 // Packages through the engine: each damaged package of the writer's corpus is refused with 6 and
 // its reason, leaving the engine as it was (packages, string tables, duplication queue, pools),
 // and a good package loads after it; "linked" loads before "shared" with every reference into
-// "shared" counted, and after it with none; the demo packages load clean.
+// "shared" counted, and after it with none; byte flips of "every" give load codes only; an index
+// offset too large for milliseconds loads and saturates.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,14 @@ int BusyCensusPools() {
     for (const sorvo::MemoryPoolImpl* pool = sorvo::MemoryPoolManager::GetList().GetFirst(); pool; pool = pool->GetNext())
         if (pool->GetChunkGranularity() == 0 && (pool->IsEnabled() || pool->GetChunkCount() != 0)) ++busy;
     return busy;
+}
+
+// The census pools left on.
+int EnabledCensusPools() {
+    int enabled = 0;
+    for (const sorvo::MemoryPoolImpl* pool = sorvo::MemoryPoolManager::GetList().GetFirst(); pool; pool = pool->GetNext())
+        if (pool->GetChunkGranularity() == 0 && pool->IsEnabled()) ++enabled;
+    return enabled;
 }
 
 class MenuLoadCorpus : public ::testing::Test {
@@ -112,6 +121,56 @@ TEST_F(MenuLoadCorpus, EachDamagedPackageIsRefusedWithItsReasonAndLeavesTheEngin
         EXPECT_EQ(engine.GetLastUnresolvedCount(), 0u);
         engine.UnloadPackage(good);
     }
+}
+
+TEST_F(MenuLoadCorpus, SeededByteFlipsOfEveryGiveLoadCodesAndLeaveNothingQueuedOrOn) {
+    const std::vector<unsigned char> every = files["menus\\every.mgb"];
+    sorvo::Engine& engine = *sorvo::Engine::S();
+    unsigned int seed = 114u;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    int loaded = 0;
+    for (int flip = 0; flip < 2000; ++flip) {
+        std::vector<unsigned char> bytes = every;
+        const size_t at = (next() >> 8) % bytes.size();
+        bytes[at] = static_cast<unsigned char>(bytes[at] ^ (1u << ((next() >> 8) % 8)));
+        files["menus\\flipped.mgb"] = bytes;
+        LoadErrorId code = OUT_OF_MEMORY;
+        sorvo::Package* package = Load("flipped.mgb", code);
+        ASSERT_TRUE(code == SUCCESS || code == INVALID_HEADER || code == INVALID_VERSION || code == INVALID_BINARY_FORMAT)
+            << "flip " << flip << " at " << at << ": " << GetText(code);
+        ASSERT_EQ(package != nullptr, code == SUCCESS);
+        ASSERT_EQ(sorvo::DuplicateAreaManager::S()->GetNbAreaToDuplicate(), 0) << "flip " << flip;
+        // Chunks emptied by an unload go at the next load that reads a body: only "on" is checked.
+        ASSERT_EQ(EnabledCensusPools(), 0) << "flip " << flip;
+        if (package) {
+            ++loaded;
+            engine.UnloadPackage(package);
+        }
+    }
+    EXPECT_GT(loaded, 0) << "some flips only change values";
+    EXPECT_EQ(engine.GetRootObject().GetNbPackages(), 0);
+    EXPECT_EQ(sorvo::StringServer::S()->GetNbStringTable(), 0);
+}
+
+TEST_F(MenuLoadCorpus, AnIndexOffsetPastWhatMillisecondsHoldLoadsAndSaturates) {
+    menuwriter::PackageWriter writer("offsets");
+    writer.AddArea("slow", "Area").frameRate = 1;
+    menuwriter::Area& holder = writer.AddArea("holder", "Area");
+    menuwriter::Element& late = writer.AddElement(holder, "late", "AreaInstance");
+    late.link = {true, "NoTimingStrategy", writer.Id("offsets"), true, writer.Id("slow"), false};
+    late.indexOffset = 0x7FFFFFFFu;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(writer.Write(bytes, error)) << error;
+    files["menus\\offsets.mgb"].assign(bytes.begin(), bytes.end());
+    LoadErrorId code = OUT_OF_MEMORY;
+    sorvo::Package* package = Load("offsets.mgb", code);
+    ASSERT_NE(package, nullptr) << GetText(code);
+    const sorvo::Element* element = package->FindArea(sorvo::Id::Hash("holder"))->FindElement(sorvo::Id::Hash("late"));
+    const sorvo::AreaInstance* instance = sorvo::cast<sorvo::AreaInstance>(element->GetWidget());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetIndexOffset(), 0x7FFFFFFF);
+    EXPECT_EQ(instance->GetTimeOffset(), 0x7FFFFFFF) << "1,000 ms a frame, saturated";
 }
 
 TEST_F(MenuLoadCorpus, LinkedBeforeSharedLoadsWithItsReferencesCountedAndAfterItWithNone) {
