@@ -35,7 +35,7 @@ std::string LineOf(long id) {
 
 // The line the coach's voice plays; "" when silent.
 std::string Voice() {
-    return CQVZSndMgr::bIsVoicePlaying() ? LineOf(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::VOICE_LINE]) : "";
+    return CQVZSndMgr::bIsVoicePlaying() ? LineOf(CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::VOICE_LINE]) : "";
 }
 
 float ExerciseLeft() { return CWorkoutMgr::fGetCurExerciseDuration() - CWorkoutMgr::m_fCurTime; }

@@ -181,7 +181,7 @@ TEST_F(SceneTest, PlacedSoundsReachTheSoundSystemInMetresOnLineFive) {
     // Line 5: the last placed sound at its world object, then the ambience.
     EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lEventID, Event(2));
     EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lWorldObject, 1);
-    EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CScene::SOUND_LINE], Event(0));
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[CScene::SOUND_LINE], Event(0));
 }
 
 TEST_F(SceneTest, AMissingOrEmptySoundListPlacesNoSound) {
