@@ -125,7 +125,7 @@ TEST_F(MotionEvents, IgnoredTypesUnknownTypesAndTypesThatAreNeitherSoundNorFoley
         handler.m_uiIgnoreMask = c.mask;
         Fire(c.type, c.parameter);
         EXPECT_EQ(HandlerLines(trace), c.line);
-        EXPECT_EQ(CSndSys::m_iPlayCount, c.sound ? 1 : 0);
+        EXPECT_EQ(CSndSys::m_iPlayCount, c.sound || c.foley ? 1 : 0);  // foley too plays through the front end
         if (c.sound) {
             EXPECT_EQ(CSndSys::m_aoLastPlayed[0].lEventID, static_cast<long>(NumberedEventId(0)));
             EXPECT_EQ(CSndSys::m_aoLastPlayed[0].lWorldObject, -1);

@@ -567,7 +567,7 @@ TEST_F(Runtime, FadesRunFromAndToTheGreyLevel) {
     EXPECT_EQ(CScreenFilter::m_fAlpha, 0.0f);
 }
 
-TEST_F(Runtime, SpeechPlaysTheVoiceForItsFixedLengthAndIgnoresFoley) {
+TEST_F(Runtime, SpeechPlaysTheVoiceUntilItEndsAndIgnoresFoley) {
     Script("start speech 'Hello'\nwait speech\nset avatar_enabled=1");
     CQVZSndMgr::PlayEvent(Event(4), CQVZSndMgr::FOLEY_LINE);
     Frame(0.5f);
@@ -579,7 +579,9 @@ TEST_F(Runtime, SpeechPlaysTheVoiceForItsFixedLengthAndIgnoresFoley) {
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, CMotionEventHandler::IGNORE_FOLEY);
     Frame(0.5f);
     EXPECT_FALSE(Executed(2));
-    Frame(0.5f);  // 1.5 s after the start
+    // The line ends as spoken; the tools' world runs no sound output, so its end is given here.
+    CQVZSndMgr::StopVoice();
+    Frame(0.5f);
     EXPECT_TRUE(Executed(2));
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, 0u);
 }
@@ -697,6 +699,7 @@ TEST_F(Runtime, InsertionIntoAChannelWaitRunsTheWaitAgainAfterIt) {
     EXPECT_EQ(CScript::m_iScriptState, 1);  // on the speech again
     Frame(0.5f);
     EXPECT_FALSE(Executed(3));
+    CQVZSndMgr::StopVoice();  // the line's end (no sound output in the tools' world)
     Frame(0.5f);
     EXPECT_TRUE(Executed(3));
 }
