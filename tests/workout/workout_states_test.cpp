@@ -236,8 +236,10 @@ TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
     CQVZSndMgr::PlayVoice(CSndSys::GetEventID("ConvMiscMotiv_01"));
     ASSERT_TRUE(CQVZSndMgr::bIsVoicePlaying());
     CMenuInGame::m_iFeelQuestionResult = 2;
+    const long line = CQVZSndMgr::m_S32LineEventRequest[CQVZSndMgr::VOICE_LINE];
     int lineFrames = 0;
-    while (CQVZSndMgr::bIsVoicePlaying() && lineFrames < 600) {
+    while (CQVZSndMgr::bIsVoicePlaying() && CQVZSndMgr::m_S32LineEventRequest[CQVZSndMgr::VOICE_LINE] == line &&
+           lineFrames < 600) {
         ASSERT_EQ(CGame::m_iSubState, 0) << "frame " << lineFrames;
         ASSERT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 0);
         run.Frame();
