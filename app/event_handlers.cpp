@@ -69,7 +69,7 @@ void SaveSystemMute(int iMute) {
 
 void HomeSound(bool bSilence) {
     if (bSilence) {
-        for (int i = 0; i < SND_LINE_COUNT; ++i) s_afHomeLines[i] = CSndMixer::m_aafLevels[0][i];
+        for (int i = 0; i < SND_LINE_COUNT; ++i) s_afHomeLines[i] = CSndMixer::m_oMFS[0].m_afCurVols[i];
         CSndMixer::Down(0.0f, 0);
         CSndSys::PauseEvents();
     } else {

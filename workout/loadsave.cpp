@@ -230,7 +230,7 @@ void LoadSave::ShowFlowScreen(const RVL_tt_SavError& oRecord) {
     const bool bFatal = oRecord.iMessage == kFatalMessage;
     if (bFatal) RVL_Home::EnableShowProhibitedIcon(false);
     if (m_bMute) {
-        for (int i = 0; i < SND_LINE_COUNT; ++i) gsfLines[i] = CSndMixer::m_aafLevels[0][i];
+        for (int i = 0; i < SND_LINE_COUNT; ++i) gsfLines[i] = CSndMixer::m_oMFS[0].m_afCurVols[i];
         CSndMixer::Down(0.0f, 0);
     }
     unsigned int auiPointers[RVL_Control::NB_CHANNELS];

@@ -67,6 +67,13 @@ int iAmplitudeLine(int iVariable) {
     }
 }
 
+// The amplitudes (dB, 0 full) handed to the master mix as linear volumes.
+void SetMixAmplitudes(const float* pfDbs, float fTime) {
+    float afVolumes[CScript::NUM_AMPLITUDES];
+    for (int i = 0; i < CScript::NUM_AMPLITUDES; ++i) afVolumes[i] = CSndMixer::fDbToVolume(pfDbs[i]);
+    CSndMixer::Set(afVolumes, fTime, 0);
+}
+
 // The coach morph of each weight variable, null for the others.
 const char* szMorphOf(int iVariable) {
     switch (iVariable) {
@@ -407,13 +414,13 @@ void CScript::ExecSet(int iInst) {
         case SVAR_VSCREEN_ENABLED: m_iRTVarVScreenEnabled = iValue; return;
         case SVAR_MIX_SOUND_AMPLITUDE:
             for (int iLine = 1; iLine <= 7; ++iLine) m_afRTAmplitudes[iLine] = poInst->m_afArgs[iLine];
-            CSndMixer::Set(m_afRTAmplitudes, m_fRTVarAmplitudeFadeTime, 0);
+            SetMixAmplitudes(m_afRTAmplitudes, m_fRTVarAmplitudeFadeTime);
             return;
         default: break;
     }
     if (const int iLine = iAmplitudeLine(iVariable); iLine >= 0) {
         m_afRTAmplitudes[iLine] = fValue;
-        CSndMixer::Set(m_afRTAmplitudes, m_fRTVarAmplitudeFadeTime, 0);
+        SetMixAmplitudes(m_afRTAmplitudes, m_fRTVarAmplitudeFadeTime);
     } else if (const char* szMorph = szMorphOf(iVariable)) {
         CAnimMgr::SetActor(CCoachMgr::m_iActorHandler);
         CAnimMgr::bSetManualMorph(szMorph, fValue, m_fRTVarWeightChangeTime);

@@ -125,12 +125,12 @@ TEST_F(MotionEvents, IgnoredTypesUnknownTypesAndTypesThatAreNeitherSoundNorFoley
         handler.m_uiIgnoreMask = c.mask;
         Fire(c.type, c.parameter);
         EXPECT_EQ(HandlerLines(trace), c.line);
-        EXPECT_EQ(CSndSys::m_iPlayCount, c.sound ? 1 : 0);
+        EXPECT_EQ(CSndSys::m_iPlayCount, c.sound || c.foley ? 1 : 0);  // foley too plays through the front end
         if (c.sound) {
             EXPECT_EQ(CSndSys::m_aoLastPlayed[0].lEventID, static_cast<long>(NumberedEventId(0)));
             EXPECT_EQ(CSndSys::m_aoLastPlayed[0].lWorldObject, -1);
         }
-        EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::FOLEY_LINE],
+        EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::FOLEY_LINE],
                   c.foley ? static_cast<long>(NumberedEventId(1)) : -1L);
     }
 }
@@ -147,7 +147,7 @@ TEST_F(MotionEvents, FoleyPlaysAtTheCoachsWaistScaledToMetres) {
     EXPECT_FLOAT_EQ(CQVZSndMgr::m_oFoleyPos.x, 1.2f);
     EXPECT_FLOAT_EQ(CQVZSndMgr::m_oFoleyPos.y, -0.4f);
     EXPECT_FLOAT_EQ(CQVZSndMgr::m_oFoleyPos.z, 1.02f);
-    EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::FOLEY_LINE], static_cast<long>(NumberedEventId(1)));
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::FOLEY_LINE], static_cast<long>(NumberedEventId(1)));
 }
 
 // The builder's wave on the coach: "SOUND" at 0.5 s, "SND_FOL" from 1.0 to 1.2 s, the foley at

@@ -123,7 +123,7 @@ TEST_F(HandlersNand, TheHomeMenuOverAStorageScreenLeavesItsPointerAndDimmingAndT
     }
     EXPECT_GT(inHome, 20u);
     EXPECT_GT(afterHome, 10u);
-    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], kLevels[i]) << "line " << i;
+    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_oMFS[0].m_afCurVols[i], kLevels[i]) << "line " << i;
     EXPECT_FALSE(CSndSys::bEventsPaused());
     EXPECT_TRUE(camrig::bCapturing());
     EXPECT_FALSE(RVL_Dimming::bEnabled());

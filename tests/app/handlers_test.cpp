@@ -56,7 +56,7 @@ void (*s_pfAtRetrace)(u32) = nullptr;
 void OnRetrace(u32 uiRetrace) {
     HostAllocScope host;
     s_seen.push_back({uiRetrace, RVL_Home::bIsInHome(), RVL_DvdError::ms_iDisplayingDvdError != 0,
-                      CSndMixer::m_aafLevels[0][0], CSndSys::bEventsPaused(), camrig::bCapturing(),
+                      CSndMixer::m_oMFS[0].m_afCurVols[0], CSndSys::bEventsPaused(), camrig::bCapturing(),
                       RVL_Dimming::bEnabled(), GetControllerState(0)});
     if (uiRetrace == s_uiGrabAt) s_grabbed = ConsoleFixture::Shown();
     if (s_pfAtRetrace) s_pfAtRetrace(uiRetrace);
@@ -127,7 +127,7 @@ protected:
         return fLongest;
     }
     static void ExpectSoundBack() {
-        for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], kLevels[i]) << "line " << i;
+        for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_oMFS[0].m_afCurVols[i], kLevels[i]) << "line " << i;
         EXPECT_FALSE(CSndSys::bEventsPaused());
         EXPECT_TRUE(camrig::bCapturing());
     }

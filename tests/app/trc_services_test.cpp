@@ -49,11 +49,11 @@ TEST_F(TrcServices, TheHomeMenuHandlersSilenceTheLinesAndPauseTheEventsThenGiveT
     CSndMixer::Set(levels, 0.0f, 0);
     CTRCChecker::SetupForState(12);
     EXPECT_EQ(CTRCChecker::PreHomeCallback(), 1);
-    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], 0.0f) << i;
-    EXPECT_EQ(CSndMixer::m_afFadeTimes[0], 0.0f);
+    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_oMFS[0].m_afCurVols[i], 0.0f) << i;
+    EXPECT_FALSE(CSndMixer::m_oMFS[0].m_bActive);  // at once
     EXPECT_TRUE(CSndSys::bEventsPaused());
     CTRCChecker::PostHomeCallback(0);
-    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], levels[i]) << i;
+    for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_oMFS[0].m_afCurVols[i], levels[i]) << i;
     EXPECT_FALSE(CSndSys::bEventsPaused());
 }
 

@@ -29,6 +29,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
+#include "sdk/ai/ai.h"
 #include "sound/game/sndmgr.h"
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
@@ -179,6 +180,10 @@ bool WorkoutRun::Begin(const WorkoutRunSetup& setup, std::string& error) {
     OSHostSetGameThread(true);
     CLoop::bInit(oParams);
     OSHostSetGameThread(false);
+    // No audio device: the sound output's frames are due by the time base, so that the coach's
+    // lines last as long as they are spoken.
+    AIHostShutdown();
+    AIHostCapture(nullptr, nullptr);
     m_running = true;
     frames = 0;
     return true;
@@ -191,7 +196,10 @@ bool WorkoutRun::Frame(float dt) {
     const OSTime llTicks = dt > 0.0f ? static_cast<OSTime>(dt * static_cast<float>(OS_TIMER_CLOCK) + 0.5f) : 0;
     const OSTime llPeriod = VIHostTicksPerRetrace();
     OSHostAdvanceTime(llTicks >= llPeriod ? llTicks - llPeriod : llTicks);
-    if (llTicks >= llPeriod) VIWaitForRetrace();
+    if (llTicks >= llPeriod)
+        VIWaitForRetrace();
+    else
+        AIHostRetrace();  // the sound output's frames due by the time base
     gfDeltaT = dt;
     OSHostSetGameThread(true);
     gPeriphController.Step();

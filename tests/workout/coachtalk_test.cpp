@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ std::string LineOf(long id) {
 
 // The line the coach's voice plays; "" when silent.
 std::string Voice() {
-    return CQVZSndMgr::bIsVoicePlaying() ? LineOf(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::VOICE_LINE]) : "";
+    return CQVZSndMgr::bIsVoicePlaying() ? LineOf(CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::VOICE_LINE]) : "";
 }
 
 float ExerciseLeft() { return CWorkoutMgr::fGetCurExerciseDuration() - CWorkoutMgr::m_fCurTime; }
@@ -98,11 +99,13 @@ TEST_F(CoachTalk, AStrengthSetClosesOnceInItsLastTwoSecondsAfterTheCountdownBeep
     ASSERT_NE(beep, -1);
     std::vector<float> beeps, closings;
     std::string before = Voice();
+    char beepPlayed[32];  // the front end's debug line of a play of the beep
+    std::snprintf(beepPlayed, sizeof beepPlayed, "Event: 0x%x\n", static_cast<unsigned>(beep));
     while (CGame::m_iState == GS_WORKOUT_EXERCISE && CWorkoutMgr::iGetCurExerciseIdx() == 0 && run.frames < 60 * 60) {
         const float left = ExerciseLeft();
-        const int plays = CSndSys::m_iPlayCount;
+        const size_t debugAt = run.debug.size();
         run.Frame();
-        if (CSndSys::m_iPlayCount != plays && CSndSys::m_aoLastPlayed[3].lEventID == beep) beeps.push_back(left);
+        if (run.debug.find(beepPlayed, debugAt) != std::string::npos) beeps.push_back(left);
         const std::string now = Voice();
         if (now != before && (now == "ConvAndDone_01" || now == "ConvAndRelax_01")) closings.push_back(left);
         before = now;

@@ -49,7 +49,7 @@ void OnRetrace(u32) {
     if (!g_pLoadSave || g_pLoadSave->iGetShownMessage() < 0) return;
     HostAllocScope host;
     s_frames.push_back({g_pLoadSave->iGetShownMessage(), g_pLoadSave->iGetSelectedChoice(), VIHostIsDimming(),
-                        CSndMixer::m_aafLevels[0][0]});
+                        CSndMixer::m_oMFS[0].m_afCurVols[0]});
 }
 
 // The messages shown, each once per screen.
@@ -370,7 +370,7 @@ TEST_F(LoadSaveTest, MutedScreensBringTheLinesDownAndEveryScreenGivesTheStatesBa
         if (mute) {
             for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(gsfLines[i], levels[i]) << i;
         }
-        for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_aafLevels[0][i], levels[i]) << mute << i;
+        for (int i = 0; i < SND_LINE_COUNT; ++i) EXPECT_EQ(CSndMixer::m_oMFS[0].m_afCurVols[i], levels[i]) << mute << i;
         EXPECT_FALSE(RVL_Dimming::bEnabled()) << mute;
         EXPECT_FALSE(VIHostIsDimming()) << mute;
         EXPECT_EQ(RVL_Control::s_a4sDPDDesiredState[0], 1u) << mute;

@@ -446,23 +446,24 @@ TEST_F(Runtime, LookAtVariablesSwitchTheCoachBehaviours) {
     }
 }
 
+// The amplitudes are levels in dB: the mix fades to the volumes the lines are then sent at.
 TEST_F(Runtime, AmplitudesReachTheMixerAsOneTableWithTheFadeTime) {
     Script("set speech_sound_amplitude=-6\nset amplitude_fade_time=2.5\nset music_sound_amplitude=-3");
     Frame();
-    const float* levels = CSndMixer::m_aafLevels[0];
-    EXPECT_EQ(levels[1], -6.0f);
-    EXPECT_EQ(levels[7], -3.0f);
-    EXPECT_EQ(CSndMixer::m_afFadeTimes[0], 2.5f);
+    auto level = [](int i) { return CSndMixer::fVolumeToDb(CSndMixer::m_oMFS[0].m_afTargetVols[i]); };
+    EXPECT_NEAR(level(1), -6.0f, 1e-4f);
+    EXPECT_NEAR(level(7), -3.0f, 1e-4f);
+    EXPECT_EQ(CSndMixer::m_oMFS[0].m_fDuration, 2.5f);
     Script("set mix_sound_amplitude=-1,-2,-3,-4,-5,-6,-7\nset animation_sound_amplitude=-20\nset hud_sound_amplitude=-30");
     Frame();
     const float expected[9] = {0, -1, -2, -30, -4, -5, -20, -7, 0};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(levels[i], expected[i]) << "line " << i;
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(level(i), expected[i], 1e-4f) << "line " << i;
     // Reinitialisation: amplitudes 0, fade 1 s, morph change 0.5 s.
     CScript::Clear(false);
     Script("set ambience_sound_amplitude=-9");
     Frame();
-    EXPECT_EQ(CSndMixer::m_afFadeTimes[0], 1.0f);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(levels[i], i == 5 ? -9.0f : 0.0f) << "line " << i;
+    EXPECT_EQ(CSndMixer::m_oMFS[0].m_fDuration, 1.0f);
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(level(i), i == 5 ? -9.0f : 0.0f, 1e-4f) << "line " << i;
     EXPECT_EQ(CScript::m_fRTVarWeightChangeTime, 0.5f);
 }
 
@@ -510,7 +511,7 @@ TEST_F(Runtime, StopsActOnTheirChannels) {
         Frame();
         Frame();
         EXPECT_EQ(ToolPlayingChannels(), c.playing);
-        EXPECT_EQ(CQVZSndMgr::m_alLineEvents[7], c.musicLine);
+        EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[7], c.musicLine);
         EXPECT_EQ(CQVZMusicMgr::m_bMusicPlaying, c.musicClock);
     }
 }
@@ -566,19 +567,21 @@ TEST_F(Runtime, FadesRunFromAndToTheGreyLevel) {
     EXPECT_EQ(CScreenFilter::m_fAlpha, 0.0f);
 }
 
-TEST_F(Runtime, SpeechPlaysTheVoiceForItsFixedLengthAndIgnoresFoley) {
+TEST_F(Runtime, SpeechPlaysTheVoiceUntilItEndsAndIgnoresFoley) {
     Script("start speech 'Hello'\nwait speech\nset avatar_enabled=1");
     CQVZSndMgr::PlayEvent(Event(4), CQVZSndMgr::FOLEY_LINE);
     Frame(0.5f);
-    EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::FOLEY_LINE], -1);  // breathing ends
-    EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CQVZSndMgr::VOICE_LINE], Event(1));
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEventRequest[CQVZSndMgr::FOLEY_LINE], -1);  // breathing ends
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::VOICE_LINE], Event(1));
     EXPECT_TRUE(CAnimMgr::bIsPlayingMorph(CScript::m_aaiActiveHandlers[SCH_SPEECH][0]));
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, 0u);  // tested before the statements
     Frame(0.5f);
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, CMotionEventHandler::IGNORE_FOLEY);
     Frame(0.5f);
     EXPECT_FALSE(Executed(2));
-    Frame(0.5f);  // 1.5 s after the start
+    // The line ends as spoken; the tools' world runs no sound output, so its end is given here.
+    CQVZSndMgr::StopVoice();
+    Frame(0.5f);
     EXPECT_TRUE(Executed(2));
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, 0u);
 }
@@ -696,6 +699,7 @@ TEST_F(Runtime, InsertionIntoAChannelWaitRunsTheWaitAgainAfterIt) {
     EXPECT_EQ(CScript::m_iScriptState, 1);  // on the speech again
     Frame(0.5f);
     EXPECT_FALSE(Executed(3));
+    CQVZSndMgr::StopVoice();  // the line's end (no sound output in the tools' world)
     Frame(0.5f);
     EXPECT_TRUE(Executed(3));
 }

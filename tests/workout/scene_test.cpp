@@ -178,10 +178,11 @@ TEST_F(SceneTest, PlacedSoundsReachTheSoundSystemInMetresOnLineFive) {
     EXPECT_EQ(birds->lEventID, Event(1));
     EXPECT_FLOAT_EQ(CSndSys::poGetWorldObject(1)->oPosition.x, -0.5f);
     EXPECT_EQ(CSndSys::iGetLoadCount(Event(1)), 1);
-    // Line 5: the last placed sound at its world object, then the ambience.
-    EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lEventID, Event(2));
-    EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lWorldObject, 1);
-    EXPECT_EQ(CQVZSndMgr::m_alLineEvents[CScene::SOUND_LINE], Event(0));
+    // Line 5: the placed sounds at their world objects, then the ambience at the listener through
+    // the sound manager, last.
+    EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lEventID, Event(0));
+    EXPECT_EQ(CSndSys::m_aoLastPlayed[CScene::SOUND_LINE].lWorldObject, -1);
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[CScene::SOUND_LINE], Event(0));
 }
 
 TEST_F(SceneTest, AMissingOrEmptySoundListPlacesNoSound) {

@@ -15,6 +15,7 @@
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
+#include "sound/game/sndsys.h"
 #include "tests/support/workout_run.h"
 #include "workout/exercise.h"
 #include "workout/game.h"
@@ -232,15 +233,19 @@ TEST(WorkoutQuestion, NoReplyIsTakenWhileTheCoachSpeaks) {
     ASSERT_EQ(CGame::m_iSubState, 0);
     // The coach speaks again, and the player answers while he does: the reply waits for him.
     CGame::m_oCurrentProfile.m_iStartFeelAnswer = 0;
-    CQVZSndMgr::PlayVoice(1);
+    CQVZSndMgr::PlayVoice(CSndSys::GetEventID("ConvMiscMotiv_01"));
+    ASSERT_TRUE(CQVZSndMgr::bIsVoicePlaying());
     CMenuInGame::m_iFeelQuestionResult = 2;
-    const int lineFrames = static_cast<int>(CQVZSndMgr::VOICE_LENGTH / WorkoutRun::FRAME);
-    for (int i = 1; i < lineFrames - 1; ++i) {
-        run.Frame();
-        ASSERT_TRUE(CQVZSndMgr::bIsVoicePlaying()) << "frame " << i;
-        ASSERT_EQ(CGame::m_iSubState, 0) << "frame " << i;
+    const long line = CQVZSndMgr::m_S32LineEventRequest[CQVZSndMgr::VOICE_LINE];
+    int lineFrames = 0;
+    while (CQVZSndMgr::bIsVoicePlaying() && CQVZSndMgr::m_S32LineEventRequest[CQVZSndMgr::VOICE_LINE] == line &&
+           lineFrames < 600) {
+        ASSERT_EQ(CGame::m_iSubState, 0) << "frame " << lineFrames;
         ASSERT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 0);
+        run.Frame();
+        ++lineFrames;
     }
+    EXPECT_GT(lineFrames, 30);  // as long as the line is spoken
     // Taken as soon as he is silent (and answered by the reply's speech).
     for (int i = 0; i < 5 && CGame::m_iSubState == 0; ++i) run.Frame();
     EXPECT_EQ(CGame::m_iSubState, 1);

@@ -19,14 +19,18 @@
 namespace {
 
 const char kUsage[] =
-    "usage: fctool sound play [--disc DIR] [--archive NAME]... [--frames N] [--wav OUT.wav] STEP...\n"
+    "usage: fctool sound play [--disc DIR] [--archive NAME]... [--frames N] [--wav OUT.wav] [--levels] STEP...\n"
     "  starts sound as a phase does (the event list data/sound/velmora.bdel, the master mix at\n"
     "  full, the listener at the origin facing +Y) and plays each STEP at its frame (60 a second):\n"
     "  FRAME:EVENT[:LINE] at the listener, FRAME:EVENT@X,Y,Z[:LINE] at a place (metres); EVENT a\n"
-    "  name of the event list or a hexadecimal id 0x..., LINE 0 to 8 (0 by default). The objects\n"
+    "  name of the event list or a hexadecimal id 0x..., LINE 0 to 8 (0 by default). Through the\n"
+    "  sound manager: FRAME:voice:EVENT a coach line (line 1, foley and music ducked to 0.8 until\n"
+    "  its end-of-phrase marker), FRAME:music:EVENT (line 7), FRAME:foley:EVENT@X,Y,Z (line 6),\n"
+    "  FRAME:stopvoice. Each frame updates the front end, the mixer and the manager. The objects\n"
     "  come from the disc's loose files, data/pak0.pak and the archives NAME ($LANG$ allowed).\n"
     "  N frames run (by default until a second after the last step); the mix goes to OUT.wav\n"
-    "  (32000 Hz 16-bit stereo). Prints the debug text and one line a play.\n";
+    "  (32000 Hz 16-bit stereo). Prints the debug text and one line a play; with --levels also\n"
+    "  one line a frame, \"frame F: DB0 ... DB8\", the nine lines' levels the mixer sent.\n";
 
 int Usage(const char* why = nullptr) {
     if (why) std::fprintf(stderr, "fctool sound play: %s\n", why);
@@ -57,6 +61,8 @@ int RunPlay(int argc, char** argv) {
             options.frames = std::strtol(v, &end, 10);
             if (!*v || *end || errno || options.frames < 1 || options.frames > 60L * 3600)
                 return Usage("--frames takes a number from 1 to 216000");
+        } else if (!std::strcmp(argv[i], "--levels")) {
+            options.levels = true;
         } else if (argv[i][0] != '-') {
             sound_play::Step step;
             std::string error;
@@ -101,6 +107,7 @@ int RunPlay(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(play, "play",
-                     "[--disc DIR] [--archive NAME]... [--frames N] [--wav OUT.wav] STEP...   events played through "
-                     "the sound front end as a phase plays them, STEP FRAME:EVENT[@X,Y,Z][:LINE]",
+                     "[--disc DIR] [--archive NAME]... [--frames N] [--wav OUT.wav] [--levels] STEP...   events played "
+                     "through the sound front end as a phase plays them, STEP FRAME:EVENT[@X,Y,Z][:LINE], "
+                     "FRAME:voice|music:EVENT, FRAME:foley:EVENT@X,Y,Z or FRAME:stopvoice",
                      RunPlay);

@@ -186,7 +186,7 @@ std::string ToolPlayingChannels() {
     for (int h : CScript::m_aaiActiveHandlers[SCH_ANIMATION]) animation |= CAnimMgr::bIsPlayingAnimation(h);
     const CAnimCamera* camera = CSceneMgr::m_poAutoCamera;
     const bool travel = camera->poGetSequence() && camera->fGetTime() < camera->poGetSequence()->m_fDuration;
-    const long musicLine = CQVZSndMgr::m_alLineEvents[7];
+    const long musicLine = CQVZSndMgr::m_S32LineEventRequest[7] != -1 ? CQVZSndMgr::m_S32LineEvent[7] : -1;
     const bool music = musicLine != -1 && musicLine == CScript::m_aaiActiveHandlers[SCH_MUSIC][0];
     const struct {
         bool on;

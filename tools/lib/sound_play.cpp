@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/memblock.h"
 #include "sdk/ai/ai.h"
@@ -12,6 +13,7 @@
 #include "sdk/os/os_thread.h"
 #include "sdk/os/os_time.h"
 #include "sdk/vi/vi.h"
+#include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
 
@@ -39,6 +41,13 @@ bool ParseMetres(const std::string& text, float& value) {
     if (*end || !std::isfinite(v) || std::fabs(v) > 1.0e6) return false;
     value = static_cast<float>(v);
     return true;
+}
+
+// "X,Y,Z" in metres.
+bool ParsePlace(const std::string& place, Step& step) {
+    const size_t c1 = place.find(','), c2 = c1 == std::string::npos ? c1 : place.find(',', c1 + 1);
+    return c2 != std::string::npos && ParseMetres(place.substr(0, c1), step.x) &&
+           ParseMetres(place.substr(c1 + 1, c2 - c1 - 1), step.y) && ParseMetres(place.substr(c2 + 1), step.z);
 }
 
 // The event's id: its name in the list, or "0x" and an event id.
@@ -70,6 +79,7 @@ class SoundPhase {
 public:
     SoundPhase() = default;
     ~SoundPhase() {
+        CQVZSndMgr::Finish();
         CSndSys::Finish();
         AIHostCapture(nullptr, nullptr);
         AIHostShutdown();
@@ -85,9 +95,8 @@ public:
                 return error = "the sound block cannot be made", false;
         }
         if (CSndSys::Init(kSoundBlock, kEventList) != 0) return error = "sound did not start", false;
-        CSndMixer::Init();
-        CSndMixer::Reset(0.0f, 0);  // the master mix at full
-        for (int i = 0; i < CSndSys::NUM_LINES; ++i) CSndSys::SetLineDbs(i, 0.0f);
+        CSndMixer::Init();  // the master mix at full
+        CQVZSndMgr::Init();
         // The engine's threads wait for their first retrace, so that their passes fall on the
         // same retraces every run.
         while (VIHostWaitingThreads() == 0) OSYieldThread();
@@ -95,15 +104,50 @@ public:
     }
 };
 
+const char* KindName(Kind kind) {
+    switch (kind) {
+        case Kind::Voice: return "voice ";
+        case Kind::Music: return "music ";
+        case Kind::Foley: return "foley ";
+        default: return "";
+    }
+}
+
 std::string PlayLine(const Step& step, long id, long request) {
-    char text[160];
-    if (request == CSndSys::SND_FAILURE)
-        std::snprintf(text, sizeof text, "%ld %s 0x%08lx line %d refused\n", step.frame, step.event.c_str(),
-                      static_cast<unsigned long>(id), step.line);
+    char text[200];
+    if (step.kind == Kind::StopVoice)
+        std::snprintf(text, sizeof text, "%ld stopvoice\n", step.frame);
+    else if (request == CSndSys::SND_FAILURE)
+        std::snprintf(text, sizeof text, "%ld %s%s 0x%08lx line %d refused\n", step.frame, KindName(step.kind),
+                      step.event.c_str(), static_cast<unsigned long>(id), step.line);
     else
-        std::snprintf(text, sizeof text, "%ld %s 0x%08lx line %d request %ld\n", step.frame, step.event.c_str(),
-                      static_cast<unsigned long>(id), step.line, request);
+        std::snprintf(text, sizeof text, "%ld %s%s 0x%08lx line %d request %ld\n", step.frame, KindName(step.kind),
+                      step.event.c_str(), static_cast<unsigned long>(id), step.line, request);
     return text;
+}
+
+// The step played; → the request of its line.
+long PlayStep(const Step& step, long id) {
+    const MTH_CPoint3 place{step.x, step.y, step.z};
+    switch (step.kind) {
+        case Kind::Voice: CQVZSndMgr::PlayVoice(id); break;
+        case Kind::Music: CQVZSndMgr::PlayMusic(id, step.line); break;
+        case Kind::Foley: CQVZSndMgr::PlayFoley(id, place); break;
+        case Kind::StopVoice: CQVZSndMgr::StopVoice(); return -1;
+        case Kind::Event:
+            return step.placed ? CSndSys::PlayEvent(id, place, step.line) : CSndSys::PlayEvent(id, step.line, -1);
+    }
+    return CQVZSndMgr::m_S32LineEventRequest[step.line];
+}
+
+std::string LevelsLine(long frame) {
+    std::string line = "frame " + std::to_string(frame) + ":";
+    char level[16];
+    for (float db : CSndMixer::m_afLineDbs) {
+        std::snprintf(level, sizeof level, " %.2f", static_cast<double>(db));
+        line += level;
+    }
+    return line + "\n";
 }
 
 }  // namespace
@@ -114,6 +158,38 @@ bool ParseStep(const std::string& text, Step& step, std::string& error) {
     const size_t colon = text.find(':');
     if (colon == std::string::npos || !ParseLong(text.substr(0, colon), 0, 0x7FFFFFFF, step.frame)) return false;
     std::string rest = text.substr(colon + 1);
+    if (rest == "stopvoice") {
+        step.kind = Kind::StopVoice;
+        step.line = 1;
+        error.clear();
+        return true;
+    }
+    const struct {
+        const char* prefix;
+        Kind kind;
+        int line;
+    } kinds[] = {{"voice:", Kind::Voice, 1}, {"music:", Kind::Music, 7}, {"foley:", Kind::Foley, 6}};
+    for (const auto& k : kinds) {
+        if (rest.compare(0, std::strlen(k.prefix), k.prefix) != 0) continue;
+        step.kind = k.kind;
+        step.line = k.line;
+        rest.erase(0, std::strlen(k.prefix));
+        const size_t at = rest.find('@');
+        if (k.kind == Kind::Foley) {
+            if (at == std::string::npos || !ParsePlace(rest.substr(at + 1), step)) {
+                error = "'" + text + "': foley plays at a place, foley:EVENT@X,Y,Z in metres";
+                return false;
+            }
+            rest.erase(at);
+        }
+        if (rest.empty() || rest.find_first_of("@:") != std::string::npos) {
+            error = "'" + text + "' is no FRAME:" + k.prefix + "EVENT" + (k.kind == Kind::Foley ? "@X,Y,Z" : "");
+            return false;
+        }
+        step.event = rest;
+        error.clear();
+        return true;
+    }
     const size_t lineColon = rest.rfind(':');
     if (lineColon != std::string::npos) {
         long line = 0;
@@ -126,10 +202,7 @@ bool ParseStep(const std::string& text, Step& step, std::string& error) {
     }
     const size_t at = rest.find('@');
     if (at != std::string::npos) {
-        const std::string place = rest.substr(at + 1);
-        const size_t c1 = place.find(','), c2 = c1 == std::string::npos ? c1 : place.find(',', c1 + 1);
-        if (c2 == std::string::npos || !ParseMetres(place.substr(0, c1), step.x) ||
-            !ParseMetres(place.substr(c1 + 1, c2 - c1 - 1), step.y) || !ParseMetres(place.substr(c2 + 1), step.z)) {
+        if (!ParsePlace(rest.substr(at + 1), step)) {
             error = "'" + text + "': the place is X,Y,Z in metres";
             return false;
         }
@@ -150,7 +223,7 @@ bool Play(const Options& options, std::string& log, std::string& error) {
     if (!phase.Start(error)) return false;
     std::vector<long> ids;
     for (const Step& step : steps) {
-        ids.push_back(EventId(step.event));
+        ids.push_back(step.kind == Kind::StopVoice ? 0 : EventId(step.event));
         if (ids.back() == -1) return error = "no event " + step.event + " in the disc's event list", false;
     }
     {
@@ -160,14 +233,14 @@ bool Play(const Options& options, std::string& log, std::string& error) {
     AIHostCapture(options.capture, nullptr);
     size_t next = 0;
     for (long frame = 0; frame < options.frames; ++frame) {
-        for (; next < steps.size() && steps[next].frame <= frame; ++next) {
-            const Step& step = steps[next];
-            const MTH_CPoint3 place{step.x, step.y, step.z};
-            const long request = step.placed ? CSndSys::PlayEvent(ids[next], place, step.line)
-                                             : CSndSys::PlayEvent(ids[next], step.line, -1);
-            log += PlayLine(step, ids[next], request);
-        }
-        CSndSys::Update(1.0f / kFramesPerSecond);
+        for (; next < steps.size() && steps[next].frame <= frame; ++next)
+            log += PlayLine(steps[next], ids[next], PlayStep(steps[next], ids[next]));
+        const float dt = 1.0f / kFramesPerSecond;
+        CSndSys::Update(dt);
+        CSndMixer::Update(dt);
+        CQVZSndMgr::Update(dt);
+        if (options.levels) log += LevelsLine(frame);
+        if (options.afterFrame) options.afterFrame(frame);
         VIWaitForRetrace();
     }
     return true;
