@@ -2,11 +2,11 @@
 // reference, else the own string), its alignment and four layout switches (wrap, clip, ellipsis,
 // auto-size), and scrolls with a slider (range 0 to 1000). Text draws it with a font family, in a
 // style (bold, italic, underlined) and a blending mode.
-// The layout (measuring, auto-size, drawing) comes with the text layout; until then
-// UpdateBoundingBox keeps the box as it is.
+// Auto-sizing comes later; until then UpdateBoundingBox keeps the box as it is.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/displaymodes.h"
+#include "menu_engine/core/geometry.h"
 #include "menu_engine/core/stringresourceid.h"
 #include "menu_engine/widgets/textdrawinfo.h"
 #include "menu_engine/widgets/widgetbase.h"
@@ -14,8 +14,12 @@
 
 namespace sorvo {
 
+class Font;
 class FontFamily;
+class State;
 class StringResource;
+class TextState;
+class TextStyle;
 
 class TextBase : public IScrollable {
     SORVO_OBJECT(TextBase, IScrollable)
@@ -75,6 +79,31 @@ public:
     // The slider's range becomes 0..1000.
     void UpdateSliderRange() override;
 
+    // Draws the text shown (the display stack's label, else GetStringStr()) in the current state's
+    // box: unscrolled through DrawWithProcessing, or scrolled by the state's offsets, the slider
+    // and the vertical alignment through DrawWithoutProcessing.
+    void Draw() override;
+    // The extent of the text shown (the label, else GetStringStr()); `poSize` comes in as zeros.
+    short ComputeSize(Rect2D<short>* poSize, const State* poState) const;
+    // The slider's fraction 0..1 when the text overflows its box (range 0..1000), else 0 (range 0..0).
+    float UpdateSlider(const BasicString<unsigned short>& roText, TextDrawInfo* poInfo) const;
+
+    // Measuring and drawing, done by Text; a bare text base has no font and draws nothing.
+    virtual short ComputeSize(const BasicString<unsigned short>& roText, Rect2D<short>* poSize, TextDrawInfo* poInfo,
+                              const State* poState) const;
+    virtual bool IsTextScrollable(const BasicString<unsigned short>& roText, TextDrawInfo* poInfo) const;
+    virtual bool PreDrawValidate() const { return false; }
+    virtual void DrawWithoutProcessing(const BasicString<unsigned short>& roText, short sOffsetY) {
+        (void)roText;
+        (void)sOffsetY;
+    }
+    virtual void DrawWithProcessing(const BasicString<unsigned short>& roText) { (void)roText; }
+    virtual short ComputeHeight(const BasicString<unsigned short>& roText, const State* poState) const;
+    virtual short ProcessText(BasicString<unsigned short>& roText) {
+        (void)roText;
+        return 0;
+    }
+
     // The defaults of every text.
     static constexpr bool ms_defaultIsWrapping = false;
     static constexpr bool ms_defaultIsClipping = false;
@@ -128,7 +157,38 @@ public:
     bool IsItalic() const { return Flag(ITALIC_BIT); }
     void SetItalic(bool bOn) { SetFlag(ITALIC_BIT, bOn); }
 
+    // Of the state (null: the current one); 1.0 and 0.0 without a font.
+    float GetFontScale(const State* poState) const;
+    float GetTrackingRatio(const State* poState) const;
+    // The family, styles, colour (not modulated), shadow, tracking and height of the state.
+    void GetStyle(TextStyle& roStyle, const State* poState) const;
+
+    bool PreDrawValidate() const override { return GetFont() != nullptr; }
+    using TextBase::ComputeSize;
+    // Width: per line, the advances times the scale plus the tracking ratio per character, a line
+    // feed counting in the next line's; height: one leading per line feed plus one.
+    short ComputeSize(const BasicString<unsigned short>& roText, Rect2D<short>* poSize, TextDrawInfo* poInfo,
+                      const State* poState) const override;
+    // True once (line ends + 1) x leading passes the box height.
+    bool IsTextScrollable(const BasicString<unsigned short>& roText, TextDrawInfo* poInfo) const override;
+    void DrawWithoutProcessing(const BasicString<unsigned short>& roText, short sOffsetY) override;
+    void DrawWithProcessing(const BasicString<unsigned short>& roText) override;
+    // Line height x lines + (lines - 1) x (leading - trunc(height)).
+    short ComputeHeight(const BasicString<unsigned short>& roText, const State* poState) const override;
+    // Cuts with an ellipsis (one line pitch) or wraps (lines x pitch) the text in place.
+    short ProcessText(BasicString<unsigned short>& roText) override;
+    // Breaks the text at the box width; the number of lines (0 for an empty text).
+    short WrapText(BasicString<unsigned short>& roText, const Font* poFont, float fScale, float fTracking) const;
+
 private:
+    struct Look;
+    const Font* GetFont() const;
+    const TextState* StateOf(const State* poState) const;
+    bool MakeLook(Look& roLook) const;
+    void DrawText(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
+    void DrawWithWrapping(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
+    void DrawWithEllipsis(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
+
     enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };
     bool Flag(unsigned char ucBit) const { return (m_ucStyle & ucBit) != 0; }
     void SetFlag(unsigned char ucBit, bool bOn) {
