@@ -3,6 +3,7 @@
 // the label of the display stack, the shadow, and no drawing without a font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,49 @@ TEST_F(MenuTextDraw, JustifiedLinesAreTheTextLayoutsOnes) {
     ASSERT_EQ(quads.size(), 3u);
     EXPECT_FLOAT_EQ(quads[1].x[0], 15.5f);
     EXPECT_FLOAT_EQ(quads[2].x[0], 0.5f);
+}
+
+// ---- processing ----
+
+TEST_F(MenuTextDraw, WrapEllipsisAndClipShapeTheLinesDrawn) {
+    struct Row {
+        const char* name;
+        bool wrap, ellipsis, clip;
+        text::AlignmentY y;
+        short boxWidth, boxHeight;
+        const char* string;
+        int lines, dots;  // distinct line tops; '.' glyphs drawn
+        size_t glyphs;
+    };
+    using Y = text::AlignmentY;
+    const Row rows[] = {
+        {"plain: every line", false, false, false, Y::TOP, 30, 50, "AB AB", 1, 0, 4},
+        {"wrap breaks at the space", true, false, false, Y::TOP, 30, 50, "AB AB", 2, 0, 4},
+        {"ellipsis: the first line of a text with a line feed, then ...", false, true, false, Y::TOP, 100, 50,
+         "AB\nAB", 1, 3, 5},
+        {"wrap and ellipsis unscrolled: wrapped", true, true, false, Y::TOP, 30, 50, "AB AB", 2, 0, 4},
+        {"wrap and ellipsis scrolled: cut", true, true, false, Y::BOTTOM, 30, 50, "AB AB", 1, 3, 5},
+        {"no clip: lines past the box drawn", false, false, false, Y::TOP, 100, 15, "A\nB\nA", 3, 0, 3},
+        {"clip: whole lines only", false, false, true, Y::TOP, 100, 15, "A\nB\nA", 1, 0, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        text->SetWrapping(row.wrap);
+        text->SetShowingEllipsis(row.ellipsis);
+        text->SetClipping(row.clip);
+        text->SetAlignmentY(row.y);
+        state->SetRect(Rect2D<short>(0, row.boxWidth, 0, row.boxHeight));
+        const std::vector<Quad> quads = DrawString(row.string);
+        EXPECT_EQ(quads.size(), row.glyphs);
+        std::vector<float> tops;
+        int dots = 0;
+        for (const Quad& q : quads) {
+            if (q.u[0] == 0.5f) ++dots;
+            else if (std::find(tops.begin(), tops.end(), q.y[0]) == tops.end()) tops.push_back(q.y[0]);
+        }
+        EXPECT_EQ(static_cast<int>(tops.size()), row.lines);
+        EXPECT_EQ(dots, row.dots);
+    }
 }
 
 // ---- texts ----
