@@ -185,6 +185,10 @@ private:
     const Font* GetFont() const;
     const TextState* StateOf(const State* poState) const;
     bool MakeLook(Look& roLook) const;
+    // Measures (when asked and visible) the line at sStart and draws it at sY when visible; its
+    // character count, without the character that ends it.
+    short DrawTextLine(const BasicString<unsigned short>& roText, const Look& roLook, bool bMeasure, bool bJustify,
+                       bool bVisible, short sStart, short sY) const;
     void DrawText(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
     void DrawWithWrapping(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
     void DrawWithEllipsis(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;

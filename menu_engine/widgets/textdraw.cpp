@@ -310,29 +310,36 @@ short LineY(short sLineHeight, short sTop) {
 
 }  // namespace
 
+short Text::DrawTextLine(const BasicString<unsigned short>& roText, const Look& roLook, bool bMeasure, bool bJustify,
+                         bool bVisible, short sStart, short sY) const {
+    short sWidth = 0, sCount = 0, sSpace = 0;
+    if (bMeasure && bVisible)
+        TextUtil::ComputeLineWidth(roText, roLook.font, roLook.scale, roLook.tracking, bJustify, roLook.boxWidth, sWidth,
+                                   sCount, sSpace, sStart, sStart, TextUtil::GetLayoutLength(roText));
+    else
+        sCount = TextUtil::ComputeLineCharCount(roText, sStart);
+    if (bVisible) {
+        const text::AlignmentX eAlignment = GetAlignmentX();
+        const short sX = TextUtil::GetLinePosX(eAlignment, sWidth, roLook.boxWidth, 0);
+        TextUtil::DrawLine(roText, roLook.font, roLook.style, roLook.text, roLook.shadow, GetBlendingMode(),
+                           IsAlphaBlendFirst(), sX, sY, sSpace, sStart, static_cast<short>(sStart + sCount));
+    }
+    return sCount;
+}
+
 void Text::DrawText(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const {
     const text::AlignmentX eAlignment = GetAlignmentX();
+    // An auto-sized JUSTIFY text is neither measured nor justified: it is drawn as LEFT.
     const bool bMeasure = eAlignment == text::AlignmentX::RIGHT || eAlignment == text::AlignmentX::CENTER ||
                           (eAlignment == text::AlignmentX::JUSTIFY && !IsAutoSized());
     const bool bJustify = eAlignment == text::AlignmentX::JUSTIFY && bMeasure;
-    const short sLength = TextUtil::GetLayoutLength(roText);
     short sStart = 0;
     short sY = LineY(roLook.lineHeight, sOffsetY);
     bool bMore = false;
     bool bVisible = TextUtil::IsVisible(roText, sY, IsClipping(), IsAutoSized(), roLook.top, roLook.bottom,
                                         roLook.lineHeight, sStart, bMore);
     while (bMore) {
-        short sWidth = 0, sCount = 0, sSpace = 0;
-        if (bMeasure && bVisible)
-            TextUtil::ComputeLineWidth(roText, roLook.font, roLook.scale, roLook.tracking, bJustify, roLook.boxWidth,
-                                       sWidth, sCount, sSpace, sStart, sStart, sLength);
-        else
-            sCount = TextUtil::ComputeLineCharCount(roText, sStart);
-        if (bVisible) {
-            const short sX = TextUtil::GetLinePosX(eAlignment, sWidth, roLook.boxWidth, 0);
-            TextUtil::DrawLine(roText, roLook.font, roLook.style, roLook.text, roLook.shadow, GetBlendingMode(),
-                               IsAlphaBlendFirst(), sX, sY, sSpace, sStart, static_cast<short>(sStart + sCount));
-        }
+        const short sCount = DrawTextLine(roText, roLook, bMeasure, bJustify, bVisible, sStart, sY);
         sStart = static_cast<short>(sStart + sCount + 1);
         sY = static_cast<short>(sY - roLook.pitch);
         bVisible = TextUtil::IsVisible(roText, sY, IsClipping(), IsAutoSized(), roLook.top, roLook.bottom,
@@ -354,18 +361,7 @@ void Text::DrawWithWrapping(const BasicString<unsigned short>& roText, const Loo
     while (bMore) {
         TextUtil::Wrap(oCopy, oInfo, roLook.font, roLook.scale, roLook.tracking, roLook.boxWidth, true, sWrap, sWrap,
                        TextUtil::GetLayoutLength(oCopy));
-        const short sLength = TextUtil::GetLayoutLength(oCopy);
-        short sWidth = 0, sCount = 0, sSpace = 0;
-        if (bMeasure && bVisible)
-            TextUtil::ComputeLineWidth(oCopy, roLook.font, roLook.scale, roLook.tracking, bJustify, roLook.boxWidth,
-                                       sWidth, sCount, sSpace, sStart, sStart, sLength);
-        else
-            sCount = TextUtil::ComputeLineCharCount(oCopy, sStart);
-        if (bVisible) {
-            const short sX = TextUtil::GetLinePosX(eAlignment, sWidth, roLook.boxWidth, 0);
-            TextUtil::DrawLine(oCopy, roLook.font, roLook.style, roLook.text, roLook.shadow, GetBlendingMode(),
-                               IsAlphaBlendFirst(), sX, sY, sSpace, sStart, static_cast<short>(sStart + sCount));
-        }
+        const short sCount = DrawTextLine(oCopy, roLook, bMeasure, bJustify, bVisible, sStart, sY);
         sStart = static_cast<short>(sStart + sCount + 1);
         if (sWrap < sStart) sWrap = sStart;
         sY = static_cast<short>(sY - roLook.pitch);
