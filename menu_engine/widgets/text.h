@@ -2,7 +2,10 @@
 // reference, else the own string), its alignment and four layout switches (wrap, clip, ellipsis,
 // auto-size), and scrolls with a slider (range 0 to 1000). Text draws it with a font family, in a
 // style (bold, italic, underlined) and a blending mode.
-// Auto-sizing comes later; until then UpdateBoundingBox keeps the box as it is.
+// Auto-size ("Fit Bounding Box To Text"): when the text, its family or the switch changes, the
+// box of every keyframe state of the widget's element is resized to the text and anchored by the
+// alignments (a left-aligned box keeps its left edge, a centred one its centre), the rotation
+// origin kept in proportion and the turned drawing kept in place.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/displaymodes.h"
@@ -64,11 +67,15 @@ public:
     unsigned char GetFlagBits() const { return m_ucFlags; }
     TextDrawInfo& GetDrawInfo() { return m_oDrawInfo; }
     void SetDrawInfoDirty() { m_oDrawInfo.SetDirty(); }
-    // Fits the box to the text when auto-sized.
-    virtual void UpdateBoundingBox(State* poState, bool bKeepOriginRatio) {
-        (void)poState;
-        (void)bKeepOriginRatio;
-    }
+    // The box of the state (null: the current one) fitted to the text and anchored by the
+    // alignments; `roBox` comes in as zeros. Nothing for a state without a rectangle.
+    void ComputeBoundingBox(Rect2D<short>& roBox, const State* poState) const;
+    // When auto-sized and in an area: fits the given state, else every keyframe state (the current
+    // state when the element has none), then re-evaluates the element's frame. With
+    // bKeepOriginRatio the rotation origin keeps its place in proportion to the box.
+    virtual void UpdateBoundingBox(State* poState, bool bKeepOriginRatio);
+    // Turns (x, y) about (cx, cy) by the angle in radians.
+    void Rotate(float& rfX, float& rfY, float fAngle, float fCenterX, float fCenterY) const;
 
     Id GetSliderLinkTag() const override { return m_oSliderTag; }
     void SetSliderLinkTag(Id oTag) override { m_oSliderTag = oTag; }
@@ -114,6 +121,8 @@ public:
 
 private:
     enum : unsigned char { WRAP_BIT = 0x80, CLIP_BIT = 0x40, ELLIPSIS_BIT = 0x20, AUTO_SIZE_BIT = 0x10 };
+    // Fits one state's box and origin.
+    void FitState(State* poState, bool bKeepOriginRatio);
     bool Flag(unsigned char ucBit) const { return (m_ucFlags & ucBit) != 0; }
     void SetFlag(unsigned char ucBit, bool bOn) {
         m_ucFlags = static_cast<unsigned char>(bOn ? (m_ucFlags | ucBit) : (m_ucFlags & ~ucBit));
@@ -181,6 +190,7 @@ public:
     short WrapText(BasicString<unsigned short>& roText, const Font* poFont, float fScale, float fTracking) const;
 
 private:
+    enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };
     struct Look;
     const Font* GetFont() const;
     const TextState* StateOf(const State* poState) const;
@@ -193,7 +203,6 @@ private:
     void DrawWithWrapping(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
     void DrawWithEllipsis(const BasicString<unsigned short>& roText, const Look& roLook, short sOffsetY) const;
 
-    enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };
     bool Flag(unsigned char ucBit) const { return (m_ucStyle & ucBit) != 0; }
     void SetFlag(unsigned char ucBit, bool bOn) {
         m_ucStyle = static_cast<unsigned char>(bOn ? (m_ucStyle | ucBit) : (m_ucStyle & ~ucBit));

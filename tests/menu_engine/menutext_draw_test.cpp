@@ -211,6 +211,28 @@ TEST_F(MenuTextDraw, JustifiedLinesAreTheTextLayoutsOnes) {
     EXPECT_FLOAT_EQ(quads[2].x[0], 0.5f);
 }
 
+TEST_F(MenuTextDraw, AnAutoSizedJustifiedTextIsDrawnAsLeft) {
+    // A line ended by a wrap mark is stretched to the box when justified: 25 pixels of "A A"
+    // spread over 100.
+    struct Row {
+        const char* name;
+        bool autoSized;
+        float secondA;
+    };
+    const Row rows[] = {{"justified: the space takes the room left", false, 90.5f},
+                        {"auto-sized: neither measured nor stretched", true, 15.5f}};
+    text->SetAlignmentX(text::AlignmentX::JUSTIFY);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        text->SetAutoSized(row.autoSized);
+        const std::vector<Quad> quads = DrawString("A A\x01" "B");
+        ASSERT_EQ(quads.size(), 3u);
+        EXPECT_FLOAT_EQ(quads[0].x[0], 0.5f);
+        EXPECT_FLOAT_EQ(quads[1].x[0], row.secondA);
+        EXPECT_FLOAT_EQ(quads[2].x[0], 0.5f);
+    }
+}
+
 // ---- processing ----
 
 TEST_F(MenuTextDraw, WrapEllipsisAndClipShapeTheLinesDrawn) {
