@@ -124,6 +124,9 @@ void RegisterEngineTypes(ObjectTypeRegistry& roRegistry) {
         TextureCorvane::Type,
         WindowSection::Type,
         StretchableWindowSection::Type,
+        // Last, so that the slots above keep their numbers: without it the walks from the root
+        // never reach the list box and the texts, and their property sets stay unmerged.
+        IScrollable::Type,
     };
 #undef SORVO_VALUE_TYPE_RECORD_
     for (const BaseObject::ObjectTypeInfo* poType : apoTypes) roRegistry.Register(poType);

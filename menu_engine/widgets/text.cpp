@@ -4,6 +4,7 @@
 
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/fontfamily.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/loading/visitor.h"
@@ -18,6 +19,35 @@ SORVO_DEFINE_CENSUS_POOL(TextBase);
 SORVO_DEFINE_CENSUS_POOL(Text);
 SORVO_DEFINE_ACCEPT(TextBase)
 SORVO_DEFINE_ACCEPT(Text)
+
+namespace gp = genericproperty;
+
+const TypedProperty<TextBase> TextBase::ms_propertiesArray[] = {
+    {gp::NONE},
+    {gp::STRING, Property::LOCALIZABLE, &TextBase::InternalGetString, &TextBase::InternalSetString},
+    {gp::STRING_RESOURCE, 0, &TextBase::InternalGetStringResource, &TextBase::InternalSetStringResource},
+    {gp::ALIGNMENT_HORIZONTAL, Property::LOCALIZABLE, &TextBase::InternalGetAlignmentX, &TextBase::InternalSetAlignmentX},
+    {gp::ALIGNMENT_VERTICAL, Property::LOCALIZABLE, &TextBase::InternalGetAlignmentY, &TextBase::InternalSetAlignmentY},
+    {gp::TEXT_WRAP, 0, &TextBase::InternalGetLayoutFlag<WRAP_BIT>, &TextBase::InternalSetLayoutFlag<WRAP_BIT>},
+    {gp::TEXT_CLIP, 0, &TextBase::InternalGetLayoutFlag<CLIP_BIT>, &TextBase::InternalSetLayoutFlag<CLIP_BIT>},
+    {gp::TEXT_ELLIPSIS, 0, &TextBase::InternalGetLayoutFlag<ELLIPSIS_BIT>,
+     &TextBase::InternalSetLayoutFlag<ELLIPSIS_BIT>},
+    {gp::TEXT_FIT_BBOX, 0, &TextBase::InternalGetLayoutFlag<AUTO_SIZE_BIT>,
+     &TextBase::InternalSetLayoutFlag<AUTO_SIZE_BIT>},
+    {gp::SLIDER_OBJECT, 0, &TextBase::InternalGetSlider, &TextBase::InternalSetSlider},
+};
+MapPropertySet TextBase::ms_propertiesSet(TextBase::ms_propertiesArray, SORVO_COUNT_OF(TextBase::ms_propertiesArray));
+
+const TypedProperty<Text> Text::ms_propertiesArray[] = {
+    {gp::NONE},
+    {gp::FONTFAMILY_OBJECT, 0, &Text::InternalGetFontFamily, &Text::InternalSetFontFamily},
+    {gp::BLENDING_MODE, Property::LOCALIZABLE, &Text::InternalGetBlendingMode, &Text::InternalSetBlendingMode},
+    {gp::ALPHA_BLEND_FIRST, Property::LOCALIZABLE, &Text::InternalGetAlphaBlendFirst, &Text::InternalSetAlphaBlendFirst},
+    {gp::TEXT_BOLD, 0, &Text::InternalGetStyleFlag<BOLD_BIT>, &Text::InternalSetStyleFlag<BOLD_BIT>},
+    {gp::TEXT_UNDERLINE, 0, &Text::InternalGetStyleFlag<UNDERLINED_BIT>, &Text::InternalSetStyleFlag<UNDERLINED_BIT>},
+    {gp::TEXT_ITALIC, 0, &Text::InternalGetStyleFlag<ITALIC_BIT>, &Text::InternalSetStyleFlag<ITALIC_BIT>},
+};
+MapPropertySet Text::ms_propertiesSet(Text::ms_propertiesArray, SORVO_COUNT_OF(Text::ms_propertiesArray));
 
 namespace {
 
@@ -192,6 +222,98 @@ void TextBase::UpdateBoundingBox(State* poState, bool bKeepOriginRatio) {
     }
     bool bChanged = false;
     poElement->UpdateCurrentFrame(poArea->GetTime(), poArea->GetTimePerFrame(), bChanged);
+}
+
+// ---- properties ----
+
+RefPtr<AnonymousType> TextBase::InternalGetString(const AnonymousType&) const { return MakeValue(GetStringStr()); }
+
+void TextBase::InternalSetString(const AnonymousType& value, const AnonymousType&) {
+    SetString(value.GetData<BasicString<unsigned short>>());
+}
+
+RefPtr<AnonymousType> TextBase::InternalGetStringResource(const AnonymousType&) const {
+    const StringServer* poServer = StringServer::S();
+    EngineObject* poResource = poServer ? poServer->FindStringResource(m_oReference) : nullptr;
+    return MakeValue(poResource);
+}
+
+void TextBase::InternalSetStringResource(const AnonymousType& value, const AnonymousType&) {
+    const StringResource* poResource = cast<StringResource>(value.GetData<EngineObject*>());
+    StringResourceExternalId oReference;
+    if (poResource) {
+        const NamedObject* poTable = cast<NamedObject>(poResource->GetParent());
+        oReference = StringResourceExternalId(poTable ? poTable->GetId() : Id(), poResource->GetId());
+    }
+    SetStringResourceExternalId(oReference, true);
+}
+
+RefPtr<AnonymousType> TextBase::InternalGetAlignmentX(const AnonymousType&) const { return MakeValue(m_eAlignmentX); }
+
+void TextBase::InternalSetAlignmentX(const AnonymousType& value, const AnonymousType&) {
+    const text::AlignmentX eAlignment = value.GetData<text::AlignmentX>();
+    if (static_cast<int>(eAlignment) >= 0 && eAlignment < text::AlignmentX::COUNT) SetAlignmentX(eAlignment);
+}
+
+RefPtr<AnonymousType> TextBase::InternalGetAlignmentY(const AnonymousType&) const { return MakeValue(m_eAlignmentY); }
+
+void TextBase::InternalSetAlignmentY(const AnonymousType& value, const AnonymousType&) {
+    const text::AlignmentY eAlignment = value.GetData<text::AlignmentY>();
+    if (static_cast<int>(eAlignment) >= 0 && eAlignment < text::AlignmentY::COUNT) SetAlignmentY(eAlignment);
+}
+
+template <unsigned char BIT>
+RefPtr<AnonymousType> TextBase::InternalGetLayoutFlag(const AnonymousType&) const {
+    return MakeValue(Flag(BIT));
+}
+
+template <unsigned char BIT>
+void TextBase::InternalSetLayoutFlag(const AnonymousType& value, const AnonymousType&) {
+    if (BIT == AUTO_SIZE_BIT)
+        SetAutoSized(value.GetData<bool>());
+    else
+        SetLayoutFlag(BIT, value.GetData<bool>());
+}
+
+RefPtr<AnonymousType> TextBase::InternalGetSlider(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(m_poSlider));
+}
+
+void TextBase::InternalSetSlider(const AnonymousType& value, const AnonymousType&) {
+    SetSlider(cast<Focusable>(value.GetData<EngineObject*>()));
+}
+
+RefPtr<AnonymousType> Text::InternalGetFontFamily(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(const_cast<FontFamily*>(m_poFontFamily)));
+}
+
+void Text::InternalSetFontFamily(const AnonymousType& value, const AnonymousType&) {
+    SetFontFamily(cast<FontFamily>(value.GetData<EngineObject*>()));
+}
+
+RefPtr<AnonymousType> Text::InternalGetBlendingMode(const AnonymousType&) const { return MakeValue(GetBlendingMode()); }
+
+void Text::InternalSetBlendingMode(const AnonymousType& value, const AnonymousType&) {
+    const BlendingMode eMode = value.GetData<BlendingMode>();
+    if (static_cast<int>(eMode) >= 0 && static_cast<int>(eMode) < BLENDING_COUNT) SetBlendingMode(eMode);
+}
+
+RefPtr<AnonymousType> Text::InternalGetAlphaBlendFirst(const AnonymousType&) const {
+    return MakeValue(m_bAlphaBlendFirst);
+}
+
+void Text::InternalSetAlphaBlendFirst(const AnonymousType& value, const AnonymousType&) {
+    SetAlphaBlendFirst(value.GetData<bool>());
+}
+
+template <unsigned char BIT>
+RefPtr<AnonymousType> Text::InternalGetStyleFlag(const AnonymousType&) const {
+    return MakeValue(Flag(BIT));
+}
+
+template <unsigned char BIT>
+void Text::InternalSetStyleFlag(const AnonymousType& value, const AnonymousType&) {
+    SetFlag(BIT, value.GetData<bool>());
 }
 
 // ---- Text ----

@@ -6,6 +6,8 @@
 // box of every keyframe state of the widget's element is resized to the text and anchored by the
 // alignments (a left-aligned box keeps its left edge, a centred one its centre), the rotation
 // origin kept in proportion and the turned drawing kept in place.
+// Published properties: STRING, STRING_RESOURCE, the two alignments, the four switches and
+// SLIDER_OBJECT; a Text adds FONTFAMILY_OBJECT, BLENDING_MODE, ALPHA_BLEND_FIRST and the styles.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/displaymodes.h"
@@ -27,6 +29,7 @@ class TextStyle;
 class TextBase : public IScrollable {
     SORVO_OBJECT(TextBase, IScrollable)
     SORVO_POOLED(TextBase)
+    SORVO_PROPERTIES(TextBase)
     SORVO_ACCEPTS
 public:
     // The own string from the zero-terminated text (null: empty); every other field its default.
@@ -111,6 +114,23 @@ public:
         return 0;
     }
 
+    RefPtr<AnonymousType> InternalGetString(const AnonymousType& parameter) const;
+    void InternalSetString(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetStringResource(const AnonymousType& parameter) const;
+    // A string resource: the reference to it (its table's Id, its own) stored and resolved; any
+    // other value: the invalid reference, which empties the own string.
+    void InternalSetStringResource(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAlignmentX(const AnonymousType& parameter) const;
+    void InternalSetAlignmentX(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAlignmentY(const AnonymousType& parameter) const;
+    void InternalSetAlignmentY(const AnonymousType& value, const AnonymousType& parameter);
+    template <unsigned char BIT>
+    RefPtr<AnonymousType> InternalGetLayoutFlag(const AnonymousType& parameter) const;
+    template <unsigned char BIT>
+    void InternalSetLayoutFlag(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetSlider(const AnonymousType& parameter) const;
+    void InternalSetSlider(const AnonymousType& value, const AnonymousType& parameter);
+
     // The defaults of every text.
     static constexpr bool ms_defaultIsWrapping = false;
     static constexpr bool ms_defaultIsClipping = false;
@@ -146,6 +166,7 @@ private:
 class Text : public TextBase {
     SORVO_OBJECT(Text, TextBase)
     SORVO_POOLED(Text)
+    SORVO_PROPERTIES(Text)
     SORVO_ACCEPTS
 public:
     Text() = default;
@@ -188,6 +209,19 @@ public:
     short ProcessText(BasicString<unsigned short>& roText) override;
     // Breaks the text at the box width; the number of lines (0 for an empty text).
     short WrapText(BasicString<unsigned short>& roText, const Font* poFont, float fScale, float fTracking) const;
+
+    RefPtr<AnonymousType> InternalGetFontFamily(const AnonymousType& parameter) const;
+    // Another object than a font family: no family.
+    void InternalSetFontFamily(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetBlendingMode(const AnonymousType& parameter) const;
+    // A mode outside 0..26 is ignored.
+    void InternalSetBlendingMode(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAlphaBlendFirst(const AnonymousType& parameter) const;
+    void InternalSetAlphaBlendFirst(const AnonymousType& value, const AnonymousType& parameter);
+    template <unsigned char BIT>
+    RefPtr<AnonymousType> InternalGetStyleFlag(const AnonymousType& parameter) const;
+    template <unsigned char BIT>
+    void InternalSetStyleFlag(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };

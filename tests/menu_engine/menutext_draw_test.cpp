@@ -1,6 +1,7 @@
 // Text widgets measured and drawn with the tiny hand-made font (size 10, 'A' and 'B' 10 pixels
 // wide), glyph quads recorded: extents, heights and overflow, horizontal and vertical placement,
-// the label of the display stack, the shadow, and no drawing without a font.
+// scrolling by a slider, the label of the display stack over the string resource and the own
+// string, the STRING_RESOURCE property, the shadow, and no drawing without a font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,9 +9,14 @@
 #include <vector>
 
 #include "menu_engine/core/matrixstackcorvane.h"
+#include "menu_engine/core/reflectionmanager.h"
+#include "menu_engine/core/stringserver.h"
 #include "menu_engine/core/textutil.h"
 #include "menu_engine/document/fontfamily.h"
+#include "menu_engine/document/page.h"
+#include "menu_engine/document/stringtable.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/text.h"
 #include "tests/support/menu_fonts.h"
 
@@ -37,7 +43,7 @@ public:
 };
 
 // A glyph 'A' or 'B' drawn with its pen at x and its line's top t below the box's top has its
-// first corner at (x + 0.5, t - 0.5) at height 10.
+// first corner at (x + 0.5, t - 0.5) at height 10. The string table "strings" holds "dash" = "-".
 class MenuTextDraw : public ::testing::Test {
 protected:
     MenuTextDraw() {
@@ -46,6 +52,13 @@ protected:
         family.SetFont(font);
         matrices = new PushCounter;
         MatrixStack::CreateSingleton(matrices);
+        StringServer::CreateSingleton(new StringServer);
+        table.SetId(Id::Hash("strings"));
+        dash = new StringResource;
+        dash->SetId(Id::Hash("dash"));
+        dash->Initialize(Units("-"));
+        table.AppendStringResource(dash);
+        StringServer::S()->RegisterStringTable(&table);
         text = new Text;
         state = new TextState;
         state->SetRect(Rect2D<short>(0, 100, 0, 50));
@@ -54,11 +67,16 @@ protected:
     }
     ~MenuTextDraw() override {
         delete text;  // and its state
+        StringServer::S()->UnRegisterStringTable(&table);
+        StringServer::DeleteSingleton();
         MatrixStack::DeleteSingleton();
     }
     // The quads of the visible glyphs (the space's glyph is empty).
     std::vector<Quad> DrawString(const char* string) {
         text->SetString(Units(string));
+        return DrawGlyphs();
+    }
+    std::vector<Quad> DrawGlyphs() {
         world.recorder->quads.clear();
         text->Draw();
         std::vector<Quad> glyphs;
@@ -72,9 +90,13 @@ protected:
         return static_cast<short>(size.right - size.left);
     }
 
+    const StringResourceExternalId dashReference{Id::Hash("strings"), Id::Hash("dash")};
+
     FontWorld world;
     PixmapFont* font = nullptr;
     FontFamily family;
+    StringTable table;
+    StringResource* dash = nullptr;  // owned by the table
     PushCounter* matrices = nullptr;  // owned by the engine
     Text* text = nullptr;
     TextState* state = nullptr;  // owned by the text
@@ -283,25 +305,94 @@ TEST_F(MenuTextDraw, TheDisplayStacksLabelIsDrawnAndChangesNothing) {
     TextDrawInfo labelInfo;
     struct Row {
         const char* name;
-        bool withLabel;
-        float u;  // 'A' at 0.125, 'B' at 0.25
+        bool resource, withLabel;
+        float u;  // 'A' at 0.125, 'B' at 0.25, '-' at 0.375
+        const char *own, *shown;
     };
-    const Row rows[] = {{"no label: the own string", false, 0.125f}, {"the label instead", true, 0.25f}};
+    const Row rows[] = {
+        {"no label: the own string", false, false, 0.125f, "A", "A"},
+        {"the label instead of the own string", false, true, 0.25f, "A", "A"},
+        {"no label: the string resource (its resolution emptied the own string)", true, false, 0.375f, "", "-"},
+        {"the label instead of the string resource", true, true, 0.25f, "", "-"},
+    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        text->SetString(Units("A"));
+        if (row.resource) text->SetStringResourceExternalId(dashReference, true);
         DisplayStack::S()->PushLabel();
         if (row.withLabel) DisplayStack::S()->SetLabel(&label, &labelInfo);
-        const std::vector<Quad> quads = DrawString("A");
+        const std::vector<Quad> quads = DrawGlyphs();
         Rect2D<short> size(0, 0, 0, 0);
         const short height = text->ComputeSize(&size, nullptr);
         DisplayStack::S()->PopLabel();
         ASSERT_EQ(quads.size(), 1u);
         EXPECT_FLOAT_EQ(quads[0].u[0], row.u);
         EXPECT_EQ(height, 10);
-        EXPECT_EQ(Ascii(text->GetOwnString()), "A");
-        EXPECT_EQ(Ascii(text->GetStringStr()), "A");
+        EXPECT_EQ(Ascii(text->GetOwnString()), row.own);
+        EXPECT_EQ(Ascii(text->GetStringStr()), row.shown);
+        EXPECT_EQ(text->GetStringResourceExternalId() == dashReference, row.resource);
         EXPECT_EQ(Ascii(label), "B");
     }
+}
+
+TEST_F(MenuTextDraw, StringResourceTakesAResourceAndAnythingElseEmptiesTheText) {
+    ASSERT_TRUE(reflectionmanager::InitializeProperties());
+    const DetailedProperty property(genericproperty::STRING_RESOURCE);
+    struct Row {
+        const char* name;
+        EngineObject* value;
+        bool resolved;  // the reference to the dash stored and resolved
+    };
+    const Row rows[] = {
+        {"a string resource: its table's and its own Id, resolved", dash, true},
+        {"another object: the own string emptied, the reference cleared", &family, false},
+        {"no object: the same", nullptr, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        text->SetString(Units("A"));
+        text->SetStringResourceExternalId(StringResourceExternalId(Id::Hash("strings"), Id::Hash("nothing")), false);
+        EXPECT_EQ(text->SetDirectProperty(property, row.value), 1u);
+        EXPECT_EQ(Ascii(text->GetOwnString()), "");
+        EXPECT_EQ(text->GetStringResourceExternalId() == dashReference, row.resolved);
+        EXPECT_EQ(text->GetStringResourceExternalId().IsValid(), row.resolved);
+        EXPECT_EQ(text->GetStringResource(), row.resolved ? dash : nullptr);
+        EXPECT_EQ(text->GetDirectProperty<EngineObject*>(property), row.resolved ? dash : nullptr);
+        EXPECT_EQ(DrawGlyphs().size(), row.resolved ? 1u : 0u);
+    }
+    reflectionmanager::UnInitializeProperties();
+}
+
+TEST_F(MenuTextDraw, ASliderScrollsOnlyATextThatOverflows) {
+    Focusable* knob = new Focusable;
+    Slider* slider = new Slider;
+    knob->SetWidget(slider);
+    text->SetSlider(knob);
+    struct Row {
+        const char* name;
+        const char* string;
+        int value;
+        int rangeMax;
+        float top;  // first line
+    };
+    const Row rows[] = {
+        {"fits: range 0..0, drawn at its place", "A", 500, 0, -0.5f},
+        {"overflows: range 0..1000, 500 moves it up by half of 60 - 50", "A\nA\nA\nA\nA\nA", 500, 1000, -5.5f},
+        {"overflows, at 1000: the last line at the box's bottom", "A\nA\nA\nA\nA\nA", 1000, 1000, -10.5f},
+        {"overflows, at 0: where the state puts it", "A\nA\nA\nA\nA\nA", 0, 1000, -0.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        slider->SetValue(row.value);
+        const std::vector<Quad> quads = DrawString(row.string);
+        ASSERT_FALSE(quads.empty());
+        EXPECT_EQ(slider->GetRangeMin(), 0);
+        EXPECT_EQ(slider->GetRangeMax(), row.rangeMax);
+        EXPECT_FLOAT_EQ(quads[0].y[0], row.top);
+    }
+    text->SetSlider(nullptr);
+    EXPECT_EQ(slider->GetNbScrollable(), 0);
+    delete knob;  // and its slider
 }
 
 TEST_F(MenuTextDraw, TheShadowIsDrawnFirstAndOnlyForANonZeroOffset) {
