@@ -93,13 +93,21 @@ int RunWrite(int argc, char** argv) {
         std::fprintf(stderr, " corpus\n");
         return 2;
     }
-    return WritePackage(name, argv[2]) ? 0 : 1;
+    if (!WritePackage(name, argv[2])) return 1;
+    // The text package's font goes beside it.
+    if (name == "text") {
+        const std::string path = argv[2];
+        const size_t slash = path.find_last_of('/');
+        if (!WriteFonts(slash == std::string::npos ? "." : path.substr(0, slash))) return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 FCTOOL_MENU_COMMAND(write, "write",
-                    "NAME OUT.mgb | corpus DIR | all DIR   a demo menu package and its name file (OUT.mgb.names); "
+                    "NAME OUT.mgb | corpus DIR | all DIR   a demo menu package and its name file (OUT.mgb.names), "
+                    "the text package with its font (fonts/sans16.mft beside it); "
                     "corpus: the damaged packages the reader refuses, one per fault; all: every package, the "
                     "textures and font they show, and the corpus in DIR/corpus",
                     RunWrite);
