@@ -15,8 +15,12 @@
 // (path 1) its quads, recorded once, sent straight to that renderer: the engine's own work as a
 // ratio of the same run; and (path 2) through the console renderer into the software graphics
 // library at 640 x 480, the frame finished, as a share of the frame.
+// text: a page holding one text of 2,000 characters in the 16-pixel DejaVu menu font, wrapped
+// and justified in a 600-pixel box (fctool's font writer), drawn by the engine into a renderer
+// that does nothing: every draw wraps, measures and lays out each line again.
 //   menu-timeline tick33=US us tick2=US us share33=PCT% share2=PCT% allocs=N budget=16.7
 //   menu-draw quads=N engine=US us direct=US us overhead=RATIO software=MS ms share=PCT% budget=16.7
+//   menu-text chars=2000 quads=N draw=US us share=PCT% budget=16.7
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -49,6 +53,7 @@
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/menu_gallery_textures.h"
+#include "tools/lib/mft_writer.h"
 #include "tools/lib/tool_display.h"
 
 namespace {
@@ -257,18 +262,47 @@ void DrawPage(sorvo::Area& page) {
     render->EndRendering();
 }
 
-// The gallery package and its pictures written into a fresh folder, the display, the started
-// engine with the package loaded, and the page's quads recorded; made once for every run (the
-// texture manager keeps the pictures in the engine's block until the process ends).
+constexpr int kTextChars = 2000;
+
+// The text page: one text of 2,000 characters, wrapped and justified in a 600 x 440 box.
+bool BuildTextPage(std::vector<uint8_t>& bytes, std::string& error) {
+    const std::string words =
+        "Warm up with ten slow squats, then hold the plank for thirty seconds. Keep your back straight, "
+        "breathe out as you rise and in as you lower; rest a moment between the sets. ";
+    std::string text;
+    while (text.size() < static_cast<size_t>(kTextChars)) text += words;
+    text.resize(kTextChars);
+    menuwriter::PackageWriter w("benchtext");
+    w.AddFontRequest("Sans16", "fonts/sans16.mft");
+    w.AddFontFamily("F_SANS").font = "Sans16";
+    menuwriter::Area& page = w.AddArea("P_BENCH_TEXT", "Page");
+    page.box[1] = 640, page.box[3] = 480;
+    menuwriter::Element& element = w.AddElement(page, "text", "Text");
+    element.text = text;
+    element.family = {true, w.Id("F_SANS"), ""};
+    element.wrap = true;
+    element.alignX = 3;  // JUSTIFY
+    menuwriter::State& state = element.keyframes.front().state;
+    state.rect[0] = 20, state.rect[1] = 620, state.rect[2] = 20, state.rect[3] = 460;
+    state.height = 16, state.leading = 16;
+    return w.Write(bytes, error);
+}
+
+// The gallery package and its pictures and the text page with its font, written into a fresh
+// folder, the display, the started engine with both packages loaded, and each page's quads
+// recorded; made once for every run (the texture manager keeps the pictures in the engine's block
+// until the process ends).
 struct Gallery {
     Gallery() {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_menu_bench_gallery";
         std::filesystem::remove_all(dir);
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(1);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(2);
         std::string names;
         files[0].first = "gallery.mgb";
+        files[1].first = "benchtext.mgb";
         if (!menuwriter::BuildDemoPackage("gallery", files[0].second, names, error) ||
-            !BuildMenuGalleryTextures(files, error))
+            !BuildMenuGalleryTextures(files, error) || !BuildTextPage(files[1].second, error) ||
+            !mftwriter::BuildDemoMenuFonts("fonts", files, error, "sans16"))
             return;
         for (const auto& file : files) {
             std::filesystem::create_directories((dir / file.first).parent_path());
@@ -283,25 +317,38 @@ struct Gallery {
         sorvo::loadpackageerrors::LoadErrorId code = sorvo::loadpackageerrors::SUCCESS;
         sorvo::Package* package = engine->Engine()->LoadPackage(&name, code);
         page = package ? package->FindArea(sorvo::Id::Hash("P_GALLERY")) : nullptr;
+        name.SetIdentifier("benchtext.mgb");
+        sorvo::Package* text = engine->Engine()->LoadPackage(&name, code);
+        textPage = text ? text->FindArea(sorvo::Id::Hash("P_BENCH_TEXT")) : nullptr;
         std::filesystem::remove_all(dir);
-        if (!page) {
-            error = "the gallery does not load";
+        if (!page || !textPage) {
+            error = page ? "the text page does not load" : "the gallery does not load";
             return;
         }
         page->SetTime(250, false, true);
+        textPage->SetTime(0, false, true);
         console = sorvo::Render::S();
+        sorvo::Render::SetSingleton(&textRecorder);
+        DrawPage(*textPage);
         sorvo::Render::SetSingleton(&recorder);
         DrawPage(*page);
         sorvo::Render::SetSingleton(console);
+        if (textRecorder.quads.size() < static_cast<size_t>(kTextChars) / 2) error = "the text page draws too little";
     }
     std::string error;
     std::unique_ptr<ToolDisplay> display;
     std::unique_ptr<ToolMenuEngine> engine;
     sorvo::Area* page = nullptr;
+    sorvo::Area* textPage = nullptr;
     sorvo::Render* console = nullptr;
     sorvo::Render none;
-    QuadRecorder recorder;
+    QuadRecorder recorder, textRecorder;
 };
+
+Gallery& TheGallery() {
+    static Gallery* s_gallery = new Gallery;  // kept to the end of the process
+    return *s_gallery;
+}
 
 void SendQuads(sorvo::Render& render, const std::vector<RecordedQuad>& quads) {
     for (const RecordedQuad& q : quads) {
@@ -316,12 +363,11 @@ void SendQuads(sorvo::Render& render, const std::vector<RecordedQuad>& quads) {
 }
 
 void BM_draw(benchmark::State& state) {
-    static Gallery* s_gallery = new Gallery;  // kept to the end of the process
-    if (!s_gallery->error.empty()) {
-        state.SkipWithError(s_gallery->error.c_str());
+    Gallery& g = TheGallery();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
         return;
     }
-    Gallery& g = *s_gallery;
     const int path = static_cast<int>(state.range(0));
     if (path == 2) {
         g.display->poDC()->Viewport(0, 0, 640, 480);
@@ -347,6 +393,27 @@ void BM_draw(benchmark::State& state) {
 
 BENCHMARK(BM_draw)->ArgName("path")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// ---- text ----
+
+double s_textUs = 0;
+size_t s_textQuads = 0;
+
+void BM_text(benchmark::State& state) {
+    Gallery& g = TheGallery();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    sorvo::Render::SetSingleton(&g.none);
+    for (auto _ : state) DrawPage(*g.textPage);
+    sorvo::Render::SetSingleton(g.console);
+    s_textQuads = g.textRecorder.quads.size();
+    state.counters["quads"] = static_cast<double>(s_textQuads);
+    state.SetItemsProcessed(state.iterations() * kTextChars);
+}
+
+BENCHMARK(BM_text)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,6 +427,7 @@ int main(int argc, char** argv) {
             for (int path = 0; path < 3; ++path)
                 if (run.benchmark_name() == "BM_draw/path:" + std::to_string(path))
                     s_drawUs[path] = path == 2 ? run.GetAdjustedRealTime() : us;
+            if (run.benchmark_name() == "BM_text") s_textUs = us;
         },
         [] {
             std::printf("menu-load ms=%.3f share=%.1f%% budget=16.7\n", s_loadMs, s_loadMs / 16.7 * 100.0);
@@ -369,5 +437,7 @@ int main(int argc, char** argv) {
                         "budget=16.7\n",
                         s_drawQuads, s_drawUs[0], s_drawUs[1], s_drawUs[1] > 0 ? s_drawUs[0] / s_drawUs[1] : 0.0,
                         s_drawUs[2] / 1000.0, s_drawUs[2] / 167.0);
+            std::printf("menu-text chars=%d quads=%zu draw=%.2f us share=%.2f%% budget=16.7\n", kTextChars, s_textQuads,
+                        s_textUs, s_textUs / 166.67);
         });
 }
