@@ -6,6 +6,7 @@
 #include "foundation/crc.h"
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
+#include "tools/lib/menu/mgb_road.h"
 
 namespace menuwriter {
 
@@ -799,10 +800,11 @@ void BuildEvery(PackageWriter& w) {
 
 }  // namespace
 
-std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "shared", "linked", "gallery"}; }
+std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "shared", "linked", "gallery", "road"}; }
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal" && name != "every" && name != "shared" && name != "linked" && name != "gallery") {
+    if (name != "minimal" && name != "every" && name != "shared" && name != "linked" && name != "gallery" &&
+        name != "road") {
         error = "unknown package \"" + name + "\"";
         return false;
     }
@@ -811,6 +813,7 @@ bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::s
     if (name == "shared") BuildShared(writer);
     if (name == "linked") BuildLinked(writer);
     if (name == "gallery") BuildGallery(writer);
+    if (name == "road") BuildRoad(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
     return true;

@@ -371,7 +371,8 @@ struct ExecuterKind {
 };
 extern const ExecuterKind kExecuterKinds[9];
 
-// Demo packages by name ("minimal", "every", "shared", "linked"); false for an unknown name.
+// Demo packages by name ("minimal", "every", "shared", "linked", "gallery", "road"); false for an
+// unknown name.
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
 std::vector<std::string> DemoPackageNames();
 
