@@ -22,7 +22,29 @@ SORVO_DEFINE_ACCEPT(PageFocusable)
 SORVO_DEFINE_ACCEPT(Checkable)
 SORVO_DEFINE_ACCEPT(Radioable)
 
+const TypedProperty<Focusable> Focusable::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::CONTROLLER_INPUT, 0, &Focusable::InternalGetControllerInput, &Focusable::InternalSetControllerInput},
+    {genericproperty::NEIGHBOR, 0, &Focusable::InternalGetNeighbor, &Focusable::InternalSetNeighbor},
+    {genericproperty::ENABLED, 0, &Focusable::InternalGetEnabled, &Focusable::InternalSetEnabled},
+    {genericproperty::PRESSED, 0, &Focusable::InternalGetPressed},
+    {genericproperty::SELECTED, 0, &Focusable::InternalGetSelected, &Focusable::InternalSetSelected},
+    {genericproperty::MOUSE_OVER, 0, &Focusable::InternalGetMouseOver},
+};
+MapPropertySet Focusable::ms_propertiesSet(Focusable::ms_propertiesArray, SORVO_COUNT_OF(Focusable::ms_propertiesArray));
+
 namespace {
+
+// The controller a keyed property names; controller 8 without one.
+InputType ControllerKey(const AnonymousType& parameter) {
+    const SpecificType<InputType>* poKey = cast<SpecificType<InputType>>(&parameter);
+    return poKey ? poKey->GetValue() : InputType(InputType::NONE);
+}
+
+ControllerDirectionKey DirectionKey(const AnonymousType& parameter) {
+    const SpecificType<ControllerDirectionKey>* poKey = cast<SpecificType<ControllerDirectionKey>>(&parameter);
+    return poKey ? poKey->GetValue() : ControllerDirectionKey(InputType(InputType::NONE), Direction::NONE);
+}
 
 // Action events of a focusable.
 enum : unsigned int {
@@ -269,6 +291,42 @@ bool Focusable::NotifyMouseEnter(const MouseInput& roMouse) {
 }
 bool Focusable::NotifyMouseLeave(const MouseInput& roMouse) {
     return Notify(EVENT_MOUSE_LEAVE, roMouse, &EventHandler::MouseLeave);
+}
+
+RefPtr<AnonymousType> Focusable::InternalGetControllerInput(const AnonymousType&) const {
+    return MakeValue(m_oInputController);
+}
+
+void Focusable::InternalSetControllerInput(const AnonymousType& value, const AnonymousType&) {
+    SetInputController(value.GetData<InputType>());
+}
+
+RefPtr<AnonymousType> Focusable::InternalGetNeighbor(const AnonymousType& parameter) const {
+    return MakeValue(static_cast<EngineObject*>(GetNeighbor(DirectionKey(parameter))));
+}
+
+void Focusable::InternalSetNeighbor(const AnonymousType& value, const AnonymousType& parameter) {
+    SetNeighbor(DirectionKey(parameter), cast<Focusable>(value.GetData<EngineObject*>()), true);
+}
+
+RefPtr<AnonymousType> Focusable::InternalGetEnabled(const AnonymousType&) const { return MakeValue(IsEnabled()); }
+
+void Focusable::InternalSetEnabled(const AnonymousType& value, const AnonymousType&) { Enable(value.GetData<bool>()); }
+
+RefPtr<AnonymousType> Focusable::InternalGetPressed(const AnonymousType& parameter) const {
+    return MakeValue(IsPressed(ControllerKey(parameter)));
+}
+
+RefPtr<AnonymousType> Focusable::InternalGetSelected(const AnonymousType& parameter) const {
+    return MakeValue(IsSelected(ControllerKey(parameter)));
+}
+
+void Focusable::InternalSetSelected(const AnonymousType&, const AnonymousType& parameter) {
+    if (Page* poPage = GetPage()) poPage->SetSelected(ControllerKey(parameter), this);
+}
+
+RefPtr<AnonymousType> Focusable::InternalGetMouseOver(const AnonymousType& parameter) const {
+    return MakeValue(IsOver(ControllerKey(parameter)));
 }
 
 }  // namespace sorvo

@@ -90,6 +90,7 @@ private:
 class Focusable : public Element {
     SORVO_OBJECT(Focusable, Element)
     SORVO_POOLED(Focusable)
+    SORVO_PROPERTIES(Focusable)
     SORVO_ACCEPTS
 public:
     // The element part, the input controller and the three masks; then the enabled flag through
@@ -200,6 +201,20 @@ public:
     bool NotifyMouseMove(const MouseInput& roMouse);
     bool NotifyMouseEnter(const MouseInput& roMouse);
     bool NotifyMouseLeave(const MouseInput& roMouse);
+
+    // Published properties: CONTROLLER_INPUT, NEIGHBOR (keyed by controller and direction),
+    // ENABLED, and keyed by controller PRESSED, SELECTED (writing any value selects the element
+    // on its page) and MOUSE_OVER; a missing key reads as controller 8.
+    RefPtr<AnonymousType> InternalGetControllerInput(const AnonymousType& parameter) const;
+    void InternalSetControllerInput(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetNeighbor(const AnonymousType& parameter) const;
+    void InternalSetNeighbor(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetEnabled(const AnonymousType& parameter) const;
+    void InternalSetEnabled(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetPressed(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetSelected(const AnonymousType& parameter) const;
+    void InternalSetSelected(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetMouseOver(const AnonymousType& parameter) const;
 
 private:
     typedef bool (EventHandler::*SimpleHook)(Focusable&);

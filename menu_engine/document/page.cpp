@@ -14,6 +14,14 @@ SORVO_DEFINE_TYPE(Page, Area);
 SORVO_DEFINE_CENSUS_POOL(Page);
 SORVO_DEFINE_ACCEPT(Page)
 
+const TypedProperty<Page> Page::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::SINGLE_GLOBAL_SELECTION, 0, &Page::InternalGetSingleGlobalSelection,
+     &Page::InternalSetSingleGlobalSelection},
+    {genericproperty::DEFAULT_ELEMENT, 0, &Page::InternalGetDefaultElement, &Page::InternalSetDefaultElement},
+};
+MapPropertySet Page::ms_propertiesSet(Page::ms_propertiesArray, SORVO_COUNT_OF(Page::ms_propertiesArray));
+
 namespace {
 
 // Action events of a page.
@@ -732,6 +740,26 @@ void Page::EnableElement(Focusable* poElement, bool bEnable) {
     if (!bEnable) ClearFocusableFlags(poElement);
     poElement->InternalEnable(bEnable);
     if (bEnable) BroadcastMouseMoveToAll(0);
+}
+
+// ---- Properties ----
+
+RefPtr<AnonymousType> Page::InternalGetSingleGlobalSelection(const AnonymousType&) const {
+    return MakeValue(m_bGlobalSelection);
+}
+
+void Page::InternalSetSingleGlobalSelection(const AnonymousType& value, const AnonymousType&) {
+    SetGlobalSelectionMode(value.GetData<bool>());
+}
+
+RefPtr<AnonymousType> Page::InternalGetDefaultElement(const AnonymousType& parameter) const {
+    const SpecificType<InputType>* poKey = cast<SpecificType<InputType>>(&parameter);
+    return MakeValue(static_cast<EngineObject*>(GetDefaultElement(poKey ? poKey->GetValue() : InputType(InputType::NONE))));
+}
+
+void Page::InternalSetDefaultElement(const AnonymousType& value, const AnonymousType& parameter) {
+    const SpecificType<InputType>* poKey = cast<SpecificType<InputType>>(&parameter);
+    if (poKey) SetDefaultElement(poKey->GetValue(), cast<Focusable>(value.GetData<EngineObject*>()), true);
 }
 
 }  // namespace sorvo

@@ -52,6 +52,7 @@ Focusable* FindSelectableNeighbor(InputType controller, const Focusable* poFrom,
 class Page : public Area {
     SORVO_OBJECT(Page, Area)
     SORVO_POOLED(Page)
+    SORVO_PROPERTIES(Page)
     SORVO_ACCEPTS
 public:
     struct ControllerState {
@@ -186,6 +187,12 @@ public:
     // Each tag's focusable of the page (an explicit null when the tag names none); the tags go.
     // False when a valid Id named no focusable.
     bool ResolveDefaultElements();
+
+    // Published properties: SINGLE_GLOBAL_SELECTION and DEFAULT_ELEMENT (keyed by controller).
+    RefPtr<AnonymousType> InternalGetSingleGlobalSelection(const AnonymousType& parameter) const;
+    void InternalSetSingleGlobalSelection(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetDefaultElement(const AnonymousType& parameter) const;
+    void InternalSetDefaultElement(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     enum Guard { GUARD_KEY_DOWN, GUARD_KEY_UP, GUARD_MOUSE_DOWN, GUARD_MOUSE_UP, GUARD_MOUSE_MOVE, GUARD_DOUBLE_CLICK };

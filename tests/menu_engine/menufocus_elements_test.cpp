@@ -201,4 +201,20 @@ TEST(MenuFocusElements, AFocusableOutsideAPageDoesNothingThatNeedsOne) {
     e.ResolveNeighbors();
 }
 
+TEST(MenuFocusElements, TheSelectedPropertySelectsTheElementOnItsPage) {
+    FocusWorld world;
+    world.Activate(1);
+    Page& page = world.AddPage("P");
+    Focusable& a = world.AddElement(page, "A", kBox);
+    const sorvo::RefPtr<sorvo::AnonymousType> one = sorvo::MakeValue(InputType(1));
+    a.InternalSetSelected(*sorvo::MakeValue(false), *one);
+    EXPECT_EQ(page.GetSelected(InputType(1)), &a) << "whatever the value";
+    EXPECT_TRUE(a.InternalGetSelected(*one)->GetData<bool>());
+    EXPECT_FALSE(a.InternalGetSelected(sorvo::VoidType)->GetData<bool>()) << "no key: controller 8";
+    EXPECT_FALSE(a.InternalGetSelected(*sorvo::MakeValue(InputType(0)))->GetData<bool>());
+    page.InternalSetDefaultElement(*sorvo::MakeValue(static_cast<sorvo::EngineObject*>(&a)), *sorvo::MakeValue(InputType(InputType::ANY)));
+    EXPECT_EQ(page.GetDefaultElement(InputType(6)), &a);
+    EXPECT_EQ(page.InternalGetDefaultElement(*one)->GetData<sorvo::EngineObject*>(), &a);
+}
+
 }  // namespace

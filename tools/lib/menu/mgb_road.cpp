@@ -92,6 +92,11 @@ void BuildRoad(PackageWriter& w) {
     second.box[0] = 100, second.box[1] = 540, second.box[2] = 60, second.box[3] = 420;
     second.singleGlobalSelection = true;
     second.defaultElements = {{255, w.Id("BACK")}};
+    // A backdrop over the whole page hides the page beneath.
+    Element& backdrop = w.AddElement(second, "BACKDROP", "RectShape");
+    State& backdropState = backdrop.keyframes[0].state;
+    backdropState.rect[0] = 100, backdropState.rect[1] = 540, backdropState.rect[2] = 60, backdropState.rect[3] = 420;
+    for (uint32_t& corner : backdropState.corners) corner = 0xFF503020u;
     Element& back = AddInstance(w, second, "BACK", "ButtonInstance", "B_STD", 220, 100);
     Action& pop = OnActivate(w, back, "pop", "PopPage");
     w.AddItem(pop.data, "priority", UserItem::INT).i = 0;
