@@ -120,14 +120,13 @@ bool Page::IsControllerActive(InputType controller) {
 
 int Page::GetNbFocusable() const {
     int iCount = 0;
-    for (int i = 0; i < GetNbElement(); ++i) iCount += cast<Focusable>(GetElement(i)) != nullptr;
+    for (ConstFocusableIterator it(*this); !it.EndOfList(); ++it) ++iCount;
     return iCount;
 }
 
 Focusable* Page::GetFocusable(int iIndex) const {
-    for (int i = 0; i < GetNbElement(); ++i)
-        if (Focusable* poFocusable = cast<Focusable>(GetElement(i)))
-            if (iIndex-- == 0) return poFocusable;
+    for (ConstFocusableIterator it(*this); !it.EndOfList(); ++it)
+        if (iIndex-- == 0) return cast<Focusable>(GetElement(it.GetIndex()));
     return nullptr;
 }
 
@@ -302,9 +301,10 @@ void Page::TransformPosition(Vector2D<short>& roPoint) const {
 
 Focusable* Page::FindElementUnder(const Vector2D<short>& roPoint, InputType controller) const {
     Focusable* poFallback = nullptr;
-    for (int i = GetNbElement() - 1; i >= 0; --i) {
-        Focusable* poElement = cast<Focusable>(GetElement(i));
-        const Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
+    ConstFocusableIterator it(*this);
+    for (it.ResetOnLast(); !it.EndOfList(); --it) {
+        Focusable* poElement = cast<Focusable>(GetElement(it.GetIndex()));
+        const Widget* poWidget = poElement->GetWidget();
         if (!poWidget || !poWidget->HitTest(roPoint) || !PageUtil::IsElementSelectable(poElement, controller)) continue;
         const PageInstance* poInstance = cast<PageInstance>(poWidget);
         if (!poInstance) return poElement;
@@ -507,10 +507,8 @@ InputType::Mask Page::SelectDefaultElements(InputType::Mask controllers) {
 }
 
 Focusable* Page::FindFirstCompatibleElement(InputType controller) const {
-    for (int i = 0; i < GetNbElement(); ++i) {
-        Focusable* poElement = cast<Focusable>(GetElement(i));
-        if (PageUtil::IsElementSelectable(poElement, controller)) return poElement;
-    }
+    for (ConstFocusableIterator it(*this); !it.EndOfList(); ++it)
+        if (PageUtil::IsElementSelectable(*it, controller)) return cast<Focusable>(GetElement(it.GetIndex()));
     return nullptr;
 }
 

@@ -77,10 +77,54 @@ public:
     static PageStack* GetPageStack();
     static bool IsControllerActive(InputType controller);
 
+    // Walks the page's elements, stopping only on focusables; past either end it is at the end
+    // of the list (forward past the last focusable: index -1).
+    template <class F, class P>
+    class BaseFocusableIterator {
+    public:
+        explicit BaseFocusableIterator(P& roPage) : m_roPage(roPage) { ResetOnFirst(); }
+        void ResetOnFirst() {
+            m_iIndex = 0;
+            SkipForward();
+        }
+        void ResetOnLast() {
+            m_iIndex = m_roPage.GetNbElement() - 1;
+            SkipBackward();
+        }
+        BaseFocusableIterator& operator++() {
+            ++m_iIndex;
+            SkipForward();
+            return *this;
+        }
+        BaseFocusableIterator& operator--() {
+            --m_iIndex;
+            SkipBackward();
+            return *this;
+        }
+        F* operator*() const { return cast<Focusable>(m_roPage.GetElement(m_iIndex)); }
+        bool EndOfList() const { return m_iIndex < 0 || m_iIndex >= m_roPage.GetNbElement(); }
+        int GetIndex() const { return m_iIndex; }
+
+    private:
+        bool OnFocusable() const { return cast<Focusable>(m_roPage.GetElement(m_iIndex)) != nullptr; }
+        void SkipForward() {
+            while (!EndOfList() && !OnFocusable()) ++m_iIndex;
+            if (EndOfList()) m_iIndex = -1;
+        }
+        void SkipBackward() {
+            while (!EndOfList() && !OnFocusable()) --m_iIndex;
+        }
+
+        P& m_roPage;
+        int m_iIndex = 0;
+    };
+    typedef BaseFocusableIterator<Focusable, Page> FocusableIterator;
+    typedef BaseFocusableIterator<const Focusable, const Page> ConstFocusableIterator;
+
     // Focusable elements in element order.
     int GetNbFocusable() const;
     Focusable* GetFocusable(int i) const;
-    bool HasFocusableElement() const { return GetNbFocusable() > 0; }
+    bool HasFocusableElement() const { return !ConstFocusableIterator(*this).EndOfList(); }
 
     // The page-focusable of an outer page that shows this page; null for a page of its own.
     void SetParentElement(PageFocusable* poElement) { m_poParentElement = poElement; }

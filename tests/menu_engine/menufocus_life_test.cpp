@@ -197,4 +197,22 @@ TEST(MenuFocusLife, InputOfControllersOutsideZeroToSevenTouchesNothing) {
     }
 }
 
+TEST(MenuFocusLife, DisablingUnhoversAndEnablingReplaysThePointers) {
+    FocusWorld world;
+    Page& page = world.AddPage("P");
+    Focusable& a = world.AddElement(page, "A", kBox);
+    page.SetStaticBox(Rect2D<short>(0, 640, 0, 480));
+    world.Stack().Push(&page, true, 0);
+    world.Stack().EnableControllerPointer(InputType(0), true);
+    world.Stack().MouseMove(Pointer(0, 10, 10));
+    ASSERT_EQ(page.GetHoverElement(InputType(0)), &a);
+    a.Enable(false);
+    EXPECT_EQ(page.GetHoverElement(InputType(0)), nullptr);
+    world.trace.Take();
+    a.Enable(true);
+    EXPECT_EQ(page.GetHoverElement(InputType(0)), &a) << "the pointer that stands on it";
+    EXPECT_EQ(world.trace.Take(), (Lines{"P.event 8", "A.event 9", "A.MouseEnter 10,10", "A.event 8", "A.MouseMove 10,10"}));
+    world.Stack().Pop(false, 127, true);
+}
+
 }  // namespace

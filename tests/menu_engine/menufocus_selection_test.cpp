@@ -186,4 +186,26 @@ TEST(MenuFocusSelection, AnAnyControllerDefaultServesTheRest) {
     EXPECT_EQ(page.SelectDefaultElements(mask).GetBits(), 0) << "nothing to change: no bit";
 }
 
+TEST(MenuFocusSelection, TheFocusableIteratorStopsOnlyOnFocusables) {
+    FocusWorld world;
+    Page& page = world.AddPage("P");
+    page.AppendElement(new sorvo::Element);
+    Focusable& a = world.AddElement(page, "A", kBox);
+    page.AppendElement(new sorvo::Element);
+    Focusable& b = world.AddElement(page, "B", kBox);
+    page.AppendElement(new sorvo::Element);
+    std::vector<Focusable*> forward, backward;
+    Page::FocusableIterator it(page);
+    for (; !it.EndOfList(); ++it) forward.push_back(*it);
+    EXPECT_EQ(it.GetIndex(), -1) << "past the last focusable";
+    for (it.ResetOnLast(); !it.EndOfList(); --it) backward.push_back(*it);
+    EXPECT_EQ(forward, (std::vector<Focusable*>{&a, &b}));
+    EXPECT_EQ(backward, (std::vector<Focusable*>{&b, &a}));
+    Page& empty = world.AddPage("E");
+    empty.AppendElement(new sorvo::Element);
+    EXPECT_FALSE(empty.HasFocusableElement());
+    EXPECT_TRUE(page.HasFocusableElement());
+    EXPECT_EQ(page.GetFocusable(1), &b);
+}
+
 }  // namespace
