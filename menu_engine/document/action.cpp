@@ -73,7 +73,10 @@ bool ActionCaller::ExecuteKeyframeActions(ActionIOState* poPayload) {
     return m_poExecuter->ExecuteActions(poPayload, bOutput);
 }
 
+ActionCaller::EventObserver ActionCaller::ms_pfEventObserver = nullptr;
+
 bool ActionCaller::ExecuteEventActions(unsigned int uiEvent, ActionIOState* poPayload) {
+    if (ms_pfEventObserver) ms_pfEventObserver(*this, uiEvent);
     ActionExecuterEvent* poExecuter = cast<ActionExecuterEvent>(m_poExecuter);
     if (!poExecuter) return false;
     bool bOutput = false;

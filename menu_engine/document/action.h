@@ -131,10 +131,15 @@ public:
     // The actions bound to the event; false in every case, so that raising an event never reports
     // it as consumed (and false without an event executer).
     bool ExecuteEventActions(unsigned int uiEvent, ActionIOState* poPayload);
+    // Told of every event raised on any caller, bound to actions or not, before its actions run
+    // (a tool traces events with it); null for none.
+    typedef void (*EventObserver)(const ActionCaller& roCaller, unsigned int uiEvent);
+    static void SetEventObserver(EventObserver pfObserver) { ms_pfEventObserver = pfObserver; }
     // Makes the object the parent of every action of the executer.
     void AssignActionsParent(NamedObject* poParent);
 
 private:
+    static EventObserver ms_pfEventObserver;
     ActionExecuter* m_poExecuter = nullptr;
 };
 

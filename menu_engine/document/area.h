@@ -214,6 +214,11 @@ public:
     // Area handlers are told before and after the area draws, the newest first.
     void PushAreaHandler(const RefPtr<Handler>& handler) { m_oAreaHandlers.push_back(handler); }
     void PopAllAreaHandlers() { m_oAreaHandlers.clear(); }
+    int GetNbAreaHandler() const { return static_cast<int>(m_oAreaHandlers.size()); }
+    // Null past the last.
+    Handler* GetAreaHandler(int i) const {
+        return i >= 0 && i < GetNbAreaHandler() ? m_oAreaHandlers[static_cast<std::size_t>(i)].GetPtr() : nullptr;
+    }
 
     RefPtr<AnonymousType> InternalGetFrameRate(const AnonymousType& parameter) const;
     void InternalSetFrameRate(const AnonymousType& value, const AnonymousType& parameter);

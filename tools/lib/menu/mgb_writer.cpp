@@ -1,12 +1,15 @@
 #include "tools/lib/menu/mgb_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "foundation/crc.h"
 #include "tools/lib/menu/mgb_gallery.h"
-#include "tools/lib/menu/mgb_text.h"
 #include "tools/lib/menu/mgb_linked.h"
+#include "tools/lib/menu/mgb_road.h"
+#include "tools/lib/menu/mgb_text.h"
 
 namespace menuwriter {
 
@@ -800,20 +803,29 @@ void BuildEvery(PackageWriter& w) {
 
 }  // namespace
 
-std::vector<std::string> DemoPackageNames() { return {"minimal", "every", "shared", "linked", "gallery", "text"}; }
+// The demo packages in the order `write all` writes them; "minimal" has no builder of its own.
+const struct {
+    const char* name;
+    void (*build)(PackageWriter&);
+} kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
+                     {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
+                     {"road", BuildRoad}};
+
+std::vector<std::string> DemoPackageNames() {
+    std::vector<std::string> names;
+    for (const auto& p : kDemoPackages) names.push_back(p.name);
+    return names;
+}
 
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error) {
-    if (name != "minimal" && name != "every" && name != "shared" && name != "linked" && name != "gallery" &&
-        name != "text") {
+    const auto* found = std::find_if(std::begin(kDemoPackages), std::end(kDemoPackages),
+                                     [&](const auto& p) { return name == p.name; });
+    if (found == std::end(kDemoPackages)) {
         error = "unknown package \"" + name + "\"";
         return false;
     }
     PackageWriter writer(name);
-    if (name == "every") BuildEvery(writer);
-    if (name == "shared") BuildShared(writer);
-    if (name == "linked") BuildLinked(writer);
-    if (name == "gallery") BuildGallery(writer);
-    if (name == "text") BuildText(writer);
+    if (found->build) found->build(writer);
     if (!writer.Write(out, error)) return false;
     names = writer.NameFile();
     return true;

@@ -1,0 +1,105 @@
+// fctool menu play on the "road" package that fctool menu write makes: the pointer over the
+// buttons raises their enter and leave events in order, the default element is selected, pushes
+// and pops move the stack, the picture shows the page; bad script lines and unknown names exit 2
+// and say where and which.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdk/host/png.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The lines of `wanted` appear in `lines` in this order (others between them).
+bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
+    size_t next = 0;
+    for (const std::string& line : lines)
+        if (next < wanted.size() && line == wanted[next]) ++next;
+    return next == wanted.size();
+}
+
+TEST(MenuPlayTool, ThePointerOverTheRoadButtonsRaisesTheirEventsInOrder) {
+    TempDir disc;
+    const CommandResult written = RunCommand(Tool("write all " + disc.Path()));
+    ASSERT_EQ(written.status, 0) << written.err;
+    disc.Write("over.script",
+               "# over NEXT, over OTHER, then off the page\n"
+               "move 300 140\n"
+               "move 300 220\n"
+               "move 10 10\n"
+               "print-selection\n"
+               "print-element NEXT\n"
+               "push P_SECOND\n"
+               "print-stack\n"
+               "print-selection\n"
+               "pop\n"
+               "print-stack\n");
+    const std::string png = disc / "road.png";
+    const CommandResult played = RunCommand(Tool("play --disc " + disc.Path() + " --load road.mgb --push P_MAIN --events --script " +
+                                                 (disc / "over.script") + " --png " + png));
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> lines = LinesOf(played.out);
+    EXPECT_TRUE(InOrder(lines, {"event NEXT 9", "event NEXT 10", "event OTHER 9", "event OTHER 10", "selection 0: NEXT"}))
+        << played.out;
+    EXPECT_TRUE(InOrder(lines, {"element NEXT class Focusable state 3", "  widget ButtonInstance", "stack: P_SECOND P_MAIN",
+                                "selection 0: BACK", "stack: P_MAIN"}))
+        << played.out;
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    ASSERT_TRUE(HostReadPng(png, rgba, width, height, error)) << error;
+    ASSERT_EQ(width, 640);
+    ASSERT_EQ(height, 480);
+    struct Probe {
+        const char* what;
+        int x, y;
+        bool lit;
+    };
+    for (const Probe& probe : {Probe{"NEXT", 300, 140, true}, Probe{"OTHER", 300, 220, true},
+                               Probe{"between them", 300, 180, false}, Probe{"off the page", 10, 10, false}}) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(probe.y) * width + probe.x) * 4];
+        EXPECT_EQ(p[0] > 0x80 && p[1] > 0x80 && p[2] > 0x80, probe.lit) << probe.what;
+    }
+}
+
+TEST(MenuPlayTool, BadLinesAndUnknownNamesSayWhereAndWhich) {
+    TempDir disc;
+    ASSERT_EQ(RunCommand(Tool("write road " + (disc / "road.mgb"))).status, 0);
+    struct Row {
+        const char* what;
+        std::string script;
+        std::string push;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"a move without Y", "# a comment\n\nmove 10\n", "P_MAIN", ":3: move needs X and Y"},
+        {"an unknown command", "jump\n", "P_MAIN", ":1: unknown command \"jump\""},
+        {"a key code that is no number", "key x\n", "P_MAIN", ":1: key needs CODE [CHAR]"},
+        {"an unknown page to push", "push P_NONE\n", "P_MAIN", ":1: no page \"P_NONE\" in the loaded packages"},
+        {"an unknown element", "print-element P_MAIN/NOPE\n", "P_MAIN", ":1: no element \"NOPE\" on that page"},
+        {"an unknown page on the command line", "", "P_NONE", "no page \"P_NONE\" in the loaded packages"},
+    };
+    for (const Row& row : rows) {
+        disc.Write("bad.script", row.script);
+        const CommandResult played = RunCommand(Tool("play --disc " + disc.Path() + " --load road.mgb --push " + row.push +
+                                                     " --script " + (disc / "bad.script")));
+        EXPECT_EQ(played.status, 2) << row.what;
+        EXPECT_NE(played.err.find(row.message), std::string::npos) << row.what << ": " << played.err;
+    }
+}
+
+}  // namespace
