@@ -37,8 +37,9 @@ int Count(const std::string& text, const std::string& what) {
 class WorkoutMusicRoad : public MusicWorld {
 protected:
     // Style 1 of `songs` test songs; the play list drawn from kState.
-    void Start(unsigned int songs, unsigned int events, const std::vector<std::string>& missing = {}) {
-        Disc(songs, events, missing);
+    void Start(unsigned int songs, unsigned int events, const std::vector<std::string>& missing = {},
+               const std::vector<std::string>& damaged = {}) {
+        Disc(songs, events, missing, damaged);
         FM_giXn_1 = kState;
         CQVZMusicMgr::Init(kBlock0, kBlock1, 1);
         Frame();
@@ -220,24 +221,32 @@ TEST_F(WorkoutMusicRoad, SkipsAndStyleChangesDuringALoadAreDropped) {
     ExpectChangeTo(1, 1, 7.5f);
 }
 
-// The next slot goes into the same block; the change comes on the first bar after that load.
+// A package missing or damaged: the next slot goes into the same block; the change comes on the
+// first bar after that load.
 TEST_F(WorkoutMusicRoad, AFailedLoadLoadsTheNextSlotIntoTheSameBlockAndChangesAtTheFirstBarAfterIt) {
-    const std::string missing = SlotName(1);
-    Start(5, 5, {missing});
-    ASSERT_TRUE(RunUntilLoadStarts());
-    ASSERT_TRUE(RunUntil([] { return CSongMgr::m_uiCurrent == 2; }, 20));
-    EXPECT_TRUE(CQVZMusicMgr::m_bLoading);
-    EXPECT_EQ(RequestBlock(SlotSong(2)), kBlock1);
-    EXPECT_EQ(Count(trace, "LoadLine 1 PlayLine 0\n"), 2);
-    EXPECT_NE(trace.find(">> Loading song " + std::string(Title(SlotSong(2)))), std::string::npos);
-    EXPECT_EQ(CQVZMusicMgr::m_iBarsToChangeSong, 1);
-    hold = 300;  // more than two bars
-    ASSERT_TRUE(RunUntilLoaded());
-    const int loadedAtBar = bars;
-    ASSERT_TRUE(RunUntilSongChanges());
-    EXPECT_EQ(bars, loadedAtBar + 1);
-    EXPECT_LT(bars, 128);
-    ExpectChangeTo(2, 1, 7.5f);
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        TearDown();
+        SetUp();
+        frame = bars = 0;
+        const std::string name = SlotName(1);
+        Start(5, 5, damaged ? std::vector<std::string>() : std::vector<std::string>{name},
+              damaged ? std::vector<std::string>{name} : std::vector<std::string>());
+        ASSERT_TRUE(RunUntilLoadStarts());
+        ASSERT_TRUE(RunUntil([] { return CSongMgr::m_uiCurrent == 2; }, 20));
+        EXPECT_TRUE(CQVZMusicMgr::m_bLoading);
+        EXPECT_EQ(RequestBlock(SlotSong(2)), kBlock1);
+        EXPECT_EQ(Count(trace, "LoadLine 1 PlayLine 0\n"), 2);
+        EXPECT_NE(trace.find(">> Loading song " + std::string(Title(SlotSong(2)))), std::string::npos);
+        EXPECT_EQ(CQVZMusicMgr::m_iBarsToChangeSong, 1);
+        hold = 300;  // more than two bars
+        ASSERT_TRUE(RunUntilLoaded());
+        const int loadedAtBar = bars;
+        ASSERT_TRUE(RunUntilSongChanges());
+        EXPECT_EQ(bars, loadedAtBar + 1);
+        EXPECT_LT(bars, 128);
+        ExpectChangeTo(2, 1, 7.5f);
+    }
 }
 
 TEST_F(WorkoutMusicRoad, TheCoolDownStyleFadesOutOverASecondAndLoadsItsFirstSong) {

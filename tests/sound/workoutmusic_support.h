@@ -57,6 +57,7 @@ protected:
         CPAKFileMgr::Init();
         CLoadMgr::Init();
         CSndMixer::Init();
+        trace.clear();
         g_trace = &trace;
         ERR_SetDebugSink(TraceSink);
     }
@@ -75,15 +76,20 @@ protected:
     }
 
     // Style 1 holds the first `songs` test songs; the event list names the first `events` of them
-    // and the disc carries the packages of those not in `missing`. The disc is mounted and sound
-    // started.
-    void Disc(unsigned int songs, unsigned int events, const std::vector<std::string>& missing = {}) {
+    // and the disc carries the packages of those not in `missing`, those in `damaged` as bytes
+    // that are no package. The disc is mounted and sound started.
+    void Disc(unsigned int songs, unsigned int events, const std::vector<std::string>& missing = {},
+              const std::vector<std::string>& damaged = {}) {
         for (unsigned int i = 0; i < MUSIC_MAX_SONGS; ++i)
             gsoFullSongList[1][i] = {i < songs ? kNames[i] : nullptr, i < songs ? kTitles[i] : nullptr};
         std::vector<std::string> names(kNames, kNames + events);
         WriteSoundEvents(disc, "data/sound/velmora.bdel", names);
         for (unsigned int i = 0; i < songs; ++i) {
             if (std::find(missing.begin(), missing.end(), kNames[i]) != missing.end()) continue;
+            if (std::find(damaged.begin(), damaged.end(), kNames[i]) != damaged.end()) {
+                disc.Write(Package(kNames[i]), std::string(300, 'x'));
+                continue;
+            }
             std::vector<PakEntry> entries;
             if (i < events) {
                 const std::string event = "data/sound/" + sound_objects::FileName(NumberedEventId(i));
