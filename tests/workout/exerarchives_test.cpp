@@ -75,6 +75,8 @@ protected:
     }
     void Note(int slot, float left) {
         const TLoadRequest& r = CLoadMgr::m_oReq[slot];
+        // The workout music's packages go through the same queue.
+        if (std::string(r.m_szName).find("/data/sound/music/") != std::string::npos) return;
         requests.push_back({r.m_szName, r.m_iMemBlock, CGame::m_iState, CWorkoutMgr::iGetCurExerciseIdx(), left});
         EXPECT_EQ(r.m_uiFlags & TLoadRequest::FLAG_EVENTS, TLoadRequest::FLAG_EVENTS) << r.m_szName;
     }

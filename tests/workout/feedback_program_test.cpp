@@ -28,16 +28,16 @@ TEST(FeedbackProgram, AnArmsFaultShowsItsSignWithASplashAroundTheAnchor) {
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (nand / "nand") + " --settings " + (files / "tv.ini") +
                                        " --tracker-script " + (files / "player.script") +
-                                       " --headless --seed 1 --date 2026-03-02 --frames 1327 --screenshot 1251:" +
-                                       before + " --screenshot 1266:" + splash + " --screenshot 1326:" + shown);
+                                       " --headless --seed 1 --date 2026-03-02 --frames 1297 --screenshot 1251:" +
+                                       before + " --screenshot 1266:" + splash + " --screenshot 1296:" + shown);
     ASSERT_EQ(r.status, 0) << r.err;
     const Screenshot b = ReadScreenshot(before), s = ReadScreenshot(splash), f = ReadScreenshot(shown);
     ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 480);
 
-    // A second into the fault: the sign, 2/3 of its 256 x 96 picture, centred on (467, 125);
-    // its red fill inside, the background outside (below it, left of the virtual screen, whose
-    // camera picture moves).
+    // Half a second into the fault (later a ring of the particles passes over a corner): the sign,
+    // 2/3 of its 256 x 96 picture, centred on (467, 125); its red fill inside, the background
+    // outside (below it, left of the virtual screen, whose camera picture moves).
     const int inside[][2] = {{400, 102}, {540, 102}, {400, 148}, {540, 148}};
     for (const auto& p : inside) {
         EXPECT_TRUE(IsSignRed(f.At(p[0], p[1]))) << p[0] << "," << p[1];

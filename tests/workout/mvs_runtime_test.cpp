@@ -131,8 +131,10 @@ const RunCase kRunCases[] = {
       {5, "wait timer: ends, 0.000 over"},
       {5, "#4 set avatar_enabled=0"}},
      {}},
-    // Without music a beat wait ends at the next frame's check; with music at the next beat
-    // (0.469 s at 128 beats per minute) and the bar after the fourth beat.
+    // Without music a beat wait ends at the next frame's check; with music on the frame before
+    // the one whose time passes the next beat (0.469 s at 128 beats per minute: every other frame
+    // of 0.25 s), and the bar when the beat in the bar comes round to 0 (the clock ran one beat
+    // on the first frame, before the music started).
     {"beat_wait",
      "wait beat;\n"
      "start music 'Song';\n"
@@ -147,13 +149,13 @@ const RunCase kRunCases[] = {
      {{1, "-> busy, waiting on beat"},
       {2, "wait beat: ends"},
       {2, "-> busy, waiting on beat; playing: music"},
-      {3, "-> busy, waiting on beat; playing: music"},
-      {4, "music: beat"},
-      {4, "wait beat: ends"},
-      {10, "music: bar"},
-      {10, "wait bar: ends"},
-      {10, "-> busy, waiting on bar"},
-      {11, "wait bar: ends"}},
+      {3, "music: beat"},
+      {3, "wait beat: ends"},
+      {5, "music: beat"},
+      {7, "music: bar"},
+      {7, "wait bar: ends"},
+      {7, "-> busy, waiting on bar"},
+      {8, "wait bar: ends"}},
      {}},
     {"never_busy",
      "start ambience 'Birds';\n"

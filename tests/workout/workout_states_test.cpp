@@ -131,6 +131,7 @@ void EnterSynchroWithBarsLeft(WorkoutRun& run, int iBars) {
     Start(run, "");
     ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_SYNCHRO, 2000));
     CQVZMusicMgr::StartMusic("");
+    CQVZMusicMgr::m_iCurBeat = 0;  // the start of a bar
     CQVZMusicMgr::m_iBarCount = CQVZMusicMgr::SYNCHRO_BARS - iBars;
     CQVZMusicMgr::m_iBarsToSynchro = iBars;
     CQVZSndMgr::StopVoice();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundation/crc.h"
+#include "sound/game/musicmgr.h"
 #include "tools/lib/build_cache.h"
 #include "tools/lib/sample_writer.h"
 #include "tools/lib/sound_objects.h"
@@ -181,15 +182,16 @@ const char* Pick(const std::vector<const char*>& variants, int number) {
 
 }  // namespace
 
+// The workout music's whole catalogue.
 const std::vector<Song>& Songs() {
-    static const std::vector<Song> songs = {
-        {"first_light", "First Light", 0},
-        {"city_stride", "City Stride", 1},     {"pulse_lane", "Pulse Lane", 1},
-        {"high_tide_run", "High Tide Run", 1}, {"copper_sky", "Copper Sky", 1},
-        {"steady_climb", "Steady Climb", 1},   {"neon_park", "Neon Park", 1},
-        {"slow_river", "Slow River", 2},       {"evening_air", "Evening Air", 2},
-        {"soft_landing", "Soft Landing", 2},
-    };
+    static const std::vector<Song> songs = [] {
+        std::vector<Song> list;
+        for (unsigned int style = 0; style < MUSIC_NUM_STYLES; ++style)
+            for (unsigned int i = 0; i < CSongMgr::uiCountSongs(style); ++i)
+                list.push_back({gsoFullSongList[style][i].m_szName, gsoFullSongList[style][i].m_szTitle,
+                                static_cast<int>(style)});
+        return list;
+    }();
     return songs;
 }
 

@@ -31,8 +31,8 @@ constexpr const char* kMenuSong = "Umbrella";
 constexpr const char* kSpeechArchive = "$LANG$/data/gamedata/gamedata1.pak";
 constexpr const char* kToneNotice = "speech: espeak-ng not found; the coach's lines are tones";
 
-// The workout's songs: name (its package "$LANG$/data/sound/music/NAME.pak" and its event),
-// title and style (0, 1 the workout, 2 the cool-down).
+// The workout music's whole catalogue: name (its package "$LANG$/data/sound/music/NAME.pak" and
+// its event), title and style (0, 1 the workout, 2 the cool-down).
 struct Song {
     const char* name;
     const char* title;

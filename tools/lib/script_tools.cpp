@@ -108,6 +108,17 @@ void Field(std::string& s, const char* name, const std::string& values) {
     if (!values.empty()) s += std::string(" ") + name + "=" + values;
 }
 
+// The script plays its music alone: no workout songs, the clock stopped (the signals answer true)
+// until the script's music command starts it.
+void ResetMusicClock() {
+    CSongMgr::m_uiMaxSongs = 0;
+    CQVZMusicMgr::m_bPlayFirstSong = false;
+    CQVZMusicMgr::m_bLoading = false;
+    CQVZMusicMgr::StopMusic();
+    CQVZMusicMgr::m_fMusicBeatTime = 0.0f;
+    CQVZMusicMgr::m_iBarCount = 0;
+}
+
 }  // namespace
 
 void ToolResetScriptWorld() {
@@ -152,7 +163,7 @@ void ToolResetScriptWorld() {
     }
     g_iBallHandler = CActorMgr::poGetSlot(TOOL_BALL_ACTOR) ? TOOL_BALL_ACTOR : -1;
     CQVZSndMgr::Init();
-    CQVZMusicMgr::Init(20, 21, 0);
+    ResetMusicClock();
     CScrFXMgr::Stop();
     CScreenFilter::SetColor(0);
     CSceneMgr::m_poAutoCamera->Init();
