@@ -72,18 +72,22 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
     TPicture src, dst;
     if (!bPicture(poSrc, src) || src.iWidth < 4 * kW || src.iHeight < 4 * kH || !bOperation(poDst, dst)) return;
     if (pucPixels) src.puc = pucPixels;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            int aiSum[3] = {0, 0, 0};
-            for (int j = 0; j < 4; ++j) {
-                const unsigned char* p = src.pucAt(4 * x, 4 * y + j);
-                for (int i = 0; i < 4; ++i, p += 4)
-                    for (int c = 0; c < 3; ++c) aiSum[c] += p[c];
-            }
-            unsigned char* q = dst.pucAt(x, y);
-            for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>(aiSum[c] >> 4);
+    // A row of cells: each byte's four source rows summed first, then four pixels to a cell.
+    constexpr int kRowBytes = 4 * 4 * kW;
+    for (int y = 0; y < kH; ++y) {
+        const unsigned char* r0 = src.pucAt(0, 4 * y);
+        const unsigned char* r1 = src.pucAt(0, 4 * y + 1);
+        const unsigned char* r2 = src.pucAt(0, 4 * y + 2);
+        const unsigned char* r3 = src.pucAt(0, 4 * y + 3);
+        unsigned short ausColumn[kRowBytes];
+        for (int i = 0; i < kRowBytes; ++i) ausColumn[i] = static_cast<unsigned short>(r0[i] + r1[i] + r2[i] + r3[i]);
+        unsigned char* q = dst.pucAt(0, y);
+        for (int x = 0; x < kW; ++x, q += 4) {
+            const unsigned short* p = ausColumn + 16 * x;
+            for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>((p[c] + p[4 + c] + p[8 + c] + p[12 + c]) >> 4);
             q[3] = 255;
         }
+    }
 }
 
 void CTracker::CopyToPreviousOperation(CTex* poSrc, CTex* poDst) {

@@ -31,20 +31,33 @@ void UntileBand8(const u8* pucIn, u8* pucOut, unsigned int uiWidth, unsigned int
         for (unsigned int x = 0; x < uiWidth; ++x) pucOut[y * uiWidth + x] = pucIn[(x / 8) * 32 + y * 8 + x % 8];
 }
 
+// Pixel i of a 32-bit tile from its RGBA bytes: alpha and red in the first half, green and blue
+// in the second.
+inline void TilePixel32(const u8* p, u8* pucTile, unsigned int i) {
+    pucTile[2 * i] = p[3];
+    pucTile[2 * i + 1] = p[0];
+    pucTile[32 + 2 * i] = p[1];
+    pucTile[33 + 2 * i] = p[2];
+}
+
 void TileBand32(const u8* pucIn, u8* pucOut, unsigned int uiWidth, unsigned int uiRows, bool) {
     for (unsigned int tx = 0; tx < (uiWidth + 3) / 4; ++tx) {
         u8* pucTile = pucOut + tx * 64;
+        if (uiRows == 4 && tx * 4 + 4 <= uiWidth) {
+            // A whole tile: four pixels of each row.
+            for (unsigned int y = 0; y < 4; ++y) {
+                const u8* p = pucIn + (y * uiWidth + tx * 4) * 4;
+                for (unsigned int x = 0; x < 4; ++x) TilePixel32(p + 4 * x, pucTile, 4 * y + x);
+            }
+            continue;
+        }
         for (unsigned int i = 0; i < 16; ++i) {
             const unsigned int x = tx * 4 + i % 4, y = i / 4;
             if (x >= uiWidth || y >= uiRows) {
                 pucTile[2 * i] = pucTile[2 * i + 1] = pucTile[32 + 2 * i] = pucTile[33 + 2 * i] = 0;
                 continue;
             }
-            const u8* p = pucIn + (y * uiWidth + x) * 4;
-            pucTile[2 * i] = p[3];
-            pucTile[2 * i + 1] = p[0];
-            pucTile[32 + 2 * i] = p[1];
-            pucTile[33 + 2 * i] = p[2];
+            TilePixel32(pucIn + (y * uiWidth + x) * 4, pucTile, i);
         }
     }
 }

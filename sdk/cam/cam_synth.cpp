@@ -303,20 +303,25 @@ public:
             x0 = std::min(x0, c.u), x1 = std::max(x1, c.u), y0 = std::min(y0, c.v), y1 = std::max(y1, c.v);
         }
         Span(x0 - r, y0 - r, x1 + r, y1 + r, [&](float px, float py) -> const Rgb* {
-            int positive = 0, negative = 0;
-            bool near = false;
+            // Inside: on the same side of every edge. Else near: within r of an edge.
+            int positive = 0;
             for (int i = 0; i < 4; ++i) {
                 const V2 a = q[i], b = q[(i + 1) % 4];
                 const float dx = b.u - a.u, dy = b.v - a.v;
                 const float cross = dx * (py - a.v) - dy * (px - a.u);
-                (cross >= 0.0f ? positive : negative)++;
+                if (cross >= 0.0f) ++positive;
+            }
+            if (positive == 4 || positive == 0) return &shade(py);
+            for (int i = 0; i < 4; ++i) {
+                const V2 a = q[i], b = q[(i + 1) % 4];
+                const float dx = b.u - a.u, dy = b.v - a.v;
                 const float len2 = dx * dx + dy * dy;
                 float t = len2 > 0.0f ? ((px - a.u) * dx + (py - a.v) * dy) / len2 : 0.0f;
                 t = std::clamp(t, 0.0f, 1.0f);
                 const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
-                near = near || ex * ex + ey * ey <= r * r;
+                if (ex * ex + ey * ey <= r * r) return &shade(py);
             }
-            return near || positive == 4 || negative == 4 ? &shade(py) : nullptr;
+            return nullptr;
         });
     }
 

@@ -18,6 +18,9 @@ SDL_Window* s_window = nullptr;
 SDL_Renderer* s_renderer = nullptr;
 SDL_Texture* s_texture = nullptr;
 int s_texW = 0, s_texH = 0;
+// The last frame presented, and its pixels when it was kept.
+const uint8_t* s_lastFrame = nullptr;
+bool s_lastKept = false;
 std::vector<uint8_t> s_lastYuyv;
 int s_lastW = 0, s_lastH = 0;
 bool s_lastBlack = true;
@@ -95,13 +98,17 @@ void HostDisplayShutdown() {
 
 bool HostDisplayIsHeadless() { return s_headless; }
 
-void HostDisplayPresent(const void* yuyv, int width, int height, bool black) {
+void HostDisplayPresent(const void* yuyv, int width, int height, bool black, bool keep) {
     HostAllocScope host;
     s_lastBlack = black || !yuyv || width <= 0 || height <= 0;
     if (!s_lastBlack) {
-        size_t n = static_cast<size_t>(width) * height * 2;
-        s_lastYuyv.resize(n);
-        std::memcpy(s_lastYuyv.data(), yuyv, n);
+        s_lastFrame = static_cast<const uint8_t*>(yuyv);
+        s_lastKept = keep;
+        if (keep) {
+            const size_t n = static_cast<size_t>(width) * height * 2;
+            s_lastYuyv.resize(n);
+            std::memcpy(s_lastYuyv.data(), yuyv, n);
+        }
         s_lastW = width;
         s_lastH = height;
     }
@@ -132,10 +139,10 @@ bool HostWriteScreenshot(const std::string& path, std::string& error) {
     int w = s_lastW > 0 ? s_lastW : 640;
     int h = s_lastH > 0 ? s_lastH : 480;
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 0);
-    if (s_lastBlack || s_lastYuyv.empty()) {
+    if (s_lastBlack || !s_lastFrame) {
         for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     } else {
-        HostYuyvToRgba(s_lastYuyv.data(), w, h, rgba.data());
+        HostYuyvToRgba(s_lastKept ? s_lastYuyv.data() : s_lastFrame, w, h, rgba.data());
     }
     return HostWritePng(path, rgba.data(), w, h, error);
 }

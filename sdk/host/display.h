@@ -1,5 +1,5 @@
 // The host's picture: an SDL2 window showing the console's displayed frame buffer, or, when
-// headless, nothing but the last frame kept for screenshots.
+// headless, nothing but the last frame for screenshots.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,8 +8,9 @@ bool HostDisplayInit(bool headless, std::string& error);
 void HostDisplayShutdown();
 bool HostDisplayIsHeadless();
 
-// Shows a frame buffer of YUYV 4:2:2 pixels (Y0 U Y1 V, two bytes a pixel), or black.
-void HostDisplayPresent(const void* yuyv, int width, int height, bool black);
+// Shows a frame buffer of YUYV 4:2:2 pixels (Y0 U Y1 V, two bytes a pixel), or black. With keep,
+// its pixels are copied for the screenshots; without, a screenshot reads the buffer where it lies.
+void HostDisplayPresent(const void* yuyv, int width, int height, bool black, bool keep);
 
 // Writes the last presented frame to a PNG file.
 bool HostWriteScreenshot(const std::string& path, std::string& error);

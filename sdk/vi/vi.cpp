@@ -146,6 +146,15 @@ void WriteShots(bool retrace, long from, long to) {
     }
 }
 
+// Whether a screenshot is due at the retraces (from, to] or at the end of this pass: the frame
+// presented now is the one it shows.
+bool ShotDue(long from, long to) {
+    if (!s_shots) return false;
+    for (const Shot& shot : *s_shots)
+        if (shot.retrace ? shot.at > from && shot.at <= to : shot.at == s_frames + 1) return true;
+    return false;
+}
+
 void TellPicture() {
     if (s_pictureHook) s_pictureHook(VIHostPictureWanted());
 }
@@ -258,8 +267,9 @@ void VIWaitForRetrace() {
     if (s_audioHook) s_audioHook();
     OSHostServiceAlarms();
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
-    HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current);
-    WriteShots(true, static_cast<long>(s_retraceCount - passed), static_cast<long>(s_retraceCount));
+    const long from = static_cast<long>(s_retraceCount - passed), to = static_cast<long>(s_retraceCount);
+    HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current, ShotDue(from, to));
+    WriteShots(true, from, to);
     TellPicture();
     HostPollEvents();
     if (s_retraceLimit >= 0 && static_cast<long>(s_retraceCount) >= s_retraceLimit)
