@@ -1,7 +1,8 @@
 // fctool menu play through the road and timeline packages that fctool menu write makes: hovering,
 // pressing and releasing NEXT raises its events and its activation pushes P_SECOND; clicking BACK
 // pops it; the pictures show each button in the look of its state; a check box click checks and
-// selects it (state 11); the timeline page plays from its first keyframe to its last.
+// selects it (state 11); the timeline page plays from its first keyframe to its last, jumping
+// from frame 10 to 15 on its way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -115,7 +116,8 @@ TEST(MenuButtonsTool, TheButtonsShowTheLookOfTheirState) {
 TEST(MenuButtonsTool, TheTimelinePagePlaysToItsLastKeyframe) {
     TempDir disc;
     ASSERT_EQ(RunCommand(Tool("write timeline " + (disc / "timeline.mgb"))).status, 0);
-    disc.Write("timeline.script", "png " + (disc / "start.png") + "\ntick 5000\n");
+    disc.Write("timeline.script", "png " + (disc / "start.png") + "\ntick 950\ntick 100\npng " + (disc / "jumped.png") +
+                                      "\ntick 5000\n");
     const std::string png = disc / "end.png";
     const CommandResult played = RunCommand(Tool("play --disc " + disc.Path() + " --load timeline.mgb --push P_TIMELINE --events --script " +
                                                  (disc / "timeline.script") + " --png " + png));
@@ -126,6 +128,11 @@ TEST(MenuButtonsTool, TheTimelinePagePlaysToItsLastKeyframe) {
     const Picture end = Read(png);
     EXPECT_EQ(Channels(start.rgba, start.width, 100, 240), "100");
     EXPECT_EQ(Channels(start.rgba, start.width, 500, 240), "000");
+    // Frame 10 jumps to 15: at 1050 ms the box is where 1500 ms puts it (left edge 287, CircleDecel
+    // at one half), not where 1050 does (260).
+    const Picture jumped = Read(disc / "jumped.png");
+    EXPECT_EQ(Channels(jumped.rgba, jumped.width, 275, 240), "000");
+    EXPECT_EQ(Channels(jumped.rgba, jumped.width, 355, 240), "010");
     EXPECT_EQ(Channels(end.rgba, end.width, 100, 240), "000");
     EXPECT_EQ(Channels(end.rgba, end.width, 500, 240), "001");
 }

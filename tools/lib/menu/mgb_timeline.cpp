@@ -47,6 +47,8 @@ void BuildTimeline(PackageWriter& w) {
         state.rect[2] = 200, state.rect[3] = 280;
         for (uint32_t& corner : state.corners) corner = key.colour;
     }
+    Action& start = AddKeyframeAction(w, box.keyframes[0], "start", "Continue");
+    w.AddItem(start.data, "Area to start", UserItem::FULL_LINK).link = pageLink;
     Action& jump = AddKeyframeAction(w, box.keyframes[1], "jump to 15", "GotoFrameIndex");
     w.AddItem(jump.data, "Area", UserItem::FULL_LINK).link = pageLink;
     w.AddItem(jump.data, "Frame", UserItem::INT).i = 15;
@@ -56,12 +58,10 @@ void BuildTimeline(PackageWriter& w) {
     page.caller.hasExecuter = true;
     page.caller.executer.kind = "ActionExecuterPage";
     page.caller.executer.events.assign(kPageEvents, {});
-    page.caller.executer.events[kPageEnter] = {0, 1};
+    page.caller.executer.events[kPageEnter] = {0};
     Action& rewind = w.AddAction(page.caller.executer, "rewind", "GotoKeyframe");
     w.AddItem(rewind.data, "keyframe", UserItem::KEYFRAME_LINK).link = {
         {self, w.Id("P_TIMELINE"), w.Id("T_BOX"), w.Id("K0")}, "Keyframe"};
-    Action& start = w.AddAction(page.caller.executer, "start", "Continue");
-    w.AddItem(start.data, "Area to start", UserItem::FULL_LINK).link = pageLink;
 }
 
 }  // namespace menuwriter
