@@ -2,9 +2,11 @@
 // (not into) the next state's start; arrow keys ask for a move; the activate and escape keys and
 // the pointer press and act on release (not when the page cancels); a release off the element
 // schedules a pointer move; the time offset stays 0; a template that is no button area is left
-// alone. The page's own road: over, press, release activates.
+// alone; a radio button's instance shows its twelve looks. The page's own road: over, press,
+// release activates.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +191,42 @@ TEST(MenuButtonsInstances, ATemplateThatIsNoButtonAreaIgnoresStateChanges) {
     EXPECT_EQ(world.Clock(), "0 stop 0 playing");
     EXPECT_EQ(world.templateArea->GetTime(), 0u);
     world.instance->Draw();
+}
+
+TEST(MenuButtonsInstances, ACheckBoxShowsItsCheckedStates) {
+    FocusWorld world;
+    TimingStrategyManager::CreateSingleton(new TimingStrategyManager);
+    {
+        Page& page = world.AddPage("P");
+        std::unique_ptr<CheckBox> look(new CheckBox);
+        auto* element = new Radioable;
+        auto* instance = new RadioButtonInstance;
+        instance->SetCurrentState(new ScaleState);
+        instance->GetLink().SetArea(nullptr, look.get());
+        element->SetWidget(instance);
+        page.AppendElement(element);
+        instance->InitState(element);
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            unsigned int time, stop;
+        };
+        const Step steps[] = {
+            {"over", [&] { element->SetOver(InputType(0), true); }, 4000, 5000},
+            {"checked by activation: checked over", [&] { element->Activate(); }, 10000, 11000},
+            {"pressed", [&] { element->SetPressed(InputType(0), true); }, 7000, 8000},
+            {"unchecked, still pressed", [&] { element->SetChecked(false); }, 1000, 2000},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.change();
+            EXPECT_EQ(instance->GetTime(), step.time);
+            EXPECT_EQ(instance->GetNextStop(), step.stop);
+            EXPECT_EQ(look->GetTime(), step.time);
+        }
+        world.pages.clear();
+    }
+    TimingStrategyManager::DeleteSingleton();
 }
 
 TEST(MenuButtonsInstances, ThePagesPointerRoadActivatesTheButton) {
