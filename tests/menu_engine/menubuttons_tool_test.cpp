@@ -1,6 +1,6 @@
 // fctool menu play through the road and timeline packages that fctool menu write makes: hovering,
 // pressing and releasing NEXT raises its events and its activation pushes P_SECOND; clicking BACK
-// pops it; the pictures show each button in the look of its state; a check box click checks and
+// pops it; arrow keys move the selection, the activate key activates and the back key escapes; the pictures show each button in the look of its state; a check box click checks and
 // selects it (state 11); the timeline page plays from its first keyframe to its last, jumping
 // from frame 10 to 15 on its way.
 #include <gtest/gtest.h>
@@ -81,6 +81,21 @@ TEST(MenuButtonsTool, PressingNextPushesTheSecondPageAndBackPopsIt) {
     EXPECT_TRUE(InOrder(lines, {"element CHECK class Checkable state 0", "  checked 0", "event CHECK 13",
                                 "element CHECK class Checkable state 11", "  checked 1", "event BACK 13",
                                 "event P_SECOND 12", "stack: P_MAIN"}))
+        << played.out;
+}
+
+TEST(MenuButtonsTool, KeysMoveTheSelectionActivateAndEscape) {
+    TempDir disc;
+    ASSERT_EQ(RunCommand(Tool("write road " + (disc / "road.mgb"))).status, 0);
+    disc.Write("keys.script",
+               "key 40\nprint-selection\nkey 38\nprint-selection\n"
+               "key 1536\nprint-stack\nkey 1537\nprint-stack\nkey 1536\nprint-stack\n");
+    const CommandResult played = RunCommand(Tool("play --disc " + disc.Path() + " --load road.mgb --push P_MAIN --events --script " +
+                                                 (disc / "keys.script")));
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_TRUE(InOrder(LinesOf(played.out),
+                        {"selection 0: OTHER", "selection 0: NEXT", "event NEXT 13", "stack: P_SECOND P_MAIN", "event BACK 14",
+                         "stack: P_SECOND P_MAIN", "event BACK 13", "stack: P_MAIN"}))
         << played.out;
 }
 
