@@ -1,8 +1,9 @@
 // fctool menu play through the road and timeline packages that fctool menu write makes: hovering,
 // pressing and releasing NEXT raises its events and its activation pushes P_SECOND; clicking BACK
-// pops it; arrow keys move the selection, the activate key activates and the back key escapes; the pictures show each button in the look of its state; a check box click checks and
-// selects it (state 11); the timeline page plays from its first keyframe to its last, jumping
-// from frame 10 to 15 on its way.
+// pops it; arrow keys move the selection, the activate key activates and the back key escapes;
+// the pictures show each button in the look of its state; a check box click checks and selects
+// it (state 11); the timeline page plays from its first keyframe to its last, jumping from frame
+// 10 to 15 on its way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
