@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 
 #include "menu_engine/core/genericproperty.h"
 #include "tests/support/menu_timeline.h"
@@ -15,7 +16,9 @@ namespace {
 using namespace sorvo;
 namespace gp = sorvo::genericproperty;
 
-class MenuButtonsAreas : public ObjectTest {};
+// Without the merge of the base classes' properties (its first run is for the whole program): each
+// area kind publishes its own.
+class MenuButtonsAreas : public PropertyTest {};
 
 TEST_F(MenuButtonsAreas, NewAreasStartStateITenIFramesIn) {
     Button button;
@@ -75,7 +78,6 @@ TEST_F(MenuButtonsAreas, TheCursorDrawsAtItsNegatedHotSpot) {
 }
 
 TEST_F(MenuButtonsAreas, FrameIndexProperties) {
-    CheckBox check;
     const SpecificType<focusableState::Index> over(focusableState::OVER);
     const SpecificType<focusableState::Index> pastButton(focusableState::COUNT);
     const SpecificType<checkableState::Index> checkedOver(checkableState::CHKOVER);
@@ -98,7 +100,8 @@ TEST_F(MenuButtonsAreas, FrameIndexProperties) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CheckBox area;
+        std::unique_ptr<Button> owned(c.property == gp::CHECKABLE_FRAME_INDEX ? new CheckBox : new Button);
+        Button& area = *owned;
         const DetailedProperty property = c.key ? DetailedProperty(c.property, gp::COMPONENT_ALL, *c.key)
                                                 : DetailedProperty(c.property);
         EXPECT_EQ(area.GetDirectProperty<int>(property), c.read);
