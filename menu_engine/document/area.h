@@ -263,6 +263,7 @@ private:
 class Button : public Area {
     SORVO_OBJECT(Button, Area)
     SORVO_POOLED(Button)
+    SORVO_PROPERTIES(Button)
     SORVO_ACCEPTS
 public:
     static const unsigned int ms_defaultTimings[6];
@@ -286,7 +287,16 @@ public:
     // actions run again).
     void SetState(int iState, bool bExecuteActions, bool bPlay);
 
+    // FOCUSABLE_FRAME_INDEX, keyed by focusableState::Index: a key that names no state (another
+    // type, or the count) reads the invalid int and writes nothing.
+    RefPtr<AnonymousType> InternalGetFrameIndex(const AnonymousType& parameter) const;
+    void InternalSetFrameIndex(const AnonymousType& value, const AnonymousType& parameter);
+
 protected:
+    // The state a key names, -1 when none of the first iCount.
+    template <class Key>
+    static int StateKey(const AnonymousType& parameter, int iCount);
+
     Vector<unsigned int> m_oFrames;
 };
 
@@ -294,10 +304,14 @@ protected:
 class CheckBox : public Button {
     SORVO_OBJECT(CheckBox, Button)
     SORVO_POOLED(CheckBox)
+    SORVO_PROPERTIES(CheckBox)
     SORVO_ACCEPTS
 public:
     static const unsigned int ms_defaultTimings[12];
     CheckBox();
+    // CHECKABLE_FRAME_INDEX, keyed by checkableState::Index, as the button's.
+    RefPtr<AnonymousType> InternalGetCheckedFrameIndex(const AnonymousType& parameter) const;
+    void InternalSetCheckedFrameIndex(const AnonymousType& value, const AnonymousType& parameter);
 };
 
 // The cursor's own property object: the offset at which the area is drawn from the pointer (the
@@ -311,6 +325,7 @@ public:
 class Cursor : public Area {
     SORVO_OBJECT(Cursor, Area)
     SORVO_POOLED(Cursor)
+    SORVO_PROPERTIES(Cursor)
     SORVO_ACCEPTS
 public:
     // The area part, then the hot spot.
@@ -320,6 +335,9 @@ public:
     void SetHotSpot(const Vector2D<short>& roHotSpot);
     Vector2D<short> GetHotSpot() const;
     CursorProperties& GetCursorProperties() { return m_oCursorProperties; }
+    // HOTSPOT.
+    RefPtr<AnonymousType> InternalGetHotSpot(const AnonymousType& parameter) const;
+    void InternalSetHotSpot(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     CursorProperties m_oCursorProperties;

@@ -8,6 +8,25 @@ namespace sorvo {
 const unsigned int Button::ms_defaultTimings[6] = {0, 10, 20, 30, 40, 50};
 const unsigned int CheckBox::ms_defaultTimings[12] = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110};
 
+const TypedProperty<Button> Button::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::FOCUSABLE_FRAME_INDEX, 0, &Button::InternalGetFrameIndex, &Button::InternalSetFrameIndex},
+};
+MapPropertySet Button::ms_propertiesSet(Button::ms_propertiesArray, SORVO_COUNT_OF(Button::ms_propertiesArray));
+
+const TypedProperty<CheckBox> CheckBox::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::CHECKABLE_FRAME_INDEX, 0, &CheckBox::InternalGetCheckedFrameIndex,
+     &CheckBox::InternalSetCheckedFrameIndex},
+};
+MapPropertySet CheckBox::ms_propertiesSet(CheckBox::ms_propertiesArray, SORVO_COUNT_OF(CheckBox::ms_propertiesArray));
+
+const TypedProperty<Cursor> Cursor::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::HOTSPOT, Property::LOCALIZABLE, &Cursor::InternalGetHotSpot, &Cursor::InternalSetHotSpot},
+};
+MapPropertySet Cursor::ms_propertiesSet(Cursor::ms_propertiesArray, SORVO_COUNT_OF(Cursor::ms_propertiesArray));
+
 Button::Button() { m_oFrames.assign(ms_defaultTimings, ms_defaultTimings + 6); }
 
 CheckBox::CheckBox() {
@@ -90,6 +109,38 @@ void Button::SetPlaying(bool bPlaying, bool bForce) {
             }
         }
     }
+}
+
+template <class Key>
+int Button::StateKey(const AnonymousType& parameter, int iCount) {
+    const int iState = static_cast<int>(parameter.GetData<Key>());
+    return iState >= 0 && iState < iCount ? iState : -1;
+}
+
+RefPtr<AnonymousType> Button::InternalGetFrameIndex(const AnonymousType& parameter) const {
+    const int iState = StateKey<focusableState::Index>(parameter, focusableState::COUNT);
+    return MakeValue(iState < 0 ? Trait<int>::InvalidValue : GetFrameIndex(iState));
+}
+
+void Button::InternalSetFrameIndex(const AnonymousType& value, const AnonymousType& parameter) {
+    const int iState = StateKey<focusableState::Index>(parameter, focusableState::COUNT);
+    if (iState >= 0) SetFrameIndex(iState, value.GetData<int>());
+}
+
+RefPtr<AnonymousType> CheckBox::InternalGetCheckedFrameIndex(const AnonymousType& parameter) const {
+    const int iState = StateKey<checkableState::Index>(parameter, checkableState::COUNT);
+    return MakeValue(iState < 0 ? Trait<int>::InvalidValue : GetFrameIndex(iState));
+}
+
+void CheckBox::InternalSetCheckedFrameIndex(const AnonymousType& value, const AnonymousType& parameter) {
+    const int iState = StateKey<checkableState::Index>(parameter, checkableState::COUNT);
+    if (iState >= 0) SetFrameIndex(iState, value.GetData<int>());
+}
+
+RefPtr<AnonymousType> Cursor::InternalGetHotSpot(const AnonymousType&) const { return MakeValue(GetHotSpot()); }
+
+void Cursor::InternalSetHotSpot(const AnonymousType& value, const AnonymousType&) {
+    SetHotSpot(value.GetData<Vector2D<short>>());
 }
 
 void Cursor::CopyFrom(const EngineObject* poOther) {

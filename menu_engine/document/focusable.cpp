@@ -1,5 +1,7 @@
 #include "menu_engine/document/focusable.h"
 
+#include <algorithm>
+
 #include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
 #include "menu_engine/widgets/pageinstance.h"
@@ -32,6 +34,12 @@ const TypedProperty<Focusable> Focusable::ms_propertiesArray[] = {
     {genericproperty::MOUSE_OVER, 0, &Focusable::InternalGetMouseOver},
 };
 MapPropertySet Focusable::ms_propertiesSet(Focusable::ms_propertiesArray, SORVO_COUNT_OF(Focusable::ms_propertiesArray));
+
+const TypedProperty<Checkable> Checkable::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::CHECKED, 0, &Checkable::InternalGetChecked, &Checkable::InternalSetChecked},
+};
+MapPropertySet Checkable::ms_propertiesSet(Checkable::ms_propertiesArray, SORVO_COUNT_OF(Checkable::ms_propertiesArray));
 
 namespace {
 
@@ -327,6 +335,59 @@ void Focusable::InternalSetSelected(const AnonymousType&, const AnonymousType& p
 
 RefPtr<AnonymousType> Focusable::InternalGetMouseOver(const AnonymousType& parameter) const {
     return MakeValue(IsOver(ControllerKey(parameter)));
+}
+
+// ---- Checkable and radioable ----
+
+void Checkable::SetChecked(bool bChecked) {
+    if (m_bChecked == bChecked) return;
+    m_bChecked = bChecked;
+    if (Widget* poWidget = GetWidget()) poWidget->OnChangeState(this);
+}
+
+bool Checkable::Activate() {
+    if (!IsEnabled()) return false;
+    SetChecked(!IsChecked());
+    return NotifyActivate();
+}
+
+int Checkable::GetStateIndex() const {
+    if (!m_bChecked) return Focusable::GetStateIndex();
+    if (!IsEnabled()) return checkableState::CHKDISABLED;
+    if (IsPressed(InputType::ANY)) return checkableState::CHKPRESSED;
+    const bool bSelected = IsSelected(InputType::ANY);
+    if (IsOver(InputType::ANY)) return bSelected ? checkableState::CHKOVER_SELECTED : checkableState::CHKOVER;
+    return bSelected ? checkableState::CHKSELECTED : checkableState::CHKENABLED;
+}
+
+RefPtr<AnonymousType> Checkable::InternalGetChecked(const AnonymousType&) const { return MakeValue(IsChecked()); }
+
+void Checkable::InternalSetChecked(const AnonymousType& value, const AnonymousType&) { SetChecked(value.GetData<bool>()); }
+
+void Radioable::SetChecked(bool bChecked) {
+    if (bChecked) UncheckNeighbors();
+    Checkable::SetChecked(bChecked);
+}
+
+bool Radioable::Activate() {
+    if (!IsEnabled() || IsChecked()) return false;
+    SetChecked(true);
+    return NotifyActivate();
+}
+
+void Radioable::UncheckNeighbors() {
+    // A walk over the group with a visited list: each member is reached once however densely the
+    // group is linked.
+    PointerVector<Radioable*> oVisited;
+    oVisited.push_back(this);
+    for (std::size_t i = 0; i < oVisited.size(); ++i) {
+        for (const auto& entry : oVisited[i]->GetNeighbors().GetObjects()) {
+            Radioable* poNeighbor = cast<Radioable>(entry.second);
+            if (!poNeighbor || std::find(oVisited.begin(), oVisited.end(), poNeighbor) != oVisited.end()) continue;
+            poNeighbor->Checkable::SetChecked(false);
+            oVisited.push_back(poNeighbor);
+        }
+    }
 }
 
 }  // namespace sorvo

@@ -247,18 +247,46 @@ class PageFocusable : public Focusable {
     SORVO_ACCEPTS
 };
 
-// The focusable of a check box instance.
+// The focusable of a check box instance: a checked flag (false at first) that activation
+// toggles before it is told. Checked, its look is one of the six checked looks
+// (checkableState::Index 6 to 11).
 class Checkable : public Focusable {
     SORVO_OBJECT(Checkable, Focusable)
     SORVO_POOLED(Checkable)
+    SORVO_PROPERTIES(Checkable)
     SORVO_ACCEPTS
+public:
+    bool IsChecked() const { return m_bChecked; }
+    // Tells the widget when the flag changes.
+    virtual void SetChecked(bool bChecked);
+    // False when disabled; else toggles, then the activation is told (its answer).
+    bool Activate() override;
+    // Unchecked, the focusable's look; checked: disabled 8, pressed 7, over 11 when also selected
+    // else 10, selected 9, else 6 (by any controller).
+    int GetStateIndex() const override;
+
+    // Published: CHECKED, written through SetChecked.
+    RefPtr<AnonymousType> InternalGetChecked(const AnonymousType& parameter) const;
+    void InternalSetChecked(const AnonymousType& value, const AnonymousType& parameter);
+
+private:
+    bool m_bChecked = false;
 };
 
-// The checkable of a radio button instance.
+// The checkable of a radio button instance. Its group is every radioable reachable from it through
+// neighbour links between radioables (any controller, any direction); checking it unchecks the
+// rest of the group, and activation only checks.
 class Radioable : public Checkable {
     SORVO_OBJECT(Radioable, Checkable)
     SORVO_POOLED(Radioable)
     SORVO_ACCEPTS
+public:
+    // Checking first unchecks the others of the group; unchecking clears this element alone.
+    void SetChecked(bool bChecked) override;
+    // False when disabled or already checked; else checks, then the activation is told.
+    bool Activate() override;
+    // Unchecks every other radioable of the group, each once, without passes of their own.
+    void UncheckNeighbors();
 };
 
 }  // namespace sorvo

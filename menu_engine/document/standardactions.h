@@ -1,7 +1,11 @@
 // The engine's own actions, registered with the action server at start-up: timeline control
 // (stop an area, start it, jump to a frame or a keyframe) and page navigation (push and pop
-// pages). Each overrides only Execute, which never stops the later actions of an event.
-// Stand-in until the built-in actions are built: each Execute does nothing and returns false.
+// pages). Each overrides only Execute, which never stops the later actions of an event (false).
+// Parameters: Stop (0: area link); Continue ("Area to start": area link); PushPage (0: page link,
+// 1: top level, 2: priority, 3: select the default elements); PopPage (0: priority); GotoFrameIndex
+// ("Area": area link, "Frame": frame, 0 when missing); GotoKeyframe (0: keyframe link). Priorities
+// are their low 8 bits taken as signed. The output flag of Stop, GotoFrameIndex and GotoKeyframe
+// is the result of the area's SetTime (false when they do not call it).
 #pragma once
 #include "menu_engine/document/action.h"
 

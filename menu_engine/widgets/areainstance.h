@@ -167,13 +167,38 @@ private:
     AreaTimeState m_oTimeState;
 };
 
-// An instance of a button area, moved to the frame of its element's state. Its time offset is
-// always 0.
+// An instance of a button area, moved to the frame of its element's state and played from there
+// up to (not into) the next state's start. Arrow keys ask the page for a selection move; the
+// activate and escape keys and the pointer button press the element and act on release. Its time
+// offset is always 0. A template that is no button area is drawn but never moved.
 class ButtonInstance : public AutonomousAreaInstance {
     SORVO_OBJECT(ButtonInstance, AutonomousAreaInstance)
     SORVO_POOLED(ButtonInstance)
     SORVO_ACCEPTS
 public:
+    // The key mapper's commands: 0 to 3 move the selection (as Direction::Type), 4 presses and
+    // activates on release, 5 presses and escapes on release.
+    enum ActionCode { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, ACTIVATE = 4, ESCAPE = 5 };
+    static bool IsMatchingKey(ActionCode eCode, const KeyInput& roKey);
+
+    // The element's state shown: the template moved to the state's start (playing from there
+    // when the link's strategy starts on state changes), the own time, playing flag and next
+    // stop taken from it. The first runs no frame actions, the second does.
+    void InitState(Focusable* poElement) override { UpdateState(poElement, false); }
+    void OnChangeState(Focusable* poElement) override { UpdateState(poElement, true); }
+    // The parent's time never moves the template: false.
+    bool PropagateTime(unsigned int uiTime, bool bExecuteActions, bool bForced) override;
+    // A tick that would reach the next stop clears the playing flag first, so the state's stretch
+    // ends short of the next state's start; then the autonomous tick. True.
+    bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
+
+    bool OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnKeyUp(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnMouseDown(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseUp(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseEnter(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseLeave(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+
     void SetTimeOffset(int) override {}
     int GetTimeOffset() const override { return 0; }
     void SetIndexOffset(int) override {}
@@ -183,6 +208,8 @@ public:
     void SetNextStop(unsigned int uiTime) { m_uiNextStop = uiTime; }
 
 private:
+    void UpdateState(Focusable* poElement, bool bExecuteActions);
+
     unsigned int m_uiNextStop = 0;
 };
 

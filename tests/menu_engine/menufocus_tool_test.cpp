@@ -64,15 +64,19 @@ TEST(MenuPlayTool, ThePointerOverTheRoadButtonsRaisesTheirEventsInOrder) {
     ASSERT_TRUE(HostReadPng(png, rgba, width, height, error)) << error;
     ASSERT_EQ(width, 640);
     ASSERT_EQ(height, 480);
+    // Each channel bright (1) or dark (0): NEXT, selected, in its selected look (yellow), OTHER
+    // in its normal look (light grey).
     struct Probe {
         const char* what;
         int x, y;
-        bool lit;
+        int r, g, b;
     };
-    for (const Probe& probe : {Probe{"NEXT", 300, 140, true}, Probe{"OTHER", 300, 220, true},
-                               Probe{"between them", 300, 180, false}, Probe{"off the page", 10, 10, false}}) {
+    for (const Probe& probe : {Probe{"NEXT", 300, 140, 1, 1, 0}, Probe{"OTHER", 300, 220, 1, 1, 1},
+                               Probe{"between them", 300, 180, 0, 0, 0}, Probe{"off the page", 10, 10, 0, 0, 0}}) {
         const uint8_t* p = &rgba[(static_cast<size_t>(probe.y) * width + probe.x) * 4];
-        EXPECT_EQ(p[0] > 0x80 && p[1] > 0x80 && p[2] > 0x80, probe.lit) << probe.what;
+        EXPECT_EQ(p[0] > 0x80, probe.r == 1) << probe.what;
+        EXPECT_EQ(p[1] > 0x80, probe.g == 1) << probe.what;
+        EXPECT_EQ(p[2] > 0x80, probe.b == 1) << probe.what;
     }
 }
 

@@ -10,7 +10,9 @@
 //     print-stack                   "stack: TOP ... BOTTOM"
 //     print-selection               "selection 0: NAME" (" > " and the inner page's selection of
 //                                   a page-focusable; "-" for none)
-//     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget
+//     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget (a button's
+//                                   template time "time T"; "checked 0|1" for check boxes and
+//                                   radio buttons)
 //     png FILE                      the page stack drawn
 //   --events prints "event NAME NUMBER" for each event raised on an area, element or keyframe.
 //   Names come from the name files beside the packages (FILE.mgb.names), else 0xXXXXXXXX. A bad
@@ -280,7 +282,11 @@ private:
                 const sorvo::Area* shown = instance->GetLink().GetArea();
                 std::printf("  shows %s at %u ms\n", NameOf(shown).c_str(), shown ? shown->GetTime() : 0u);
             }
+            if (const sorvo::ButtonInstance* button = sorvo::cast<sorvo::ButtonInstance>(widget))
+                std::printf("  time %u\n", button->GetTime());
         }
+        if (const sorvo::Checkable* checkable = sorvo::cast<sorvo::Checkable>(element))
+            std::printf("  checked %d\n", checkable->IsChecked() ? 1 : 0);
         std::fflush(stdout);
         return true;
     }

@@ -78,7 +78,7 @@ void BuildRoad(PackageWriter& w) {
     Link(next, 1, w.Id("OTHER"));
     Link(other, 0, w.Id("NEXT"));
     Action& push = OnActivate(w, next, "push second", "PushPage");
-    w.AddItem(push.data, "page", UserItem::AREA_LINK).link = {{self, w.Id("P_SECOND")}, "Page"};
+    w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{self, w.Id("P_SECOND")}, "Page"};
     w.AddItem(push.data, "top level", UserItem::BOOL).i = 0;
     w.AddItem(push.data, "priority", UserItem::INT).i = 0;
     w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;

@@ -9,6 +9,7 @@
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_road.h"
+#include "tools/lib/menu/mgb_timeline.h"
 #include "tools/lib/menu/mgb_text.h"
 
 namespace menuwriter {
@@ -809,7 +810,7 @@ const struct {
     void (*build)(PackageWriter&);
 } kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
-                     {"road", BuildRoad}};
+                     {"road", BuildRoad},        {"timeline", BuildTimeline}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;

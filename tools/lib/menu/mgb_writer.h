@@ -54,6 +54,8 @@ struct FullLink {
 };
 
 // One user-data item: a key and a value of one of the engine's value types.
+// The engine reads kind 17 (FULL_LINK) as an area link, 18 (AREA_LINK) as an element link and 21
+// as a keyframe link; the built-in actions' area and page parameters are kind 17.
 struct UserItem {
     enum Type : uint32_t {
         INT = 2, FLOAT = 7, BOOL = 12, STRING = 16, FULL_LINK = 17, AREA_LINK = 18, STRING_ID = 19,
@@ -371,8 +373,8 @@ struct ExecuterKind {
 };
 extern const ExecuterKind kExecuterKinds[9];
 
-// Demo packages by name ("minimal", "every", "shared", "linked", "gallery", "text", "road"); false for an
-// unknown name.
+// Demo packages by name ("minimal", "every", "shared", "linked", "gallery", "text", "road",
+// "timeline"); false for an unknown name.
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
 std::vector<std::string> DemoPackageNames();
 
