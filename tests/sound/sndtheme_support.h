@@ -42,6 +42,11 @@ protected:
             s_fades.push_back({rVolume, rDuration, lTrack, lChannel});
         };
         link.pfnGetMultiTrackNbTracks = [](const _tdstBlockResourceMem*) { return uint32_t{3}; };
+        // Multitracks of three tracks on multitrack channel 7.
+        link.pfnLoadResBinaryMultiTrack = [](const uint8_t*, _tdstBlockResourceMem* m, char*, char*) {
+            m->aulKindWords[9] = 7;
+            return true;
+        };
         SND_fn_vSetSxdLink(&link);
         s_announced.clear();
     }
@@ -50,6 +55,12 @@ protected:
     static void Part(uint32_t n, float length = 1.0f) {
         Res(n, so::SilenceResource(0x20000000 | n, 1.0f));
         s_lengths[n] = length;
+    }
+    // A multitrack part of n (three tracks, one second).
+    static void MultiTrackPart(uint32_t n) {
+        so::MultiTrack m;
+        m.tracks.resize(3);
+        Res(n, so::MultiTrackResource(0x20000000 | n, so::kNone, m));
     }
     // The parts' ids (low 16 bits) of a playlist.
     static std::vector<uint32_t> Ids(const CTheme& theme) {
