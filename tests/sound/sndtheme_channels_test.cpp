@@ -266,22 +266,20 @@ TEST_F(SndThemeChannels, ThemesShareAChannelOnlyOnOneObjectWithTheFlag) {
     EXPECT_EQ(TransitionVoices(), 2);
 }
 
-// A part unloaded while its theme plays: the transition voice is not stopped (what it reads stays
-// with it); the part cannot be announced, so the channel ends at the next imminent point and the
-// voice plays its part out.
-TEST_F(SndThemeChannels, APartUnloadedWhileItsThemePlaysEndsTheChannelAtTheNextPart) {
-    const int32_t request = Send(Object(1), Theme(20, {1, 2, 3}));
+// A part unloaded while its theme plays: the record goes with the unload, and the channel's voice
+// may be reading it (or the next part's) already, so the channel stops first, reported; an unload
+// of a resource that none of its themes names leaves it alone.
+TEST_F(SndThemeChannels, APartUnloadedWhileItsThemePlaysStopsTheChannelFirst) {
+    const int32_t request = Send(Object(1), Theme(20, {1, 2, 3}, 4));
     Take();
-    SND_UnloadAtomicObject(0x20000002);
+    SND_UnloadAtomicObject(0x20000009);
     EXPECT_EQ(s_voices[0].stops, 0);
+    EXPECT_EQ(Take(), "");
+    SND_UnloadAtomicObject(0x20000004);
+    EXPECT_EQ(s_voices[0].stops, 1) << "an outro counts";
+    EXPECT_EQ(Take(), Report(8, "WARNING: Resource 0x20000004 needed to be stopped because an unload needs to be done. The gamedata "
+                                "should be modified so that never happens again."));
     SND_fn_vSynchroSound();
-    EXPECT_TRUE(Playing(request));
-    Imminent();
-    EXPECT_EQ(Channel()->GetState(), CThemeChannel::E_ENDED);
-    EXPECT_NE(Take().find("SetNextTransition fails, next resource"), std::string::npos);
-    SND_fn_vSynchroSound();
-    EXPECT_TRUE(Playing(request));
-    EndPlaying();
     EXPECT_FALSE(Playing(request));
     EXPECT_EQ(Channels(), 0);
 }

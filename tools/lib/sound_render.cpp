@@ -41,6 +41,7 @@
 #include "sound/engine/runtime/sndinit.h"
 #include "sound/engine/runtime/sndnotify.h"
 #include "sound/engine/runtime/sndsoundparam.h"
+#include "sound/engine/runtime/sndthemechannel.h"
 #include "sound/engine/runtime/sndtype.h"
 #include "sound/engine/runtime/sndvolumeline.h"
 #include "tools/lib/mtt_writer.h"
@@ -491,6 +492,10 @@ std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
             d.rollOff = true;
             std::copy(v, v + 3, d.rollOffs);
             d.rollOffs[3] = last[0];
+        } else if (key == "channelvoice" && eq == std::string::npos) {
+            d.channelVoice = true;
+        } else if (key == "fadein") {
+            if (!Number(value, d.fadeIn) || d.fadeIn < 0 || d.fadeIn > 3600) return "fadein= takes seconds from 0 to 3600";
         } else if (key == "extra") {
             const size_t colon = value.find(':');
             const std::string kind = value.substr(0, colon == std::string::npos ? 0 : colon);
@@ -500,7 +505,7 @@ std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
             d.a = ab[0];
             d.b = ab[1];
         } else {
-            return "unknown event option '" + w[i] + "' (detune=, pitch=, rolloff=, extra=)";
+            return "unknown event option '" + w[i] + "' (detune=, pitch=, rolloff=, extra=, fadein=, channelvoice)";
         }
     }
     return "";
@@ -566,6 +571,61 @@ std::string ParseContainer(const std::vector<std::string>& w, Sound& d) {
     }
     if (d.elements.size() > 255) return "at most 255 elements";
     if (d.loopOn && d.loopEnd >= static_cast<int>(d.elements.size())) return "the loop ends past the last element";
+    return "";
+}
+
+// theme NAME PART... [loop=START:COUNT] [outro=RES] [transition=0|3] [mask=HEX] [fadein=S] [fadeout=S] [now],
+// PART = RES[:start][:end][:repeat=N]
+std::string ParseTheme(const std::vector<std::string>& w, Sound& d) {
+    d.container = 5;
+    if (w.size() < 3) return "'theme' takes NAME PART... (RES[:start][:end][:repeat=N]) [loop=START:COUNT] [outro=RES] ...";
+    d.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        const std::string& word = w[i];
+        const auto kv = Split(word, '=');
+        double seconds = 0;
+        if (kv.first == "loop" && !kv.second.empty()) {
+            const auto a = Split(kv.second);
+            if (!Whole(a.first, 0, 255, d.themeLoopStart) || !Whole(a.second, 0, 1000000, d.themeLoopCount))
+                return "loop= takes START:COUNT (a part from 0; passes in all, 0 for ever)";
+        } else if (kv.first == "outro" && !kv.second.empty()) {
+            d.outro = kv.second;
+        } else if (kv.first == "transition" && !kv.second.empty()) {
+            if (kv.second != "0" && kv.second != "3") return "transition= takes 0 or 3";
+            d.transition = kv.second == "3" ? 3 : 0;
+        } else if (kv.first == "mask" && !kv.second.empty()) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(kv.second.c_str(), &end, 16);
+            if (*end || mask > 0xFFFFFFFFul) return "mask= takes a hexadecimal number";
+            d.trackMask = static_cast<uint32_t>(mask);
+        } else if ((kv.first == "fadein" || kv.first == "fadeout") && !kv.second.empty()) {
+            if (!Number(kv.second, seconds) || seconds < 0 || seconds > 3600) return kv.first + "= takes seconds from 0 to 3600";
+            (kv.first == "fadein" ? d.fadeIn : d.fadeOut) = seconds;
+        } else if (word == "now") {
+            d.fadeOutAtOnce = true;
+        } else {
+            std::string rest = word;
+            const auto first = Split(rest);
+            if (first.first.empty() || (word.find('=') != std::string::npos && word.find(":repeat=") == std::string::npos))
+                return "unknown theme word '" + word + "'";
+            bool start = false, end = false;
+            int repeat = 1;
+            for (std::string mark = first.second; !mark.empty();) {
+                const auto m = Split(mark);
+                if (m.first == "start") start = true;
+                else if (m.first == "end") end = true;
+                else if (!m.first.compare(0, 7, "repeat=") && Whole(m.first.substr(7), 1, 255, repeat)) {}
+                else return "a theme part is RES[:start][:end][:repeat=N] (N from 1 to 255)";
+                mark = m.second;
+            }
+            d.elements.push_back(first.first);
+            d.groupStarts.push_back(start);
+            d.groupEnds.push_back(end);
+            d.groupRepeats.push_back(repeat);
+        }
+    }
+    if (d.elements.empty()) return "a theme has at least one part";
+    if (d.elements.size() > 255) return "at most 255 parts";
     return "";
 }
 
@@ -839,6 +899,22 @@ private:
                 for (size_t i = 0; i < ids.size(); ++i) elements.push_back({ids[i], d.weights[i], d.repeats[i]});
                 return so::RandomResource(id, elements, d.silenceChance, d.silenceRepeat, d.shuffle);
             }
+            case 5: {
+                so::Theme theme;
+                for (size_t i = 0; i < ids.size(); ++i) theme.parts.push_back({ids[i], d.groupStarts[i], d.groupEnds[i], d.groupRepeats[i]});
+                theme.loopStart = static_cast<uint32_t>(d.themeLoopStart);
+                theme.loopCount = static_cast<uint32_t>(d.themeLoopCount);
+                if (!d.outro.empty())
+                    theme.outroId = kResource + static_cast<uint32_t>(std::find_if(sounds.begin(), sounds.end(), [&d](const Sound& s) {
+                                                                        return s.name == d.outro;
+                                                                    }) - sounds.begin());
+                theme.transition = static_cast<uint32_t>(d.transition);
+                theme.trackMask = d.trackMask;
+                theme.fadeIn = d.fadeIn;
+                theme.fadeOut = d.fadeOut;
+                theme.fadeOutAtOnce = d.fadeOutAtOnce;
+                return so::ThemeResource(id, theme);
+            }
             default: {
                 std::vector<so::MultiLayer> layers;
                 for (size_t i = 0; i < ids.size(); ++i) {
@@ -961,9 +1037,17 @@ struct TransitionVoice {
     intptr_t voice = SND_C_NO_VOICE;
 };
 
-void TransitionImminent(void* pv) { Notice(std::to_string(static_cast<TransitionVoice*>(pv)->id) + " imminent"); }
+// The script's transition voices; the other transition voices are the theme channels', whose
+// callbacks go on to the theme manager. Changed and read under the tool lock.
+std::set<const void*> g_transitionVoices;
+
+void TransitionImminent(void* pv) {
+    if (!g_transitionVoices.count(pv)) return CThemeManager::ImminentTransitionCallBack(pv);
+    Notice(std::to_string(static_cast<TransitionVoice*>(pv)->id) + " imminent");
+}
 // As the theme logic does: the markers left in the part just left go first.
 void TransitionEffective(void* pv) {
+    if (!g_transitionVoices.count(pv)) return CThemeManager::EffectiveTransitionCallBack(pv);
     const TransitionVoice* t = static_cast<TransitionVoice*>(pv);
     Notice(std::to_string(t->id) + " effective");
     SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(reinterpret_cast<void*>(t->voice),
@@ -1018,6 +1102,7 @@ public:
             SND_CToolLockScope tool;
             for (auto& v : m_voices) Stop(v.second);
             for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
+            g_transitionVoices.clear();
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
         m_requests.clear();
@@ -1204,6 +1289,7 @@ public:
     void Update(uint64_t frame, std::string* log) {
         SND_fn_vSynchroSound();
         const double seconds = static_cast<double>(frame) / kVideoRate;
+        LogThemes(seconds, log);
         LogNotices(seconds, log);
         char line[64];
         for (auto it = m_requests.begin(); it != m_requests.end();) {
@@ -1224,6 +1310,33 @@ public:
             at = end == std::string::npos ? g_errors.size() : end + 1;
         }
         g_errors.clear();
+    }
+
+    // Each theme channel's part heard since the last frame: "T theme NAME part RES".
+    void LogThemes(double seconds, std::string* log) {
+        SND_CApiLockScope api;
+        SND_CToolLockScope tool;
+        std::map<const void*, const void*> heard;
+        if (g_pThemeManager)
+            for (auto* p = g_pThemeManager->GetChannels().GetHeadNode(); p; p = p->pNext) {
+                const CTheme* theme = p->data->GetPlayingTheme();
+                const CThemePart* part = p->data->GetCurrentPart();
+                if (!theme || !part) continue;
+                heard[p->data] = part;
+                const auto before = m_heardParts.find(p->data);
+                if ((before != m_heardParts.end() && before->second == part) || !log) continue;
+                char line[160];
+                std::snprintf(line, sizeof line, "%.3f theme %s part %s\n", seconds, NameOf(theme->GetResource()).c_str(),
+                              NameOf(part->GetRefRes().GetNativePtr()).c_str());
+                *log += line;
+            }
+        m_heardParts = heard;
+    }
+    // A declared sound's name from its resource.
+    std::string NameOf(const _tdstBlockResourceMem* r) const {
+        for (size_t i = 0; r && i < m_script.sounds.size(); ++i)
+            if (Sounds::ResourceId(static_cast<uint32_t>(i)) == r->ulId) return m_script.sounds[i].name;
+        return "?";
     }
 
     void Reap(double seconds, std::string* log) {
@@ -1271,6 +1384,10 @@ private:
         }
         SND_fn_vRegisterWaveMarkerCallback(nullptr, HarnessMarkers);
         SND_fn_vRegisterWaveMarkerCallback(kPlayMarkers, HarnessMarkers);
+        {
+            SND_CToolLockScope tool;
+            g_transitionVoices.clear();
+        }
         SND_fn_vSetImminentCallbackTransitionSxd(TransitionImminent);
         SND_fn_vSetEffectiveCallbackTransitionSxd(TransitionEffective);
         {
@@ -1326,6 +1443,11 @@ private:
             if (d.rollOff)
                 for (int i = 0; i < 4; ++i) ev.words[rollOff + i] = so::FloatBits(d.rollOffs[i]);
             ev.words[13] = 1;  // dynamic
+            ev.words[15] = d.channelVoice ? 1 : 0;
+            if (d.fadeIn >= 0) {
+                ev.words[d.extra ? 10 : 5] = static_cast<uint32_t>(Db(d.fadeIn));
+                ev.words[d.extra ? 11 : 6] = 0;
+            }
             ev.words[18] = 1;  // positional
             ReadMasks(*sound, ev);
             const uint32_t id = so::kEventKind | editorId;
@@ -1517,6 +1639,7 @@ private:
         param.pObjectType = kPlayMarkers;
         TransitionVoice& t = m_transitions[e.id];
         t.id = e.id;
+        g_transitionVoices.insert(&t);
         _SoundParam played = param;
         t.voice = SND_fn_lPlayTransitionExSxd(ref(SND_ObjectManagerBase::Instance()->GetObjectHandle(themeId).GetIndex()),
                                               ref(first->GetIndex()), next ? ref(next->GetIndex()) : _tduRefRes::NullRef(),
@@ -1635,6 +1758,7 @@ private:
     std::map<int, intptr_t> m_played;  // voices played through the mixing side's entry points
     std::map<int, _SoundParam> m_playParams;
     std::map<int, TransitionVoice> m_transitions;  // their records, the transition callbacks' user data
+    std::map<const void*, const void*> m_heardParts;  // each theme channel's part logged last
     std::map<int, int32_t> m_virtualStates;  // the last state logged
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
@@ -1687,6 +1811,23 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 for (const std::string& element : d.elements)
                     if (std::none_of(script.sounds.begin(), script.sounds.end(), [&element](const Sound& s) { return s.name == element; }))
                         return "no sound '" + element + "' is declared before it";
+                script.sounds.push_back(d);
+                return "";
+            }
+            if (w[0] == "theme") {
+                Sound d;
+                d.line = number;
+                const std::string wrong = ParseTheme(w, d);
+                if (!wrong.empty()) return wrong;
+                for (const Sound& other : script.sounds)
+                    if (other.name == d.name) return "'" + d.name + "' is declared already";
+                std::vector<std::string> named = d.elements;
+                if (!d.outro.empty()) named.push_back(d.outro);
+                for (const std::string& element : named) {
+                    const auto s = std::find_if(script.sounds.begin(), script.sounds.end(), [&element](const Sound& o) { return o.name == element; });
+                    if (s == script.sounds.end()) return "no sound '" + element + "' is declared before it";
+                    if (s->container) return "a theme's part '" + element + "' is a sample, multitrack or silence";
+                }
                 script.sounds.push_back(d);
                 return "";
             }
@@ -1780,7 +1921,7 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 return "";
             }
             if (w[0] != "at")
-                return "expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', "
+                return "expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', 'theme', "
                        "'hwsample', 'reverb', 'line', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'";
             Event e;
             e.line = number;

@@ -380,6 +380,36 @@ void CThemeChannel::Stop(CTheme* pTheme) {
     ReapOrphans();
 }
 
+bool CThemeChannel::UsesResource(uint32_t ulId) const {
+    const auto uses = [ulId](const CTheme* t) {
+        const _tdstBlockResourceMem* r = t ? t->GetResource() : nullptr;
+        if (!r) return false;
+        if (r->ulId == ulId) return true;
+        const _tdstBlockResourceMem* pOutro = SND_fn_hGetThemeOutro(r).GetNativePtr();
+        if (pOutro && pOutro->ulId == ulId) return true;
+        for (uint32_t i = 0; i < SND_fn_ulGetThemeEntryCount(r); ++i) {
+            const _tdstBlockResourceMem* pPart = SND_fn_hGetThemeEntry(r, i).GetNativePtr();
+            if (pPart && pPart->ulId == ulId) return true;
+        }
+        return false;
+    };
+    if (uses(m_pCurrentTheme) || uses(m_pNextTheme) || uses(m_pPlayingTheme)) return true;
+    for (auto* p = m_lstFinishedThemes.GetHeadNode(); p; p = p->pNext)
+        if (uses(p->data)) return true;
+    return false;
+}
+
+void CThemeChannel::StopAll() {
+    if (m_hVoice != -1) SND_fn_vStopTransitionSnd(m_hVoice);
+    m_hVoice = -1;
+    for (CTheme* t : {m_pCurrentTheme, m_pNextTheme}) Finish(t);
+    m_pCurrentTheme = m_pNextTheme = m_pPlayingTheme = nullptr;
+    for (auto* p = m_lstFinishedThemes.GetHeadNode(); p; p = p->pNext) p->data->Stop();
+    m_lstPartInfo.RemoveAll();
+    m_eState = E_ENDED;
+    ReapOrphans();
+}
+
 void CThemeChannel::Pause() {
     if (m_hVoice != -1) SND_fn_vPauseTransitionSnd(m_hVoice);
 }

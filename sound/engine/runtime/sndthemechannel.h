@@ -71,6 +71,10 @@ public:
     void StartFadeOut();
     void StartFadeIn();
 
+    // Whether a theme of the channel is the resource or has it as a part or outro.
+    bool UsesResource(uint32_t ulResourceId) const;
+    // The voice stopped and every theme ended (their requests end at their next query).
+    void StopAll();
     bool IsThemeUsed(const CTheme* pTheme) const;
     bool CanDelete() const;
     // Every theme still held destroyed (engine shutdown).
@@ -155,6 +159,9 @@ public:
     bool GetWaveMarkerOccurenceList(CTheme* pTheme, const CWaveMarkerParams& stMarkers);
     bool SetParam(CTheme* pTheme, _SoundParam* pstParam, const _MultiLayerParam* pstML, const ZORVFXCHAININFO& oChain);
     void SynchroTheme();
+    // Before an atomic resource is unloaded: every channel that plays it or a part of it stops
+    // (reported unless quiet), so that no voice reads it once it is freed.
+    void StopChannelsUsing(uint32_t ulResourceId, int32_t bQuiet);
 
     // The newest channel of the id (none for -1), null when none; bRefused when it cannot take a
     // theme (reported).
@@ -184,3 +191,4 @@ float SND_fn_fGetPosTheme(void* hTheme);
 void SND_fn_vInitTheme();
 void SND_fn_vDesInitTheme();
 void SND_fn_vSynchroTheme();
+void SND_fn_vStopThemesBeforeUnload(uint32_t ulResourceId, int32_t bQuiet);

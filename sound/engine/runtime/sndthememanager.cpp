@@ -1,4 +1,6 @@
 // The theme manager and the resource player's theme row.
+#include <cstdio>
+
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndresource.h"
@@ -149,6 +151,22 @@ void CThemeManager::SynchroTheme() {
     for (auto* p = m_lstChannels.GetHeadNode(); p; p = p->pNext) p->data->SynchroTheme();
 }
 
+void CThemeManager::StopChannelsUsing(uint32_t ulResourceId, int32_t bQuiet) {
+    SND_CToolLockScope oLock;
+    for (auto* p = m_lstChannels.GetHeadNode(); p; p = p->pNext) {
+        if (!p->data->UsesResource(ulResourceId) || p->data->GetVoice() == -1) continue;
+        if (!bQuiet) {
+            char sz[1024];
+            std::snprintf(sz, sizeof sz,
+                          "WARNING: Resource 0x%x needed to be stopped because an unload needs to be done. The gamedata should be "
+                          "modified so that never happens again.",
+                          ulResourceId);
+            SND_fn_vDisplayError(8, sz);
+        }
+        p->data->StopAll();
+    }
+}
+
 void CThemeManager::ImminentTransitionCallBack(void* pv) {
     SND_CToolLockScope oLock;
     auto* pChannel = static_cast<CThemeChannel*>(pv);
@@ -180,6 +198,10 @@ void SND_fn_vDesInitTheme() {
 
 void SND_fn_vSynchroTheme() {
     if (g_pThemeManager) g_pThemeManager->SynchroTheme();
+}
+
+void SND_fn_vStopThemesBeforeUnload(uint32_t ulResourceId, int32_t bQuiet) {
+    if (g_pThemeManager) g_pThemeManager->StopChannelsUsing(ulResourceId, bQuiet);
 }
 
 intptr_t SND_fn_lPlayTheme(int32_t lChannel, _tduRefRes hTheme, _SoundParam* sp, int32_t lPriority, int32_t lPlayArg,

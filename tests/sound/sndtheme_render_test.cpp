@@ -1,0 +1,153 @@
+// Themes heard through the engine's output (`fctool sound render`'s renderer): parts of one-second
+// tones in playlist order without a gap or a seam, a second theme on the channel after the
+// outro, and an unload of a part while the theme plays.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/lib/sound_measure.h"
+#include "tools/lib/sound_render.h"
+
+namespace {
+
+const double kHz[] = {500, 1000, 2000, 1500, 3000};  // a b c o x
+
+// The tones heard, a letter a 20 ms window: the loudest of kHz above -30 dB, '.' none.
+std::string Tones(const std::vector<int16_t>& out, double seconds) {
+    std::string heard;
+    for (double t = 0; t + 0.02 <= seconds + 1e-9; t += 0.02) {
+        char best = '.';
+        double level = -30;
+        for (int i = 0; i < 5; ++i) {
+            const double db = sound_measure::StereoToneDb(out, 0, t, t + 0.02, kHz[i]);
+            if (db > level) level = db, best = "abcox"[i];
+        }
+        heard += best;
+    }
+    return heard;
+}
+
+// The letters in order, runs collapsed, from the first tone heard on.
+std::string Order(const std::string& heard) {
+    std::string order;
+    for (char c : heard.substr(std::min(heard.size(), heard.find_first_not_of('.'))))
+        if (order.empty() || c != order.back()) order += c;
+    return order;
+}
+
+// Between two frames: the signal never jumps further than the steepest tone can move (a seam, a
+// lost block) and never stays at zero (a gap between parts ending and starting at zero).
+std::string Continuity(const std::vector<int16_t>& out, size_t from, size_t to) {
+    const double steepest = 32767 * std::pow(10.0, -12 / 20.0) * 2 * 3.14159265358979 * 3000 / 32000;
+    int zeros = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        const int x = out[2 * i], before = out[2 * (i - 1)];
+        if (std::abs(x - before) > 1.05 * steepest) return "a jump at frame " + std::to_string(i);
+        zeros = std::abs(x) < 40 ? zeros + 1 : 0;
+        if (zeros >= 8) return "silence at frame " + std::to_string(i);
+    }
+    return "";
+}
+
+const char kParts[] =
+    "sample a 500 1 -12\nsample b 1000 1 -12\nsample c 2000 1 -12\nsample o 1500 1 -12\nsample x 3000 1 -12\n"
+    "theme t a b c loop=1:2 outro=o\ntheme u x\n"
+    "type tt\nobject 1 0 0 0\nmicro 0 0 0\n"
+    "event e play t channelvoice fadein=0\nevent f play u channelvoice fadein=0\n";
+
+struct Heard {
+    std::vector<int16_t> out;
+    std::string tones, log;
+};
+
+Heard Render(const std::string& script, double seconds) {
+    sound_render::Script s;
+    std::string error;
+    Heard h;
+    EXPECT_TRUE(sound_render::Parse(script, "test.txt", s, error)) << error;
+    EXPECT_TRUE(sound_render::Render(s, seconds, h.out, error, &h.log)) << error;
+    h.tones = Tones(h.out, seconds);
+    return h;
+}
+
+TEST(SndThemeRender, ThePartsComeInPlaylistOrderWithoutAGapOrASeam) {
+    const Heard h = Render(std::string(kParts) + "at 0 send 1 e object=1 type=tt\n", 7.0);
+    EXPECT_EQ(Order(h.tones), "abcbco.") << h.tones << "\n" << h.log;
+    const size_t first = h.tones.find_first_not_of('.'), last = h.tones.find_last_not_of('.');
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(h.tones.substr(first, last - first + 1).find('.'), std::string::npos) << "a gap: " << h.tones;
+    EXPECT_NEAR((last - first + 1) * 0.02, 6.0, 0.06) << h.tones;
+    EXPECT_EQ(Continuity(h.out, (first + 1) * 640, last * 640), "");
+    // The parts heard, logged in order.
+    size_t at = 0;
+    for (const char* part : {"a", "b", "c", "b", "c", "o"}) {
+        at = h.log.find(std::string("theme t part ") + part + "\n", at);
+        ASSERT_NE(at, std::string::npos) << part << " in\n" << h.log;
+        ++at;
+    }
+    EXPECT_EQ(h.log.find("ERROR"), std::string::npos) << h.log;
+}
+
+// A second theme sent on the channel while the first plays its second part: the first goes to
+// its outro at the end of the part announced, then the second follows without a gap; the first
+// request ends.
+TEST(SndThemeRender, ASecondThemeOnTheChannelStartsOnlyAfterTheOutro) {
+    const Heard h = Render(std::string(kParts) + "at 0 send 1 e object=1 type=tt\nat 1.5 send 2 f object=1 type=tt\n", 6.0);
+    const std::string order = Order(h.tones);
+    ASSERT_GE(order.size(), 3u) << h.tones;
+    EXPECT_EQ(order.substr(order.size() - 3), "ox.") << h.tones << "\n" << h.log;
+    EXPECT_EQ(order.find('x'), order.find('o') + 1) << h.tones;
+    const size_t first = h.tones.find_first_not_of('.'), last = h.tones.find_last_not_of('.');
+    EXPECT_EQ(h.tones.substr(first, last - first + 1).find('.'), std::string::npos) << "a gap: " << h.tones;
+    EXPECT_EQ(Continuity(h.out, (first + 1) * 640, last * 640), "");
+    EXPECT_NE(h.log.find("theme u part x"), std::string::npos) << h.log;
+    EXPECT_LT(sound_render::LogTime(h.log, "1 ended"), sound_render::LogTime(h.log, "2 ended")) << h.log;
+}
+
+// Unloading a part while its theme plays stops the channel (reported) before the part's record
+// goes: no voice reads it afterwards (the sanitizers check the reads).
+TEST(SndThemeRender, AnUnloadOfAPartStopsTheThemeBeforeItsDataGoes) {
+    const Heard h = Render(std::string(kParts) + "at 0 send 1 e object=1 type=tt\nat 0.5 unload b\nat 0.6 unload a\n", 2.0);
+    EXPECT_NE(h.log.find("needed to be stopped because an unload needs to be done"), std::string::npos) << h.log;
+    EXPECT_NEAR(sound_render::LogTime(h.log, "1 ended"), 0.5, 0.05) << h.log;
+    EXPECT_EQ(Order(h.tones.substr(0, 20)), "a") << h.tones;
+    EXPECT_EQ(h.tones.find_first_not_of('.', 35), std::string::npos) << "silent after the stop: " << h.tones;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SndThemeRender, BadThemeLinesSayWhereAndWhat) {
+    const std::string tones = "sample a 500 1 -12\nsequence s a\n";
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"theme t\n", "'theme' takes NAME PART... (RES[:start][:end][:repeat=N]) [loop=START:COUNT] [outro=RES] ..."},
+        {"theme t q\n", "no sound 'q' is declared before it"},
+        {"theme t a outro=q\n", "no sound 'q' is declared before it"},
+        {"theme t s\n", "a theme's part 's' is a sample, multitrack or silence"},
+        {"theme t a:middle\n", "a theme part is RES[:start][:end][:repeat=N] (N from 1 to 255)"},
+        {"theme t a:start:repeat=0\n", "a theme part is RES[:start][:end][:repeat=N] (N from 1 to 255)"},
+        {"theme t a loop=1\n", "loop= takes START:COUNT (a part from 0; passes in all, 0 for ever)"},
+        {"theme t a transition=2\n", "transition= takes 0 or 3"},
+        {"theme t a mask=zz\n", "mask= takes a hexadecimal number"},
+        {"theme t a fadein=-1\n", "fadein= takes seconds from 0 to 3600"},
+        {"theme t a loud=1\n", "unknown theme word 'loud=1'"},
+        {"theme a a\n", "'a' is declared already"},
+        {"event e play a fadein=x\n", "fadein= takes seconds from 0 to 3600"},
+    };
+    for (const auto& c : cases) {
+        sound_render::Script s;
+        std::string error;
+        EXPECT_FALSE(sound_render::Parse(tones + c.text, "s.txt", s, error)) << c.text;
+        EXPECT_EQ(error, std::string("s.txt:3: ") + c.error) << c.text;
+    }
+}
+
+}  // namespace
