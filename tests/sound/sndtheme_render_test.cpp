@@ -1,14 +1,18 @@
 // Themes heard through the engine's output (`fctool sound render`'s renderer): parts of one-second
 // tones in playlist order without a gap or a seam, a second theme on the channel after the
-// outro, and an unload of a part while the theme plays.
+// outro, an unload of a part while the theme plays, the scripts' theme lines, and the workout-like
+// scenario of tools/scenarios.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "sound/engine/data/snderr.h"
 #include "tools/lib/sound_measure.h"
 #include "tools/lib/sound_render.h"
 
@@ -148,6 +152,37 @@ TEST(SndThemeRender, BadThemeLinesSayWhereAndWhat) {
         EXPECT_FALSE(sound_render::Parse(tones + c.text, "s.txt", s, error)) << c.text;
         EXPECT_EQ(error, std::string("s.txt:3: ") + c.error) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The workout-like scenario: the warm-up music fades out over 7.5 s while the main set fades in
+// on another music object, and the whole mix renders with no error line but warnings.
+TEST(SndThemeRender, TheWorkoutScenarioCrossfadesItsMusic) {
+    std::ifstream in(std::string(FC_SOURCE_DIR) + "/tools/scenarios/workout.snd");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    sound_render::Script s;
+    std::string error, log;
+    ASSERT_TRUE(sound_render::Parse(text.str(), "workout.snd", s, error)) << error;
+    std::vector<int16_t> out;
+    ASSERT_TRUE(sound_render::Render(s, 24.0, out, error, &log)) << error;
+    const std::string warning = std::string("ERROR: ") + SND_fn_szGetErrorCategorySnd(8) + " -- ";
+    for (size_t at = log.find("ERROR"); at != std::string::npos; at = log.find("ERROR", at + 1))
+        EXPECT_EQ(log.compare(at, warning.size(), warning), 0) << log.substr(at, log.find('\n', at) - at);
+    // The warm-up's loop (330 and 440 Hz, a second each) against the main set's beat (110 Hz).
+    const auto level = [&out](double from, double hz) { return sound_measure::StereoToneDb(out, 0, from, from + 2.0, hz); };
+    const double warmBefore = std::max(level(3.0, 330), level(3.0, 440)), warmLate = std::max(level(10.5, 330), level(10.5, 440));
+    const double beatEarly = level(5.2, 110), beatLate = level(12.6, 110);
+    EXPECT_LT(warmLate, warmBefore - 12) << log;
+    EXPECT_GT(beatLate, beatEarly + 12) << log;
+    EXPECT_NEAR(sound_render::LogTime(log, "1 ended"), 12.5, 0.1) << log;
+    for (const char* heard : {"theme warmup part w_loop2", "theme mainset part m_c", "theme cooldown part w_outro"})
+        EXPECT_NE(log.find(heard), std::string::npos) << heard << " in\n" << log;
+    EXPECT_LT(sound_render::LogTime(log, "theme mainset part m_a"), 5.1) << log;
 }
 
 }  // namespace
