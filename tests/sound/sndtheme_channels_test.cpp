@@ -284,5 +284,20 @@ TEST_F(SndThemeChannels, APartUnloadedWhileItsThemePlaysStopsTheChannelFirst) {
     EXPECT_EQ(Channels(), 0);
 }
 
+// Wave markers asked for a theme that no channel holds: reported, nothing else changes.
+TEST_F(SndThemeChannels, WaveMarkersOfAThemeWithoutItsChannelAreReported) {
+    const int32_t request = Send(Object(1), Theme(20, {1, 2}));
+    CTheme* stray = ZorvExt::Memory::New<CTheme>(Ref(20));
+    const CWaveMarkerParams markers{1, nullptr};
+    Take();
+    EXPECT_FALSE(g_pThemeManager->GetWaveMarkerOccurenceList(stray, markers));
+    EXPECT_EQ(Take(), Report(0, "Theme channel not found."));
+    EXPECT_EQ(Channels(), 1);
+    EXPECT_TRUE(Playing(request));
+    ZorvExt::Memory::Delete(stray);
+    EXPECT_TRUE(g_pThemeManager->GetWaveMarkerOccurenceList(ThemeOfRequest(request), markers));
+    EXPECT_EQ(Take(), "");
+}
+
 }  // namespace
 }  // namespace sndtheme

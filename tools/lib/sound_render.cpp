@@ -1,6 +1,8 @@
 #include "tools/lib/sound_render.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +11,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdlib.h>
+#include <thread>
 
 #include "foundation/error.h"
 #include "sdk/ai/ai.h"
@@ -22,6 +26,7 @@
 #include "sdk/wpad/wpad.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sound/engine/data/snddirs.h"
+#include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
 #include "sound/engine/data/sndvolume.h"
@@ -33,6 +38,7 @@
 #include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/output/sndnvoice.h"
+#include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/snddatahooks.h"
@@ -1092,7 +1098,7 @@ public:
     Engine(const Script& script, bool mono, Sounds& sounds) : m_script(script), m_sounds(sounds) {
         m_fixedStep = OSHostIsFixedStep();
         m_soundMode = SCHostGetSettings().soundMode;
-        OSHostSetFixedStep(true);
+        OSHostSetFixedStep(!script.realTime);
         SCHostGetSettings().soundMode = mono ? SC_SOUND_MODE_MONO : SC_SOUND_MODE_STEREO;
     }
     ~Engine() {
@@ -1187,7 +1193,7 @@ public:
         }
         if (!StartHarness(error)) return false;
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
-        AIHostCapture(&out.tv, remotes);
+        if (!m_script.realTime) AIHostCapture(&out.tv, remotes);
         return true;
     }
 
@@ -2037,6 +2043,179 @@ bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std
     Output o;
     if (!Render(script, seconds, false, o, error, log)) return false;
     out = std::move(o.tv);
+    return true;
+}
+
+}  // namespace sound_render
+
+// ---- The soak
+
+namespace sound_render {
+
+namespace {
+
+// What the soak plays: every resource kind, themes of samples and of multitracks (synchronised),
+// events of events and volume changes, on four objects of two types.
+const char kSoakScript[] =
+    "sample s_pcm 440 0.6 -18\nsample s_ima 550 0.4 -18 as=ima\nsample s_loop 660 0.3 -20 loop=0\n"
+    "sample s_rev 880 0.3 -18 auxa\nsilence z 0.3\nmultitrack mt 220:1:-24:pcm 330:1:-24:pcm channel=1\n"
+    "sample p1 300 1 -20\nsample p2 400 1 -20\nsample p3 500 1 -20\n"
+    "multitrack mp1 220:1:-24:pcm 330:1:-24:pcm 440:1:-24:pcm channel=2\n"
+    "multitrack mp2 247:1:-24:pcm 370:1:-24:pcm 494:1:-24:pcm channel=2\n"
+    "sequence q s_pcm z s_ima loop=1:1:2\nrandom r s_pcm:0.4:repeat s_ima:0.4 silence=0.2\n"
+    "switch w 2 default=1 s_pcm:1 s_ima:2 s_loop:3 dynamic\n"
+    "multilayer ml\nlayer s_pcm volume=0:0,-96;1,0\nlayer s_ima flag=1 pan=1:0,0;1,128\n"
+    "theme th1 p1 p2:start:repeat=2 p3:end loop=1:0 outro=p1\ntheme th2 p3 p2 loop=0:2 outro=p1\n"
+    "theme th3 mp1 mp2 loop=0:0 transition=3 mask=6 fadeout=0.3 fadein=0.3\n"
+    "theme th4 mp2 mp1 loop=0:0 transition=3 mask=2 fadeout=0.3 fadein=0.3 now\n"
+    "reverb 1 1.5 0.02 0.5 0.5 0.3 0.1\nline music\nline fx\ntype music line=music\ntype fx line=fx\n"
+    "object 1 0 0 0\nobject 2 -2 0 1\nobject 3 2 0 1\nobject 4 0 3 -1\nmicro 0 0 0\n"
+    "event e_pcm play s_pcm\nevent e_ima play s_ima detune=0.1\nevent e_loop play s_loop\nevent e_rev play s_rev\n"
+    "event e_z play z\nevent e_mt play mt\nevent e_q play q\nevent e_r play r\nevent e_w play w\nevent e_ml play ml\n"
+    "event t1 play th1 channelvoice\nevent t2 play th2 channelvoice fadein=0.5\nevent t3 play th3 channelvoice\n"
+    "event t4 play th4 channelvoice\n"
+    "event sw switch 3 default=e_pcm e_ima:1 e_q:2\nevent mu multi e_pcm e_z e_r\n"
+    "event sg stopandgo e_loop e_q fade=0.2\nevent vt volume type -6 0.5\nevent vo volume object -3 0.2\n";
+
+const char* const kSoakEvents[] = {"e_pcm", "e_ima", "e_loop", "e_rev", "e_z", "e_mt", "e_q",  "e_r", "e_w",
+                                   "e_ml",  "t1",    "t2",     "t3",    "t4",  "sw",   "mu",   "sg",  "vt", "vo"};
+
+// The longest time between two refills of the output, watched from a thread of its own.
+class RefillWatch {
+public:
+    RefillWatch() : m_thread([this] { Watch(); }) {}
+    ~RefillWatch() { Stop(); }
+    double Stop() {
+        m_stop.store(true);
+        if (m_thread.joinable()) m_thread.join();
+        return m_worstMs;
+    }
+
+private:
+    void Watch() {
+        uint64_t last = SND_fn_ullGetRefillBlocks();
+        auto lastAt = std::chrono::steady_clock::now();
+        bool started = false;
+        while (!m_stop.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const uint64_t now = SND_fn_ullGetRefillBlocks();
+            const auto at = std::chrono::steady_clock::now();
+            if (now == last) continue;
+            if (started) m_worstMs = std::max(m_worstMs, std::chrono::duration<double, std::milli>(at - lastAt).count());
+            started = true;
+            last = now;
+            lastAt = at;
+        }
+    }
+    std::atomic<bool> m_stop{false};
+    double m_worstMs = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+bool Soak(double seconds, uint32_t seed, SoakResult& result, std::string& error) {
+    result = SoakResult{};
+    Script script;
+    if (!Parse(kSoakScript, "soak", script, error)) return false;
+    script.realTime = true;
+    script.seed = seed;
+    Sounds sounds;
+    if (!sounds.Prepare(script.sounds, error)) return false;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto unit = [&random] { return static_cast<double>(random() % 10000) / 10000.0; };
+    std::string log;
+    {
+        Output out;
+        Engine engine(script, false, sounds);
+        if (!engine.Start(out, error)) return false;
+        RefillWatch watch;
+        const uint64_t frames = static_cast<uint64_t>(std::llround(seconds * kVideoRate));
+        uint64_t resumeAt = 0;
+        int nextRequest = 0;
+        for (uint64_t frame = 0; frame < frames; ++frame) {
+            Event e;
+            e.frame = frame;
+            bool act = unit() < 0.35;
+            if (resumeAt && frame >= resumeAt) {
+                e.kind = Event::RESUMEALL;
+                resumeAt = 0;
+                act = true;
+            } else if (act) {
+                switch (pick(16)) {
+                    case 0: case 1: case 2: case 3: case 4: case 5:
+                        e.kind = Event::SEND;
+                        e.id = nextRequest++ % 256;
+                        e.name = kSoakEvents[pick(static_cast<int>(std::size(kSoakEvents)))];
+                        e.object = 1 + pick(e.name[0] == 't' ? 2 : 4);
+                        e.type = e.name[0] == 't' ? "music" : "fx";
+                        ++result.requests;
+                        break;
+                    case 6: case 7:
+                        e.kind = Event::STOP;
+                        e.id = pick(256);
+                        e.seconds = pick(2) ? unit() : 0.0;
+                        break;
+                    case 8: e.kind = Event::PAUSE; e.id = pick(256); break;
+                    case 9: e.kind = Event::RESUME; e.id = pick(256); break;
+                    case 10:
+                        e.kind = Event::MOVE;
+                        e.object = 1 + pick(4);
+                        for (float& v : e.position) v = static_cast<float>(unit() * 8 - 4);
+                        break;
+                    case 11:
+                        e.kind = Event::SWITCHVALUE;
+                        e.object = 1 + pick(4);
+                        e.parameter = 2 + pick(2);
+                        e.value = pick(4);
+                        break;
+                    case 12:
+                        e.kind = pick(2) ? Event::MLPARAM : Event::MLFLAGS;
+                        e.parameter = pick(2);
+                        e.value = unit();
+                        e.flags = random();
+                        break;
+                    case 13:
+                        e.kind = Event::LINE;
+                        e.name = pick(2) ? "music" : "fx";
+                        e.db = -30 * unit();
+                        break;
+                    case 14:
+                        e.kind = Event::EFFECT;
+                        e.id = pick(2);
+                        break;
+                    default:
+                        if (pick(4)) {
+                            e.kind = Event::STOPTYPE;
+                            e.type = "fx";
+                            e.seconds = 0.3;
+                        } else if (!resumeAt) {
+                            e.kind = Event::PAUSEALL;
+                            resumeAt = frame + 1 + pick(60);
+                        } else {
+                            act = false;
+                        }
+                        break;
+                }
+            }
+            if (act) {
+                ++result.actions;
+                if (!engine.Apply(e, error, &log)) return false;
+            }
+            engine.Update(frame, &log);
+            VIWaitForRetrace();
+            engine.Reap(static_cast<double>(frame) / kVideoRate, &log);
+            result.frames = frame + 1;
+        }
+        result.worstRefillMs = watch.Stop();
+    }
+    const std::string warning = std::string("ERROR: ") + SND_fn_szGetErrorCategorySnd(8) + " -- ";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("ERROR");
+        if (at != std::string::npos && line.compare(at, warning.size(), warning)) result.errors.push_back(line);
+    }
     return true;
 }
 

@@ -288,6 +288,9 @@ struct Script {
     std::vector<Micro> micros;  // at most one
     uint32_t hwVoices = 32;  // the virtual player's budget of hardware voices
     uint32_t seed = 1;       // the engine's random numbers (random containers, detunes)
+    // The time base follows the host's clock and nothing is captured (the soak); else the
+    // virtual clock, 60 video frames a second, and the output captured.
+    bool realTime = false;
 };
 
 struct Output {
@@ -312,5 +315,16 @@ bool Render(const Script& script, double seconds, bool mono, Output& out, std::s
 // The television's output only, in stereo.
 bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error,
             std::string* log = nullptr);
+
+// The soak: random requests of every kind (every resource kind played, switch, multi-event,
+// stop-and-go and volume-change events; stops with fades, pauses, moves, switch values,
+// multilayer parameters, line volumes, effects, stops of a type) on a few objects, sent for
+// `seconds` with the engine's real threads, the output paced in real time without a device.
+struct SoakResult {
+    uint64_t frames = 0, actions = 0, requests = 0;
+    double worstRefillMs = 0;  // the longest time between two refills of the output
+    std::vector<std::string> errors;  // error lines displayed other than warnings (code 8)
+};
+bool Soak(double seconds, uint32_t seed, SoakResult& result, std::string& error);
 
 }  // namespace sound_render

@@ -201,6 +201,10 @@ CThemePart* CTheme::GetPartAt(uint32_t n) const {
     return p ? p->data : nullptr;
 }
 
+bool CTheme::Owns(const CThemePart* pPart) const {
+    return pPart && (pPart == m_pOutroPart || m_lstParts.Find(const_cast<CThemePart*>(pPart)));
+}
+
 CThemePart* CTheme::GetNextPart(const CThemePart* pPart) const {
     auto* p = m_lstParts.Find(const_cast<CThemePart*>(pPart));
     if (!p) return nullptr;

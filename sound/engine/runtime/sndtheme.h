@@ -95,6 +95,8 @@ public:
     CThemePart* GetPartFromIdx(uint32_t n, float& rfOffset) const;
     // The part at list position n, null past the list.
     CThemePart* GetPartAt(uint32_t n) const;
+    // A part of its list or its outro.
+    bool Owns(const CThemePart* pPart) const;
     uint32_t GetNbPart() const { return static_cast<uint32_t>(m_lstParts.GetCount()); }
     CThemePart* GetOuttroPart() const { return m_pOutroPart; }
     uint32_t GetTransitionType() const;

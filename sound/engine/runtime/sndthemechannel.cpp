@@ -28,7 +28,7 @@ void CThemeChannel::DestroyThemes() {
     m_lstPartInfo.RemoveAll();
     for (CTheme* t : {m_pCurrentTheme, m_pNextTheme})
         if (t && !IsFinished(t)) m_lstFinishedThemes.AddTail(t);
-    while (!m_lstFinishedThemes.IsEmpty()) ZorvExt::Memory::Delete(m_lstFinishedThemes.RemoveHead());
+    while (!m_lstFinishedThemes.IsEmpty()) Destroy(m_lstFinishedThemes.RemoveHead());
     m_pCurrentTheme = m_pNextTheme = m_pPlayingTheme = m_pPreviousTheme = nullptr;
 }
 
@@ -75,6 +75,12 @@ void CThemeChannel::Drop(CTheme* t) {
         m_lstFinishedThemes.AddTail(t);
         return;
     }
+    Destroy(t);
+}
+
+void CThemeChannel::Destroy(CTheme* t) {
+    if (t->Owns(m_pNextPart)) m_pNextPart = nullptr;
+    if (t->Owns(m_pCurrentPart)) m_pCurrentPart = nullptr;
     ZorvExt::Memory::Delete(t);
 }
 
@@ -86,7 +92,7 @@ void CThemeChannel::ReapOrphans() {
             m_lstFinishedThemes.RemoveAt(p);
             if (m_pPlayingTheme == t) m_pPlayingTheme = nullptr;
             if (m_pPreviousTheme == t) m_pPreviousTheme = nullptr;
-            ZorvExt::Memory::Delete(t);
+            Destroy(t);
         }
         p = pNext;
     }
@@ -435,13 +441,11 @@ bool CThemeChannel::SetParam(CTheme* t, _SoundParam* sp, const _MultiLayerParam*
     }
     if (t != m_pPlayingTheme) return true;
     if (m_hVoice != -1 && SND_fn_bSetParamTransitionSnd(m_hVoice, sp, oChain)) return true;
-    // The voice has ended: the heard theme's request ends with it, and no announced part will be
-    // taken over any more.
+    // The voice has ended: every theme of the channel ends with it (a queued one could never be
+    // heard), and no announced part will be taken over any more.
     m_hVoice = -1;
-    m_lstPartInfo.RemoveAll();
-    t->SetPlaying(false);
+    StopAll();
     Drop(t);
-    ReapOrphans();
     return false;
 }
 

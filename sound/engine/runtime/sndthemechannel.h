@@ -105,6 +105,8 @@ private:
     // entry names it.
     void Drop(CTheme* pTheme);
     void ReapOrphans();
+    // Deleted, with the channel's pointers to its parts.
+    void Destroy(CTheme* pTheme);
     void End();
     void ApplyOffset(float fOffset);
     // Seconds (engine real) left of the announced part; 0 when not known.
