@@ -284,6 +284,24 @@ TEST_F(SndThemeChannels, APartUnloadedWhileItsThemePlaysStopsTheChannelFirst) {
     EXPECT_EQ(Channels(), 0);
 }
 
+// When the channel's voice has ended, every theme on it ends (a queued one could never be heard)
+// and a later request on the same object starts a channel of its own, from its first part.
+TEST_F(SndThemeChannels, WhenTheVoiceEndsEveryThemeOfTheChannelEnds) {
+    const int32_t first = Send(Object(1), Theme(20, {1, 2}, so::kNone, 0, 1, 3));
+    const int32_t second = Send(Object(1), Theme(21, {4}));
+    EndPlaying();
+    EXPECT_FALSE(Playing(first));
+    SND_fn_vSynchroSound();
+    EXPECT_FALSE(Playing(second));
+    EXPECT_EQ(Channels(), 0);
+    const int32_t third = Send(Object(1), Theme(22, {5, 6}, so::kNone, 0, 1, 3));
+    EXPECT_TRUE(Playing(third));
+    EXPECT_EQ(s_voices.back().resourceId & 0xFFFF, 5u);
+    Send(Object(1), Theme(23, {7}));
+    Imminent();
+    EXPECT_EQ(s_announced, std::vector<uint32_t>{7});
+}
+
 // Wave markers asked for a theme that no channel holds: reported, nothing else changes.
 TEST_F(SndThemeChannels, WaveMarkersOfAThemeWithoutItsChannelAreReported) {
     const int32_t request = Send(Object(1), Theme(20, {1, 2}));
