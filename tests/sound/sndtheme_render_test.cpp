@@ -186,3 +186,38 @@ TEST(SndThemeRender, TheWorkoutScenarioCrossfadesItsMusic) {
 }
 
 }  // namespace
+
+namespace {
+
+// A synchronised change between themes of two-track multitracks: the queued theme goes on at the
+// next list position (its third part after the first theme's second), the unmasked track plays
+// on, and the masked one is back at its level once the fade-in has run.
+TEST(SndThemeRender, ASynchronisedChangeGoesOnAtTheNextPosition) {
+    const std::string script =
+        "multitrack ma1 300:1:-18:pcm 1000:1:-18:pcm channel=1\nmultitrack ma2 300:1:-18:pcm 1100:1:-18:pcm channel=1\n"
+        "multitrack ma3 300:1:-18:pcm 1200:1:-18:pcm channel=1\nmultitrack mb1 400:1:-18:pcm 2000:1:-18:pcm channel=1\n"
+        "multitrack mb2 400:1:-18:pcm 2100:1:-18:pcm channel=1\nmultitrack mb3 400:1:-18:pcm 2200:1:-18:pcm channel=1\n"
+        "theme A ma1 ma2 ma3 loop=0:0 transition=3 mask=2 fadeout=0.3 fadein=0.3\n"
+        "theme B mb1 mb2 mb3 loop=0:0 transition=3 mask=2 fadeout=0.3 fadein=0.3\n"
+        "type tt\nobject 1 0 0 0\nmicro 0 0 0\nevent a play A channelvoice fadein=0\nevent b play B channelvoice fadein=0\n"
+        "at 0 send 1 a object=1 type=tt\nat 1.2 send 2 b object=1 type=tt\n";
+    sound_render::Script s;
+    std::string error, log;
+    ASSERT_TRUE(sound_render::Parse(script, "sync.txt", s, error)) << error;
+    std::vector<int16_t> out;
+    ASSERT_TRUE(sound_render::Render(s, 4.0, out, error, &log)) << error;
+    const auto db = [&out](double from, double hz) { return sound_measure::StereoToneDb(out, 0, from, from + 0.1, hz); };
+    EXPECT_LT(sound_render::LogTime(log, "theme A part ma2"), sound_render::LogTime(log, "theme B part mb3")) << log;
+    EXPECT_EQ(log.find("theme A part ma3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("theme B part mb2"), log.rfind("theme B part mb2")) << log;
+    // ma2 (the first theme's tracks) up to the change at 2 s, mb3 after it, then mb1 from 3 s.
+    EXPECT_NEAR(db(1.5, 300), -18, 1);
+    EXPECT_NEAR(db(1.5, 1100), -18, 1);
+    EXPECT_NEAR(db(2.2, 400), -18, 1) << "the unmasked track at once";
+    EXPECT_NEAR(db(2.8, 2200), -18, 1) << "the masked track back after its fade-in";
+    EXPECT_NEAR(db(3.5, 2000), -18, 1);
+    EXPECT_LT(db(2.2, 300), -60);
+    EXPECT_NEAR(sound_render::LogTime(log, "1 ended"), sound_render::LogTime(log, "theme B part mb3"), 0.02) << log;
+}
+
+}  // namespace
