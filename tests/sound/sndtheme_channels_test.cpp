@@ -302,6 +302,24 @@ TEST_F(SndThemeChannels, WhenTheVoiceEndsEveryThemeOfTheChannelEnds) {
     EXPECT_EQ(s_announced, std::vector<uint32_t>{7});
 }
 
+// At start-up the manager hands its two transition callbacks to the mixing side.
+TEST_F(SndThemeChannels, TheManagerGivesItsCallbacksToTheMixingSide) {
+    static void (*s_pfnImminent)(void*) = nullptr;
+    static void (*s_pfnEffective)(void*) = nullptr;
+    SND_tdstSxdLink link = SND_Sxd();
+    link.stTransition.pfnSetImminentCallback = [](void (*pfn)(void*)) { s_pfnImminent = pfn; };
+    link.stTransition.pfnSetEffectiveCallback = [](void (*pfn)(void*)) { s_pfnEffective = pfn; };
+    SND_fn_vSetSxdLink(&link);
+    SND_fn_vInitTheme();
+    EXPECT_EQ(s_pfnImminent, &CThemeManager::ImminentTransitionCallBack);
+    EXPECT_EQ(s_pfnEffective, &CThemeManager::EffectiveTransitionCallBack);
+    // A callback for a channel the manager does not hold does nothing.
+    int notAChannel = 0;
+    CThemeManager::ImminentTransitionCallBack(&notAChannel);
+    CThemeManager::EffectiveTransitionCallBack(nullptr);
+    EXPECT_EQ(Channels(), 0);
+}
+
 // Wave markers asked for a theme that no channel holds: reported, nothing else changes.
 TEST_F(SndThemeChannels, WaveMarkersOfAThemeWithoutItsChannelAreReported) {
     const int32_t request = Send(Object(1), Theme(20, {1, 2}));
