@@ -86,7 +86,7 @@ TEST(SndGraphRender, BadLinesSayWhereAndWhat) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"at 0 tone 1 1000 -6\nsing\n", "s.txt:2: expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', 'hwsample', 'reverb', 'line', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'"},
+        {"at 0 tone 1 1000 -6\nsing\n", "s.txt:2: expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', 'theme', 'hwsample', 'reverb', 'line', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'"},
         {"at 0 hum 1\n", "s.txt:1: unknown instruction 'hum' (tone, path, fade, hw, play, set, effect, trackvolume, transition, next, pause, resume, stop, move, params, send, unload, line, stoptype, pauseall, resumeall)"},
         {"at 0 tone 300 1000 -6\n", "s.txt:1: the ID is a whole number from 0 to 255, not '300'"},
         {"at 0 tone 1 20000 -6\n", "s.txt:1: the tone's frequency lies between 0 and half its rate"},

@@ -87,7 +87,7 @@ TEST_F(SndProjectDamaged, EventAndResourceTablesBeyondTheirObjectAreRefusedHoldi
     so::Resource container = so::ContainerResource(0x10003, 4, {0x20000005});
     container.words[7] = 2;
     so::Resource theme = so::ContainerResource(0x10004, 5, {0x20000005}, 0x20000006);
-    theme.words[8] = 24;
+    theme.words[12] = 24;  // the outro's entry beyond the data
     so::Resource markers = so::SampleResource(0x10005, 0x30000005, so::kNone, {{"a", 0.0f}});
     markers.words[so::kSampleMarkerCount] = 2;
     const uint32_t registered = SND_ObjectManagerBase::Instance()->GetNbRegistered();

@@ -20,8 +20,8 @@ protected:
 
 TEST_F(SndRequestPlayerTest, SlotsRunOutAndAStopFreesOne) {
     Silence(1);
-    Load(0x20000002, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000002, 5, {0x20000001}))));
-    EXPECT_EQ(Play(2), SND_C_NO_VOICE_SND);  // no theme plays yet; its slot is given back
+    Load(0x20000002, so::Bao(so::kResourceKind, so::ResourceBody(so::ContainerResource(0x20000002, 5, {0x20000003}))));
+    EXPECT_EQ(Play(2), SND_C_NO_VOICE_SND);  // a theme whose part is not loaded does not play; its slot is given back
     std::vector<intptr_t> voices;
     for (uint32_t i = 0; i < SND_C_NB_VOICES_SND; ++i) voices.push_back(Play(1));
     EXPECT_EQ(std::count(voices.begin(), voices.end(), SND_C_NO_VOICE_SND), 0);

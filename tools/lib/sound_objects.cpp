@@ -327,6 +327,12 @@ void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, 
 }
 
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds, uint32_t extraPartId) {
+    if (kind == 5) {
+        Theme theme;
+        for (uint32_t resourceId : resourceIds) theme.parts.push_back({resourceId});
+        theme.outroId = extraPartId;
+        return ThemeResource(id, theme);
+    }
     Resource r;
     const size_t stride = ElementSize(kind);
     r.words[0] = id;
@@ -345,6 +351,42 @@ Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_
         const size_t at = r.extra.size();
         r.extra.resize(at + stride, 0);
         PutWord(r.extra, at, extraPartId);
+    }
+    return r;
+}
+
+Resource ThemeResource(uint32_t id, const Theme& theme) {
+    Resource r;
+    r.words[0] = id;
+    r.words[1] = 5;
+    r.words[3] = 0;
+    r.words[7] = theme.loopStart;
+    r.words[8] = theme.loopCount;
+    r.words[9] = FloatBits(theme.length);
+    r.words[11] = static_cast<uint32_t>(theme.parts.size());
+    r.words[12] = kNone;
+    const auto seconds = [](double s) { return s < 0 ? 0xFFFF0000u : static_cast<uint32_t>(static_cast<int32_t>(s * 65536.0)); };
+    r.words[13] = seconds(theme.fadeIn);
+    r.words[14] = theme.fadeInCurve;
+    r.words[15] = seconds(theme.fadeOut);
+    r.words[16] = theme.fadeOutCurve;
+    r.words[17] = theme.fadeOutAtOnce ? 1 : 0;
+    r.words[18] = theme.notify ? 1 : 0;
+    r.words[19] = theme.notifyId;
+    r.words[20] = theme.trackMask;
+    r.words[21] = theme.transition;
+    const auto entry = [&r](uint32_t resourceId, bool start, bool end, int32_t repeat) {
+        const size_t at = r.extra.size();
+        r.extra.resize(at + 20, 0);
+        PutWord(r.extra, at, resourceId);
+        PutWord(r.extra, at + 4, start ? 1 : 0);
+        PutWord(r.extra, at + 8, end ? 1 : 0);
+        PutWord(r.extra, at + 12, static_cast<uint32_t>(repeat));
+    };
+    for (const ThemePart& p : theme.parts) entry(p.resourceId, p.groupStart, p.groupEnd, p.repeat);
+    if (theme.outroId != kNone) {
+        r.words[12] = static_cast<uint32_t>(r.extra.size());
+        entry(theme.outroId, false, false, 1);
     }
     return r;
 }
@@ -440,8 +482,8 @@ void RebaseResource(Resource& r, size_t base) {
     if (kind == 1 && r.words[kSampleMarkerCount]) move(r.words[kSampleMarkerOffset]);
     if (kind == 6 && r.words[kMultiTrackMarkerCount]) move(r.words[kMultiTrackMarkerOffset]);
     if (kind == 2 && r.words[11]) move(r.words[3]);
-    if ((kind == 3 || kind == 4 || kind == 5 || kind == 7) && r.words[7]) move(r.words[3]);
-    if (kind == 5) move(r.words[8]);
+    if ((kind == 3 || kind == 4 || kind == 7) && r.words[7]) move(r.words[3]);
+    if (kind == 5) move(r.words[3]);  // the outro's offset counts from the table
     if (kind != 7) return;
     for (uint32_t i = 0; i < r.words[7]; ++i) {
         const size_t layer = 28 * i;

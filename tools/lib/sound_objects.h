@@ -162,9 +162,34 @@ struct HwSample {
 void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, Resource& resource, Bytes& soundData);
 // A container (kinds 2, 3, 4, 5, 7) of the resources, with element sizes 4, 8, 16, 20 and 28:
 // word 3 the table offset, word 7 the count (a sequence's word 11, without a loop or length); a
-// theme's extra part (word 8) when extraPartId is not kNone.
+// theme is ThemeResource's of plain parts played once, with extraPartId its outro when not kNone.
 Resource ContainerResource(uint32_t id, uint32_t kind, const std::vector<uint32_t>& resourceIds,
                            uint32_t extraPartId = kNone);
+// A theme (kind 5): 20-byte part entries {id, group start, group end, repeat count, 0} (word 3
+// their offset, word 11 their count), the loop start (7) and count (8: passes over the table, 0
+// for ever), the length (9, float seconds), the outro's entry behind the table (word 12: its
+// offset from the table's start; kNone: none), the fade-in and fade-out durations (13, 15: 16.16
+// seconds, -1.0 the configured default) and curves (14, 16), fade out at once (17), the
+// notification flag and id (18, 19), the track mask (20) and the transition type (21: 3
+// synchronised, else at the end of the part).
+struct ThemePart {
+    uint32_t resourceId;
+    bool groupStart = false, groupEnd = false;
+    int32_t repeat = 1;
+};
+struct Theme {
+    std::vector<ThemePart> parts;
+    uint32_t loopStart = 0, loopCount = 1;
+    uint32_t outroId = kNone;
+    float length = -1.0f;
+    double fadeIn = -1, fadeOut = -1;  // seconds; -1: the configured default
+    uint32_t fadeInCurve = 0, fadeOutCurve = 0;
+    bool fadeOutAtOnce = false;
+    uint32_t transition = 0, trackMask = 0;
+    bool notify = false;
+    uint32_t notifyId = 0;
+};
+Resource ThemeResource(uint32_t id, const Theme& theme);
 // A sequence (kind 2): element ids (word 3 their table's offset, word 11 their count), the loop
 // region (flag, first and last element, extra passes with 0 for ever: words 7 to 10) and the
 // length (word 12, float seconds; -1.0 none).

@@ -1,6 +1,8 @@
 #include "tools/lib/sound_render.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +11,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdlib.h>
+#include <thread>
 
 #include "foundation/error.h"
 #include "sdk/ai/ai.h"
@@ -22,6 +26,7 @@
 #include "sdk/wpad/wpad.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sound/engine/data/snddirs.h"
+#include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
 #include "sound/engine/data/sndvolume.h"
@@ -33,6 +38,7 @@
 #include "sound/engine/mixing/sndsxd.h"
 #include "sound/engine/mixing/sndvolpan.h"
 #include "sound/engine/output/sndnvoice.h"
+#include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/data/sndatomic.h"
 #include "sound/engine/data/snddatahooks.h"
@@ -41,6 +47,7 @@
 #include "sound/engine/runtime/sndinit.h"
 #include "sound/engine/runtime/sndnotify.h"
 #include "sound/engine/runtime/sndsoundparam.h"
+#include "sound/engine/runtime/sndthemechannel.h"
 #include "sound/engine/runtime/sndtype.h"
 #include "sound/engine/runtime/sndvolumeline.h"
 #include "tools/lib/mtt_writer.h"
@@ -491,6 +498,10 @@ std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
             d.rollOff = true;
             std::copy(v, v + 3, d.rollOffs);
             d.rollOffs[3] = last[0];
+        } else if (key == "channelvoice" && eq == std::string::npos) {
+            d.channelVoice = true;
+        } else if (key == "fadein") {
+            if (!Number(value, d.fadeIn) || d.fadeIn < 0 || d.fadeIn > 3600) return "fadein= takes seconds from 0 to 3600";
         } else if (key == "extra") {
             const size_t colon = value.find(':');
             const std::string kind = value.substr(0, colon == std::string::npos ? 0 : colon);
@@ -500,7 +511,7 @@ std::string ParseSoundEvent(const std::vector<std::string>& w, SoundEvent& d) {
             d.a = ab[0];
             d.b = ab[1];
         } else {
-            return "unknown event option '" + w[i] + "' (detune=, pitch=, rolloff=, extra=)";
+            return "unknown event option '" + w[i] + "' (detune=, pitch=, rolloff=, extra=, fadein=, channelvoice)";
         }
     }
     return "";
@@ -566,6 +577,61 @@ std::string ParseContainer(const std::vector<std::string>& w, Sound& d) {
     }
     if (d.elements.size() > 255) return "at most 255 elements";
     if (d.loopOn && d.loopEnd >= static_cast<int>(d.elements.size())) return "the loop ends past the last element";
+    return "";
+}
+
+// theme NAME PART... [loop=START:COUNT] [outro=RES] [transition=0|3] [mask=HEX] [fadein=S] [fadeout=S] [now],
+// PART = RES[:start][:end][:repeat=N]
+std::string ParseTheme(const std::vector<std::string>& w, Sound& d) {
+    d.container = 5;
+    if (w.size() < 3) return "'theme' takes NAME PART... (RES[:start][:end][:repeat=N]) [loop=START:COUNT] [outro=RES] ...";
+    d.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        const std::string& word = w[i];
+        const auto kv = Split(word, '=');
+        double seconds = 0;
+        if (kv.first == "loop" && !kv.second.empty()) {
+            const auto a = Split(kv.second);
+            if (!Whole(a.first, 0, 255, d.themeLoopStart) || !Whole(a.second, 0, 1000000, d.themeLoopCount))
+                return "loop= takes START:COUNT (a part from 0; passes in all, 0 for ever)";
+        } else if (kv.first == "outro" && !kv.second.empty()) {
+            d.outro = kv.second;
+        } else if (kv.first == "transition" && !kv.second.empty()) {
+            if (kv.second != "0" && kv.second != "3") return "transition= takes 0 or 3";
+            d.transition = kv.second == "3" ? 3 : 0;
+        } else if (kv.first == "mask" && !kv.second.empty()) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(kv.second.c_str(), &end, 16);
+            if (*end || mask > 0xFFFFFFFFul) return "mask= takes a hexadecimal number";
+            d.trackMask = static_cast<uint32_t>(mask);
+        } else if ((kv.first == "fadein" || kv.first == "fadeout") && !kv.second.empty()) {
+            if (!Number(kv.second, seconds) || seconds < 0 || seconds > 3600) return kv.first + "= takes seconds from 0 to 3600";
+            (kv.first == "fadein" ? d.fadeIn : d.fadeOut) = seconds;
+        } else if (word == "now") {
+            d.fadeOutAtOnce = true;
+        } else {
+            std::string rest = word;
+            const auto first = Split(rest);
+            if (first.first.empty() || (word.find('=') != std::string::npos && word.find(":repeat=") == std::string::npos))
+                return "unknown theme word '" + word + "'";
+            bool start = false, end = false;
+            int repeat = 1;
+            for (std::string mark = first.second; !mark.empty();) {
+                const auto m = Split(mark);
+                if (m.first == "start") start = true;
+                else if (m.first == "end") end = true;
+                else if (!m.first.compare(0, 7, "repeat=") && Whole(m.first.substr(7), 1, 255, repeat)) {}
+                else return "a theme part is RES[:start][:end][:repeat=N] (N from 1 to 255)";
+                mark = m.second;
+            }
+            d.elements.push_back(first.first);
+            d.groupStarts.push_back(start);
+            d.groupEnds.push_back(end);
+            d.groupRepeats.push_back(repeat);
+        }
+    }
+    if (d.elements.empty()) return "a theme has at least one part";
+    if (d.elements.size() > 255) return "at most 255 parts";
     return "";
 }
 
@@ -839,6 +905,22 @@ private:
                 for (size_t i = 0; i < ids.size(); ++i) elements.push_back({ids[i], d.weights[i], d.repeats[i]});
                 return so::RandomResource(id, elements, d.silenceChance, d.silenceRepeat, d.shuffle);
             }
+            case 5: {
+                so::Theme theme;
+                for (size_t i = 0; i < ids.size(); ++i) theme.parts.push_back({ids[i], d.groupStarts[i], d.groupEnds[i], d.groupRepeats[i]});
+                theme.loopStart = static_cast<uint32_t>(d.themeLoopStart);
+                theme.loopCount = static_cast<uint32_t>(d.themeLoopCount);
+                if (!d.outro.empty())
+                    theme.outroId = kResource + static_cast<uint32_t>(std::find_if(sounds.begin(), sounds.end(), [&d](const Sound& s) {
+                                                                        return s.name == d.outro;
+                                                                    }) - sounds.begin());
+                theme.transition = static_cast<uint32_t>(d.transition);
+                theme.trackMask = d.trackMask;
+                theme.fadeIn = d.fadeIn;
+                theme.fadeOut = d.fadeOut;
+                theme.fadeOutAtOnce = d.fadeOutAtOnce;
+                return so::ThemeResource(id, theme);
+            }
             default: {
                 std::vector<so::MultiLayer> layers;
                 for (size_t i = 0; i < ids.size(); ++i) {
@@ -961,9 +1043,17 @@ struct TransitionVoice {
     intptr_t voice = SND_C_NO_VOICE;
 };
 
-void TransitionImminent(void* pv) { Notice(std::to_string(static_cast<TransitionVoice*>(pv)->id) + " imminent"); }
+// The script's transition voices; the other transition voices are the theme channels', whose
+// callbacks go on to the theme manager. Changed and read under the tool lock.
+std::set<const void*> g_transitionVoices;
+
+void TransitionImminent(void* pv) {
+    if (!g_transitionVoices.count(pv)) return CThemeManager::ImminentTransitionCallBack(pv);
+    Notice(std::to_string(static_cast<TransitionVoice*>(pv)->id) + " imminent");
+}
 // As the theme logic does: the markers left in the part just left go first.
 void TransitionEffective(void* pv) {
+    if (!g_transitionVoices.count(pv)) return CThemeManager::EffectiveTransitionCallBack(pv);
     const TransitionVoice* t = static_cast<TransitionVoice*>(pv);
     Notice(std::to_string(t->id) + " effective");
     SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(reinterpret_cast<void*>(t->voice),
@@ -1008,7 +1098,7 @@ public:
     Engine(const Script& script, bool mono, Sounds& sounds) : m_script(script), m_sounds(sounds) {
         m_fixedStep = OSHostIsFixedStep();
         m_soundMode = SCHostGetSettings().soundMode;
-        OSHostSetFixedStep(true);
+        OSHostSetFixedStep(!script.realTime);
         SCHostGetSettings().soundMode = mono ? SC_SOUND_MODE_MONO : SC_SOUND_MODE_STEREO;
     }
     ~Engine() {
@@ -1018,6 +1108,7 @@ public:
             SND_CToolLockScope tool;
             for (auto& v : m_voices) Stop(v.second);
             for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
+            g_transitionVoices.clear();
         }
         SND_fn_vSetWiimoteSpeakerCallback(nullptr);
         m_requests.clear();
@@ -1102,7 +1193,7 @@ public:
         }
         if (!StartHarness(error)) return false;
         std::vector<int16_t>* remotes[4] = {&out.remotes[0], &out.remotes[1], &out.remotes[2], &out.remotes[3]};
-        AIHostCapture(&out.tv, remotes);
+        if (!m_script.realTime) AIHostCapture(&out.tv, remotes);
         return true;
     }
 
@@ -1204,6 +1295,7 @@ public:
     void Update(uint64_t frame, std::string* log) {
         SND_fn_vSynchroSound();
         const double seconds = static_cast<double>(frame) / kVideoRate;
+        LogThemes(seconds, log);
         LogNotices(seconds, log);
         char line[64];
         for (auto it = m_requests.begin(); it != m_requests.end();) {
@@ -1224,6 +1316,33 @@ public:
             at = end == std::string::npos ? g_errors.size() : end + 1;
         }
         g_errors.clear();
+    }
+
+    // Each theme channel's part heard since the last frame: "T theme NAME part RES".
+    void LogThemes(double seconds, std::string* log) {
+        SND_CApiLockScope api;
+        SND_CToolLockScope tool;
+        std::map<const void*, const void*> heard;
+        if (g_pThemeManager)
+            for (auto* p = g_pThemeManager->GetChannels().GetHeadNode(); p; p = p->pNext) {
+                const CTheme* theme = p->data->GetPlayingTheme();
+                const CThemePart* part = p->data->GetCurrentPart();
+                if (!theme || !part) continue;
+                heard[p->data] = part;
+                const auto before = m_heardParts.find(p->data);
+                if ((before != m_heardParts.end() && before->second == part) || !log) continue;
+                char line[160];
+                std::snprintf(line, sizeof line, "%.3f theme %s part %s\n", seconds, NameOf(theme->GetResource()).c_str(),
+                              NameOf(part->GetRefRes().GetNativePtr()).c_str());
+                *log += line;
+            }
+        m_heardParts = heard;
+    }
+    // A declared sound's name from its resource.
+    std::string NameOf(const _tdstBlockResourceMem* r) const {
+        for (size_t i = 0; r && i < m_script.sounds.size(); ++i)
+            if (Sounds::ResourceId(static_cast<uint32_t>(i)) == r->ulId) return m_script.sounds[i].name;
+        return "?";
     }
 
     void Reap(double seconds, std::string* log) {
@@ -1271,6 +1390,10 @@ private:
         }
         SND_fn_vRegisterWaveMarkerCallback(nullptr, HarnessMarkers);
         SND_fn_vRegisterWaveMarkerCallback(kPlayMarkers, HarnessMarkers);
+        {
+            SND_CToolLockScope tool;
+            g_transitionVoices.clear();
+        }
         SND_fn_vSetImminentCallbackTransitionSxd(TransitionImminent);
         SND_fn_vSetEffectiveCallbackTransitionSxd(TransitionEffective);
         {
@@ -1326,6 +1449,11 @@ private:
             if (d.rollOff)
                 for (int i = 0; i < 4; ++i) ev.words[rollOff + i] = so::FloatBits(d.rollOffs[i]);
             ev.words[13] = 1;  // dynamic
+            ev.words[15] = d.channelVoice ? 1 : 0;
+            if (d.fadeIn >= 0) {
+                ev.words[d.extra ? 10 : 5] = static_cast<uint32_t>(Db(d.fadeIn));
+                ev.words[d.extra ? 11 : 6] = 0;
+            }
             ev.words[18] = 1;  // positional
             ReadMasks(*sound, ev);
             const uint32_t id = so::kEventKind | editorId;
@@ -1517,6 +1645,7 @@ private:
         param.pObjectType = kPlayMarkers;
         TransitionVoice& t = m_transitions[e.id];
         t.id = e.id;
+        g_transitionVoices.insert(&t);
         _SoundParam played = param;
         t.voice = SND_fn_lPlayTransitionExSxd(ref(SND_ObjectManagerBase::Instance()->GetObjectHandle(themeId).GetIndex()),
                                               ref(first->GetIndex()), next ? ref(next->GetIndex()) : _tduRefRes::NullRef(),
@@ -1635,6 +1764,7 @@ private:
     std::map<int, intptr_t> m_played;  // voices played through the mixing side's entry points
     std::map<int, _SoundParam> m_playParams;
     std::map<int, TransitionVoice> m_transitions;  // their records, the transition callbacks' user data
+    std::map<const void*, const void*> m_heardParts;  // each theme channel's part logged last
     std::map<int, int32_t> m_virtualStates;  // the last state logged
     std::map<int, Voice> m_voices;
     std::map<int, int32_t> m_hw;
@@ -1687,6 +1817,23 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 for (const std::string& element : d.elements)
                     if (std::none_of(script.sounds.begin(), script.sounds.end(), [&element](const Sound& s) { return s.name == element; }))
                         return "no sound '" + element + "' is declared before it";
+                script.sounds.push_back(d);
+                return "";
+            }
+            if (w[0] == "theme") {
+                Sound d;
+                d.line = number;
+                const std::string wrong = ParseTheme(w, d);
+                if (!wrong.empty()) return wrong;
+                for (const Sound& other : script.sounds)
+                    if (other.name == d.name) return "'" + d.name + "' is declared already";
+                std::vector<std::string> named = d.elements;
+                if (!d.outro.empty()) named.push_back(d.outro);
+                for (const std::string& element : named) {
+                    const auto s = std::find_if(script.sounds.begin(), script.sounds.end(), [&element](const Sound& o) { return o.name == element; });
+                    if (s == script.sounds.end()) return "no sound '" + element + "' is declared before it";
+                    if (s->container) return "a theme's part '" + element + "' is a sample, multitrack or silence";
+                }
                 script.sounds.push_back(d);
                 return "";
             }
@@ -1780,7 +1927,7 @@ bool Parse(const std::string& text, const std::string& name, Script& script, std
                 return "";
             }
             if (w[0] != "at")
-                return "expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', "
+                return "expected 'sample', 'silence', 'multitrack', 'sequence', 'random', 'switch', 'multilayer', 'layer', 'theme', "
                        "'hwsample', 'reverb', 'line', 'type', 'object', 'micro', 'event' or 'at SECONDS ...'";
             Event e;
             e.line = number;
@@ -1896,6 +2043,179 @@ bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std
     Output o;
     if (!Render(script, seconds, false, o, error, log)) return false;
     out = std::move(o.tv);
+    return true;
+}
+
+}  // namespace sound_render
+
+// ---- The soak
+
+namespace sound_render {
+
+namespace {
+
+// What the soak plays: every resource kind, themes of samples and of multitracks (synchronised),
+// events of events and volume changes, on four objects of two types.
+const char kSoakScript[] =
+    "sample s_pcm 440 0.6 -18\nsample s_ima 550 0.4 -18 as=ima\nsample s_loop 660 0.3 -20 loop=0\n"
+    "sample s_rev 880 0.3 -18 auxa\nsilence z 0.3\nmultitrack mt 220:1:-24:pcm 330:1:-24:pcm channel=1\n"
+    "sample p1 300 1 -20\nsample p2 400 1 -20\nsample p3 500 1 -20\n"
+    "multitrack mp1 220:1:-24:pcm 330:1:-24:pcm 440:1:-24:pcm channel=2\n"
+    "multitrack mp2 247:1:-24:pcm 370:1:-24:pcm 494:1:-24:pcm channel=2\n"
+    "sequence q s_pcm z s_ima loop=1:1:2\nrandom r s_pcm:0.4:repeat s_ima:0.4 silence=0.2\n"
+    "switch w 2 default=1 s_pcm:1 s_ima:2 s_loop:3 dynamic\n"
+    "multilayer ml\nlayer s_pcm volume=0:0,-96;1,0\nlayer s_ima flag=1 pan=1:0,0;1,128\n"
+    "theme th1 p1 p2:start:repeat=2 p3:end loop=1:0 outro=p1\ntheme th2 p3 p2 loop=0:2 outro=p1\n"
+    "theme th3 mp1 mp2 loop=0:0 transition=3 mask=6 fadeout=0.3 fadein=0.3\n"
+    "theme th4 mp2 mp1 loop=0:0 transition=3 mask=2 fadeout=0.3 fadein=0.3 now\n"
+    "reverb 1 1.5 0.02 0.5 0.5 0.3 0.1\nline music\nline fx\ntype music line=music\ntype fx line=fx\n"
+    "object 1 0 0 0\nobject 2 -2 0 1\nobject 3 2 0 1\nobject 4 0 3 -1\nmicro 0 0 0\n"
+    "event e_pcm play s_pcm\nevent e_ima play s_ima detune=0.1\nevent e_loop play s_loop\nevent e_rev play s_rev\n"
+    "event e_z play z\nevent e_mt play mt\nevent e_q play q\nevent e_r play r\nevent e_w play w\nevent e_ml play ml\n"
+    "event t1 play th1 channelvoice\nevent t2 play th2 channelvoice fadein=0.5\nevent t3 play th3 channelvoice\n"
+    "event t4 play th4 channelvoice\n"
+    "event sw switch 3 default=e_pcm e_ima:1 e_q:2\nevent mu multi e_pcm e_z e_r\n"
+    "event sg stopandgo e_loop e_q fade=0.2\nevent vt volume type -6 0.5\nevent vo volume object -3 0.2\n";
+
+const char* const kSoakEvents[] = {"e_pcm", "e_ima", "e_loop", "e_rev", "e_z", "e_mt", "e_q",  "e_r", "e_w",
+                                   "e_ml",  "t1",    "t2",     "t3",    "t4",  "sw",   "mu",   "sg",  "vt", "vo"};
+
+// The longest time between two refills of the output, watched from a thread of its own.
+class RefillWatch {
+public:
+    RefillWatch() : m_thread([this] { Watch(); }) {}
+    ~RefillWatch() { Stop(); }
+    double Stop() {
+        m_stop.store(true);
+        if (m_thread.joinable()) m_thread.join();
+        return m_worstMs;
+    }
+
+private:
+    void Watch() {
+        uint64_t last = SND_fn_ullGetRefillBlocks();
+        auto lastAt = std::chrono::steady_clock::now();
+        bool started = false;
+        while (!m_stop.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            const uint64_t now = SND_fn_ullGetRefillBlocks();
+            const auto at = std::chrono::steady_clock::now();
+            if (now == last) continue;
+            if (started) m_worstMs = std::max(m_worstMs, std::chrono::duration<double, std::milli>(at - lastAt).count());
+            started = true;
+            last = now;
+            lastAt = at;
+        }
+    }
+    std::atomic<bool> m_stop{false};
+    double m_worstMs = 0;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+bool Soak(double seconds, uint32_t seed, SoakResult& result, std::string& error) {
+    result = SoakResult{};
+    Script script;
+    if (!Parse(kSoakScript, "soak", script, error)) return false;
+    script.realTime = true;
+    script.seed = seed;
+    Sounds sounds;
+    if (!sounds.Prepare(script.sounds, error)) return false;
+    std::mt19937 random(seed);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const auto unit = [&random] { return static_cast<double>(random() % 10000) / 10000.0; };
+    std::string log;
+    {
+        Output out;
+        Engine engine(script, false, sounds);
+        if (!engine.Start(out, error)) return false;
+        RefillWatch watch;
+        const uint64_t frames = static_cast<uint64_t>(std::llround(seconds * kVideoRate));
+        uint64_t resumeAt = 0;
+        int nextRequest = 0;
+        for (uint64_t frame = 0; frame < frames; ++frame) {
+            Event e;
+            e.frame = frame;
+            bool act = unit() < 0.35;
+            if (resumeAt && frame >= resumeAt) {
+                e.kind = Event::RESUMEALL;
+                resumeAt = 0;
+                act = true;
+            } else if (act) {
+                switch (pick(16)) {
+                    case 0: case 1: case 2: case 3: case 4: case 5:
+                        e.kind = Event::SEND;
+                        e.id = nextRequest++ % 256;
+                        e.name = kSoakEvents[pick(static_cast<int>(std::size(kSoakEvents)))];
+                        e.object = 1 + pick(e.name[0] == 't' ? 2 : 4);
+                        e.type = e.name[0] == 't' ? "music" : "fx";
+                        ++result.requests;
+                        break;
+                    case 6: case 7:
+                        e.kind = Event::STOP;
+                        e.id = pick(256);
+                        e.seconds = pick(2) ? unit() : 0.0;
+                        break;
+                    case 8: e.kind = Event::PAUSE; e.id = pick(256); break;
+                    case 9: e.kind = Event::RESUME; e.id = pick(256); break;
+                    case 10:
+                        e.kind = Event::MOVE;
+                        e.object = 1 + pick(4);
+                        for (float& v : e.position) v = static_cast<float>(unit() * 8 - 4);
+                        break;
+                    case 11:
+                        e.kind = Event::SWITCHVALUE;
+                        e.object = 1 + pick(4);
+                        e.parameter = 2 + pick(2);
+                        e.value = pick(4);
+                        break;
+                    case 12:
+                        e.kind = pick(2) ? Event::MLPARAM : Event::MLFLAGS;
+                        e.parameter = pick(2);
+                        e.value = unit();
+                        e.flags = random();
+                        break;
+                    case 13:
+                        e.kind = Event::LINE;
+                        e.name = pick(2) ? "music" : "fx";
+                        e.db = -30 * unit();
+                        break;
+                    case 14:
+                        e.kind = Event::EFFECT;
+                        e.id = pick(2);
+                        break;
+                    default:
+                        if (pick(4)) {
+                            e.kind = Event::STOPTYPE;
+                            e.type = "fx";
+                            e.seconds = 0.3;
+                        } else if (!resumeAt) {
+                            e.kind = Event::PAUSEALL;
+                            resumeAt = frame + 1 + pick(60);
+                        } else {
+                            act = false;
+                        }
+                        break;
+                }
+            }
+            if (act) {
+                ++result.actions;
+                if (!engine.Apply(e, error, &log)) return false;
+            }
+            engine.Update(frame, &log);
+            VIWaitForRetrace();
+            engine.Reap(static_cast<double>(frame) / kVideoRate, &log);
+            result.frames = frame + 1;
+        }
+        result.worstRefillMs = watch.Stop();
+    }
+    const std::string warning = std::string("ERROR: ") + SND_fn_szGetErrorCategorySnd(8) + " -- ";
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("ERROR");
+        if (at != std::string::npos && line.compare(at, warning.size(), warning)) result.errors.push_back(line);
+    }
     return true;
 }
 

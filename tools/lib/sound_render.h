@@ -97,6 +97,18 @@
 //   at T switch N PARAM V     object N's switch value PARAM (what the type's callback answers)
 //   at T mlparam PARAM X      multilayer parameter PARAM of every object
 //   at T mlflags HEX          the multilayer activation flags of every object
+// Music themes of sounds declared before them, played by play events:
+//   theme NAME PART... [loop=START:COUNT] [outro=RES] [transition=0|3] [mask=HEX] [fadein=S] [fadeout=S] [now]
+//       parts back to back on a theme channel, PART = RES[:start][:end][:repeat=N] (a group from
+//       the part marked start to the one marked end, played N times); the parts from START on
+//       played COUNT passes in all (0: for ever; 1 pass by default), then the outro RES; a theme
+//       sent on a channel playing another follows it at the end of its part (transition 0, through
+//       its outro) or at the same position (3: the tracks of the mask, a hexadecimal number, faded
+//       out over fadeout= seconds, at once with now, and back in over fadein=); fades without a
+//       value take the configured defaults
+// A play event's options channelvoice (its requests on one object and type share a theme
+// channel) and fadein=S (its fade-in, the configured default without it). A theme's part heard
+// is logged "T theme NAME part RES".
 // A play event of a switch or multilayer reads the parameters and flags it uses.
 // The engine's per-frame update runs every video frame; each error the engine displays is
 // logged "T ERROR: ...".
@@ -156,6 +168,16 @@ struct Sound {
         std::vector<Graph> graphs;
     };
     std::vector<Layer> layers;  // multilayer: one per element
+    // A theme (container 5): per element its group marks and repeat count; the loop, outro,
+    // transition, track mask, fades (seconds, -1 the default) and fade out at once.
+    std::vector<bool> groupStarts, groupEnds;
+    std::vector<int> groupRepeats;
+    int themeLoopStart = 0, themeLoopCount = 1;
+    std::string outro;
+    int transition = 0;
+    uint32_t trackMask = 0;
+    double fadeIn = -1, fadeOut = -1;
+    bool fadeOutAtOnce = false;
 };
 
 struct Event {
@@ -198,6 +220,8 @@ struct SoundEvent {
     bool rollOff = false;
     float rollOffs[4] = {};
     int extra = 0;  // 0 play, else the event type: 5 pitch, 6 volume, 7 pan
+    bool channelVoice = false;
+    double fadeIn = -1;  // seconds; -1: the configured default
     double a = 0, b = 0;
     // A volume change of the type or of the object (no resource): DB over SECONDS on a curve.
     bool volume = false, wholeType = false;
@@ -264,6 +288,9 @@ struct Script {
     std::vector<Micro> micros;  // at most one
     uint32_t hwVoices = 32;  // the virtual player's budget of hardware voices
     uint32_t seed = 1;       // the engine's random numbers (random containers, detunes)
+    // The time base follows the host's clock and nothing is captured (the soak); else the
+    // virtual clock, 60 video frames a second, and the output captured.
+    bool realTime = false;
 };
 
 struct Output {
@@ -288,5 +315,16 @@ bool Render(const Script& script, double seconds, bool mono, Output& out, std::s
 // The television's output only, in stereo.
 bool Render(const Script& script, double seconds, std::vector<int16_t>& out, std::string& error,
             std::string* log = nullptr);
+
+// The soak: random requests of every kind (every resource kind played, switch, multi-event,
+// stop-and-go and volume-change events; stops with fades, pauses, moves, switch values,
+// multilayer parameters, line volumes, effects, stops of a type) on a few objects, sent for
+// `seconds` with the engine's real threads, the output paced in real time without a device.
+struct SoakResult {
+    uint64_t frames = 0, actions = 0, requests = 0;
+    double worstRefillMs = 0;  // the longest time between two refills of the output
+    std::vector<std::string> errors;  // error lines displayed other than warnings (code 8)
+};
+bool Soak(double seconds, uint32_t seed, SoakResult& result, std::string& error);
 
 }  // namespace sound_render

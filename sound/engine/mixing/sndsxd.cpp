@@ -244,6 +244,7 @@ void SND_fn_vInstallSxdLink() {
         },
         SND_fn_hASyncLoadResBinarySxd,
         SND_fn_eTestAsyncLoadResBinarySxd,
+        [](const _tdstBlockResourceMem* pstMem) { return pstMem->aulKindWords[SND_C_MTW_NBTRACKS]; },
     };
     SND_fn_vSetSxdLink(&s_stLink);
 }

@@ -15,6 +15,7 @@
 #include "sound/engine/runtime/sndinit.h"
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsoundparam.h"
+#include "sound/engine/runtime/sndthemechannel.h"
 #include "sound/engine/runtime/sndvolumeline.h"
 
 namespace {
@@ -770,4 +771,6 @@ void SND_StopOnAtomicUnload(uint32_t ulId, int32_t bQuiet) {
         }
         p = pNext;
     }
+    // A theme channel's voice reads its parts' records, which no request names.
+    if ((ulId & SND_E_ADOT_MASK) == SND_E_ADOT_RESOURCE) SND_fn_vStopThemesBeforeUnload(ulId, bQuiet);
 }

@@ -89,6 +89,7 @@ const SND_tdstContainerRow* SND_fn_pGetContainerRow(uint32_t ulKind) {
         case SND_E_RES_SWITCH: return &g_stSwitchRow;
         case SND_E_RES_RANDOM: return &g_stRandomRow;
         case SND_E_RES_MULTILAYER: return &g_stMultiLayerRow;
+        case SND_E_RES_THEME: return &g_stThemeRow;
         default: return nullptr;
     }
 }

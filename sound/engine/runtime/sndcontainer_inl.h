@@ -9,6 +9,7 @@ extern const SND_tdstContainerRow g_stSeqRow;
 extern const SND_tdstContainerRow g_stSwitchRow;
 extern const SND_tdstContainerRow g_stRandomRow;
 extern const SND_tdstContainerRow g_stMultiLayerRow;
+extern const SND_tdstContainerRow g_stThemeRow;
 
 // The container's element i in its variable data, null past the count.
 inline uint8_t* pucElement(const _tdstBlockResourceMem* r, uint32_t i) {

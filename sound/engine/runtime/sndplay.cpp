@@ -8,6 +8,7 @@
 #include "sound/engine/runtime/snd3d.h"
 #include "sound/engine/runtime/sndcontainer.h"
 #include "sound/engine/runtime/sndnotify.h"
+#include "sound/engine/runtime/sndthemechannel.h"
 
 namespace {
 
@@ -258,6 +259,7 @@ void SND_fn_vResetEffectRuntime() { g_currentEffectId = 0; }
 
 void SND_fn_vSynchroSnd() {
     if (SND_Sxd().pfnSynchro) SND_Sxd().pfnSynchro();
+    SND_fn_vSynchroTheme();
 }
 
 void SND_fn_vChangeTrackVolumeSnd(SndReal rVolume, SndReal rDuration, int32_t eFadeType, int32_t lTrack, uint32_t ulChannel) {
@@ -401,6 +403,7 @@ int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit) {
         SND_fn_vGetDefaultRollOff(&st);
         l.pfnSetDefaultRollOff(&st);
     }
+    SND_fn_vInitTheme();
     SND_fn_vInitSeq();
     g_bInitDone = true;
     return g_eInitSxd;
@@ -408,6 +411,7 @@ int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit) {
 
 void SND_fn_vDesInitSnd() {
     SND_fn_vDesInitSeq();
+    SND_fn_vDesInitTheme();
     if (g_eInitSxd == 1 && SND_Sxd().pfnDesInit) SND_Sxd().pfnDesInit();
     g_eInitSxd = 0;
     g_bInitDone = false;

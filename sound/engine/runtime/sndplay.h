@@ -5,8 +5,8 @@
 //
 // A voice handle is the address of its slot; SND_C_NO_VOICE_SND is the failure value of every play.
 // Sequences, switches, randoms and multilayers play through the container players
-// (sndcontainer.h); themes have no player yet: their plays fail after the slot is taken (a full
-// table still answers error 23 first).
+// (sndcontainer.h), themes through the theme manager (sndthemechannel.h): a theme request's
+// player handle is its CTheme, the parts play on the channel's transition voice.
 #pragma once
 
 #include <cstdint>

@@ -12,10 +12,10 @@
 #include "sound/engine/runtime/sndplay.h"
 #include "sound/engine/runtime/sndsxdlink.h"
 #include "sound/engine/runtime/sndsynchro.h"
+#include "sound/engine/runtime/sndtheme.h"
 
 namespace {
 
-constexpr uint32_t kNone = 0xFFFFFFFF;
 constexpr uint32_t kMarkerSize = 8;
 
 SND_tdstProjectRollOff s_stRollOff = {{0.0f, 0.0f, 0.0f, 0.0f}};
@@ -27,28 +27,6 @@ void vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pst) {
 void vResetEffect() { SND_fn_vResetEffectRuntime(); }
 
 uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
-
-// Themes: word 3 the part table's offset, word 7 its count, word 8 its extra part (0xFFFFFFFF:
-// none); each part's first word, a resource id, becomes its reference.
-bool bLoadContainer(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSize) {
-    const uint32_t ulStride = SND_ulGetResourceElementSize(pst->ulKind);
-    const uint32_t ulOffset = ulDiskWord(pucDisk, 3);
-    const uint32_t ulCount = ulDiskWord(pucDisk, 7);
-    const uint32_t ulExtraPart = pst->ulKind == SND_E_RES_THEME ? ulDiskWord(pucDisk, 8) : kNone;
-    if ((ulCount && !SND_bTableFits(ulOffset, ulCount, ulStride, ulExtraSize)) ||
-        (ulExtraPart != kNone && !SND_bTableFits(ulExtraPart, 1, ulStride, ulExtraSize)))
-        return false;
-    auto resolve = [pucExtra](uint32_t ulAt) {
-        const uint32_t ulId = SND_ulReadBE32(pucExtra + ulAt);
-        SND_vStoreWord(pucExtra + ulAt, ulId == kNone ? 0 : SND_fn_pGetBinRes(ulId).GetIndex());
-    };
-    for (uint32_t i = 0; i < ulCount; ++i) resolve(ulOffset + i * ulStride);
-    if (ulExtraPart != kNone) resolve(ulExtraPart);
-    pst->aulKindWords[SND_C_RESW_TABLE] = ulCount ? ulOffset : 0;
-    pst->aulKindWords[SND_C_RESW_COUNT] = ulCount;
-    pst->aulKindWords[SND_C_RESW_THEME_EXTRA] = ulExtraPart == kNone ? 0 : ulExtraPart + 1;
-    return true;
-}
 
 // A sample's wave-marker records must lie in the variable data (their names are checked by the
 // mixing side, which loads the list).
@@ -80,7 +58,7 @@ bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint
             bLoaded = SND_Sxd().pfnLoadResBinaryMultiTrack &&
                       SND_Sxd().pfnLoadResBinaryMultiTrack(pucDisk, pst, nullptr, reinterpret_cast<char*>(pucExtra));
             break;
-        case SND_E_RES_THEME: bLoaded = bLoadContainer(pucDisk, pst, pucExtra, ulExtraSize); break;
+        case SND_E_RES_THEME: bLoaded = SND_fn_bLoadResBinaryTheme(pucDisk, pst, pucExtra, ulExtraSize); break;
         case SND_E_RES_SEQUENCE:
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:

@@ -74,6 +74,8 @@ struct SND_tdstSxdLink {
     // while pending, 3 loaded, another value failed.
     void* (*pfnASyncLoadResBinary)(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, char* pcUnused, char* pcBase);
     int32_t (*pfnTestASyncLoadResBinary)(void* hLoad);
+    // A multitrack's number of tracks.
+    uint32_t (*pfnGetMultiTrackNbTracks)(const _tdstBlockResourceMem* pstMem);
 };
 
 // Copies the table; null removes it.
