@@ -591,15 +591,20 @@ TEST(DiscFaultOption, TheGameWaitsOutAFaultDuringItsFirstRead) {
     // starts in the workout's loading screen.
     EXPECT_NE(faulty.err.find("App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT"), std::string::npos)
         << faulty.err;
-    // The reward vines' models are drawn from the shared generator, whose state at the phase's
-    // set-up depends on how long the start took: their names are left out of the comparison.
-    auto withoutVineModels = [](const std::string& text) {
+    // The reward vines' models and the first song (with its events' files) are drawn from the
+    // shared generator, whose state at the phase's set-up depends on how long the start took:
+    // their names are left out of the comparison.
+    auto withoutDrawnFiles = [](const std::string& text) {
         std::string kept, line;
-        for (std::istringstream lines(text); std::getline(lines, line);)
-            if (line.find("feedbacks/swirls/swirls_") == std::string::npos) kept += line + "\n";
+        bool song = false;
+        for (std::istringstream lines(text); std::getline(lines, line);) {
+            if (line.find("sound/music/") != std::string::npos) song = true;
+            else if (!song || line.find("Loading data/sound/") == std::string::npos) song = false;
+            if (!song && line.find("feedbacks/swirls/swirls_") == std::string::npos) kept += line + "\n";
+        }
         return kept;
     };
-    EXPECT_EQ(withoutVineModels(faulty.err), withoutVineModels(plain.err));
+    EXPECT_EQ(withoutDrawnFiles(faulty.err), withoutDrawnFiles(plain.err));
 }
 
 }  // namespace
