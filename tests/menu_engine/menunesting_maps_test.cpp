@@ -181,3 +181,20 @@ TEST(MenuNestingInstances, TagsNamingNoInnerFocusableLeaveNullsAndAnswerFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuNestingInstances, TheDefaultFocusPropertyIsKeyedByControllerAndDirection) {
+    FocusWorld world;
+    Nest nest(world, "");
+    const auto anyDown = sorvo::MakeValue(ControllerDirectionKey(kAny, Direction::DOWN));
+    const auto twoDown = sorvo::MakeValue(ControllerDirectionKey(InputType(2), Direction::DOWN));
+    nest.instance->InsertDefaultFocus(InputType(2), Direction::DOWN, nest.b);
+    nest.instance->InternalSetDefaultFocusElement(*sorvo::MakeValue(static_cast<sorvo::EngineObject*>(nest.a)), *anyDown);
+    EXPECT_EQ(nest.instance->GetDefaultFocus(InputType(2), Direction::DOWN), nest.a) << "written clearing the controllers'";
+    EXPECT_EQ(nest.instance->InternalGetDefaultFocusElement(*twoDown)->GetData<sorvo::EngineObject*>(), nest.a);
+    EXPECT_EQ(nest.instance->InternalGetDefaultFocusElement(sorvo::VoidType)->GetData<sorvo::EngineObject*>(), nullptr)
+        << "no key";
+}
+
+}  // namespace
