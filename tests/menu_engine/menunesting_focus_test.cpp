@@ -194,6 +194,15 @@ TEST(MenuNestingFocus, EntryActionsAndHandlersChooseFirstAddedFirstWithinThePage
     }
 }
 
+TEST(MenuNestingFocus, HandlersAreToldOfNoTopSelectionByANullElement) {
+    Nest nest;
+    nest.holder->PushEventHandler(sorvo::RefPtr<sorvo::EventHandler>(new EntryHandler(nest.trace, "h1", nest.in[2], true)));
+    Focusable* chosen = nullptr;
+    EXPECT_TRUE(nest.holder->NotifyEnterPageInstance(kZero, nullptr, nullptr, chosen));
+    EXPECT_EQ(chosen, nest.in[2]);
+    EXPECT_EQ(nest.trace.Take(), (Lines{"PI.event 15", "h1.Enter from -"}));
+}
+
 TEST(MenuNestingFocus, ComingBackTakesTheKeptInnerSelectionWithoutAsking) {
     Nest nest;
     nest.holder->PushEventHandler(sorvo::RefPtr<sorvo::EventHandler>(new EntryHandler(nest.trace, "h1", nest.in[0], true)));

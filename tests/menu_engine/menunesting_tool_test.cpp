@@ -2,7 +2,7 @@
 // the page instance on its default focus for down, moves inside it and leaves it at the bottom;
 // the instance without an enabled inner element looks disabled and is skipped; the pointer over
 // an inner button reaches it through the instance; the picture shows the inner page inside the
-// outer one.
+// outer one; a click on an inner button selects the path to it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,15 +64,18 @@ TEST(MenuNestingTool, ThePointerReachesAnInnerButtonAndThePictureShowsTheInnerPa
                                       "key 40\nkey 40\n"
                                       "move 300 170\n"
                                       "print-element P_INNER/IN_B\n"
-                                      "png " + (disc / "nesting.png") + "\n",
+                                      "png " + (disc / "nesting.png") + "\n"
+                                      "move 300 130\ndown\nup\nprint-selection\n",
                                       "--events");
     ASSERT_EQ(played.status, 0) << played.err;
     const std::vector<std::string> lines = LinesOf(played.out);
-    const std::vector<std::string> events = Starting(lines, "event IN_");
-    EXPECT_NE(std::find(events.begin(), events.end(), "event IN_B 9"), events.end()) << played.out;
-    EXPECT_EQ(std::find(events.begin(), events.end(), "event IN_A 9"), events.end());
+    std::vector<std::string> entered;
+    for (const std::string& line : Starting(lines, "event IN_"))
+        if (line.size() > 2 && line.compare(line.size() - 2, 2, " 9") == 0) entered.push_back(line);
+    EXPECT_EQ(entered, (std::vector<std::string>{"event IN_B 9", "event IN_A 9"})) << "the move, then the click";
     EXPECT_EQ(Starting(lines, "element"), (std::vector<std::string>{"element IN_B class Focusable state 4"}))
         << "hovered, not selected";
+    EXPECT_EQ(Starting(lines, "selection"), (std::vector<std::string>{"selection 0: PI > IN_A"})) << "a click selects the path";
 
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
