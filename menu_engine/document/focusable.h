@@ -16,6 +16,7 @@ namespace sorvo {
 
 class Focusable;
 class Page;
+class PageInstance;
 
 namespace PageUtil {
 struct SelectionPath;
@@ -240,11 +241,63 @@ private:
     bool m_bEnabled = true;
 };
 
-// The focusable that shows a page instance.
+// The focusable that shows a page instance: one selectable element of its page that holds a whole
+// page, with that page's own selection, hover and captures per controller. Its state queries
+// combine its own flags with the contained page's elements, input goes on into the contained
+// page (the pointer through the instance state's inverse transform), and selection paths go one
+// page deeper. A controller entering it from a direction takes, in order: the path's element,
+// the contained page's kept selection, the element an entry action (event 15) or handler chooses
+// (only a focusable of the contained page), the instance's default focus for the direction, the
+// page's default element, its first selectable element.
 class PageFocusable : public Focusable {
     SORVO_OBJECT(PageFocusable, Focusable)
     SORVO_POOLED(PageFocusable)
     SORVO_ACCEPTS
+public:
+    // The widget's page as a page instance shows it; null without one.
+    Page* GetContainedPage() const;
+    PageInstance* GetPageInstance() const;
+
+    // Each also needs the contained page: a default element for the controller; an enabled
+    // focusable; one of its focusables pressed, selected or hovered by the controller.
+    bool IsDefault(InputType controller) const override;
+    bool IsEnabled() const override;
+    bool IsPressed(InputType controller) const override;
+    bool IsSelected(InputType controller) const override;
+    bool IsOver(InputType controller) const override;
+    // The own flag and the contained page's selection of the controller; its record stays.
+    bool SetFocus(InputType controller) override;
+    bool KillFocus(InputType controller) override;
+    // The notification, then the contained page's operation when the widget takes input and the
+    // element is selectable for the controller.
+    bool KeyDown(const KeyInput& roKey, MessageData& roData) override;
+    bool KeyUp(const KeyInput& roKey, MessageData& roData) override;
+    bool MouseDown(const MouseInput& roMouse, MessageData& roData) override;
+    bool MouseUp(const MouseInput& roMouse, MessageData& roData) override;
+    bool MouseDoubleClick(const MouseInput& roMouse, MessageData& roData) override;
+    bool MouseMove(const MouseInput& roMouse, MessageData& roData) override;
+    bool MouseEnter(const MouseInput& roMouse, MessageData& roData) override;
+    bool MouseLeave(const MouseInput& roMouse, MessageData& roData) override;
+    // Outer page to contained page coordinates: the instance state's inverse transform.
+    void TransformInput(MouseInput& roMouse) const;
+    // Chooses the contained page's element at the depth (false when it has none selectable) and
+    // goes on down with it.
+    bool RecursivelyFillSelection(PageUtil::SelectionPath& roPath, unsigned int uiDepth, Direction::Type eDirection,
+                                  bool& rbUnchanged) override;
+    void RecursivelySetSelection(PageUtil::SelectionPath& roPath, unsigned int uiDepth) override;
+    void RecursivelyRemoveSelection(InputType controller) override;
+    // Event 15, then the event handlers from the first added: whether one chose; the choice (which
+    // may be null or an element of another page) is written to rpoChosen.
+    virtual bool NotifyEnterPageInstance(InputType controller, PageInstance* poTopInstance, Focusable* poTopSelected,
+                                         Focusable*& rpoChosen);
+
+private:
+    bool InnerFocusable(bool (Focusable::*pfTest)(InputType) const, InputType controller) const;
+    bool ToPage(const MouseInput& roMouse, MessageData& roData,
+                bool (Page::*pfOperation)(const MouseInput&, MessageData&));
+    // The contained page when the widget takes input and the element is selectable for the
+    // controller; else null.
+    Page* InputPage(InputType controller) const;
 };
 
 // The focusable of a check box instance: a checked flag (false at first) that activation

@@ -117,9 +117,9 @@ public:
     virtual bool OnKillFocus(Focusable&) { return false; }
     virtual bool OnActivate(Focusable&) { return false; }
     virtual bool OnEscape(Focusable&) { return false; }
-    // Entering the target page instance from another (or none) by the element; the handler may
-    // choose the element to focus.
-    virtual bool OnEnterPageInstance(InputType /*controller*/, PageInstance* /*poFrom*/, Focusable& /*roElement*/,
+    // Entering the target page instance from another (or none) by the top page's selected element
+    // (null when it has none); the handler may choose the element to focus.
+    virtual bool OnEnterPageInstance(InputType /*controller*/, PageInstance* /*poFrom*/, Focusable* /*poElement*/,
                                      PageInstance& /*roTarget*/, Focusable*& /*rpoNewFocus*/) {
         return false;
     }
@@ -136,9 +136,9 @@ public:
     bool KillFocus(Focusable& roElement) { return IsEnabled() && OnKillFocus(roElement); }
     bool Activate(Focusable& roElement) { return IsEnabled() && OnActivate(roElement); }
     bool Escape(Focusable& roElement) { return IsEnabled() && OnEscape(roElement); }
-    bool EnterPageInstance(InputType controller, PageInstance* poFrom, Focusable& roElement, PageInstance& roTarget,
+    bool EnterPageInstance(InputType controller, PageInstance* poFrom, Focusable* poElement, PageInstance& roTarget,
                            Focusable*& rpoNewFocus) {
-        return IsEnabled() && OnEnterPageInstance(controller, poFrom, roElement, roTarget, rpoNewFocus);
+        return IsEnabled() && OnEnterPageInstance(controller, poFrom, poElement, roTarget, rpoNewFocus);
     }
     bool KeyDown(Focusable& roElement, const KeyInput& roKey) { return IsEnabled() && OnKeyDown(roElement, roKey); }
     bool KeyUp(Focusable& roElement, const KeyInput& roKey) { return IsEnabled() && OnKeyUp(roElement, roKey); }

@@ -1,5 +1,6 @@
 #include "menu_engine/widgets/pageinstance.h"
 
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
 
@@ -8,6 +9,24 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(PageInstance, AreaInstance);
 SORVO_DEFINE_CENSUS_POOL(PageInstance);
 SORVO_DEFINE_ACCEPT(PageInstance)
+
+const TypedProperty<PageInstance> PageInstance::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::DEFAULT_FOCUS_ELEMENT, 0, &PageInstance::InternalGetDefaultFocusElement,
+     &PageInstance::InternalSetDefaultFocusElement},
+};
+MapPropertySet PageInstance::ms_propertiesSet(PageInstance::ms_propertiesArray,
+                                              SORVO_COUNT_OF(PageInstance::ms_propertiesArray));
+
+namespace {
+
+// The key a keyed property names; (controller 8, none) without one.
+ControllerDirectionKey DirectionKey(const AnonymousType& parameter) {
+    const SpecificType<ControllerDirectionKey>* poKey = cast<SpecificType<ControllerDirectionKey>>(&parameter);
+    return poKey ? poKey->GetValue() : ControllerDirectionKey(InputType(InputType::NONE), Direction::NONE);
+}
+
+}  // namespace
 
 PageInstance::PageInstance() {
     GetLink().SetUsingDuplicatedArea(true);
@@ -28,6 +47,19 @@ void PageInstance::CopyFrom(const EngineObject* poOther) {
 }
 
 Page* PageInstance::GetContainedPage() const { return cast<Page>(GetLink().GetArea()); }
+
+bool PageInstance::IsSelectable(InputType controller, const Focusable* poElement) const {
+    const Page* poPage = GetContainedPage();
+    return poPage && (!poElement || poElement->GetParent() != poPage) && poPage->FindFirstCompatibleElement(controller);
+}
+
+RefPtr<AnonymousType> PageInstance::InternalGetDefaultFocusElement(const AnonymousType& parameter) const {
+    return MakeValue(static_cast<EngineObject*>(GetDefaultFocus(DirectionKey(parameter))));
+}
+
+void PageInstance::InternalSetDefaultFocusElement(const AnonymousType& value, const AnonymousType& parameter) {
+    SetDefaultFocus(DirectionKey(parameter), cast<Focusable>(value.GetData<EngineObject*>()), true);
+}
 
 bool PageInstance::ResolveDefaultFocus() {
     Page* poPage = GetContainedPage();

@@ -13,6 +13,7 @@ class Page;
 class PageInstance : public AreaInstance {
     SORVO_OBJECT(PageInstance, AreaInstance)
     SORVO_POOLED(PageInstance)
+    SORVO_PROPERTIES(PageInstance)
     SORVO_ACCEPTS
 public:
     // The link uses a duplicated area and forces the duplication of focusable elements.
@@ -42,6 +43,14 @@ public:
     // Id 0 or an Id that names no focusable); the tags go. False when a valid Id found nothing;
     // true without a contained page (nothing changes then).
     bool ResolveDefaultFocus();
+    // The element is the page-focusable that holds the instance: whether the contained page has
+    // an element selectable for the controller (never a page that holds the element itself).
+    bool IsSelectable(InputType controller, const Focusable* poElement) const override;
+
+    // Published: DEFAULT_FOCUS_ELEMENT, keyed by controller and direction; written with
+    // clearSpecific.
+    RefPtr<AnonymousType> InternalGetDefaultFocusElement(const AnonymousType& parameter) const;
+    void InternalSetDefaultFocusElement(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     InputTagMapper<Focusable> m_oDefaultFocus;

@@ -136,7 +136,7 @@ TEST_F(MenuHandlers, TheBaseClassesHandleNothing) {
         drawHandler.PreDraw(element), drawHandler.PostDraw(element),
         eventHandler.SetFocus(focusable), eventHandler.KillFocus(focusable),
         eventHandler.Activate(focusable), eventHandler.Escape(focusable),
-        eventHandler.EnterPageInstance(InputType(0), nullptr, focusable, target, newFocus),
+        eventHandler.EnterPageInstance(InputType(0), nullptr, &focusable, target, newFocus),
         eventHandler.KeyDown(focusable, key), eventHandler.KeyUp(focusable, key),
         eventHandler.MouseDown(focusable, mouse), eventHandler.MouseUp(focusable, mouse),
         eventHandler.MouseDoubleClick(focusable, mouse), eventHandler.MouseMove(focusable, mouse),
