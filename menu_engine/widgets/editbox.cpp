@@ -157,7 +157,8 @@ bool EditBox::OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageDa
 }
 
 void EditBox::Edit(ActionCode eCode, Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) {
-    const unsigned short usPoint = m_oExtract.GetInsertPoint();
+    const unsigned short usPoint =
+        m_oExtract.GetInsertPoint() < m_oText.size() ? m_oExtract.GetInsertPoint() : static_cast<unsigned short>(m_oText.size());
     switch (eCode) {
         case CHARACTER:
             // A full box swallows the character.
@@ -186,7 +187,7 @@ void EditBox::Edit(ActionCode eCode, Focusable* poElement, const KeyInput& roInp
                 RaiseKeyEvent(poElement, kEventCursorMove, roInput);
             return;
         case BACKSPACE:
-            if (usPoint == 0 || usPoint > m_oText.size()) return;
+            if (usPoint == 0) return;
             m_oText.erase(usPoint - 1u, 1);
             if (m_usPasswordChar != 0) m_oMaskedText.erase(usPoint - 1u, 1);
             m_oExtract.OnBackspace();

@@ -366,6 +366,34 @@ TEST(MenuEditBoxKeys, APointerClickPlacesTheInsertPointByHalfCharacters) {
         << "another button";
 }
 
+TEST(MenuEditBoxKeys, AReleaseOverTheBoxSelectsAndActivatesIt) {
+    struct Row {
+        const char* what;
+        bool over, cancel;
+        bool selectAsked;
+        Lines events;
+    };
+    const Row rows[] = {
+        {"over: selected and activated", true, false, true, {"EDIT.event 13"}},
+        {"off the box: released only", false, false, false, {}},
+        {"cancelled: released only", true, true, false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EditWorld world;
+        const MouseInput release(InputType(0), 1, Vector2D<short>(110, 55));
+        EXPECT_TRUE(world.box->OnMouseEnter(world.element, release, world.reply));
+        if (!row.over) world.box->OnMouseLeave(world.element, release, world.reply);
+        world.element->SetPressed(InputType(0), true);
+        world.Events();
+        if (row.cancel) world.reply.SetCancelInProgress();
+        EXPECT_TRUE(world.box->OnMouseUp(world.element, release, world.reply));
+        EXPECT_FALSE(world.element->IsPressed(InputType(0)));
+        EXPECT_EQ(world.reply.HasSelectionChanged(), row.selectAsked);
+        EXPECT_EQ(world.Events(), row.events);
+    }
+}
+
 // ---- before the first draw, and a field without text ----
 
 TEST(MenuEditBoxKeys, KeysBeforeTheFirstDrawTakeTheWholeTextAsFitting) {
