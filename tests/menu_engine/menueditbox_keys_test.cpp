@@ -429,4 +429,17 @@ TEST(MenuEditBoxKeys, AFieldWithoutTextIsDrawnWithoutALabelAndTheCursorAtTheBox)
     EXPECT_EQ(world.box->GetExtract().GetInsertPoint(), 3) << "no text field: the click places nothing";
 }
 
+TEST(MenuEditBoxKeys, AFieldTextWithoutAFontShowsTheWholeTextAndTheCursorAtItsBox) {
+    EditWorld world;
+    world.text->SetFontFamily(nullptr);
+    world.box->SetText(Units("AAABBB"));
+    world.Select(true);
+    EXPECT_EQ(world.Draw(), (Lines{"field at 100,50 label \"AAABBB\"", "cursor at 105,50 no label"}));
+    world.Press(kHome);
+    world.Type("B");
+    EXPECT_EQ(world.Window(), "0..7 insert 1");
+    EXPECT_TRUE(world.box->OnMouseDown(world.element, MouseInput(InputType(0), 1, Vector2D<short>(110, 55)), world.reply));
+    EXPECT_EQ(world.box->GetExtract().GetInsertPoint(), 1) << "no font: the click places nothing";
+}
+
 }  // namespace
