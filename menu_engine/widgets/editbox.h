@@ -87,6 +87,7 @@ private:
 class EditBox : public Widget {
     SORVO_OBJECT(EditBox, Widget)
     SORVO_POOLED(EditBox)
+    SORVO_PROPERTIES(EditBox)
     SORVO_ACCEPTS
 public:
     // No limit, no password character, empty text; both links get the box as their parent.
@@ -162,6 +163,24 @@ public:
     // The field (its text showing the window of the shown text) and, while selected, the cursor
     // at the insert point, under the box's transform and colour.
     void Draw() override;
+
+    // STRING_LIMIT, PASSWORD_CHARACTER (through SetPasswordChar), STRING (the text, not the
+    // masked one), the field's and the cursor's area (a value that is no area empties the link)
+    // and timing strategy.
+    RefPtr<AnonymousType> InternalGetTextLimit(const AnonymousType& parameter) const;
+    void InternalSetTextLimit(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetPasswordChar(const AnonymousType& parameter) const;
+    void InternalSetPasswordChar(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetText(const AnonymousType& parameter) const;
+    void InternalSetText(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     void RefreshPasswordText();

@@ -11,6 +11,7 @@
 
 #include "menu_engine/core/keymappercorvane.h"
 #include "menu_engine/core/matrixstack.h"
+#include "menu_engine/core/reflectionmanager.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/fontfamily.h"
 #include "menu_engine/states/state.h"
@@ -209,6 +210,28 @@ TEST(MenuEditBoxKeys, APasswordBoxShowsOneMaskCharacterPerCharacter) {
     world.Press(kBackspace);
     EXPECT_EQ(Ascii(world.box->GetText()), "A");
     EXPECT_EQ(Ascii(world.box->GetDisplayedText()), "*");
+}
+
+TEST(MenuEditBoxKeys, ThePropertiesReachTheLimitMaskTextAndLinks) {
+    EditWorld world;
+    ASSERT_TRUE(reflectionmanager::InitializeProperties());
+    EditBox& box = *world.box;
+    const DetailedProperty limit(genericproperty::STRING_LIMIT), password(genericproperty::PASSWORD_CHARACTER),
+        string(genericproperty::STRING), field(genericproperty::ENTRYFIELD_OBJECT),
+        cursorTiming(genericproperty::CURSOR_OBJECT_TIMING);
+    EXPECT_EQ(box.SetDirectProperty(limit, 0x10003), 1u);
+    EXPECT_EQ(box.GetDirectProperty<int>(limit), 3) << "the low 16 bits";
+    box.SetDirectProperty(string, Units("ABAB"));
+    box.SetDirectProperty(password, static_cast<unsigned short>('#'));
+    EXPECT_EQ(Ascii(box.GetDirectProperty<BasicString<unsigned short>>(string)), "ABA") << "the text, not the mask";
+    EXPECT_EQ(Ascii(box.GetDisplayedText()), "###");
+    EXPECT_EQ(box.GetDirectProperty<unsigned short>(password), '#');
+    EXPECT_EQ(box.GetDirectProperty<EngineObject*>(field), world.field.get());
+    box.SetDirectProperty(field, static_cast<EngineObject*>(&world.family));
+    EXPECT_EQ(box.GetFieldLink().GetArea(), nullptr) << "no area: the link is emptied";
+    box.SetDirectProperty(cursorTiming, static_cast<const TimingStrategy::ObjectTypeInfo*>(TickTimingStrategy::Type));
+    EXPECT_EQ(box.GetCursorLink().GetTimingStrategy()->GetType(), TickTimingStrategy::Type);
+    reflectionmanager::UnInitializeProperties();
 }
 
 // ---- keys ----
