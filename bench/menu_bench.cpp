@@ -15,12 +15,17 @@
 // (path 1) its quads, recorded once, sent straight to that renderer: the engine's own work as a
 // ratio of the same run; and (path 2) through the console renderer into the software graphics
 // library at 640 x 480, the frame finished, as a share of the frame.
+// typing: 2,000 characters typed into the edit box EDIT of the demo page P_EDIT (fctool menu
+// write editbox), without a limit, its window kept to the 144-pixel field (path 0) against a
+// field wide enough for all of them (path 1): microseconds per key and the narrow field's cost as
+// a ratio of the wide one's, same run.
 // text: a page holding one text of 2,000 characters in the 16-pixel DejaVu menu font, wrapped
 // and justified in a 600-pixel box (fctool's font writer), drawn by the engine into a renderer
 // that does nothing: every draw wraps, measures and lays out each line again.
 //   menu-timeline tick33=US us tick2=US us share33=PCT% share2=PCT% allocs=N budget=16.7
 //   menu-draw quads=N engine=US us direct=US us overhead=RATIO software=MS ms share=PCT% budget=16.7
 //   menu-text chars=2000 quads=N draw=US us share=PCT% budget=16.7
+//   menu-typing keys=2000 narrow=US us/key wide=US us/key ratio=RATIO
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -44,6 +49,7 @@
 #include "menu_engine/core/render.h"
 #include "menu_engine/core/texture.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/focusable.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/loading/readers.h"
 #include "menu_engine/states/state.h"
@@ -296,11 +302,13 @@ struct Gallery {
     Gallery() {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_menu_bench_gallery";
         std::filesystem::remove_all(dir);
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(2);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(3);
         std::string names;
         files[0].first = "gallery.mgb";
         files[1].first = "benchtext.mgb";
+        files[2].first = "editbox.mgb";
         if (!menuwriter::BuildDemoPackage("gallery", files[0].second, names, error) ||
+            !menuwriter::BuildDemoPackage("editbox", files[2].second, names, error) ||
             !BuildMenuGalleryTextures(files, error) || !BuildTextPage(files[1].second, error) ||
             !mftwriter::BuildDemoMenuFonts("fonts", files, error, "sans16"))
             return;
@@ -320,9 +328,12 @@ struct Gallery {
         name.SetIdentifier("benchtext.mgb");
         sorvo::Package* text = engine->Engine()->LoadPackage(&name, code);
         textPage = text ? text->FindArea(sorvo::Id::Hash("P_BENCH_TEXT")) : nullptr;
+        name.SetIdentifier("editbox.mgb");
+        sorvo::Package* edit = engine->Engine()->LoadPackage(&name, code);
+        editPage = edit ? edit->FindArea(sorvo::Id::Hash("P_EDIT")) : nullptr;
         std::filesystem::remove_all(dir);
-        if (!page || !textPage) {
-            error = page ? "the text page does not load" : "the gallery does not load";
+        if (!page || !textPage || !editPage) {
+            error = !page ? "the gallery does not load" : !textPage ? "the text page does not load" : "the edit page does not load";
             return;
         }
         page->SetTime(250, false, true);
@@ -340,6 +351,7 @@ struct Gallery {
     std::unique_ptr<ToolMenuEngine> engine;
     sorvo::Area* page = nullptr;
     sorvo::Area* textPage = nullptr;
+    sorvo::Area* editPage = nullptr;
     sorvo::Render* console = nullptr;
     sorvo::Render none;
     QuadRecorder recorder, textRecorder;
@@ -414,6 +426,42 @@ void BM_text(benchmark::State& state) {
 
 BENCHMARK(BM_text)->Unit(benchmark::kMicrosecond);
 
+// ---- typing ----
+
+constexpr int kTypedKeys = 2000;
+double s_typingUs[2] = {0, 0};
+
+void BM_typing(benchmark::State& state) {
+    Gallery& g = TheGallery();
+    sorvo::Element* element = g.error.empty() ? g.editPage->FindElement(sorvo::Id::Hash("EDIT")) : nullptr;
+    auto* focusable = sorvo::cast<sorvo::Focusable>(element);
+    auto* box = focusable ? sorvo::cast<sorvo::EditBox>(focusable->GetWidget()) : nullptr;
+    if (!box) {
+        state.SkipWithError(g.error.empty() ? "no edit box EDIT" : g.error.c_str());
+        return;
+    }
+    box->SetTextLimit(0);
+    box->SetText(sorvo::BasicString<unsigned short>());
+    sorvo::Render::SetSingleton(&g.none);
+    DrawPage(*g.editPage);  // gives the window its font and the field's width
+    sorvo::Render::SetSingleton(g.console);
+    const bool wide = state.range(0) == 1;
+    if (wide) box->GetExtract().SetMaximumWidth(1 << 30);
+    const int narrowWidth = box->GetExtract().GetMaximumWidth();
+    for (auto _ : state) {
+        box->SetText(sorvo::BasicString<unsigned short>());
+        for (int i = 0; i < kTypedKeys; ++i) {
+            sorvo::MessageData reply;
+            box->OnKeyDown(focusable, sorvo::KeyInput(sorvo::InputType(0), 0, static_cast<unsigned short>('a' + i % 26)), reply);
+        }
+    }
+    if (box->GetText().size() != static_cast<size_t>(kTypedKeys)) state.SkipWithError("the box did not take every key");
+    state.counters["width"] = wide ? 0.0 : narrowWidth;
+    state.SetItemsProcessed(state.iterations() * kTypedKeys);
+}
+
+BENCHMARK(BM_typing)->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -428,6 +476,8 @@ int main(int argc, char** argv) {
                 if (run.benchmark_name() == "BM_draw/path:" + std::to_string(path))
                     s_drawUs[path] = path == 2 ? run.GetAdjustedRealTime() : us;
             if (run.benchmark_name() == "BM_text") s_textUs = us;
+            for (int path = 0; path < 2; ++path)
+                if (run.benchmark_name() == "BM_typing/path:" + std::to_string(path)) s_typingUs[path] = us / kTypedKeys;
         },
         [] {
             std::printf("menu-load ms=%.3f share=%.1f%% budget=16.7\n", s_loadMs, s_loadMs / 16.7 * 100.0);
@@ -439,5 +489,7 @@ int main(int argc, char** argv) {
                         s_drawUs[2] / 1000.0, s_drawUs[2] / 167.0);
             std::printf("menu-text chars=%d quads=%zu draw=%.2f us share=%.2f%% budget=16.7\n", kTextChars, s_textQuads,
                         s_textUs, s_textUs / 166.67);
+            std::printf("menu-typing keys=%d narrow=%.3f us/key wide=%.3f us/key ratio=%.2f\n", kTypedKeys, s_typingUs[0],
+                        s_typingUs[1], s_typingUs[1] > 0 ? s_typingUs[0] / s_typingUs[1] : 0.0);
         });
 }

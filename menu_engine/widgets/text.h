@@ -190,6 +190,11 @@ public:
     // Of the state (null: the current one); 1.0 and 0.0 without a font.
     float GetFontScale(const State* poState) const;
     float GetTrackingRatio(const State* poState) const;
+    // The family's font; null without one.
+    const Font* GetFont() const;
+    // Where a one-line text starts in the box of the state (null: the current one) under the
+    // horizontal alignment; 0 without a font.
+    short GetAlignmentOffset(const BasicString<unsigned short>& roLine, const State* poState) const;
     // The family, styles, colour (not modulated), shadow, tracking and height of the state.
     void GetStyle(TextStyle& roStyle, const State* poState) const;
 
@@ -226,7 +231,6 @@ public:
 private:
     enum : unsigned char { BOLD_BIT = 0x80, UNDERLINED_BIT = 0x40, ITALIC_BIT = 0x20 };
     struct Look;
-    const Font* GetFont() const;
     const TextState* StateOf(const State* poState) const;
     bool MakeLook(Look& roLook) const;
     // Measures (when asked and visible) the line at sStart and draws it at sY when visible; its

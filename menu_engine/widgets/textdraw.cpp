@@ -153,6 +153,16 @@ float Text::GetTrackingRatio(const State* poState) const {
     return TextInfo::GetTrackingRatio(GetFont(), poText->GetHeight(), poText->GetTracking());
 }
 
+short Text::GetAlignmentOffset(const BasicString<unsigned short>& roLine, const State* poState) const {
+    const Font* poFont = GetFont();
+    const TextState* poText = StateOf(poState);
+    if (!poFont || !poText) return 0;
+    const float fWidth = static_cast<float>(poFont->GetStringLength(roLine)) * GetFontScale(poText) +
+                         static_cast<float>(static_cast<int>(roLine.size()) - 1) * GetTrackingRatio(poText);
+    return TextInfo::GetAlignmentXOffset(GetAlignmentX(), fWidth,
+                                         static_cast<unsigned int>(poText->GetRect().GetWidth()));
+}
+
 void Text::GetStyle(TextStyle& roStyle, const State* poState) const {
     roStyle.SetFontFamily(const_cast<FontFamily*>(m_poFontFamily));
     roStyle.SetBold(IsBold());

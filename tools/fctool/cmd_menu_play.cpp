@@ -4,7 +4,9 @@
 //   with --png draws the page stack into a picture of the top page's display. Script lines (a
 //   line starting with '#' is a comment):
 //     move X Y | down | up          the pointer of controller 0 through the page stack
-//     key CODE [CHAR] | keydown CODE | keyup CODE   controller 0's key to the top page
+//     key CODE [CHAR] | keydown CODE | keyup CODE   controller 0's key to the top page (CHAR: a
+//                                   character as itself, or a number of two or more digits;
+//                                   "key 0 A" types A)
 //     tick MS | frame [N]           the page stack's tick (a frame is 16 ms)
 //     push NAME | pop               a page pushed (defaults selected) or the top page popped
 //     print-stack                   "stack: TOP ... BOTTOM"
@@ -12,7 +14,8 @@
 //                                   a page-focusable; "-" for none)
 //     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget (a button's
 //                                   template time "time T"; "checked 0|1" for check boxes and
-//                                   radio buttons)
+//                                   radio buttons; an edit box's text and insert point,
+//                                   'text "T" insert I')
 //     png FILE                      the page stack drawn
 //   --events prints "event NAME NUMBER" for each event raised on an area, element or keyframe.
 //   Names come from the name files beside the packages (FILE.mgb.names), else 0xXXXXXXXX. A bad
@@ -32,10 +35,12 @@
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/editbox.h"
 #include "menu_engine/widgets/pageinstance.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/host/png.h"
 #include "tools/fctool/menu_command.h"
+#include "tools/fctool/menu_play_edit.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
 
@@ -169,7 +174,7 @@ public:
         } else if (command == "key" || command == "keydown" || command == "keyup") {
             const size_t most = command == "key" ? 2 : 1;
             if (words.empty() || words.size() > most || !Number(words[0], a, 0, 0x7FFFFFFF) ||
-                (words.size() == 2 && !Number(words[1], b, 0, 0xFFFF)))
+                (words.size() == 2 && !Character(words[1], b)))
                 return Bad(command == "key" ? "key needs CODE [CHAR]" : command + " needs CODE");
             const sorvo::KeyInput key(sorvo::InputType(0), static_cast<unsigned int>(a), static_cast<unsigned short>(b));
             sorvo::Page* top = TopPage();
@@ -285,6 +290,8 @@ private:
             if (const sorvo::ButtonInstance* button = sorvo::cast<sorvo::ButtonInstance>(widget))
                 std::printf("  time %u\n", button->GetTime());
         }
+        if (const sorvo::EditBox* box = sorvo::cast<sorvo::EditBox>(element->GetWidget()))
+            std::printf("  %s\n", menuplay::DescribeEditBox(*box).c_str());
         if (const sorvo::Checkable* checkable = sorvo::cast<sorvo::Checkable>(element))
             std::printf("  checked %d\n", checkable->IsChecked() ? 1 : 0);
         std::fflush(stdout);
@@ -295,6 +302,11 @@ private:
         char* end = nullptr;
         value = std::strtol(word.c_str(), &end, 0);
         return !word.empty() && end && !*end && value >= low && value <= high;
+    }
+
+    // A typed character: one character stands for itself, a longer word is its number.
+    bool Character(const std::string& word, long& value) const {
+        return menuplay::ParseKeyCharacter(word, value) || Number(word, value, 0, 0xFFFF);
     }
 
     bool Bad(const std::string& what) const {

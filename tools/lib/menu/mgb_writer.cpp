@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "foundation/crc.h"
+#include "tools/lib/menu/mgb_editbox.h"
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_nesting.h"
@@ -811,7 +812,8 @@ const struct {
     void (*build)(PackageWriter&);
 } kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
-                     {"road", BuildRoad},        {"timeline", BuildTimeline}, {"nesting", BuildNesting}};
+                     {"road", BuildRoad},        {"timeline", BuildTimeline}, {"nesting", BuildNesting},
+                     {"editbox", BuildEditBox}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;

@@ -1,0 +1,106 @@
+// fctool menu play through the "editbox" package that fctool menu write makes: "key 0 C" types C
+// into the selected box, Backspace erases, print-element shows the box's text and insert point,
+// and the picture shows the text in the field with the cursor after it; the name box stops at its
+// limit of 8, the password box keeps the typed text and shows stars, and the blinking cursor is
+// gone half a second later.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sdk/host/png.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& wanted) {
+    for (const std::string& line : lines)
+        if (line == wanted) return true;
+    return false;
+}
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    // Bright in all three channels.
+    bool White(int x, int y) const {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        return p[0] > 0xC0 && p[1] > 0xC0 && p[2] > 0xC0;
+    }
+    // Bright pixels in the columns x0..x1 of the rows y0..y1.
+    int CountWhite(int x0, int x1, int y0, int y1) const {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) count += White(x, y) ? 1 : 0;
+        return count;
+    }
+};
+
+Picture Read(const std::string& png) {
+    Picture picture;
+    std::string error;
+    EXPECT_TRUE(HostReadPng(png, picture.rgba, picture.width, picture.height, error)) << error;
+    return picture;
+}
+
+class MenuEditBoxTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(RunCommand(Tool("write all " + disc.Path())).status, 0); }
+    CommandResult Play(const std::string& script, const std::string& png = "") {
+        disc.Write("edit.script", script);
+        return RunCommand(Tool("play --disc " + disc.Path() + " --load editbox.mgb --push P_EDIT --events --script " +
+                               (disc / "edit.script") + (png.empty() ? "" : " --png " + png)));
+    }
+    TempDir disc;
+};
+
+// The field is at x 240..400, y 140..180; its text starts at (248, 150).
+TEST_F(MenuEditBoxTool, TypingShowsTheTextWithTheCursorAfterIt) {
+    const std::string png = disc / "edit.png";
+    const CommandResult played = Play("key 0 A\nkey 0 B\nkey 8\nprint-element EDIT\n", png);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> lines = LinesOf(played.out);
+    EXPECT_TRUE(Has(lines, "  text \"A\" insert 1")) << played.out;
+    EXPECT_TRUE(Has(lines, "event EDIT 15")) << played.out;
+    const Picture picture = Read(png);
+    ASSERT_EQ(picture.width, 640);
+    EXPECT_GT(picture.CountWhite(248, 257, 150, 165), 8) << "the A";
+    EXPECT_GT(picture.CountWhite(258, 261, 150, 166), 24) << "the cursor right after it";
+    EXPECT_EQ(picture.CountWhite(264, 395, 145, 175), 0) << "nothing further right";
+}
+
+TEST_F(MenuEditBoxTool, TheNameStopsAtItsLimitAndThePasswordShowsStars) {
+    const std::string png = disc / "pass.png";
+    const CommandResult played = Play(
+        "key 0 A\nkey 0 B\nkey 0 A\nkey 0 B\nkey 0 A\nkey 0 B\nkey 0 A\nkey 0 B\nkey 0 A\nprint-element EDIT\n"
+        "key 40\nprint-selection\nkey 0 x\nkey 0 \"\nprint-element PASS\ntick 600\n",
+        png);
+    ASSERT_EQ(played.status, 0) << played.err;
+    const std::vector<std::string> lines = LinesOf(played.out);
+    EXPECT_TRUE(Has(lines, "  text \"ABABABAB\" insert 8")) << played.out;
+    EXPECT_TRUE(Has(lines, "event EDIT 13")) << "leaving the box confirms it\n" << played.out;
+    EXPECT_TRUE(Has(lines, "selection 0: PASS")) << played.out;
+    EXPECT_TRUE(Has(lines, "  text \"x\\\"\" insert 2")) << played.out;
+    const Picture picture = Read(png);
+    EXPECT_GT(picture.CountWhite(248, 300, 228, 245), 4) << "two stars";
+    EXPECT_EQ(picture.CountWhite(262, 300, 246, 250), 0) << "the blinking cursor hidden at 600 ms";
+}
+
+TEST_F(MenuEditBoxTool, AWordOfSeveralCharactersIsNoCharacter) {
+    const CommandResult played = Play("key 0 AB\n");
+    EXPECT_EQ(played.status, 2);
+    EXPECT_NE(played.err.find(":1: key needs CODE [CHAR]"), std::string::npos) << played.err;
+}
+
+}  // namespace
