@@ -4,8 +4,13 @@
 // A job is published by one store of its claim word (generation << 32 | next part); threads take
 // parts by compare-and-swap on that word, so a thread that still holds an older job can never
 // take a part of a newer one, and the caller waits for the parts, not for every worker to notice
-// the job. Idle workers sleep on a condition variable at once: spinning between jobs only took
-// the processor from other programs (parallel test runs, the game thread's own work). The caller
+// the job. Before the caller rewrites the job's fields it closes the finished job's word (a
+// generation of its own with no parts left): a worker late for that job may read the next job's
+// size, function or context, but then it sees the closed word and takes nothing, where it could
+// otherwise take a part beyond the finished job's last one and count it off the next job.
+//
+// Idle workers sleep on a condition variable at once: spinning between jobs only took the
+// processor from other programs (parallel test runs, the game thread's own work). The caller
 // wakes sleepers only when there are any, and spins briefly for the parts still running before
 // it sleeps too.
 #include "sdk/gx/gx_pool.h"
@@ -51,6 +56,9 @@ bool SpinUntil(Done done, int micros) {
 // The caller waits only for the last parts of its own job, which other threads are running.
 constexpr int kCallerSpinMicros = 50;
 
+// The next part of a closed job's claim word: beyond any job's parts.
+constexpr u64 kClosed = 0xffffffffu;
+
 class Pool {
 public:
     ~Pool() { Stop(); }
@@ -72,11 +80,13 @@ public:
             for (int i = 0; i < n; ++i) call(ctx, i);
             return;
         }
-        // The previous job is finished, so no thread reads these until the claim word says so.
-        const u64 gen = (m_claim.load(std::memory_order_relaxed) >> 32) + 1;
-        m_call.store(call, std::memory_order_relaxed);
-        m_ctx.store(ctx, std::memory_order_relaxed);
-        m_parts.store(n, std::memory_order_relaxed);
+        // The previous job is finished; its word is closed first, and the fields are stored with
+        // release, so a worker that reads any of the new ones sees no part of the old job left.
+        const u64 closed = (m_claim.load(std::memory_order_relaxed) >> 32) + 1, gen = closed + 1;
+        m_claim.store(closed << 32 | kClosed, std::memory_order_relaxed);
+        m_call.store(call, std::memory_order_release);
+        m_ctx.store(ctx, std::memory_order_release);
+        m_parts.store(n, std::memory_order_release);
         m_remaining.store(n, std::memory_order_relaxed);
         m_claim.store(gen << 32);  // publishes the job
         WakeOne();
@@ -103,10 +113,10 @@ private:
         u64 word = m_claim.load(std::memory_order_acquire);
         for (;;) {
             if ((word >> 32) != gen) return;
-            const int i = static_cast<int>(word & 0xffffffffu);
-            if (i >= n) return;
+            const u32 i = static_cast<u32>(word);
+            if (i >= static_cast<u32>(n)) return;
             if (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-            call(ctx, i);
+            call(ctx, static_cast<int>(i));
             if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_done.notify_one();
@@ -128,11 +138,13 @@ private:
             if (m_stop.load()) return;
             const u64 word = m_claim.load(std::memory_order_acquire);
             seen = word >> 32;
-            if (static_cast<int>(word & 0xffffffffu) + 1 < m_parts.load(std::memory_order_relaxed)) WakeOne();
-            // A part claimed below belongs to job `seen` only while that job is unfinished, and
-            // its fields are rewritten only after it is finished, so these reads are its own.
-            Work(seen, m_parts.load(std::memory_order_relaxed), m_call.load(std::memory_order_relaxed),
-                 m_ctx.load(std::memory_order_relaxed));
+            // These are job `seen`'s fields or a later job's; in the later case its word has been
+            // closed before, so Work below takes no part with them.
+            const int parts = m_parts.load(std::memory_order_acquire);
+            void (*const call)(void*, int) = m_call.load(std::memory_order_acquire);
+            void* const ctx = m_ctx.load(std::memory_order_acquire);
+            if (static_cast<u64>(static_cast<u32>(word)) + 1 < static_cast<u64>(parts)) WakeOne();
+            Work(seen, parts, call, ctx);
         }
     }
 

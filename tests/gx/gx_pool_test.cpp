@@ -1,0 +1,96 @@
+// The graphics library's worker pool: every part of every job runs once, with its own job's
+// function and context, while jobs of different sizes follow each other closely, the pool is
+// resized between them, and a part or a second thread runs a job of its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "sdk/gx/gx.h"
+#include "sdk/gx/gx_pool.h"
+
+namespace {
+
+constexpr int kMaxParts = 64;
+
+struct CountJob {
+    int n = 0;
+    std::atomic<int> hits[kMaxParts] = {};
+    std::atomic<int> outside{0};  // parts called with an index beyond the job
+};
+
+void CountPart(void* ctx, int i) {
+    CountJob& job = *static_cast<CountJob*>(ctx);
+    if (i < 0 || i >= job.n) {
+        job.outside.fetch_add(1);
+        return;
+    }
+    job.hits[i].fetch_add(1);
+}
+
+// Parts of every job, each to be called exactly once.
+::testing::AssertionResult RanOnce(const CountJob& job) {
+    if (job.outside.load() != 0) return ::testing::AssertionFailure() << job.outside.load() << " parts beyond " << job.n;
+    for (int i = 0; i < job.n; ++i)
+        if (job.hits[i].load() != 1)
+            return ::testing::AssertionFailure() << "part " << i << " of " << job.n << " ran " << job.hits[i].load() << " times";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs body on a thread of its own; a pool that loses count of a job's parts never returns, so
+// after `seconds` the program stops with a message instead of waiting for the test's time-out.
+template <typename Body>
+void WithinSeconds(int seconds, const std::atomic<int>& progress, Body body) {
+    std::packaged_task<void()> task(body);
+    std::future<void> done = task.get_future();
+    std::thread runner(std::move(task));
+    if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "the worker pool did not finish job %d in %d s\n", progress.load(), seconds);
+        std::abort();
+    }
+    runner.join();
+    done.get();
+}
+
+class GxPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GXHostSetPixelWork(GX_TRUE);
+        GXHostSetThreads(8);
+    }
+    void TearDown() override { GXHostSetThreads(0); }
+};
+
+// Many small jobs, a small one after a large one and back, with the pool resized now and then:
+// a worker late for a job must not take a part of it with the next job's size, function or
+// context. The last jobs stay alive, so a late call on one of them is counted as well.
+TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
+    constexpr int kJobs = 800000, kKept = 1024;
+    std::vector<CountJob> kept(kKept);
+    std::atomic<int> job{0};
+    WithinSeconds(25, job, [&] {
+        const int sizes[] = {2, kMaxParts, 3, 17, kMaxParts - 1, 5};
+        const int threads[] = {8, 3, 8, 2, 5};
+        for (int j = 0; j < kJobs; ++j) {
+            if (j % 2000 == 1999) GXHostSetThreads(threads[(j / 2000) % 5]);
+            CountJob& c = kept[j % kKept];
+            if (j >= kKept) {
+                ASSERT_TRUE(RanOnce(c)) << "job " << j - kKept << ", looked at again";
+            }
+            c.n = sizes[j % 6];
+            c.outside = 0;
+            for (std::atomic<int>& hit : c.hits) hit = 0;
+            job = j;
+            gx::RunParallel(c.n, &CountPart, &c);
+            ASSERT_TRUE(RanOnce(c)) << "job " << j;
+        }
+    });
+    for (const CountJob& c : kept) EXPECT_TRUE(RanOnce(c));
+}
+
+}  // namespace
