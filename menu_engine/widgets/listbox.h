@@ -38,7 +38,7 @@ public:
     ListBox(bool bFlag0, bool bFlag1, bool bFlag2);
     ListBox(const ListBox&) = delete;
     ListBox& operator=(const ListBox&) = delete;
-    // Removes the items (and their own links); the slider is not told.
+    // Removes the items (and their own links) and detaches from the slider.
     ~ListBox() override;
     bool GetConstructionFlag(int i) const { return i >= 0 && i < 3 && m_abFlags[i]; }
     // The widget's copy, then spacing, wrap-around, slide selection, items shown, horizontal,
@@ -55,6 +55,13 @@ public:
     AreaLink& GetFooterLink() { return m_oFooterLink; }
     const AreaLink& GetFooterLink() const { return m_oFooterLink; }
 
+    void Draw() override;
+    // Header, items and footer rectangles joined, relative to the widget's position.
+    Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
+    bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
+    void InitState(Focusable* poElement) override;
+    void OnChangeState(Focusable* poElement) override;
+
     // Appends an item; its index.
     int AddItem(const BasicString<unsigned short>& roText, void* pvUserData);
     // The text of the string server's resource (copied); -1 and nothing added when not found.
@@ -64,6 +71,12 @@ public:
     int GetItemCount() const { return static_cast<int>(m_oItems.size()); }
     bool IsEmpty() const { return m_oItems.empty(); }
     const Item* GetItem(int i) const { return i >= 0 && i < GetItemCount() ? m_oItems[i] : nullptr; }
+    // -1 clears the current item (false); an index outside 0..count-1 is refused (false).
+    bool SetCurrentItem(int iIndex, bool bForceStateUpdate, bool bMakeVisible);
+    // The item's own copy of the item area, else the shared item area.
+    Area* GetItemArea(int iIndex) const;
+    // Lays the header, the item places and the footer out around the state's position.
+    void UpdateMetrics() const;
     int GetCurrentItem() const { return m_iCurrentItem; }
     int GetFirstVisibleItem() const { return m_oMetrics.iFirstShown; }
     int GetVisibleItemsCount() const { return m_oMetrics.iVisibleCount; }
@@ -71,7 +84,10 @@ public:
     const Metrics& GetMetrics() const { return m_oMetrics; }
 
     unsigned char GetItemsMax() const { return m_ucItemsMax; }
-    void SetItemsMax(unsigned char ucCount) { m_ucItemsMax = ucCount; }
+    void SetItemsMax(unsigned char ucCount) {
+        m_ucItemsMax = ucCount;
+        UpdateMetrics();
+    }
     signed char GetItemSpacing() const { return m_cSpacing; }
     void SetItemSpacing(signed char cSpacing) { m_cSpacing = cSpacing; }
     HeaderFooterPosition::Type GetHeaderFooterPos() const { return m_eHeaderFooterPosition; }
@@ -91,11 +107,24 @@ public:
     Focusable* GetSlider() const override { return m_poSlider; }
     // Attaches, then sets the slider's range.
     void SetSlider(Focusable* poSlider) override;
-    void OnSliderPositionChange(int iValue) override { (void)iValue; }
+    // Scrolls the window (or, with slide selection, moves the current item) to the value.
+    void OnSliderPositionChange(int iValue) override;
     // 0 to the last item with slide selection, else 0 to items - places (never below 0).
     void UpdateSliderRange() override;
 
     static constexpr const char* kszItemPoolTag = "sorvo::ListBox::Item, recurrent Pool Allocator";
+
+protected:
+    void UpdatePostInsertItem(int iIndex);
+    void MakeCurrentItemVisible() const;
+    void SetFirstDrawnItem(int iFirst) const;
+    void UpdateItemState(int iIndex, bool bExecuteActions);
+    void UpdateHeaderState(bool bExecuteActions);
+    void UpdateFooterState(bool bExecuteActions);
+    void UpdateState(int iTarget);
+    void DrawItem(int iIndex, const Vector2D<short>& roPosition);
+    bool IsMouseOverItem(int iTarget) const;
+    Vector2D<short> GetPosition() const;
 
 private:
     unsigned char m_ucItemsMax = 0;
@@ -110,7 +139,7 @@ private:
     Id m_oSliderTag;
     Focusable* m_poSlider = nullptr;  // not owned
     PointerVector<Item*> m_oItems;    // owned
-    Metrics m_oMetrics;
+    mutable Metrics m_oMetrics;
     int m_iDownTarget = TARGET_NONE;
     int m_iCurrentItem = -1;
     InputType m_oKeyCapture = InputType(InputType::NONE);

@@ -1,5 +1,6 @@
 #include "menu_engine/widgets/slider.h"
 
+#include "menu_engine/document/focusable.h"
 #include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
@@ -13,6 +14,15 @@ Slider::Slider() {
     m_oFooterLink.SetParent(this);
     m_oKnobLink.SetParent(this);
     m_oTrackLink.SetParent(this);
+}
+
+Slider::~Slider() {
+    const PointerVector<IScrollable*> oScrollables = m_oScrollables;
+    m_oScrollables.clear();
+    for (IScrollable* poScrollable : oScrollables) {
+        const Focusable* poSlider = poScrollable->GetSlider();
+        if (poSlider && poSlider->GetWidget() == this) poScrollable->SetSlider(nullptr);
+    }
 }
 
 void Slider::CopyFrom(const EngineObject* poOther) {

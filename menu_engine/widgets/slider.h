@@ -22,6 +22,8 @@ public:
 
     // Range 0..10, value 0; the four links get the slider as their parent.
     Slider();
+    // Every attached scrollable is told it has no slider any more.
+    ~Slider() override;
     Slider(const Slider&) = delete;
     Slider& operator=(const Slider&) = delete;
     // The widget's copy, then margin, order, snapping, range, value and orientation; not the
