@@ -31,6 +31,11 @@ public:
         int iFirstShown = -1;
     };
     enum : int { TARGET_NONE = -1, TARGET_HEADER = -2, TARGET_FOOTER = -3 };
+    // The key actions asked of the key mapper.
+    enum ActionCode : int { PREVIOUS = 0, NEXT = 1, LEFT = 2, RIGHT = 3, FIRST = 4, LAST = 5, ACTIVATE = 6, ESCAPE = 7 };
+    enum CaptureDevice : int { CAPTURE_POINTER = 0, CAPTURE_KEY = 1 };
+    // Raised on the list's element: the current item changed, a pointer's target changed.
+    enum : unsigned int { EVENT_SELECTION_CHANGED = 15, EVENT_OVER_CHANGED = 16 };
 
     // The item, header and footer links get the list box as their parent.
     ListBox();
@@ -60,6 +65,31 @@ public:
     Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
     bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
     void InitState(Focusable* poElement) override;
+    bool OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnKeyUp(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnMouseDown(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseUp(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseMove(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseLeave(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    // Centred on the current item's place, a quarter of its height above its bottom edge.
+    Vector2D<short> SuggestMousePosition() const override;
+    // With at least one item.
+    bool IsSelectable(InputType eController, const Focusable* poElement) const override;
+
+    // Each false when the move is not made (empty list, or an end without wrap-around).
+    bool MoveToNextItem();
+    bool MoveToPreviousItem();
+    bool MoveToFirstItem();
+    bool MoveToLastItem();
+    bool CurrentIsFirstItem() const { return m_iCurrentItem == 0; }
+    bool CurrentIsLastItem() const { return m_iCurrentItem == GetItemCount() - 1; }
+    // The target under a point of the element's parent space.
+    int FindTargetAtPosition(const Vector2D<short>& roPoint) const;
+    int FindItemAtPosition(const Vector2D<short>& roPoint) const;
+    int GetDownTarget() const { return m_iDownTarget; }
+    int GetPointerTarget(InputType eController) const {
+        return eController.IsController() ? m_aiPointerTargets[static_cast<unsigned int>(eController)] : TARGET_NONE;
+    }
     void OnChangeState(Focusable* poElement) override;
 
     // Appends an item; its index.
@@ -124,6 +154,11 @@ protected:
     void UpdateState(int iTarget);
     void DrawItem(int iIndex, const Vector2D<short>& roPosition);
     bool IsMouseOverItem(int iTarget) const;
+    void SetMouseOverItem(Focusable* poElement, InputType eController, int iTarget);
+    void SetDownItem(Focusable* poElement, InputType eController, int iTarget, CaptureDevice eDevice);
+    // The point taken into the metrics' space.
+    Vector2D<short> ToMetricsSpace(const Vector2D<short>& roPoint) const;
+    static bool IsMatchingKey(ActionCode eCode, const KeyInput& roKey);
     Vector2D<short> GetPosition() const;
 
 private:
