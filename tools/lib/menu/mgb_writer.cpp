@@ -8,6 +8,7 @@
 #include "foundation/crc.h"
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
+#include "tools/lib/menu/mgb_lists.h"
 #include "tools/lib/menu/mgb_road.h"
 #include "tools/lib/menu/mgb_timeline.h"
 #include "tools/lib/menu/mgb_text.h"
@@ -810,7 +811,7 @@ const struct {
     void (*build)(PackageWriter&);
 } kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
-                     {"road", BuildRoad},        {"timeline", BuildTimeline}};
+                     {"road", BuildRoad},        {"timeline", BuildTimeline}, {"lists", BuildLists}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;
