@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/genericproperty.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/matrixstack.h"
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/area.h"
@@ -21,6 +23,42 @@ SORVO_DEFINE_TYPE(ListBox, IScrollable);
 SORVO_DEFINE_CENSUS_POOL(ListBox);
 SORVO_DEFINE_RECURRENT_POOL(ListBox::Item, ListBox::kszItemPoolTag);
 SORVO_DEFINE_ACCEPT(ListBox)
+
+namespace gp = genericproperty;
+
+const TypedProperty<ListBox> ListBox::ms_propertiesArray[] = {
+    {gp::NONE},
+    {gp::VISIBLE_ITEMS_COUNT, 0, &ListBox::InternalGetVisibleItems, nullptr},
+    {gp::FIRST_VISIBLE_ITEM, 0, &ListBox::InternalGetFirstVisibleItem, nullptr},
+    {gp::CURRENT_ITEM_INDEX, 0, &ListBox::InternalGetCurrentItemIndex, &ListBox::InternalSetCurrentItemIndex},
+    {gp::ITEMS_COUNT, 0, &ListBox::InternalGetItemsCount, nullptr},
+    {gp::SLIDER_OBJECT, 0, &ListBox::InternalGetSliderObject, &ListBox::InternalSetSliderObject},
+};
+MapPropertySet ListBox::ms_propertiesSet(ListBox::ms_propertiesArray, SORVO_COUNT_OF(ListBox::ms_propertiesArray));
+
+RefPtr<AnonymousType> ListBox::InternalGetCurrentItemIndex(const AnonymousType&) const { return MakeValue(m_iCurrentItem); }
+
+void ListBox::InternalSetCurrentItemIndex(const AnonymousType& value, const AnonymousType&) {
+    SetCurrentItem(value.GetData<int>(), false, false);
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetItemsCount(const AnonymousType&) const { return MakeValue(GetItemCount()); }
+
+RefPtr<AnonymousType> ListBox::InternalGetFirstVisibleItem(const AnonymousType&) const {
+    return MakeValue(m_oMetrics.iFirstShown);
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetVisibleItems(const AnonymousType&) const {
+    return MakeValue(m_oMetrics.iVisibleCount);
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetSliderObject(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(m_poSlider));
+}
+
+void ListBox::InternalSetSliderObject(const AnonymousType& value, const AnonymousType&) {
+    SetSlider(cast<Focusable>(value.GetData<EngineObject*>()));
+}
 
 ListBox::ListBox() : ListBox(false, false, false) {}
 

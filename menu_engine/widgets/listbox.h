@@ -14,6 +14,7 @@ namespace sorvo {
 class ListBox : public IScrollable {
     SORVO_OBJECT(ListBox, IScrollable)
     SORVO_POOLED(ListBox)
+    SORVO_PROPERTIES(ListBox)
     SORVO_ACCEPTS
 public:
     struct Item {
@@ -143,6 +144,16 @@ public:
     void UpdateSliderRange() override;
 
     static constexpr const char* kszItemPoolTag = "sorvo::ListBox::Item, recurrent Pool Allocator";
+
+    // CURRENT_ITEM_INDEX writes SetCurrentItem(value, false, false): an index outside -1..N-1 is
+    // refused.
+    RefPtr<AnonymousType> InternalGetCurrentItemIndex(const AnonymousType& parameter) const;
+    void InternalSetCurrentItemIndex(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetItemsCount(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetFirstVisibleItem(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetVisibleItems(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetSliderObject(const AnonymousType& parameter) const;
+    void InternalSetSliderObject(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     void UpdatePostInsertItem(int iIndex);

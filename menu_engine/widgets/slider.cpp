@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/genericproperty.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/input.h"
 #include "menu_engine/core/keymapper.h"
 #include "menu_engine/core/matrixstack.h"
@@ -21,6 +23,34 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(Slider, Widget);
 SORVO_DEFINE_CENSUS_POOL(Slider);
 SORVO_DEFINE_ACCEPT(Slider)
+
+namespace gp = genericproperty;
+
+const TypedProperty<Slider> Slider::ms_propertiesArray[] = {
+    {gp::NONE},
+    {gp::RANGE_MIN, 0, &Slider::InternalGetRangeMin, &Slider::InternalSetRangeMin},
+    {gp::RANGE_MAX, 0, &Slider::InternalGetRangeMax, &Slider::InternalSetRangeMax},
+    {gp::CURRENT_VALUE, 0, &Slider::InternalGetValue, &Slider::InternalSetValue},
+};
+MapPropertySet Slider::ms_propertiesSet(Slider::ms_propertiesArray, SORVO_COUNT_OF(Slider::ms_propertiesArray));
+
+RefPtr<AnonymousType> Slider::InternalGetRangeMin(const AnonymousType&) const { return MakeValue(m_iRangeMin); }
+
+void Slider::InternalSetRangeMin(const AnonymousType& value, const AnonymousType&) {
+    SetRange(value.GetData<int>(), m_iRangeMax);
+}
+
+RefPtr<AnonymousType> Slider::InternalGetRangeMax(const AnonymousType&) const { return MakeValue(m_iRangeMax); }
+
+void Slider::InternalSetRangeMax(const AnonymousType& value, const AnonymousType&) {
+    SetRange(m_iRangeMin, value.GetData<int>());
+}
+
+RefPtr<AnonymousType> Slider::InternalGetValue(const AnonymousType&) const {
+    return MakeValue(static_cast<float>(GetValue()));
+}
+
+void Slider::InternalSetValue(const AnonymousType& value, const AnonymousType&) { SetValue(value.GetData<float>()); }
 
 Slider::Slider() {
     m_oHeaderLink.SetParent(this);

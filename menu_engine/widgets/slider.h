@@ -13,6 +13,7 @@ namespace sorvo {
 class Slider : public Widget {
     SORVO_OBJECT(Slider, Widget)
     SORVO_POOLED(Slider)
+    SORVO_PROPERTIES(Slider)
     SORVO_ACCEPTS
 public:
     enum MouseTarget : int { TARGET_NONE = 0, TARGET_HEADER = 1, TARGET_FOOTER = 2, TARGET_KNOB = 3, TARGET_TRACK = 4 };
@@ -110,6 +111,15 @@ public:
     // Removes its first entry.
     void DetachScrollable(IScrollable* poScrollable);
     int GetNbScrollable() const { return static_cast<int>(m_oScrollables.size()); }
+
+    // RANGE_MIN and RANGE_MAX write SetRange with the other end kept; CURRENT_VALUE reads the
+    // rounded value and writes SetValue (no event).
+    RefPtr<AnonymousType> InternalGetRangeMin(const AnonymousType& parameter) const;
+    void InternalSetRangeMin(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetRangeMax(const AnonymousType& parameter) const;
+    void InternalSetRangeMax(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetValue(const AnonymousType& parameter) const;
+    void InternalSetValue(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     void UpdateHeaderState(bool bExecuteActions);

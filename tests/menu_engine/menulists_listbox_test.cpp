@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/genericproperty.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/states/state.h"
@@ -260,6 +262,16 @@ TEST(MenuListsListBox, AnIndexOutsideTheItemsIsRefused) {
         EXPECT_FALSE(w.list->SetCurrentItem(r.index, false, true));
         EXPECT_EQ(w.list->GetCurrentItem(), 2);
         EXPECT_EQ(w.Shown(), "0..2");
+    }
+    {
+        ListWorld w(100, 20, 3);
+        w.Fill(5);
+        const DetailedProperty current(genericproperty::CURRENT_ITEM_INDEX);
+        for (int index : {7, -2, 4}) {
+            w.list->GetPropertySet()->SetProperty(current, *MakeValue(index), StateOverride::NO_INTERPOLATION, w.list);
+            EXPECT_EQ(w.list->GetCurrentItem(), index == 4 ? 4 : 0) << "written " << index;
+        }
+        EXPECT_EQ(w.list->GetPropertySet()->GetProperty(current, w.list)->GetData<int>(), 4);
     }
     ListWorld empty(100, 20, 3);
     EXPECT_FALSE(empty.list->SetCurrentItem(0, false, false));

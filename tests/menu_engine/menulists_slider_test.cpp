@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/genericproperty.h"
 #include "menu_engine/core/keymappercorvane.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategymanager.h"
@@ -247,9 +249,17 @@ TEST(MenuListsSlider, TheRangeClampsTheValueAndTellsTheScrollables) {
     EXPECT_EQ(world.slider->GetRangeMax(), 6);
     world.slider->SetValue(5);
     EXPECT_EQ(list.GetFirstVisibleItem(), 5);
-    world.slider->SetRange(0, 3);
-    EXPECT_EQ(world.slider->GetValue(), 3);
+    const PropertySet* properties = world.slider->GetPropertySet();
+    properties->SetProperty(DetailedProperty(genericproperty::RANGE_MAX), *MakeValue(3),
+                            StateOverride::NO_INTERPOLATION, world.slider);
+    EXPECT_EQ(world.slider->GetRangeMax(), 3);
+    EXPECT_EQ(world.slider->GetRawValue(), 3.0f);
     EXPECT_EQ(list.GetFirstVisibleItem(), 3);
+    properties->SetProperty(DetailedProperty(genericproperty::CURRENT_VALUE), *MakeValue(1.4f),
+                            StateOverride::NO_INTERPOLATION, world.slider);
+    EXPECT_EQ(properties->GetProperty(DetailedProperty(genericproperty::CURRENT_VALUE), world.slider)->GetData<float>(),
+              1.0f);
+    EXPECT_EQ(list.GetFirstVisibleItem(), 1);
     world.slider->SetRange(4, 4);
     EXPECT_FALSE(world.slider->IsActive());
     EXPECT_EQ(world.slider->FindTargetAtPosition(Vector2D<short>(100, 5)), Slider::TARGET_NONE);
