@@ -16,6 +16,7 @@
 #include "menu_engine/states/state.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/slider.h"
+#include "menu_engine/widgets/text.h"
 #include "tests/support/menu_fonts.h"
 
 namespace {
@@ -295,6 +296,23 @@ TEST(MenuListsListBox, DestroyingEitherSideDetachesIt) {
         EXPECT_EQ(w.list->GetSlider(), nullptr);
         w.list->SetCurrentItem(4, false, false);
         EXPECT_EQ(w.Shown(), "2..4") << "without a slider the list scrolls itself";
+    }
+    for (bool textFirst : {true, false}) {
+        SCOPED_TRACE(textFirst ? "the text destroyed" : "the slider destroyed");
+        ListWorld w(100, 20, 3);
+        std::unique_ptr<Focusable> textElement(new Focusable);
+        Text* text = new Text;
+        textElement->SetWidget(text);
+        text->SetSlider(w.sliderElement.get());
+        EXPECT_EQ(w.slider->GetNbScrollable(), 1);
+        if (textFirst) {
+            textElement.reset();
+            EXPECT_EQ(w.slider->GetNbScrollable(), 0);
+            w.slider->SetValue(5);
+        } else {
+            w.sliderElement.reset();
+            EXPECT_EQ(text->GetSlider(), nullptr);
+        }
     }
 }
 
