@@ -24,8 +24,12 @@
 // that does nothing: every draw wraps, measures and lays out each line again.
 //   menu-timeline tick33=US us tick2=US us share33=PCT% share2=PCT% allocs=N budget=16.7
 //   menu-draw quads=N engine=US us direct=US us overhead=RATIO software=MS ms share=PCT% budget=16.7
+// lists: the demo lists page (fctool menu write lists) whose list box gets 100 items added (and
+// removed again) per run; then, with 20 items, a frame of the page: the list and its slider ticked
+// by 16 ms and the page drawn into a renderer that does nothing.
 //   menu-text chars=2000 quads=N draw=US us share=PCT% budget=16.7
 //   menu-typing keys=2000 narrow=US us/key wide=US us/key ratio=RATIO
+//   menu-lists add100=US us frame=US us share=PCT% budget=16.7
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -53,6 +57,7 @@
 #include "menu_engine/document/package.h"
 #include "menu_engine/loading/readers.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/widget.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
@@ -302,13 +307,15 @@ struct Gallery {
     Gallery() {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_menu_bench_gallery";
         std::filesystem::remove_all(dir);
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(3);
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files(4);
         std::string names;
         files[0].first = "gallery.mgb";
         files[1].first = "benchtext.mgb";
         files[2].first = "editbox.mgb";
+        files[3].first = "lists.mgb";
         if (!menuwriter::BuildDemoPackage("gallery", files[0].second, names, error) ||
             !menuwriter::BuildDemoPackage("editbox", files[2].second, names, error) ||
+            !menuwriter::BuildDemoPackage("lists", files[3].second, names, error) ||
             !BuildMenuGalleryTextures(files, error) || !BuildTextPage(files[1].second, error) ||
             !mftwriter::BuildDemoMenuFonts("fonts", files, error, "sans16"))
             return;
@@ -331,6 +338,12 @@ struct Gallery {
         name.SetIdentifier("editbox.mgb");
         sorvo::Package* edit = engine->Engine()->LoadPackage(&name, code);
         editPage = edit ? edit->FindArea(sorvo::Id::Hash("P_EDIT")) : nullptr;
+        name.SetIdentifier("lists.mgb");
+        sorvo::Package* lists = engine->Engine()->LoadPackage(&name, code);
+        listsPage = lists ? lists->FindArea(sorvo::Id::Hash("P_LISTS")) : nullptr;
+        const sorvo::Element* listElement = listsPage ? listsPage->FindElement(sorvo::Id::Hash("LIST")) : nullptr;
+        list = listElement ? sorvo::cast<sorvo::ListBox>(listElement->GetWidget()) : nullptr;
+        if (!list) error = "the lists page does not load";
         std::filesystem::remove_all(dir);
         if (!page || !textPage || !editPage) {
             error = !page ? "the gallery does not load" : !textPage ? "the text page does not load" : "the edit page does not load";
@@ -352,6 +365,8 @@ struct Gallery {
     sorvo::Area* page = nullptr;
     sorvo::Area* textPage = nullptr;
     sorvo::Area* editPage = nullptr;
+    sorvo::Area* listsPage = nullptr;
+    sorvo::ListBox* list = nullptr;
     sorvo::Render* console = nullptr;
     sorvo::Render none;
     QuadRecorder recorder, textRecorder;
@@ -461,6 +476,39 @@ void BM_typing(benchmark::State& state) {
 }
 
 BENCHMARK(BM_typing)->ArgName("path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// ---- lists ----
+
+double s_listsUs[2] = {0, 0};
+
+void BM_lists(benchmark::State& state) {
+    Gallery& g = TheGallery();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    sorvo::BasicString<unsigned short> text;
+    for (const char c : std::string("Exercise item")) text.push_back(static_cast<unsigned short>(c));
+    sorvo::Render::SetSingleton(&g.none);
+    if (state.range(0) == 0) {
+        for (auto _ : state) {
+            for (int i = 0; i < 100; ++i) g.list->AddItem(text, nullptr);
+            g.list->RemoveAllItems(true);
+        }
+    } else {
+        g.list->RemoveAllItems(true);
+        for (int i = 0; i < 20; ++i) g.list->AddItem(text, nullptr);
+        unsigned int time = 0;
+        for (auto _ : state) {
+            time += 16;
+            g.list->PropagateTime(time, 16, true);
+            DrawPage(*g.listsPage);
+        }
+        g.list->RemoveAllItems(true);
+    }
+    sorvo::Render::SetSingleton(g.console);
+}
+
+BENCHMARK(BM_lists)->ArgName("step")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -478,6 +526,8 @@ int main(int argc, char** argv) {
             if (run.benchmark_name() == "BM_text") s_textUs = us;
             for (int path = 0; path < 2; ++path)
                 if (run.benchmark_name() == "BM_typing/path:" + std::to_string(path)) s_typingUs[path] = us / kTypedKeys;
+            for (int step = 0; step < 2; ++step)
+                if (run.benchmark_name() == "BM_lists/step:" + std::to_string(step)) s_listsUs[step] = us;
         },
         [] {
             std::printf("menu-load ms=%.3f share=%.1f%% budget=16.7\n", s_loadMs, s_loadMs / 16.7 * 100.0);
@@ -491,5 +541,7 @@ int main(int argc, char** argv) {
                         s_textUs, s_textUs / 166.67);
             std::printf("menu-typing keys=%d narrow=%.3f us/key wide=%.3f us/key ratio=%.2f\n", kTypedKeys, s_typingUs[0],
                         s_typingUs[1], s_typingUs[1] > 0 ? s_typingUs[0] / s_typingUs[1] : 0.0);
+            std::printf("menu-lists add100=%.2f us frame=%.2f us share=%.3f%% budget=16.7\n", s_listsUs[0],
+                        s_listsUs[1], s_listsUs[1] / 166.67);
         });
 }

@@ -14,6 +14,7 @@ namespace sorvo {
 class ListBox : public IScrollable {
     SORVO_OBJECT(ListBox, IScrollable)
     SORVO_POOLED(ListBox)
+    SORVO_PROPERTIES(ListBox)
     SORVO_ACCEPTS
 public:
     struct Item {
@@ -31,6 +32,11 @@ public:
         int iFirstShown = -1;
     };
     enum : int { TARGET_NONE = -1, TARGET_HEADER = -2, TARGET_FOOTER = -3 };
+    // The key actions asked of the key mapper.
+    enum ActionCode : int { PREVIOUS = 0, NEXT = 1, LEFT = 2, RIGHT = 3, FIRST = 4, LAST = 5, ACTIVATE = 6, ESCAPE = 7 };
+    enum CaptureDevice : int { CAPTURE_POINTER = 0, CAPTURE_KEY = 1 };
+    // Raised on the list's element: the current item changed, a pointer's target changed.
+    enum : unsigned int { EVENT_SELECTION_CHANGED = 15, EVENT_OVER_CHANGED = 16 };
 
     // The item, header and footer links get the list box as their parent.
     ListBox();
@@ -38,7 +44,7 @@ public:
     ListBox(bool bFlag0, bool bFlag1, bool bFlag2);
     ListBox(const ListBox&) = delete;
     ListBox& operator=(const ListBox&) = delete;
-    // Removes the items (and their own links); the slider is not told.
+    // Removes the items (and their own links) and detaches from the slider.
     ~ListBox() override;
     bool GetConstructionFlag(int i) const { return i >= 0 && i < 3 && m_abFlags[i]; }
     // The widget's copy, then spacing, wrap-around, slide selection, items shown, horizontal,
@@ -55,6 +61,38 @@ public:
     AreaLink& GetFooterLink() { return m_oFooterLink; }
     const AreaLink& GetFooterLink() const { return m_oFooterLink; }
 
+    void Draw() override;
+    // Header, items and footer rectangles joined, relative to the widget's position.
+    Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
+    bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
+    void InitState(Focusable* poElement) override;
+    bool OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnKeyUp(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;
+    bool OnMouseDown(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseUp(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseMove(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    bool OnMouseLeave(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) override;
+    // Centred on the current item's place, a quarter of its height above its bottom edge.
+    Vector2D<short> SuggestMousePosition() const override;
+    // With at least one item.
+    bool IsSelectable(InputType eController, const Focusable* poElement) const override;
+
+    // Each false when the move is not made (empty list, or an end without wrap-around).
+    bool MoveToNextItem();
+    bool MoveToPreviousItem();
+    bool MoveToFirstItem();
+    bool MoveToLastItem();
+    bool CurrentIsFirstItem() const { return m_iCurrentItem == 0; }
+    bool CurrentIsLastItem() const { return m_iCurrentItem == GetItemCount() - 1; }
+    // The target under a point of the element's parent space.
+    int FindTargetAtPosition(const Vector2D<short>& roPoint) const;
+    int FindItemAtPosition(const Vector2D<short>& roPoint) const;
+    int GetDownTarget() const { return m_iDownTarget; }
+    int GetPointerTarget(InputType eController) const {
+        return eController.IsController() ? m_aiPointerTargets[static_cast<unsigned int>(eController)] : TARGET_NONE;
+    }
+    void OnChangeState(Focusable* poElement) override;
+
     // Appends an item; its index.
     int AddItem(const BasicString<unsigned short>& roText, void* pvUserData);
     // The text of the string server's resource (copied); -1 and nothing added when not found.
@@ -64,6 +102,12 @@ public:
     int GetItemCount() const { return static_cast<int>(m_oItems.size()); }
     bool IsEmpty() const { return m_oItems.empty(); }
     const Item* GetItem(int i) const { return i >= 0 && i < GetItemCount() ? m_oItems[i] : nullptr; }
+    // -1 clears the current item (false); an index outside 0..count-1 is refused (false).
+    bool SetCurrentItem(int iIndex, bool bForceStateUpdate, bool bMakeVisible);
+    // The item's own copy of the item area, else the shared item area.
+    Area* GetItemArea(int iIndex) const;
+    // Lays the header, the item places and the footer out around the state's position.
+    void UpdateMetrics() const;
     int GetCurrentItem() const { return m_iCurrentItem; }
     int GetFirstVisibleItem() const { return m_oMetrics.iFirstShown; }
     int GetVisibleItemsCount() const { return m_oMetrics.iVisibleCount; }
@@ -71,7 +115,10 @@ public:
     const Metrics& GetMetrics() const { return m_oMetrics; }
 
     unsigned char GetItemsMax() const { return m_ucItemsMax; }
-    void SetItemsMax(unsigned char ucCount) { m_ucItemsMax = ucCount; }
+    void SetItemsMax(unsigned char ucCount) {
+        m_ucItemsMax = ucCount;
+        UpdateMetrics();
+    }
     signed char GetItemSpacing() const { return m_cSpacing; }
     void SetItemSpacing(signed char cSpacing) { m_cSpacing = cSpacing; }
     HeaderFooterPosition::Type GetHeaderFooterPos() const { return m_eHeaderFooterPosition; }
@@ -91,11 +138,39 @@ public:
     Focusable* GetSlider() const override { return m_poSlider; }
     // Attaches, then sets the slider's range.
     void SetSlider(Focusable* poSlider) override;
-    void OnSliderPositionChange(int iValue) override { (void)iValue; }
+    // Scrolls the window (or, with slide selection, moves the current item) to the value.
+    void OnSliderPositionChange(int iValue) override;
     // 0 to the last item with slide selection, else 0 to items - places (never below 0).
     void UpdateSliderRange() override;
 
     static constexpr const char* kszItemPoolTag = "sorvo::ListBox::Item, recurrent Pool Allocator";
+
+    // CURRENT_ITEM_INDEX writes SetCurrentItem(value, false, false): an index outside -1..N-1 is
+    // refused.
+    RefPtr<AnonymousType> InternalGetCurrentItemIndex(const AnonymousType& parameter) const;
+    void InternalSetCurrentItemIndex(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetItemsCount(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetFirstVisibleItem(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetVisibleItems(const AnonymousType& parameter) const;
+    RefPtr<AnonymousType> InternalGetSliderObject(const AnonymousType& parameter) const;
+    void InternalSetSliderObject(const AnonymousType& value, const AnonymousType& parameter);
+
+protected:
+    void UpdatePostInsertItem(int iIndex);
+    void MakeCurrentItemVisible() const;
+    void SetFirstDrawnItem(int iFirst) const;
+    void UpdateItemState(int iIndex, bool bExecuteActions);
+    void UpdateHeaderState(bool bExecuteActions);
+    void UpdateFooterState(bool bExecuteActions);
+    void UpdateState(int iTarget);
+    void DrawItem(int iIndex, const Vector2D<short>& roPosition);
+    bool IsMouseOverItem(int iTarget) const;
+    void SetMouseOverItem(Focusable* poElement, InputType eController, int iTarget);
+    void SetDownItem(Focusable* poElement, InputType eController, int iTarget, CaptureDevice eDevice);
+    // The point taken into the metrics' space.
+    Vector2D<short> ToMetricsSpace(const Vector2D<short>& roPoint) const;
+    static bool IsMatchingKey(ActionCode eCode, const KeyInput& roKey);
+    Vector2D<short> GetPosition() const;
 
 private:
     unsigned char m_ucItemsMax = 0;
@@ -110,7 +185,7 @@ private:
     Id m_oSliderTag;
     Focusable* m_poSlider = nullptr;  // not owned
     PointerVector<Item*> m_oItems;    // owned
-    Metrics m_oMetrics;
+    mutable Metrics m_oMetrics;
     int m_iDownTarget = TARGET_NONE;
     int m_iCurrentItem = -1;
     InputType m_oKeyCapture = InputType(InputType::NONE);

@@ -140,6 +140,8 @@ void TextBase::SetAutoSized(bool bOn) {
     UpdateBoundingBox(nullptr, true);
 }
 
+TextBase::~TextBase() { ReplaceSlider(m_poSlider, nullptr); }
+
 void TextBase::SetSlider(Focusable* poSlider) {
     ReplaceSlider(m_poSlider, poSlider);
     if (poSlider) return;

@@ -34,6 +34,8 @@ class TextBase : public IScrollable {
 public:
     // The own string from the zero-terminated text (null: empty); every other field its default.
     explicit TextBase(const unsigned short* pusText = nullptr);
+    // Detaches from the slider.
+    ~TextBase() override;
     // The widget's copy, then the own string, alignments, switches, slider link tag, slider,
     // string resource and text reference; the draw info is marked not computed.
     void CopyFrom(const EngineObject* poOther) override;

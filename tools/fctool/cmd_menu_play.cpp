@@ -15,7 +15,10 @@
 //     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget (a button's
 //                                   template time "time T"; "checked 0|1" for check boxes and
 //                                   radio buttons; an edit box's text and insert point,
-//                                   'text "T" insert I')
+//                                   'text "T" insert I'; "item I first F visible V count N" for
+//                                   list boxes; "value V range MIN MAX" for sliders)
+//     add-item [PAGE/]LIST TEXT     an item with the text appended to a list box
+//     clear-items [PAGE/]LIST       every item of a list box removed
 //     png FILE                      the page stack drawn
 //   --events prints "event NAME NUMBER" for each event raised on an area, element or keyframe.
 //   Names come from the name files beside the packages (FILE.mgb.names), else 0xXXXXXXXX. A bad
@@ -41,6 +44,7 @@
 #include "sdk/host/png.h"
 #include "tools/fctool/menu_command.h"
 #include "tools/fctool/menu_play_edit.h"
+#include "tools/fctool/menu_play_lists.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
 
@@ -208,6 +212,23 @@ public:
         } else if (command == "print-element") {
             if (words.size() != 1) return Bad("print-element needs [PAGE/]NAME");
             return PrintElement(words[0]);
+        } else if (command == "add-item" || command == "clear-items") {
+            const bool add = command == "add-item";
+            if (words.size() != (add ? 2u : 1u)) return Bad(add ? "add-item needs [PAGE/]LIST TEXT" : "clear-items needs [PAGE/]LIST");
+            std::string error;
+            const sorvo::Element* element = Lookup(words[0], error);
+            if (!element) return Bad(error);
+            sorvo::ListBox* list = sorvo::cast<sorvo::ListBox>(element->GetWidget());
+            if (!list) return Bad("\"" + words[0] + "\" is no list box");
+            if (add) {
+                list->AddItem(menuplay::Units(words[1]), nullptr);
+                // An empty list could not take the selection when its page was pushed: its page
+                // selects its defaults again once the list has something to select.
+                const sorvo::Focusable* focusable = sorvo::cast<sorvo::Focusable>(element);
+                sorvo::Page* page = focusable ? focusable->GetPage() : nullptr;
+                if (page && list->GetItemCount() == 1) page->SelectDefaultElements(stack.GetActiveControllers());
+            } else
+                list->RemoveAllItems(true);
         } else if (command == "png") {
             if (words.size() != 1) return Bad("png needs a file");
             return DrawPng(words[0]);
@@ -258,13 +279,17 @@ private:
         return text;
     }
 
-    bool PrintElement(const std::string& path) {
+    // The element a [PAGE/]NAME path names: on that page, else on the stack from the top.
+    const sorvo::Element* Lookup(const std::string& path, std::string& error) {
         const size_t slash = path.find('/');
         const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         std::vector<sorvo::Page*> pages;
         if (slash != std::string::npos) {
             sorvo::Page* page = FindPage(path.substr(0, slash));
-            if (!page) return Bad("no page \"" + path.substr(0, slash) + "\" in the loaded packages");
+            if (!page) {
+                error = "no page \"" + path.substr(0, slash) + "\" in the loaded packages";
+                return nullptr;
+            }
             pages.push_back(page);
         } else {
             const sorvo::PageStack& stack = m_engine.GetPageStack();
@@ -272,7 +297,15 @@ private:
         }
         const sorvo::Element* element = nullptr;
         for (size_t i = 0; !element && i < pages.size(); ++i) element = pages[i]->FindElement(sorvo::Id::Hash(name.c_str()));
-        if (!element) return Bad("no element \"" + name + "\"" + (slash == std::string::npos ? " on the stack" : " on that page"));
+        if (!element) error = "no element \"" + name + "\"" + (slash == std::string::npos ? " on the stack" : " on that page");
+        return element;
+    }
+
+    bool PrintElement(const std::string& path) {
+        std::string error;
+        const sorvo::Element* element = Lookup(path, error);
+        if (!element) return Bad(error);
+        const std::string name = path.substr(path.find('/') + 1);
         const sorvo::Focusable* focusable = sorvo::cast<sorvo::Focusable>(element);
         std::printf("element %s class %s state %s\n", name.c_str(), element->GetType()->GetName(),
                     focusable ? std::to_string(focusable->GetStateIndex()).c_str() : "-");
@@ -289,6 +322,7 @@ private:
             }
             if (const sorvo::ButtonInstance* button = sorvo::cast<sorvo::ButtonInstance>(widget))
                 std::printf("  time %u\n", button->GetTime());
+            menuplay::PrintListOrSlider(widget);
         }
         if (const sorvo::EditBox* box = sorvo::cast<sorvo::EditBox>(element->GetWidget()))
             std::printf("  %s\n", menuplay::DescribeEditBox(*box).c_str());

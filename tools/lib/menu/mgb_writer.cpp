@@ -10,6 +10,7 @@
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_nesting.h"
+#include "tools/lib/menu/mgb_lists.h"
 #include "tools/lib/menu/mgb_road.h"
 #include "tools/lib/menu/mgb_timeline.h"
 #include "tools/lib/menu/mgb_text.h"
@@ -813,7 +814,7 @@ const struct {
 } kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
                      {"road", BuildRoad},        {"timeline", BuildTimeline}, {"nesting", BuildNesting},
-                     {"editbox", BuildEditBox}};
+                     {"editbox", BuildEditBox}, {"lists", BuildLists}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;
