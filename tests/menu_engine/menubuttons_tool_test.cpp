@@ -12,46 +12,12 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The lines of `wanted` appear in `lines` in this order (others between them).
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-    size_t next = 0;
-    for (const std::string& line : lines)
-        if (next < wanted.size() && line == wanted[next]) ++next;
-    return next == wanted.size();
-}
-
-// Each channel of the pixel bright (1) or dark (0), as "rgb" digits.
-std::string Channels(const std::vector<uint8_t>& rgba, int width, int x, int y) {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    std::string digits;
-    for (int c = 0; c < 3; ++c) digits += p[c] > 0x80 ? "1" : "0";
-    return digits;
-}
-
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-};
-
-Picture Read(const std::string& png) {
-    Picture picture;
-    std::string error;
-    EXPECT_TRUE(HostReadPng(png, picture.rgba, picture.width, picture.height, error)) << error;
-    return picture;
-}
+using namespace menutool;
 
 TEST(MenuButtonsTool, PressingNextPushesTheSecondPageAndBackPopsIt) {
     TempDir disc;

@@ -11,48 +11,12 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& wanted) {
-    for (const std::string& line : lines)
-        if (line == wanted) return true;
-    return false;
-}
-
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    // Bright in all three channels.
-    bool White(int x, int y) const {
-        const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-        return p[0] > 0xC0 && p[1] > 0xC0 && p[2] > 0xC0;
-    }
-    // Bright pixels in the columns x0..x1 of the rows y0..y1.
-    int CountWhite(int x0, int x1, int y0, int y1) const {
-        int count = 0;
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) count += White(x, y) ? 1 : 0;
-        return count;
-    }
-};
-
-Picture Read(const std::string& png) {
-    Picture picture;
-    std::string error;
-    EXPECT_TRUE(HostReadPng(png, picture.rgba, picture.width, picture.height, error)) << error;
-    return picture;
-}
+using namespace menutool;
 
 class MenuEditBoxTool : public ::testing::Test {
 protected:

@@ -10,26 +10,12 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The lines of `wanted` appear in `lines` in this order (others between them).
-bool InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& wanted) {
-    size_t next = 0;
-    for (const std::string& line : lines)
-        if (next < wanted.size() && line == wanted[next]) ++next;
-    return next == wanted.size();
-}
+using namespace menutool;
 
 TEST(MenuPlayTool, ThePointerOverTheRoadButtonsRaisesTheirEventsInOrder) {
     TempDir disc;

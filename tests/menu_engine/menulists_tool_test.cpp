@@ -10,32 +10,12 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-bool Has(const std::vector<std::string>& lines, const std::string& wanted) {
-    for (const std::string& line : lines)
-        if (line == wanted) return true;
-    return false;
-}
-
-// Each channel of the pixel bright (1) or dark (0), as "rgb" digits.
-std::string Channels(const std::vector<uint8_t>& rgba, int width, int x, int y) {
-    const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-    std::string digits;
-    for (int c = 0; c < 3; ++c) digits += p[c] > 0x80 ? "1" : "0";
-    return digits;
-}
+using namespace menutool;
 
 std::string Fill(int count) {
     std::string script;

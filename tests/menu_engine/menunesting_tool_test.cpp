@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "sdk/host/png.h"
+#include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
-
-std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+using namespace menutool;
 
 std::vector<std::string> Starting(const std::vector<std::string>& lines, const std::string& prefix) {
     std::vector<std::string> kept;
