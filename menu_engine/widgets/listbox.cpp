@@ -10,6 +10,7 @@
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/focusable.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/loading/visitor.h"
@@ -28,11 +29,25 @@ namespace gp = genericproperty;
 
 const TypedProperty<ListBox> ListBox::ms_propertiesArray[] = {
     {gp::NONE},
+    {gp::MAX_ITEMS_COUNT, Property::LOCALIZABLE, &ListBox::InternalGetItemsMax, &ListBox::InternalSetItemsMax},
     {gp::VISIBLE_ITEMS_COUNT, 0, &ListBox::InternalGetVisibleItems, nullptr},
     {gp::FIRST_VISIBLE_ITEM, 0, &ListBox::InternalGetFirstVisibleItem, nullptr},
+    {gp::SPACING, Property::LOCALIZABLE, &ListBox::InternalGetSpacing, &ListBox::InternalSetSpacing},
+    {gp::HEADER_FOOTER_POSITION, 0, &ListBox::InternalGetHeaderFooterPos, &ListBox::InternalSetHeaderFooterPos},
     {gp::CURRENT_ITEM_INDEX, 0, &ListBox::InternalGetCurrentItemIndex, &ListBox::InternalSetCurrentItemIndex},
     {gp::ITEMS_COUNT, 0, &ListBox::InternalGetItemsCount, nullptr},
     {gp::SLIDER_OBJECT, 0, &ListBox::InternalGetSliderObject, &ListBox::InternalSetSliderObject},
+    {gp::ORIENTATION, 0, &ListBox::InternalGetOrientation, &ListBox::InternalSetOrientation},
+    {gp::WRAP_SELECTION, Property::LOCALIZABLE, &ListBox::InternalGetWrapSelection, &ListBox::InternalSetWrapSelection},
+    {gp::SLIDE_SELECTION, Property::LOCALIZABLE, &ListBox::InternalGetSlideSelection,
+     &ListBox::InternalSetSlideSelection},
+    {gp::AUTO_CENTER_SELECTION, 0, &ListBox::InternalGetAutoCenterSelection, &ListBox::InternalSetAutoCenterSelection},
+    {gp::ITEMS_OBJECT, 0, &ListBox::InternalGetLinkArea<0>, &ListBox::InternalSetLinkArea<0>},
+    {gp::ITEMS_OBJECT_TIMING, 0, &ListBox::InternalGetLinkTiming<0>, &ListBox::InternalSetLinkTiming<0>},
+    {gp::HEADER_OBJECT, 0, &ListBox::InternalGetLinkArea<1>, &ListBox::InternalSetLinkArea<1>},
+    {gp::HEADER_OBJECT_TIMING, 0, &ListBox::InternalGetLinkTiming<1>, &ListBox::InternalSetLinkTiming<1>},
+    {gp::FOOTER_OBJECT, 0, &ListBox::InternalGetLinkArea<2>, &ListBox::InternalSetLinkArea<2>},
+    {gp::FOOTER_OBJECT_TIMING, 0, &ListBox::InternalGetLinkTiming<2>, &ListBox::InternalSetLinkTiming<2>},
 };
 MapPropertySet ListBox::ms_propertiesSet(ListBox::ms_propertiesArray, SORVO_COUNT_OF(ListBox::ms_propertiesArray));
 
@@ -58,6 +73,78 @@ RefPtr<AnonymousType> ListBox::InternalGetSliderObject(const AnonymousType&) con
 
 void ListBox::InternalSetSliderObject(const AnonymousType& value, const AnonymousType&) {
     SetSlider(cast<Focusable>(value.GetData<EngineObject*>()));
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetItemsMax(const AnonymousType&) const { return MakeValue(int(m_ucItemsMax)); }
+
+void ListBox::InternalSetItemsMax(const AnonymousType& value, const AnonymousType&) {
+    SetItemsMax(static_cast<unsigned char>(value.GetData<int>() & 0xFF));
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetSpacing(const AnonymousType&) const { return MakeValue(int(m_cSpacing)); }
+
+void ListBox::InternalSetSpacing(const AnonymousType& value, const AnonymousType&) {
+    SetItemSpacing(static_cast<signed char>(static_cast<unsigned char>(value.GetData<int>() & 0xFF)));
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetHeaderFooterPos(const AnonymousType&) const {
+    return MakeValue(m_eHeaderFooterPosition);
+}
+
+void ListBox::InternalSetHeaderFooterPos(const AnonymousType& value, const AnonymousType&) {
+    SetHeaderFooterPos(value.GetData<HeaderFooterPosition::Type>());
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetOrientation(const AnonymousType&) const {
+    return MakeValue(m_bHorizontal ? Orientation::HORIZONTAL : Orientation::VERTICAL);
+}
+
+void ListBox::InternalSetOrientation(const AnonymousType& value, const AnonymousType&) {
+    SetHorizontal(value.GetData<Orientation::Type>() == Orientation::HORIZONTAL);
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetWrapSelection(const AnonymousType&) const { return MakeValue(m_bWrapAround); }
+
+void ListBox::InternalSetWrapSelection(const AnonymousType& value, const AnonymousType&) {
+    SetWrapAround(value.GetData<bool>());
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetSlideSelection(const AnonymousType&) const {
+    return MakeValue(m_bSlideSelection);
+}
+
+void ListBox::InternalSetSlideSelection(const AnonymousType& value, const AnonymousType&) {
+    SetShowingSelItemPos(value.GetData<bool>());
+}
+
+RefPtr<AnonymousType> ListBox::InternalGetAutoCenterSelection(const AnonymousType&) const {
+    return MakeValue(m_bAutoCentre);
+}
+
+void ListBox::InternalSetAutoCenterSelection(const AnonymousType& value, const AnonymousType&) {
+    AutoCenterCurrentItem(value.GetData<bool>());
+}
+
+template <int LINK>
+RefPtr<AnonymousType> ListBox::InternalGetLinkArea(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
+}
+
+template <int LINK>
+void ListBox::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
+    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
+    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
+}
+
+template <int LINK>
+RefPtr<AnonymousType> ListBox::InternalGetLinkTiming(const AnonymousType&) const {
+    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
+    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
+}
+
+template <int LINK>
+void ListBox::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
+    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
 }
 
 ListBox::ListBox() : ListBox(false, false, false) {}

@@ -154,6 +154,31 @@ public:
     RefPtr<AnonymousType> InternalGetVisibleItems(const AnonymousType& parameter) const;
     RefPtr<AnonymousType> InternalGetSliderObject(const AnonymousType& parameter) const;
     void InternalSetSliderObject(const AnonymousType& value, const AnonymousType& parameter);
+    // MAX_ITEMS_COUNT and SPACING keep the low 8 bits of the written value (the spacing signed);
+    // ORIENTATION is 0 when horizontal, else 1. The ITEMS, HEADER and FOOTER objects and timing
+    // strategies are the links' (a value that is no area empties the link).
+    RefPtr<AnonymousType> InternalGetItemsMax(const AnonymousType& parameter) const;
+    void InternalSetItemsMax(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetSpacing(const AnonymousType& parameter) const;
+    void InternalSetSpacing(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetHeaderFooterPos(const AnonymousType& parameter) const;
+    void InternalSetHeaderFooterPos(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetOrientation(const AnonymousType& parameter) const;
+    void InternalSetOrientation(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetWrapSelection(const AnonymousType& parameter) const;
+    void InternalSetWrapSelection(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetSlideSelection(const AnonymousType& parameter) const;
+    void InternalSetSlideSelection(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAutoCenterSelection(const AnonymousType& parameter) const;
+    void InternalSetAutoCenterSelection(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     void UpdatePostInsertItem(int iIndex);

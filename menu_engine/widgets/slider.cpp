@@ -12,6 +12,7 @@
 #include "menu_engine/core/matrixstack.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
 
@@ -28,9 +29,21 @@ namespace gp = genericproperty;
 
 const TypedProperty<Slider> Slider::ms_propertiesArray[] = {
     {gp::NONE},
+    {gp::ORIENTATION, 0, &Slider::InternalGetOrientation, &Slider::InternalSetOrientation},
+    {gp::ORDER, Property::LOCALIZABLE, &Slider::InternalGetOrder, &Slider::InternalSetOrder},
+    {gp::SLIDER_MARGIN, Property::LOCALIZABLE, &Slider::InternalGetMargin, &Slider::InternalSetMargin},
     {gp::RANGE_MIN, 0, &Slider::InternalGetRangeMin, &Slider::InternalSetRangeMin},
     {gp::RANGE_MAX, 0, &Slider::InternalGetRangeMax, &Slider::InternalSetRangeMax},
+    {gp::SLIDER_SNAPPING, Property::LOCALIZABLE, &Slider::InternalGetSnapping, &Slider::InternalSetSnapping},
     {gp::CURRENT_VALUE, 0, &Slider::InternalGetValue, &Slider::InternalSetValue},
+    {gp::HEADER_OBJECT, 0, &Slider::InternalGetLinkArea<0>, &Slider::InternalSetLinkArea<0>},
+    {gp::HEADER_OBJECT_TIMING, 0, &Slider::InternalGetLinkTiming<0>, &Slider::InternalSetLinkTiming<0>},
+    {gp::FOOTER_OBJECT, 0, &Slider::InternalGetLinkArea<1>, &Slider::InternalSetLinkArea<1>},
+    {gp::FOOTER_OBJECT_TIMING, 0, &Slider::InternalGetLinkTiming<1>, &Slider::InternalSetLinkTiming<1>},
+    {gp::KNOB_OBJECT, 0, &Slider::InternalGetLinkArea<2>, &Slider::InternalSetLinkArea<2>},
+    {gp::KNOB_OBJECT_TIMING, 0, &Slider::InternalGetLinkTiming<2>, &Slider::InternalSetLinkTiming<2>},
+    {gp::TRACK_OBJECT, 0, &Slider::InternalGetLinkArea<3>, &Slider::InternalSetLinkArea<3>},
+    {gp::TRACK_OBJECT_TIMING, 0, &Slider::InternalGetLinkTiming<3>, &Slider::InternalSetLinkTiming<3>},
 };
 MapPropertySet Slider::ms_propertiesSet(Slider::ms_propertiesArray, SORVO_COUNT_OF(Slider::ms_propertiesArray));
 
@@ -51,6 +64,46 @@ RefPtr<AnonymousType> Slider::InternalGetValue(const AnonymousType&) const {
 }
 
 void Slider::InternalSetValue(const AnonymousType& value, const AnonymousType&) { SetValue(value.GetData<float>()); }
+
+RefPtr<AnonymousType> Slider::InternalGetOrientation(const AnonymousType&) const { return MakeValue(m_eOrientation); }
+
+void Slider::InternalSetOrientation(const AnonymousType& value, const AnonymousType&) {
+    SetOrientation(value.GetData<Orientation::Type>());
+}
+
+RefPtr<AnonymousType> Slider::InternalGetOrder(const AnonymousType&) const { return MakeValue(m_eOrder); }
+
+void Slider::InternalSetOrder(const AnonymousType& value, const AnonymousType&) { SetOrder(value.GetData<Order::Type>()); }
+
+RefPtr<AnonymousType> Slider::InternalGetMargin(const AnonymousType&) const { return MakeValue(m_iMargin); }
+
+void Slider::InternalSetMargin(const AnonymousType& value, const AnonymousType&) { SetMargin(value.GetData<int>()); }
+
+RefPtr<AnonymousType> Slider::InternalGetSnapping(const AnonymousType&) const { return MakeValue(m_bSnapping); }
+
+void Slider::InternalSetSnapping(const AnonymousType& value, const AnonymousType&) { SetSnapping(value.GetData<bool>()); }
+
+template <int LINK>
+RefPtr<AnonymousType> Slider::InternalGetLinkArea(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
+}
+
+template <int LINK>
+void Slider::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
+    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
+    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
+}
+
+template <int LINK>
+RefPtr<AnonymousType> Slider::InternalGetLinkTiming(const AnonymousType&) const {
+    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
+    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
+}
+
+template <int LINK>
+void Slider::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
+    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
+}
 
 Slider::Slider() {
     m_oHeaderLink.SetParent(this);

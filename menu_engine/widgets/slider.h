@@ -120,6 +120,25 @@ public:
     void InternalSetRangeMax(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetValue(const AnonymousType& parameter) const;
     void InternalSetValue(const AnonymousType& value, const AnonymousType& parameter);
+    // ORIENTATION, ORDER, SLIDER_MARGIN and SLIDER_SNAPPING are stored as written; the HEADER,
+    // FOOTER, KNOB and TRACK objects and timing strategies are the links' (a value that is no
+    // area empties the link).
+    RefPtr<AnonymousType> InternalGetOrientation(const AnonymousType& parameter) const;
+    void InternalSetOrientation(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetOrder(const AnonymousType& parameter) const;
+    void InternalSetOrder(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetMargin(const AnonymousType& parameter) const;
+    void InternalSetMargin(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetSnapping(const AnonymousType& parameter) const;
+    void InternalSetSnapping(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     void UpdateHeaderState(bool bExecuteActions);

@@ -14,6 +14,8 @@
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/states/timingstrategy.h"
+#include "menu_engine/states/timingstrategymanager.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/text.h"
@@ -278,6 +280,106 @@ TEST(MenuListsListBox, AnIndexOutsideTheItemsIsRefused) {
     EXPECT_FALSE(empty.list->SetCurrentItem(0, false, false));
     EXPECT_EQ(empty.list->GetCurrentItem(), -1);
     EXPECT_FALSE(empty.list->SetCurrentItem(-1, false, false)) << "-1 clears and answers false";
+}
+
+// ---- properties ----
+
+TEST(MenuListsListBox, ThePropertiesReadBackWhatTheyWroteKeepingTheLow8Bits) {
+    enum Kind { INT, BOOL, POSITION, ORIENTATION };
+    struct Row {
+        const char* name;
+        genericproperty::Type id;
+        Kind kind;
+        int written, read;
+        int (*stored)(const ListBox&);  // the setting as the list box holds it
+        int expected;
+    };
+    const Row rows[] = {
+        {"places, low 8 bits, laid out again", genericproperty::MAX_ITEMS_COUNT, INT, 0x103, 3,
+         [](const ListBox& l) { return l.GetVisibleItemsCount(); }, 3},
+        {"places past 255", genericproperty::MAX_ITEMS_COUNT, INT, 300, 44,
+         [](const ListBox& l) { return int(l.GetItemsMax()); }, 44},
+        {"spacing", genericproperty::SPACING, INT, 7, 7, [](const ListBox& l) { return int(l.GetItemSpacing()); }, 7},
+        {"spacing, low 8 bits signed", genericproperty::SPACING, INT, 0x1FC, -4,
+         [](const ListBox& l) { return int(l.GetItemSpacing()); }, -4},
+        {"spacing 130 wraps negative", genericproperty::SPACING, INT, 130, -126,
+         [](const ListBox& l) { return int(l.GetItemSpacing()); }, -126},
+        {"left and right", genericproperty::HEADER_FOOTER_POSITION, POSITION, 1, 1,
+         [](const ListBox& l) { return int(l.GetHeaderFooterPos()); }, 1},
+        {"0 is horizontal", genericproperty::ORIENTATION, ORIENTATION, 0, 0,
+         [](const ListBox& l) { return int(l.IsHorizontal()); }, 1},
+        {"1 is vertical", genericproperty::ORIENTATION, ORIENTATION, 1, 1,
+         [](const ListBox& l) { return int(l.IsHorizontal()); }, 0},
+        {"wrap", genericproperty::WRAP_SELECTION, BOOL, 1, 1, [](const ListBox& l) { return int(l.IsWrapAround()); },
+         1},
+        {"slide selection widens the slider's range", genericproperty::SLIDE_SELECTION, BOOL, 1, 1,
+         [](const ListBox& l) { return cast<Slider>(l.GetSlider()->GetWidget())->GetRangeMax(); }, 9},
+        {"auto-centre", genericproperty::AUTO_CENTER_SELECTION, BOOL, 1, 1,
+         [](const ListBox& l) { return int(l.IsAutoCenterCurrentItem()); }, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ListWorld w(100, 20, 5);
+        w.Fill(10);
+        w.Attach();
+        w.list->SetHorizontal(r.written != 0);  // the orientation rows start from the other one
+        RefPtr<AnonymousType> value;
+        switch (r.kind) {
+            case INT: value = MakeValue(r.written); break;
+            case BOOL: value = MakeValue(r.written != 0); break;
+            case POSITION: value = MakeValue(static_cast<HeaderFooterPosition::Type>(r.written)); break;
+            case ORIENTATION: value = MakeValue(static_cast<Orientation::Type>(r.written)); break;
+        }
+        const PropertySet* set = w.list->GetPropertySet();
+        const DetailedProperty property(r.id);
+        set->SetProperty(property, *value, StateOverride::NO_INTERPOLATION, w.list);
+        const RefPtr<AnonymousType> got = set->GetProperty(property, w.list);
+        ASSERT_TRUE(got.IsValid());
+        int read = 0;
+        switch (r.kind) {
+            case INT: read = got->GetData<int>(); break;
+            case BOOL: read = got->GetData<bool>(); break;
+            case POSITION: read = got->GetData<HeaderFooterPosition::Type>(); break;
+            case ORIENTATION: read = got->GetData<Orientation::Type>(); break;
+        }
+        EXPECT_EQ(read, r.read);
+        EXPECT_EQ(r.stored(*w.list), r.expected);
+    }
+}
+
+TEST(MenuListsListBox, TheObjectPropertiesReachTheItemHeaderAndFooterLinks) {
+    ListWorld w(100, 20, 3);
+    TimingStrategyManager::CreateSingleton(new TimingStrategyManager);
+    w.Header(40, 10);
+    std::unique_ptr<Area> other(SizedArea(10, 10));
+    struct Row {
+        const char* name;
+        genericproperty::Type object, timing;
+        AreaLink& link;
+    };
+    const Row rows[] = {
+        {"items", genericproperty::ITEMS_OBJECT, genericproperty::ITEMS_OBJECT_TIMING, w.list->GetItemLink()},
+        {"header", genericproperty::HEADER_OBJECT, genericproperty::HEADER_OBJECT_TIMING, w.list->GetHeaderLink()},
+        {"footer", genericproperty::FOOTER_OBJECT, genericproperty::FOOTER_OBJECT_TIMING, w.list->GetFooterLink()},
+    };
+    const PropertySet* set = w.list->GetPropertySet();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const DetailedProperty object(r.object), timing(r.timing);
+        EXPECT_EQ(set->GetProperty(object, w.list)->GetData<EngineObject*>(), r.link.GetArea());
+        set->SetProperty(object, *MakeValue(static_cast<EngineObject*>(other.get())), StateOverride::NO_INTERPOLATION,
+                         w.list);
+        EXPECT_EQ(r.link.GetArea(), other.get());
+        EXPECT_EQ(set->GetProperty(object, w.list)->GetData<EngineObject*>(), other.get());
+        set->SetProperty(object, *MakeValue(static_cast<EngineObject*>(w.sliderElement.get())),
+                         StateOverride::NO_INTERPOLATION, w.list);
+        EXPECT_EQ(r.link.GetArea(), nullptr) << "no area: the link is emptied";
+        const auto* tick = static_cast<const TimingStrategy::ObjectTypeInfo*>(TickTimingStrategy::Type);
+        set->SetProperty(timing, *MakeValue(tick), StateOverride::NO_INTERPOLATION, w.list);
+        EXPECT_EQ(r.link.GetTimingStrategy()->GetType(), TickTimingStrategy::Type);
+        EXPECT_EQ(set->GetProperty(timing, w.list)->GetData<const TimingStrategy::ObjectTypeInfo*>(), tick);
+    }
+    TimingStrategyManager::DeleteSingleton();
 }
 
 TEST(MenuListsListBox, DestroyingEitherSideDetachesIt) {
