@@ -15,6 +15,7 @@
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/states/timingstrategy.h"
 #include "menu_engine/states/timingstrategymanager.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/slider.h"
@@ -264,6 +265,90 @@ TEST(MenuListsSlider, TheRangeClampsTheValueAndTellsTheScrollables) {
     EXPECT_FALSE(world.slider->IsActive());
     EXPECT_EQ(world.slider->FindTargetAtPosition(Vector2D<short>(100, 5)), Slider::TARGET_NONE);
     EXPECT_EQ(world.Changes(), Lines{}) << "changes made by code raise no event";
+}
+
+TEST(MenuListsSlider, TheLayoutPropertiesReadBackAndMoveTheKnob) {
+    enum Kind { INT, BOOL, ORDER, ORIENTATION };
+    struct Row {
+        const char* name;
+        genericproperty::Type id;
+        Kind kind;
+        int written;
+        short knobLeft;  // value 2 on 0..10 along a 200 track, a 20 knob
+    };
+    const Row rows[] = {
+        {"margin 0: travel 180", genericproperty::SLIDER_MARGIN, INT, 0, 36},
+        {"margin 10: travel 160", genericproperty::SLIDER_MARGIN, INT, 10, 42},
+        {"descending", genericproperty::ORDER, ORDER, 1, 141},
+        {"ascending", genericproperty::ORDER, ORDER, 0, 39},
+        {"snapping rounds 2.4 first", genericproperty::SLIDER_SNAPPING, BOOL, 1, 39},
+        {"horizontal", genericproperty::ORIENTATION, ORIENTATION, 0, 39},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        SliderPage world;
+        world.slider->SetValue(r.id == genericproperty::SLIDER_SNAPPING ? 2.4f : 2.0f);
+        RefPtr<AnonymousType> value;
+        switch (r.kind) {
+            case INT: value = MakeValue(r.written); break;
+            case BOOL: value = MakeValue(r.written != 0); break;
+            case ORDER: value = MakeValue(static_cast<Order::Type>(r.written)); break;
+            case ORIENTATION: value = MakeValue(static_cast<Orientation::Type>(r.written)); break;
+        }
+        const PropertySet* set = world.slider->GetPropertySet();
+        const DetailedProperty property(r.id);
+        set->SetProperty(property, *value, StateOverride::NO_INTERPOLATION, world.slider);
+        const RefPtr<AnonymousType> got = set->GetProperty(property, world.slider);
+        ASSERT_TRUE(got.IsValid());
+        int read = -1;
+        switch (r.kind) {
+            case INT: read = got->GetData<int>(); break;
+            case BOOL: read = got->GetData<bool>(); break;
+            case ORDER: read = got->GetData<Order::Type>(); break;
+            case ORIENTATION: read = got->GetData<Orientation::Type>(); break;
+        }
+        EXPECT_EQ(read, r.written);
+        world.slider->UpdateMetrics();
+        EXPECT_EQ(world.slider->GetMetrics().oKnobRect.left, r.knobLeft);
+    }
+    SliderPage vertical(Orientation::VERTICAL);
+    vertical.slider->GetPropertySet()->SetProperty(DetailedProperty(genericproperty::ORIENTATION),
+                                                   *MakeValue(Orientation::HORIZONTAL),
+                                                   StateOverride::NO_INTERPOLATION, vertical.slider);
+    EXPECT_EQ(vertical.slider->GetOrientation(), Orientation::HORIZONTAL);
+}
+
+TEST(MenuListsSlider, TheObjectPropertiesReachTheFourLinks) {
+    SliderPage world;
+    std::unique_ptr<Area> other(SizedArea(10, 10));
+    struct Row {
+        const char* name;
+        genericproperty::Type object, timing;
+        AreaLink& link;
+    };
+    const Row rows[] = {
+        {"header", genericproperty::HEADER_OBJECT, genericproperty::HEADER_OBJECT_TIMING, world.slider->GetHeaderLink()},
+        {"footer", genericproperty::FOOTER_OBJECT, genericproperty::FOOTER_OBJECT_TIMING, world.slider->GetFooterLink()},
+        {"knob", genericproperty::KNOB_OBJECT, genericproperty::KNOB_OBJECT_TIMING, world.slider->GetKnobLink()},
+        {"track", genericproperty::TRACK_OBJECT, genericproperty::TRACK_OBJECT_TIMING, world.slider->GetTrackLink()},
+    };
+    const PropertySet* set = world.slider->GetPropertySet();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const DetailedProperty object(r.object), timing(r.timing);
+        EXPECT_EQ(set->GetProperty(object, world.slider)->GetData<EngineObject*>(), r.link.GetArea());
+        set->SetProperty(object, *MakeValue(static_cast<EngineObject*>(other.get())), StateOverride::NO_INTERPOLATION,
+                         world.slider);
+        EXPECT_EQ(r.link.GetArea(), other.get());
+        EXPECT_EQ(set->GetProperty(object, world.slider)->GetData<EngineObject*>(), other.get());
+        set->SetProperty(object, *MakeValue(static_cast<EngineObject*>(world.element)), StateOverride::NO_INTERPOLATION,
+                         world.slider);
+        EXPECT_EQ(r.link.GetArea(), nullptr) << "no area: the link is emptied";
+        const auto* tick = static_cast<const TimingStrategy::ObjectTypeInfo*>(TickTimingStrategy::Type);
+        set->SetProperty(timing, *MakeValue(tick), StateOverride::NO_INTERPOLATION, world.slider);
+        EXPECT_EQ(r.link.GetTimingStrategy()->GetType(), TickTimingStrategy::Type);
+        EXPECT_EQ(set->GetProperty(timing, world.slider)->GetData<const TimingStrategy::ObjectTypeInfo*>(), tick);
+    }
 }
 
 TEST(MenuListsSlider, AListScrolledByKeysMovesItsSliderWithoutEvent15) {
