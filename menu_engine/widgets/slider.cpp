@@ -73,7 +73,9 @@ void Slider::InternalSetOrientation(const AnonymousType& value, const AnonymousT
 
 RefPtr<AnonymousType> Slider::InternalGetOrder(const AnonymousType&) const { return MakeValue(m_eOrder); }
 
-void Slider::InternalSetOrder(const AnonymousType& value, const AnonymousType&) { SetOrder(value.GetData<Order::Type>()); }
+void Slider::InternalSetOrder(const AnonymousType& value, const AnonymousType&) {
+    SetOrder(value.GetData<Order::Type>());
+}
 
 RefPtr<AnonymousType> Slider::InternalGetMargin(const AnonymousType&) const { return MakeValue(m_iMargin); }
 
@@ -81,7 +83,9 @@ void Slider::InternalSetMargin(const AnonymousType& value, const AnonymousType&)
 
 RefPtr<AnonymousType> Slider::InternalGetSnapping(const AnonymousType&) const { return MakeValue(m_bSnapping); }
 
-void Slider::InternalSetSnapping(const AnonymousType& value, const AnonymousType&) { SetSnapping(value.GetData<bool>()); }
+void Slider::InternalSetSnapping(const AnonymousType& value, const AnonymousType&) {
+    SetSnapping(value.GetData<bool>());
+}
 
 template <int LINK>
 RefPtr<AnonymousType> Slider::InternalGetLinkArea(const AnonymousType&) const {

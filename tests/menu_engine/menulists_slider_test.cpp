@@ -327,8 +327,10 @@ TEST(MenuListsSlider, TheObjectPropertiesReachTheFourLinks) {
         AreaLink& link;
     };
     const Row rows[] = {
-        {"header", genericproperty::HEADER_OBJECT, genericproperty::HEADER_OBJECT_TIMING, world.slider->GetHeaderLink()},
-        {"footer", genericproperty::FOOTER_OBJECT, genericproperty::FOOTER_OBJECT_TIMING, world.slider->GetFooterLink()},
+        {"header", genericproperty::HEADER_OBJECT, genericproperty::HEADER_OBJECT_TIMING,
+         world.slider->GetHeaderLink()},
+        {"footer", genericproperty::FOOTER_OBJECT, genericproperty::FOOTER_OBJECT_TIMING,
+         world.slider->GetFooterLink()},
         {"knob", genericproperty::KNOB_OBJECT, genericproperty::KNOB_OBJECT_TIMING, world.slider->GetKnobLink()},
         {"track", genericproperty::TRACK_OBJECT, genericproperty::TRACK_OBJECT_TIMING, world.slider->GetTrackLink()},
     };
