@@ -288,7 +288,9 @@ void Element::InternalSetMaskMode(const AnonymousType& value, const AnonymousTyp
 Area::Area() { SetCurrentFrame(0, false); }
 
 Area::~Area() {
-    for (Element* poElement : m_oElements) delete poElement;
+    // A copy lists its template's shared elements too; those stay with the template.
+    for (Element* poElement : m_oElements)
+        if (poElement && (!poElement->GetParent() || poElement->GetParent() == this)) delete poElement;
     m_oElements.clear();
     m_oAreaHandlers.clear();
 }

@@ -149,7 +149,8 @@ class Area : public ActionCaller {
 public:
     // Rate 10, time 0, playing, visible, the default static box.
     Area();
-    // Destroys the elements in order, then drops the area handlers.
+    // Destroys its own elements in order (not the shared ones a copy lists), then drops the area
+    // handlers.
     ~Area() override;
     // Playing flag, time per frame, time, static box, visible flag, origin Id; not the elements.
     void CopyFrom(const EngineObject* poOther) override;

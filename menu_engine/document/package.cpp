@@ -5,6 +5,7 @@
 #include "menu_engine/core/factory.h"
 #include "menu_engine/core/font.h"
 #include "menu_engine/core/fontserver.h"
+#include "menu_engine/document/duplicateareamanager.h"
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/stringtable.h"
@@ -55,6 +56,9 @@ void DestroyAll(PointerVector<T*>& roList) {
 Package::Package() = default;
 
 Package::~Package() {
+    // Copies list their templates' shared elements: they go first, by the manager, which hands
+    // those elements back to their templates.
+    if (DuplicateAreaManager::S()) DuplicateAreaManager::S()->RemoveDuplicatedAreas(this);
     // Front to back, as they were read.
     std::reverse(m_oAreas.begin(), m_oAreas.end());
     DestroyAll(m_oAreas);

@@ -32,7 +32,8 @@ void BaseLoadVisitor::ResolveLinks(Package* poPackage) {
 }
 
 void BaseLoadVisitor::PerformDuplication(Package* poPackage) {
-    if (DuplicateAreaManager::S()) DuplicateAreaManager::S()->PerformAreaDuplication(poPackage, false);
+    if (DuplicateAreaManager::S() && !DuplicateAreaManager::S()->PerformAreaDuplication(poPackage, false))
+        Refuse("a template shows itself", 0);
     PostDuplicationLinkSolverVisitor oSolver(poPackage);
     poPackage->Accept(oSolver);
     m_uiUnresolved += oSolver.GetUnresolvedLinksCount();

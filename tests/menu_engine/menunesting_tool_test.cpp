@@ -57,7 +57,8 @@ TEST(MenuNestingTool, ThePointerReachesAnInnerButtonAndThePictureShowsTheInnerPa
     const CommandResult played = Play(disc,
                                       "key 40\nkey 40\n"
                                       "move 300 170\n"
-                                      "print-element P_INNER/IN_B\n"
+                                      // the instance shows its own copy of P_INNER (Id 522629775)
+                                      "print-element 522629775_copy/IN_B\n"
                                       "png " + (disc / "nesting.png") + "\n"
                                       "move 300 130\ndown\nup\nprint-selection\n",
                                       "--events");
