@@ -17,6 +17,7 @@
 #include "menu_engine/widgets/editbox.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/pageinstance.h"
+#include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/widget.h"
 
 namespace sorvo {
@@ -142,6 +143,10 @@ void DuplicateAreaVisitor::VisitListBox(ListBox* p) {
     p->GetHeaderLink().Accept(*this);
     p->GetFooterLink().Accept(*this);
     p->GetItemLink().Accept(*this);
+}
+void DuplicateAreaVisitor::VisitSlider(Slider* p) {
+    for (int i = 0; i < p->GetAreaLinkNb(); ++i)
+        if (AreaLink* poLink = p->GetAreaLink(i)) poLink->Accept(*this);
 }
 void DuplicateAreaVisitor::VisitAreaLink(AreaLink* poLink) {
     if (!poLink->IsNeedingDuplication() || !poLink->GetPackage() || !poLink->GetArea()) return;

@@ -78,6 +78,8 @@ public:
     void VisitPageInstance(PageInstance* poInstance) override;
     void VisitEditBox(EditBox* poEditBox) override;
     void VisitListBox(ListBox* poListBox) override;
+    // Slider links are counted too: the reader queues every link that asks for a copy.
+    void VisitSlider(Slider* poSlider) override;
     void VisitAreaLink(AreaLink* poLink) override;
 
 private:

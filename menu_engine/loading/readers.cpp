@@ -28,6 +28,8 @@
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/stringtable.h"
+#include "menu_engine/loading/censusvisitors.h"
+#include "menu_engine/loading/cloningvisitors.h"
 #include "menu_engine/loading/packagestream.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/widgets/widget.h"
@@ -627,6 +629,36 @@ void BinaryLoadVisitor::ReadCensus() {
     if (m_poStream->Failed()) Refuse(m_poStream->GetReason(), m_poStream->GetFaultOffset());
 }
 
+void BinaryLoadVisitor::AllocateDuplicationChunks(Package* poPackage) {
+    // A dry run of the duplication counts what the copies will allocate; each pool gets one more
+    // chunk of that size (a pool without room left falls back to the heap).
+    InstanceCountVisitor oCensus;
+    AreaCloningCountProcess oProcess(&oCensus);
+    DuplicateRecursiveVisitor oWalker(&oProcess);
+    DuplicateAreaVisitor oVisitor(&oWalker);
+    poPackage->Accept(oVisitor);
+    if (oWalker.HasFailed()) {
+        Refuse("a template shows itself", 0);
+        return;
+    }
+    const unsigned int kuiMaxChunk = 1u << 16;
+    const unsigned int auiFirst[] = {52, 53, 54};
+    auto allocate = [&](const CensusPool& roPool) {
+        const unsigned int uiCount = oCensus.GetCount(roPool.uiIndex);
+        if (uiCount > 0) roPool.poPool->AllocateChunk(uiCount < kuiMaxChunk ? uiCount : kuiMaxChunk, nullptr);
+    };
+    // The order of the first chunks, with the string resources skipped and the user-data pools
+    // moved before the event lists.
+    for (const CensusPool& roPool : s_aoCensusPools) {
+        if (roPool.uiIndex == 49 || roPool.uiIndex == 52 || roPool.uiIndex == 53 || roPool.uiIndex == 54) continue;
+        if (roPool.uiIndex == 64)
+            for (unsigned int uiIndex : auiFirst)
+                for (const CensusPool& roUser : s_aoCensusPools)
+                    if (roUser.uiIndex == uiIndex) allocate(roUser);
+        allocate(roPool);
+    }
+}
+
 void BinaryLoadVisitor::AllocateCensusChunks() {
     for (const CensusPool& roPool : s_aoCensusPools)
         AllocatePoolChunk(*roPool.poPool, m_aiCensus[roPool.uiIndex], roPool.uiMinBytes);
@@ -665,6 +697,7 @@ void BinaryLoadVisitor::VisitPackage(Package* poPackage) {
         CheckAreaCycles(poPackage);
     }
     DuplicateAreaManager* poDuplicates = DuplicateAreaManager::S();
+    if (Check() && poDuplicates && poDuplicates->GetNbAreaToDuplicate() > 0) AllocateDuplicationChunks(poPackage);
     if (Check())
         PerformDuplication(poPackage);
     else if (poDuplicates)

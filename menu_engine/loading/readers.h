@@ -373,6 +373,8 @@ private:
     // Refuses the package with the stream's fault, if it has one; true when it has none.
     bool Check();
     void AllocateCensusChunks();
+    // Runs the duplication dry run and gives each census pool a chunk for the copies.
+    void AllocateDuplicationChunks(Package* poPackage);
     // The present byte, id and package file of a reference; false when absent or at a fault.
     bool ReadReference(Id& roId, Package*& rpoPackage);
     void ReadAreas(Package* poPackage);

@@ -1,0 +1,116 @@
+// The census of copies: each object counts once, under its own kind; an event executer adds its
+// event count under 64; the dry run over a template counts what its copy allocates.
+#include <gtest/gtest.h>
+
+#include "menu_engine/core/factory.h"
+#include "menu_engine/document/action.h"
+#include "menu_engine/document/actionexecuter.h"
+#include "menu_engine/document/area.h"
+#include "menu_engine/document/arealink.h"
+#include "menu_engine/document/focusable.h"
+#include "menu_engine/document/package.h"
+#include "menu_engine/document/page.h"
+#include "menu_engine/loading/censusvisitors.h"
+#include "menu_engine/loading/cloningvisitors.h"
+#include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/widget.h"
+#include "tests/support/menu_props.h"
+
+namespace {
+
+using namespace sorvo;
+
+class TestFactory : public Factory {
+public:
+    Texture* MakeTexture() override { return nullptr; }
+    FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
+};
+
+class MenuDuplicationCensus : public menutest::PropertyTest {
+protected:
+    void SetUp() override {
+        PropertyTest::SetUp();
+        Factory::CreateSingleton(new TestFactory);
+    }
+    void TearDown() override {
+        Factory::DeleteSingleton();
+        PropertyTest::TearDown();
+    }
+};
+
+TEST_F(MenuDuplicationCensus, EachObjectCountsOnceUnderItsOwnKind) {
+    struct Case {
+        EngineObject* object;
+        unsigned int index;
+    };
+    PageFocusable pageFocusable;
+    Focusable focusable;
+    Element element;
+    Page page;
+    const Case cases[] = {{&pageFocusable, 51}, {&focusable, 6}, {&element, 5}, {&page, 1}};
+    for (const Case& c : cases) {
+        InstanceCountVisitor census;
+        static_cast<const EngineObject*>(c.object)->Accept(census);
+        unsigned int total = 0;
+        for (unsigned int i = 0; i < InstanceCountVisitor::kuiSize; ++i) total += census.GetCount(i);
+        EXPECT_EQ(census.GetCount(c.index), 1u) << c.index;
+        EXPECT_EQ(total, 1u) << c.index << ": no base kind counted too";
+    }
+}
+
+TEST_F(MenuDuplicationCensus, AnEventExecuterAddsItsEventCountUnder64) {
+    struct Case {
+        ActionExecuter* executer;
+        unsigned int index;
+        unsigned int events;
+    };
+    const Case cases[] = {{Factory::S()->MakeActionExecuter(), 55, 0},
+                          {Factory::S()->MakeActionExecuterEvent(), 56, 3},
+                          {Factory::S()->MakeActionExecuterInputable(), 57, 11},
+                          {Factory::S()->MakeActionExecuterPage(), 59, 16}};
+    for (const Case& c : cases) {
+        c.executer->Init();
+        c.executer->InsertAction(new Action, nullptr, -1);
+        InstanceCountVisitor census;
+        CloningCountVisitor counter(&census);
+        c.executer->Accept(counter);
+        EXPECT_EQ(census.GetCount(c.index), 1u) << c.index;
+        EXPECT_EQ(census.GetCount(64), c.events) << c.index;
+        delete c.executer;
+    }
+}
+
+TEST_F(MenuDuplicationCensus, TheDryRunCountsTheCopyAndTouchesNoLink) {
+    Package package;
+    Area* tmpl = new Area;
+    tmpl->SetId(Id::Hash("tmpl"));
+    package.AppendArea(tmpl);
+    Element* text = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Text::Type));
+    text->SetDuplicatable(true);
+    tmpl->AppendElement(text);
+    Element* shared = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Text::Type));
+    shared->SetDuplicatable(false);
+    tmpl->AppendElement(shared);
+    Area* page = new Area;
+    page->SetId(Id::Hash("page"));
+    package.AppendArea(page);
+    Element* holder = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(AreaInstance::Type));
+    page->AppendElement(holder);
+    AreaLink& link = cast<AreaInstance>(holder->GetWidget())->GetLink();
+    link.SetArea(&package, tmpl);
+    link.SetUsingDuplicatedArea(true);
+
+    InstanceCountVisitor census;
+    AreaCloningCountProcess process(&census);
+    DuplicateRecursiveVisitor walker(&process);
+    DuplicateAreaVisitor visitor(&walker);
+    package.Accept(visitor);
+    EXPECT_EQ(census.GetCount(0), 1u) << "one more area";
+    EXPECT_EQ(census.GetCount(5), 1u) << "one cloned element; the shared one is not counted";
+    EXPECT_EQ(census.GetCount(18), 1u) << "its text widget";
+    EXPECT_EQ(link.GetArea(), tmpl);
+    EXPECT_FALSE(link.IsAlreadyDuplicated());
+    EXPECT_EQ(package.GetNbArea(), 2);
+}
+
+}  // namespace
