@@ -170,6 +170,45 @@ void DuplicateAreaManager::RemoveDuplicatedAreas(Package* poPackage) {
         RemoveDuplicatedAreas(poRecords);
     }
     RemoveDuplicatedAreasDynamic(poPackage);
+    RemoveCopiesSharingWith(poPackage);
+}
+
+void DuplicateAreaManager::RemoveCopiesSharingWith(Package* poPackage) {
+    // Copies held by other packages that list elements of this package's templates would keep
+    // pointers to destroyed elements: they go now, whatever order the packages leave in.
+    auto shares = [poPackage](const Area* poCopy) {
+        for (int i = 0; poCopy && i < poCopy->GetNbElement(); ++i) {
+            const Element* poElement = poCopy->GetElement(i);
+            const EngineObject* poOwner = poElement ? poElement->GetParent() : nullptr;
+            if (poOwner && poOwner != poCopy && poOwner->GetParent() == poPackage) return true;
+        }
+        return false;
+    };
+    for (auto& entry : m_oPerPackage) {
+        Records* poRecords = entry.second;
+        for (std::size_t i = 0; poRecords && i < poRecords->size();) {
+            DuplicatedArea* poRecord = (*poRecords)[i];
+            if (!shares(poRecord->m_poArea)) {
+                ++i;
+                continue;
+            }
+            RemoveDuplicatedAreas(poRecord->m_poPackage, poRecord->m_poArea);
+            delete poRecord;
+            poRecords->erase(poRecords->begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    for (auto it = m_oPerArea.begin(); it != m_oPerArea.end();) {
+        bool bShares = false;
+        for (const DuplicatedArea* poRecord : *it->second) bShares = bShares || shares(poRecord->m_poArea);
+        if (!bShares) {
+            ++it;
+            continue;
+        }
+        Records* poRecords = it->second;
+        m_oPerArea.erase(it);
+        RemoveDuplicatedAreas(poRecords);
+        it = m_oPerArea.begin();
+    }
 }
 
 void DuplicateAreaManager::RemoveDuplicatedAreasDynamic(Package* poPackage) {

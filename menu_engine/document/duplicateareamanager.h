@@ -103,6 +103,9 @@ public:
     int GetNbDynamicEntries() const { return static_cast<int>(m_oPerArea.size()); }
 
 private:
+    // Destroys the copies of other packages that list elements of the package's templates.
+    void RemoveCopiesSharingWith(Package* poPackage);
+
     PointerVector<AreaLink*> m_oQueue;
     std::map<Package*, Records*> m_oPerPackage;
     std::map<Area*, Records*> m_oPerArea;
