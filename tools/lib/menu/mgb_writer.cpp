@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "foundation/crc.h"
+#include "tools/lib/menu/mgb_duplication.h"
 #include "tools/lib/menu/mgb_editbox.h"
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
@@ -814,7 +815,8 @@ const struct {
 } kDemoPackages[] = {{"minimal", nullptr},       {"every", BuildEvery},     {"shared", BuildShared},
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
                      {"road", BuildRoad},        {"timeline", BuildTimeline}, {"nesting", BuildNesting},
-                     {"editbox", BuildEditBox}, {"lists", BuildLists}};
+                     {"editbox", BuildEditBox}, {"lists", BuildLists}, {"duplication", BuildDuplication},
+                     {"duplication2", BuildDuplication2}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;
