@@ -245,4 +245,28 @@ TEST_F(MenuDuplicationCloning, TheForceFlagClonesEveryFocusableAndKeepsThemMarke
     EXPECT_NE(later->GetElement(0), focusable) << "a later plain copy clones it too";
 }
 
+TEST_F(MenuDuplicationCloning, TheCopysFocusablesNameTheCopysNeighbours) {
+    // F1 and F2 are cloned, S is shared; F1 down is F2, F2 up is F1, F2 down is S.
+    Area* tmpl = AddArea("tmpl");
+    Focusable* f1 = cast<Focusable>(AddElement(tmpl, "F1", ButtonInstance::Type, true));
+    Focusable* f2 = cast<Focusable>(AddElement(tmpl, "F2", ButtonInstance::Type, true));
+    Focusable* s = cast<Focusable>(AddElement(tmpl, "S", ButtonInstance::Type, false));
+    ASSERT_TRUE(f1 && f2 && s);
+    const InputType any(InputType::ANY);
+    f1->InsertNeighbor(any, Direction::DOWN, f2);
+    f2->InsertNeighbor(any, Direction::UP, f1);
+    f2->InsertNeighbor(any, Direction::DOWN, s);
+    s->InsertNeighbor(any, Direction::UP, f2);
+    Area* copy = CopyOf(tmpl);
+    Focusable* c1 = cast<Focusable>(copy->GetElement(0));
+    Focusable* c2 = cast<Focusable>(copy->GetElement(1));
+    ASSERT_TRUE(c1 && c2);
+    ASSERT_NE(c1, f1);
+    EXPECT_EQ(c1->GetNeighbor(any, Direction::DOWN), c2);
+    EXPECT_EQ(c2->GetNeighbor(any, Direction::UP), c1);
+    EXPECT_EQ(c2->GetNeighbor(any, Direction::DOWN), s) << "the shared element, found in the copy";
+    EXPECT_EQ(s->GetNeighbor(any, Direction::UP), f2) << "a shared element keeps its template's neighbours";
+    EXPECT_EQ(f1->GetNeighbor(any, Direction::DOWN), f2);
+}
+
 }  // namespace
