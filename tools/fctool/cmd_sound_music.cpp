@@ -153,14 +153,7 @@ int RunMusic(int argc, char** argv) {
     CLoadMgr::Finish();
     std::fflush(stdout);
     ERR_SetDebugSink(nullptr);
-    if (!played) {
-        std::fprintf(stderr, "fctool sound music: %s\n%s", error.c_str(), ToolGameDisc::Errors().c_str());
-        return 1;
-    }
-    if (!options.wavPath.empty())
-        std::printf("%s: %ld frames (%.3f s)\n", options.wavPath.c_str(), options.frames,
-                    static_cast<double>(options.frames) / sound_play::kFramesPerSecond);
-    return 0;
+    return ReportSoundPlay("music", played, options, error);
 }
 
 }  // namespace

@@ -94,14 +94,7 @@ int RunPlay(int argc, char** argv) {
     std::fflush(stdout);
     ERR_SetDebugSink(nullptr);
     std::fputs(log.c_str(), stdout);
-    if (!played) {
-        std::fprintf(stderr, "fctool sound play: %s\n%s", error.c_str(), ToolGameDisc::Errors().c_str());
-        return 1;
-    }
-    if (!options.wavPath.empty())
-        std::printf("%s: %ld frames (%.3f s)\n", options.wavPath.c_str(), options.frames,
-                    static_cast<double>(options.frames) / sound_play::kFramesPerSecond);
-    return 0;
+    return ReportSoundPlay("play", played, options, error);
 }
 
 }  // namespace
