@@ -14,23 +14,18 @@
 #include "menu_engine/loading/cloningvisitors.h"
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/widget.h"
+#include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
 
 namespace {
 
 using namespace sorvo;
 
-class TestFactory : public Factory {
-public:
-    Texture* MakeTexture() override { return nullptr; }
-    FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
-};
-
 class MenuDuplicationCensus : public menutest::PropertyTest {
 protected:
     void SetUp() override {
         PropertyTest::SetUp();
-        Factory::CreateSingleton(new TestFactory);
+        Factory::CreateSingleton(new menutest::NullFactory);
     }
     void TearDown() override {
         Factory::DeleteSingleton();

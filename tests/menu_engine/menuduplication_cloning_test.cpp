@@ -24,17 +24,12 @@
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/widget.h"
+#include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
 
 namespace {
 
 using namespace sorvo;
-
-class TestFactory : public Factory {
-public:
-    Texture* MakeTexture() override { return nullptr; }
-    FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
-};
 
 const Widget::ObjectTypeInfo* WidgetType(const BaseObject::ObjectTypeInfo* type) {
     return static_cast<const Widget::ObjectTypeInfo*>(type);
@@ -44,7 +39,7 @@ class MenuDuplicationCloning : public menutest::PropertyTest {
 protected:
     void SetUp() override {
         PropertyTest::SetUp();
-        Factory::CreateSingleton(new TestFactory);
+        Factory::CreateSingleton(new menutest::NullFactory);
         ActionServer::CreateSingleton(new ActionServer);
         ActionServer::S()->RegisterStandardActions();
         DuplicateAreaManager::CreateSingleton(new DuplicateAreaManager);

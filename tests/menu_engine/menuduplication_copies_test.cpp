@@ -15,24 +15,19 @@
 #include "menu_engine/document/package.h"
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/widget.h"
+#include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
 
 namespace {
 
 using namespace sorvo;
 
-class TestFactory : public Factory {
-public:
-    Texture* MakeTexture() override { return nullptr; }
-    FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
-};
-
 // A package "pkg" whose areas the tests build; the manager, the factory and the action server.
 class MenuDuplicationCopies : public menutest::PropertyTest {
 protected:
     void SetUp() override {
         PropertyTest::SetUp();
-        Factory::CreateSingleton(new TestFactory);
+        Factory::CreateSingleton(new menutest::NullFactory);
         ActionServer::CreateSingleton(new ActionServer);
         ActionServer::S()->RegisterStandardActions();
         DuplicateAreaManager::CreateSingleton(new DuplicateAreaManager);

@@ -10,24 +10,19 @@
 #include "menu_engine/document/package.h"
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/widget.h"
+#include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
 
 namespace {
 
 using namespace sorvo;
 
-class TestFactory : public Factory {
-public:
-    Texture* MakeTexture() override { return nullptr; }
-    FileReader* MakeFileReaderImplementation(FileCategory) override { return nullptr; }
-};
-
 // Two packages, each with a template of one duplicatable and one shared text element.
 class MenuDuplicationOnDemand : public menutest::PropertyTest {
 protected:
     void SetUp() override {
         PropertyTest::SetUp();
-        Factory::CreateSingleton(new TestFactory);
+        Factory::CreateSingleton(new menutest::NullFactory);
         DuplicateAreaManager::CreateSingleton(new DuplicateAreaManager);
         for (int i = 0; i < 2; ++i) {
             packages[i] = new Package;
