@@ -163,6 +163,51 @@ TEST_F(MenuDuplicationCloning, AFullLinkNamingTheTemplateNamesTheCopy) {
     }
 }
 
+TEST_F(MenuDuplicationCloning, AResolvedFullLinkNamingTheTemplateHoldsTheCopy) {
+    // Resolved links (a list-box item is copied after its package was read): the item naming the
+    // template is replaced by the copy, the others are kept.
+    Area* tmpl = AddArea("tmpl");
+    Area* other = AddArea("other");
+    Element* source = AddElement(tmpl, "A", Text::Type);
+    Area* clone = AddArea("clone");
+    struct Case {
+        const char* key;
+        std::vector<Id> ids;
+        const Area* area;
+        const Element* last;
+    };
+    const Case cases[] = {
+        {"toTemplate", {package->GetId(), tmpl->GetId()}, clone, nullptr},
+        {"toTemplateElement", {package->GetId(), tmpl->GetId(), source->GetId()}, clone, source},
+        {"toOther", {package->GetId(), other->GetId()}, other, nullptr},
+    };
+    for (const Case& c : cases) {
+        FullLink* link = new FullLink;
+        for (Id id : c.ids) link->AddId(id);
+        ASSERT_TRUE(link->Resolve(package)) << c.key;
+        Variant value;
+        if (c.last) value.SetElementFullLink(link);
+        else value.SetAreaFullLink(link);
+        source->AddUserData(Id::Hash(c.key), value);
+    }
+    CloningVisitor cloner(clone, tmpl);
+    Element* copy = cloner.CloneElement(source);
+    clone->AppendElement(copy);
+    for (const Case& c : cases) {
+        const Variant* value = copy->GetUserData(Id::Hash(c.key));
+        ASSERT_NE(value, nullptr) << c.key;
+        const FullLink* link = c.last ? value->GetElementFullLink() : value->GetAreaFullLink();
+        ASSERT_NE(link, nullptr) << c.key;
+        EXPECT_TRUE(link->IsResolved()) << c.key;
+        EXPECT_EQ(link->GetObject(0), package) << c.key;
+        EXPECT_EQ(link->GetObject(1), c.area) << c.key;
+        if (c.last) EXPECT_EQ(link->GetObject(2), c.last) << c.key << ": the element item is kept";
+        const Variant* original = source->GetUserData(Id::Hash(c.key));
+        const FullLink* originalLink = c.last ? original->GetElementFullLink() : original->GetAreaFullLink();
+        EXPECT_EQ(originalLink->GetObject(1), c.area == clone ? tmpl : other) << c.key << ": the template's own link";
+    }
+}
+
 TEST_F(MenuDuplicationCloning, AnInstanceLinkShowingTheTemplateShowsTheCopy) {
     Area* tmpl = AddArea("tmpl");
     Area* other = AddArea("other");
