@@ -309,4 +309,35 @@ TEST_F(MenuDuplicationCloning, TheCopysFocusablesNameTheCopysNeighbours) {
     EXPECT_EQ(f1->GetNeighbor(any, Direction::DOWN), f2);
 }
 
+TEST_F(MenuDuplicationCloning, TheNeighbourRebuildTakesTheTemplatesElementOfTheIdOnlyWhenFocusable) {
+    // Two template elements share the Id "X": a text and a focusable whose down neighbour is G.
+    // The copy's "X" focusable learns its neighbours from the first "X" only when that is a focusable.
+    struct Case {
+        const char* name;
+        bool bTextFirst;
+        bool bNeighbour;
+    };
+    const Case cases[] = {{"the focusable first", false, true}, {"the text first", true, false}};
+    for (const Case& c : cases) {
+        delete package;
+        package = new Package;
+        Area* tmpl = AddArea("tmpl");
+        if (c.bTextFirst) AddElement(tmpl, "X", Text::Type);
+        Focusable* f = cast<Focusable>(AddElement(tmpl, "X", ButtonInstance::Type));
+        if (!c.bTextFirst) AddElement(tmpl, "X", Text::Type);
+        Focusable* g = cast<Focusable>(AddElement(tmpl, "G", ButtonInstance::Type));
+        ASSERT_TRUE(f && g) << c.name;
+        const InputType any(InputType::ANY);
+        f->InsertNeighbor(any, Direction::DOWN, g);
+        Area* copy = CopyOf(tmpl);
+        ASSERT_EQ(copy->GetNbElement(), 3) << c.name;
+        Focusable* cf = cast<Focusable>(copy->GetElement(c.bTextFirst ? 1 : 0));
+        Focusable* cg = cast<Focusable>(copy->GetElement(2));
+        ASSERT_TRUE(cf && cg) << c.name;
+        ASSERT_NE(cf, f) << c.name;
+        EXPECT_EQ(cf->GetNeighbor(any, Direction::DOWN), c.bNeighbour ? cg : nullptr) << c.name;
+        EXPECT_EQ(f->GetNeighbor(any, Direction::DOWN), g) << c.name;
+    }
+}
+
 }  // namespace

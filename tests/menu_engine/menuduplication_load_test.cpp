@@ -3,6 +3,7 @@
 // copy, and the list box's items then get copies of their own that leave with the package.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ protected:
         std::vector<uint8_t> bytes;
         std::string names, error;
         EXPECT_TRUE(menuwriter::BuildDemoPackage("duplication", bytes, names, error)) << error;
+        return Read(bytes);
+    }
+    int Read(const std::vector<uint8_t>& bytes) {
         world.AddFile("duplication.mgb", std::vector<unsigned char>(bytes.begin(), bytes.end()));
         package.reset(new Package);
         BinaryLoadVisitor reader(package.get(), &name);
@@ -189,6 +193,43 @@ TEST_F(MenuDuplicationLoad, TheListItemsGetCopiesThatLeaveWithThePackage) {
     // The package goes with the items in place: each copy is destroyed once.
     package.reset();
     EXPECT_EQ(DuplicateAreaManager::S()->GetNbDynamicEntries(), 0);
+}
+
+TEST_F(MenuDuplicationLoad, ATemplateShowingItselfThroughCopiesIsRefusedWithError6) {
+    // The page shows "a" (a copy asked); "a" shows "b" and "b" shows "a" or "a" again, each asking
+    // for a copy of its own or sharing one.
+    struct Case {
+        const char* name;
+        const char* bShows;
+        bool bCopies;
+        int error;
+    };
+    const Case cases[] = {
+        {"through two levels, copies asked", "a", true, 6},
+        {"through two levels, copies shared", "a", false, 6},
+        {"a chain", "c", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menuwriter::PackageWriter w("duplication");
+        std::map<std::string, menuwriter::Area*> areas;
+        for (const char* area : {"a", "b", "c"}) areas[area] = &w.AddArea(area, "Area");
+        areas["page"] = &w.AddArea("page", "Page");
+        auto show = [&](const char* from, const char* to, const char* element, bool bCopy) {
+            menuwriter::Element& shown = w.AddElement(*areas[from], element, "AreaInstance");
+            shown.duplicatable = true;
+            shown.link = {true, "NoTimingStrategy", w.Id("duplication"), true, w.Id(to), bCopy};
+        };
+        show("page", "a", "P", true);
+        show("a", "b", "A", c.bCopies);
+        show("b", c.bShows, "B", c.bCopies);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(w.Write(bytes, error)) << error;
+        EXPECT_EQ(Read(bytes), c.error);
+        EXPECT_EQ(DuplicateAreaManager::S()->GetNbAreaToDuplicate(), 0) << "nothing left queued";
+        package.reset();
+    }
 }
 
 }  // namespace
