@@ -4,13 +4,16 @@
 
 #include <vector>
 
+#include "menu_engine/core/engine.h"
 #include "menu_engine/core/factory.h"
+#include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/arealink.h"
 #include "menu_engine/document/duplicateareamanager.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/package.h"
+#include "menu_engine/document/page.h"
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/widget.h"
@@ -272,6 +275,76 @@ TEST_F(MenuDuplicationOnDemand, AForcedCopyAfterAPlainOneLeavesCleanlyInEitherOr
         packages[first] = nullptr;
         delete packages[1 - first];
         packages[1 - first] = nullptr;
+    }
+}
+
+TEST_F(MenuDuplicationOnDemand, ACopyLeavesThePageStackBeforeItGoes) {
+    // Package 1 shows a page template of package 0 through a copy (made in package 0, recorded
+    // under package 1), or a list box of package 0 gives an item a page copy on demand. The copy is
+    // on the page stack when its package is unloaded or its item discarded.
+    enum How { UNLOAD_SHOWER, UNLOAD_ITEMS_PACKAGE, DISCARD_ITEM };
+    struct Case {
+        const char* name;
+        How how;
+        int left;  // pages left on the stack
+    };
+    const Case cases[] = {{"a load-time copy, its package unloaded", UNLOAD_SHOWER, 1},
+                          {"an item's copy, its package unloaded", UNLOAD_ITEMS_PACKAGE, 0},
+                          {"an item's copy, the item discarded", DISCARD_ITEM, 1}};
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Engine::SetSingleton(new Engine);  // not started: the root and the page stack
+        Page* tmpl = new Page;
+        tmpl->SetId(Id(70u));
+        packages[0]->AppendArea(tmpl);
+        Element* text = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Text::Type));
+        text->SetDuplicatable(true);
+        tmpl->AppendElement(text);
+        Page* copy = nullptr;
+        ListBox* list = nullptr;
+        if (c.how == UNLOAD_SHOWER) {
+            Area* shower = new Area;
+            shower->SetId(Id(71u));
+            packages[1]->AppendArea(shower);
+            Element* holder = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(AreaInstance::Type));
+            shower->AppendElement(holder);
+            AreaLink& link = cast<AreaInstance>(holder->GetWidget())->GetLink();
+            link.SetArea(packages[0], tmpl);
+            link.SetUsingDuplicatedArea(true);
+            manager().RegisterAreaToDuplicate(&link);
+            ASSERT_TRUE(manager().PerformAreaDuplication(packages[1], false)) << c.name;
+            copy = cast<Page>(link.GetArea());
+        } else {
+            list = AddListBox(0, true);
+            list->GetItemLink().SetArea(packages[0], tmpl);
+            AddItems(list, 1);
+            copy = cast<Page>(list->GetItemArea(0));
+        }
+        ASSERT_NE(copy, nullptr) << c.name;
+        ASSERT_NE(copy, tmpl) << c.name;
+        EXPECT_EQ(copy->GetParent(), packages[0]) << c.name;
+        EngineRoot& root = Engine::S()->GetRootObject();
+        root.AppendPackage(packages[0]);
+        root.AppendPackage(packages[1]);
+        PageStack& stack = Engine::S()->GetPageStack();
+        stack.Push(tmpl, true, 0);
+        stack.Push(copy, false, 0);
+        ASSERT_EQ(stack.GetNbPages(), 2) << c.name;
+
+        if (c.how == DISCARD_ITEM) {
+            list->RemoveAllItems(true);
+        } else {
+            Package*& leaving = packages[c.how == UNLOAD_SHOWER ? 1 : 0];
+            EXPECT_TRUE(Engine::S()->UnloadPackage(leaving)) << c.name;
+        }
+        ASSERT_EQ(stack.GetNbPages(), c.left) << c.name << ": the copy left the stack";
+        if (c.left) EXPECT_EQ(stack.GetManagedPage(0).poPage, tmpl) << c.name;
+        stack.Tick(20);
+        // The engine unloads what is left.
+        Engine::DeleteSingleton();
+        packages[0] = packages[1] = nullptr;
+        page = nullptr;
     }
 }
 
