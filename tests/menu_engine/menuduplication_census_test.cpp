@@ -1,5 +1,6 @@
 // The census of copies: each object counts once, under its own kind; an event executer adds its
-// event count under 64; the dry run over a template counts what its copy allocates.
+// event count under 64; the dry run over a template counts what its copy allocates, for every
+// link that asks for a copy, slider links included.
 #include <gtest/gtest.h>
 
 #include "menu_engine/core/factory.h"

@@ -1,7 +1,9 @@
 // Cloning for area copies: an element's executer, user-data full links and area-instance links
 // are cloned against the copy; the walk shares one copy per area among plain links, gives a link
 // that asks for it a copy of its own, follows no link of shared elements, edit-box fields, list
-// boxes or sliders, and a forced walk clones and keeps marked every focusable.
+// boxes or sliders, and a forced walk clones and keeps marked every focusable. A resolved full link
+// naming the template holds the copy; a copy's focusables take their neighbours from the
+// template's focusable of their Id only.
 #include <gtest/gtest.h>
 
 #include <string>

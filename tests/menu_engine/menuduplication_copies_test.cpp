@@ -1,6 +1,8 @@
 // Area copies: a link asking for a private copy of its template gets one named after the
 // template's Id; duplicatable elements are cloned, the others shared; nested copies are recorded
-// before the copy that holds them; removing copies keeps the shared elements in their template.
+// before the copy that holds them; removing copies keeps the shared elements in their template;
+// a copy attaches only its own scrollables to its sliders; copies beyond a pool's room come from
+// the heap.
 #include <gtest/gtest.h>
 
 #include <string>

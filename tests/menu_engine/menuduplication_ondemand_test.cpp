@@ -1,5 +1,7 @@
 // On-demand copies (one per list-box item link): each is stored under its copy, discarded alone,
-// and removed with the package that holds its key area, leaving other packages' copies.
+// and removed with the package that holds its key area, leaving other packages' copies; a list
+// box makes them for its items, resolves their full links inside them and discards them with the
+// items; a copy on the page stack leaves it before it goes.
 #include <gtest/gtest.h>
 
 #include <vector>
