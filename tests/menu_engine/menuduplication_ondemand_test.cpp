@@ -134,7 +134,7 @@ TEST_F(MenuDuplicationOnDemand, EachListBoxItemGetsACopyKeyedByItAndDiscardingOn
                 Area* copy = list->GetItemArea(k);
                 ASSERT_NE(copy, templates[0]) << c.name;
                 ASSERT_NE(manager().GetAreaCopies(copy), nullptr) << c.name << ": keyed by the item's copy";
-                EXPECT_EQ(list->GetItemLink().GetArea(), templates[0]) << c.name << ": the list's own link is left alone";
+                EXPECT_EQ(list->GetItemLink().GetArea(), templates[0]) << c.name << ": the list's link is left alone";
                 ASSERT_EQ(copy->GetNbElement(), 2) << c.name;
                 EXPECT_NE(copy->GetElement(0), templates[0]->GetElement(0)) << c.name << ": cloned";
                 EXPECT_EQ(copy->GetElement(1), templates[0]->GetElement(1)) << c.name << ": shared";
@@ -147,7 +147,7 @@ TEST_F(MenuDuplicationOnDemand, EachListBoxItemGetsACopyKeyedByItAndDiscardingOn
         EXPECT_EQ(packages[0]->GetNbArea(), baseAreas + c.itemsB) << c.name;
         for (int k = 0; k < b->GetItemCount(); ++k) {
             EXPECT_EQ(b->GetItemArea(k), copiesOfB[static_cast<size_t>(k)]) << c.name;
-            EXPECT_NE(manager().GetAreaCopies(b->GetItemArea(k)), nullptr) << c.name << ": the other list keeps its copies";
+            EXPECT_NE(manager().GetAreaCopies(b->GetItemArea(k)), nullptr) << c.name << ": b keeps its copies";
         }
         EXPECT_EQ(templates[0]->GetNbElement(), 2) << c.name;
         EXPECT_EQ(templates[0]->GetElement(1)->GetParent(), templates[0]) << c.name;
