@@ -3,8 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "menu_engine/core/stringserver.h"
-#include "menu_engine/document/stringtable.h"
 #include "menus/actions/commontexts.h"
 #include "workout/game.h"
 
@@ -68,10 +66,9 @@ int KelvrinActionHelper::GetFirstDayOfMonth(int iMonth, int iYear) {
 }
 
 sorvo::BasicString<unsigned short> KelvrinActionHelper::GetMonthName(int iMonth) {
-    const sorvo::StringServer* poServer = sorvo::StringServer::S();
-    if (!bIsMonth(iMonth) || !poServer) return {};
-    const sorvo::StringResource* poText = poServer->FindStringResource(MONTH_NAME[iMonth - 1]);
-    return poText ? poText->GetString() : sorvo::BasicString<unsigned short>();
+    if (!bIsMonth(iMonth)) return {};
+    const sorvo::BasicString<unsigned short>* poText = FindText(MONTH_NAME[iMonth - 1]);
+    return poText ? *poText : sorvo::BasicString<unsigned short>();
 }
 
 int KelvrinActionHelper::iKilogramsFromPounds(float fPounds) {

@@ -5,10 +5,24 @@
 // Body measures are kept in pounds and inches in the profile; the profile's unit flag decides only
 // how they are shown and entered (0 kilograms and centimetres, anything else pounds, feet and
 // inches). Conversions run in single precision.
+//
+// The form every action follows: parameters are read from the action's own user data by key at
+// each call (a missing key, or one of another kind, gives the action's default: null, false or 0
+// unless it says otherwise); an element's text is its STRING property; a list box is the widget
+// of an element (an element without one counts as missing); a page is an area parameter or the
+// last area of a generic object of the loaded packages.
 #pragma once
 #include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/stringresourceid.h"
 
 class CProfile;
+
+namespace sorvo {
+class Area;
+class Element;
+class ListBox;
+class UserData;
+}  // namespace sorvo
 
 namespace SorvoCorvane {
 
@@ -51,6 +65,28 @@ public:
     static int iKilogramsFromPounds(float fPounds);
     // Pounds kept for a weight entered in kilograms, truncated.
     static int iPoundsFromKilograms(float fKilograms);
+
+    // ---- The common form of the actions ----
+    static int GetParamInteger(const sorvo::UserData& roData, const char* szKey, int iDefault = 0);
+    static bool GetParamBool(const sorvo::UserData& roData, const char* szKey, bool bDefault = false);
+    static sorvo::Element* GetParamElement(const sorvo::UserData& roData, const char* szKey);
+    static sorvo::Area* GetParamArea(const sorvo::UserData& roData, const char* szKey);
+    // The list box of the element the key names; null when either is missing.
+    static sorvo::ListBox* GetParamListBox(const sorvo::UserData& roData, const char* szKey);
+
+    // The element's STRING; empty for a null element or one without text.
+    static sorvo::BasicString<unsigned short> GetElementText(const sorvo::Element* poElement);
+    // Writes the element's STRING; false for a null element or one that does not take it.
+    static bool SetElementText(sorvo::Element* poElement, const sorvo::BasicString<unsigned short>& roText);
+    // The element's list-box widget; null for a null element or another widget.
+    static sorvo::ListBox* GetListBox(const sorvo::Element* poElement);
+
+    // The text of a reference among the registered string tables; null without a string server
+    // or when no table holds it.
+    static const sorvo::BasicString<unsigned short>* FindText(const sorvo::StringResourceExternalId& roReference);
+    // The page a generic object of the loaded packages names (the last area of its link); null
+    // without a generic-object server, an object of the name or an area in its link.
+    static sorvo::Area* FindPage(const char* szGenericObject);
 };
 
 }  // namespace SorvoCorvane
