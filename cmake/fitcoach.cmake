@@ -22,7 +22,8 @@
 #   - by the test "layers_check": a library lists only libraries of its own layer or below
 #     (FC_LAYERS), and includes headers only of itself and of what it lists.
 #
-# Layers, lowest first; a folder's layer is that of its first path component. A lower layer never
+# Layers, lowest first; a folder's layer is that of its first two path components when the list
+# names them (menus/front), else that of its first. A lower layer never
 # names a higher one: a service a lower layer needs from above is a function pointer or hook that
 # the higher layer sets at run time (e.g. MEMSys_SetHeapSource, STRM_NgcDVD::ms_oConsole).
 set(FC_LAYERS
@@ -32,7 +33,7 @@ set(FC_LAYERS
   "render sound animation vision"
   "menu_engine menus"
   "workout"
-  "progress"
+  "progress menus/front"
   "app"
   "tools tests bench")
 
