@@ -33,7 +33,7 @@ set(FC_LAYERS
   "render sound animation vision"
   "menu_engine menus"
   "workout"
-  "menus/actions"
+  "menus/front menus/actions"
   "progress"
   "app"
   "tools tests bench")
