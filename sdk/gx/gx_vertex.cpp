@@ -688,6 +688,13 @@ void VertexChunk(void* ctx, int chunk) {
 std::vector<int>* s_first = nullptr;
 std::vector<u32>* s_unique = nullptr;
 std::vector<int>* s_place = nullptr;  // per vertex: its first's place in unique
+// What the last FindRepeats found: its own lists or a cache entry's (read before the next call).
+struct Repeats {
+    const int* first;
+    const u32* unique;
+    const int* place;
+};
+Repeats s_repeats{};
 std::vector<u32>* s_bad = nullptr;
 // Slots of the table: the stamp of the call that filled it (high half) and the vertex (low half:
 // a primitive has at most 65535).
@@ -747,11 +754,9 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
     for (RepeatsEntry& e : *s_repeatsCache) {
         if (e.data != data || e.size != size || e.bytes.size() != bytes || std::memcmp(e.bytes.data(), data, bytes) != 0)
             continue;
-        if (s_first->size() < count) s_first->resize(count), s_bad->resize(count), s_place->resize(count);
-        std::copy(e.first.begin(), e.first.end(), s_first->begin());
-        std::copy(e.place.begin(), e.place.end(), s_place->begin());
-        s_unique->assign(e.unique.begin(), e.unique.end());
-        return static_cast<u32>(s_unique->size());
+        if (s_bad->size() < count) s_bad->resize(count);
+        s_repeats = {e.first.data(), e.unique.data(), e.place.data()};
+        return static_cast<u32>(e.unique.size());
     }
     const u32 unique = FindRepeatsUncached(data, count, size);
     RepeatsEntry& e = (*s_repeatsCache)[s_repeatsNext];
@@ -785,6 +790,7 @@ u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
     }
     const u32 stamp = s_slotStamp << 16;
     s_unique->clear();
+    s_repeats = {s_first->data(), nullptr, s_place->data()};
     u32* slots = s_slots->data();
     int* first = s_first->data();
     int* place = s_place->data();
@@ -809,6 +815,7 @@ u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
             slot = (slot + 1) & (cap - 1);
         }
     }
+    s_repeats.unique = s_unique->data();
     return static_cast<u32>(s_unique->size());
 }
 
@@ -1171,7 +1178,7 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         job.positions = !s_observer && !g_submitTap && !PoolIsParallel() && PrimitiveTriangles(prim, count) > 0;
         if (!s_observer && plan.indexed && RepeatsVertices(prim) && count >= 8) {
             job.count = FindRepeats(data + i, count, plan.vertexSize);
-            if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
+            if (job.count < count) job.list = s_repeats.unique, job.bad = s_bad->data();
             else job.count = count;
             // Positions only: the vertices made go one after the other (fewer cache lines).
             job.dense = job.list && job.positions;
@@ -1196,12 +1203,12 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         if (job.list) {
             // Every vertex counts its first's bad fetches (its own for a first). The triangles
             // read a repeat at its first vertex.
-            const int* first = s_first->data();
+            const int* first = s_repeats.first;
             u32 bad = 0;
             for (u32 k = 0; k < count; ++k) bad += job.bad[first[k]];
             if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
             if (job.dense)
-                SubmitTriangles(prim, out, static_cast<int>(count), s_place->data(), &ShadeJobVertex, &job, job.list,
+                SubmitTriangles(prim, out, static_cast<int>(count), s_repeats.place, &ShadeJobVertex, &job, job.list,
                                 static_cast<int>(job.count));
             else
                 SubmitTriangles(prim, out, static_cast<int>(count), first, job.positions ? &ShadeJobVertex : nullptr,
