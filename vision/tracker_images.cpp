@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/texture/manager/tex.h"
 #include "vision/movinggroup.h"
 #include "vision/tracker.h"
@@ -73,12 +77,33 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
     if (!bPicture(poSrc, src) || src.iWidth < 4 * kW || src.iHeight < 4 * kH || !bOperation(poDst, dst)) return;
     if (pucPixels) src.puc = pucPixels;
     // A row of cells: each byte's four source rows summed first, then four pixels to a cell.
-    constexpr int kRowBytes = 4 * 4 * kW;
     for (int y = 0; y < kH; ++y) {
         const unsigned char* r0 = src.pucAt(0, 4 * y);
         const unsigned char* r1 = src.pucAt(0, 4 * y + 1);
         const unsigned char* r2 = src.pucAt(0, 4 * y + 2);
         const unsigned char* r3 = src.pucAt(0, 4 * y + 3);
+#if defined(__SSE2__)
+        // A cell's sixteen bytes of each row, in 16-bit sums.
+        unsigned char* q = dst.pucAt(0, y);
+        const __m128i zero = _mm_setzero_si128();
+        for (int x = 0; x < kW; ++x, q += 4) {
+            __m128i lo = zero, hi = zero;
+            for (const unsigned char* r : {r0, r1, r2, r3}) {
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16 * x));
+                lo = _mm_add_epi16(lo, _mm_unpacklo_epi8(b, zero));
+                hi = _mm_add_epi16(hi, _mm_unpackhi_epi8(b, zero));
+            }
+            const __m128i two = _mm_add_epi16(lo, hi);
+            const __m128i sum = _mm_add_epi16(two, _mm_srli_si128(two, 8));
+            const unsigned int uiCell =
+                static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_srli_epi16(sum, 4), zero)));
+            q[0] = static_cast<unsigned char>(uiCell);
+            q[1] = static_cast<unsigned char>(uiCell >> 8);
+            q[2] = static_cast<unsigned char>(uiCell >> 16);
+            q[3] = 255;
+        }
+#else
+        constexpr int kRowBytes = 4 * 4 * kW;
         unsigned short ausColumn[kRowBytes];
         for (int i = 0; i < kRowBytes; ++i) ausColumn[i] = static_cast<unsigned short>(r0[i] + r1[i] + r2[i] + r3[i]);
         unsigned char* q = dst.pucAt(0, y);
@@ -87,6 +112,7 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
             for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>((p[c] + p[4 + c] + p[8 + c] + p[12 + c]) >> 4);
             q[3] = 255;
         }
+#endif
     }
 }
 

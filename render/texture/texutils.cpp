@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "render/texture/texturedesc.h"
@@ -40,15 +44,42 @@ inline void TilePixel32(const u8* p, u8* pucTile, unsigned int i) {
     pucTile[33 + 2 * i] = p[2];
 }
 
+#if defined(__SSE2__)
+// The 16-bit words of four pixels' 32-bit lanes, two rows to a vector (low halves kept).
+inline __m128i PackWords(__m128i a, __m128i b) {
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+
+// A whole tile from four rows of four pixels (row stride in bytes), as TilePixel32 puts them.
+inline void TileWhole32(const u8* p, size_t uiStride, u8* pucTile) {
+    const __m128i low = _mm_set1_epi32(0xFF), word = _mm_set1_epi32(0xFFFF);
+    __m128i ar[4], gb[4];
+    for (int y = 0; y < 4; ++y) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + y * uiStride));
+        ar[y] = _mm_or_si128(_mm_srli_epi32(px, 24), _mm_slli_epi32(_mm_and_si128(px, low), 8));
+        gb[y] = _mm_and_si128(_mm_srli_epi32(px, 8), word);
+    }
+    // Words A | R << 8 and G | B << 8: in memory A R and G B.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pucTile), PackWords(ar[0], ar[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pucTile + 16), PackWords(ar[2], ar[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pucTile + 32), PackWords(gb[0], gb[1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pucTile + 48), PackWords(gb[2], gb[3]));
+}
+#endif
+
 void TileBand32(const u8* pucIn, u8* pucOut, unsigned int uiWidth, unsigned int uiRows, bool) {
     for (unsigned int tx = 0; tx < (uiWidth + 3) / 4; ++tx) {
         u8* pucTile = pucOut + tx * 64;
         if (uiRows == 4 && tx * 4 + 4 <= uiWidth) {
             // A whole tile: four pixels of each row.
+#if defined(__SSE2__)
+            TileWhole32(pucIn + tx * 16, static_cast<size_t>(uiWidth) * 4, pucTile);
+#else
             for (unsigned int y = 0; y < 4; ++y) {
                 const u8* p = pucIn + (y * uiWidth + tx * 4) * 4;
                 for (unsigned int x = 0; x < 4; ++x) TilePixel32(p + 4 * x, pucTile, 4 * y + x);
             }
+#endif
             continue;
         }
         for (unsigned int i = 0; i < 16; ++i) {

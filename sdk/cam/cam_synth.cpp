@@ -7,10 +7,16 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "sdk/cam/cam_convert.h"
 #include "sdk/cam/cam_internal.h"
+#include "sdk/os/alloc_scope.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -462,11 +468,7 @@ void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
         s_jumpLane = lane;
     }
     u32 states[kLanes];
-    u8* at[kLanes];
-    for (int l = 0; l < kLanes; ++l) {
-        states[l] = l == 0 ? state : s_jump.Apply(states[l - 1]);
-        at[l] = rgb.data() + static_cast<size_t>(l) * lane * 3;
-    }
+    for (int l = 0; l < kLanes; ++l) states[l] = l == 0 ? state : s_jump.Apply(states[l - 1]);
     auto noise = [&](u32& s, u8* px) {
         s = NoiseStep(s);
         const u8* added = (*s_added)[s % 5u].data();
@@ -474,8 +476,74 @@ void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
         px[1] = added[px[1]];
         px[2] = added[px[2]];
     };
+#if defined(__SSE2__)
+    if (lane > 0) {
+        // Each lane runs as two halves (the second started by a jump), the four lanes' first
+        // halves in one vector and their second halves in another. Each pixel's noise (0 to 4)
+        // goes to its three channels in `spread`, which is then added to the picture with
+        // saturation: c + n - 2 clamped.
+        HostAllocScope host;
+        static std::vector<u8>* s_spread = new std::vector<u8>;
+        std::vector<u8>& spread = *s_spread;
+        spread.resize(kLanes * lane * 3 + 1);
+        const size_t half = lane / 2;
+        static size_t s_jumpHalf = ~size_t{0};  // none made yet
+        static NoiseJump s_half;
+        if (half != s_jumpHalf) {
+            s_half = MakeNoiseJump(half);
+            s_jumpHalf = half;
+        }
+        u32 second[kLanes];
+        for (int l = 0; l < kLanes; ++l) second[l] = s_half.Apply(states[l]);
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(states));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
+        const __m128i fifth = _mm_set1_epi32(static_cast<int>(0xCCCCCCCDu));  // x / 5 = (x * fifth) >> 34
+        auto step = [&fifth](__m128i& st) {
+            st = _mm_xor_si128(st, _mm_slli_epi32(st, 13));
+            st = _mm_xor_si128(st, _mm_srli_epi32(st, 17));
+            st = _mm_xor_si128(st, _mm_slli_epi32(st, 5));
+            const __m128i even = _mm_srli_epi64(_mm_mul_epu32(st, fifth), 34);
+            const __m128i odd = _mm_srli_epi64(_mm_mul_epu32(_mm_srli_epi64(st, 32), fifth), 34);
+            const __m128i q = _mm_or_si128(even, _mm_slli_epi64(odd, 32));
+            const __m128i n = _mm_sub_epi32(st, _mm_add_epi32(_mm_slli_epi32(q, 2), q));
+            const __m128i n2 = _mm_or_si128(n, _mm_slli_epi32(n, 8));
+            return _mm_or_si128(n2, _mm_slli_epi32(n2, 16));  // n in every byte
+        };
+        // Four bytes a pixel, the fourth overwritten by the next pixel of the half; a half's last
+        // pixel takes three.
+        alignas(16) u32 na[kLanes], nb[kLanes];
+        u8* out = spread.data();
+        auto put = [&](size_t i, auto n) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(na), step(a));
+            _mm_store_si128(reinterpret_cast<__m128i*>(nb), step(b));
+            for (int l = 0; l < kLanes; ++l) {
+                std::memcpy(out + (l * lane + i) * 3, &na[l], n);
+                std::memcpy(out + (l * lane + half + i) * 3, &nb[l], n);
+            }
+        };
+        for (size_t i = 0; i + 1 < half; ++i) put(i, std::integral_constant<size_t, 4>());
+        if (half > 0) put(half - 1, std::integral_constant<size_t, 3>());
+        if (lane % 2) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(nb), step(b));
+            for (int l = 0; l < kLanes; ++l) std::memcpy(out + (l * lane + lane - 1) * 3, &nb[l], 3);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(states), b);
+        const size_t bytes = kLanes * lane * 3;
+        u8* p = rgb.data();
+        const __m128i two = _mm_set1_epi8(2);
+        size_t j = 0;
+        for (; j + 16 <= bytes; j += 16) {
+            const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + j));
+            __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + j));
+            c = _mm_subs_epu8(_mm_adds_epu8(c, _mm_subs_epu8(e, two)), _mm_subs_epu8(two, e));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + j), c);
+        }
+        for (; j < bytes; ++j) p[j] = (*s_added)[out[j]][p[j]];
+    }
+#else
     for (size_t i = 0; i < lane; ++i)
-        for (int l = 0; l < kLanes; ++l) noise(states[l], at[l] + i * 3);
+        for (int l = 0; l < kLanes; ++l) noise(states[l], rgb.data() + (static_cast<size_t>(l) * lane + i) * 3);
+#endif
     // What the lanes leave follows the last one.
     for (size_t i = kLanes * lane; i < pixels; ++i) noise(states[kLanes - 1], rgb.data() + i * 3);
 }

@@ -61,8 +61,11 @@ using ShadeVertex = void (*)(void* ctx, int k, ClipVertex& v);
 // The same where vertex k is read at v[same[k]] (same[k] <= k: an earlier vertex with its bytes;
 // null: at v[k]). With shade, the vertices hold their positions only: shade fills the values of
 // those that a triangle drawing pixels (or one that is clipped) uses, as set-up reaches it.
+// Given unique (the nunique vertices, in order, that are the first with their bytes), v holds
+// those alone, one after the other: same[k] is the place in v of vertex k's first, and shade is
+// called with the vertex's own index.
 void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade = nullptr,
-                     void* shadeCtx = nullptr);
+                     void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0);
 // A quad, triangle, strip or fan primitive of n vertices starting at vertex first, drawn under
 // the viewport, scissor, cull and clip registers of regs (null: the current ones).
 struct TriangleRun {

@@ -517,6 +517,7 @@ struct SetupJob {
     const int* same = nullptr;  // with v: vertex k is read at v[same[k]]
     ShadeVertex shade = nullptr;  // with v (on this thread): v and ready hold positions only
     void* shadeCtx = nullptr;
+    const u32* unique = nullptr;  // with same: v and ready hold these vertices one after the other
     // Non-null: part i writes its triangles to d->tris from triBase + i * partSize on, and their
     // planes to d->planes from planeBase + i * planeStride on.
     Device* d = nullptr;
@@ -578,7 +579,7 @@ void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* rea
                 ReadyVertex& rv = const_cast<ReadyVertex&>(ready[i]);
                 if (rv.shaded) continue;
                 ClipVertex& cv = const_cast<ClipVertex&>(v[i]);
-                job.shade(job.shadeCtx, i + base, cv);
+                job.shade(job.shadeCtx, job.unique ? static_cast<int>(job.unique[i]) : i + base, cv);
                 if (rv.ok) ToScreenValues(cv, rv.s, c);
                 rv.shaded = true;
             }
@@ -713,7 +714,7 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 namespace {
 void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
                 PrepareVertices prepare, void* prepareCtx, const int* same = nullptr, ShadeVertex shade = nullptr,
-                void* shadeCtx = nullptr);
+                void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0);
 }  // namespace
 
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
@@ -721,15 +722,17 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
     SubmitTriangleRuns(&run, 1, v, n);
 }
 
-void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade, void* shadeCtx) {
+void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade, void* shadeCtx,
+                     const u32* unique, int nunique) {
     const TriangleRun run{prim, 0, static_cast<u32>(n), nullptr};
-    SubmitRuns(&run, nullptr, 1, v, n, nullptr, nullptr, same, shade, shadeCtx);
+    SubmitRuns(&run, nullptr, 1, v, n, nullptr, nullptr, same, shade, shadeCtx, same ? unique : nullptr, nunique);
 }
 
 namespace {
 
 void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
-                PrepareVertices prepare, void* prepareCtx, const int* same, ShadeVertex shade, void* shadeCtx) {
+                PrepareVertices prepare, void* prepareCtx, const int* same, ShadeVertex shade, void* shadeCtx,
+                const u32* unique, int nunique) {
     HostAllocScope host;
     if (!s_buf) s_buf = new SetupBuffers;
     SetupBuffers& buf = *s_buf;
@@ -740,7 +743,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         count += TriangleCount(runs[r].prim, static_cast<int>(runs[r].n));
     }
     buf.firstTri[nruns] = count;
-    const bool parallel = !g_submitTap && count >= 2 * kMinSetupPart && PoolIsParallel();
+    const bool parallel = !unique && !g_submitTap && count >= 2 * kMinSetupPart && PoolIsParallel();
     if (prepare && !parallel) {
         if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
         prepare(prepareCtx, 0, nv, 0, buf.v.data(), nullptr);
@@ -749,8 +752,11 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     }
     if (shade && (parallel || g_submitTap || (count < 2 && !states))) {
         // Every vertex's values first: set up as without them.
-        for (int k = 0; k < nv; ++k)
-            if (!same || same[k] == k) shade(shadeCtx, k, const_cast<ClipVertex&>(v[k]));
+        if (unique)
+            for (int j = 0; j < nunique; ++j) shade(shadeCtx, static_cast<int>(unique[j]), const_cast<ClipVertex&>(v[j]));
+        else
+            for (int k = 0; k < nv; ++k)
+                if (!same || same[k] == k) shade(shadeCtx, k, const_cast<ClipVertex&>(v[k]));
         shade = nullptr;
     }
     if (g_submitTap || (count < 2 && !states)) {
@@ -804,8 +810,15 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     job.same = same;
     job.shade = shade;
     job.shadeCtx = shadeCtx;
+    job.unique = unique;
     if (!parallel) {
-        ReadyRange(job, v, job.ready, 0, 0, nv, same);
+        if (unique) {
+            // One primitive: one register set.
+            const SetupCtx& c = job.ctx[job.runCtx[0]];
+            for (int j = 0; j < nunique; ++j) MakeReady(v[j], c, job.ready[j], !job.shade);
+        } else {
+            ReadyRange(job, v, job.ready, 0, 0, nv, same);
+        }
         SetupRange(job, v, job.ready, 0, 0, count, same,
                    [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
                       auto&& values) { SetupTriangle(s0, s1, s2, true, c, values); });

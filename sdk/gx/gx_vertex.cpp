@@ -560,6 +560,7 @@ struct VertexJob {
     u32 chunk = kVertexChunk;  // vertices a part of the pool call
     bool repeats = false;      // DecodeTransformRange: copy vertices repeated within a range
     bool positions = false;    // TransformRange: positions only (ShadeJobVertex does the rest)
+    bool dense = false;        // with a list: vertex list[j] goes to out[j]
 };
 
 // Decodes and transforms the job's vertices [begin, end).
@@ -572,8 +573,9 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
         const u32 b = job.positions ? DecodePosition(*job.plan, bytes, v) : DecodeVertex(*job.plan, bytes, v);
         if (job.list) job.bad[k] = b;
         else bad += b;
-        if (job.positions) TransformPosition(g_regs, v, job.out[k]);
-        else Transform(g_regs, *job.lighting, v, job.out[k]);
+        ClipVertex& out = job.out[job.dense ? j : k];
+        if (job.positions) TransformPosition(g_regs, v, out);
+        else Transform(g_regs, *job.lighting, v, out);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
@@ -685,6 +687,14 @@ void VertexChunk(void* ctx, int chunk) {
 // that come first; returns how many those are.
 std::vector<int>* s_first = nullptr;
 std::vector<u32>* s_unique = nullptr;
+std::vector<int>* s_place = nullptr;  // per vertex: its first's place in unique
+// What the last FindRepeats found: its own lists or a cache entry's (read before the next call).
+struct Repeats {
+    const int* first;
+    const u32* unique;
+    const int* place;
+};
+Repeats s_repeats{};
 std::vector<u32>* s_bad = nullptr;
 // Slots of the table: the stamp of the call that filled it (high half) and the vertex (low half:
 // a primitive has at most 65535).
@@ -729,6 +739,7 @@ struct RepeatsEntry {
     std::vector<u8> bytes;
     std::vector<int> first;
     std::vector<u32> unique;
+    std::vector<int> place;
 };
 constexpr u32 kRepeatsCachedFrom = 256;  // vertices
 constexpr size_t kRepeatsCacheEntries = 64;
@@ -743,10 +754,9 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
     for (RepeatsEntry& e : *s_repeatsCache) {
         if (e.data != data || e.size != size || e.bytes.size() != bytes || std::memcmp(e.bytes.data(), data, bytes) != 0)
             continue;
-        if (s_first->size() < count) s_first->resize(count), s_bad->resize(count);
-        std::copy(e.first.begin(), e.first.end(), s_first->begin());
-        s_unique->assign(e.unique.begin(), e.unique.end());
-        return static_cast<u32>(s_unique->size());
+        if (s_bad->size() < count) s_bad->resize(count);
+        s_repeats = {e.first.data(), e.unique.data(), e.place.data()};
+        return static_cast<u32>(e.unique.size());
     }
     const u32 unique = FindRepeatsUncached(data, count, size);
     RepeatsEntry& e = (*s_repeatsCache)[s_repeatsNext];
@@ -756,6 +766,7 @@ u32 FindRepeats(const u8* data, u32 count, int size) {
     e.bytes.assign(data, data + bytes);
     e.first.assign(s_first->begin(), s_first->begin() + count);
     e.unique.assign(s_unique->begin(), s_unique->end());
+    e.place.assign(s_place->begin(), s_place->begin() + count);
     return unique;
 }
 
@@ -764,9 +775,10 @@ u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
         s_first = new std::vector<int>;
         s_unique = new std::vector<u32>;
         s_bad = new std::vector<u32>;
+        s_place = new std::vector<int>;
         s_slots = new std::vector<u32>;
     }
-    if (s_first->size() < count) s_first->resize(count), s_bad->resize(count);
+    if (s_first->size() < count) s_first->resize(count), s_bad->resize(count), s_place->resize(count);
     // At most four fifths full: small enough to stay in the nearest cache.
     u32 cap = 64;
     while (cap < count + count / 4) cap <<= 1;
@@ -778,8 +790,10 @@ u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
     }
     const u32 stamp = s_slotStamp << 16;
     s_unique->clear();
+    s_repeats = {s_first->data(), nullptr, s_place->data()};
     u32* slots = s_slots->data();
     int* first = s_first->data();
+    int* place = s_place->data();
     for (u32 k = 0; k < count; ++k) {
         const u8* p = data + static_cast<size_t>(k) * size;
         u32 slot = static_cast<u32>(HashBytes(p, size)) & (cap - 1);
@@ -788,17 +802,20 @@ u32 FindRepeatsUncached(const u8* data, u32 count, int size) {
             if ((e & 0xFFFF0000u) != stamp) {
                 slots[slot] = stamp | k;
                 first[k] = static_cast<int>(k);
+                place[k] = static_cast<int>(s_unique->size());
                 s_unique->push_back(k);
                 break;
             }
             const u32 at = e & 0xFFFFu;
             if (SameBytes(data + static_cast<size_t>(at) * size, p, size)) {
                 first[k] = static_cast<int>(at);
+                place[k] = place[at];
                 break;
             }
             slot = (slot + 1) & (cap - 1);
         }
     }
+    s_repeats.unique = s_unique->data();
     return static_cast<u32>(s_unique->size());
 }
 
@@ -1161,8 +1178,10 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         job.positions = !s_observer && !g_submitTap && !PoolIsParallel() && PrimitiveTriangles(prim, count) > 0;
         if (!s_observer && plan.indexed && RepeatsVertices(prim) && count >= 8) {
             job.count = FindRepeats(data + i, count, plan.vertexSize);
-            if (job.count < count) job.list = s_unique->data(), job.bad = s_bad->data();
+            if (job.count < count) job.list = s_repeats.unique, job.bad = s_bad->data();
             else job.count = count;
+            // Positions only: the vertices made go one after the other (fewer cache lines).
+            job.dense = job.list && job.positions;
         }
         if (!s_observer && job.count >= 2 * kVertexChunk && PoolIsParallel()) {
             // Each vertex depends on its own bytes and the registers alone: chunks on the workers.
@@ -1184,11 +1203,16 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         if (job.list) {
             // Every vertex counts its first's bad fetches (its own for a first). The triangles
             // read a repeat at its first vertex.
-            const int* first = s_first->data();
+            const int* first = s_repeats.first;
             u32 bad = 0;
             for (u32 k = 0; k < count; ++k) bad += job.bad[first[k]];
             if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
-            SubmitTriangles(prim, out, static_cast<int>(count), first, job.positions ? &ShadeJobVertex : nullptr, &job);
+            if (job.dense)
+                SubmitTriangles(prim, out, static_cast<int>(count), s_repeats.place, &ShadeJobVertex, &job, job.list,
+                                static_cast<int>(job.count));
+            else
+                SubmitTriangles(prim, out, static_cast<int>(count), first, job.positions ? &ShadeJobVertex : nullptr,
+                                &job);
             i += avail;
             continue;
         }
