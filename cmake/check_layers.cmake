@@ -29,19 +29,24 @@ foreach(entry ${entries})
   endforeach()
 endforeach()
 
-# The layer of a folder: the index in the layer list of its first path component.
+# The layer of a folder: the index in the layer list of its longest listed path (the folder
+# itself or one of its parents).
 function(layer_of dir out)
-  string(REGEX REPLACE "/.*" "" top "${dir}")
+  set(best -1)
+  set(best_length -1)
   set(i 0)
   foreach(layer ${layers})
     string(REPLACE " " ";" members "${layer}")
-    if(top IN_LIST members)
-      set(${out} ${i} PARENT_SCOPE)
-      return()
-    endif()
+    foreach(member ${members})
+      string(LENGTH "${member}" length)
+      if((dir STREQUAL member OR dir MATCHES "^${member}/") AND length GREATER best_length)
+        set(best ${i})
+        set(best_length ${length})
+      endif()
+    endforeach()
     math(EXPR i "${i} + 1")
   endforeach()
-  set(${out} -1 PARENT_SCOPE)
+  set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
 set(failures 0)
@@ -51,7 +56,7 @@ macro(fail text)
 endmacro()
 
 foreach(lib ${libs})
-  # The folders of one library share their first path component, so the first names the layer.
+  # The folders of one library sit in one layer, so the first names it.
   list(GET DIR_${lib} 0 first_dir)
   layer_of(${first_dir} rank)
   if(rank LESS 0)
