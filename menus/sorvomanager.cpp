@@ -1,6 +1,8 @@
 #include "menus/sorvomanager.h"
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 
 #include "foundation/error.h"
@@ -13,6 +15,7 @@
 #include "menu_engine/core/rendercorvane.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/focusable.h"
+#include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/page.h"
 #include "menus/actionregister.h"
 #include "menus/sorvopackageloader.h"
@@ -35,7 +38,37 @@ constexpr unsigned int kPointerButton = 1;
 }  // namespace
 
 SorvoManager* SorvoManager::ms_poSingleton = nullptr;
-void (*SorvoManager::ms_pfnPageTrace)(const char*, const char*) = nullptr;
+
+namespace {
+
+// Page Ids to the names they were found by.
+std::map<unsigned int, std::string>& PageNames() {
+    static std::map<unsigned int, std::string> s_oNames;
+    return s_oNames;
+}
+
+}  // namespace
+
+void SorvoManager::NamePage(const sorvo::Page* poPage, const char* szName) {
+    if (poPage && szName) PageNames()[poPage->GetId().GetValue()] = szName;
+}
+
+std::string SorvoManager::PageName(const sorvo::Page* poPage) {
+    if (!poPage) return "-";
+    const auto it = PageNames().find(poPage->GetId().GetValue());
+    if (it != PageNames().end()) return it->second;
+    char szId[16];
+    std::snprintf(szId, sizeof szId, "0x%08X", poPage->GetId().GetValue());
+    return szId;
+}
+
+sorvo::Page* SorvoManager::poFindPage(const char* szName) {
+    sorvo::GenericObjectServer* poServer = sorvo::GenericObjectServer::S();
+    sorvo::GenericObject* poObject = poServer && szName ? poServer->FindGenericObject(szName) : nullptr;
+    sorvo::Page* poPage = poObject ? sorvo::cast<sorvo::Page>(poObject->GetLink().GetLastObject()) : nullptr;
+    NamePage(poPage, szName);
+    return poPage;
+}
 
 bool SorvoManager::KeyLess::operator()(const sorvo::BasicString<char>& a, const sorvo::BasicString<char>& b) const {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
@@ -256,7 +289,17 @@ int SorvoManager::OnPushPop(sorvo::Page* poPage, bool bPush, int) {
     check_expanded(ms_poSingleton != nullptr, ERR_FILE, __LINE__, "Invalid singleton pointer!");
     if (!ms_poSingleton || !ms_poSingleton->m_poEngine) return 0;
     Sorvo3DController& ro3D = ms_poSingleton->m_o3DController;
-    return bPush ? ro3D.OnPushPage(poPage, false, 0) : ro3D.OnPopPage(false, 0, false);
+    const bool bTaken = bPush ? ro3D.OnPushPage(poPage, false, 0) : ro3D.OnPopPage(false, 0, false);
+    if (bTaken) return 1;
+    // The stack pushes or pops now.
+    if (bPush) {
+        scr_printf("Menu page: push %s\n", PageName(poPage).c_str());
+    } else {
+        const sorvo::PageStack& roStack = ms_poSingleton->m_poEngine->GetPageStack();
+        const int iTop = roStack.GetNbPages() - 1;
+        if (iTop >= 0) scr_printf("Menu page: pop %s\n", PageName(roStack.GetManagedPage(iTop).poPage).c_str());
+    }
+    return 0;
 }
 
 }  // namespace SorvoCorvane

@@ -7,6 +7,8 @@
 // One host at a time is the singleton: the menu phase's and the in-workout menu's. A host whose
 // engine could not be made stays without one, and then every entry point does nothing.
 #pragma once
+#include <string>
+
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/variant.h"
@@ -102,9 +104,13 @@ public:
     CShapeSelectorMat& GetShapeSelector() { return m_oShapeSelectorMat; }
     int iGetMemBlock() const { return m_iMemBlock; }
 
-    // Tells of each page pushed or popped on the stack ("push"/"pop", the page's name); null for
-    // none. The host's --trace sets it.
-    static void (*ms_pfnPageTrace)(const char* szWhat, const char* szPage);
+    // The page the package's generic object of the name links to, or null; the name is kept for
+    // the page's trace lines.
+    static sorvo::Page* poFindPage(const char* szName);
+    // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text
+    // at each push and pop the page stack makes); a page never named shows its Id.
+    static void NamePage(const sorvo::Page* poPage, const char* szName);
+    static std::string PageName(const sorvo::Page* poPage);
 
     int m_iMemBlock = -1;
     int m_i3DMemBlock = -1;

@@ -61,6 +61,7 @@ void SorvoPackageLoader::HandlePending() {
             if (!poPackage) poPackage = LoadPackage(m_oBasePath, oRequest.oPackage);
             if (!poPackage || oRequest.oPage.empty()) continue;
             sorvo::Page* poPage = sorvo::cast<sorvo::Page>(poPackage->FindArea(oRequest.oPage, false));
+            SorvoManager::NamePage(poPage, oRequest.oPage.c_str());
             if (SorvoManager* poHost = SorvoManager::GetSingleton()) poHost->PushPage(poPage, false, 0);
         } else if (oRequest.eState == REQUEST_UNLOAD) {
             if (poPackage) m_poEngine->UnloadPackage(poPackage);

@@ -45,7 +45,10 @@ protected:
         Index();
         CAnimMgr::Init(actorstest::kMain);
         hw = std::make_unique<menutest::HostWorld>();
-        for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6"}) pages.push_back(&hw->world.AddPage(name));
+        for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6"}) {
+            pages.push_back(&hw->world.AddPage(name));
+            SorvoManager::NamePage(pages.back(), name);
+        }
         Panel().Init(hw->engine, &graph, actorstest::kMain);
         hw->Stack().SetPushPopHook(SorvoManager::OnPushPop);
         g_stops = 0;
@@ -78,6 +81,12 @@ protected:
         for (int frame = 0; frame < 48 && Panel().bIsAnimating(); ++frame) Step();
         ASSERT_FALSE(Panel().bIsAnimating());
     }
+    // Times the debug text holds the text.
+    int Count(const std::string& what) const {
+        int n = 0;
+        for (size_t at = trace.find(what); at != std::string::npos; at = trace.find(what, at + 1)) ++n;
+        return n;
+    }
     bool Input() const { return hw->host->bIsInputEnabled(); }
 
     std::unique_ptr<menutest::HostWorld> hw;
@@ -106,6 +115,7 @@ TEST_F(Panels, TheStartPageEntersOnPanelOneAndIsPushedHalfWay) {
         if (!inputAt) EXPECT_EQ(Panel().roGetQueue().size(), 2u) << frame;
     }
     EXPECT_EQ(pushedAt, 8);  // 0.5 s
+    EXPECT_EQ(Count("Menu page: push P1\n"), 1) << trace;
     EXPECT_EQ(inputAt, 16);  // 1 s: both end in that frame
     EXPECT_FALSE(Panel().bIsAnimating());
     EXPECT_EQ(Stack(), "P1");
@@ -163,6 +173,7 @@ TEST_F(Panels, APushOverAPageAndAPopThatLeavesOneAreAtOnce) {
     EXPECT_FALSE(Panel().bIsAnimating());
     hw->host->PopPage(false, 0, false);
     EXPECT_EQ(Stack(), "P1");
+    EXPECT_EQ(Count("Menu page: push P2\nMenu page: pop P2\n"), 1) << trace;
     EXPECT_FALSE(Panel().bIsAnimating());
     EXPECT_TRUE(Input());
     EXPECT_EQ(g_stops, 0);
@@ -183,8 +194,10 @@ TEST_F(Panels, TheLastPagesPopIsAnimatedAndStopsTheCoachInTheFrontEnd) {
         Step();
         EXPECT_EQ(Stack(), "P1") << frame;
     }
+    EXPECT_EQ(Count("Menu page: pop"), 0);
     Step();
     EXPECT_EQ(Stack(), "");
+    EXPECT_EQ(Count("Menu page: pop P1\n"), 1) << trace;
     Settle();
     EXPECT_TRUE(Input());
     EXPECT_EQ(g_stops, 1);
