@@ -121,13 +121,7 @@ void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
     m_poPackageLoader = new SorvoPackageLoader(m_poEngine, szBasePath ? szBasePath : "");
     ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
 
-    CTexMgr::m_bTextureSharing = true;
-    m_poColorRTT = new GEOM_MatTexUnitManual;
-    m_poColorRTT->bInit("(RTT_SORVOCOLOR)", SCREEN_WIDTH, SCREEN_HEIGHT, 9, 1);
-    m_poAlphaRTT = new GEOM_MatTexUnitManual;
-    m_poAlphaRTT->bInit("(RTT_SORVOALPHA)", SCREEN_WIDTH, SCREEN_HEIGHT, 1, 1);
-    m_poBackground = CTexMgr::poLoad("data/menus/textures/bkg_menu");
-    CTexMgr::m_bTextureSharing = true;
+    InitRenderTargets();
 
     sorvo::PageStack& roStack = m_poEngine->GetPageStack();
     roStack.SetActiveController(0, true);
@@ -135,6 +129,16 @@ void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
     m_iScanDisplay = 0;
     m_o3DController.Init(m_poEngine, CActorMgr::m_poSceneGraph, m_iMemBlock);
     roStack.SetPushPopHook(OnPushPop);
+}
+
+void SorvoManager::InitRenderTargets() {
+    CTexMgr::m_bTextureSharing = true;
+    m_poColorRTT = new GEOM_MatTexUnitManual;
+    m_poColorRTT->bInit("(RTT_SORVOCOLOR)", SCREEN_WIDTH, SCREEN_HEIGHT, 9, 1);
+    m_poAlphaRTT = new GEOM_MatTexUnitManual;
+    m_poAlphaRTT->bInit("(RTT_SORVOALPHA)", SCREEN_WIDTH, SCREEN_HEIGHT, 1, 1);
+    m_poBackground = CTexMgr::poLoad(BACKGROUND);
+    CTexMgr::m_bTextureSharing = true;
 }
 
 void SorvoManager::Initialize3D(int iMemBlock) {

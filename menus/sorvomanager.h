@@ -34,6 +34,7 @@ class SorvoManager {
 public:
     static constexpr int SCREEN_WIDTH = 640;
     static constexpr int SCREEN_HEIGHT = 480;
+    static constexpr const char* BACKGROUND = "data/menus/textures/bkg_menu";
 
     // User-data keys: the bytes of the common length, then the shorter first.
     struct KeyLess {
@@ -57,6 +58,8 @@ public:
     // render targets, the background and the panels. Nothing when an engine exists; a failed
     // engine allocation is reported and leaves the host without one.
     void Initialize(int iMemBlock, const char* szBasePath);
+    // The two render targets and the background, in the current block (part of Initialize).
+    void InitRenderTargets();
     // The body-part picker on the scene graph, in its own block.
     void Initialize3D(int iMemBlock);
     // Unloads every package and deletes the loader and the engine (the render targets and the
