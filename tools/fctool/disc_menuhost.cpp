@@ -18,7 +18,7 @@ const char kFrontEndArchive[] = "$LANG$/data/menus/menus.pak";
 const char kWorkoutArchive[] = "$LANG$/data/menus/ingame.pak";
 const char kPackageFolder[] = "data/menus/common/";
 
-constexpr int kBackgroundWidth = 256, kBackgroundHeight = 256;
+constexpr int kBackgroundWidth = 128, kBackgroundHeight = 128;
 
 // Dark blue at the top to a lighter blue at the bottom; the middle three quarters of the width
 // (the 4:3 page on the 16:9 screen) a little lighter.
@@ -29,9 +29,9 @@ Picture Background() {
         for (int x = 0; x < kBackgroundWidth; ++x) {
             const bool page = x >= kBackgroundWidth / 8 && x < kBackgroundWidth * 7 / 8;
             uint8_t* p = picture.At(x, y);
-            p[0] = static_cast<uint8_t>(16 + y / 8 + (page ? 16 : 0));
-            p[1] = static_cast<uint8_t>(40 + y / 4 + (page ? 16 : 0));
-            p[2] = static_cast<uint8_t>(96 + y / 3 + (page ? 16 : 0));
+            p[0] = static_cast<uint8_t>(16 + y / 4 + (page ? 16 : 0));
+            p[1] = static_cast<uint8_t>(40 + y / 2 + (page ? 16 : 0));
+            p[2] = static_cast<uint8_t>(96 + y * 2 / 3 + (page ? 16 : 0));
             p[3] = 255;
         }
     return picture;
