@@ -26,6 +26,7 @@
 #include "render/material/mattexunit.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
 #include "vision/visionhooks.h"
 
 namespace SorvoCorvane {
@@ -41,7 +42,8 @@ SorvoManager* SorvoManager::ms_poSingleton = nullptr;
 
 namespace {
 
-// Page Ids to the names they were found by.
+// Page Ids to the names they were found by. The table outlives the phases and their memory
+// blocks, so it lives on the host heap (see NamePage).
 std::map<unsigned int, std::string>& PageNames() {
     static std::map<unsigned int, std::string> s_oNames;
     return s_oNames;
@@ -50,7 +52,10 @@ std::map<unsigned int, std::string>& PageNames() {
 }  // namespace
 
 void SorvoManager::NamePage(const sorvo::Page* poPage, const char* szName) {
-    if (poPage && szName) PageNames()[poPage->GetId().GetValue()] = szName;
+    if (!poPage || !szName) return;
+    // Not in the current memory block: a phase's end would take the entries with it.
+    HostAllocScope oHost;
+    PageNames()[poPage->GetId().GetValue()] = szName;
 }
 
 std::string SorvoManager::PageName(const sorvo::Page* poPage) {

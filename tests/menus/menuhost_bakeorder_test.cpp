@@ -11,6 +11,7 @@
 #include "menu_engine/document/handler.h"
 #include "menus/sorvomanager.h"
 #include "render/material/mattexunit.h"
+#include "render/texture/manager/texmgr.h"
 #include "tests/render/render_support.h"
 #include "foundation/memblock.h"
 #include "menu_engine/core/enginecorvane.h"
@@ -49,6 +50,19 @@ private:
 
 constexpr int kTargetBlock = 26;
 
+// The render targets stay registered with the texture manager while their images live in the
+// display: as a phase's end does, their entries go, then their block and the engine's, after the
+// engine and before the display.
+struct BlocksLetGo {
+    ~BlocksLetGo() {
+        std::vector<std::string>().swap(g_draws);  // noted with the engine's block selected
+        CTexMgr::m_bTextureSharing = true;
+        CTexMgr::Invalidate(-1);
+        if (gpoMB[kTargetBlock]) MemBlockEnd(kTargetBlock, nullptr);
+        ToolMenuEngine::ReleaseBlock();
+    }
+};
+
 TEST(BakeOrder, ThePagesAreDrawnIntoTheColourThenTheAlphaTargetWithTheirOwnSettings) {
     TempDir disc;
     menuwriter::PackageWriter writer("Bake");
@@ -58,6 +72,7 @@ TEST(BakeOrder, ThePagesAreDrawnIntoTheColourThenTheAlphaTargetWithTheirOwnSetti
     ASSERT_TRUE(writer.Write(bytes, error)) << error;
     disc.Write("Bake.mgb", std::string(bytes.begin(), bytes.end()));
     ToolDisplay display;
+    BlocksLetGo blocks;
     ToolMenuEngine engine;
     ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
     sorvo::FileNameStd name;

@@ -58,6 +58,7 @@ protected:
         host->m_poEngine = nullptr;  // the tool's engine goes with it
         SorvoManager::DestroySingleton();
         ERR_SetNoticeSink(nullptr);
+        std::string().swap(g_notices);  // noted with the engine's block selected
     }
     sorvo::PageStack& Stack() { return engine.Engine()->GetPageStack(); }
     std::vector<unsigned int> StackIds() {
@@ -71,6 +72,10 @@ protected:
     }
     static unsigned int IdOf(const char* name) { return sorvo::Id::Hash(name).GetValue(); }
 
+    // The engine's block goes after the engine.
+    struct BlockLetGo {
+        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
+    } block;
     TempDir disc;
     ToolMenuEngine engine;
     SorvoManager* host = nullptr;

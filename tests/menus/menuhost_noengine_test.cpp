@@ -55,6 +55,7 @@ TEST_F(HostWithoutEngine, StaysWithoutOneAndEveryEntryPointDoesNothing) {
     EXPECT_EQ(SorvoManager::GetSingleton(), nullptr);
 
     MemBlockSet(previous);
+    std::string().swap(g_notices);  // noted with the small block selected
     MemBlockEnd(kTinyBlock, nullptr);
     ERR_SetNoticeSink(nullptr);
     gErrorCallback = savedCallback;
