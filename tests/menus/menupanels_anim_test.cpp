@@ -16,7 +16,11 @@
 #include "menu_engine/core/pagestack.h"
 #include "menus/sorvo3dcontroller.h"
 #include "menus/sorvomanager.h"
+#include "menus/sorvopackageloader.h"
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/document/package.h"
 #include "tests/animation/actors_support.h"
+#include "tests/support/menu_heap.h"
 #include "tests/support/menu_host.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach_motions.h"
@@ -58,6 +62,7 @@ protected:
         Sorvo3DController::ms_pfnStopSpeech = nullptr;
         SceneNode* node = Panel().poGetPanelNode();
         hw.reset();
+        heap.reset();
         CAnimMgr::Finish();
         ActorsTest::TearDown();
         // Outside the graph, the panels' nodes are the test's to delete.
@@ -89,6 +94,7 @@ protected:
     }
     bool Input() const { return hw->host->bIsInputEnabled(); }
 
+    std::unique_ptr<MenuTestHeap> heap;
     std::unique_ptr<menutest::HostWorld> hw;
     std::vector<sorvo::Page*> pages;
 };
@@ -201,6 +207,69 @@ TEST_F(Panels, TheLastPagesPopIsAnimatedAndStopsTheCoachInTheFrontEnd) {
     Settle();
     EXPECT_TRUE(Input());
     EXPECT_EQ(g_stops, 1);
+}
+
+// The entries of the queue are one exit and one enter at most (a push animates only with no enter
+// queued, a pop only with no exit queued): when the one ends before the other, it alone goes, the
+// other runs on in place, and input is back as the first ends.
+TEST_F(Panels, AnEntryThatEndsFirstGoesAloneAndTheOtherRunsOn) {
+    hw->host->PushPage(pages[0], false, 0);
+    Settle();
+    hw->host->PopPage(false, 0, false);
+    for (int frame = 1; frame <= 4; ++frame) Step();
+    hw->host->PushPage(pages[1], false, 0);
+    ASSERT_EQ(Panel().roGetQueue().size(), 2u);
+    EXPECT_EQ(Panel().roGetQueue()[0].eType, Sorvo3DController::AnimInfo::EXIT);
+    EXPECT_EQ(Panel().roGetQueue()[1].eType, Sorvo3DController::AnimInfo::ENTER);
+    const int enterPanel = Panel().roGetQueue()[1].iActor;
+    int exitEndedAt = 0, enterEndedAt = 0;
+    for (int frame = 5; frame <= 24 && !enterEndedAt; ++frame) {
+        Step();
+        if (!exitEndedAt && Panel().roGetQueue().size() == 1u) {
+            exitEndedAt = frame;
+            EXPECT_EQ(Panel().roGetQueue()[0].eType, Sorvo3DController::AnimInfo::ENTER);
+            EXPECT_EQ(Panel().roGetQueue()[0].iActor, enterPanel);
+            EXPECT_TRUE(Input());
+            EXPECT_EQ(Stack(), "P2");
+        }
+        if (!Panel().bIsAnimating()) enterEndedAt = frame;
+    }
+    EXPECT_EQ(exitEndedAt, 16);
+    EXPECT_EQ(enterEndedAt, 20);
+    EXPECT_EQ(Stack(), "P2");
+}
+
+// The last page's pop stops the coach only in the front end: not while the in-workout package is
+// loaded, whatever else is.
+TEST_F(Panels, TheCoachStopsOnlyWithoutTheInWorkoutPackage) {
+    const struct {
+        std::vector<std::string> packages;
+        int stops;
+    } cases[] = {{{}, 1}, {{"Common"}, 1}, {{"InGame"}, 0}, {{"Common", "InGame"}, 0}};
+    heap = std::make_unique<MenuTestHeap>();  // the packages' memory, until the engine goes
+    // Packages listed as loaded by the engine, as the loader finds them by name.
+    std::vector<std::unique_ptr<sorvo::Package>> made;
+    for (const char* name : {"Common", "InGame"}) {
+        made.push_back(std::make_unique<sorvo::Package>());
+        made.back()->SetId(sorvo::Id::Hash(name));
+    }
+    hw->host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(hw->engine, "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.packages.size() ? c.packages.back() : "none");
+        for (const std::string& name : c.packages)
+            hw->engine->GetRootObject().AppendPackage(made[name == "Common" ? 0 : 1].get());
+        ASSERT_EQ(hw->host->m_poPackageLoader->GetPackage("InGame.mgb") != nullptr, c.stops == 0);
+        hw->host->PushPage(pages[0], false, 0);
+        Settle();
+        g_stops = 0;
+        hw->host->PopPage(false, 0, false);
+        EXPECT_EQ(g_stops, c.stops);
+        Settle();
+        EXPECT_EQ(Stack(), "");
+        for (const auto& package : made) hw->engine->GetRootObject().RemovePackage(package.get());
+    }
+    delete hw->host->m_poPackageLoader;
+    hw->host->m_poPackageLoader = nullptr;
 }
 
 }  // namespace

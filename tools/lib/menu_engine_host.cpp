@@ -45,4 +45,9 @@ void ToolMenuEngine::ReleaseBlock() {
     CPAKFileMgr::Invalidate(kiEngineBlock);
     if (MemBlockGet() == kiEngineBlock) MemBlockSet(1);
     MemBlockEnd(kiEngineBlock, nullptr);
+    // The engine's allocations have no block left to go to.
+    if (sorvo::g_pfnSorvoAlloc == sorvo::CallBackSorvoMalloc && sorvo::guiSorvoMemBlock == kiEngineBlock) {
+        sorvo::g_pfnSorvoAlloc = sorvo::DummyMalloc;
+        sorvo::g_pfnSorvoFree = sorvo::DummyFree;
+    }
 }

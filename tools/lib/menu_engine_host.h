@@ -24,7 +24,8 @@ public:
     bool Start(const std::string& disc, std::string& error);
     sorvo::EngineCorvane* Engine() const { return m_engine; }
     // Ends the engine's block, after the engine has gone, with what the texture and archive
-    // managers keep in it; block 1 is selected if it was. For processes that start the engine
+    // managers keep in it; block 1 is selected if it was, and the engine's memory hooks that led to
+// the block lead nowhere. For processes that start the engine
     // again (tests). Nothing without the block.
     static void ReleaseBlock();
 
