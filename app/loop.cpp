@@ -272,8 +272,8 @@ void CLoop::Render() {
     LOOP_SetScreenViewport();
     FC_STEP(CSceneMgr::SetupCamera());
     FC_STEP(CSceneMgr::Render());
-    const SorvoCorvane::SorvoManager& roMenus = SorvoCorvane::SorvoManager::GetSingleton();
-    FC_STEP(SorvoCorvane::Sorvo3DController::Render(roMenus.roGet3DPanels()));
+    SorvoCorvane::SorvoManager* poMenus = SorvoCorvane::SorvoManager::GetSingleton();
+    FC_STEP(SorvoCorvane::Sorvo3DController::Render(poMenus ? &poMenus->Get3DController() : nullptr));
     FC_STEP(CMenuInGame::Render());
     FC_STEP(CGame::Render());
     FC_STEP(gDC->ResetContext());

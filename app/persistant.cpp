@@ -10,6 +10,7 @@
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
+#include "menus/actions/actiondirections.h"
 #include "menus/menu.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
@@ -87,6 +88,8 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     CMenu::ms_pfnBootUpSaveData = [] { g_pLoadSave->BootUp(); };
     CMenu::ms_pfnPlayProfile = CGame::PlayProfile;
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
+    // The game's menu actions that exist so far give the action table their factories.
+    SorvoCorvane::InstallDirectionActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

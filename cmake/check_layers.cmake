@@ -29,24 +29,24 @@ foreach(entry ${entries})
   endforeach()
 endforeach()
 
-# The layer of a folder: the index in the layer list of the longest member that is the folder or
-# one of its parents (a member is a top folder, or a deeper folder with a layer of its own).
+# The layer of a folder: the index in the layer list of its longest listed path (the folder
+# itself or one of its parents).
 function(layer_of dir out)
-  set(found -1)
-  set(found_length 0)
+  set(best -1)
+  set(best_length -1)
   set(i 0)
   foreach(layer ${layers})
     string(REPLACE " " ";" members "${layer}")
     foreach(member ${members})
       string(LENGTH "${member}" length)
-      if((dir STREQUAL member OR dir MATCHES "^${member}/") AND length GREATER found_length)
-        set(found ${i})
-        set(found_length ${length})
+      if((dir STREQUAL member OR dir MATCHES "^${member}/") AND length GREATER best_length)
+        set(best ${i})
+        set(best_length ${length})
       endif()
     endforeach()
     math(EXPR i "${i} + 1")
   endforeach()
-  set(${out} ${found} PARENT_SCOPE)
+  set(${out} ${best} PARENT_SCOPE)
 endfunction()
 
 set(failures 0)
@@ -56,7 +56,7 @@ macro(fail text)
 endmacro()
 
 foreach(lib ${libs})
-  # The folders of one library share their layer, so the first names it.
+  # The folders of one library sit in one layer, so the first names it.
   list(GET DIR_${lib} 0 first_dir)
   layer_of(${first_dir} rank)
   if(rank LESS 0)

@@ -22,8 +22,8 @@
 #   - by the test "layers_check": a library lists only libraries of its own layer or below
 #     (FC_LAYERS), and includes headers only of itself and of what it lists.
 #
-# Layers, lowest first; a folder's layer is that of the longest entry that is the folder or one of
-# its parents (usually its first path component). A lower layer never
+# Layers, lowest first; a folder's layer is that of its longest listed path (menus/front is above
+# workout, the rest of menus below it). A lower layer never
 # names a higher one: a service a lower layer needs from above is a function pointer or hook that
 # the higher layer sets at run time (e.g. MEMSys_SetHeapSource, STRM_NgcDVD::ms_oConsole).
 set(FC_LAYERS

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
+#include "foundation/memblock.h"
 #include "menu_engine/core/memorycorvane.h"
+#include "menus/sorvomanager.h"
 #include "vision/tracker_script.h"
 #include "vision/vscreen.h"
 
@@ -74,6 +76,12 @@ void CMenuInGame::Init(int iMemBlock) {
     // The engine allocates from the workout phase's menu block from here on (the workout's end
     // publishes its results as engine strings).
     sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
+    // The workout phase's menu host, in the block; its pages are not built yet, so it holds the
+    // user data and the input flag only.
+    if (!SorvoCorvane::SorvoManager::GetSingleton()) {
+        CMemBlockScope oBlock(iMemBlock);
+        SorvoCorvane::SorvoManager::CreateSingleton(new SorvoCorvane::SorvoManager);
+    }
     m_eQState = 0;
     m_iFeelQuestionResult = -1;
     m_iSelectedOption = -1;
@@ -89,6 +97,11 @@ void CMenuInGame::Init(int iMemBlock) {
 void CMenuInGame::Finish() {
     m_ePage = PAGE_NONE;
     m_eQState = 0;
+    if (SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton()) {
+        poHost->Release3D();
+        poHost->Release();
+        SorvoCorvane::SorvoManager::DestroySingleton();
+    }
 }
 
 void CMenuInGame::ShowPage(int ePage) {

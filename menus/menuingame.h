@@ -35,8 +35,9 @@ public:
     };
     static constexpr float DEFAULT_DELAY = 2.0f;
 
-    // Stand-in for the set-up in its memory block: the menu engine's hooks point at the block;
-    // no page, no answer; the script's answers start again from the first.
+    // Stand-in for the set-up in its memory block: the menu engine's hooks point at the block and
+    // a menu host without engine is made there (Finish destroys it); no page, no answer; the
+    // script's answers start again from the first.
     static void Init(int iMemBlock);
     static void Finish();
     // Answers the shown page when its answer is due.

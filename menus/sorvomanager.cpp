@@ -1,41 +1,314 @@
-// Stand-in until the game menus are built.
 #include "menus/sorvomanager.h"
 
+#include <cstdio>
 #include <cstring>
+#include <map>
+#include <new>
 
 #include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "foundation/peripheral.h"
+#include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/core/memorycorvane.h"
+#include "menu_engine/core/pagestack.h"
+#include "menu_engine/core/rendercorvane.h"
+#include "menu_engine/document/action.h"
+#include "menu_engine/document/focusable.h"
+#include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/page.h"
+#include "menus/actionregister.h"
+#include "menus/sorvopackageloader.h"
+#include "animation/actormgr.h"
+#include "render/cursor.h"
+#include "render/display/displaycontext.h"
+#include "render/display/screenquad/screenquad.h"
+#include "render/material/mattexunit.h"
+#include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
+#include "vision/visionhooks.h"
 
 namespace SorvoCorvane {
 
-SorvoManager& SorvoManager::GetSingleton() {
-    static SorvoManager s_oHost;
-    return s_oHost;
+namespace {
+
+constexpr int kButtonA = 7;  // the A button's input number
+constexpr unsigned int kPointerButton = 1;
+
+}  // namespace
+
+SorvoManager* SorvoManager::ms_poSingleton = nullptr;
+
+namespace {
+
+// Page Ids to the names they were found by. The table outlives the phases and their memory
+// blocks, so it lives on the host heap (see NamePage).
+std::map<unsigned int, std::string>& PageNames() {
+    static std::map<unsigned int, std::string> s_oNames;
+    return s_oNames;
 }
 
-int SorvoManager::iFind(const sorvo::BasicString<char>& name) const {
-    for (int i = 0; i < m_iUserDataCount; ++i)
-        if (name == m_aoUserData[i].szName) return i;
-    return -1;
+}  // namespace
+
+void SorvoManager::NamePage(const sorvo::Page* poPage, const char* szName) {
+    if (!poPage || !szName) return;
+    // Not in the current memory block: a phase's end would take the entries with it.
+    HostAllocScope oHost;
+    PageNames()[poPage->GetId().GetValue()] = szName;
 }
 
-void SorvoManager::SetUserData(const sorvo::BasicString<char>& name, sorvo::Variant value) {
-    const int i = iFind(name);
-    TItem* po = i >= 0 ? &m_aoUserData[i] : nullptr;
-    if (!po) {
-        if (name.size() >= NAME_SIZE || m_iUserDataCount >= MAX_USER_DATA) {
-            scr_printf("User data %s not stored: %s\n", name.c_str(),
-                       name.size() >= NAME_SIZE ? "name too long" : "table full");
+std::string SorvoManager::PageName(const sorvo::Page* poPage) {
+    if (!poPage) return "-";
+    const auto it = PageNames().find(poPage->GetId().GetValue());
+    if (it != PageNames().end()) return it->second;
+    char szId[16];
+    std::snprintf(szId, sizeof szId, "0x%08X", poPage->GetId().GetValue());
+    return szId;
+}
+
+sorvo::Page* SorvoManager::poFindPage(const char* szName) {
+    sorvo::GenericObjectServer* poServer = sorvo::GenericObjectServer::S();
+    sorvo::GenericObject* poObject = poServer && szName ? poServer->FindGenericObject(szName) : nullptr;
+    sorvo::Page* poPage = poObject ? sorvo::cast<sorvo::Page>(poObject->GetLink().GetLastObject()) : nullptr;
+    NamePage(poPage, szName);
+    return poPage;
+}
+
+bool SorvoManager::KeyLess::operator()(const sorvo::BasicString<char>& a, const sorvo::BasicString<char>& b) const {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const int i = std::memcmp(a.data(), b.data(), n);
+    return i != 0 ? i < 0 : a.size() < b.size();
+}
+
+SorvoManager::SorvoManager() = default;
+
+SorvoManager::~SorvoManager() {
+    if (CVisionHooks::ms_pfnPicker && ms_poSingleton == this) CVisionHooks::ms_pfnPicker = nullptr;
+}
+
+void SorvoManager::CreateSingleton(SorvoManager* po) {
+    check_expanded(ms_poSingleton == nullptr, ERR_FILE, __LINE__, "Singleton allready created!");
+    ms_poSingleton = po;
+    // The body-part pages' picker is the host's.
+    CVisionHooks::ms_pfnPicker = [] {
+        return ms_poSingleton ? &ms_poSingleton->m_oShapeSelectorMat : static_cast<CShapeSelectorMat*>(nullptr);
+    };
+}
+
+void SorvoManager::DestroySingleton() {
+    if (!ms_poSingleton) return;
+    SorvoManager* po = ms_poSingleton;
+    ms_poSingleton = nullptr;
+    CVisionHooks::ms_pfnPicker = nullptr;
+    delete po;
+}
+
+sorvo::PageStack* SorvoManager::poGetPageStack() const { return m_poEngine ? &m_poEngine->GetPageStack() : nullptr; }
+
+void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
+    if (m_poEngine) return;
+    m_iMemBlock = iMemBlock;
+    MemBlockSet(iMemBlock);
+    sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
+    {
+        const sorvo::ClientFactoryCorvane oClient;  // used by Initialize only
+        m_poEngine = new sorvo::EngineCorvane(&oClient);
+        check_expanded(m_poEngine != nullptr, ERR_FILE, __LINE__, "Error creating sorvo engine!");
+        if (!m_poEngine) {
+            // Nothing can go on without an engine: the host stays without one.
+            ERR_Notice("Menu host: no memory for the menu engine in block %d; the menus are off", iMemBlock);
             return;
         }
-        po = &m_aoUserData[m_iUserDataCount++];
-        std::memcpy(po->szName, name.c_str(), name.size() + 1);
+        sorvo::Engine::CreateSingleton(m_poEngine);
     }
-    po->oValue = value;
+    if (sorvo::DisplayStack* poDisplay = sorvo::DisplayStack::S()) poDisplay->SetDisplaySize(SCREEN_WIDTH, SCREEN_HEIGHT);
+    m_poPackageLoader = new SorvoPackageLoader(m_poEngine, szBasePath ? szBasePath : "");
+    ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
+
+    InitRenderTargets();
+
+    sorvo::PageStack& roStack = m_poEngine->GetPageStack();
+    roStack.SetActiveController(0, true);
+    roStack.EnableControllerPointer(0, true);
+    m_iScanDisplay = 0;
+    m_o3DController.Init(m_poEngine, CActorMgr::m_poSceneGraph, m_iMemBlock);
+    roStack.SetPushPopHook(OnPushPop);
 }
 
-const sorvo::Variant* SorvoManager::poGetUserData(const sorvo::BasicString<char>& name) const {
-    const int i = iFind(name);
-    return i >= 0 ? &m_aoUserData[i].oValue : nullptr;
+void SorvoManager::InitRenderTargets() {
+    CTexMgr::m_bTextureSharing = true;
+    m_poColorRTT = new GEOM_MatTexUnitManual;
+    m_poColorRTT->bInit("(RTT_SORVOCOLOR)", SCREEN_WIDTH, SCREEN_HEIGHT, 9, 1);
+    m_poAlphaRTT = new GEOM_MatTexUnitManual;
+    m_poAlphaRTT->bInit("(RTT_SORVOALPHA)", SCREEN_WIDTH, SCREEN_HEIGHT, 1, 1);
+    m_poBackground = CTexMgr::poLoad(BACKGROUND);
+    CTexMgr::m_bTextureSharing = true;
+}
+
+void SorvoManager::Initialize3D(int iMemBlock) {
+    m_i3DMemBlock = iMemBlock;
+    CMemBlockScope oBlock(iMemBlock);
+    m_oShapeSelectorMat.Init(CActorMgr::m_poSceneGraph);
+}
+
+void SorvoManager::Release() {
+    if (!m_poEngine) return;
+    m_poEngine->UnloadAllPackages();
+    delete m_poPackageLoader;
+    m_poPackageLoader = nullptr;
+    sorvo::Engine::DeleteSingleton();
+    m_poEngine = nullptr;
+    m_iMemBlock = -1;
+}
+
+void SorvoManager::Release3D() {
+    m_oShapeSelectorMat.Finish();
+    m_i3DMemBlock = -1;
+}
+
+void SorvoManager::Update(unsigned int uiMs) {
+    m_iScanDisplay = 0;
+    if (!m_poEngine) return;
+    if (!m_o3DController.bIsAnimating()) m_poPackageLoader->HandlePending();
+    UpdateInput(uiMs);
+    m_poEngine->GetPageStack().Tick(uiMs);
+}
+
+short SorvoManager::sMapPointerX(float fX) {
+    const float fA = 1.7777778f;
+    const float fW = SCREEN_WIDTH, fH = SCREEN_HEIGHT;
+    const short sX = static_cast<short>(fX);
+    const short sX1 = static_cast<short>(fA * sX * fH / fW);
+    return static_cast<short>(sX1 - 0.5f * (fA * fH - fW));
+}
+
+void SorvoManager::DisarmRepeat() {
+    if (!m_bRepeat) return;
+    m_bRepeat = false;
+    m_poRepeatTarget = nullptr;
+    m_uiRepeatInterval = m_uiRepeatMinInterval = m_uiRepeatStep = m_uiRepeatElapsed = 0;
+}
+
+void SorvoManager::ArmRepeat(sorvo::Focusable* poTarget, unsigned int uiInterval, unsigned int uiMinInterval,
+                             unsigned int uiStep) {
+    if (m_bRepeat) return;
+    m_bRepeat = true;
+    m_poRepeatTarget = poTarget;
+    m_uiRepeatInterval = uiInterval;
+    m_uiRepeatMinInterval = uiMinInterval;
+    m_uiRepeatStep = uiStep;
+    m_uiRepeatElapsed = 0;
+}
+
+void SorvoManager::UpdateInput(unsigned int uiMs) {
+    if (!m_poEngine) return;
+    sorvo::Vector2D<short> oPosition(0, 0);
+    if (m_bInputEnabled && CCursor::m_fAlpha >= 0.5f)
+        oPosition = sorvo::Vector2D<short>(sMapPointerX(CCursor::fGetX()), static_cast<short>(CCursor::fGetY()));
+    const sorvo::MouseInput oEvent(0, kPointerButton, oPosition);
+    sorvo::PageStack& roStack = m_poEngine->GetPageStack();
+    roStack.MouseMove(oEvent);
+
+    const IPT_Inputs& roInput = gaInput[0];
+    if (roInput.m_aucPressed[kButtonA]) {
+        m_bButtonDown = true;
+        m_uiButtonTime = 0;
+        DisarmRepeat();
+        roStack.MouseDown(oEvent);
+    } else if (roInput.m_aucReleased[kButtonA] || (!roInput.m_aucDown[kButtonA] && m_bButtonDown)) {
+        m_bButtonDown = false;
+        m_uiButtonTime = 0;
+        DisarmRepeat();
+        roStack.MouseUp(oEvent);
+    } else if (m_bButtonDown) {
+        m_uiButtonTime += uiMs;
+        if (!m_bRepeat) return;
+        m_uiRepeatElapsed += uiMs;
+        if (m_uiRepeatInterval >= m_uiRepeatMinInterval) m_uiRepeatInterval -= m_uiRepeatStep;
+        if (m_uiRepeatElapsed < m_uiRepeatInterval) return;
+        m_uiRepeatElapsed = 0;
+        if (!m_poRepeatTarget) return;
+        sorvo::MessageData oUp, oDown;
+        m_poRepeatTarget->MouseUp(oEvent, oUp);
+        m_poRepeatTarget->MouseDown(oEvent, oDown);
+    }
+}
+
+void SorvoManager::RenderTT(const E3D_Color&) {
+    if (!m_poEngine || !gDC || !m_poColorRTT || !m_poAlphaRTT) return;
+    const float fW = SCREEN_WIDTH, fH = SCREEN_HEIGHT;
+    gDC->ResetContext();
+    m_poColorRTT->bStartBaking(static_cast<E3D_TransferRectSource>(0), false);
+    gDC->Disable(E3D_S_DEPTH_WRITE);
+    gDC->Disable(E3D_S_ALPHA_WRITE);
+    gDC->Disable(E3D_S_DEPTH_TEST);
+    gDC->Enable(E3D_S_TEXTURE);
+    gDC->Disable(E3D_S_TEXTURE);
+    float afUV[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    RenderQUAD(m_poBackground, 0.0f, 0.0f, fW, fH, afUV, 0xFFFFFFFFu, 1.0f);
+    gDC->Enable(E3D_S_DEPTH_WRITE);
+    gDC->Enable(E3D_S_ALPHA_WRITE);
+    sorvo::PageStack& roStack = m_poEngine->GetPageStack();
+    {
+        CMemBlockScope oBlock(m_iMemBlock);
+        roStack.Draw();
+    }
+    m_poColorRTT->bEndBaking(true, static_cast<E3D_TransferRectSource>(0), false);
+
+    m_poAlphaRTT->bStartBaking(static_cast<E3D_TransferRectSource>(0), false);
+    GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA, GX_CH_ALPHA);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP2, GX_TEV_SWAP2);
+    gDC->Disable(E3D_S_DEPTH_WRITE);
+    RenderQUAD(nullptr, 0.0f, 0.0f, fW, fH, afUV, 0u, 0.0f);
+    gDC->Enable(E3D_S_DEPTH_WRITE);
+    sorvo::RenderCorvane::SetSecondPassAlphaEnable(true);
+    {
+        CMemBlockScope oBlock(m_iMemBlock);
+        roStack.Draw();
+    }
+    sorvo::RenderCorvane::SetSecondPassAlphaEnable(false);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    m_poAlphaRTT->bEndBaking(true, static_cast<E3D_TransferRectSource>(0), false);
+}
+
+void SorvoManager::PushPage(sorvo::Page* poPage, bool bTopLevel, signed char cLayer) {
+    if (!poPage || !m_poEngine) return;
+    m_poEngine->GetPageStack().Push(poPage, bTopLevel, cLayer);
+}
+
+void SorvoManager::PopPage(bool bGroup, signed char cLayer, bool bSilent) {
+    if (!m_poEngine) return;
+    m_poEngine->GetPageStack().Pop(bGroup, cLayer, bSilent);
+}
+
+void SorvoManager::SetUserData(const sorvo::BasicString<char>& key, sorvo::Variant value) {
+    m_oUserData[key] = value;
+}
+
+bool SorvoManager::GetUserData(const sorvo::BasicString<char>& key, sorvo::Variant& value, bool bRemove) {
+    const UserDataMap::iterator it = m_oUserData.find(key);
+    if (it == m_oUserData.end()) return false;
+    value = it->second;
+    if (bRemove) m_oUserData.erase(it);
+    return true;
+}
+
+int SorvoManager::OnPushPop(sorvo::Page* poPage, bool bPush, int) {
+    check_expanded(ms_poSingleton != nullptr, ERR_FILE, __LINE__, "Invalid singleton pointer!");
+    if (!ms_poSingleton || !ms_poSingleton->m_poEngine) return 0;
+    Sorvo3DController& ro3D = ms_poSingleton->m_o3DController;
+    const bool bTaken = bPush ? ro3D.OnPushPage(poPage, false, 0) : ro3D.OnPopPage(false, 0, false);
+    if (bTaken) return 1;
+    // The stack pushes or pops now.
+    if (bPush) {
+        scr_printf("Menu page: push %s\n", PageName(poPage).c_str());
+    } else {
+        const sorvo::PageStack& roStack = ms_poSingleton->m_poEngine->GetPageStack();
+        const int iTop = roStack.GetNbPages() - 1;
+        if (iTop >= 0) scr_printf("Menu page: pop %s\n", PageName(roStack.GetManagedPage(iTop).poPage).c_str());
+    }
+    return 0;
 }
 
 }  // namespace SorvoCorvane

@@ -1,55 +1,144 @@
-// The menu host inside the game: the menu engine with the game's pages, and the named values the
-// game passes to the menu actions (user data).
-// Stand-in until the game menus are built: only the user data is kept, in a fixed table (no
-// allocation, so values set during a phase outlive the phase's memory blocks), and the body-part
-// picker is embedded (no page drives it yet).
+// The menu host: the game's one owner of the menu engine. It makes the engine with its console
+// back end, the package loader and the game's actions; feeds the page stack the first remote's
+// pointer and A button (with an auto-repeat that menu actions arm); ticks the pages; bakes the
+// page stack each frame into a colour and an alpha texture that the 3-D panels show; and keeps
+// the user data, named values that menu actions and game code pass to each other.
+//
+// One host at a time is the singleton: the menu phase's and the in-workout menu's. A host whose
+// engine could not be made stays without one, and then every entry point does nothing.
 #pragma once
+#include <string>
+
+#include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/memory.h"
 #include "menu_engine/core/variant.h"
+#include "menus/sorvo3dcontroller.h"
 #include "vision/shapeselectormat.h"
+
+class CTex;
+class GEOM_MatTexUnitManual;
+class E3D_Color;
+
+namespace sorvo {
+class EngineCorvane;
+class Focusable;
+class Page;
+class PageStack;
+}  // namespace sorvo
 
 namespace SorvoCorvane {
 
-// The 3-D panels of the menu pages. Stand-in until the game menus are built: no page makes one.
-struct Sorvo3DPanels {
-    int iCount = 0;
-};
-
-// Draws the panels in the current view. Stand-in: nothing to draw.
-class Sorvo3DController {
-public:
-    static void Render(const Sorvo3DPanels& roPanels) { (void)roPanels; }
-};
+class SorvoPackageLoader;
 
 class SorvoManager {
 public:
-    static SorvoManager& GetSingleton();
+    static constexpr int SCREEN_WIDTH = 640;
+    static constexpr int SCREEN_HEIGHT = 480;
+    static constexpr const char* BACKGROUND = "data/menus/textures/bkg_menu";
 
-    static constexpr int MAX_USER_DATA = 32;
-    static constexpr int NAME_SIZE = 64;
+    // User-data keys: the bytes of the common length, then the shorter first.
+    struct KeyLess {
+        bool operator()(const sorvo::BasicString<char>& a, const sorvo::BasicString<char>& b) const;
+    };
+    typedef sorvo::Map<sorvo::BasicString<char>, sorvo::Variant, KeyLess> UserDataMap;
 
-    // Stores the value under the name, replacing one of the same name. A name too long for the
-    // table, or a new name with the table full, is reported and not stored.
-    void SetUserData(const sorvo::BasicString<char>& name, sorvo::Variant value);
-    // The value stored under the name, or null.
-    const sorvo::Variant* poGetUserData(const sorvo::BasicString<char>& name) const;
-    // Forgets every value.
-    void ClearUserData() { m_iUserDataCount = 0; }
-    const Sorvo3DPanels& roGet3DPanels() const { return m_o3DPanels; }
-    // The body-part picker the body-part pages drive.
+    SorvoManager();
+    ~SorvoManager();
+    SorvoManager(const SorvoManager&) = delete;
+    SorvoManager& operator=(const SorvoManager&) = delete;
+
+    // Stores the host (replacing one already stored).
+    static void CreateSingleton(SorvoManager* po);
+    // The host, or null.
+    static SorvoManager* GetSingleton() { return ms_poSingleton; }
+    // Deletes the host and forgets it; nothing without one.
+    static void DestroySingleton();
+
+    // The engine in the block, its packages relative to the base path, the game's actions, the
+    // render targets, the background and the panels. Nothing when an engine exists; a failed
+    // engine allocation is reported and leaves the host without one.
+    void Initialize(int iMemBlock, const char* szBasePath);
+    // The two render targets and the background, in the current block (part of Initialize).
+    void InitRenderTargets();
+    // The body-part picker on the scene graph, in its own block.
+    void Initialize3D(int iMemBlock);
+    // Unloads every package and deletes the loader and the engine (the render targets and the
+    // background go with the memory block).
+    void Release();
+    void Release3D();
+
+    // Per frame: pending package requests while no panel animates, input, then the page tick.
+    void Update(unsigned int uiMs);
+    // The pointer and the A button of the first remote.
+    void UpdateInput(unsigned int uiMs);
+    // Bakes the page stack into "(RTT_SORVOCOLOR)" over the background, then into
+    // "(RTT_SORVOALPHA)" with the renderer's second alpha pass. The colour has no effect.
+    void RenderTT(const E3D_Color& oColor);
+
+    // A null page is ignored.
+    void PushPage(sorvo::Page* poPage, bool bTopLevel, signed char cLayer);
+    void PopPage(bool bGroup, signed char cLayer, bool bSilent);
+    void EnableInput(bool b) { m_bInputEnabled = b; }
+    bool bIsInputEnabled() const { return m_bInputEnabled; }
+
+    void SetUserData(const sorvo::BasicString<char>& key, sorvo::Variant value);
+    // False (value untouched) for an absent key; otherwise the value, the entry removed on request.
+    bool GetUserData(const sorvo::BasicString<char>& key, sorvo::Variant& value, bool bRemove);
+    const UserDataMap& roGetUserData() const { return m_oUserData; }
+
+    // The page stack's push and pop hook: the panels take the push or pop over when they answer
+    // true. False without a host or an engine.
+    static int OnPushPop(sorvo::Page* poPage, bool bPush, int iUnused);
+
+    // Arms the auto-repeat of held A on the element (menu actions; nothing while one is armed).
+    void ArmRepeat(sorvo::Focusable* poTarget, unsigned int uiInterval, unsigned int uiMinInterval,
+                   unsigned int uiStep);
+    bool bIsRepeatArmed() const { return m_bRepeat; }
+    unsigned int uiGetRepeatInterval() const { return m_uiRepeatInterval; }
+
+    // The pointer position the engine gets for the cursor at (x, y) with input on and the cursor
+    // visible: the 4:3 page laid over the middle of the 16:9 screen.
+    static short sMapPointerX(float fX);
+
+    sorvo::EngineCorvane* poGetEngine() const { return m_poEngine; }
+    sorvo::PageStack* poGetPageStack() const;
+    SorvoPackageLoader* poGetPackageLoader() const { return m_poPackageLoader; }
+    Sorvo3DController& Get3DController() { return m_o3DController; }
     CShapeSelectorMat& GetShapeSelector() { return m_oShapeSelectorMat; }
+    int iGetMemBlock() const { return m_iMemBlock; }
+
+    // The page the package's generic object of the name links to, or null; the name is kept for
+    // the page's trace lines.
+    static sorvo::Page* poFindPage(const char* szName);
+    // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text
+    // at each push and pop the page stack makes); a page never named shows its Id.
+    static void NamePage(const sorvo::Page* poPage, const char* szName);
+    static std::string PageName(const sorvo::Page* poPage);
+
+    int m_iMemBlock = -1;
+    int m_i3DMemBlock = -1;
+    sorvo::EngineCorvane* m_poEngine = nullptr;
+    SorvoPackageLoader* m_poPackageLoader = nullptr;
+    bool m_bInputEnabled = true;
+    bool m_bButtonDown = false;
+    bool m_bRepeat = false;
+    unsigned int m_uiButtonTime = 0;
+    unsigned int m_uiRepeatInterval = 0;
+    unsigned int m_uiRepeatMinInterval = 0;
+    unsigned int m_uiRepeatStep = 0;
+    unsigned int m_uiRepeatElapsed = 0;
+    sorvo::Focusable* m_poRepeatTarget = nullptr;
+    Sorvo3DController m_o3DController;
+    CShapeSelectorMat m_oShapeSelectorMat;
+    GEOM_MatTexUnitManual* m_poColorRTT = nullptr;
+    GEOM_MatTexUnitManual* m_poAlphaRTT = nullptr;
+    CTex* m_poBackground = nullptr;
+    int m_iScanDisplay = 0;  // 0 none, 1 the body-scan page, 2 the body-part page; cleared each Update
+    UserDataMap m_oUserData;
 
 private:
-    struct TItem {
-        char szName[NAME_SIZE];
-        sorvo::Variant oValue;
-    };
-    // The item of the name, or -1.
-    int iFind(const sorvo::BasicString<char>& name) const;
-
-    TItem m_aoUserData[MAX_USER_DATA];
-    int m_iUserDataCount = 0;
-    Sorvo3DPanels m_o3DPanels;
-    CShapeSelectorMat m_oShapeSelectorMat;
+    void DisarmRepeat();
+    static SorvoManager* ms_poSingleton;
 };
 
 // The calories chart of the results page reads this record, published as "CaloriesChartData".

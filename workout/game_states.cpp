@@ -6,6 +6,7 @@
 #include "animation/animdb.h"
 #include "foundation/cmdbinder.h"
 #include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
 #include "platform/console.h"
 #include "platform/console_events.h"
 #include "sdk/os/os.h"
@@ -107,8 +108,10 @@ void CGame::UpdateSceneTint(float dt) {
     CSceneMgr::m_oScene.SetAllObjectsShaderParameter(2, oColor);
 }
 
-// The menu host (not built yet) always accepts input.
+// Only while the menu host accepts input (a page entering or leaving holds the toggles back).
 void CGame::UpdateToggles() {
+    const SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton();
+    if (poHost && !poHost->bIsInputEnabled()) return;
     if (m_iState == GS_WORKOUT_EXERCISE && goCmdBinder.bJustPressed("ToggleTutorial")) {
         m_oHud3D.Hide();
         m_oTimeline.m_iFadeState = 1;

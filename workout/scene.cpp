@@ -1,4 +1,5 @@
 #include "workout/scene.h"
+#include "workout/script.h"
 
 #include <strings.h>
 
@@ -19,6 +20,7 @@
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
 #include "menus/rendertotex.h"
+#include "menus/sorvo3dcontroller.h"
 #include "render/display/displaycontext.h"
 #include "render/material/matmgr.h"
 #include "render/scene/light.h"
@@ -201,6 +203,16 @@ void RenderSceneOffscreen() {
 }  // namespace
 CAutoAnimCamera* CSceneMgr::m_poAutoCamera = &s_oAutoCamera;
 
+namespace {
+
+// The front end's last menu page leaving: the coach stops talking.
+void StopCoachSpeech() {
+    CScript::bScriptCmd(false, ERR_FILE, __LINE__, "stop speech");
+    CScript::ClearPending(2);
+}
+
+}  // namespace
+
 void CSceneMgr::Init(unsigned int uiMemBlock, unsigned int uiTexGroup) {
     m_uiMemBlock = uiMemBlock;
     m_uiTexGroup = uiTexGroup;
@@ -227,6 +239,7 @@ void CSceneMgr::Init(unsigned int uiMemBlock, unsigned int uiTexGroup) {
     m_bInMenu = false;
     CRenderToTexMgr::SetSceneOffscreenFunc(RenderSceneOffscreen);
     CVisionHooks::ms_pfnSceneCamera = &CSceneMgr::poGetCamera;
+    SorvoCorvane::Sorvo3DController::ms_pfnStopSpeech = StopCoachSpeech;
 }
 
 void CSceneMgr::InitAutoCameraMode(int iMode) {

@@ -130,7 +130,8 @@ void CWorkoutStats::StoreToWorkout(TOneWorkout* w) {
     *m_poChartData = {iMax, m_uiReadingCount, m_aiReadings};
     sorvo::Variant oValue;
     oValue.SetPointer(m_poChartData);
-    SorvoCorvane::SorvoManager::GetSingleton().SetUserData("CaloriesChartData", oValue);
+    if (SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton())
+        poHost->SetUserData("CaloriesChartData", oValue);
 }
 
 void CWorkoutStats::StoreToPhysChal(TOnePhysChal* p) {

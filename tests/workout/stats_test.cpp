@@ -10,6 +10,7 @@
 #include "menu_engine/core/memory.h"
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
+#include "tests/support/menu_heap.h"
 #include "tests/support/menu_c_heap.h"
 #include "vision/tracker.h"
 #include "workout/exercise.h"
@@ -36,6 +37,13 @@ float BigEndianFloat(const std::vector<unsigned char>& image, size_t at) {
 int BigEndianInt(const std::vector<unsigned char>& image, size_t at) { return static_cast<int>(BigEndianWord(image, at)); }
 
 // One exercise running, the tracker steady and in view, a player of the given weight.
+// A menu host for the test's length, its user data on a heap of the test.
+struct MenuHostForTest {
+    MenuTestHeap heap;
+    MenuHostForTest() { SorvoCorvane::SorvoManager::CreateSingleton(new SorvoCorvane::SorvoManager); }
+    ~MenuHostForTest() { SorvoCorvane::SorvoManager::DestroySingleton(); }
+};
+
 class Stats : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -209,6 +217,7 @@ TEST_F(Stats, ReadingsAtTheFirstFrameThenEvery300SecondsAndNoneBeyond86400) {
 }
 
 TEST_F(Stats, AWorkoutStoresItsMeansTotalsAndAreasAtTheirOffsetsAndPublishesTheChart) {
+    MenuHostForTest host;
     CTracker::m_fExercisePerformance = 0.5f;
     Run(1.0f);
     Exercise(EXFOCUS_QUADS, 2);
@@ -228,10 +237,10 @@ TEST_F(Stats, AWorkoutStoresItsMeansTotalsAndAreasAtTheirOffsetsAndPublishesTheC
     // One more reading, and the chart of them under its name as a pointer.
     ASSERT_EQ(stats.m_uiReadingCount, 2u);
     EXPECT_EQ(stats.m_aiReadings[1], static_cast<int>(stats.m_fCalories));
-    const sorvo::Variant* v = SorvoCorvane::SorvoManager::GetSingleton().poGetUserData("CaloriesChartData");
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(v->GetType(), 20u);
-    const auto* chart = static_cast<SorvoCorvane::ActionDrawCaloriesChart::ChartData*>(v->GetPointer());
+    sorvo::Variant v;
+    ASSERT_TRUE(SorvoCorvane::SorvoManager::GetSingleton()->GetUserData("CaloriesChartData", v, false));
+    EXPECT_EQ(v.GetType(), 20u);
+    const auto* chart = static_cast<SorvoCorvane::ActionDrawCaloriesChart::ChartData*>(v.GetPointer());
     ASSERT_EQ(chart, stats.m_poChartData);
     EXPECT_EQ(chart->uiCount, 2u);
     EXPECT_EQ(chart->iMaxValue, stats.m_aiReadings[1]);
@@ -254,7 +263,10 @@ TEST_F(Stats, TheInWorkoutMenuPointsTheEnginesMemoryAtItsBlock) {
     sorvo::Free(p);
     TOneWorkout w = {};
     stats.StoreToWorkout(&w);
-    EXPECT_NE(SorvoCorvane::SorvoManager::GetSingleton().poGetUserData("CaloriesChartData"), nullptr);
+    // The in-workout menu's host holds it.
+    sorvo::Variant v;
+    ASSERT_NE(SorvoCorvane::SorvoManager::GetSingleton(), nullptr);
+    EXPECT_TRUE(SorvoCorvane::SorvoManager::GetSingleton()->GetUserData("CaloriesChartData", v, false));
     CMenuInGame::Finish();
     sorvo::g_pfnSorvoAlloc = savedAlloc;
     sorvo::g_pfnSorvoFree = savedFree;

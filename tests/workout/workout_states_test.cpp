@@ -11,6 +11,7 @@
 #include "foundation/memblock.h"
 #include "foundation/memblock_block.h"
 #include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
 #include "platform/console_events.h"
 #include "sdk/os/os.h"
 #include "sound/game/musicmgr.h"
@@ -186,6 +187,20 @@ TEST(WorkoutToggles, ThePauseButtonDoesNothingWhileTheFreeCameraIsOn) {
     CSceneMgr::m_bFreeCam = true;
     for (int i = 0; i < 60 * 6; ++i) run.Frame();
     CSceneMgr::m_bFreeCam = false;
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_EXERCISE);
+    EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_PAUSE"));
+}
+
+// A page entering or leaving takes the in-workout menu host's input: the pause button waits.
+TEST(WorkoutToggles, ThePauseButtonDoesNothingWhileTheMenuHostTakesNoInput) {
+    WorkoutRun run;
+    Start(run, "at 20 press ToggleMenuInGame\n");
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_EXERCISE, 60 * 20));
+    SorvoCorvane::SorvoManager* host = SorvoCorvane::SorvoManager::GetSingleton();
+    ASSERT_NE(host, nullptr);
+    host->EnableInput(false);
+    for (int i = 0; i < 60 * 6; ++i) run.Frame();
+    host->EnableInput(true);
     EXPECT_EQ(CGame::m_iState, GS_WORKOUT_EXERCISE);
     EXPECT_FALSE(TraceHas(run, "GS_WORKOUT_PAUSE"));
 }

@@ -154,10 +154,10 @@ TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
             EXPECT_EQ(data.List(), std::vector<std::string>{"Ann"});
             ExpectGolden(kGoldenImage, data.nand.Read("slot_0_0.sav"));
             // The chart went to the menus under an engine-string name made in the menu block.
-            const sorvo::Variant* chart =
-                SorvoCorvane::SorvoManager::GetSingleton().poGetUserData("CaloriesChartData");
-            ASSERT_NE(chart, nullptr);
-            EXPECT_EQ(chart->GetPointer(), CWorkoutCheck::m_oStats.m_poChartData);
+            sorvo::Variant chart;
+            ASSERT_NE(SorvoCorvane::SorvoManager::GetSingleton(), nullptr);
+            ASSERT_TRUE(SorvoCorvane::SorvoManager::GetSingleton()->GetUserData("CaloriesChartData", chart, false));
+            EXPECT_EQ(chart.GetPointer(), CWorkoutCheck::m_oStats.m_poChartData);
         } else {
             EXPECT_EQ(p.m_iNumWorkouts, 0);
             EXPECT_EQ(p.m_oCalendar.m_uiNumValid, 0u);

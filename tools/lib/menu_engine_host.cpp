@@ -1,9 +1,11 @@
 #include "tools/lib/menu_engine_host.h"
 
 #include "foundation/memblock.h"
+#include "foundation/pakfile.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memorycorvane.h"
+#include "render/texture/manager/texmgr.h"
 #include "tools/lib/texture_tool.h"
 
 namespace {
@@ -15,8 +17,10 @@ constexpr int kEngineBlockSize = 0x600000;  // room for a font's 512-pixel pages
 bool ToolMenuEngine::Start(const std::string& disc, std::string& error) {
     if (!ToolMountTextureDisc(disc, error)) return false;
     if (!gpoMB[kiEngineBlock]) {
+        const int savedForce = MEMSys_giForceSuperBlock;
         MEMSys_ForceSuperBlock(1);
         MemBlockInit(kiEngineBlock, kEngineBlockSize, "SORVO", MEM_POLICY_LIST_FF, nullptr);
+        MEMSys_ForceSuperBlock(savedForce);
     }
     MemBlockSet(kiEngineBlock);
     sorvo::InitializeSorvoMemory(kiEngineBlock);
@@ -29,4 +33,21 @@ bool ToolMenuEngine::Start(const std::string& disc, std::string& error) {
 
 ToolMenuEngine::~ToolMenuEngine() {
     if (m_engine) sorvo::Engine::DeleteSingleton();
+}
+
+void ToolMenuEngine::ReleaseBlock() {
+    if (!gpoMB[kiEngineBlock]) return;
+    // The pages' textures and the files the engine read live in the block.
+    const bool sharing = CTexMgr::m_bTextureSharing;
+    CTexMgr::m_bTextureSharing = true;
+    CTexMgr::Invalidate(-1);
+    CTexMgr::m_bTextureSharing = sharing;
+    CPAKFileMgr::Invalidate(kiEngineBlock);
+    if (MemBlockGet() == kiEngineBlock) MemBlockSet(1);
+    MemBlockEnd(kiEngineBlock, nullptr);
+    // The engine's allocations have no block left to go to.
+    if (sorvo::g_pfnSorvoAlloc == sorvo::CallBackSorvoMalloc && sorvo::guiSorvoMemBlock == kiEngineBlock) {
+        sorvo::g_pfnSorvoAlloc = sorvo::DummyMalloc;
+        sorvo::g_pfnSorvoFree = sorvo::DummyFree;
+    }
 }

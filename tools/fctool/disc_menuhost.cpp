@@ -1,0 +1,166 @@
+// Demo disc content: what the menu hosts load, in the front end's archive
+// "$LANG$/data/menus/menus.pak" and the workout's "$LANG$/data/menus/ingame.pak": the background
+// the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
+// where the page sits) and, in the front end's archive, the packages of its base path
+// "data/menus/common/": "Common.mgb" with the start page and the empty "Profile.mgb",
+// "NewClient.mgb" and "Credits.mgb". Their texts use the fonts of "data/menus/fonts".
+// Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
+// sorvoMenu00.xac": a root "sorvoMenu00" carrying the 4:3 face "sorvoMenu00_face" (1308.7 x
+// 981.5, facing -Y) where, placed as the panels place it (40 left of, 850 ahead of and 85 below
+// the camera), it fills columns 80 to 560 and every row of a 640 x 480 16:9 frame with a vertical
+// field of view of 60; its material "sorvoMenu00" shows the colour target "(RTT_SORVOCOLOR)" with
+// the alpha target "(RTT_SORVOALPHA)" times shader parameter 2's y as its alpha. Its one-second
+// motions "sorvoMenu00_enter" (rising from below to its place) and "sorvoMenu00_exit" (from its
+// place upwards) move the root.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "animation/library/actor.h"
+#include "animation/library/skeletalmotion.h"
+#include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/anim/library_scope.h"
+#include "tools/lib/anim/props.h"
+#include "tools/lib/demo_disc.h"
+#include "tools/lib/mat_writer.h"
+#include "tools/lib/tev_writer.h"
+#include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/texture_writer.h"
+
+namespace {
+
+const char kFrontEndArchive[] = "$LANG$/data/menus/menus.pak";
+const char kWorkoutArchive[] = "$LANG$/data/menus/ingame.pak";
+const char kPackageFolder[] = "data/menus/common/";
+
+const char kPanelFolder[] = "data/menus/models/menus3d/";
+const char kShaderArchive[] = "data/pak0.pak";
+constexpr float kFaceWidth = 1308.7f, kFaceHeight = 981.5f;
+// The face's place in the root: the panels' node stands 40 left of and 85 below the camera.
+constexpr float kFaceX = 40.0f, kFaceZ = 85.0f;
+constexpr float kTravel = 1100.0f;  // how far below or above its place a motion starts or ends
+
+constexpr int kBackgroundWidth = 128, kBackgroundHeight = 128;
+
+// Dark blue at the top to a lighter blue at the bottom; the middle three quarters of the width
+// (the 4:3 page on the 16:9 screen) a little lighter.
+Picture Background() {
+    Picture picture;
+    picture.Resize(kBackgroundWidth, kBackgroundHeight);
+    for (int y = 0; y < kBackgroundHeight; ++y)
+        for (int x = 0; x < kBackgroundWidth; ++x) {
+            const bool page = x >= kBackgroundWidth / 8 && x < kBackgroundWidth * 7 / 8;
+            uint8_t* p = picture.At(x, y);
+            p[0] = static_cast<uint8_t>(16 + y / 4 + (page ? 16 : 0));
+            p[1] = static_cast<uint8_t>(40 + y / 2 + (page ? 16 : 0));
+            p[2] = static_cast<uint8_t>(96 + y * 2 / 3 + (page ? 16 : 0));
+            p[3] = 255;
+        }
+    return picture;
+}
+
+bool AddPackage(DemoDisc& disc, menuwriter::PackageWriter& writer, const std::string& name, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!writer.Write(bytes, error)) {
+        error = name + ".mgb: " + error;
+        return false;
+    }
+    disc.Add(kFrontEndArchive, kPackageFolder + name + ".mgb", std::move(bytes));
+    return true;
+}
+
+// Colour from the colour target; alpha the alpha target's level times parameter 2's y.
+std::string PanelShader() {
+    TevWriter w("sorvo_panel");
+    w.Heading("The menu panel: the baked page's colour, its alpha times shader parameter 2's y.");
+    w.Call("SetLastTEV", {"gx::TEV1"})
+        .Call("SetNumTexgens", {"1"})
+        .Call("SetConstantColor1", {"tvk::CUSTOM1_R", "tvk::CUSTOM1_G", "tvk::CUSTOM1_B", "tvk::CUSTOM1_A"})
+        .Call("UV0", "SetSource", {"gx::TEXCOORD0"});
+    w.Comment("Stage 0: the colour target.");
+    w.Call("TEV0", "SetTexCoord", {"gx::TEXCOORD0"})
+        .Call("TEV0", "SetTexture", {"gx::TEXMAP0"})
+        .Call("TEV0", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV0", "ColorSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::TEX_COLOR"})
+        .Call("TEV0", "AlphaSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::ZERO"});
+    w.Comment("Stage 1: the alpha target times parameter 2's y.");
+    w.Call("TEV1", "SetTexCoord", {"gx::TEXCOORD0"})
+        .Call("TEV1", "SetTexture", {"gx::TEXMAP1"})
+        .Call("TEV1", "SetRasterChannel", {"gx::NULL"})
+        .Call("TEV1", "SelectConstantColorA", {"gx::G1"})
+        .Call("TEV1", "ColorSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::PREV_COLOR"})
+        .Call("TEV1", "AlphaSetABCD", {"gx::ZERO", "gx::TEX_ALPHA", "gx::KONST", "gx::ZERO"});
+    return w.Text();
+}
+
+bool AddPanel(DemoDisc& disc, std::string& error) {
+    coach::LibraryScope scope;
+    if (!scope.IsStarted()) {
+        error = "the animation libraries cannot be started";
+        return false;
+    }
+    std::unique_ptr<Kinema::Actor> actor(props::BuildProp(
+        "sorvoMenu00", {{"sorvoMenu00", -1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, ""},
+                        {"sorvoMenu00_face", 0, kFaceX, 0.0f, kFaceZ, kFaceWidth, kFaceHeight, "sorvoMenu00"}}));
+    if (!actor) {
+        error = "the menu panel cannot be built";
+        return false;
+    }
+    const std::vector<uint8_t> model = animfile::WriteActorFile(*actor, KCore::Endian::ENDIAN_LITTLE).bytes;
+    const float bind[3] = {0.0f, 0.0f, 0.0f}, below[3] = {0.0f, 0.0f, -kTravel}, above[3] = {0.0f, 0.0f, kTravel};
+    std::unique_ptr<Kinema::SkeletalMotion> enter(
+        props::BuildSlideMotion("sorvoMenu00_enter", "sorvoMenu00", bind, below, bind, 1.0f, 9));
+    std::unique_ptr<Kinema::SkeletalMotion> exit(
+        props::BuildSlideMotion("sorvoMenu00_exit", "sorvoMenu00", bind, bind, above, 1.0f, 9));
+    if (!enter || !exit) {
+        error = "the menu panel's motions cannot be built";
+        return false;
+    }
+    MatFile material;
+    material.name = "sorvoMenu00";
+    MatPass& pass = material.Technique().Pass();
+    pass.shader = "sorvo_panel";
+    pass.blend = 11;  // alpha
+    pass.lighting = false;
+    pass.cull = 3;  // none
+    for (const char* target : {"(RTT_SORVOCOLOR)", "(RTT_SORVOALPHA)"}) {
+        MatUnit unit = MatUnit::Plain(target);
+        unit.wrapU = unit.wrapV = 0;  // clamp
+        pass.units.push_back(unit);
+    }
+    material.techniques[0].castsShadows = false;
+    material.techniques[0].castsReflections = false;
+    for (const char* archive : {kFrontEndArchive, kWorkoutArchive}) {
+        const std::string folder = kPanelFolder;
+        disc.Add(archive, folder + "sorvoMenu00.xac", model);
+        disc.Add(archive, folder + "sorvoMenu00_enter.xsm",
+                 animfile::WriteSkeletalMotionFile(*enter, KCore::Endian::ENDIAN_LITTLE, "sorvoMenu00_enter").bytes);
+        disc.Add(archive, folder + "sorvoMenu00_exit.xsm",
+                 animfile::WriteSkeletalMotionFile(*exit, KCore::Endian::ENDIAN_LITTLE, "sorvoMenu00_exit").bytes);
+        disc.AddText(archive, folder + "sorvoMenu00.mat", MatText(material));
+    }
+    disc.AddText(kShaderArchive, std::string(TEV_SHADER_DIR) + "/sorvo_panel.tev", PanelShader());
+    return true;
+}
+
+bool WriteMenuHost(DemoDisc& disc, std::string& error) {
+    if (!AddPanel(disc, error)) return false;
+    std::vector<uint8_t> background;
+    if (!BuildDmct(Background(), DmctOptions(), background, error)) return false;
+    disc.Add(kFrontEndArchive, "data/menus/textures/bkg_menu.dmct", background);
+    disc.Add(kWorkoutArchive, "data/menus/textures/bkg_menu.dmct", std::move(background));
+
+    menuwriter::PackageWriter common("Common");
+    menuwriter::BuildCommon(common);
+    if (!AddPackage(disc, common, "Common", error)) return false;
+    for (const char* name : menuwriter::kEmptyFrontEndPackages) {
+        menuwriter::PackageWriter empty(name);
+        if (!AddPackage(disc, empty, name, error)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+DEMO_DISC_WRITER(menu_host, "menu host pages", 12, WriteMenuHost);
