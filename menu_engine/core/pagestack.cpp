@@ -97,18 +97,28 @@ void PageStack::Pop(bool bGroup, signed char cPriority, bool bSilent) {
     if (!m_oPages.empty()) ReplayPointers(m_oPages.back().poPage);
 }
 
-void PageStack::RemovePagesOf(const Package* poPackage) {
-    if (!poPackage) return;
+template <class Match>
+void PageStack::RemoveWhere(Match match) {
     bool bRemoved = false;
     for (int i = GetNbPages() - 1; i >= 0; --i) {
         Page* poPage = m_oPages[static_cast<std::size_t>(i)].poPage;
-        if (poPage->RecursivelyFindParent(Package::Type) != poPackage) continue;
+        if (!match(poPage)) continue;
         m_oPages.erase(m_oPages.begin() + i);
         poPage->SetOnStack(false);
         ForgetPointersIn(poPage);
         bRemoved = true;
     }
     if (bRemoved) FindTopLevelPage();
+}
+
+void PageStack::RemovePagesOf(const Package* poPackage) {
+    if (!poPackage) return;
+    RemoveWhere([poPackage](const Page* poPage) { return poPage->RecursivelyFindParent(Package::Type) == poPackage; });
+}
+
+void PageStack::RemovePage(const Page* poPage) {
+    if (!poPage) return;
+    RemoveWhere([poPage](const Page* poEntry) { return poEntry == poPage; });
 }
 
 void PageStack::ShowAgain(int iFrom, int iTo, bool bSilent) {

@@ -61,6 +61,8 @@ public:
     // Takes every entry whose page belongs to the package (its areas and their copies) off the
     // stack, silently: no page is told, the hook is not asked. For a package about to go.
     void RemovePagesOf(const Package* poPackage);
+    // The same for one page (an area copy about to go).
+    void RemovePage(const Page* poPage);
     // The page of the topmost entry at or below the priority; with bTopLevel only top-level
     // entries count, from the first visible index down. Null when there is none.
     Page* Peek(bool bTopLevel, signed char cPriority) const;
@@ -118,6 +120,9 @@ private:
     void ReplayPointers(Page* poPage);
     // The pointers in the popped page leave it.
     void ForgetPointersIn(Page* poPage);
+    // Takes the entries whose page matches off the stack, silently.
+    template <class Match>
+    void RemoveWhere(Match match);
     // Index of the topmost entry at or below the priority, from the index down to the bottom.
     int FindAtOrBelow(signed char cPriority, int iFrom, bool bTopLevelOnly) const;
     void ShowAgain(int iFrom, int iTo, bool bSilent);

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "menu_engine/core/engine.h"
 #include "menu_engine/core/factory.h"
+#include "menu_engine/core/pagestack.h"
 #include "menu_engine/core/util.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/arealink.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/package.h"
+#include "menu_engine/document/page.h"
 #include "menu_engine/loading/cloningvisitors.h"
 #include "menu_engine/widgets/widget.h"
 
@@ -255,6 +258,10 @@ void DuplicateAreaManager::RemoveDuplicatedAreas(Package* poPackage, Area* poCop
         poCopy->RemoveElement(poElement);
         poElement->SetParent(poParent);
     }
+    // A copy recorded under another package than its own is not among the pages that package's
+    // unload takes off the stack; nor is an item's copy: each leaves the stack here.
+    Page* poPage = cast<Page>(poCopy);
+    if (poPage && poPage->IsOnStack() && Engine::S()) Engine::S()->GetPageStack().RemovePage(poPage);
     if (poPackage) poPackage->RemoveArea(poCopy);
     delete poCopy;
 }

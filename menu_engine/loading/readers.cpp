@@ -653,7 +653,7 @@ void BinaryLoadVisitor::AllocateDuplicationChunks(Package* poPackage) {
         if (roPool.uiIndex == 49 || roPool.uiIndex == 52 || roPool.uiIndex == 53 || roPool.uiIndex == 54) continue;
         if (roPool.uiIndex == 64)
             for (unsigned int uiIndex : auiFirst)
-                for (const CensusPool& roUser : s_aoCensusPools)
+                for (const CensusPool& roUser : s_aoUserDataPools)
                     if (roUser.uiIndex == uiIndex) allocate(roUser);
         allocate(roPool);
     }

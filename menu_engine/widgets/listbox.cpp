@@ -9,10 +9,12 @@
 #include "menu_engine/core/matrixstack.h"
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/duplicateareamanager.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/stringtable.h"
+#include "menu_engine/loading/linksolvers.h"
 #include "menu_engine/loading/visitor.h"
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
@@ -195,8 +197,23 @@ int ListBox::AddItem(const BasicString<unsigned short>& roText, void* pvUserData
     return iIndex;
 }
 
+void ListBox::MakeItemCopy(Item* poItem) {
+    poItem->poOwnLink = new AreaLink;
+    *poItem->poOwnLink = m_oItemLink;
+    DuplicateAreaManager* poManager = DuplicateAreaManager::S();
+    // A link that shows nothing has nothing to copy (and would leave a copy with no key).
+    if (!poManager || !poItem->poOwnLink->GetArea()) return;
+    Package* poPackage = poItem->poOwnLink->GetPackage();
+    poManager->ClearAreasToDuplicate();
+    poManager->RegisterAreaToDuplicate(poItem->poOwnLink);
+    poManager->PerformAreaDuplication(poPackage, true);
+    PostDuplicationLinkSolverVisitor oSolver(poPackage);
+    if (Area* poCopy = poItem->poOwnLink->GetArea()) poCopy->Accept(oSolver);
+}
+
 void ListBox::UpdatePostInsertItem(int iIndex) {
     if (m_iCurrentItem >= iIndex) ++m_iCurrentItem;
+    if (m_oItemLink.IsUsingDuplicatedArea() && iIndex >= 0 && iIndex < GetItemCount()) MakeItemCopy(m_oItems[iIndex]);
     const int iCount = GetItemCount();
     if (iCount == 1) {
         m_oMetrics.iVisibleCount = 1;
@@ -224,7 +241,13 @@ int ListBox::AddItem(const StringResourceExternalId& roReference, void* pvUserDa
 
 void ListBox::RemoveAllItems(bool bReset) {
     for (Item* poItem : m_oItems) {
-        delete poItem->poOwnLink;
+        if (poItem->poOwnLink) {
+            DuplicateAreaManager* poManager = DuplicateAreaManager::S();
+            if (poManager && poItem->poOwnLink->GetArea())
+                poManager->RemoveDuplicatedAreasDynamic(poItem->poOwnLink->GetArea());
+            delete poItem->poOwnLink;
+            poItem->poOwnLink = nullptr;
+        }
         delete poItem;
     }
     m_oItems.clear();

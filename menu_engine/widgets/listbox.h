@@ -97,7 +97,8 @@ public:
     int AddItem(const BasicString<unsigned short>& roText, void* pvUserData);
     // The text of the string server's resource (copied); -1 and nothing added when not found.
     int AddItem(const StringResourceExternalId& roReference, void* pvUserData);
-    // Destroys every item; with bReset the current item and the first shown go back to none.
+    // Destroys every item (and the copy each item was given); with bReset the current item and the
+    // first shown go back to none.
     void RemoveAllItems(bool bReset);
     int GetItemCount() const { return static_cast<int>(m_oItems.size()); }
     bool IsEmpty() const { return m_oItems.empty(); }
@@ -181,6 +182,9 @@ public:
     void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
+    // With an item link that asks for copies: gives the item its own link and, on demand, its
+    // own copy of the item area, keyed by that copy.
+    void MakeItemCopy(Item* poItem);
     void UpdatePostInsertItem(int iIndex);
     void MakeCurrentItemVisible() const;
     void SetFirstDrawnItem(int iFirst) const;

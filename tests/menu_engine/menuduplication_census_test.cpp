@@ -1,5 +1,6 @@
 // The census of copies: each object counts once, under its own kind; an event executer adds its
-// event count under 64; the dry run over a template counts what its copy allocates.
+// event count under 64; the dry run over a template counts what its copy allocates, for every
+// link that asks for a copy, slider links included.
 #include <gtest/gtest.h>
 
 #include "menu_engine/core/factory.h"
@@ -13,6 +14,9 @@
 #include "menu_engine/loading/censusvisitors.h"
 #include "menu_engine/loading/cloningvisitors.h"
 #include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/editbox.h"
+#include "menu_engine/widgets/listbox.h"
+#include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/widget.h"
 #include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
@@ -106,6 +110,52 @@ TEST_F(MenuDuplicationCensus, TheDryRunCountsTheCopyAndTouchesNoLink) {
     EXPECT_EQ(link.GetArea(), tmpl);
     EXPECT_FALSE(link.IsAlreadyDuplicated());
     EXPECT_EQ(package.GetNbArea(), 2);
+}
+
+TEST_F(MenuDuplicationCensus, EveryLinkAskingForACopyIsCountedSliderLinksToo) {
+    // A template of one duplicatable text, shown by one link of a widget in a page.
+    struct Case {
+        const char* name;
+        const BaseObject::ObjectTypeInfo* widget;
+        int link;
+        bool bCopy;
+        unsigned int areas;
+    };
+    const Case cases[] = {
+        {"area instance", AreaInstance::Type, 0, true, 1},  {"list-box item", ListBox::Type, 0, true, 1},
+        {"list-box header", ListBox::Type, 1, true, 1},     {"list-box footer", ListBox::Type, 2, true, 1},
+        {"edit-box field", EditBox::Type, 0, true, 1},      {"edit-box cursor", EditBox::Type, 1, true, 1},
+        {"slider header", Slider::Type, 0, true, 1},        {"slider footer", Slider::Type, 1, true, 1},
+        {"slider knob", Slider::Type, 2, true, 1},          {"slider track", Slider::Type, 3, true, 1},
+        {"slider knob, no copy asked", Slider::Type, 2, false, 0},
+    };
+    for (const Case& c : cases) {
+        Package package;
+        Area* tmpl = new Area;
+        tmpl->SetId(Id::Hash("tmpl"));
+        package.AppendArea(tmpl);
+        Element* text = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Text::Type));
+        text->SetDuplicatable(true);
+        tmpl->AppendElement(text);
+        Area* page = new Area;
+        page->SetId(Id::Hash("page"));
+        package.AppendArea(page);
+        Element* holder = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(c.widget));
+        page->AppendElement(holder);
+        AreaLink* link = holder->GetWidget()->GetAreaLink(c.link);
+        ASSERT_NE(link, nullptr) << c.name;
+        link->SetArea(&package, tmpl);
+        link->SetUsingDuplicatedArea(c.bCopy);
+
+        InstanceCountVisitor census;
+        AreaCloningCountProcess process(&census);
+        DuplicateRecursiveVisitor walker(&process);
+        DuplicateAreaVisitor visitor(&walker);
+        package.Accept(visitor);
+        EXPECT_EQ(census.GetCount(0), c.areas) << c.name;
+        EXPECT_EQ(census.GetCount(5), c.areas) << c.name << ": the cloned text element";
+        EXPECT_EQ(census.GetCount(18), c.areas) << c.name << ": its widget";
+    }
 }
 
 }  // namespace

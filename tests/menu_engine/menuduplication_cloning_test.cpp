@@ -1,7 +1,9 @@
 // Cloning for area copies: an element's executer, user-data full links and area-instance links
 // are cloned against the copy; the walk shares one copy per area among plain links, gives a link
 // that asks for it a copy of its own, follows no link of shared elements, edit-box fields, list
-// boxes or sliders, and a forced walk clones and keeps marked every focusable.
+// boxes or sliders, and a forced walk clones and keeps marked every focusable. A resolved full link
+// naming the template holds the copy; a copy's focusables take their neighbours from the
+// template's focusable of their Id only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -163,6 +165,51 @@ TEST_F(MenuDuplicationCloning, AFullLinkNamingTheTemplateNamesTheCopy) {
     }
 }
 
+TEST_F(MenuDuplicationCloning, AResolvedFullLinkNamingTheTemplateHoldsTheCopy) {
+    // Resolved links (a list-box item is copied after its package was read): the item naming the
+    // template is replaced by the copy, the others are kept.
+    Area* tmpl = AddArea("tmpl");
+    Area* other = AddArea("other");
+    Element* source = AddElement(tmpl, "A", Text::Type);
+    Area* clone = AddArea("clone");
+    struct Case {
+        const char* key;
+        std::vector<Id> ids;
+        const Area* area;
+        const Element* last;
+    };
+    const Case cases[] = {
+        {"toTemplate", {package->GetId(), tmpl->GetId()}, clone, nullptr},
+        {"toTemplateElement", {package->GetId(), tmpl->GetId(), source->GetId()}, clone, source},
+        {"toOther", {package->GetId(), other->GetId()}, other, nullptr},
+    };
+    for (const Case& c : cases) {
+        FullLink* link = new FullLink;
+        for (Id id : c.ids) link->AddId(id);
+        ASSERT_TRUE(link->Resolve(package)) << c.key;
+        Variant value;
+        if (c.last) value.SetElementFullLink(link);
+        else value.SetAreaFullLink(link);
+        source->AddUserData(Id::Hash(c.key), value);
+    }
+    CloningVisitor cloner(clone, tmpl);
+    Element* copy = cloner.CloneElement(source);
+    clone->AppendElement(copy);
+    for (const Case& c : cases) {
+        const Variant* value = copy->GetUserData(Id::Hash(c.key));
+        ASSERT_NE(value, nullptr) << c.key;
+        const FullLink* link = c.last ? value->GetElementFullLink() : value->GetAreaFullLink();
+        ASSERT_NE(link, nullptr) << c.key;
+        EXPECT_TRUE(link->IsResolved()) << c.key;
+        EXPECT_EQ(link->GetObject(0), package) << c.key;
+        EXPECT_EQ(link->GetObject(1), c.area) << c.key;
+        if (c.last) EXPECT_EQ(link->GetObject(2), c.last) << c.key << ": the element item is kept";
+        const Variant* original = source->GetUserData(Id::Hash(c.key));
+        const FullLink* originalLink = c.last ? original->GetElementFullLink() : original->GetAreaFullLink();
+        EXPECT_EQ(originalLink->GetObject(1), c.area == clone ? tmpl : other) << c.key << ": the template's own link";
+    }
+}
+
 TEST_F(MenuDuplicationCloning, AnInstanceLinkShowingTheTemplateShowsTheCopy) {
     Area* tmpl = AddArea("tmpl");
     Area* other = AddArea("other");
@@ -262,6 +309,37 @@ TEST_F(MenuDuplicationCloning, TheCopysFocusablesNameTheCopysNeighbours) {
     EXPECT_EQ(c2->GetNeighbor(any, Direction::DOWN), s) << "the shared element, found in the copy";
     EXPECT_EQ(s->GetNeighbor(any, Direction::UP), f2) << "a shared element keeps its template's neighbours";
     EXPECT_EQ(f1->GetNeighbor(any, Direction::DOWN), f2);
+}
+
+TEST_F(MenuDuplicationCloning, TheNeighbourRebuildTakesTheTemplatesElementOfTheIdOnlyWhenFocusable) {
+    // Two template elements share the Id "X": a text and a focusable whose down neighbour is G.
+    // The copy's "X" focusable learns its neighbours from the first "X" only when that is a focusable.
+    struct Case {
+        const char* name;
+        bool bTextFirst;
+        bool bNeighbour;
+    };
+    const Case cases[] = {{"the focusable first", false, true}, {"the text first", true, false}};
+    for (const Case& c : cases) {
+        delete package;
+        package = new Package;
+        Area* tmpl = AddArea("tmpl");
+        if (c.bTextFirst) AddElement(tmpl, "X", Text::Type);
+        Focusable* f = cast<Focusable>(AddElement(tmpl, "X", ButtonInstance::Type));
+        if (!c.bTextFirst) AddElement(tmpl, "X", Text::Type);
+        Focusable* g = cast<Focusable>(AddElement(tmpl, "G", ButtonInstance::Type));
+        ASSERT_TRUE(f && g) << c.name;
+        const InputType any(InputType::ANY);
+        f->InsertNeighbor(any, Direction::DOWN, g);
+        Area* copy = CopyOf(tmpl);
+        ASSERT_EQ(copy->GetNbElement(), 3) << c.name;
+        Focusable* cf = cast<Focusable>(copy->GetElement(c.bTextFirst ? 1 : 0));
+        Focusable* cg = cast<Focusable>(copy->GetElement(2));
+        ASSERT_TRUE(cf && cg) << c.name;
+        ASSERT_NE(cf, f) << c.name;
+        EXPECT_EQ(cf->GetNeighbor(any, Direction::DOWN), c.bNeighbour ? cg : nullptr) << c.name;
+        EXPECT_EQ(f->GetNeighbor(any, Direction::DOWN), g) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // Area copies: a link asking for a private copy of its template gets one named after the
 // template's Id; duplicatable elements are cloned, the others shared; nested copies are recorded
-// before the copy that holds them; removing copies keeps the shared elements in their template.
+// before the copy that holds them; removing copies keeps the shared elements in their template;
+// a copy attaches only its own scrollables to its sliders; copies beyond a pool's room come from
+// the heap.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "menu_engine/core/factory.h"
+#include "menu_engine/core/memorypool.h"
 #include "menu_engine/core/util.h"
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/arealink.h"
 #include "menu_engine/document/duplicateareamanager.h"
+#include "menu_engine/document/focusable.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/listbox.h"
+#include "menu_engine/widgets/slider.h"
 #include "menu_engine/widgets/widget.h"
 #include "tests/support/menu_null_factory.h"
 #include "tests/support/menu_props.h"
@@ -189,6 +195,88 @@ TEST_F(MenuDuplicationCopies, ANestedCopyIsRecordedBeforeTheOuterOne) {
     EXPECT_EQ((*records)[0]->m_poArea, copiedLink.GetArea()) << "the copy's link shows the inner copy";
     EXPECT_NE(copiedLink.GetArea(), inner);
     EXPECT_EQ(innerLink->GetArea(), inner) << "the template's own link is left alone";
+}
+
+TEST_F(MenuDuplicationCopies, ACopyLinksOnlyItsOwnScrollablesToItsSliders) {
+    // The template's slider S scrolls the lists L1 (cloned) and L2 (shared); S is cloned.
+    struct Case {
+        const char* name;
+        bool bDuplicatable;
+    };
+    const Case cases[] = {{"L1", true}, {"L2", false}};
+    Area* tmpl = AddArea("tmpl");
+    Element* sliderElement = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Slider::Type));
+    Focusable* slider = cast<Focusable>(sliderElement);
+    ASSERT_NE(slider, nullptr);
+    slider->SetId(Id::Hash("S"));
+    slider->SetDuplicatable(true);
+    tmpl->AppendElement(slider);
+    ListBox* lists[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        Element* element = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(ListBox::Type));
+        element->SetId(Id::Hash(cases[i].name));
+        element->SetDuplicatable(cases[i].bDuplicatable);
+        tmpl->AppendElement(element);
+        lists[i] = cast<ListBox>(element->GetWidget());
+        lists[i]->SetSliderLinkTag(slider->GetId());
+        lists[i]->SetSlider(slider);
+    }
+    Slider* templateSlider = cast<Slider>(slider->GetWidget());
+    ASSERT_EQ(templateSlider->GetNbScrollable(), 2);
+    Area* page = AddArea("page");
+    AreaLink* link = AddInstance(page, "inst", tmpl, true);
+    manager().RegisterAreaToDuplicate(link);
+    ASSERT_TRUE(manager().PerformAreaDuplication(package, false));
+    Area* copy = link->GetArea();
+    Focusable* copySlider = cast<Focusable>(copy->FindElement(slider->GetId()));
+    ASSERT_NE(copySlider, nullptr);
+    ASSERT_NE(copySlider, slider);
+    for (int i = 0; i < 2; ++i) {
+        const Element* element = copy->FindElement(Id::Hash(cases[i].name));
+        ASSERT_NE(element, nullptr) << cases[i].name;
+        const ListBox* list = cast<ListBox>(element->GetWidget());
+        EXPECT_EQ(list == lists[i], !cases[i].bDuplicatable) << cases[i].name;
+        EXPECT_EQ(list->GetSlider(), cases[i].bDuplicatable ? copySlider : slider) << cases[i].name;
+    }
+    EXPECT_EQ(cast<Slider>(copySlider->GetWidget())->GetNbScrollable(), 1) << "the copy's own list only";
+    EXPECT_EQ(templateSlider->GetNbScrollable(), 2);
+
+    manager().RemoveDuplicatedAreas(package);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(lists[i]->GetSlider(), slider) << cases[i].name << ": after the copy went";
+    EXPECT_EQ(templateSlider->GetNbScrollable(), 2);
+    templateSlider->SetValue(0);  // reaches only live lists
+}
+
+TEST_F(MenuDuplicationCopies, CopiesBeyondThePoolsRoomComeFromTheHeap) {
+    struct Case {
+        unsigned int room;
+        bool inPool[3];
+    };
+    const Case cases[] = {{1, {true, false, false}}, {2, {true, true, false}}, {3, {true, true, true}}};
+    for (const Case& c : cases) {
+        NewPackage();
+        Area* tmpl = AddArea("tmpl");
+        AddText(tmpl, "A", true);
+        Area* page = AddArea("page");
+        AreaLink* links[3] = {AddInstance(page, "one", tmpl, true), AddInstance(page, "two", tmpl, true),
+                              AddInstance(page, "three", tmpl, true)};
+        MemoryPoolManager::Initialize();
+        ASSERT_TRUE(Area::ms_pool.AllocateChunk(c.room, nullptr)) << c.room;
+        for (AreaLink* link : links) manager().RegisterAreaToDuplicate(link);
+        EXPECT_TRUE(manager().PerformAreaDuplication(package, false)) << c.room;
+        Area::ms_pool.Enable(false);
+        for (int i = 0; i < 3; ++i) {
+            const Area* copy = links[i]->GetArea();
+            ASSERT_NE(copy, tmpl) << c.room;
+            EXPECT_EQ(Area::ms_pool.ContainsObject(copy), c.inPool[i]) << c.room << " " << i;
+            if (!c.inPool[i]) EXPECT_TRUE(heap.IsLive(copy)) << c.room << " " << i << ": a block of the engine heap";
+            EXPECT_EQ(copy->GetNbElement(), 1) << c.room << " " << i;
+        }
+        manager().RemoveDuplicatedAreas(package);
+        EXPECT_EQ(Area::ms_pool.GetChunkCount(), 0u) << c.room << ": the emptied chunk is given back";
+        EXPECT_EQ(heap.BadFrees(), 0) << c.room;
+        MemoryPoolManager::UnInitialize();
+    }
 }
 
 TEST_F(MenuDuplicationCopies, AnEmptyQueueMakesNoEntry) {

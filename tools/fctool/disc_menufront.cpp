@@ -1,0 +1,122 @@
+// Demo disc content: what the menus' front end plays around the pages. In the menu scene's
+// archive, the menu camera's sequences (the still views of the places A to D, the travels between
+// B and D, the view the welcome movie hands over from and the travel from it to A; every view
+// looks along +y with a field of view of 60 and only its place differs) and the coach's menu
+// motions (gestures, idles and the hand-over from the welcome movie); in every language folder
+// the fourteen welcome movies (320 x 240, 5 s, each showing its name); the coach's opening lines
+// with their lip-sync in the menus' language archive.
+#include <string>
+#include <vector>
+
+#include "tools/fctool/demo_motions.h"
+#include "tools/lib/anim/animfile_objects.h"
+#include "tools/lib/cam_writer.h"
+#include "tools/lib/demo_disc.h"
+#include "tools/lib/movie_writer.h"
+
+namespace {
+
+const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
+const char kMenuArchive[] = "$LANG$/data/menus/menus.pak";
+const char kCameraFolder[] = "data/common/cameras/";
+
+// Eye places; the target lies 400 further along +y at the eye's height.
+CamPose View(float x, float y, float z) { return {x, y, z, x, y + 400.0f, z, 0.0f, 60.0f}; }
+
+const CamPose kPlaceA = View(0.0f, -480.0f, 110.0f);
+const CamPose kPlaceB = View(120.0f, -430.0f, 110.0f);
+const CamPose kPlaceC = View(0.0f, -330.0f, 120.0f);
+const CamPose kPlaceD = View(240.0f, -400.0f, 100.0f);
+const CamPose kFromVideo = View(-20.0f, -230.0f, 140.0f);  // close on the coach's face
+constexpr float kTravelSeconds = 2.0f;
+constexpr float kStillSeconds = 2.0f;
+
+std::vector<uint8_t> Still(const CamPose& p) {
+    return BuildCamFile(StillCamera(p.eyeX, p.eyeY, p.eyeZ, p.targetX, p.targetY, p.targetZ, kStillSeconds));
+}
+std::vector<uint8_t> Travel(const CamPose& from, const CamPose& to) {
+    return BuildBezierCamFile(EasedCamera({{0.0f, from}, {kTravelSeconds, to}}));
+}
+
+const char* const kMotions[] = {
+    "Menus/100", "Menus/120", "Menus/300", "Menus/425", "MenusIdles/Idle_loop_100",
+    "MenusIdles/Idle_loop_100_breathing", "MenusIdles/Idle_loop_200", "MenusIdles/Idle_loop_500_hands_back",
+    "MenusIdles/from_video_to_3D_Nerya", "MenusIdles/from_video_to_3D_Nerya_static",
+};
+
+const char* const kWelcomeMovies[] = {
+    "welcome_afternoon1", "welcome_afternoon2", "welcome_afternoon3", "welcome_evening1", "welcome_evening2",
+    "welcome_evening3",   "welcome_morning1",   "welcome_morning2",   "welcome_morning3", "welcome_spring1",
+    "welcome_summer1",    "welcome_fall1",      "welcome_winter1",    "welcome_holidays1",
+};
+constexpr int kWelcomeSeconds = 5;
+
+const struct {
+    const char* name;
+    const char* text;
+} kLines[] = {
+    {"ConvOpen_01", "Hi, I'm your coach. Welcome to your training room!"},
+    {"ConvOpen_02", "Welcome back! Good to see you again."},
+    {"ProfIntro_01", "Let's start by making a profile for you."},
+};
+
+bool WriteCameras(DemoDisc& disc) {
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cams[] = {
+        {"camera_16_9_A.cam", Still(kPlaceA)},
+        {"camera_16_9_B.cam", Still(kPlaceB)},
+        {"camera_16_9_C.cam", Still(kPlaceC)},
+        {"camera_16_9_D.cam", Still(kPlaceD)},
+        {"camera_16_9_B_to_D.cam", Travel(kPlaceB, kPlaceD)},
+        {"camera_16_9_D_to_B.cam", Travel(kPlaceD, kPlaceB)},
+        {"cam_from_video_to_Nerya_static.cam", Still(kFromVideo)},
+        {"cam_from_video_to_Nerya.cam", Travel(kFromVideo, kPlaceA)},
+    };
+    for (const auto& c : cams) disc.Add(kSceneArchive, std::string(kCameraFolder) + c.name, c.bytes);
+    return true;
+}
+
+bool WriteMotions(DemoDisc& disc, std::string& error) {
+    DemoMotions motions(disc);
+    for (const char* motion : kMotions) {
+        std::vector<uint8_t> bytes = motions.Motion(motion, error);
+        if (bytes.empty()) return false;
+        disc.Add(kSceneArchive, std::string("data/actors/anims/") + motion + ".xsm", std::move(bytes));
+    }
+    return true;
+}
+
+bool WriteWelcomeMovies(DemoDisc& disc, std::string& error) {
+    for (const char* name : kWelcomeMovies) {
+        MovieOptions o;
+        o.width = 320;
+        o.height = 240;
+        o.fps = 5;
+        o.frames = o.fps * kWelcomeSeconds;
+        o.bitRate = 60000;
+        o.label = name;
+        std::vector<uint8_t> bytes;
+        if (!BuildMovie(o, bytes, error)) {
+            error = std::string(name) + ": " + error;
+            return false;
+        }
+        disc.Add("", std::string("$LANG$/data/intro/") + name + ".BIK", std::move(bytes));
+    }
+    return true;
+}
+
+bool WriteMenuFront(DemoDisc& disc, std::string& error) {
+    if (!WriteCameras(disc) || !WriteMotions(disc, error) || !WriteWelcomeMovies(disc, error)) return false;
+    for (const auto& line : kLines) {
+        disc.AddSoundEvents({DemoDisc::Speech(line.name, kMenuArchive, line.text)});
+        disc.Add(kMenuArchive, std::string("data/actors/anims/lipsync/") + line.name + ".xpm",
+                 animfile::WriteSpeechLipSyncFile(KCore::Endian::ENDIAN_BIG, line.name).bytes);
+    }
+    return true;
+}
+
+}  // namespace
+
+DEMO_DISC_WRITER(menu_front, "menu scene's cameras, coach motions, welcome movies and lines", 95, WriteMenuFront);
