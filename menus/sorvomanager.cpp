@@ -8,6 +8,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/peripheral.h"
+#include "sdk/os/alloc_scope.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memorycorvane.h"
@@ -50,6 +51,8 @@ std::map<unsigned int, std::string>& PageNames() {
 }  // namespace
 
 void SorvoManager::NamePage(const sorvo::Page* poPage, const char* szName) {
+    // The names outlive the menu phase whose block is current here.
+    HostAllocScope host;
     if (poPage && szName) PageNames()[poPage->GetId().GetValue()] = szName;
 }
 

@@ -519,6 +519,8 @@ void CMenu::Finish() {
     Banner("******************************* BEGIN MENU FINISH ********************************\n");
     FC_STEP(MemPrintUsed(-1));
     FC_STEP(MemPrintAbsMaxUsed(-1));
+    // A movie still playing lives in the movie block, which ends below.
+    if (CMovie::m_bPlaying) FC_STEP(CMovie::Finish());
     FC_STEP(C2DCamMgr::Finish());
     FC_STEP(CQVZSndMgr::Finish());
     FC_STEP(CPSysMgr::Finish());
