@@ -384,7 +384,7 @@ void CMenu::Step(float dt) {
             FC_STEP(CMovie::Create());
             const int iMovie = PickAWelcomeVideo();
             const char* szMovie = CMenuChoices::gszNeryaWelcomeVideos[iMovie];
-            scr_printf("Welcome movie: %s\n", szMovie);
+            scr_printf("Welcome movie: %s\n", CLanguageMgr::szProcessLanguageString(szMovie));
             if (!FC_STEP(CMovie::bInit(szMovie, false, true, 1.5f)))
                 ERR_Notice("%s: the welcome movie cannot be played: the menus go on without it", szMovie);
             else
@@ -474,6 +474,7 @@ void CMenu::Render() {
         FC_STEP(gDC->ResetContext());
         SetScreenViewport();
         FC_STEP(CPSysMgr::Render());
+        if (CSceneMgr::m_poSceneGraph) FC_STEP(CSceneMgr::m_poSceneGraph->RenderScene());
         FC_STEP(CMVirtualScreen::Render());
         CSceneMgr::m_bInMenu = false;
     }

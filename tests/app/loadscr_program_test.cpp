@@ -1,4 +1,4 @@
-// The program on the demo disc: the workout's loading screen (after the menus) while its
+// The program on the demo disc: the workout's loading screen while its
 // archives load at a quarter of a megabyte a second, and the pointer in the workout where an
 // input script points.
 #include <gtest/gtest.h>
