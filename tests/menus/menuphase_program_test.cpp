@@ -47,4 +47,23 @@ TEST(MenuPhaseProgram, TheWelcomeMovieThenTheStartPageAndTheCoachBehindItsPanel)
     std::printf("coach pixels %d, panel columns %d-%d\n", coach, left, right);
 }
 
+TEST(MenuPhaseProgram, ADamagedMenuArchiveIsRefusedAndTheSceneShowsWithoutPages) {
+    TempDir disc, work;
+    ASSERT_TRUE(CopyDemoDisc(disc.Path()));
+    disc.Write("en/data/menus/menus.pak", "not an archive");
+    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+                                       (work / "nand") + " --settings " + (work / "tv.ini") +
+                                       " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
+                                       " --trace --frames 700");
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    EXPECT_NE(r.err.find("menus.pak refused"), std::string::npos) << r.err.substr(0, 3000);
+    EXPECT_NE(r.err.find("Welcome movie: "), std::string::npos);
+    // No package, so no start page: looked up once, nothing pushed.
+    EXPECT_EQ(r.err.find("Menu page: push"), std::string::npos);
+    const size_t missing = r.err.find("STARTPAGE: no such menu page");
+    ASSERT_NE(missing, std::string::npos);
+    EXPECT_EQ(r.err.find("STARTPAGE: no such menu page", missing + 1), std::string::npos);
+}
+
 }  // namespace
