@@ -77,6 +77,7 @@ public:
         CLanguageMgr::m_bValidLanguage[iLanguage] = true;
         CLanguageMgr::m_pfConsoleLanguage = [] { return s_iLanguage; };
         CGame::m_iState = iGameState;
+        CMenuChoices::m_iPackageToLoad = CMenuChoices::PAGE_NONE;  // as at program start
         ClearCoachScript();
         OSHostSetGameThread(true);
         CMenu::Init();
@@ -231,6 +232,9 @@ TEST(MenuPhaseStates, AfterAWorkoutTheMenusOpenWithoutSpeechOrStartPage) {
     EXPECT_TRUE(CMenu::m_bStartPagePushed);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(phase.Frame());
     EXPECT_EQ(rec.Count("push STARTPAGE"), 0);
+    // A guest has no challenge due: the workout menu, which the demo packages lack, so nothing.
+    EXPECT_EQ(CMenuChoices::m_iPackageToLoad, CMenuChoices::PAGE_WORKOUT_MENU);
+    EXPECT_EQ(rec.Count("Menu page: push"), 0);
 }
 
 TEST(MenuPhaseStates, AWorkoutStartFadesToBlackForThreeSecondsThenEndsThePhase) {
