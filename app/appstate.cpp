@@ -8,7 +8,7 @@
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
 #include "foundation/peripheral.h"
-#include "menus/menu.h"
+#include "menus/front/menu.h"
 #include "sdk/os/os.h"
 
 int geAppState = APP_STATE_NONE;

@@ -11,7 +11,6 @@
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
-#include "menus/menu.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -85,8 +84,6 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     // 9. The save system; the menus run its boot-up check and choose the profile that plays.
     MemBlockSet(kPersistentBlock);
     LoadSave::InitLoadSaveSystem();
-    CMenu::ms_pfnBootUpSaveData = [] { g_pLoadSave->BootUp(); };
-    CMenu::ms_pfnPlayProfile = CGame::PlayProfile;
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();

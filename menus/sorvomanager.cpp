@@ -8,6 +8,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/peripheral.h"
+#include "sdk/os/alloc_scope.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memorycorvane.h"

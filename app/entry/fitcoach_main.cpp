@@ -13,7 +13,7 @@
 #include "app/appstate.h"
 #include "app/main.h"
 #include "foundation/error.h"
-#include "menus/menu.h"
+#include "menus/front/menu.h"
 #include "menus/menuingame.h"
 #include "platform/rvl_nandhelper.h"
 #include "sdk/ai/ai.h"

@@ -28,7 +28,7 @@ int LitPixels(const std::vector<uint8_t>& rgba) {
 TEST(HeadlessProgram, AFrameWrittenAloneEqualsTheSameFrameWrittenAfterOthers) {
     TempDir loadscrDisc, files;
     ASSERT_TRUE(CopyDemoDisc(loadscrDisc.Path()));
-    loadscrDisc.Write("QVZ2.ini", "[General]\nInitialState = APP_STATE_MENULOADSCR_INIT0\n");
+    loadscrDisc.Write("QVZ2.ini", "[General]\nInitialState = APP_STATE_GAMELOADSCR_INIT\n");
     files.Write("tv.ini", "aspect = 16:9\n");
     files.Write("player.script", "answer feel 1 after 1\nat 20 tracker error=bodypart part=arms\n");
     const struct {

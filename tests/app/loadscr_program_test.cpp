@@ -1,4 +1,4 @@
-// The program on the demo disc: the workout's loading screen (after the menus) while its
+// The program on the demo disc: the workout's loading screen while its
 // archives load at a quarter of a megabyte a second, and the pointer in the workout where an
 // input script points.
 #include <gtest/gtest.h>
@@ -47,9 +47,11 @@ std::string Disc(TempDir& disc, const char* initialState) {
 // Shown 4:3, the 640 x 480 screen space lies in the band from 60 to 420.
 int BandY(float y) { return static_cast<int>(60.0f + 0.75f * y); }
 
-TEST(LoadScrProgram, TheWorkoutsLoadingScreenShowsBackground01AndTheSpriteWhileItsArchivesLoad) {
+TEST(LoadScrProgram, TheWorkoutsLoadingScreenAtAFirstStartShowsOnlyTheSpriteWhileItsArchivesLoad) {
+    // The menus now wait for a page to start the workout, so the disc starts at the workout's
+    // loading screen: at a first start no background is chosen (mode 0).
     TempDir disc, work;
-    const std::string root = Disc(disc, "APP_STATE_MENULOADSCR_INIT0");
+    const std::string root = Disc(disc, "APP_STATE_GAMELOADSCR_INIT");
     const CommandResult r =
         RunCommand(std::string(FC_FITCOACH) + " --disc " + root + " --nand " + (work / "nand") +
                    " --headless --fixed-step --seed 1 --disc-speed 0.25 --frames r700 --screenshot r650:" +
@@ -57,15 +59,13 @@ TEST(LoadScrProgram, TheWorkoutsLoadingScreenShowsBackground01AndTheSpriteWhileI
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const Shot a = Read(work / "a.png"), b = Read(work / "b.png");
     ASSERT_EQ(a.w, 640);
-    // Background 01: its light figures on the darker chequer in the middle, the chequer (not
-    // black) in the band's corner.
+    // No background: nothing light in the middle, the band's corner dark.
     int light = 0;
     for (int y = 150; y < 330; ++y)
         for (int x = 160; x < 480; ++x) light += a.rgba[(static_cast<size_t>(y) * a.w + x) * 4] > 200;
-    EXPECT_GT(light, 3000);
+    EXPECT_EQ(light, 0);
     const size_t corner = (static_cast<size_t>(70) * a.w + 10) * 4;
-    EXPECT_GT(a.rgba[corner], 40);
-    EXPECT_LT(a.rgba[corner], 200);
+    EXPECT_LT(a.rgba[corner], 40);
     // Only the sprite moves: centred on (570, 420) of the screen space, 64 x 64.
     const std::vector<int> box = Differing(a, b);
     ASSERT_EQ(box.size(), 4u) << "the sprite did not move";

@@ -8,6 +8,7 @@
 
 #include "app/appstate.h"
 #include "app/main.h"
+#include "menus/front/menu.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
@@ -293,19 +294,24 @@ TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
     gErrorCallback = [](char*) {};
     geAppState = APP_STATE_NONE;
     std::vector<int> seen;
-    int workoutPasses = 0, introPasses = 0;
+    int workoutPasses = 0, introPasses = 0, menuPasses = 0;
     for (int i = 0; i < 3000 && seen.size() < 20; ++i) {
         OSHostSetGameThread(true);
         MAIN_ProcessState();
         OSHostSetGameThread(false);
         OSHostAdvanceTime(VIHostTicksPerRetrace());
         if (geAppState == APP_STATE_GAMELOOP) ++workoutPasses;
+        // After half a second of menus a page starts a workout, as the game-state action does.
+        if (geAppState == APP_STATE_MENULOOP && ++menuPasses == 30) {
+            CMenu::m_ePrevState = CMenu::m_eState;
+            CMenu::m_eState = CMenu::m_eNextState = CMenu::STATE_WORKOUT;
+        }
         if (geAppState == APP_STATE_INTROLOOP) ++introPasses;
         if (seen.empty() || seen.back() != geAppState) seen.push_back(geAppState);
     }
     gErrorCallback = savedCallback;
-    // The stand-in phases end at once, so each of their loop states lasts one pass; the workout
-    // phase lasts its 3 s fade-out.
+    // The workout phase lasts its 3 s fade-out, the menus half a second and their 3 s fade to
+    // black.
     const std::vector<int> expected = {1, 2, 3, 4, 16, 6, 7, 17, 18, 8, 19, 9, 10, 20, 21, 5, 16, 6, 7, 17};
     EXPECT_EQ(seen, expected);
     EXPECT_GT(workoutPasses, 3 * 60);

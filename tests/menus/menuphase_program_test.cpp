@@ -1,0 +1,69 @@
+// The program on the demo disc started at the menus, English on a 16:9 screen: the welcome movie
+// named in the trace before the start page is pushed, and a later frame with the coach in the
+// menu scene and the start page's panel in front of her.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sdk/host/png.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+TEST(MenuPhaseProgram, TheWelcomeMovieThenTheStartPageAndTheCoachBehindItsPanel) {
+    TempDir work;
+    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+    const std::string shot = work / "menus.png";
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
+                                       (work / "nand") + " --settings " + (work / "tv.ini") +
+                                       " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
+                                       " --trace --frames 600 --screenshot 590:" + shot);
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    const size_t movie = r.err.find("Welcome movie: ");
+    const size_t page = r.err.find("Menu page: push STARTPAGE");
+    ASSERT_NE(movie, std::string::npos);
+    ASSERT_NE(page, std::string::npos);
+    EXPECT_LT(movie, page);
+    EXPECT_NE(r.err.find("Welcome movie: en/data/intro/welcome_"), std::string::npos);
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    std::string error;
+    ASSERT_TRUE(HostReadPng(shot, rgba, w, h, error)) << error;
+    ASSERT_EQ(w, 640);
+    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; };
+    // The coach's purple outfit in the middle of the picture.
+    int coach = 0;
+    for (int y = 150; y < 360; ++y)
+        for (int x = 260; x < 380; ++x) coach += at(x, y)[0] > 90 && at(x, y)[2] > 90 && at(x, y)[1] < 80;
+    EXPECT_GT(coach, 300);
+    // The panel: a blue band across the middle, in front of her.
+    int left = w, right = -1;
+    for (int x = 0; x < w; ++x)
+        if (at(x, 260)[2] > 150 && at(x, 260)[0] < 100) left = std::min(left, x), right = std::max(right, x);
+    EXPECT_LT(left, 320);
+    EXPECT_GT(right, 320);
+    std::printf("coach pixels %d, panel columns %d-%d\n", coach, left, right);
+}
+
+TEST(MenuPhaseProgram, ADamagedMenuArchiveIsRefusedAndTheSceneShowsWithoutPages) {
+    TempDir disc, work;
+    ASSERT_TRUE(CopyDemoDisc(disc.Path()));
+    disc.Write("en/data/menus/menus.pak", "not an archive");
+    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " +
+                                       (work / "nand") + " --settings " + (work / "tv.ini") +
+                                       " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
+                                       " --trace --frames 700");
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    EXPECT_NE(r.err.find("menus.pak refused"), std::string::npos) << r.err.substr(0, 3000);
+    EXPECT_NE(r.err.find("Welcome movie: "), std::string::npos);
+    // No package, so no start page: looked up once, nothing pushed.
+    EXPECT_EQ(r.err.find("Menu page: push"), std::string::npos);
+    const size_t missing = r.err.find("STARTPAGE: no such menu page");
+    ASSERT_NE(missing, std::string::npos);
+    EXPECT_EQ(r.err.find("STARTPAGE: no such menu page", missing + 1), std::string::npos);
+}
+
+}  // namespace
