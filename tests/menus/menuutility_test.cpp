@@ -416,6 +416,28 @@ TEST_F(Utility, PackageControlPushesPagesOfLoadedPackagesOnly) {
     EXPECT_TRUE(On(PageNamed("P_OTHER")));
 }
 
+TEST_F(Utility, ValuesPassBetweenActionsThroughTheHostsUserData) {
+    Load({});
+    sorvo::Variant value, read;
+    value.SetInt32(42);
+    KelvrinActionHelper::SetUserData("Left", value);
+    value.SetInt32(43);
+    KelvrinActionHelper::SetUserData("Left", value);  // replaces
+    ASSERT_TRUE(KelvrinActionHelper::GetUserData("Left", read, false));
+    EXPECT_EQ(read.GetInt32(), 43);
+    ASSERT_TRUE(KelvrinActionHelper::GetUserData("Left", read, true));
+    EXPECT_FALSE(KelvrinActionHelper::GetUserData("Left", read, false)) << "removed on request";
+    EXPECT_FALSE(KelvrinActionHelper::GetUserData(nullptr, read, false));
+}
+
+TEST(UtilityUserData, NothingIsKeptWithoutAHost) {
+    ASSERT_EQ(SorvoManager::GetSingleton(), nullptr);
+    sorvo::Variant value, read;
+    value.SetInt32(1);
+    KelvrinActionHelper::SetUserData("Left", value);
+    EXPECT_FALSE(KelvrinActionHelper::GetUserData("Left", read, false));
+}
+
 TEST(UtilityRegistry, TheElevenActionsAreMadeByTheirRows) {
     SorvoCorvane::InstallElementActions();
     for (const char* name : {"SetStringText", "SetIntText", "KeyboardDelete", "EraseField", "AddListboxItem",

@@ -1,0 +1,80 @@
+// fctool menu play --game on the demo disc: the keypad page types through the game's actions
+// (seven digits, the eighth opening the limit page) and the keyboard's letters append their texts
+// of the table "Common"; bad lines name their script line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_engine/core/enginecorvane.h"
+#include "menus/actions/commontexts.h"
+#include "menus/actions/kelvrinactionhelper.h"
+#include "menus/sorvopackageloader.h"
+#include "tests/support/menu_tool.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/menu_engine_host.h"
+
+namespace {
+
+CommandResult Play(const std::string& script, const std::string& options = "") {
+    TempDir dir;
+    dir.Write("s.txt", script);
+    return RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --script " + dir / "s.txt" + options));
+}
+
+TEST(GamePlay, TheKeypadTypesSevenDigitsAndTheEighthOpensItsLimitPage) {
+    std::string script = "push P_KEYPAD\n";
+    for (int key = 1; key <= 8; ++key) script += "click Key" + std::to_string(key) + "\n";
+    script += "text Source\npop\nclick Delete 2\nclick Key0\ntext Source\n";
+    const CommandResult result = Play(script);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
+                                  {"push P_KEYPAD", "push P_KEYPAD_FULL", "text Source: 1234567", "pop P_KEYPAD_FULL",
+                                   "text Source: 123450"}))
+        << result.out;
+}
+
+TEST(GamePlay, TheKeyboardAppendsTheLettersOfTheTable) {
+    const CommandResult result = Play("push P_KEYBOARD\nclick KeyH\nclick KeyI\nclick Space\nclick KeyA 2\nwait 3\ntext Source\nclick OK\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
+                                  {"push P_KEYBOARD", "text Source: HI AA", "pop P_KEYBOARD"}))
+        << result.out;
+}
+
+TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"push P_NOWHERE\n", "s.txt:1: no page \"P_NOWHERE\" in the loaded packages"},
+        {"push P_KEYPAD\nclick Nothing\n", "s.txt:2: no element \"Nothing\" on the stack"},
+        {"push P_KEYPAD\n\nitems Source\n", "s.txt:3: \"Source\" is no list box"},
+        {"wait\n", "s.txt:1: wait needs a count of frames"},
+        {"click Key1 x\n", "s.txt:1: click needs ELEMENT [N]"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = Play(c.script);
+        EXPECT_EQ(result.status, 2) << c.script;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << result.err;
+    }
+    EXPECT_EQ(RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath())).status, 2) << "no script";
+}
+
+TEST(GamePlay, TheDemoTableCommonHoldsEverySharedText) {
+    ToolMenuEngine engine;
+    std::string error;
+    ASSERT_TRUE(engine.Start(DemoDiscPath(), error)) << error;
+    SorvoCorvane::SorvoPackageLoader loader(engine.Engine(), "data\\menus\\common\\");
+    ASSERT_NE(loader.LoadPackage("data\\menus\\common\\", "Common.mgb"), nullptr);
+    for (const SorvoCorvane::TCommonText& text : SorvoCorvane::COMMON_TEXTS) {
+        const sorvo::BasicString<unsigned short>* found = SorvoCorvane::KelvrinActionHelper::FindText(text.oReference);
+        ASSERT_NE(found, nullptr) << text.szName;
+        EXPECT_FALSE(found->empty()) << text.szName;
+    }
+    const sorvo::BasicString<unsigned short>* day = SorvoCorvane::KelvrinActionHelper::FindText(sorvo::DAY_NUMBER_STR);
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(std::string(day->begin(), day->end()), "%d");
+}
+
+}  // namespace

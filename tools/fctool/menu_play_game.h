@@ -1,0 +1,47 @@
+// `fctool menu play --game`: the page player run by a menu host with the game's actions and the
+// front end's packages ("Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb" of
+// "data/menus/common/"; "InGame.mgb" alone with --ingame), without scene or panels: pages go on
+// and off the stack at once, each printed as "push NAME" or "pop NAME". Its script lines, besides
+// the player's own:
+//   push NAME              the page of the generic object NAME, through the host
+//   click ELEMENT [N]      N times (1) press and release of the A button with the pointer at the
+//                          element's centre, through the host's pointer path
+//   wait N                 N frames of the host (16 ms each)
+//   text ELEMENT           "text ELEMENT: TEXT", what the element displays
+//   items ELEMENT          "items ELEMENT: CURRENT | ITEM | ...", a list box's current index and items
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sorvo {
+class EngineCorvane;
+class Page;
+}  // namespace sorvo
+
+namespace SorvoCorvane {
+class SorvoManager;
+}
+
+namespace menuplay {
+
+class GameHost {
+public:
+    GameHost() = default;
+    ~GameHost();
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    // The host over the started engine, the actions registered and the packages loaded; false with
+    // a message naming what failed.
+    bool Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error);
+    // Runs a line of the game's commands: false when the command is not one of them (bHandled
+    // false) or, with bHandled true, when the line is wrong (error says why).
+    bool RunLine(const std::string& command, const std::vector<std::string>& words, bool& bHandled,
+                 std::string& error);
+
+private:
+    sorvo::EngineCorvane* m_engine = nullptr;
+    SorvoCorvane::SorvoManager* m_host = nullptr;
+};
+
+}  // namespace menuplay
