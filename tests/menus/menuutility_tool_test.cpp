@@ -1,6 +1,6 @@
 // fctool menu play --game on the demo disc: the keypad page types through the game's actions
-// (seven digits, the eighth opening the limit page) and the keyboard's letters append their texts
-// of the table "Common"; bad lines name their script line.
+// (seven digits, the eighth opening the limit page, the digits baked into the field) and the
+// keyboard's letters append their texts of the table "Common"; bad lines name their script line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +42,22 @@ TEST(GamePlay, TheKeyboardAppendsTheLettersOfTheTable) {
         << result.out;
 }
 
+TEST(GamePlay, BakeShowsTheTypedDigitsInTheField) {
+    TempDir out;
+    const CommandResult result = Play("push P_KEYPAD\nbake " + out / "empty.png" + "\nclick Key4\nclick Key2\nbake " +
+                                      out / "c.png " + out / "a.png\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    const menutool::Picture empty = menutool::Read(out / "empty.png");
+    const menutool::Picture colour = menutool::Read(out / "c.png");
+    const menutool::Picture alpha = menutool::Read(out / "a.png");
+    ASSERT_EQ(colour.width, 640);
+    ASSERT_EQ(alpha.height, 480);
+    // The field spans columns 120 to 520 and rows 60 to 110; the digits are white inside it.
+    EXPECT_EQ(empty.CountWhite(130, 510, 65, 105), 0);
+    EXPECT_GT(colour.CountWhite(130, 510, 65, 105), 20);
+    EXPECT_GT(alpha.CountWhite(130, 510, 65, 105), 20);
+}
+
 TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
     const struct {
         const char* script;
@@ -52,6 +68,7 @@ TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
         {"push P_KEYPAD\n\nitems Source\n", "s.txt:3: \"Source\" is no list box"},
         {"wait\n", "s.txt:1: wait needs a count of frames"},
         {"click Key1 x\n", "s.txt:1: click needs ELEMENT [N]"},
+        {"bake\n", "s.txt:1: bake needs COLOUR.png [ALPHA.png]"},
     };
     for (const auto& c : cases) {
         const CommandResult result = Play(c.script);

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "foundation/memblock.h"
 #include "foundation/peripheral.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/pagestack.h"
@@ -20,8 +21,13 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "render/cursor.h"
+#include "render/display/dc_ngcgx.h"
+#include "render/material/mattexunit.h"
+#include "sdk/host/png.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu_engine_host.h"
 #include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/texture_tool.h"
 
 namespace menuplay {
 
@@ -33,6 +39,9 @@ constexpr const char* kBase = "data\\menus\\common\\";
 constexpr const char* kFrontEnd[] = {"Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb"};
 constexpr unsigned int kFrameMs = 16;
 constexpr int kButtonA = 7;  // the A button's input number
+// The render targets' own block, as `fctool menu bake` makes it.
+constexpr int kTargetBlock = 26;
+constexpr int kTargetBlockSize = 0x400000;
 
 // Page names by Id: those the front end's package writer gives its pages, then those found by name.
 std::map<unsigned int, std::string>& Names() {
@@ -115,7 +124,35 @@ float ScreenX(short pageX) {
     return best;
 }
 
+// The target's picture as RGBA (a grey target's level in all three channels).
+bool WriteTarget(GEOM_MatTexUnitManual* target, const std::string& path, std::string& error) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!target || !ToolTextureTexels(target->m_poTexture, rgba, width, height, error)) {
+        if (error.empty()) error = "the render target was not made";
+        return false;
+    }
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i + 3] = 255;
+    return HostWritePng(path, rgba.data(), width, height, error);
+}
+
 }  // namespace
+
+bool GameHost::Bake(const std::string& colour, const std::string& alpha, std::string& error) {
+    if (!m_host->m_poColorRTT) {
+        if (!gpoMB[kTargetBlock]) {
+            MEMSys_ForceSuperBlock(0);
+            MemBlockInit(kTargetBlock, kTargetBlockSize, "MENU BAKE", MEM_POLICY_LIST_FF, nullptr);
+            MEMSys_ForceSuperBlock(-1);
+        }
+        CMemBlockScope block(kTargetBlock);
+        m_host->m_iMemBlock = ToolMenuEngine::kiEngineBlock;
+        m_host->InitRenderTargets();
+    }
+    m_host->RenderTT(E3D_Color(0.0f, 0.0f, 0.0f, 0.0f));
+    return WriteTarget(m_host->m_poColorRTT, colour, error) &&
+           (alpha.empty() || WriteTarget(m_host->m_poAlphaRTT, alpha, error));
+}
 
 GameHost::~GameHost() {
     SetA(false, false, false);
@@ -193,6 +230,9 @@ bool GameHost::RunLine(const std::string& command, const std::vector<std::string
     } else if (command == "wait") {
         if (words.size() != 1 || !count(0, 0, n)) return error = "wait needs a count of frames", false;
         for (long i = 0; i < n; ++i) m_host->Update(kFrameMs);
+    } else if (command == "bake") {
+        if (words.empty() || words.size() > 2) return error = "bake needs COLOUR.png [ALPHA.png]", false;
+        if (!Bake(words[0], words.size() == 2 ? words[1] : "", error)) return false;
     } else if (command == "text") {
         if (words.size() != 1) return error = "text needs ELEMENT", false;
         const sorvo::Element* element = find(words[0]);

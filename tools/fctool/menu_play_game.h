@@ -9,6 +9,8 @@
 //   wait N                 N frames of the host (16 ms each)
 //   text ELEMENT           "text ELEMENT: TEXT", what the element displays
 //   items ELEMENT          "items ELEMENT: CURRENT | ITEM | ...", a list box's current index and items
+//   bake COLOUR.png [ALPHA.png]   the stack baked as the host bakes it (over the background), the
+//                          colour and alpha targets written as pictures
 #pragma once
 #include <string>
 #include <vector>
@@ -40,6 +42,8 @@ public:
                  std::string& error);
 
 private:
+    bool Bake(const std::string& colour, const std::string& alpha, std::string& error);
+
     sorvo::EngineCorvane* m_engine = nullptr;
     SorvoCorvane::SorvoManager* m_host = nullptr;
 };

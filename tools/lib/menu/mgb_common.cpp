@@ -103,15 +103,30 @@ void LinkTo(PackageWriter& w, Action& action, const std::string& key, const std:
     w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id("Common"), w.Id(page), w.Id(element)}, "Element"};
 }
 
+// The entry field's look: a dark box with the text in it.
+constexpr int16_t kFieldWidth = 400, kFieldHeight = 50;
+
+void AddFieldLook(PackageWriter& w) {
+    Area& field = w.AddArea("F_SOURCE", "Button");
+    field.box[1] = kFieldWidth, field.box[3] = kFieldHeight;
+    for (int i = 0; i < 6; ++i) field.stateFrames[static_cast<size_t>(i)] = 0;
+    Element& face = w.AddElement(field, "F_SOURCE face", "RectShape");
+    State& box = face.keyframes[0].state;
+    box.rect[1] = kFieldWidth, box.rect[3] = kFieldHeight;
+    for (uint32_t& corner : box.corners) corner = 0xFF402010u;
+    box.outlineColour = 0xFFFFFFFFu;
+    box.outlineWeight = 2;
+    AddText(w, field, "F_SOURCE text", "", "title", 8, kFieldWidth - 8, 4, kFieldHeight - 4);
+}
+
 Area& AddEntryPage(PackageWriter& w, const std::string& name, int32_t limit) {
     Area& page = w.AddArea(name, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
     Element& field = w.AddElement(page, "Source", "EditBox");
     field.textLimit = limit;
-    field.family = {true, w.Id("title"), ""};
-    State& state = field.keyframes[0].state;
-    state.rect[0] = 120, state.rect[1] = 520, state.rect[2] = 60, state.rect[3] = 110;
+    field.field = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("F_SOURCE"), false};
+    field.keyframes[0].state.position[0] = 120, field.keyframes[0].state.position[1] = 60;
     return page;
 }
 
@@ -184,6 +199,7 @@ void BuildCommon(PackageWriter& w) {
             kButtonTop + kButtonHeight);
 
     AddKeyLook(w);
+    AddFieldLook(w);
     AddKeypad(w);
     AddKeyboard(w);
 
