@@ -58,6 +58,20 @@ TEST(GamePlay, BakeShowsTheTypedDigitsInTheField) {
     EXPECT_GT(alpha.CountWhite(130, 510, 65, 105), 20);
 }
 
+TEST(GamePlay, TheCurrentProfileComesFromAnImageAndADamagedOneIsRefused) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " profile --new " + dir / "good.bin" + " --name Ann").status, 0);
+    dir.Write("short.bin", std::string(1000, '\0'));
+    EXPECT_EQ(Play("push P_KEYPAD\n", " --profile-file " + dir / "good.bin").status, 0);
+    const CommandResult damaged = Play("push P_KEYPAD\n", " --profile-file " + dir / "short.bin");
+    EXPECT_EQ(damaged.status, 2);
+    EXPECT_NE(damaged.err.find("short.bin is not a usable profile: the file holds 1000 bytes"), std::string::npos)
+        << damaged.err;
+    const CommandResult missing = Play("push P_KEYPAD\n", " --profile-file " + dir / "absent.bin");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("cannot read the profile"), std::string::npos) << missing.err;
+}
+
 TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
     const struct {
         const char* script;

@@ -1,5 +1,5 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
-// fctool menu play --game [--ingame] [--disc DIR] --script FILE [--events] [--png FILE]
+// fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events] [--png FILE]
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
@@ -55,14 +55,14 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] --script FILE [--events] [--png FILE]\n";
+    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png;
+    std::string push, script, png, profileFile;
     bool events = false;
     bool game = false, ingame = false;
 };
@@ -108,11 +108,13 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.script = value;
         else if (option == "--png")
             args.png = value;
+        else if (option == "--profile-file")
+            args.profileFile = value;
         else
             return Fail("unknown option " + option);
     }
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty())
-                  : (args.packages.empty() || args.push.empty() || args.ingame)) {
+                  : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -398,7 +400,8 @@ int RunPlay(int argc, char** argv) {
     Player player(engine, args.script);
     menuplay::GameHost game;
     if (args.game) {
-        if (!game.Start(*host.Engine(), args.ingame, error)) {
+        if ((!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
+            !game.Start(*host.Engine(), args.ingame, error)) {
             Fail(error);
             return 2;
         }

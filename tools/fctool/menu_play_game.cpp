@@ -1,6 +1,8 @@
 #include "tools/fctool/menu_play_game.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -28,6 +30,8 @@
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
+#include "workout/profile.h"
+#include "workout/profile_image.h"
 
 namespace menuplay {
 
@@ -137,6 +141,19 @@ bool WriteTarget(GEOM_MatTexUnitManual* target, const std::string& path, std::st
 }
 
 }  // namespace
+
+bool GameHost::LoadProfile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return error = "cannot read the profile " + path, false;
+    // One byte more than an image, so that a longer file is seen as such.
+    std::vector<unsigned char> image(PROFILE_IMAGE_SIZE + 1);
+    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    std::string reason;
+    if (!bReadProfileImage(image.data(), static_cast<size_t>(in.gcount()),
+                           SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
+        return error = path + " is not a usable profile: " + reason, false;
+    return true;
+}
 
 bool GameHost::Bake(const std::string& colour, const std::string& alpha, std::string& error) {
     if (!m_host->m_poColorRTT) {

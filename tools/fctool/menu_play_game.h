@@ -1,4 +1,5 @@
-// `fctool menu play --game`: the page player run by a menu host with the game's actions and the
+// `fctool menu play --game`: the page player run by a menu host with the game's actions (the
+// current profile from --profile-file IMAGE, else the game's first one) and the
 // front end's packages ("Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb" of
 // "data/menus/common/"; "InGame.mgb" alone with --ingame), without scene or panels: pages go on
 // and off the stack at once, each printed as "push NAME" or "pop NAME". Its script lines, besides
@@ -36,6 +37,8 @@ public:
     // The host over the started engine, the actions registered and the packages loaded; false with
     // a message naming what failed.
     bool Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error);
+    // The current profile from a profile image file; false with a message naming the file.
+    static bool LoadProfile(const std::string& path, std::string& error);
     // Runs a line of the game's commands: false when the command is not one of them (bHandled
     // false) or, with bHandled true, when the line is wrong (error says why).
     bool RunLine(const std::string& command, const std::vector<std::string>& words, bool& bHandled,
