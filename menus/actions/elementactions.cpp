@@ -106,7 +106,8 @@ void EnableButton(sorvo::Focusable* poButton, bool bEnable) {
 
 // Rule 0: some character other than a space, over the whole text.
 bool bHasNonSpace(const Text& roText) {
-    return std::any_of(roText.begin(), roText.end(), [](unsigned short us) { return sorvo::StringUtil::ToAnsi(us) != ' '; });
+    return std::any_of(roText.begin(), roText.end(),
+                       [](unsigned short us) { return sorvo::StringUtil::ToAnsi(us) != ' '; });
 }
 
 }  // namespace

@@ -82,7 +82,8 @@ std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t siz
                     {self, w.Id("P_UTIL"), w.Id(kElements[value % Count(kElements)])}, "Element"};
                 break;
             case PAGE:
-                w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{self, w.Id(kPages[value % Count(kPages)])}, "Area"};
+                w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{self, w.Id(kPages[value % Count(kPages)])},
+                                                                          "Area"};
                 break;
             case INTEGER: w.AddItem(action.data, key, UserItem::INT).i = static_cast<int16_t>(value); break;
             case BOOL: w.AddItem(action.data, key, UserItem::BOOL).i = static_cast<int32_t>(value & 1); break;
@@ -178,7 +179,8 @@ FUZZ_TARGET(data, size) {
         SorvoCorvane::KelvrinActionHelper::SetElementText(field, text);
         sorvo::ListBox* list = SorvoCorvane::KelvrinActionHelper::GetListBox(page->FindElement(sorvo::Id::Hash("L")));
         if (list) {
-            for (int i = 0; i < data[1]; ++i) list->AddItem(sorvo::StringUtil::ToUnicode(std::to_string(i).c_str()), nullptr);
+            for (int i = 0; i < data[1]; ++i)
+                list->AddItem(sorvo::StringUtil::ToUnicode(std::to_string(i).c_str()), nullptr);
             list->SetCurrentItem(static_cast<int8_t>(data[2]), true, true);
             list->SetWrapAround((data[3] & 1) != 0);
         }

@@ -171,7 +171,8 @@ protected:
     }
     void FillList(int count, int current, bool wrap) {
         List()->RemoveAllItems(true);
-        for (int i = 0; i < count; ++i) List()->AddItem(sorvo::StringUtil::ToUnicode(std::to_string(i).c_str()), nullptr);
+        for (int i = 0; i < count; ++i)
+            List()->AddItem(sorvo::StringUtil::ToUnicode(std::to_string(i).c_str()), nullptr);
         List()->SetCurrentItem(current, true, true);
         List()->SetWrapAround(wrap);
     }
@@ -275,7 +276,9 @@ TEST_F(Utility, ListsFillWithTextsAndNumberRanges) {
         List()->SetCurrentItem(1, true, true);
         Run(i);
         EXPECT_EQ(Items(), row.items);
-        if (row.items.empty()) EXPECT_EQ(List()->GetCurrentItem(), -1) << "cleared with its current item";
+        if (row.items.empty()) {
+            EXPECT_EQ(List()->GetCurrentItem(), -1) << "cleared with its current item";
+        }
     }
 }
 
@@ -404,8 +407,10 @@ TEST_F(Utility, ButtonsSwitchByFlagsAndByTheFieldsText) {
 }
 
 TEST_F(Utility, PackageControlPushesPagesOfLoadedPackagesOnly) {
-    Load({"PackageControl PackageLoad=#UTIL PageToPush='P_OTHER", "PackageControl PackageLoad=#ABSENT PageToPush='P_OTHER",
-          "PackageControl PackageLoad=#NOTEXT PageToPush='P_OTHER", "PackageControl PackageLoad=#UTIL PageToPush='P_NONE",
+    Load({"PackageControl PackageLoad=#UTIL PageToPush='P_OTHER",
+          "PackageControl PackageLoad=#ABSENT PageToPush='P_OTHER",
+          "PackageControl PackageLoad=#NOTEXT PageToPush='P_OTHER",
+          "PackageControl PackageLoad=#UTIL PageToPush='P_NONE",
           "PackageControl PackageLoad=#UTIL", "PackageControl PageToPush='P_OTHER"});
     for (unsigned int i = 1; i < 6; ++i) {
         Run(i);

@@ -35,7 +35,8 @@ TEST(GamePlay, TheKeypadTypesSevenDigitsAndTheEighthOpensItsLimitPage) {
 }
 
 TEST(GamePlay, TheKeyboardAppendsTheLettersOfTheTable) {
-    const CommandResult result = Play("push P_KEYBOARD\nclick KeyH\nclick KeyI\nclick Space\nclick KeyA 2\nwait 3\ntext Source\nclick OK\n");
+    const CommandResult result =
+        Play("push P_KEYBOARD\nclick KeyH\nclick KeyI\nclick Space\nclick KeyA 2\nwait 3\ntext Source\nclick OK\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
                                   {"push P_KEYBOARD", "text Source: HI AA", "pop P_KEYBOARD"}))

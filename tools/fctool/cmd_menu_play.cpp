@@ -55,7 +55,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events] [--png FILE]\n";
+    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events]\n"
+    "                       [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 

@@ -194,8 +194,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
-    const std::vector<const char*> packages =
-        inGame ? std::vector<const char*>{"InGame.mgb"} : std::vector<const char*>(std::begin(kFrontEnd), std::end(kFrontEnd));
+    std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
+    if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)
         if (!m_host->m_poPackageLoader->LoadPackage(kBase, package)) {
             error = std::string("data/menus/common/") + package + " does not load";

@@ -149,7 +149,8 @@ void AddKeypad(PackageWriter& w) {
         w.AddItem(type.data, "Integer", UserItem::INT).i = digit;
         w.AddItem(type.data, "Append", UserItem::BOOL).i = 1;
         w.AddItem(type.data, "MaxChars", UserItem::INT).i = 8;
-        w.AddItem(type.data, "OnMaxChars", UserItem::FULL_LINK).link = {{w.Id("Common"), w.Id("P_KEYPAD_FULL")}, "Area"};
+        w.AddItem(type.data, "OnMaxChars", UserItem::FULL_LINK).link = {{w.Id("Common"), w.Id("P_KEYPAD_FULL")},
+                                                                         "Area"};
     }
     AddEntryControls(w, page, "P_KEYPAD", 340);
 
