@@ -73,6 +73,32 @@ TEST(GamePlay, TheCurrentProfileComesFromAnImageAndADamagedOneIsRefused) {
     EXPECT_NE(missing.err.find("cannot read the profile"), std::string::npos) << missing.err;
 }
 
+TEST(GamePlay, TheDateAndTheSettingsAreCheckedBeforeThePlay) {
+    TempDir dir;
+    dir.Write("fr.ini", "language = 3\n");
+    dir.Write("bad.ini", "colour = blue\n");
+    const struct {
+        std::string options;
+        int status;
+        const char* message;
+    } cases[] = {
+        {" --date 2008-02-29 --settings " + dir / "fr.ini", 0, ""},
+        {" --date 2009-02-29", 2, "2009-02-29 is not a date (YYYY-MM-DD)"},
+        {" --date 2009-13-01", 2, "2009-13-01 is not a date"},
+        {" --date tomorrow", 2, "tomorrow is not a date"},
+        {" --settings " + dir / "bad.ini", 2, "colour"},
+        {" --settings " + dir / "absent.ini", 2, "absent.ini"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = Play("push P_KEYPAD\nclick Key5\ntext Source\n", c.options);
+        EXPECT_EQ(result.status, c.status) << c.options << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(menutool::Has(menutool::LinesOf(result.out), "text Source: 5")) << result.out;
+        }
+    }
+}
+
 TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
     const struct {
         const char* script;

@@ -1,5 +1,6 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
-// fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events] [--png FILE]
+// fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] [--date YYYY-MM-DD] [--settings FILE]
+//   --script FILE [--events] [--png FILE]
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
@@ -44,6 +45,7 @@
 #include "menu_engine/widgets/pageinstance.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/host/png.h"
+#include "sdk/sc/sc.h"
 #include "tools/fctool/menu_command.h"
 #include "tools/fctool/menu_play_edit.h"
 #include "tools/fctool/menu_play_game.h"
@@ -55,15 +57,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] --script FILE [--events]\n"
-    "                       [--png FILE]\n";
+    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] [--date YYYY-MM-DD]\n"
+    "                       [--settings FILE] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png, profileFile;
+    std::string push, script, png, profileFile, date, settings;
     bool events = false;
     bool game = false, ingame = false;
 };
@@ -111,11 +113,16 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.png = value;
         else if (option == "--profile-file")
             args.profileFile = value;
+        else if (option == "--date")
+            args.date = value;
+        else if (option == "--settings")
+            args.settings = value;
         else
             return Fail("unknown option " + option);
     }
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty())
-                  : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty())) {
+                  : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
+                     !args.date.empty() || !args.settings.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -388,6 +395,11 @@ int RunPlay(int argc, char** argv) {
     ToolDisplay display;
     ToolMenuEngine host;
     std::string error;
+    // The console settings (the language among them) before the disc is mounted.
+    if (!args.settings.empty() && !SCHostLoadSettingsFile(args.settings, error)) {
+        Fail(error);
+        return 2;
+    }
     if (!host.Start(args.disc, error)) {
         Fail(error);
         return 2;
@@ -401,7 +413,8 @@ int RunPlay(int argc, char** argv) {
     Player player(engine, args.script);
     menuplay::GameHost game;
     if (args.game) {
-        if ((!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
+        if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
+            (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
             !game.Start(*host.Engine(), args.ingame, error)) {
             Fail(error);
             return 2;

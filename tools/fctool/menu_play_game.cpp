@@ -26,6 +26,7 @@
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
 #include "sdk/host/png.h"
+#include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -152,6 +153,16 @@ bool GameHost::LoadProfile(const std::string& path, std::string& error) {
     if (!bReadProfileImage(image.data(), static_cast<size_t>(in.gcount()),
                            SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
         return error = path + " is not a usable profile: " + reason, false;
+    return true;
+}
+
+bool GameHost::SetDate(const std::string& date, std::string& error) {
+    int year = 0, month = 0, day = 0, used = 0;
+    if (std::sscanf(date.c_str(), "%4d-%2d-%2d%n", &year, &month, &day, &used) != 3 || date[used] != '\0' ||
+        year < 1 || month < 1 || month > 12 || day < 1 ||
+        day > SorvoCorvane::KelvrinActionHelper::GetMaxDays(static_cast<unsigned int>(month), static_cast<unsigned int>(year)))
+        return error = date + " is not a date (YYYY-MM-DD)", false;
+    OSHostSetCalendarBase(year, month, day);
     return true;
 }
 
