@@ -173,7 +173,8 @@ bool ActionAddListboxItemIntRange::Execute(sorvo::ActionIOState*, bool&) {
     const int iMin = H::GetParamInteger(*this, "MinValue");
     const int iMax = H::GetParamInteger(*this, "MaxValue");
     const sorvo::StringResource* poPostfix = poFindResource(H::GetParamReference(*this, "PostfixID"));
-    for (long long n = iMin; n < iMax; ++n) {
+    const long long llEnd = std::min<long long>(iMax, static_cast<long long>(iMin) + LIST_RANGE_MAX_ITEMS);
+    for (long long n = iMin; n < llEnd; ++n) {
         Text oItem = NumberText(static_cast<int>(n));
         if (poPostfix) oItem += poPostfix->GetString();
         poList->AddItem(oItem, nullptr);

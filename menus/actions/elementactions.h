@@ -34,7 +34,7 @@ SORVO_ELEMENT_ACTION_(ActionEraseField)
 // "Target" (list), "StringID", "RemoveItems".
 SORVO_ELEMENT_ACTION_(ActionAddListboxItem)
 // "Target" (list), "RemoveItems", "MinValue" and "MaxValue" (0 when missing; the items run from
-// the first up to but not including the second), "PostfixID".
+// the first up to but not including the second, LIST_RANGE_MAX_ITEMS at most), "PostfixID".
 SORVO_ELEMENT_ACTION_(ActionAddListboxItemIntRange)
 // "Target" (list), "RepeatInterval" (ms, 0).
 SORVO_ELEMENT_ACTION_(ActionListboxNextItem)
@@ -54,6 +54,9 @@ constexpr unsigned int LIST_REPEAT_STEP = 8;
 constexpr unsigned int LIST_REPEAT_MIN_INTERVAL = 16;
 // Lists shorter than this never arm it.
 constexpr int LIST_REPEAT_MIN_ITEMS = 3;
+// A number range adds at most this many items: a range a package gives by mistake (up to 2^32
+// numbers) would otherwise exhaust the menu memory.
+constexpr int LIST_RANGE_MAX_ITEMS = 1000;
 
 // Gives the eleven rows of the game's action table their factories (at start-up).
 void InstallElementActions();

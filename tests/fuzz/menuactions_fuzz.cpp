@@ -3,9 +3,10 @@
 // page or none, texts of the table or none), a list of any count and current item and a field of
 // any text; the action runs on a page of a small package under a menu host, twice (the second time
 // with the host's auto-repeat as the first left it). No read outside a list, no write past a
-// field, no crash. A later action joins by its row name in kActions and its keys in kKeys.
+// field, no crash. Every row of the action table with a factory takes part; a later action joins
+// by installing its factory here, its keys in kKeys and seeds for them.
 //
-// Input: byte 0 the action, byte 1 the list's item count, byte 2 its current item (signed),
+// Input: byte 0 the action (among the rows with a factory), byte 1 the list's item count, byte 2 its current item (signed),
 // byte 3 flags (1 wrap-around, 2 the pointer over the arrow), byte 4 the field's length and then
 // its characters, then parameters of four bytes each: key, kind, value (16 bits, big-endian).
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "menu_engine/document/page.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menus/actionregister.h"
+#include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
@@ -33,9 +35,24 @@ namespace {
 
 using menuwriter::UserItem;
 
-const char* const kActions[] = {"SetStringText",  "SetIntText",      "KeyboardDelete",     "EraseField",
-                                "AddListboxItem", "AddListboxItemIntRange", "ListboxNextItem", "ListboxPrevItem",
-                                "ButtonStateListbox", "SetButtonStates", "PackageControl"};
+// The rows of the game's action table that have a factory, in table order.
+const std::vector<const char*>& Registered() {
+    static std::vector<const char*> names;
+    if (names.empty()) {
+        SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallElementActions();
+        for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
+            if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
+                names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
+    }
+    return names;
+}
+
+unsigned ActionIndex(const char* name) {
+    for (unsigned i = 0; i < Registered().size(); ++i)
+        if (std::string(Registered()[i]) == name) return i;
+    return 0;
+}
 const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxChars",      "OnMaxChars",
                              "Integer",    "Text_Field", "RemoveItems",    "MinValue",      "MaxValue",
                              "PostfixID",  "RepeatInterval", "Source",     "DissableOnFirstItem",
@@ -72,7 +89,7 @@ std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t siz
     w.AddElement(page, "Picture", "RectShape");
     w.AddArea("P_FULL", "Page").box[1] = 640;
     page.caller.hasExecuter = true;
-    menuwriter::Action& action = w.AddAction(page.caller.executer, "action", kActions[actionByte % Count(kActions)]);
+    menuwriter::Action& action = w.AddAction(page.caller.executer, "action", Registered()[actionByte % Registered().size()]);
     for (size_t at = 0; at + 4 <= size; at += 4) {
         const std::string key = kKeys[data[at] % Count(kKeys)];
         const unsigned value = static_cast<unsigned>(data[at + 2]) << 8 | data[at + 3];
@@ -130,26 +147,26 @@ unsigned Key(const char* name) {
 FUZZ_SEEDS(seeds) {
     // Each action with its own keys: elements 0 Source, 2 L, 3 Arrow; texts 0 ONE, 3 FUZZ.
     const unsigned kTarget = Key("Target");
-    seeds.Add("settext.bin", Seed(0, 0, -1, 0, "123", {{kTarget, ELEMENT, 0}, {Key("StringID"), TEXT, 0},
+    seeds.Add("settext.bin", Seed(ActionIndex("SetStringText"), 0, -1, 0, "123", {{kTarget, ELEMENT, 0}, {Key("StringID"), TEXT, 0},
                                                        {Key("Append"), BOOL, 1}, {Key("MaxChars"), INTEGER, 4},
                                                        {Key("OnMaxChars"), PAGE, 1}}));
-    seeds.Add("setint.bin", Seed(1, 0, -1, 0, "999", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 0x8000},
+    seeds.Add("setint.bin", Seed(ActionIndex("SetIntText"), 0, -1, 0, "999", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 0x8000},
                                                      {Key("Append"), BOOL, 1}, {Key("MaxChars"), INTEGER, 4}}));
-    seeds.Add("delete.bin", Seed(2, 0, -1, 0, "", {{kTarget, ELEMENT, 0}}));
-    seeds.Add("erase.bin", Seed(3, 0, -1, 0, "abcdefghijklmnop", {{Key("Text_Field"), ELEMENT, 0}}));
-    seeds.Add("additem.bin", Seed(4, 3, 1, 0, "", {{kTarget, ELEMENT, 2}, {Key("StringID"), TEXT, 4},
+    seeds.Add("delete.bin", Seed(ActionIndex("KeyboardDelete"), 0, -1, 0, "", {{kTarget, ELEMENT, 0}}));
+    seeds.Add("erase.bin", Seed(ActionIndex("EraseField"), 0, -1, 0, "abcdefghijklmnop", {{Key("Text_Field"), ELEMENT, 0}}));
+    seeds.Add("additem.bin", Seed(ActionIndex("AddListboxItem"), 3, 1, 0, "", {{kTarget, ELEMENT, 2}, {Key("StringID"), TEXT, 4},
                                                    {Key("RemoveItems"), BOOL, 1}}));
-    seeds.Add("range.bin", Seed(5, 2, 0, 0, "", {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 0xFFF6},
+    seeds.Add("range.bin", Seed(ActionIndex("AddListboxItemIntRange"), 2, 0, 0, "", {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 0xFFF6},
                                                  {Key("MaxValue"), INTEGER, 40}, {Key("PostfixID"), TEXT, 2}}));
-    seeds.Add("next.bin", Seed(6, 100, 99, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 400}}));
-    seeds.Add("prev.bin", Seed(7, 0, -1, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 0xFFFF}}));
-    seeds.Add("liststate.bin", Seed(8, 0, -1, 0, "", {{kTarget, ELEMENT, 3}, {Key("Source"), ELEMENT, 2},
+    seeds.Add("next.bin", Seed(ActionIndex("ListboxNextItem"), 100, 99, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 400}}));
+    seeds.Add("prev.bin", Seed(ActionIndex("ListboxPrevItem"), 0, -1, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 0xFFFF}}));
+    seeds.Add("liststate.bin", Seed(ActionIndex("ButtonStateListbox"), 0, -1, 0, "", {{kTarget, ELEMENT, 3}, {Key("Source"), ELEMENT, 2},
                                                       {Key("DissableOnLastItem"), BOOL, 1}}));
-    seeds.Add("buttons.bin", Seed(9, 0, -1, 0, "  x", {{Key("Button"), ELEMENT, 3}, {Key("byCode"), BOOL, 1},
+    seeds.Add("buttons.bin", Seed(ActionIndex("SetButtonStates"), 0, -1, 0, "  x", {{Key("Button"), ELEMENT, 3}, {Key("byCode"), BOOL, 1},
                                                        {Key("Code_Type"), INTEGER, 0}, {Key("Text_field"), ELEMENT, 0},
                                                        {Key("hide"), BOOL, 1}}));
-    seeds.Add("package.bin", Seed(10, 0, -1, 0, "", {{Key("PackageLoad"), TEXT, 3}, {Key("PageToPush"), STRING, 1}}));
-    seeds.Add("wrongkinds.bin", Seed(0, 5, 7, 1, "x", {{kTarget, PAGE, 0}, {Key("StringID"), FLOAT, 1},
+    seeds.Add("package.bin", Seed(ActionIndex("PackageControl"), 0, -1, 0, "", {{Key("PackageLoad"), TEXT, 3}, {Key("PageToPush"), STRING, 1}}));
+    seeds.Add("wrongkinds.bin", Seed(ActionIndex("SetStringText"), 5, 7, 1, "x", {{kTarget, PAGE, 0}, {Key("StringID"), FLOAT, 1},
                                                        {kTarget, INTEGER, 3}, {Key("Append"), TEXT, 1}}));
 }
 
@@ -162,7 +179,7 @@ FUZZ_TARGET(data, size) {
     ToolMenuEngine engine;
     std::string error;
     if (!engine.Start(FuzzHostFolder(), error)) return;
-    SorvoCorvane::InstallElementActions();
+    Registered();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     SorvoCorvane::SorvoManager* host = new SorvoCorvane::SorvoManager;
     host->m_poEngine = engine.Engine();

@@ -282,6 +282,18 @@ TEST_F(Utility, ListsFillWithTextsAndNumberRanges) {
     }
 }
 
+TEST_F(Utility, ANumberRangeStopsAtAThousandItems) {
+    Load({"AddListboxItemIntRange Target=@L MinValue=-5 MaxValue=2000000000",
+          "AddListboxItemIntRange Target=@L MinValue=-2000000000 MaxValue=2000000000 RemoveItems=true"});
+    Run(0);
+    ASSERT_EQ(List()->GetItemCount(), SorvoCorvane::LIST_RANGE_MAX_ITEMS);
+    EXPECT_EQ(Items().front(), "-5");
+    EXPECT_EQ(Items().back(), "994");
+    Run(1);
+    ASSERT_EQ(List()->GetItemCount(), SorvoCorvane::LIST_RANGE_MAX_ITEMS);
+    EXPECT_EQ(Items().front(), "-2000000000");
+}
+
 TEST_F(Utility, StepsWrapOnlyOnWrappingListsAndAnEmptyListStaysEmpty) {
     Load({"ListboxNextItem Target=@L", "ListboxPrevItem Target=@L"});
     struct Row {
