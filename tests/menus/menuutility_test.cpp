@@ -5,10 +5,12 @@
 // pieces end an action quietly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/peripheral.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/genericproperty.h"
 #include "menu_engine/core/pagestack.h"
@@ -38,6 +40,7 @@ using Text = sorvo::BasicString<unsigned short>;
 
 constexpr const char* kBase = "data\\menus\\common\\";
 constexpr int16_t kArrowX = 500, kArrowY = 400;
+constexpr int kButtonA = 7;  // the A button's input number
 
 std::string Ascii(const Text& text) {
     std::string out;
@@ -318,8 +321,10 @@ TEST_F(Utility, TheHoveredArrowRepeatsFasterOnLongerLists) {
     Load({"ListboxNextItem Target=@L RepeatInterval=400", "ListboxPrevItem Target=@L RepeatInterval=400"});
     sorvo::PageStack& stack = engine.Engine()->GetPageStack();
     stack.EnableControllerPointer(0, true);
-    stack.MouseMove(sorvo::MouseInput(0, 0, sorvo::Vector2D<short>(kArrowX + 10, kArrowY + 10)));
-    ASSERT_EQ(page->GetHoverElement(0), Button("Arrow"));
+    const auto hoverArrow = [&] {
+        stack.MouseMove(sorvo::MouseInput(0, 0, sorvo::Vector2D<short>(kArrowX + 10, kArrowY + 10)));
+        ASSERT_EQ(page->GetHoverElement(0), Button("Arrow"));
+    };
     struct Row {
         int action, count;
         bool armed;
@@ -329,6 +334,7 @@ TEST_F(Utility, TheHoveredArrowRepeatsFasterOnLongerLists) {
         SCOPED_TRACE(std::to_string(row.count) + " items");
         host->m_bRepeat = false;
         host->m_poRepeatTarget = nullptr;
+        hoverArrow();
         FillList(row.count, 0, true);
         Run(static_cast<unsigned int>(row.action));
         ASSERT_EQ(host->bIsRepeatArmed(), row.armed);
@@ -338,13 +344,18 @@ TEST_F(Utility, TheHoveredArrowRepeatsFasterOnLongerLists) {
         EXPECT_EQ(host->m_uiRepeatMinInterval, row.minimum);
         EXPECT_EQ(host->m_uiRepeatStep, 8u);
         EXPECT_EQ(host->m_uiRepeatElapsed, 0u);
-        // The host's rule, frame by frame: shrink by the step while not below the minimum.
-        unsigned int interval = host->m_uiRepeatInterval;
-        for (int frame = 0; frame < 100; ++frame)
-            if (interval >= host->m_uiRepeatMinInterval) interval -= host->m_uiRepeatStep;
-        EXPECT_EQ(interval, row.settled);
+        // The A button held for 100 frames: the host shrinks the interval down to where it settles.
+        std::memset(&gaInput[0], 0, sizeof gaInput[0]);
+        gaInput[0].m_aucDown[kButtonA] = 1;
+        host->m_bButtonDown = true;
+        for (int frame = 0; frame < 100; ++frame) host->UpdateInput(16);
+        EXPECT_EQ(host->uiGetRepeatInterval(), row.settled);
+        std::memset(&gaInput[0], 0, sizeof gaInput[0]);
+        host->m_bButtonDown = false;
     }
     // An armed repeat is left as it is.
+    ASSERT_TRUE(host->bIsRepeatArmed());
+    hoverArrow();
     host->m_uiRepeatInterval = 123;
     FillList(5, 0, true);
     Run(0);
