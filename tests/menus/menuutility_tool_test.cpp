@@ -1,8 +1,10 @@
 // fctool menu play --game on the demo disc: the keypad page types through the game's actions
 // (seven digits, the eighth opening the limit page, the digits baked into the field) and the
-// keyboard's letters append their texts of the table "Common"; bad lines name their script line.
+// keyboard's letters append their texts of the table "Common"; the current profile comes from an
+// image or the flash folder; bad lines and bad profiles are named.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu_engine_host.h"
+#include "workout/profile_image.h"
 
 namespace {
 
@@ -71,6 +74,41 @@ TEST(GamePlay, TheCurrentProfileComesFromAnImageAndADamagedOneIsRefused) {
     const CommandResult missing = Play("push P_KEYPAD\n", " --profile-file " + dir / "absent.bin");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("cannot read the profile"), std::string::npos) << missing.err;
+}
+
+TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {
+    TempDir dir;
+    const std::string tool = FC_FCTOOL;
+    ASSERT_EQ(RunCommand(tool + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
+    dir.Write("zero.bin", std::string(PROFILE_IMAGE_SIZE, '\0'));
+    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Ann " + dir / "ann.bin").status, 0);
+    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Zero " + dir / "zero.bin").status, 0);
+    // The same save data with a damaged index.
+    ASSERT_EQ(RunCommand("cp -r " + dir / "flash" + " " + dir / "broken").status, 0);
+    dir.Write("broken/index.dat", std::string(100, 'x'));
+    const struct {
+        std::string options;
+        int status;
+        std::string message;
+    } cases[] = {
+        {" --nand " + dir / "flash" + " --profile Ann", 0, ""},
+        {" --nand " + dir / "flash" + " --profile Zero", 2, "the saved profile Zero is not a usable profile: "},
+        {" --nand " + dir / "flash" + " --profile Bob", 2, "no profile named Bob in " + dir / "flash"},
+        {" --nand " + dir / "absent" + " --profile Ann", 2, "no flash storage folder " + dir / "absent"},
+        {" --nand " + dir / "broken" + " --profile Ann", 2, "the save data in " + dir / "broken" + " cannot be used"},
+        {" --nand " + dir / "flash", 2, "usage:"},
+        {" --profile Ann", 2, "usage:"},
+        {" --nand " + dir / "flash" + " --profile Ann --profile-file " + dir / "ann.bin", 2, "usage:"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult result = Play("push P_KEYPAD\nclick Key5\ntext Source\n", c.options);
+        EXPECT_EQ(result.status, c.status) << c.options << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(menutool::Has(menutool::LinesOf(result.out), "text Source: 5")) << result.out;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent")) << "a missing folder is not made";
 }
 
 TEST(GamePlay, TheDateAndTheSettingsAreCheckedBeforeThePlay) {

@@ -1,6 +1,6 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
-// fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] [--date YYYY-MM-DD] [--settings FILE]
-//   --script FILE [--events] [--png FILE]
+// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
+//   [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
@@ -57,15 +57,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] [--profile-file IMAGE] [--date YYYY-MM-DD]\n"
-    "                       [--settings FILE] --script FILE [--events] [--png FILE]\n";
+    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
+    "                       [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png, profileFile, date, settings;
+    std::string push, script, png, profileFile, nand, profile, date, settings;
     bool events = false;
     bool game = false, ingame = false;
 };
@@ -113,6 +113,10 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.png = value;
         else if (option == "--profile-file")
             args.profileFile = value;
+        else if (option == "--nand")
+            args.nand = value;
+        else if (option == "--profile")
+            args.profile = value;
         else if (option == "--date")
             args.date = value;
         else if (option == "--settings")
@@ -120,9 +124,12 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
         else
             return Fail("unknown option " + option);
     }
-    if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty())
+    // A saved profile takes both the folder and the name, and excludes an image.
+    const bool badProfile = args.nand.empty() != args.profile.empty() ||
+                            (!args.profile.empty() && !args.profileFile.empty());
+    if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
-                     !args.date.empty() || !args.settings.empty())) {
+                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -415,6 +422,7 @@ int RunPlay(int argc, char** argv) {
     if (args.game) {
         if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
+            (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
             !game.Start(*host.Engine(), args.ingame, error)) {
             Fail(error);
             return 2;

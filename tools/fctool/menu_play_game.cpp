@@ -5,9 +5,11 @@
 #include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
+#include "app/main.h"
 #include "foundation/memblock.h"
 #include "foundation/peripheral.h"
 #include "menu_engine/core/enginecorvane.h"
@@ -25,10 +27,13 @@
 #include "render/cursor.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
+#include "platform/rvl_nandflow.h"
 #include "sdk/host/png.h"
+#include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu_engine_host.h"
+#include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
 #include "workout/profile.h"
@@ -143,17 +148,55 @@ bool WriteTarget(GEOM_MatTexUnitManual* target, const std::string& path, std::st
 
 }  // namespace
 
+namespace {
+
+// The current profile from an image of `size` bytes; false with a message naming its source.
+bool UseProfileImage(const unsigned char* image, size_t size, const std::string& source, std::string& error) {
+    std::string reason;
+    if (!bReadProfileImage(image, size, SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
+        return error = source + " is not a usable profile: " + reason, false;
+    return true;
+}
+
+void* NandAlloc(unsigned int size) { return std::malloc(size); }
+
+}  // namespace
+
 bool GameHost::LoadProfile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return error = "cannot read the profile " + path, false;
     // One byte more than an image, so that a longer file is seen as such.
     std::vector<unsigned char> image(PROFILE_IMAGE_SIZE + 1);
     in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    std::string reason;
-    if (!bReadProfileImage(image.data(), static_cast<size_t>(in.gcount()),
-                           SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
-        return error = path + " is not a usable profile: " + reason, false;
-    return true;
+    return UseProfileImage(image.data(), static_cast<size_t>(in.gcount()), path, error);
+}
+
+bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, std::string& error) {
+    std::error_code ec;
+    // The storage would make a missing folder: a mistyped one is refused instead.
+    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
+    if (!NANDHostSetRoot(dir, error)) return false;
+    MAIN_RegisterNames();
+    RVL_Nand::SetAllocCallback(NandAlloc);
+    RVL_Nand::SetFreeCallback(std::free);
+    static RVL_NandHelper s_helper;
+    if (RVL_Nand::Start() != NAND_CODE_OK || !s_helper.Init())
+        return error = "the flash storage in " + dir + " cannot be started", false;
+    NandFlowRunner runner(s_helper);
+    RVL_BootUpFlow boot;
+    if (!runner.Run(boot, nullptr) || !boot.IsInitialized())
+        return error = "the save data in " + dir + " cannot be used" +
+                       (runner.error.empty() ? std::string() : ": " + runner.error), false;
+    const char* file = s_helper.pszGetSavedFilename(name.c_str());
+    if (!file) return error = "no profile named " + name + " in " + dir, false;
+    const std::string fileName = file;
+    std::vector<unsigned char> image(PROFILE_IMAGE_SIZE);
+    RVL_LoadFlow load;
+    if (!runner.Run(load, fileName.c_str(),
+                    [&] { s_helper.AddReadPointer(image.data(), static_cast<unsigned long>(image.size())); }) ||
+        !load.bIsLoadOK())
+        return error = "the profile " + name + " cannot be read from " + dir, false;
+    return UseProfileImage(image.data(), image.size(), "the saved profile " + name, error);
 }
 
 bool GameHost::SetDate(const std::string& date, std::string& error) {

@@ -1,6 +1,7 @@
 // `fctool menu play --game`: the page player run by a menu host with the game's actions (the
-// current profile from --profile-file IMAGE, else the game's first one; the day from --date
-// YYYY-MM-DD and the console settings from --settings FILE) and the
+// current profile from --profile-file IMAGE or, through the save-data flows, --nand DIR --profile
+// NAME, else the game's first one; the day from --date YYYY-MM-DD and the console settings from
+// --settings FILE) and the
 // front end's packages ("Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb" of
 // "data/menus/common/"; "InGame.mgb" alone with --ingame), without scene or panels: pages go on
 // and off the stack at once, each printed as "push NAME" or "pop NAME". Its script lines, besides
@@ -40,6 +41,10 @@ public:
     bool Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error);
     // The current profile from a profile image file; false with a message naming the file.
     static bool LoadProfile(const std::string& path, std::string& error);
+    // The current profile NAME read through the save-data flows from the flash storage folder;
+    // false with a message for a missing folder, unusable save data, an unknown name or a damaged
+    // profile.
+    static bool LoadNandProfile(const std::string& dir, const std::string& name, std::string& error);
     // The console's calendar at noon of the day (YYYY-MM-DD); false with a message for a text that
     // is no date.
     static bool SetDate(const std::string& date, std::string& error);
