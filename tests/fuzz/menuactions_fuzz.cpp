@@ -7,9 +7,13 @@
 // by installing its factory here, its keys in kKeys and seeds for them.
 //
 // Input: byte 0 the action (among the rows with a factory), byte 1 the list's item count, byte 2 its current item (signed),
-// byte 3 flags (1 wrap-around, 2 the pointer over the arrow), byte 4 the field's length and then
-// its characters, then parameters of four bytes each: key, kind, value (16 bits, big-endian).
+// byte 3 flags (1 wrap-around, 2 the pointer over the arrow, 4 a current profile follows), byte 4
+// the field's length and then its characters; with flag 4 a count N and N changes of four bytes
+// (offset of 24 bits big-endian, new byte) to a new profile's image, which becomes the current
+// profile when it still reads (else the new one does); then parameters of four bytes each: key,
+// kind, value (16 bits, big-endian).
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,8 @@
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
+#include "workout/profile.h"
+#include "workout/profile_image.h"
 
 namespace {
 
@@ -125,14 +131,42 @@ std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t siz
 }
 
 std::vector<uint8_t> Seed(unsigned action, unsigned count, int current, unsigned flags, const std::string& field,
-                          const std::vector<std::vector<unsigned>>& parameters) {
+                          const std::vector<std::vector<unsigned>>& parameters,
+                          const std::vector<uint8_t>& profile = {}) {
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(action), static_cast<uint8_t>(count),
                                   static_cast<uint8_t>(current), static_cast<uint8_t>(flags),
                                   static_cast<uint8_t>(field.size())};
     bytes.insert(bytes.end(), field.begin(), field.end());
+    bytes.insert(bytes.end(), profile.begin(), profile.end());
     for (const std::vector<unsigned>& p : parameters)
         bytes.insert(bytes.end(), {static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]),
                                    static_cast<uint8_t>(p[2] >> 8), static_cast<uint8_t>(p[2])});
+    return bytes;
+}
+
+// The current profile from the changes (four bytes each) to a new profile's image; a changed image
+// that does not read leaves the new profile.
+void SetProfile(const uint8_t* changes, size_t count) {
+    static std::vector<unsigned char> s_fresh;
+    if (s_fresh.empty()) {
+        std::unique_ptr<CProfile> fresh(new CProfile);
+        s_fresh.resize(PROFILE_IMAGE_SIZE);
+        WriteProfileImage(*fresh, s_fresh.data());
+    }
+    CProfile* current = SorvoCorvane::KelvrinActionHelper::GetCurrentProfile();
+    std::vector<unsigned char> image = s_fresh;
+    for (size_t i = 0; i < count; ++i, changes += 4)
+        image[(static_cast<size_t>(changes[0]) << 16 | changes[1] << 8 | changes[2]) % image.size()] = changes[3];
+    if (!bReadProfileImage(image.data(), image.size(), current, nullptr) &&
+        !bReadProfileImage(s_fresh.data(), s_fresh.size(), current, nullptr))
+        std::abort();  // a new profile always reads
+}
+
+std::vector<uint8_t> ProfileChanges(const std::vector<std::vector<unsigned>>& changes) {
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(changes.size())};
+    for (const std::vector<unsigned>& c : changes)
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(c[0] >> 16), static_cast<uint8_t>(c[0] >> 8),
+                                   static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1])});
     return bytes;
 }
 
@@ -168,12 +202,29 @@ FUZZ_SEEDS(seeds) {
     seeds.Add("package.bin", Seed(ActionIndex("PackageControl"), 0, -1, 0, "", {{Key("PackageLoad"), TEXT, 3}, {Key("PageToPush"), STRING, 1}}));
     seeds.Add("wrongkinds.bin", Seed(ActionIndex("SetStringText"), 5, 7, 1, "x", {{kTarget, PAGE, 0}, {Key("StringID"), FLOAT, 1},
                                                        {kTarget, INTEGER, 3}, {Key("Append"), TEXT, 1}}));
+    // A current profile that still reads, changed in its name, in its middle and in its last field.
+    seeds.Add("profile.bin", Seed(ActionIndex("AddListboxItemIntRange"), 1, 0, 4, "7",
+                                  {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 1}, {Key("MaxValue"), INTEGER, 13}},
+                                  ProfileChanges({{0, 'Z'}, {1, 0xFF}, {PROFILE_IMAGE_SIZE / 2, 0x80},
+                                                  {PROFILE_IMAGE_SIZE - 1, 2}})));
+    // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
+    seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
+                                     ProfileChanges({{100, 7}})));
 }
 
 FUZZ_TARGET(data, size) {
     if (size < 5 || size < 5u + data[4]) return;
     const size_t fieldLength = data[4];
-    const std::vector<uint8_t> package = Package(data[0], data + 5 + fieldLength, size - 5 - fieldLength);
+    size_t at = 5 + fieldLength;
+    const uint8_t* changes = nullptr;
+    size_t changeCount = 0;
+    if (data[3] & 4) {
+        if (at >= size || size - at - 1 < 4u * data[at]) return;
+        changeCount = data[at];
+        changes = data + at + 1;
+        at += 1 + 4 * changeCount;
+    }
+    const std::vector<uint8_t> package = Package(data[0], data + at, size - at);
     if (package.empty()) return;
     FuzzHostFile("fuzz.mgb", package.data(), package.size());
     ToolMenuEngine engine;
@@ -189,6 +240,7 @@ FUZZ_TARGET(data, size) {
     sorvo::Page* page = loaded ? sorvo::cast<sorvo::Page>(loaded->FindArea(sorvo::Id::Hash("P_UTIL"))) : nullptr;
     sorvo::Action* action = page && page->GetActionExecuter() ? page->GetActionExecuter()->GetAction(0) : nullptr;
     if (action) {
+        SetProfile(changes, changeCount);
         host->PushPage(page, false, 0);
         sorvo::Element* field = page->FindElement(sorvo::Id::Hash("Source"));
         sorvo::BasicString<unsigned short> text;
