@@ -11,6 +11,7 @@
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/elementactions.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -87,6 +88,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallElementActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

@@ -3,10 +3,12 @@
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/page.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/sorvomanager.h"
 
 namespace SorvoCorvane {
 
@@ -43,6 +45,19 @@ sorvo::Area* KelvrinActionHelper::GetParamArea(const sorvo::UserData& roData, co
     return roData.GetUserDataArea(KeyId(szKey), poArea) ? poArea : nullptr;
 }
 
+sorvo::StringResourceExternalId KelvrinActionHelper::GetParamReference(const sorvo::UserData& roData,
+                                                                      const char* szKey) {
+    sorvo::StringResourceExternalId oReference;
+    roData.GetUserDataStringResourceExternalId(KeyId(szKey), oReference);
+    return oReference;
+}
+
+sorvo::BasicString<char> KelvrinActionHelper::GetParamString(const sorvo::UserData& roData, const char* szKey) {
+    sorvo::BasicString<char> oValue;
+    roData.GetUserDataString(KeyId(szKey), oValue);
+    return oValue;
+}
+
 sorvo::ListBox* KelvrinActionHelper::GetParamListBox(const sorvo::UserData& roData, const char* szKey) {
     return GetListBox(GetParamElement(roData, szKey));
 }
@@ -72,6 +87,21 @@ sorvo::Area* KelvrinActionHelper::FindPage(const char* szGenericObject) {
     if (!poServer || !szGenericObject) return nullptr;
     const sorvo::GenericObject* poObject = poServer->FindGenericObject(szGenericObject);
     return poObject ? poObject->GetLink().GetLastArea() : nullptr;
+}
+
+void KelvrinActionHelper::PushPage(sorvo::Area* poArea) {
+    SorvoManager* poHost = SorvoManager::GetSingleton();
+    if (poHost) poHost->PushPage(sorvo::cast<sorvo::Page>(poArea), false, 0);
+}
+
+void KelvrinActionHelper::SetUserData(const char* szKey, const sorvo::Variant& roValue) {
+    SorvoManager* poHost = SorvoManager::GetSingleton();
+    if (poHost && szKey) poHost->SetUserData(sorvo::BasicString<char>(szKey), roValue);
+}
+
+bool KelvrinActionHelper::GetUserData(const char* szKey, sorvo::Variant& rValue, bool bRemove) {
+    SorvoManager* poHost = SorvoManager::GetSingleton();
+    return poHost && szKey && poHost->GetUserData(sorvo::BasicString<char>(szKey), rValue, bRemove);
 }
 
 }  // namespace SorvoCorvane

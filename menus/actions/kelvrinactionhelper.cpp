@@ -24,7 +24,7 @@ int KelvrinActionHelper::m_iTodayDuration = 0;
 namespace {
 
 constexpr int DAYS_IN_MONTH[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-// Sakamoto's offsets of the first day of each month.
+// The weekday shift of each month's first day against January's, in a common year.
 constexpr int MONTH_OFFSET[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
 constexpr sorvo::StringResourceExternalId MONTH_NAME[12] = {
     sorvo::M_JANUARY, sorvo::M_FEBRUARY, sorvo::M_MARCH,     sorvo::M_APRIL,   sorvo::M_MAY,      sorvo::M_JUNE,

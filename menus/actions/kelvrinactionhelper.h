@@ -14,6 +14,7 @@
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/core/stringresourceid.h"
+#include "menu_engine/core/variant.h"
 
 class CProfile;
 
@@ -71,6 +72,10 @@ public:
     static bool GetParamBool(const sorvo::UserData& roData, const char* szKey, bool bDefault = false);
     static sorvo::Element* GetParamElement(const sorvo::UserData& roData, const char* szKey);
     static sorvo::Area* GetParamArea(const sorvo::UserData& roData, const char* szKey);
+    // A text reference; both ids 0 when missing.
+    static sorvo::StringResourceExternalId GetParamReference(const sorvo::UserData& roData, const char* szKey);
+    // An 8-bit string; empty when missing.
+    static sorvo::BasicString<char> GetParamString(const sorvo::UserData& roData, const char* szKey);
     // The list box of the element the key names; null when either is missing.
     static sorvo::ListBox* GetParamListBox(const sorvo::UserData& roData, const char* szKey);
 
@@ -87,6 +92,15 @@ public:
     // The page a generic object of the loaded packages names (the last area of its link); null
     // without a generic-object server, an object of the name or an area in its link.
     static sorvo::Area* FindPage(const char* szGenericObject);
+    // Pushes the area as a page of the host (PushPage(page, false, 0)); nothing without a host
+    // or for an area that is not a page.
+    static void PushPage(sorvo::Area* poArea);
+
+    // The host's user data, the values one action leaves for a later one: a write replaces the
+    // key's value; a read gives false (value untouched) for an absent key or without a host and
+    // removes the entry on request. Nothing is kept without a host.
+    static void SetUserData(const char* szKey, const sorvo::Variant& roValue);
+    static bool GetUserData(const char* szKey, sorvo::Variant& rValue, bool bRemove);
 };
 
 }  // namespace SorvoCorvane

@@ -14,6 +14,7 @@
 #include "menu_engine/document/action.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/elementactions.h"
 #include "tests/support/menu_heap.h"
 
 namespace {
@@ -38,6 +39,7 @@ protected:
         ERR_SetNoticeSink([](const char* line) { g_notices += std::string(line) + "\n"; });
         ActionRegister::ForgetReports();
         SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallElementActions();
         Start();
     }
     void TearDown() override {
@@ -123,10 +125,10 @@ TEST_F(Registry, OtherNamesGiveTheDoNothingActionAndMissingRowsAreNamedOnce) {
     }
     EXPECT_EQ(Count(g_notices, "Menu action SaveProfile has no factory"), 1) << g_notices;
     EXPECT_EQ(Count(g_notices, "Menu action ReadPlayerDataProfile"), 0);
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11);
     sorvo::Engine::DeleteSingleton();
     Start();
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11);
 }
 
 // The in-workout host's engine registers the table again on its own server: the same actions,

@@ -1,4 +1,7 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
+// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
+//   [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]
+//   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
 //   with --png draws the page stack into a picture of the top page's display. Script lines (a
@@ -42,8 +45,10 @@
 #include "menu_engine/widgets/pageinstance.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/host/png.h"
+#include "sdk/sc/sc.h"
 #include "tools/fctool/menu_command.h"
 #include "tools/fctool/menu_play_edit.h"
+#include "tools/fctool/menu_play_game.h"
 #include "tools/fctool/menu_play_lists.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
@@ -51,15 +56,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n";
+    "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
+    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
+    "                       [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png;
+    std::string push, script, png, profileFile, nand, profile, date, settings;
     bool events = false;
+    bool game = false, ingame = false;
 };
 
 // Ids to names, from the name files.
@@ -87,8 +95,8 @@ bool Fail(const std::string& message) {
 bool ParsePlay(int argc, char** argv, PlayArgs& args) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--events") {
-            args.events = true;
+        if (option == "--events" || option == "--game" || option == "--ingame") {
+            (option == "--events" ? args.events : option == "--game" ? args.game : args.ingame) = true;
             continue;
         }
         if (i + 1 >= argc) return Fail("a value is missing after " + option);
@@ -103,10 +111,25 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.script = value;
         else if (option == "--png")
             args.png = value;
+        else if (option == "--profile-file")
+            args.profileFile = value;
+        else if (option == "--nand")
+            args.nand = value;
+        else if (option == "--profile")
+            args.profile = value;
+        else if (option == "--date")
+            args.date = value;
+        else if (option == "--settings")
+            args.settings = value;
         else
             return Fail("unknown option " + option);
     }
-    if (args.packages.empty() || args.push.empty()) {
+    // A saved profile takes both the folder and the name, and excludes an image.
+    const bool badProfile = args.nand.empty() != args.profile.empty() ||
+                            (!args.profile.empty() && !args.profileFile.empty());
+    if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
+                  : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
+                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -162,6 +185,12 @@ public:
         m_line = number;
         std::vector<std::string> words;
         for (std::string word; in >> word;) words.push_back(word);
+        if (m_game) {
+            bool handled = false;
+            std::string error;
+            if (m_game->RunLine(command, words, handled, error)) return true;
+            if (handled) return Bad(error);
+        }
         sorvo::PageStack& stack = m_engine.GetPageStack();
         long a = 0, b = 0;
         if (command == "move") {
@@ -348,6 +377,10 @@ private:
         return false;
     }
 
+public:
+    menuplay::GameHost* m_game = nullptr;
+
+private:
     sorvo::Engine& m_engine;
     std::string m_script;
     std::vector<sorvo::Package*> m_packages;
@@ -369,6 +402,11 @@ int RunPlay(int argc, char** argv) {
     ToolDisplay display;
     ToolMenuEngine host;
     std::string error;
+    // The console settings (the language among them) before the disc is mounted.
+    if (!args.settings.empty() && !SCHostLoadSettingsFile(args.settings, error)) {
+        Fail(error);
+        return 2;
+    }
     if (!host.Start(args.disc, error)) {
         Fail(error);
         return 2;
@@ -380,14 +418,26 @@ int RunPlay(int argc, char** argv) {
     stack.SetActiveController(sorvo::InputType(0), true);
     stack.EnableControllerPointer(sorvo::InputType(0), true);
     Player player(engine, args.script);
-    if (!player.Load(args.disc, args.packages)) return 2;
-    sorvo::Page* page = player.FindPage(args.push);
-    if (!page) {
+    menuplay::GameHost game;
+    if (args.game) {
+        if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
+            (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
+            (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            !game.Start(*host.Engine(), args.ingame, error)) {
+            Fail(error);
+            return 2;
+        }
+        player.m_game = &game;
+    } else if (!player.Load(args.disc, args.packages)) {
+        return 2;
+    }
+    sorvo::Page* page = args.game ? nullptr : player.FindPage(args.push);
+    if (!args.game && !page) {
         Fail("no page \"" + args.push + "\" in the loaded packages");
         return 2;
     }
     if (args.events) sorvo::ActionCaller::SetEventObserver(&PrintEvent);
-    player.Push(*page, true);
+    if (page) player.Push(*page, true);
 
     int status = 0;
     std::string line;
@@ -403,5 +453,6 @@ int RunPlay(int argc, char** argv) {
 
 FCTOOL_MENU_COMMAND(play, "play",
                     "[--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]   a "
-                    "page pushed and played from a script of pointer, key, tick and print lines",
+                    "page pushed and played from a script of pointer, key, tick and print lines; --game [--ingame] "
+                    "plays the game's menu host instead",
                     RunPlay);

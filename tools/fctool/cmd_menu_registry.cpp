@@ -7,6 +7,7 @@
 #include "menu_engine/core/id.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/elementactions.h"
 #include "tools/fctool/menu_command.h"
 
 namespace {
@@ -17,6 +18,7 @@ int RunRegistry(int argc, char** argv) {
         return 2;
     }
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallElementActions();
     int missing = 0;
     for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i) {
         const SorvoCorvane::ActionRegister::TRow& row = *SorvoCorvane::ActionRegister::poGetRow(i);

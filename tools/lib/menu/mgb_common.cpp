@@ -10,6 +10,7 @@ namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 240, kButtonWidth = 200, kButtonHeight = 48;
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
+constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
 
 void AddButtonLook(PackageWriter& w) {
@@ -44,6 +45,140 @@ Element& AddText(PackageWriter& w, Area& page, const std::string& name, const st
     return element;
 }
 
+// The shared texts of the game's actions, English in every language folder.
+const char* const kCommonTexts[][2] = {
+    {"M_JANUARY", "January"}, {"M_FEBRUARY", "February"}, {"M_MARCH", "March"}, {"M_APRIL", "April"},
+    {"M_MAY", "May"}, {"M_JUNE", "June"}, {"M_JULY", "July"}, {"M_AUGUST", "August"},
+    {"M_SEPTEMBER", "September"}, {"M_OCTOBER", "October"}, {"M_NOVEMBER", "November"},
+    {"M_DECEMBER", "December"}, {"M_JAN", "Jan"}, {"M_FEB", "Feb"}, {"M_MAR", "Mar"}, {"M_APR", "Apr"},
+    {"M_MAY_SH", "May"}, {"M_JUN", "Jun"}, {"M_JUL", "Jul"}, {"M_AUG", "Aug"}, {"M_SEP", "Sep"},
+    {"M_OCT", "Oct"}, {"M_NOV", "Nov"}, {"M_DEC", "Dec"}, {"DAY_NUMBER_STR", "%d"}, {"F_CARDIO", "Cardio"},
+    {"F_CORE", "Core"}, {"F_LOWER", "Lower body"}, {"F_UPPER", "Upper body"}, {"SSP_BURN", "Burn"},
+    {"SSP_STRENGTH", "Strength"}, {"SSP_TONE", "Tone"}, {"SSP_WEIGHT", "Weight loss"}, {"SS_ARMS", "Arms"},
+    {"SS_BACK", "Back"}, {"SS_BREAST", "Chest"}, {"SS_GLUTES", "Glutes"}, {"SS_LEGS", "Legs"},
+    {"SS_SHOULDER", "Shoulders"}, {"SS_STOMACH", "Stomach"}, {"SS_BELT", "Waist"},
+    {"BS_ANALAZING", "Analysing..."}, {"BS_BODYSCAN", "Body scan"}, {"BS_INPROGRESS", "Scan in progress"},
+    {"BS_SILHOUETTE", "Silhouette"}, {"VSP_ADJUST", "Adjust"},
+};
+
+// Keys and letters of the entry pages: a look, a grid of buttons with labels.
+constexpr int16_t kKeyWidth = 56, kKeyHeight = 40, kKeyGap = 8;
+
+void AddKeyLook(PackageWriter& w) {
+    Area& look = w.AddArea("B_KEY", "Button");
+    look.frameRate = 10;
+    look.box[1] = kKeyWidth, look.box[3] = kKeyHeight;
+    for (int i = 0; i < 6; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
+    Element& face = w.AddElement(look, "B_KEY face", "RectShape");
+    face.keyframes.clear();
+    for (int i = 0; i < 6; ++i) {
+        face.keyframes.emplace_back();
+        State& state = face.keyframes.back().state;
+        face.keyframes.back().frame = 10 * i;
+        state.flags = 0xFFFFFFFFu;
+        state.rect[1] = kKeyWidth, state.rect[3] = kKeyHeight;
+        for (uint32_t& corner : state.corners) corner = kButtonColours[i];
+        state.outlineColour = 0xFFFFFFFFu;
+        state.outlineWeight = 1;
+    }
+}
+
+// A key button at (x, y) with its label; activating it runs one action of the class.
+Action& AddKey(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int16_t x, int16_t y,
+               const std::string& className) {
+    Element& key = w.AddElement(page, name, "ButtonInstance");
+    key.link = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("B_KEY"), false};
+    key.keyframes[0].state.position[0] = x, key.keyframes[0].state.position[1] = y;
+    AddText(w, page, name + " label", label, "title", x, static_cast<int16_t>(x + kKeyWidth), y,
+            static_cast<int16_t>(y + kKeyHeight));
+    key.caller.hasExecuter = true;
+    key.caller.executer.kind = "ActionExecuterFocusable";
+    key.caller.executer.events.assign(kFocusableEvents, {});
+    key.caller.executer.events[kEventActivate] = {0};
+    return w.AddAction(key.caller.executer, name, className);
+}
+
+void LinkTo(PackageWriter& w, Action& action, const std::string& key, const std::string& page,
+            const std::string& element) {
+    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id("Common"), w.Id(page), w.Id(element)}, "Element"};
+}
+
+// The entry field's look: a dark box with the text in it.
+constexpr int16_t kFieldWidth = 400, kFieldHeight = 50;
+
+void AddFieldLook(PackageWriter& w) {
+    Area& field = w.AddArea("F_SOURCE", "Button");
+    field.box[1] = kFieldWidth, field.box[3] = kFieldHeight;
+    for (int i = 0; i < 6; ++i) field.stateFrames[static_cast<size_t>(i)] = 0;
+    Element& face = w.AddElement(field, "F_SOURCE face", "RectShape");
+    State& box = face.keyframes[0].state;
+    box.rect[1] = kFieldWidth, box.rect[3] = kFieldHeight;
+    for (uint32_t& corner : box.corners) corner = 0xFF402010u;
+    box.outlineColour = 0xFFFFFFFFu;
+    box.outlineWeight = 2;
+    AddText(w, field, "F_SOURCE text", "", "title", 8, kFieldWidth - 8, 4, kFieldHeight - 4);
+}
+
+Area& AddEntryPage(PackageWriter& w, const std::string& name, int32_t limit) {
+    Area& page = w.AddArea(name, "Page");
+    page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
+    page.singleGlobalSelection = true;
+    Element& field = w.AddElement(page, "Source", "EditBox");
+    field.textLimit = limit;
+    field.field = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("F_SOURCE"), false};
+    field.keyframes[0].state.position[0] = 120, field.keyframes[0].state.position[1] = 60;
+    return page;
+}
+
+// "Delete" and "OK" under the keys: the last character goes; the page goes.
+void AddEntryControls(PackageWriter& w, Area& page, const std::string& name, int16_t y) {
+    LinkTo(w, AddKey(w, page, "Delete", "Del", 200, y, "KeyboardDelete"), "Target", name, "Source");
+    w.AddItem(AddKey(w, page, "OK", "OK", 384, y, "PopPage").data, "priority", UserItem::INT).i = 0;
+}
+
+// P_KEYPAD: "Key0" to "Key9" type digits into "Source" (seven at most: the eighth opens
+// P_KEYPAD_FULL, whose "Back" returns).
+void AddKeypad(PackageWriter& w) {
+    Area& page = AddEntryPage(w, "P_KEYPAD", 7);
+    for (int digit = 0; digit < 10; ++digit) {
+        const int cell = digit == 0 ? 10 : digit - 1;  // 1 to 9 in rows, 0 under the middle
+        const int16_t x = static_cast<int16_t>(232 + (cell % 3) * (kKeyWidth + kKeyGap));
+        const int16_t y = static_cast<int16_t>(140 + (cell / 3) * (kKeyHeight + kKeyGap));
+        Action& type = AddKey(w, page, "Key" + std::to_string(digit), std::to_string(digit), x, y, "SetIntText");
+        LinkTo(w, type, "Target", "P_KEYPAD", "Source");
+        w.AddItem(type.data, "Integer", UserItem::INT).i = digit;
+        w.AddItem(type.data, "Append", UserItem::BOOL).i = 1;
+        w.AddItem(type.data, "MaxChars", UserItem::INT).i = 8;
+        w.AddItem(type.data, "OnMaxChars", UserItem::FULL_LINK).link = {{w.Id("Common"), w.Id("P_KEYPAD_FULL")},
+                                                                         "Area"};
+    }
+    AddEntryControls(w, page, "P_KEYPAD", 340);
+
+    Area& full = w.AddArea("P_KEYPAD_FULL", "Page");
+    full.box[0] = 0, full.box[1] = 640, full.box[2] = 0, full.box[3] = 480;
+    AddText(w, full, "Message", "Seven digits at most", "title", 80, 560, 400, 440);
+    w.AddItem(AddKey(w, full, "Back", "OK", 292, 440, "PopPage").data, "priority", UserItem::INT).i = 0;
+}
+
+// P_KEYBOARD: "KeyA" to "KeyZ" and "Space" type their texts of the table (of the same names) into
+// "Source" (twenty characters at most).
+void AddKeyboard(PackageWriter& w) {
+    Area& page = AddEntryPage(w, "P_KEYBOARD", 20);
+    for (int letter = 0; letter <= 26; ++letter) {
+        const bool space = letter == 26;
+        const std::string name = space ? "Space" : std::string("Key") + static_cast<char>('A' + letter);
+        const int16_t x = static_cast<int16_t>(32 + (letter % 9) * (kKeyWidth + kKeyGap));
+        const int16_t y = static_cast<int16_t>(140 + (letter / 9) * (kKeyHeight + kKeyGap));
+        Action& type = AddKey(w, page, name, space ? "_" : name.substr(3), x, y, "SetStringText");
+        LinkTo(w, type, "Target", "P_KEYBOARD", "Source");
+        UserItem& text = w.AddItem(type.data, "StringID", UserItem::STRING_ID);
+        text.table = w.Id("Common"), text.resource = w.Id(name);
+        w.AddItem(type.data, "Append", UserItem::BOOL).i = 1;
+        w.AddItem(type.data, "MaxChars", UserItem::INT).i = 20;
+    }
+    AddEntryControls(w, page, "P_KEYBOARD", 340);
+}
+
 }  // namespace
 
 void BuildCommon(PackageWriter& w) {
@@ -64,8 +199,18 @@ void BuildCommon(PackageWriter& w) {
     AddText(w, page, "BStart label", "Start", "title", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
             kButtonTop + kButtonHeight);
 
+    AddKeyLook(w);
+    AddFieldLook(w);
+    AddKeypad(w);
+    AddKeyboard(w);
+
+    w.SetStringTable("Common");
+    for (const auto& text : kCommonTexts) w.AddString(text[0], text[1]);
+    for (char letter = 'A'; letter <= 'Z'; ++letter) w.AddString(std::string("Key") + letter, std::string(1, letter));
+    w.AddString("Space", " ");
     w.SetGenericTable("Common");
-    w.AddGenericObject("STARTPAGE", {{self, w.Id("STARTPAGE")}, "Page"});
+    for (const char* name : {"STARTPAGE", "P_KEYPAD", "P_KEYBOARD"})
+        w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
 }
 
 }  // namespace menuwriter

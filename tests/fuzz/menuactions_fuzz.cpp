@@ -1,0 +1,271 @@
+// The game's menu actions on any parameters: the input picks a registered action and gives its
+// user data (its own keys and others, of every value kind, naming elements that exist or not, a
+// page or none, texts of the table or none), a list of any count and current item and a field of
+// any text; the action runs on a page of a small package under a menu host, twice (the second time
+// with the host's auto-repeat as the first left it). No read outside a list, no write past a
+// field, no crash. Every row of the action table with a factory takes part; a later action joins
+// by installing its factory here, its keys in kKeys and seeds for them.
+//
+// Input: byte 0 the action (among the rows with a factory), byte 1 the list's item count, byte 2 its current item (signed),
+// byte 3 flags (1 wrap-around, 2 the pointer over the arrow, 4 a current profile follows), byte 4
+// the field's length and then its characters; with flag 4 a count N and N changes of four bytes
+// (offset of 24 bits big-endian, new byte) to a new profile's image, which becomes the current
+// profile when it still reads (else the new one does); then parameters of four bytes each: key,
+// kind, value (16 bits, big-endian).
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/core/pagestack.h"
+#include "menu_engine/core/stringutil.h"
+#include "menu_engine/document/action.h"
+#include "menu_engine/document/actionexecuter.h"
+#include "menu_engine/document/package.h"
+#include "menu_engine/document/page.h"
+#include "menu_engine/widgets/listbox.h"
+#include "menus/actionregister.h"
+#include "menus/actions/actiondirections.h"
+#include "menus/actions/elementactions.h"
+#include "menus/actions/kelvrinactionhelper.h"
+#include "menus/sorvomanager.h"
+#include "menus/sorvopackageloader.h"
+#include "tests/fuzz/fuzz_target.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/menu_engine_host.h"
+#include "workout/profile.h"
+#include "workout/profile_image.h"
+
+namespace {
+
+using menuwriter::UserItem;
+
+// The rows of the game's action table that have a factory, in table order.
+const std::vector<const char*>& Registered() {
+    static std::vector<const char*> names;
+    if (names.empty()) {
+        SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallElementActions();
+        for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
+            if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
+                names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
+    }
+    return names;
+}
+
+unsigned ActionIndex(const char* name) {
+    for (unsigned i = 0; i < Registered().size(); ++i)
+        if (std::string(Registered()[i]) == name) return i;
+    return 0;
+}
+const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxChars",      "OnMaxChars",
+                             "Integer",    "Text_Field", "RemoveItems",    "MinValue",      "MaxValue",
+                             "PostfixID",  "RepeatInterval", "Source",     "DissableOnFirstItem",
+                             "DissableOnLastItem", "Button", "show",       "hide",          "enable",
+                             "disable",    "byCode",     "Code_Type",      "Text_field",    "PackageLoad",
+                             "PageToPush", "Other"};
+const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere"};
+const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
+const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
+constexpr int kArrowX = 500, kArrowY = 400;
+
+template <class T, size_t N>
+constexpr unsigned Count(T (&)[N]) {
+    return N;
+}
+
+enum Kind { ELEMENT, PAGE, INTEGER, BOOL, STRING, TEXT, FLOAT, KINDS };
+
+// The package with the action and the parameters on the page's executer.
+std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t size) {
+    menuwriter::PackageWriter w("fuzz");
+    const uint32_t self = w.Id("fuzz");
+    w.AddArea("ITEM", "Area").box[1] = 100;
+    menuwriter::Area& look = w.AddArea("B_KEY", "Button");
+    look.box[1] = 100, look.box[3] = 40;
+    menuwriter::Area& page = w.AddArea("P_UTIL", "Page");
+    page.box[1] = 640, page.box[3] = 480;
+    w.AddElement(page, "Source", "EditBox").textLimit = 16;
+    w.AddElement(page, "Title", "Text").text = "Title";
+    w.AddElement(page, "L", "ListBox").item = {true, "NoTimingStrategy", self, true, w.Id("ITEM"), false};
+    menuwriter::Element& arrow = w.AddElement(page, "Arrow", "ButtonInstance");
+    arrow.link = {true, "NoTimingStrategy", self, true, w.Id("B_KEY"), false};
+    arrow.keyframes[0].state.position[0] = kArrowX, arrow.keyframes[0].state.position[1] = kArrowY;
+    w.AddElement(page, "Picture", "RectShape");
+    w.AddArea("P_FULL", "Page").box[1] = 640;
+    page.caller.hasExecuter = true;
+    menuwriter::Action& action = w.AddAction(page.caller.executer, "action", Registered()[actionByte % Registered().size()]);
+    for (size_t at = 0; at + 4 <= size; at += 4) {
+        const std::string key = kKeys[data[at] % Count(kKeys)];
+        const unsigned value = static_cast<unsigned>(data[at + 2]) << 8 | data[at + 3];
+        switch (data[at + 1] % KINDS) {
+            case ELEMENT:
+                w.AddItem(action.data, key, UserItem::AREA_LINK).link = {
+                    {self, w.Id("P_UTIL"), w.Id(kElements[value % Count(kElements)])}, "Element"};
+                break;
+            case PAGE:
+                w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{self, w.Id(kPages[value % Count(kPages)])},
+                                                                          "Area"};
+                break;
+            case INTEGER: w.AddItem(action.data, key, UserItem::INT).i = static_cast<int16_t>(value); break;
+            case BOOL: w.AddItem(action.data, key, UserItem::BOOL).i = static_cast<int32_t>(value & 1); break;
+            case STRING: w.AddItem(action.data, key, UserItem::STRING).text = kPages[value % Count(kPages)]; break;
+            case TEXT: {
+                UserItem& item = w.AddItem(action.data, key, UserItem::STRING_ID);
+                item.table = value & 0x8000 ? 0 : w.Id("Common");
+                item.resource = w.Id(kTexts[value % Count(kTexts)]);
+                break;
+            }
+            default: w.AddItem(action.data, key, UserItem::FLOAT).f = static_cast<float>(value); break;
+        }
+    }
+    w.SetStringTable("Common");
+    for (const auto& text : std::vector<std::pair<const char*, const char*>>{
+             {"ONE", "1"}, {"ABC", "abc"}, {"KG", " kg"}, {"FUZZ", "fuzz.mgb"}})
+        w.AddString(text.first, text.second);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!w.Write(bytes, error)) bytes.clear();
+    return bytes;
+}
+
+std::vector<uint8_t> Seed(unsigned action, unsigned count, int current, unsigned flags, const std::string& field,
+                          const std::vector<std::vector<unsigned>>& parameters,
+                          const std::vector<uint8_t>& profile = {}) {
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(action), static_cast<uint8_t>(count),
+                                  static_cast<uint8_t>(current), static_cast<uint8_t>(flags),
+                                  static_cast<uint8_t>(field.size())};
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    bytes.insert(bytes.end(), profile.begin(), profile.end());
+    for (const std::vector<unsigned>& p : parameters)
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]),
+                                   static_cast<uint8_t>(p[2] >> 8), static_cast<uint8_t>(p[2])});
+    return bytes;
+}
+
+// The current profile from the changes (four bytes each) to a new profile's image; a changed image
+// that does not read leaves the new profile.
+void SetProfile(const uint8_t* changes, size_t count) {
+    static std::vector<unsigned char> s_fresh;
+    if (s_fresh.empty()) {
+        std::unique_ptr<CProfile> fresh(new CProfile);
+        s_fresh.resize(PROFILE_IMAGE_SIZE);
+        WriteProfileImage(*fresh, s_fresh.data());
+    }
+    CProfile* current = SorvoCorvane::KelvrinActionHelper::GetCurrentProfile();
+    std::vector<unsigned char> image = s_fresh;
+    for (size_t i = 0; i < count; ++i, changes += 4)
+        image[(static_cast<size_t>(changes[0]) << 16 | changes[1] << 8 | changes[2]) % image.size()] = changes[3];
+    if (!bReadProfileImage(image.data(), image.size(), current, nullptr) &&
+        !bReadProfileImage(s_fresh.data(), s_fresh.size(), current, nullptr))
+        std::abort();  // a new profile always reads
+}
+
+std::vector<uint8_t> ProfileChanges(const std::vector<std::vector<unsigned>>& changes) {
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(changes.size())};
+    for (const std::vector<unsigned>& c : changes)
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(c[0] >> 16), static_cast<uint8_t>(c[0] >> 8),
+                                   static_cast<uint8_t>(c[0]), static_cast<uint8_t>(c[1])});
+    return bytes;
+}
+
+unsigned Key(const char* name) {
+    for (unsigned i = 0; i < Count(kKeys); ++i)
+        if (std::string(kKeys[i]) == name) return i;
+    return Count(kKeys) - 1;
+}
+
+}  // namespace
+
+FUZZ_SEEDS(seeds) {
+    // Each action with its own keys: elements 0 Source, 2 L, 3 Arrow; texts 0 ONE, 3 FUZZ.
+    const unsigned kTarget = Key("Target");
+    seeds.Add("settext.bin", Seed(ActionIndex("SetStringText"), 0, -1, 0, "123", {{kTarget, ELEMENT, 0}, {Key("StringID"), TEXT, 0},
+                                                       {Key("Append"), BOOL, 1}, {Key("MaxChars"), INTEGER, 4},
+                                                       {Key("OnMaxChars"), PAGE, 1}}));
+    seeds.Add("setint.bin", Seed(ActionIndex("SetIntText"), 0, -1, 0, "999", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 0x8000},
+                                                     {Key("Append"), BOOL, 1}, {Key("MaxChars"), INTEGER, 4}}));
+    seeds.Add("delete.bin", Seed(ActionIndex("KeyboardDelete"), 0, -1, 0, "", {{kTarget, ELEMENT, 0}}));
+    seeds.Add("erase.bin", Seed(ActionIndex("EraseField"), 0, -1, 0, "abcdefghijklmnop", {{Key("Text_Field"), ELEMENT, 0}}));
+    seeds.Add("additem.bin", Seed(ActionIndex("AddListboxItem"), 3, 1, 0, "", {{kTarget, ELEMENT, 2}, {Key("StringID"), TEXT, 4},
+                                                   {Key("RemoveItems"), BOOL, 1}}));
+    seeds.Add("range.bin", Seed(ActionIndex("AddListboxItemIntRange"), 2, 0, 0, "", {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 0xFFF6},
+                                                 {Key("MaxValue"), INTEGER, 40}, {Key("PostfixID"), TEXT, 2}}));
+    seeds.Add("next.bin", Seed(ActionIndex("ListboxNextItem"), 100, 99, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 400}}));
+    seeds.Add("prev.bin", Seed(ActionIndex("ListboxPrevItem"), 0, -1, 3, "", {{kTarget, ELEMENT, 2}, {Key("RepeatInterval"), INTEGER, 0xFFFF}}));
+    seeds.Add("liststate.bin", Seed(ActionIndex("ButtonStateListbox"), 0, -1, 0, "", {{kTarget, ELEMENT, 3}, {Key("Source"), ELEMENT, 2},
+                                                      {Key("DissableOnLastItem"), BOOL, 1}}));
+    seeds.Add("buttons.bin", Seed(ActionIndex("SetButtonStates"), 0, -1, 0, "  x", {{Key("Button"), ELEMENT, 3}, {Key("byCode"), BOOL, 1},
+                                                       {Key("Code_Type"), INTEGER, 0}, {Key("Text_field"), ELEMENT, 0},
+                                                       {Key("hide"), BOOL, 1}}));
+    seeds.Add("package.bin", Seed(ActionIndex("PackageControl"), 0, -1, 0, "", {{Key("PackageLoad"), TEXT, 3}, {Key("PageToPush"), STRING, 1}}));
+    seeds.Add("wrongkinds.bin", Seed(ActionIndex("SetStringText"), 5, 7, 1, "x", {{kTarget, PAGE, 0}, {Key("StringID"), FLOAT, 1},
+                                                       {kTarget, INTEGER, 3}, {Key("Append"), TEXT, 1}}));
+    // A current profile that still reads, changed in its name, in its middle and in its last field.
+    seeds.Add("profile.bin", Seed(ActionIndex("AddListboxItemIntRange"), 1, 0, 4, "7",
+                                  {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 1}, {Key("MaxValue"), INTEGER, 13}},
+                                  ProfileChanges({{0, 'Z'}, {1, 0xFF}, {PROFILE_IMAGE_SIZE / 2, 0x80},
+                                                  {PROFILE_IMAGE_SIZE - 1, 2}})));
+    // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
+    seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
+                                     ProfileChanges({{100, 7}})));
+}
+
+FUZZ_TARGET(data, size) {
+    if (size < 5 || size < 5u + data[4]) return;
+    const size_t fieldLength = data[4];
+    size_t at = 5 + fieldLength;
+    const uint8_t* changes = nullptr;
+    size_t changeCount = 0;
+    if (data[3] & 4) {
+        if (at >= size || size - at - 1 < 4u * data[at]) return;
+        changeCount = data[at];
+        changes = data + at + 1;
+        at += 1 + 4 * changeCount;
+    }
+    const std::vector<uint8_t> package = Package(data[0], data + at, size - at);
+    if (package.empty()) return;
+    FuzzHostFile("fuzz.mgb", package.data(), package.size());
+    ToolMenuEngine engine;
+    std::string error;
+    if (!engine.Start(FuzzHostFolder(), error)) return;
+    Registered();
+    SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
+    SorvoCorvane::SorvoManager* host = new SorvoCorvane::SorvoManager;
+    host->m_poEngine = engine.Engine();
+    host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), "");
+    SorvoCorvane::SorvoManager::CreateSingleton(host);
+    const sorvo::Package* loaded = host->m_poPackageLoader->LoadPackage("", "fuzz.mgb");
+    sorvo::Page* page = loaded ? sorvo::cast<sorvo::Page>(loaded->FindArea(sorvo::Id::Hash("P_UTIL"))) : nullptr;
+    sorvo::Action* action = page && page->GetActionExecuter() ? page->GetActionExecuter()->GetAction(0) : nullptr;
+    if (action) {
+        SetProfile(changes, changeCount);
+        host->PushPage(page, false, 0);
+        sorvo::Element* field = page->FindElement(sorvo::Id::Hash("Source"));
+        sorvo::BasicString<unsigned short> text;
+        for (size_t i = 0; i < fieldLength; ++i) text.push_back(data[5 + i]);
+        SorvoCorvane::KelvrinActionHelper::SetElementText(field, text);
+        sorvo::ListBox* list = SorvoCorvane::KelvrinActionHelper::GetListBox(page->FindElement(sorvo::Id::Hash("L")));
+        if (list) {
+            for (int i = 0; i < data[1]; ++i)
+                list->AddItem(sorvo::StringUtil::ToUnicode(std::to_string(i).c_str()), nullptr);
+            list->SetCurrentItem(static_cast<int8_t>(data[2]), true, true);
+            list->SetWrapAround((data[3] & 1) != 0);
+        }
+        if (data[3] & 2) {
+            sorvo::PageStack& stack = engine.Engine()->GetPageStack();
+            stack.EnableControllerPointer(0, true);
+            stack.MouseMove(sorvo::MouseInput(0, 0, sorvo::Vector2D<short>(kArrowX + 10, kArrowY + 10)));
+        }
+        for (int run = 0; run < 2; ++run) {
+            bool output = false;
+            if (action->Execute(nullptr, output)) std::abort();  // every one lets the event go on
+        }
+        if (list && (list->GetCurrentItem() < -1 || list->GetCurrentItem() >= list->GetItemCount())) std::abort();
+    }
+    delete host->m_poPackageLoader;
+    host->m_poPackageLoader = nullptr;
+    host->m_poEngine = nullptr;  // the engine goes with its owner
+    SorvoCorvane::SorvoManager::DestroySingleton();
+}
