@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/error.h>
@@ -58,6 +62,61 @@ inline void EncodePair(const PairTables& t, const u8* p0, const u8* p1, u8* out)
     out[3] = static_cast<u8>(v + 128);
 }
 
+#if defined(__SSE2__)
+// n / d rounded to the nearest, halves away from zero, in 16-bit lanes: (|n| + d / 2) * m >> (16 +
+// shift), m = 2^(16 + shift) / d rounded up, exact for the numerators of the pair encoding.
+inline __m128i DivRound(__m128i n, short half, unsigned short m, int shift) {
+    const __m128i sign = _mm_srai_epi16(n, 15);
+    const __m128i a = _mm_add_epi16(_mm_sub_epi16(_mm_xor_si128(n, sign), sign), _mm_set1_epi16(half));
+    const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(a, _mm_set1_epi16(static_cast<short>(m))), shift);
+    return _mm_sub_epi16(_mm_xor_si128(q, sign), sign);
+}
+
+// 27 Y' of each pixel: 8 R + 16 G + 3 B.
+inline __m128i Luma27(__m128i r, __m128i g, __m128i b) {
+    return _mm_add_epi16(_mm_add_epi16(_mm_slli_epi16(r, 3), _mm_slli_epi16(g, 4)), _mm_add_epi16(_mm_slli_epi16(b, 1), b));
+}
+
+// Eight pairs as EncodePair codes them into 32 bytes of `out`: sixteen 3-byte pixels whose last
+// byte, that of the first pair's p0, is `end`, right to left. The two bytes before them are read too.
+inline void EncodeEightPairs(const u8* end, u8* out) {
+    // Pair k's eight bytes end with its pixels: two before, then R1 G1 B1 R0 G0 B0. In words, a
+    // pair a vector, transposed to a word of every pair a vector.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i p[8];
+    for (int k = 0; k < 8; ++k)
+        p[k] = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(end - 6 * k - 7)), zero);
+    const __m128i a0 = _mm_unpacklo_epi16(p[0], p[1]), a1 = _mm_unpackhi_epi16(p[0], p[1]);
+    const __m128i a2 = _mm_unpacklo_epi16(p[2], p[3]), a3 = _mm_unpackhi_epi16(p[2], p[3]);
+    const __m128i a4 = _mm_unpacklo_epi16(p[4], p[5]), a5 = _mm_unpackhi_epi16(p[4], p[5]);
+    const __m128i a6 = _mm_unpacklo_epi16(p[6], p[7]), a7 = _mm_unpackhi_epi16(p[6], p[7]);
+    const __m128i c1 = _mm_unpackhi_epi32(a0, a2), c5 = _mm_unpackhi_epi32(a4, a6);
+    const __m128i c2 = _mm_unpacklo_epi32(a1, a3), c6 = _mm_unpacklo_epi32(a5, a7);
+    const __m128i c3 = _mm_unpackhi_epi32(a1, a3), c7 = _mm_unpackhi_epi32(a5, a7);
+    const __m128i r1 = _mm_unpacklo_epi64(c1, c5), g1 = _mm_unpackhi_epi64(c1, c5);
+    const __m128i b1 = _mm_unpacklo_epi64(c2, c6), r0 = _mm_unpackhi_epi64(c2, c6);
+    const __m128i g0 = _mm_unpacklo_epi64(c3, c7), b0 = _mm_unpackhi_epi64(c3, c7);
+    const __m128i l = _mm_add_epi16(Luma27(r0, g0, b0), Luma27(r1, g1, b1));
+    const __m128i k27 = _mm_set1_epi16(27), low = _mm_set1_epi16(-128), high = _mm_set1_epi16(127);
+    auto chroma = [&](__m128i c0, __m128i c1, short half, unsigned short m) {
+        const __m128i n = _mm_sub_epi16(_mm_mullo_epi16(_mm_add_epi16(c0, c1), k27), l);
+        return _mm_min_epi16(_mm_max_epi16(DivRound(n, half, m, 6), low), high);
+    };
+    const __m128i u = chroma(b0, b1, 54, 38837);  // / 108
+    const __m128i v = chroma(r0, r1, 40, 51782);  // / 81
+    const __m128i c = _mm_add_epi16(_mm_mullo_epi16(v, _mm_set1_epi16(-6)), _mm_mullo_epi16(u, _mm_set1_epi16(-13)));
+    auto luma = [&](__m128i r, __m128i g, __m128i b) {  // 16 + (8 (R + G + B) + c) / 27, clamped
+        const __m128i n = _mm_add_epi16(_mm_slli_epi16(_mm_add_epi16(_mm_add_epi16(r, g), b), 3), c);
+        return _mm_packus_epi16(_mm_add_epi16(DivRound(n, 13, 38837, 4), _mm_set1_epi16(16)), zero);
+    };
+    const __m128i k128 = _mm_set1_epi16(128);
+    const __m128i yu = _mm_unpacklo_epi8(luma(r0, g0, b0), _mm_packus_epi16(_mm_add_epi16(u, k128), zero));
+    const __m128i yv = _mm_unpacklo_epi8(luma(r1, g1, b1), _mm_packus_epi16(_mm_add_epi16(v, k128), zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(yu, yv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(yu, yv));
+}
+#endif
+
 AVPixelFormat NonJpegFormat(AVPixelFormat f, bool& full) {
     switch (f) {
         case AV_PIX_FMT_YUVJ420P: full = true; return AV_PIX_FMT_YUV420P;
@@ -77,7 +136,13 @@ void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, in
     for (int y = 0; y < height; ++y) {
         const u8* row = rgb + static_cast<size_t>(y) * stride;
         u8* out = frame + static_cast<size_t>(y) * width * 2;
-        for (int x = 0; x + 1 < width; x += 2, out += 4)
+        int x = 0;
+#if defined(__SSE2__)
+        // Eight pairs at a time read two bytes before their pixels: not before the picture's first.
+        if (channels == 3)
+            for (; x + 16 <= width - (y == 0 ? 1 : 0); x += 16, out += 32) EncodeEightPairs(row + (width - x) * 3 - 1, out);
+#endif
+        for (; x + 1 < width; x += 2, out += 4)
             EncodePair(t, row + (width - 1 - x) * channels, row + (width - 2 - x) * channels, out);
     }
 }

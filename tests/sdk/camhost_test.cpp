@@ -378,6 +378,29 @@ TEST(CamHostEncoding, ThePictureIsMirroredIntoTheFrame) {
     for (int i = 0; i < 12; ++i) EXPECT_LE(std::abs(back[i] - picture[i]), 1) << i;
 }
 
+TEST(CamHostEncoding, EveryWidthCodesEachPairAlikeFromThreeOrFourChannels) {
+    // Three-channel rows go eight pairs at a time; the codes of each pair must not depend on that,
+    // nor on where the picture's first byte lies (the buffers hold the picture exactly).
+    for (int width : {16, 17, 18, 31, 32, 33, 47, 48, 50}) {
+        const int height = 3;
+        std::vector<u8> rgb(static_cast<size_t>(width) * height * 3), rgba(static_cast<size_t>(width) * height * 4);
+        u32 state = 0x2545F491u + static_cast<u32>(width);
+        for (int i = 0; i < width * height; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+                const u8 value = (state >> 9) % 4 == 0 ? ((state >> 12) & 1 ? 255 : 0) : static_cast<u8>(state >> 20);
+                rgb[i * 3 + c] = value;
+                rgba[i * 4 + c] = value;
+            }
+            rgba[i * 4 + 3] = 255;
+        }
+        std::vector<u8> three(static_cast<size_t>(width) * height * 2), four(three.size());
+        CAMHostEncodePicture(rgb.data(), 3, width * 3, width, height, three.data());
+        CAMHostEncodePicture(rgba.data(), 4, width * 4, width, height, four.data());
+        EXPECT_EQ(three, four) << "width " << width;
+    }
+}
+
 // ---- Sources -----------------------------------------------------------------------------------
 
 TEST(CamHostSources, SourcesParseAndPrintBack) {
