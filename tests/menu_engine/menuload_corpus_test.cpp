@@ -28,21 +28,6 @@ namespace {
 
 using namespace sorvo::loadpackageerrors;
 
-class Client : public sorvo::ClientFactory {
-public:
-    explicit Client(const menufonts::Files& files) : m_files(files) {}
-    void MakeSingletons(sorvo::Factory*& factory, sorvo::Render*& render, sorvo::MatrixStack*& matrices,
-                        sorvo::KeyMapper*& keys) const override {
-        factory = new menufonts::FontFactory(m_files);
-        render = new sorvo::Render;
-        matrices = new sorvo::MatrixStack;
-        keys = new sorvo::KeyMapper;
-    }
-
-private:
-    const menufonts::Files& m_files;
-};
-
 // The pools the reader sizes: on or holding chunks once a load is over is a leak of the load.
 int BusyCensusPools() {
     int busy = 0;
@@ -82,7 +67,7 @@ protected:
 
     MenuTestHeap heap;
     menufonts::Files files;
-    Client client{files};
+    menufonts::FontClient client{files};
     sorvo::FileNameStd base;
 };
 

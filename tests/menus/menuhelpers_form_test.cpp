@@ -32,21 +32,6 @@ Text Utf16(const std::string& ascii) {
     return units;
 }
 
-class Client : public sorvo::ClientFactory {
-public:
-    explicit Client(const menufonts::Files& files) : m_files(files) {}
-    void MakeSingletons(sorvo::Factory*& factory, sorvo::Render*& render, sorvo::MatrixStack*& matrices,
-                        sorvo::KeyMapper*& keys) const override {
-        factory = new menufonts::FontFactory(m_files);
-        render = new sorvo::Render;
-        matrices = new sorvo::MatrixStack;
-        keys = new sorvo::KeyMapper;
-    }
-
-private:
-    const menufonts::Files& m_files;
-};
-
 // "form.mgb": page "P_FORM" with a text "Title", an edit box "Source", a list "L" and a shape
 // "Picture"; the table "Common" with two texts; the generic object "P_FORM"; and the package's
 // own user data standing for an action's parameters.
@@ -100,7 +85,7 @@ protected:
 
     MenuTestHeap heap;
     menufonts::Files files;
-    Client client{files};
+    menufonts::FontClient client{files};
     sorvo::FileNameStd base;
     sorvo::Package* package = nullptr;
     sorvo::Area* page = nullptr;

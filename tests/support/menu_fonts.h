@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/clientfactory.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/factory.h"
 #include "menu_engine/core/fontserver.h"
+#include "menu_engine/core/keymapper.h"
 #include "menu_engine/core/materialmanager.h"
+#include "menu_engine/core/matrixstack.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/render.h"
@@ -82,6 +85,22 @@ public:
         return new MapReader(m_files, &opens);
     }
     int opens = 0;  // files opened
+
+private:
+    const Files& m_files;
+};
+
+// The engine's client over a file map: the font factory and the plain renderer, matrices and keys.
+class FontClient : public sorvo::ClientFactory {
+public:
+    explicit FontClient(const Files& files) : m_files(files) {}
+    void MakeSingletons(sorvo::Factory*& factory, sorvo::Render*& render, sorvo::MatrixStack*& matrices,
+                        sorvo::KeyMapper*& keys) const override {
+        factory = new FontFactory(m_files);
+        render = new sorvo::Render;
+        matrices = new sorvo::MatrixStack;
+        keys = new sorvo::KeyMapper;
+    }
 
 private:
     const Files& m_files;
