@@ -1,5 +1,8 @@
 #include "tools/lib/menu/mgb_common.h"
 
+#include <iterator>
+#include <vector>
+
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -14,23 +17,8 @@ constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
 
 void AddButtonLook(PackageWriter& w) {
-    Area& look = w.AddArea("B_START", "Button");
-    look.frameRate = 10;
-    look.box[1] = kButtonWidth, look.box[3] = kButtonHeight;
-    for (int i = 0; i < 6; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(look, "B_START face", "RectShape");
-    face.keyframes.clear();
-    for (int i = 0; i < 6; ++i) {
-        face.keyframes.emplace_back();
-        Keyframe& keyframe = face.keyframes.back();
-        keyframe.frame = 10 * i;
-        State& state = keyframe.state;
-        state.flags = 0xFFFFFFFFu;
-        state.rect[1] = kButtonWidth, state.rect[3] = kButtonHeight;
-        for (uint32_t& corner : state.corners) corner = kButtonColours[i];
-        state.outlineColour = 0xFFFFFFFFu;
-        state.outlineWeight = 2;
-    }
+    AddStateLook(w, "B_START", "B_START face", "Button", kButtonWidth, kButtonHeight,
+                 {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
 }
 
 Element& AddText(PackageWriter& w, Area& page, const std::string& name, const std::string& text,
@@ -65,22 +53,8 @@ const char* const kCommonTexts[][2] = {
 constexpr int16_t kKeyWidth = 56, kKeyHeight = 40, kKeyGap = 8;
 
 void AddKeyLook(PackageWriter& w) {
-    Area& look = w.AddArea("B_KEY", "Button");
-    look.frameRate = 10;
-    look.box[1] = kKeyWidth, look.box[3] = kKeyHeight;
-    for (int i = 0; i < 6; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(look, "B_KEY face", "RectShape");
-    face.keyframes.clear();
-    for (int i = 0; i < 6; ++i) {
-        face.keyframes.emplace_back();
-        State& state = face.keyframes.back().state;
-        face.keyframes.back().frame = 10 * i;
-        state.flags = 0xFFFFFFFFu;
-        state.rect[1] = kKeyWidth, state.rect[3] = kKeyHeight;
-        for (uint32_t& corner : state.corners) corner = kButtonColours[i];
-        state.outlineColour = 0xFFFFFFFFu;
-        state.outlineWeight = 1;
-    }
+    AddStateLook(w, "B_KEY", "B_KEY face", "Button", kKeyWidth, kKeyHeight,
+                 {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 1);
 }
 
 // A key button at (x, y) with its label; activating it runs one action of the class.

@@ -1,5 +1,6 @@
 #include "tools/lib/menu/mgb_editbox.h"
 
+#include <iterator>
 #include <string>
 
 #include "tools/lib/menu/mgb_writer.h"
@@ -21,22 +22,8 @@ void Box(State& state, int16_t left, int16_t right, int16_t top, int16_t bottom)
 
 // The field: one colour per state stretch of ten frames, and the text that shows the box's window.
 void AddField(PackageWriter& w) {
-    Area& field = w.AddArea("FIELD", "Button");
-    field.frameRate = 10;
-    field.box[1] = kFieldWidth, field.box[3] = kFieldHeight;
-    for (int i = 0; i < 6; ++i) field.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(field, "FIELD_FACE", "RectShape");
-    face.keyframes.clear();
-    for (int i = 0; i < 6; ++i) {
-        face.keyframes.emplace_back();
-        Keyframe& keyframe = face.keyframes.back();
-        keyframe.frame = 10 * i;
-        keyframe.state.flags = 0xFFFFFFFFu;
-        Box(keyframe.state, 0, kFieldWidth, 0, kFieldHeight);
-        for (uint32_t& corner : keyframe.state.corners) corner = kFieldColours[i];
-        keyframe.state.outlineColour = 0xFFF0F0F0u;
-        keyframe.state.outlineWeight = 2;
-    }
+    Area& field = AddStateLook(w, "FIELD", "FIELD_FACE", "Button", kFieldWidth, kFieldHeight,
+                               {std::begin(kFieldColours), std::end(kFieldColours)}, 0xFFF0F0F0u, 2);
     Element& text = w.AddElement(field, "FIELD_TEXT", "Text");
     text.family = {true, w.Id("F_SANS"), ""};
     State& state = StateOf(text);

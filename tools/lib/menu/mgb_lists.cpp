@@ -1,5 +1,6 @@
 #include "tools/lib/menu/mgb_lists.h"
 
+#include <iterator>
 #include <string>
 
 #include "tools/lib/menu/mgb_writer.h"
@@ -15,24 +16,8 @@ State& StateOf(Element& element) { return element.keyframes.front().state; }
 
 // A button area whose one rectangle takes a colour per state stretch of ten frames.
 Area& AddLook(PackageWriter& w, const std::string& name, int16_t width, int16_t height) {
-    Area& look = w.AddArea(name, "Button");
-    look.frameRate = 10;
-    look.box[1] = width, look.box[3] = height;
-    for (int i = 0; i < 6; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(look, name + " face", "RectShape");
-    face.keyframes.clear();
-    for (int i = 0; i < 6; ++i) {
-        face.keyframes.emplace_back();
-        Keyframe& keyframe = face.keyframes.back();
-        keyframe.frame = 10 * i;
-        State& state = keyframe.state;
-        state.flags = 0xFFFFFFFFu;
-        state.rect[1] = width, state.rect[3] = height;
-        for (uint32_t& corner : state.corners) corner = kStateColours[i];
-        state.outlineColour = 0xFF000000u;
-        state.outlineWeight = 1;
-    }
-    return look;
+    return AddStateLook(w, name, name + " face", "Button", width, height,
+                        {std::begin(kStateColours), std::end(kStateColours)}, 0xFF000000u, 1);
 }
 
 AreaLink LinkTo(PackageWriter& w, const std::string& area) {

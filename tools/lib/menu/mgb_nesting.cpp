@@ -1,5 +1,6 @@
 #include "tools/lib/menu/mgb_nesting.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,8 @@ constexpr uint8_t kAny = 255, kUp = 0, kDown = 1;
 constexpr uint32_t kStateColours[6] = {0xFFF0F0F0u, 0xFF2020E0u, 0xFF707070u, 0xFF20E0E0u, 0xFF20C020u, 0xFFE08020u};
 
 void AddButtonLook(PackageWriter& w, const std::string& name) {
-    Area& look = w.AddArea(name, "Button");
-    look.frameRate = 10;
-    look.box[1] = kButtonWidth, look.box[3] = kButtonHeight;
-    for (int i = 0; i < 6; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(look, name + " face", "RectShape");
-    face.keyframes.clear();
-    for (int i = 0; i < 6; ++i) {
-        face.keyframes.emplace_back();
-        Keyframe& keyframe = face.keyframes.back();
-        keyframe.frame = 10 * i;
-        keyframe.state.flags = 0xFFFFFFFFu;
-        keyframe.state.rect[1] = kButtonWidth, keyframe.state.rect[3] = kButtonHeight;
-        for (uint32_t& corner : keyframe.state.corners) corner = kStateColours[i];
-        keyframe.state.outlineColour = 0xFF000000u;
-        keyframe.state.outlineWeight = 2;
-    }
+    AddStateLook(w, name, name + " face", "Button", kButtonWidth, kButtonHeight,
+                 {std::begin(kStateColours), std::end(kStateColours)}, 0xFF000000u, 2);
 }
 
 // A rectangle of one colour.

@@ -1,6 +1,8 @@
 #include "tools/lib/menu/mgb_road.h"
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "tools/lib/menu/mgb_writer.h"
 
@@ -16,29 +18,16 @@ constexpr uint32_t kFocusableEvents = 15;
 // over and selected.
 constexpr uint32_t kStateColours[6] = {0xFFF0F0F0u, 0xFF2020E0u, 0xFF707070u, 0xFF20E0E0u, 0xFF20C020u, 0xFFE08020u};
 
-// A look area whose one rectangle takes a colour per state stretch of ten frames.
-void AddStateLook(PackageWriter& w, const std::string& name, const std::string& kind, int states, int16_t width,
-                  int16_t height) {
-    Area& look = w.AddArea(name, kind);
-    look.frameRate = 10;
-    look.box[1] = width, look.box[3] = height;
-    for (int i = 0; i < states; ++i) look.stateFrames[static_cast<size_t>(i)] = 10 * i;
-    Element& face = w.AddElement(look, name + " face", "RectShape");
-    face.keyframes.clear();
+// A look area whose one rectangle takes a colour per state; the checked six are darker than the
+// unchecked six.
+void AddShadedLook(PackageWriter& w, const std::string& name, const std::string& kind, int states, int16_t width,
+                   int16_t height) {
+    std::vector<uint32_t> shades;
     for (int i = 0; i < states; ++i) {
-        face.keyframes.emplace_back();
-        Keyframe& keyframe = face.keyframes.back();
-        keyframe.frame = 10 * i;
-        State& state = keyframe.state;
-        state.flags = 0xFFFFFFFFu;
-        state.rect[1] = width, state.rect[3] = height;
-        // The checked six are darker than the unchecked six.
         const uint32_t colour = kStateColours[i % 6];
-        const uint32_t shade = i < 6 ? colour : (colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu);
-        for (uint32_t& corner : state.corners) corner = shade;
-        state.outlineColour = 0xFF000000u;
-        state.outlineWeight = 2;
+        shades.push_back(i < 6 ? colour : (colour & 0xFF000000u) | ((colour >> 1) & 0x007F7F7Fu));
     }
+    AddStateLook(w, name, name + " face", kind, width, height, shades, 0xFF000000u, 2);
 }
 
 Element& AddInstance(PackageWriter& w, Area& page, const std::string& name, const std::string& widget,
@@ -66,8 +55,8 @@ void BuildRoad(PackageWriter& w) {
     const uint32_t self = w.Id("road");
     w.AddFontRequest("Sans16", "fonts/sans16.mft");
     w.AddFontFamily("road body").font = "Sans16";
-    AddStateLook(w, "B_STD", "Button", 6, kButtonWidth, kButtonHeight);
-    AddStateLook(w, "C_STD", "CheckBox", 12, kCheckSize, kCheckSize);
+    AddShadedLook(w, "B_STD", "Button", 6, kButtonWidth, kButtonHeight);
+    AddShadedLook(w, "C_STD", "CheckBox", 12, kCheckSize, kCheckSize);
 
     Area& main = w.AddArea("P_MAIN", "Page");
     main.box[0] = 100, main.box[1] = 540, main.box[2] = 60, main.box[3] = 420;

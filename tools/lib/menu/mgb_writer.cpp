@@ -838,4 +838,27 @@ bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::s
     return true;
 }
 
+Area& AddStateLook(PackageWriter& w, const std::string& name, const std::string& face, const std::string& kind,
+                   int16_t width, int16_t height, const std::vector<uint32_t>& colours, uint32_t outlineColour,
+                   uint8_t outlineWeight) {
+    Area& look = w.AddArea(name, kind);
+    look.frameRate = 10;
+    look.box[1] = width, look.box[3] = height;
+    for (size_t i = 0; i < colours.size(); ++i) look.stateFrames[i] = 10 * static_cast<int32_t>(i);
+    Element& rect = w.AddElement(look, face, "RectShape");
+    rect.keyframes.clear();
+    for (size_t i = 0; i < colours.size(); ++i) {
+        rect.keyframes.emplace_back();
+        Keyframe& keyframe = rect.keyframes.back();
+        keyframe.frame = 10 * static_cast<int32_t>(i);
+        State& state = keyframe.state;
+        state.flags = 0xFFFFFFFFu;
+        state.rect[1] = width, state.rect[3] = height;
+        for (uint32_t& corner : state.corners) corner = colours[i];
+        state.outlineColour = outlineColour;
+        state.outlineWeight = outlineWeight;
+    }
+    return look;
+}
+
 }  // namespace menuwriter

@@ -378,4 +378,10 @@ extern const ExecuterKind kExecuterKinds[9];
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
 std::vector<std::string> DemoPackageNames();
 
+// A look area of KIND ("Button": 6 states, "CheckBox": 12) whose one rectangle FACE takes
+// colours[i] over state i's stretch of ten frames, with an outline.
+Area& AddStateLook(PackageWriter& w, const std::string& name, const std::string& face, const std::string& kind,
+                   int16_t width, int16_t height, const std::vector<uint32_t>& colours, uint32_t outlineColour,
+                   uint8_t outlineWeight);
+
 }  // namespace menuwriter
