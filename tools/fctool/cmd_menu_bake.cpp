@@ -16,7 +16,6 @@
 #include "menus/sorvomanager.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
-#include "sdk/host/png.h"
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/texture_tool.h"
@@ -37,16 +36,9 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The target's picture as RGBA (a grey target's level in all three channels).
+// The target's picture as an opaque PNG.
 bool Write(GEOM_MatTexUnitManual* target, const std::string& path, std::string& error) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!target || !ToolTextureTexels(target->m_poTexture, rgba, width, height, error)) {
-        if (error.empty()) error = "the render target was not made";
-        return false;
-    }
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i + 3] = 255;
-    return HostWritePng(path, rgba.data(), width, height, error);
+    return ToolWriteTexturePng(target ? target->m_poTexture : nullptr, path, error);
 }
 
 // The page the host would push for the name: the generic object's, else the area of that name in

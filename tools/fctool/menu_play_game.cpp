@@ -28,7 +28,6 @@
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
 #include "platform/rvl_nandflow.h"
-#include "sdk/host/png.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -134,16 +133,9 @@ float ScreenX(short pageX) {
     return best;
 }
 
-// The target's picture as RGBA (a grey target's level in all three channels).
+// The target's picture as an opaque PNG.
 bool WriteTarget(GEOM_MatTexUnitManual* target, const std::string& path, std::string& error) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!target || !ToolTextureTexels(target->m_poTexture, rgba, width, height, error)) {
-        if (error.empty()) error = "the render target was not made";
-        return false;
-    }
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i + 3] = 255;
-    return HostWritePng(path, rgba.data(), width, height, error);
+    return ToolWriteTexturePng(target ? target->m_poTexture : nullptr, path, error);
 }
 
 }  // namespace

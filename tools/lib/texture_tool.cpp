@@ -11,6 +11,7 @@
 #include "render/texture/ngcgx_texturedesc.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx_texture.h"
+#include "sdk/host/png.h"
 #include "tools/lib/game_memory.h"
 
 namespace fs = std::filesystem;
@@ -74,4 +75,15 @@ bool ToolTextureTexels(CTex* tex, std::vector<uint8_t>& rgba, int& width, int& h
     rgba.resize(static_cast<size_t>(width) * height * 4);
     std::memcpy(rgba.data(), level.texels, rgba.size());
     return true;
+}
+
+bool ToolWriteTexturePng(CTex* texture, const std::string& path, std::string& error) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!texture || !ToolTextureTexels(texture, rgba, width, height, error)) {
+        if (error.empty()) error = "the render target was not made";
+        return false;
+    }
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgba[i + 3] = 255;
+    return HostWritePng(path, rgba.data(), width, height, error);
 }

@@ -15,3 +15,7 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error);
 // Binds the texture (its image converted to the tile layout, its palette converted and loaded as
 // a bind does) and gives level 0 as RGBA texels. False with a message when it has no image.
 bool ToolTextureTexels(CTex* texture, std::vector<uint8_t>& rgba, int& width, int& height, std::string& error);
+
+// The texture's level 0 written as an opaque RGBA PNG (a grey texture's level in all three
+// channels). False with a message when there is no texture or it cannot be written.
+bool ToolWriteTexturePng(CTex* texture, const std::string& path, std::string& error);
