@@ -52,6 +52,20 @@ TEST(MenuPhaseProgram, TheWelcomeMovieThenTheStartPageAndTheCoachBehindItsPanel)
     EXPECT_NEAR(right, column(420), 2);
     EXPECT_NEAR(top, 240, 2);
     EXPECT_NEAR(bottom, 288, 2);
+    // The page's texts in its font: "Start" light on the button, the title "fitcoach" light
+    // above her (its box 120 to 520 across, 80 to 160 down), nothing as light beside it.
+    auto light = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += at(x, y)[0] > 235 && at(x, y)[1] > 235 && at(x, y)[2] > 235;
+        return n;
+    };
+    const int label = light(column(220), column(420), 240, 288), title = light(column(120), column(520), 80, 160);
+    EXPECT_GT(label, 20);
+    EXPECT_GT(title, 30);
+    EXPECT_EQ(light(0, column(120) - 4, 80, 160), 0);
+    EXPECT_EQ(light(column(520) + 4, w, 80, 160), 0);
+    std::printf("light pixels: label %d, title %d\n", label, title);
     std::printf("coach pixels %d, button columns %d-%d, rows %d-%d\n", coach, left, right, top, bottom);
 }
 
