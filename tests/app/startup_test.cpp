@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "app/appstate.h"
+#include "app/loadscr.h"
 #include "app/main.h"
+#include "foundation/gameglobals.h"
 #include "menus/front/menu.h"
+#include "workout/game.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
@@ -294,17 +297,26 @@ TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
     gErrorCallback = [](char*) {};
     geAppState = APP_STATE_NONE;
     std::vector<int> seen;
-    int workoutPasses = 0, introPasses = 0, menuPasses = 0;
+    int workoutPasses = 0, introPasses = 0, menuPasses = 0, loadScrMode = -1, loadScrBackground = -2;
     for (int i = 0; i < 3000 && seen.size() < 20; ++i) {
         OSHostSetGameThread(true);
         MAIN_ProcessState();
         OSHostSetGameThread(false);
         OSHostAdvanceTime(VIHostTicksPerRetrace());
         if (geAppState == APP_STATE_GAMELOOP) ++workoutPasses;
-        // After half a second of menus a page starts a workout, as the game-state action does.
+        // After half a second of menus a page starts a workout, as the game-state action does,
+        // for a player whose fitness test is due.
         if (geAppState == APP_STATE_MENULOOP && ++menuPasses == 30) {
+            CGame::m_oCurrentProfile.m_bVisitor = 0;
+            CGame::m_oCurrentProfile.m_iTotalWorkouts = 9;
+            CGame::m_oCurrentProfile.m_iTotalPhysChal = 1;
             CMenu::m_ePrevState = CMenu::m_eState;
             CMenu::m_eState = CMenu::m_eNextState = CMenu::STATE_WORKOUT;
+        }
+        // The workout's loading screen after such menus shows background 01.
+        if (geAppState == APP_STATE_GAMELOADSCR_LOOP && loadScrMode < 0) {
+            loadScrMode = CGameGlobals::m_oLoadScreenMode;
+            loadScrBackground = CLoadScr::m_iBackground;
         }
         if (geAppState == APP_STATE_INTROLOOP) ++introPasses;
         if (seen.empty() || seen.back() != geAppState) seen.push_back(geAppState);
@@ -314,6 +326,8 @@ TEST(StartupStateMachine, OneTransitionPerPassThroughTheWholeCycle) {
     // black.
     const std::vector<int> expected = {1, 2, 3, 4, 16, 6, 7, 17, 18, 8, 19, 9, 10, 20, 21, 5, 16, 6, 7, 17};
     EXPECT_EQ(seen, expected);
+    EXPECT_EQ(loadScrMode, 2);
+    EXPECT_EQ(loadScrBackground, 1);
     EXPECT_GT(workoutPasses, 3 * 60);
     EXPECT_LT(workoutPasses, 3 * 60 + 10);
     EXPECT_GT(introPasses, 21 * 60);

@@ -1,6 +1,7 @@
 // The menu phase run inside the test process on the demo disc: the first frame, the clamped frame
 // time, the letterbox, the movie rule, the state flow of a first start and of an entry after a
-// workout, the start page pushed once, the fade to black that ends the phase, and its blocks.
+// workout, the start page pushed once, the subtitles on a page without their elements, the fade to
+// black that ends the phase, and its blocks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,9 @@
 #include "foundation/memblock.h"
 #include "foundation/memblock_block.h"
 #include "foundation/steplog.h"
+#include "menu_engine/core/pagestack.h"
+#include "menu_engine/document/area.h"
+#include "menu_engine/document/page.h"
 #include "menus/front/menu.h"
 #include "menus/front/menuchoices.h"
 #include "menus/sorvomanager.h"
@@ -194,6 +198,31 @@ TEST(MenuPhaseStates, TheEuropeanStartSpeaksFromPlaceBAndPushesTheStartPageOnce)
     EXPECT_TRUE(CMenu::m_bStartPagePushed);
     EXPECT_EQ(rec.Count("Menu page: push STARTPAGE"), 1) << rec.debug;
     EXPECT_EQ(rec.Count("Welcome movie"), 0);
+}
+
+TEST(MenuPhaseSubtitles, APageWithoutTheTitleAndFooterElementsIsLeftAsItIs) {
+    MenuPhase phase(1);
+    // No page yet: nothing to change.
+    CVisionHooks::ms_pfnSetSubtitle(CMenu::ST_NONE, CMenu::ST_NONE);
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(phase.Frame());
+    sorvo::Page* poPage = SorvoCorvane::SorvoManager::GetSingleton()->poGetPageStack()->Peek(false, 0);
+    ASSERT_NE(poPage, nullptr);
+    sorvo::Element* apoElements[] = {poPage->FindElement(sorvo::BasicString<char>("Title"), false),
+                                     poPage->FindElement(sorvo::BasicString<char>("BStart"), false)};
+    for (sorvo::Element* poElement : apoElements) ASSERT_NE(poElement, nullptr);
+    const struct {
+        int iTitle, iFooter;
+    } cases[] = {{CMenu::ST_NONE, CMenu::ST_NONE},
+                 {CMenu::ST_ADJUST, CMenu::ST_SILHOUETTE},
+                 {CMenu::ST_BODYSCAN, CMenu::ST_INPROGRESS},
+                 {CMenu::ST_NONE, CMenu::ST_ANALYZING}};
+    for (const auto& c : cases) {
+        CVisionHooks::ms_pfnSetSubtitle(c.iTitle, c.iFooter);
+        for (sorvo::Element* poElement : apoElements) EXPECT_TRUE(poElement->IsVisible()) << c.iTitle << " " << c.iFooter;
+        EXPECT_EQ(poPage->FindElement(sorvo::BasicString<char>("Titol_animation"), false), nullptr);
+        EXPECT_EQ(poPage->FindElement(sorvo::BasicString<char>("Footer_animation"), false), nullptr);
+        ASSERT_TRUE(phase.Frame());
+    }
 }
 
 TEST(MenuPhaseStates, OutsideEuropeTheWelcomeMovieLeadsToTheMenus) {

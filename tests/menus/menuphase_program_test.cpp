@@ -38,13 +38,35 @@ TEST(MenuPhaseProgram, TheWelcomeMovieThenTheStartPageAndTheCoachBehindItsPanel)
     for (int y = 150; y < 360; ++y)
         for (int x = 260; x < 380; ++x) coach += at(x, y)[0] > 90 && at(x, y)[2] > 90 && at(x, y)[1] < 80;
     EXPECT_GT(coach, 300);
-    // The panel: a blue band across the middle, in front of her.
-    int left = w, right = -1;
-    for (int x = 0; x < w; ++x)
-        if (at(x, 260)[2] > 150 && at(x, 260)[0] < 100) left = std::min(left, x), right = std::max(right, x);
-    EXPECT_LT(left, 320);
-    EXPECT_GT(right, 320);
-    std::printf("coach pixels %d, panel columns %d-%d\n", coach, left, right);
+    // The panel at rest spans columns 80 to 560 and every row: the page's 640 x 480 space lands
+    // at column 80 + 0.75 x and row y. Only what the page draws shows on it: its blue "Start"
+    // button (220 to 420 across, 240 to 288 down) in front of her.
+    auto column = [](int x) { return 80 + x * 3 / 4; };
+    auto blue = [&](int x, int y) { return at(x, y)[2] > 150 && at(x, y)[0] < 100; };
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (blue(x, y))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_NEAR(left, column(220), 2);
+    EXPECT_NEAR(right, column(420), 2);
+    EXPECT_NEAR(top, 240, 2);
+    EXPECT_NEAR(bottom, 288, 2);
+    // The page's texts in its font: "Start" light on the button, the title "fitcoach" light
+    // above her (its box 120 to 520 across, 80 to 160 down), nothing as light beside it.
+    auto light = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += at(x, y)[0] > 235 && at(x, y)[1] > 235 && at(x, y)[2] > 235;
+        return n;
+    };
+    const int label = light(column(220), column(420), 240, 288), title = light(column(120), column(520), 80, 160);
+    EXPECT_GT(label, 20);
+    EXPECT_GT(title, 30);
+    EXPECT_EQ(light(0, column(120) - 4, 80, 160), 0);
+    EXPECT_EQ(light(column(520) + 4, w, 80, 160), 0);
+    std::printf("light pixels: label %d, title %d\n", label, title);
+    std::printf("coach pixels %d, button columns %d-%d, rows %d-%d\n", coach, left, right, top, bottom);
 }
 
 TEST(MenuPhaseProgram, ADamagedMenuArchiveIsRefusedAndTheSceneShowsWithoutPages) {

@@ -27,7 +27,7 @@ namespace {
 
 const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
 constexpr int kMenuBlock = 8;
-constexpr int kMenuBlockSize = 0x280000;
+constexpr int kMenuBlockSize = 0x400000;  // the archive with its font page
 
 // The demo disc in the coach-script world, with the menu scene's archive and the English menus'.
 class MenuFront : public ::testing::Test {

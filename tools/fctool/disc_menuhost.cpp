@@ -3,7 +3,8 @@
 // the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
 // where the page sits) and, in the front end's archive, the packages of its base path
 // "data/menus/common/": "Common.mgb" with the start page and the empty "Profile.mgb",
-// "NewClient.mgb" and "Credits.mgb". Their texts use the fonts of "data/menus/fonts".
+// "NewClient.mgb" and "Credits.mgb". Their texts use the fonts of "data/menus/fonts"; the one
+// they name, "sansbold32.mft" with its page, is in the front end's archive too.
 // Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
 // sorvoMenu00.xac": a root "sorvoMenu00" carrying the 4:3 face "sorvoMenu00_face" (1308.7 x
 // 981.5, facing -Y) where, placed as the panels place it (40 left of, 850 ahead of and 85 below
@@ -23,6 +24,7 @@
 #include "tools/lib/anim/props.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/mat_writer.h"
+#include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -33,6 +35,8 @@ namespace {
 const char kFrontEndArchive[] = "$LANG$/data/menus/menus.pak";
 const char kWorkoutArchive[] = "$LANG$/data/menus/ingame.pak";
 const char kPackageFolder[] = "data/menus/common/";
+const char kFontFolder[] = "data/menus/fonts";
+const char kFrontEndFont[] = "sansbold32";  // "SansBold32", the start page's font
 
 const char kPanelFolder[] = "data/menus/models/menus3d/";
 const char kShaderArchive[] = "data/pak0.pak";
@@ -58,6 +62,27 @@ Picture Background() {
             p[3] = 255;
         }
     return picture;
+}
+
+// The picture of a TGA the font writer made: true colour, 32 bits, first row at the top.
+bool PictureOfTga(const std::vector<uint8_t>& tga, Picture& picture, std::string& error) {
+    if (tga.size() < 18 || tga[0] != 0 || tga[1] != 0 || tga[2] != 2 || tga[16] != 32 || (tga[17] & 0x30) != 0x20) {
+        error = "not a top-down 32-bit true-colour TGA";
+        return false;
+    }
+    const int width = tga[12] | tga[13] << 8, height = tga[14] | tga[15] << 8;
+    if (tga.size() < 18 + static_cast<size_t>(width) * height * 4) {
+        error = "the TGA is cut short";
+        return false;
+    }
+    picture.Resize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* bgra = &tga[18 + (static_cast<size_t>(y) * width + x) * 4];
+            uint8_t* p = picture.At(x, y);
+            p[0] = bgra[2], p[1] = bgra[1], p[2] = bgra[0], p[3] = bgra[3];
+        }
+    return true;
 }
 
 bool AddPackage(DemoDisc& disc, menuwriter::PackageWriter& writer, const std::string& name, std::string& error) {
@@ -157,6 +182,25 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     for (const char* name : menuwriter::kEmptyFrontEndPackages) {
         menuwriter::PackageWriter empty(name);
         if (!AddPackage(disc, empty, name, error)) return false;
+    }
+    // The menu phase reads no loose files: the font the front end's pages name goes in its
+    // archive (the workout's archive holds no pages, so no font).
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts;
+    if (!mftwriter::BuildDemoMenuFonts(kFontFolder, fonts, error, kFrontEndFont)) return false;
+    for (auto& f : fonts) {
+        // The menus load textures as ".dmct" only: the pages go in that form.
+        const size_t dot = f.first.rfind(".tga");
+        if (dot == std::string::npos || dot + 4 != f.first.size()) {
+            disc.Add(kFrontEndArchive, f.first, std::move(f.second));
+            continue;
+        }
+        Picture page;
+        std::vector<uint8_t> dmct;
+        if (!PictureOfTga(f.second, page, error) || !BuildDmct(page, DmctOptions(), dmct, error)) {
+            error = f.first + ": " + error;
+            return false;
+        }
+        disc.Add(kFrontEndArchive, f.first.substr(0, dot) + ".dmct", std::move(dmct));
     }
     return true;
 }
