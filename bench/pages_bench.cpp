@@ -2,8 +2,10 @@
 // label, one font) pushed on the host's page stack and baked by RenderTT into the two 640 x 480
 // render targets, the colour pass over a background texture and the alpha pass, through the
 // software graphics library.
-// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=..." (share: ms over the 60 Hz
-// frame's 16.7 ms).
+// The whole menu frame as the menu phase draws it on the demo disc once the start page is up: the
+// off-screen pass of the pages, the menu scene with the coach, the panels and the cursor.
+// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=..." and "menu-frame ms=...
+// budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,12 +17,21 @@
 
 #include "bench/bench_quick.h"
 #include "bench/bench_summary.h"
+#include "foundation/deltatime.h"
+#include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/document/package.h"
+#include "menus/front/menu.h"
 #include "menus/sorvomanager.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#ifndef FC_BENCH_NO_MENU_FRAME
+#include "tests/support/workout_run.h"
+#endif
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -33,6 +44,7 @@ namespace {
 constexpr int kTargetBlock = 26;
 constexpr int kTargetBlockSize = 0x400000;
 double s_ms = 0;
+double s_frameMs = 0;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -100,6 +112,60 @@ struct World {
     SorvoCorvane::SorvoManager* host = nullptr;
 };
 
+#ifndef FC_BENCH_NO_MENU_FRAME
+// The menu phase on the demo disc in the console's memory, drawn, with the European start (no
+// welcome movie) run until the start page is up; made and ended by each run, before the light
+// page's world exists.
+struct MenuWorld {
+    MenuWorld() {
+        CLanguageMgr::m_bValidLanguage[1] = true;
+        CLanguageMgr::m_pfConsoleLanguage = [] { return 1; };
+        ClearCoachScript();
+        OSHostSetGameThread(true);
+        CMenu::Init();
+        OSHostSetGameThread(false);
+        for (int i = 0; i < 600 && !CMenu::m_bStartPagePushed; ++i)
+            if (!Frame()) break;
+        if (!CMenu::m_bStartPagePushed) error = "the menu phase does not push the start page";
+    }
+    ~MenuWorld() {
+        OSHostSetGameThread(true);
+        CMenu::Finish();
+        OSHostSetGameThread(false);
+        CLanguageMgr::m_pfConsoleLanguage = nullptr;
+    }
+    // A 60 Hz frame: the time base moves a retrace.
+    bool Frame() {
+        VIWaitForRetrace();
+        gfDeltaT = WorkoutRun::FRAME;
+        OSHostSetGameThread(true);
+        const bool bGoOn = CMenu::bLoop(WorkoutRun::FRAME);
+        GXDrawDone();
+        OSHostSetGameThread(false);
+        return bGoOn;
+    }
+    WorkoutRun run;
+    WorkoutRunDisplay display;
+    std::string error;
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+    MenuWorld world;
+    if (!world.error.empty()) {
+        state.SkipWithError(world.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!world.Frame()) {
+            state.SkipWithError("the menu phase ended");
+            return;
+        }
+    }
+}
+
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+#endif
+
 void BM_RenderTTLightPage(benchmark::State& state) {
     static World* s_world = new World;
     if (!s_world->error.empty()) {
@@ -118,6 +184,13 @@ BENCHMARK(BM_RenderTTLightPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMin
 
 int main(int argc, char** argv) {
     return BenchMainWithSummary(
-        argc, argv, [](const BenchRun& run) { s_ms = run.GetAdjustedRealTime(); },
-        [] { std::printf("menu-pages page=STARTPAGE ms=%.3f budget=16.7 share=%.3f\n", s_ms, s_ms / 16.7); });
+        argc, argv,
+        [](const BenchRun& run) {
+            (run.benchmark_name().find("MenuFrame") != std::string::npos ? s_frameMs : s_ms) =
+                run.GetAdjustedRealTime();
+        },
+        [] {
+            std::printf("menu-pages page=STARTPAGE ms=%.3f budget=16.7 share=%.3f\n", s_ms, s_ms / 16.7);
+            std::printf("menu-frame ms=%.3f budget=16.7 share=%.3f\n", s_frameMs, s_frameMs / 16.7);
+        });
 }
