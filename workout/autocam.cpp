@@ -1,6 +1,7 @@
 #include "workout/autocam.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/error.h"
 #include "foundation/random.h"
@@ -43,9 +44,14 @@ void CAutoAnimCamera::ReleaseSequences() {
 void CAutoAnimCamera::LoadSequences(int iCutting) {
     m_iCutting = iCutting;
     ReleaseSequences();
+    // Slots share paths: a path that cannot be opened is tried and reported once, its other slots
+    // left empty.
+    const char* szMissing = nullptr;
     for (int i = 1; i < NUM_SLOTS; ++i) {
         m_apoSlots[i] = new CCamSequence;
-        if (m_apoSlots[i]) m_apoSlots[i]->Load(aszCamfilenames[i], 1.0f);
+        if (!m_apoSlots[i] || (szMissing && !std::strcmp(szMissing, aszCamfilenames[i]))) continue;
+        m_apoSlots[i]->Load(aszCamfilenames[i], 1.0f);
+        if (!m_apoSlots[i]->m_szName[0]) szMissing = aszCamfilenames[i];
     }
 }
 

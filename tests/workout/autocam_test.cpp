@@ -72,6 +72,31 @@ TEST_F(AutoCamera, LoadsItsSlotsAndPlaysTheOneItIsGiven) {
     EXPECT_EQ(camera.poGetSequence(), nullptr);
 }
 
+// Without the workout path its slots stay empty and the path is reported once, not once a slot;
+// the travel to the screen still loads.
+TEST(AutoCameraMissingPath, IsReportedOnceAndItsSlotsStayEmpty) {
+    TestDisc disc;
+    disc.Write("data/common/cameras/camera_16_9_C_to_VS.cam",
+               Bytes(BuildCamFile(StillCamera(0, -400, 100, -200, 0, 100, 2))));
+    std::string trace;
+    g_trace = &trace;
+    ERR_SetDebugSink(RecordTrace);
+    CAutoAnimCamera camera;
+    camera.LoadSequences(0);
+    ERR_SetDebugSink(nullptr);
+    g_trace = nullptr;
+    int reports = 0;
+    for (size_t at = trace.find("Can't open"); at != std::string::npos; at = trace.find("Can't open", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1) << trace;
+    EXPECT_NE(trace.find("workout.cam"), std::string::npos) << trace;
+    for (int slot = 1; slot < CAutoAnimCamera::NUM_SLOTS - 1; ++slot) {
+        ASSERT_NE(camera.poGetSlot(slot), nullptr) << slot;
+        EXPECT_EQ(camera.poGetSlot(slot)->m_fDuration, 0.0f) << slot;
+    }
+    EXPECT_FLOAT_EQ(camera.poGetSlot(CAutoAnimCamera::NUM_SLOTS - 1)->m_fDuration, 2.0f);
+}
+
 TEST_F(AutoCamera, ChoicesAvoidTheRecentSlotsAnd8And11) {
     camera.LoadSequences(1);
     std::set<int> chosen;
