@@ -173,14 +173,6 @@ public:
     void InternalSetPasswordChar(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetText(const AnonymousType& parameter) const;
     void InternalSetText(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     void RefreshPasswordText();

@@ -35,26 +35,4 @@ void EditBox::InternalSetText(const AnonymousType& value, const AnonymousType&) 
     SetText(value.GetData<BasicString<unsigned short>>());
 }
 
-template <int LINK>
-RefPtr<AnonymousType> EditBox::InternalGetLinkArea(const AnonymousType&) const {
-    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
-}
-
-template <int LINK>
-void EditBox::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
-    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
-    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
-}
-
-template <int LINK>
-RefPtr<AnonymousType> EditBox::InternalGetLinkTiming(const AnonymousType&) const {
-    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
-    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
-}
-
-template <int LINK>
-void EditBox::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
-    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
-}
-
 }  // namespace sorvo

@@ -127,28 +127,6 @@ void ListBox::InternalSetAutoCenterSelection(const AnonymousType& value, const A
     AutoCenterCurrentItem(value.GetData<bool>());
 }
 
-template <int LINK>
-RefPtr<AnonymousType> ListBox::InternalGetLinkArea(const AnonymousType&) const {
-    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
-}
-
-template <int LINK>
-void ListBox::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
-    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
-    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
-}
-
-template <int LINK>
-RefPtr<AnonymousType> ListBox::InternalGetLinkTiming(const AnonymousType&) const {
-    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
-    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
-}
-
-template <int LINK>
-void ListBox::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
-    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
-}
-
 ListBox::ListBox() : ListBox(false, false, false) {}
 
 ListBox::ListBox(bool bFlag0, bool bFlag1, bool bFlag2) : m_abFlags{bFlag0, bFlag1, bFlag2} {
@@ -387,11 +365,7 @@ Rect2D<short>* ListBox::GetAreaBoundingBox(Rect2D<short>* poRect) const {
     return poRect;
 }
 
-bool ListBox::IsMouseOverItem(int iTarget) const {
-    for (unsigned int i = 0; i < InputType::COUNT; ++i)
-        if (m_aiPointerTargets[i] == iTarget) return true;
-    return false;
-}
+bool ListBox::IsMouseOverItem(int iTarget) const { return m_oTargets.IsAnyOver(iTarget); }
 
 void ListBox::UpdateItemState(int iIndex, bool bExecuteActions) {
     Item* poItem = iIndex >= 0 && iIndex < GetItemCount() ? m_oItems[iIndex] : nullptr;
@@ -401,7 +375,7 @@ void ListBox::UpdateItemState(int iIndex, bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (!m_bEnabled)
         iState = focusableState::DISABLED;
-    else if (m_iDownTarget == iIndex)
+    else if (m_oTargets.GetDown() == iIndex)
         iState = focusableState::PRESSED;
     else if (IsMouseOverItem(iIndex))
         iState = bCurrentSelected ? focusableState::OVER_SELECTED : focusableState::OVER;
@@ -420,7 +394,7 @@ void ListBox::UpdateHeaderState(bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (IsEmpty() || (m_iCurrentItem == 0 && !m_bWrapAround))
         iState = focusableState::DISABLED;
-    else if (m_iDownTarget == TARGET_HEADER)
+    else if (m_oTargets.GetDown() == TARGET_HEADER)
         iState = focusableState::PRESSED;
     else if (IsMouseOverItem(TARGET_HEADER))
         iState = focusableState::OVER;
@@ -435,7 +409,7 @@ void ListBox::UpdateFooterState(bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (IsEmpty() || (m_iCurrentItem == GetItemCount() - 1 && !m_bWrapAround))
         iState = focusableState::DISABLED;
-    else if (m_iDownTarget == TARGET_FOOTER)
+    else if (m_oTargets.GetDown() == TARGET_FOOTER)
         iState = focusableState::PRESSED;
     else if (IsMouseOverItem(TARGET_FOOTER))
         iState = focusableState::OVER;

@@ -5,6 +5,7 @@
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/document/arealink.h"
+#include "menu_engine/widgets/pointertargets.h"
 #include "menu_engine/widgets/textdrawinfo.h"
 #include "menu_engine/widgets/widgetbase.h"
 #include "menu_engine/widgets/widgettypes.h"
@@ -34,7 +35,6 @@ public:
     enum : int { TARGET_NONE = -1, TARGET_HEADER = -2, TARGET_FOOTER = -3 };
     // The key actions asked of the key mapper.
     enum ActionCode : int { PREVIOUS = 0, NEXT = 1, LEFT = 2, RIGHT = 3, FIRST = 4, LAST = 5, ACTIVATE = 6, ESCAPE = 7 };
-    enum CaptureDevice : int { CAPTURE_POINTER = 0, CAPTURE_KEY = 1 };
     // Raised on the list's element: the current item changed, a pointer's target changed.
     enum : unsigned int { EVENT_SELECTION_CHANGED = 15, EVENT_OVER_CHANGED = 16 };
 
@@ -87,10 +87,8 @@ public:
     // The target under a point of the element's parent space.
     int FindTargetAtPosition(const Vector2D<short>& roPoint) const;
     int FindItemAtPosition(const Vector2D<short>& roPoint) const;
-    int GetDownTarget() const { return m_iDownTarget; }
-    int GetPointerTarget(InputType eController) const {
-        return eController.IsController() ? m_aiPointerTargets[static_cast<unsigned int>(eController)] : TARGET_NONE;
-    }
+    int GetDownTarget() const { return m_oTargets.GetDown(); }
+    int GetPointerTarget(InputType eController) const { return m_oTargets.GetOver(eController); }
     void OnChangeState(Focusable* poElement) override;
 
     // Appends an item; its index.
@@ -172,14 +170,6 @@ public:
     void InternalSetSlideSelection(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetAutoCenterSelection(const AnonymousType& parameter) const;
     void InternalSetAutoCenterSelection(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     // With an item link that asks for copies: gives the item its own link and, on demand, its
@@ -215,11 +205,8 @@ private:
     Focusable* m_poSlider = nullptr;  // not owned
     PointerVector<Item*> m_oItems;    // owned
     mutable Metrics m_oMetrics;
-    int m_iDownTarget = TARGET_NONE;
     int m_iCurrentItem = -1;
-    InputType m_oKeyCapture = InputType(InputType::NONE);
-    InputType m_oPointerCapture = InputType(InputType::NONE);
-    int m_aiPointerTargets[InputType::COUNT + 1] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    PointerTargets<int, TARGET_NONE> m_oTargets;
     HeaderFooterPosition::Type m_eHeaderFooterPosition = HeaderFooterPosition::TOP_AND_BOTTOM;
     bool m_bAutoCentre = false;
     bool m_bSelected = false;

@@ -110,12 +110,12 @@ bool ListBox::OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageDa
     }
     if (!bMoved) return false;
     poElement->SetFocus(roInput.GetController());
-    if (m_iDownTarget != TARGET_NONE) {
-        if (m_oKeyCapture != InputType(InputType::NONE) &&
-            (m_iDownTarget < m_oMetrics.iFirstShown || m_iDownTarget > GetLastVisibleItem()))
-            roMessage.CancelKeyCapture(m_oKeyCapture);
-        if (m_oPointerCapture != InputType(InputType::NONE) && m_oMetrics.iFirstShown != iFirstBefore)
-            roMessage.CancelMouseCapture(m_oPointerCapture);
+    if (m_oTargets.GetDown() != TARGET_NONE) {
+        if (m_oTargets.GetKeyCapture() != InputType(InputType::NONE) &&
+            (m_oTargets.GetDown() < m_oMetrics.iFirstShown || m_oTargets.GetDown() > GetLastVisibleItem()))
+            roMessage.CancelKeyCapture(m_oTargets.GetKeyCapture());
+        if (m_oTargets.GetPointerCapture() != InputType(InputType::NONE) && m_oMetrics.iFirstShown != iFirstBefore)
+            roMessage.CancelMouseCapture(m_oTargets.GetPointerCapture());
     }
     roMessage.ScheduleMouseMove();
     RaiseWithKey(poElement, EVENT_SELECTION_CHANGED, roInput);
@@ -177,35 +177,16 @@ int ListBox::FindItemAtPosition(const Vector2D<short>& roPoint) const {
 }
 
 void ListBox::SetMouseOverItem(Focusable* poElement, InputType eController, int iTarget) {
-    if (!eController.IsController()) return;
-    int& riSlot = m_aiPointerTargets[static_cast<unsigned int>(eController)];
-    const int iOld = riSlot;
-    riSlot = iTarget;
-    if (iOld != iTarget) {
-        UpdateState(iOld);
-        UpdateState(iTarget);
-    }
-    if (poElement) poElement->SetOver(eController, iTarget != TARGET_NONE);
+    m_oTargets.SetOver(poElement, eController, iTarget, [this](int i) { UpdateState(i); });
 }
 
 void ListBox::SetDownItem(Focusable* poElement, InputType eController, int iTarget, CaptureDevice eDevice) {
-    const int iOld = m_iDownTarget;
-    m_iDownTarget = iTarget;
-    if (iOld != iTarget) {
-        UpdateState(iOld);
-        UpdateState(iTarget);
-    }
-    const InputType eCapture = iTarget == TARGET_NONE ? InputType(InputType::NONE) : eController;
-    if (eDevice == CAPTURE_KEY)
-        m_oKeyCapture = eCapture;
-    else
-        m_oPointerCapture = eCapture;
-    if (poElement) poElement->SetPressed(eController, iTarget != TARGET_NONE);
+    m_oTargets.SetDown(poElement, eController, iTarget, eDevice, [this](int i) { UpdateState(i); });
 }
 
 bool ListBox::OnMouseDown(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) {
     Widget::OnMouseDown(poElement, roInput, roMessage);
-    if (!(roInput.GetButtonFlags() & kMainButton) || m_oPointerCapture.IsController()) return true;
+    if (!(roInput.GetButtonFlags() & kMainButton) || m_oTargets.GetPointerCapture().IsController()) return true;
     SetDownItem(poElement, roInput.GetController(), GetPointerTarget(roInput.GetController()), CAPTURE_POINTER);
     return true;
 }
@@ -215,7 +196,7 @@ bool ListBox::OnMouseMove(Focusable* poElement, const MouseInput& roInput, Messa
     const InputType eController = roInput.GetController();
     int iTarget = FindTargetAtPosition(roInput.GetPosition());
     // While a press is held only the pressed target can be over.
-    if (m_oPointerCapture == eController && iTarget != m_iDownTarget) iTarget = TARGET_NONE;
+    if (m_oTargets.GetPointerCapture() == eController && iTarget != m_oTargets.GetDown()) iTarget = TARGET_NONE;
     if (GetPointerTarget(eController) != iTarget && poElement)
         RaiseWithMouse(poElement, EVENT_OVER_CHANGED, roInput);
     SetMouseOverItem(poElement, eController, iTarget);
@@ -236,18 +217,18 @@ bool ListBox::OnMouseUp(Focusable* poElement, const MouseInput& roInput, Message
     if (!(roInput.GetButtonFlags() & kMainButton)) return true;
     const InputType eController = roInput.GetController();
     const int iFirstBefore = m_oMetrics.iFirstShown;
-    const bool bActs = poElement && !roMessage.IsCanceling() && m_iDownTarget != TARGET_NONE &&
-                       GetPointerTarget(eController) == m_iDownTarget && m_oPointerCapture == eController;
+    const bool bActs = poElement && !roMessage.IsCanceling() && m_oTargets.GetDown() != TARGET_NONE &&
+                       GetPointerTarget(eController) == m_oTargets.GetDown() && m_oTargets.GetPointerCapture() == eController;
     if (bActs) {
         const Vector2D<short> q = ToMetricsSpace(roInput.GetPosition());
         bool bRaise = false;
-        if (m_iDownTarget == TARGET_HEADER && m_oHeaderLink.GetArea()) {
+        if (m_oTargets.GetDown() == TARGET_HEADER && m_oHeaderLink.GetArea()) {
             bRaise = m_oMetrics.oHeaderRect.PtInRect(q) && MoveToPreviousItem();
-        } else if (m_iDownTarget == TARGET_FOOTER && m_oFooterLink.GetArea()) {
+        } else if (m_oTargets.GetDown() == TARGET_FOOTER && m_oFooterLink.GetArea()) {
             bRaise = m_oMetrics.oFooterRect.PtInRect(q) && MoveToNextItem();
         } else {
             const int i = FindItemAtPosition(roInput.GetPosition());
-            if (i >= 0 && i == m_iDownTarget && SetCurrentItem(i, false, false)) {
+            if (i >= 0 && i == m_oTargets.GetDown() && SetCurrentItem(i, false, false)) {
                 poElement->SetFocus(eController);
                 poElement->Activate();
                 roMessage.SetSelection();

@@ -87,28 +87,6 @@ void Slider::InternalSetSnapping(const AnonymousType& value, const AnonymousType
     SetSnapping(value.GetData<bool>());
 }
 
-template <int LINK>
-RefPtr<AnonymousType> Slider::InternalGetLinkArea(const AnonymousType&) const {
-    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
-}
-
-template <int LINK>
-void Slider::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
-    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
-    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
-}
-
-template <int LINK>
-RefPtr<AnonymousType> Slider::InternalGetLinkTiming(const AnonymousType&) const {
-    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
-    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
-}
-
-template <int LINK>
-void Slider::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
-    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
-}
-
 Slider::Slider() {
     m_oHeaderLink.SetParent(this);
     m_oFooterLink.SetParent(this);
@@ -360,11 +338,7 @@ Vector2D<short> Slider::GetTargetMouseOffset(const Vector2D<short>& roPoint) con
     return oNone;
 }
 
-bool Slider::IsMouseOverTarget(MouseTarget eTarget) const {
-    for (unsigned int i = 0; i < InputType::COUNT; ++i)
-        if (m_aePointerTargets[i] == eTarget) return true;
-    return false;
-}
+bool Slider::IsMouseOverTarget(MouseTarget eTarget) const { return m_oTargets.IsAnyOver(eTarget); }
 
 namespace {
 
@@ -382,7 +356,7 @@ void Slider::UpdateHeaderState(bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (!IsHeaderEnabled() || !m_bActive)
         iState = focusableState::DISABLED;
-    else if (m_eDownTarget == TARGET_HEADER)
+    else if (m_oTargets.GetDown() == TARGET_HEADER)
         iState = focusableState::PRESSED;
     else if (IsMouseOverTarget(TARGET_HEADER))
         iState = focusableState::OVER;
@@ -393,7 +367,7 @@ void Slider::UpdateFooterState(bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (!IsFooterEnabled() || !m_bActive)
         iState = focusableState::DISABLED;
-    else if (m_eDownTarget == TARGET_FOOTER)
+    else if (m_oTargets.GetDown() == TARGET_FOOTER)
         iState = focusableState::PRESSED;
     else if (IsMouseOverTarget(TARGET_FOOTER))
         iState = focusableState::OVER;
@@ -404,7 +378,7 @@ void Slider::UpdateKnobState(bool bExecuteActions) {
     int iState = m_bSelected ? focusableState::SELECTED : focusableState::ENABLED;
     if (!m_bActive)
         iState = focusableState::DISABLED;
-    else if (m_eDownTarget == TARGET_KNOB)
+    else if (m_oTargets.GetDown() == TARGET_KNOB)
         iState = focusableState::PRESSED;
     else if (IsMouseOverTarget(TARGET_KNOB))
         iState = m_bSelected ? focusableState::OVER_SELECTED : focusableState::OVER;
@@ -415,7 +389,7 @@ void Slider::UpdateTrackState(bool bExecuteActions) {
     int iState = focusableState::ENABLED;
     if (!m_bActive)
         iState = focusableState::DISABLED;
-    else if (m_eDownTarget == TARGET_TRACK)
+    else if (m_oTargets.GetDown() == TARGET_TRACK)
         iState = focusableState::PRESSED;
     else if (IsMouseOverTarget(TARGET_TRACK))
         iState = focusableState::OVER;
@@ -455,30 +429,11 @@ void Slider::OnChangeState(Focusable* poElement) {
 }
 
 void Slider::SetMouseOverTarget(Focusable* poElement, InputType eController, MouseTarget eTarget) {
-    if (!eController.IsController()) return;
-    MouseTarget& reSlot = m_aePointerTargets[static_cast<unsigned int>(eController)];
-    const MouseTarget eOld = reSlot;
-    reSlot = eTarget;
-    if (eOld != eTarget) {
-        UpdateState(eOld);
-        UpdateState(eTarget);
-    }
-    if (poElement) poElement->SetOver(eController, eTarget != TARGET_NONE);
+    m_oTargets.SetOver(poElement, eController, eTarget, [this](MouseTarget e) { UpdateState(e); });
 }
 
 void Slider::SetDownTarget(Focusable* poElement, InputType eController, MouseTarget eTarget, CaptureDevice eDevice) {
-    const MouseTarget eOld = m_eDownTarget;
-    m_eDownTarget = eTarget;
-    if (eOld != eTarget) {
-        UpdateState(eOld);
-        UpdateState(eTarget);
-    }
-    const InputType eCapture = eTarget == TARGET_NONE ? InputType(InputType::NONE) : eController;
-    if (eDevice == CAPTURE_POINTER)
-        m_oPointerCapture = eCapture;
-    else
-        m_oKeyCapture = eCapture;
-    if (poElement) poElement->SetPressed(eController, eTarget != TARGET_NONE);
+    m_oTargets.SetDown(poElement, eController, eTarget, eDevice, [this](MouseTarget e) { UpdateState(e); });
 }
 
 bool Slider::IsMatchingKey(ActionCode eCode, const KeyInput& roKey) {
@@ -547,7 +502,7 @@ bool Slider::OnKeyUp(Focusable* poElement, const KeyInput& roInput, MessageData&
 bool Slider::OnMouseDown(Focusable* poElement, const MouseInput& roInput, MessageData& roMessage) {
     Widget::OnMouseDown(poElement, roInput, roMessage);
     if (!(roInput.GetButtonFlags() & kMainButton)) return false;
-    if (m_oPointerCapture.IsController()) return true;
+    if (m_oTargets.GetPointerCapture().IsController()) return true;
     const InputType eController = roInput.GetController();
     MouseTarget eTarget = GetPointerTarget(eController);
     const int iOld = GetValue();
@@ -574,9 +529,9 @@ bool Slider::OnMouseMove(Focusable* poElement, const MouseInput& roInput, Messag
     Widget::OnMouseMove(poElement, roInput, roMessage);
     const InputType eController = roInput.GetController();
     MouseTarget eTarget = FindTargetAtPosition(roInput.GetPosition());
-    if (m_oPointerCapture == eController) {
-        if (eTarget != m_eDownTarget) eTarget = TARGET_NONE;
-        if (m_eDownTarget == TARGET_KNOB) {
+    if (m_oTargets.GetPointerCapture() == eController) {
+        if (eTarget != m_oTargets.GetDown()) eTarget = TARGET_NONE;
+        if (m_oTargets.GetDown() == TARGET_KNOB) {
             const int iOld = GetValue();
             const Vector2D<short>& p = roInput.GetPosition();
             SetValueFromPosition(Vector2D<short>(ToShort(p.x - m_oDragOffset.x), ToShort(p.y - m_oDragOffset.y)));
@@ -595,8 +550,8 @@ bool Slider::OnMouseUp(Focusable* poElement, const MouseInput& roInput, MessageD
     Widget::OnMouseUp(poElement, roInput, roMessage);
     if (!(roInput.GetButtonFlags() & kMainButton)) return false;
     const InputType eController = roInput.GetController();
-    if (!roMessage.IsCanceling() && m_eDownTarget != TARGET_NONE && GetPointerTarget(eController) == m_eDownTarget &&
-        m_oPointerCapture == eController)
+    if (!roMessage.IsCanceling() && m_oTargets.GetDown() != TARGET_NONE && GetPointerTarget(eController) == m_oTargets.GetDown() &&
+        m_oTargets.GetPointerCapture() == eController)
         roMessage.SetSelection();
     SetDownTarget(poElement, eController, TARGET_NONE, CAPTURE_POINTER);
     m_oDragOffset = Vector2D<short>();

@@ -5,6 +5,7 @@
 // it; down-running the other way round.
 #pragma once
 #include "menu_engine/document/arealink.h"
+#include "menu_engine/widgets/pointertargets.h"
 #include "menu_engine/widgets/widgetbase.h"
 #include "menu_engine/widgets/widgettypes.h"
 
@@ -18,7 +19,6 @@ class Slider : public Widget {
 public:
     enum MouseTarget : int { TARGET_NONE = 0, TARGET_HEADER = 1, TARGET_FOOTER = 2, TARGET_KNOB = 3, TARGET_TRACK = 4 };
     enum ActionCode : int { UP = 0, DOWN = 1, LEFT = 2, RIGHT = 3, HOME = 4, END = 5, ACTIVATE = 6, ESCAPE = 7 };
-    enum CaptureDevice : int { CAPTURE_POINTER = 0, CAPTURE_KEY = 1 };
     // Raised on the slider's element when the user changes the value.
     enum : unsigned int { EVENT_VALUE_CHANGED = 15 };
     struct Metrics {
@@ -85,10 +85,8 @@ public:
     MouseTarget FindTargetAtPosition(const Vector2D<short>& roPoint) const;
     // The point less the centre of the part under it; (-1, -1) when none or inactive.
     Vector2D<short> GetTargetMouseOffset(const Vector2D<short>& roPoint) const;
-    MouseTarget GetDownTarget() const { return m_eDownTarget; }
-    MouseTarget GetPointerTarget(InputType eController) const {
-        return eController.IsController() ? m_aePointerTargets[static_cast<unsigned int>(eController)] : TARGET_NONE;
-    }
+    MouseTarget GetDownTarget() const { return m_oTargets.GetDown(); }
+    MouseTarget GetPointerTarget(InputType eController) const { return m_oTargets.GetOver(eController); }
     // Stores both ends (active when maximum > minimum) and brings a value outside them to the
     // nearer end.
     void SetRange(int iMinimum, int iMaximum);
@@ -131,14 +129,6 @@ public:
     void InternalSetMargin(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetSnapping(const AnonymousType& parameter) const;
     void InternalSetSnapping(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
-    template <int LINK>
-    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
-    template <int LINK>
-    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 protected:
     void UpdateHeaderState(bool bExecuteActions);
@@ -165,10 +155,7 @@ private:
     int m_iRangeMin = 0;
     int m_iRangeMax = 10;
     float m_fValue = 0.0f;
-    MouseTarget m_eDownTarget = TARGET_NONE;
-    InputType m_oPointerCapture = InputType(InputType::NONE);
-    InputType m_oKeyCapture = InputType(InputType::NONE);
-    MouseTarget m_aePointerTargets[InputType::COUNT + 1] = {};
+    PointerTargets<MouseTarget, TARGET_NONE> m_oTargets;
     Vector2D<short> m_oDragOffset;
     Orientation::Type m_eOrientation = Orientation::HORIZONTAL;
     mutable Metrics m_oMetrics;

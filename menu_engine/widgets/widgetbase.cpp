@@ -1,8 +1,11 @@
 #include "menu_engine/widgets/widgetbase.h"
 
+#include "menu_engine/document/arealink.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/states/timingstrategy.h"
 #include "menu_engine/widgets/slider.h"
 
 namespace sorvo {
@@ -146,6 +149,39 @@ RefPtr<AnonymousType> Widget::InternalGetBoundingBox(const AnonymousType&) const
     Rect2D<short> oRect;
     return MakeValue(*GetAreaBoundingBox(&oRect));
 }
+
+template <int LINK>
+RefPtr<AnonymousType> Widget::InternalGetLinkArea(const AnonymousType&) const {
+    return MakeValue(static_cast<EngineObject*>(GetAreaLink(LINK)->GetArea()));
+}
+
+template <int LINK>
+void Widget::InternalSetLinkArea(const AnonymousType& value, const AnonymousType&) {
+    Area* poArea = cast<Area>(value.GetData<EngineObject*>());
+    GetAreaLink(LINK)->SetArea(poArea ? cast<Package>(poArea->GetParent()) : nullptr, poArea);
+}
+
+template <int LINK>
+RefPtr<AnonymousType> Widget::InternalGetLinkTiming(const AnonymousType&) const {
+    const TimingStrategy* poStrategy = GetAreaLink(LINK)->GetTimingStrategy();
+    return MakeValue(static_cast<const TimingStrategy::ObjectTypeInfo*>(poStrategy ? poStrategy->GetType() : nullptr));
+}
+
+template <int LINK>
+void Widget::InternalSetLinkTiming(const AnonymousType& value, const AnonymousType&) {
+    GetAreaLink(LINK)->SetTimingStrategy(value.GetData<const TimingStrategy::ObjectTypeInfo*>());
+}
+
+#define SORVO_LINK_ACCESSORS(LINK)                                                                         \
+    template RefPtr<AnonymousType> Widget::InternalGetLinkArea<LINK>(const AnonymousType&) const;           \
+    template void Widget::InternalSetLinkArea<LINK>(const AnonymousType&, const AnonymousType&);           \
+    template RefPtr<AnonymousType> Widget::InternalGetLinkTiming<LINK>(const AnonymousType&) const;         \
+    template void Widget::InternalSetLinkTiming<LINK>(const AnonymousType&, const AnonymousType&);
+SORVO_LINK_ACCESSORS(0)
+SORVO_LINK_ACCESSORS(1)
+SORVO_LINK_ACCESSORS(2)
+SORVO_LINK_ACCESSORS(3)
+#undef SORVO_LINK_ACCESSORS
 
 void IScrollable::ReplaceSlider(Focusable*& rpoSlot, Focusable* poSlider) {
     if (rpoSlot == poSlider) return;

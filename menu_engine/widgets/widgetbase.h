@@ -108,6 +108,16 @@ public:
     RefPtr<AnonymousType> InternalGetInputState(const AnonymousType& parameter) const;
     void InternalSetInputState(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetBoundingBox(const AnonymousType& parameter) const;
+    // The LINK-th area link's area (a value that is no area empties the link) and timing strategy,
+    // for the property tables of widgets with links (LINK 0 to 3).
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkArea(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkArea(const AnonymousType& value, const AnonymousType& parameter);
+    template <int LINK>
+    RefPtr<AnonymousType> InternalGetLinkTiming(const AnonymousType& parameter) const;
+    template <int LINK>
+    void InternalSetLinkTiming(const AnonymousType& value, const AnonymousType& parameter);
 
 private:
     Element* m_poElement = nullptr;  // not owned
