@@ -81,8 +81,10 @@ TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {
     const std::string tool = FC_FCTOOL;
     ASSERT_EQ(RunCommand(tool + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
     dir.Write("zero.bin", std::string(PROFILE_IMAGE_SIZE, '\0'));
-    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Ann " + dir / "ann.bin").status, 0);
-    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Zero " + dir / "zero.bin").status, 0);
+    // The save banner from the built demo disc: without --disc the tool writes a disc of its own each time.
+    const std::string save = tool + " nand save --disc " + DemoDiscPath() + " " + dir / "flash";
+    ASSERT_EQ(RunCommand(save + " Ann " + dir / "ann.bin").status, 0);
+    ASSERT_EQ(RunCommand(save + " Zero " + dir / "zero.bin").status, 0);
     // The same save data with a damaged index.
     ASSERT_EQ(RunCommand("cp -r " + dir / "flash" + " " + dir / "broken").status, 0);
     dir.Write("broken/index.dat", std::string(100, 'x'));
