@@ -819,9 +819,12 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         } else {
             ReadyRange(job, v, job.ready, 0, 0, nv, same);
         }
+        // Set-up reaches nothing that settles queued vertices: the device is taken once.
+        Device& d = Dev();
+        SetupOut out{d.tris, d.planes, true};
         SetupRange(job, v, job.ready, 0, 0, count, same,
-                   [](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
-                      auto&& values) { SetupTriangle(s0, s1, s2, true, c, values); });
+                   [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
+                          auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
         return;
     }
     job.partSize = SetupPartSize(count);
