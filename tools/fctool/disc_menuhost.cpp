@@ -3,7 +3,8 @@
 // the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
 // where the page sits) and, in the front end's archive, the packages of its base path
 // "data/menus/common/": "Common.mgb" with the start page and the empty "Profile.mgb",
-// "NewClient.mgb" and "Credits.mgb". Their texts use the fonts of "data/menus/fonts"; the one
+// "NewClient.mgb" and "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
+// with the in-workout pages. The front end's texts use the fonts of "data/menus/fonts"; the one
 // they name, "sansbold32.mft" with its page, is in the front end's archive too.
 // Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
 // sorvoMenu00.xac": a root "sorvoMenu00" carrying the 4:3 face "sorvoMenu00_face" (1308.7 x
@@ -27,6 +28,7 @@
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_writer.h"
 
@@ -85,13 +87,14 @@ bool PictureOfTga(const std::vector<uint8_t>& tga, Picture& picture, std::string
     return true;
 }
 
-bool AddPackage(DemoDisc& disc, menuwriter::PackageWriter& writer, const std::string& name, std::string& error) {
+bool AddPackage(DemoDisc& disc, menuwriter::PackageWriter& writer, const std::string& name, std::string& error,
+                const char* archive = kFrontEndArchive) {
     std::vector<uint8_t> bytes;
     if (!writer.Write(bytes, error)) {
         error = name + ".mgb: " + error;
         return false;
     }
-    disc.Add(kFrontEndArchive, kPackageFolder + name + ".mgb", std::move(bytes));
+    disc.Add(archive, kPackageFolder + name + ".mgb", std::move(bytes));
     return true;
 }
 
@@ -183,8 +186,11 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
         menuwriter::PackageWriter empty(name);
         if (!AddPackage(disc, empty, name, error)) return false;
     }
+    menuwriter::PackageWriter inGame("InGame");
+    menuwriter::BuildInGame(inGame);
+    if (!AddPackage(disc, inGame, "InGame", error, kWorkoutArchive)) return false;
     // The menu phase reads no loose files: the font the front end's pages name goes in its
-    // archive (the workout's archive holds no pages, so no font).
+    // archive (the workout's pages name none).
     std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts;
     if (!mftwriter::BuildDemoMenuFonts(kFontFolder, fonts, error, kFrontEndFont)) return false;
     for (auto& f : fonts) {
