@@ -1,0 +1,43 @@
+// The game-flow actions that hand a page's answer on: the feel question's answer and the chosen
+// in-workout option to the in-workout menu, the welcome and main-menu options to the action
+// helpers, the music track step of the current profile, and the tutorial button enabled only
+// after an exercise or the tutorial. "SceneControl" reads its key and does nothing else.
+//
+// Each reads its key from its own user data at every call and returns false, so the event's
+// later actions run. The integer keys have no default: a missing key changes nothing.
+#pragma once
+#include "menu_engine/document/action.h"
+
+namespace SorvoCorvane {
+
+#define SORVO_FLOW_ACTION_(Class)                                            \
+    class Class : public sorvo::Action {                                     \
+        SORVO_OBJECT(Class, sorvo::Action)                                   \
+    public:                                                                  \
+        static sorvo::Action* CreateObject();                                \
+        bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override; \
+    };
+
+// "FeelQuestionID": CMenuInGame::SetFeelQuestionResult.
+SORVO_FLOW_ACTION_(ActionFeelQuestion)
+// "InGameMenuOptionsID": CMenuInGame::SetSelectedOption.
+SORVO_FLOW_ACTION_(ActionSetInGameMenuOptionsID)
+// "WelcomeMenuID": KelvrinActionHelper::m_iWelcomeMenuOption.
+SORVO_FLOW_ACTION_(ActionSetWelcomeMenuID)
+// "MainMenuID": KelvrinActionHelper::m_iMainMenuOption.
+SORVO_FLOW_ACTION_(ActionSetMainMenuID)
+// "CoachCameraID", read and unused.
+SORVO_FLOW_ACTION_(ActionSceneControl)
+// "MusicTrackInc": 0 one track down (0 wraps to 63), 1 one up (63 wraps to 0); others nothing.
+SORVO_FLOW_ACTION_(ActionChangeMusicTrack)
+// "tutorial_button" (button): enabled when the workout's previous state was an exercise (14) or
+// the tutorial (20), disabled otherwise.
+SORVO_FLOW_ACTION_(ActionTutorialButton)
+#undef SORVO_FLOW_ACTION_
+
+constexpr int MUSIC_TRACK_LAST = 63;
+
+// The factories of these actions in the action registry's rows.
+void InstallGameFlowActions();
+
+}  // namespace SorvoCorvane

@@ -1,0 +1,191 @@
+// The game-flow actions that hand answers on, run from the demo disc's in-workout package and a
+// page of keyless actions: the options and feel buttons give their values to the in-workout menu,
+// the tutorial button follows the workout's previous state, the music track steps with wrap-round,
+// the welcome and main-menu options reach the helpers, and a missing key changes nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/error.h"
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/document/action.h"
+#include "menu_engine/document/actionexecuter.h"
+#include "menu_engine/document/focusable.h"
+#include "menu_engine/document/package.h"
+#include "menu_engine/document/page.h"
+#include "menus/actionregister.h"
+#include "menus/actions/gameflowactions.h"
+#include "menus/actions/kelvrinactionhelper.h"
+#include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
+#include "menus/sorvopackageloader.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/menu/mgb_ingame.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/menu_engine_host.h"
+#include "workout/game.h"
+
+namespace {
+
+using SorvoCorvane::KelvrinActionHelper;
+using SorvoCorvane::SorvoManager;
+using menuwriter::UserItem;
+
+constexpr const char* kBase = "data\\menus\\common\\";
+
+// The demo package, and the page P_FLOW whose actions are the classes with the integer keys
+// given (none: the key is left out).
+std::string Package(const std::vector<std::pair<std::string, std::string>>& actions, const std::vector<int>& values) {
+    menuwriter::PackageWriter w("InGame");
+    menuwriter::BuildInGame(w);
+    menuwriter::Area& page = w.AddArea("P_FLOW", "Page");
+    page.box[1] = 640, page.box[3] = 480;
+    page.caller.hasExecuter = true;
+    for (size_t i = 0; i < actions.size(); ++i) {
+        menuwriter::Action& action = w.AddAction(page.caller.executer, "f" + std::to_string(i), actions[i].first);
+        if (!actions[i].second.empty())
+            w.AddItem(action.data, actions[i].second, UserItem::INT).i = values[i];
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(w.Write(bytes, error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class Flow : public ::testing::Test {
+protected:
+    void Load(const std::vector<std::pair<std::string, std::string>>& actions = {}, const std::vector<int>& values = {}) {
+        disc.Write("data/menus/common/InGame.mgb", Package(actions, values));
+        std::string error;
+        ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
+        ERR_SetNoticeSink([](const char*) {});
+        SorvoCorvane::InstallGameFlowActions();
+        SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
+        host = new SorvoManager;
+        host->m_poEngine = engine.Engine();
+        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
+        SorvoManager::CreateSingleton(host);
+        package = host->m_poPackageLoader->LoadPackage(kBase, "InGame.mgb");
+        ASSERT_NE(package, nullptr);
+    }
+    void TearDown() override {
+        ERR_SetNoticeSink(nullptr);
+        if (!host) return;
+        delete host->m_poPackageLoader;
+        host->m_poPackageLoader = nullptr;
+        host->m_poEngine = nullptr;  // the tool's engine goes with it
+        SorvoManager::DestroySingleton();
+    }
+    sorvo::Page* PageNamed(const char* name) const {
+        return sorvo::cast<sorvo::Page>(package->FindArea(sorvo::Id::Hash(name)));
+    }
+    static void Run(const sorvo::ActionExecuter* executer, unsigned int i) {
+        ASSERT_NE(executer, nullptr);
+        sorvo::Action* action = executer->GetAction(i);
+        ASSERT_NE(action, nullptr) << i;
+        bool output = false;
+        EXPECT_FALSE(action->Execute(nullptr, output)) << "the event's later actions run";
+    }
+    sorvo::Focusable* Button(const char* page, const char* name) const {
+        sorvo::Page* p = PageNamed(page);
+        return p ? sorvo::cast<sorvo::Focusable>(p->FindElement(sorvo::Id::Hash(name))) : nullptr;
+    }
+
+    struct BlockLetGo {
+        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
+    } block;
+    TempDir disc;
+    ToolMenuEngine engine;
+    SorvoManager* host = nullptr;
+    sorvo::Package* package = nullptr;
+};
+
+TEST_F(Flow, TheInWorkoutButtonsHandTheirAnswersToTheMenu) {
+    Load();
+    const struct {
+        const char* page;
+        const char* button;
+        bool feel;
+        int value;
+    } cases[] = {
+        {"STARTPAGEINGAME_OPTIONS", "BResume", false, 6},  {"STARTPAGEINGAME_OPTIONS", "BNextSong", false, 2},
+        {"STARTPAGEINGAME_OPTIONS", "BPrevSong", false, 3}, {"STARTPAGEINGAME_OPTIONS", "BTutorial", false, 7},
+        {"STARTPAGEINGAME_OPTIONS", "BEnd", false, 5},     {"FQ_INIT_WO", "BFeel0", true, 0},
+        {"FQ_FINISH_WO", "BFeel2", true, 2},               {"RESULTS_PERFORMANCE", "BContinue", false, 0},
+        {"FNISH_WO_ENDEARLY2", "BContinue", false, 0},
+    };
+    for (const auto& c : cases) {
+        CMenuInGame::m_iSelectedOption = CMenuInGame::m_iFeelQuestionResult = -1;
+        sorvo::Focusable* button = Button(c.page, c.button);
+        ASSERT_NE(button, nullptr) << c.page << " " << c.button;
+        Run(button->GetActionExecuter(), 0);
+        EXPECT_EQ(c.feel ? CMenuInGame::m_iFeelQuestionResult : CMenuInGame::m_iSelectedOption, c.value) << c.button;
+        EXPECT_EQ(c.feel ? CMenuInGame::m_iSelectedOption : CMenuInGame::m_iFeelQuestionResult, -1) << c.button;
+    }
+}
+
+TEST_F(Flow, TheTutorialButtonIsEnabledOnlyAfterAnExerciseOrTheTutorial) {
+    Load();
+    sorvo::Focusable* button = Button("STARTPAGEINGAME_OPTIONS", "BTutorial");
+    ASSERT_NE(button, nullptr);
+    const int saved = CGame::m_iLastState;
+    for (const auto& c : std::vector<std::pair<int, bool>>{{14, true}, {15, false}, {20, true}, {0, false}}) {
+        button->Enable(!c.second);
+        CGame::m_iLastState = c.first;
+        Run(PageNamed("STARTPAGEINGAME_OPTIONS")->GetActionExecuter(), 0);
+        EXPECT_EQ(button->IsEnabled(), c.second) << "after state " << c.first;
+    }
+    CGame::m_iLastState = saved;
+}
+
+TEST_F(Flow, TheMusicTrackStepsWithWrapRoundAndTheMenuOptionsAreStored) {
+    Load({{"ChangeMusicTrack", "MusicTrackInc"},
+          {"ChangeMusicTrack", "MusicTrackInc"},
+          {"ChangeMusicTrack", "MusicTrackInc"},
+          {"SetWelcomeMenuID", "WelcomeMenuID"},
+          {"SetMainMenuID", "MainMenuID"}},
+         {0, 1, 2, 5, 3});
+    CProfile* profile = KelvrinActionHelper::GetCurrentProfile();
+    const int saved = profile->m_iMusicTrack;
+    const struct {
+        unsigned int action;
+        int before, after;
+    } cases[] = {{0, 0, 63}, {0, 5, 4}, {1, 63, 0}, {1, 5, 6}, {2, 5, 5}, {2, 63, 63}};
+    for (const auto& c : cases) {
+        profile->m_iMusicTrack = c.before;
+        Run(PageNamed("P_FLOW")->GetActionExecuter(), c.action);
+        EXPECT_EQ(profile->m_iMusicTrack, c.after) << "action " << c.action << " from " << c.before;
+    }
+    profile->m_iMusicTrack = saved;
+    Run(PageNamed("P_FLOW")->GetActionExecuter(), 3);
+    Run(PageNamed("P_FLOW")->GetActionExecuter(), 4);
+    EXPECT_EQ(KelvrinActionHelper::m_iWelcomeMenuOption, 5);
+    EXPECT_EQ(KelvrinActionHelper::m_iMainMenuOption, 3);
+}
+
+// Keys without a default: a package that leaves them out changes nothing.
+TEST_F(Flow, AMissingKeyChangesNothing) {
+    const std::vector<std::string> classes = {"FeelQuestion",  "SetInGameMenuOptionsID", "SetWelcomeMenuID",
+                                              "SetMainMenuID", "ChangeMusicTrack",       "SceneControl",
+                                              "TutorialButton"};
+    std::vector<std::pair<std::string, std::string>> actions;
+    for (const std::string& c : classes) actions.push_back({c, ""});
+    Load(actions, std::vector<int>(classes.size(), 0));
+    CMenuInGame::m_iFeelQuestionResult = 1;
+    CMenuInGame::m_iSelectedOption = 4;
+    KelvrinActionHelper::m_iWelcomeMenuOption = 8;
+    KelvrinActionHelper::m_iMainMenuOption = 9;
+    CProfile* profile = KelvrinActionHelper::GetCurrentProfile();
+    const int saved = profile->m_iMusicTrack;
+    profile->m_iMusicTrack = 17;
+    for (unsigned int i = 0; i < classes.size(); ++i) Run(PageNamed("P_FLOW")->GetActionExecuter(), i);
+    EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, 1);
+    EXPECT_EQ(CMenuInGame::m_iSelectedOption, 4);
+    EXPECT_EQ(KelvrinActionHelper::m_iWelcomeMenuOption, 8);
+    EXPECT_EQ(KelvrinActionHelper::m_iMainMenuOption, 9);
+    EXPECT_EQ(profile->m_iMusicTrack, 17);
+    profile->m_iMusicTrack = saved;
+}
+
+}  // namespace
