@@ -1,16 +1,20 @@
 #include "menus/actions/gameflowactions.h"
 
 #include <climits>
+#include <cstring>
 
 #include "menu_engine/document/focusable.h"
 #include "menus/actionregister.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/menuingame.h"
+#include "workout/script.h"
 #include "workout/game.h"
 #include "workout/profile.h"
 
 namespace SorvoCorvane {
 
+SORVO_DEFINE_TYPE(ActionGameState, sorvo::Action);
+SORVO_DEFINE_TYPE(ActionGameScript, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionFeelQuestion, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionSetInGameMenuOptionsID, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionSetWelcomeMenuID, sorvo::Action);
@@ -36,7 +40,41 @@ void WithInteger(const sorvo::UserData& roData, const char* szKey, F f) {
     if (iValue != NO_VALUE) f(iValue);
 }
 
+float ParamFloat(const sorvo::UserData& roData, const char* szKey) {
+    float f = 0.0f;
+    roData.GetUserDataFloat(sorvo::BasicString<char>(szKey), f);
+    return f;
+}
+
 }  // namespace
+
+void (*ActionGameState::ms_pfnSetMenuState)(int) = nullptr;
+
+bool ActionGameState::Execute(sorvo::ActionIOState*, bool&) {
+    WithInteger(*this, "StateIndex", [](int iIndex) {
+        if (!ms_pfnSetMenuState) return;
+        if (iIndex == 0) ms_pfnSetMenuState(MENU_STATE_WORKOUT);
+        if (iIndex == 7) ms_pfnSetMenuState(MENU_STATE_START_PAGE);
+    });
+    return false;
+}
+
+bool ActionGameScript::Execute(sorvo::ActionIOState*, bool&) {
+    const float fBefore = ParamFloat(*this, "Delay_Before");
+    const sorvo::BasicString<char> oLine = H::GetParamString(*this, "ScriptLine");
+    const bool bWaitSpeech = H::GetParamBool(*this, "Wait_Speech");
+    const float fAfter = ParamFloat(*this, "Delay_After");
+    if (std::strstr(oLine.c_str(), "PROFCAL")) {
+        const CProfile* poProfile = H::GetCurrentProfile();
+        if (m_bHasRun || (poProfile && poProfile->m_iTotalPhysChal != 0)) return false;
+    }
+    CScript::bScriptCmd(false, __FILE__, __LINE__, "wait %f", static_cast<double>(fBefore));
+    CScript::bScriptCmd(false, __FILE__, __LINE__, "%s", oLine.c_str());
+    if (bWaitSpeech) CScript::bScriptCmd(false, __FILE__, __LINE__, "wait speech");
+    CScript::bScriptCmd(false, __FILE__, __LINE__, "wait %f", static_cast<double>(fAfter));
+    m_bHasRun = true;
+    return false;
+}
 
 bool ActionFeelQuestion::Execute(sorvo::ActionIOState*, bool&) {
     WithInteger(*this, "FeelQuestionID", CMenuInGame::SetFeelQuestionResult);
@@ -83,6 +121,8 @@ bool ActionTutorialButton::Execute(sorvo::ActionIOState*, bool&) {
 
 #define SORVO_FLOW_ACTION_FACTORY_(Class) \
     sorvo::Action* Class::CreateObject() { return new Class; }
+SORVO_FLOW_ACTION_FACTORY_(ActionGameState)
+SORVO_FLOW_ACTION_FACTORY_(ActionGameScript)
 SORVO_FLOW_ACTION_FACTORY_(ActionFeelQuestion)
 SORVO_FLOW_ACTION_FACTORY_(ActionSetInGameMenuOptionsID)
 SORVO_FLOW_ACTION_FACTORY_(ActionSetWelcomeMenuID)
@@ -93,6 +133,8 @@ SORVO_FLOW_ACTION_FACTORY_(ActionTutorialButton)
 #undef SORVO_FLOW_ACTION_FACTORY_
 
 void InstallGameFlowActions() {
+    ActionRegister::SetFactory("GameState", ActionGameState::CreateObject);
+    ActionRegister::SetFactory("GameScript", ActionGameScript::CreateObject);
     ActionRegister::SetFactory("FeelQuestion", ActionFeelQuestion::CreateObject);
     ActionRegister::SetFactory("SetInGameMenuOptionsID", ActionSetInGameMenuOptionsID::CreateObject);
     ActionRegister::SetFactory("SetWelcomeMenuID", ActionSetWelcomeMenuID::CreateObject);

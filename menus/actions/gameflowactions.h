@@ -1,4 +1,6 @@
-// The game-flow actions that hand a page's answer on: the feel question's answer and the chosen
+// The game-flow actions: "GameState" moves the menu phase on (0 to the hand-over to a workout,
+// 7 to the start page) through the state setter the menu phase hands down; "GameScript" appends
+// coach-script statements. The others hand a page's answer on: the feel question's answer and the chosen
 // in-workout option to the in-workout menu, the welcome and main-menu options to the action
 // helpers, the music track step of the current profile, and the tutorial button enabled only
 // after an exercise or the tutorial. "SceneControl" reads its key and does nothing else.
@@ -17,6 +19,32 @@ namespace SorvoCorvane {
         static sorvo::Action* CreateObject();                                \
         bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override; \
     };
+
+// "StateIndex": 0 sets the menu phase's state to MENU_STATE_WORKOUT, 7 to MENU_STATE_START_PAGE
+// (through ms_pfnSetMenuState; nothing without it); others change nothing.
+class ActionGameState : public sorvo::Action {
+    SORVO_OBJECT(ActionGameState, sorvo::Action)
+public:
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    // Set by the menu phase: the previous state takes the current one, then the current and the
+    // next state take the argument.
+    static void (*ms_pfnSetMenuState)(int eState);
+};
+constexpr int MENU_STATE_WORKOUT = 9;
+constexpr int MENU_STATE_START_PAGE = 5;
+
+// "Delay_Before" (0), "ScriptLine" (empty), "Wait_Speech" (false), "Delay_After" (0): appends
+// "wait DELAY_BEFORE", the line as it stands (a '%' in it is no format), "wait speech" on request
+// and "wait DELAY_AFTER". A line containing "PROFCAL" runs once per action object, and never
+// when the current profile has taken a physical challenge.
+class ActionGameScript : public sorvo::Action {
+    SORVO_OBJECT(ActionGameScript, sorvo::Action)
+public:
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    bool m_bHasRun = false;
+};
 
 // "FeelQuestionID": CMenuInGame::SetFeelQuestionResult.
 SORVO_FLOW_ACTION_(ActionFeelQuestion)

@@ -24,7 +24,9 @@
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
+#include "tools/lib/script_tools.h"
 #include "workout/game.h"
+#include "workout/script.h"
 
 namespace {
 
@@ -44,8 +46,18 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
     page.caller.hasExecuter = true;
     for (size_t i = 0; i < actions.size(); ++i) {
         menuwriter::Action& action = w.AddAction(page.caller.executer, "f" + std::to_string(i), actions[i].first);
-        if (!actions[i].second.empty())
-            w.AddItem(action.data, actions[i].second, UserItem::INT).i = values[i];
+        // "KEY" an integer of the value; "KEY='TEXT" a string, "KEY=true" a bool, "KEY=~F" a float.
+        std::string key = actions[i].second;
+        const size_t equals = key.find('=');
+        if (equals != std::string::npos) {
+            std::string item = key.substr(equals + 1);
+            key = key.substr(0, equals);
+            if (item[0] == '\'') w.AddItem(action.data, key, UserItem::STRING).text = item.substr(1);
+            else if (item[0] == '~') w.AddItem(action.data, key, UserItem::FLOAT).f = std::stof(item.substr(1));
+            else w.AddItem(action.data, key, UserItem::BOOL).i = item == "true";
+        } else if (!key.empty()) {
+            w.AddItem(action.data, key, UserItem::INT).i = values[i];
+        }
     }
     std::vector<uint8_t> bytes;
     std::string error;
@@ -186,6 +198,68 @@ TEST_F(Flow, AMissingKeyChangesNothing) {
     EXPECT_EQ(KelvrinActionHelper::m_iMainMenuOption, 9);
     EXPECT_EQ(profile->m_iMusicTrack, 17);
     profile->m_iMusicTrack = saved;
+}
+
+}  // namespace
+
+namespace {
+
+// Fixed storage: the hook runs with the engine's block selected.
+int g_states[4];
+int g_stateCount = 0;
+
+// The menu phase's states and the coach script's statements, as the actions leave them.
+TEST_F(Flow, GameStateMovesTheMenuPhaseOnlyForItsTwoValues) {
+    Load({{"GameState", "StateIndex"}, {"GameState", "StateIndex"}, {"GameState", "StateIndex"}, {"GameState", ""}},
+         {0, 7, 3, 0});
+    g_stateCount = 0;
+    SorvoCorvane::ActionGameState::ms_pfnSetMenuState = [](int s) {
+        if (g_stateCount < 4) g_states[g_stateCount++] = s;
+    };
+    for (unsigned int i = 0; i < 4; ++i) Run(PageNamed("P_FLOW")->GetActionExecuter(), i);
+    SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
+    ASSERT_EQ(g_stateCount, 2);
+    EXPECT_EQ(g_states[0], SorvoCorvane::MENU_STATE_WORKOUT);
+    EXPECT_EQ(g_states[1], SorvoCorvane::MENU_STATE_START_PAGE);
+}
+
+}  // namespace
+
+namespace {
+
+// The statements added since FROM: the command, and the animation a wait waits for.
+std::vector<std::string> StatementsFrom(int from) {
+    std::vector<std::string> out;
+    for (int i = from; i < CScript::m_iNumScriptInst; ++i) {
+        const TScrInst& inst = *CScript::poGetInst(i);
+        std::string s = ScriptCommandName(inst.m_iCommand);
+        if (inst.m_szWaitTarget[0]) s += std::string(" '") + inst.m_szWaitTarget + "'";
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_F(Flow, GameScriptAppendsItsLineBetweenTwoWaitsAndRunsACalibrationOnce) {
+    Load({{"GameScript", "ScriptLine='wait animation 'run%s%d'"},
+          {"GameScript", "ScriptLine='wait animation 'PROFCAL_1'"},
+          {"GameScript", "Wait_Speech=true"}},
+         {0, 0, 0});
+    CScript::Clear(true);
+    CProfile* profile = KelvrinActionHelper::GetCurrentProfile();
+    const int saved = profile->m_iTotalPhysChal;
+    profile->m_iTotalPhysChal = 0;
+    const sorvo::ActionExecuter* flow = PageNamed("P_FLOW")->GetActionExecuter();
+    int from = CScript::m_iNumScriptInst;
+    Run(flow, 0);
+    EXPECT_EQ(StatementsFrom(from), (std::vector<std::string>{"wait", "wait 'run%s%d'", "wait"}));
+    from = CScript::m_iNumScriptInst;
+    Run(flow, 0);  // other lines run every time
+    EXPECT_EQ(CScript::m_iNumScriptInst - from, 3);
+    from = CScript::m_iNumScriptInst;
+    Run(flow, 1);
+    Run(flow, 1);
+    EXPECT_EQ(StatementsFrom(from), (std::vector<std::string>{"wait", "wait 'PROFCAL_1'", "wait"}));
+    profile->m_iTotalPhysChal = saved;
 }
 
 }  // namespace
