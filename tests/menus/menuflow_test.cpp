@@ -21,6 +21,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -221,6 +222,31 @@ TEST_F(Flow, GameStateMovesTheMenuPhaseOnlyForItsTwoValues) {
     ASSERT_EQ(g_stateCount, 2);
     EXPECT_EQ(g_states[0], SorvoCorvane::MENU_STATE_WORKOUT);
     EXPECT_EQ(g_states[1], SorvoCorvane::MENU_STATE_START_PAGE);
+}
+
+// The demo disc's start page: its button starts a workout.
+TEST_F(Flow, TheStartPagesButtonHandsTheMenusOverToAWorkout) {
+    menuwriter::PackageWriter common("Common");
+    menuwriter::BuildCommon(common);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(common.Write(bytes, error)) << error;
+    disc.Write("data/menus/common/Common.mgb", std::string(bytes.begin(), bytes.end()));
+    Load();
+    sorvo::Package* start = host->m_poPackageLoader->LoadPackage(kBase, "Common.mgb");
+    ASSERT_NE(start, nullptr);
+    sorvo::Page* page = sorvo::cast<sorvo::Page>(start->FindArea(sorvo::Id::Hash("STARTPAGE")));
+    ASSERT_NE(page, nullptr);
+    sorvo::Focusable* button = sorvo::cast<sorvo::Focusable>(page->FindElement(sorvo::Id::Hash("BStart")));
+    ASSERT_NE(button, nullptr);
+    g_stateCount = 0;
+    SorvoCorvane::ActionGameState::ms_pfnSetMenuState = [](int s) {
+        if (g_stateCount < 4) g_states[g_stateCount++] = s;
+    };
+    Run(button->GetActionExecuter(), 0);
+    SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
+    ASSERT_EQ(g_stateCount, 1);
+    EXPECT_EQ(g_states[0], SorvoCorvane::MENU_STATE_WORKOUT);
 }
 
 }  // namespace

@@ -170,6 +170,11 @@ void BuildCommon(PackageWriter& w) {
     Element& button = w.AddElement(page, "BStart", "ButtonInstance");
     button.link = {true, "NoTimingStrategy", self, true, w.Id("B_START"), false};
     button.keyframes[0].state.position[0] = kButtonLeft, button.keyframes[0].state.position[1] = kButtonTop;
+    button.caller.hasExecuter = true;
+    button.caller.executer.kind = "ActionExecuterFocusable";
+    button.caller.executer.events.assign(kFocusableEvents, {});
+    button.caller.executer.events[kEventActivate] = {0};
+    w.AddItem(w.AddAction(button.caller.executer, "BStart", "GameState").data, "StateIndex", UserItem::INT).i = 0;
     AddText(w, page, "BStart label", "Start", "title", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
             kButtonTop + kButtonHeight);
 
