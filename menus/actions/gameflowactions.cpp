@@ -15,6 +15,7 @@ namespace SorvoCorvane {
 
 SORVO_DEFINE_TYPE(ActionGameState, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionGameScript, sorvo::Action);
+SORVO_DEFINE_TYPE(ActionCamera, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionFeelQuestion, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionSetInGameMenuOptionsID, sorvo::Action);
 SORVO_DEFINE_TYPE(ActionSetWelcomeMenuID, sorvo::Action);
@@ -76,6 +77,24 @@ bool ActionGameScript::Execute(sorvo::ActionIOState*, bool&) {
     return false;
 }
 
+void (*ActionCamera::ms_pfnRequestCamera)(int, bool, bool) = nullptr;
+
+int ActionCamera::iPositionOf(const char* szState) {
+    static const char* const kLetters[] = {"a", "A", "b", "B", "c", "C", "d", "D"};
+    for (int i = 0; i < 8; ++i)
+        if (szState && std::strstr(szState, kLetters[i])) return i / 2;
+    return -1;
+}
+
+bool ActionCamera::Execute(sorvo::ActionIOState*, bool&) {
+    const sorvo::BasicString<char> oState = H::GetParamString(*this, "NewCameraState");
+    const bool bWait = H::GetParamBool(*this, "Wait_Script");
+    const bool bCut = H::GetParamBool(*this, "Cut");
+    const int iPosition = iPositionOf(oState.c_str());
+    if (iPosition >= 0 && ms_pfnRequestCamera) ms_pfnRequestCamera(iPosition, bWait, bCut);
+    return false;
+}
+
 bool ActionFeelQuestion::Execute(sorvo::ActionIOState*, bool&) {
     WithInteger(*this, "FeelQuestionID", CMenuInGame::SetFeelQuestionResult);
     return false;
@@ -123,6 +142,7 @@ bool ActionTutorialButton::Execute(sorvo::ActionIOState*, bool&) {
     sorvo::Action* Class::CreateObject() { return new Class; }
 SORVO_FLOW_ACTION_FACTORY_(ActionGameState)
 SORVO_FLOW_ACTION_FACTORY_(ActionGameScript)
+SORVO_FLOW_ACTION_FACTORY_(ActionCamera)
 SORVO_FLOW_ACTION_FACTORY_(ActionFeelQuestion)
 SORVO_FLOW_ACTION_FACTORY_(ActionSetInGameMenuOptionsID)
 SORVO_FLOW_ACTION_FACTORY_(ActionSetWelcomeMenuID)
@@ -135,6 +155,7 @@ SORVO_FLOW_ACTION_FACTORY_(ActionTutorialButton)
 void InstallGameFlowActions() {
     ActionRegister::SetFactory("GameState", ActionGameState::CreateObject);
     ActionRegister::SetFactory("GameScript", ActionGameScript::CreateObject);
+    ActionRegister::SetFactory("Camera", ActionCamera::CreateObject);
     ActionRegister::SetFactory("FeelQuestion", ActionFeelQuestion::CreateObject);
     ActionRegister::SetFactory("SetInGameMenuOptionsID", ActionSetInGameMenuOptionsID::CreateObject);
     ActionRegister::SetFactory("SetWelcomeMenuID", ActionSetWelcomeMenuID::CreateObject);

@@ -46,6 +46,20 @@ public:
     bool m_bHasRun = false;
 };
 
+// "NewCameraState" (empty), "Wait_Script" (false), "Cut" (false): the first of "a", "A", "b",
+// "B", "c", "C", "d", "D" found anywhere in the text picks position A to D (0 to 3; so "Back"
+// picks A), requested through ms_pfnRequestCamera; no letter, no request.
+class ActionCamera : public sorvo::Action {
+    SORVO_OBJECT(ActionCamera, sorvo::Action)
+public:
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    // The position of the text, -1 for none.
+    static int iPositionOf(const char* szState);
+    // Set by the menu phase: the front-end camera's request.
+    static void (*ms_pfnRequestCamera)(int iPosition, bool bWaitScript, bool bCut);
+};
+
 // "FeelQuestionID": CMenuInGame::SetFeelQuestionResult.
 SORVO_FLOW_ACTION_(ActionFeelQuestion)
 // "InGameMenuOptionsID": CMenuInGame::SetSelectedOption.

@@ -159,6 +159,12 @@ void GoToState(int eState) {
     CMenu::m_eState = CMenu::m_eNextState = eState;
 }
 
+// The camera action's way to the front-end camera.
+void RequestCamera(int iPosition, bool bWaitScript, bool bCut) {
+    if (CMenuCamMgr* poCam = CMenuCamMgr::poGetSingleton())
+        poCam->RequestStateChange(static_cast<CMenuCamMgr::MenuCamPos>(iPosition), bWaitScript, bCut);
+}
+
 }  // namespace
 
 void CMenu::Init() {
@@ -288,6 +294,7 @@ void CMenu::Init() {
 
 void CMenu::InitSorvo(int iEngineBlock, int i3DBlock) {
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = GoToState;
+    SorvoCorvane::ActionCamera::ms_pfnRequestCamera = RequestCamera;
     SorvoCorvane::SorvoManager* poHost = new SorvoCorvane::SorvoManager;
     FC_STEP(SorvoCorvane::SorvoManager::CreateSingleton(poHost));
     CMenuCamMgr* poCam = new CMenuCamMgr;

@@ -289,3 +289,38 @@ TEST_F(Flow, GameScriptAppendsItsLineBetweenTwoWaitsAndRunsACalibrationOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first letter of the table found picks the position; "Back" picks A.
+TEST(FlowCamera, TheFirstLetterFoundPicksThePosition) {
+    const struct {
+        const char* state;
+        int position;
+    } cases[] = {{"B", 1}, {"aB", 0}, {"Db", 1}, {"C", 2}, {"d", 3}, {"Back", 0}, {"xyz", -1}, {"", -1}};
+    for (const auto& c : cases) EXPECT_EQ(SorvoCorvane::ActionCamera::iPositionOf(c.state), c.position) << c.state;
+}
+
+int g_camera[3];
+int g_cameraCalls = 0;
+
+TEST_F(Flow, TheCameraActionRequestsItsPositionWithTheScriptWait) {
+    Load({{"Camera", "NewCameraState='aB"}, {"Camera", "NewCameraState='xyz"}, {"Camera", "Wait_Script=true"}},
+         {0, 0, 0});
+    g_cameraCalls = 0;
+    SorvoCorvane::ActionCamera::ms_pfnRequestCamera = [](int p, bool wait, bool cut) {
+        ++g_cameraCalls;
+        g_camera[0] = p, g_camera[1] = wait, g_camera[2] = cut;
+    };
+    const sorvo::ActionExecuter* flow = PageNamed("P_FLOW")->GetActionExecuter();
+    Run(flow, 0);
+    EXPECT_EQ(g_cameraCalls, 1);
+    EXPECT_EQ(g_camera[0], 0);
+    EXPECT_EQ(g_camera[1], 0);
+    Run(flow, 1);
+    Run(flow, 2);  // no state: no request
+    SorvoCorvane::ActionCamera::ms_pfnRequestCamera = nullptr;
+    EXPECT_EQ(g_cameraCalls, 1);
+}
+
+}  // namespace
