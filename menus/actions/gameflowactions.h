@@ -3,12 +3,16 @@
 // coach-script statements. The others hand a page's answer on: the feel question's answer and the chosen
 // in-workout option to the in-workout menu, the welcome and main-menu options to the action
 // helpers, the music track step of the current profile, and the tutorial button enabled only
-// after an exercise or the tutorial. "SceneControl" reads its key and does nothing else.
+// after an exercise or the tutorial. "SceneControl" reads its key and does nothing else. "Movie"
+// plays a movie on its page and pops the page after it; "TutorialExerciseName" writes the current
+// exercise's name and shows the virtual screen; "AddZorvEvent" plays a sound event named by a text.
 //
 // Each reads its key from its own user data at every call and returns false, so the event's
 // later actions run. The integer keys have no default: a missing key changes nothing.
 #pragma once
 #include "menu_engine/document/action.h"
+
+class CExercise;
 
 namespace SorvoCorvane {
 
@@ -76,6 +80,51 @@ SORVO_FLOW_ACTION_(ActionChangeMusicTrack)
 // the tutorial (20), disabled otherwise.
 SORVO_FLOW_ACTION_(ActionTutorialButton)
 #undef SORVO_FLOW_ACTION_
+
+// "Movie_File_Name" (empty), "Page_To_Push" and "Page_To_Push_Package" (read, unused). Runs every
+// frame from its page: the first run starts the movie (the nine line volumes of the master mix
+// saved, faded to silence for the camera tutorial), later runs wait until it ends or A is newly
+// pressed on remote 0, then stop it, restore the saved volumes, pop the page and count 3 runs
+// down doing nothing. The host takes no pointer input while it runs. An empty name plays
+// nothing; a name of NAME_LIMIT characters or more is refused with a notice and plays nothing.
+class ActionMovie : public sorvo::Action {
+    SORVO_OBJECT(ActionMovie, sorvo::Action)
+public:
+    static constexpr size_t NAME_LIMIT = 256;
+    static constexpr float FADE_TIME = 0.75f;
+    static constexpr const char* CAMERA_TUTORIAL = "$lang$/data/intro/camera_tutorial";
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    bool m_bMovieStarted = false;
+    int m_iEndCountdown = -1;
+    float m_afSavedLineVolumes[9] = {};
+    bool m_bVolumesSaved = false;  // saved for the movie this action started
+};
+
+// "Tutorial_txt" (element): the current exercise's name into its text, then the virtual screen
+// shown, with or without an exercise or an element.
+class ActionTutorialExerciseName : public sorvo::Action {
+    SORVO_OBJECT(ActionTutorialExerciseName, sorvo::Action)
+public:
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    // The exercise dictionary's sentence at the record's index in the exercise database, else
+    // the record's own name.
+    static const char* szExerciseName(CExercise* poExercise);
+};
+
+// "ZorvId" (text reference): the text names a sound event; a name containing "Conv" plays as the
+// coach's voice, any other on the effects line. No text, no sound.
+class ActionAddZorvEvent : public sorvo::Action {
+    SORVO_OBJECT(ActionAddZorvEvent, sorvo::Action)
+public:
+    static constexpr int VOICE = -1;
+    static constexpr int EFFECTS_LINE = 3;
+    static sorvo::Action* CreateObject();
+    bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
+    // VOICE or EFFECTS_LINE for the event's name.
+    static int iLineOf(const char* szName);
+};
 
 constexpr int MUSIC_TRACK_LAST = 63;
 

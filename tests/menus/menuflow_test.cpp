@@ -4,6 +4,7 @@
 // the welcome and main-menu options reach the helpers, and a missing key changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,19 +48,26 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
     page.caller.hasExecuter = true;
     for (size_t i = 0; i < actions.size(); ++i) {
         menuwriter::Action& action = w.AddAction(page.caller.executer, "f" + std::to_string(i), actions[i].first);
-        // "KEY" an integer of the value; "KEY='TEXT" a string, "KEY=true" a bool, "KEY=~F" a float.
+        // "KEY" an integer of the value; "KEY='TEXT" a string, "KEY=true" a bool, "KEY=~F" a float,
+        // "KEY=#NAME" a text reference into the table "Flow".
         std::string key = actions[i].second;
         const size_t equals = key.find('=');
         if (equals != std::string::npos) {
             std::string item = key.substr(equals + 1);
             key = key.substr(0, equals);
-            if (item[0] == '\'') w.AddItem(action.data, key, UserItem::STRING).text = item.substr(1);
+            if (item[0] == '#') {
+                UserItem& reference = w.AddItem(action.data, key, UserItem::STRING_ID);
+                reference.table = w.Id("Flow"), reference.resource = w.Id(item.substr(1));
+            } else if (item[0] == '\'') w.AddItem(action.data, key, UserItem::STRING).text = item.substr(1);
             else if (item[0] == '~') w.AddItem(action.data, key, UserItem::FLOAT).f = std::stof(item.substr(1));
             else w.AddItem(action.data, key, UserItem::BOOL).i = item == "true";
         } else if (!key.empty()) {
             w.AddItem(action.data, key, UserItem::INT).i = values[i];
         }
     }
+    w.SetStringTable("Flow");
+    w.AddString("CLICK", "MenuClick");
+    w.AddString("VOICE", "ConvOpen_02");
     std::vector<uint8_t> bytes;
     std::string error;
     EXPECT_TRUE(w.Write(bytes, error)) << error;
@@ -321,6 +329,161 @@ TEST_F(Flow, TheCameraActionRequestsItsPositionWithTheScriptWait) {
     Run(flow, 2);  // no state: no request
     SorvoCorvane::ActionCamera::ms_pfnRequestCamera = nullptr;
     EXPECT_EQ(g_cameraCalls, 1);
+}
+
+}  // namespace
+
+#include "foundation/dictionary.h"
+#include "foundation/peripheral.h"
+#include "render/movie/movie.h"
+#include "sound/game/sndmgr.h"
+#include "sound/game/sndmixer.h"
+#include "workout/exercise.h"
+#include "workout/exercisedb.h"
+#include "workout/timeline.h"
+#include "workout/workoutmgr.h"
+
+namespace {
+
+using SorvoCorvane::ActionMovie;
+
+// Fixed storage: the sink runs with the engine's block selected.
+int g_tooLong = 0;
+
+class MovieFlow : public Flow {
+protected:
+    // Runs the movie action i of P_FLOW once.
+    ActionMovie* Step(unsigned int i) {
+        const sorvo::ActionExecuter* flow = PageNamed("P_FLOW")->GetActionExecuter();
+        Run(flow, i);
+        return sorvo::cast<ActionMovie>(flow->GetAction(i));
+    }
+    int Pages() const { return engine.Engine()->GetPageStack().GetNbPages(); }
+    static bool MixFading(float target) {
+        const TSndMixFadeState& state = CSndMixer::m_oMFS[0];
+        for (float v : state.m_afTargetVols)
+            if (v != target) return false;
+        return state.m_bActive && state.m_fDuration == ActionMovie::FADE_TIME;
+    }
+    void TearDown() override {
+        gaInput[0].m_aucPressed[7] = 0;
+        CMovie::m_bPlaying = false;
+        BinkSetMemory(nullptr, nullptr);  // the hooks the action handed the kit
+        Flow::TearDown();
+    }
+};
+
+// Start, then the end (the movie stopped or A newly pressed), the pop, three runs of countdown;
+// the master mix faded down only for the camera tutorial and given back only after a movie
+// this action started.
+TEST_F(MovieFlow, TheMoviePlaysUntilItEndsOrIsSkippedThenPopsItsPage) {
+    Load({{"Movie", ""},
+          {"Movie", "Movie_File_Name='$LANG$/data/intro/Camera_Tutorial"},
+          {"Movie", "Movie_File_Name='data/intro/other"},
+          {"Movie", "Movie_File_Name='" + std::string(300, 'm')}},
+         {0, 0, 0, 0});
+    const struct {
+        unsigned int action;
+        bool skipWithA;
+        bool fadesDown, restores;
+    } cases[] = {
+        {0, false, false, false}, {1, false, true, true}, {1, true, true, true}, {2, true, false, true}, {3, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const int at = static_cast<int>(c.action) * 10 + c.skipWithA;  // action, then 1 when skipped
+        CSndMixer::Init();
+        host->PushPage(PageNamed("P_FLOW"), false, 0);
+        const int pages = Pages();
+        g_tooLong = 0;
+        ERR_SetNoticeSink([](const char* line) { g_tooLong += std::strstr(line, "too long") != nullptr; });
+        ActionMovie* movie = Step(c.action);
+        ASSERT_NE(movie, nullptr) << " at " << at;
+        EXPECT_TRUE(movie->m_bMovieStarted) << " at " << at;
+        EXPECT_FALSE(host->bIsInputEnabled()) << " at " << at;
+        EXPECT_EQ(MixFading(0.0f), c.fadesDown) << " at " << at;
+        EXPECT_EQ(g_tooLong, c.action == 3 ? 1 : 0) << "only the long name is refused" << " at " << at;
+        if (c.skipWithA) {
+            CMovie::m_bPlaying = true;  // no file opens here: the movie is made to play
+            Step(c.action);
+            EXPECT_TRUE(movie->m_bMovieStarted) << "still playing" << " at " << at;
+            EXPECT_EQ(Pages(), pages) << " at " << at;
+            gaInput[0].m_aucPressed[7] = 1;
+        }
+        CSndMixer::m_oMFS[0].m_bActive = false;
+        Step(c.action);
+        gaInput[0].m_aucPressed[7] = 0;
+        CMovie::m_bPlaying = false;
+        EXPECT_FALSE(movie->m_bMovieStarted) << " at " << at;
+        EXPECT_EQ(movie->m_iEndCountdown, 3) << " at " << at;
+        EXPECT_EQ(Pages(), pages - 1) << "the page popped" << " at " << at;
+        EXPECT_TRUE(host->bIsInputEnabled()) << " at " << at;
+        EXPECT_EQ(MixFading(1.0f), c.restores) << " at " << at;
+        for (int countdown = 2; countdown >= -1; --countdown) {
+            Step(c.action);
+            EXPECT_EQ(movie->m_iEndCountdown, countdown) << " at " << at;
+            EXPECT_FALSE(movie->m_bMovieStarted) << "the countdown starts nothing" << " at " << at;
+            EXPECT_FALSE(host->bIsInputEnabled()) << " at " << at;
+        }
+        host->EnableInput(true);
+    }
+    ERR_SetNoticeSink([](const char*) {});
+}
+
+TEST(FlowZorv, ANameWithConvPlaysAsTheVoiceOthersOnTheEffectsLine) {
+    using SorvoCorvane::ActionAddZorvEvent;
+    const struct {
+        const char* name;
+        int line;
+    } cases[] = {{"ConvOpen_02", ActionAddZorvEvent::VOICE}, {"MenuConv", ActionAddZorvEvent::VOICE},
+                 {"conv_open", 3},                           {"MenuClick", 3},
+                 {"", 3}};
+    for (const auto& c : cases) EXPECT_EQ(ActionAddZorvEvent::iLineOf(c.name), c.line) << c.name;
+}
+
+TEST_F(Flow, AddZorvEventPlaysTheEventItsTextNames) {
+    Load({{"AddZorvEvent", "ZorvId=#CLICK"}, {"AddZorvEvent", "ZorvId=#VOICE"}, {"AddZorvEvent", "ZorvId=#NONE"}},
+         {0, 0, 0});
+    const struct {
+        unsigned int action;
+        int line;  // the line whose event changes, -1 none
+    } cases[] = {{0, 3}, {1, CQVZSndMgr::VOICE_LINE}, {2, -1}};
+    for (const auto& c : cases) {
+        CQVZSndMgr::m_S32LineEvent[3] = CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::VOICE_LINE] = 77;
+        Run(PageNamed("P_FLOW")->GetActionExecuter(), c.action);
+        for (int line : {3, CQVZSndMgr::VOICE_LINE})
+            EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[line] != 77, line == c.line) << "action " << c.action << " line " << line;
+    }
+    CQVZSndMgr::m_S32LineEvent[3] = CQVZSndMgr::m_S32LineEvent[CQVZSndMgr::VOICE_LINE] = -1;
+    CQVZSndMgr::m_bVoicePlaying = false;
+}
+
+// The dictionary's sentence at the record's database index; the record's own name without one
+// and for a record outside the database.
+TEST_F(Flow, TheTutorialsExerciseNameComesFromTheDictionaryElseTheRecord) {
+    disc.Write("names.dic", std::string("N0 Zero Name\nN1 Second   exercise\n"));
+    Load();
+    DIC_NewDictionary names;
+    ASSERT_TRUE(names.bExec("names.dic"));
+    CExercise db[3];
+    const char* own[] = {"First", "Second", "Third"};
+    for (int i = 0; i < 3; ++i) std::snprintf(db[i].m_szName, sizeof db[i].m_szName, "%s", own[i]);
+    CExercise outside;
+    std::snprintf(outside.m_szName, sizeof outside.m_szName, "%s", "Outside");
+    CExercise* const savedDb = CExerciseDB::m_poExercises;
+    const int savedCount = CExerciseDB::m_iNumExercises;
+    CExerciseDB::m_poExercises = db;
+    CExerciseDB::m_iNumExercises = 3;
+    CTimeline::ms_poExerDictionary = &names;
+    const struct {
+        CExercise* exercise;
+        const char* name;
+    } cases[] = {{&db[1], "Second exercise"}, {&db[2], "Third"}, {&outside, "Outside"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(SorvoCorvane::ActionTutorialExerciseName::szExerciseName(c.exercise), c.name) << c.name;
+    CTimeline::ms_poExerDictionary = nullptr;
+    EXPECT_STREQ(SorvoCorvane::ActionTutorialExerciseName::szExerciseName(&db[1]), "Second") << "no dictionary";
+    CExerciseDB::m_poExercises = savedDb;
+    CExerciseDB::m_iNumExercises = savedCount;
 }
 
 }  // namespace
