@@ -3,15 +3,22 @@
 // "InGame.mgb" the workout asks and goes on with no page.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/language.h"
+#include "foundation/pakfile.h"
 #include "menu_engine/core/pagestack.h"
+#include "menu_engine/document/actionexecuter.h"
+#include "menu_engine/document/focusable.h"
+#include "menu_engine/document/page.h"
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "sdk/dvd/dvd.h"
+#include "sound/game/sndmgr.h"
+#include "sound/game/sndsys.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workout_run.h"
 #include "tools/lib/pak_writer.h"
@@ -67,6 +74,45 @@ TEST(InGameMenuInTheWorkout, TheFeelQuestionIsPushedOnThePhasesHostAndPoppedOnce
     // The pages' actions have their factories.
     for (const char* action : {"FeelQuestion", "SetInGameMenuOptionsID", "TutorialButton", "TutorialExerciseName"})
         EXPECT_EQ(Find(run.debug, std::string("Menu action ") + action + " has no factory"), std::string::npos) << action;
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
+// A click on a feel answer, as the pointer and A give it: the button's activation plays the
+// click, an effect of the disc's sound list whose sound the workout's archive holds, and the
+// workout takes the answer.
+TEST(InGameMenuInTheWorkout, AFeelButtonClicksAndAnswers) {
+    WorkoutRun run;
+    WorkoutRunSetup setup;
+    setup.script = "answer feel 2 after 30\n";  // later than the click
+    std::string error;
+    ASSERT_TRUE(run.Begin(setup, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_QUESTION, 60 * 20));
+    // The panels bring the page in over a few frames.
+    for (long i = 0; i < 60 * 10 && StackNames().empty(); ++i) ASSERT_TRUE(run.Frame());
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"FQ_INIT_WO"});
+    ASSERT_EQ(CMenuInGame::m_eQState, 1);
+    sorvo::Page* page = SorvoManager::poFindPage("FQ_INIT_WO");
+    ASSERT_NE(page, nullptr);
+    auto* button = sorvo::cast<sorvo::Focusable>(page->FindElement(sorvo::Id::Hash("BFeel1")));
+    ASSERT_NE(button, nullptr);
+    auto* executer = sorvo::cast<sorvo::ActionExecuterEvent>(button->GetActionExecuter());
+    ASSERT_NE(executer, nullptr);
+    const long click = CSndSys::GetEventID("MENU_click");
+    ASSERT_NE(click, -1) << "the click is in the disc's sound list";
+    bool output = false;
+    executer->ExecuteActions(13, nullptr, output);  // the activation
+    EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[3], click);
+    EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, 1);
+    char file[32];
+    std::snprintf(file, sizeof file, "data/sound/%08lx.bao", click);
+    EXPECT_TRUE(CPAKFileMgr::bExists(file)) << file;
+    // The answer is taken and the page goes.
+    CGame::m_oCurrentProfile.m_iStartFeelAnswer = -1;
+    for (long i = 0; i < 60 * 3 && !(CMenuInGame::m_eQState == 0 && StackNames().empty()); ++i)
+        ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(CGame::m_oCurrentProfile.m_iStartFeelAnswer, 1);
+    EXPECT_EQ(CMenuInGame::m_eQState, 0);
+    EXPECT_TRUE(StackNames().empty());
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }
 
