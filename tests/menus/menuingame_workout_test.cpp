@@ -116,6 +116,32 @@ TEST(InGameMenuInTheWorkout, AFeelButtonClicksAndAnswers) {
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }
 
+// "End workout" on the options page: the options page goes as the workout leaves the pause, and
+// the end's page is the only one on the host's stack.
+TEST(InGameMenuInTheWorkout, EndingFromTheOptionsPageLeavesOnlyTheEndPage) {
+    WorkoutRun run;
+    WorkoutRunSetup setup;
+    setup.workoutFile = WorkoutFileText({{"Step Touch", 60}});
+    setup.script = "at 20 press ToggleMenuInGame\nanswer option 5 after 2\nanswer option 0 after 3\n";
+    std::string error;
+    ASSERT_TRUE(run.Begin(setup, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_PAUSE, 60 * 40));
+    for (long i = 0; i < 60 * 3 && StackNames().empty(); ++i) ASSERT_TRUE(run.Frame());
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"STARTPAGEINGAME_OPTIONS"});
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_END, 60 * 10));
+    // Both panels' motions are over within two seconds.
+    for (long i = 0; i < 60 * 2; ++i) ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_END);
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"FNISH_WO_ENDEARLY"});
+    EXPECT_EQ(CMenuInGame::m_eQState, 1);
+    const size_t pop = Find(run.debug, "Menu page: pop STARTPAGEINGAME_OPTIONS\n");
+    ASSERT_NE(pop, std::string::npos) << run.debug;
+    EXPECT_NE(Find(run.debug, "Menu page: push FNISH_WO_ENDEARLY\n", pop), std::string::npos);
+    ASSERT_TRUE(run.RunToEnd(60 * 20));
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
 // The workout's menu archive of every language without "InGame.mgb", on the runs' own copy of
 // the disc; put back at the end.
 class ArchiveWithoutPackage {
