@@ -64,12 +64,12 @@ Element& AddText(PackageWriter& w, Area& page, const std::string& name, const st
     return element;
 }
 
-// The title on a dark band, readable over the bright back of the scene.
-void AddTitle(PackageWriter& w, Area& page, const std::string& title) {
-    State& band = w.AddElement(page, "Title band", "RectShape").keyframes[0].state;
+// The title text NAME on a dark band, readable over the bright back of the scene.
+void AddTitle(PackageWriter& w, Area& page, const std::string& title, const std::string& name = "Title") {
+    State& band = w.AddElement(page, name + " band", "RectShape").keyframes[0].state;
     band.rect[0] = kTitleLeft, band.rect[1] = kTitleRight, band.rect[2] = kTitleTop, band.rect[3] = kTitleBottom;
     for (uint32_t& corner : band.corners) corner = kTitleBandColour;
-    AddText(w, page, "Title", title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
+    AddText(w, page, name, title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
 }
 
 Area& AddPage(PackageWriter& w, const std::string& name) {
@@ -134,7 +134,7 @@ void BuildInGame(PackageWriter& w) {
     for (const TTitledPage& end : kEndPages) AddButtonPage(w, end.name, end.title, kContinue);
     // The tutorial leaves the player's picture in view: only the exercise's name, at the top.
     Area& tutorial = AddPage(w, "TUTORIAL");
-    AddText(w, tutorial, "Tutorial_txt", "", kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
+    AddTitle(w, tutorial, "", "Tutorial_txt");
     w.AddItem(AddEnterAction(w, tutorial, "TutorialExerciseName", "TutorialExerciseName").data, "Tutorial_txt",
               UserItem::AREA_LINK)
         .link = {{self, w.Id("TUTORIAL"), w.Id("Tutorial_txt")}, "Element"};
