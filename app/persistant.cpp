@@ -12,6 +12,7 @@
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/gameflowactions.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -89,6 +90,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallGameFlowActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

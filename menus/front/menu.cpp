@@ -20,6 +20,7 @@
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/page.h"
 #include "menus/actions/commontexts.h"
+#include "menus/actions/gameflowactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/front/menucammgr.h"
 #include "menus/front/menuchoices.h"
@@ -152,6 +153,18 @@ void SetText(sorvo::Element* poElement, const sorvo::StringResourceExternalId& r
     poElement->SetVisible(true);
 }
 
+// The game-state action's way into the phase's states.
+void GoToState(int eState) {
+    CMenu::m_ePrevState = CMenu::m_eState;
+    CMenu::m_eState = CMenu::m_eNextState = eState;
+}
+
+// The camera action's way to the front-end camera.
+void RequestCamera(int iPosition, bool bWaitScript, bool bCut) {
+    if (CMenuCamMgr* poCam = CMenuCamMgr::poGetSingleton())
+        poCam->RequestStateChange(static_cast<CMenuCamMgr::MenuCamPos>(iPosition), bWaitScript, bCut);
+}
+
 }  // namespace
 
 void CMenu::Init() {
@@ -280,6 +293,8 @@ void CMenu::Init() {
 }
 
 void CMenu::InitSorvo(int iEngineBlock, int i3DBlock) {
+    SorvoCorvane::ActionGameState::ms_pfnSetMenuState = GoToState;
+    SorvoCorvane::ActionCamera::ms_pfnRequestCamera = RequestCamera;
     SorvoCorvane::SorvoManager* poHost = new SorvoCorvane::SorvoManager;
     FC_STEP(SorvoCorvane::SorvoManager::CreateSingleton(poHost));
     CMenuCamMgr* poCam = new CMenuCamMgr;

@@ -15,6 +15,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/gameflowactions.h"
 #include "tests/support/menu_heap.h"
 
 namespace {
@@ -40,6 +41,7 @@ protected:
         ActionRegister::ForgetReports();
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallElementActions();
+        SorvoCorvane::InstallGameFlowActions();
         Start();
     }
     void TearDown() override {
@@ -125,10 +127,10 @@ TEST_F(Registry, OtherNamesGiveTheDoNothingActionAndMissingRowsAreNamedOnce) {
     }
     EXPECT_EQ(Count(g_notices, "Menu action SaveProfile has no factory"), 1) << g_notices;
     EXPECT_EQ(Count(g_notices, "Menu action ReadPlayerDataProfile"), 0);
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13);
     sorvo::Engine::DeleteSingleton();
     Start();
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13);
 }
 
 // The in-workout host's engine registers the table again on its own server: the same actions,
