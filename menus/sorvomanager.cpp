@@ -17,7 +17,9 @@
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/sorvopackageloader.h"
 #include "animation/actormgr.h"
@@ -174,6 +176,46 @@ void SorvoManager::Update(unsigned int uiMs) {
     if (!m_o3DController.bIsAnimating()) m_poPackageLoader->HandlePending();
     UpdateInput(uiMs);
     m_poEngine->GetPageStack().Tick(uiMs);
+}
+
+void SorvoManager::PageToPointer(float fPageX, float fPageY, float& fX, float& fY) {
+    // sMapPointerX backwards: the cursor's column, then the remote's pointer (the cursor is at
+    // 320 (1 + x), 240 (1 + y)).
+    const float fA = 1.7777778f;
+    const float fW = SCREEN_WIDTH, fH = SCREEN_HEIGHT;
+    const float fCursorX = (fPageX + 0.5f * (fA * fH - fW)) * fW / (fA * fH);
+    fX = fCursorX / 320.0f - 1.0f;
+    fY = fPageY / 240.0f - 1.0f;
+}
+
+int SorvoManager::iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement) {
+    bHasElement = false;
+    SorvoManager* poHost = ms_poSingleton;
+    if (!poHost || !poHost->m_poEngine || !szPage || !szElement) return -1;
+    const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
+    {
+        HostAllocScope oHost;
+        if (!poTop || PageName(poTop) != szPage) return -1;
+    }
+    const sorvo::Element* poElement = poTop->FindElement(sorvo::Id::Hash(szElement));
+    const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
+    if (poWidget) {
+        bHasElement = true;
+        sorvo::BoundingBox oBox;
+        poWidget->GetBoundingBox(oBox);
+        sorvo::Rect2D<short> oRect;
+        oBox.GetRect(oRect);
+        float fPageX = 0.5f * (static_cast<float>(oRect.left) + static_cast<float>(oRect.right));
+        float fPageY = 0.5f * (static_cast<float>(oRect.top) + static_cast<float>(oRect.bottom));
+        if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poTop->GetParent())) {
+            fPageX += static_cast<float>(poDisplay->GetDisplayOffsetX());
+            fPageY += static_cast<float>(poDisplay->GetDisplayOffsetY());
+        }
+        PageToPointer(fPageX, fPageY, fX, fY);
+    }
+    const bool bTakesInput =
+        poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f && !poHost->m_o3DController.bIsAnimating();
+    return bTakesInput ? 1 : 0;
 }
 
 short SorvoManager::sMapPointerX(float fX) {
