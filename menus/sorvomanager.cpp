@@ -188,34 +188,43 @@ void SorvoManager::PageToPointer(float fPageX, float fPageY, float& fX, float& f
     fY = fPageY / 240.0f - 1.0f;
 }
 
-int SorvoManager::iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement) {
-    bHasElement = false;
+int SorvoManager::iTopPageState(const char* szPage) {
     SorvoManager* poHost = ms_poSingleton;
-    if (!poHost || !poHost->m_poEngine || !szPage || !szElement) return -1;
+    if (!poHost || !poHost->m_poEngine || !szPage) return -1;
     const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
     {
         HostAllocScope oHost;
         if (!poTop || PageName(poTop) != szPage) return -1;
     }
-    const sorvo::Element* poElement = poTop->FindElement(sorvo::Id::Hash(szElement));
-    const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
-    if (poWidget) {
-        bHasElement = true;
-        sorvo::BoundingBox oBox;
-        poWidget->GetBoundingBox(oBox);
-        sorvo::Rect2D<short> oRect;
-        oBox.GetRect(oRect);
-        float fPageX = 0.5f * (static_cast<float>(oRect.left) + static_cast<float>(oRect.right));
-        float fPageY = 0.5f * (static_cast<float>(oRect.top) + static_cast<float>(oRect.bottom));
-        if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poTop->GetParent())) {
-            fPageX += static_cast<float>(poDisplay->GetDisplayOffsetX());
-            fPageY += static_cast<float>(poDisplay->GetDisplayOffsetY());
-        }
-        PageToPointer(fPageX, fPageY, fX, fY);
-    }
     const bool bTakesInput =
         poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f && !poHost->m_o3DController.bIsAnimating();
     return bTakesInput ? 1 : 0;
+}
+
+bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY) {
+    const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
+    if (!poPage || !poWidget) return false;
+    sorvo::BoundingBox oBox;
+    poWidget->GetBoundingBox(oBox);
+    sorvo::Rect2D<short> oRect;
+    oBox.GetRect(oRect);
+    float fPageX = 0.5f * (static_cast<float>(oRect.left) + static_cast<float>(oRect.right));
+    float fPageY = 0.5f * (static_cast<float>(oRect.top) + static_cast<float>(oRect.bottom));
+    if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poPage->GetParent())) {
+        fPageX += static_cast<float>(poDisplay->GetDisplayOffsetX());
+        fPageY += static_cast<float>(poDisplay->GetDisplayOffsetY());
+    }
+    PageToPointer(fPageX, fPageY, fX, fY);
+    return true;
+}
+
+int SorvoManager::iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement) {
+    bHasElement = false;
+    const int iState = iTopPageState(szPage);
+    if (iState < 0 || !szElement) return iState;
+    const sorvo::Page* poTop = ms_poSingleton->m_poEngine->GetPageStack().Peek(false, 127);
+    bHasElement = bElementToPointer(poTop, poTop->FindElement(sorvo::Id::Hash(szElement)), fX, fY);
+    return iState;
 }
 
 short SorvoManager::sMapPointerX(float fX) {

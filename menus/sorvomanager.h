@@ -20,6 +20,7 @@ class GEOM_MatTexUnitManual;
 class E3D_Color;
 
 namespace sorvo {
+class Element;
 class EngineCorvane;
 class Focusable;
 class Page;
@@ -116,6 +117,10 @@ public:
     // (-1 to 1 across the picture, y downwards, through sMapPointerX's mapping) when the page is
     // on top; false in bHasElement when the page has no such element.
     static int iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement);
+    // Its two halves: the page of the name on top (-1, 0 or 1 as above), and an element's centre
+    // as a pointer position (false for an element without a widget).
+    static int iTopPageState(const char* szPage);
+    static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY);
     // The page position (page space, 640 x 480) as a pointer position.
     static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
 

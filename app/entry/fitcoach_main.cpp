@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
         CTracker::HostSetScript(&s_oTrackerScript);
         CMenuInGame::HostSetScript(&s_oTrackerScript);
     }
+    // In a window without a tracker script the player answers the in-workout pages.
+    CMenuInGame::HostAnswerPages(opts.headless || !opts.trackerScript.empty());
     if (!opts.workoutFile.empty()) LoadWorkoutFile(opts.workoutFile);
     if (!opts.startState.empty()) {
         const EAppState eState = MAIN_eString2AppState(opts.startState.c_str());
