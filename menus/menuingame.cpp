@@ -30,6 +30,10 @@ int s_iPressed = 0;          // the answer whose button was pressed
 
 // A click not taken this long after A was pressed gives the answer as without the page.
 constexpr float kClickTimeout = 1.0f;
+// A is pressed this much before the answer is due, so that the button gives it when due: the
+// press is read a frame later and the button acts on its release two retraces after (three
+// frames of a 60 Hz workout).
+constexpr float kPressLead = 3.0f / 60.0f;
 
 // Pages and answers whose missing button was reported (once each).
 struct TReported {
@@ -212,7 +216,7 @@ void CMenuInGame::Update(float fDeltaTime) {
     }
     if (!s_bAnswerPages) return;  // the player answers
     if (CMenuInGameClick::fSincePress() >= 0.0f) {  // pressed: the button's action gives the answer
-        CMenuInGameClick::Update(fDeltaTime, true);
+        CMenuInGameClick::Update(fDeltaTime, 0.0f);
         if (CMenuInGameClick::fSincePress() < kClickTimeout) return;
         ERR_Notice("In-workout page %s did not take the click giving %d: answered without the page",
                    szPageName(m_ePage), s_iPressed);
@@ -231,16 +235,15 @@ void CMenuInGame::Update(float fDeltaTime) {
         s_bClickTried = true;
         StartClick(m_ePage, bFeel, p.oAnswer.iValue);
     }
-    const bool bDue = p.fWaited >= p.oAnswer.fDelay;
     if (CMenuInGameClick::bIsActive()) {
-        CMenuInGameClick::Update(fDeltaTime, bDue);
+        CMenuInGameClick::Update(fDeltaTime, p.oAnswer.fDelay - kPressLead - p.fWaited);
         if (CMenuInGameClick::fSincePress() >= 0.0f) {
             s_iPressed = p.oAnswer.iValue;
             p.bDrawn = false;
         }
         return;
     }
-    if (!bDue) return;
+    if (p.fWaited < p.oAnswer.fDelay) return;
     iResult = p.oAnswer.iValue;
     p.bDrawn = false;
 }

@@ -18,6 +18,11 @@ float CMenuInGameClick::ms_fSincePress = -1.0f;
 namespace {
 
 constexpr float kArrived = 2.0f;  // cursor pixels from the place
+constexpr float kWake = 0.6f;     // seconds a faded pointer takes to show again, and more
+constexpr float kRepoint = 1.0f;  // seconds between comings while the page does not take it
+
+float s_fSincePoint = 0.0f;
+bool s_bWoken = false;
 
 char s_szPage[64] = "";
 float s_fX = 0.0f, s_fY = 0.0f;  // the button's centre as a pointer position
@@ -57,17 +62,29 @@ bool CMenuInGameClick::bStart(const char* szPage, const char* szKey, int iValue)
     if (!SorvoCorvane::SorvoManager::bElementToPointer(poPage, poButton, s_fX, s_fY)) return false;
     std::snprintf(s_szPage, sizeof s_szPage, "%s", szPage);
     ms_bActive = true;
+    s_fSincePoint = 0.0f;
+    s_bWoken = false;
     WPADHostPoint(0, s_fX, s_fY);
     return true;
 }
 
-void CMenuInGameClick::Update(float fDeltaTime, bool bDue) {
+void CMenuInGameClick::Update(float fDeltaTime, float fToDue) {
     if (!ms_bActive) return;
+    const float dt = fDeltaTime > 0.0f ? fDeltaTime : 0.0f;
     if (ms_fSincePress >= 0.0f) {
-        ms_fSincePress += fDeltaTime > 0.0f ? fDeltaTime : 0.0f;
+        ms_fSincePress += dt;
         return;
     }
-    if (!bDue || SorvoCorvane::SorvoManager::iTopPageState(s_szPage) <= 0 || !bCursorArrived()) return;
+    s_fSincePoint += dt;
+    // A pointer still for long fades: it comes again to the place shortly before the press, and
+    // again while the page does not take it.
+    const bool bWake = fToDue <= kWake && !s_bWoken && s_fSincePoint >= kWake;
+    if (bWake || (fToDue <= 0.0f && s_fSincePoint >= kRepoint)) {
+        s_bWoken = true;
+        s_fSincePoint = 0.0f;
+        WPADHostPoint(0, s_fX, s_fY);
+    }
+    if (fToDue > 0.0f || SorvoCorvane::SorvoManager::iTopPageState(s_szPage) <= 0 || !bCursorArrived()) return;
     WPADHostPress(0, WPAD_BUTTON_A, 2);
     ms_fSincePress = 0.0f;
 }

@@ -19,9 +19,11 @@ public:
     // Points remote 0 at the button of the page of the name (a generic object of the host's
     // packages); false, nothing started, when the page has no such button.
     static bool bStart(const char* szPage, const char* szKey, int iValue);
-    // Per frame: once due, presses A when the page is on top, takes input and the pointer has
-    // arrived; counts the time since the press.
-    static void Update(float fDeltaTime, bool bDue);
+    // Per frame, with the seconds until the press is due: once due, presses A when the page is on
+    // top, takes input and the pointer has arrived; counts the time since the press. The pointer
+    // comes to the place again shortly before (a pointer still for long fades), and every second
+    // while due and not taken.
+    static void Update(float fDeltaTime, float fToDue);
     static void Reset();
     static bool bIsActive() { return ms_bActive; }
     // Seconds since A was pressed; negative before.

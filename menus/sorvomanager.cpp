@@ -196,9 +196,8 @@ int SorvoManager::iTopPageState(const char* szPage) {
         HostAllocScope oHost;
         if (!poTop || PageName(poTop) != szPage) return -1;
     }
-    const bool bTakesInput =
-        poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f && !poHost->m_o3DController.bIsAnimating();
-    return bTakesInput ? 1 : 0;
+    // As UpdateInput: the pointer reaches the pages with input on and the cursor shown.
+    return poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f ? 1 : 0;
 }
 
 bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY) {

@@ -112,7 +112,7 @@ public:
     // the page's trace lines.
     static sorvo::Page* poFindPage(const char* szName);
     // The page of the name on top of the stack: -1 when it is not (or there is no host or
-    // engine), 0 when it takes no input yet (input off, the pointer faded, a panel moving), 1
+    // engine), 0 when it takes no input yet (input off, the pointer faded), 1
     // when it does. The element of the name's centre goes to (fX, fY) as a pointer position
     // (-1 to 1 across the picture, y downwards, through sMapPointerX's mapping) when the page is
     // on top; false in bHasElement when the page has no such element.

@@ -79,8 +79,12 @@ std::vector<WPADScriptEvent>* s_pageClicks = nullptr;
 size_t s_nextClick = 0;
 bool s_clickReady = false;  // its page has been on top and taking input since s_clickSince
 u32 s_clickSince = 0;
-bool s_clickAimed = false;  // remote 0 points at (s_clickX, s_clickY) for it
+bool s_clickAimed = false;  // remote 0 points at (s_clickX, s_clickY) for it, since s_clickPointAt
 f32 s_clickX = 0.0f, s_clickY = 0.0f;
+u32 s_clickPointAt = 0;
+bool s_clickWoken = false;  // pointed again shortly before the press
+constexpr f64 kWakeSeconds = 0.6;     // a faded pointer takes this to show again, and more
+constexpr f64 kRepointSeconds = 1.0;  // between comings while the page takes no input
 WPADHostPageQuery s_pageQuery = nullptr;
 
 u32 Now() { return VIGetRetraceCount(); }
@@ -318,12 +322,12 @@ static void RunPageClick() {
     f32 x = 0.0f, y = 0.0f;
     const WPADHostPageState state = s_pageQuery(e.page.c_str(), e.element.c_str(), &x, &y);
     if (state == WPAD_PAGE_ABSENT) {
-        s_clickReady = false;
+        s_clickReady = s_clickWoken = false;
         return;
     }
     auto next = [] {
         ++s_nextClick;
-        s_clickReady = s_clickAimed = false;
+        s_clickReady = s_clickAimed = s_clickWoken = false;
     };
     if (state == WPAD_PAGE_NO_ELEMENT) {
         OSReport("%s: page %s has no element %s; the line is passed over\n", e.where.c_str(), e.page.c_str(),
@@ -331,22 +335,36 @@ static void RunPageClick() {
         next();
         return;
     }
-    if (!s_clickAimed || x != s_clickX || y != s_clickY) {
+    const u32 now = Now();
+    const f64 rate = static_cast<f64>(VIHostGetRefreshRate());
+    const f64 sincePoint = static_cast<f64>(now - s_clickPointAt) / rate;
+    // A pointer still for long fades in the game: it comes to the place again.
+    auto point = [&] {
         WPADHostPoint(0, x, y);
         s_clickAimed = true;
         s_clickX = x, s_clickY = y;
-    }
-    if (state != WPAD_PAGE_READY) {
-        s_clickReady = false;
+        s_clickPointAt = now;
+    };
+    if (!s_clickAimed || x != s_clickX || y != s_clickY) point();
+    if (!s_clickReady) {
+        if (state == WPAD_PAGE_READY) {
+            s_clickReady = true;
+            s_clickSince = now;
+        } else if (sincePoint >= kRepointSeconds) {
+            point();
+        }
         return;
     }
-    const u32 now = Now();
-    if (!s_clickReady) {
-        s_clickReady = true;
-        s_clickSince = now;
+    const f64 toDue = static_cast<f64>(e.after) - static_cast<f64>(now - s_clickSince) / rate;
+    if (toDue <= kWakeSeconds && !s_clickWoken && sincePoint >= kWakeSeconds) {
+        s_clickWoken = true;
+        point();
     }
-    const f64 waited = static_cast<f64>(now - s_clickSince) / static_cast<f64>(VIHostGetRefreshRate());
-    if (waited + 1e-6 < static_cast<f64>(e.after) || s_ch[0].aiming) return;
+    if (toDue > 1e-6 || s_ch[0].aiming) return;
+    if (state != WPAD_PAGE_READY) {
+        if (sincePoint >= kRepointSeconds) point();
+        return;
+    }
     WPADHostPress(0, WPAD_BUTTON_A, 2);
     next();
 }
@@ -400,7 +418,7 @@ void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
     s_script = s_events;
     s_nextEvent = 0;
     s_nextClick = 0;
-    s_clickReady = s_clickAimed = false;
+    s_clickReady = s_clickAimed = s_clickWoken = false;
 }
 
 void WPADHostSetPageQuery(WPADHostPageQuery query) { s_pageQuery = query; }
@@ -440,7 +458,7 @@ void WPADHostReset() {
     s_callCount = 0;
     if (s_pageClicks) s_pageClicks->clear();
     s_nextClick = 0;
-    s_clickReady = s_clickAimed = false;
+    s_clickReady = s_clickAimed = s_clickWoken = false;
     s_pageQuery = nullptr;
     for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) wpad_internal::SpeakerConnection(ch, true);
     wpad_internal::WindowReset();

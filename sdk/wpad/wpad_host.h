@@ -32,7 +32,9 @@
 // scripts, whatever their retraces): each waits until the game says page NAME is on top and
 // takes input, then S seconds (default 1); remote 0 then points at the centre of the page's
 // element ELEMENT and presses A (held two retraces). While the page is on top remote 0 points
-// at the element already, so that the game's pointer shows there by the time of the press.
+// at the element already, so that the game's pointer shows there by the time of the press, and
+// comes to it again shortly before the press and each second the page takes no input (a pointer
+// held still for long fades in the game).
 struct WPADScriptEvent {
     enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER, SPEAKER, PAGE_CLICK };
     u32 retrace = 0;

@@ -246,24 +246,23 @@ TEST_F(InGameAnswers, TheDueAnswerIsClickedOnTheButtonThatCarriesIt) {
         const char* script;
         int page;
         int row;     // of the button pressed
-        int frames;  // until the answer is due (after 0: until the pointer has come)
+        int frames;  // until A is held: three frames before the answer is due (the button acts on
+                     // the release, two retraces after the press); after 0, once the pointer came
     } cases[] = {
-        {"answer feel 2 after 0.5\n", CMenuInGame::FQ_INIT_WO, 2, 30},
-        {"answer feel 0\n", CMenuInGame::FQ_FINISH_WO, 0, 120},
-        {"answer option 5 after 0\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 4, 6},
-        {"", CMenuInGame::STARTPAGEINGAME_OPTIONS, 0, 120},  // resume by default
-        {"answer option 3 after 1\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 2, 60},
-        {"answer option 0 after 1\n", CMenuInGame::RESULTS_PERFORMANCE, 0, 60},
+        {"answer feel 2 after 0.5\n", CMenuInGame::FQ_INIT_WO, 2, 28},
+        {"answer feel 0\n", CMenuInGame::FQ_FINISH_WO, 0, 118},
+        {"answer option 5 after 0\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 4, 7},
+        {"", CMenuInGame::STARTPAGEINGAME_OPTIONS, 0, 118},  // resume by default
+        {"answer option 3 after 1\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 2, 58},
+        {"answer option 0 after 1\n", CMenuInGame::RESULTS_PERFORMANCE, 0, 58},
     };
     for (const auto& c : cases) {
         Script(c.script);
         CMenuInGame::Init(ToolMenuEngine::kiEngineBlock);
         CMenuInGame::ShowPage(c.page);
         KPADStatus s{};
-        // Pressed when due: held from the next retrace on.
         const int frames = FramesUntilA(c.frames + 30, s);
-        EXPECT_GE(frames, c.frames + 1) << c.script;
-        EXPECT_LE(frames, c.frames + 2) << c.script;
+        EXPECT_NEAR(frames, c.frames, 1) << c.script;
         EXPECT_FLOAT_EQ(s.pos.x, 0.0f) << c.script;
         EXPECT_NEAR(s.pos.y, rowY(c.row), 1e-4) << c.script;
         EXPECT_TRUE(Frame().hold & WPAD_BUTTON_A) << "held two retraces";

@@ -282,13 +282,19 @@ TEST_F(PageClicks, EachLineWaitsForItsPageToTakeInputThenItsTimeThenPointsAndPre
     EXPECT_FLOAT_EQ(s.pos.x, 0.0f);
     EXPECT_EQ(FakePages::asked.back(), "MAIN BStart");
     EXPECT_EQ(WPADHostPendingPageClicks(), 2u);
-    // On top but not taking input: remote 0 comes to the element from beside it, no press.
+    // On top but not taking input: remote 0 comes to the element from beside it, and again each
+    // second (a pointer still for long fades in the game); no press.
     FakePages::top = "MAIN";
     FakePages::x = 0.25f, FakePages::y = 0.1f;
-    Step();
-    s = Step();
-    EXPECT_FLOAT_EQ(s.pos.x, 0.25f + 0.02f);
-    EXPECT_EQ(StepsUntilA(2 * rate, s), 2 * rate + 1);
+    int beside = 0;
+    u32 held = 0;
+    for (int i = 0; i < 2 * rate + 6; ++i) {
+        s = Step();
+        beside += s.pos.x == 0.25f + 0.02f;
+        held |= s.hold;
+    }
+    EXPECT_EQ(beside, 3 * static_cast<int>(WPAD_HOST_POINT_APPROACH));
+    EXPECT_EQ(held, 0u);
     EXPECT_FLOAT_EQ(s.pos.x, 0.25f);
     EXPECT_FLOAT_EQ(s.pos.y, 0.1f);
     // Taking input: A a second later, held two retraces, on the element.
@@ -339,6 +345,33 @@ TEST_F(PageClicks, APageWithoutTheElementPassesTheLineOverAndAZeroTimePressesAtO
     FakePages::x = -0.75f, FakePages::y = 0.0f;
     EXPECT_EQ(StepsUntilA(10, s), static_cast<int>(WPAD_HOST_POINT_APPROACH) + 3);
     EXPECT_FLOAT_EQ(s.pos.x, -0.75f);
+}
+
+TEST_F(PageClicks, AFadedPointerComesAgainAndThePressWaitsUntilThePageTakesInputAgain) {
+    Play("on page MAIN click BStart after 2\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    const int rate = static_cast<int>(VIHostGetRefreshRate());
+    FakePages::top = "MAIN";
+    FakePages::ready = true;
+    FakePages::x = 0.5f, FakePages::y = 0.0f;
+    KPADStatus s{};
+    EXPECT_EQ(StepsUntilA(rate, s), rate + 1);
+    // The pointer fades in the game: the time still runs, the press waits, the remote comes again.
+    FakePages::ready = false;
+    int beside = 0;
+    u32 held = 0;
+    for (int i = 0; i < 2 * rate; ++i) {
+        s = Step();
+        beside += s.pos.x == 0.5f + 0.02f;
+        held |= s.hold;
+    }
+    EXPECT_EQ(held, 0u);
+    EXPECT_GE(beside, 2 * static_cast<int>(WPAD_HOST_POINT_APPROACH));
+    FakePages::ready = true;
+    EXPECT_LE(StepsUntilA(rate, s), static_cast<int>(WPAD_HOST_POINT_APPROACH) + 3);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.5f);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 0u);
 }
 
 TEST_F(PageClicks, WithoutAQueryThePageLinesWaitAndTheOtherLinesPlay) {
