@@ -13,7 +13,8 @@
 // field of view of 60; its material "sorvoMenu00" shows the colour target "(RTT_SORVOCOLOR)" with
 // the alpha target "(RTT_SORVOALPHA)" times shader parameter 2's y as its alpha. Its one-second
 // motions "sorvoMenu00_enter" (rising from below to its place) and "sorvoMenu00_exit" (from its
-// place upwards) move the root.
+// place upwards) move the root. The buttons of both packages play the effect "MENU_click", whose
+// sound both archives hold.
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +212,15 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     return true;
 }
 
+// The effect the pages' buttons play, loaded with both archives; declared after every other
+// writer's sounds, so that the events named before keep their numbers.
+bool WriteButtonClick(DemoDisc& disc, std::string&) {
+    disc.AddSoundEvents({DemoDisc::Effect(menuwriter::BUTTON_CLICK_EVENT, kFrontEndArchive)});
+    disc.LoadSoundEventIn(menuwriter::BUTTON_CLICK_EVENT, kWorkoutArchive);
+    return true;
+}
+
 }  // namespace
 
 DEMO_DISC_WRITER(menu_host, "menu host pages", 12, WriteMenuHost);
+DEMO_DISC_WRITER(button_click, "menu buttons' click", 99, WriteButtonClick);

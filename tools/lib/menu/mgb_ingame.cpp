@@ -45,9 +45,11 @@ void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const 
     button.caller.hasExecuter = true;
     button.caller.executer.kind = "ActionExecuterFocusable";
     button.caller.executer.events.assign(kFocusableEvents, {});
-    button.caller.executer.events[kEventActivate] = {0};
+    // The click, then the answer.
+    const uint32_t click = AddButtonClick(w, button.caller.executer, pageName + "." + b.name + ".click", "InGame");
     const char* key = std::string(b.action) == "FeelQuestion" ? "FeelQuestionID" : "InGameMenuOptionsID";
     w.AddItem(w.AddAction(button.caller.executer, pageName + "." + b.name, b.action).data, key, UserItem::INT).i = b.value;
+    button.caller.executer.events[kEventActivate] = {click, click + 1};
 }
 
 template <size_t N>
@@ -85,6 +87,8 @@ void BuildInGame(PackageWriter& w) {
         AddButtonPage(w, name, kContinue);
     AddEnterAction(w, AddPage(w, "TUTORIAL"), "TutorialExerciseName", "TutorialExerciseName");
 
+    w.SetStringTable("InGame");
+    w.AddString(BUTTON_CLICK_STRING, BUTTON_CLICK_EVENT);
     w.SetGenericTable("InGame");
     for (const char* name : {"STARTPAGEINGAME_OPTIONS", "FQ_INIT_WO", "FQ_FINISH_WO", "FNISH_WO_CONGRATULATIONS",
                              "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA", "FNISH_WO_ENDEARLY",

@@ -5,7 +5,8 @@
 // disables "BTutorial". The feel questions "FQ_INIT_WO" and "FQ_FINISH_WO" hold "BFeel0" to
 // "BFeel2" for "FeelQuestion" 0 to 2; the end-of-workout and results pages hold "BContinue",
 // option 0; the tutorial page runs "TutorialExerciseName" on entering. The buttons are plain
-// coloured boxes (the workout's archive holds no font).
+// coloured boxes (the workout's archive holds no font); each activation first plays the click
+// through "AddZorvEvent" (the string table "InGame" holds its name).
 #pragma once
 
 namespace menuwriter {
