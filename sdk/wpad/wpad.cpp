@@ -456,7 +456,10 @@ void WPADHostReset() {
     s_nextEvent = 0;
     s_pressCount = 0;
     s_callCount = 0;
-    if (s_pageClicks) s_pageClicks->clear();
+    if (s_pageClicks) {
+        HostAllocScope host;
+        s_pageClicks->clear();
+    }
     s_nextClick = 0;
     s_clickReady = s_clickAimed = s_clickWoken = false;
     s_pageQuery = nullptr;
