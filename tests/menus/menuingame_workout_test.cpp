@@ -14,6 +14,12 @@
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/core/pixmapfont.h"
+#include "menu_engine/core/texture.h"
+#include "menu_engine/document/material.h"
+#include "menu_engine/widgets/text.h"
+#include "menus/actions/gameflowactions.h"
+#include "menus/actions/kelvrinactionhelper.h"
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "sdk/dvd/dvd.h"
@@ -22,7 +28,9 @@
 #include "tests/support/test_support.h"
 #include "tests/support/workout_run.h"
 #include "tools/lib/pak_writer.h"
+#include "workout/exercise.h"
 #include "workout/game.h"
+#include "workout/workoutmgr.h"
 
 namespace {
 
@@ -114,6 +122,107 @@ TEST(InGameMenuInTheWorkout, AFeelButtonClicksAndAnswers) {
     EXPECT_EQ(CMenuInGame::m_eQState, 0);
     EXPECT_TRUE(StackNames().empty());
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
+// "End workout" on the options page: the options page goes as the workout leaves the pause, and
+// the end's page is the only one on the host's stack.
+TEST(InGameMenuInTheWorkout, EndingFromTheOptionsPageLeavesOnlyTheEndPage) {
+    WorkoutRun run;
+    WorkoutRunSetup setup;
+    setup.workoutFile = WorkoutFileText({{"Step Touch", 60}});
+    setup.script = "at 20 press ToggleMenuInGame\nanswer option 5 after 2\nanswer option 0 after 3\n";
+    std::string error;
+    ASSERT_TRUE(run.Begin(setup, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_PAUSE, 60 * 40));
+    for (long i = 0; i < 60 * 3 && StackNames().empty(); ++i) ASSERT_TRUE(run.Frame());
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"STARTPAGEINGAME_OPTIONS"});
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_END, 60 * 10));
+    // Both panels' motions are over within two seconds.
+    for (long i = 0; i < 60 * 2; ++i) ASSERT_TRUE(run.Frame());
+    EXPECT_EQ(CGame::m_iState, GS_WORKOUT_END);
+    EXPECT_EQ(StackNames(), std::vector<std::string>{"FNISH_WO_ENDEARLY"});
+    EXPECT_EQ(CMenuInGame::m_eQState, 1);
+    const size_t pop = Find(run.debug, "Menu page: pop STARTPAGEINGAME_OPTIONS\n");
+    ASSERT_NE(pop, std::string::npos) << run.debug;
+    EXPECT_NE(Find(run.debug, "Menu page: push FNISH_WO_ENDEARLY\n", pop), std::string::npos);
+    ASSERT_TRUE(run.RunToEnd(60 * 20));
+    EXPECT_TRUE(StackNames().empty());
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
+// A text element of the page: its text, and whether its font and the font's pages loaded.
+struct PageText {
+    std::string text;
+    bool fontLoaded = false;
+};
+PageText TextOf(sorvo::Page* page, const std::string& name) {
+    PageText result;
+    sorvo::Element* element = page ? page->FindElement(sorvo::Id::Hash(name.c_str())) : nullptr;
+    auto* text = element ? sorvo::cast<sorvo::Text>(element->GetWidget()) : nullptr;
+    if (!text) return result;
+    for (const unsigned short unit : SorvoCorvane::KelvrinActionHelper::GetElementText(element))
+        result.text += static_cast<char>(unit);
+    const auto* font = sorvo::cast<sorvo::PixmapFont>(const_cast<sorvo::Font*>(text->GetFont()));
+    result.fontLoaded = font && font->GetTexturePagesCount() > 0;
+    for (int i = 0; font && i < font->GetTexturePagesCount(); ++i) {
+        const sorvo::PixmapFont::TextureInfo* info = font->GetTexturePage(i);
+        const sorvo::Texture* texture = info && info->m_poMaterial ? info->m_poMaterial->GetTexture() : nullptr;
+        result.fontLoaded &= texture && texture->IsValid();
+    }
+    return result;
+}
+
+// Every page of the workout's package has a title and every button a label, in a font whose page
+// the workout's menu block holds beside the engine and the panels.
+TEST(InGameMenuInTheWorkout, EveryPageHasItsTitleAndEveryButtonItsLabelInALoadedFont) {
+    WorkoutRun run;
+    WorkoutRunSetup setup;
+    std::string error;
+    ASSERT_TRUE(run.Begin(setup, error)) << error;
+    ASSERT_NE(CMenuInGame::m_poPackage, nullptr);
+    const std::vector<std::string> options = {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"};
+    const std::vector<std::string> feel = {"BFeel0", "BFeel1", "BFeel2"};
+    const std::vector<std::string> next = {"BContinue"};
+    const struct {
+        const char* page;
+        const std::vector<std::string>& buttons;
+    } pages[] = {{"STARTPAGEINGAME_OPTIONS", options}, {"FQ_INIT_WO", feel},
+                 {"FQ_FINISH_WO", feel},              {"FNISH_WO_CONGRATULATIONS", next},
+                 {"FNISH_WO_CONGRATULATIONSNEW", next}, {"FNISH_WO_YOGA", next},
+                 {"FNISH_WO_ENDEARLY", next},         {"FNISH_WO_ENDEARLY2", next},
+                 {"RESULTS_PERFORMANCE", next}};
+    for (const auto& p : pages) {
+        sorvo::Page* page = SorvoManager::poFindPage(p.page);
+        ASSERT_NE(page, nullptr) << p.page;
+        const PageText title = TextOf(page, "Title");
+        EXPECT_FALSE(title.text.empty()) << p.page;
+        EXPECT_TRUE(title.fontLoaded) << p.page;
+        for (const std::string& button : p.buttons) {
+            const PageText label = TextOf(page, button + " label");
+            EXPECT_FALSE(label.text.empty()) << p.page << " " << button;
+            EXPECT_TRUE(label.fontLoaded) << p.page << " " << button;
+        }
+    }
+    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+}
+
+// The tutorial page names the exercise being shown.
+TEST(InGameMenuInTheWorkout, TheTutorialPageNamesTheExercise) {
+    WorkoutRun run;
+    WorkoutRunSetup setup;
+    setup.workoutFile = WorkoutFileText({{"Step Touch", 60}});
+    setup.script = "at 20 press ToggleTutorial\n";
+    std::string error;
+    ASSERT_TRUE(run.Begin(setup, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_TUTORIAL, 60 * 40));
+    for (long i = 0; i < 60 * 2 && StackNames().empty(); ++i) ASSERT_TRUE(run.Frame());
+    ASSERT_EQ(StackNames(), std::vector<std::string>{"TUTORIAL"});
+    CExercise* exercise = CWorkoutMgr::poGetCurExercise();
+    ASSERT_NE(exercise, nullptr);
+    const PageText name = TextOf(SorvoManager::poFindPage("TUTORIAL"), "Tutorial_txt");
+    EXPECT_EQ(name.text, SorvoCorvane::ActionTutorialExerciseName::szExerciseName(exercise));
+    EXPECT_FALSE(name.text.empty());
+    EXPECT_TRUE(name.fontLoaded);
 }
 
 // The workout's menu archive of every language without "InGame.mgb", on the runs' own copy of
