@@ -199,7 +199,9 @@ protected:
         menuwriter::BuildInGame(writer);
         WritePackage(Bytes(writer));
         Start(false);
+        // The in-workout menu's own notices (the demo pages' font is not on the test's disc).
         ERR_SetNoticeSink([](const char* text) {
+            if (std::strncmp(text, "In-workout", 10) != 0) return;
             HostAllocScope host;  // kept past the blocks
             std::string line = text;
             if (!line.empty() && line.back() == '\n') line.pop_back();
@@ -273,7 +275,7 @@ TEST_F(InGameAnswers, TheDueAnswerIsClickedOnTheButtonThatCarriesIt) {
         // Only the button's action gives the answer.
         EXPECT_EQ(CMenuInGame::m_iSelectedOption, -1) << c.script;
         EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, -1) << c.script;
-        EXPECT_TRUE(notices.empty()) << c.script << notices.front();
+        EXPECT_TRUE(notices.empty()) << c.script << (notices.empty() ? "" : notices.front());
         CMenuInGame::HidePage();
     }
 }
