@@ -5,6 +5,7 @@
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "menu_engine/core/memorycorvane.h"
+#include "menus/menuingameclick.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "vision/tracker_script.h"
@@ -22,6 +23,25 @@ std::string CMenuInGame::m_oNewExercise;
 namespace {
 
 const TTrackerScript* s_poScript = nullptr;
+bool s_bAnswerPages = true;
+bool s_bPagePushed = false;  // the shown page is on the host's stack
+bool s_bClickTried = false;  // the drawn answer's button was looked for on the shown page
+int s_iPressed = 0;          // the answer whose button was pressed
+
+// A click not taken this long after A was pressed gives the answer as without the page.
+constexpr float kClickTimeout = 1.0f;
+// A is pressed this much before the answer is due, so that the button gives it when due: the
+// press is read a frame later and the button acts on its release two retraces after (three
+// frames of a 60 Hz workout).
+constexpr float kPressLead = 3.0f / 60.0f;
+
+// Pages and answers whose missing button was reported (once each).
+struct TReported {
+    int ePage;
+    int iValue;
+};
+TReported s_aoReported[32];
+int s_iReported = 0;
 size_t s_uiNextFeel = 0;
 size_t s_uiNextOption = 0;
 
@@ -75,7 +95,31 @@ TTrackerScriptAnswer oNextAnswer(int ePage) {
     return oDefault;
 }
 
-void RestartWaits() { s_oFeel.fWaited = s_oOption.fWaited = 0.0f; }
+// A page shown or hidden: the waits start again and a click on its way is dropped (an answer not
+// pressed yet stays drawn for the next page that asks).
+void RestartWaits() {
+    s_oFeel.fWaited = s_oOption.fWaited = 0.0f;
+    s_bClickTried = false;
+    CMenuInGameClick::Reset();
+}
+
+void ReportNoButton(int ePage, int iValue) {
+    for (int i = 0; i < s_iReported; ++i)
+        if (s_aoReported[i].ePage == ePage && s_aoReported[i].iValue == iValue) return;
+    if (s_iReported < static_cast<int>(sizeof s_aoReported / sizeof s_aoReported[0]))
+        s_aoReported[s_iReported++] = TReported{ePage, iValue};
+    ERR_Notice("In-workout page %s has no button giving %d: answered without the page",
+               CMenuInGame::szPageName(ePage), iValue);
+}
+
+// Points at the shown page's button of the answer; without the page on the stack, or without the
+// button (reported), the answer is given as it stands when due.
+void StartClick(int ePage, bool bFeel, int iValue) {
+    if (!s_bPagePushed) return;
+    if (!CMenuInGameClick::bStart(CMenuInGame::szPageName(ePage), bFeel ? "FeelQuestionID" : "InGameMenuOptionsID",
+                                  iValue))
+        ReportNoButton(ePage, iValue);
+}
 
 // The workout phase's menu host in the block. Its engine, render targets, background and panels
 // come only when the block has room for them and "InGame.mgb"; otherwise the host keeps the user
@@ -101,6 +145,8 @@ void StartHost(int iMemBlock) {
 
 void CMenuInGame::HostSetScript(const TTrackerScript* poScript) { s_poScript = poScript; }
 
+void CMenuInGame::HostAnswerPages(bool bAnswer) { s_bAnswerPages = bAnswer; }
+
 void CMenuInGame::Init(int iMemBlock) {
     // The engine allocates from the workout phase's menu block from here on (the workout's end
     // publishes its results as engine strings).
@@ -117,6 +163,10 @@ void CMenuInGame::Init(int iMemBlock) {
     s_uiNextOption = 0;
     s_oFeel = TPending();
     s_oOption = TPending();
+    s_bPagePushed = false;
+    s_bClickTried = false;
+    s_iReported = 0;
+    CMenuInGameClick::Reset();
 }
 
 const char* CMenuInGame::szPageName(int ePage) {
@@ -151,6 +201,7 @@ void CMenuInGame::ShowPage(int ePage) {
         sorvo::Page* poPage = nullptr;
         if (poHost && poHost->poGetEngine()) poPage = SorvoCorvane::SorvoManager::poFindPage(szName);
         if (poPage) poHost->PushPage(poPage, false, 0);
+        s_bPagePushed = poPage != nullptr;
         const bool bShown = poPage || !poHost || !poHost->poGetEngine();
         if (bShown && ePage != TUTORIAL) CGVirtualScreen::Hide();
     }
@@ -162,6 +213,7 @@ void CMenuInGame::ShowPage(int ePage) {
 void CMenuInGame::HidePage() {
     m_eQState = 0;
     m_ePage = PAGE_NONE;
+    s_bPagePushed = false;
     RestartWaits();
     if (SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton()) poHost->PopPage(true, 0, false);
     CGVirtualScreen::Show();
@@ -172,14 +224,40 @@ void CMenuInGame::Update(float fDeltaTime) {
     if (m_ePage == PAGE_NONE) return;
     const bool bFeel = bIsFeelPage(m_ePage);
     int& iResult = bFeel ? m_iFeelQuestionResult : m_iSelectedOption;
-    if (iResult >= 0) return;  // answered, not taken yet
     TPending& p = bFeel ? s_oFeel : s_oOption;
+    if (iResult >= 0) {  // answered, not taken yet
+        CMenuInGameClick::Reset();
+        return;
+    }
+    if (!s_bAnswerPages) return;  // the player answers
+    if (CMenuInGameClick::fSincePress() >= 0.0f) {  // pressed: the button's action gives the answer
+        CMenuInGameClick::Update(fDeltaTime, 0.0f);
+        if (CMenuInGameClick::fSincePress() < kClickTimeout) return;
+        ERR_Notice("In-workout page %s did not take the click giving %d: answered without the page",
+                   szPageName(m_ePage), s_iPressed);
+        CMenuInGameClick::Reset();
+        iResult = s_iPressed;
+        return;
+    }
     if (!p.bDrawn) {
         p.oAnswer = oNextAnswer(m_ePage);
         p.bDrawn = true;
         p.fWaited = 0.0f;
+        s_bClickTried = false;
     }
     if (fDeltaTime > 0.0f) p.fWaited += fDeltaTime;
+    if (!s_bClickTried) {
+        s_bClickTried = true;
+        StartClick(m_ePage, bFeel, p.oAnswer.iValue);
+    }
+    if (CMenuInGameClick::bIsActive()) {
+        CMenuInGameClick::Update(fDeltaTime, p.oAnswer.fDelay - kPressLead - p.fWaited);
+        if (CMenuInGameClick::fSincePress() >= 0.0f) {
+            s_iPressed = p.oAnswer.iValue;
+            p.bDrawn = false;
+        }
+        return;
+    }
     if (p.fWaited < p.oAnswer.fDelay) return;
     iResult = p.oAnswer.iValue;
     p.bDrawn = false;

@@ -1,13 +1,16 @@
 // The in-workout menu: the pages shown over the workout (pause options, the feel question, the
 // results, the tutorial) and the answers the player gives on them.
 // The pages are the generic objects of "InGame.mgb" (ePage's names) in the menu host's package;
-// a shown page is pushed on the host's page stack. Until the pages' buttons answer through the
-// pointer, a shown page is answered by the player of the tracker script
-// (vision/tracker_script.h): the feel question with the script's
-// next feel answer, every other page with its next option, each after the answer's delay
-// (counted from when the page asks; showing or hiding a page starts the count again).
-// Without a scripted answer the feel question gets 1, the pause page option 6 (resume) and the
-// other pages option 0, after DEFAULT_DELAY.
+// a shown page is pushed on the host's page stack. In headless runs and with a tracker script
+// (vision/tracker_script.h) the menu plays the player: the feel question gets the script's next
+// feel answer, every other page its next option, each after the answer's delay (counted from
+// when the page asks; showing or hiding a page starts the count again). Without a scripted
+// answer the feel question gets 1, the pause page option 6 (resume) and the other pages option
+// 0, after DEFAULT_DELAY. A due answer is given on the page when it is on the host's stack: remote
+// 0 points at the button whose action carries it and A is pressed (menuingameclick.h), and the
+// button's action hands it on; a page without that button is reported once per answer, and an
+// answer without a page on the stack, or whose click the page did not take within a second, is
+// given as it stands.
 #pragma once
 #include <string>
 
@@ -76,6 +79,9 @@ public:
     // The script whose answers the pages get from the next Init; null for none. The script
     // stays the caller's.
     static void HostSetScript(const TTrackerScript* poScript);
+    // Whether the menu answers the pages (headless runs and runs with a tracker script; the
+    // default) or leaves them to the player (a window without a script).
+    static void HostAnswerPages(bool bAnswer);
 
     static int m_eQState;              // 1 while a page is up
     static int m_iFeelQuestionResult;  // 0 to 2, negative while unanswered

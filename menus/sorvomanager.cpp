@@ -17,7 +17,9 @@
 #include "menu_engine/document/action.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/sorvopackageloader.h"
 #include "animation/actormgr.h"
@@ -174,6 +176,54 @@ void SorvoManager::Update(unsigned int uiMs) {
     if (!m_o3DController.bIsAnimating()) m_poPackageLoader->HandlePending();
     UpdateInput(uiMs);
     m_poEngine->GetPageStack().Tick(uiMs);
+}
+
+void SorvoManager::PageToPointer(float fPageX, float fPageY, float& fX, float& fY) {
+    // sMapPointerX backwards: the cursor's column, then the remote's pointer (the cursor is at
+    // 320 (1 + x), 240 (1 + y)).
+    const float fA = 1.7777778f;
+    const float fW = SCREEN_WIDTH, fH = SCREEN_HEIGHT;
+    const float fCursorX = (fPageX + 0.5f * (fA * fH - fW)) * fW / (fA * fH);
+    fX = fCursorX / 320.0f - 1.0f;
+    fY = fPageY / 240.0f - 1.0f;
+}
+
+int SorvoManager::iTopPageState(const char* szPage) {
+    SorvoManager* poHost = ms_poSingleton;
+    if (!poHost || !poHost->m_poEngine || !szPage) return -1;
+    const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
+    {
+        HostAllocScope oHost;
+        if (!poTop || PageName(poTop) != szPage) return -1;
+    }
+    // As UpdateInput: the pointer reaches the pages with input on and the cursor shown.
+    return poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f ? 1 : 0;
+}
+
+bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY) {
+    const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
+    if (!poPage || !poWidget) return false;
+    sorvo::BoundingBox oBox;
+    poWidget->GetBoundingBox(oBox);
+    sorvo::Rect2D<short> oRect;
+    oBox.GetRect(oRect);
+    float fPageX = 0.5f * (static_cast<float>(oRect.left) + static_cast<float>(oRect.right));
+    float fPageY = 0.5f * (static_cast<float>(oRect.top) + static_cast<float>(oRect.bottom));
+    if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poPage->GetParent())) {
+        fPageX += static_cast<float>(poDisplay->GetDisplayOffsetX());
+        fPageY += static_cast<float>(poDisplay->GetDisplayOffsetY());
+    }
+    PageToPointer(fPageX, fPageY, fX, fY);
+    return true;
+}
+
+int SorvoManager::iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement) {
+    bHasElement = false;
+    const int iState = iTopPageState(szPage);
+    if (iState < 0 || !szElement) return iState;
+    const sorvo::Page* poTop = ms_poSingleton->m_poEngine->GetPageStack().Peek(false, 127);
+    bHasElement = bElementToPointer(poTop, poTop->FindElement(sorvo::Id::Hash(szElement)), fX, fY);
+    return iState;
 }
 
 short SorvoManager::sMapPointerX(float fX) {

@@ -20,6 +20,7 @@ class GEOM_MatTexUnitManual;
 class E3D_Color;
 
 namespace sorvo {
+class Element;
 class EngineCorvane;
 class Focusable;
 class Page;
@@ -110,6 +111,19 @@ public:
     // The page the package's generic object of the name links to, or null; the name is kept for
     // the page's trace lines.
     static sorvo::Page* poFindPage(const char* szName);
+    // The page of the name on top of the stack: -1 when it is not (or there is no host or
+    // engine), 0 when it takes no input yet (input off, the pointer faded), 1
+    // when it does. The element of the name's centre goes to (fX, fY) as a pointer position
+    // (-1 to 1 across the picture, y downwards, through sMapPointerX's mapping) when the page is
+    // on top; false in bHasElement when the page has no such element.
+    static int iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement);
+    // Its two halves: the page of the name on top (-1, 0 or 1 as above), and an element's centre
+    // as a pointer position (false for an element without a widget).
+    static int iTopPageState(const char* szPage);
+    static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY);
+    // The page position (page space, 640 x 480) as a pointer position.
+    static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
+
     // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text
     // at each push and pop the page stack makes); a page never named shows its Id.
     static void NamePage(const sorvo::Page* poPage, const char* szName);

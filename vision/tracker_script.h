@@ -1,7 +1,7 @@
 // Tracker scripts: text files that play the player of a workout, so that any road through a
 // workout can be driven and repeated without a camera or a remote. The tracker stand-in reports
 // the results the script gives over time and presses the buttons it names; the in-workout menu
-// stand-in answers its pages with the script's answers.
+// gives the script's answers on its pages.
 //
 // Format: one instruction per line; "#" starts a comment that runs to the end of the line and
 // blank lines are skipped. Times are seconds of workout time (the frame times the workout has
@@ -30,7 +30,7 @@
 //
 // Before the first "tracker" line the tracker reports performance 0.8, state 0, area 1, no error,
 // body part 0 and not fixed. Questions and choices past the script's answers get the default
-// answers of the menu stand-in.
+// answers of the in-workout menu.
 #pragma once
 #include <string>
 #include <vector>

@@ -15,6 +15,7 @@
 #include "foundation/error.h"
 #include "menus/front/menu.h"
 #include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
 #include "platform/rvl_nandhelper.h"
 #include "sdk/ai/ai.h"
 #include "sdk/cam/cam_host.h"
@@ -86,6 +87,15 @@ void LoadWorkoutFile(const std::string& path) {
     CGame::HostSetWorkout(s_text.c_str(), static_cast<unsigned int>(s_text.size()), path.c_str());
 }
 
+// The input scripts' page lines ask the menu host about its top page.
+WPADHostPageState QueryMenuPage(const char* page, const char* element, f32* x, f32* y) {
+    bool hasElement = false;
+    const int state = SorvoCorvane::SorvoManager::iQueryTopPage(page, element, *x, *y, hasElement);
+    if (state < 0) return WPAD_PAGE_ABSENT;
+    if (!hasElement) return WPAD_PAGE_NO_ELEMENT;
+    return state > 0 ? WPAD_PAGE_READY : WPAD_PAGE_SHOWN;
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -125,6 +135,8 @@ int main(int argc, char** argv) {
         CTracker::HostSetScript(&s_oTrackerScript);
         CMenuInGame::HostSetScript(&s_oTrackerScript);
     }
+    // In a window without a tracker script the player answers the in-workout pages.
+    CMenuInGame::HostAnswerPages(opts.headless || !opts.trackerScript.empty());
     if (!opts.workoutFile.empty()) LoadWorkoutFile(opts.workoutFile);
     if (!opts.startState.empty()) {
         const EAppState eState = MAIN_eString2AppState(opts.startState.c_str());
@@ -141,6 +153,7 @@ int main(int argc, char** argv) {
         std::vector<WPADScriptEvent> events;
         if (!WPADHostLoadScripts(opts.inputScripts, events, error)) Fail(error);
         WPADHostSetScript(events);
+        WPADHostSetPageQuery(QueryMenuPage);
     }
     WPADBindings bindings;
     const bool useWindow = !opts.headless && opts.inputScripts.empty();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "sdk/host/display.h"
 #include "sdk/os/alloc_scope.h"
@@ -36,6 +37,10 @@ struct Channel {
     u32 unread = 0;  // samples since the last read
     KPADConnectCallback connectCb = nullptr;
     KPADControlDpdCallback dpdCb = nullptr;
+    // WPADHostPoint: the place, and the retraces [aimFrom, aimFrom + approach) beside it.
+    bool aiming = false;
+    u32 aimFrom = 0;
+    f32 aimX = 0.0f, aimY = 0.0f;
 };
 
 struct Press {
@@ -67,6 +72,20 @@ Press s_presses[16];
 int s_pressCount = 0;
 Call s_calls[64];
 int s_callCount = 0;
+
+// The scripts' page lines, in order; the one running waits for its page, then for its time.
+constexpr f32 kApproachOffset = 0.02f;  // a hair beside the place: 3 pixels across
+std::vector<WPADScriptEvent>* s_pageClicks = nullptr;
+size_t s_nextClick = 0;
+bool s_clickReady = false;  // its page has been on top and taking input since s_clickSince
+u32 s_clickSince = 0;
+bool s_clickAimed = false;  // remote 0 points at (s_clickX, s_clickY) for it, since s_clickPointAt
+f32 s_clickX = 0.0f, s_clickY = 0.0f;
+u32 s_clickPointAt = 0;
+bool s_clickWoken = false;  // pointed again shortly before the press
+constexpr f64 kWakeSeconds = 0.6;     // a faded pointer takes this to show again, and more
+constexpr f64 kRepointSeconds = 1.0;  // between comings while the page takes no input
+WPADHostPageQuery s_pageQuery = nullptr;
 
 u32 Now() { return VIGetRetraceCount(); }
 bool Valid(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
@@ -113,6 +132,7 @@ void ApplyEvent(const WPADScriptEvent& e, u32 retrace) {
         case WPADScriptEvent::RESET_UP: OSHostSetResetButton(false); break;
         case WPADScriptEvent::POWER: Queue(Call::POWER, 0, 0); break;
         case WPADScriptEvent::SPEAKER: WPADHostSetSpeaker(e.chan, e.value != 0); break;
+        case WPADScriptEvent::PAGE_CLICK: break;  // run apart
     }
 }
 
@@ -157,6 +177,13 @@ void Sync() {
             if (r + 1 >= s_presses[i].until) s_presses[i] = s_presses[--s_pressCount]; else ++i;
         for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) {
             Channel& c = s_ch[ch];
+            if (c.aiming && static_cast<s32>(r - c.aimFrom) >= 0) {
+                const bool approach = r - c.aimFrom < WPAD_HOST_POINT_APPROACH;
+                c.x = c.aimX + (approach ? kApproachOffset : 0.0f);
+                c.y = c.aimY;
+                c.seen = true;
+                c.aiming = approach;
+            }
             if (c.dpdPending && static_cast<s32>(r - c.dpdDoneAt) >= 0) {
                 c.dpdPending = false;
                 c.dpdOn = c.dpdTarget;
@@ -287,8 +314,64 @@ void KPADInit() {
     RunCalls();
 }
 
+// The running page line: asks the game about its page, points remote 0 at the element while the
+// page is on top, and presses A once the page has taken input for the line's time.
+static void RunPageClick() {
+    if (!s_pageClicks || !s_pageQuery || s_nextClick >= s_pageClicks->size()) return;
+    const WPADScriptEvent& e = (*s_pageClicks)[s_nextClick];
+    f32 x = 0.0f, y = 0.0f;
+    const WPADHostPageState state = s_pageQuery(e.page.c_str(), e.element.c_str(), &x, &y);
+    if (state == WPAD_PAGE_ABSENT) {
+        s_clickReady = s_clickWoken = false;
+        return;
+    }
+    auto next = [] {
+        ++s_nextClick;
+        s_clickReady = s_clickAimed = s_clickWoken = false;
+    };
+    if (state == WPAD_PAGE_NO_ELEMENT) {
+        OSReport("%s: page %s has no element %s; the line is passed over\n", e.where.c_str(), e.page.c_str(),
+                 e.element.c_str());
+        next();
+        return;
+    }
+    const u32 now = Now();
+    const f64 rate = static_cast<f64>(VIHostGetRefreshRate());
+    const f64 sincePoint = static_cast<f64>(now - s_clickPointAt) / rate;
+    // A pointer still for long fades in the game: it comes to the place again.
+    auto point = [&] {
+        WPADHostPoint(0, x, y);
+        s_clickAimed = true;
+        s_clickX = x, s_clickY = y;
+        s_clickPointAt = now;
+    };
+    if (!s_clickAimed || x != s_clickX || y != s_clickY) point();
+    if (!s_clickReady) {
+        if (state == WPAD_PAGE_READY) {
+            s_clickReady = true;
+            s_clickSince = now;
+        } else if (sincePoint >= kRepointSeconds) {
+            point();
+        }
+        return;
+    }
+    const f64 toDue = static_cast<f64>(e.after) - static_cast<f64>(now - s_clickSince) / rate;
+    if (toDue <= kWakeSeconds && !s_clickWoken && sincePoint >= kWakeSeconds) {
+        s_clickWoken = true;
+        point();
+    }
+    if (toDue > 1e-6 || s_ch[0].aiming) return;
+    if (state != WPAD_PAGE_READY) {
+        if (sincePoint >= kRepointSeconds) point();
+        return;
+    }
+    WPADHostPress(0, WPAD_BUTTON_A, 2);
+    next();
+}
+
 s32 KPADRead(s32 chan, KPADStatus* buf, u32 length) {
     Sync();
+    if (chan == 0) RunPageClick();
     if (!Valid(chan) || !buf) return 0;
     Channel& c = s_ch[chan];
     const u32 n = c.unread < length ? c.unread : length;
@@ -324,8 +407,34 @@ void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
     *s_events = events;
     std::stable_sort(s_events->begin(), s_events->end(),
                      [](const WPADScriptEvent& a, const WPADScriptEvent& b) { return a.retrace < b.retrace; });
+    // Page lines run apart, in order.
+    if (!s_pageClicks) s_pageClicks = new std::vector<WPADScriptEvent>;
+    s_pageClicks->clear();
+    for (const WPADScriptEvent& e : *s_events)
+        if (e.kind == WPADScriptEvent::PAGE_CLICK) s_pageClicks->push_back(e);
+    s_events->erase(std::remove_if(s_events->begin(), s_events->end(),
+                                   [](const WPADScriptEvent& e) { return e.kind == WPADScriptEvent::PAGE_CLICK; }),
+                    s_events->end());
     s_script = s_events;
     s_nextEvent = 0;
+    s_nextClick = 0;
+    s_clickReady = s_clickAimed = s_clickWoken = false;
+}
+
+void WPADHostSetPageQuery(WPADHostPageQuery query) { s_pageQuery = query; }
+
+size_t WPADHostPendingPageClicks() {
+    return s_pageClicks && s_nextClick < s_pageClicks->size() ? s_pageClicks->size() - s_nextClick : 0;
+}
+
+void WPADHostPoint(s32 chan, f32 x, f32 y) {
+    if (!Valid(chan)) return;
+    Sync();
+    Channel& c = s_ch[chan];
+    c.aiming = true;
+    c.aimFrom = Now() + 1;
+    c.aimX = x;
+    c.aimY = y;
 }
 
 void WPADHostPress(s32 chan, u32 buttons, u32 retraces) {
@@ -347,6 +456,13 @@ void WPADHostReset() {
     s_nextEvent = 0;
     s_pressCount = 0;
     s_callCount = 0;
+    if (s_pageClicks) {
+        HostAllocScope host;
+        s_pageClicks->clear();
+    }
+    s_nextClick = 0;
+    s_clickReady = s_clickAimed = s_clickWoken = false;
+    s_pageQuery = nullptr;
     for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) wpad_internal::SpeakerConnection(ch, true);
     wpad_internal::WindowReset();
     HostSetPollHook(nullptr);

@@ -24,17 +24,29 @@
 //   at R remote N nosamples K | error CODE
 //   at R remote N speaker on|off
 //   at R console reset [for K] | power
+//   on page NAME click ELEMENT [after S]
 // BUTTON: a, b, 1, 2, plus, minus, home, up, down, left, right, c, z. Pointer X and Y run from -1
 // to 1 across the picture (Y downwards). "nosamples K": the remote gives no sample for K
 // retraces; "error CODE": its samples carry the error code from then on (0 ends it).
+// "on page" lines click on the game's pages, one after another in file order (of all the
+// scripts, whatever their retraces): each waits until the game says page NAME is on top and
+// takes input, then S seconds (default 1); remote 0 then points at the centre of the page's
+// element ELEMENT and presses A (held two retraces). While the page is on top remote 0 points
+// at the element already, so that the game's pointer shows there by the time of the press, and
+// comes to it again shortly before the press and each second the page takes no input (a pointer
+// held still for long fades in the game).
 struct WPADScriptEvent {
-    enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER, SPEAKER };
+    enum Kind { HOLD, RELEASE, POINTER, POINTER_OFF, CONNECT, DISCONNECT, NOSAMPLES, ERROR, RESET_DOWN, RESET_UP, POWER, SPEAKER, PAGE_CLICK };
     u32 retrace = 0;
     Kind kind = HOLD;
     s32 chan = -1;     // -1 for the console's buttons
     u32 buttons = 0;   // HOLD, RELEASE
     f32 x = 0, y = 0;  // POINTER
     s32 value = 0;     // CONNECT: device kind; NOSAMPLES: retraces; ERROR: code; SPEAKER: 1 on, 0 off
+    // PAGE_CLICK (retrace 0): the page, its element, the seconds to wait, "FILE:LINE" of the line.
+    std::string page, element;
+    f32 after = 1.0f;
+    std::string where;
 };
 
 // Appends the events of one script to out (a press gives a hold and a release, a console
@@ -47,6 +59,22 @@ bool WPADHostLoadScripts(const std::vector<std::string>& paths, std::vector<WPAD
 // The scripts' events (in any order: they play by retrace, then in the order given) become the
 // remotes' only source, replacing the window's devices.
 void WPADHostSetScript(const std::vector<WPADScriptEvent>& events);
+
+// ---- The game's pages -------------------------------------------------------------------------
+// What the game says of a page and one of its elements; (x, y) the element's centre as a pointer
+// position (-1 to 1 across the picture, y downwards) when the page is on top with it.
+enum WPADHostPageState {
+    WPAD_PAGE_ABSENT,      // the page is not on top
+    WPAD_PAGE_SHOWN,       // on top, not taking input yet
+    WPAD_PAGE_READY,       // on top and taking input
+    WPAD_PAGE_NO_ELEMENT,  // on top, without the element
+};
+typedef WPADHostPageState (*WPADHostPageQuery)(const char* page, const char* element, f32* x, f32* y);
+// The game answers the scripts' page lines through the query, asked when remote 0 is read;
+// without one they wait. A page without the element is reported and its line passed over.
+void WPADHostSetPageQuery(WPADHostPageQuery query);
+// Page lines of the script not run yet.
+size_t WPADHostPendingPageClicks();
 
 // ---- Bindings ----------------------------------------------------------------------------------
 // input.ini: sections [keyboard], [mouse] and [controller]; each line "TARGET = SOURCE, SOURCE",
@@ -93,6 +121,13 @@ bool WPADHostPlaySpeaker(s32 chan, s16* out, u32 samples);
 // ---- Drivers and tests -----------------------------------------------------------------------
 // Holds buttons of a remote for the given number of retraces from the next retrace on.
 void WPADHostPress(s32 chan, u32 buttons, u32 retraces);
+// The game plays the player: the remote points at (x, y) (-1 to 1 across the picture, y
+// downwards) from the next retrace on, until its source moves the pointer again. It comes in
+// from a hair beside the place for the first WPAD_HOST_POINT_APPROACH retraces, so that the game
+// sees the pointer move even when it pointed there already (a pointer still for long fades).
+// Pressing A there is WPADHostPress(chan, WPAD_BUTTON_A, 2) once the game takes the input.
+constexpr u32 WPAD_HOST_POINT_APPROACH = 4;
+void WPADHostPoint(s32 chan, f32 x, f32 y);
 BOOL WPADHostIsMotorOn(s32 chan);
 // Forgets every state and source (tests only).
 void WPADHostReset();

@@ -33,6 +33,37 @@ bool ParseNumber(const std::string& s, f32& out) {
     return true;
 }
 
+// "on page NAME click ELEMENT [after S]"; false with what is wrong.
+bool ParsePageClick(const std::vector<std::string>& w, WPADScriptEvent& e, std::string& what) {
+    const char* kForm = "expected 'on page NAME click ELEMENT [after SECONDS]'";
+    if (w.size() < 3 || w[1] != "page") {
+        what = kForm;
+        return false;
+    }
+    if (w.size() < 5 || w[3] != "click") {
+        what = std::string(kForm) + " after 'on page " + w[2] + "'";
+        return false;
+    }
+    e.kind = WPADScriptEvent::PAGE_CLICK;
+    e.page = w[2];
+    e.element = w[4];
+    if (w.size() > 5) {
+        if (w[5] != "after") {
+            what = "unexpected '" + w[5] + "' at the end of the line";
+            return false;
+        }
+        if (w.size() < 7 || !ParseNumber(w[6], e.after) || e.after < 0.0f || e.after > 86400.0f) {
+            what = "'after' takes seconds from 0 to 86400";
+            return false;
+        }
+        if (w.size() > 7) {
+            what = "unexpected '" + w[7] + "' at the end of the line";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 u32 wpad_internal::ButtonFromName(const std::string& name) {
@@ -72,6 +103,14 @@ bool WPADHostParseScript(const std::string& text, const std::string& name, std::
             error = name + ":" + std::to_string(lineNo) + ": " + what;
             return false;
         };
+        if (w[0] == "on") {
+            std::string what;
+            WPADScriptEvent e;
+            if (!ParsePageClick(w, e, what)) return fail(what);
+            e.where = name + ":" + std::to_string(lineNo);
+            events.push_back(e);
+            continue;
+        }
         long retrace = 0;
         if (w[0] != "at" || w.size() < 2) return fail("expected 'at RETRACE ...'");
         if (!ParseCount(w[1], 0, 0x7FFFFFFF, retrace)) return fail("'" + w[1] + "' is not a retrace count");

@@ -22,6 +22,13 @@
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
+#include "render/cursor.h"
+#include "sdk/os/alloc_scope.h"
+#include "sdk/os/os.h"
+#include "sdk/vi/vi.h"
+#include "sdk/wpad/kpad.h"
+#include "sdk/wpad/wpad_host.h"
+#include "vision/tracker_script.h"
 #include "vision/vscreen.h"
 #include "vision/vscreenfx.h"
 
@@ -174,6 +181,151 @@ TEST_F(InGameMenu, TheDemoPackageHoldsEveryPage) {
     ASSERT_NE(options, nullptr);
     for (const char* button : {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"})
         EXPECT_NE(options->FindElement(sorvo::Id::Hash(button)), nullptr) << button;
+}
+
+// The demo package's answers given on its pages: remote 0 at the centre of the button whose
+// action carries the answer, A pressed when it is due; the button's action then hands it on.
+class InGameAnswers : public InGameMenu {
+protected:
+    void SetUp() override {
+        WPADHostReset();
+        VIHostReset();
+        OSHostSetFixedStep(true);
+        KPADInit();
+        KPADEnableDPD(0);
+        CCursor::m_fAlpha = 1.0f;
+        ERR_SetNoticeSink(nullptr);
+        menuwriter::PackageWriter writer("InGame");
+        menuwriter::BuildInGame(writer);
+        WritePackage(Bytes(writer));
+        Start(false);
+        // The in-workout menu's own notices (the demo pages' font is not on the test's disc).
+        ERR_SetNoticeSink([](const char* text) {
+            if (std::strncmp(text, "In-workout", 10) != 0) return;
+            HostAllocScope host;  // kept past the blocks
+            std::string line = text;
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            notices.push_back(line);
+        });
+        notices.clear();
+    }
+    void TearDown() override {
+        CMenuInGame::HostSetScript(nullptr);
+        CMenuInGame::HostAnswerPages(true);
+        InGameMenu::TearDown();
+        WPADHostReset();
+    }
+    void Script(const std::string& text) {
+        std::string error;
+        script = TTrackerScript();
+        ASSERT_TRUE(bParseTrackerScript(text, "t", script, error)) << error;
+        CMenuInGame::HostSetScript(&script);
+    }
+    // A frame of the workout at 60 Hz: a retrace, remote 0 read, the cursor where it points, the
+    // menu's update. The newest sample.
+    KPADStatus Frame() {
+        VIWaitForRetrace();
+        KPADStatus s{};
+        if (KPADRead(0, buf, KPAD_MAX_READ_BUFS) > 0) s = buf[0];
+        CCursor::m_oCenter = MTH_CPoint3(320.0f * (1.0f + s.pos.x), 240.0f * (1.0f + s.pos.y), 0.0f);
+        CMenuInGame::Update(1.0f / 60.0f);
+        return s;
+    }
+    // Frames until A is newly held (at most n); the frames taken, n + 1 when never.
+    int FramesUntilA(int n, KPADStatus& s) {
+        for (int i = 1; i <= n; ++i)
+            if ((s = Frame()).trig & WPAD_BUTTON_A) return i;
+        return n + 1;
+    }
+    static std::vector<std::string> notices;
+    TTrackerScript script;
+    KPADStatus buf[KPAD_MAX_READ_BUFS];
+};
+std::vector<std::string> InGameAnswers::notices;
+
+TEST_F(InGameAnswers, TheDueAnswerIsClickedOnTheButtonThatCarriesIt) {
+    // The demo buttons: 200 x 44 at column 220, rows 120 + 60 i of the 640 x 480 page laid over
+    // the middle of the 16:9 picture: the pointer's x 0, y from the row's centre.
+    auto rowY = [](int row) { return (142.0f + 60.0f * static_cast<float>(row)) / 240.0f - 1.0f; };
+    const struct {
+        const char* script;
+        int page;
+        int row;     // of the button pressed
+        int frames;  // until A is held: three frames before the answer is due (the button acts on
+                     // the release, two retraces after the press); after 0, once the pointer came
+    } cases[] = {
+        {"answer feel 2 after 0.5\n", CMenuInGame::FQ_INIT_WO, 2, 28},
+        {"answer feel 0\n", CMenuInGame::FQ_FINISH_WO, 0, 118},
+        {"answer option 5 after 0\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 4, 7},
+        {"", CMenuInGame::STARTPAGEINGAME_OPTIONS, 0, 118},  // resume by default
+        {"answer option 3 after 1\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 2, 58},
+        {"answer option 0 after 1\n", CMenuInGame::RESULTS_PERFORMANCE, 0, 58},
+    };
+    for (const auto& c : cases) {
+        Script(c.script);
+        CMenuInGame::Init(ToolMenuEngine::kiEngineBlock);
+        CMenuInGame::ShowPage(c.page);
+        KPADStatus s{};
+        const int frames = FramesUntilA(c.frames + 30, s);
+        EXPECT_NEAR(frames, c.frames, 1) << c.script;
+        EXPECT_FLOAT_EQ(s.pos.x, 0.0f) << c.script;
+        EXPECT_NEAR(s.pos.y, rowY(c.row), 1e-4) << c.script;
+        EXPECT_TRUE(Frame().hold & WPAD_BUTTON_A) << "held two retraces";
+        EXPECT_FALSE(Frame().hold & WPAD_BUTTON_A);
+        // Only the button's action gives the answer.
+        EXPECT_EQ(CMenuInGame::m_iSelectedOption, -1) << c.script;
+        EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, -1) << c.script;
+        EXPECT_TRUE(notices.empty()) << c.script << (notices.empty() ? "" : notices.front());
+        CMenuInGame::HidePage();
+    }
+}
+
+TEST_F(InGameAnswers, AnAnswerWithoutItsButtonIsReportedOnceAndGivenAsItStands) {
+    Script("answer option 7 after 0\nanswer option 7 after 0\nanswer option 0 after 0\n");
+    for (int i = 0; i < 2; ++i) {
+        CMenuInGame::ShowPage(CMenuInGame::RESULTS_PERFORMANCE);
+        Frame();
+        EXPECT_EQ(CMenuInGame::m_iSelectedOption, 7);
+        CMenuInGame::m_iSelectedOption = -1;
+        CMenuInGame::HidePage();
+    }
+    EXPECT_EQ(notices, std::vector<std::string>{
+                           "In-workout page RESULTS_PERFORMANCE has no button giving 7: answered without the page"});
+    // The tutorial page has no buttons at all: its default option too.
+    CMenuInGame::ShowPage(CMenuInGame::TUTORIAL);
+    Frame();
+    EXPECT_EQ(CMenuInGame::m_iSelectedOption, 0);
+    EXPECT_EQ(notices.size(), 2u);
+}
+
+TEST_F(InGameAnswers, AClickThePageDoesNotTakeGivesTheAnswerASecondLater) {
+    Script("answer feel 1 after 0\nanswer feel 2 after 0\n");
+    CMenuInGame::ShowPage(CMenuInGame::FQ_INIT_WO);
+    KPADStatus s{};
+    ASSERT_LE(FramesUntilA(20, s), 20);
+    for (int i = 0; i < 58; ++i) Frame();
+    EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, -1);
+    Frame(), Frame();
+    EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, 1);
+    EXPECT_EQ(notices, std::vector<std::string>{
+                           "In-workout page FQ_INIT_WO did not take the click giving 1: answered without the page"});
+    // Taken at once the next time: no more notices, and the next answer is the script's next.
+    CMenuInGame::m_iFeelQuestionResult = -1;
+    CMenuInGame::ShowPage(CMenuInGame::FQ_INIT_WO);
+    ASSERT_LE(FramesUntilA(20, s), 20);
+    EXPECT_NEAR(s.pos.y, 262.0f / 240.0f - 1.0f, 1e-4);
+    CMenuInGame::SetFeelQuestionResult(2);
+    for (int i = 0; i < 120; ++i) Frame();
+    EXPECT_EQ(CMenuInGame::m_iFeelQuestionResult, 2);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+TEST_F(InGameAnswers, InAWindowWithoutAScriptThePlayerAnswers) {
+    CMenuInGame::HostAnswerPages(false);
+    CMenuInGame::ShowPage(CMenuInGame::STARTPAGEINGAME_OPTIONS);
+    KPADStatus s{};
+    EXPECT_EQ(FramesUntilA(300, s), 301);
+    EXPECT_EQ(CMenuInGame::m_iSelectedOption, -1);
 }
 
 // A block without room for the engine, its panels and the package: a notice, no engine, and the

@@ -88,4 +88,35 @@ TEST(MenuPhaseProgram, ADamagedMenuArchiveIsRefusedAndTheSceneShowsWithoutPages)
     EXPECT_EQ(r.err.find("STARTPAGE: no such menu page", missing + 1), std::string::npos);
 }
 
+TEST(MenuPhaseProgram, AScriptedClickOnTheStartButtonHandsTheMenusToAWorkout) {
+    const struct {
+        const char* script;
+        bool handsOver;
+        const char* message;  // on stderr, or ""
+    } cases[] = {
+        {"on page STARTPAGE click BStart\n", true, ""},
+        {"on page STARTPAGE click BNope\n", false, "s.txt:1: page STARTPAGE has no element BNope"},
+        {"on page MAINMENU click BStart after 0\n", false, ""},  // never shown: the line waits
+    };
+    for (const auto& c : cases) {
+        TempDir work;
+        work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+        work.Write("s.txt", c.script);
+        const CommandResult r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + DemoDiscPath() +
+                                           " --nand nand --settings tv.ini --start APP_STATE_MENULOADSCR_INIT0"
+                                           " --headless --seed 1 --date 2026-05-20 --trace --frames 700"
+                                           " --input-script s.txt");
+        ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+        const size_t page = r.err.find("Menu page: push STARTPAGE");
+        const size_t end = r.err.find("App state: APP_STATE_MENULOOP -> APP_STATE_MENUFINISH");
+        ASSERT_NE(page, std::string::npos) << c.script;
+        EXPECT_EQ(end != std::string::npos, c.handsOver) << c.script;
+        if (c.handsOver) {
+            EXPECT_LT(page, end);
+            EXPECT_NE(r.err.find("App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT", end), std::string::npos);
+        }
+        if (*c.message) EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 3000);
+    }
+}
+
 }  // namespace

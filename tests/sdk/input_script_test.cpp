@@ -45,6 +45,19 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         {"at 5 console", "s.txt:2: expected 'reset' or 'power' after 'console'"},
         {"at 5 console eject", "s.txt:2: unknown console button 'eject' (reset, power)"},
         {"at 5 console reset for", "s.txt:2: 'for' takes a number of retraces above 0"},
+        {"on", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]'"},
+        {"on screen MAIN click BStart", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]'"},
+        {"on page MAIN", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after 'on page MAIN'"},
+        {"on page MAIN press BStart", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after "
+                                      "'on page MAIN'"},
+        {"on page MAIN click", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after 'on page MAIN'"},
+        {"on page MAIN click BStart at 3", "s.txt:2: unexpected 'at' at the end of the line"},
+        {"on page MAIN click BStart after", "s.txt:2: 'after' takes seconds from 0 to 86400"},
+        {"on page MAIN click BStart after -1", "s.txt:2: 'after' takes seconds from 0 to 86400"},
+        {"on page MAIN click BStart after 2s", "s.txt:2: 'after' takes seconds from 0 to 86400"},
+        {"on page MAIN click BStart after inf", "s.txt:2: 'after' takes seconds from 0 to 86400"},
+        {"on page MAIN click BStart after 1e9", "s.txt:2: 'after' takes seconds from 0 to 86400"},
+        {"on page MAIN click BStart after 2 more", "s.txt:2: unexpected 'more' at the end of the line"},
     };
     for (const auto& c : cases) {
         std::vector<WPADScriptEvent> events;
@@ -84,6 +97,37 @@ TEST(InputScript, ScriptsMergeByRetraceThenFileOrder) {
 
     EXPECT_FALSE(WPADHostLoadScripts({dir / "one", dir / "missing"}, events, error));
     EXPECT_EQ(error, dir / "missing" + ": cannot read the input script");
+}
+
+TEST(InputScript, PageLinesKeepTheirPageElementTimeAndPlaceInFileOrder) {
+    TempDir dir;
+    dir.Write("one", "at 9 remote 0 press a\non page STARTPAGE click BStart   # the menus\n"
+                     "on page FQ_INIT_WO click BFeel2 after 0.25\n");
+    dir.Write("two", "on  page RESULTS_PERFORMANCE  click BContinue after 0\nat 1 remote 0 press b\n");
+    std::vector<WPADScriptEvent> events;
+    std::string error;
+    ASSERT_TRUE(WPADHostLoadScripts({dir / "one", dir / "two"}, events, error)) << error;
+    const struct {
+        const char* page;
+        const char* element;
+        f32 after;
+        std::string where;
+    } expected[] = {
+        {"STARTPAGE", "BStart", 1.0f, dir / "one" + ":2"},
+        {"FQ_INIT_WO", "BFeel2", 0.25f, dir / "one" + ":3"},
+        {"RESULTS_PERFORMANCE", "BContinue", 0.0f, dir / "two" + ":1"},
+    };
+    std::vector<const WPADScriptEvent*> clicks;
+    for (const WPADScriptEvent& e : events)
+        if (e.kind == WPADScriptEvent::PAGE_CLICK) clicks.push_back(&e);
+    ASSERT_EQ(clicks.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_EQ(clicks[i]->page, expected[i].page) << i;
+        EXPECT_EQ(clicks[i]->element, expected[i].element) << i;
+        EXPECT_FLOAT_EQ(clicks[i]->after, expected[i].after) << i;
+        EXPECT_EQ(clicks[i]->where, expected[i].where) << i;
+    }
+    EXPECT_EQ(events.size(), 3u + 4u);  // and two presses of two events each
 }
 
 // ---- Samples -------------------------------------------------------------------------------
@@ -179,6 +223,165 @@ TEST_F(InputSamples, ConnectionsErrorsAndTheConsoleButtons) {
     EXPECT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 0);
     EXPECT_EQ((s_connects), (std::vector<std::pair<s32, s32>>{{2, 0}, {2, -1}}));
     OSSetPowerCallback(nullptr);
+}
+
+// The game's pages as a page line sees them: what the query answers, set by the test.
+struct FakePages {
+    static std::string top;  // the page on top ("" none)
+    static bool ready;
+    static bool hasElement;
+    static f32 x, y;
+    static std::vector<std::string> asked;  // "PAGE ELEMENT" of each question
+    static WPADHostPageState Query(const char* page, const char* element, f32* px, f32* py) {
+        asked.push_back(std::string(page) + " " + element);
+        if (top != page) return WPAD_PAGE_ABSENT;
+        if (!hasElement) return WPAD_PAGE_NO_ELEMENT;
+        *px = x, *py = y;
+        return ready ? WPAD_PAGE_READY : WPAD_PAGE_SHOWN;
+    }
+};
+std::string FakePages::top;
+bool FakePages::ready = false;
+bool FakePages::hasElement = true;
+f32 FakePages::x = 0.0f, FakePages::y = 0.0f;
+std::vector<std::string> FakePages::asked;
+
+class PageClicks : public InputSamples {
+protected:
+    void SetUp() override {
+        InputSamples::SetUp();
+        FakePages::top.clear();
+        FakePages::ready = false;
+        FakePages::hasElement = true;
+        FakePages::asked.clear();
+        WPADHostSetPageQuery(FakePages::Query);
+    }
+    // One retrace and a read of remote 0, as the game reads it each frame: the newest sample.
+    KPADStatus Step() {
+        Retraces(1);
+        KPADStatus s{};
+        if (KPADRead(0, buf, KPAD_MAX_READ_BUFS) > 0) s = buf[0];
+        return s;
+    }
+    // Steps until A is held (at most n); the steps taken, n + 1 when it never was.
+    int StepsUntilA(int n, KPADStatus& s) {
+        for (int i = 1; i <= n; ++i)
+            if ((s = Step()).hold & WPAD_BUTTON_A) return i;
+        return n + 1;
+    }
+};
+
+TEST_F(PageClicks, EachLineWaitsForItsPageToTakeInputThenItsTimeThenPointsAndPressesA) {
+    Play("on page MAIN click BStart\non page PAUSE click BEnd after 0.5\nat 0 remote 0 pointer 0 0\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    const int rate = static_cast<int>(VIHostGetRefreshRate());
+    KPADStatus s{};
+    // No page yet: nothing pointed, nothing pressed, the first line asked about.
+    EXPECT_EQ(StepsUntilA(30, s), 31);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.0f);
+    EXPECT_EQ(FakePages::asked.back(), "MAIN BStart");
+    EXPECT_EQ(WPADHostPendingPageClicks(), 2u);
+    // On top but not taking input: remote 0 comes to the element from beside it, and again each
+    // second (a pointer still for long fades in the game); no press.
+    FakePages::top = "MAIN";
+    FakePages::x = 0.25f, FakePages::y = 0.1f;
+    int beside = 0;
+    u32 held = 0;
+    for (int i = 0; i < 2 * rate + 6; ++i) {
+        s = Step();
+        beside += s.pos.x == 0.25f + 0.02f;
+        held |= s.hold;
+    }
+    EXPECT_EQ(beside, 3 * static_cast<int>(WPAD_HOST_POINT_APPROACH));
+    EXPECT_EQ(held, 0u);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.25f);
+    EXPECT_FLOAT_EQ(s.pos.y, 0.1f);
+    // Taking input: A a second later, held two retraces, on the element.
+    FakePages::ready = true;
+    Step();
+    EXPECT_EQ(StepsUntilA(3 * rate, s), rate + 1);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.25f);
+    EXPECT_EQ(s.trig, static_cast<u32>(WPAD_BUTTON_A));
+    EXPECT_TRUE(Step().hold & WPAD_BUTTON_A);
+    EXPECT_FALSE(Step().hold & WPAD_BUTTON_A);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 1u);
+    // The next line: its page goes away while it waits, and the wait starts again.
+    FakePages::top = "PAUSE";
+    FakePages::x = -0.5f, FakePages::y = 0.5f;
+    Step();
+    EXPECT_EQ(StepsUntilA(rate / 4, s), rate / 4 + 1);
+    FakePages::top.clear();
+    EXPECT_EQ(StepsUntilA(rate, s), rate + 1);
+    FakePages::top = "PAUSE";
+    Step();
+    EXPECT_EQ(StepsUntilA(rate, s), rate / 2 + 1);
+    EXPECT_FLOAT_EQ(s.pos.x, -0.5f);
+    EXPECT_FLOAT_EQ(s.pos.y, 0.5f);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 0u);
+    // Done: no more questions, no more presses.
+    Step(), Step(), Step();
+    const size_t asked = FakePages::asked.size();
+    EXPECT_EQ(StepsUntilA(2 * rate, s), 2 * rate + 1);
+    EXPECT_EQ(FakePages::asked.size(), asked);
+}
+
+TEST_F(PageClicks, APageWithoutTheElementPassesTheLineOverAndAZeroTimePressesAtOnce) {
+    Play("on page MAIN click BGone\non page PAUSE click BEnd after 0\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    FakePages::top = "MAIN";
+    FakePages::hasElement = false;
+    FakePages::ready = true;
+    KPADStatus s{};
+    EXPECT_EQ(StepsUntilA(10, s), 11);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 1u);
+    EXPECT_EQ(FakePages::asked.front(), "MAIN BGone");
+    EXPECT_EQ(FakePages::asked.back(), "PAUSE BEnd");
+    // The press waits only for the pointer to arrive: asked, pointed from the next retrace, beside
+    // the place through the approach, there, pressed from the next retrace.
+    FakePages::top = "PAUSE";
+    FakePages::hasElement = true;
+    FakePages::x = -0.75f, FakePages::y = 0.0f;
+    EXPECT_EQ(StepsUntilA(10, s), static_cast<int>(WPAD_HOST_POINT_APPROACH) + 3);
+    EXPECT_FLOAT_EQ(s.pos.x, -0.75f);
+}
+
+TEST_F(PageClicks, AFadedPointerComesAgainAndThePressWaitsUntilThePageTakesInputAgain) {
+    Play("on page MAIN click BStart after 2\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    const int rate = static_cast<int>(VIHostGetRefreshRate());
+    FakePages::top = "MAIN";
+    FakePages::ready = true;
+    FakePages::x = 0.5f, FakePages::y = 0.0f;
+    KPADStatus s{};
+    EXPECT_EQ(StepsUntilA(rate, s), rate + 1);
+    // The pointer fades in the game: the time still runs, the press waits, the remote comes again.
+    FakePages::ready = false;
+    int beside = 0;
+    u32 held = 0;
+    for (int i = 0; i < 2 * rate; ++i) {
+        s = Step();
+        beside += s.pos.x == 0.5f + 0.02f;
+        held |= s.hold;
+    }
+    EXPECT_EQ(held, 0u);
+    EXPECT_GE(beside, 2 * static_cast<int>(WPAD_HOST_POINT_APPROACH));
+    FakePages::ready = true;
+    EXPECT_LE(StepsUntilA(rate, s), static_cast<int>(WPAD_HOST_POINT_APPROACH) + 3);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.5f);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 0u);
+}
+
+TEST_F(PageClicks, WithoutAQueryThePageLinesWaitAndTheOtherLinesPlay) {
+    WPADHostSetPageQuery(nullptr);
+    Play("on page MAIN click BStart after 0\nat 3 remote 0 press b\n");
+    KPADInit();
+    u32 held = 0;
+    for (int i = 0; i < 20; ++i) held |= Step().hold;
+    EXPECT_EQ(held, static_cast<u32>(WPAD_BUTTON_B));
+    EXPECT_EQ(WPADHostPendingPageClicks(), 1u);
 }
 
 // ---- Bindings ------------------------------------------------------------------------------
