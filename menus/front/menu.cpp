@@ -117,12 +117,18 @@ bool bSavedProfiles() {
     return CGame::m_oCurrentProfile.iGetListOfProfiles(names) != 0;
 }
 
-void PushNamedPage(const char* szName) {
+// false when the page is not in the loaded packages.
+bool PushNamedPage(const char* szName) {
     SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton();
     sorvo::Page* poPage = SorvoCorvane::SorvoManager::poFindPage(szName);
     if (!poPage) ERR_Notice("%s: no such menu page in the loaded packages: nothing shown", szName);
     if (poHost && poPage) FC_STEP(poHost->PushPage(poPage, false, 0));
+    return poPage != nullptr;
 }
+
+// Whether the page chosen after a workout was shown; without it the start page is, so that the
+// menus never open on an empty panel.
+bool s_bPackagePageShown = false;
 
 // The viewport and scissor of the frame: the letterbox band on a 4:3 television.
 void SetScreenViewport() {
@@ -306,7 +312,8 @@ void CMenu::InitSorvo(int iEngineBlock, int i3DBlock) {
     if (SorvoCorvane::SorvoPackageLoader* poLoader = poHost->poGetPackageLoader())
         for (const char* szPackage : kPackages)
             FC_STEP(poLoader->LoadPackage(poLoader->roGetBasePath(), szPackage));
-    if (const char* szPage = CMenuChoices::szPackagePage(CMenuChoices::m_iPackageToLoad)) PushNamedPage(szPage);
+    const char* szPage = CMenuChoices::szPackagePage(CMenuChoices::m_iPackageToLoad);
+    s_bPackagePageShown = szPage && PushNamedPage(szPage);
 }
 
 bool CMenu::bLoop(float fDeltaT) {
@@ -391,7 +398,7 @@ void CMenu::Step(float dt) {
                 }
             } else {
                 StartMenus(true);
-                if (!CGame::m_bPhysicalChallengeEndedEarly) m_bStartPagePushed = true;
+                if (!CGame::m_bPhysicalChallengeEndedEarly && s_bPackagePageShown) m_bStartPagePushed = true;
                 m_eNextState = STATE_RUNNING;
             }
             break;

@@ -253,17 +253,17 @@ TEST(MenuPhaseStates, OutsideEuropeTheWelcomeMovieLeadsToTheMenus) {
     EXPECT_EQ(rec.Count("Menu page: push STARTPAGE"), 1);
 }
 
-TEST(MenuPhaseStates, AfterAWorkoutTheMenusOpenWithoutSpeechOrStartPage) {
+TEST(MenuPhaseStates, AfterAWorkoutAPageMissingFromThePackagesGivesTheStartPage) {
     Recorder rec;
     MenuPhase phase(1, GS_MENUS);
     phase.Frame();
     EXPECT_EQ(CMenu::m_eNextState, CMenu::STATE_RUNNING);
-    EXPECT_TRUE(CMenu::m_bStartPagePushed);
-    for (int i = 0; i < 30; ++i) ASSERT_TRUE(phase.Frame());
-    EXPECT_EQ(rec.Count("push STARTPAGE"), 0);
-    // A guest has no challenge due: the workout menu, which the demo packages lack, so nothing.
+    // A guest has no challenge due: the workout menu, which the demo packages lack.
     EXPECT_EQ(CMenuChoices::m_iPackageToLoad, CMenuChoices::PAGE_WORKOUT_MENU);
-    EXPECT_EQ(rec.Count("Menu page: push"), 0);
+    EXPECT_EQ(rec.Count("WORKOUT_MENU: no such menu page"), 1) << rec.debug;
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(phase.Frame());
+    EXPECT_EQ(rec.Count("Menu page: push STARTPAGE"), 1) << rec.debug;
+    EXPECT_EQ(rec.Count("Menu page: push"), 1) << rec.debug;
 }
 
 TEST(MenuPhaseStates, AWorkoutStartFadesToBlackForThreeSecondsThenEndsThePhase) {

@@ -55,8 +55,8 @@ TEST_F(ResetProgram, ConsoleButtonsEndTheRun) {
     }
 }
 
-// HOME during the workout: the menu over the game (the pointer in the middle), its open sound
-// right after the press.
+// HOME during the workout: the menu over the game (the pointer on the feel question's default
+// answer, where the headless player points to answer it), its open sound right after the press.
 TEST_F(ResetProgram, HomeMenuDuringTheWorkout) {
     const std::string shot = m_work / "home.png", wav = m_work / "home.wav";
     const CommandResult r = Run("at 400 remote 0 press home\n", " --trace --screenshot r460:" + shot + " --audio-wav " + wav);
