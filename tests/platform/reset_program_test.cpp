@@ -77,7 +77,7 @@ TEST_F(ResetProgram, HomeMenuDuringTheWorkout) {
     int w = 0, h = 0;
     std::string error;
     ASSERT_TRUE(HostReadPng(shot, rgba, w, h, error)) << error;
-    EXPECT_TRUE(FrameMatchesGolden(rgba, w, h, std::string(FC_SOURCE_DIR) + "/tests/platform/golden/home_menu.png",
+    EXPECT_TRUE(FrameMatchesGolden(rgba, w, h, std::string(FC_SOURCE_DIR) + "/tests/platform/golden/home_menu_workout.png",
                                    std::string(FC_BINARY_DIR) + "/home_menu_program.png"));
 }
 
