@@ -13,6 +13,7 @@
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
+#include "progress/calendarpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -91,6 +92,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
+    SorvoCorvane::InstallCalendarActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);
