@@ -27,6 +27,7 @@
 #include "tools/lib/mat_writer.h"
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -172,18 +173,38 @@ bool AddPanel(DemoDisc& disc, std::string& error) {
     return true;
 }
 
+// The calendar's day materials: flat colours.
+bool AddCalendarTextures(DemoDisc& disc, std::string& error) {
+    for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
+        Picture flat;
+        flat.Resize(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = flat.At(x, y);
+                p[0] = m.red, p[1] = m.green, p[2] = m.blue, p[3] = 255;
+            }
+        std::vector<uint8_t> dmct;
+        if (!BuildDmct(flat, DmctOptions(), dmct, error)) return false;
+        disc.Add(kFrontEndArchive, std::string(menuwriter::kCalendarTextureFolder) + m.name + ".dmct", std::move(dmct));
+    }
+    return true;
+}
+
 bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     if (!AddPanel(disc, error)) return false;
     std::vector<uint8_t> background;
     if (!BuildDmct(Background(), DmctOptions(), background, error)) return false;
     disc.Add(kFrontEndArchive, "data/menus/textures/bkg_menu.dmct", background);
     disc.Add(kWorkoutArchive, "data/menus/textures/bkg_menu.dmct", std::move(background));
+    if (!AddCalendarTextures(disc, error)) return false;
 
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     if (!AddPackage(disc, common, "Common", error)) return false;
     for (const char* name : menuwriter::kEmptyFrontEndPackages) {
         menuwriter::PackageWriter empty(name);
+        if (std::string(name) == "Profile") menuwriter::BuildCalendarProfile(empty);
+        if (std::string(name) == "NewClient") menuwriter::BuildCalendarNewClient(empty);
         if (!AddPackage(disc, empty, name, error)) return false;
     }
     menuwriter::PackageWriter inGame("InGame");

@@ -28,6 +28,7 @@
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
 #include "platform/rvl_nandflow.h"
+#include "progress/calendarpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -231,6 +232,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
