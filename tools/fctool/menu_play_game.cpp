@@ -31,6 +31,7 @@
 #include "progress/calendarpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
@@ -242,6 +243,11 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildCalendarProfile(profile);
+    menuwriter::BuildCalendarNewClient(newClient);
+    LearnNames(profile.NameFile());
+    LearnNames(newClient.NameFile());
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)
