@@ -56,4 +56,20 @@ TEST(CalendarPlay, TheMonthBakesItsDaysByTheTableAndTheDayPageKeepsALongerLength
     EXPECT_LT(shot.At(x, y)[0], 150);
 }
 
+// A slot whose calendar counts more entries than it holds never reaches the pages.
+TEST(CalendarPlay, ACalendarCountingPastItsEntriesIsRefusedBeforeAnyPage) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
+    std::string image = ReadFileText(dir / "ann.bin");
+    ASSERT_GT(image.size(), 20660u);
+    image[20656] = 0, image[20657] = 0, image[20658] = 5, image[20659] = 0;  // 1280, big-endian
+    dir.Write("bad.bin", image);
+    dir.Write("s.txt", "push P_CALENDAR_PROFILE\n");
+    const CommandResult result = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --profile-file " +
+                                                           dir / "bad.bin" + " --script " + dir / "s.txt"));
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("the calendar count is 1280"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("push P_CALENDAR_PROFILE"), std::string::npos) << result.out;
+}
+
 }  // namespace
