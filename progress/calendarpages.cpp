@@ -343,12 +343,13 @@ bool ActionEditCalendar::Execute(sorvo::ActionIOState*, bool&) {
     WithCalendarDate([&](const TDatetime& roDate, int iDay) {
         if (poMonth) SetText(poMonth, H::GetMonthName(roDate.m_usMonth));
         CCalendar& roCalendar = Calendar();
+        // Saving with no current length item leaves the day as it was, its focus included.
+        if (bSave && poList && poList->GetCurrentItem() < 0) return;
         if (poList && bSave) {
             const int iLength = poList->GetCurrentItem();
-            // No current item leaves the day as it was.
             if (iLength == 0) {
                 if (roCalendar.RemoveWorkout(iDay)) roCalendar.SortByDate();
-            } else if (iLength > 0) {
+            } else {
                 const bool bFound = roCalendar.GetWorkout(iDay) != nullptr;
                 if (roCalendar.AddWorkout(iDay, static_cast<unsigned int>(iLength), bFound) == 1) roCalendar.SortByDate();
             }

@@ -561,12 +561,15 @@ TEST_F(DayPage, SavingALengthAddsChangesOrRemovesTheDaysEntry) {
 TEST_F(DayPage, SavingWithoutACurrentLengthLeavesTheDayAsItWas) {
     Start();
     const int d20 = Day(2026, 12, 20);
+    profile->m_eTodayWhim = static_cast<eWhim>(3);
     Add(d20, 2);
     Open(20);
     List()->SetCurrentItem(-1, true, true);
     ASSERT_EQ(List()->GetCurrentItem(), -1);
+    KelvrinActionHelper::m_eTodayFocus = 5;
     Click("BSave");
     EXPECT_EQ(profile->m_oCalendar.GetWorkoutDuration(d20), 2) << "never 255 quarter hours";
+    EXPECT_EQ(profile->m_oCalendar.GetWorkoutWhim(d20), 3) << "the focus stays too";
     EXPECT_EQ(profile->m_oCalendar.m_uiNumValid, 1u);
 }
 
