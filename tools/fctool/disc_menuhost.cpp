@@ -2,8 +2,9 @@
 // "$LANG$/data/menus/menus.pak" and the workout's "$LANG$/data/menus/ingame.pak": the background
 // the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
 // where the page sits) and, in the front end's archive, the packages of its base path
-// "data/menus/common/": "Common.mgb" with the start page and the empty "Profile.mgb",
-// "NewClient.mgb" and "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
+// "data/menus/common/": "Common.mgb" with the start page, "Profile.mgb" and "NewClient.mgb" with
+// the calendar's pages (mgb_calendar.h) and their day materials' flat textures in
+// "data/menus/textures/", and the empty "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
 // with the in-workout pages. The front end's texts use the fonts of "data/menus/fonts"; the one
 // they name, "sansbold32.mft" with its page, is in the front end's archive too.
 // Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
