@@ -256,7 +256,7 @@ void BuildCalendarProfile(PackageWriter& w) {
     AddDayLook(w);
     Area& menu = AddPage(w, "WORKOUT_MENU");
     menu.defaultElements = {{255, w.Id("BProgress")}};
-    AddLinkButton(w, menu, "BProgress", "Progress", 220, 216, "Profile", "P_PROGRESS", false);
+    AddLinkButton(w, menu, "BProgress", "Progress", 220, 216, "Profile", "P_PROGRESS", true);
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
