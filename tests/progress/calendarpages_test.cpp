@@ -397,6 +397,11 @@ TEST_F(Pages, InformationPagesAreArmedThenPushedOnceAndHoldTheMonthStill) {
     EXPECT_FALSE(KelvrinActionHelper::m_bShowingInfoCalendarPage);
     EXPECT_EQ(Top(), month);
     EXPECT_TRUE(next->IsEnabled()) << "ticks run again";
+    // A click while an information page is marked as showing steps nothing.
+    KelvrinActionHelper::m_bShowingInfoCalendarPage = true;
+    Click("Next_Month");
+    EXPECT_EQ(TextOf("Txt_Month"), "December");
+    KelvrinActionHelper::m_bShowingInfoCalendarPage = false;
     Click("Next_Month");
     EXPECT_EQ(TextOf("Txt_Month"), "January");
     // The link pushes its page and leaves the flags.
