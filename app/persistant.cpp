@@ -14,6 +14,7 @@
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "progress/calendarpages.h"
+#include "progress/resultpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -93,6 +94,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallCalendarActions();
+    SorvoCorvane::InstallResultsActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

@@ -29,6 +29,7 @@
 #include "render/material/mattexunit.h"
 #include "platform/rvl_nandflow.h"
 #include "progress/calendarpages.h"
+#include "progress/resultpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
@@ -234,6 +235,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallCalendarActions();
+    SorvoCorvane::InstallResultsActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
