@@ -33,6 +33,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
@@ -250,6 +251,9 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::BuildCalendarNewClient(newClient);
     LearnNames(profile.NameFile());
     LearnNames(newClient.NameFile());
+    menuwriter::PackageWriter inGamePages("InGame");
+    menuwriter::BuildInGame(inGamePages);
+    LearnNames(inGamePages.NameFile());
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)

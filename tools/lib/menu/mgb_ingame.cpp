@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/lib/menu/mgb_results.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -82,7 +83,7 @@ void BuildInGame(PackageWriter& w) {
     AddButtonPage(w, "FQ_FINISH_WO", kFeel);
     for (const char* name : {"FNISH_WO_CONGRATULATIONS", "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA",
                              "FNISH_WO_ENDEARLY", "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE"})
-        AddButtonPage(w, name, kContinue);
+        BuildResultsPage(w, AddButtonPage(w, name, kContinue), name);
     AddEnterAction(w, AddPage(w, "TUTORIAL"), "TutorialExerciseName", "TutorialExerciseName");
 
     w.SetGenericTable("InGame");
@@ -90,6 +91,7 @@ void BuildInGame(PackageWriter& w) {
                              "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA", "FNISH_WO_ENDEARLY",
                              "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE", "TUTORIAL"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+    BuildMilestonePages(w);
 }
 
 }  // namespace menuwriter
