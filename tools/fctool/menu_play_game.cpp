@@ -251,9 +251,11 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::BuildCalendarNewClient(newClient);
     LearnNames(profile.NameFile());
     LearnNames(newClient.NameFile());
-    menuwriter::PackageWriter inGamePages("InGame");
-    menuwriter::BuildInGame(inGamePages);
-    LearnNames(inGamePages.NameFile());
+    if (inGame) {
+        menuwriter::PackageWriter inGamePages("InGame");
+        menuwriter::BuildInGame(inGamePages);
+        LearnNames(inGamePages.NameFile());
+    }
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)
