@@ -34,6 +34,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
+#include "progress/resultpages.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -51,6 +52,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
+        SorvoCorvane::InstallResultsActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
             if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
                 names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
