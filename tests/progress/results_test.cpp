@@ -3,8 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/core/pagestack.h"
+#include "menu_engine/document/page.h"
+#include "menus/actionregister.h"
+#include "menus/actions/kelvrinactionhelper.h"
+#include "menus/menuingame.h"
+#include "menus/sorvomanager.h"
+#include "menus/sorvopackageloader.h"
 #include "progress/resultpages.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/menu_engine_host.h"
+#include "workout/profile.h"
 #include "workout/workoutcheck.h"
 
 namespace {
@@ -55,6 +68,110 @@ TEST(ResultsValues, PerformanceOfEachAreaOverItsSamples) {
     stats.m_iFramesCounted = 0, stats.m_aiAreaFrames[3] = 0;
     EXPECT_EQ(FormatPerformance(stats, 5), "-");
     EXPECT_EQ(FormatPerformance(stats, 3), "-");
+}
+
+}  // namespace
+
+// ---- The actions on a page of a small package, run by a menu host ----
+
+namespace {
+
+using SorvoCorvane::KelvrinActionHelper;
+using SorvoCorvane::SorvoManager;
+using menuwriter::UserItem;
+constexpr const char* kBase = "data\\menus\\common\\";
+
+struct TValue {
+    const char* text;    // the element, written "x" in the package
+    const char* action;  // the action writing it as the page is entered
+    const char* key;     // an integer parameter, or null
+    int value;
+};
+
+// Page "P" of package "Res" with the values' texts and actions.
+std::string ResultsPackage(const std::vector<TValue>& values) {
+    menuwriter::PackageWriter w("Res");
+    menuwriter::Area& page = w.AddArea("P", "Page");
+    page.box[1] = 640, page.box[3] = 480;
+    page.caller.hasExecuter = true;
+    page.caller.executer.kind = "ActionExecuterPage";
+    page.caller.executer.events.assign(16, {});
+    for (const TValue& v : values) {
+        w.AddElement(page, v.text, "Text").text = "x";
+        page.caller.executer.events[11].push_back(static_cast<uint32_t>(page.caller.executer.actions.size()));
+        menuwriter::Action& action = w.AddAction(page.caller.executer, std::string("P.") + v.text, v.action);
+        w.AddItem(action.data, "Target", UserItem::AREA_LINK).link = {{w.Id("Res"), w.Id("P"), w.Id(v.text)}, "Element"};
+        if (v.key) w.AddItem(action.data, v.key, UserItem::INT).i = v.value;
+    }
+    w.SetGenericTable("Res");
+    w.AddGenericObject("P", {{w.Id("Res"), w.Id("P")}, "Page"});
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(w.Write(bytes, error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class ResultsOnAPage : public ::testing::Test {
+protected:
+    // Runs the page's actions; the texts after them by element, in the values' order.
+    std::vector<std::string> Run(const std::vector<TValue>& values) {
+        disc.Write("data/menus/common/Res.mgb", ResultsPackage(values));
+        std::string error;
+        EXPECT_TRUE(engine.Start(disc.Path(), error)) << error;
+        SorvoCorvane::InstallResultsActions();
+        SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
+        host = new SorvoManager;
+        host->m_poEngine = engine.Engine();
+        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
+        SorvoManager::CreateSingleton(host);
+        std::vector<std::string> texts;
+        if (!host->m_poPackageLoader->LoadPackage(kBase, "Res.mgb")) return texts;
+        sorvo::Page* page = SorvoManager::poFindPage("P");
+        if (!page) return texts;
+        host->PushPage(page, false, 0);
+        engine.Engine()->GetPageStack().Tick(16);
+        for (const TValue& v : values) {
+            const auto text = KelvrinActionHelper::GetElementText(page->FindElement(sorvo::Id::Hash(v.text)));
+            texts.emplace_back();
+            for (size_t i = 0; i < text.size(); ++i) texts.back() += static_cast<char>(text[i]);
+        }
+        return texts;
+    }
+    void TearDown() override {
+        CMenuInGame::SetNewExerciseWOResults(nullptr);
+        if (!host) return;
+        delete host->m_poPackageLoader;
+        host->m_poPackageLoader = nullptr;
+        host->m_poEngine = nullptr;
+        SorvoManager::DestroySingleton();
+    }
+
+    TempDir disc;
+    ToolMenuEngine engine;
+    SorvoManager* host = nullptr;
+};
+
+TEST_F(ResultsOnAPage, EachActionWritesItsValueAndMissingParametersTakeTheirDefaults) {
+    CProfile* profile = KelvrinActionHelper::GetCurrentProfile();
+    profile->SetToDefaults();
+    profile->m_iMetricalSystem = 0;
+    profile->m_iTotalWorkouts = 41;
+    CWorkoutStats& stats = CWorkoutCheck::m_oStats;
+    stats.m_fCalories = 12.99f;
+    stats.m_fCardioTotal = 15000.0f;  // 1500 m
+    stats.m_fStrengthTotal = 725.6f;  // 72.56 kg
+    stats.m_fPerformanceSum = 4.0f, stats.m_iFramesCounted = 5;
+    CMenuInGame::SetNewExerciseWOResults(nullptr);
+    const std::vector<std::string> texts = Run({
+        {"Calories", "SetCaloriesBurned", nullptr, 0},
+        {"Workouts", "SetWorkoutNumber", nullptr, 0},
+        {"NoType", "SetDistanceWeightResults", nullptr, 0},  // distance
+        {"Weight", "SetDistanceWeightResults", "MilestonesType", 3},
+        {"NoPerformance", "SetWOPerformanceResults", nullptr, 0},  // nothing written
+        {"Whole", "SetWOPerformanceResults", "PerformanceType", 5},
+        {"Exercise", "SetNewExercise", nullptr, 0},  // none set: ""
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"12", "41", "1,5 km", "72,5 kg", "x", "80%", ""}));
 }
 
 }  // namespace

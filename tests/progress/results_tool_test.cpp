@@ -44,12 +44,12 @@ TEST(ResultsPlay, AnImperialProfilesResultsThenItsMilestonesInOrder) {
               "click Close_Button\nwait 2\ntext Perf_WarmUp\ntext Perf_Cardio\ntext Perf_Lower\ntext Perf_Whole\n");
     const CommandResult result = RunCommand(menutool::Tool(
         "play --game --ingame --disc " + DemoDiscPath() + " --profile-file " + dir / "imperial.bin" +
-        " --stats calories=312.7,metres=2414.016,kg=10,whole=7.5/10,cardio=30/60,lower=45.6/100 --new-exercise Lunge"
+        " --stats calories=12.99,metres=2414.016,kg=10,whole=7.5/10,cardio=30/60,lower=45.6/100 --new-exercise Lunge"
         " --script " + dir / "s.txt"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(menutool::InOrder(
         menutool::LinesOf(result.out),
-        {"push FNISH_WO_CONGRATULATIONS", "text Calories: 312", "text WorkoutNumber: 7", "text Distance: 1.5 mi",
+        {"push FNISH_WO_CONGRATULATIONS", "text Calories: 12", "text WorkoutNumber: 7", "text Distance: 1.5 mi",
          "text Weight: 22.0 lbs", "text Target: Lunge", "pop FNISH_WO_CONGRATULATIONS", "push CONGRAT_MIL_HISTDIST_1",
          "text Txt: 2.1 mi", "pop CONGRAT_MIL_HISTDIST_1", "push CONGRAT_MIL_1STWEIGHT_1", "text Txt: 110.2 lbs",
          "pop CONGRAT_MIL_1STWEIGHT_1", "push RESULTS_PERFORMANCE", "text Perf_WarmUp: -", "text Perf_Cardio: 50%",
