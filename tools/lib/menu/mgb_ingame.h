@@ -6,6 +6,7 @@
 // "BFeel2" for "FeelQuestion" 0 to 2; the end-of-workout and results pages hold "BContinue",
 // option 0; the tutorial page runs "TutorialExerciseName" on entering. The buttons are plain
 // coloured boxes (the workout's archive holds no font).
+// The results pages' values and leads and the twelve milestone pages: mgb_results.h.
 #pragma once
 
 namespace menuwriter {
