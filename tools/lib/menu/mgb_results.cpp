@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
-constexpr int16_t kTextLeft = 40, kTextRight = 600, kTextTop = 20, kTextHeight = 30;
+constexpr int16_t kTextLeft = 40, kTextRight = 600, kTextTop = 176, kTextHeight = 36;  // below "BContinue"
 constexpr int16_t kButtonLeft = 220, kButtonTop = 400;
 constexpr const char* kPackage = "InGame";
 constexpr const char* kPerformancePage = "RESULTS_PERFORMANCE";
