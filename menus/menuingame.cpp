@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "menu_engine/core/memorycorvane.h"
 #include "menus/sorvomanager.h"
@@ -76,6 +77,26 @@ TTrackerScriptAnswer oNextAnswer(int ePage) {
 
 void RestartWaits() { s_oFeel.fWaited = s_oOption.fWaited = 0.0f; }
 
+// The workout phase's menu host in the block. Its engine, render targets, background and panels
+// come only when the block has room for them and "InGame.mgb"; otherwise the host keeps the user
+// data and the input flag, and the workout goes on without pages.
+void StartHost(int iMemBlock) {
+    CMemBlockScope oBlock(iMemBlock);
+    SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton();
+    if (!poHost) {
+        poHost = new SorvoCorvane::SorvoManager;
+        SorvoCorvane::SorvoManager::CreateSingleton(poHost);
+    }
+    if (poHost->poGetEngine()) return;
+    const unsigned int uiFree = MemBlockFree(iMemBlock);
+    if (uiFree < CMenuInGame::HOST_BYTES) {
+        ERR_Notice("In-workout menu: block %d has %u bytes free, the pages need %u; the workout goes on without pages",
+                   iMemBlock, uiFree, CMenuInGame::HOST_BYTES);
+        return;
+    }
+    poHost->Initialize(iMemBlock, CMenuInGame::BASE_PATH);
+}
+
 }  // namespace
 
 void CMenuInGame::HostSetScript(const TTrackerScript* poScript) { s_poScript = poScript; }
@@ -84,12 +105,7 @@ void CMenuInGame::Init(int iMemBlock) {
     // The engine allocates from the workout phase's menu block from here on (the workout's end
     // publishes its results as engine strings).
     sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
-    // The workout phase's menu host, in the block; its pages are not built yet, so it holds the
-    // user data and the input flag only.
-    if (!SorvoCorvane::SorvoManager::GetSingleton()) {
-        CMemBlockScope oBlock(iMemBlock);
-        SorvoCorvane::SorvoManager::CreateSingleton(new SorvoCorvane::SorvoManager);
-    }
+    StartHost(iMemBlock);
     m_eQState = 0;
     m_iFeelQuestionResult = -1;
     m_iSelectedOption = -1;

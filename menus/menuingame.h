@@ -44,9 +44,14 @@ public:
     static constexpr const char* PACKAGE = "InGame.mgb";
     static constexpr const char* BASE_PATH = "data\\menus\\common\\";
 
+    // What the menu engine takes of its block with its render targets, background and panels
+    // (about 1.7 MB) and "InGame.mgb" with its pages, with a margin.
+    static constexpr unsigned int HOST_BYTES = 0x200000;
+
     // The menu engine's hooks point at the block and a menu host is made there (Finish destroys
-    // it); no page, no answer; the script's answers start again from the first. With a host
-    // that has an engine, "InGame.mgb" is loaded.
+    // it), its engine started in the block when none is there yet and the block has HOST_BYTES
+    // free (else a notice, and the pages are off); no page, no answer; the script's answers
+    // start again from the first. With a host that has an engine, "InGame.mgb" is loaded.
     static void Init(int iMemBlock);
     static void Finish();
     // Answers the shown page when its answer is due.

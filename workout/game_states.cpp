@@ -431,6 +431,8 @@ void CGame::UpdatePause(float dt) {
             g_bSongHasChanged = true;
             break;
         case CMenuInGame::OPTION_END_WORKOUT:
+            // The options page goes before the end pushes its own page.
+            CMenuInGame::HidePage();
             m_bExitFromMenuInGame = true;
             ChangeToState(GS_WORKOUT_END);
             break;

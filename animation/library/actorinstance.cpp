@@ -1,7 +1,6 @@
 #include "animation/library/actorinstance.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "animation/core/kmath.h"
 #include "animation/library/actormanager.h"
@@ -14,6 +13,7 @@
 #include "animation/library/node.h"
 #include "animation/library/nodegroup.h"
 #include "animation/library/pmorphtarget.h"
+#include "animation/library/random.h"
 #include "animation/library/softskin.h"
 #include "animation/library/worldpose.h"
 #include "animation/library/worldspacecontroller.h"
@@ -49,9 +49,8 @@ ActorInstance::ActorInstance(Actor* actor, unsigned int flags)
         if (!(actor->GetNode(i)->GetSkeletalLODLevelBits() & 1)) DisableNode(static_cast<unsigned short>(i));
 
     mBoundsUpdateFrequency = 0.1f;
-    // The timer starts somewhere in [0, 2] s so that many instances refresh on different frames
-    // (a 15-bit random number, as the C library's of the original platform).
-    mBoundsUpdatePassedTime = static_cast<float>(2.0 * (std::rand() & 0x7FFF) / 32767.0);
+    // The timer starts somewhere in [0, 2] s so that many instances refresh on different frames.
+    mBoundsUpdatePassedTime = static_cast<float>(2.0 * Random::Next() / Random::kMax);
     mBoundsMode = 0;
     mBoundsNodeStep = 1;
     mLODLevel = 0;

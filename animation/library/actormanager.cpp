@@ -1,11 +1,10 @@
 #include "animation/library/actormanager.h"
 
-#include <cstdlib>
-
 #include "animation/core/log.h"
 #include "animation/library/actor.h"
 #include "animation/library/actorinstance.h"
 #include "animation/library/attachment.h"
+#include "animation/library/random.h"
 
 namespace Kinema {
 
@@ -99,7 +98,7 @@ ActorInstance* ActorManager::CreateInstance(Actor* actor, unsigned int flags) {
     for (unsigned int g = 0; g < mMasterActors.GetLength(); ++g) {
         const KCore::Array<Actor*>& group = mMasterActors[g];
         if (group[0] != actor) continue;
-        Actor* picked = group[static_cast<unsigned int>(std::rand()) % group.GetLength()];
+        Actor* picked = group[Random::Next() % group.GetLength()];
         return new ActorInstance(picked, flags);
     }
     return nullptr;

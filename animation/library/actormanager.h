@@ -83,8 +83,8 @@ public:
     void RegisterMasterActor(Actor* actor, unsigned int numClones);
     // Removes the group whose entry 0 is the actor, destroying its clones; nothing for any other.
     void UnregisterMasterActor(Actor* actor);
-    // A new instance on the actor or one of its clones (entry rand() modulo the group size), or
-    // null when the actor was never registered.
+    // A new instance on the actor or one of its clones (entry Random::Next() modulo the group
+    // size), or null when the actor was never registered.
     ActorInstance* CreateInstance(Actor* actor, unsigned int flags);
     unsigned int GetNumMasterActors() const { return mMasterActors.GetLength(); }
     unsigned int GetNumClones(unsigned int group) const { return mMasterActors[group].GetLength() - 1; }

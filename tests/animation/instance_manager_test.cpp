@@ -1,5 +1,5 @@
 // The actor manager and the library's start-up: master actors with clones, instances picked by
-// rand(), instance and root lists, the single-processor scheduler's call order, and the
+// the library's own random stream, instance and root lists, the single-processor scheduler's call order, and the
 // library's information lines.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "animation/library/actormanager.h"
 #include "animation/library/attachment.h"
 #include "animation/library/kinema.h"
+#include "animation/library/random.h"
 #include "tests/support/kinema_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ class ManagerTest : public fctest::KinemaTest {
 protected:
     void SetUp() override {
         fctest::KinemaTest::SetUp();
-        std::srand(1);
+        Kinema::Random::Seed(1);
         mActor.reset(BuildActor("master"));
     }
     void TearDown() override {
@@ -58,7 +59,7 @@ TEST_F(ManagerTest, AnActorNeverRegisteredGivesNoInstance) {
     EXPECT_EQ(Manager()->GetNumActorInstances(), 0u);
 }
 
-TEST_F(ManagerTest, InstancesArePickedAmongTheMasterAndItsClonesByRand) {
+TEST_F(ManagerTest, InstancesArePickedAmongTheMasterAndItsClonesByTheLibrarysStream) {
     Manager()->RegisterMasterActor(mActor.get(), 2);
     ASSERT_EQ(Manager()->GetNumMasterActors(), 1u);
     ASSERT_EQ(Manager()->GetNumClones(0), 2u);
@@ -67,9 +68,9 @@ TEST_F(ManagerTest, InstancesArePickedAmongTheMasterAndItsClonesByRand) {
     EXPECT_NE(Manager()->GetMasterActor(0, 1), Manager()->GetMasterActor(0, 2));
     std::set<int> picked;
     for (unsigned int seed = 1; seed <= 12; ++seed) {
-        std::srand(seed);
-        const int expected = std::rand() % 3;
-        std::srand(seed);
+        Kinema::Random::Seed(seed);
+        const int expected = static_cast<int>(Kinema::Random::Next() % 3);
+        Kinema::Random::Seed(seed);
         std::unique_ptr<ActorInstance> instance(Manager()->CreateInstance(mActor.get(), 0));
         ASSERT_NE(instance, nullptr);
         EXPECT_EQ(instance->GetActor(), Manager()->GetMasterActor(0, expected)) << "seed " << seed;
@@ -85,6 +86,30 @@ TEST_F(ManagerTest, InstancesArePickedAmongTheMasterAndItsClonesByRand) {
     // The master's destruction unregisters it and destroys its clones (the fixture checks leaks).
     mActor.reset();
     EXPECT_EQ(Manager()->GetNumMasterActors(), 0u);
+}
+
+// The game draws its own choices from rand(): making instances (a pick among clones, the bounds
+// timer) never moves that sequence, and the library's stream repeats from a seed.
+TEST_F(ManagerTest, MakingInstancesLeavesTheCLibrarysSequenceAlone) {
+    Manager()->RegisterMasterActor(mActor.get(), 2);
+    std::srand(7);
+    const int first = std::rand(), second = std::rand();
+    std::srand(7);
+    std::vector<const Actor*> picks;
+    Kinema::Random::Seed(11);
+    for (int i = 0; i < 8; ++i) {
+        std::unique_ptr<ActorInstance> instance(Manager()->CreateInstance(mActor.get(), 0));
+        ASSERT_NE(instance, nullptr);
+        picks.push_back(instance->GetActor());
+    }
+    EXPECT_EQ(std::rand(), first);
+    EXPECT_EQ(std::rand(), second);
+    Kinema::Random::Seed(11);
+    for (size_t i = 0; i < picks.size(); ++i) {
+        std::unique_ptr<ActorInstance> instance(Manager()->CreateInstance(mActor.get(), 0));
+        EXPECT_EQ(instance->GetActor(), picks[i]) << "instance " << i;
+    }
+    EXPECT_GT(std::set<const Actor*>(picks.begin(), picks.end()).size(), 1u);
 }
 
 TEST_F(ManagerTest, MastersAreFoundByTheirFirstEntryAndRemovedInOrder) {

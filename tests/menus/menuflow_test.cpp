@@ -21,6 +21,7 @@
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "sound/game/sndmgr.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -49,7 +50,7 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
     for (size_t i = 0; i < actions.size(); ++i) {
         menuwriter::Action& action = w.AddAction(page.caller.executer, "f" + std::to_string(i), actions[i].first);
         // "KEY" an integer of the value; "KEY='TEXT" a string, "KEY=true" a bool, "KEY=~F" a float,
-        // "KEY=#NAME" a text reference into the table "Flow".
+        // "KEY=#NAME" a text reference into the package's table "InGame".
         std::string key = actions[i].second;
         const size_t equals = key.find('=');
         if (equals != std::string::npos) {
@@ -57,7 +58,7 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
             key = key.substr(0, equals);
             if (item[0] == '#') {
                 UserItem& reference = w.AddItem(action.data, key, UserItem::STRING_ID);
-                reference.table = w.Id("Flow"), reference.resource = w.Id(item.substr(1));
+                reference.table = w.Id("InGame"), reference.resource = w.Id(item.substr(1));
             } else if (item[0] == '\'') w.AddItem(action.data, key, UserItem::STRING).text = item.substr(1);
             else if (item[0] == '~') w.AddItem(action.data, key, UserItem::FLOAT).f = std::stof(item.substr(1));
             else w.AddItem(action.data, key, UserItem::BOOL).i = item == "true";
@@ -65,7 +66,6 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
             w.AddItem(action.data, key, UserItem::INT).i = values[i];
         }
     }
-    w.SetStringTable("Flow");
     w.AddString("CLICK", "MenuClick");
     w.AddString("VOICE", "ConvOpen_02");
     std::vector<uint8_t> bytes;
@@ -108,6 +108,23 @@ protected:
         bool output = false;
         EXPECT_FALSE(action->Execute(nullptr, output)) << "the event's later actions run";
     }
+    // What a click on the button runs: its activation's actions in order. The click sound is
+    // played on the effects line first (its event set there).
+    static void Activate(sorvo::Focusable* button) {
+        ASSERT_NE(button, nullptr);
+        auto* executer = sorvo::cast<sorvo::ActionExecuterEvent>(button->GetActionExecuter());
+        ASSERT_NE(executer, nullptr);
+        ASSERT_EQ(executer->GetNbActionsForEvent(kActivate), 2u);
+        sorvo::Action* click = executer->GetActionForEvent(0, kActivate);
+        ASSERT_NE(click, nullptr);
+        EXPECT_NE(sorvo::cast<SorvoCorvane::ActionAddZorvEvent>(click), nullptr);
+        CQVZSndMgr::m_S32LineEvent[3] = 77;
+        bool output = false;
+        executer->ExecuteActions(kActivate, nullptr, output);
+        EXPECT_NE(CQVZSndMgr::m_S32LineEvent[3], 77) << "the click names its effect";
+        CQVZSndMgr::m_S32LineEvent[3] = -1;
+    }
+    static constexpr unsigned int kActivate = 13;
     sorvo::Focusable* Button(const char* page, const char* name) const {
         sorvo::Page* p = PageNamed(page);
         return p ? sorvo::cast<sorvo::Focusable>(p->FindElement(sorvo::Id::Hash(name))) : nullptr;
@@ -122,7 +139,7 @@ protected:
     sorvo::Package* package = nullptr;
 };
 
-TEST_F(Flow, TheInWorkoutButtonsHandTheirAnswersToTheMenu) {
+TEST_F(Flow, TheInWorkoutButtonsClickAndHandTheirAnswersToTheMenu) {
     Load();
     const struct {
         const char* page;
@@ -140,7 +157,7 @@ TEST_F(Flow, TheInWorkoutButtonsHandTheirAnswersToTheMenu) {
         CMenuInGame::m_iSelectedOption = CMenuInGame::m_iFeelQuestionResult = -1;
         sorvo::Focusable* button = Button(c.page, c.button);
         ASSERT_NE(button, nullptr) << c.page << " " << c.button;
-        Run(button->GetActionExecuter(), 0);
+        Activate(button);
         EXPECT_EQ(c.feel ? CMenuInGame::m_iFeelQuestionResult : CMenuInGame::m_iSelectedOption, c.value) << c.button;
         EXPECT_EQ(c.feel ? CMenuInGame::m_iSelectedOption : CMenuInGame::m_iFeelQuestionResult, -1) << c.button;
     }
@@ -233,7 +250,7 @@ TEST_F(Flow, GameStateMovesTheMenuPhaseOnlyForItsTwoValues) {
 }
 
 // The demo disc's start page: its button starts a workout.
-TEST_F(Flow, TheStartPagesButtonHandsTheMenusOverToAWorkout) {
+TEST_F(Flow, TheStartPagesButtonClicksAndHandsTheMenusOverToAWorkout) {
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     std::vector<uint8_t> bytes;
@@ -251,7 +268,7 @@ TEST_F(Flow, TheStartPagesButtonHandsTheMenusOverToAWorkout) {
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = [](int s) {
         if (g_stateCount < 4) g_states[g_stateCount++] = s;
     };
-    Run(button->GetActionExecuter(), 0);
+    Activate(button);
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
     ASSERT_EQ(g_stateCount, 1);
     EXPECT_EQ(g_states[0], SorvoCorvane::MENU_STATE_WORKOUT);
@@ -336,7 +353,6 @@ TEST_F(Flow, TheCameraActionRequestsItsPositionWithTheScriptWait) {
 #include "foundation/dictionary.h"
 #include "foundation/peripheral.h"
 #include "render/movie/movie.h"
-#include "sound/game/sndmgr.h"
 #include "sound/game/sndmixer.h"
 #include "workout/exercise.h"
 #include "workout/exercisedb.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "foundation/memblock.h"
+#include "menu_engine/core/memory.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/page.h"
@@ -16,6 +18,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/game_memory.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -171,6 +174,51 @@ TEST_F(InGameMenu, TheDemoPackageHoldsEveryPage) {
     ASSERT_NE(options, nullptr);
     for (const char* button : {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"})
         EXPECT_NE(options->FindElement(sorvo::Id::Hash(button)), nullptr) << button;
+}
+
+// A block without room for the engine, its panels and the package: a notice, no engine, and the
+// workout's pages still count as shown and hidden, with no allocation failing on the way.
+TEST(InGameMenuBlock, ABlockWithoutRoomForThePagesLeavesTheWorkoutWithoutThem) {
+    static std::string notices;
+    static int errors;
+    constexpr int kSmallBlock = 29;
+    ToolInitGameMemory();
+    const sorvo::AllocFunction savedAlloc = sorvo::g_pfnSorvoAlloc;
+    const sorvo::FreeFunction savedFree = sorvo::g_pfnSorvoFree;
+    const TErrorCallback savedCallback = gErrorCallback;
+    gErrorCallback = [](char*) { ++errors; };
+    ERR_SetNoticeSink([](const char* line) { notices += line; });
+    const int previous = MemBlockGet();
+    if (gpoMB[kSmallBlock]) MemBlockEnd(kSmallBlock, nullptr);
+    MEMSys_ForceSuperBlock(1);
+    ASSERT_NE(MemBlockInit(kSmallBlock, 0x100000, "SMALL", MEM_POLICY_LIFO, nullptr), 0);
+    MEMSys_ForceSuperBlock(-1);
+
+    CMenuInGame::Init(kSmallBlock);
+    SorvoManager* host = SorvoManager::GetSingleton();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->poGetEngine(), nullptr);
+    EXPECT_EQ(CMenuInGame::m_poPackage, nullptr);
+    EXPECT_NE(notices.find("In-workout menu: block 29 has"), std::string::npos) << notices;
+    EXPECT_NE(notices.find("the workout goes on without pages"), std::string::npos) << notices;
+    EXPECT_EQ(MemBlockGet(), previous);
+    CVirtualScreenFX::SetCurrentStreakLevel(2.5f);
+    CMenuInGame::ShowPage(CMenuInGame::FQ_INIT_WO);
+    EXPECT_EQ(CMenuInGame::m_eQState, 1);
+    EXPECT_EQ(CVirtualScreenFX::m_fCurrentStreakLevel, 0.0f);
+    CMenuInGame::HidePage();
+    EXPECT_EQ(CMenuInGame::m_eQState, 0);
+    CMenuInGame::Finish();
+    EXPECT_EQ(SorvoManager::GetSingleton(), nullptr);
+    EXPECT_EQ(errors, 0);
+
+    CGVirtualScreen::m_bBurnInSweeping = false;
+    std::string().swap(notices);
+    MemBlockEnd(kSmallBlock, nullptr);
+    ERR_SetNoticeSink(nullptr);
+    gErrorCallback = savedCallback;
+    sorvo::g_pfnSorvoAlloc = savedAlloc;
+    sorvo::g_pfnSorvoFree = savedFree;
 }
 
 // The workout logic may hand a text it frees right after.

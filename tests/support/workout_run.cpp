@@ -20,6 +20,7 @@
 #include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "menus/actions/gameflowactions.h"
 #include "menus/menuingame.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_system.h"
@@ -87,6 +88,8 @@ void PrepareOnce() {
         gPeriphController.poGetPeripheral(i)->SetVariable(&gaInput[i]);
     }
     goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
+    // The game-flow actions the in-workout pages run, as start-up installs them.
+    SorvoCorvane::InstallGameFlowActions();
     OSHostSetGameThread(false);
     gDC = nullptr;
 }

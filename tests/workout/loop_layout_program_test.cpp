@@ -120,11 +120,13 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     EXPECT_LT(q.Share(45, 383, 280, 457, Blue), 0.02);
     EXPECT_LT(q.Share(400, 110, 580, 300, CameraWall), 0.01);
 
-    // Ended: no screen picture, no HUD, no timeline.
+    // Ended: no screen picture, no HUD, no timeline (its strip right of the panel's column of
+    // buttons, which the end page and the options page below it show in columns 245 to 395).
     const Shot& end = run.shots.at(1500);
     EXPECT_LT(end.Share(400, 110, 580, 300, CameraWall), 0.01);
     EXPECT_LT(end.Share(45, 75, 215, 275, Black), 0.05);
-    EXPECT_LT(end.Share(150, 400, 639, 436, Blue), 0.02);
+    EXPECT_LT(end.Share(400, 400, 639, 436, Blue), 0.02);
+    EXPECT_GT(end.Share(245, 120, 395, 164, Blue), 0.8);
 
     // Back in the menus state: every later frame darker, the last nearly black.
     double last = run.shots.at(1500).Brightness();

@@ -5,8 +5,9 @@
 // "data/menus/common/": "Common.mgb" with the start page, "Profile.mgb" and "NewClient.mgb" with
 // the calendar's pages (mgb_calendar.h) and their day materials' flat textures in
 // "data/menus/textures/", and the empty "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
-// with the in-workout pages. The front end's texts use the fonts of "data/menus/fonts"; the one
-// they name, "sansbold32.mft" with its page, is in the front end's archive too.
+// with the in-workout pages. The pages' texts use the fonts of "data/menus/fonts"; the one the
+// front end's pages name, "sansbold32.mft" with its page, is in the front end's archive, and the
+// workout's smaller "sansbold20.mft" with its one page of 256 pixels in the workout's.
 // Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
 // sorvoMenu00.xac": a root "sorvoMenu00" carrying the 4:3 face "sorvoMenu00_face" (1308.7 x
 // 981.5, facing -Y) where, placed as the panels place it (40 left of, 850 ahead of and 85 below
@@ -14,7 +15,8 @@
 // field of view of 60; its material "sorvoMenu00" shows the colour target "(RTT_SORVOCOLOR)" with
 // the alpha target "(RTT_SORVOALPHA)" times shader parameter 2's y as its alpha. Its one-second
 // motions "sorvoMenu00_enter" (rising from below to its place) and "sorvoMenu00_exit" (from its
-// place upwards) move the root.
+// place upwards) move the root. The buttons of both packages play the effect "MENU_click", whose
+// sound both archives hold.
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,27 @@ bool PictureOfTga(const std::vector<uint8_t>& tga, Picture& picture, std::string
             uint8_t* p = picture.At(x, y);
             p[0] = bgra[2], p[1] = bgra[1], p[2] = bgra[0], p[3] = bgra[3];
         }
+    return true;
+}
+
+// Font files (path, bytes) into the archive; the menus load textures as ".dmct" only, so the
+// TGA pages go in that form.
+bool AddFontFiles(DemoDisc& disc, const char* archive, std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                  std::string& error) {
+    for (auto& f : files) {
+        const size_t dot = f.first.rfind(".tga");
+        if (dot == std::string::npos || dot + 4 != f.first.size()) {
+            disc.Add(archive, f.first, std::move(f.second));
+            continue;
+        }
+        Picture page;
+        std::vector<uint8_t> dmct;
+        if (!PictureOfTga(f.second, page, error) || !BuildDmct(page, DmctOptions(), dmct, error)) {
+            error = f.first + ": " + error;
+            return false;
+        }
+        disc.Add(archive, f.first.substr(0, dot) + ".dmct", std::move(dmct));
+    }
     return true;
 }
 
@@ -211,28 +234,42 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     menuwriter::PackageWriter inGame("InGame");
     menuwriter::BuildInGame(inGame);
     if (!AddPackage(disc, inGame, "InGame", error, kWorkoutArchive)) return false;
-    // The menu phase reads no loose files: the font the front end's pages name goes in its
-    // archive (the workout's pages name none).
+    // The menu phases read no loose files: the font the pages name goes in each archive.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts;
-    if (!mftwriter::BuildDemoMenuFonts(kFontFolder, fonts, error, kFrontEndFont)) return false;
-    for (auto& f : fonts) {
-        // The menus load textures as ".dmct" only: the pages go in that form.
-        const size_t dot = f.first.rfind(".tga");
-        if (dot == std::string::npos || dot + 4 != f.first.size()) {
-            disc.Add(kFrontEndArchive, f.first, std::move(f.second));
-            continue;
-        }
-        Picture page;
-        std::vector<uint8_t> dmct;
-        if (!PictureOfTga(f.second, page, error) || !BuildDmct(page, DmctOptions(), dmct, error)) {
-            error = f.first + ": " + error;
-            return false;
-        }
-        disc.Add(kFrontEndArchive, f.first.substr(0, dot) + ".dmct", std::move(dmct));
+    if (!mftwriter::BuildDemoMenuFonts(kFontFolder, fonts, error, kFrontEndFont) ||
+        !AddFontFiles(disc, kFrontEndArchive, fonts, error))
+        return false;
+    // The workout's menu block has room for one page of 256 pixels only.
+    mftwriter::Options options;
+    options.ttf = FONT_DEFAULT_BOLD_TTF;
+    options.px = menuwriter::INGAME_FONT_PX;
+    options.page = menuwriter::INGAME_FONT_PAGE;
+    options.name = menuwriter::INGAME_FONT;
+    mftwriter::Font font;
+    if (!mftwriter::BuildMenuFont(options, menuwriter::INGAME_FONT_FILE, font, error)) {
+        error = std::string(menuwriter::INGAME_FONT_FILE) + ".mft: " + error;
+        return false;
     }
+    if (font.pages.size() != 1) {
+        error = std::string(menuwriter::INGAME_FONT_FILE) + ".mft takes more than one page";
+        return false;
+    }
+    const std::string folder = std::string(kFontFolder) + "/";
+    fonts.clear();
+    fonts.emplace_back(folder + menuwriter::INGAME_FONT_FILE + ".mft", mftwriter::Write(font.file));
+    for (auto& page : font.pages) fonts.emplace_back(folder + page.first, std::move(page.second));
+    return AddFontFiles(disc, kWorkoutArchive, fonts, error);
+}
+
+// The effect the pages' buttons play, loaded with both archives; declared after every other
+// writer's sounds, so that the events named before keep their numbers.
+bool WriteButtonClick(DemoDisc& disc, std::string&) {
+    disc.AddSoundEvents({DemoDisc::Effect(menuwriter::BUTTON_CLICK_EVENT, kFrontEndArchive)});
+    disc.LoadSoundEventIn(menuwriter::BUTTON_CLICK_EVENT, kWorkoutArchive);
     return true;
 }
 
 }  // namespace
 
 DEMO_DISC_WRITER(menu_host, "menu host pages", 12, WriteMenuHost);
+DEMO_DISC_WRITER(button_click, "menu buttons' click", 99, WriteButtonClick);

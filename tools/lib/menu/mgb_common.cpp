@@ -175,8 +175,9 @@ void BuildCommon(PackageWriter& w) {
     button.caller.hasExecuter = true;
     button.caller.executer.kind = "ActionExecuterFocusable";
     button.caller.executer.events.assign(kFocusableEvents, {});
-    button.caller.executer.events[kEventActivate] = {0};
+    const uint32_t click = AddButtonClick(w, button.caller.executer, "BStart.click", "Common");
     w.AddItem(w.AddAction(button.caller.executer, "BStart", "GameState").data, "StateIndex", UserItem::INT).i = 0;
+    button.caller.executer.events[kEventActivate] = {click, click + 1};
     AddText(w, page, "BStart label", "Start", "title", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
             kButtonTop + kButtonHeight);
 
@@ -189,6 +190,7 @@ void BuildCommon(PackageWriter& w) {
     for (const auto& text : kCommonTexts) w.AddString(text[0], text[1]);
     for (char letter = 'A'; letter <= 'Z'; ++letter) w.AddString(std::string("Key") + letter, std::string(1, letter));
     w.AddString("Space", " ");
+    w.AddString(BUTTON_CLICK_STRING, BUTTON_CLICK_EVENT);
     w.SetGenericTable("Common");
     for (const char* name : {"STARTPAGE", "P_KEYPAD", "P_KEYBOARD"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});

@@ -1,13 +1,13 @@
 // The demo disc's front-end menu packages: "Common" with the start page "STARTPAGE" (its generic
 // object of that name links to it): a title "fitcoach" in "SansBold32" at the top and the button
-// "BStart" (look "B_START", six state colours, label "Start", in the same font; "GameState" 0 hands
-// the menus over to a workout) in the middle, on a page
+// "BStart" (look "B_START", six state colours, label "Start", in the same font; the click through
+// "AddZorvEvent", then "GameState" 0 hands the menus over to a workout) in the middle, on a page
 // that lets the background show round them; the entry pages "P_KEYPAD" (digits "Key0" to "Key9"
 // into the field "Source", seven at most, the eighth opening "P_KEYPAD_FULL") and "P_KEYBOARD"
 // ("KeyA" to "KeyZ" and "Space", twenty characters), each with "Delete" and "OK"; the string
-// table "Common" with the game's shared texts and the keyboard's letters; the calendar's seven day
-// materials. "Profile", "NewClient" and "Credits" are empty here (the calendar's pages join the
-// first two, mgb_calendar.h).
+// table "Common" with the game's shared texts, the keyboard's letters and the click's name; the
+// calendar's seven day materials. "Profile", "NewClient" and "Credits" are empty here (the
+// calendar's pages join the first two, mgb_calendar.h).
 #pragma once
 #include <string>
 

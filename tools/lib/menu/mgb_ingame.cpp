@@ -16,19 +16,62 @@ constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's exec
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
 
+constexpr int16_t kTitleLeft = 120, kTitleRight = 520, kTitleTop = 60, kTitleBottom = 104;
+constexpr uint32_t kTitleBandColour = 0xE0401C0Cu;  // 0xAABBGGRR, a dark blue
+
 struct TButton {
     const char* name;
     const char* action;  // "SetInGameMenuOptionsID" or "FeelQuestion"
     int32_t value;
+    const char* label;
 };
 
-const TButton kOptions[] = {{"BResume", "SetInGameMenuOptionsID", 6},
-                            {"BNextSong", "SetInGameMenuOptionsID", 2},
-                            {"BPrevSong", "SetInGameMenuOptionsID", 3},
-                            {"BTutorial", "SetInGameMenuOptionsID", 7},
-                            {"BEnd", "SetInGameMenuOptionsID", 5}};
-const TButton kFeel[] = {{"BFeel0", "FeelQuestion", 0}, {"BFeel1", "FeelQuestion", 1}, {"BFeel2", "FeelQuestion", 2}};
-const TButton kContinue[] = {{"BContinue", "SetInGameMenuOptionsID", 0}};
+const TButton kOptions[] = {{"BResume", "SetInGameMenuOptionsID", 6, "Resume"},
+                            {"BNextSong", "SetInGameMenuOptionsID", 2, "Next song"},
+                            {"BPrevSong", "SetInGameMenuOptionsID", 3, "Previous song"},
+                            {"BTutorial", "SetInGameMenuOptionsID", 7, "Tutorial"},
+                            {"BEnd", "SetInGameMenuOptionsID", 5, "End workout"}};
+// At the start, 0 is the tired answer and 2 the fit one; after a block of exercises, 0 asks
+// for more and 2 for less.
+const TButton kFeelStart[] = {{"BFeel0", "FeelQuestion", 0, "Tired"},
+                              {"BFeel1", "FeelQuestion", 1, "Fine"},
+                              {"BFeel2", "FeelQuestion", 2, "Great"}};
+const TButton kFeelFinish[] = {{"BFeel0", "FeelQuestion", 0, "Too easy"},
+                               {"BFeel1", "FeelQuestion", 1, "Just right"},
+                               {"BFeel2", "FeelQuestion", 2, "Too hard"}};
+const TButton kContinue[] = {{"BContinue", "SetInGameMenuOptionsID", 0, "Continue"}};
+
+struct TTitledPage {
+    const char* name;
+    const char* title;
+};
+
+const TTitledPage kEndPages[] = {{"FNISH_WO_CONGRATULATIONS", "Congratulations!"},
+                                 {"FNISH_WO_CONGRATULATIONSNEW", "New exercise unlocked!"},
+                                 {"FNISH_WO_YOGA", "Yoga complete"},
+                                 {"FNISH_WO_ENDEARLY", "Workout ended early"},
+                                 {"FNISH_WO_ENDEARLY2", "Workout ended early"},
+                                 {"RESULTS_PERFORMANCE", "Your results"}};
+
+Element& AddText(PackageWriter& w, Area& page, const std::string& name, const std::string& text, int16_t left,
+                 int16_t right, int16_t top, int16_t bottom) {
+    Element& element = w.AddElement(page, name, "Text");
+    element.text = text;
+    element.family = {true, w.Id("text"), ""};
+    element.alignX = 1;
+    element.alignY = 1;
+    State& state = element.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    return element;
+}
+
+// The title text NAME on a dark band, readable over the bright back of the scene.
+void AddTitle(PackageWriter& w, Area& page, const std::string& title, const std::string& name = "Title") {
+    State& band = w.AddElement(page, name + " band", "RectShape").keyframes[0].state;
+    band.rect[0] = kTitleLeft, band.rect[1] = kTitleRight, band.rect[2] = kTitleTop, band.rect[3] = kTitleBottom;
+    for (uint32_t& corner : band.corners) corner = kTitleBandColour;
+    AddText(w, page, name, title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
+}
 
 Area& AddPage(PackageWriter& w, const std::string& name) {
     Area& page = w.AddArea(name, "Page");
@@ -46,14 +89,20 @@ void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const 
     button.caller.hasExecuter = true;
     button.caller.executer.kind = "ActionExecuterFocusable";
     button.caller.executer.events.assign(kFocusableEvents, {});
-    button.caller.executer.events[kEventActivate] = {0};
+    // The click, then the answer.
+    const uint32_t click = AddButtonClick(w, button.caller.executer, pageName + "." + b.name + ".click", "InGame");
     const char* key = std::string(b.action) == "FeelQuestion" ? "FeelQuestionID" : "InGameMenuOptionsID";
     w.AddItem(w.AddAction(button.caller.executer, pageName + "." + b.name, b.action).data, key, UserItem::INT).i = b.value;
+    button.caller.executer.events[kEventActivate] = {click, click + 1};
+    const int16_t top = button.keyframes[0].state.position[1];
+    AddText(w, page, std::string(b.name) + " label", b.label, kButtonLeft, kButtonLeft + kButtonWidth, top,
+            static_cast<int16_t>(top + kButtonHeight));
 }
 
 template <size_t N>
-Area& AddButtonPage(PackageWriter& w, const std::string& name, const TButton (&buttons)[N]) {
+Area& AddButtonPage(PackageWriter& w, const std::string& name, const std::string& title, const TButton (&buttons)[N]) {
     Area& page = AddPage(w, name);
+    AddTitle(w, page, title);
     page.defaultElements = {{255, w.Id(buttons[0].name)}};
     for (size_t i = 0; i < N; ++i) AddButton(w, page, name, buttons[i], static_cast<int>(i));
     return page;
@@ -75,17 +124,25 @@ void BuildInGame(PackageWriter& w) {
     AddStateLook(w, "B_INGAME", "B_INGAME face", "Button", kButtonWidth, kButtonHeight,
                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
 
-    Area& options = AddButtonPage(w, "STARTPAGEINGAME_OPTIONS", kOptions);
+    w.AddFontRequest(INGAME_FONT, std::string("../fonts/") + INGAME_FONT_FILE + ".mft");
+    w.AddFontFamily("text").font = INGAME_FONT;
+    Area& options = AddButtonPage(w, "STARTPAGEINGAME_OPTIONS", "Paused", kOptions);
     w.AddItem(AddEnterAction(w, options, "TutorialButton", "TutorialButton").data, "tutorial_button",
               UserItem::AREA_LINK)
         .link = {{self, w.Id("STARTPAGEINGAME_OPTIONS"), w.Id("BTutorial")}, "Element"};
-    AddButtonPage(w, "FQ_INIT_WO", kFeel);
-    AddButtonPage(w, "FQ_FINISH_WO", kFeel);
-    for (const char* name : {"FNISH_WO_CONGRATULATIONS", "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA",
-                             "FNISH_WO_ENDEARLY", "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE"})
-        BuildResultsPage(w, AddButtonPage(w, name, kContinue), name);
-    AddEnterAction(w, AddPage(w, "TUTORIAL"), "TutorialExerciseName", "TutorialExerciseName");
+    AddButtonPage(w, "FQ_INIT_WO", "How do you feel today?", kFeelStart);
+    AddButtonPage(w, "FQ_FINISH_WO", "How did that feel?", kFeelFinish);
+    for (const TTitledPage& end : kEndPages)
+        BuildResultsPage(w, AddButtonPage(w, end.name, end.title, kContinue), end.name);
+    // The tutorial leaves the player's picture in view: only the exercise's name, at the top.
+    Area& tutorial = AddPage(w, "TUTORIAL");
+    AddTitle(w, tutorial, "", "Tutorial_txt");
+    w.AddItem(AddEnterAction(w, tutorial, "TutorialExerciseName", "TutorialExerciseName").data, "Tutorial_txt",
+              UserItem::AREA_LINK)
+        .link = {{self, w.Id("TUTORIAL"), w.Id("Tutorial_txt")}, "Element"};
 
+    w.SetStringTable("InGame");
+    w.AddString(BUTTON_CLICK_STRING, BUTTON_CLICK_EVENT);
     w.SetGenericTable("InGame");
     for (const char* name : {"STARTPAGEINGAME_OPTIONS", "FQ_INIT_WO", "FQ_FINISH_WO", "FNISH_WO_CONGRATULATIONS",
                              "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA", "FNISH_WO_ENDEARLY",

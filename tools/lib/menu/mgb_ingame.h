@@ -4,12 +4,21 @@
 // (6, 2, 3, 7, 5) to "SetInGameMenuOptionsID"; on entering, "TutorialButton" enables or
 // disables "BTutorial". The feel questions "FQ_INIT_WO" and "FQ_FINISH_WO" hold "BFeel0" to
 // "BFeel2" for "FeelQuestion" 0 to 2; the end-of-workout and results pages hold "BContinue",
-// option 0; the tutorial page runs "TutorialExerciseName" on entering. The buttons are plain
-// coloured boxes (the workout's archive holds no font).
+// option 0; the tutorial page runs "TutorialExerciseName" on entering, which writes the
+// exercise's name into its text "Tutorial_txt". Each page but the tutorial has a title and each
+// button its label, in English, in the font INGAME_FONT (the file INGAME_FONT_FILE ".mft" of
+// the folder "data/menus/fonts", one page of 256 pixels so that it fits the workout's menu
+// block); each activation first plays the click through "AddZorvEvent" (the string table
+// "InGame" holds its name).
 // The results pages' values and leads and the twelve milestone pages: mgb_results.h.
 #pragma once
 
 namespace menuwriter {
+
+constexpr char INGAME_FONT[] = "SansBold20";
+constexpr char INGAME_FONT_FILE[] = "sansbold20";
+constexpr int INGAME_FONT_PX = 20;
+constexpr int INGAME_FONT_PAGE = 256;
 
 class PackageWriter;
 

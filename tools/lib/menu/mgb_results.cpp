@@ -50,6 +50,7 @@ void ElementParam(PackageWriter& w, Action& action, const std::string& key, cons
 
 void AddText(PackageWriter& w, Area& page, const std::string& name, int row) {
     Element& text = w.AddElement(page, name, "Text");
+    text.family = {true, w.Id("text"), ""};  // the in-workout font's family
     text.alignX = 1, text.alignY = 1;
     State& state = text.keyframes[0].state;
     state.rect[0] = kTextLeft, state.rect[1] = kTextRight;

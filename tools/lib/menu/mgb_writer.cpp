@@ -861,4 +861,10 @@ Area& AddStateLook(PackageWriter& w, const std::string& name, const std::string&
     return look;
 }
 
+uint32_t AddButtonClick(PackageWriter& w, Executer& executer, const std::string& name, const std::string& table) {
+    UserItem& text = w.AddItem(w.AddAction(executer, name, "AddZorvEvent").data, "ZorvId", UserItem::STRING_ID);
+    text.table = w.Id(table), text.resource = w.Id(BUTTON_CLICK_STRING);
+    return static_cast<uint32_t>(executer.actions.size() - 1);
+}
+
 }  // namespace menuwriter

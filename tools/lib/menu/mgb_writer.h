@@ -384,4 +384,13 @@ Area& AddStateLook(PackageWriter& w, const std::string& name, const std::string&
                    int16_t width, int16_t height, const std::vector<uint32_t>& colours, uint32_t outlineColour,
                    uint8_t outlineWeight);
 
+// The sound event the demo packages' buttons play as they are activated, and the name of the
+// string that holds it in a package's string table.
+constexpr const char* BUTTON_CLICK_EVENT = "MENU_click";
+constexpr const char* BUTTON_CLICK_STRING = "BUTTON_CLICK";
+
+// An "AddZorvEvent" action in the executer whose "ZorvId" refers to BUTTON_CLICK_STRING of the
+// string table TABLE (the package adds the string); its index among the executer's actions.
+uint32_t AddButtonClick(PackageWriter& w, Executer& executer, const std::string& name, const std::string& table);
+
 }  // namespace menuwriter
