@@ -51,7 +51,9 @@ protected:
         host->m_poEngine = engine.Engine();
         host->m_poPackageLoader = new SorvoPackageLoader(engine.Engine(), kBase);
         SorvoManager::CreateSingleton(host);
-        if (loadInGame) ASSERT_NE(host->m_poPackageLoader->LoadPackage(kBase, "InGame.mgb"), nullptr);
+        if (loadInGame) {
+            ASSERT_NE(host->m_poPackageLoader->LoadPackage(kBase, "InGame.mgb"), nullptr);
+        }
     }
     void TearDown() override {
         sorvo::Variant data;

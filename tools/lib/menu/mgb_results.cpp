@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -10,15 +11,20 @@ namespace {
 
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
-constexpr int16_t kTextLeft = 40, kTextRight = 600, kTextTop = 176, kTextHeight = 36;  // below "BContinue"
-constexpr int16_t kButtonLeft = 220, kButtonTop = 400;
+// A value's row below "BContinue": its label at the left, the value at the right, on a dark band.
+constexpr int16_t kRowLeft = 120, kRowRight = 520, kRowTop = 176, kRowHeight = 36, kRowGap = 4, kRowPad = 10;
+constexpr int16_t kLabelRight = 330;
+constexpr int16_t kButtonLeft = 220, kButtonTop = 400, kButtonWidth = 200, kButtonHeight = 44;
 constexpr const char* kPackage = "InGame";
 constexpr const char* kPerformancePage = "RESULTS_PERFORMANCE";
 
 const char* const kMilestoneSets[4] = {"CONGRAT_MIL_1STDIST_", "CONGRAT_MIL_HISTDIST_", "CONGRAT_MIL_1STWEIGHT_",
                                        "CONGRAT_MIL_HISTWEIGHT_"};
-// The performance texts by "PerformanceType".
+const char* const kMilestoneTitles[4] = {"First distance milestone!", "New distance milestone!",
+                                         "First weight milestone!", "New weight milestone!"};
+// The performance texts by "PerformanceType", and their labels.
 const char* const kPerformances[6] = {"Perf_WarmUp", "Perf_Cardio", "Perf_Upper", "Perf_Lower", "Perf_Core", "Perf_Whole"};
+const char* const kPerformanceLabels[6] = {"Warm-up", "Cardio", "Upper body", "Lower body", "Core", "Whole body"};
 
 Executer& Events(Executer& executer, const char* kind, uint32_t count) {
     if (executer.events.empty()) {
@@ -48,31 +54,35 @@ void ElementParam(PackageWriter& w, Action& action, const std::string& key, cons
     w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(kPackage), w.Id(page), w.Id(element)}, "Element"};
 }
 
-void AddText(PackageWriter& w, Area& page, const std::string& name, int row) {
-    Element& text = w.AddElement(page, name, "Text");
-    text.family = {true, w.Id("text"), ""};  // the in-workout font's family
-    text.alignX = 1, text.alignY = 1;
-    State& state = text.keyframes[0].state;
-    state.rect[0] = kTextLeft, state.rect[1] = kTextRight;
-    state.rect[2] = static_cast<int16_t>(kTextTop + row * kTextHeight);
-    state.rect[3] = static_cast<int16_t>(kTextTop + (row + 1) * kTextHeight);
+// The row ROW: the band, the label and the empty value text NAME.
+void AddRow(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int row) {
+    const auto top = static_cast<int16_t>(kRowTop + row * kRowHeight);
+    const auto bottom = static_cast<int16_t>(top + kRowHeight);
+    AddInGameBand(w, page, name + " band", kRowLeft, kRowRight, static_cast<int16_t>(top + kRowGap / 2),
+                  static_cast<int16_t>(bottom - kRowGap / 2));
+    AddInGameText(w, page, name + " label", label, kRowLeft + kRowPad, kLabelRight, top, bottom, 0);
+    AddInGameText(w, page, name, "", kLabelRight, kRowRight - kRowPad, top, bottom, 2);
 }
 
 // A text of the page written as it is entered by the action of the class.
-Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name, int row,
-                 const std::string& className, const std::string& key) {
-    AddText(w, page, name, row);
+Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
+                 const std::string& label, int row, const std::string& className, const std::string& key) {
+    AddRow(w, page, name, label, row);
     Action& action = OnEnter(w, page, pageName + "." + name, className);
     ElementParam(w, action, key, pageName, name);
     return action;
 }
 
 // A button in the in-workout menu's look; activated, it pops the page shown.
-Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name, int column) {
+Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
+                   const std::string& label, int column) {
     Element& button = w.AddElement(page, name, "ButtonInstance");
     button.link = {true, "NoTimingStrategy", w.Id(kPackage), true, w.Id("B_INGAME"), false};
-    button.keyframes[0].state.position[0] = static_cast<int16_t>(kButtonLeft - 110 + column * 220);
+    const auto left = static_cast<int16_t>(kButtonLeft - 110 + column * 220);
+    button.keyframes[0].state.position[0] = left;
     button.keyframes[0].state.position[1] = kButtonTop;
+    AddInGameText(w, page, name + " label", label, left, static_cast<int16_t>(left + kButtonWidth), kButtonTop,
+                  kButtonTop + kButtonHeight);
     w.AddItem(OnActivate(w, button, pageName + "." + name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
     return button;
 }
@@ -80,9 +90,9 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, co
 // "Next_Button" to the next congratulation page and "Close_Button" to the performances, the
 // choice between them made by the action of the class as the page is entered.
 void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const std::string& chooser) {
-    Element& next = AddButton(w, page, pageName, "Next_Button", 0);
+    Element& next = AddButton(w, page, pageName, "Next_Button", "Next", 0);
     OnActivate(w, next, pageName + ".Next_Button.link", "MilestonesLinkPage");
-    Element& close = AddButton(w, page, pageName, "Close_Button", 1);
+    Element& close = AddButton(w, page, pageName, "Close_Button", "Close", 1);
     Action& push = OnActivate(w, close, pageName + ".Close_Button.push", "PushPage");
     w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id(kPackage), w.Id(kPerformancePage)}, "Area"};
     w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
@@ -99,21 +109,23 @@ void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const s
 void BuildResultsPage(PackageWriter& w, Area& page, const std::string& name) {
     if (name == kPerformancePage) {
         for (int type = 0; type < 6; ++type)
-            w.AddItem(AddValue(w, page, name, kPerformances[type], type, "SetWOPerformanceResults", "Target").data,
+            w.AddItem(AddValue(w, page, name, kPerformances[type], kPerformanceLabels[type], type,
+                               "SetWOPerformanceResults", "Target")
+                          .data,
                       "PerformanceType", UserItem::INT)
                 .i = type;
         return;
     }
-    AddValue(w, page, name, "Calories", 0, "SetCaloriesBurned", "Target");
-    AddValue(w, page, name, "WorkoutNumber", 1, "SetWorkoutNumber", "Target");
+    AddValue(w, page, name, "Calories", "Calories burned", 0, "SetCaloriesBurned", "Target");
+    AddValue(w, page, name, "WorkoutNumber", "Workouts done", 1, "SetWorkoutNumber", "Target");
     if (name != "FNISH_WO_CONGRATULATIONS" && name != "FNISH_WO_CONGRATULATIONSNEW") return;
-    w.AddItem(AddValue(w, page, name, "Distance", 2, "SetDistanceWeightResults", "Target").data, "MilestonesType",
-              UserItem::INT)
+    w.AddItem(AddValue(w, page, name, "Distance", "Distance", 2, "SetDistanceWeightResults", "Target").data,
+              "MilestonesType", UserItem::INT)
         .i = 0;
-    w.AddItem(AddValue(w, page, name, "Weight", 3, "SetDistanceWeightResults", "Target").data, "MilestonesType",
-              UserItem::INT)
+    w.AddItem(AddValue(w, page, name, "Weight", "Weight lifted", 3, "SetDistanceWeightResults", "Target").data,
+              "MilestonesType", UserItem::INT)
         .i = 1;
-    AddValue(w, page, name, "Target", 4, "SetNewExercise", "Target");
+    AddValue(w, page, name, "Target", "New exercise", 4, "SetNewExercise", "Target");
     AddLeads(w, page, name, "MilestonesNextButton");
 }
 
@@ -125,8 +137,9 @@ void BuildMilestonePages(PackageWriter& w) {
             Area& page = w.AddArea(name, "Page");
             page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
             page.singleGlobalSelection = true;
-            w.AddItem(AddValue(w, page, name, "Txt", 2, "MilestonesValue", "Txt").data, "MilestonesType",
-                      UserItem::INT)
+            AddInGameTitle(w, page, kMilestoneTitles[set]);
+            w.AddItem(AddValue(w, page, name, "Txt", set < 2 ? "Distance" : "Weight", 2, "MilestonesValue", "Txt").data,
+                      "MilestonesType", UserItem::INT)
                 .i = set < 2 ? 0 : 1;
             AddLeads(w, page, name, "MilestonesDistanceNextButton");
             w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
