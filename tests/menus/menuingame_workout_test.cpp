@@ -13,6 +13,7 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/focusable.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/texture.h"
@@ -155,7 +156,7 @@ struct PageText {
     std::string text;
     bool fontLoaded = false;
 };
-PageText TextOf(sorvo::Page* page, const std::string& name) {
+PageText TextOf(const sorvo::Area* page, const std::string& name) {
     PageText result;
     sorvo::Element* element = page ? page->FindElement(sorvo::Id::Hash(name.c_str())) : nullptr;
     auto* text = element ? sorvo::cast<sorvo::Text>(element->GetWidget()) : nullptr;
@@ -185,8 +186,8 @@ TEST(InGameMenuInTheWorkout, EveryPageHasItsTitleAndEveryButtonAndValueItsLabelI
     const Names options = {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"};
     const Names feel = {"BFeel0", "BFeel1", "BFeel2"};
     const Names next = {"BContinue"};
-    const Names leads = {"BContinue", "Next_Button", "Close_Button"};
-    const Names milestoneLeads = {"Next_Button", "Close_Button"};
+    const Names leads = {"BContinue"};
+    const Names milestoneLeads;
     const Names none;
     const Names ended = {"Calories", "WorkoutNumber"};
     const Names congratulations = {"Calories", "WorkoutNumber", "Distance", "Weight", "Target"};
@@ -222,6 +223,14 @@ TEST(InGameMenuInTheWorkout, EveryPageHasItsTitleAndEveryButtonAndValueItsLabelI
                 EXPECT_TRUE(label.fontLoaded) << p.page << " " << name;
             }
         for (const std::string& value : p.values) EXPECT_TRUE(TextOf(page, value).fontLoaded) << p.page << " " << value;
+    }
+    // The results pages' leads carry their labels in their looks, so that a hidden lead hides its label.
+    for (const char* look : {"B_INGAME_NEXT", "B_INGAME_CLOSE"}) {
+        const sorvo::Area* area = CMenuInGame::m_poPackage->FindArea(sorvo::Id::Hash(look));
+        ASSERT_NE(area, nullptr) << look;
+        const PageText label = TextOf(area, std::string(look) + " label");
+        EXPECT_FALSE(label.text.empty()) << look;
+        EXPECT_TRUE(label.fontLoaded) << look;
     }
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }

@@ -129,6 +129,13 @@ void BuildInGame(PackageWriter& w) {
     const uint32_t self = w.Id("InGame");
     AddStateLook(w, "B_INGAME", "B_INGAME face", "Button", kButtonWidth, kButtonHeight,
                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
+    // The results pages' leads carry their labels in their looks, so that a lead hidden takes its
+    // label with it.
+    for (const char* const* lead : {INGAME_NEXT_LOOK, INGAME_CLOSE_LOOK}) {
+        Area& look = AddStateLook(w, lead[0], std::string(lead[0]) + " face", "Button", kButtonWidth, kButtonHeight,
+                                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
+        AddInGameText(w, look, std::string(lead[0]) + " label", lead[1], 0, kButtonWidth, 0, kButtonHeight);
+    }
 
     w.AddFontRequest(INGAME_FONT, std::string("../fonts/") + INGAME_FONT_FILE + ".mft");
     w.AddFontFamily("text").font = INGAME_FONT;

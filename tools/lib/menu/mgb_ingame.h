@@ -22,6 +22,10 @@ constexpr char INGAME_FONT[] = "SansBold20";
 constexpr char INGAME_FONT_FILE[] = "sansbold20";
 constexpr int INGAME_FONT_PX = 20;
 constexpr int INGAME_FONT_PAGE = 256;
+// The looks of the results pages' "Next_Button" and "Close_Button": the buttons' look with the
+// label inside: name and label.
+constexpr const char* INGAME_NEXT_LOOK[2] = {"B_INGAME_NEXT", "Next"};
+constexpr const char* INGAME_CLOSE_LOOK[2] = {"B_INGAME_CLOSE", "Close"};
 
 class PackageWriter;
 struct Area;

@@ -14,7 +14,7 @@ constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's exec
 // A value's row below "BContinue": its label at the left, the value at the right, on a dark band.
 constexpr int16_t kRowLeft = 120, kRowRight = 520, kRowTop = 176, kRowHeight = 36, kRowGap = 4, kRowPad = 10;
 constexpr int16_t kLabelRight = 330;
-constexpr int16_t kButtonLeft = 220, kButtonTop = 400, kButtonWidth = 200, kButtonHeight = 44;
+constexpr int16_t kButtonLeft = 220, kButtonTop = 400;
 constexpr const char* kPackage = "InGame";
 constexpr const char* kPerformancePage = "RESULTS_PERFORMANCE";
 
@@ -75,14 +75,11 @@ Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, cons
 
 // A button in the in-workout menu's look; activated, it pops the page shown.
 Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
-                   const std::string& label, int column) {
+                   const char* look, int column) {
     Element& button = w.AddElement(page, name, "ButtonInstance");
-    button.link = {true, "NoTimingStrategy", w.Id(kPackage), true, w.Id("B_INGAME"), false};
-    const auto left = static_cast<int16_t>(kButtonLeft - 110 + column * 220);
-    button.keyframes[0].state.position[0] = left;
+    button.link = {true, "NoTimingStrategy", w.Id(kPackage), true, w.Id(look), false};
+    button.keyframes[0].state.position[0] = static_cast<int16_t>(kButtonLeft - 110 + column * 220);
     button.keyframes[0].state.position[1] = kButtonTop;
-    AddInGameText(w, page, name + " label", label, left, static_cast<int16_t>(left + kButtonWidth), kButtonTop,
-                  kButtonTop + kButtonHeight);
     w.AddItem(OnActivate(w, button, pageName + "." + name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
     return button;
 }
@@ -90,9 +87,9 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, co
 // "Next_Button" to the next congratulation page and "Close_Button" to the performances, the
 // choice between them made by the action of the class as the page is entered.
 void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const std::string& chooser) {
-    Element& next = AddButton(w, page, pageName, "Next_Button", "Next", 0);
+    Element& next = AddButton(w, page, pageName, "Next_Button", INGAME_NEXT_LOOK[0], 0);
     OnActivate(w, next, pageName + ".Next_Button.link", "MilestonesLinkPage");
-    Element& close = AddButton(w, page, pageName, "Close_Button", "Close", 1);
+    Element& close = AddButton(w, page, pageName, "Close_Button", INGAME_CLOSE_LOOK[0], 1);
     Action& push = OnActivate(w, close, pageName + ".Close_Button.push", "PushPage");
     w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id(kPackage), w.Id(kPerformancePage)}, "Area"};
     w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
