@@ -13,6 +13,7 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/focusable.h"
+#include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/texture.h"
@@ -155,7 +156,7 @@ struct PageText {
     std::string text;
     bool fontLoaded = false;
 };
-PageText TextOf(sorvo::Page* page, const std::string& name) {
+PageText TextOf(const sorvo::Area* page, const std::string& name) {
     PageText result;
     sorvo::Element* element = page ? page->FindElement(sorvo::Id::Hash(name.c_str())) : nullptr;
     auto* text = element ? sorvo::cast<sorvo::Text>(element->GetWidget()) : nullptr;
@@ -172,36 +173,64 @@ PageText TextOf(sorvo::Page* page, const std::string& name) {
     return result;
 }
 
-// Every page of the workout's package has a title and every button a label, in a font whose page
-// the workout's menu block holds beside the engine and the panels.
-TEST(InGameMenuInTheWorkout, EveryPageHasItsTitleAndEveryButtonItsLabelInALoadedFont) {
+// Every page of the workout's package has a title, every button a label and every value its label,
+// in a font whose page the workout's menu block holds beside the engine and the panels (a value
+// written into a text with no font would not show).
+TEST(InGameMenuInTheWorkout, EveryPageHasItsTitleAndEveryButtonAndValueItsLabelInALoadedFont) {
     WorkoutRun run;
     WorkoutRunSetup setup;
     std::string error;
     ASSERT_TRUE(run.Begin(setup, error)) << error;
     ASSERT_NE(CMenuInGame::m_poPackage, nullptr);
-    const std::vector<std::string> options = {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"};
-    const std::vector<std::string> feel = {"BFeel0", "BFeel1", "BFeel2"};
-    const std::vector<std::string> next = {"BContinue"};
-    const struct {
-        const char* page;
-        const std::vector<std::string>& buttons;
-    } pages[] = {{"STARTPAGEINGAME_OPTIONS", options}, {"FQ_INIT_WO", feel},
-                 {"FQ_FINISH_WO", feel},              {"FNISH_WO_CONGRATULATIONS", next},
-                 {"FNISH_WO_CONGRATULATIONSNEW", next}, {"FNISH_WO_YOGA", next},
-                 {"FNISH_WO_ENDEARLY", next},         {"FNISH_WO_ENDEARLY2", next},
-                 {"RESULTS_PERFORMANCE", next}};
-    for (const auto& p : pages) {
-        sorvo::Page* page = SorvoManager::poFindPage(p.page);
+    using Names = std::vector<std::string>;
+    const Names options = {"BResume", "BNextSong", "BPrevSong", "BTutorial", "BEnd"};
+    const Names feel = {"BFeel0", "BFeel1", "BFeel2"};
+    const Names next = {"BContinue"};
+    const Names leads = {"BContinue"};
+    const Names milestoneLeads;
+    const Names none;
+    const Names ended = {"Calories", "WorkoutNumber"};
+    const Names congratulations = {"Calories", "WorkoutNumber", "Distance", "Weight", "Target"};
+    const Names performances = {"Perf_WarmUp", "Perf_Cardio", "Perf_Upper", "Perf_Lower", "Perf_Core", "Perf_Whole"};
+    const Names milestone = {"Txt"};
+    struct Row {
+        std::string page;
+        const Names& buttons;
+        const Names& values;
+    };
+    std::vector<Row> pages = {{"STARTPAGEINGAME_OPTIONS", options, none},
+                              {"FQ_INIT_WO", feel, none},
+                              {"FQ_FINISH_WO", feel, none},
+                              {"FNISH_WO_CONGRATULATIONS", leads, congratulations},
+                              {"FNISH_WO_CONGRATULATIONSNEW", leads, congratulations},
+                              {"FNISH_WO_YOGA", next, ended},
+                              {"FNISH_WO_ENDEARLY", next, ended},
+                              {"FNISH_WO_ENDEARLY2", next, ended},
+                              {"RESULTS_PERFORMANCE", next, performances}};
+    for (const char* set : {"1STDIST", "HISTDIST", "1STWEIGHT", "HISTWEIGHT"})
+        for (int i = 1; i <= 3; ++i)
+            pages.push_back({std::string("CONGRAT_MIL_") + set + "_" + std::to_string(i), milestoneLeads, milestone});
+    for (const Row& p : pages) {
+        sorvo::Page* page = SorvoManager::poFindPage(p.page.c_str());
         ASSERT_NE(page, nullptr) << p.page;
         const PageText title = TextOf(page, "Title");
         EXPECT_FALSE(title.text.empty()) << p.page;
         EXPECT_TRUE(title.fontLoaded) << p.page;
-        for (const std::string& button : p.buttons) {
-            const PageText label = TextOf(page, button + " label");
-            EXPECT_FALSE(label.text.empty()) << p.page << " " << button;
-            EXPECT_TRUE(label.fontLoaded) << p.page << " " << button;
-        }
+        for (const Names* named : {&p.buttons, &p.values})
+            for (const std::string& name : *named) {
+                const PageText label = TextOf(page, name + " label");
+                EXPECT_FALSE(label.text.empty()) << p.page << " " << name;
+                EXPECT_TRUE(label.fontLoaded) << p.page << " " << name;
+            }
+        for (const std::string& value : p.values) EXPECT_TRUE(TextOf(page, value).fontLoaded) << p.page << " " << value;
+    }
+    // The results pages' leads carry their labels in their looks, so that a hidden lead hides its label.
+    for (const char* look : {"B_INGAME_NEXT", "B_INGAME_CLOSE"}) {
+        const sorvo::Area* area = CMenuInGame::m_poPackage->FindArea(sorvo::Id::Hash(look));
+        ASSERT_NE(area, nullptr) << look;
+        const PageText label = TextOf(area, std::string(look) + " label");
+        EXPECT_FALSE(label.text.empty()) << look;
+        EXPECT_TRUE(label.fontLoaded) << look;
     }
     EXPECT_TRUE(run.errors.empty()) << run.errors.front();
 }

@@ -1,6 +1,7 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
 // fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
-//   [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]
+//   [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT] --script FILE [--events] [--png FILE]
+//   (--stats, --new-exercise: the workout statistics and new exercise, see menu_play_stats.h)
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
@@ -50,6 +51,7 @@
 #include "tools/fctool/menu_play_edit.h"
 #include "tools/fctool/menu_play_game.h"
 #include "tools/fctool/menu_play_lists.h"
+#include "tools/fctool/menu_play_stats.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
 
@@ -58,14 +60,16 @@ namespace {
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
     "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
-    "                       [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]\n";
+    "                       [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT]\n"
+    "                       --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png, profileFile, nand, profile, date, settings;
+    std::string push, script, png, profileFile, nand, profile, date, settings, stats, newExercise;
+    bool hasStats = false, hasNewExercise = false;
     bool events = false;
     bool game = false, ingame = false;
 };
@@ -121,6 +125,10 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.date = value;
         else if (option == "--settings")
             args.settings = value;
+        else if (option == "--stats")
+            args.stats = value, args.hasStats = true;
+        else if (option == "--new-exercise")
+            args.newExercise = value, args.hasNewExercise = true;
         else
             return Fail("unknown option " + option);
     }
@@ -129,7 +137,8 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
                             (!args.profile.empty() && !args.profileFile.empty());
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
-                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty())) {
+                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty() || args.hasStats ||
+                     args.hasNewExercise)) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -423,10 +432,12 @@ int RunPlay(int argc, char** argv) {
         if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
             (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            (args.hasStats && !menuplay::SetWorkoutStats(args.stats, error)) ||
             !game.Start(*host.Engine(), args.ingame, error)) {
             Fail(error);
             return 2;
         }
+        if (args.hasNewExercise) menuplay::SetNewExercise(args.newExercise);
         player.m_game = &game;
     } else if (!player.Load(args.disc, args.packages)) {
         return 2;

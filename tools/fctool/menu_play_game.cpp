@@ -28,8 +28,12 @@
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
 #include "platform/rvl_nandflow.h"
+#include "progress/calendarpages.h"
+#include "progress/resultpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
+#include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
@@ -231,6 +235,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallCalendarActions();
+    SorvoCorvane::InstallResultsActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
@@ -240,6 +246,16 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildCalendarProfile(profile);
+    menuwriter::BuildCalendarNewClient(newClient);
+    LearnNames(profile.NameFile());
+    LearnNames(newClient.NameFile());
+    if (inGame) {
+        menuwriter::PackageWriter inGamePages("InGame");
+        menuwriter::BuildInGame(inGamePages);
+        LearnNames(inGamePages.NameFile());
+    }
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)

@@ -5,8 +5,9 @@
 // that lets the background show round them; the entry pages "P_KEYPAD" (digits "Key0" to "Key9"
 // into the field "Source", seven at most, the eighth opening "P_KEYPAD_FULL") and "P_KEYBOARD"
 // ("KeyA" to "KeyZ" and "Space", twenty characters), each with "Delete" and "OK"; the string
-// table "Common" with the game's shared texts, the keyboard's letters and the click's name. "Profile", "NewClient"
-// and "Credits" are empty yet.
+// table "Common" with the game's shared texts, the keyboard's letters and the click's name; the
+// calendar's seven day materials. "Profile", "NewClient" and "Credits" are empty here (the
+// calendar's pages join the first two, mgb_calendar.h).
 #pragma once
 #include <string>
 
@@ -15,7 +16,7 @@ namespace menuwriter {
 class PackageWriter;
 
 void BuildCommon(PackageWriter& writer);
-// The names of the empty packages, in load order after "Common".
+// The names of the other front-end packages, in load order after "Common".
 extern const char* const kEmptyFrontEndPackages[3];
 
 }  // namespace menuwriter

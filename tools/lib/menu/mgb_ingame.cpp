@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/lib/menu/mgb_results.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -52,26 +53,6 @@ const TTitledPage kEndPages[] = {{"FNISH_WO_CONGRATULATIONS", "Congratulations!"
                                  {"FNISH_WO_ENDEARLY2", "Workout ended early"},
                                  {"RESULTS_PERFORMANCE", "Your results"}};
 
-Element& AddText(PackageWriter& w, Area& page, const std::string& name, const std::string& text, int16_t left,
-                 int16_t right, int16_t top, int16_t bottom) {
-    Element& element = w.AddElement(page, name, "Text");
-    element.text = text;
-    element.family = {true, w.Id("text"), ""};
-    element.alignX = 1;
-    element.alignY = 1;
-    State& state = element.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
-    return element;
-}
-
-// The title text NAME on a dark band, readable over the bright back of the scene.
-void AddTitle(PackageWriter& w, Area& page, const std::string& title, const std::string& name = "Title") {
-    State& band = w.AddElement(page, name + " band", "RectShape").keyframes[0].state;
-    band.rect[0] = kTitleLeft, band.rect[1] = kTitleRight, band.rect[2] = kTitleTop, band.rect[3] = kTitleBottom;
-    for (uint32_t& corner : band.corners) corner = kTitleBandColour;
-    AddText(w, page, name, title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
-}
-
 Area& AddPage(PackageWriter& w, const std::string& name) {
     Area& page = w.AddArea(name, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
@@ -94,14 +75,14 @@ void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const 
     w.AddItem(w.AddAction(button.caller.executer, pageName + "." + b.name, b.action).data, key, UserItem::INT).i = b.value;
     button.caller.executer.events[kEventActivate] = {click, click + 1};
     const int16_t top = button.keyframes[0].state.position[1];
-    AddText(w, page, std::string(b.name) + " label", b.label, kButtonLeft, kButtonLeft + kButtonWidth, top,
+    AddInGameText(w, page, std::string(b.name) + " label", b.label, kButtonLeft, kButtonLeft + kButtonWidth, top,
             static_cast<int16_t>(top + kButtonHeight));
 }
 
 template <size_t N>
 Area& AddButtonPage(PackageWriter& w, const std::string& name, const std::string& title, const TButton (&buttons)[N]) {
     Area& page = AddPage(w, name);
-    AddTitle(w, page, title);
+    AddInGameTitle(w, page, title, "Title");
     page.defaultElements = {{255, w.Id(buttons[0].name)}};
     for (size_t i = 0; i < N; ++i) AddButton(w, page, name, buttons[i], static_cast<int>(i));
     return page;
@@ -118,10 +99,43 @@ Action& AddEnterAction(PackageWriter& w, Area& page, const std::string& name, co
 
 }  // namespace
 
+Element& AddInGameText(PackageWriter& w, Area& page, const std::string& name, const std::string& text, int16_t left,
+                       int16_t right, int16_t top, int16_t bottom, int32_t alignX) {
+    Element& element = w.AddElement(page, name, "Text");
+    element.text = text;
+    element.family = {true, w.Id("text"), ""};
+    element.alignX = alignX;
+    element.alignY = 1;
+    State& state = element.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    return element;
+}
+
+Element& AddInGameBand(PackageWriter& w, Area& page, const std::string& name, int16_t left, int16_t right, int16_t top,
+                       int16_t bottom) {
+    Element& band = w.AddElement(page, name, "RectShape");
+    State& state = band.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    for (uint32_t& corner : state.corners) corner = kTitleBandColour;
+    return band;
+}
+
+void AddInGameTitle(PackageWriter& w, Area& page, const std::string& title, const std::string& name) {
+    AddInGameBand(w, page, name + " band", kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
+    AddInGameText(w, page, name, title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
+}
+
 void BuildInGame(PackageWriter& w) {
     const uint32_t self = w.Id("InGame");
     AddStateLook(w, "B_INGAME", "B_INGAME face", "Button", kButtonWidth, kButtonHeight,
                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
+    // The results pages' leads carry their labels in their looks, so that a lead hidden takes its
+    // label with it.
+    for (const char* const* lead : {INGAME_NEXT_LOOK, INGAME_CLOSE_LOOK}) {
+        Area& look = AddStateLook(w, lead[0], std::string(lead[0]) + " face", "Button", kButtonWidth, kButtonHeight,
+                                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
+        AddInGameText(w, look, std::string(lead[0]) + " label", lead[1], 0, kButtonWidth, 0, kButtonHeight);
+    }
 
     w.AddFontRequest(INGAME_FONT, std::string("../fonts/") + INGAME_FONT_FILE + ".mft");
     w.AddFontFamily("text").font = INGAME_FONT;
@@ -131,10 +145,11 @@ void BuildInGame(PackageWriter& w) {
         .link = {{self, w.Id("STARTPAGEINGAME_OPTIONS"), w.Id("BTutorial")}, "Element"};
     AddButtonPage(w, "FQ_INIT_WO", "How do you feel today?", kFeelStart);
     AddButtonPage(w, "FQ_FINISH_WO", "How did that feel?", kFeelFinish);
-    for (const TTitledPage& end : kEndPages) AddButtonPage(w, end.name, end.title, kContinue);
+    for (const TTitledPage& end : kEndPages)
+        BuildResultsPage(w, AddButtonPage(w, end.name, end.title, kContinue), end.name);
     // The tutorial leaves the player's picture in view: only the exercise's name, at the top.
     Area& tutorial = AddPage(w, "TUTORIAL");
-    AddTitle(w, tutorial, "", "Tutorial_txt");
+    AddInGameTitle(w, tutorial, "", "Tutorial_txt");
     w.AddItem(AddEnterAction(w, tutorial, "TutorialExerciseName", "TutorialExerciseName").data, "Tutorial_txt",
               UserItem::AREA_LINK)
         .link = {{self, w.Id("TUTORIAL"), w.Id("Tutorial_txt")}, "Element"};
@@ -146,6 +161,7 @@ void BuildInGame(PackageWriter& w) {
                              "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA", "FNISH_WO_ENDEARLY",
                              "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE", "TUTORIAL"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+    BuildMilestonePages(w);
 }
 
 }  // namespace menuwriter

@@ -10,7 +10,11 @@
 // the folder "data/menus/fonts", one page of 256 pixels so that it fits the workout's menu
 // block); each activation first plays the click through "AddZorvEvent" (the string table
 // "InGame" holds its name).
+// The results pages' values and leads and the twelve milestone pages: mgb_results.h.
 #pragma once
+
+#include <cstdint>
+#include <string>
 
 namespace menuwriter {
 
@@ -18,9 +22,26 @@ constexpr char INGAME_FONT[] = "SansBold20";
 constexpr char INGAME_FONT_FILE[] = "sansbold20";
 constexpr int INGAME_FONT_PX = 20;
 constexpr int INGAME_FONT_PAGE = 256;
+// The looks of the results pages' "Next_Button" and "Close_Button": the buttons' look with the
+// label inside: name and label.
+constexpr const char* INGAME_NEXT_LOOK[2] = {"B_INGAME_NEXT", "Next"};
+constexpr const char* INGAME_CLOSE_LOOK[2] = {"B_INGAME_CLOSE", "Close"};
 
 class PackageWriter;
+struct Area;
+struct Element;
 
 void BuildInGame(PackageWriter& writer);
+
+// The in-workout pages' look, for the pages other writers add to "InGame". A text NAME in the
+// in-workout font, in the box LEFT..RIGHT x TOP..BOTTOM, centred vertically and aligned ALIGN_X
+// (0 left, 1 centred, 2 right).
+Element& AddInGameText(PackageWriter& writer, Area& page, const std::string& name, const std::string& text,
+                       int16_t left, int16_t right, int16_t top, int16_t bottom, int32_t alignX = 1);
+// The dark band the titles sit on, over the box, which keeps white text readable over the scene.
+Element& AddInGameBand(PackageWriter& writer, Area& page, const std::string& name, int16_t left, int16_t right,
+                       int16_t top, int16_t bottom);
+// The title text NAME at the top of the page on its band NAME " band".
+void AddInGameTitle(PackageWriter& writer, Area& page, const std::string& title, const std::string& name = "Title");
 
 }  // namespace menuwriter

@@ -1,0 +1,146 @@
+#include "tools/lib/menu/mgb_results.h"
+
+#include <string>
+
+#include "tools/lib/menu/mgb_ingame.h"
+#include "tools/lib/menu/mgb_writer.h"
+
+namespace menuwriter {
+
+namespace {
+
+constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
+constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
+// A value's row below "BContinue": its label at the left, the value at the right, on a dark band.
+constexpr int16_t kRowLeft = 120, kRowRight = 520, kRowTop = 176, kRowHeight = 36, kRowGap = 4, kRowPad = 10;
+constexpr int16_t kLabelRight = 330;
+constexpr int16_t kButtonLeft = 220, kButtonTop = 400;
+constexpr const char* kPackage = "InGame";
+constexpr const char* kPerformancePage = "RESULTS_PERFORMANCE";
+
+const char* const kMilestoneSets[4] = {"CONGRAT_MIL_1STDIST_", "CONGRAT_MIL_HISTDIST_", "CONGRAT_MIL_1STWEIGHT_",
+                                       "CONGRAT_MIL_HISTWEIGHT_"};
+const char* const kMilestoneTitles[4] = {"First distance milestone!", "New distance milestone!",
+                                         "First weight milestone!", "New weight milestone!"};
+// The performance texts by "PerformanceType", and their labels.
+const char* const kPerformances[6] = {"Perf_WarmUp", "Perf_Cardio", "Perf_Upper", "Perf_Lower", "Perf_Core", "Perf_Whole"};
+const char* const kPerformanceLabels[6] = {"Warm-up", "Cardio", "Upper body", "Lower body", "Core", "Whole body"};
+
+Executer& Events(Executer& executer, const char* kind, uint32_t count) {
+    if (executer.events.empty()) {
+        executer.kind = kind;
+        executer.events.assign(count, {});
+    }
+    return executer;
+}
+
+// The page's action of the class as it is entered (after any it has).
+Action& OnEnter(PackageWriter& w, Area& page, const std::string& name, const std::string& className) {
+    page.caller.hasExecuter = true;
+    Executer& executer = Events(page.caller.executer, "ActionExecuterPage", kPageEvents);
+    executer.events[kEventEnter].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return w.AddAction(executer, name, className);
+}
+
+Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
+    button.caller.hasExecuter = true;
+    Executer& executer = Events(button.caller.executer, "ActionExecuterFocusable", kFocusableEvents);
+    executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return w.AddAction(executer, name, className);
+}
+
+void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& page,
+                  const std::string& element) {
+    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(kPackage), w.Id(page), w.Id(element)}, "Element"};
+}
+
+// The row ROW: the band, the label and the empty value text NAME.
+void AddRow(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int row) {
+    const auto top = static_cast<int16_t>(kRowTop + row * kRowHeight);
+    const auto bottom = static_cast<int16_t>(top + kRowHeight);
+    AddInGameBand(w, page, name + " band", kRowLeft, kRowRight, static_cast<int16_t>(top + kRowGap / 2),
+                  static_cast<int16_t>(bottom - kRowGap / 2));
+    AddInGameText(w, page, name + " label", label, kRowLeft + kRowPad, kLabelRight, top, bottom, 0);
+    AddInGameText(w, page, name, "", kLabelRight, kRowRight - kRowPad, top, bottom, 2);
+}
+
+// A text of the page written as it is entered by the action of the class.
+Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
+                 const std::string& label, int row, const std::string& className, const std::string& key) {
+    AddRow(w, page, name, label, row);
+    Action& action = OnEnter(w, page, pageName + "." + name, className);
+    ElementParam(w, action, key, pageName, name);
+    return action;
+}
+
+// A button in the in-workout menu's look; activated, it pops the page shown.
+Element& AddButton(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
+                   const char* look, int column) {
+    Element& button = w.AddElement(page, name, "ButtonInstance");
+    button.link = {true, "NoTimingStrategy", w.Id(kPackage), true, w.Id(look), false};
+    button.keyframes[0].state.position[0] = static_cast<int16_t>(kButtonLeft - 110 + column * 220);
+    button.keyframes[0].state.position[1] = kButtonTop;
+    w.AddItem(OnActivate(w, button, pageName + "." + name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
+    return button;
+}
+
+// "Next_Button" to the next congratulation page and "Close_Button" to the performances, the
+// choice between them made by the action of the class as the page is entered.
+void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const std::string& chooser) {
+    Element& next = AddButton(w, page, pageName, "Next_Button", INGAME_NEXT_LOOK[0], 0);
+    OnActivate(w, next, pageName + ".Next_Button.link", "MilestonesLinkPage");
+    Element& close = AddButton(w, page, pageName, "Close_Button", INGAME_CLOSE_LOOK[0], 1);
+    Action& push = OnActivate(w, close, pageName + ".Close_Button.push", "PushPage");
+    w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id(kPackage), w.Id(kPerformancePage)}, "Area"};
+    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
+    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
+    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+    Action& choose = OnEnter(w, page, pageName + "." + chooser, chooser);
+    ElementParam(w, choose, "Next_Button", pageName, "Next_Button");
+    ElementParam(w, choose, "Close_Button", pageName, "Close_Button");
+    page.defaultElements = {{255, w.Id("Next_Button")}};
+}
+
+}  // namespace
+
+void BuildResultsPage(PackageWriter& w, Area& page, const std::string& name) {
+    if (name == kPerformancePage) {
+        for (int type = 0; type < 6; ++type)
+            w.AddItem(AddValue(w, page, name, kPerformances[type], kPerformanceLabels[type], type,
+                               "SetWOPerformanceResults", "Target")
+                          .data,
+                      "PerformanceType", UserItem::INT)
+                .i = type;
+        return;
+    }
+    AddValue(w, page, name, "Calories", "Calories burned", 0, "SetCaloriesBurned", "Target");
+    AddValue(w, page, name, "WorkoutNumber", "Workouts done", 1, "SetWorkoutNumber", "Target");
+    if (name != "FNISH_WO_CONGRATULATIONS" && name != "FNISH_WO_CONGRATULATIONSNEW") return;
+    w.AddItem(AddValue(w, page, name, "Distance", "Distance", 2, "SetDistanceWeightResults", "Target").data,
+              "MilestonesType", UserItem::INT)
+        .i = 0;
+    w.AddItem(AddValue(w, page, name, "Weight", "Weight lifted", 3, "SetDistanceWeightResults", "Target").data,
+              "MilestonesType", UserItem::INT)
+        .i = 1;
+    AddValue(w, page, name, "Target", "New exercise", 4, "SetNewExercise", "Target");
+    AddLeads(w, page, name, "MilestonesNextButton");
+}
+
+void BuildMilestonePages(PackageWriter& w) {
+    const uint32_t self = w.Id(kPackage);
+    for (int set = 0; set < 4; ++set)
+        for (int i = 1; i <= 3; ++i) {
+            const std::string name = kMilestoneSets[set] + std::to_string(i);
+            Area& page = w.AddArea(name, "Page");
+            page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
+            page.singleGlobalSelection = true;
+            AddInGameTitle(w, page, kMilestoneTitles[set]);
+            w.AddItem(AddValue(w, page, name, "Txt", set < 2 ? "Distance" : "Weight", 2, "MilestonesValue", "Txt").data,
+                      "MilestonesType", UserItem::INT)
+                .i = set < 2 ? 0 : 1;
+            AddLeads(w, page, name, "MilestonesDistanceNextButton");
+            w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+        }
+}
+
+}  // namespace menuwriter
