@@ -14,6 +14,7 @@
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "progress/calendarpages.h"
+#include "progress/charts.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -93,6 +94,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallCalendarActions();
+    SorvoCorvane::InstallChartActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);
@@ -106,6 +108,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
         goGlobalFont.m_poTexture->m_eMagFilter = E3D_MAGF_LINEAR;
     }
     CTimeline::ms_poNameFont = &goGlobalFont;
+    SorvoCorvane::ActionDrawCalendarChart::ms_poFont = &goGlobalFont;
 
     // 12. The loading screen's resources; it never waits for the player.
     MemBlockSet(kPersistentBlock);

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -81,8 +82,10 @@ void BuildInGame(PackageWriter& w) {
     AddButtonPage(w, "FQ_INIT_WO", kFeel);
     AddButtonPage(w, "FQ_FINISH_WO", kFeel);
     for (const char* name : {"FNISH_WO_CONGRATULATIONS", "FNISH_WO_CONGRATULATIONSNEW", "FNISH_WO_YOGA",
-                             "FNISH_WO_ENDEARLY", "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE"})
-        AddButtonPage(w, name, kContinue);
+                             "FNISH_WO_ENDEARLY", "FNISH_WO_ENDEARLY2", "RESULTS_PERFORMANCE"}) {
+        Area& page = AddButtonPage(w, name, kContinue);
+        if (std::string(name) == "RESULTS_PERFORMANCE") AddResultsChart(w, page);
+    }
     AddEnterAction(w, AddPage(w, "TUTORIAL"), "TutorialExerciseName", "TutorialExerciseName");
 
     w.SetGenericTable("InGame");
