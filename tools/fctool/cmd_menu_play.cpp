@@ -1,6 +1,6 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
 // fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
-//   [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]
+//   [--date YYYY-MM-DD] [--settings FILE] [--calories V,V,...] --script FILE [--events] [--png FILE]
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
 //   packages in order, pushes the page with its default elements selected, runs the script and
@@ -58,14 +58,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
     "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
-    "                       [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]\n";
+    "                       [--date YYYY-MM-DD] [--settings FILE] [--calories V,V,...] --script FILE [--events]\n"
+    "                       [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png, profileFile, nand, profile, date, settings;
+    std::string push, script, png, profileFile, nand, profile, date, settings, calories;
     bool events = false;
     bool game = false, ingame = false;
 };
@@ -121,6 +122,8 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.date = value;
         else if (option == "--settings")
             args.settings = value;
+        else if (option == "--calories")
+            args.calories = value;
         else
             return Fail("unknown option " + option);
     }
@@ -129,7 +132,7 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
                             (!args.profile.empty() && !args.profileFile.empty());
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
-                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty())) {
+                     !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty() || !args.calories.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -423,7 +426,8 @@ int RunPlay(int argc, char** argv) {
         if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
             (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
-            !game.Start(*host.Engine(), args.ingame, error)) {
+            !game.Start(*host.Engine(), args.ingame, error) ||
+            (!args.calories.empty() && !menuplay::GameHost::PublishCalories(args.calories, error))) {
             Fail(error);
             return 2;
         }
