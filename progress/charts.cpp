@@ -109,6 +109,27 @@ struct TChart {
 
 void Vertex(float fX, float fY) { gDC->Vertex2f(fX, fY); }
 
+// Quads or lines drawn in batches of at most BATCH_SIZE: the display context holds a batch's
+// vertices in its own memory, which the largest charts (86,400 readings) would overflow at once.
+class Batch {
+public:
+    static constexpr int BATCH_SIZE = 1024;
+    explicit Batch(bool bQuads) : m_bQuads(bQuads) { Begin(); }
+    ~Batch() { End(); }
+    // Before each quad or line.
+    void Next() {
+        if (m_iCount++ == 0 || (m_iCount - 1) % BATCH_SIZE != 0) return;
+        End();
+        Begin();
+    }
+
+private:
+    void Begin() { m_bQuads ? gDC->BeginQuad() : gDC->BeginLine(); }
+    void End() { m_bQuads ? gDC->EndQuad() : gDC->EndLine(); }
+    bool m_bQuads;
+    int m_iCount = 0;
+};
+
 void Quad(float fLeft, float fTop, float fRight, float fBottom) {
     Vertex(fLeft, fTop), Vertex(fRight, fTop), Vertex(fRight, fBottom), Vertex(fLeft, fBottom);
 }
@@ -135,17 +156,16 @@ void DrawBackground(const TChart& c, const TChartStyle& s) {
     gDC->EndQuad();
     gDC->Color(s.oGrid);
     gDC->SetLineWidth(2.0f);
-    gDC->BeginLine();
+    Batch oLines(false);
     if (s.bGridAtPoints) {
-        for (int i = 0; i < c.iCount; ++i) Vertex(c.fX(i), r.top), Vertex(c.fX(i), r.bottom);
+        for (int i = 0; i < c.iCount; ++i) oLines.Next(), Vertex(c.fX(i), r.top), Vertex(c.fX(i), r.bottom);
     } else {
         const int iQuarter = (r.right - r.left) / 4;
         for (int k = 0; k <= 4; ++k) {
             const float fX = static_cast<float>(r.left + k * iQuarter);
-            Vertex(fX, r.top), Vertex(fX, r.bottom);
+            oLines.Next(), Vertex(fX, r.top), Vertex(fX, r.bottom);
         }
     }
-    gDC->EndLine();
 }
 
 void DrawLines(const TChart& c, const TChartStyle& s) {
@@ -154,13 +174,13 @@ void DrawLines(const TChart& c, const TChartStyle& s) {
     gDC->Color(s.oBand);
     ForceFlatState();
     gDC->SetLineWidth(4.0f);
-    gDC->BeginQuad();
+    Batch oQuads(true);
     for (int i = 1; i < c.iCount; ++i) {
         const float fX0 = c.fX(i - 1), fY0 = c.fY(i - 1), fX1 = c.fX(i), fY1 = c.fY(i);
+        oQuads.Next();
         Vertex(fX0, fY0 + HALF_HEIGHT), Vertex(fX0, fY0 - HALF_HEIGHT);
         Vertex(fX1, fY1 - HALF_HEIGHT), Vertex(fX1, fY1 + HALF_HEIGHT);
     }
-    gDC->EndQuad();
 }
 
 void DrawPoints(const TChart& c, const TChartStyle& s) {
@@ -169,13 +189,13 @@ void DrawPoints(const TChart& c, const TChartStyle& s) {
     gDC->Color(s.oPoint);
     ForceFlatState();
     gDC->SetPointSize(6.0f);
-    gDC->BeginQuad();
+    Batch oQuads(true);
     for (int i = 0; i < c.iCount; ++i) {
         const float fX = c.fX(i), fY = c.fY(i);
+        oQuads.Next();
         Vertex(fX - HALF_SIZE, fY - HALF_SIZE), Vertex(fX - HALF_SIZE, fY + HALF_SIZE);
         Vertex(fX + HALF_SIZE, fY + HALF_SIZE), Vertex(fX + HALF_SIZE, fY - HALF_SIZE);
     }
-    gDC->EndQuad();
 }
 
 std::string Number(const char* szFormat, int i) {

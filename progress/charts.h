@@ -8,7 +8,8 @@
 // point, a square on each point and the labels, through gDC and the raster text. Both share the
 // point geometry and the drawing of bands and squares; what differs is in a style table.
 //
-// With a top value of 0 or less every point lies on the bottom edge.
+// With a top value of 0 or less every point lies on the bottom edge. Lines and quads go to the
+// display context in batches of at most 1024, so that the largest charts fit its memory.
 #pragma once
 #include "menu_engine/core/geometry.h"
 #include "menu_engine/document/action.h"

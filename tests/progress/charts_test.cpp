@@ -570,4 +570,20 @@ TEST_F(Charts, TwoReadingsOneValueLabelAndTheFirstTimeOneReadingNothing) {
     }
 }
 
+TEST_F(Charts, ManyReadingsAreDrawnInBatchesTheDisplayContextHolds) {
+    RASTER_SetFont(&font);
+    std::vector<int> readings(3000);
+    for (size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i);
+    PublishCalories(readings, 2999);
+    DrawCalories();
+    // Background quad; lines 1024 + 1024 + 952; bands 1024 + 1024 + 951; squares 1024 + 1024 + 952.
+    std::vector<std::pair<std::string, size_t>> batches;
+    for (const Primitive& p : dc.primitives) batches.push_back({p.kind, p.vertices.size()});
+    const std::vector<std::pair<std::string, size_t>> expected = {
+        {"quad", 4},    {"line", 2048}, {"line", 2048}, {"line", 1904}, {"quad", 4096},
+        {"quad", 4096}, {"quad", 3804}, {"quad", 4096}, {"quad", 4096}, {"quad", 3808}};
+    EXPECT_EQ(batches, expected);
+    EXPECT_EQ(gTexts.size(), 1u + 1000u + 2u);
+}
+
 }  // namespace
