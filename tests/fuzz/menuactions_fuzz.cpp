@@ -34,6 +34,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
+#include "progress/charts.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -51,6 +52,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
+        SorvoCorvane::InstallChartActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
             if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
                 names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
@@ -71,7 +73,7 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "PageToPush", "Page",       "DayPage",        "GenerateProgram",
                              "activate_pushpage", "info_mouseUp", "info_Close", "DurationElement",
                              "FocusElement", "Month_Txt", "Save",       "Bikini_Icon",   "NewYear_Icon",
-                             "Mom_Icon",   "Mind_Icon",  "Other"};
+                             "Mom_Icon",   "Mind_Icon",  "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};

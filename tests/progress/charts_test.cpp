@@ -59,6 +59,25 @@ TEST(ChartGeometry, YIsTheValuesShareClampedToTheRectangleAndTheBottomWithoutATo
     }
 }
 
+TEST(ChartRegistry, TheChartNamesGetTheirFactories) {
+    InstallChartActions();
+    const struct {
+        const char* name;
+        const sorvo::BaseObject::ObjectTypeInfo* type;
+    } cases[] = {{"SetCalendarChartValues", ActionSetCalendarChartValues::Type},
+                 {"SetInitialCalendarChart", ActionSetInitialCalendarChart::Type},
+                 {"DrawCalendarChart", ActionDrawCalendarChart::Type},
+                 {"DrawCaloriesChart", ActionDrawCaloriesChartPage::Type}};
+    for (const auto& c : cases) {
+        const ActionRegister::TRow* row = ActionRegister::poGetRow(ActionRegister::iFindRow(c.name));
+        ASSERT_NE(row, nullptr) << c.name;
+        ASSERT_NE(row->pfCreate, nullptr) << c.name;
+        sorvo::Action* action = row->pfCreate();
+        EXPECT_EQ(action->GetType(), c.type) << c.name;
+        delete action;
+    }
+}
+
 // ---- A recording display context and raster text ----
 
 struct Primitive {
