@@ -63,18 +63,15 @@ TEST(ChartRegistry, TheChartNamesGetTheirFactories) {
     InstallChartActions();
     const struct {
         const char* name;
-        const sorvo::BaseObject::ObjectTypeInfo* type;
-    } cases[] = {{"SetCalendarChartValues", ActionSetCalendarChartValues::Type},
-                 {"SetInitialCalendarChart", ActionSetInitialCalendarChart::Type},
-                 {"DrawCalendarChart", ActionDrawCalendarChart::Type},
-                 {"DrawCaloriesChart", ActionDrawCaloriesChartPage::Type}};
+        sorvo::ActionServer::CreateFunction create;
+    } cases[] = {{"SetCalendarChartValues", ActionSetCalendarChartValues::CreateObject},
+                 {"SetInitialCalendarChart", ActionSetInitialCalendarChart::CreateObject},
+                 {"DrawCalendarChart", ActionDrawCalendarChart::CreateObject},
+                 {"DrawCaloriesChart", ActionDrawCaloriesChartPage::CreateObject}};
     for (const auto& c : cases) {
         const ActionRegister::TRow* row = ActionRegister::poGetRow(ActionRegister::iFindRow(c.name));
         ASSERT_NE(row, nullptr) << c.name;
-        ASSERT_NE(row->pfCreate, nullptr) << c.name;
-        sorvo::Action* action = row->pfCreate();
-        EXPECT_EQ(action->GetType(), c.type) << c.name;
-        delete action;
+        EXPECT_EQ(row->pfCreate, c.create) << c.name;
     }
 }
 
