@@ -15,6 +15,7 @@
 #include "menus/actions/gameflowactions.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
+#include "progress/charts.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -95,6 +96,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
+    SorvoCorvane::InstallChartActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);
@@ -108,6 +110,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
         goGlobalFont.m_poTexture->m_eMagFilter = E3D_MAGF_LINEAR;
     }
     CTimeline::ms_poNameFont = &goGlobalFont;
+    SorvoCorvane::ActionDrawCalendarChart::ms_poFont = &goGlobalFont;
 
     // 12. The loading screen's resources; it never waits for the player.
     MemBlockSet(kPersistentBlock);

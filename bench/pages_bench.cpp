@@ -7,9 +7,12 @@
 // The calendar's month page "P_CALENDAR_PROFILE" of the demo packages on a full calendar (1024
 // entries) and a full history (900 workouts): its UpdateCalendar, which colours the 42 days, and
 // the page's bake.
+// The results page "RESULTS_PERFORMANCE" of the demo "InGame" package baked with the calories
+// chart of 86,400 readings (the most the workout statistics take).
 // Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=...", "menu-frame ms=...
-// budget=16.7 share=...", "calendar-update ms=... budget=16.7 share=..." and "menu-pages
-// page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
+// budget=16.7 share=...", "calendar-update ms=... budget=16.7 share=...", "menu-pages
+// page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." and "menu-pages page=RESULTS_PERFORMANCE
+// readings=86400 ms=... budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,7 +37,9 @@
 #include "menus/front/menu.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "menu_engine/core/variant.h"
 #include "progress/calendarpages.h"
+#include "progress/charts.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/alloc_scope.h"
@@ -45,6 +50,7 @@
 #endif
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/mft_writer.h"
@@ -62,6 +68,7 @@ double s_ms = 0;
 double s_frameMs = 0;
 double s_calendarMs = 0;
 double s_monthMs = 0;
+double s_resultsMs = 0;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -95,6 +102,10 @@ std::string WriteDisc(std::string& error, bool calendar = false) {
     WriteFile(dir / "data/menus/common/Profile.mgb", bytes);
     if (!newClient.Write(bytes, error)) return "";
     WriteFile(dir / "data/menus/common/NewClient.mgb", bytes);
+    menuwriter::PackageWriter inGame("InGame");
+    menuwriter::BuildInGame(inGame);
+    if (!inGame.Write(bytes, error)) return "";
+    WriteFile(dir / "data/menus/common/InGame.mgb", bytes);
     for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
         Picture flat;
         flat.Resize(8, 8);
@@ -119,6 +130,7 @@ struct World {
         engine.reset(new ToolMenuEngine);
         if (!engine->Start(disc, error)) return;
         SorvoCorvane::InstallCalendarActions();
+        SorvoCorvane::InstallChartActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
         host = new SorvoCorvane::SorvoManager;
         host->m_poEngine = engine->Engine();
@@ -126,7 +138,7 @@ struct World {
         host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine->Engine(), kBase);
         SorvoCorvane::SorvoManager::CreateSingleton(host);
         // The start page's package, then the calendar's.
-        for (const char* name : {"Common.mgb", "Profile.mgb", "NewClient.mgb"})
+        for (const char* name : {"Common.mgb", "Profile.mgb", "NewClient.mgb", "InGame.mgb"})
             if (!host->m_poPackageLoader->LoadPackage(kBase, name)) {
                 error = std::string(name) + " does not load";
                 return;
@@ -297,6 +309,54 @@ void BM_RenderTTMonthPage(benchmark::State& state) {
 
 BENCHMARK(BM_RenderTTMonthPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
 
+// The results page over the light page's world with the calories chart of the most readings
+// published; the page replaces the start page on the stack while a run lasts.
+struct ResultsPage {
+    static constexpr unsigned int kReadings = 86400;
+    explicit ResultsPage(World& world) : world(world) {
+        if (!world.error.empty()) return;
+        static int s_readings[kReadings];  // outside the game's memory blocks
+        for (unsigned int i = 0; i < kReadings; ++i) s_readings[i] = static_cast<int>(i / 3);
+        record = {s_readings[kReadings - 1], kReadings, s_readings};
+        sorvo::Variant value;
+        value.SetPointer(&record);
+        world.host->SetUserData("CaloriesChartData", value);
+        page = SorvoCorvane::SorvoManager::poFindPage("RESULTS_PERFORMANCE");
+        if (!page) {
+            error = "the results page is missing";
+            return;
+        }
+        world.host->PopPage(false, 0, true);
+        world.host->PushPage(page, false, 0);
+    }
+    ~ResultsPage() {
+        sorvo::Variant value;
+        world.host->GetUserData("CaloriesChartData", value, true);
+        if (!page) return;
+        world.host->PopPage(false, 0, true);
+        world.host->PushPage(SorvoCorvane::SorvoManager::poFindPage("STARTPAGE"), false, 0);
+    }
+    World& world;
+    std::string error;
+    SorvoCorvane::ActionDrawCaloriesChart::ChartData record = {};
+    sorvo::Page* page = nullptr;
+};
+
+void BM_RenderTTResultsPage(benchmark::State& state) {
+    ResultsPage results(TheWorld());
+    const std::string& error = TheWorld().error.empty() ? results.error : TheWorld().error;
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        results.world.host->RenderTT(E3D_Color(0.0f, 0.0f, 0.0f, 0.0f));
+        GXDrawDone();
+    }
+}
+
+BENCHMARK(BM_RenderTTResultsPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +367,7 @@ int main(int argc, char** argv) {
             double& ms = name.find("MenuFrame") != std::string::npos        ? s_frameMs
                          : name.find("UpdateCalendar") != std::string::npos ? s_calendarMs
                          : name.find("MonthPage") != std::string::npos      ? s_monthMs
+                         : name.find("ResultsPage") != std::string::npos    ? s_resultsMs
                                                                             : s_ms;
             ms = run.GetAdjustedRealTime();
         },
@@ -316,5 +377,7 @@ int main(int argc, char** argv) {
             std::printf("calendar-update ms=%.3f budget=16.7 share=%.3f\n", s_calendarMs, s_calendarMs / 16.7);
             std::printf("menu-pages page=P_CALENDAR_PROFILE ms=%.3f budget=16.7 share=%.3f\n", s_monthMs,
                         s_monthMs / 16.7);
+            std::printf("menu-pages page=RESULTS_PERFORMANCE readings=86400 ms=%.3f budget=16.7 share=%.3f\n",
+                        s_resultsMs, s_resultsMs / 16.7);
         });
 }

@@ -35,6 +35,7 @@
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
+#include "progress/charts.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -53,6 +54,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
         SorvoCorvane::InstallResultsActions();
+        SorvoCorvane::InstallChartActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
             if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
                 names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
@@ -73,7 +75,7 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "PageToPush", "Page",       "DayPage",        "GenerateProgram",
                              "activate_pushpage", "info_mouseUp", "info_Close", "DurationElement",
                              "FocusElement", "Month_Txt", "Save",       "Bikini_Icon",   "NewYear_Icon",
-                             "Mom_Icon",   "Mind_Icon",  "Other"};
+                             "Mom_Icon",   "Mind_Icon",  "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};

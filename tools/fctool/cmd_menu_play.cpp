@@ -1,6 +1,7 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
 // fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
-//   [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT] --script FILE [--events] [--png FILE]
+//   [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT] [--calories V,V,...]
+//   --script FILE [--events] [--png FILE]
 //   (--stats, --new-exercise: the workout statistics and new exercise, see menu_play_stats.h)
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
@@ -61,14 +62,14 @@ constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
     "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
     "                       [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT]\n"
-    "                       --script FILE [--events] [--png FILE]\n";
+    "                       [--calories V,V,...] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
 
 struct PlayArgs {
     std::string disc = ".";
     std::vector<std::string> packages;
-    std::string push, script, png, profileFile, nand, profile, date, settings, stats, newExercise;
+    std::string push, script, png, profileFile, nand, profile, date, settings, stats, newExercise, calories;
     bool hasStats = false, hasNewExercise = false;
     bool events = false;
     bool game = false, ingame = false;
@@ -129,6 +130,8 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             args.stats = value, args.hasStats = true;
         else if (option == "--new-exercise")
             args.newExercise = value, args.hasNewExercise = true;
+        else if (option == "--calories")
+            args.calories = value;
         else
             return Fail("unknown option " + option);
     }
@@ -138,7 +141,7 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
                      !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty() || args.hasStats ||
-                     args.hasNewExercise)) {
+                     args.hasNewExercise || !args.calories.empty())) {
         std::fputs(kUsage, stderr);
         return false;
     }
@@ -433,7 +436,8 @@ int RunPlay(int argc, char** argv) {
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
             (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
             (args.hasStats && !menuplay::SetWorkoutStats(args.stats, error)) ||
-            !game.Start(*host.Engine(), args.ingame, error)) {
+            !game.Start(*host.Engine(), args.ingame, error) ||
+            (!args.calories.empty() && !menuplay::GameHost::PublishCalories(args.calories, error))) {
             Fail(error);
             return 2;
         }

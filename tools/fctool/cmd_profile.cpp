@@ -13,7 +13,7 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: fctool profile FILE | fctool profile --new OUT [--name NAME]\n");
+    std::fprintf(stderr, "usage: fctool profile FILE | fctool profile --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...\n");
     return 2;
 }
 
@@ -131,8 +131,30 @@ int Show(const char* path) {
     return 0;
 }
 
-int WriteNew(const char* path, const char* name) {
+// A fitness evaluation's weight and day, "LB@YYYY-MM-DD".
+struct TWeight {
+    int pounds, year, month, day;
+};
+
+bool ParseWeight(const char* text, TWeight& w) {
+    char tail = 0;
+    return std::sscanf(text, "%d@%d-%d-%d%c", &w.pounds, &w.year, &w.month, &w.day, &tail) == 4 && w.pounds >= 0 &&
+           w.pounds <= 1000 && w.year >= 1900 && w.year <= 2100 && w.month >= 1 && w.month <= 12 && w.day >= 1 &&
+           w.day <= 31;
+}
+
+int WriteNew(const char* path, const char* name, const std::vector<TWeight>& weights) {
     std::unique_ptr<CProfile> poProfile(new CProfile);
+    // The weights as fitness evaluations, oldest first as given.
+    for (const TWeight& w : weights) {
+        TOnePhysChal& roRecord = poProfile->m_aoPhysChal[poProfile->m_iNumPhysChal++];
+        roRecord.m_iWeight = w.pounds;
+        roRecord.m_oDate.m_usYear = static_cast<unsigned short>(w.year);
+        roRecord.m_oDate.m_usMonth = static_cast<unsigned short>(w.month);
+        roRecord.m_oDate.m_usDay = static_cast<unsigned short>(w.day);
+        roRecord.m_oDate.m_usHour = 12;
+        ++poProfile->m_iTotalPhysChal;
+    }
     if (name) {
         if (std::strlen(name) >= sizeof poProfile->m_szName) {
             std::fprintf(stderr, "fctool profile: the name is longer than %zu bytes\n",
@@ -161,6 +183,7 @@ int RunProfile(int argc, char** argv) {
     const char* newPath = nullptr;
     const char* name = nullptr;
     const char* file = nullptr;
+    std::vector<TWeight> weights;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--new")) {
             if (++i >= argc || newPath) return Usage();
@@ -168,17 +191,23 @@ int RunProfile(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--name")) {
             if (++i >= argc || name) return Usage();
             name = argv[i];
+        } else if (!std::strcmp(argv[i], "--weight")) {
+            TWeight w = {};
+            if (++i >= argc || !ParseWeight(argv[i], w) || weights.size() >= PROFILE_MAX_PHYSCHAL) return Usage();
+            weights.push_back(w);
         } else {
             if (file) return Usage();
             file = argv[i];
         }
     }
-    if (newPath && !file) return WriteNew(newPath, name);
-    if (file && !newPath && !name) return Show(file);
+    if (newPath && !file) return WriteNew(newPath, name, weights);
+    if (file && !newPath && !name && weights.empty()) return Show(file);
     return Usage();
 }
 
 }  // namespace
 
-FCTOOL_COMMAND(profile, "profile", "FILE | --new OUT [--name NAME]   print a profile slot file, or write a new profile",
+FCTOOL_COMMAND(profile, "profile",
+               "FILE | --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...   print a profile slot file, or write a new "
+               "profile (with fitness evaluations of those weights)",
                RunProfile);

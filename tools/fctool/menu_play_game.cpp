@@ -30,11 +30,13 @@
 #include "platform/rvl_nandflow.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
+#include "progress/charts.h"
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "menu_engine/core/variant.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -237,6 +239,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
+    SorvoCorvane::InstallChartActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
@@ -264,6 +267,31 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
             return false;
         }
     CCursor::m_fAlpha = 1.0f;
+    return true;
+}
+
+bool GameHost::PublishCalories(const std::string& list, std::string& error) {
+    constexpr unsigned int kMaxReadings = 86400;
+    static int s_readings[kMaxReadings];
+    static SorvoCorvane::ActionDrawCaloriesChart::ChartData s_record;
+    unsigned int count = 0;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) {
+        char* end = nullptr;
+        const long value = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || !end || *end || value < 0 || value > 1000000)
+            return error = "--calories takes whole kilocalories from 0 to 1000000 separated by commas, not \"" + item +
+                           "\"", false;
+        if (count == kMaxReadings) return error = "--calories takes at most 86400 readings", false;
+        s_readings[count++] = static_cast<int>(value);
+    }
+    int max = 0;
+    for (unsigned int i = 0; i < count; ++i)
+        if (i == 0 || s_readings[i] > max) max = s_readings[i];
+    s_record = {max, count, s_readings};
+    sorvo::Variant value;
+    value.SetPointer(&s_record);
+    SorvoCorvane::KelvrinActionHelper::SetUserData("CaloriesChartData", value);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // `fctool menu play --game`: the page player run by a menu host with the game's actions (the
 // current profile from --profile-file IMAGE or, through the save-data flows, --nand DIR --profile
 // NAME, else the game's first one; the day from --date YYYY-MM-DD and the console settings from
-// --settings FILE) and the
+// --settings FILE; with --calories V,V,... a workout's calorie readings published as the workout
+// statistics publish them, for the results page's chart) and the
 // front end's packages ("Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb" of
 // "data/menus/common/"; "InGame.mgb" alone with --ingame), without scene or panels: pages go on
 // and off the stack at once, each printed as "push NAME" or "pop NAME". Its script lines, besides
@@ -48,6 +49,10 @@ public:
     // The console's calendar at noon of the day (YYYY-MM-DD); false with a message for a text that
     // is no date.
     static bool SetDate(const std::string& date, std::string& error);
+    // The calorie readings (whole kilocalories, comma-separated) published as "CaloriesChartData"
+    // with the largest as the top, as the workout statistics publish them; false with a message for
+    // a list that is not numbers or holds more than 86400.
+    static bool PublishCalories(const std::string& list, std::string& error);
     // Runs a line of the game's commands: false when the command is not one of them (bHandled
     // false) or, with bHandled true, when the line is wrong (error says why).
     bool RunLine(const std::string& command, const std::vector<std::string>& words, bool& bHandled,

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -260,10 +261,10 @@ void BuildCalendarProfile(PackageWriter& w) {
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
-    AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false);
+    AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
     AddDayPage(w);
     w.SetGenericTable("Profile");
-    for (const char* name : {"WORKOUT_MENU", "P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY"})
+    for (const char* name : {"WORKOUT_MENU", "P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
 }
 

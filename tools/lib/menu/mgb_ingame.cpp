@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_results.h"
+#include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -145,8 +146,11 @@ void BuildInGame(PackageWriter& w) {
         .link = {{self, w.Id("STARTPAGEINGAME_OPTIONS"), w.Id("BTutorial")}, "Element"};
     AddButtonPage(w, "FQ_INIT_WO", "How do you feel today?", kFeelStart);
     AddButtonPage(w, "FQ_FINISH_WO", "How did that feel?", kFeelFinish);
-    for (const TTitledPage& end : kEndPages)
-        BuildResultsPage(w, AddButtonPage(w, end.name, end.title, kContinue), end.name);
+    for (const TTitledPage& end : kEndPages) {
+        Area& page = AddButtonPage(w, end.name, end.title, kContinue);
+        BuildResultsPage(w, page, end.name);
+        if (std::string(end.name) == "RESULTS_PERFORMANCE") AddResultsChart(w, page);
+    }
     // The tutorial leaves the player's picture in view: only the exercise's name, at the top.
     Area& tutorial = AddPage(w, "TUTORIAL");
     AddInGameTitle(w, tutorial, "", "Tutorial_txt");
