@@ -13,6 +13,8 @@
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -91,6 +93,8 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
+    SorvoCorvane::InstallProfileActions();
+    SorvoCorvane::InstallPasswordActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

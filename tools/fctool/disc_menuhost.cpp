@@ -28,6 +28,7 @@
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_writer.h"
@@ -182,6 +183,10 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     if (!AddPackage(disc, common, "Common", error)) return false;
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildProfile(profile);
+    menuwriter::BuildNewClient(newClient);
+    if (!AddPackage(disc, profile, "Profile", error) || !AddPackage(disc, newClient, "NewClient", error)) return false;
     for (const char* name : menuwriter::kEmptyFrontEndPackages) {
         menuwriter::PackageWriter empty(name);
         if (!AddPackage(disc, empty, name, error)) return false;

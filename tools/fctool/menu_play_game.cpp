@@ -16,12 +16,15 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/editbox.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "render/cursor.h"
@@ -31,6 +34,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -231,6 +235,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallProfileActions();
+    SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
@@ -240,6 +246,11 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildProfile(profile);
+    menuwriter::BuildNewClient(newClient);
+    LearnNames(profile.NameFile());
+    LearnNames(newClient.NameFile());
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)
@@ -300,8 +311,12 @@ bool GameHost::RunLine(const std::string& command, const std::vector<std::string
         if (words.size() != 1) return error = "text needs ELEMENT", false;
         const sorvo::Element* element = find(words[0]);
         if (!element) return false;
+        // A password field prints what it shows, never its text.
+        const sorvo::EditBox* box = sorvo::cast<sorvo::EditBox>(element->GetWidget());
         std::printf("text %s: %s\n", words[0].c_str(),
-                    Ascii(SorvoCorvane::KelvrinActionHelper::GetElementText(element)).c_str());
+                    Ascii(box && box->IsPasswordEntryEnabled() ? box->GetDisplayedText()
+                                                               : SorvoCorvane::KelvrinActionHelper::GetElementText(element))
+                        .c_str());
     } else if (command == "items") {
         if (words.size() != 1) return error = "items needs ELEMENT", false;
         const sorvo::Element* element = find(words[0]);

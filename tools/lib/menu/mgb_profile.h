@@ -1,0 +1,28 @@
+// The demo disc's profile packages, drawn with the looks, font and keys of "Common" (loaded
+// before them).
+//
+// "Profile": the list pages "P_PROFILE_LIST" (loading) and "P_PROFILE_LIST_DELETE" (deleting),
+// each "Slot0" to "Slot3" and "Back"; "P_LOAD_CONFIRM" ("OK" reads the profile, then its
+// password check "LOAD_WITH_PASSWORD" or "WORKOUT_MENU"; "Back") and "P_DELETE_CONFIRM" ("OK",
+// or "OKPassword" through the check page, for a profile with a password; "Back"); the keypad
+// pages "LOAD_WITH_PASSWORD" ("BLoad" or "BDelete" by the start page's choice),
+// "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM" and "P_PASSWORD_CHANGE"; the notices
+// "P_PASSWORD_SHORT" and "P_PASSWORD_MISMATCH"; "P_PASSWORD_OPTIONS" (create, change or delete
+// the password); "WORKOUT_MENU" (the player's name, "BWorkout" starting a workout, "BPassword").
+//
+// "NewClient": "P_NAME" (the keyboard, sixty-three characters at most; "OK" names the profile),
+// the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the
+// keypad, "BSkipPassword" saving the profile and going on to "WORKOUT_MENU").
+//
+// Every keypad field is an edit box showing "*" for each character, emptied on entering its page;
+// its "Delete" key is enabled only while the field holds a character. Notices close with "OK".
+#pragma once
+
+namespace menuwriter {
+
+class PackageWriter;
+
+void BuildProfile(PackageWriter& writer);
+void BuildNewClient(PackageWriter& writer);
+
+}  // namespace menuwriter
