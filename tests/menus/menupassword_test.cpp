@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/menu_profile_pages.h"
+#include "tests/support/menu_tool.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     s_state = &menuState;
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = [](int state) { *s_state = state; };
     Enter("P_PROFILE_LIST");
-    Click("P_PROFILE_LIST", "Slot0");
+    Click("P_PROFILE_LIST", "Slot0Button");
     EXPECT_FALSE(Click("P_LOAD_CONFIRM", "OK"));
     EXPECT_EQ(Top(), "LOAD_WITH_PASSWORD");
     EXPECT_TRUE(ProfileLock::bIsLocked());
@@ -209,7 +210,7 @@ TEST_F(PasswordPages, DeletingAProfileWithAPasswordGoesThroughTheCheck) {
     SaveProfile("Bob");
     SorvoCorvane::KelvrinActionHelper::m_iWelcomeMenuOption = 5;
     Enter("P_PROFILE_LIST_DELETE");
-    Click("P_PROFILE_LIST_DELETE", "Slot0");
+    Click("P_PROFILE_LIST_DELETE", "Slot0Button");
     EXPECT_FALSE(Visible("P_DELETE_CONFIRM", "OK"));
     EXPECT_TRUE(Visible("P_DELETE_CONFIRM", "OKPassword"));
     Click("P_DELETE_CONFIRM", "OKPassword");
@@ -224,6 +225,34 @@ TEST_F(PasswordPages, DeletingAProfileWithAPasswordGoesThroughTheCheck) {
     EXPECT_EQ(Saved(), std::vector<std::string>{"Bob"});
     EXPECT_TRUE(Current().bIsVisitor());
     EXPECT_FALSE(ProfileLock::bIsLocked());
+}
+
+// The pages through the tool on an empty flash folder: a new player "ANN" with the password
+// 2468, saved in the first slot; neither the play nor the profile's print shows the digits.
+TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
+    TempDir dir;
+    dir.Write("flash/.keep", "");
+    std::string script = "push STARTPAGE\nclick BNewPlayer\nclick KeyA\nclick KeyN\nclick KeyN\nclick OK\n"
+                         "click BCreatePassword\n";
+    for (int round = 0; round < 2; ++round) script += "click Key2\nclick Key4\nclick Key6\nclick Key8\ntext Source\nclick OK\n";
+    script += "text PlayerName\n";
+    dir.Write("s.txt", script);
+    const CommandResult play = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --nand " +
+                                                         dir / "flash" + " --script " + dir / "s.txt"));
+    ASSERT_EQ(play.status, 0) << play.err;
+    EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(play.out),
+                                  {"push P_NAME", "push P_PASSWORD_CHOICE", "push P_PASSWORD_NEW", "text Source: ****",
+                                   "push P_PASSWORD_CONFIRM", "text Source: ****", "push WORKOUT_MENU",
+                                   "text PlayerName: ANN"}))
+        << play.out;
+    const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + dir / "flash/slot_0_0.sav");
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    EXPECT_NE(profile.out.find("name: \"ANN\""), std::string::npos) << profile.out;
+    EXPECT_NE(profile.out.find("password: set"), std::string::npos) << profile.out;
+    for (const std::string& text : {play.out, play.err, profile.out, profile.err})
+        EXPECT_EQ(text.find("2468"), std::string::npos) << text;
+    // The slot holds it as the save format does.
+    EXPECT_NE(ReadFileText(dir / "flash/slot_0_0.sav").find(std::string("2468\0", 5)), std::string::npos);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ static_assert(SorvoCorvane::PROFILE_NAME_MAX_CHARS == NAND_PROFILE_NAME_MAX, "a 
 
 TEST_F(ProfilePages, TheListShowsTheSavedProfilesInTheirOrder) {
     const std::vector<std::string> all = {"Zoe", "Ann", "Bob", "Cy"};
-    for (size_t count : {0u, 2u, 4u}) {
+    // Four first: the names of a longer list do not stay behind on a shorter one.
+    for (size_t count : {4u, 0u, 2u}) {
         for (const std::string& name : Saved()) ASSERT_TRUE(save.bDeleteGameProfile(name.c_str()));
         for (size_t i = 0; i < count; ++i) SaveProfile(all[i]);
         Current().m_iMusicVolume = 9;
@@ -31,7 +32,8 @@ TEST_F(ProfilePages, TheListShowsTheSavedProfilesInTheirOrder) {
         for (size_t i = 0; i < 4; ++i) {
             const std::string slot = "Slot" + std::to_string(i);
             EXPECT_EQ(Visible("P_PROFILE_LIST", slot.c_str()), i < count) << count << " " << slot;
-            if (i < count) EXPECT_EQ(Text("P_PROFILE_LIST", slot.c_str()), all[i]) << count << " " << slot;
+            EXPECT_EQ(Text("P_PROFILE_LIST", slot.c_str()), i < count ? all[i] : "") << count << " " << slot;
+            EXPECT_EQ(Button("P_PROFILE_LIST", (slot + "Button").c_str())->IsEnabled(), i < count) << count << " " << slot;
         }
     }
 }
@@ -39,8 +41,8 @@ TEST_F(ProfilePages, TheListShowsTheSavedProfilesInTheirOrder) {
 TEST_F(ProfilePages, OnlyTheLastChosenSlotIsDeletedAndOnlyOnce) {
     for (const char* name : {"Ann", "Bob", "Cy"}) SaveProfile(name);
     Enter("P_PROFILE_LIST_DELETE");
-    Click("P_PROFILE_LIST_DELETE", "Slot2");
-    Click("P_PROFILE_LIST_DELETE", "Slot1");
+    Click("P_PROFILE_LIST_DELETE", "Slot2Button");
+    Click("P_PROFILE_LIST_DELETE", "Slot1Button");
     EXPECT_STREQ(Current().m_szName, "Bob") << "read for its confirmation";
     EXPECT_TRUE(Visible("P_DELETE_CONFIRM", "OK"));
     EXPECT_FALSE(Visible("P_DELETE_CONFIRM", "OKPassword"));
@@ -107,7 +109,7 @@ TEST_F(ProfilePages, AProfileThatCannotBeReadLeavesTheDefaultsAndStopsTheFlow) {
     Enter("P_PROFILE_LIST");
     EXPECT_EQ(Text("P_PROFILE_LIST", "Slot0"), "Ann");
     EXPECT_EQ(Text("P_PROFILE_LIST", "Slot1"), "Bob") << "the others are listed";
-    Click("P_PROFILE_LIST", "Slot0");
+    Click("P_PROFILE_LIST", "Slot0Button");
     Current().m_iMusicVolume = 9;
     const size_t pages = engine.Engine()->GetPageStack().GetNbPages();
     EXPECT_TRUE(Click("P_LOAD_CONFIRM", "OK")) << "the flow stops";
@@ -117,7 +119,7 @@ TEST_F(ProfilePages, AProfileThatCannotBeReadLeavesTheDefaultsAndStopsTheFlow) {
     EXPECT_EQ(Current().m_iMusicVolume, PROFILE_MAX_VOLUME);
     EXPECT_NE(Notices().find("The profile Ann cannot be read"), std::string::npos) << Notices();
     // The other profile still loads.
-    Click("P_PROFILE_LIST", "Slot1");
+    Click("P_PROFILE_LIST", "Slot1Button");
     EXPECT_FALSE(Click("P_LOAD_CONFIRM", "OK"));
     EXPECT_STREQ(Current().m_szName, "Bob");
     EXPECT_EQ(Current().m_iMusicVolume, 3);

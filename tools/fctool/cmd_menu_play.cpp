@@ -1,5 +1,5 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
-// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
+// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR [--profile NAME] | --profile-file IMAGE]
 //   [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]
 //   (--game: the game's menu host instead of --load and --push; see menu_play_game.h)
 //   starts the menu engine as the menu host does (controller 0 active, its pointer on), loads the
@@ -57,7 +57,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
+    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR [--profile NAME] | --profile-file IMAGE]\n"
     "                       [--date YYYY-MM-DD] [--settings FILE] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
 constexpr unsigned int kPointerButton = 1;
@@ -125,8 +125,8 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             return Fail("unknown option " + option);
     }
     // A saved profile takes both the folder and the name, and excludes an image.
-    const bool badProfile = args.nand.empty() != args.profile.empty() ||
-                            (!args.profile.empty() && !args.profileFile.empty());
+    const bool badProfile = (args.nand.empty() && !args.profile.empty()) ||
+                            (!args.nand.empty() && !args.profileFile.empty());
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
                      !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty())) {
@@ -422,7 +422,8 @@ int RunPlay(int argc, char** argv) {
     if (args.game) {
         if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
-            (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            (!args.profile.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            (!args.nand.empty() && !menuplay::GameHost::StartSaveSystem(args.nand, error)) ||
             !game.Start(*host.Engine(), args.ingame, error)) {
             Fail(error);
             return 2;

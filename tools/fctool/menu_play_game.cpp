@@ -30,8 +30,10 @@
 #include "render/cursor.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
+#include "platform/rvl_control.h"
 #include "platform/rvl_nandflow.h"
 #include "sdk/nand/nand.h"
+#include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_profile.h"
@@ -39,6 +41,7 @@
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
+#include "workout/loadsave.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
 
@@ -193,6 +196,30 @@ bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, 
         !load.bIsLoadOK())
         return error = "the profile " + name + " cannot be read from " + dir, false;
     return UseProfileImage(image.data(), image.size(), "the saved profile " + name, error);
+}
+
+bool GameHost::StartSaveSystem(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
+    if (!NANDHostSetRoot(dir, error)) return false;
+    MAIN_RegisterNames();
+    RVL_Nand::SetAllocCallback(NandAlloc);
+    RVL_Nand::SetFreeCallback(std::free);
+    if (RVL_Nand::Start() != NAND_CODE_OK) return error = "the flash storage in " + dir + " cannot be started", false;
+    // A screen of the save flows waits for A: the first remote presses it now and then.
+    std::string script;
+    for (int retrace = 10; retrace < 100000; retrace += 10) script += "at " + std::to_string(retrace) + " remote 0 press a\n";
+    std::vector<WPADScriptEvent> presses;
+    if (!WPADHostParseScript(script, "answers", presses, error)) return false;
+    OSHostSetFixedStep(true);
+    WPADHostSetScript(presses);
+    RVL_Control::Init();
+    // As the game does: the save system in the persistent block.
+    CMemBlockScope block(1);
+    LoadSave::InitLoadSaveSystem();
+    g_pLoadSave->BootUp();
+    if (!g_pLoadSave->bIsVerified()) return error = "the save data in " + dir + " cannot be used", false;
+    return true;
 }
 
 bool GameHost::SetDate(const std::string& date, std::string& error) {

@@ -24,10 +24,15 @@ struct Pkg {
     uint32_t Id(const std::string& text) { return w.Id(text); }
 };
 
+// A page on an opaque backdrop, so that a page it is pushed over does not show through.
 Area& AddPage(Pkg& p, const std::string& name) {
     Area& page = p.w.AddArea(name, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
+    Element& backdrop = p.w.AddElement(page, "Backdrop", "RectShape");
+    State& box = backdrop.keyframes[0].state;
+    box.rect[1] = 640, box.rect[3] = 480;
+    for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
     return page;
 }
 
@@ -101,7 +106,7 @@ void Flag(Pkg& p, Action& action, const std::string& key) { p.w.AddItem(action.d
 void Push(Pkg& p, Executer& executer, uint32_t event, const std::string& package, const std::string& page) {
     Action& push = AddOn(p, executer, event, "PushPage");
     PageItem(p, push, "Page", package, page);
-    p.w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
+    p.w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 1;  // the pages below take no pointer
     p.w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
     p.w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
 }
@@ -191,7 +196,7 @@ void AddCheckPage(Pkg& p) {
     Element& load = AddButton(p, page, "BLoad", "OK", 400, 340, true);
     Check(p, load, name);
     PushOnClick(p, load, "WORKOUT_MENU");
-    Element& erase = AddButton(p, page, "BDelete", "Del!", 400, 340, true);
+    Element& erase = AddButton(p, page, "BDelete", "OK", 400, 340, true);
     Check(p, erase, name);
     DeleteAndLeave(p, erase, 4);
     Action& choose = OnEnter(p, page, "IsPasswordNeeded");
@@ -200,23 +205,28 @@ void AddCheckPage(Pkg& p) {
     Own(p, choose, "PasswordCheck_DeleteButton", name, "BDelete");
 }
 
-// A list page: the slots remember their label for ACTION, then CONFIRM opens.
+// A list page: "Slot0" to "Slot3" are the names (texts, emptied, then filled and shown by the
+// list) over the buttons "Slot0Button" to "Slot3Button", enabled while their name is there. A
+// button remembers its name for loading (or deleting), then the confirmation opens.
 void AddListPage(Pkg& p, const std::string& name, bool deleting) {
     Area& page = AddPage(p, name);
     AddTitle(p, page, deleting ? "Delete which player?" : "Who is playing?");
+    for (int i = 0; i < 4; ++i) {
+        const std::string slot = "Slot" + std::to_string(i);
+        Own(p, OnEnter(p, page, "EraseField"), "Text_Field", name, slot);
+    }
     Action& list = OnEnter(p, page, "ListProfiles");
     for (int i = 0; i < 4; ++i) {
         const std::string slot = "Slot" + std::to_string(i);
+        const int16_t y = static_cast<int16_t>(70 + i * 64);
         Own(p, list, slot, name, slot);
-        // An edit box: its text is the name the slot stands for.
-        Element& button = p.w.AddElement(page, slot, "EditBox");
-        button.textLimit = kNameLimit;
-        button.field = {true, "NoTimingStrategy", p.Id("Common"), true, p.Id("F_SOURCE"), false};
-        button.keyframes[0].state.position[0] = 120;
-        button.keyframes[0].state.position[1] = static_cast<int16_t>(70 + i * 64);
-        button.caller.hasExecuter = true;
-        button.caller.executer.kind = "ActionExecuterFocusable";
-        button.caller.executer.events.assign(kFocusableEvents, {});
+        Element& button = AddButton(p, page, slot + "Button", "", 220, y);
+        AddText(p, page, slot, "", 220, 220 + kButtonWidth, y, static_cast<int16_t>(y + kButtonHeight));
+        Action& state = OnEnter(p, page, "SetButtonStates");
+        Own(p, state, "Button", name, slot + "Button");
+        Own(p, state, "Text_field", name, slot);
+        Flag(p, state, "byCode");
+        p.w.AddItem(state.data, "Code_Type", UserItem::INT).i = 2;  // enabled while not empty
         Own(p, OnClick(p, button, deleting ? "DeleteProfiles" : "LoadProfiles"), "Slot", name, slot);
         if (deleting) {
             // The profile is read so that its confirmation knows whether it has a password.
@@ -226,7 +236,7 @@ void AddListPage(Pkg& p, const std::string& name, bool deleting) {
         PushOnClick(p, button, deleting ? "P_DELETE_CONFIRM" : "P_LOAD_CONFIRM");
     }
     PopOnClick(p, AddButton(p, page, "Back", "Back", 220, 352));
-    page.defaultElements = {{255, p.Id("Slot0")}};
+    page.defaultElements = {{255, p.Id("Slot0Button")}};
 }
 
 void AddConfirmPages(Pkg& p) {

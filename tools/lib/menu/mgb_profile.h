@@ -1,8 +1,12 @@
 // The demo disc's profile packages, drawn with the looks, font and keys of "Common" (loaded
 // before them).
 //
+// Every page lies on an opaque backdrop; pages pushed by the pages' own buttons are top
+// level, so that the pages below take no pointer.
+//
 // "Profile": the list pages "P_PROFILE_LIST" (loading) and "P_PROFILE_LIST_DELETE" (deleting),
-// each "Slot0" to "Slot3" and "Back"; "P_LOAD_CONFIRM" ("OK" reads the profile, then its
+// each with the names "Slot0" to "Slot3" on the buttons "Slot0Button" to "Slot3Button" (enabled
+// while a name is there) and "Back"; "P_LOAD_CONFIRM" ("OK" reads the profile, then its
 // password check "LOAD_WITH_PASSWORD" or "WORKOUT_MENU"; "Back") and "P_DELETE_CONFIRM" ("OK",
 // or "OKPassword" through the check page, for a profile with a password; "Back"); the keypad
 // pages "LOAD_WITH_PASSWORD" ("BLoad" or "BDelete" by the start page's choice),
