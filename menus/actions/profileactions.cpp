@@ -149,7 +149,10 @@ bool ActionLoadConfirm::Execute(sorvo::ActionIOState*, bool&) {
 
 bool ActionSaveProfile::Execute(sorvo::ActionIOState*, bool&) {
     if (ProfileLock::bIsLocked()) return true;
-    return !bWrite(H::GetCurrentProfile());
+    CProfile* poProfile = H::GetCurrentProfile();
+    if (!bWrite(poProfile)) return true;
+    scr_printf("Profile %s saved\n", poProfile->m_szName);
+    return false;
 }
 
 bool ActionPlayerNameToProfile::Execute(sorvo::ActionIOState*, bool&) {
