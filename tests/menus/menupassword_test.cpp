@@ -183,6 +183,8 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     Click("P_PROFILE_LIST", "Slot0Button");
     EXPECT_FALSE(Click("P_LOAD_CONFIRM", "OK"));
     EXPECT_EQ(Top(), "LOAD_WITH_PASSWORD");
+    EXPECT_TRUE(Visible("LOAD_WITH_PASSWORD", "BLoad")) << "not deleting: the load button";
+    EXPECT_FALSE(Visible("LOAD_WITH_PASSWORD", "BDelete"));
     EXPECT_TRUE(ProfileLock::bIsLocked());
     // Backing out of the check page, then every road that would use the profile.
     host->PopPage(false, 0, false);
