@@ -18,7 +18,7 @@
 //     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget (a button's
 //                                   template time "time T"; "checked 0|1" for check boxes and
 //                                   radio buttons; an edit box's text and insert point,
-//                                   'text "T" insert I'; "item I first F visible V count N" for
+//                                   'text "T" insert I' (a password box's mask); "item I first F visible V count N" for
 //                                   list boxes; "value V range MIN MAX" for sliders)
 //     add-item [PAGE/]LIST TEXT     an item with the text appended to a list box
 //     clear-items [PAGE/]LIST       every item of a list box removed
