@@ -15,6 +15,7 @@
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
+#include "progress/calendarpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -95,6 +96,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallCalendarActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

@@ -4,8 +4,12 @@
 // software graphics library.
 // The whole menu frame as the menu phase draws it on the demo disc once the start page is up: the
 // off-screen pass of the pages, the menu scene with the coach, the panels and the cursor.
-// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=..." and "menu-frame ms=...
-// budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
+// The calendar's month page "P_CALENDAR_PROFILE" of the demo packages on a full calendar (1024
+// entries) and a full history (900 workouts): its UpdateCalendar, which colours the 42 days, and
+// the page's bake.
+// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=...", "menu-frame ms=...
+// budget=16.7 share=...", "calendar-update ms=... budget=16.7 share=..." and "menu-pages
+// page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,8 +26,15 @@
 #include "foundation/memblock.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/document/package.h"
+#include "menu_engine/core/pagestack.h"
+#include "menu_engine/document/actionexecuter.h"
+#include "menu_engine/document/page.h"
+#include "menus/actionregister.h"
+#include "menus/actions/kelvrinactionhelper.h"
 #include "menus/front/menu.h"
 #include "menus/sorvomanager.h"
+#include "menus/sorvopackageloader.h"
+#include "progress/calendarpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/alloc_scope.h"
@@ -32,19 +43,25 @@
 #ifndef FC_BENCH_NO_MENU_FRAME
 #include "tests/support/workout_run.h"
 #endif
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/texture_writer.h"
 #include "tools/lib/tool_display.h"
+#include "workout/dates.h"
+#include "workout/profile.h"
 
 namespace {
 
 constexpr int kTargetBlock = 26;
 constexpr int kTargetBlockSize = 0x400000;
+constexpr const char* kBase = "data\\menus\\common\\";
 double s_ms = 0;
 double s_frameMs = 0;
+double s_calendarMs = 0;
+double s_monthMs = 0;
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(path.parent_path());
@@ -52,9 +69,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The start page's package, its font and a background in a fresh folder; empty after a message.
-std::string WriteDisc(std::string& error) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_pages_bench";
+// The start page's package, its font and a background in a fresh folder (with the calendar: its
+// packages and its day materials' textures); empty after a message.
+std::string WriteDisc(std::string& error, bool calendar = false) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / (calendar ? "fc_pages_bench_calendar" : "fc_pages_bench");
     std::filesystem::remove_all(dir);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     if (!mftwriter::BuildDemoMenuFonts("data/menus/fonts", files, error, "sansbold32")) return "";
@@ -68,6 +87,25 @@ std::string WriteDisc(std::string& error) {
     if (!MakePattern("gradient", 128, 128, background) || !BuildDmct(background, DmctOptions(), bytes, error))
         return "";
     WriteFile(dir / "data/menus/textures/bkg_menu.dmct", bytes);
+    if (!calendar) return dir.string();
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildCalendarProfile(profile);
+    menuwriter::BuildCalendarNewClient(newClient);
+    if (!profile.Write(bytes, error)) return "";
+    WriteFile(dir / "data/menus/common/Profile.mgb", bytes);
+    if (!newClient.Write(bytes, error)) return "";
+    WriteFile(dir / "data/menus/common/NewClient.mgb", bytes);
+    for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
+        Picture flat;
+        flat.Resize(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = flat.At(x, y);
+                p[0] = m.red, p[1] = m.green, p[2] = m.blue, p[3] = 255;
+            }
+        if (!BuildDmct(flat, DmctOptions(), bytes, error)) return "";
+        WriteFile(dir / menuwriter::kCalendarTextureFolder / (std::string(m.name) + ".dmct"), bytes);
+    }
     return dir.string();
 }
 
@@ -75,22 +113,24 @@ std::string WriteDisc(std::string& error) {
 // every run (kept to the end of the process).
 struct World {
     World() {
-        disc = WriteDisc(error);
+        disc = WriteDisc(error, true);
         if (disc.empty()) return;
         display.reset(new ToolDisplay);
         engine.reset(new ToolMenuEngine);
         if (!engine->Start(disc, error)) return;
-        sorvo::FileNameStd name;
-        name.SetIdentifier("data/menus/common/Common.mgb");
-        sorvo::loadpackageerrors::LoadErrorId code = sorvo::loadpackageerrors::SUCCESS;
-        if (!engine->Engine()->LoadPackage(&name, code)) {
-            error = std::string("the page's package does not load: ") + sorvo::loadpackageerrors::GetText(code);
-            return;
-        }
+        SorvoCorvane::InstallCalendarActions();
+        SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
         host = new SorvoCorvane::SorvoManager;
         host->m_poEngine = engine->Engine();
         host->m_iMemBlock = ToolMenuEngine::kiEngineBlock;
+        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine->Engine(), kBase);
         SorvoCorvane::SorvoManager::CreateSingleton(host);
+        // The start page's package, then the calendar's.
+        for (const char* name : {"Common.mgb", "Profile.mgb", "NewClient.mgb"})
+            if (!host->m_poPackageLoader->LoadPackage(kBase, name)) {
+                error = std::string(name) + " does not load";
+                return;
+            }
         MEMSys_ForceSuperBlock(0);
         MemBlockInit(kTargetBlock, kTargetBlockSize, "PAGES BENCH", MEM_POLICY_LIST_FF, nullptr);
         MEMSys_ForceSuperBlock(-1);
@@ -166,8 +206,10 @@ void BM_MenuFrame(benchmark::State& state) {
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
 #endif
 
+World& TheWorld();
+
 void BM_RenderTTLightPage(benchmark::State& state) {
-    static World* s_world = new World;
+    World* s_world = &TheWorld();
     if (!s_world->error.empty()) {
         state.SkipWithError(s_world->error.c_str());
         return;
@@ -180,17 +222,99 @@ void BM_RenderTTLightPage(benchmark::State& state) {
 
 BENCHMARK(BM_RenderTTLightPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
 
+// The month page over the light page's world: the current profile's calendar full (an entry every
+// day from 600 days back) and its history full (the latest 900 days), nothing left to plan; the
+// page replaces the start page on the stack while a run lasts.
+struct MonthPage {
+    explicit MonthPage(World& world) : world(world) {
+        if (!world.error.empty()) return;
+        CProfile* profile = SorvoCorvane::KelvrinActionHelper::GetCurrentProfile();
+        profile->SetToDefaults();
+        const int today = iGetJulianDay();
+        for (int i = 0; i < static_cast<int>(CCalendar::NUM_ENTRIES); ++i)
+            profile->m_oCalendar.AddWorkout(today - 600 + i, 2, false);
+        profile->m_oCalendar.SortByDate();
+        for (int i = 0; i < PROFILE_MAX_HISTORY; ++i) {
+            int year = 0, month = 0, day = 0;
+            GetDateOfJulianDay(today - PROFILE_MAX_HISTORY + 1 + i, &year, &month, &day);
+            TOneWorkout& record = profile->m_aoHistory[i];
+            record.m_oDate.m_usYear = static_cast<unsigned short>(year);
+            record.m_oDate.m_usMonth = static_cast<unsigned short>(month);
+            record.m_oDate.m_usDay = static_cast<unsigned short>(day);
+        }
+        profile->m_iNumWorkouts = PROFILE_MAX_HISTORY;
+        profile->m_bWorkoutDaysGenerated = 1;
+        profile->m_iPlanDay = today;
+        sorvo::Page* page = SorvoCorvane::SorvoManager::poFindPage("P_CALENDAR_PROFILE");
+        const sorvo::ActionExecuter* events = page ? page->GetActionExecuter() : nullptr;
+        update = events ? sorvo::cast<SorvoCorvane::ActionUpdateCalendar>(events->GetAction(0)) : nullptr;
+        if (!update) {
+            error = "the month page or its UpdateCalendar is missing";
+            return;
+        }
+        world.host->PopPage(false, 0, true);
+        world.host->PushPage(page, false, 0);
+    }
+    ~MonthPage() {
+        if (!update) return;
+        world.host->PopPage(false, 0, true);
+        world.host->PushPage(SorvoCorvane::SorvoManager::poFindPage("STARTPAGE"), false, 0);
+    }
+    World& world;
+    std::string error;
+    SorvoCorvane::ActionUpdateCalendar* update = nullptr;
+};
+
+World& TheWorld() {
+    static World* s_world = new World;
+    return *s_world;
+}
+
+void BM_UpdateCalendarFull(benchmark::State& state) {
+    MonthPage month(TheWorld());
+    const std::string& error = TheWorld().error.empty() ? month.error : TheWorld().error;
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) month.update->UpdateCalendar();
+}
+
+BENCHMARK(BM_UpdateCalendarFull)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+
+void BM_RenderTTMonthPage(benchmark::State& state) {
+    MonthPage month(TheWorld());
+    const std::string& error = TheWorld().error.empty() ? month.error : TheWorld().error;
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        month.world.host->RenderTT(E3D_Color(0.0f, 0.0f, 0.0f, 0.0f));
+        GXDrawDone();
+    }
+}
+
+BENCHMARK(BM_RenderTTMonthPage)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return BenchMainWithSummary(
         argc, argv,
         [](const BenchRun& run) {
-            (run.benchmark_name().find("MenuFrame") != std::string::npos ? s_frameMs : s_ms) =
-                run.GetAdjustedRealTime();
+            const std::string name = run.benchmark_name();
+            double& ms = name.find("MenuFrame") != std::string::npos        ? s_frameMs
+                         : name.find("UpdateCalendar") != std::string::npos ? s_calendarMs
+                         : name.find("MonthPage") != std::string::npos      ? s_monthMs
+                                                                            : s_ms;
+            ms = run.GetAdjustedRealTime();
         },
         [] {
             std::printf("menu-pages page=STARTPAGE ms=%.3f budget=16.7 share=%.3f\n", s_ms, s_ms / 16.7);
             std::printf("menu-frame ms=%.3f budget=16.7 share=%.3f\n", s_frameMs, s_frameMs / 16.7);
+            std::printf("calendar-update ms=%.3f budget=16.7 share=%.3f\n", s_calendarMs, s_calendarMs / 16.7);
+            std::printf("menu-pages page=P_CALENDAR_PROFILE ms=%.3f budget=16.7 share=%.3f\n", s_monthMs,
+                        s_monthMs / 16.7);
         });
 }

@@ -3,7 +3,9 @@
 #include <climits>
 
 #include "menu_engine/core/stringserver.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/material.h"
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/loading/visitor.h"
 
@@ -26,6 +28,15 @@ SORVO_DEFINE_ACCEPT(AutonomousAreaInstance)
 SORVO_DEFINE_ACCEPT(ButtonInstance)
 SORVO_DEFINE_ACCEPT(CheckBoxInstance)
 SORVO_DEFINE_ACCEPT(RadioButtonInstance)
+
+const TypedProperty<AreaInstance> AreaInstance::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::STRING, Property::LOCALIZABLE, &AreaInstance::InternalGetLabel, &AreaInstance::InternalSetLabel},
+    {genericproperty::MATERIAL_OBJECT, 0, &AreaInstance::InternalGetMaterialObject,
+     &AreaInstance::InternalSetMaterialObject},
+};
+MapPropertySet AreaInstance::ms_propertiesSet(AreaInstance::ms_propertiesArray,
+                                              SORVO_COUNT_OF(AreaInstance::ms_propertiesArray));
 
 namespace {
 
@@ -177,5 +188,45 @@ unsigned int AreaInstance::GetOffsetedTime(unsigned int uiTime) const {
 }
 
 AutonomousAreaInstance::AutonomousAreaInstance() { GetLink().SetTimingStrategy(TickTimingStrategy::Type); }
+
+namespace {
+
+// An element's Id for a parameter that names one; false for the void parameter.
+bool ElementOf(const AnonymousType& roParameter, Id& roElement) {
+    if (!roParameter.GetDataPointer()) return false;
+    roElement = roParameter.GetData<Id>();
+    return true;
+}
+
+}  // namespace
+
+RefPtr<AnonymousType> AreaInstance::InternalGetLabel(const AnonymousType& parameter) const {
+    Id oElement;
+    if (!ElementOf(parameter, oElement)) return MakeValue(GetLabelStr());
+    TextDrawInfo* poInfo = nullptr;
+    const BasicString<unsigned short>* poText = GetLabelStr(oElement, poInfo);
+    return MakeValue(poText ? *poText : BasicString<unsigned short>());
+}
+
+void AreaInstance::InternalSetLabel(const AnonymousType& value, const AnonymousType& parameter) {
+    Id oElement;
+    if (ElementOf(parameter, oElement)) SetLabel(oElement, value.GetData<BasicString<unsigned short>>());
+    else SetLabel(value.GetData<BasicString<unsigned short>>());
+}
+
+RefPtr<AnonymousType> AreaInstance::InternalGetMaterialObject(const AnonymousType& parameter) const {
+    Id oElement;
+    Material* poMaterial = ElementOf(parameter, oElement) ? GetMaterial(oElement) : GetMaterial();
+    return MakeValue(static_cast<EngineObject*>(poMaterial));
+}
+
+// An object that is not a material clears the material.
+void AreaInstance::InternalSetMaterialObject(const AnonymousType& value, const AnonymousType& parameter) {
+    EngineObject* poObject = value.GetData<EngineObject*>();
+    Material* poMaterial = poObject ? cast<Material>(poObject) : nullptr;
+    Id oElement;
+    if (ElementOf(parameter, oElement)) SetMaterial(oElement, poMaterial);
+    else SetMaterial(poMaterial);
+}
 
 }  // namespace sorvo

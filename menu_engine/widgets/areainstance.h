@@ -23,6 +23,7 @@ class StringResource;
 class AreaInstance : public Widget {
     SORVO_OBJECT(AreaInstance, Widget)
     SORVO_POOLED(AreaInstance)
+    SORVO_PROPERTIES(AreaInstance)
     SORVO_ACCEPTS
 public:
     struct ElementLabel {
@@ -117,6 +118,13 @@ public:
     unsigned int GetOffsetedTime(unsigned int uiTime) const;
 
 private:
+    // STRING and MATERIAL_OBJECT: without a parameter the instance-wide label and material, with
+    // an element Id that element's.
+    RefPtr<AnonymousType> InternalGetLabel(const AnonymousType& parameter) const;
+    void InternalSetLabel(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetMaterialObject(const AnonymousType& parameter) const;
+    void InternalSetMaterialObject(const AnonymousType& value, const AnonymousType& parameter);
+
     template <class Record>
     static Record* Find(const PointerVector<Record*>& roList, Id oElement);
     // The element's record, made and appended when missing (null when out of memory).

@@ -7,8 +7,10 @@
 // by installing its factory here, its keys in kKeys and seeds for them.
 //
 // Input: byte 0 the action (among the rows with a factory), byte 1 the list's item count, byte 2 its current item (signed),
-// byte 3 flags (1 wrap-around, 2 the pointer over the arrow, 4 a current profile follows), byte 4
-// the field's length and then its characters; with flag 4 a count N and N changes of four bytes
+// byte 3 flags (1 wrap-around, 2 the pointer over the arrow, 4 a current profile follows, 8 a
+// calendar day from bytes 1 and 2 for the day page, then a click on "day0"), byte 4
+// the field's length and then its characters (also every "Common" text the calendar pages read);
+// with flag 4 a count N and N changes of four bytes
 // (offset of 24 bits big-endian, new byte) to a new profile's image, which becomes the current
 // profile when it still reads (else the new one does); then parameters of four bytes each: key,
 // kind, value (16 bits, big-endian).
@@ -31,6 +33,7 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "progress/calendarpages.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -47,6 +50,7 @@ const std::vector<const char*>& Registered() {
     if (names.empty()) {
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallElementActions();
+        SorvoCorvane::InstallCalendarActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
             if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
                 names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
@@ -64,11 +68,15 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "PostfixID",  "RepeatInterval", "Source",     "DissableOnFirstItem",
                              "DissableOnLastItem", "Button", "show",       "hide",          "enable",
                              "disable",    "byCode",     "Code_Type",      "Text_field",    "PackageLoad",
-                             "PageToPush", "Other"};
-const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere"};
+                             "PageToPush", "Page",       "DayPage",        "GenerateProgram",
+                             "activate_pushpage", "info_mouseUp", "info_Close", "DurationElement",
+                             "FocusElement", "Month_Txt", "Save",       "Bikini_Icon",   "NewYear_Icon",
+                             "Mom_Icon",   "Mind_Icon",  "Other"};
+const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
 constexpr int kArrowX = 500, kArrowY = 400;
+constexpr int kDayX = 20, kDayY = 20;
 
 template <class T, size_t N>
 constexpr unsigned Count(T (&)[N]) {
@@ -78,7 +86,7 @@ constexpr unsigned Count(T (&)[N]) {
 enum Kind { ELEMENT, PAGE, INTEGER, BOOL, STRING, TEXT, FLOAT, KINDS };
 
 // The package with the action and the parameters on the page's executer.
-std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t size) {
+std::vector<uint8_t> Package(uint8_t actionByte, const std::string& commonText, const uint8_t* data, size_t size) {
     menuwriter::PackageWriter w("fuzz");
     const uint32_t self = w.Id("fuzz");
     w.AddArea("ITEM", "Area").box[1] = 100;
@@ -93,6 +101,13 @@ std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t siz
     arrow.link = {true, "NoTimingStrategy", self, true, w.Id("B_KEY"), false};
     arrow.keyframes[0].state.position[0] = kArrowX, arrow.keyframes[0].state.position[1] = kArrowY;
     w.AddElement(page, "Picture", "RectShape");
+    // The calendar's day buttons, "day0" under the pointer at (kDayX, kDayY).
+    for (int i = 0; i < 42; ++i) {
+        menuwriter::Element& day = w.AddElement(page, "day" + std::to_string(i), "ButtonInstance");
+        day.link = {true, "NoTimingStrategy", self, true, w.Id("B_KEY"), false};
+        day.keyframes[0].state.position[0] = static_cast<int16_t>(kDayX + (i % 7) * 8);
+        day.keyframes[0].state.position[1] = static_cast<int16_t>(kDayY + (i / 7) * 300);
+    }
     w.AddArea("P_FULL", "Page").box[1] = 640;
     page.caller.hasExecuter = true;
     menuwriter::Action& action = w.AddAction(page.caller.executer, "action", Registered()[actionByte % Registered().size()]);
@@ -124,6 +139,9 @@ std::vector<uint8_t> Package(uint8_t actionByte, const uint8_t* data, size_t siz
     for (const auto& text : std::vector<std::pair<const char*, const char*>>{
              {"ONE", "1"}, {"ABC", "abc"}, {"KG", " kg"}, {"FUZZ", "fuzz.mgb"}})
         w.AddString(text.first, text.second);
+    // The field's text is also each text the calendar pages read: the day's format among them.
+    for (const char* name : {"DAY_NUMBER_STR", "M_DECEMBER", "M_JANUARY", "F_CARDIO", "F_CORE"})
+        w.AddString(name, commonText);
     std::vector<uint8_t> bytes;
     std::string error;
     if (!w.Write(bytes, error)) bytes.clear();
@@ -202,6 +220,22 @@ FUZZ_SEEDS(seeds) {
     seeds.Add("package.bin", Seed(ActionIndex("PackageControl"), 0, -1, 0, "", {{Key("PackageLoad"), TEXT, 3}, {Key("PageToPush"), STRING, 1}}));
     seeds.Add("wrongkinds.bin", Seed(ActionIndex("SetStringText"), 5, 7, 1, "x", {{kTarget, PAGE, 0}, {Key("StringID"), FLOAT, 1},
                                                        {kTarget, INTEGER, 3}, {Key("Append"), TEXT, 1}}));
+    // The calendar pages: the day's format and the other texts from the field; elements 1 Title,
+    // 2 L, 6 day0; pages 0 P_UTIL, 1 P_FULL.
+    seeds.Add("calendarmonth.bin", Seed(ActionIndex("UpdateCalendar"), 0, 0, 8, "%d%n", {{Key("Page"), PAGE, 0}, {Key("DayPage"), PAGE, 1},
+                                                    {Key("GenerateProgram"), BOOL, 1}}));
+    seeds.Add("calendaredit.bin", Seed(ActionIndex("EditCalendar"), 9, 0xFF, 8, "%s%s", {{Key("DurationElement"), ELEMENT, 2},
+                                                   {Key("FocusElement"), ELEMENT, 1}, {Key("Month_Txt"), ELEMENT, 1},
+                                                   {Key("Save"), BOOL, 1}}));
+    seeds.Add("calendartick.bin", Seed(ActionIndex("CalendarTick"), 9, 4, 8, "", {{Key("DurationElement"), ELEMENT, 2},
+                                                   {Key("FocusElement"), ELEMENT, 6}}));
+    seeds.Add("calendaricons.bin", Seed(ActionIndex("ReadCalendarSpecialWorkout"), 12, 31, 8, "", {{Key("Bikini_Icon"), ELEMENT, 1},
+                                                    {Key("Mind_Icon"), ELEMENT, 6}}));
+    seeds.Add("calendarinfo.bin", Seed(ActionIndex("CalendarPushInfoPage"), 0, 0, 0, "", {{Key("activate_pushpage"), BOOL, 1},
+                                                   {Key("info_mouseUp"), BOOL, 1}, {Key("info_Close"), BOOL, 0}}));
+    // A calendar whose count and write index the save file gives out of range.
+    seeds.Add("calendarcount.bin", Seed(ActionIndex("UpdateCalendar"), 1, 1, 12, "%99d", {{Key("Page"), PAGE, 0}, {Key("DayPage"), PAGE, 1}},
+                                        ProfileChanges({{20652, 0x7F}, {20656, 0x7F}, {172, 0x00}, {176, 0x40}})));
     // A current profile that still reads, changed in its name, in its middle and in its last field.
     seeds.Add("profile.bin", Seed(ActionIndex("AddListboxItemIntRange"), 1, 0, 4, "7",
                                   {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 1}, {Key("MaxValue"), INTEGER, 13}},
@@ -224,7 +258,8 @@ FUZZ_TARGET(data, size) {
         changes = data + at + 1;
         at += 1 + 4 * changeCount;
     }
-    const std::vector<uint8_t> package = Package(data[0], data + at, size - at);
+    const std::vector<uint8_t> package =
+        Package(data[0], std::string(reinterpret_cast<const char*>(data + 5), fieldLength), data + at, size - at);
     if (package.empty()) return;
     FuzzHostFile("fuzz.mgb", package.data(), package.size());
     ToolMenuEngine engine;
@@ -258,9 +293,31 @@ FUZZ_TARGET(data, size) {
             stack.EnableControllerPointer(0, true);
             stack.MouseMove(sorvo::MouseInput(0, 0, sorvo::Vector2D<short>(kArrowX + 10, kArrowY + 10)));
         }
+        if (data[3] & 8) {
+            // The day page's date: any month and day of a year near today.
+            TDatetime* date = SorvoCorvane::CalendarDate();
+            date->m_usYear = static_cast<unsigned short>(2000 + data[1] % 64);
+            date->m_usMonth = static_cast<unsigned short>(data[2] % 14);
+            date->m_usDay = static_cast<unsigned short>(data[2] % 33);
+            sorvo::Variant pointer;
+            pointer.SetPointer(date);
+            SorvoCorvane::KelvrinActionHelper::SetUserData("CalendarDate", pointer);
+        }
         for (int run = 0; run < 2; ++run) {
             bool output = false;
+            const sorvo::MouseInput none;
+            // The page hooks: none may stop the event.
+            if (action->OnEnter() || action->OnTick(16) || action->OnMouseUp(none)) std::abort();
             if (action->Execute(nullptr, output)) std::abort();  // every one lets the event go on
+        }
+        if (data[3] & 8) {
+            // A click on the first day button runs its handler, when the action made one.
+            sorvo::PageStack& stack = engine.Engine()->GetPageStack();
+            stack.EnableControllerPointer(0, true);
+            const sorvo::MouseInput at(0, 1, sorvo::Vector2D<short>(kDayX + 4, kDayY + 4));
+            stack.MouseMove(at);
+            stack.MouseDown(at);
+            stack.MouseUp(at);
         }
         if (list && (list->GetCurrentItem() < -1 || list->GetCurrentItem() >= list->GetItemCount())) std::abort();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menu_engine/core/memorypool.h"
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/fontfamily.h"
 #include "menu_engine/document/material.h"
 #include "menu_engine/document/page.h"
@@ -364,6 +365,37 @@ TEST_F(MenuWidgetData, AnInstanceKeepsOneTextPerElementAndItsOffsetInTemplateFra
     EXPECT_EQ(instance->GetTimeOffset(), INT_MAX);
     instance->SetIndexOffset(INT_MIN);
     EXPECT_EQ(instance->GetTimeOffset(), INT_MIN);
+}
+
+// The game sets a button's day and colour through the STRING and MATERIAL_OBJECT properties: no
+// parameter is the instance-wide value, an element Id that element's; an object that is not a
+// material clears the material.
+TEST_F(MenuWidgetData, AnInstancesLabelAndMaterialAreItsStringAndMaterialProperties) {
+    Material stone;
+    FontFamily notMaterial;
+    ButtonInstance* button = Make<ButtonInstance>();
+    const DetailedProperty text(genericproperty::STRING), material(genericproperty::MATERIAL_OBJECT);
+    const SpecificType<Id> element(Id(7));
+    const DetailedProperty elementText(genericproperty::STRING, genericproperty::COMPONENT_ALL, element);
+    const DetailedProperty elementMaterial(genericproperty::MATERIAL_OBJECT, genericproperty::COMPONENT_ALL, element);
+
+    EXPECT_EQ(button->SetDirectProperty(text, U("12")), 1u);
+    EXPECT_EQ(button->GetLabel(), U("12"));
+    EXPECT_EQ(button->GetDirectProperty<BasicString<unsigned short>>(text), U("12"));
+    EXPECT_EQ(button->SetDirectProperty(elementText, U("7th")), 1u);
+    TextDrawInfo* info = nullptr;
+    ASSERT_NE(button->GetLabelStr(Id(7), info), nullptr);
+    EXPECT_EQ(*button->GetLabelStr(Id(7), info), U("7th"));
+    EXPECT_EQ(button->GetLabel(), U("12"));
+
+    EXPECT_EQ(button->SetDirectProperty(material, static_cast<EngineObject*>(&stone)), 1u);
+    EXPECT_EQ(button->GetMaterial(), &stone);
+    EXPECT_EQ(button->GetDirectProperty<EngineObject*>(material), &stone);
+    EXPECT_EQ(button->SetDirectProperty(elementMaterial, static_cast<EngineObject*>(&stone)), 1u);
+    EXPECT_EQ(button->GetMaterial(Id(7)), &stone);
+    button->SetDirectProperty(material, static_cast<EngineObject*>(&notMaterial));
+    EXPECT_EQ(button->GetMaterial(), nullptr);
+    EXPECT_EQ(button->GetMaterial(Id(7)), &stone);
 }
 
 TEST_F(MenuWidgetData, EditBoxesCutToTheirLimitAndMaskWhileAPasswordCharacterIsSet) {

@@ -2,8 +2,9 @@
 // "$LANG$/data/menus/menus.pak" and the workout's "$LANG$/data/menus/ingame.pak": the background
 // the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
 // where the page sits) and, in the front end's archive, the packages of its base path
-// "data/menus/common/": "Common.mgb" with the start page and the empty "Profile.mgb",
-// "NewClient.mgb" and "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
+// "data/menus/common/": "Common.mgb" with the start page, "Profile.mgb" and "NewClient.mgb" with
+// the profile, password and calendar pages (mgb_profile.h) and their day materials' flat textures in
+// "data/menus/textures/", and the empty "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
 // with the in-workout pages. The front end's texts use the fonts of "data/menus/fonts"; the one
 // they name, "sansbold32.mft" with its page, is in the front end's archive too.
 // Both archives hold the panel the baked pages are shown on, "data/menus/models/menus3d/
@@ -27,6 +28,7 @@
 #include "tools/lib/mat_writer.h"
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -173,12 +175,30 @@ bool AddPanel(DemoDisc& disc, std::string& error) {
     return true;
 }
 
+// The calendar's day materials: flat colours.
+bool AddCalendarTextures(DemoDisc& disc, std::string& error) {
+    for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
+        Picture flat;
+        flat.Resize(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                uint8_t* p = flat.At(x, y);
+                p[0] = m.red, p[1] = m.green, p[2] = m.blue, p[3] = 255;
+            }
+        std::vector<uint8_t> dmct;
+        if (!BuildDmct(flat, DmctOptions(), dmct, error)) return false;
+        disc.Add(kFrontEndArchive, std::string(menuwriter::kCalendarTextureFolder) + m.name + ".dmct", std::move(dmct));
+    }
+    return true;
+}
+
 bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     if (!AddPanel(disc, error)) return false;
     std::vector<uint8_t> background;
     if (!BuildDmct(Background(), DmctOptions(), background, error)) return false;
     disc.Add(kFrontEndArchive, "data/menus/textures/bkg_menu.dmct", background);
     disc.Add(kWorkoutArchive, "data/menus/textures/bkg_menu.dmct", std::move(background));
+    if (!AddCalendarTextures(disc, error)) return false;
 
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);

@@ -32,9 +32,11 @@
 #include "render/material/mattexunit.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_nandflow.h"
+#include "progress/calendarpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu_engine_host.h"
@@ -195,7 +197,12 @@ bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, 
                     [&] { s_helper.AddReadPointer(image.data(), static_cast<unsigned long>(image.size())); }) ||
         !load.bIsLoadOK())
         return error = "the profile " + name + " cannot be read from " + dir, false;
-    return UseProfileImage(image.data(), image.size(), "the saved profile " + name, error);
+    if (!UseProfileImage(image.data(), image.size(), "the saved profile " + name, error)) return false;
+    // Chosen as the list page chooses: a saved player, locked while it has a password.
+    CProfile* profile = SorvoCorvane::KelvrinActionHelper::GetCurrentProfile();
+    profile->m_bVisitor = 0;
+    SorvoCorvane::ProfileLock::Set(profile->m_bHasPassword != 0);
+    return true;
 }
 
 bool GameHost::StartSaveSystem(const std::string& dir, std::string& error) {
@@ -264,6 +271,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <vector>
 
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -206,6 +207,7 @@ void BuildCommon(PackageWriter& w) {
     w.AddFontRequest("SansBold32", "../fonts/sansbold32.mft");
     w.AddFontFamily("title").font = "SansBold32";
     AddButtonLook(w);
+    AddCalendarMaterials(w);
 
     Area& page = w.AddArea("STARTPAGE", "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;

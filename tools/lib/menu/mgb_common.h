@@ -5,9 +5,10 @@
 // that lets the background show round them; the entry pages "P_KEYPAD" (digits "Key0" to "Key9"
 // into the field "Source", seven at most, the eighth opening "P_KEYPAD_FULL") and "P_KEYBOARD"
 // ("KeyA" to "KeyZ" and "Space", twenty characters), each with "Delete" and "OK"; the string
-// table "Common" with the game's shared texts and the keyboard's letters. Under "BStart" the
-// start page offers "BNewPlayer", "BChoosePlayer" and "BDeletePlayer", which open the pages of
-// "NewClient" and "Profile" (mgb_profile.h); "Credits" is empty yet.
+// table "Common" with the game's shared texts and the keyboard's letters; the calendar's seven day
+// materials. Under "BStart" the start page offers "BNewPlayer", "BChoosePlayer" and
+// "BDeletePlayer", which open the pages of "NewClient" and "Profile" (mgb_profile.h); "Credits" is
+// empty yet.
 #pragma once
 #include <string>
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -320,6 +321,10 @@ void AddWorkoutMenu(Pkg& p) {
     Element& workout = AddButton(p, page, "BWorkout", "Workout", 220, 180);
     p.w.AddItem(OnClick(p, workout, "GameState").data, "StateIndex", UserItem::INT).i = 0;
     PushOnClick(p, AddButton(p, page, "BPassword", "Password", 220, 244), "P_PASSWORD_OPTIONS");
+    // The progress pages take the menu's place.
+    Element& progress = AddButton(p, page, "BProgress", "Progress", 220, 308);
+    PopOnClick(p, progress);
+    PushOnClick(p, progress, "P_PROGRESS");
     page.defaultElements = {{255, p.Id("BWorkout")}};
 }
 
@@ -391,6 +396,7 @@ void BuildProfile(PackageWriter& w) {
     AddGenericObjects(p, {"P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM", "P_DELETE_CONFIRM",
                           "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
                           "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU"});
+    BuildCalendarProfile(w);
 }
 
 void BuildNewClient(PackageWriter& w) {
@@ -400,6 +406,7 @@ void BuildNewClient(PackageWriter& w) {
     AddNotice(p, "P_NAME_TAKEN", "That name is taken");
     AddPasswordChoice(p);
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
+    BuildCalendarNewClient(w);
 }
 
 }  // namespace menuwriter

@@ -12,11 +12,13 @@
 // pages "LOAD_WITH_PASSWORD" ("BLoad" or "BDelete" by the start page's choice),
 // "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM" and "P_PASSWORD_CHANGE"; the notices
 // "P_PASSWORD_SHORT" and "P_PASSWORD_MISMATCH"; "P_PASSWORD_OPTIONS" (create, change or delete
-// the password); "WORKOUT_MENU" (the player's name, "BWorkout" starting a workout, "BPassword").
+// the password); "WORKOUT_MENU" (the player's name, "BWorkout" starting a workout, "BPassword",
+// "BProgress" leaving it for the progress and calendar pages of mgb_calendar.h, written here too).
 //
 // "NewClient": "P_NAME" (the keyboard, sixty-three characters at most; "OK" names the profile),
 // the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the
-// keypad, "BSkipPassword" saving the profile and going on to "WORKOUT_MENU").
+// keypad, "BSkipPassword" saving the profile and going on to "WORKOUT_MENU"); the new player's
+// calendar pages of mgb_calendar.h.
 //
 // Every keypad field is an edit box showing "*" for each character, emptied on entering its page;
 // its "Delete" key is enabled only while the field holds a character. Notices close with "OK".

@@ -1,0 +1,288 @@
+#include "tools/lib/menu/mgb_calendar.h"
+
+#include <iterator>
+#include <string>
+
+#include "tools/lib/menu/mgb_writer.h"
+
+namespace menuwriter {
+
+const CalendarMaterial kCalendarMaterialColours[7] = {
+    {"cal", 200, 200, 200},         {"cal_Current", 60, 120, 220}, {"cal_Current_ok", 60, 200, 220},
+    {"cal_Current_done", 250, 210, 60}, {"cal_fail", 210, 60, 60},  {"cal_ok", 80, 180, 90},
+    {"cal_done", 200, 140, 30},
+};
+const char* const kCalendarTextureFolder = "data/menus/textures/";
+
+namespace {
+
+constexpr uint32_t kEventMouseUp = 6, kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
+constexpr uint32_t kEventEnter = 11, kEventTick = 15, kPageEvents = 16;             // a page's executer
+constexpr int16_t kDayWidth = 64, kDayHeight = 44, kDayGap = 6, kGridLeft = 80, kGridTop = 96;
+constexpr int16_t kWideWidth = 200, kWideHeight = 48;  // Common's "B_START" look
+// 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected: an outline by state.
+constexpr uint32_t kDayOutline[6] = {0xFF606060u, 0xFF202020u, 0x00000000u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+
+std::string Name(const std::string& stem, int i) { return stem + std::to_string(i); }
+
+Area& AddPage(PackageWriter& w, const std::string& name) {
+    Area& page = w.AddArea(name, "Page");
+    page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
+    page.singleGlobalSelection = true;
+    return page;
+}
+
+Element& AddText(PackageWriter& w, Area& area, const std::string& name, const std::string& text, int16_t left,
+                 int16_t right, int16_t top, int16_t bottom) {
+    Element& element = w.AddElement(area, name, "Text");
+    element.text = text;
+    element.family = {true, w.Id("title"), "Common.mgb"};
+    element.alignX = 1, element.alignY = 1;
+    State& state = element.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    return element;
+}
+
+Executer& Events(Executer& executer, const char* kind, uint32_t count) {
+    if (executer.events.empty()) {
+        executer.kind = kind;
+        executer.events.assign(count, {});
+    }
+    return executer;
+}
+
+// The element's action of the class on activation (after any it has).
+Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
+    button.caller.hasExecuter = true;
+    Executer& executer = Events(button.caller.executer, "ActionExecuterFocusable", kFocusableEvents);
+    executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return w.AddAction(executer, name, className);
+}
+
+// The page's action of the class on the events given.
+Action& OnPage(PackageWriter& w, Area& page, const std::string& name, const std::string& className,
+               std::initializer_list<uint32_t> events) {
+    page.caller.hasExecuter = true;
+    Executer& executer = Events(page.caller.executer, "ActionExecuterPage", kPageEvents);
+    for (uint32_t event : events) executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return w.AddAction(executer, name, className);
+}
+
+void AreaParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
+               const std::string& area) {
+    w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{w.Id(package), w.Id(area)}, "Area"};
+}
+
+// The engine's PushPage: the page, not on top level, priority 0, its default elements selected.
+void PushPage(PackageWriter& w, Element& button, const std::string& name, const std::string& package,
+              const std::string& page) {
+    Action& push = OnActivate(w, button, name, "PushPage");
+    AreaParam(w, push, "Area", package, page);
+    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
+    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
+    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+}
+
+void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
+                  const std::string& page, const std::string& element) {
+    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(package), w.Id(page), w.Id(element)}, "Element"};
+}
+
+// A button of Common's "B_START" look with its label, at (x, y).
+Element& AddWideButton(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int16_t x,
+                       int16_t y) {
+    Element& button = w.AddElement(page, name, "ButtonInstance");
+    button.link = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("B_START"), false};
+    button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
+    AddText(w, page, name + " label", label, x, static_cast<int16_t>(x + kWideWidth), y,
+            static_cast<int16_t>(y + kWideHeight));
+    return button;
+}
+
+// Activating the button pushes the page of the package.
+Element& AddLinkButton(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int16_t x,
+                       int16_t y, const std::string& package, const std::string& target, bool popFirst) {
+    Element& button = AddWideButton(w, page, name, label, x, y);
+    if (popFirst) w.AddItem(OnActivate(w, button, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
+    PushPage(w, button, name + ".push", package, target);
+    return button;
+}
+
+// The day button's look: the material the page gives fills it, its label on top, an outline by
+// state.
+void AddDayLook(PackageWriter& w) {
+    Area& look = w.AddArea("B_DAY", "Button");
+    look.frameRate = 10;
+    look.box[1] = kDayWidth, look.box[3] = kDayHeight;
+    for (size_t i = 0; i < 6; ++i) look.stateFrames[i] = 10 * static_cast<int32_t>(i);
+    Element& face = w.AddElement(look, "B_DAY face", "Image");
+    State& faceState = face.keyframes[0].state;
+    faceState.rect[1] = kDayWidth, faceState.rect[3] = kDayHeight;
+    Element& outline = w.AddElement(look, "B_DAY outline", "RectShape");
+    outline.filled = false;
+    outline.outlined = true;
+    outline.keyframes.clear();
+    for (size_t i = 0; i < 6; ++i) {
+        outline.keyframes.emplace_back();
+        Keyframe& keyframe = outline.keyframes.back();
+        keyframe.frame = 10 * static_cast<int32_t>(i);
+        keyframe.state.flags = 0xFFFFFFFFu;
+        keyframe.state.rect[1] = kDayWidth, keyframe.state.rect[3] = kDayHeight;
+        keyframe.state.outlineColour = kDayOutline[i];
+        keyframe.state.outlineWeight = 3;
+    }
+    Element& label = AddText(w, look, "B_DAY label", "", 0, kDayWidth, 0, kDayHeight);
+    label.keyframes[0].state.colour = 0xFF202020u;
+}
+
+// A month page: the grid, the month's name, the steps; "UpdateCalendar" on entering, each tick and
+// each release of the pointer.
+Area& AddMonthPage(PackageWriter& w, const std::string& self, const std::string& name, bool generate) {
+    const std::string package = "Profile";  // the day look's
+    Area& page = AddPage(w, name);
+    page.defaultElements = {{255, w.Id("day0")}};
+    for (int i = 0; i < 42; ++i) {
+        Element& day = w.AddElement(page, Name("day", i), "ButtonInstance");
+        day.link = {true, "NoTimingStrategy", w.Id(package), true, w.Id("B_DAY"), false};
+        day.keyframes[0].state.position[0] = static_cast<int16_t>(kGridLeft + (i % 7) * (kDayWidth + kDayGap));
+        day.keyframes[0].state.position[1] = static_cast<int16_t>(kGridTop + (i / 7) * (kDayHeight + kDayGap));
+    }
+    for (int d = 0; d < 7; ++d) {
+        static const char* const kDays[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+        const int16_t x = static_cast<int16_t>(kGridLeft + d * (kDayWidth + kDayGap));
+        AddText(w, page, Name("weekday", d), kDays[d], x, static_cast<int16_t>(x + kDayWidth), 56, 92);
+    }
+    AddText(w, page, "Txt_Month", "", 160, 480, 8, 52);
+    for (const auto& step : {std::make_pair("Previous_Month", "<"), std::make_pair("Next_Month", ">")}) {
+        const bool next = std::string(step.first) == "Next_Month";
+        Element& button = w.AddElement(page, step.first, "ButtonInstance");
+        button.link = {true, "NoTimingStrategy", w.Id(package), true, w.Id("B_DAY"), false};
+        const int16_t x = next ? 496 : 80;
+        button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = 8;
+        AddText(w, page, std::string(step.first) + " label", step.second, x, static_cast<int16_t>(x + kDayWidth), 8,
+                static_cast<int16_t>(8 + kDayHeight));
+    }
+    Action& update = OnPage(w, page, name + ".update", "UpdateCalendar", {kEventEnter, kEventTick, kEventMouseUp});
+    AreaParam(w, update, "Page", self, name);
+    AreaParam(w, update, "DayPage", "Profile", "P_CALENDAR_DAY");
+    w.AddItem(update.data, "GenerateProgram", UserItem::BOOL).i = generate ? 1 : 0;
+    return page;
+}
+
+// The day page: the length list with its steps, the focus, the icons, save and back.
+void AddDayPage(PackageWriter& w) {
+    const std::string self = "Profile", name = "P_CALENDAR_DAY";
+    Area& page = AddPage(w, name);
+    page.defaultElements = {{255, w.Id("BSave")}};
+    AddText(w, page, "Month_Txt", "", 120, 400, 16, 60);
+    AddText(w, page, "Day", "", 400, 520, 16, 60);
+
+    Element& list = w.AddElement(page, "time_ListBox", "ListBox");
+    list.shown = 1;
+    list.item = {true, "NoTimingStrategy", w.Id(self), true, w.Id("B_DAY"), false};
+    list.keyframes[0].state.position[0] = 288, list.keyframes[0].state.position[1] = 90;
+    AddText(w, page, "time_label", "x 15 min", 360, 560, 90, 134);
+    for (const auto& step : {std::make_pair("up", "ListboxNextItem"), std::make_pair("down", "ListboxPrevItem")}) {
+        const bool up = std::string(step.first) == "up";
+        Element& button = w.AddElement(page, step.first, "ButtonInstance");
+        button.link = {true, "NoTimingStrategy", w.Id(self), true, w.Id("B_DAY"), false};
+        const int16_t x = up ? 360 : 216;
+        button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = 150;
+        AddText(w, page, std::string(step.first) + " label", up ? "+" : "-", x, static_cast<int16_t>(x + kDayWidth),
+                150, 150 + kDayHeight);
+        ElementParam(w, OnActivate(w, button, std::string(step.first) + ".step", step.second), "Target", self, name,
+                     "time_ListBox");
+    }
+    AddText(w, page, "FocusElement", "", 120, 520, 210, 254);
+    const char* const icons[4] = {"Bikini_Icon", "NewYear_Icon", "Mom_Icon", "Mind_Icon"};
+    for (int i = 0; i < 4; ++i) {
+        Element& icon = w.AddElement(page, icons[i], "RectShape");
+        State& state = icon.keyframes[0].state;
+        const int16_t x = static_cast<int16_t>(200 + i * 64);
+        state.rect[0] = x, state.rect[1] = static_cast<int16_t>(x + 48), state.rect[2] = 270, state.rect[3] = 318;
+        for (uint32_t& corner : state.corners) corner = 0xFF3CD2FAu;
+        icon.hidden = true;
+    }
+
+    Element& save = AddWideButton(w, page, "BSave", "Save", 100, 360);
+    Action& edit = OnActivate(w, save, "BSave.edit", "EditCalendar");
+    ElementParam(w, edit, "DurationElement", self, name, "time_ListBox");
+    ElementParam(w, edit, "FocusElement", self, name, "FocusElement");
+    w.AddItem(edit.data, "Save", UserItem::BOOL).i = 1;
+    OnActivate(w, save, "BSave.save", "SaveProfile");
+    w.AddItem(OnActivate(w, save, "BSave.pop", "PopPage").data, "priority", UserItem::INT).i = 0;
+    PushPage(w, save, "BSave.push", self, "P_CALENDAR_PROFILE");
+    AddLinkButton(w, page, "Back", "Back", 340, 360, self, "P_CALENDAR_PROFILE", true);
+
+    Action& fill = OnPage(w, page, name + ".fill", "AddListboxItemIntRange", {kEventEnter});
+    ElementParam(w, fill, "Target", self, name, "time_ListBox");
+    w.AddItem(fill.data, "RemoveItems", UserItem::BOOL).i = 1;
+    w.AddItem(fill.data, "MinValue", UserItem::INT).i = 0;
+    w.AddItem(fill.data, "MaxValue", UserItem::INT).i = 9;
+    Action& show = OnPage(w, page, name + ".show", "EditCalendar", {kEventEnter});
+    ElementParam(w, show, "DurationElement", self, name, "time_ListBox");
+    ElementParam(w, show, "FocusElement", self, name, "FocusElement");
+    ElementParam(w, show, "Month_Txt", self, name, "Month_Txt");
+    Action& tick = OnPage(w, page, name + ".tick", "CalendarTick", {kEventEnter, kEventTick});
+    ElementParam(w, tick, "DurationElement", self, name, "time_ListBox");
+    ElementParam(w, tick, "FocusElement", self, name, "FocusElement");
+    Action& icons_ = OnPage(w, page, name + ".icons", "ReadCalendarSpecialWorkout", {kEventEnter});
+    for (const char* icon : icons) ElementParam(w, icons_, icon, self, name, icon);
+}
+
+// An information page over the calendar: a message and "Close".
+void AddInfoPage(PackageWriter& w, const std::string& name, const std::string& message) {
+    Area& page = AddPage(w, name);
+    page.defaultElements = {{255, w.Id("Close")}};
+    Element& backdrop = w.AddElement(page, "Backdrop", "RectShape");
+    State& box = backdrop.keyframes[0].state;
+    box.rect[0] = 40, box.rect[1] = 600, box.rect[2] = 140, box.rect[3] = 430;
+    for (uint32_t& corner : box.corners) corner = 0xF0402010u;
+    AddText(w, page, "Message", message, 40, 600, 160, 240);
+    Element& close = AddWideButton(w, page, "Close", "Close", 220, 360);
+    w.AddItem(OnActivate(w, close, name + ".closed", "CalendarPushInfoPage").data, "info_Close", UserItem::BOOL).i = 1;
+    w.AddItem(OnActivate(w, close, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
+}
+
+}  // namespace
+
+void AddCalendarMaterials(PackageWriter& w) {
+    for (const CalendarMaterial& m : kCalendarMaterialColours)
+        w.AddMaterial(m.name, std::string("../textures/") + m.name + ".tga");
+}
+
+void BuildCalendarProfile(PackageWriter& w) {
+    const uint32_t self = w.Id("Profile");
+    AddDayLook(w);
+    Area& progress = AddPage(w, "P_PROGRESS");
+    progress.defaultElements = {{255, w.Id("BCalendar")}};
+    AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
+    AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false);
+    AddDayPage(w);
+    w.SetGenericTable("Profile");
+    for (const char* name : {"P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY"})
+        w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+}
+
+void BuildCalendarNewClient(PackageWriter& w) {
+    const uint32_t self = w.Id("NewClient");
+    // The month page's day buttons and steps take the profile package's look.
+    Area& month = AddMonthPage(w, "NewClient", "P_CALENDAR_NEWCLIENT", true);
+    // Entering arms the information page, the first tick after shows it.
+    Executer& events = month.caller.executer;
+    events.events[kEventEnter].push_back(static_cast<uint32_t>(events.actions.size()));
+    w.AddItem(w.AddAction(events, "P_CALENDAR_NEWCLIENT.arm", "CalendarPushInfoPage").data, "activate_pushpage",
+              UserItem::BOOL)
+        .i = 1;
+    events.events[kEventTick].push_back(static_cast<uint32_t>(events.actions.size()));
+    w.AddAction(events, "P_CALENDAR_NEWCLIENT.push", "CalendarPushInfoPage");
+    Element& info = AddWideButton(w, month, "BInfo", "?", 420, 412);
+    OnActivate(w, info, "BInfo.link", "LinkInfoCalendar");
+    AddInfoPage(w, "P_INFO_CALENDAR_NEWCLIENT", "Your workout days are planned");
+    AddInfoPage(w, "P_INFO_CALENDAR_1", "Click a day to change it");
+    w.SetGenericTable("NewClient");
+    for (const char* name : {"P_CALENDAR_NEWCLIENT", "P_INFO_CALENDAR_NEWCLIENT", "P_INFO_CALENDAR_1"})
+        w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+}
+
+}  // namespace menuwriter
