@@ -12,6 +12,7 @@
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
@@ -89,6 +90,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
 

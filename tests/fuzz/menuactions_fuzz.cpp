@@ -28,6 +28,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
@@ -46,6 +47,7 @@ const std::vector<const char*>& Registered() {
     static std::vector<const char*> names;
     if (names.empty()) {
         SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::InstallElementActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
             if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)

@@ -21,6 +21,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
@@ -230,6 +231,7 @@ GameHost::~GameHost() {
 bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error) {
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
