@@ -174,6 +174,11 @@ protected:
         const sorvo::Page* top = engine.Engine()->GetPageStack().Peek(false, 0);
         return top == nullptr ? "none" : SorvoManager::PageName(top);
     }
+    // Back to P_PD alone on the stack.
+    void BackToPage() {
+        sorvo::PageStack& stack = engine.Engine()->GetPageStack();
+        while (stack.GetNbPages() > 1) stack.Pop(false, 0, true);
+    }
     bool On(const char* name) const {
         return engine.Engine()->GetPageStack().Peek(false, 0) == package->FindArea(sorvo::Id::Hash(name));
     }
