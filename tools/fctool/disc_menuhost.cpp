@@ -28,6 +28,7 @@
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_writer.h"
@@ -184,6 +185,7 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     if (!AddPackage(disc, common, "Common", error)) return false;
     for (const char* name : menuwriter::kEmptyFrontEndPackages) {
         menuwriter::PackageWriter empty(name);
+        if (std::string(name) == "NewClient") menuwriter::BuildPlayerData(empty);
         if (!AddPackage(disc, empty, name, error)) return false;
     }
     menuwriter::PackageWriter inGame("InGame");

@@ -32,6 +32,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -242,6 +243,9 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
+    menuwriter::PackageWriter newClient("NewClient");
+    menuwriter::BuildPlayerData(newClient);
+    LearnNames(newClient.NameFile());
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)
