@@ -5,8 +5,8 @@
 // that lets the background show round them; the entry pages "P_KEYPAD" (digits "Key0" to "Key9"
 // into the field "Source", seven at most, the eighth opening "P_KEYPAD_FULL") and "P_KEYBOARD"
 // ("KeyA" to "KeyZ" and "Space", twenty characters), each with "Delete" and "OK"; the string
-// table "Common" with the game's shared texts and the keyboard's letters. "Profile", "NewClient"
-// and "Credits" are empty yet.
+// table "Common" with the game's shared texts and the keyboard's letters. "Profile" and "Credits"
+// are empty yet; "NewClient" holds the pages of mgb_playerdata.h.
 #pragma once
 #include <string>
 
