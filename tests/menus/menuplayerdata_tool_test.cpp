@@ -89,4 +89,18 @@ TEST(PlayerDataPlay, TheBodyWeightAndTheSoundStepsComeBackFromTheProfile) {
     EXPECT_EQ(Chosen(lines, "EffectsTarget"), std::vector<std::string>{"10"});
 }
 
+// Every row of the page shows its label and its list's current item in the font of "Common".
+TEST(PlayerDataPlay, TheBakedPageShowsEachRowsLabelAndItem) {
+    TempDir dir;
+    const CommandResult result = Play("push P_PLAYER_DATA\nbake " + dir / "c.png\n", ImperialProfile(dir));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const menutool::Picture picture = menutool::Read(dir / "c.png");
+    ASSERT_EQ(picture.width, 640);
+    for (int row = 0; row < 6; ++row) {
+        const int top = 24 + 58 * row;
+        EXPECT_GT(picture.CountWhite(20, 184, top + 4, top + 36), 20) << "label of row " << row;
+        EXPECT_GT(picture.CountWhite(250, 478, top + 4, top + 36), 20) << "item of row " << row;
+    }
+}
+
 }  // namespace
