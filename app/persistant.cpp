@@ -12,6 +12,7 @@
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
@@ -92,6 +93,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();

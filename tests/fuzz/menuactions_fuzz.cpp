@@ -30,6 +30,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
@@ -49,6 +50,7 @@ const std::vector<const char*>& Registered() {
     static std::vector<const char*> names;
     if (names.empty()) {
         SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
         for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
@@ -71,7 +73,12 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "PageToPush", "Page",       "DayPage",        "GenerateProgram",
                              "activate_pushpage", "info_mouseUp", "info_Close", "DurationElement",
                              "FocusElement", "Month_Txt", "Save",       "Bikini_Icon",   "NewYear_Icon",
-                             "Mom_Icon",   "Mind_Icon",  "Other"};
+                             "Mom_Icon",   "Mind_Icon",  "YearsBefore", "YearsAfter",   "FromCm",
+                             "ToCm",       "Weight_goal", "FromKg",     "ToKg",          "MetricalSystem",
+                             "Gender",     "Height",     "BirthdayYear", "BirthdayMonth", "BirthdayDay",
+                             "Length_Listbox", "Weight_list", "Weight_type", "Calendar_Page", "Info_Button",
+                             "Kilos_txt",  "NewClient_package", "Profile_package", "Calendar", "MusicTarget",
+                             "VoiceTarget", "EffectsTarget", "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -241,6 +248,27 @@ FUZZ_SEEDS(seeds) {
                                   {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 1}, {Key("MaxValue"), INTEGER, 13}},
                                   ProfileChanges({{0, 'Z'}, {1, 0xFF}, {PROFILE_IMAGE_SIZE / 2, 0x80},
                                                   {PROFILE_IMAGE_SIZE - 1, 2}})));
+    // Player data, weight and sound: ranges past any list, every field from one list of numbers.
+    seeds.Add("years.bin", Seed(ActionIndex("AddListboxYear"), 0, -1, 0, "", {{kTarget, ELEMENT, 2},
+                                                {Key("YearsBefore"), INTEGER, 0x7FFF}, {Key("YearsAfter"), INTEGER, 0x7FFF}}));
+    seeds.Add("heights.bin", Seed(ActionIndex("AddListboxHeight"), 0, -1, 0, "", {{kTarget, ELEMENT, 2},
+                                                  {Key("FromCm"), INTEGER, 0x8000}, {Key("ToCm"), INTEGER, 0x7FFF}}));
+    seeds.Add("sizes.bin", Seed(ActionIndex("AddListboxSize"), 0, -1, 4, "", {{kTarget, ELEMENT, 2},
+                                                {Key("FromCm"), INTEGER, 0x7F00}, {Key("ToCm"), INTEGER, 0x7FFF}},
+                                ProfileChanges({{219960 + 3, 1}})));
+    seeds.Add("writeprofile.bin", Seed(ActionIndex("WritePlayerDataProfile"), 13, 12, 0, "",
+                                       {{Key("MetricalSystem"), ELEMENT, 2}, {Key("Gender"), ELEMENT, 2},
+                                        {Key("Height"), ELEMENT, 2}, {Key("BirthdayYear"), ELEMENT, 2},
+                                        {Key("BirthdayMonth"), ELEMENT, 2}, {Key("BirthdayDay"), ELEMENT, 2}}));
+    seeds.Add("readprofile.bin", Seed(ActionIndex("ReadPlayerDataProfile"), 40, -1, 0, "",
+                                      {{Key("Height"), ELEMENT, 2}, {Key("BirthdayMonth"), ELEMENT, 2}}));
+    seeds.Add("weight.bin", Seed(ActionIndex("WeightData"), 3, 2, 0, "", {{Key("Weight_list"), ELEMENT, 2},
+                                                 {Key("Save"), BOOL, 1}, {Key("Weight_type"), INTEGER, 1}}));
+    seeds.Add("weightinfo.bin", Seed(ActionIndex("WeightDataInfo"), 0, -1, 0, "", {{Key("Kilos_txt"), ELEMENT, 1}}));
+    seeds.Add("links.bin", Seed(ActionIndex("WeightLinks"), 0, -1, 0, "", {{Key("Calendar"), BOOL, 1}}));
+    seeds.Add("length.bin", Seed(ActionIndex("WritePlayerDataWorkout"), 4, 3, 0, "", {{Key("Length_Listbox"), ELEMENT, 2}}));
+    seeds.Add("sound.bin", Seed(ActionIndex("SaveSoundOptionsToProfile"), 30, 29, 0, "",
+                                {{Key("MusicTarget"), ELEMENT, 2}, {Key("EffectsTarget"), ELEMENT, 2}}));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));

@@ -78,7 +78,7 @@ TEST_F(PasswordPages, AMismatchKeepsTheFirstEntryAndEmptiesTheConfirmation) {
     EXPECT_FALSE(TypeAndOk("P_PASSWORD_CONFIRM", "2468"));
     EXPECT_EQ(Password(), "2468");
     EXPECT_EQ(Current().m_bHasPassword, 1);
-    EXPECT_EQ(Top(), "WORKOUT_MENU");
+    EXPECT_EQ(Top(), "P_PLAYER_DATA") << "the new player's data next";
     EXPECT_EQ(Saved(), std::vector<std::string>{"Ann"});
     EXPECT_EQ(Notices().find("2468"), std::string::npos) << Notices();
 }
@@ -189,10 +189,10 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     // Backing out of the check page, then every road that would use the profile.
     host->PopPage(false, 0, false);
     Current().m_iMusicVolume = 1;
-    EXPECT_TRUE(Click("WORKOUT_MENU", "BWorkout"));
+    EXPECT_TRUE(Click("P_WORKOUT_LENGTH", "OK"));
     EXPECT_TRUE(Click("STARTPAGE", "BStart"));
     EXPECT_EQ(menuState, -1) << "no workout";
-    EXPECT_TRUE(Click("P_PASSWORD_CHOICE", "BSkipPassword"));
+    EXPECT_TRUE(Click("P_BODY_WEIGHT", "OK"));
     SetText("P_PASSWORD_CHANGE", "Source", "1357");
     EXPECT_TRUE(Click("P_PASSWORD_CHANGE", "OK"));
     EXPECT_TRUE(Click("P_PASSWORD_OPTIONS", "Button_Delete"));
@@ -201,7 +201,7 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     // The right password lets it play.
     SetText("LOAD_WITH_PASSWORD", "Source", "2468");
     EXPECT_FALSE(Click("LOAD_WITH_PASSWORD", "BLoad"));
-    EXPECT_FALSE(Click("WORKOUT_MENU", "BWorkout"));
+    EXPECT_FALSE(Click("P_WORKOUT_LENGTH", "OK"));
     EXPECT_EQ(menuState, SorvoCorvane::MENU_STATE_WORKOUT);
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
     EXPECT_EQ(Notices().find("2468"), std::string::npos) << Notices();
@@ -237,14 +237,15 @@ TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
     std::string script = "push STARTPAGE\nclick BNewPlayer\nclick KeyA\nclick KeyN\nclick KeyN\nclick OK\n"
                          "click BCreatePassword\n";
     for (int round = 0; round < 2; ++round) script += "click Key2\nclick Key4\nclick Key6\nclick Key8\ntext Source\nclick OK\n";
-    script += "text PlayerName\n";
+    script += "click OK\nclick OK\ntext PlayerName\n";  // the player data and body weight as they are
     dir.Write("s.txt", script);
     const CommandResult play = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --nand " +
                                                          dir / "flash" + " --script " + dir / "s.txt"));
     ASSERT_EQ(play.status, 0) << play.err;
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(play.out),
                                   {"push P_NAME", "push P_PASSWORD_CHOICE", "push P_PASSWORD_NEW", "text Source: ****",
-                                   "push P_PASSWORD_CONFIRM", "text Source: ****", "push WORKOUT_MENU",
+                                   "push P_PASSWORD_CONFIRM", "text Source: ****", "push P_PLAYER_DATA",
+                                   "push P_BODY_WEIGHT", "push WORKOUT_MENU",
                                    "text PlayerName: ANN"}))
         << play.out;
     const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + dir / "flash/slot_0_0.sav");

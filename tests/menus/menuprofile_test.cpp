@@ -130,13 +130,16 @@ TEST_F(ProfilePages, AFailedSaveIsReportedAndTheFlowStops) {
     Enter("P_NAME");
     SetText("P_NAME", "Source", "Ann");
     EXPECT_FALSE(Click("P_NAME", "OK"));
+    EXPECT_FALSE(Click("P_PASSWORD_CHOICE", "BSkipPassword"));
+    EXPECT_EQ(Top(), "P_PLAYER_DATA");
+    EXPECT_EQ(Saved(), std::vector<std::string>{}) << "saved with the body weight";
     // The save data are gone behind the save system's back: the write fails.
     g_pLoadSave = nullptr;
-    EXPECT_TRUE(Click("P_PASSWORD_CHOICE", "BSkipPassword"));
+    EXPECT_TRUE(Click("P_BODY_WEIGHT", "OK"));
     g_pLoadSave = &save;
     EXPECT_NE(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Notices(), "The profile Ann is not saved\n");
-    EXPECT_FALSE(Click("P_PASSWORD_CHOICE", "BSkipPassword"));
+    EXPECT_FALSE(Click("P_BODY_WEIGHT", "OK"));
     EXPECT_EQ(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Saved(), std::vector<std::string>{"Ann"});
     EXPECT_EQ(Text("WORKOUT_MENU", "PlayerName"), "Ann");

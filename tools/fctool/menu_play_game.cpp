@@ -22,6 +22,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
@@ -268,6 +269,7 @@ GameHost::~GameHost() {
 bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error) {
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();

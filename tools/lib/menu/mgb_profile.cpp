@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -114,6 +115,14 @@ void Push(Pkg& p, Executer& executer, uint32_t event, const std::string& package
 
 void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::string& package = "") {
     Push(p, button.caller.executer, kEventActivate, package.empty() ? p.name : package, page);
+}
+
+// A page of "NewClient", loaded after this package: opened by its name when clicked.
+void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
+    Action& open = OnClick(p, button, "PackageControl");
+    UserItem& package = p.w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
+    package.table = p.Id("Common"), package.resource = p.Id("PKG_NEWCLIENT");
+    p.w.AddItem(open.data, "PageToPush", UserItem::STRING).text = page;
 }
 
 void PopOnClick(Pkg& p, Element& button, int times = 1) {
@@ -278,7 +287,7 @@ void AddNewPasswordPages(Pkg& p) {
     Flag(p, confirm, "Confirm");
     PageItem(p, confirm, "OnMismatch", p.name, "P_PASSWORD_MISMATCH");
     OnClick(p, done, "SaveProfile");
-    PushOnClick(p, done, "WORKOUT_MENU");
+    OpenNewClientPage(p, done, "P_PLAYER_DATA");
 
     Area& change = AddKeypadPage(p, "P_PASSWORD_CHANGE", "New password");
     Element& changed = AddButton(p, change, "OK", "OK", 400, 340, true);
@@ -318,11 +327,12 @@ void AddWorkoutMenu(Pkg& p) {
     Element& name = AddText(p, page, "PlayerName", "", 40, 600, 40, 100);
     (void)name;
     Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", "WORKOUT_MENU", "PlayerName");
-    Element& workout = AddButton(p, page, "BWorkout", "Workout", 220, 180);
-    p.w.AddItem(OnClick(p, workout, "GameState").data, "StateIndex", UserItem::INT).i = 0;
-    PushOnClick(p, AddButton(p, page, "BPassword", "Password", 220, 244), "P_PASSWORD_OPTIONS");
+    // The workout starts from the length page.
+    OpenNewClientPage(p, AddButton(p, page, "BWorkout", "Workout", 220, 180), "P_WORKOUT_LENGTH");
+    OpenNewClientPage(p, AddButton(p, page, "BOptions", "Options", 220, 244), "P_OPTIONS");
+    PushOnClick(p, AddButton(p, page, "BPassword", "Password", 220, 308), "P_PASSWORD_OPTIONS");
     // The progress pages take the menu's place.
-    Element& progress = AddButton(p, page, "BProgress", "Progress", 220, 308);
+    Element& progress = AddButton(p, page, "BProgress", "Progress", 220, 372);
     PopOnClick(p, progress);
     PushOnClick(p, progress, "P_PROGRESS");
     page.defaultElements = {{255, p.Id("BWorkout")}};
@@ -372,8 +382,7 @@ void AddPasswordChoice(Pkg& p) {
     PushOnClick(p, create, "P_PASSWORD_NEW", "Profile");
     Element& skip = AddButton(p, page, "BSkipPassword", "No password", 220, 224);
     Flag(p, OnClick(p, skip, "CreateOrSkipPassword"), "Skip_Password");
-    OnClick(p, skip, "SaveProfile");
-    PushOnClick(p, skip, "WORKOUT_MENU", "Profile");
+    PushOnClick(p, skip, "P_PLAYER_DATA");
     page.defaultElements = {{255, p.Id("BSkipPassword")}};
 }
 
@@ -406,6 +415,7 @@ void BuildNewClient(PackageWriter& w) {
     AddNotice(p, "P_NAME_TAKEN", "That name is taken");
     AddPasswordChoice(p);
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
+    BuildPlayerData(w);
     BuildCalendarNewClient(w);
 }
 
