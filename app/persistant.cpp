@@ -12,7 +12,10 @@
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
@@ -92,8 +95,11 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
     // The game's menu actions that exist so far give the action table their factories.
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallGameFlowActions();
+    SorvoCorvane::InstallProfileActions();
+    SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();

@@ -120,13 +120,6 @@ public:
     // its planned time. A failed save is reported; the profile stays in memory.
     static void UpdateAndSaveProfile();
 
-    // ---- Choosing the profile ----
-    // Stand-in for the menus' profile pages until they are built: the named profile becomes the
-    // current one, read from the save data when saved there, else new with the defaults and
-    // saved at once (a saved one that cannot be read plays unsaved, so its slot is kept); null
-    // leaves the guest.
-    static void PlayProfile(const char* szName);
-
     // ---- State ----
     static int m_iState;      // -1 until Init makes the first change
     static int m_iLastState;  // state before the last change

@@ -206,6 +206,14 @@ int CProfile::iGetFirstEmptyPhysChal() {
     return i;
 }
 
+int CProfile::iPeekFirstEmptyPhysChal() const {
+    // With a full table the drop would move every entry down one: entry 899 stays, entry 0 would
+    // hold what entry 1 holds now.
+    const int n = iUsed(m_iNumPhysChal, PROFILE_MAX_PHYSCHAL);
+    if (n == PROFILE_MAX_PHYSCHAL) return m_iTotalWorkouts > 1 ? PROFILE_MAX_PHYSCHAL - 1 : 1;
+    return m_iTotalWorkouts > 1 ? n : 0;
+}
+
 void CProfile::AddPhysChalToProfile(TOnePhysChal*) {
     const int n = iUsed(m_iNumPhysChal, PROFILE_MAX_PHYSCHAL);
     ++m_iTotalPhysChal;

@@ -34,6 +34,9 @@ public:
     // The challenge entry to fill, dated now: the entry after the last one in use once more than
     // one workout was ever recorded, else entry 0. At 900 entries the oldest is dropped.
     int iGetFirstEmptyPhysChal();
+    // The entry iGetFirstEmptyPhysChal would give, without dating it or dropping the oldest: the
+    // pages that only show or edit the current weight read it through this.
+    int iPeekFirstEmptyPhysChal() const;
     // Counts the entry filled in place; the entries not in use repeat the latest one.
     void AddPhysChalToProfile(TOnePhysChal* poIgnored);
     // The latest challenge and weight entry (entry 0 while none is in use).

@@ -14,8 +14,17 @@ namespace SorvoCorvane {
     public:                                                            \
         unsigned char m_bRead = 0;                                     \
     };
-SORVO_DIRECTION_ACTION_(ActionPlayerDataProfile)
-SORVO_DIRECTION_ACTION_(ActionPlayerDataWorkout)
+#define SORVO_DIRECTION_ACTION_RUN_(Class)                                       \
+    class Class : public sorvo::Action {                                         \
+        SORVO_OBJECT(Class, sorvo::Action)                                       \
+    public:                                                                      \
+        unsigned char m_bRead = 0;                                               \
+        bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;  \
+    };
+// Player data (playerdataactions.cpp).
+SORVO_DIRECTION_ACTION_RUN_(ActionPlayerDataProfile)
+SORVO_DIRECTION_ACTION_RUN_(ActionPlayerDataWorkout)
+#undef SORVO_DIRECTION_ACTION_RUN_
 SORVO_DIRECTION_ACTION_(ActionCalendarSpecialWorkout)
 #undef SORVO_DIRECTION_ACTION_
 

@@ -13,6 +13,7 @@
 #include "menu_engine/document/focusable.h"
 #include "menus/actionregister.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/actions/profileactions.h"
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "render/movie/movie.h"
@@ -84,6 +85,7 @@ float ParamFloat(const sorvo::UserData& roData, const char* szKey) {
 void (*ActionGameState::ms_pfnSetMenuState)(int) = nullptr;
 
 bool ActionGameState::Execute(sorvo::ActionIOState*, bool&) {
+    if (H::GetParamInteger(*this, "StateIndex", NO_VALUE) == 0 && ProfileLock::bIsLocked()) return true;
     WithInteger(*this, "StateIndex", [](int iIndex) {
         if (!ms_pfnSetMenuState) return;
         if (iIndex == 0) ms_pfnSetMenuState(MENU_STATE_WORKOUT);

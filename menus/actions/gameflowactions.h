@@ -25,7 +25,8 @@ namespace SorvoCorvane {
     };
 
 // "StateIndex": 0 sets the menu phase's state to MENU_STATE_WORKOUT, 7 to MENU_STATE_START_PAGE
-// (through ms_pfnSetMenuState; nothing without it); others change nothing.
+// (through ms_pfnSetMenuState; nothing without it); others change nothing. 0 is refused (true)
+// while the current profile waits for its password.
 class ActionGameState : public sorvo::Action {
     SORVO_OBJECT(ActionGameState, sorvo::Action)
 public:

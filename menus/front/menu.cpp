@@ -21,6 +21,7 @@
 #include "menu_engine/document/page.h"
 #include "menus/actions/commontexts.h"
 #include "menus/actions/gameflowactions.h"
+#include "menus/actions/profileactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/front/menucammgr.h"
 #include "menus/front/menuchoices.h"
@@ -257,10 +258,6 @@ void CMenu::Init() {
     }
 
     if (CGame::m_iState != GS_MENUS && g_pLoadSave) FC_STEP(g_pLoadSave->BootUp());
-    if (!ms_bProfileChosen) {
-        ms_bProfileChosen = true;
-        FC_STEP(CGame::PlayProfile(ms_szHostProfile));
-    }
 
     CPAKFileMgr::m_iMemBlock = kGlobalBlock;
     // A damaged archive is refused with the archive manager's message; the scene shows without pages.
@@ -367,6 +364,20 @@ void CMenu::Update(float dt) {
     Step(dt);
 }
 
+void CMenu::ChooseHostProfile() {
+    if (ms_bProfileChosen || !ms_szHostProfile) return;
+    // Once the start page has entered (its actions list the profiles afresh), as if the player
+    // chose the profile there.
+    const SorvoCorvane::SorvoManager* poHost = SorvoCorvane::SorvoManager::GetSingleton();
+    const sorvo::PageStack* poStack = poHost ? poHost->poGetPageStack() : nullptr;
+    sorvo::Page* poStart = SorvoCorvane::SorvoManager::poFindPage("STARTPAGE");
+    const bool bEntered = poStack && poStack->GetNbPages() > 0 &&
+                          poStack->GetManagedPage(poStack->GetNbPages() - 1).poPage == poStart;
+    if (poStart && !bEntered) return;
+    ms_bProfileChosen = true;
+    FC_STEP(SorvoCorvane::ChooseProfile(ms_szHostProfile));
+}
+
 void CMenu::StartMenus(bool bLookAt) {
     PlayMusic();
     FC_STEP(CCursor::Visible(true));
@@ -440,6 +451,7 @@ void CMenu::Step(float dt) {
                 PushNamedPage("STARTPAGE");
                 m_bStartPagePushed = true;
             }
+            ChooseHostProfile();
             break;
         case STATE_WORKOUT:
             FC_STEP(CScrFXMgr::Fade(0x00000000u, 0xFF000000u, 3.0f));

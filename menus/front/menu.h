@@ -60,7 +60,8 @@ public:
     enum SubTitleEnum { ST_NONE = 0, ST_ADJUST = 1, ST_BODYSCAN = 2, ST_SILHOUETTE = 3, ST_INPROGRESS = 4, ST_ANALYZING = 5 };
     static void SetCurrentPageSubtitle(int eTitle, int eFooter);
 
-    // The profile to play (--profile); null for a guest. The text stays the caller's.
+    // The profile to play (--profile), chosen as the start page's profile buttons choose one once
+    // that page has entered; null for a guest. The text stays the caller's.
     static void HostSetProfile(const char* szName) { ms_szHostProfile = szName; }
 
     static int m_eState;
@@ -78,6 +79,7 @@ public:
 private:
     static void Step(float fDeltaT);
     static void StartMenus(bool bSpeech);
+    static void ChooseHostProfile();
     static const char* ms_szHostProfile;
     static bool ms_bProfileChosen;
 };

@@ -3,8 +3,9 @@
 // page or none, texts of the table or none), a list of any count and current item and a field of
 // any text; the action runs on a page of a small package under a menu host, twice (the second time
 // with the host's auto-repeat as the first left it). No read outside a list, no write past a
-// field, no crash. Every row of the action table with a factory takes part; a later action joins
-// by installing its factory here, its keys in kKeys and seeds for them.
+// field, no crash; no action stops the event but a profile or password action refusing. Every row
+// of the action table with a factory takes part; a later action joins by installing its factory
+// here, its keys in kKeys and seeds for them.
 //
 // Input: byte 0 the action (among the rows with a factory), byte 1 the list's item count, byte 2 its current item (signed),
 // byte 3 flags (1 wrap-around, 2 the pointer over the arrow, 4 a current profile follows, 8 a
@@ -14,6 +15,7 @@
 // (offset of 24 bits big-endian, new byte) to a new profile's image, which becomes the current
 // profile when it still reads (else the new one does); then parameters of four bytes each: key,
 // kind, value (16 bits, big-endian).
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -30,7 +32,10 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
@@ -46,20 +51,43 @@ namespace {
 
 using menuwriter::UserItem;
 
+std::vector<const char*> WithFactories() {
+    std::vector<const char*> names;
+    for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
+        if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
+            names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
+    return names;
+}
+
+// The profile and password actions: a refusal (no save data, a short password, a locked
+// profile...) stops the event by design.
+std::vector<std::string>& Refusing() {
+    static std::vector<std::string> names;
+    return names;
+}
+
 // The rows of the game's action table that have a factory, in table order.
 const std::vector<const char*>& Registered() {
     static std::vector<const char*> names;
     if (names.empty()) {
         SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
         SorvoCorvane::InstallResultsActions();
         SorvoCorvane::InstallChartActions();
-        for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i)
-            if (SorvoCorvane::ActionRegister::poGetRow(i)->pfCreate)
-                names.push_back(SorvoCorvane::ActionRegister::poGetRow(i)->szName);
+        const std::vector<const char*> others = WithFactories();
+        SorvoCorvane::InstallProfileActions();
+        SorvoCorvane::InstallPasswordActions();
+        names = WithFactories();
+        for (const char* name : names)
+            if (std::find(others.begin(), others.end(), name) == others.end()) Refusing().push_back(name);
     }
     return names;
+}
+
+bool MayStop(const char* name) {
+    return std::find(Refusing().begin(), Refusing().end(), std::string(name)) != Refusing().end();
 }
 
 unsigned ActionIndex(const char* name) {
@@ -75,7 +103,18 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "PageToPush", "Page",       "DayPage",        "GenerateProgram",
                              "activate_pushpage", "info_mouseUp", "info_Close", "DurationElement",
                              "FocusElement", "Month_Txt", "Save",       "Bikini_Icon",   "NewYear_Icon",
-                             "Mom_Icon",   "Mind_Icon",  "Type",       "Other"};
+                             "Mom_Icon",   "Mind_Icon",  "YearsBefore", "YearsAfter",   "FromCm",
+                             "ToCm",       "Weight_goal", "FromKg",     "ToKg",          "MetricalSystem",
+                             "Gender",     "Height",     "BirthdayYear", "BirthdayMonth", "BirthdayDay",
+                             "Length_Listbox", "Weight_list", "Weight_type", "Calendar_Page", "Info_Button",
+                             "Kilos_txt",  "NewClient_package", "Profile_package", "Calendar", "MusicTarget",
+                             "VoiceTarget", "EffectsTarget", "New",    "Delete",        "Slot",
+                             "Slot0",      "Slot3",      "OnZeroLength", "OnDuplicateName", "Confirm",
+                             "OnMismatch", "OnErrorLenght", "Create_Password", "Skip_Password", "Button_Create",
+                             "Button_Change", "Button_Delete", "NewPass_Info", "ChangePass_Info",
+                             "Check_password_page", "PasswordCheck_LoadButton", "PasswordCheck_DeleteButton",
+                             "Delete_confirm", "NextButton", "NextButton_password", "Delete_key", "source",
+                             "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -245,6 +284,58 @@ FUZZ_SEEDS(seeds) {
                                   {{kTarget, ELEMENT, 2}, {Key("MinValue"), INTEGER, 1}, {Key("MaxValue"), INTEGER, 13}},
                                   ProfileChanges({{0, 'Z'}, {1, 0xFF}, {PROFILE_IMAGE_SIZE / 2, 0x80},
                                                   {PROFILE_IMAGE_SIZE - 1, 2}})));
+    // Player data, weight and sound: ranges past any list, every field from one list of numbers.
+    seeds.Add("years.bin", Seed(ActionIndex("AddListboxYear"), 0, -1, 0, "", {{kTarget, ELEMENT, 2},
+                                                {Key("YearsBefore"), INTEGER, 0x7FFF}, {Key("YearsAfter"), INTEGER, 0x7FFF}}));
+    seeds.Add("heights.bin", Seed(ActionIndex("AddListboxHeight"), 0, -1, 0, "", {{kTarget, ELEMENT, 2},
+                                                  {Key("FromCm"), INTEGER, 0x8000}, {Key("ToCm"), INTEGER, 0x7FFF}}));
+    seeds.Add("sizes.bin", Seed(ActionIndex("AddListboxSize"), 0, -1, 4, "", {{kTarget, ELEMENT, 2},
+                                                {Key("FromCm"), INTEGER, 0x7F00}, {Key("ToCm"), INTEGER, 0x7FFF}},
+                                ProfileChanges({{219960 + 3, 1}})));
+    seeds.Add("writeprofile.bin", Seed(ActionIndex("WritePlayerDataProfile"), 13, 12, 0, "",
+                                       {{Key("MetricalSystem"), ELEMENT, 2}, {Key("Gender"), ELEMENT, 2},
+                                        {Key("Height"), ELEMENT, 2}, {Key("BirthdayYear"), ELEMENT, 2},
+                                        {Key("BirthdayMonth"), ELEMENT, 2}, {Key("BirthdayDay"), ELEMENT, 2}}));
+    seeds.Add("readprofile.bin", Seed(ActionIndex("ReadPlayerDataProfile"), 40, -1, 0, "",
+                                      {{Key("Height"), ELEMENT, 2}, {Key("BirthdayMonth"), ELEMENT, 2}}));
+    seeds.Add("weight.bin", Seed(ActionIndex("WeightData"), 3, 2, 0, "", {{Key("Weight_list"), ELEMENT, 2},
+                                                 {Key("Save"), BOOL, 1}, {Key("Weight_type"), INTEGER, 1}}));
+    seeds.Add("weightinfo.bin", Seed(ActionIndex("WeightDataInfo"), 0, -1, 0, "", {{Key("Kilos_txt"), ELEMENT, 1}}));
+    seeds.Add("links.bin", Seed(ActionIndex("WeightLinks"), 0, -1, 0, "", {{Key("Calendar"), BOOL, 1}}));
+    seeds.Add("length.bin", Seed(ActionIndex("WritePlayerDataWorkout"), 4, 3, 0, "", {{Key("Length_Listbox"), ELEMENT, 2}}));
+    seeds.Add("sound.bin", Seed(ActionIndex("SaveSoundOptionsToProfile"), 30, 29, 0, "",
+                                {{Key("MusicTarget"), ELEMENT, 2}, {Key("EffectsTarget"), ELEMENT, 2}}));
+    // Profiles and passwords: names and passwords from the field, past their bounds; no save data.
+    seeds.Add("listprofiles.bin", Seed(ActionIndex("ListProfiles"), 0, -1, 0, "", {{Key("New"), ELEMENT, 3},
+                                                      {Key("Delete"), ELEMENT, 0}, {Key("Slot0"), ELEMENT, 1},
+                                                      {Key("Slot3"), ELEMENT, 5}}));
+    seeds.Add("loadslot.bin", Seed(ActionIndex("LoadProfiles"), 0, -1, 0, "", {{Key("Slot"), ELEMENT, 1}}));
+    seeds.Add("loadconfirm.bin", Seed(ActionIndex("LoadConfirm"), 0, -1, 0, "", {}));
+    seeds.Add("deleteconfirm.bin", Seed(ActionIndex("DeleteConfirm"), 0, -1, 0, "", {}));
+    seeds.Add("saveprofile.bin", Seed(ActionIndex("SaveProfile"), 0, -1, 0, "", {}));
+    seeds.Add("name.bin", Seed(ActionIndex("PlayerNameToProfile"), 0, -1, 0, std::string(200, 'n'),
+                               {{Key("Source"), ELEMENT, 0}, {Key("OnZeroLength"), PAGE, 1},
+                                {Key("OnDuplicateName"), PAGE, 1}}));
+    seeds.Add("namefrom.bin", Seed(ActionIndex("PlayerNameFromProfile"), 0, -1, 4, "", {{kTarget, ELEMENT, 1}},
+                                   ProfileChanges({{0, 'A'}, {63, 'B'}})));
+    seeds.Add("password.bin", Seed(ActionIndex("PasswordToProfile"), 0, -1, 0, "123456789",
+                                   {{Key("Source"), ELEMENT, 0}, {Key("OnErrorLenght"), PAGE, 1},
+                                    {Key("Confirm"), BOOL, 1}, {Key("OnMismatch"), PAGE, 0}}));
+    seeds.Add("passwordcheck.bin", Seed(ActionIndex("PasswordCheck"), 0, -1, 0, "3520",
+                                        {{Key("Source"), ELEMENT, 0}, {Key("OnMismatch"), PAGE, 1}}));
+    seeds.Add("passwordchange.bin", Seed(ActionIndex("PasswordChange"), 0, -1, 0, "12", {{Key("Source"), ELEMENT, 0}}));
+    seeds.Add("passworddelete.bin", Seed(ActionIndex("PasswordDelete"), 0, -1, 0, "", {}));
+    seeds.Add("passwordoptions.bin", Seed(ActionIndex("PasswordOptions"), 0, -1, 0, "",
+                                          {{Key("Button_Create"), ELEMENT, 3}, {Key("Button_Change"), ELEMENT, 3},
+                                           {Key("Button_Delete"), ELEMENT, 3}, {Key("NewPass_Info"), ELEMENT, 1}}));
+    seeds.Add("passwordneeded.bin", Seed(ActionIndex("IsPasswordNeeded"), 0, -1, 0, "",
+                                         {{Key("Check_password_page"), BOOL, 1},
+                                          {Key("PasswordCheck_LoadButton"), ELEMENT, 3}, {Key("Delete_confirm"), BOOL, 1},
+                                          {Key("NextButton"), ELEMENT, 3}}));
+    seeds.Add("createorskip.bin", Seed(ActionIndex("CreateOrSkipPassword"), 0, -1, 0, "",
+                                       {{Key("Create_Password"), BOOL, 1}, {Key("Skip_Password"), BOOL, 1}}));
+    seeds.Add("deletekey.bin", Seed(ActionIndex("DeleteKey"), 0, -1, 0, "7",
+                                    {{Key("Delete_key"), ELEMENT, 3}, {Key("source"), ELEMENT, 0}}));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));
@@ -312,7 +403,8 @@ FUZZ_TARGET(data, size) {
             const sorvo::MouseInput none;
             // The page hooks: none may stop the event.
             if (action->OnEnter() || action->OnTick(16) || action->OnMouseUp(none)) std::abort();
-            if (action->Execute(nullptr, output)) std::abort();  // every one lets the event go on
+            // Every one lets the event go on but a refusal.
+            if (action->Execute(nullptr, output) && !MayStop(Registered()[data[0] % Registered().size()])) std::abort();
         }
         if (data[3] & 8) {
             // A click on the first day button runs its handler, when the action made one.

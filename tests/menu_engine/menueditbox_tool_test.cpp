@@ -55,10 +55,16 @@ TEST_F(MenuEditBoxTool, TheNameStopsAtItsLimitAndThePasswordShowsStars) {
     EXPECT_TRUE(Has(lines, "  text \"ABABABAB\" insert 8")) << played.out;
     EXPECT_TRUE(Has(lines, "event EDIT 13")) << "leaving the box confirms it\n" << played.out;
     EXPECT_TRUE(Has(lines, "selection 0: PASS")) << played.out;
-    EXPECT_TRUE(Has(lines, "  text \"x\\\"\" insert 2")) << played.out;
+    EXPECT_TRUE(Has(lines, "  text \"**\" insert 2")) << "the mask, never the typed text\n" << played.out;
     const Picture picture = Read(png);
     EXPECT_GT(picture.CountWhite(248, 300, 228, 245), 4) << "two stars";
     EXPECT_EQ(picture.CountWhite(262, 300, 246, 250), 0) << "the blinking cursor hidden at 600 ms";
+}
+
+TEST_F(MenuEditBoxTool, AQuoteAndABackslashArePrintedEscaped) {
+    const CommandResult played = Play("key 0 \"\nkey 0 \\\nprint-element EDIT\n");
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_TRUE(Has(LinesOf(played.out), "  text \"\\\"\\\\\" insert 2")) << played.out;
 }
 
 TEST_F(MenuEditBoxTool, AWordOfSeveralCharactersIsNoCharacter) {

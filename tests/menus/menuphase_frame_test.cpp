@@ -28,6 +28,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "sdk/video/video.h"
+#include "sound/game/sndmixer.h"
 #include "tests/support/workout_run.h"
 #include "vision/visionhooks.h"
 #include "workout/game.h"
@@ -130,6 +131,20 @@ TEST(MenuPhaseFrame, TheFirstFrameRunsStateOneWithTimeZeroAndALongFrameCountsATe
     const float* snd = rec.DeltaAt("CSndSys::Update(gfDeltaT)");
     ASSERT_NE(snd, nullptr);
     EXPECT_EQ(*snd, 0.25f);
+}
+
+// The sound options page only stores the steps: the next frame gives them to the sound lines.
+TEST(MenuPhaseFrame, AStoredVolumeStepReachesItsLinesAtTheNextFrame) {
+    MenuPhase phase(1);
+    ASSERT_TRUE(phase.Frame());
+    EXPECT_FLOAT_EQ(CSndMixer::m_afUserVols[7], 1.0f);
+    CGame::m_oCurrentProfile.m_iMusicVolume = 0;
+    CGame::m_oCurrentProfile.m_iEffectsVolume = 4;
+    ASSERT_TRUE(phase.Frame());
+    for (int line : {7, 8}) EXPECT_FLOAT_EQ(CSndMixer::m_afUserVols[line], 0.0f) << line;
+    for (int line : {1, 2}) EXPECT_FLOAT_EQ(CSndMixer::m_afUserVols[line], 1.0f) << line;
+    for (int line : {3, 4, 5, 6}) EXPECT_FLOAT_EQ(CSndMixer::m_afUserVols[line], 0.4f) << line;
+    CGame::m_oCurrentProfile.SetToDefaults();
 }
 
 TEST(MenuPhaseFrame, NothingIsDrawnInStateOneAndTheSceneIsLetterboxedOnlyOnAFourByThreeScreen) {

@@ -40,11 +40,18 @@ TEST(MenuPhaseProgram, TheWelcomeMovieThenTheStartPageAndTheCoachBehindItsPanel)
     EXPECT_GT(coach, 300);
     // The panel at rest spans columns 80 to 560 and every row: the page's 640 x 480 space lands
     // at column 80 + 0.75 x and row y. Only what the page draws shows on it: its blue "Start"
-    // button (220 to 420 across, 240 to 288 down) in front of her.
+    // button (220 to 420 across, 240 to 288 down) in front of her, and under it the player
+    // buttons, the new and choosing ones blue and the deleting one grey (no profile is saved).
     auto column = [](int x) { return 80 + x * 3 / 4; };
     auto blue = [&](int x, int y) { return at(x, y)[2] > 150 && at(x, y)[0] < 100; };
+    auto grey = [&](int x, int y) {
+        const uint8_t* p = at(x, y);
+        return std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) < 12 && p[0] > 80 && p[0] < 160;
+    };
+    for (const int y : {304, 324, 344, 360, 380, 400}) EXPECT_TRUE(blue(column(230), y)) << y;
+    for (const int y : {416, 436, 456}) EXPECT_TRUE(grey(column(230), y)) << y;
     int left = w, right = -1, top = h, bottom = -1;
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < 296; ++y)
         for (int x = 0; x < w; ++x)
             if (blue(x, y))
                 left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);

@@ -15,6 +15,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "tests/support/menu_heap.h"
 
@@ -40,6 +41,7 @@ protected:
         ERR_SetNoticeSink([](const char* line) { g_notices += std::string(line) + "\n"; });
         ActionRegister::ForgetReports();
         SorvoCorvane::InstallDirectionActions();
+        SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallGameFlowActions();
         Start();
@@ -127,10 +129,10 @@ TEST_F(Registry, OtherNamesGiveTheDoNothingActionAndMissingRowsAreNamedOnce) {
     }
     EXPECT_EQ(Count(g_notices, "Menu action SaveProfile has no factory"), 1) << g_notices;
     EXPECT_EQ(Count(g_notices, "Menu action ReadPlayerDataProfile"), 0);
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13 - 12);
     sorvo::Engine::DeleteSingleton();
     Start();
-    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13);
+    EXPECT_EQ(Count(g_notices, "has no factory"), 102 - 6 - 11 - 13 - 12);
 }
 
 // The in-workout host's engine registers the table again on its own server: the same actions,

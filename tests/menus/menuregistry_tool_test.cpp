@@ -17,7 +17,7 @@ TEST(RegistryTool, ListsEveryRowWithItsIdAndMarksTheMissingFactories) {
     ASSERT_EQ(lines.size(), 103u);
     for (const char* line : {"  0 SetStringText 0xE918058F", " 12 ReadPlayerDataProfile 0xC45FC307",
                              " 21 SaveProfile 0x7CCA3DEA missing", "101 LinkInfoCalendar 0xFD6195DB missing",
-                             "102 actions, 85 without factory"})
+                             "102 actions, 73 without factory"})
         EXPECT_TRUE(menutool::Has(lines, line)) << line;
     EXPECT_EQ(RunCommand(menutool::Tool("registry extra")).status, 2);
 }

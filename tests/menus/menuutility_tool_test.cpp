@@ -98,7 +98,9 @@ TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {
         {" --nand " + dir / "flash" + " --profile Bob", 2, "no profile named Bob in " + dir / "flash"},
         {" --nand " + dir / "absent" + " --profile Ann", 2, "no flash storage folder " + dir / "absent"},
         {" --nand " + dir / "broken" + " --profile Ann", 2, "the save data in " + dir / "broken" + " cannot be used"},
-        {" --nand " + dir / "flash", 2, "usage:"},
+        // The folder alone: the pages save there.
+        {" --nand " + dir / "flash", 0, ""},
+        {" --nand " + dir / "broken", 2, "the save data in " + dir / "broken" + " cannot be used"},
         {" --profile Ann", 2, "usage:"},
         {" --nand " + dir / "flash" + " --profile Ann --profile-file " + dir / "ann.bin", 2, "usage:"},
     };

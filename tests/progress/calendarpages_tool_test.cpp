@@ -1,5 +1,6 @@
 // fctool menu play --game on the demo disc's calendar: the new player's page plans the month, the
-// month page bakes its days in the colours of the table, and the day page's longer length is kept.
+// month page bakes its days in the colours of the table, and the day page's longer length is kept
+// in the saved slot.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,14 +20,16 @@ void DayPoint(int i, int& x, int& y) {
 
 TEST(CalendarPlay, TheMonthBakesItsDaysByTheTableAndTheDayPageKeepsALongerLength) {
     TempDir dir;
-    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
+    const std::string tool = FC_FCTOOL;
+    ASSERT_EQ(RunCommand(tool + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
+    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Ann " + dir / "ann.bin").status, 0);
     // 15 December 2026 is a Tuesday: day D of the month is button D + 1.
     dir.Write("s.txt", "push P_CALENDAR_NEWCLIENT\nwait 2\nclick Close\npop\npush P_CALENDAR_PROFILE\nwait 2\nbake " +
                            dir / "month.png" +
                            "\nclick day20\nitems time_ListBox\nclick up 2\nclick BSave\nclick day20\nitems time_ListBox\n");
     const CommandResult result =
-        RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --profile-file " + dir / "ann.bin" +
-                                  " --date 2026-12-15 --script " + dir / "s.txt"));
+        RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --nand " + dir / "flash" +
+                                  " --profile Ann --date 2026-12-15 --script " + dir / "s.txt"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
                                   {"push P_CALENDAR_NEWCLIENT", "push P_INFO_CALENDAR_NEWCLIENT",
@@ -34,6 +37,10 @@ TEST(CalendarPlay, TheMonthBakesItsDaysByTheTableAndTheDayPageKeepsALongerLength
                                    "items time_ListBox: 0 | 0 | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8",
                                    "items time_ListBox: 2 | 0 | 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8"}))
         << result.out;
+    // The day page's save wrote the slot: day 19, empty before, now holds two quarter hours.
+    const CommandResult saved = RunCommand(tool + " profile " + dir / "flash/slot_0_0.sav");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    EXPECT_NE(saved.out.find("(2026-12-19) length 2 "), std::string::npos) << saved.out;
 
     const Screenshot shot = ReadScreenshot(dir / "month.png");
     ASSERT_EQ(shot.width, 640);

@@ -45,7 +45,8 @@ protected:
 };
 
 TEST_F(LoadSaveProgram, ANamedProfileIsSavedAndADamagedSlotIsDeletedAndMadeAgainOnThePlayersWord) {
-    CommandResult r = Run("--frames 30 --profile Ann");
+    // The profile is chosen once the start page has entered, after the welcome movie.
+    CommandResult r = Run("--frames 600 --profile Ann");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("New profile Ann saved"), std::string::npos) << r.err;
     EXPECT_EQ(Entry(0), std::make_pair(1u, std::string("Ann")));
@@ -54,7 +55,7 @@ TEST_F(LoadSaveProgram, ANamedProfileIsSavedAndADamagedSlotIsDeletedAndMadeAgain
     EXPECT_EQ(std::string(slot.c_str()), "Ann");
 
     // The next run reads it.
-    r = Run("--frames 30 --profile Ann");
+    r = Run("--frames 600 --profile Ann");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("Profile Ann read from the save data"), std::string::npos) << r.err;
 
@@ -89,7 +90,7 @@ TEST_F(LoadSaveProgram, ANamedProfileIsSavedAndADamagedSlotIsDeletedAndMadeAgain
     const std::string script = out / "answers.txt";
     out.Write("answers.txt", "at 10 remote 0 press down\nat 20 remote 0 press a\n"
                              "at 30 remote 0 press down\nat 40 remote 0 press a\n");
-    r = Run("--frames 30 --profile Ann --input-script " + script);
+    r = Run("--frames 600 --profile Ann --input-script " + script);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("New profile Ann saved"), std::string::npos) << r.err;
     EXPECT_EQ(Entry(0), std::make_pair(1u, std::string("Ann")));

@@ -1,6 +1,6 @@
 // Game-side saving: profiles saved, listed, read and deleted through the save-data flows on a
 // flash-storage folder, the flows' screens shown in a frame loop of their own and answered by
-// input scripts, and the profile the menu stand-in plays.
+// input scripts, and the profile the menus play by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/error.h"
+#include "menus/actions/profileactions.h"
 #include "platform/console.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_screen.h"
@@ -585,11 +586,11 @@ TEST_F(LoadSaveTest, NamesOverSixtyThreeCharactersAreRefusedAndSixtyThreeFit) {
     ASSERT_TRUE(read->bReadProfile(longest.c_str()));
     EXPECT_EQ(std::string(read->m_szName), longest);
     EXPECT_EQ(read->m_iMusicVolume, 6);
-    // The menu stand-in keeps the guest for a name that does not fit.
+    // The menus keep the guest for a name that does not fit.
     CProfile& current = CGame::m_oCurrentProfile;
     const CProfile guest = current;
     s_notices.clear();
-    CGame::PlayProfile((longest + "1").c_str());
+    SorvoCorvane::ChooseProfile((longest + "1").c_str());
     EXPECT_TRUE(current.bIsVisitor());
     EXPECT_EQ(s_notices, "A profile name has at most 63 characters; this one has 64: the guest plays\n");
     EXPECT_EQ(List(), std::vector<std::string>{longest});
@@ -599,16 +600,16 @@ TEST_F(LoadSaveTest, NamesOverSixtyThreeCharactersAreRefusedAndSixtyThreeFit) {
     delete read;
 }
 
-TEST_F(LoadSaveTest, TheMenuStandInPlaysTheNamedProfile) {
+TEST_F(LoadSaveTest, TheMenusPlayTheNamedProfile) {
     save.BootUp();
     CProfile& current = CGame::m_oCurrentProfile;
     const CProfile guest = current;
     // No name: the guest stays.
-    CGame::PlayProfile(nullptr);
+    SorvoCorvane::ChooseProfile(nullptr);
     EXPECT_TRUE(current.bIsVisitor());
     EXPECT_TRUE(List().empty());
     // A new name: the defaults, saved at once.
-    CGame::PlayProfile("Ann");
+    SorvoCorvane::ChooseProfile("Ann");
     EXPECT_FALSE(current.bIsVisitor());
     EXPECT_STREQ(current.m_szName, "Ann");
     EXPECT_EQ(List(), std::vector<std::string>{"Ann"});
@@ -617,7 +618,7 @@ TEST_F(LoadSaveTest, TheMenuStandInPlaysTheNamedProfile) {
     current.m_iMusicVolume = 4;
     ASSERT_TRUE(current.bWriteProfile());
     current.m_iMusicVolume = 10;
-    CGame::PlayProfile("Ann");
+    SorvoCorvane::ChooseProfile("Ann");
     EXPECT_EQ(current.m_iMusicVolume, 4);
     EXPECT_EQ(current.m_bLoadedFromSave, 1);
     // The end of a whole workout saves it (its physical challenge done).
@@ -632,13 +633,13 @@ TEST_F(LoadSaveTest, TheMenuStandInPlaysTheNamedProfile) {
     EXPECT_EQ(read->m_iVoiceVolume, 2);
     EXPECT_EQ(read->m_iNumWorkouts, 1);
     delete read;
-    // A saved profile that cannot be read plays unsaved: its slot stays as it is.
+    // A saved profile that cannot be read leaves a guest with the defaults: its slot stays as it is.
     std::string slot = nand.Read("slot_0_0.sav");
     slot[146810] = 0x13;
     nand.Write("slot_0_0.sav", slot);
-    CGame::PlayProfile("Ann");
+    EXPECT_FALSE(SorvoCorvane::ChooseProfile("Ann"));
     EXPECT_TRUE(current.bIsVisitor());
-    EXPECT_STREQ(current.m_szName, "Ann");
+    EXPECT_STREQ(current.m_szName, "");
     EXPECT_EQ(nand.Read("slot_0_0.sav"), slot);
     current = guest;
 }

@@ -803,6 +803,30 @@ TEST_F(Profile, FirstEmptyChallengeEntry) {
     }
 }
 
+// The peek names the entry whose contents the mutating call would hand out, and changes nothing.
+TEST_F(Profile, PeekingAtTheChallengeEntryGivesItsWeightWithoutDatingOrDropping) {
+    const struct {
+        int totalWorkouts, count;
+    } cases[] = {{0, 0}, {1, 2}, {2, 2}, {50, 899}, {50, 900}, {1, 900}, {50, 950}, {50, -4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.totalWorkouts << " " << c.count);
+        std::unique_ptr<CProfile> p = NewProfile();
+        p->m_iTotalWorkouts = c.totalWorkouts;
+        p->m_iNumPhysChal = c.count;
+        for (int i = 0; i < 900; ++i) p->m_aoPhysChal[i].m_iWeight = 1000 + i;
+        const std::unique_ptr<CProfile> before = NewProfile();
+        *before = *p;
+        const int peeked = p->iPeekFirstEmptyPhysChal();
+        ASSERT_GE(peeked, 0);
+        ASSERT_LT(peeked, 900);
+        EXPECT_EQ(std::memcmp(static_cast<TPlayerProfile*>(before.get()), static_cast<TPlayerProfile*>(p.get()),
+                              sizeof(TPlayerProfile)),
+                  0);
+        const int weight = p->m_aoPhysChal[peeked].m_iWeight;
+        EXPECT_EQ(p->m_aoPhysChal[p->iGetFirstEmptyPhysChal()].m_iWeight, weight);
+    }
+}
+
 TEST_F(Profile, AddingAChallengeRepeatsItInTheUnusedEntries) {
     std::unique_ptr<CProfile> p = NewProfile();
     p->m_iTotalWorkouts = 5;

@@ -1,5 +1,5 @@
 // fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]
-// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]
+// fctool menu play --game [--ingame] [--disc DIR] [--nand DIR [--profile NAME] | --profile-file IMAGE]
 //   [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT] [--calories V,V,...]
 //   --script FILE [--events] [--png FILE]
 //   (--stats, --new-exercise: the workout statistics and new exercise, see menu_play_stats.h)
@@ -20,7 +20,7 @@
 //     print-element [PAGE/]NAME     "element NAME class CLASS state N", then its widget (a button's
 //                                   template time "time T"; "checked 0|1" for check boxes and
 //                                   radio buttons; an edit box's text and insert point,
-//                                   'text "T" insert I'; "item I first F visible V count N" for
+//                                   'text "T" insert I' (a password box's mask); "item I first F visible V count N" for
 //                                   list boxes; "value V range MIN MAX" for sliders)
 //     add-item [PAGE/]LIST TEXT     an item with the text appended to a list box
 //     clear-items [PAGE/]LIST       every item of a list box removed
@@ -60,7 +60,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: fctool menu play [--disc DIR] --load FILE.mgb... --push PAGE [--script FILE] [--events] [--png FILE]\n"
-    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR --profile NAME | --profile-file IMAGE]\n"
+    "       fctool menu play --game [--ingame] [--disc DIR] [--nand DIR [--profile NAME] | --profile-file IMAGE]\n"
     "                       [--date YYYY-MM-DD] [--settings FILE] [--stats LIST] [--new-exercise TEXT]\n"
     "                       [--calories V,V,...] --script FILE [--events] [--png FILE]\n";
 constexpr unsigned int kFrameMs = 16;
@@ -136,8 +136,8 @@ bool ParsePlay(int argc, char** argv, PlayArgs& args) {
             return Fail("unknown option " + option);
     }
     // A saved profile takes both the folder and the name, and excludes an image.
-    const bool badProfile = args.nand.empty() != args.profile.empty() ||
-                            (!args.profile.empty() && !args.profileFile.empty());
+    const bool badProfile = (args.nand.empty() && !args.profile.empty()) ||
+                            (!args.nand.empty() && !args.profileFile.empty());
     if (args.game ? (!args.packages.empty() || !args.push.empty() || args.script.empty() || badProfile)
                   : (args.packages.empty() || args.push.empty() || args.ingame || !args.profileFile.empty() ||
                      !args.nand.empty() || !args.profile.empty() || !args.date.empty() || !args.settings.empty() || args.hasStats ||
@@ -434,7 +434,8 @@ int RunPlay(int argc, char** argv) {
     if (args.game) {
         if ((!args.date.empty() && !menuplay::GameHost::SetDate(args.date, error)) ||
             (!args.profileFile.empty() && !menuplay::GameHost::LoadProfile(args.profileFile, error)) ||
-            (!args.nand.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            (!args.profile.empty() && !menuplay::GameHost::LoadNandProfile(args.nand, args.profile, error)) ||
+            (!args.nand.empty() && !menuplay::GameHost::StartSaveSystem(args.nand, error)) ||
             (args.hasStats && !menuplay::SetWorkoutStats(args.stats, error)) ||
             !game.Start(*host.Engine(), args.ingame, error) ||
             (!args.calories.empty() && !menuplay::GameHost::PublishCalories(args.calories, error))) {

@@ -8,6 +8,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "tools/fctool/menu_command.h"
 
 namespace {
@@ -18,6 +19,7 @@ int RunRegistry(int argc, char** argv) {
         return 2;
     }
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
     int missing = 0;
     for (int i = 0; i < SorvoCorvane::ActionRegister::NB_ACTIONS; ++i) {

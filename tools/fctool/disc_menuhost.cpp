@@ -3,7 +3,7 @@
 // the pages are baked over ("data/menus/textures/bkg_menu", a blue gradient with a lighter band
 // where the page sits) and, in the front end's archive, the packages of its base path
 // "data/menus/common/": "Common.mgb" with the start page, "Profile.mgb" and "NewClient.mgb" with
-// the calendar's pages (mgb_calendar.h) and their day materials' flat textures in
+// the profile, password and calendar pages (mgb_profile.h) and their day materials' flat textures in
 // "data/menus/textures/", and the empty "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
 // with the in-workout pages. The pages' texts use the fonts of "data/menus/fonts"; the one the
 // front end's pages name, "sansbold32.mft" with its page, is in the front end's archive, and the
@@ -32,6 +32,7 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_writer.h"
@@ -225,10 +226,12 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     if (!AddPackage(disc, common, "Common", error)) return false;
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::BuildProfile(profile);
+    menuwriter::BuildNewClient(newClient);
+    if (!AddPackage(disc, profile, "Profile", error) || !AddPackage(disc, newClient, "NewClient", error)) return false;
     for (const char* name : menuwriter::kEmptyFrontEndPackages) {
         menuwriter::PackageWriter empty(name);
-        if (std::string(name) == "Profile") menuwriter::BuildCalendarProfile(empty);
-        if (std::string(name) == "NewClient") menuwriter::BuildCalendarNewClient(empty);
         if (!AddPackage(disc, empty, name, error)) return false;
     }
     menuwriter::PackageWriter inGame("InGame");

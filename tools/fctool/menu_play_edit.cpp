@@ -48,7 +48,9 @@ bool ParseKeyCharacter(const std::string& word, long& unit) {
 
 std::string DescribeEditBox(const sorvo::EditBox& box) {
     std::string text = "text \"";
-    const sorvo::BasicString<unsigned short>& units = box.GetText();
+    // A password field prints what it shows, never what was typed.
+    const sorvo::BasicString<unsigned short>& units =
+        box.IsPasswordEntryEnabled() ? box.GetDisplayedText() : box.GetText();
     for (size_t i = 0; i < units.size(); ++i) {
         if (units[i] == '"' || units[i] == '\\') text += '\\';
         AppendUtf8(text, units[i]);

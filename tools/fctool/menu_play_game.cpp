@@ -16,31 +16,39 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/editbox.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "render/cursor.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
+#include "platform/rvl_control.h"
 #include "platform/rvl_nandflow.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
 #include "sdk/nand/nand.h"
+#include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "menu_engine/core/variant.h"
+#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
+#include "workout/loadsave.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
 
@@ -194,7 +202,36 @@ bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, 
                     [&] { s_helper.AddReadPointer(image.data(), static_cast<unsigned long>(image.size())); }) ||
         !load.bIsLoadOK())
         return error = "the profile " + name + " cannot be read from " + dir, false;
-    return UseProfileImage(image.data(), image.size(), "the saved profile " + name, error);
+    if (!UseProfileImage(image.data(), image.size(), "the saved profile " + name, error)) return false;
+    // Chosen as the list page chooses: a saved player, locked while it has a password.
+    CProfile* profile = SorvoCorvane::KelvrinActionHelper::GetCurrentProfile();
+    profile->m_bVisitor = 0;
+    SorvoCorvane::ProfileLock::Set(profile->m_bHasPassword != 0);
+    return true;
+}
+
+bool GameHost::StartSaveSystem(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
+    if (!NANDHostSetRoot(dir, error)) return false;
+    MAIN_RegisterNames();
+    RVL_Nand::SetAllocCallback(NandAlloc);
+    RVL_Nand::SetFreeCallback(std::free);
+    if (RVL_Nand::Start() != NAND_CODE_OK) return error = "the flash storage in " + dir + " cannot be started", false;
+    // A screen of the save flows waits for A: the first remote presses it now and then.
+    std::string script;
+    for (int retrace = 10; retrace < 100000; retrace += 10) script += "at " + std::to_string(retrace) + " remote 0 press a\n";
+    std::vector<WPADScriptEvent> presses;
+    if (!WPADHostParseScript(script, "answers", presses, error)) return false;
+    OSHostSetFixedStep(true);
+    WPADHostSetScript(presses);
+    RVL_Control::Init();
+    // As the game does: the save system in the persistent block.
+    CMemBlockScope block(1);
+    LoadSave::InitLoadSaveSystem();
+    g_pLoadSave->BootUp();
+    if (!g_pLoadSave->bIsVerified()) return error = "the save data in " + dir + " cannot be used", false;
+    return true;
 }
 
 bool GameHost::SetDate(const std::string& date, std::string& error) {
@@ -236,7 +273,10 @@ GameHost::~GameHost() {
 bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error) {
     m_engine = &engine;
     SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallProfileActions();
+    SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
@@ -250,8 +290,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
     menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
-    menuwriter::BuildCalendarProfile(profile);
-    menuwriter::BuildCalendarNewClient(newClient);
+    menuwriter::BuildProfile(profile);
+    menuwriter::BuildNewClient(newClient);
     LearnNames(profile.NameFile());
     LearnNames(newClient.NameFile());
     if (inGame) {
@@ -344,8 +384,12 @@ bool GameHost::RunLine(const std::string& command, const std::vector<std::string
         if (words.size() != 1) return error = "text needs ELEMENT", false;
         const sorvo::Element* element = find(words[0]);
         if (!element) return false;
+        // A password field prints what it shows, never its text.
+        const sorvo::EditBox* box = sorvo::cast<sorvo::EditBox>(element->GetWidget());
         std::printf("text %s: %s\n", words[0].c_str(),
-                    Ascii(SorvoCorvane::KelvrinActionHelper::GetElementText(element)).c_str());
+                    Ascii(box && box->IsPasswordEntryEnabled() ? box->GetDisplayedText()
+                                                               : SorvoCorvane::KelvrinActionHelper::GetElementText(element))
+                        .c_str());
     } else if (command == "items") {
         if (words.size() != 1) return error = "items needs ELEMENT", false;
         const sorvo::Element* element = find(words[0]);

@@ -46,6 +46,10 @@ public:
     // false with a message for a missing folder, unusable save data, an unknown name or a damaged
     // profile.
     static bool LoadNandProfile(const std::string& dir, const std::string& name, std::string& error);
+    // The game's save system over the flash storage folder, its save data checked (made on a first
+    // run), so that the pages list, read, save and delete profiles there; its screens, should one
+    // come up, are answered with A. False with a message for a missing folder or unusable save data.
+    static bool StartSaveSystem(const std::string& dir, std::string& error);
     // The console's calendar at noon of the day (YYYY-MM-DD); false with a message for a text that
     // is no date.
     static bool SetDate(const std::string& date, std::string& error);

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kEngineBlockSize = 0x600000;  // room for a font's 512-pixel pages as they load
+// Room for the front end's packages and a font's 512-pixel pages as they load.
+constexpr int kEngineBlockSize = 0x800000;
 
 }  // namespace
 

@@ -26,10 +26,17 @@ constexpr uint32_t kDayOutline[6] = {0xFF606060u, 0xFF202020u, 0x00000000u, 0xFF
 
 std::string Name(const std::string& stem, int i) { return stem + std::to_string(i); }
 
-Area& AddPage(PackageWriter& w, const std::string& name) {
+// A page, on an opaque backdrop unless it shows over another, so that the pages it is pushed over
+// do not show through.
+Area& AddPage(PackageWriter& w, const std::string& name, bool opaque = true) {
     Area& page = w.AddArea(name, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
+    if (!opaque) return page;
+    Element& backdrop = w.AddElement(page, "Backdrop", "RectShape");
+    State& box = backdrop.keyframes[0].state;
+    box.rect[1] = 640, box.rect[3] = 480;
+    for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
     return page;
 }
 
@@ -233,7 +240,7 @@ void AddDayPage(PackageWriter& w) {
 
 // An information page over the calendar: a message and "Close".
 void AddInfoPage(PackageWriter& w, const std::string& name, const std::string& message) {
-    Area& page = AddPage(w, name);
+    Area& page = AddPage(w, name, false);
     page.defaultElements = {{255, w.Id("Close")}};
     Element& backdrop = w.AddElement(page, "Backdrop", "RectShape");
     State& box = backdrop.keyframes[0].state;
@@ -255,16 +262,13 @@ void AddCalendarMaterials(PackageWriter& w) {
 void BuildCalendarProfile(PackageWriter& w) {
     const uint32_t self = w.Id("Profile");
     AddDayLook(w);
-    Area& menu = AddPage(w, "WORKOUT_MENU");
-    menu.defaultElements = {{255, w.Id("BProgress")}};
-    AddLinkButton(w, menu, "BProgress", "Progress", 220, 216, "Profile", "P_PROGRESS", true);
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
     AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
     AddDayPage(w);
     w.SetGenericTable("Profile");
-    for (const char* name : {"WORKOUT_MENU", "P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART"})
+    for (const char* name : {"P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
 }
 

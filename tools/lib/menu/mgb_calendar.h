@@ -1,8 +1,8 @@
 // The demo disc's calendar pages.
 //
 // "Common" gains the day buttons' seven flat-coloured materials ("cal" to "cal_done", textures
-// "data/menus/textures/<name>"). "Profile" holds "WORKOUT_MENU" (its "BProgress" opens
-// "P_PROGRESS", whose "BCalendar" opens the month page), the month page "P_CALENDAR_PROFILE"
+// "data/menus/textures/<name>"). "Profile" holds "P_PROGRESS" (opened by the workout menu's
+// "BProgress"; its "BCalendar" opens the month page), the month page "P_CALENDAR_PROFILE"
 // ("day0" to "day41" in seven columns Sunday first, "Next_Month", "Previous_Month", "Txt_Month")
 // and the day page "P_CALENDAR_DAY" ("Day", "Month_Txt", "time_ListBox" of 0 to 8 quarter hours
 // stepped by "up" and "down", "FocusElement", the four special-workout icons, "BSave" and

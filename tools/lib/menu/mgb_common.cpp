@@ -8,13 +8,14 @@
 
 namespace menuwriter {
 
-const char* const kEmptyFrontEndPackages[3] = {"Profile", "NewClient", "Credits"};
+const char* const kEmptyFrontEndPackages[1] = {"Credits"};
 
 namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 240, kButtonWidth = 200, kButtonHeight = 48;
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
+constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
 
 void AddButtonLook(PackageWriter& w) {
@@ -154,6 +155,50 @@ void AddKeyboard(PackageWriter& w) {
     AddEntryControls(w, page, "P_KEYBOARD", 340);
 }
 
+// Under "BStart": "BNewPlayer" (welcome option 1, the name page of "NewClient"), "BChoosePlayer"
+// (2, the list of "Profile") and "BDeletePlayer" (5, the deleting list); entering the page lists
+// the saved profiles, "BNewPlayer" disabled at four and "BDeletePlayer" at none.
+void AddPlayerButtons(PackageWriter& w, Area& page) {
+    const uint32_t self = w.Id("Common");
+    page.caller.hasExecuter = true;
+    page.caller.executer.kind = "ActionExecuterPage";
+    page.caller.executer.events.assign(kPageEvents, {});
+    page.caller.executer.events[kEventEnter] = {0};
+    Action& list = w.AddAction(page.caller.executer, "STARTPAGE.ListProfiles", "ListProfiles");
+    LinkTo(w, list, "New", "STARTPAGE", "BNewPlayer");
+    LinkTo(w, list, "Delete", "STARTPAGE", "BDeletePlayer");
+    const struct {
+        const char* name;
+        const char* label;
+        int32_t option;
+        const char* package;
+        const char* page;
+    } buttons[] = {{"BNewPlayer", "New player", 1, "PKG_NEWCLIENT", "P_NAME"},
+                   {"BChoosePlayer", "Choose player", 2, "PKG_PROFILE", "P_PROFILE_LIST"},
+                   {"BDeletePlayer", "Delete player", 5, "PKG_PROFILE", "P_PROFILE_LIST_DELETE"}};
+    int16_t y = kButtonTop + kButtonHeight + 12;
+    for (const auto& b : buttons) {
+        Element& button = w.AddElement(page, b.name, "ButtonInstance");
+        button.link = {true, "NoTimingStrategy", self, true, w.Id("B_START"), false};
+        button.keyframes[0].state.position[0] = kButtonLeft, button.keyframes[0].state.position[1] = y;
+        button.caller.hasExecuter = true;
+        button.caller.executer.kind = "ActionExecuterFocusable";
+        button.caller.executer.events.assign(kFocusableEvents, {});
+        button.caller.executer.events[kEventActivate] = {0, 1};
+        const std::string name = b.name;
+        w.AddItem(w.AddAction(button.caller.executer, name + ".SetWelcomeMenuID", "SetWelcomeMenuID").data,
+                  "WelcomeMenuID", UserItem::INT)
+            .i = b.option;
+        Action& open = w.AddAction(button.caller.executer, name + ".PackageControl", "PackageControl");
+        UserItem& package = w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
+        package.table = self, package.resource = w.Id(b.package);
+        w.AddItem(open.data, "PageToPush", UserItem::STRING).text = b.page;
+        AddText(w, page, name + " label", b.label, "title", kButtonLeft, kButtonLeft + kButtonWidth, y,
+                static_cast<int16_t>(y + kButtonHeight));
+        y = static_cast<int16_t>(y + kButtonHeight + 8);
+    }
+}
+
 }  // namespace
 
 void BuildCommon(PackageWriter& w) {
@@ -180,6 +225,7 @@ void BuildCommon(PackageWriter& w) {
     button.caller.executer.events[kEventActivate] = {click, click + 1};
     AddText(w, page, "BStart label", "Start", "title", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
             kButtonTop + kButtonHeight);
+    AddPlayerButtons(w, page);
 
     AddKeyLook(w);
     AddFieldLook(w);
@@ -191,6 +237,8 @@ void BuildCommon(PackageWriter& w) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) w.AddString(std::string("Key") + letter, std::string(1, letter));
     w.AddString("Space", " ");
     w.AddString(BUTTON_CLICK_STRING, BUTTON_CLICK_EVENT);
+    w.AddString("PKG_PROFILE", "Profile");
+    w.AddString("PKG_NEWCLIENT", "NewClient");
     w.SetGenericTable("Common");
     for (const char* name : {"STARTPAGE", "P_KEYPAD", "P_KEYBOARD"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});

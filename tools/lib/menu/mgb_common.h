@@ -6,8 +6,9 @@
 // into the field "Source", seven at most, the eighth opening "P_KEYPAD_FULL") and "P_KEYBOARD"
 // ("KeyA" to "KeyZ" and "Space", twenty characters), each with "Delete" and "OK"; the string
 // table "Common" with the game's shared texts, the keyboard's letters and the click's name; the
-// calendar's seven day materials. "Profile", "NewClient" and "Credits" are empty here (the
-// calendar's pages join the first two, mgb_calendar.h).
+// calendar's seven day materials. Under "BStart" the start page offers "BNewPlayer",
+// "BChoosePlayer" and "BDeletePlayer", which open the pages of "NewClient" and "Profile"
+// (mgb_profile.h); "Credits" is empty yet.
 #pragma once
 #include <string>
 
@@ -16,7 +17,7 @@ namespace menuwriter {
 class PackageWriter;
 
 void BuildCommon(PackageWriter& writer);
-// The names of the other front-end packages, in load order after "Common".
-extern const char* const kEmptyFrontEndPackages[3];
+// The names of the empty packages, in load order after "Common".
+extern const char* const kEmptyFrontEndPackages[1];
 
 }  // namespace menuwriter

@@ -1,0 +1,422 @@
+#include "tools/lib/menu/mgb_profile.h"
+
+#include <string>
+
+#include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_playerdata.h"
+#include "tools/lib/menu/mgb_writer.h"
+
+namespace menuwriter {
+
+namespace {
+
+constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
+constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
+constexpr const char* kCommonFile = "Common.mgb";
+constexpr int16_t kButtonWidth = 200, kButtonHeight = 48;  // Common's "B_START"
+constexpr int16_t kKeyWidth = 56, kKeyHeight = 40, kKeyGap = 8;  // Common's "B_KEY"
+constexpr int32_t kPasswordLimit = 7;
+constexpr int32_t kNameLimit = 63;
+
+// The package being written: its writer and its own name, for links into it.
+struct Pkg {
+    PackageWriter& w;
+    std::string name;
+    int actions = 0;
+    uint32_t Id(const std::string& text) { return w.Id(text); }
+};
+
+// A page on an opaque backdrop, so that a page it is pushed over does not show through.
+Area& AddPage(Pkg& p, const std::string& name) {
+    Area& page = p.w.AddArea(name, "Page");
+    page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
+    page.singleGlobalSelection = true;
+    Element& backdrop = p.w.AddElement(page, "Backdrop", "RectShape");
+    State& box = backdrop.keyframes[0].state;
+    box.rect[1] = 640, box.rect[3] = 480;
+    for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
+    return page;
+}
+
+Element& AddText(Pkg& p, Area& page, const std::string& name, const std::string& text, int16_t left, int16_t right,
+                 int16_t top, int16_t bottom) {
+    Element& element = p.w.AddElement(page, name, "Text");
+    element.text = text;
+    element.family = {true, p.Id("title"), kCommonFile};
+    element.alignX = 1, element.alignY = 1;
+    State& state = element.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    return element;
+}
+
+void AddTitle(Pkg& p, Area& page, const std::string& text) { AddText(p, page, "Title", text, 40, 600, 8, 52); }
+
+// An action of the class on the event of the executer, after those already there.
+Action& AddOn(Pkg& p, Executer& executer, uint32_t event, const std::string& className) {
+    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return p.w.AddAction(executer, p.name + "." + className + std::to_string(p.actions++), className);
+}
+
+Executer& EnterOf(Area& page) {
+    if (!page.caller.hasExecuter) {
+        page.caller.hasExecuter = true;
+        page.caller.executer.kind = "ActionExecuterPage";
+        page.caller.executer.events.assign(kPageEvents, {});
+    }
+    return page.caller.executer;
+}
+
+Action& OnEnter(Pkg& p, Area& page, const std::string& className) {
+    return AddOn(p, EnterOf(page), kEventEnter, className);
+}
+
+// A button of Common's look LOOK at (x, y) with its label above it.
+Element& AddButton(Pkg& p, Area& page, const std::string& name, const std::string& label, int16_t x, int16_t y,
+                   bool key = false) {
+    Element& button = p.w.AddElement(page, name, "ButtonInstance");
+    button.link = {true, "NoTimingStrategy", p.Id("Common"), true, p.Id(key ? "B_KEY" : "B_START"), false};
+    button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
+    button.caller.hasExecuter = true;
+    button.caller.executer.kind = "ActionExecuterFocusable";
+    button.caller.executer.events.assign(kFocusableEvents, {});
+    const int16_t width = key ? kKeyWidth : kButtonWidth, height = key ? kKeyHeight : kButtonHeight;
+    AddText(p, page, name + " label", label, x, static_cast<int16_t>(x + width), y, static_cast<int16_t>(y + height));
+    return button;
+}
+
+Action& OnClick(Pkg& p, Element& button, const std::string& className) {
+    return AddOn(p, button.caller.executer, kEventActivate, className);
+}
+
+void ElementItem(Pkg& p, Action& action, const std::string& key, const std::string& package, const std::string& page,
+                 const std::string& element) {
+    p.w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{p.Id(package), p.Id(page), p.Id(element)}, "Element"};
+}
+
+// An element of this package's page.
+void Own(Pkg& p, Action& action, const std::string& key, const std::string& page, const std::string& element) {
+    ElementItem(p, action, key, p.name, page, element);
+}
+
+void PageItem(Pkg& p, Action& action, const std::string& key, const std::string& package, const std::string& page) {
+    p.w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{p.Id(package), p.Id(page)}, "Area"};
+}
+
+void Flag(Pkg& p, Action& action, const std::string& key) { p.w.AddItem(action.data, key, UserItem::BOOL).i = 1; }
+
+// The engine's page push (its parameters by position: page, top level, priority, select).
+void Push(Pkg& p, Executer& executer, uint32_t event, const std::string& package, const std::string& page) {
+    Action& push = AddOn(p, executer, event, "PushPage");
+    PageItem(p, push, "Page", package, page);
+    p.w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 1;  // the pages below take no pointer
+    p.w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
+    p.w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+}
+
+void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::string& package = "") {
+    Push(p, button.caller.executer, kEventActivate, package.empty() ? p.name : package, page);
+}
+
+// A page of "NewClient", loaded after this package: opened by its name when clicked.
+void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
+    Action& open = OnClick(p, button, "PackageControl");
+    UserItem& package = p.w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
+    package.table = p.Id("Common"), package.resource = p.Id("PKG_NEWCLIENT");
+    p.w.AddItem(open.data, "PageToPush", UserItem::STRING).text = page;
+}
+
+void PopOnClick(Pkg& p, Element& button, int times = 1) {
+    for (int i = 0; i < times; ++i) p.w.AddItem(OnClick(p, button, "PopPage").data, "Priority", UserItem::INT).i = 0;
+}
+
+// A notice: its message and "OK", which closes it.
+void AddNotice(Pkg& p, const std::string& name, const std::string& message) {
+    Area& page = AddPage(p, name);
+    page.defaultElements = {{255, p.Id("OK")}};
+    AddText(p, page, "Message", message, 40, 600, 160, 220);
+    PopOnClick(p, AddButton(p, page, "OK", "OK", 220, 300));
+}
+
+// The entry field "Source" of Common's field look, showing "*" per character.
+void AddSecretField(Pkg& p, Area& page) {
+    Element& field = p.w.AddElement(page, "Source", "EditBox");
+    field.textLimit = kPasswordLimit;
+    field.hasPassword = true;
+    field.password = '*';
+    field.field = {true, "NoTimingStrategy", p.Id("Common"), true, p.Id("F_SOURCE"), false};
+    field.keyframes[0].state.position[0] = 120, field.keyframes[0].state.position[1] = 60;
+}
+
+// The delete key's state from the field.
+void AddDeleteKeyState(Pkg& p, Executer& executer, uint32_t event, const std::string& page) {
+    Action& state = AddOn(p, executer, event, "DeleteKey");
+    Own(p, state, "Delete_key", page, "Delete");
+    Own(p, state, "source", page, "Source");
+}
+
+// A keypad page: the secret field, "Key0" to "Key9" (seven digits; the eighth opens Common's
+// "P_KEYPAD_FULL"), "Delete" and "Back"; emptied on entering. The caller adds its own buttons.
+Area& AddKeypadPage(Pkg& p, const std::string& name, const std::string& title) {
+    Area& page = AddPage(p, name);
+    AddTitle(p, page, title);
+    AddSecretField(p, page);
+    for (int digit = 0; digit < 10; ++digit) {
+        const int cell = digit == 0 ? 10 : digit - 1;  // 1 to 9 in rows, 0 under the middle
+        const int16_t x = static_cast<int16_t>(232 + (cell % 3) * (kKeyWidth + kKeyGap));
+        const int16_t y = static_cast<int16_t>(140 + (cell / 3) * (kKeyHeight + kKeyGap));
+        Element& key = AddButton(p, page, "Key" + std::to_string(digit), std::to_string(digit), x, y, true);
+        Action& type = OnClick(p, key, "SetIntText");
+        Own(p, type, "Target", name, "Source");
+        p.w.AddItem(type.data, "Integer", UserItem::INT).i = digit;
+        Flag(p, type, "Append");
+        p.w.AddItem(type.data, "MaxChars", UserItem::INT).i = kPasswordLimit + 1;
+        PageItem(p, type, "OnMaxChars", "Common", "P_KEYPAD_FULL");
+        AddDeleteKeyState(p, key.caller.executer, kEventActivate, name);
+    }
+    Element& erase = AddButton(p, page, "Delete", "Del", 168, 340, true);
+    Own(p, OnClick(p, erase, "KeyboardDelete"), "Target", name, "Source");
+    AddDeleteKeyState(p, erase.caller.executer, kEventActivate, name);
+    PopOnClick(p, AddButton(p, page, "Back", "Back", 168, 400, true));
+    Own(p, OnEnter(p, page, "EraseField"), "Text_Field", name, "Source");
+    AddDeleteKeyState(p, EnterOf(page), kEventEnter, name);
+    page.defaultElements = {{255, p.Id("Key1")}};
+    return page;
+}
+
+// The entry checked against the password; a wrong one opens "P_PASSWORD_MISMATCH" and stops.
+void Check(Pkg& p, Element& button, const std::string& page) {
+    Action& check = OnClick(p, button, "PasswordCheck");
+    Own(p, check, "Source", page, "Source");
+    PageItem(p, check, "OnMismatch", p.name, "P_PASSWORD_MISMATCH");
+}
+
+// The remembered name deleted, the current profile back to a guest, the pages down to the start
+// page.
+void DeleteAndLeave(Pkg& p, Element& button, int pops) {
+    OnClick(p, button, "DeleteConfirm");
+    OnClick(p, button, "ListProfiles");
+    PopOnClick(p, button, pops);
+}
+
+// LOAD_WITH_PASSWORD: "BLoad" (the workout menu) or "BDelete" (the profile deleted), by the
+// start page's choice.
+void AddCheckPage(Pkg& p) {
+    const std::string name = "LOAD_WITH_PASSWORD";
+    Area& page = AddKeypadPage(p, name, "Password");
+    Element& load = AddButton(p, page, "BLoad", "OK", 400, 340, true);
+    Check(p, load, name);
+    PushOnClick(p, load, "WORKOUT_MENU");
+    Element& erase = AddButton(p, page, "BDelete", "OK", 400, 340, true);
+    Check(p, erase, name);
+    DeleteAndLeave(p, erase, 4);
+    Action& choose = OnEnter(p, page, "IsPasswordNeeded");
+    Flag(p, choose, "Check_password_page");
+    Own(p, choose, "PasswordCheck_LoadButton", name, "BLoad");
+    Own(p, choose, "PasswordCheck_DeleteButton", name, "BDelete");
+}
+
+// A list page: "Slot0" to "Slot3" are the names (texts, emptied, then filled and shown by the
+// list) over the buttons "Slot0Button" to "Slot3Button", enabled while their name is there. A
+// button remembers its name for loading (or deleting), then the confirmation opens.
+void AddListPage(Pkg& p, const std::string& name, bool deleting) {
+    Area& page = AddPage(p, name);
+    AddTitle(p, page, deleting ? "Delete which player?" : "Who is playing?");
+    for (int i = 0; i < 4; ++i) {
+        const std::string slot = "Slot" + std::to_string(i);
+        Own(p, OnEnter(p, page, "EraseField"), "Text_Field", name, slot);
+    }
+    Action& list = OnEnter(p, page, "ListProfiles");
+    for (int i = 0; i < 4; ++i) {
+        const std::string slot = "Slot" + std::to_string(i);
+        const int16_t y = static_cast<int16_t>(70 + i * 64);
+        Own(p, list, slot, name, slot);
+        Element& button = AddButton(p, page, slot + "Button", "", 220, y);
+        AddText(p, page, slot, "", 220, 220 + kButtonWidth, y, static_cast<int16_t>(y + kButtonHeight));
+        Action& state = OnEnter(p, page, "SetButtonStates");
+        Own(p, state, "Button", name, slot + "Button");
+        Own(p, state, "Text_field", name, slot);
+        Flag(p, state, "byCode");
+        p.w.AddItem(state.data, "Code_Type", UserItem::INT).i = 2;  // enabled while not empty
+        Own(p, OnClick(p, button, deleting ? "DeleteProfiles" : "LoadProfiles"), "Slot", name, slot);
+        if (deleting) {
+            // The profile is read so that its confirmation knows whether it has a password.
+            Own(p, OnClick(p, button, "LoadProfiles"), "Slot", name, slot);
+            OnClick(p, button, "LoadConfirm");
+        }
+        PushOnClick(p, button, deleting ? "P_DELETE_CONFIRM" : "P_LOAD_CONFIRM");
+    }
+    PopOnClick(p, AddButton(p, page, "Back", "Back", 220, 352));
+    page.defaultElements = {{255, p.Id("Slot0Button")}};
+}
+
+void AddConfirmPages(Pkg& p) {
+    Area& load = AddPage(p, "P_LOAD_CONFIRM");
+    AddText(p, load, "Message", "Play as this player?", 40, 600, 120, 180);
+    Element& ok = AddButton(p, load, "OK", "OK", 220, 240);
+    OnClick(p, ok, "LoadConfirm");
+    OnClick(p, ok, "IsPasswordNeeded");
+    PopOnClick(p, AddButton(p, load, "Back", "Back", 220, 304));
+    load.defaultElements = {{255, p.Id("OK")}};
+
+    Area& erase = AddPage(p, "P_DELETE_CONFIRM");
+    AddText(p, erase, "Message", "Delete this player?", 40, 600, 120, 180);
+    DeleteAndLeave(p, AddButton(p, erase, "OK", "OK", 220, 240), 2);
+    PushOnClick(p, AddButton(p, erase, "OKPassword", "OK", 220, 240), "LOAD_WITH_PASSWORD");
+    PopOnClick(p, AddButton(p, erase, "Back", "Back", 220, 304));
+    Action& choose = OnEnter(p, erase, "IsPasswordNeeded");
+    Flag(p, choose, "Delete_confirm");
+    Own(p, choose, "NextButton", "P_DELETE_CONFIRM", "OK");
+    Own(p, choose, "NextButton_password", "P_DELETE_CONFIRM", "OKPassword");
+    erase.defaultElements = {{255, p.Id("Back")}};
+}
+
+// The two entries of a new password: a short or long first entry opens "P_PASSWORD_SHORT", a
+// confirmation that differs "P_PASSWORD_MISMATCH"; a match is saved and the workout menu opens.
+void AddNewPasswordPages(Pkg& p) {
+    Area& first = AddKeypadPage(p, "P_PASSWORD_NEW", "Choose a password");
+    Element& next = AddButton(p, first, "OK", "OK", 400, 340, true);
+    Action& store = OnClick(p, next, "PasswordToProfile");
+    Own(p, store, "Source", "P_PASSWORD_NEW", "Source");
+    PageItem(p, store, "OnErrorLenght", p.name, "P_PASSWORD_SHORT");
+    PushOnClick(p, next, "P_PASSWORD_CONFIRM");
+
+    Area& second = AddKeypadPage(p, "P_PASSWORD_CONFIRM", "Type it again");
+    Element& done = AddButton(p, second, "OK", "OK", 400, 340, true);
+    Action& confirm = OnClick(p, done, "PasswordToProfile");
+    Own(p, confirm, "Source", "P_PASSWORD_CONFIRM", "Source");
+    Flag(p, confirm, "Confirm");
+    PageItem(p, confirm, "OnMismatch", p.name, "P_PASSWORD_MISMATCH");
+    OnClick(p, done, "SaveProfile");
+    OpenNewClientPage(p, done, "P_PLAYER_DATA");
+
+    Area& change = AddKeypadPage(p, "P_PASSWORD_CHANGE", "New password");
+    Element& changed = AddButton(p, change, "OK", "OK", 400, 340, true);
+    Own(p, OnClick(p, changed, "PasswordChange"), "Source", "P_PASSWORD_CHANGE", "Source");
+    OnClick(p, changed, "SaveProfile");
+    PopOnClick(p, changed, 2);
+
+    AddNotice(p, "P_PASSWORD_SHORT", "Four to seven digits");
+    AddNotice(p, "P_PASSWORD_MISMATCH", "The passwords differ");
+}
+
+void AddOptions(Pkg& p, Action& action) {
+    for (const char* element : {"Button_Create", "Button_Change", "Button_Delete", "NewPass_Info", "ChangePass_Info"})
+        Own(p, action, element, "P_PASSWORD_OPTIONS", element);
+}
+
+void AddOptionsPage(Pkg& p) {
+    Area& page = AddPage(p, "P_PASSWORD_OPTIONS");
+    AddTitle(p, page, "Password");
+    AddText(p, page, "NewPass_Info", "No password yet", 40, 600, 60, 100);
+    AddText(p, page, "ChangePass_Info", "This player has a password", 40, 600, 60, 100);
+    Element& create = AddButton(p, page, "Button_Create", "Create", 220, 140);
+    Flag(p, OnClick(p, create, "CreateOrSkipPassword"), "Create_Password");
+    PushOnClick(p, create, "P_PASSWORD_NEW");
+    PushOnClick(p, AddButton(p, page, "Button_Change", "Change", 220, 140), "P_PASSWORD_CHANGE");
+    Element& erase = AddButton(p, page, "Button_Delete", "Delete", 220, 204);
+    OnClick(p, erase, "PasswordDelete");
+    OnClick(p, erase, "SaveProfile");
+    AddOptions(p, OnClick(p, erase, "PasswordOptions"));
+    PopOnClick(p, AddButton(p, page, "Back", "Back", 220, 300));
+    AddOptions(p, OnEnter(p, page, "PasswordOptions"));
+    page.defaultElements = {{255, p.Id("Back")}};
+}
+
+void AddWorkoutMenu(Pkg& p) {
+    Area& page = AddPage(p, "WORKOUT_MENU");
+    Element& name = AddText(p, page, "PlayerName", "", 40, 600, 40, 100);
+    (void)name;
+    Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", "WORKOUT_MENU", "PlayerName");
+    // The workout starts from the length page.
+    OpenNewClientPage(p, AddButton(p, page, "BWorkout", "Workout", 220, 180), "P_WORKOUT_LENGTH");
+    OpenNewClientPage(p, AddButton(p, page, "BOptions", "Options", 220, 244), "P_OPTIONS");
+    PushOnClick(p, AddButton(p, page, "BPassword", "Password", 220, 308), "P_PASSWORD_OPTIONS");
+    // The progress pages take the menu's place.
+    Element& progress = AddButton(p, page, "BProgress", "Progress", 220, 372);
+    PopOnClick(p, progress);
+    PushOnClick(p, progress, "P_PROGRESS");
+    page.defaultElements = {{255, p.Id("BWorkout")}};
+}
+
+// P_NAME: "KeyA" to "KeyZ" and "Space" type Common's texts into "Source" (sixty-three characters
+// at most); "OK" names the profile and asks about a password. Entering it starts a new profile
+// from the defaults with an empty field.
+void AddNamePage(Pkg& p) {
+    const std::string name = "P_NAME";
+    Area& page = AddPage(p, name);
+    AddTitle(p, page, "Your name");
+    Element& field = p.w.AddElement(page, "Source", "EditBox");
+    field.textLimit = kNameLimit;
+    field.field = {true, "NoTimingStrategy", p.Id("Common"), true, p.Id("F_SOURCE"), false};
+    field.keyframes[0].state.position[0] = 120, field.keyframes[0].state.position[1] = 60;
+    for (int letter = 0; letter <= 26; ++letter) {
+        const bool space = letter == 26;
+        const std::string key = space ? "Space" : std::string("Key") + static_cast<char>('A' + letter);
+        const int16_t x = static_cast<int16_t>(32 + (letter % 9) * (kKeyWidth + kKeyGap));
+        const int16_t y = static_cast<int16_t>(140 + (letter / 9) * (kKeyHeight + kKeyGap));
+        Action& type = OnClick(p, AddButton(p, page, key, space ? "_" : key.substr(3), x, y, true), "SetStringText");
+        Own(p, type, "Target", name, "Source");
+        UserItem& text = p.w.AddItem(type.data, "StringID", UserItem::STRING_ID);
+        text.table = p.Id("Common"), text.resource = p.Id(key);
+        Flag(p, type, "Append");
+        p.w.AddItem(type.data, "MaxChars", UserItem::INT).i = kNameLimit;
+    }
+    Own(p, OnClick(p, AddButton(p, page, "Delete", "Del", 200, 340, true), "KeyboardDelete"), "Target", name, "Source");
+    Element& ok = AddButton(p, page, "OK", "OK", 384, 340, true);
+    Action& take = OnClick(p, ok, "PlayerNameToProfile");
+    Own(p, take, "Source", name, "Source");
+    PageItem(p, take, "OnZeroLength", p.name, "P_NAME_EMPTY");
+    PageItem(p, take, "OnDuplicateName", p.name, "P_NAME_TAKEN");
+    PushOnClick(p, ok, "P_PASSWORD_CHOICE");
+    PopOnClick(p, AddButton(p, page, "Back", "Back", 292, 400, true));
+    OnEnter(p, page, "ListProfiles");
+    Own(p, OnEnter(p, page, "EraseField"), "Text_Field", name, "Source");
+    page.defaultElements = {{255, p.Id("KeyA")}};
+}
+
+void AddPasswordChoice(Pkg& p) {
+    Area& page = AddPage(p, "P_PASSWORD_CHOICE");
+    AddTitle(p, page, "Keep this player private?");
+    Element& create = AddButton(p, page, "BCreatePassword", "Password", 220, 160);
+    Flag(p, OnClick(p, create, "CreateOrSkipPassword"), "Create_Password");
+    PushOnClick(p, create, "P_PASSWORD_NEW", "Profile");
+    Element& skip = AddButton(p, page, "BSkipPassword", "No password", 220, 224);
+    Flag(p, OnClick(p, skip, "CreateOrSkipPassword"), "Skip_Password");
+    PushOnClick(p, skip, "P_PLAYER_DATA");
+    page.defaultElements = {{255, p.Id("BSkipPassword")}};
+}
+
+void AddGenericObjects(Pkg& p, std::initializer_list<const char*> pages) {
+    p.w.SetGenericTable(p.name);
+    for (const char* page : pages) p.w.AddGenericObject(page, {{p.Id(p.name), p.Id(page)}, "Page"});
+}
+
+}  // namespace
+
+void BuildProfile(PackageWriter& w) {
+    Pkg p{w, "Profile"};
+    AddListPage(p, "P_PROFILE_LIST", false);
+    AddListPage(p, "P_PROFILE_LIST_DELETE", true);
+    AddConfirmPages(p);
+    AddCheckPage(p);
+    AddNewPasswordPages(p);
+    AddOptionsPage(p);
+    AddWorkoutMenu(p);
+    AddGenericObjects(p, {"P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM", "P_DELETE_CONFIRM",
+                          "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
+                          "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU"});
+    BuildCalendarProfile(w);
+}
+
+void BuildNewClient(PackageWriter& w) {
+    Pkg p{w, "NewClient"};
+    AddNamePage(p);
+    AddNotice(p, "P_NAME_EMPTY", "Type a name first");
+    AddNotice(p, "P_NAME_TAKEN", "That name is taken");
+    AddPasswordChoice(p);
+    AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
+    BuildPlayerData(w);
+    BuildCalendarNewClient(w);
+}
+
+}  // namespace menuwriter
