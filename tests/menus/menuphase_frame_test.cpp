@@ -268,17 +268,44 @@ TEST(MenuPhaseStates, OutsideEuropeTheWelcomeMovieLeadsToTheMenus) {
     EXPECT_EQ(rec.Count("Menu page: push STARTPAGE"), 1);
 }
 
-TEST(MenuPhaseStates, AfterAWorkoutAPageMissingFromThePackagesGivesTheStartPage) {
-    Recorder rec;
-    MenuPhase phase(1, GS_MENUS);
-    phase.Frame();
-    EXPECT_EQ(CMenu::m_eNextState, CMenu::STATE_RUNNING);
-    // A guest has no challenge due: the workout menu, which the demo packages lack.
-    EXPECT_EQ(CMenuChoices::m_iPackageToLoad, CMenuChoices::PAGE_WORKOUT_MENU);
-    EXPECT_EQ(rec.Count("WORKOUT_MENU: no such menu page"), 1) << rec.debug;
-    for (int i = 0; i < 120; ++i) ASSERT_TRUE(phase.Frame());
-    EXPECT_EQ(rec.Count("Menu page: push STARTPAGE"), 1) << rec.debug;
-    EXPECT_EQ(rec.Count("Menu page: push"), 1) << rec.debug;
+// After a workout the menus open on the page the workout's end chose, without the start page; a
+// chosen page the packages lack gives the start page instead of an empty panel.
+TEST(MenuPhaseStates, AfterAWorkoutTheChosenPageElseTheStartPage) {
+    struct Case {
+        const char* what;
+        bool visitor;
+        int workouts, challenges;
+        int package;
+        const char* pushed;
+    };
+    const Case cases[] = {
+        {"a guest: the workout menu", true, 0, 0, CMenuChoices::PAGE_WORKOUT_MENU, "Menu page: push WORKOUT_MENU"},
+        {"a challenge due after the first: its results page, which the demo packages lack", false, 9, 1,
+         CMenuChoices::PAGE_PROFILE_RESULTS, "Menu page: push STARTPAGE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recorder rec;
+        CGame::m_oCurrentProfile.m_bVisitor = c.visitor ? 1 : 0;
+        CGame::m_oCurrentProfile.m_iTotalWorkouts = c.workouts;
+        CGame::m_oCurrentProfile.m_iTotalPhysChal = c.challenges;
+        CGame::m_bPhysicalChallengeEndedEarly = false;
+        CGame::m_bItIsAFakePhysicalChallenge = false;
+        {
+            MenuPhase phase(1, GS_MENUS);
+            phase.Frame();
+            EXPECT_EQ(CMenu::m_eNextState, CMenu::STATE_RUNNING);
+            EXPECT_EQ(CMenuChoices::m_iPackageToLoad, c.package);
+            for (int i = 0; i < 120; ++i) ASSERT_TRUE(phase.Frame());
+        }
+        EXPECT_EQ(rec.Count(c.pushed), 1) << rec.debug;
+        EXPECT_EQ(rec.Count("Menu page: push"), 1) << rec.debug;
+        EXPECT_EQ(rec.Count("no such menu page"), std::string(c.pushed).find("STARTPAGE") != std::string::npos ? 1 : 0)
+            << rec.debug;
+    }
+    CGame::m_oCurrentProfile.m_bVisitor = 1;
+    CGame::m_oCurrentProfile.m_iTotalWorkouts = 0;
+    CGame::m_oCurrentProfile.m_iTotalPhysChal = 0;
 }
 
 TEST(MenuPhaseStates, AWorkoutStartFadesToBlackForThreeSecondsThenEndsThePhase) {

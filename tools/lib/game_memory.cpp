@@ -8,7 +8,7 @@
 
 namespace {
 constexpr int kPersistentBlockSize = 0x2B3333;
-constexpr int kArchiveBlockSize = 0x2C00000;  // MEM2 keeps room for the menu engine's block after it
+constexpr int kArchiveBlockSize = 0x2A00000;  // MEM2 keeps room for the menu engine's block after it
 }  // namespace
 
 void ToolInitGameMemory() {
