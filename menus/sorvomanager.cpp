@@ -194,7 +194,9 @@ int SorvoManager::iTopPageState(const char* szPage) {
     const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
     {
         HostAllocScope oHost;
-        if (!poTop || PageName(poTop) != szPage) return -1;
+        // By its id too: pages reached through links have no learned name.
+        if (!poTop || (PageName(poTop) != szPage && poTop->GetId().GetValue() != sorvo::Id::Hash(szPage).GetValue()))
+            return -1;
     }
     // As UpdateInput: the pointer reaches the pages with input on and the cursor shown.
     return poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f ? 1 : 0;

@@ -100,10 +100,14 @@ TEST(MenuPhaseProgram, AScriptedClickOnTheStartButtonHandsTheMenusToAWorkout) {
         const char* script;
         bool handsOver;
         const char* message;  // on stderr, or ""
+        const char* frames;
     } cases[] = {
-        {"on page STARTPAGE click BStart\n", true, ""},
-        {"on page STARTPAGE click BNope\n", false, "s.txt:1: page STARTPAGE has no element BNope"},
-        {"on page MAINMENU click BStart after 0\n", false, ""},  // never shown: the line waits
+        {"on page STARTPAGE click BStart\n", true, "", "700"},
+        {"on page STARTPAGE click BNope\n", false, "s.txt:1: page STARTPAGE has no element BNope", "700"},
+        {"on page MAINMENU click BStart after 0\n", false, "", "700"},  // never shown: the line waits
+        // A page reached through a link, known by its id alone.
+        {"on page STARTPAGE click BNewPlayer\non page P_NAME click Back\non page STARTPAGE click BStart\n", true, "",
+         "1300"},
     };
     for (const auto& c : cases) {
         TempDir work;
@@ -111,7 +115,7 @@ TEST(MenuPhaseProgram, AScriptedClickOnTheStartButtonHandsTheMenusToAWorkout) {
         work.Write("s.txt", c.script);
         const CommandResult r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + DemoDiscPath() +
                                            " --nand nand --settings tv.ini --start APP_STATE_MENULOADSCR_INIT0"
-                                           " --headless --seed 1 --date 2026-05-20 --trace --frames 700"
+                                           " --headless --seed 1 --date 2026-05-20 --trace --frames " + c.frames +
                                            " --input-script s.txt");
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
         const size_t page = r.err.find("Menu page: push STARTPAGE");
