@@ -83,6 +83,7 @@ bool s_clickAimed = false;  // remote 0 points at (s_clickX, s_clickY) for it, s
 f32 s_clickX = 0.0f, s_clickY = 0.0f;
 u32 s_clickPointAt = 0;
 bool s_clickWoken = false;  // pointed again shortly before the press
+u32 s_clickHeldUntil = 0;   // the last press's A is let go before the next line moves the pointer
 constexpr f64 kWakeSeconds = 0.6;     // a faded pointer takes this to show again, and more
 constexpr f64 kRepointSeconds = 1.0;  // between comings while the page takes no input
 WPADHostPageQuery s_pageQuery = nullptr;
@@ -318,6 +319,7 @@ void KPADInit() {
 // page is on top, and presses A once the page has taken input for the line's time.
 static void RunPageClick() {
     if (!s_pageClicks || !s_pageQuery || s_nextClick >= s_pageClicks->size()) return;
+    if (static_cast<s32>(Now() - s_clickHeldUntil) < 0) return;
     const WPADScriptEvent& e = (*s_pageClicks)[s_nextClick];
     f32 x = 0.0f, y = 0.0f;
     const WPADHostPageState state = s_pageQuery(e.page.c_str(), e.element.c_str(), &x, &y);
@@ -366,6 +368,8 @@ static void RunPageClick() {
         return;
     }
     WPADHostPress(0, WPAD_BUTTON_A, 2);
+    // Buttons act on release: the pointer stays on the element until the game has seen A let go.
+    s_clickHeldUntil = now + 3;
     next();
 }
 
@@ -419,6 +423,7 @@ void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
     s_nextEvent = 0;
     s_nextClick = 0;
     s_clickReady = s_clickAimed = s_clickWoken = false;
+    s_clickHeldUntil = 0;
 }
 
 void WPADHostSetPageQuery(WPADHostPageQuery query) { s_pageQuery = query; }
@@ -462,6 +467,7 @@ void WPADHostReset() {
     }
     s_nextClick = 0;
     s_clickReady = s_clickAimed = s_clickWoken = false;
+    s_clickHeldUntil = 0;
     s_pageQuery = nullptr;
     for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) wpad_internal::SpeakerConnection(ch, true);
     wpad_internal::WindowReset();

@@ -25,19 +25,17 @@ size_t PushOf(const std::string& trace, const char* page) {
 TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     TempDir work;
     work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
-    // Page (x, y) is pointer (x * 0.75 + 80) / 320 - 1, y / 240 - 1; each page takes about 200
-    // retraces to come up on its panel.
     work.Write("input.txt",
-               "at 850 remote 0 pointer 0 0.35\nat 910 remote 0 press a\n"               // BNewPlayer
-               "at 1150 remote 0 pointer -0.609 -0.333\nat 1190 remote 0 press a\n"      // A
-               "at 1200 remote 0 pointer -0.009 -0.133\nat 1240 remote 0 press a\n"      // N
-               "at 1270 remote 0 press a\n"                                              // N
-               "at 1280 remote 0 pointer 0.216 0.5\nat 1320 remote 0 press a\n"          // OK
-               "at 1560 remote 0 pointer 0 0.033\nat 1600 remote 0 press a\n"            // BSkipPassword
-               "at 1840 remote 0 pointer 0 0.817\nat 1880 remote 0 press a\n"            // player data OK
-               "at 2120 remote 0 press a\n"                                              // body weight OK
-               "at 2360 remote 0 pointer 0 -0.15\nat 2400 remote 0 press a\n"            // BWorkout
-               "at 2640 remote 0 pointer 0 0.817\nat 2680 remote 0 press a\n");          // length OK
+               "on page STARTPAGE click BNewPlayer\n"
+               "on page P_NAME click KeyA\n"
+               "on page P_NAME click KeyN after 0.5\n"
+               "on page P_NAME click KeyN after 0.5\n"
+               "on page P_NAME click OK after 0.5\n"
+               "on page P_PASSWORD_CHOICE click BSkipPassword\n"
+               "on page P_PLAYER_DATA click OK\n"
+               "on page P_BODY_WEIGHT click OK\n"
+               "on page WORKOUT_MENU click BWorkout\n"
+               "on page P_WORKOUT_LENGTH click OK\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"

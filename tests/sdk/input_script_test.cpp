@@ -326,6 +326,30 @@ TEST_F(PageClicks, EachLineWaitsForItsPageToTakeInputThenItsTimeThenPointsAndPre
     EXPECT_EQ(FakePages::asked.size(), asked);
 }
 
+TEST_F(PageClicks, TheNextLineOnTheSamePageLeavesThePointerOnTheElementUntilAIsLetGo) {
+    Play("on page NAME click KeyA after 0\non page NAME click KeyN after 0\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    FakePages::top = "NAME";
+    FakePages::ready = true;
+    FakePages::x = -0.5f, FakePages::y = 0.0f;
+    KPADStatus s{};
+    ASSERT_LE(StepsUntilA(20, s), 20);
+    EXPECT_FLOAT_EQ(s.pos.x, -0.5f);
+    // The next line's element elsewhere: the press is held and let go where it started.
+    FakePages::x = 0.5f;
+    for (KPADStatus held = Step();; held = Step()) {
+        EXPECT_FLOAT_EQ(held.pos.x, -0.5f);
+        if (!(held.hold & WPAD_BUTTON_A)) {
+            EXPECT_EQ(held.release, static_cast<u32>(WPAD_BUTTON_A));
+            break;
+        }
+    }
+    ASSERT_LE(StepsUntilA(20, s), 20);
+    EXPECT_FLOAT_EQ(s.pos.x, 0.5f);
+    EXPECT_EQ(WPADHostPendingPageClicks(), 0u);
+}
+
 TEST_F(PageClicks, APageWithoutTheElementPassesTheLineOverAndAZeroTimePressesAtOnce) {
     Play("on page MAIN click BGone\non page PAUSE click BEnd after 0\n");
     KPADInit();
