@@ -17,6 +17,7 @@
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -55,7 +56,7 @@ std::string InGame() {
     return Bytes(writer);
 }
 
-class InGameMenu : public ::testing::Test {
+class InGameMenu : public menutest::DiscHostTest {
 protected:
     // The package on the disc (unless one was written already), the engine and the host over
     // it, then Init. A host without its loader at Init cannot load the package then.
@@ -64,22 +65,14 @@ protected:
         std::string error;
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         ERR_SetNoticeSink([](const char*) {});
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        if (loaderAtInit) AddLoader();
-        SorvoManager::CreateSingleton(host);
+        MakeHost(loaderAtInit ? CMenuInGame::BASE_PATH : nullptr);
         CMenuInGame::Init(ToolMenuEngine::kiEngineBlock);
         CMenuInGame::HostSetScript(nullptr);
     }
     void AddLoader() { host->m_poPackageLoader = new SorvoPackageLoader(engine.Engine(), CMenuInGame::BASE_PATH); }
     void WritePackage(const std::string& bytes) { disc.Write("data/menus/common/InGame.mgb", bytes); }
     void TearDown() override {
-        if (host) {
-            delete host->m_poPackageLoader;
-            host->m_poPackageLoader = nullptr;
-            host->m_poEngine = nullptr;  // the tool's engine goes with it
-            SorvoManager::DestroySingleton();
-        }
+        StopHost();
         CMenuInGame::m_poPackage = nullptr;
         CMenuInGame::SetNewExerciseWOResults(nullptr);
         ERR_SetNoticeSink(nullptr);
@@ -93,12 +86,6 @@ protected:
     }
     static unsigned int IdOf(const char* name) { return sorvo::Id::Hash(name).GetValue(); }
 
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
 };
 
 TEST_F(InGameMenu, PagesArePushedByTheirNumberAndAllButTheTutorialHideTheVirtualScreen) {
