@@ -69,10 +69,7 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
     }
     w.AddString("CLICK", "MenuClick");
     w.AddString("VOICE", "ConvOpen_02");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
 class Flow : public menutest::DiscHostTest {

@@ -28,10 +28,7 @@ constexpr const char* kBase = "data\\menus\\common\\";
 std::string Package(const std::string& name, const std::vector<std::string>& pages) {
     menuwriter::PackageWriter writer(name);
     for (const std::string& page : pages) writer.AddArea(page, "Page");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(writer);
 }
 
 std::string g_notices;

@@ -38,13 +38,6 @@ namespace {
 using SorvoCorvane::SorvoManager;
 using SorvoCorvane::SorvoPackageLoader;
 
-std::string Bytes(menuwriter::PackageWriter& writer) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // "InGame" with three of the pages; the options page is missing.
 std::string InGame() {
     menuwriter::PackageWriter writer("InGame");
@@ -53,7 +46,7 @@ std::string InGame() {
     for (const char* page : pages) writer.AddArea(page, "Page");
     writer.SetGenericTable("InGame");
     for (const char* page : pages) writer.AddGenericObject(page, {{self, writer.Id(page)}, "Page"});
-    return Bytes(writer);
+    return menutest::PackageBytes(writer);
 }
 
 class InGameMenu : public menutest::DiscHostTest {
@@ -147,7 +140,7 @@ TEST_F(InGameMenu, APackageThatFailedToLoadIsTriedAgainAtTheNextPage) {
 TEST_F(InGameMenu, TheDemoPackageHoldsEveryPage) {
     menuwriter::PackageWriter writer("InGame");
     menuwriter::BuildInGame(writer);
-    WritePackage(Bytes(writer));
+    WritePackage(menutest::PackageBytes(writer));
     Start(false);
     ASSERT_NE(CMenuInGame::m_poPackage, nullptr);
     int pages = 0;
@@ -184,7 +177,7 @@ protected:
         ERR_SetNoticeSink(nullptr);
         menuwriter::PackageWriter writer("InGame");
         menuwriter::BuildInGame(writer);
-        WritePackage(Bytes(writer));
+        WritePackage(menutest::PackageBytes(writer));
         Start(false);
         // The in-workout menu's own notices (the demo pages' font is not on the test's disc).
         ERR_SetNoticeSink([](const char* text) {

@@ -92,10 +92,7 @@ inline std::string Package(const std::vector<std::string>& actions) {
     for (const char* other : kLinkedPages) w.AddArea(other, "Page").box[1] = 640;
     w.SetGenericTable("pd");
     for (const char* other : kLinkedPages) w.AddGenericObject(other, {{self, w.Id(other)}, "Page"});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
 class Pages : public menutest::DiscHostTest {

@@ -109,10 +109,7 @@ std::string UtilityPackage(const std::vector<std::string>& actions) {
     for (const auto& text : std::vector<std::pair<const char*, const char*>>{
              {"ONE", "1"}, {"ABC", "abc"}, {"KG", " kg"}, {"UTIL", "util.mgb"}, {"ABSENT", "Absent"}})
         w.AddString(text.first, text.second);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
 class Utility : public menutest::DiscHostTest {

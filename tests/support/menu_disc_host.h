@@ -17,6 +17,14 @@
 
 namespace menutest {
 
+// The package's bytes as a string; a failure of the test when it cannot be written.
+inline std::string PackageBytes(menuwriter::PackageWriter& writer) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(writer.Write(bytes, error)) << error;
+    return std::string(bytes.begin(), bytes.end());
+}
+
 class DiscHostTest : public ::testing::Test {
 protected:
     // A test keeping the block leaves it for the rest of the process (what the test framework took
