@@ -107,14 +107,7 @@ std::string WriteDisc(std::string& error, bool calendar = false) {
     if (!inGame.Write(bytes, error)) return "";
     WriteFile(dir / "data/menus/common/InGame.mgb", bytes);
     for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
-        Picture flat;
-        flat.Resize(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                uint8_t* p = flat.At(x, y);
-                p[0] = m.red, p[1] = m.green, p[2] = m.blue, p[3] = 255;
-            }
-        if (!BuildDmct(flat, DmctOptions(), bytes, error)) return "";
+        if (!BuildFlatDmct(m.red, m.green, m.blue, bytes, error)) return "";
         WriteFile(dir / menuwriter::kCalendarTextureFolder / (std::string(m.name) + ".dmct"), bytes);
     }
     return dir.string();

@@ -22,6 +22,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "sound/game/sndmgr.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -68,13 +69,10 @@ std::string Package(const std::vector<std::pair<std::string, std::string>>& acti
     }
     w.AddString("CLICK", "MenuClick");
     w.AddString("VOICE", "ConvOpen_02");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
-class Flow : public ::testing::Test {
+class Flow : public menutest::DiscHostTest {
 protected:
     void Load(const std::vector<std::pair<std::string, std::string>>& actions = {}, const std::vector<int>& values = {}) {
         disc.Write("data/menus/common/InGame.mgb", Package(actions, values));
@@ -83,20 +81,13 @@ protected:
         ERR_SetNoticeSink([](const char*) {});
         SorvoCorvane::InstallGameFlowActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
-        SorvoManager::CreateSingleton(host);
+        MakeHost(kBase);
         package = host->m_poPackageLoader->LoadPackage(kBase, "InGame.mgb");
         ASSERT_NE(package, nullptr);
     }
     void TearDown() override {
         ERR_SetNoticeSink(nullptr);
-        if (!host) return;
-        delete host->m_poPackageLoader;
-        host->m_poPackageLoader = nullptr;
-        host->m_poEngine = nullptr;  // the tool's engine goes with it
-        SorvoManager::DestroySingleton();
+        StopHost();
     }
     sorvo::Page* PageNamed(const char* name) const {
         return sorvo::cast<sorvo::Page>(package->FindArea(sorvo::Id::Hash(name)));
@@ -130,12 +121,6 @@ protected:
         return p ? sorvo::cast<sorvo::Focusable>(p->FindElement(sorvo::Id::Hash(name))) : nullptr;
     }
 
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     sorvo::Package* package = nullptr;
 };
 

@@ -13,6 +13,7 @@
 #include "menu_engine/document/page.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -27,16 +28,13 @@ constexpr const char* kBase = "data\\menus\\common\\";
 std::string Package(const std::string& name, const std::vector<std::string>& pages) {
     menuwriter::PackageWriter writer(name);
     for (const std::string& page : pages) writer.AddArea(page, "Page");
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(writer);
 }
 
 std::string g_notices;
 SorvoPackageLoader* g_loader = nullptr;
 
-class Loader : public ::testing::Test {
+class Loader : public menutest::DiscHostTest {
 protected:
     void SetUp() override {
         disc.Write("data/menus/common/InGame.mgb", Package("InGame", {"P_A", "P_B"}));
@@ -46,17 +44,14 @@ protected:
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         g_notices.clear();
         ERR_SetNoticeSink([](const char* line) { g_notices += std::string(line) + "\n"; });
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        SorvoManager::CreateSingleton(host);
+        MakeHost(nullptr);
         loader = new SorvoPackageLoader(engine.Engine(), kBase);
         g_loader = loader;
     }
     void TearDown() override {
         g_loader = nullptr;
         delete loader;
-        host->m_poEngine = nullptr;  // the tool's engine goes with it
-        SorvoManager::DestroySingleton();
+        StopHost();
         ERR_SetNoticeSink(nullptr);
         std::string().swap(g_notices);  // noted with the engine's block selected
     }
@@ -72,13 +67,6 @@ protected:
     }
     static unsigned int IdOf(const char* name) { return sorvo::Id::Hash(name).GetValue(); }
 
-    // The engine's block goes after the engine.
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     SorvoPackageLoader* loader = nullptr;
 };
 

@@ -17,6 +17,7 @@
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -37,13 +38,6 @@ namespace {
 using SorvoCorvane::SorvoManager;
 using SorvoCorvane::SorvoPackageLoader;
 
-std::string Bytes(menuwriter::PackageWriter& writer) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(writer.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
-}
-
 // "InGame" with three of the pages; the options page is missing.
 std::string InGame() {
     menuwriter::PackageWriter writer("InGame");
@@ -52,10 +46,10 @@ std::string InGame() {
     for (const char* page : pages) writer.AddArea(page, "Page");
     writer.SetGenericTable("InGame");
     for (const char* page : pages) writer.AddGenericObject(page, {{self, writer.Id(page)}, "Page"});
-    return Bytes(writer);
+    return menutest::PackageBytes(writer);
 }
 
-class InGameMenu : public ::testing::Test {
+class InGameMenu : public menutest::DiscHostTest {
 protected:
     // The package on the disc (unless one was written already), the engine and the host over
     // it, then Init. A host without its loader at Init cannot load the package then.
@@ -64,22 +58,14 @@ protected:
         std::string error;
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         ERR_SetNoticeSink([](const char*) {});
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        if (loaderAtInit) AddLoader();
-        SorvoManager::CreateSingleton(host);
+        MakeHost(loaderAtInit ? CMenuInGame::BASE_PATH : nullptr);
         CMenuInGame::Init(ToolMenuEngine::kiEngineBlock);
         CMenuInGame::HostSetScript(nullptr);
     }
     void AddLoader() { host->m_poPackageLoader = new SorvoPackageLoader(engine.Engine(), CMenuInGame::BASE_PATH); }
     void WritePackage(const std::string& bytes) { disc.Write("data/menus/common/InGame.mgb", bytes); }
     void TearDown() override {
-        if (host) {
-            delete host->m_poPackageLoader;
-            host->m_poPackageLoader = nullptr;
-            host->m_poEngine = nullptr;  // the tool's engine goes with it
-            SorvoManager::DestroySingleton();
-        }
+        StopHost();
         CMenuInGame::m_poPackage = nullptr;
         CMenuInGame::SetNewExerciseWOResults(nullptr);
         ERR_SetNoticeSink(nullptr);
@@ -93,12 +79,6 @@ protected:
     }
     static unsigned int IdOf(const char* name) { return sorvo::Id::Hash(name).GetValue(); }
 
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
 };
 
 TEST_F(InGameMenu, PagesArePushedByTheirNumberAndAllButTheTutorialHideTheVirtualScreen) {
@@ -160,7 +140,7 @@ TEST_F(InGameMenu, APackageThatFailedToLoadIsTriedAgainAtTheNextPage) {
 TEST_F(InGameMenu, TheDemoPackageHoldsEveryPage) {
     menuwriter::PackageWriter writer("InGame");
     menuwriter::BuildInGame(writer);
-    WritePackage(Bytes(writer));
+    WritePackage(menutest::PackageBytes(writer));
     Start(false);
     ASSERT_NE(CMenuInGame::m_poPackage, nullptr);
     int pages = 0;
@@ -197,7 +177,7 @@ protected:
         ERR_SetNoticeSink(nullptr);
         menuwriter::PackageWriter writer("InGame");
         menuwriter::BuildInGame(writer);
-        WritePackage(Bytes(writer));
+        WritePackage(menutest::PackageBytes(writer));
         Start(false);
         // The in-workout menu's own notices (the demo pages' font is not on the test's disc).
         ERR_SetNoticeSink([](const char* text) {

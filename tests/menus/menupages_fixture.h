@@ -26,6 +26,7 @@
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "sdk/os/os_time.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -91,14 +92,12 @@ inline std::string Package(const std::vector<std::string>& actions) {
     for (const char* other : kLinkedPages) w.AddArea(other, "Page").box[1] = 640;
     w.SetGenericTable("pd");
     for (const char* other : kLinkedPages) w.AddGenericObject(other, {{self, w.Id(other)}, "Page"});
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
-class Pages : public ::testing::Test {
+class Pages : public menutest::DiscHostTest {
 protected:
+    Pages() : DiscHostTest(false) {}
     void SetUp() override {
         SetLanguage(7);
         OSHostSetCalendarBase(2009, 6, 15);
@@ -108,11 +107,7 @@ protected:
     void TearDown() override {
         CLanguageMgr::m_pfConsoleLanguage = nullptr;
         Profile().SetToDefaults();
-        if (!host) return;
-        delete host->m_poPackageLoader;
-        host->m_poPackageLoader = nullptr;
-        host->m_poEngine = nullptr;  // the tool's engine goes with it
-        SorvoManager::DestroySingleton();
+        StopHost();
     }
     using SorvoManager = SorvoCorvane::SorvoManager;
 
@@ -130,15 +125,8 @@ protected:
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
-        SorvoManager::CreateSingleton(host);
-        package = host->m_poPackageLoader->LoadPackage(kBase, "pd.mgb");
-        ASSERT_NE(package, nullptr);
-        page = sorvo::cast<sorvo::Page>(package->FindArea(sorvo::Id::Hash("P_PD")));
-        ASSERT_NE(page, nullptr);
-        host->PushPage(page, false, 0);
+        MakeHost(kBase);
+        ASSERT_TRUE(PushPage(kBase, "pd.mgb", "P_PD", package, page));
     }
     void Run(unsigned int i) {
         sorvo::Action* action = page->GetActionExecuter()->GetAction(i);
@@ -183,9 +171,6 @@ protected:
         return engine.Engine()->GetPageStack().Peek(false, 0) == package->FindArea(sorvo::Id::Hash(name));
     }
 
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     sorvo::Package* package = nullptr;
     sorvo::Page* page = nullptr;
 };

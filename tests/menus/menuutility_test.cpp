@@ -27,6 +27,7 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -108,21 +109,12 @@ std::string UtilityPackage(const std::vector<std::string>& actions) {
     for (const auto& text : std::vector<std::pair<const char*, const char*>>{
              {"ONE", "1"}, {"ABC", "abc"}, {"KG", " kg"}, {"UTIL", "util.mgb"}, {"ABSENT", "Absent"}})
         w.AddString(text.first, text.second);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    EXPECT_TRUE(w.Write(bytes, error)) << error;
-    return std::string(bytes.begin(), bytes.end());
+    return menutest::PackageBytes(w);
 }
 
-class Utility : public ::testing::Test {
+class Utility : public menutest::DiscHostTest {
 protected:
-    void TearDown() override {
-        if (!host) return;
-        delete host->m_poPackageLoader;
-        host->m_poPackageLoader = nullptr;
-        host->m_poEngine = nullptr;  // the tool's engine goes with it
-        SorvoManager::DestroySingleton();
-    }
+    Utility() : DiscHostTest(false) {}
     // Writes the package with the actions, starts the engine and the host over it and loads it;
     // P_UTIL is pushed. Once per test: the disc is mounted with the engine.
     void Load(const std::vector<std::string>& actions) {
@@ -131,15 +123,8 @@ protected:
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
-        SorvoManager::CreateSingleton(host);
-        package = host->m_poPackageLoader->LoadPackage(kBase, "util.mgb");
-        ASSERT_NE(package, nullptr);
-        page = sorvo::cast<sorvo::Page>(package->FindArea(sorvo::Id::Hash("P_UTIL")));
-        ASSERT_NE(page, nullptr);
-        host->PushPage(page, false, 0);
+        MakeHost(kBase);
+        ASSERT_TRUE(PushPage(kBase, "util.mgb", "P_UTIL", package, page));
     }
     // Back to P_UTIL alone on the stack.
     void BackToPage() {
@@ -180,9 +165,6 @@ protected:
         List()->SetWrapAround(wrap);
     }
 
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     sorvo::Package* package = nullptr;
     sorvo::Page* page = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
 #include "sdk/os/os_time.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -141,7 +142,7 @@ std::string Narrow(const Text& text) {
 
 int Day(int year, int month, int day) { return iGetJulianDayOfDate(year, month, day); }
 
-class Pages : public ::testing::Test {
+class Pages : public menutest::DiscHostTest {
 protected:
     // The day is 15 December 2026 unless the test says otherwise; a new profile.
     void Start(int year = 2026, int month = 12, int day = 15) {
@@ -149,25 +150,15 @@ protected:
         profile = KelvrinActionHelper::GetCurrentProfile();
         profile->SetToDefaults();
         KelvrinActionHelper::m_bPushInfoCalendarPage = KelvrinActionHelper::m_bShowingInfoCalendarPage = false;
-        for (const char* name : {"Common", "Profile", "NewClient"}) {
-            menuwriter::PackageWriter w(name);
-            if (std::string(name) == "Common") menuwriter::BuildCommon(w);
-            if (std::string(name) == "Profile") menuwriter::BuildCalendarProfile(w);
-            if (std::string(name) == "NewClient") menuwriter::BuildCalendarNewClient(w);
-            std::vector<uint8_t> bytes;
-            std::string error;
-            ASSERT_TRUE(w.Write(bytes, error)) << error;
-            disc.Write(std::string("data/menus/common/") + name + ".mgb", std::string(bytes.begin(), bytes.end()));
-        }
+        WriteDemoPackage("Common", menuwriter::BuildCommon);
+        WriteDemoPackage("Profile", menuwriter::BuildCalendarProfile);
+        WriteDemoPackage("NewClient", menuwriter::BuildCalendarNewClient);
         std::string error;
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         SorvoCorvane::InstallElementActions();
         SorvoCorvane::InstallCalendarActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(engine.Engine(), kBase);
-        SorvoManager::CreateSingleton(host);
+        MakeHost(kBase);
         for (const char* name : {"Common.mgb", "Profile.mgb", "NewClient.mgb"})
             ASSERT_NE(host->m_poPackageLoader->LoadPackage(kBase, name), nullptr) << name;
         sorvo::PageStack& stack = engine.Engine()->GetPageStack();
@@ -177,11 +168,7 @@ protected:
     void TearDown() override {
         sorvo::Variant date;
         KelvrinActionHelper::GetUserData("CalendarDate", date, true);
-        if (!host) return;
-        delete host->m_poPackageLoader;
-        host->m_poPackageLoader = nullptr;
-        host->m_poEngine = nullptr;
-        SorvoManager::DestroySingleton();
+        StopHost();
     }
     sorvo::Page* Page(const char* name) const { return SorvoManager::poFindPage(name); }
     sorvo::Page* Top() const { return engine.Engine()->GetPageStack().Peek(false, 0); }
@@ -250,12 +237,6 @@ protected:
         return n;
     }
 
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     CProfile* profile = nullptr;
 };
 

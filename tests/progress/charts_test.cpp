@@ -23,6 +23,7 @@
 #include "render/text/rasterfont.h"
 #include "sdk/os/os_time.h"
 #include "tests/support/null_display.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -129,33 +130,23 @@ constexpr const char* kBase = "data\\menus\\common\\";
 
 // The Common, Profile and InGame packages of the demo disc under a menu host; a font whose glyphs
 // are 10 wide and 20 high.
-class Charts : public ::testing::Test {
+class Charts : public menutest::DiscHostTest {
 protected:
     void SetUp() override {
         OSHostSetCalendarBase(2026, 12, 15);
         profile = KelvrinActionHelper::GetCurrentProfile();
         profile->SetToDefaults();
         profile->m_iMetricalSystem = 0;
-        for (const char* name : {"Common", "Profile", "InGame"}) {
-            menuwriter::PackageWriter w(name);
-            if (std::string(name) == "Common") menuwriter::BuildCommon(w);
-            if (std::string(name) == "Profile") menuwriter::BuildCalendarProfile(w);
-            if (std::string(name) == "InGame") menuwriter::BuildInGame(w);
-            std::vector<uint8_t> bytes;
-            std::string error;
-            ASSERT_TRUE(w.Write(bytes, error)) << error;
-            disc.Write(std::string("data/menus/common/") + name + ".mgb", std::string(bytes.begin(), bytes.end()));
-        }
+        WriteDemoPackage("Common", menuwriter::BuildCommon);
+        WriteDemoPackage("Profile", menuwriter::BuildCalendarProfile);
+        WriteDemoPackage("InGame", menuwriter::BuildInGame);
         std::string error;
         ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
         InstallElementActions();
         InstallCalendarActions();
         InstallChartActions();
         ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
-        host = new SorvoManager;
-        host->m_poEngine = engine.Engine();
-        host->m_poPackageLoader = new SorvoPackageLoader(engine.Engine(), kBase);
-        SorvoManager::CreateSingleton(host);
+        MakeHost(kBase);
         for (const char* name : {"Common.mgb", "Profile.mgb", "InGame.mgb"})
             ASSERT_NE(host->m_poPackageLoader->LoadPackage(kBase, name), nullptr) << name;
         sorvo::PageStack& stack = engine.Engine()->GetPageStack();
@@ -180,11 +171,7 @@ protected:
         sorvo::Variant value;
         KelvrinActionHelper::GetUserData("CalendarChartData", value, true);
         KelvrinActionHelper::GetUserData("CaloriesChartData", value, true);
-        if (!host) return;
-        delete host->m_poPackageLoader;
-        host->m_poPackageLoader = nullptr;
-        host->m_poEngine = nullptr;
-        SorvoManager::DestroySingleton();
+        StopHost();
     }
     sorvo::Page* Page(const char* name) const { return SorvoManager::poFindPage(name); }
     sorvo::Element* Find(const char* page, const char* name) const {
@@ -274,12 +261,6 @@ protected:
         return nullptr;
     }
 
-    struct BlockLetGo {
-        ~BlockLetGo() { ToolMenuEngine::ReleaseBlock(); }
-    } block;
-    TempDir disc;
-    ToolMenuEngine engine;
-    SorvoManager* host = nullptr;
     CProfile* profile = nullptr;
     CRasterFont font;
     RecordingDC dc;

@@ -201,15 +201,8 @@ bool AddPanel(DemoDisc& disc, std::string& error) {
 // The calendar's day materials: flat colours.
 bool AddCalendarTextures(DemoDisc& disc, std::string& error) {
     for (const menuwriter::CalendarMaterial& m : menuwriter::kCalendarMaterialColours) {
-        Picture flat;
-        flat.Resize(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                uint8_t* p = flat.At(x, y);
-                p[0] = m.red, p[1] = m.green, p[2] = m.blue, p[3] = 255;
-            }
         std::vector<uint8_t> dmct;
-        if (!BuildDmct(flat, DmctOptions(), dmct, error)) return false;
+        if (!BuildFlatDmct(m.red, m.green, m.blue, dmct, error)) return false;
         disc.Add(kFrontEndArchive, std::string(menuwriter::kCalendarTextureFolder) + m.name + ".dmct", std::move(dmct));
     }
     return true;

@@ -166,6 +166,19 @@ bool UseProfileImage(const unsigned char* image, size_t size, const std::string&
 
 void* NandAlloc(unsigned int size) { return std::malloc(size); }
 
+// The flash storage in the folder, started with the save data's names.
+bool StartNand(const std::string& dir, std::string& error) {
+    std::error_code ec;
+    // The storage would make a missing folder: a mistyped one is refused instead.
+    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
+    if (!NANDHostSetRoot(dir, error)) return false;
+    MAIN_RegisterNames();
+    RVL_Nand::SetAllocCallback(NandAlloc);
+    RVL_Nand::SetFreeCallback(std::free);
+    if (RVL_Nand::Start() != NAND_CODE_OK) return error = "the flash storage in " + dir + " cannot be started", false;
+    return true;
+}
+
 }  // namespace
 
 bool GameHost::LoadProfile(const std::string& path, std::string& error) {
@@ -178,16 +191,9 @@ bool GameHost::LoadProfile(const std::string& path, std::string& error) {
 }
 
 bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, std::string& error) {
-    std::error_code ec;
-    // The storage would make a missing folder: a mistyped one is refused instead.
-    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
-    if (!NANDHostSetRoot(dir, error)) return false;
-    MAIN_RegisterNames();
-    RVL_Nand::SetAllocCallback(NandAlloc);
-    RVL_Nand::SetFreeCallback(std::free);
+    if (!StartNand(dir, error)) return false;
     static RVL_NandHelper s_helper;
-    if (RVL_Nand::Start() != NAND_CODE_OK || !s_helper.Init())
-        return error = "the flash storage in " + dir + " cannot be started", false;
+    if (!s_helper.Init()) return error = "the flash storage in " + dir + " cannot be started", false;
     NandFlowRunner runner(s_helper);
     RVL_BootUpFlow boot;
     if (!runner.Run(boot, nullptr) || !boot.IsInitialized())
@@ -211,13 +217,7 @@ bool GameHost::LoadNandProfile(const std::string& dir, const std::string& name, 
 }
 
 bool GameHost::StartSaveSystem(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return error = "no flash storage folder " + dir, false;
-    if (!NANDHostSetRoot(dir, error)) return false;
-    MAIN_RegisterNames();
-    RVL_Nand::SetAllocCallback(NandAlloc);
-    RVL_Nand::SetFreeCallback(std::free);
-    if (RVL_Nand::Start() != NAND_CODE_OK) return error = "the flash storage in " + dir + " cannot be started", false;
+    if (!StartNand(dir, error)) return false;
     // A screen of the save flows waits for A: the first remote presses it now and then.
     std::string script;
     for (int retrace = 10; retrace < 100000; retrace += 10) script += "at " + std::to_string(retrace) + " remote 0 press a\n";

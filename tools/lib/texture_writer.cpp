@@ -339,3 +339,14 @@ bool BuildDmct(const Picture& p, const DmctOptions& o, std::vector<uint8_t>& out
     if (o.truncateTo >= 0 && static_cast<size_t>(o.truncateTo) < out.size()) out.resize(static_cast<size_t>(o.truncateTo));
     return true;
 }
+
+bool BuildFlatDmct(uint8_t red, uint8_t green, uint8_t blue, std::vector<uint8_t>& out, std::string& error) {
+    Picture flat;
+    flat.Resize(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = flat.At(x, y);
+            p[0] = red, p[1] = green, p[2] = blue, p[3] = 255;
+        }
+    return BuildDmct(flat, DmctOptions(), out, error);
+}

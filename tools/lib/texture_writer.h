@@ -60,3 +60,5 @@ struct DmctOptions {
 };
 
 bool BuildDmct(const Picture& picture, const DmctOptions& options, std::vector<uint8_t>& out, std::string& error);
+// An 8 x 8 texture of one opaque colour, with the default options.
+bool BuildFlatDmct(uint8_t red, uint8_t green, uint8_t blue, std::vector<uint8_t>& out, std::string& error);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_charts.h"
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -38,17 +39,6 @@ Area& AddPage(PackageWriter& w, const std::string& name, bool opaque = true) {
     box.rect[1] = 640, box.rect[3] = 480;
     for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
     return page;
-}
-
-Element& AddText(PackageWriter& w, Area& area, const std::string& name, const std::string& text, int16_t left,
-                 int16_t right, int16_t top, int16_t bottom) {
-    Element& element = w.AddElement(area, name, "Text");
-    element.text = text;
-    element.family = {true, w.Id("title"), "Common.mgb"};
-    element.alignX = 1, element.alignY = 1;
-    State& state = element.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
-    return element;
 }
 
 Executer& Events(Executer& executer, const char* kind, uint32_t count) {
@@ -102,8 +92,8 @@ Element& AddWideButton(PackageWriter& w, Area& page, const std::string& name, co
     Element& button = w.AddElement(page, name, "ButtonInstance");
     button.link = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("B_START"), false};
     button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
-    AddText(w, page, name + " label", label, x, static_cast<int16_t>(x + kWideWidth), y,
-            static_cast<int16_t>(y + kWideHeight));
+    AddCommonTitleText(w, page, name + " label", label, x, static_cast<int16_t>(x + kWideWidth), y,
+                       static_cast<int16_t>(y + kWideHeight));
     return button;
 }
 
@@ -139,7 +129,7 @@ void AddDayLook(PackageWriter& w) {
         keyframe.state.outlineColour = kDayOutline[i];
         keyframe.state.outlineWeight = 3;
     }
-    Element& label = AddText(w, look, "B_DAY label", "", 0, kDayWidth, 0, kDayHeight);
+    Element& label = AddCommonTitleText(w, look, "B_DAY label", "", 0, kDayWidth, 0, kDayHeight);
     label.keyframes[0].state.colour = 0xFF202020u;
 }
 
@@ -158,16 +148,17 @@ Area& AddMonthPage(PackageWriter& w, const std::string& self, const std::string&
     for (int d = 0; d < 7; ++d) {
         static const char* const kDays[7] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
         const int16_t x = static_cast<int16_t>(kGridLeft + d * (kDayWidth + kDayGap));
-        AddText(w, page, Name("weekday", d), kDays[d], x, static_cast<int16_t>(x + kDayWidth), 56, 92);
+        AddCommonTitleText(w, page, Name("weekday", d), kDays[d], x, static_cast<int16_t>(x + kDayWidth), 56, 92);
     }
-    AddText(w, page, "Txt_Month", "", 160, 480, 8, 52);
+    AddCommonTitleText(w, page, "Txt_Month", "", 160, 480, 8, 52);
     for (const auto& step : {std::make_pair("Previous_Month", "<"), std::make_pair("Next_Month", ">")}) {
         const bool next = std::string(step.first) == "Next_Month";
         Element& button = w.AddElement(page, step.first, "ButtonInstance");
         button.link = {true, "NoTimingStrategy", w.Id(package), true, w.Id("B_DAY"), false};
         const int16_t x = next ? 496 : 80;
         button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = 8;
-        AddText(w, page, std::string(step.first) + " label", step.second, x, static_cast<int16_t>(x + kDayWidth), 8,
+        AddCommonTitleText(w, page, std::string(step.first) + " label", step.second, x,
+                           static_cast<int16_t>(x + kDayWidth), 8,
                 static_cast<int16_t>(8 + kDayHeight));
     }
     Action& update = OnPage(w, page, name + ".update", "UpdateCalendar", {kEventEnter, kEventTick, kEventMouseUp});
@@ -182,26 +173,27 @@ void AddDayPage(PackageWriter& w) {
     const std::string self = "Profile", name = "P_CALENDAR_DAY";
     Area& page = AddPage(w, name);
     page.defaultElements = {{255, w.Id("BSave")}};
-    AddText(w, page, "Month_Txt", "", 120, 400, 16, 60);
-    AddText(w, page, "Day", "", 400, 520, 16, 60);
+    AddCommonTitleText(w, page, "Month_Txt", "", 120, 400, 16, 60);
+    AddCommonTitleText(w, page, "Day", "", 400, 520, 16, 60);
 
     Element& list = w.AddElement(page, "time_ListBox", "ListBox");
     list.shown = 1;
     list.item = {true, "NoTimingStrategy", w.Id(self), true, w.Id("B_DAY"), false};
     list.keyframes[0].state.position[0] = 288, list.keyframes[0].state.position[1] = 90;
-    AddText(w, page, "time_label", "x 15 min", 360, 560, 90, 134);
+    AddCommonTitleText(w, page, "time_label", "x 15 min", 360, 560, 90, 134);
     for (const auto& step : {std::make_pair("up", "ListboxNextItem"), std::make_pair("down", "ListboxPrevItem")}) {
         const bool up = std::string(step.first) == "up";
         Element& button = w.AddElement(page, step.first, "ButtonInstance");
         button.link = {true, "NoTimingStrategy", w.Id(self), true, w.Id("B_DAY"), false};
         const int16_t x = up ? 360 : 216;
         button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = 150;
-        AddText(w, page, std::string(step.first) + " label", up ? "+" : "-", x, static_cast<int16_t>(x + kDayWidth),
+        AddCommonTitleText(w, page, std::string(step.first) + " label", up ? "+" : "-", x,
+                           static_cast<int16_t>(x + kDayWidth),
                 150, 150 + kDayHeight);
         ElementParam(w, OnActivate(w, button, std::string(step.first) + ".step", step.second), "Target", self, name,
                      "time_ListBox");
     }
-    AddText(w, page, "FocusElement", "", 120, 520, 210, 254);
+    AddCommonTitleText(w, page, "FocusElement", "", 120, 520, 210, 254);
     const char* const icons[4] = {"Bikini_Icon", "NewYear_Icon", "Mom_Icon", "Mind_Icon"};
     for (int i = 0; i < 4; ++i) {
         Element& icon = w.AddElement(page, icons[i], "RectShape");
@@ -246,7 +238,7 @@ void AddInfoPage(PackageWriter& w, const std::string& name, const std::string& m
     State& box = backdrop.keyframes[0].state;
     box.rect[0] = 40, box.rect[1] = 600, box.rect[2] = 140, box.rect[3] = 430;
     for (uint32_t& corner : box.corners) corner = 0xF0402010u;
-    AddText(w, page, "Message", message, 40, 600, 160, 240);
+    AddCommonTitleText(w, page, "Message", message, 40, 600, 160, 240);
     Element& close = AddWideButton(w, page, "Close", "Close", 220, 360);
     w.AddItem(OnActivate(w, close, name + ".closed", "CalendarPushInfoPage").data, "info_Close", UserItem::BOOL).i = 1;
     w.AddItem(OnActivate(w, close, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -45,17 +46,6 @@ void ButtonParams(PackageWriter& w, Action& action) {
     for (const char* button : kButtons) ElementParam(w, action, button, "Profile", kPage, button);
 }
 
-Element& AddText(PackageWriter& w, Area& area, const std::string& name, const std::string& text, int16_t left,
-                 int16_t right, int16_t top, int16_t bottom) {
-    Element& element = w.AddElement(area, name, "Text");
-    element.text = text;
-    element.family = {true, w.Id("title"), "Common.mgb"};
-    element.alignX = 1, element.alignY = 1;
-    State& state = element.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
-    return element;
-}
-
 // A flat frame the chart is drawn over.
 void AddFrame(PackageWriter& w, Area& page, int16_t left, int16_t top) {
     Element& frame = w.AddElement(page, "Target", "RectShape");
@@ -71,7 +61,8 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& name, const 
     Element& button = w.AddElement(page, name, "ButtonInstance");
     button.link = {true, "NoTimingStrategy", w.Id("Profile"), true, w.Id(look), false};
     button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
-    AddText(w, page, name + " label", label, x, static_cast<int16_t>(x + width), y, static_cast<int16_t>(y + height));
+    AddCommonTitleText(w, page, name + " label", label, x, static_cast<int16_t>(x + width), y,
+                       static_cast<int16_t>(y + height));
     return button;
 }
 
@@ -93,7 +84,7 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
     page.defaultElements = {{255, w.Id("weight_button")}};
-    AddText(w, page, "Title", "Progress", 160, 480, 8, 52);
+    AddCommonTitleText(w, page, "Title", "Progress", 160, 480, 8, 52);
     AddFrame(w, page, 80, 60);
     for (int i = 0; i < 5; ++i) {
         Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 340,

@@ -23,18 +23,6 @@ void AddButtonLook(PackageWriter& w) {
                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);
 }
 
-Element& AddText(PackageWriter& w, Area& page, const std::string& name, const std::string& text,
-                 const std::string& family, int16_t left, int16_t right, int16_t top, int16_t bottom) {
-    Element& element = w.AddElement(page, name, "Text");
-    element.text = text;
-    element.family = {true, w.Id(family), ""};
-    element.alignX = 1;
-    element.alignY = 1;
-    State& state = element.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
-    return element;
-}
-
 // The shared texts of the game's actions, English in every language folder.
 const char* const kCommonTexts[][2] = {
     {"M_JANUARY", "January"}, {"M_FEBRUARY", "February"}, {"M_MARCH", "March"}, {"M_APRIL", "April"},
@@ -65,8 +53,8 @@ Action& AddKey(PackageWriter& w, Area& page, const std::string& name, const std:
     Element& key = w.AddElement(page, name, "ButtonInstance");
     key.link = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("B_KEY"), false};
     key.keyframes[0].state.position[0] = x, key.keyframes[0].state.position[1] = y;
-    AddText(w, page, name + " label", label, "title", x, static_cast<int16_t>(x + kKeyWidth), y,
-            static_cast<int16_t>(y + kKeyHeight));
+    AddTitleText(w, page, name + " label", label, "", x, static_cast<int16_t>(x + kKeyWidth), y,
+                 static_cast<int16_t>(y + kKeyHeight));
     key.caller.hasExecuter = true;
     key.caller.executer.kind = "ActionExecuterFocusable";
     key.caller.executer.events.assign(kFocusableEvents, {});
@@ -92,7 +80,7 @@ void AddFieldLook(PackageWriter& w) {
     for (uint32_t& corner : box.corners) corner = 0xFF402010u;
     box.outlineColour = 0xFFFFFFFFu;
     box.outlineWeight = 2;
-    AddText(w, field, "F_SOURCE text", "", "title", 8, kFieldWidth - 8, 4, kFieldHeight - 4);
+    AddTitleText(w, field, "F_SOURCE text", "", "", 8, kFieldWidth - 8, 4, kFieldHeight - 4);
 }
 
 Area& AddEntryPage(PackageWriter& w, const std::string& name, int32_t limit) {
@@ -132,7 +120,7 @@ void AddKeypad(PackageWriter& w) {
 
     Area& full = w.AddArea("P_KEYPAD_FULL", "Page");
     full.box[0] = 0, full.box[1] = 640, full.box[2] = 0, full.box[3] = 480;
-    AddText(w, full, "Message", "Seven digits at most", "title", 80, 560, 400, 440);
+    AddTitleText(w, full, "Message", "Seven digits at most", "", 80, 560, 400, 440);
     w.AddItem(AddKey(w, full, "Back", "OK", 292, 440, "PopPage").data, "priority", UserItem::INT).i = 0;
 }
 
@@ -193,13 +181,24 @@ void AddPlayerButtons(PackageWriter& w, Area& page) {
         UserItem& package = w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
         package.table = self, package.resource = w.Id(b.package);
         w.AddItem(open.data, "PageToPush", UserItem::STRING).text = b.page;
-        AddText(w, page, name + " label", b.label, "title", kButtonLeft, kButtonLeft + kButtonWidth, y,
-                static_cast<int16_t>(y + kButtonHeight));
+        AddTitleText(w, page, name + " label", b.label, "", kButtonLeft, kButtonLeft + kButtonWidth, y,
+                     static_cast<int16_t>(y + kButtonHeight));
         y = static_cast<int16_t>(y + kButtonHeight + 8);
     }
 }
 
 }  // namespace
+
+Element& AddTitleText(PackageWriter& w, Area& area, const std::string& name, const std::string& text,
+                      const std::string& file, int16_t left, int16_t right, int16_t top, int16_t bottom) {
+    Element& element = w.AddElement(area, name, "Text");
+    element.text = text;
+    element.family = {true, w.Id("title"), file};
+    element.alignX = 1, element.alignY = 1;
+    State& state = element.keyframes[0].state;
+    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
+    return element;
+}
 
 void BuildCommon(PackageWriter& w) {
     const uint32_t self = w.Id("Common");
@@ -213,7 +212,7 @@ void BuildCommon(PackageWriter& w) {
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
     page.defaultElements = {{255, w.Id("BStart")}};
-    AddText(w, page, "Title", "fitcoach", "title", 120, 520, 80, 160);
+    AddTitleText(w, page, "Title", "fitcoach", "", 120, 520, 80, 160);
     Element& button = w.AddElement(page, "BStart", "ButtonInstance");
     button.link = {true, "NoTimingStrategy", self, true, w.Id("B_START"), false};
     button.keyframes[0].state.position[0] = kButtonLeft, button.keyframes[0].state.position[1] = kButtonTop;
@@ -223,8 +222,8 @@ void BuildCommon(PackageWriter& w) {
     const uint32_t click = AddButtonClick(w, button.caller.executer, "BStart.click", "Common");
     w.AddItem(w.AddAction(button.caller.executer, "BStart", "GameState").data, "StateIndex", UserItem::INT).i = 0;
     button.caller.executer.events[kEventActivate] = {click, click + 1};
-    AddText(w, page, "BStart label", "Start", "title", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
-            kButtonTop + kButtonHeight);
+    AddTitleText(w, page, "BStart label", "Start", "", kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
+                 kButtonTop + kButtonHeight);
     AddPlayerButtons(w, page);
 
     AddKeyLook(w);

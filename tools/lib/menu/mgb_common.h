@@ -10,14 +10,27 @@
 // "BChoosePlayer" and "BDeletePlayer", which open the pages of "NewClient" and "Profile"
 // (mgb_profile.h); "Credits" is empty yet.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace menuwriter {
 
 class PackageWriter;
+struct Area;
+struct Element;
 
 void BuildCommon(PackageWriter& writer);
 // The names of the empty packages, in load order after "Common".
 extern const char* const kEmptyFrontEndPackages[1];
+
+// A text centred both ways in its box, in the font family "title" of the package file `file` ("":
+// the writer's own).
+Element& AddTitleText(PackageWriter& writer, Area& area, const std::string& name, const std::string& text,
+                      const std::string& file, int16_t left, int16_t right, int16_t top, int16_t bottom);
+// The same from another package, in Common's family.
+inline Element& AddCommonTitleText(PackageWriter& writer, Area& area, const std::string& name, const std::string& text,
+                                   int16_t left, int16_t right, int16_t top, int16_t bottom) {
+    return AddTitleText(writer, area, name, text, "Common.mgb", left, right, top, bottom);
+}
 
 }  // namespace menuwriter

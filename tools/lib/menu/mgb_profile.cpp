@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu/mgb_writer.h"
 
@@ -38,18 +39,9 @@ Area& AddPage(Pkg& p, const std::string& name) {
     return page;
 }
 
-Element& AddText(Pkg& p, Area& page, const std::string& name, const std::string& text, int16_t left, int16_t right,
-                 int16_t top, int16_t bottom) {
-    Element& element = p.w.AddElement(page, name, "Text");
-    element.text = text;
-    element.family = {true, p.Id("title"), kCommonFile};
-    element.alignX = 1, element.alignY = 1;
-    State& state = element.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
-    return element;
+void AddTitle(Pkg& p, Area& page, const std::string& text) {
+    AddCommonTitleText(p.w, page, "Title", text, 40, 600, 8, 52);
 }
-
-void AddTitle(Pkg& p, Area& page, const std::string& text) { AddText(p, page, "Title", text, 40, 600, 8, 52); }
 
 // An action of the class on the event of the executer, after those already there.
 Action& AddOn(Pkg& p, Executer& executer, uint32_t event, const std::string& className) {
@@ -80,7 +72,8 @@ Element& AddButton(Pkg& p, Area& page, const std::string& name, const std::strin
     button.caller.executer.kind = "ActionExecuterFocusable";
     button.caller.executer.events.assign(kFocusableEvents, {});
     const int16_t width = key ? kKeyWidth : kButtonWidth, height = key ? kKeyHeight : kButtonHeight;
-    AddText(p, page, name + " label", label, x, static_cast<int16_t>(x + width), y, static_cast<int16_t>(y + height));
+    AddCommonTitleText(p.w, page, name + " label", label, x, static_cast<int16_t>(x + width), y,
+                       static_cast<int16_t>(y + height));
     return button;
 }
 
@@ -133,7 +126,7 @@ void PopOnClick(Pkg& p, Element& button, int times = 1) {
 void AddNotice(Pkg& p, const std::string& name, const std::string& message) {
     Area& page = AddPage(p, name);
     page.defaultElements = {{255, p.Id("OK")}};
-    AddText(p, page, "Message", message, 40, 600, 160, 220);
+    AddCommonTitleText(p.w, page, "Message", message, 40, 600, 160, 220);
     PopOnClick(p, AddButton(p, page, "OK", "OK", 220, 300));
 }
 
@@ -231,7 +224,7 @@ void AddListPage(Pkg& p, const std::string& name, bool deleting) {
         const int16_t y = static_cast<int16_t>(70 + i * 64);
         Own(p, list, slot, name, slot);
         Element& button = AddButton(p, page, slot + "Button", "", 220, y);
-        AddText(p, page, slot, "", 220, 220 + kButtonWidth, y, static_cast<int16_t>(y + kButtonHeight));
+        AddCommonTitleText(p.w, page, slot, "", 220, 220 + kButtonWidth, y, static_cast<int16_t>(y + kButtonHeight));
         Action& state = OnEnter(p, page, "SetButtonStates");
         Own(p, state, "Button", name, slot + "Button");
         Own(p, state, "Text_field", name, slot);
@@ -251,7 +244,7 @@ void AddListPage(Pkg& p, const std::string& name, bool deleting) {
 
 void AddConfirmPages(Pkg& p) {
     Area& load = AddPage(p, "P_LOAD_CONFIRM");
-    AddText(p, load, "Message", "Play as this player?", 40, 600, 120, 180);
+    AddCommonTitleText(p.w, load, "Message", "Play as this player?", 40, 600, 120, 180);
     Element& ok = AddButton(p, load, "OK", "OK", 220, 240);
     OnClick(p, ok, "LoadConfirm");
     OnClick(p, ok, "IsPasswordNeeded");
@@ -259,7 +252,7 @@ void AddConfirmPages(Pkg& p) {
     load.defaultElements = {{255, p.Id("OK")}};
 
     Area& erase = AddPage(p, "P_DELETE_CONFIRM");
-    AddText(p, erase, "Message", "Delete this player?", 40, 600, 120, 180);
+    AddCommonTitleText(p.w, erase, "Message", "Delete this player?", 40, 600, 120, 180);
     DeleteAndLeave(p, AddButton(p, erase, "OK", "OK", 220, 240), 2);
     PushOnClick(p, AddButton(p, erase, "OKPassword", "OK", 220, 240), "LOAD_WITH_PASSWORD");
     PopOnClick(p, AddButton(p, erase, "Back", "Back", 220, 304));
@@ -307,8 +300,8 @@ void AddOptions(Pkg& p, Action& action) {
 void AddOptionsPage(Pkg& p) {
     Area& page = AddPage(p, "P_PASSWORD_OPTIONS");
     AddTitle(p, page, "Password");
-    AddText(p, page, "NewPass_Info", "No password yet", 40, 600, 60, 100);
-    AddText(p, page, "ChangePass_Info", "This player has a password", 40, 600, 60, 100);
+    AddCommonTitleText(p.w, page, "NewPass_Info", "No password yet", 40, 600, 60, 100);
+    AddCommonTitleText(p.w, page, "ChangePass_Info", "This player has a password", 40, 600, 60, 100);
     Element& create = AddButton(p, page, "Button_Create", "Create", 220, 140);
     Flag(p, OnClick(p, create, "CreateOrSkipPassword"), "Create_Password");
     PushOnClick(p, create, "P_PASSWORD_NEW");
@@ -324,7 +317,7 @@ void AddOptionsPage(Pkg& p) {
 
 void AddWorkoutMenu(Pkg& p) {
     Area& page = AddPage(p, "WORKOUT_MENU");
-    Element& name = AddText(p, page, "PlayerName", "", 40, 600, 40, 100);
+    Element& name = AddCommonTitleText(p.w, page, "PlayerName", "", 40, 600, 40, 100);
     (void)name;
     Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", "WORKOUT_MENU", "PlayerName");
     // The workout starts from the length page.
