@@ -16,6 +16,7 @@
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
+#include "menus/actions/workoutbuttonactions.h"
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
@@ -100,6 +101,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallWorkoutButtonActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();

@@ -36,6 +36,7 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
+#include "menus/actions/workoutbuttonactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "progress/calendarpages.h"
@@ -76,6 +77,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallCalendarActions();
         SorvoCorvane::InstallResultsActions();
         SorvoCorvane::InstallChartActions();
+        SorvoCorvane::InstallWorkoutButtonActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -114,6 +116,9 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Button_Change", "Button_Delete", "NewPass_Info", "ChangePass_Info",
                              "Check_password_page", "PasswordCheck_LoadButton", "PasswordCheck_DeleteButton",
                              "Delete_confirm", "NextButton", "NextButton_password", "Delete_key", "source",
+                             "Sedentary_button", "Moderate_Button", "Active_Button", "Next_Button",
+                             "HeartMonitor_button", "StabilityBall_Button", "HandWeights_Button", "Step_Button",
+                             "BWorkout",   "BPhysical",  "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout",
                              "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
@@ -336,6 +341,18 @@ FUZZ_SEEDS(seeds) {
                                        {{Key("Create_Password"), BOOL, 1}, {Key("Skip_Password"), BOOL, 1}}));
     seeds.Add("deletekey.bin", Seed(ActionIndex("DeleteKey"), 0, -1, 0, "7",
                                     {{Key("Delete_key"), ELEMENT, 3}, {Key("source"), ELEMENT, 0}}));
+    // The activity, equipment and workout-menu buttons: levels on a button and a field (neither
+    // checkable), the step toggled, a named profile (a challenge due) with the menu's buttons.
+    seeds.Add("activity.bin", Seed(ActionIndex("SetActivityLevelButton"), 0, -1, 0, "",
+                                   {{Key("Sedentary_button"), ELEMENT, 3}, {Key("Moderate_Button"), ELEMENT, 0},
+                                    {Key("Active_Button"), ELEMENT, 5}, {Key("Next_Button"), ELEMENT, 3}}));
+    seeds.Add("equipment.bin", Seed(ActionIndex("SetEquipmentButton"), 0, -1, 0, "",
+                                    {{Key("Step_Button"), BOOL, 1}, {Key("HeartMonitor_button"), INTEGER, 1}}));
+    seeds.Add("workoutmenu.bin", Seed(ActionIndex("SetWorkoutButton"), 0, -1, 4, "",
+                                      {{Key("BWorkout"), ELEMENT, 3}, {Key("BPhysical"), ELEMENT, 6},
+                                       {Key("BOutdoorActivities"), ELEMENT, 0}, {Key("BSpecialChallenge"), ELEMENT, 1},
+                                       {Key("BExtraWorkout"), ELEMENT, 3}},
+                                      ProfileChanges({{0, 'A'}})));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));

@@ -26,6 +26,7 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
+#include "menus/actions/workoutbuttonactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "render/cursor.h"
@@ -277,6 +278,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallElementActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallWorkoutButtonActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
