@@ -192,7 +192,7 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     EXPECT_TRUE(Click("P_WORKOUT_LENGTH", "OK"));
     EXPECT_TRUE(Click("STARTPAGE", "BStart"));
     EXPECT_EQ(menuState, -1) << "no workout";
-    EXPECT_TRUE(Click("P_BODY_WEIGHT", "OK"));
+    EXPECT_TRUE(Click("P_EQUIPMENT", "Next_Button"));
     SetText("P_PASSWORD_CHANGE", "Source", "1357");
     EXPECT_TRUE(Click("P_PASSWORD_CHANGE", "OK"));
     EXPECT_TRUE(Click("P_PASSWORD_OPTIONS", "Button_Delete"));
@@ -237,7 +237,8 @@ TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
     std::string script = "push STARTPAGE\nclick BNewPlayer\nclick KeyA\nclick KeyN\nclick KeyN\nclick OK\n"
                          "click BCreatePassword\n";
     for (int round = 0; round < 2; ++round) script += "click Key2\nclick Key4\nclick Key6\nclick Key8\ntext Source\nclick OK\n";
-    script += "click OK\nclick OK\ntext PlayerName\n";  // the player data and body weight as they are
+    // The player data and body weight as they are, a moderate activity, no equipment.
+    script += "click OK\nclick OK\nclick Moderate_Button\nclick Next_Button\nclick Next_Button\ntext PlayerName\n";
     dir.Write("s.txt", script);
     const CommandResult play = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --nand " +
                                                          dir / "flash" + " --script " + dir / "s.txt"));
@@ -245,7 +246,7 @@ TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(play.out),
                                   {"push P_NAME", "push P_PASSWORD_CHOICE", "push P_PASSWORD_NEW", "text Source: ****",
                                    "push P_PASSWORD_CONFIRM", "text Source: ****", "push P_PLAYER_DATA",
-                                   "push P_BODY_WEIGHT", "push WORKOUT_MENU",
+                                   "push P_BODY_WEIGHT", "push P_ACTIVITY", "push P_EQUIPMENT", "push WORKOUT_MENU",
                                    "text PlayerName: ANN"}))
         << play.out;
     const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + dir / "flash/slot_0_0.sav");

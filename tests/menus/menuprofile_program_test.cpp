@@ -1,7 +1,7 @@
 // The program on the demo disc started at the menus, its remote scripted: a new player "ANN"
-// typed on the name page, no password, the player data and body weight as they are, then the
-// workout menu's "BWorkout" and the length page's "OK". The profile's slot is written before the
-// menus end, and the workout starts.
+// typed on the name page, no password, the player data and body weight as they are, a moderate
+// activity and a step, then the workout menu's "BPhysical" (a new player's challenge is due). The
+// profile's slot is written with those choices before the menus end, and the workout starts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,8 +34,11 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
                "on page P_PASSWORD_CHOICE click BSkipPassword\n"
                "on page P_PLAYER_DATA click OK\n"
                "on page P_BODY_WEIGHT click OK\n"
-               "on page WORKOUT_MENU click BWorkout\n"
-               "on page P_WORKOUT_LENGTH click OK\n");
+               "on page P_ACTIVITY click Moderate_Button\n"
+               "on page P_ACTIVITY click Next_Button after 0.5\n"
+               "on page P_EQUIPMENT click BStep\n"
+               "on page P_EQUIPMENT click Next_Button after 0.5\n"
+               "on page WORKOUT_MENU click BPhysical\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
@@ -46,25 +49,34 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const size_t choice = PushOf(r.err, "P_PASSWORD_CHOICE");
     const size_t data = PushOf(r.err, "P_PLAYER_DATA");
     const size_t weight = PushOf(r.err, "P_BODY_WEIGHT");
+    const size_t activity = PushOf(r.err, "P_ACTIVITY");
+    const size_t equipment = PushOf(r.err, "P_EQUIPMENT");
     const size_t saved = r.err.find("Profile ANN saved");
     const size_t menu = PushOf(r.err, "WORKOUT_MENU");
     const size_t end = r.err.find("BEGIN MENU FINISH");
     const size_t workout = r.err.find("Change State: Unknown -> GS_WORKOUT_INTRO");
-    const size_t length = PushOf(r.err, "P_WORKOUT_LENGTH");
-    for (size_t at : {start, name, choice, data, weight, saved, menu, length, end, workout})
+    for (size_t at : {start, name, choice, data, weight, activity, equipment, saved, menu, end, workout})
         ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_LT(start, name);
     EXPECT_LT(name, choice);
     EXPECT_LT(choice, data);
     EXPECT_LT(data, weight);
-    EXPECT_LT(weight, saved);
+    EXPECT_LT(weight, activity);
+    EXPECT_LT(activity, equipment);
+    EXPECT_LT(equipment, saved);
     EXPECT_LT(saved, menu);
-    EXPECT_LT(menu, length);
-    EXPECT_LT(length, end);
+    EXPECT_LT(menu, end);
     EXPECT_LT(end, workout);
+    EXPECT_EQ(PushOf(r.err, "P_WORKOUT_LENGTH"), std::string::npos) << "the challenge takes no length";
     const std::string slot = ReadFileText(work / "nand/slot_0_0.sav");
     ASSERT_EQ(slot.size(), 220064u);
     EXPECT_EQ(std::string(slot.c_str()), "ANN");
+    const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + (work / "nand/slot_0_0.sav"));
+    ASSERT_EQ(profile.status, 0) << profile.err;
+    EXPECT_NE(profile.out.find("activity level: 1\n"), std::string::npos) << profile.out;
+    EXPECT_NE(profile.out.find("equipment: heart monitor no, stability ball no, step yes, hand weights no\n"),
+              std::string::npos)
+        << profile.out;
 }
 
 }  // namespace

@@ -132,14 +132,17 @@ TEST_F(ProfilePages, AFailedSaveIsReportedAndTheFlowStops) {
     EXPECT_FALSE(Click("P_NAME", "OK"));
     EXPECT_FALSE(Click("P_PASSWORD_CHOICE", "BSkipPassword"));
     EXPECT_EQ(Top(), "P_PLAYER_DATA");
-    EXPECT_EQ(Saved(), std::vector<std::string>{}) << "saved with the body weight";
+    EXPECT_EQ(Saved(), std::vector<std::string>{}) << "saved with the equipment";
+    EXPECT_FALSE(Click("P_BODY_WEIGHT", "OK"));
+    EXPECT_EQ(Top(), "P_ACTIVITY");
+    EXPECT_EQ(Saved(), std::vector<std::string>{}) << "saved with the equipment";
     // The save data are gone behind the save system's back: the write fails.
     g_pLoadSave = nullptr;
-    EXPECT_TRUE(Click("P_BODY_WEIGHT", "OK"));
+    EXPECT_TRUE(Click("P_EQUIPMENT", "Next_Button"));
     g_pLoadSave = &save;
     EXPECT_NE(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Notices(), "The profile Ann is not saved\n");
-    EXPECT_FALSE(Click("P_BODY_WEIGHT", "OK"));
+    EXPECT_FALSE(Click("P_EQUIPMENT", "Next_Button"));
     EXPECT_EQ(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Saved(), std::vector<std::string>{"Ann"});
     EXPECT_EQ(Text("WORKOUT_MENU", "PlayerName"), "Ann");

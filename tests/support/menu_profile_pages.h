@@ -24,6 +24,7 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
 #include "menus/actions/profileactions.h"
+#include "menus/actions/workoutbuttonactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "tests/support/nand_fixture.h"
@@ -60,6 +61,7 @@ protected:
         SorvoCorvane::InstallGameFlowActions();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
+        SorvoCorvane::InstallWorkoutButtonActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
         host = new SorvoCorvane::SorvoManager;
         host->m_poEngine = engine.Engine();
@@ -72,7 +74,7 @@ protected:
              {"STARTPAGE", "P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM",
               "P_DELETE_CONFIRM", "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
               "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU", "P_NAME", "P_NAME_EMPTY",
-              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_WORKOUT_LENGTH", "P_OPTIONS"})
+              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_ACTIVITY", "P_EQUIPMENT", "P_WORKOUT_LENGTH", "P_OPTIONS"})
             ASSERT_NE(PageNamed(page), nullptr) << page;
         sorvo::Package* common = host->m_poPackageLoader->GetPackage("Common");
         SorvoCorvane::SorvoManager::NamePage(sorvo::cast<sorvo::Page>(common->FindArea("P_KEYPAD_FULL")), "P_KEYPAD_FULL");

@@ -235,10 +235,8 @@ void AddBodyWeight(Pages& p) {
     Action& write = p.OnActivate(ok, "WeightData");
     p.Element_(write, "Weight_list", page, "Weight_list");
     p.Bool(write, "Save", true), p.Int(write, "Weight_type", 1);
-    p.OnActivate(ok, "SaveProfile");
     p.Pop(ok);
-    p.Push(ok, "WORKOUT_MENU", "Profile");
-    p.Bool(p.OnActivate(ok, "WeightLinks"), "NewClient_package", true);
+    p.Push(ok, "P_ACTIVITY");
 }
 
 void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {

@@ -6,8 +6,9 @@
 //   P_PLAYER_DATA    "MetricalSystem" ("Metric", "Imperial"), "Gender" ("Female", "Male"),
 //                    "Height" (140 to 210 cm), "BirthdayYear" (90 years back to this year),
 //                    "BirthdayMonth", "BirthdayDay"; "OK" writes them and goes on to
-//   P_BODY_WEIGHT    "Weight_list" (40 to 150 kg); "OK" writes the body weight, saves the profile
-//                    and goes to the workout menu of "Profile", and for a player whose
+//   P_BODY_WEIGHT    "Weight_list" (40 to 150 kg); "OK" writes the body weight and goes on to the
+//                    activity and equipment pages of mgb_activity.h, whose last one saves the
+//                    profile and goes to the workout menu of "Profile", and for a player whose
 //                    long-term goal is the weight goal on to P_WEIGHT_GOAL_1ST_TIME (WeightLinks).
 //   P_WEIGHT_GOAL_1ST_TIME, P_WEIGHT_GOAL_PROFILE, P_WEIGHT_GOAL_CALENDAR
 //                    the goal list "Weight_list" up to the body weight, the goal's text

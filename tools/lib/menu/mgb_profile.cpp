@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_activity.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
@@ -315,19 +316,39 @@ void AddOptionsPage(Pkg& p) {
     page.defaultElements = {{255, p.Id("Back")}};
 }
 
+// The main-menu option each button of the workout menu sets before it leads on: 1 starts the
+// workout or the physical challenge (the evolution pages then take the challenge's new record
+// and its result page counts it), the others never do.
+constexpr int32_t kOptionBack = 0, kOptionWorkout = 1, kOptionExtraWorkout = 2, kOptionProgress = 3, kOptionOptions = 4;
+
+Element& AddMenuButton(Pkg& p, Area& page, const std::string& name, const std::string& label, int16_t y,
+                       int32_t option) {
+    Element& button = AddButton(p, page, name, label, 220, y);
+    p.w.AddItem(OnClick(p, button, "SetMainMenuID").data, "MainMenuID", UserItem::INT).i = option;
+    return button;
+}
+
+// WORKOUT_MENU: the player's name; "BWorkout" (to the workout's length) or, while a physical
+// challenge is due, "BPhysical" (the challenge at once), with "BExtraWorkout" (to the length too)
+// enabled only when none is; "BProgress" leaving it for the progress and calendar pages;
+// "BOptions"; "BBack" to the page below.
 void AddWorkoutMenu(Pkg& p) {
-    Area& page = AddPage(p, "WORKOUT_MENU");
-    Element& name = AddCommonTitleText(p.w, page, "PlayerName", "", 40, 600, 40, 100);
-    (void)name;
-    Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", "WORKOUT_MENU", "PlayerName");
-    // The workout starts from the length page.
-    OpenNewClientPage(p, AddButton(p, page, "BWorkout", "Workout", 220, 180), "P_WORKOUT_LENGTH");
-    OpenNewClientPage(p, AddButton(p, page, "BOptions", "Options", 220, 244), "P_OPTIONS");
-    PushOnClick(p, AddButton(p, page, "BPassword", "Password", 220, 308), "P_PASSWORD_OPTIONS");
-    // The progress pages take the menu's place.
-    Element& progress = AddButton(p, page, "BProgress", "Progress", 220, 372);
+    const std::string name = "WORKOUT_MENU";
+    Area& page = AddPage(p, name);
+    AddCommonTitleText(p.w, page, "PlayerName", "", 40, 600, 30, 90);
+    Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", name, "PlayerName");
+    Action& buttons = OnEnter(p, page, "SetWorkoutButton");
+    for (const char* element : {"BWorkout", "BPhysical", "BExtraWorkout"}) Own(p, buttons, element, name, element);
+    OpenNewClientPage(p, AddMenuButton(p, page, "BWorkout", "Workout", 110, kOptionWorkout), "P_WORKOUT_LENGTH");
+    Element& challenge = AddMenuButton(p, page, "BPhysical", "Challenge", 110, kOptionWorkout);
+    p.w.AddItem(OnClick(p, challenge, "GameState").data, "StateIndex", UserItem::INT).i = 0;
+    OpenNewClientPage(p, AddMenuButton(p, page, "BExtraWorkout", "Extra workout", 174, kOptionExtraWorkout),
+                      "P_WORKOUT_LENGTH");
+    Element& progress = AddMenuButton(p, page, "BProgress", "Progress", 238, kOptionProgress);
     PopOnClick(p, progress);
     PushOnClick(p, progress, "P_PROGRESS");
+    OpenNewClientPage(p, AddMenuButton(p, page, "BOptions", "Options", 302, kOptionOptions), "P_OPTIONS");
+    PopOnClick(p, AddMenuButton(p, page, "BBack", "Back", 400, kOptionBack));
     page.defaultElements = {{255, p.Id("BWorkout")}};
 }
 
@@ -409,6 +430,7 @@ void BuildNewClient(PackageWriter& w) {
     AddPasswordChoice(p);
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
     BuildPlayerData(w);
+    BuildActivity(w);
     BuildCalendarNewClient(w);
 }
 

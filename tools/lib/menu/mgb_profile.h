@@ -13,15 +13,18 @@
 // "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM" (a match saved, then the player data of "NewClient") and
 // "P_PASSWORD_CHANGE"; the notices
 // "P_PASSWORD_SHORT" and "P_PASSWORD_MISMATCH"; "P_PASSWORD_OPTIONS" (create, change or delete
-// the password); "WORKOUT_MENU" (the player's name, "BWorkout" to the workout's length,
-// "BOptions" to the options of "NewClient", "BPassword", "BProgress" leaving it for the progress
-// and calendar pages of mgb_calendar.h, written here too).
+// the password); "WORKOUT_MENU" (the player's name; "BWorkout" to the workout's length, or
+// "BPhysical" starting the physical challenge while one is due; "BExtraWorkout" to the length,
+// enabled while no challenge is due; "BProgress" leaving it for the progress and calendar pages
+// of mgb_calendar.h, written here too; "BOptions" to the options of "NewClient"; "BBack" to the
+// page below; each button sets the main-menu option first, 1 for the workout and the challenge).
 //
 // "NewClient": "P_NAME" (the keyboard, sixty-three characters at most; "OK" names the profile),
 // the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the
 // keypad, "BSkipPassword" on to "P_PLAYER_DATA"); the player-data, weight, workout-length and
-// option pages of mgb_playerdata.h (the body weight's "OK" saves the profile and opens
-// "WORKOUT_MENU"); the new player's calendar pages of mgb_calendar.h.
+// option pages of mgb_playerdata.h and the activity and equipment pages of mgb_activity.h (the
+// equipment's "Next_Button" saves the profile and opens "WORKOUT_MENU"); the new player's calendar
+// pages of mgb_calendar.h.
 //
 // Every keypad field is an edit box showing "*" for each character, emptied on entering its page;
 // its "Delete" key is enabled only while the field holds a character. Notices close with "OK".

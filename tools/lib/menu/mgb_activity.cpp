@@ -1,0 +1,180 @@
+#include "tools/lib/menu/mgb_activity.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_writer.h"
+
+namespace menuwriter {
+
+namespace {
+
+constexpr const char* kPackage = "NewClient";
+constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
+constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
+constexpr uint8_t kUp = 0, kDown = 1;                           // neighbour directions
+constexpr int16_t kChoiceLeft = 170, kChoiceTop = 90, kChoiceStep = 64, kChoiceWidth = 300, kChoiceHeight = 48;
+constexpr int16_t kNextLeft = 220, kNextTop = 400, kNextWidth = 200, kNextHeight = 48;
+// 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected; then the same checked.
+constexpr uint32_t kChoiceColours[12] = {0xFF6A4A2Cu, 0xFF4A2A14u, 0xFF707070u, 0xFF8A6A48u, 0xFF9A7A50u, 0xFFAA8A60u,
+                                         0xFF2CB06Au, 0xFF14803Au, 0xFF507050u, 0xFF48D890u, 0xFF50E0A0u, 0xFF60F0B0u};
+constexpr uint32_t kNextColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
+
+struct TChoice {
+    const char* element;
+    const char* label;
+    const char* key;  // the equipment action's flag of the button
+};
+const TChoice kLevels[] = {{"Sedentary_button", "Sedentary", nullptr},
+                           {"Moderate_Button", "Moderate", nullptr},
+                           {"Active_Button", "Active", nullptr}};
+const TChoice kEquipment[] = {{"BHeartMonitor", "Heart monitor", "HeartMonitor_button"},
+                              {"BStabilityBall", "Stability ball", "StabilityBall_Button"},
+                              {"BHandWeights", "Hand weights", "HandWeights_Button"},
+                              {"BStep", "Step", "Step_Button"}};
+
+class Pages {
+public:
+    explicit Pages(PackageWriter& w) : m_w(w) {}
+
+    Area& Page(const std::string& name, const std::string& title) {
+        Area& page = m_w.AddArea(name, "Page");
+        page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
+        page.singleGlobalSelection = true;
+        // A backdrop over the whole page hides the page beneath.
+        Element& backdrop = m_w.AddElement(page, name + " backdrop", "RectShape");
+        State& box = backdrop.keyframes[0].state;
+        box.rect[1] = 640, box.rect[3] = 480;
+        for (uint32_t& corner : box.corners) corner = 0xFF301808u;
+        AddCommonTitleText(m_w, page, name + " title", title, 40, 600, 20, 70);
+        page.caller.hasExecuter = true;
+        page.caller.executer.kind = "ActionExecuterPage";
+        page.caller.executer.events.assign(kPageEvents, {});
+        m_page = name;
+        return page;
+    }
+
+    // A focusable of the look at (x, y) with its label over it.
+    Element& Focusable(Area& page, const std::string& name, const std::string& widget, const char* look,
+                       const std::string& label, int16_t x, int16_t y, int16_t width, int16_t height) {
+        Element& element = m_w.AddElement(page, name, widget);
+        element.link = {true, "NoTimingStrategy", m_w.Id(kPackage), true, m_w.Id(look), false};
+        element.keyframes[0].state.position[0] = x, element.keyframes[0].state.position[1] = y;
+        element.caller.hasExecuter = true;
+        element.caller.executer.kind = "ActionExecuterFocusable";
+        element.caller.executer.events.assign(kFocusableEvents, {});
+        AddCommonTitleText(m_w, page, name + " label", label, x, static_cast<int16_t>(x + width), y,
+                           static_cast<int16_t>(y + height));
+        return element;
+    }
+
+    // The choices one under the other, linked up and down (a radio group when they are radio buttons).
+    std::vector<Element*> Choices(Area& page, const TChoice* choices, size_t count, const std::string& widget) {
+        std::vector<Element*> out;
+        for (size_t i = 0; i < count; ++i) {
+            const auto y = static_cast<int16_t>(kChoiceTop + kChoiceStep * static_cast<int>(i));
+            out.push_back(&Focusable(page, choices[i].element, widget, "C_CHOICE", choices[i].label, kChoiceLeft, y,
+                                     kChoiceWidth, kChoiceHeight));
+        }
+        for (size_t i = 0; i + 1 < count; ++i) {
+            out[i]->neighbours.push_back({255, kDown, m_w.Id(choices[i + 1].element)});
+            out[i + 1]->neighbours.push_back({255, kUp, m_w.Id(choices[i].element)});
+        }
+        return out;
+    }
+
+    Element& Next(Area& page, const std::string& lastChoice) {
+        Element& next = Focusable(page, "Next_Button", "ButtonInstance", "B_NEXT", "Next", kNextLeft, kNextTop,
+                                  kNextWidth, kNextHeight);
+        next.neighbours.push_back({255, kUp, m_w.Id(lastChoice)});
+        return next;
+    }
+
+    Action& On(Executer& executer, uint32_t event, const std::string& className) {
+        executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
+        return m_w.AddAction(executer, m_page + " " + className + " " + std::to_string(m_actions++), className);
+    }
+    Action& OnEnter(Area& page, const std::string& className) {
+        return On(page.caller.executer, kEventEnter, className);
+    }
+    Action& OnActivate(Element& element, const std::string& className) {
+        return On(element.caller.executer, kEventActivate, className);
+    }
+
+    void ElementParam(Action& action, const std::string& key, const std::string& element) {
+        m_w.AddItem(action.data, key, UserItem::AREA_LINK).link = {
+            {m_w.Id(kPackage), m_w.Id(m_page), m_w.Id(element)}, "Element"};
+    }
+    void Flag(Action& action, const std::string& key) { m_w.AddItem(action.data, key, UserItem::BOOL).i = 1; }
+    void Pop(Element& button) { m_w.AddItem(OnActivate(button, "PopPage").data, "priority", UserItem::INT).i = 0; }
+    void Push(Element& button, const std::string& page, const std::string& package) {
+        Action& push = OnActivate(button, "PushPage");
+        m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{m_w.Id(package), m_w.Id(page)}, "Page"};
+        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = 0;
+        m_w.AddItem(push.data, "priority", UserItem::INT).i = 0;
+        m_w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;
+    }
+
+private:
+    PackageWriter& m_w;
+    std::string m_page;
+    int m_actions = 0;
+};
+
+// The activity action with its four elements.
+void LevelAction(Pages& p, Action& action) {
+    for (const TChoice& level : kLevels) p.ElementParam(action, level.element, level.element);
+    p.ElementParam(action, "Next_Button", "Next_Button");
+}
+
+void AddActivity(Pages& p, PackageWriter& w) {
+    Area& page = p.Page("P_ACTIVITY", "How active are you?");
+    const std::vector<Element*> levels = p.Choices(page, kLevels, std::size(kLevels), "RadioButtonInstance");
+    Element& next = p.Next(page, kLevels[std::size(kLevels) - 1].element);
+    LevelAction(p, p.OnEnter(page, "SetActivityLevelButton"));
+    for (Element* level : levels) LevelAction(p, p.OnActivate(*level, "SetActivityLevelButton"));
+    p.Pop(next);
+    p.Push(next, "P_EQUIPMENT", kPackage);
+    page.defaultElements = {{255, w.Id(kLevels[0].element)}};
+}
+
+void AddEquipment(Pages& p, PackageWriter& w) {
+    Area& page = p.Page("P_EQUIPMENT", "What do you own?");
+    const std::vector<Element*> items = p.Choices(page, kEquipment, std::size(kEquipment), "CheckBoxInstance");
+    Element& next = p.Next(page, kEquipment[std::size(kEquipment) - 1].element);
+    p.OnEnter(page, "SetEquipmentButton");
+    // The boxes keep their marks from an earlier visit while the flags start clear: the level
+    // action's entry, which unchecks the three elements it is given (and finds none checked
+    // after), empties them.
+    const char* const levelKeys[] = {kLevels[0].element, kLevels[1].element, kLevels[2].element};
+    for (size_t first = 0; first < std::size(kEquipment); first += std::size(levelKeys)) {
+        Action& uncheck = p.OnEnter(page, "SetActivityLevelButton");
+        for (size_t i = 0; i < std::size(levelKeys) && first + i < std::size(kEquipment); ++i)
+            p.ElementParam(uncheck, levelKeys[i], kEquipment[first + i].element);
+    }
+    for (size_t i = 0; i < items.size(); ++i) p.Flag(p.OnActivate(*items[i], "SetEquipmentButton"), kEquipment[i].key);
+    // The new player is saved once everything is chosen; a failed save stops here.
+    p.OnActivate(next, "SaveProfile");
+    p.Pop(next);
+    p.Push(next, "WORKOUT_MENU", "Profile");
+    w.AddItem(p.OnActivate(next, "WeightLinks").data, "NewClient_package", UserItem::BOOL).i = 1;
+    page.defaultElements = {{255, w.Id(kEquipment[0].element)}};
+}
+
+}  // namespace
+
+void BuildActivity(PackageWriter& w) {
+    AddStateLook(w, "C_CHOICE", "C_CHOICE face", "CheckBox", kChoiceWidth, kChoiceHeight,
+                 {std::begin(kChoiceColours), std::end(kChoiceColours)}, 0xFFFFFFFFu, 2);
+    AddStateLook(w, "B_NEXT", "B_NEXT face", "Button", kNextWidth, kNextHeight,
+                 {std::begin(kNextColours), std::end(kNextColours)}, 0xFFFFFFFFu, 2);
+    Pages p(w);
+    AddActivity(p, w);
+    AddEquipment(p, w);
+    for (const char* name : {"P_ACTIVITY", "P_EQUIPMENT"})
+        w.AddGenericObject(name, {{w.Id(kPackage), w.Id(name)}, "Page"});
+}
+
+}  // namespace menuwriter
