@@ -10,6 +10,7 @@
 
 #include "foundation/error.h"
 #include "menu_engine/core/enginecorvane.h"
+#include "menu_engine/loading/readers.h"
 #include "menu_engine/core/id.h"
 #include "menu_engine/document/action.h"
 #include "menus/actionregister.h"
@@ -17,13 +18,37 @@
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
+#include "menus/actions/passwordactions.h"
+#include "menus/actions/profileactions.h"
+#include "menus/actions/workoutbuttonactions.h"
+#include "progress/calendarpages.h"
+#include "progress/charts.h"
+#include "progress/resultpages.h"
+#include "tests/support/menu_disc_host.h"
 #include "tests/support/menu_heap.h"
+#include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_ingame.h"
+#include "tools/lib/menu/mgb_profile.h"
 
 namespace {
 
 using SorvoCorvane::ActionRegister;
 
 std::string g_notices;
+
+// Every factory the game installs at start-up.
+void InstallTheGamesActions() {
+    SorvoCorvane::InstallDirectionActions();
+    SorvoCorvane::InstallPlayerDataActions();
+    SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallGameFlowActions();
+    SorvoCorvane::InstallProfileActions();
+    SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallWorkoutButtonActions();
+    SorvoCorvane::InstallCalendarActions();
+    SorvoCorvane::InstallResultsActions();
+    SorvoCorvane::InstallChartActions();
+}
 
 // The direction flag of an action of one of the three classes; -1 for another class.
 int ReadFlag(sorvo::Action* action) {
@@ -40,6 +65,8 @@ protected:
         g_notices.clear();
         ERR_SetNoticeSink([](const char* line) { g_notices += std::string(line) + "\n"; });
         ActionRegister::ForgetReports();
+        // What other tests of the process installed goes: the counts are of these four alone.
+        for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i) ActionRegister::SetFactory(ActionRegister::poGetRow(i)->szName, nullptr);
         SorvoCorvane::InstallDirectionActions();
         SorvoCorvane::InstallPlayerDataActions();
         SorvoCorvane::InstallElementActions();
@@ -149,6 +176,63 @@ TEST_F(Registry, ASecondEngineHasTheSameActionsInARegistryOfItsOwn) {
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->GetType(), SorvoCorvane::ActionPlayerDataWorkout::Type);
     delete action;
+}
+
+// The rows whose classes are not built yet; every other row has its factory once the game has
+// started.
+TEST(RegistryTable, EveryRowBuiltHasItsFactory) {
+    const std::set<std::string> pending = {
+        "AddZorvEvent", "SceneControl", "ShapeSelectorDraw", "ShapeSelectorRotate", "ShapeSelectorConfigure",
+        "ShapeSelectorSaveToProfile", "VScreenPresentation", "MorphScan", "MeshSSPresentation",
+        "MorphScanSetBackButton", "ShapeSelectorFunctionality", "WorkoutCredit", "EvolutionPageCircles",
+        "EvolutionPageValue", "EvolutionPagePoint", "EvolutionPageDay", "EvolutionPageMonth", "EvolutionPageYear",
+        "PhChEvolutionPage", "SetHistoricDeepStats", "SpecialChallenge", "ShapeSelectorHide",
+        "MorphScanPresentation", "AddPhysicalChallenge"};
+    InstallTheGamesActions();
+    for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i) {
+        const ActionRegister::TRow& row = *ActionRegister::poGetRow(i);
+        if (!pending.count(row.szName)) EXPECT_NE(row.pfCreate, nullptr) << row.szName;
+    }
+    for (const char* name : {"SetActivityLevelButton", "SetEquipmentButton", "SetWorkoutButton"})
+        EXPECT_EQ(pending.count(name), 0u) << name;
+}
+
+// The demo disc's menu packages, loaded in the game's order by an engine that knows only the
+// engine's own actions and the rows the game gives a factory: none names another class.
+class DemoPackages : public menutest::DiscHostTest {};
+
+TEST_F(DemoPackages, NameOnlyActionsTheGameMakes) {
+    InstallTheGamesActions();
+    const struct {
+        const char* name;
+        void (*build)(menuwriter::PackageWriter&);
+    } packages[] = {{"Common", menuwriter::BuildCommon},
+                    {"Profile", menuwriter::BuildProfile},
+                    {"NewClient", menuwriter::BuildNewClient},
+                    {"InGame", menuwriter::BuildInGame}};
+    for (const auto& package : packages) WriteDemoPackage(package.name, package.build);
+    std::string error;
+    ASSERT_TRUE(engine.Start(disc.Path(), error)) << error;
+    sorvo::ActionServer* server = sorvo::ActionServer::S();
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i) {
+        const ActionRegister::TRow& row = *ActionRegister::poGetRow(i);
+        if (row.pfCreate) server->RegisterAction(row.szName, row.pfCreate);
+    }
+    for (const auto& package : packages) {
+        sorvo::FileNameStd file;
+        const std::string path = std::string("data/menus/common/") + package.name + ".mgb";
+        file.SetIdentifier(path.c_str());
+        sorvo::loadpackageerrors::LoadErrorId loaded = sorvo::loadpackageerrors::SUCCESS;
+        ASSERT_NE(engine.Engine()->LoadPackage(&file, loaded), nullptr) << package.name << " " << loaded;
+        for (const sorvo::Id& id : engine.Engine()->GetLastUnregisteredActions()) {
+            std::string name = "an unknown class";
+            for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i)
+                if (sorvo::Id::Hash(ActionRegister::poGetRow(i)->szName).GetValue() == id.GetValue())
+                    name = ActionRegister::poGetRow(i)->szName;
+            ADD_FAILURE() << package.name << " names " << name;
+        }
+    }
 }
 
 }  // namespace
