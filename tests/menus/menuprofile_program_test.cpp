@@ -35,11 +35,14 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
                "on page P_PLAYER_DATA click OK\n"
                "on page P_BODY_WEIGHT click OK\n"
                "on page WORKOUT_MENU click BWorkout\n"
-               "on page P_WORKOUT_LENGTH click OK\n");
+               "on page P_WORKOUT_LENGTH click OK\n"
+               "on page P_TODAY_FOCUS click Target after 1\n"
+               "on page P_TODAY_FOCUS click Button0 after 0.5\n"
+               "on page P_TODAY_FOCUS click Next_button after 0.5\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
-                                       " --trace --input-script " + (work / "input.txt") + " --frames r2900");
+                                       " --trace --input-script " + (work / "input.txt") + " --frames r3400");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
     const size_t name = PushOf(r.err, "P_NAME");
@@ -51,7 +54,9 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const size_t end = r.err.find("BEGIN MENU FINISH");
     const size_t workout = r.err.find("Change State: Unknown -> GS_WORKOUT_INTRO");
     const size_t length = PushOf(r.err, "P_WORKOUT_LENGTH");
-    for (size_t at : {start, name, choice, data, weight, saved, menu, length, end, workout})
+    // The focus page shows its programmes only once a part of the model is clicked.
+    const size_t focus = PushOf(r.err, "P_TODAY_FOCUS");
+    for (size_t at : {start, name, choice, data, weight, saved, menu, length, focus, end, workout})
         ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_LT(start, name);
     EXPECT_LT(name, choice);
@@ -60,7 +65,8 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     EXPECT_LT(weight, saved);
     EXPECT_LT(saved, menu);
     EXPECT_LT(menu, length);
-    EXPECT_LT(length, end);
+    EXPECT_LT(length, focus);
+    EXPECT_LT(focus, end);
     EXPECT_LT(end, workout);
     const std::string slot = ReadFileText(work / "nand/slot_0_0.sav");
     ASSERT_EQ(slot.size(), 220064u);

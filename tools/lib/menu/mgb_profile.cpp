@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_bodypart.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
@@ -399,6 +400,7 @@ void BuildProfile(PackageWriter& w) {
                           "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
                           "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU"});
     BuildCalendarProfile(w);
+    BuildBodyPartProfile(w);
 }
 
 void BuildNewClient(PackageWriter& w) {
@@ -410,6 +412,7 @@ void BuildNewClient(PackageWriter& w) {
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
     BuildPlayerData(w);
     BuildCalendarNewClient(w);
+    BuildBodyPartNewClient(w);
 }
 
 }  // namespace menuwriter
