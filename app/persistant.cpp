@@ -11,6 +11,7 @@
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
@@ -105,6 +106,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
+    SorvoCorvane::InstallBodyPartActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

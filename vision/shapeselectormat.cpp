@@ -214,8 +214,9 @@ void CShapeSelectorMat::UpdateSelection(float) {
     }
     const int cx = static_cast<int>(CCursor::fGetX()), cy = static_cast<int>(CCursor::fGetY());
     m_szOverName[0] = '\0';
-    const MTH_CPoint2 oPoint(static_cast<float>(cx - m_oViewport.left) / 640.0f,
-                             static_cast<float>(cy - m_oViewport.top) / 480.0f);
+    // The model stands in the menu scene, drawn by the scene camera over the whole picture, which
+    // the pointer's 640 x 480 spans too: the page's frame around it does not shift the pointer.
+    const MTH_CPoint2 oPoint(static_cast<float>(cx) / 640.0f, static_cast<float>(cy) / 480.0f);
     Camera* poCamera = CVisionHooks::ms_pfnSceneCamera ? CVisionHooks::ms_pfnSceneCamera() : nullptr;
     if (!poCamera) return;
     GetCameraToViewportRay(oPoint, *poCamera);
@@ -359,9 +360,9 @@ void CShapeSelectorMat::ChangeMaterials() {
     }
 }
 
-void CShapeSelectorMat::SetViewport(const E3D_CRect&) {
-    if (gDC) m_oViewport = gDC->roViewport();
-    m_oCamera.Perspective(FOV, ASPECT, NEAR_PLANE, FAR_PLANE);
+void CShapeSelectorMat::SetViewport(const E3D_CRect& roRect) {
+    m_oViewport = roRect;
+    SetUpCamera();
 }
 
 void CShapeSelectorMat::Render(bool) {

@@ -71,7 +71,7 @@ public:
     void GetCameraToViewportRay(const MTH_CPoint2& roPoint, Camera& roCamera);
     // Each part's material from the over and selected names, with the sounds.
     void ChangeMaterials();
-    // The display context's viewport becomes the picker's; the camera's perspective again.
+    // The screen rectangle the page frames the model with, and the camera's perspective for it.
     void SetViewport(const E3D_CRect& roRect);
     // While enabled, loads the picker's camera into the display context for its viewport.
     void Render(bool bUnused);

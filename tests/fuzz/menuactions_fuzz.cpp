@@ -16,6 +16,7 @@
 // profile when it still reads (else the new one does); then parameters of four bytes each: key,
 // kind, value (16 bits, big-endian).
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "menu_engine/widgets/listbox.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -78,6 +80,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallResultsActions();
         SorvoCorvane::InstallChartActions();
         SorvoCorvane::InstallWorkoutButtonActions();
+        SorvoCorvane::InstallBodyPartActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -119,8 +122,10 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Sedentary_button", "Moderate_Button", "Active_Button", "Next_Button",
                              "HeartMonitor_button", "StabilityBall_Button", "HandWeights_Button", "Step_Button",
                              "BWorkout",   "BPhysical",  "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout",
-                             "Type",       "Other"};
-const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
+                             "Type",       "New_Profile", "Calendar_Kelvrin", "New_Workout", "Enable",
+                             "Angle",      "Negative",   "Button0",        "Button1",       "Button2",
+                             "Next_button", "txt_title_SS", "txt_over",    "Initial_Text_element", "Other"};
+const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0", "Check"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
 constexpr int kArrowX = 500, kArrowY = 400;
@@ -149,6 +154,9 @@ std::vector<uint8_t> Package(uint8_t actionByte, const std::string& commonText, 
     arrow.link = {true, "NoTimingStrategy", self, true, w.Id("B_KEY"), false};
     arrow.keyframes[0].state.position[0] = kArrowX, arrow.keyframes[0].state.position[1] = kArrowY;
     w.AddElement(page, "Picture", "RectShape");
+    menuwriter::Area& checkLook = w.AddArea("C_KEY", "CheckBox");
+    checkLook.box[1] = 40, checkLook.box[3] = 40;
+    w.AddElement(page, "Check", "CheckBoxInstance").link = {true, "NoTimingStrategy", self, true, w.Id("C_KEY"), false};
     // The calendar's day buttons, "day0" under the pointer at (kDayX, kDayY).
     for (int i = 0; i < 42; ++i) {
         menuwriter::Element& day = w.AddElement(page, "day" + std::to_string(i), "ButtonInstance");
@@ -353,6 +361,23 @@ FUZZ_SEEDS(seeds) {
                                        {Key("BOutdoorActivities"), ELEMENT, 0}, {Key("BSpecialChallenge"), ELEMENT, 1},
                                        {Key("BExtraWorkout"), ELEMENT, 3}},
                                       ProfileChanges({{0, 'A'}})));
+    // The body-part page: every part and none chosen, a check box among its buttons; the modes and turns
+    // with keys of other kinds; element 7 Check, 4 Picture.
+    const std::vector<std::vector<unsigned>> drawKeys = {
+        {Key("Button0"), ELEMENT, 7}, {Key("Button1"), ELEMENT, 3}, {Key("Button2"), ELEMENT, 7},
+        {Key("Next_button"), ELEMENT, 3}, {Key("txt_title_SS"), ELEMENT, 1}, {Key("txt_over"), ELEMENT, 1},
+        {Key("Initial_Text_element"), ELEMENT, 1}, {kTarget, ELEMENT, 4}, {Key("Calendar_Page"), BOOL, 1}};
+    seeds.Add("bodypartdraw.bin", Seed(ActionIndex("ShapeSelectorDraw"), 3, 5, 0, "", drawKeys));
+    seeds.Add("bodypartnone.bin", Seed(ActionIndex("ShapeSelectorDraw"), 9, 8, 0, "", drawKeys));
+    seeds.Add("bodypartmode.bin", Seed(ActionIndex("ShapeSelectorFunctionality"), 0, -1, 4, "",
+                                       {{Key("New_Profile"), INTEGER, 1}, {Key("Calendar_Kelvrin"), BOOL, 1},
+                                        {Key("New_Workout"), BOOL, 1}}, ProfileChanges({{220056 + 3, 0x7F}})));
+    seeds.Add("bodypartenable.bin", Seed(ActionIndex("ShapeSelectorConfigure"), 0, -1, 0, "", {{Key("Enable"), BOOL, 1}}));
+    seeds.Add("bodypartturn.bin", Seed(ActionIndex("ShapeSelectorRotate"), 0, -1, 2, "",
+                                       {{Key("Angle"), FLOAT, 0xFFFF}, {Key("Negative"), TEXT, 1}}));
+    seeds.Add("bodypartsave.bin", Seed(ActionIndex("ShapeSelectorSaveToProfile"), 0, -1, 0, "", {}));
+    seeds.Add("bodyparthide.bin", Seed(ActionIndex("ShapeSelectorHide"), 0, -1, 0, "", {}));
+    seeds.Add("bodypartpresentation.bin", Seed(ActionIndex("MeshSSPresentation"), 0, -1, 0, "", {}));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));
@@ -405,6 +430,11 @@ FUZZ_TARGET(data, size) {
             stack.EnableControllerPointer(0, true);
             stack.MouseMove(sorvo::MouseInput(0, 0, sorvo::Vector2D<short>(kArrowX + 10, kArrowY + 10)));
         }
+        // The body-part picker's chosen part and the part under the pointer: -1 to 8.
+        CShapeSelectorMat& picker = host->GetShapeSelector();
+        picker.m_iSelected = data[1] % 10 - 1;
+        std::snprintf(picker.m_szOverName, sizeof picker.m_szOverName, "%s",
+                      data[2] % 9 < 8 ? picker.m_aszPartNames[data[2] % 9] : "");
         if (data[3] & 8) {
             // The day page's date: any month and day of a year near today.
             TDatetime* date = SorvoCorvane::CalendarDate();
@@ -418,8 +448,11 @@ FUZZ_TARGET(data, size) {
         for (int run = 0; run < 2; ++run) {
             bool output = false;
             const sorvo::MouseInput none;
-            // The page hooks: none may stop the event.
-            if (action->OnEnter() || action->OnTick(16) || action->OnMouseUp(none)) std::abort();
+            // The page hooks: none may stop the event, but the body-part presentation's tick, which
+            // keeps its Execute from ticks.
+            const bool tickStops = std::string(Registered()[data[0] % Registered().size()]) == "MeshSSPresentation";
+            if (action->OnEnter() || action->OnTick(16) != tickStops || action->OnMouseUp(none) || action->OnPostDraw())
+                std::abort();
             // Every one lets the event go on but a refusal.
             if (action->Execute(nullptr, output) && !MayStop(Registered()[data[0] % Registered().size()])) std::abort();
         }

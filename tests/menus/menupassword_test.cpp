@@ -189,7 +189,8 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     // Backing out of the check page, then every road that would use the profile.
     host->PopPage(false, 0, false);
     Current().m_iMusicVolume = 1;
-    EXPECT_TRUE(Click("P_WORKOUT_LENGTH", "OK"));
+    EXPECT_FALSE(Click("P_WORKOUT_LENGTH", "OK")) << "on to today's focus";
+    EXPECT_TRUE(Click("P_TODAY_FOCUS", "Next_button"));
     EXPECT_TRUE(Click("STARTPAGE", "BStart"));
     EXPECT_EQ(menuState, -1) << "no workout";
     EXPECT_TRUE(Click("P_EQUIPMENT", "Next_Button"));
@@ -202,6 +203,8 @@ TEST_F(PasswordPages, ALockedProfileIsNeitherPlayedNorSavedNorChanged) {
     SetText("LOAD_WITH_PASSWORD", "Source", "2468");
     EXPECT_FALSE(Click("LOAD_WITH_PASSWORD", "BLoad"));
     EXPECT_FALSE(Click("P_WORKOUT_LENGTH", "OK"));
+    EXPECT_EQ(menuState, -1) << "today's focus first";
+    EXPECT_FALSE(Click("P_TODAY_FOCUS", "Next_button"));
     EXPECT_EQ(menuState, SorvoCorvane::MENU_STATE_WORKOUT);
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
     EXPECT_EQ(Notices().find("2468"), std::string::npos) << Notices();

@@ -42,7 +42,7 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
-                                       " --trace --input-script " + (work / "input.txt") + " --frames r2900");
+                                       " --trace --input-script " + (work / "input.txt") + " --frames r3400");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
     const size_t name = PushOf(r.err, "P_NAME");

@@ -19,6 +19,7 @@
 #include "menu_engine/document/page.h"
 #include "menu_engine/widgets/editbox.h"
 #include "menus/actionregister.h"
+#include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -62,6 +63,7 @@ protected:
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
         SorvoCorvane::InstallWorkoutButtonActions();
+        SorvoCorvane::InstallBodyPartActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
         host = new SorvoCorvane::SorvoManager;
         host->m_poEngine = engine.Engine();
@@ -74,7 +76,8 @@ protected:
              {"STARTPAGE", "P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM",
               "P_DELETE_CONFIRM", "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
               "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU", "P_NAME", "P_NAME_EMPTY",
-              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_ACTIVITY", "P_EQUIPMENT", "P_WORKOUT_LENGTH", "P_OPTIONS"})
+              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_ACTIVITY", "P_EQUIPMENT",
+              "P_WORKOUT_LENGTH", "P_OPTIONS", "P_TODAY_FOCUS", "SSPRESENTATION", "P_SHAPE_SELECTED_PHCH_PROFILE"})
             ASSERT_NE(PageNamed(page), nullptr) << page;
         sorvo::Package* common = host->m_poPackageLoader->GetPackage("Common");
         SorvoCorvane::SorvoManager::NamePage(sorvo::cast<sorvo::Page>(common->FindArea("P_KEYPAD_FULL")), "P_KEYPAD_FULL");

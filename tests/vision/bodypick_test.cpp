@@ -251,15 +251,20 @@ TEST_F(BodyPickTest, TheRayRunsFromTheEyeThroughThePointer) {
     EXPECT_NEAR(picker.m_oRayDir.y, 200.0f / length, 1e-4f);
     EXPECT_NEAR(picker.m_oRayDir.z, 30.0f / length, 1e-4f);
 
-    // The viewport's origin shifts the pointer; the division stays 640 by 480.
+    // The model stands in the scene the scene camera draws over the whole picture: the page's frame
+    // (the picker's viewport) does not shift the pointer, which spans 640 by 480.
     SetUpBody();
     s_camera.LookAt(MTH_CPoint3(0.0f, -100.0f, 0.0f), MTH_CPoint3(0.0f, 0.0f, 0.0f), MTH_CPoint3(0.0f, 0.0f, 1.0f), 45.0f);
-    picker.m_oViewport.Set(100, 50, 320, 240);
-    CCursor::m_oCenter = MTH_CPoint3(420.0f, 290.0f, 0.0f);
+    E3D_CRect frame;
+    frame.Set(100, 50, 320, 240);
+    picker.SetViewport(frame);
+    EXPECT_EQ(picker.m_oViewport.left, 100);
+    EXPECT_EQ(picker.m_oViewport.bottom, 290);
+    CCursor::m_oCenter = MTH_CPoint3(320.0f, 240.0f, 0.0f);
     picker.UpdateSelection(0.0f);
     EXPECT_NEAR(picker.m_oRayDir.x, 0.0f, 1e-5f);
     EXPECT_NEAR(picker.m_oRayDir.z, 0.0f, 1e-5f);
-    CCursor::m_oCenter = MTH_CPoint3(static_cast<float>(kSpots[LEGS].x + 100), static_cast<float>(kSpots[LEGS].y + 50), 0.0f);
+    CCursor::m_oCenter = MTH_CPoint3(static_cast<float>(kSpots[LEGS].x), static_cast<float>(kSpots[LEGS].y), 0.0f);
     picker.UpdateSelection(0.0f);
     EXPECT_EQ(picker.GetOverItem(), LEGS);
 }

@@ -21,6 +21,7 @@
 #include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -282,6 +283,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
+    SorvoCorvane::InstallBodyPartActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;

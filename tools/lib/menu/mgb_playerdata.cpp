@@ -296,7 +296,11 @@ void AddWorkoutLength(Pages& p) {
     Element& ok = p.Ok(page);
     page.defaultElements = {{255, p.W().Id("OK")}};
     p.Element_(p.OnActivate(ok, "WritePlayerDataWorkout"), "Length_Listbox", page, "Length_Listbox");
-    p.Int(p.OnActivate(ok, "GameState"), "StateIndex", 0);
+    // Today's focus next, alone on the stack (its frame shows the scene behind the panel); its page
+    // hands over to the workout.
+    p.Pop(ok);
+    p.Pop(ok);
+    p.Push(ok, "P_TODAY_FOCUS");
 }
 
 void AddSoundOptions(Pages& p) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_activity.h"
+#include "tools/lib/menu/mgb_bodypart.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
@@ -420,6 +421,7 @@ void BuildProfile(PackageWriter& w) {
                           "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
                           "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU"});
     BuildCalendarProfile(w);
+    BuildBodyPartProfile(w);
 }
 
 void BuildNewClient(PackageWriter& w) {
@@ -432,6 +434,7 @@ void BuildNewClient(PackageWriter& w) {
     BuildPlayerData(w);
     BuildActivity(w);
     BuildCalendarNewClient(w);
+    BuildBodyPartNewClient(w);
 }
 
 }  // namespace menuwriter
