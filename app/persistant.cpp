@@ -114,6 +114,16 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
 
     // 11. The global font.
     MemBlockSet(kPersistentBlock);
+    InitGlobalFont();
+
+    // 12. The loading screen's resources; it never waits for the player.
+    MemBlockSet(kPersistentBlock);
+    CLoadScr::InitPersistant();
+    CLoadScr::m_bWait = false;
+    MemBlockSet(kPersistentBlock);
+}
+
+void CPersistant::InitGlobalFont() {
     goGlobalFont.Init("data/others/fonts/ZeltGame_20pt");
     if (goGlobalFont.m_poTexture) {
         goGlobalFont.m_poTexture->m_eMinFilter = E3D_MINF_LINEAR;
@@ -121,10 +131,4 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     }
     CTimeline::ms_poNameFont = &goGlobalFont;
     SorvoCorvane::ActionDrawCalendarChart::ms_poFont = &goGlobalFont;
-
-    // 12. The loading screen's resources; it never waits for the player.
-    MemBlockSet(kPersistentBlock);
-    CLoadScr::InitPersistant();
-    CLoadScr::m_bWait = false;
-    MemBlockSet(kPersistentBlock);
 }

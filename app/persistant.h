@@ -16,4 +16,7 @@ class CPersistant {
 public:
     // Once, before the first application state; szLanguage null: the console's language.
     static void Init(int iDisplayContextBlock, const char* szLanguage);
+    // The global font loaded (in the current block) and handed down to the workout's exercise
+    // names and the calendar chart; part of Init, and for the tools that draw the game's menus.
+    static void InitGlobalFont();
 };

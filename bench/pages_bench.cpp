@@ -8,7 +8,8 @@
 // entries) and a full history (900 workouts): its UpdateCalendar, which colours the 42 days, and
 // the page's bake.
 // The results page "RESULTS_PERFORMANCE" of the demo "InGame" package baked with the calories
-// chart of 86,400 readings (the most the workout statistics take).
+// chart of 86,400 readings (the most the workout statistics take), its labels in the game's
+// global font as the game draws them.
 // Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=...", "menu-frame ms=...
 // budget=16.7 share=...", "calendar-update ms=... budget=16.7 share=...", "menu-pages
 // page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." and "menu-pages page=RESULTS_PERFORMANCE
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/persistant.h"
 #include "bench/bench_quick.h"
 #include "bench/bench_summary.h"
 #include "foundation/deltatime.h"
@@ -41,6 +43,7 @@
 #include "progress/calendarpages.h"
 #include "progress/charts.h"
 #include "render/display/dc_ngcgx.h"
+#include "render/text/rasterfont.h"
 #include "sdk/gx/gx.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
@@ -52,6 +55,7 @@
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
+#include "tools/lib/font_writer.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/texture_writer.h"
@@ -76,14 +80,16 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The start page's package, its font and a background in a fresh folder (with the calendar: its
+// The start page's package, its font, the raster fonts and a background in a fresh folder (with the calendar: its
 // packages and its day materials' textures); empty after a message.
 std::string WriteDisc(std::string& error, bool calendar = false) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / (calendar ? "fc_pages_bench_calendar" : "fc_pages_bench");
     std::filesystem::remove_all(dir);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    if (!mftwriter::BuildDemoMenuFonts("data/menus/fonts", files, error, "sansbold32")) return "";
+    if (!mftwriter::BuildDemoMenuFonts("data/menus/fonts", files, error, "sansbold32") ||
+        !BuildGameFontFiles(files, error))
+        return "";
     for (const auto& file : files) WriteFile(dir / file.first, file.second);
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
@@ -149,6 +155,14 @@ struct World {
             return;
         }
         host->PushPage(page, false, 0);
+        // Raster text as the game has it: the global font handed down and current.
+        RASTER_Init(gDC);
+        CPersistant::InitGlobalFont();
+        RASTER_SetFont(&goGlobalFont);
+        if (!goGlobalFont.m_poTexture) {
+            error = "the global font is missing";
+            return;
+        }
         std::filesystem::remove_all(disc);
     }
     std::string disc, error;

@@ -264,11 +264,15 @@ void DrawCalendarText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int 
 
 void DrawCaloriesText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int iFontHeight) {
     if (c.iCount < 2) return;
+    // The glyphs of a text run go to the display context as one batch: the time labels of the
+    // largest charts (28,800) are drawn TEXT_BATCH to a run so that a batch fits its memory.
+    constexpr int TEXT_BATCH = 256;
     gDC->Disable(E3D_S_TEXTURE);
     gDC->Disable(E3D_S_DEPTH_TEST);
     RASTER_Begin();
     Text(roOuter.left + 4.0f, roOuter.top + 4.0f, Number("%d", c.iMax));
     for (int i = 0; i < c.iCount; i += 3) {
+        if (i > 0 && i / 3 % TEXT_BATCH == 0) RASTER_End(), RASTER_Begin();
         const std::string oMinutes = Number("%d", 5 * i);
         Text(c.fX(i) - static_cast<float>(iWidth(oMinutes) / 2), c.oRect.bottom, oMinutes);
     }

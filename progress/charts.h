@@ -9,7 +9,8 @@
 // point geometry and the drawing of bands and squares; what differs is in a style table.
 //
 // With a top value of 0 or less every point lies on the bottom edge. Lines and quads go to the
-// display context in batches of at most 1024, so that the largest charts fit its memory.
+// display context in batches of at most 1024 and the calories' labels in text runs of at most 256,
+// so that the largest charts fit its memory.
 #pragma once
 #include "menu_engine/core/geometry.h"
 #include "menu_engine/document/action.h"

@@ -224,22 +224,23 @@ protected:
 std::vector<std::string> InGameAnswers::notices;
 
 TEST_F(InGameAnswers, TheDueAnswerIsClickedOnTheButtonThatCarriesIt) {
-    // The demo buttons: 200 x 44 at column 220, rows 120 + 60 i of the 640 x 480 page laid over
-    // the middle of the 16:9 picture: the pointer's x 0, y from the row's centre.
-    auto rowY = [](int row) { return (142.0f + 60.0f * static_cast<float>(row)) / 240.0f - 1.0f; };
+    // The demo buttons: 200 x 44 at column 220, rows 120 + 60 i of the 640 x 480 page (the results
+    // page's one at 412, under its chart) laid over the middle of the 16:9 picture: the pointer's
+    // x 0, y from the button's centre.
+    auto centreY = [](int top) { return (static_cast<float>(top) + 22.0f) / 240.0f - 1.0f; };
     const struct {
         const char* script;
         int page;
-        int row;     // of the button pressed
+        int top;     // of the button pressed
         int frames;  // until A is held: three frames before the answer is due (the button acts on
                      // the release, two retraces after the press); after 0, once the pointer came
     } cases[] = {
-        {"answer feel 2 after 0.5\n", CMenuInGame::FQ_INIT_WO, 2, 28},
-        {"answer feel 0\n", CMenuInGame::FQ_FINISH_WO, 0, 118},
-        {"answer option 5 after 0\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 4, 7},
-        {"", CMenuInGame::STARTPAGEINGAME_OPTIONS, 0, 118},  // resume by default
-        {"answer option 3 after 1\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 2, 58},
-        {"answer option 0 after 1\n", CMenuInGame::RESULTS_PERFORMANCE, 0, 58},
+        {"answer feel 2 after 0.5\n", CMenuInGame::FQ_INIT_WO, 240, 28},
+        {"answer feel 0\n", CMenuInGame::FQ_FINISH_WO, 120, 118},
+        {"answer option 5 after 0\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 360, 7},
+        {"", CMenuInGame::STARTPAGEINGAME_OPTIONS, 120, 118},  // resume by default
+        {"answer option 3 after 1\n", CMenuInGame::STARTPAGEINGAME_OPTIONS, 240, 58},
+        {"answer option 0 after 1\n", CMenuInGame::RESULTS_PERFORMANCE, 412, 58},
     };
     for (const auto& c : cases) {
         Script(c.script);
@@ -249,7 +250,7 @@ TEST_F(InGameAnswers, TheDueAnswerIsClickedOnTheButtonThatCarriesIt) {
         const int frames = FramesUntilA(c.frames + 30, s);
         EXPECT_NEAR(frames, c.frames, 1) << c.script;
         EXPECT_FLOAT_EQ(s.pos.x, 0.0f) << c.script;
-        EXPECT_NEAR(s.pos.y, rowY(c.row), 1e-4) << c.script;
+        EXPECT_NEAR(s.pos.y, centreY(c.top), 1e-4) << c.script;
         EXPECT_TRUE(Frame().hold & WPAD_BUTTON_A) << "held two retraces";
         EXPECT_FALSE(Frame().hold & WPAD_BUTTON_A);
         // Only the button's action gives the answer.

@@ -13,6 +13,7 @@
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -496,7 +497,7 @@ TEST_F(Charts, NothingWithoutRecordTargetOrWidget) {
 
 // ---- The calories chart ----
 
-// The results page's frame is (80, 560, 190, 450): the chart (120, 520, 210, 430).
+// The results page's frame is (80, 560, 230, 400): the chart (120, 520, 250, 380).
 TEST_F(Charts, TenReadingsGiveTimeLabelsEveryThirdPointAndTwoValueLabels) {
     RASTER_SetFont(&font);
     std::vector<int> readings = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90};
@@ -508,8 +509,8 @@ TEST_F(Charts, TenReadingsGiveTimeLabelsEveryThirdPointAndTwoValueLabels) {
     EXPECT_TRUE(SameColour(grid.colour, E3D_Color(0.81f, 0.71f, 0.87f, 1.0f)));
     ASSERT_EQ(grid.vertices.size(), 20u);  // ten vertical lines, one at each point
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(grid.vertices[2 * i], std::make_pair(120.0f + 44 * i, 210.0f)) << i;
-        EXPECT_EQ(grid.vertices[2 * i + 1], std::make_pair(120.0f + 44 * i, 430.0f)) << i;
+        EXPECT_EQ(grid.vertices[2 * i], std::make_pair(120.0f + 44 * i, 250.0f)) << i;
+        EXPECT_EQ(grid.vertices[2 * i + 1], std::make_pair(120.0f + 44 * i, 380.0f)) << i;
     }
     EXPECT_TRUE(SameColour(dc.primitives[2].colour, E3D_Color(0.87f, 0.79f, 0.96f, 1.0f)));
     EXPECT_EQ(dc.primitives[2].vertices.size(), 36u);
@@ -523,7 +524,7 @@ TEST_F(Charts, TenReadingsGiveTimeLabelsEveryThirdPointAndTwoValueLabels) {
     ASSERT_EQ(gTexts.size(), 7u);
     EXPECT_EQ(gTexts[0].text, "90");
     EXPECT_FLOAT_EQ(gTexts[0].x, 84);
-    EXPECT_FLOAT_EQ(gTexts[0].y, 194);
+    EXPECT_FLOAT_EQ(gTexts[0].y, 234);
     const struct {
         const char* text;
         int point;
@@ -532,16 +533,16 @@ TEST_F(Charts, TenReadingsGiveTimeLabelsEveryThirdPointAndTwoValueLabels) {
         const TextCall& t = gTexts[1 + k];
         EXPECT_EQ(t.text, times[k].text);
         EXPECT_FLOAT_EQ(t.x, 120 + 44 * times[k].point - static_cast<int>(t.text.size() * 10) / 2) << t.text;
-        EXPECT_FLOAT_EQ(t.y, 430) << t.text;
+        EXPECT_FLOAT_EQ(t.y, 380) << t.text;
         EXPECT_FLOAT_EQ(t.scale, 1.0f);
     }
     // Over point 5 (50) and point 9 (90, clamped to the frame's top), at scale 1.3: "50" is 26 wide.
     EXPECT_EQ(gTexts[5].text, "50");
     EXPECT_FLOAT_EQ(gTexts[5].scale, 1.3f);
     EXPECT_FLOAT_EQ(gTexts[5].x, 120 + 44 * 5 - 13);
-    EXPECT_NEAR(gTexts[5].y, 430 - 220.0f * 50 / 90 - (20 * 1.3f + 4), 1e-3);
+    EXPECT_NEAR(gTexts[5].y, 380 - 130.0f * 50 / 90 - (20 * 1.3f + 4), 1e-3);
     EXPECT_EQ(gTexts[6].text, "90");
-    EXPECT_FLOAT_EQ(gTexts[6].y, 190);
+    EXPECT_FLOAT_EQ(gTexts[6].y, 230);
     EXPECT_EQ(RASTER_poGetCurrentRasterFont(), &font);  // the page's font kept
     EXPECT_FLOAT_EQ(gfScaling, 1.0f);
 }
@@ -565,6 +566,52 @@ TEST_F(Charts, TwoReadingsOneValueLabelAndTheFirstTimeOneReadingNothing) {
         EXPECT_TRUE(dc.primitives.empty()) << few.size();
         EXPECT_TRUE(gTexts.empty()) << few.size();
     }
+}
+
+// The results page shares itself out: the title, each of the six performances (its band, label
+// and value), the chart's frame and "BContinue" (with its label) each keep a box of their own on
+// the 640 x 480 page.
+TEST_F(Charts, TheResultsPageShowsEveryPerformanceAndContinueBesideTheChart) {
+    auto Box = [&](const std::string& name) {
+        Rect box(0, 0, 0, 0);
+        sorvo::Element* element = Find("RESULTS_PERFORMANCE", name.c_str());
+        EXPECT_NE(element, nullptr) << name;
+        if (!element || !element->GetWidget()) return box;
+        sorvo::BoundingBox bounds;
+        element->GetWidget()->GetBoundingBox(bounds);
+        bounds.GetRect(box);
+        EXPECT_LT(box.left, box.right) << name;
+        EXPECT_LT(box.top, box.bottom) << name;
+        return box;
+    };
+    struct Group {
+        std::string name;
+        std::vector<std::string> elements;
+        Rect box;
+    };
+    std::vector<Group> groups = {{"title", {"Title band", "Title"}, {}},
+                                 {"chart", {"Target"}, {}},
+                                 {"continue", {"BContinue", "BContinue label"}, {}}};
+    for (const char* value : {"Perf_WarmUp", "Perf_Cardio", "Perf_Upper", "Perf_Lower", "Perf_Core", "Perf_Whole"})
+        groups.push_back({value, {std::string(value) + " band", std::string(value) + " label", value}, {}});
+    for (Group& g : groups) {
+        g.box = Box(g.elements[0]);
+        for (size_t i = 1; i < g.elements.size(); ++i) {
+            const Rect box = Box(g.elements[i]);
+            g.box = Rect(std::min(g.box.left, box.left), std::max(g.box.right, box.right), std::min(g.box.top, box.top),
+                         std::max(g.box.bottom, box.bottom));
+        }
+        EXPECT_TRUE(g.box.left >= 0 && g.box.right <= 640 && g.box.top >= 0 && g.box.bottom <= 480) << g.name;
+    }
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (size_t j = i + 1; j < groups.size(); ++j) {
+            const Rect &a = groups[i].box, &b = groups[j].box;
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                << groups[i].name << " overlaps " << groups[j].name;
+        }
+    // The frame the calories are drawn over keeps room for a chart.
+    EXPECT_GE(groups[1].box.right - groups[1].box.left, 400);
+    EXPECT_GE(groups[1].box.bottom - groups[1].box.top, 150);
 }
 
 TEST_F(Charts, ManyReadingsAreDrawnInBatchesTheDisplayContextHolds) {

@@ -17,7 +17,11 @@ bool Near(const uint8_t* p, int red, int green, int blue) {
     return std::abs(p[0] - red) + std::abs(p[1] - green) + std::abs(p[2] - blue) <= 30;
 }
 
-// The tool draws no raster text (it loads no raster font), so a chart fills its whole frame.
+// Near-white: the labels' raster text.
+bool White(const uint8_t* p) { return Near(p, 255, 255, 255); }
+
+// The tool draws the labels in the game's global font as the game does: "0000" is 56 wide and the
+// font 32 high, so a chart stands that far inside its frame.
 TEST(ChartsPlay, TheWeightChartBakesItsBandThroughTheFivePointsAtTheirHeights) {
     TempDir dir;
     std::string weights;
@@ -33,20 +37,25 @@ TEST(ChartsPlay, TheWeightChartBakesItsBandThroughTheFivePointsAtTheirHeights) {
         << result.out;
     const Screenshot shot = ReadScreenshot(dir / "chart.png");
     ASSERT_EQ(shot.width, 640);
-    // The frame (80, 560, 60, 320), pounds of an imperial profile with 180 at the top: point i at
-    // x = 80 + 120 i, y = 60 + 260 (1 - v / 180).
+    // The frame (80, 560, 60, 320), the chart (136, 504, 92, 288); pounds of an imperial profile with
+    // 180 at the top: point i at x = 136 + 92 i, y = 92 + 196 (1 - v / 180).
+    const int left = 136, right = 504, top = 92, bottom = 288, step = 92;
     const int values[5] = {180, 176, 171, 168, 172};
     for (int i = 0; i < 5; ++i) {
-        const int x = 80 + 120 * i, y = 60 + 260 * (180 - values[i]) / 180;
+        const int x = left + step * i, y = top + (bottom - top) * (180 - values[i]) / 180;
         const int x0 = i == 0 ? x : x - 2, x1 = i == 4 ? x + 1 : x + 3;
         EXPECT_GT(CountIn(shot, x0, y - 2, x1, y + 3, [](const uint8_t* p) { return Near(p, 255, 64, 138); }), 0)
             << "point " << i << " at " << x << " " << y;
     }
     // Half way between points 1 and 2 the band; well under it the background, above it nothing.
-    const int midY = 60 + 260 * (360 - 176 - 171) / 360;
-    EXPECT_GT(CountIn(shot, 258, midY - 2, 262, midY + 3, [](const uint8_t* p) { return Near(p, 107, 82, 166); }), 0);
-    EXPECT_TRUE(Near(shot.At(260, 200), 171, 125, 201)) << int(shot.At(260, 200)[0]);
-    EXPECT_FALSE(Near(shot.At(260, 40), 171, 125, 201));
+    const int midX = left + step * 3 / 2, midY = top + (bottom - top) * (360 - 176 - 171) / 360;
+    EXPECT_GT(CountIn(shot, midX - 2, midY - 2, midX + 2, midY + 3, [](const uint8_t* p) { return Near(p, 107, 82, 166); }),
+              0);
+    EXPECT_TRUE(Near(shot.At(midX, 200), 171, 125, 201)) << int(shot.At(midX, 200)[0]);
+    EXPECT_FALSE(Near(shot.At(midX, 40), 171, 125, 201));
+    // The labels: "180" left of the top edge, the last date under the last point.
+    EXPECT_GT(CountIn(shot, 80, top - 12, left, top + 12, White), 0);
+    EXPECT_GT(CountIn(shot, right - 20, bottom, right + 20, 320, White), 0);
 }
 
 TEST(ChartsPlay, TheResultsPageBakesThePublishedCaloriesOverItsFrame) {
@@ -58,22 +67,33 @@ TEST(ChartsPlay, TheResultsPageBakesThePublishedCaloriesOverItsFrame) {
     ASSERT_EQ(result.status, 0) << result.err;
     const Screenshot shot = ReadScreenshot(dir / "results.png");
     ASSERT_EQ(shot.width, 640);
-    // The frame (80, 560, 190, 450): eleven points 48 apart, 118 at the top.
+    // The frame (80, 560, 230, 400), the chart (136, 504, 262, 368): eleven points 36 apart, 118 at
+    // the top.
+    const int left = 136, top = 262, bottom = 368, step = 36;
     const int values[11] = {0, 12, 25, 37, 50, 61, 70, 82, 95, 104, 118};
     for (int i : {1, 5, 9}) {
-        const int x = 80 + 48 * i, y = 190 + 260 * (118 - values[i]) / 118;
+        const int x = left + step * i, y = top + (bottom - top) * (118 - values[i]) / 118;
         EXPECT_GT(CountIn(shot, x - 2, y - 2, x + 3, y + 3, [](const uint8_t* p) { return Near(p, 255, 0, 0); }), 0)
             << "point " << i;
     }
-    EXPECT_TRUE(Near(shot.At(300, 220), 181, 156, 196)) << int(shot.At(300, 220)[0]);  // the fill
+    // The fill between the vertical lines of points 2 and 3, above the band.
+    const int fillX = left + step * 2 + step / 2, fillY = top + (bottom - top) / 4;
+    EXPECT_TRUE(Near(shot.At(fillX, fillY), 181, 156, 196)) << int(shot.At(fillX, fillY)[0]);
     // The vertical line of point 1.
-    EXPECT_GT(CountIn(shot, 126, 220, 131, 221, [](const uint8_t* p) { return Near(p, 207, 181, 222); }), 0);
+    EXPECT_GT(CountIn(shot, left + step - 2, fillY, left + step + 3, fillY + 1,
+                      [](const uint8_t* p) { return Near(p, 207, 181, 222); }),
+              0);
+    // The labels: "118" in the frame's corner, "15" under point 3.
+    EXPECT_GT(CountIn(shot, 84, 234, 130, 262, White), 0);
+    EXPECT_GT(CountIn(shot, left + 3 * step - 16, bottom, left + 3 * step + 16, 400, White), 0);
 
     // Without readings the frame shows as the package draws it.
     const CommandResult none = RunCommand(
         menutool::Tool("play --game --ingame --disc " + DemoDiscPath() + " --script " + dir / "s.txt"));
     ASSERT_EQ(none.status, 0) << none.err;
-    EXPECT_FALSE(Near(ReadScreenshot(dir / "results.png").At(300, 220), 181, 156, 196));
+    const Screenshot empty = ReadScreenshot(dir / "results.png");
+    EXPECT_FALSE(Near(empty.At(fillX, fillY), 181, 156, 196));
+    EXPECT_EQ(CountIn(empty, 84, 234, 130, 262, White), 0);
 }
 
 TEST(ChartsPlay, WrongReadingsAndWeightsAreRefusedWithAMessage) {

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/main.h"
+#include "app/persistant.h"
 #include "foundation/memblock.h"
 #include "foundation/peripheral.h"
 #include "menu_engine/core/enginecorvane.h"
@@ -33,6 +34,7 @@
 #include "render/cursor.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/material/mattexunit.h"
+#include "render/text/rasterfont.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_nandflow.h"
 #include "progress/calendarpages.h"
@@ -311,6 +313,11 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
             return false;
         }
     CCursor::m_fAlpha = 1.0f;
+    // Raster text as the game has it: the default font, and the global font handed down to the
+    // charts and current as the menus draw.
+    RASTER_Init(gDC);
+    CPersistant::InitGlobalFont();
+    RASTER_SetFont(&goGlobalFont);
     return true;
 }
 

@@ -5,7 +5,8 @@
 // statistics publish them, for the results page's chart) and the
 // front end's packages ("Common.mgb", "Profile.mgb", "NewClient.mgb", "Credits.mgb" of
 // "data/menus/common/"; "InGame.mgb" alone with --ingame), without scene or panels: pages go on
-// and off the stack at once, each printed as "push NAME" or "pop NAME". Its script lines, besides
+// and off the stack at once, each printed as "push NAME" or "pop NAME"; raster text as the game
+// has it (the disc's global font handed down to the charts and current). Its script lines, besides
 // the player's own:
 //   push NAME              the page of the generic object NAME, through the host
 //   click ELEMENT [N]      N times (1) press and release of the A button with the pointer at the

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -14,6 +15,7 @@ constexpr uint32_t kEventPostDraw = 2, kEventEnter = 11, kPageEvents = 16;  // a
 constexpr const char* kButtons[5] = {"weight_button", "cardio_button", "upper_button", "lower_button", "core_button"};
 constexpr const char* kLabels[5] = {"Weight", "Cardio", "Upper", "Lower", "Core"};
 constexpr const char* kPage = "P_CALENDAR_CHART";
+constexpr int16_t kCalendarFrame[4] = {80, 560, 60, 320};
 
 Executer& Events(ActionCaller& caller, const char* kind, uint32_t count) {
     caller.hasExecuter = true;
@@ -46,12 +48,11 @@ void ButtonParams(PackageWriter& w, Action& action) {
     for (const char* button : kButtons) ElementParam(w, action, button, "Profile", kPage, button);
 }
 
-// A flat frame the chart is drawn over.
-void AddFrame(PackageWriter& w, Area& page, int16_t left, int16_t top) {
+// A flat frame the chart is drawn over: left, right, top, bottom.
+void AddFrame(PackageWriter& w, Area& page, const int16_t (&box)[4]) {
     Element& frame = w.AddElement(page, "Target", "RectShape");
     State& state = frame.keyframes[0].state;
-    state.rect[0] = left, state.rect[1] = static_cast<int16_t>(left + 480);
-    state.rect[2] = top, state.rect[3] = static_cast<int16_t>(top + 260);
+    for (int i = 0; i < 4; ++i) state.rect[i] = box[i];
     for (uint32_t& corner : state.corners) corner = 0xFF402818u;
 }
 
@@ -85,9 +86,10 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
     page.singleGlobalSelection = true;
     page.defaultElements = {{255, w.Id("weight_button")}};
     AddCommonTitleText(w, page, "Title", "Progress", 160, 480, 8, 52);
-    AddFrame(w, page, 80, 60);
+    AddFrame(w, page, kCalendarFrame);
+    // The buttons under the last date, which the chart writes below the frame.
     for (int i = 0; i < 5; ++i) {
-        Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 340,
+        Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 356,
                                     64, 44);
         Action& values = OnActivate(w, button, std::string(kButtons[i]) + ".values", "SetCalendarChartValues");
         w.AddItem(values.data, "Type", UserItem::INT).i = i;
@@ -104,7 +106,7 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
 }
 
 void AddResultsChart(PackageWriter& w, Area& results) {
-    AddFrame(w, results, 80, 190);
+    AddFrame(w, results, INGAME_RESULTS_FRAME);
     ElementParam(w, OnPage(w, results, kEventPostDraw, "RESULTS_PERFORMANCE.draw", "DrawCaloriesChart"), "Target",
                  "InGame", "RESULTS_PERFORMANCE", "Target");
 }

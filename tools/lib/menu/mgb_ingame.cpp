@@ -45,14 +45,16 @@ const TButton kContinue[] = {{"BContinue", "SetInGameMenuOptionsID", 0, "Continu
 struct TTitledPage {
     const char* name;
     const char* title;
+    int16_t continueTop;  // "BContinue"'s
 };
 
-const TTitledPage kEndPages[] = {{"FNISH_WO_CONGRATULATIONS", "Congratulations!"},
-                                 {"FNISH_WO_CONGRATULATIONSNEW", "New exercise unlocked!"},
-                                 {"FNISH_WO_YOGA", "Yoga complete"},
-                                 {"FNISH_WO_ENDEARLY", "Workout ended early"},
-                                 {"FNISH_WO_ENDEARLY2", "Workout ended early"},
-                                 {"RESULTS_PERFORMANCE", "Your results"}};
+// The results page keeps its middle for the calories chart: its "BContinue" sits at the bottom.
+const TTitledPage kEndPages[] = {{"FNISH_WO_CONGRATULATIONS", "Congratulations!", kButtonTop},
+                                 {"FNISH_WO_CONGRATULATIONSNEW", "New exercise unlocked!", kButtonTop},
+                                 {"FNISH_WO_YOGA", "Yoga complete", kButtonTop},
+                                 {"FNISH_WO_ENDEARLY", "Workout ended early", kButtonTop},
+                                 {"FNISH_WO_ENDEARLY2", "Workout ended early", kButtonTop},
+                                 {"RESULTS_PERFORMANCE", "Your results", INGAME_RESULTS_CONTINUE_TOP}};
 
 Area& AddPage(PackageWriter& w, const std::string& name) {
     Area& page = w.AddArea(name, "Page");
@@ -61,12 +63,12 @@ Area& AddPage(PackageWriter& w, const std::string& name) {
     return page;
 }
 
-// A button at row ROW whose activation hands its value to its action.
-void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const TButton& b, int row) {
+// A button at the top TOP whose activation hands its value to its action.
+void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const TButton& b, int16_t top) {
     Element& button = w.AddElement(page, b.name, "ButtonInstance");
     button.link = {true, "NoTimingStrategy", w.Id("InGame"), true, w.Id("B_INGAME"), false};
     button.keyframes[0].state.position[0] = kButtonLeft;
-    button.keyframes[0].state.position[1] = static_cast<int16_t>(kButtonTop + row * kButtonStep);
+    button.keyframes[0].state.position[1] = top;
     button.caller.hasExecuter = true;
     button.caller.executer.kind = "ActionExecuterFocusable";
     button.caller.executer.events.assign(kFocusableEvents, {});
@@ -75,17 +77,19 @@ void AddButton(PackageWriter& w, Area& page, const std::string& pageName, const 
     const char* key = std::string(b.action) == "FeelQuestion" ? "FeelQuestionID" : "InGameMenuOptionsID";
     w.AddItem(w.AddAction(button.caller.executer, pageName + "." + b.name, b.action).data, key, UserItem::INT).i = b.value;
     button.caller.executer.events[kEventActivate] = {click, click + 1};
-    const int16_t top = button.keyframes[0].state.position[1];
     AddInGameText(w, page, std::string(b.name) + " label", b.label, kButtonLeft, kButtonLeft + kButtonWidth, top,
             static_cast<int16_t>(top + kButtonHeight));
 }
 
+// The buttons one under the other from the top TOP.
 template <size_t N>
-Area& AddButtonPage(PackageWriter& w, const std::string& name, const std::string& title, const TButton (&buttons)[N]) {
+Area& AddButtonPage(PackageWriter& w, const std::string& name, const std::string& title, const TButton (&buttons)[N],
+                    int16_t top = kButtonTop) {
     Area& page = AddPage(w, name);
     AddInGameTitle(w, page, title, "Title");
     page.defaultElements = {{255, w.Id(buttons[0].name)}};
-    for (size_t i = 0; i < N; ++i) AddButton(w, page, name, buttons[i], static_cast<int>(i));
+    for (size_t i = 0; i < N; ++i)
+        AddButton(w, page, name, buttons[i], static_cast<int16_t>(top + static_cast<int>(i) * kButtonStep));
     return page;
 }
 
@@ -147,7 +151,7 @@ void BuildInGame(PackageWriter& w) {
     AddButtonPage(w, "FQ_INIT_WO", "How do you feel today?", kFeelStart);
     AddButtonPage(w, "FQ_FINISH_WO", "How did that feel?", kFeelFinish);
     for (const TTitledPage& end : kEndPages) {
-        Area& page = AddButtonPage(w, end.name, end.title, kContinue);
+        Area& page = AddButtonPage(w, end.name, end.title, kContinue, end.continueTop);
         BuildResultsPage(w, page, end.name);
         if (std::string(end.name) == "RESULTS_PERFORMANCE") AddResultsChart(w, page);
     }

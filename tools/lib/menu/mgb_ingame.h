@@ -26,6 +26,12 @@ constexpr int INGAME_FONT_PAGE = 256;
 // label inside: name and label.
 constexpr const char* INGAME_NEXT_LOOK[2] = {"B_INGAME_NEXT", "Next"};
 constexpr const char* INGAME_CLOSE_LOOK[2] = {"B_INGAME_CLOSE", "Close"};
+// The results page "RESULTS_PERFORMANCE" of the 640 x 480 page: under the title, the six
+// performances in two columns of three from INGAME_RESULTS_ROWS_TOP, the calories chart's frame
+// (left, right, top, bottom) under them and "BContinue" under the frame.
+constexpr int16_t INGAME_RESULTS_ROWS_TOP = 112;
+constexpr int16_t INGAME_RESULTS_FRAME[4] = {80, 560, 230, 400};
+constexpr int16_t INGAME_RESULTS_CONTINUE_TOP = 412;
 
 class PackageWriter;
 struct Area;

@@ -11,9 +11,11 @@ namespace {
 
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
-// A value's row below "BContinue": its label at the left, the value at the right, on a dark band.
+// A value's row: its label at the left, the value at the right, on a dark band. The pages' rows
+// stand one under the other below "BContinue"; the performances in two columns of three.
 constexpr int16_t kRowLeft = 120, kRowRight = 520, kRowTop = 176, kRowHeight = 36, kRowGap = 4, kRowPad = 10;
-constexpr int16_t kLabelRight = 330;
+constexpr int16_t kLabelWidth = 210;
+constexpr int16_t kColumnWidth = 230, kColumnLabelWidth = 140, kColumnRows = 3;
 constexpr int16_t kButtonLeft = 220, kButtonTop = 400;
 constexpr const char* kPackage = "InGame";
 constexpr const char* kPerformancePage = "RESULTS_PERFORMANCE";
@@ -54,19 +56,39 @@ void ElementParam(PackageWriter& w, Action& action, const std::string& key, cons
     w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(kPackage), w.Id(page), w.Id(element)}, "Element"};
 }
 
-// The row ROW: the band, the label and the empty value text NAME.
-void AddRow(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int row) {
-    const auto top = static_cast<int16_t>(kRowTop + row * kRowHeight);
-    const auto bottom = static_cast<int16_t>(top + kRowHeight);
-    AddInGameBand(w, page, name + " band", kRowLeft, kRowRight, static_cast<int16_t>(top + kRowGap / 2),
+// Where a row stands: its box and the right of its label.
+struct TRow {
+    int16_t left, right, top, labelRight;
+};
+
+// Row ROW of a page's single column.
+TRow Row(int row) {
+    return {kRowLeft, kRowRight, static_cast<int16_t>(kRowTop + row * kRowHeight), kRowLeft + kLabelWidth};
+}
+
+// Performance I of the results page: three down the left column, then three down the right; the
+// columns flush with the chart's frame's sides.
+TRow PerformanceRow(int i) {
+    const int column = i / kColumnRows;
+    const auto left = static_cast<int16_t>(column == 0 ? INGAME_RESULTS_FRAME[0] : INGAME_RESULTS_FRAME[1] - kColumnWidth);
+    return {left, static_cast<int16_t>(left + kColumnWidth),
+            static_cast<int16_t>(INGAME_RESULTS_ROWS_TOP + i % kColumnRows * kRowHeight),
+            static_cast<int16_t>(left + kColumnLabelWidth)};
+}
+
+// The row R: the band, the label and the empty value text NAME.
+void AddRow(PackageWriter& w, Area& page, const std::string& name, const std::string& label, const TRow& r) {
+    const auto bottom = static_cast<int16_t>(r.top + kRowHeight);
+    AddInGameBand(w, page, name + " band", r.left, r.right, static_cast<int16_t>(r.top + kRowGap / 2),
                   static_cast<int16_t>(bottom - kRowGap / 2));
-    AddInGameText(w, page, name + " label", label, kRowLeft + kRowPad, kLabelRight, top, bottom, 0);
-    AddInGameText(w, page, name, "", kLabelRight, kRowRight - kRowPad, top, bottom, 2);
+    AddInGameText(w, page, name + " label", label, static_cast<int16_t>(r.left + kRowPad), r.labelRight, r.top, bottom,
+                  0);
+    AddInGameText(w, page, name, "", r.labelRight, static_cast<int16_t>(r.right - kRowPad), r.top, bottom, 2);
 }
 
 // A text of the page written as it is entered by the action of the class.
 Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, const std::string& name,
-                 const std::string& label, int row, const std::string& className, const std::string& key) {
+                 const std::string& label, const TRow& row, const std::string& className, const std::string& key) {
     AddRow(w, page, name, label, row);
     Action& action = OnEnter(w, page, pageName + "." + name, className);
     ElementParam(w, action, key, pageName, name);
@@ -106,23 +128,23 @@ void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const s
 void BuildResultsPage(PackageWriter& w, Area& page, const std::string& name) {
     if (name == kPerformancePage) {
         for (int type = 0; type < 6; ++type)
-            w.AddItem(AddValue(w, page, name, kPerformances[type], kPerformanceLabels[type], type,
+            w.AddItem(AddValue(w, page, name, kPerformances[type], kPerformanceLabels[type], PerformanceRow(type),
                                "SetWOPerformanceResults", "Target")
                           .data,
                       "PerformanceType", UserItem::INT)
                 .i = type;
         return;
     }
-    AddValue(w, page, name, "Calories", "Calories burned", 0, "SetCaloriesBurned", "Target");
-    AddValue(w, page, name, "WorkoutNumber", "Workouts done", 1, "SetWorkoutNumber", "Target");
+    AddValue(w, page, name, "Calories", "Calories burned", Row(0), "SetCaloriesBurned", "Target");
+    AddValue(w, page, name, "WorkoutNumber", "Workouts done", Row(1), "SetWorkoutNumber", "Target");
     if (name != "FNISH_WO_CONGRATULATIONS" && name != "FNISH_WO_CONGRATULATIONSNEW") return;
-    w.AddItem(AddValue(w, page, name, "Distance", "Distance", 2, "SetDistanceWeightResults", "Target").data,
+    w.AddItem(AddValue(w, page, name, "Distance", "Distance", Row(2), "SetDistanceWeightResults", "Target").data,
               "MilestonesType", UserItem::INT)
         .i = 0;
-    w.AddItem(AddValue(w, page, name, "Weight", "Weight lifted", 3, "SetDistanceWeightResults", "Target").data,
+    w.AddItem(AddValue(w, page, name, "Weight", "Weight lifted", Row(3), "SetDistanceWeightResults", "Target").data,
               "MilestonesType", UserItem::INT)
         .i = 1;
-    AddValue(w, page, name, "Target", "New exercise", 4, "SetNewExercise", "Target");
+    AddValue(w, page, name, "Target", "New exercise", Row(4), "SetNewExercise", "Target");
     AddLeads(w, page, name, "MilestonesNextButton");
 }
 
@@ -135,7 +157,7 @@ void BuildMilestonePages(PackageWriter& w) {
             page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
             page.singleGlobalSelection = true;
             AddInGameTitle(w, page, kMilestoneTitles[set]);
-            w.AddItem(AddValue(w, page, name, "Txt", set < 2 ? "Distance" : "Weight", 2, "MilestonesValue", "Txt").data,
+            w.AddItem(AddValue(w, page, name, "Txt", set < 2 ? "Distance" : "Weight", Row(2), "MilestonesValue", "Txt").data,
                       "MilestonesType", UserItem::INT)
                 .i = set < 2 ? 0 : 1;
             AddLeads(w, page, name, "MilestonesDistanceNextButton");

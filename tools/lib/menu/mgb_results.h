@@ -3,7 +3,8 @@
 // also the distance, the weight and the new exercise ("Target"), and check the milestones: their
 // "Next_Button" leads to the first congratulation page, their "Close_Button" to "RESULTS_PERFORMANCE".
 // The twelve "CONGRAT_MIL_..." pages write the milestone into "Txt" and lead on the same way.
-// "RESULTS_PERFORMANCE" shows the six performances; its "BContinue" gives option 0. Each lead
+// "RESULTS_PERFORMANCE" shows the six performances in two columns of three over the calories
+// chart (mgb_charts.h); its "BContinue", under the chart, gives option 0. Each lead
 // replaces the page shown. Each value sits on a row of its own, its English label at the left and
 // the value at the right on a dark band, in the in-workout font; the milestone pages have a title
 // and the leads their labels "Next" and "Close".
