@@ -21,6 +21,8 @@
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
+#include "progress/creditactions.h"
+#include "progress/statisticspages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -107,6 +109,8 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
     SorvoCorvane::InstallBodyPartActions();
+    SorvoCorvane::InstallStatisticsActions();
+    SorvoCorvane::InstallCreditActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

@@ -14,23 +14,26 @@ void GetDateAndTime(TDatetime* poOut) {
     poOut->m_usSecond = static_cast<unsigned short>(td.sec);
 }
 
+// Both conversions work in 64 bits: a day or a year read from a damaged save must not overflow
+// the arithmetic (the results of such inputs mean nothing but stay defined).
 int iGetJulianDayOfDate(int iYear, int iMonth, int iDay) {
-    const int a = (iMonth - 14) / 12;
-    return (1461 * (iYear + 4800 + a)) / 4 + (367 * (iMonth - 2 - 12 * a)) / 12 -
-           (3 * ((iYear + 4900 + a) / 100)) / 4 + iDay - 32075;
+    const long long y = iYear, m = iMonth;
+    const long long a = (m - 14) / 12;
+    return static_cast<int>((1461 * (y + 4800 + a)) / 4 + (367 * (m - 2 - 12 * a)) / 12 -
+                            (3 * ((y + 4900 + a) / 100)) / 4 + iDay - 32075);
 }
 
 void GetDateOfJulianDay(int iJulianDay, int* piYear, int* piMonth, int* piDay) {
-    int l = iJulianDay + 68569;
-    const int n = (4 * l) / 146097;
+    long long l = static_cast<long long>(iJulianDay) + 68569;
+    const long long n = (4 * l) / 146097;
     l = l - (146097 * n + 3) / 4;
-    const int i = (4000 * (l + 1)) / 1461001;
+    const long long i = (4000 * (l + 1)) / 1461001;
     l = l - (1461 * i) / 4 + 31;
-    const int j = (80 * l) / 2447;
-    *piDay = l - (2447 * j) / 80;
+    const long long j = (80 * l) / 2447;
+    *piDay = static_cast<int>(l - (2447 * j) / 80);
     l = j / 11;
-    *piMonth = j + 2 - 12 * l;
-    *piYear = 100 * (n - 49) + i + l;
+    *piMonth = static_cast<int>(j + 2 - 12 * l);
+    *piYear = static_cast<int>(100 * (n - 49) + i + l);
 }
 
 int iGetDayOfWeek(TDatetime* poDate) {

@@ -44,6 +44,8 @@
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
+#include "progress/creditactions.h"
+#include "progress/statisticspages.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -81,6 +83,8 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallChartActions();
         SorvoCorvane::InstallWorkoutButtonActions();
         SorvoCorvane::InstallBodyPartActions();
+        SorvoCorvane::InstallStatisticsActions();
+        SorvoCorvane::InstallCreditActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -122,9 +126,13 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Sedentary_button", "Moderate_Button", "Active_Button", "Next_Button",
                              "HeartMonitor_button", "StabilityBall_Button", "HandWeights_Button", "Step_Button",
                              "BWorkout",   "BPhysical",  "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout",
-                             "Type",       "New_Profile", "Calendar_Kelvrin", "New_Workout", "Enable",
+                             "New_Profile", "Calendar_Kelvrin", "New_Workout", "Enable",
                              "Angle",      "Negative",   "Button0",        "Button1",       "Button2",
-                             "Next_button", "txt_title_SS", "txt_over",    "Initial_Text_element", "Other"};
+                             "Next_button", "txt_title_SS", "txt_over",    "Initial_Text_element",
+                             "Total_WO_completed", "Total_calories_burned", "Average_Calories",
+                             "Preferred_Category", "PreferCat_Average", "Global_Avg_Performance",
+                             "CreditType_Listbox", "CreditLength_Listbox", "Special_Challenge",
+                             "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0", "Check"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -381,6 +389,21 @@ FUZZ_SEEDS(seeds) {
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));
+    // The statistics over a history whose count the save file gives out of range, and over kinds
+    // without a body area; credits from lists past their kinds and lengths, saved.
+    seeds.Add("deepstats.bin", Seed(ActionIndex("SetHistoricDeepStats"), 0, -1, 4, "",
+                                    {{Key("Total_WO_completed"), ELEMENT, 1}, {Key("Average_Calories"), ELEMENT, 0},
+                                     {Key("Preferred_Category"), ELEMENT, 1}, {Key("PreferCat_Average"), ELEMENT, 5},
+                                     {Key("Global_Avg_Performance"), PAGE, 0}},
+                                    ProfileChanges({{146808, 0x7F}, {146811, 0x05}, {220020 + 27, 9}})));
+    seeds.Add("credit.bin", Seed(ActionIndex("WorkoutCredit"), 9, 7, 0, "",
+                                 {{Key("CreditType_Listbox"), ELEMENT, 2}, {Key("CreditLength_Listbox"), ELEMENT, 2},
+                                  {Key("Save"), BOOL, 1}}));
+    seeds.Add("creditnone.bin", Seed(ActionIndex("WorkoutCredit"), 0, -1, 0, "",
+                                     {{Key("CreditType_Listbox"), ELEMENT, 0}, {Key("CreditLength_Listbox"), ELEMENT, 2},
+                                      {Key("Save"), BOOL, 1}}));
+    seeds.Add("specialchallenge.bin", Seed(ActionIndex("SpecialChallenge"), 0, -1, 0, "",
+                                           {{Key("Special_Challenge"), INTEGER, 0xFFFF}}));
 }
 
 FUZZ_TARGET(data, size) {

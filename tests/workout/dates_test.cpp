@@ -1,6 +1,7 @@
 // Dates: Julian day numbers, days of the week, month lengths and the console's calendar.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <ctime>
 #include <string>
 
@@ -80,6 +81,19 @@ TEST_F(Dates, AgreeWithTheCLibraryFrom1900To2100) {
     }
     EXPECT_EQ(iDays, 73414);  // 1900-01-01 to 2100-12-31
     EXPECT_EQ(iFailures, 0);
+}
+
+// A day or a year from a damaged save (any int) converts without overflowing the arithmetic (the
+// sanitizers fail the test on an overflow); 2000-01-01 still gives its day.
+TEST_F(Dates, AnyDayNumberOrYearConvertsWithoutOverflow) {
+    for (int iJulianDay : {INT_MAX, INT_MIN, 1895893977 - 68569, -68569, 0}) {
+        int iYear = 0, iMonth = 0, iDay = 0;
+        GetDateOfJulianDay(iJulianDay, &iYear, &iMonth, &iDay);
+        (void)iGetJulianDayOfDate(iYear, iMonth, 1);
+    }
+    for (int iYear : {INT_MAX, INT_MIN, 6000000})
+        for (int iMonth : {INT_MAX, INT_MIN, 1}) (void)iGetJulianDayOfDate(iYear, iMonth, 1);
+    EXPECT_EQ(iGetJulianDayOfDate(2000, 1, 1), 2451545);
 }
 
 TEST(FctoolDate, PrintsTheJulianDayAndTheDayOfTheWeek) {

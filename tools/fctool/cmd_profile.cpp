@@ -1,7 +1,9 @@
 // fctool profile: prints the fields of a profile slot file, or writes a new profile's image.
 // The password is never printed: only whether the profile asks for one.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -13,7 +15,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: fctool profile FILE | fctool profile --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...\n");
+    std::fprintf(stderr,
+                 "usage: fctool profile FILE | fctool profile --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...\n"
+                 "       [--workout KIND,MINUTES,CALORIES,PERFORMANCE[,CARDIO,UPPER,CORE,LOWER,WARMUP]@YYYY-MM-DD]...\n");
     return 2;
 }
 
@@ -143,8 +147,65 @@ bool ParseWeight(const char* text, TWeight& w) {
            w.day <= 31;
 }
 
-int WriteNew(const char* path, const char* name, const std::vector<TWeight>& weights) {
+// A history record: kind 0 to 6 a workout played (counted for its kind), 8 to 11 an activity
+// credited from outside the game; its length, calories, performance and the five body areas'
+// performances (-1 none, the default), and its day.
+bool ParseWorkout(const char* text, TOneWorkout& w, int& kind) {
+    const char* at = std::strchr(text, '@');
+    if (!at) return false;
+    float values[9] = {0, 0, 0, -1, -1, -1, -1, -1, -1};
+    int count = 0;
+    for (const char* p = text;;) {
+        if (count == 9) return false;
+        char* end = nullptr;
+        values[count++] = std::strtof(p, &end);
+        if (end == p || !std::isfinite(values[count - 1])) return false;
+        if (end == at) break;
+        if (*end != ',') return false;
+        p = end + 1;
+    }
+    if (count != 4 && count != 9) return false;
+    if (values[0] != std::floor(values[0]) || values[1] != std::floor(values[1]) || values[0] < 0 || values[0] > 11)
+        return false;
+    int year = 0, month = 0, day = 0;
+    char tail = 0;
+    if (std::sscanf(at + 1, "%d-%d-%d%c", &year, &month, &day, &tail) != 3 || year < 1900 || year > 2100 ||
+        month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    kind = static_cast<int>(values[0]);
+    const bool played = kind >= 0 && kind < WHIM_COUNT, outside = kind >= 8 && kind <= 11;
+    if ((!played && !outside) || values[1] < 0 || values[1] > 1440 || !(values[2] >= 0 && values[2] <= 100000))
+        return false;
+    for (int i = 3; i < 9; ++i)
+        if (!(values[i] == -1.0f || (values[i] >= 0.0f && values[i] <= 1.0f))) return false;
+    std::memset(&w, 0, sizeof w);
+    w.m_oDate.m_usYear = static_cast<unsigned short>(year);
+    w.m_oDate.m_usMonth = static_cast<unsigned short>(month);
+    w.m_oDate.m_usDay = static_cast<unsigned short>(day);
+    w.m_oDate.m_usHour = 12;
+    w.m_iLength = static_cast<int>(values[1]);
+    w.m_bOutsideActivity = outside ? 1 : 0;
+    w.m_iActivityType = outside ? kind : 0;
+    w.m_fCalories = values[2];
+    w.m_fPerformance = values[3];
+    for (int i = 0; i < PROFILE_NUM_BODY_AREAS; ++i) w.m_afAreaPerformance[i] = values[4 + i];
+    return true;
+}
+
+struct TWorkout {
+    TOneWorkout record;
+    int kind;
+};
+
+int WriteNew(const char* path, const char* name, const std::vector<TWeight>& weights,
+             const std::vector<TWorkout>& workouts) {
     std::unique_ptr<CProfile> poProfile(new CProfile);
+    // The workouts as history, oldest first as given.
+    for (const TWorkout& w : workouts) {
+        poProfile->m_aoHistory[poProfile->m_iNumWorkouts++] = w.record;
+        ++poProfile->m_iTotalWorkouts;
+        if (!w.record.m_bOutsideActivity) ++poProfile->m_aiWorkoutsPerFocus[w.kind];
+    }
     // The weights as fitness evaluations, oldest first as given.
     for (const TWeight& w : weights) {
         TOnePhysChal& roRecord = poProfile->m_aoPhysChal[poProfile->m_iNumPhysChal++];
@@ -184,6 +245,7 @@ int RunProfile(int argc, char** argv) {
     const char* name = nullptr;
     const char* file = nullptr;
     std::vector<TWeight> weights;
+    std::vector<TWorkout> workouts;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--new")) {
             if (++i >= argc || newPath) return Usage();
@@ -195,19 +257,29 @@ int RunProfile(int argc, char** argv) {
             TWeight w = {};
             if (++i >= argc || !ParseWeight(argv[i], w) || weights.size() >= PROFILE_MAX_PHYSCHAL) return Usage();
             weights.push_back(w);
+        } else if (!std::strcmp(argv[i], "--workout")) {
+            TWorkout w = {};
+            if (++i >= argc || !ParseWorkout(argv[i], w.record, w.kind) || workouts.size() >= PROFILE_MAX_HISTORY) {
+                std::fprintf(stderr, "fctool profile: --workout takes KIND (0 to 6, or 8 to 11 outside the game),"
+                                     "MINUTES,CALORIES,PERFORMANCE and optionally the five areas' performances "
+                                     "(0 to 1, or -1), then @YYYY-MM-DD\n");
+                return 2;
+            }
+            workouts.push_back(w);
         } else {
             if (file) return Usage();
             file = argv[i];
         }
     }
-    if (newPath && !file) return WriteNew(newPath, name, weights);
-    if (file && !newPath && !name && weights.empty()) return Show(file);
+    if (newPath && !file) return WriteNew(newPath, name, weights, workouts);
+    if (file && !newPath && !name && weights.empty() && workouts.empty()) return Show(file);
     return Usage();
 }
 
 }  // namespace
 
 FCTOOL_COMMAND(profile, "profile",
-               "FILE | --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...   print a profile slot file, or write a new "
-               "profile (with fitness evaluations of those weights)",
+               "FILE | --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]... [--workout KIND,MINUTES,CALORIES,"
+               "PERFORMANCE[,AREAS...]@YYYY-MM-DD]...   print a profile slot file, or write a new profile (with fitness "
+               "evaluations of those weights and a history of those workouts)",
                RunProfile);

@@ -4,7 +4,8 @@
 // where the page sits) and, in the front end's archive, the packages of its base path
 // "data/menus/common/": "Common.mgb" with the start page, "Profile.mgb" and "NewClient.mgb" with
 // the profile, password and calendar pages (mgb_profile.h) and their day materials' flat textures in
-// "data/menus/textures/", and the empty "Credits.mgb"; in the workout's archive, the same folder's "InGame.mgb"
+// "data/menus/textures/", and "Credits.mgb" with the outside-activity and special-challenge pages
+// (mgb_credits.h); in the workout's archive, the same folder's "InGame.mgb"
 // with the in-workout pages. The pages' texts use the fonts of "data/menus/fonts"; the one the
 // front end's pages name, "sansbold32.mft" with its page, is in the front end's archive, and the
 // workout's smaller "sansbold20.mft" with its one page of 256 pixels in the workout's.
@@ -32,6 +33,7 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_credits.h"
 #include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -223,10 +225,9 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     menuwriter::BuildProfile(profile);
     menuwriter::BuildNewClient(newClient);
     if (!AddPackage(disc, profile, "Profile", error) || !AddPackage(disc, newClient, "NewClient", error)) return false;
-    for (const char* name : menuwriter::kEmptyFrontEndPackages) {
-        menuwriter::PackageWriter empty(name);
-        if (!AddPackage(disc, empty, name, error)) return false;
-    }
+    menuwriter::PackageWriter credits("Credits");
+    menuwriter::BuildCredits(credits);
+    if (!AddPackage(disc, credits, "Credits", error)) return false;
     menuwriter::PackageWriter inGame("InGame");
     menuwriter::BuildInGame(inGame);
     if (!AddPackage(disc, inGame, "InGame", error, kWorkoutArchive)) return false;

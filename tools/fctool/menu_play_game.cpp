@@ -40,12 +40,15 @@
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
+#include "progress/creditactions.h"
+#include "progress/statisticspages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_credits.h"
 #include "menu_engine/core/variant.h"
 #include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu_engine_host.h"
@@ -286,6 +289,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
     SorvoCorvane::InstallBodyPartActions();
+    SorvoCorvane::InstallStatisticsActions();
+    SorvoCorvane::InstallCreditActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
@@ -295,11 +300,13 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     menuwriter::PackageWriter common("Common");
     menuwriter::BuildCommon(common);
     LearnNames(common.NameFile());
-    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
+    menuwriter::PackageWriter profile("Profile"), newClient("NewClient"), credits("Credits");
     menuwriter::BuildProfile(profile);
     menuwriter::BuildNewClient(newClient);
+    menuwriter::BuildCredits(credits);
     LearnNames(profile.NameFile());
     LearnNames(newClient.NameFile());
+    LearnNames(credits.NameFile());
     if (inGame) {
         menuwriter::PackageWriter inGamePages("InGame");
         menuwriter::BuildInGame(inGamePages);

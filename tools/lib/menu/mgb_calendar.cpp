@@ -5,6 +5,7 @@
 
 #include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_statistics.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -259,8 +260,9 @@ void BuildCalendarProfile(PackageWriter& w) {
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
     AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
     AddDayPage(w);
+    AddStatisticsPage(w, progress);
     w.SetGenericTable("Profile");
-    for (const char* name : {"P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART"})
+    for (const char* name : {"P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART", "P_STATISTICS"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
 }
 

@@ -8,8 +8,6 @@
 
 namespace menuwriter {
 
-const char* const kEmptyFrontEndPackages[1] = {"Credits"};
-
 namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 240, kButtonWidth = 200, kButtonHeight = 48;

@@ -8,7 +8,7 @@
 // table "Common" with the game's shared texts, the keyboard's letters and the click's name; the
 // calendar's seven day materials. Under "BStart" the start page offers "BNewPlayer",
 // "BChoosePlayer" and "BDeletePlayer", which open the pages of "NewClient" and "Profile"
-// (mgb_profile.h); "Credits" is empty yet.
+// (mgb_profile.h); "Credits" is written by mgb_credits.h.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,8 +20,6 @@ struct Area;
 struct Element;
 
 void BuildCommon(PackageWriter& writer);
-// The names of the empty packages, in load order after "Common".
-extern const char* const kEmptyFrontEndPackages[1];
 
 // A text centred both ways in its box, in the font family "title" of the package file `file` ("":
 // the writer's own).
