@@ -10,6 +10,7 @@
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
@@ -100,6 +101,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
+    SorvoCorvane::InstallBodyScanActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();

@@ -31,6 +31,7 @@
 #include "menu_engine/widgets/listbox.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -76,6 +77,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallCalendarActions();
         SorvoCorvane::InstallResultsActions();
         SorvoCorvane::InstallChartActions();
+        SorvoCorvane::InstallBodyScanActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -84,6 +86,11 @@ const std::vector<const char*>& Registered() {
             if (std::find(others.begin(), others.end(), name) == others.end()) Refusing().push_back(name);
     }
     return names;
+}
+
+// The body-scan sequences take their page's tick: their Execute never runs on it.
+bool TakesTick(const char* name) {
+    return std::string(name) == "VScreenPresentation" || std::string(name) == "MorphScan";
 }
 
 bool MayStop(const char* name) {
@@ -114,7 +121,7 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Button_Change", "Button_Delete", "NewPass_Info", "ChangePass_Info",
                              "Check_password_page", "PasswordCheck_LoadButton", "PasswordCheck_DeleteButton",
                              "Delete_confirm", "NextButton", "NextButton_password", "Delete_key", "source",
-                             "Type",       "Other"};
+                             "Skip_button", "Back_button", "Type",      "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -336,6 +343,16 @@ FUZZ_SEEDS(seeds) {
                                        {{Key("Create_Password"), BOOL, 1}, {Key("Skip_Password"), BOOL, 1}}));
     seeds.Add("deletekey.bin", Seed(ActionIndex("DeleteKey"), 0, -1, 0, "7",
                                     {{Key("Delete_key"), ELEMENT, 3}, {Key("source"), ELEMENT, 0}}));
+    // The body-scan pages: the buttons as elements, pages or missing; the scan for a profile that
+    // has taken a physical challenge (the count at byte 218820, nine workouts at 146812) and one
+    // that has not.
+    seeds.Add("vscreen.bin", Seed(ActionIndex("VScreenPresentation"), 0, -1, 0, "", {}));
+    seeds.Add("scanposition.bin", Seed(ActionIndex("MorphScanPresentation"), 0, -1, 0, "", {{Key("Skip_button"), ELEMENT, 3}}));
+    seeds.Add("scanpositionpage.bin", Seed(ActionIndex("MorphScanPresentation"), 0, -1, 0, "", {{Key("Skip_button"), PAGE, 1}}));
+    seeds.Add("scanback.bin", Seed(ActionIndex("MorphScanSetBackButton"), 0, -1, 0, "", {{Key("Back_button"), ELEMENT, 1}}));
+    seeds.Add("scanbackmissing.bin", Seed(ActionIndex("MorphScanSetBackButton"), 0, -1, 0, "", {{Key("Back_button"), ELEMENT, 5}}));
+    seeds.Add("morphscan.bin", Seed(ActionIndex("MorphScan"), 0, -1, 0, "", {}));
+    seeds.Add("morphscantaken.bin", Seed(ActionIndex("MorphScan"), 0, -1, 4, "", {}, ProfileChanges({{146815, 9}, {218823, 1}})));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));
@@ -402,7 +419,8 @@ FUZZ_TARGET(data, size) {
             bool output = false;
             const sorvo::MouseInput none;
             // The page hooks: none may stop the event.
-            if (action->OnEnter() || action->OnTick(16) || action->OnMouseUp(none)) std::abort();
+            const char* name = Registered()[data[0] % Registered().size()];
+            if (action->OnEnter() || (action->OnTick(16) && !TakesTick(name)) || action->OnMouseUp(none)) std::abort();
             // Every one lets the event go on but a refusal.
             if (action->Execute(nullptr, output) && !MayStop(Registered()[data[0] % Registered().size()])) std::abort();
         }
