@@ -87,7 +87,7 @@ TEST(PlayerDataPlay, TheBodyWeightAndTheSoundStepsComeBackFromTheProfile) {
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = menutool::LinesOf(result.out);
     EXPECT_EQ(Chosen(lines, "Weight_list"), (std::vector<std::string>{"150 lbs", "147 lbs"})) << result.out;
-    EXPECT_TRUE(menutool::InOrder(lines, {"pop P_BODY_WEIGHT", "push WORKOUT_MENU"})) << result.out;
+    EXPECT_TRUE(menutool::InOrder(lines, {"pop P_BODY_WEIGHT", "push P_VSCREEN_PRESENTATION"})) << result.out;
     EXPECT_EQ(Chosen(lines, "MusicTarget"), std::vector<std::string>{"0"});
     EXPECT_EQ(Chosen(lines, "VoiceTarget"), std::vector<std::string>{"6"});
     EXPECT_EQ(Chosen(lines, "EffectsTarget"), std::vector<std::string>{"10"});

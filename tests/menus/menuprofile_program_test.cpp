@@ -1,7 +1,8 @@
 // The program on the demo disc started at the menus, its remote scripted: a new player "ANN"
-// typed on the name page, no password, the player data and body weight as they are, then the
-// workout menu's "BWorkout" and the length page's "OK". The profile's slot is written before the
-// menus end, and the workout starts.
+// typed on the name page, no password, the player data and body weight as they are, the body scan
+// (the presentation's "Next" pressed at once, the skip button, the scan on the synthetic camera,
+// the scanned body's page), then the workout menu's "BWorkout" and the length page's "OK". The
+// profile's slot is written before the menus end, and the workout starts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,12 +35,15 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
                "on page P_PASSWORD_CHOICE click BSkipPassword\n"
                "on page P_PLAYER_DATA click OK\n"
                "on page P_BODY_WEIGHT click OK\n"
+               "on page P_VSCREEN_PRESENTATION click Next\n"
+               "on page P_SCAN_POSITION click Skip_button\n"
+               "on page SSPRESENTATION click Next_button\n"
                "on page WORKOUT_MENU click BWorkout\n"
                "on page P_WORKOUT_LENGTH click OK\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
-                                       " --trace --input-script " + (work / "input.txt") + " --frames r2900");
+                                       " --trace --input-script " + (work / "input.txt") + " --frames r5100");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
     const size_t name = PushOf(r.err, "P_NAME");
@@ -47,18 +51,27 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const size_t data = PushOf(r.err, "P_PLAYER_DATA");
     const size_t weight = PushOf(r.err, "P_BODY_WEIGHT");
     const size_t saved = r.err.find("Profile ANN saved");
+    const size_t presentation = PushOf(r.err, "P_VSCREEN_PRESENTATION");
+    const size_t position = PushOf(r.err, "P_SCAN_POSITION");
+    const size_t scan = PushOf(r.err, "P_MORPHSCAN");
+    const size_t scanned = PushOf(r.err, "SSPRESENTATION");
     const size_t menu = PushOf(r.err, "WORKOUT_MENU");
     const size_t end = r.err.find("BEGIN MENU FINISH");
     const size_t workout = r.err.find("Change State: Unknown -> GS_WORKOUT_INTRO");
     const size_t length = PushOf(r.err, "P_WORKOUT_LENGTH");
-    for (size_t at : {start, name, choice, data, weight, saved, menu, length, end, workout})
+    for (size_t at : {start, name, choice, data, weight, saved, presentation, position, scan, scanned, menu, length,
+                      end, workout})
         ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_LT(start, name);
     EXPECT_LT(name, choice);
     EXPECT_LT(choice, data);
     EXPECT_LT(data, weight);
     EXPECT_LT(weight, saved);
-    EXPECT_LT(saved, menu);
+    EXPECT_LT(saved, presentation);
+    EXPECT_LT(presentation, position);
+    EXPECT_LT(position, scan);
+    EXPECT_LT(scan, scanned);
+    EXPECT_LT(scanned, menu);
     EXPECT_LT(menu, length);
     EXPECT_LT(length, end);
     EXPECT_LT(end, workout);

@@ -72,7 +72,8 @@ protected:
              {"STARTPAGE", "P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM",
               "P_DELETE_CONFIRM", "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
               "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU", "P_NAME", "P_NAME_EMPTY",
-              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_WORKOUT_LENGTH", "P_OPTIONS"})
+              "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_VSCREEN_PRESENTATION",
+              "P_SCAN_POSITION", "P_MORPHSCAN", "SSPRESENTATION", "P_WORKOUT_LENGTH", "P_OPTIONS"})
             ASSERT_NE(PageNamed(page), nullptr) << page;
         sorvo::Package* common = host->m_poPackageLoader->GetPackage("Common");
         SorvoCorvane::SorvoManager::NamePage(sorvo::cast<sorvo::Page>(common->FindArea("P_KEYPAD_FULL")), "P_KEYPAD_FULL");

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "tools/lib/menu/mgb_bodyscan.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -237,8 +238,7 @@ void AddBodyWeight(Pages& p) {
     p.Bool(write, "Save", true), p.Int(write, "Weight_type", 1);
     p.OnActivate(ok, "SaveProfile");
     p.Pop(ok);
-    p.Push(ok, "WORKOUT_MENU", "Profile");
-    p.Bool(p.OnActivate(ok, "WeightLinks"), "NewClient_package", true);
+    p.Push(ok, kBodyScanFirstPage);
 }
 
 void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {

@@ -7,8 +7,9 @@
 //                    "Height" (140 to 210 cm), "BirthdayYear" (90 years back to this year),
 //                    "BirthdayMonth", "BirthdayDay"; "OK" writes them and goes on to
 //   P_BODY_WEIGHT    "Weight_list" (40 to 150 kg); "OK" writes the body weight, saves the profile
-//                    and goes to the workout menu of "Profile", and for a player whose
-//                    long-term goal is the weight goal on to P_WEIGHT_GOAL_1ST_TIME (WeightLinks).
+//                    and goes on to the body scan (mgb_bodyscan.h), after which the road goes to
+//                    the workout menu of "Profile", and for a player whose long-term goal is the
+//                    weight goal on to P_WEIGHT_GOAL_1ST_TIME (WeightLinks).
 //   P_WEIGHT_GOAL_1ST_TIME, P_WEIGHT_GOAL_PROFILE, P_WEIGHT_GOAL_CALENDAR
 //                    the goal list "Weight_list" up to the body weight, the goal's text
 //                    "Kilos_txt" and "Info_Button" (shown on the calendar's copy for the weight

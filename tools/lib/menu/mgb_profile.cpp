@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tools/lib/menu/mgb_bodyscan.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
@@ -409,6 +410,7 @@ void BuildNewClient(PackageWriter& w) {
     AddPasswordChoice(p);
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
     BuildPlayerData(w);
+    BuildBodyScan(w);
     BuildCalendarNewClient(w);
 }
 

@@ -20,8 +20,9 @@
 // "NewClient": "P_NAME" (the keyboard, sixty-three characters at most; "OK" names the profile),
 // the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the
 // keypad, "BSkipPassword" on to "P_PLAYER_DATA"); the player-data, weight, workout-length and
-// option pages of mgb_playerdata.h (the body weight's "OK" saves the profile and opens
-// "WORKOUT_MENU"); the new player's calendar pages of mgb_calendar.h.
+// option pages of mgb_playerdata.h (the body weight's "OK" saves the profile and opens the body
+// scan of mgb_bodyscan.h, which leads on to "WORKOUT_MENU"); the new player's calendar pages of
+// mgb_calendar.h.
 //
 // Every keypad field is an edit box showing "*" for each character, emptied on entering its page;
 // its "Delete" key is enabled only while the field holds a character. Notices close with "OK".

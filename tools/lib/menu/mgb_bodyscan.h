@@ -1,0 +1,29 @@
+// The demo disc's body-scan pages, in the package "NewClient" (each behind the generic object of
+// its name). The pages have no backdrop: the menus' virtual screen and the coach show around their
+// texts. Each carries the subtitles "Titol_animation" and "Footer_animation", hidden until set.
+//
+//   P_VSCREEN_PRESENTATION  the coach presents the virtual screen ("VScreenPresentation" on
+//                           entering, each tick and leaving); "Next" on to
+//   P_SCAN_POSITION         the player steps into position ("MorphScanPresentation" on entering
+//                           and each tick); "Skip_button", shown once the coach is ready, on to
+//   P_MORPHSCAN             the scan ("MorphScan" on entering and each tick,
+//                           "MorphScanSetBackButton" each tick); "Back_button", shown until the
+//                           scan is done, back to the presentation. The scan page replaces itself
+//                           with the body-part page once the model has appeared.
+//   SSPRESENTATION          a stand-in for the body-part page: "Next_button" goes on to the
+//                           workout menu of "Profile", and for a player whose long-term goal is the
+//                           weight goal on to P_WEIGHT_GOAL_1ST_TIME (WeightLinks). Also behind
+//                           "P_SHAPE_SELECTED_PHCH_PROFILE".
+// Built after the player-data pages, whose button look "B_PD" the buttons take.
+#pragma once
+
+namespace menuwriter {
+
+class PackageWriter;
+
+// The first page of the body scan, which the body weight's "OK" opens.
+constexpr const char* kBodyScanFirstPage = "P_VSCREEN_PRESENTATION";
+
+void BuildBodyScan(PackageWriter& writer);
+
+}  // namespace menuwriter
