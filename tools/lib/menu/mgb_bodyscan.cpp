@@ -68,13 +68,14 @@ public:
                                                                    "Element"};
     }
 
-    // The button closes its page and opens the page of this package, or of the package named.
+    // The button closes its page and opens the page of this package, or of the package named, as a
+    // top-level page: the scan pages have no backdrop, and the pages below would show through.
     void GoTo(Element& button, const std::string& page, const std::string& package = "") {
         m_w.AddItem(OnActivate(button, "PopPage").data, "priority", UserItem::INT).i = 0;
         Action& push = OnActivate(button, "PushPage");
         const uint32_t owner = package.empty() ? m_self : m_w.Id(package);
         m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{owner, m_w.Id(page)}, "Page"};
-        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = 0;
+        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = 1;  // the pages below hidden
         m_w.AddItem(push.data, "priority", UserItem::INT).i = 0;
         m_w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;
     }
