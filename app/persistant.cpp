@@ -10,6 +10,7 @@
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
 #include "foundation/setting_scope.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
@@ -105,6 +106,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::InstallWorkoutButtonActions();
+    SorvoCorvane::InstallBodyScanActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();

@@ -19,6 +19,7 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/page.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/commontexts.h"
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/profileactions.h"
@@ -172,6 +173,11 @@ void RequestCamera(int iPosition, bool bWaitScript, bool bCut) {
         poCam->RequestStateChange(static_cast<CMenuCamMgr::MenuCamPos>(iPosition), bWaitScript, bCut);
 }
 
+// The body-scan pages' one-shot coach motion.
+void LaunchSpecialAnim(const char* szFile) {
+    if (CMenuCamMgr* poCam = CMenuCamMgr::poGetSingleton()) poCam->LaunchSpecialAnim(szFile);
+}
+
 }  // namespace
 
 void CMenu::Init() {
@@ -298,6 +304,8 @@ void CMenu::Init() {
 void CMenu::InitSorvo(int iEngineBlock, int i3DBlock) {
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = GoToState;
     SorvoCorvane::ActionCamera::ms_pfnRequestCamera = RequestCamera;
+    SorvoCorvane::ActionMenuGenericPresentation::ms_pfnLaunchSpecialAnim = LaunchSpecialAnim;
+    SorvoCorvane::ActionMenuGenericPresentation::ms_pfnIsCoachReady = bIsCoachReady;
     SorvoCorvane::SorvoManager* poHost = new SorvoCorvane::SorvoManager;
     FC_STEP(SorvoCorvane::SorvoManager::CreateSingleton(poHost));
     CMenuCamMgr* poCam = new CMenuCamMgr;

@@ -33,6 +33,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/bodypartactions.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
@@ -85,6 +86,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallBodyPartActions();
         SorvoCorvane::InstallStatisticsActions();
         SorvoCorvane::InstallCreditActions();
+        SorvoCorvane::InstallBodyScanActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -93,6 +95,12 @@ const std::vector<const char*>& Registered() {
             if (std::find(others.begin(), others.end(), name) == others.end()) Refusing().push_back(name);
     }
     return names;
+}
+
+// The body-scan sequences take their page's tick: their Execute never runs on it.
+bool TakesTick(const char* name) {
+    return std::string(name) == "VScreenPresentation" || std::string(name) == "MorphScan" ||
+           std::string(name) == "MeshSSPresentation";
 }
 
 bool MayStop(const char* name) {
@@ -132,7 +140,7 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Total_WO_completed", "Total_calories_burned", "Average_Calories",
                              "Preferred_Category", "PreferCat_Average", "Global_Avg_Performance",
                              "CreditType_Listbox", "CreditLength_Listbox", "Special_Challenge",
-                             "Type",       "Other"};
+                             "Skip_button", "Back_button", "Type",       "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0", "Check"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -386,6 +394,16 @@ FUZZ_SEEDS(seeds) {
     seeds.Add("bodypartsave.bin", Seed(ActionIndex("ShapeSelectorSaveToProfile"), 0, -1, 0, "", {}));
     seeds.Add("bodyparthide.bin", Seed(ActionIndex("ShapeSelectorHide"), 0, -1, 0, "", {}));
     seeds.Add("bodypartpresentation.bin", Seed(ActionIndex("MeshSSPresentation"), 0, -1, 0, "", {}));
+    // The body-scan pages: the buttons as elements, pages or missing; the scan for a profile that
+    // has taken a physical challenge (the count at byte 218820, nine workouts at 146812) and one
+    // that has not.
+    seeds.Add("vscreen.bin", Seed(ActionIndex("VScreenPresentation"), 0, -1, 0, "", {}));
+    seeds.Add("scanposition.bin", Seed(ActionIndex("MorphScanPresentation"), 0, -1, 0, "", {{Key("Skip_button"), ELEMENT, 3}}));
+    seeds.Add("scanpositionpage.bin", Seed(ActionIndex("MorphScanPresentation"), 0, -1, 0, "", {{Key("Skip_button"), PAGE, 1}}));
+    seeds.Add("scanback.bin", Seed(ActionIndex("MorphScanSetBackButton"), 0, -1, 0, "", {{Key("Back_button"), ELEMENT, 1}}));
+    seeds.Add("scanbackmissing.bin", Seed(ActionIndex("MorphScanSetBackButton"), 0, -1, 0, "", {{Key("Back_button"), ELEMENT, 5}}));
+    seeds.Add("morphscan.bin", Seed(ActionIndex("MorphScan"), 0, -1, 0, "", {}));
+    seeds.Add("morphscantaken.bin", Seed(ActionIndex("MorphScan"), 0, -1, 4, "", {}, ProfileChanges({{146815, 9}, {218823, 1}})));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));
@@ -471,10 +489,11 @@ FUZZ_TARGET(data, size) {
         for (int run = 0; run < 2; ++run) {
             bool output = false;
             const sorvo::MouseInput none;
-            // The page hooks: none may stop the event, but the body-part presentation's tick, which
-            // keeps its Execute from ticks.
-            const bool tickStops = std::string(Registered()[data[0] % Registered().size()]) == "MeshSSPresentation";
-            if (action->OnEnter() || action->OnTick(16) != tickStops || action->OnMouseUp(none) || action->OnPostDraw())
+            // The page hooks: none may stop the event, but the ticks of the presentations, which keep
+            // their Execute from ticks.
+            const char* name = Registered()[data[0] % Registered().size()];
+            if (action->OnEnter() || (action->OnTick(16) && !TakesTick(name)) || action->OnMouseUp(none) ||
+                action->OnPostDraw())
                 std::abort();
             // Every one lets the event go on but a refusal.
             if (action->Execute(nullptr, output) && !MayStop(Registered()[data[0] % Registered().size()])) std::abort();

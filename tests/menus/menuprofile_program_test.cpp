@@ -1,7 +1,10 @@
 // The program on the demo disc started at the menus, its remote scripted: a new player "ANN"
 // typed on the name page, no password, the player data and body weight as they are, a moderate
-// activity and a step, then the workout menu's "BPhysical" (a new player's challenge is due). The
-// profile's slot is written with those choices before the menus end, and the workout starts.
+// activity and a step, the body scan (the presentation's "Next" pressed at once, the skip button,
+// the scan on the synthetic camera), the scanned body's page (the model's middle pointed at, its
+// first programme and "Next_button"), then the workout menu's "BPhysical" (a new player's
+// challenge is due). The profile's slot is written with those choices before the menus end, and
+// the workout starts.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -38,11 +41,16 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
                "on page P_ACTIVITY click Next_Button after 0.5\n"
                "on page P_EQUIPMENT click BStep\n"
                "on page P_EQUIPMENT click Next_Button after 0.5\n"
+               "on page P_VSCREEN_PRESENTATION click Next\n"
+               "on page P_SCAN_POSITION click Skip_button\n"
+               "on page SSPRESENTATION click Target after 1\n"
+               "on page SSPRESENTATION click Button0 after 0.5\n"
+               "on page SSPRESENTATION click Next_button after 0.5\n"
                "on page WORKOUT_MENU click BPhysical\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
-                                       " --trace --input-script " + (work / "input.txt") + " --frames r3400");
+                                       " --trace --input-script " + (work / "input.txt") + " --frames r6000");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
     const size_t name = PushOf(r.err, "P_NAME");
@@ -52,10 +60,15 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const size_t activity = PushOf(r.err, "P_ACTIVITY");
     const size_t equipment = PushOf(r.err, "P_EQUIPMENT");
     const size_t saved = r.err.find("Profile ANN saved");
+    const size_t presentation = PushOf(r.err, "P_VSCREEN_PRESENTATION");
+    const size_t position = PushOf(r.err, "P_SCAN_POSITION");
+    const size_t scan = PushOf(r.err, "P_MORPHSCAN");
+    const size_t scanned = PushOf(r.err, "SSPRESENTATION");
     const size_t menu = PushOf(r.err, "WORKOUT_MENU");
     const size_t end = r.err.find("BEGIN MENU FINISH");
     const size_t workout = r.err.find("Change State: Unknown -> GS_WORKOUT_INTRO");
-    for (size_t at : {start, name, choice, data, weight, activity, equipment, saved, menu, end, workout})
+    for (size_t at : {start, name, choice, data, weight, activity, equipment, saved, presentation, position, scan,
+                      scanned, menu, end, workout})
         ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_LT(start, name);
     EXPECT_LT(name, choice);
@@ -64,7 +77,11 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     EXPECT_LT(weight, activity);
     EXPECT_LT(activity, equipment);
     EXPECT_LT(equipment, saved);
-    EXPECT_LT(saved, menu);
+    EXPECT_LT(saved, presentation);
+    EXPECT_LT(presentation, position);
+    EXPECT_LT(position, scan);
+    EXPECT_LT(scan, scanned);
+    EXPECT_LT(scanned, menu);
     EXPECT_LT(menu, end);
     EXPECT_LT(end, workout);
     EXPECT_EQ(PushOf(r.err, "P_WORKOUT_LENGTH"), std::string::npos) << "the challenge takes no length";

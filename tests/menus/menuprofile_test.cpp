@@ -141,10 +141,20 @@ TEST_F(ProfilePages, AFailedSaveIsReportedAndTheFlowStops) {
     EXPECT_TRUE(Click("P_EQUIPMENT", "Next_Button"));
     g_pLoadSave = &save;
     EXPECT_NE(Top(), "WORKOUT_MENU");
+    EXPECT_NE(Top(), "P_VSCREEN_PRESENTATION");
     EXPECT_EQ(Notices(), "The profile Ann is not saved\n");
     EXPECT_FALSE(Click("P_EQUIPMENT", "Next_Button"));
-    EXPECT_EQ(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Saved(), std::vector<std::string>{"Ann"});
+    // The body scan, then the workout menu.
+    EXPECT_EQ(Top(), "P_VSCREEN_PRESENTATION");
+    EXPECT_FALSE(Click("P_VSCREEN_PRESENTATION", "Next"));
+    EXPECT_EQ(Top(), "P_SCAN_POSITION");
+    EXPECT_FALSE(Click("P_SCAN_POSITION", "Skip_button"));
+    EXPECT_EQ(Top(), "P_MORPHSCAN");
+    host->PopPage(true, 0, false);  // the scan's end: its page in place of the scan page
+    Push("SSPRESENTATION");
+    EXPECT_FALSE(Click("SSPRESENTATION", "Next_button"));
+    EXPECT_EQ(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Text("WORKOUT_MENU", "PlayerName"), "Ann");
 }
 

@@ -77,7 +77,8 @@ protected:
               "P_DELETE_CONFIRM", "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
               "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU", "P_NAME", "P_NAME_EMPTY",
               "P_NAME_TAKEN", "P_PASSWORD_CHOICE", "P_PLAYER_DATA", "P_BODY_WEIGHT", "P_ACTIVITY", "P_EQUIPMENT",
-              "P_WORKOUT_LENGTH", "P_OPTIONS", "P_TODAY_FOCUS", "SSPRESENTATION", "P_SHAPE_SELECTED_PHCH_PROFILE"})
+              "P_VSCREEN_PRESENTATION", "P_SCAN_POSITION", "P_MORPHSCAN", "P_WORKOUT_LENGTH", "P_OPTIONS",
+              "P_TODAY_FOCUS", "SSPRESENTATION", "P_SHAPE_SELECTED_PHCH_PROFILE"})
             ASSERT_NE(PageNamed(page), nullptr) << page;
         sorvo::Package* common = host->m_poPackageLoader->GetPackage("Common");
         SorvoCorvane::SorvoManager::NamePage(sorvo::cast<sorvo::Page>(common->FindArea("P_KEYPAD_FULL")), "P_KEYPAD_FULL");

@@ -42,6 +42,7 @@ const char* const kMotions[] = {
     "Menus/100", "Menus/120", "Menus/300", "Menus/425", "MenusIdles/Idle_loop_100",
     "MenusIdles/Idle_loop_100_breathing", "MenusIdles/Idle_loop_200", "MenusIdles/Idle_loop_500_hands_back",
     "MenusIdles/from_video_to_3D_Nerya", "MenusIdles/from_video_to_3D_Nerya_static",
+    "Menus/PresentingVirtualDisplay",
 };
 
 const char* const kWelcomeMovies[] = {
@@ -58,6 +59,16 @@ const struct {
     {"ConvOpen_01", "Hi, I'm your coach. Welcome to your training room!"},
     {"ConvOpen_02", "Welcome back! Good to see you again."},
     {"ProfIntro_01", "Let's start by making a profile for you."},
+    {"S_ProfScreen_01", "Now let me show you something."},
+    {"S_ProfScreen_02", "This is your virtual screen. It shows what the camera sees."},
+    {"S_ProfScreen_03", "I use it to watch your moves during the workouts."},
+    {"S_ProfScreen_04", "It will also help me measure your body shape."},
+    {"S_ProfScreen_05", "Let's take your measurements now."},
+    {"S_ProfMorphoScan", "Stand in front of the camera, please."},
+    {"S_ProfMorphoScanA", "Turn to the side first, arms along your body."},
+    {"S_ProfMorphoScanB", "Then face the camera and hold still."},
+    {"S_ProfMorphoScanC", "Here you are!"},
+    {"S_ProfMorphoScanD", "Now we know your shape."},
 };
 
 bool WriteCameras(DemoDisc& disc) {

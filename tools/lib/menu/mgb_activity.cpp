@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/menu/mgb_bodyscan.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 
@@ -109,10 +110,11 @@ public:
     }
     void Flag(Action& action, const std::string& key) { m_w.AddItem(action.data, key, UserItem::BOOL).i = 1; }
     void Pop(Element& button) { m_w.AddItem(OnActivate(button, "PopPage").data, "priority", UserItem::INT).i = 0; }
-    void Push(Element& button, const std::string& page, const std::string& package) {
+    // A top-level page hides the pages below.
+    void Push(Element& button, const std::string& page, const std::string& package, bool topLevel = false) {
         Action& push = OnActivate(button, "PushPage");
         m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{m_w.Id(package), m_w.Id(page)}, "Page"};
-        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = 0;
+        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = topLevel;
         m_w.AddItem(push.data, "priority", UserItem::INT).i = 0;
         m_w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;
     }
@@ -158,8 +160,7 @@ void AddEquipment(Pages& p, PackageWriter& w) {
     // The new player is saved once everything is chosen; a failed save stops here.
     p.OnActivate(next, "SaveProfile");
     p.Pop(next);
-    p.Push(next, "WORKOUT_MENU", "Profile");
-    w.AddItem(p.OnActivate(next, "WeightLinks").data, "NewClient_package", UserItem::BOOL).i = 1;
+    p.Push(next, kBodyScanFirstPage, kPackage, true);
     page.defaultElements = {{255, w.Id(kEquipment[0].element)}};
 }
 

@@ -6,8 +6,7 @@
 //                chosen on entering; "Next_Button" (disabled until a level is chosen) goes on to
 //   P_EQUIPMENT  "BHeartMonitor", "BStabilityBall", "BHandWeights", "BStep": check boxes, each
 //                toggling what the player owns (nothing owned on entering); "Next_Button" saves
-//                the profile and opens the workout menu of "Profile", and for a player whose
-//                long-term goal is the weight goal the first weight-goal page over it.
+//                the profile and opens the body scan of mgb_bodyscan.h.
 #pragma once
 
 namespace menuwriter {

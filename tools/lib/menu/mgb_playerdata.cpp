@@ -122,11 +122,12 @@ public:
     }
 
     // The page of this package, or of the package named.
-    void Push(Element& button, const std::string& page, const std::string& package = "") {
+    // A top-level page hides the pages below.
+    void Push(Element& button, const std::string& page, const std::string& package = "", bool topLevel = false) {
         Action& push = OnActivate(button, "PushPage");
         const uint32_t owner = package.empty() ? m_self : m_w.Id(package);
         m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{owner, m_w.Id(page)}, "Page"};
-        Bool(push, "top level", false);
+        Bool(push, "top level", topLevel);
         Int(push, "priority", 0);
         Bool(push, "select defaults", true);
     }

@@ -8,8 +8,10 @@
 //                    "BirthdayMonth", "BirthdayDay"; "OK" writes them and goes on to
 //   P_BODY_WEIGHT    "Weight_list" (40 to 150 kg); "OK" writes the body weight and goes on to the
 //                    activity and equipment pages of mgb_activity.h, whose last one saves the
-//                    profile and goes to the workout menu of "Profile", and for a player whose
-//                    long-term goal is the weight goal on to P_WEIGHT_GOAL_1ST_TIME (WeightLinks).
+//                    profile and opens the body scan (mgb_bodyscan.h) and the body-part page
+//                    (mgb_bodypart.h), after which the road goes to the workout menu of "Profile",
+//                    and for a player whose long-term goal is the weight goal on to
+//                    P_WEIGHT_GOAL_1ST_TIME (WeightLinks).
 //   P_WEIGHT_GOAL_1ST_TIME, P_WEIGHT_GOAL_PROFILE, P_WEIGHT_GOAL_CALENDAR
 //                    the goal list "Weight_list" up to the body weight, the goal's text
 //                    "Kilos_txt" and "Info_Button" (shown on the calendar's copy for the weight

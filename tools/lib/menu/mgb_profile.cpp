@@ -4,6 +4,7 @@
 
 #include "tools/lib/menu/mgb_activity.h"
 #include "tools/lib/menu/mgb_bodypart.h"
+#include "tools/lib/menu/mgb_bodyscan.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_playerdata.h"
@@ -433,6 +434,7 @@ void BuildNewClient(PackageWriter& w) {
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
     BuildPlayerData(w);
     BuildActivity(w);
+    BuildBodyScan(w);
     BuildCalendarNewClient(w);
     BuildBodyPartNewClient(w);
 }

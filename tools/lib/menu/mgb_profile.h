@@ -23,7 +23,8 @@
 // the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the
 // keypad, "BSkipPassword" on to "P_PLAYER_DATA"); the player-data, weight, workout-length and
 // option pages of mgb_playerdata.h and the activity and equipment pages of mgb_activity.h (the
-// equipment's "Next_Button" saves the profile and opens "WORKOUT_MENU"); the new player's calendar
+// equipment's "Next_Button" saves the profile and opens the body scan of mgb_bodyscan.h, which
+// leads on to the body-part page of mgb_bodypart.h and "WORKOUT_MENU"); the new player's calendar
 // pages of mgb_calendar.h.
 //
 // Every keypad field is an edit box showing "*" for each character, emptied on entering its page;
