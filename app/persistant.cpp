@@ -19,6 +19,7 @@
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
+#include "progress/evolutionpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -103,6 +104,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
+    SorvoCorvane::InstallEvolutionActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

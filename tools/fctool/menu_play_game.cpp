@@ -22,6 +22,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/gameflowactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
@@ -36,6 +37,7 @@
 #include "progress/calendarpages.h"
 #include "progress/resultpages.h"
 #include "progress/charts.h"
+#include "progress/evolutionpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
@@ -275,11 +277,13 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
+    SorvoCorvane::InstallEvolutionActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;
