@@ -12,8 +12,10 @@
 #include "menu_engine/document/page.h"
 #include "menus/actionregister.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "menus/front/menuchoices.h"
 #include "progress/evolutionpages.h"
 #include "tests/support/menu_disc_host.h"
+#include "tests/support/menu_profile_pages.h"
 #include "tests/support/workout_run.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "workout/game.h"
@@ -381,6 +383,110 @@ TEST(EvolutionCount, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue) {
     }
     CGame::m_oCurrentProfile = saved;
     H::m_iMainMenuOption = savedOption;
+}
+
+}  // namespace
+
+// ---- The demo disc's challenge pages over a flash-storage folder ----
+
+namespace {
+
+class ChallengePages : public ProfilePages {
+protected:
+    void SetUp() override {
+        ProfilePages::SetUp();
+        savedOption = SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption;
+        SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption = 1;
+    }
+    void TearDown() override {
+        SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption = savedOption;
+        ClearCoachScript();
+        ProfilePages::TearDown();
+    }
+    // The named player, saved with its challenges taken and workouts done, as the current profile;
+    // then the challenge's end writes its record as the workout side does.
+    void Player(const char* name, int taken, int workouts, float result) {
+        CProfile& p = Current();
+        p.SetToDefaults();
+        p.m_bVisitor = 0;
+        std::snprintf(p.m_szName, sizeof p.m_szName, "%s", name);
+        p.m_iTotalWorkouts = workouts;
+        for (int i = 0; i < taken; ++i) {
+            p.m_aoPhysChal[i].m_oDate = {static_cast<unsigned short>(2024), 3, 0, 0, static_cast<unsigned short>(i + 1), 0, 0};
+            p.m_aoPhysChal[i].m_fResult = 0.4f;
+            p.AddPhysChalToProfile(nullptr);
+        }
+        ASSERT_TRUE(p.bWriteProfile());
+        TOnePhysChal& record = p.m_aoPhysChal[p.iGetFirstEmptyPhysChal()];
+        record.m_oDate = {static_cast<unsigned short>(2026), 12, 0, 0, 15, 0, 0};
+        record.m_fResult = result;
+    }
+    CProfile Reread(const char* name) {
+        CProfile read;
+        EXPECT_TRUE(read.bReadProfile(name)) << name;
+        return read;
+    }
+    int savedOption = 1;
+};
+
+TEST_F(ChallengePages, ANewPlayersFirstChallengeIsCountedAndSavedSoTheNextWorkoutIsANormalOne) {
+    Player("Ann", 0, 0, 0.88f);
+    ASSERT_TRUE(CGame::bIsPhysicalChallenge(-1));
+    // After the challenge the menus open on the new player's results page.
+    const char* page = CMenuChoices::szPackagePage(
+        CMenuChoices::iPackageToLoad(true, Current().m_iTotalPhysChal, false, false));
+    ASSERT_STREQ(page, "NEWCLIENT_PHCH_RESULTS");
+    ASSERT_EQ(SorvoCorvane::KelvrinActionHelper::FindPage(page), PageNamed(page));
+    Push(page);
+    ClearCoachScript();
+    Enter(page);
+    EXPECT_EQ(Text(page, "Element_txt"), "A");
+    EXPECT_EQ(Text(page, "Element_txt_Day"), "15");
+    EXPECT_EQ(Text(page, "Element_txt_Month"), "Dec");
+    EXPECT_EQ(Text(page, "Element_txt_Year"), "2026");
+    ExpectStatements(QueuedStatements(), {"start speech S_PROFLEVELA_*"});
+    EXPECT_FALSE(Click(page, "BContinue"));
+    EXPECT_EQ(Top(), "WORKOUT_MENU");
+    EXPECT_EQ(Current().m_iNumPhysChal, 1);
+    EXPECT_EQ(Current().m_iTotalPhysChal, 1);
+    EXPECT_FALSE(CGame::bIsPhysicalChallenge(-1));
+    const CProfile read = Reread("Ann");
+    EXPECT_EQ(read.m_iNumPhysChal, 1);
+    EXPECT_EQ(read.m_iTotalPhysChal, 1);
+    EXPECT_EQ(read.m_aoPhysChal[0].m_fResult, 0.88f);
+    // Leaving the page again counts nothing more.
+    EXPECT_FALSE(Click(page, "BContinue"));
+    EXPECT_EQ(Current().m_iTotalPhysChal, 1);
+}
+
+TEST_F(ChallengePages, ALaterChallengeShowsWithTheEvolutionThenCountsAndShowsItAsTheLatest) {
+    Player("Bob", 3, 27, 0.95f);
+    const char* page = CMenuChoices::szPackagePage(
+        CMenuChoices::iPackageToLoad(true, Current().m_iTotalPhysChal, false, false));
+    ASSERT_STREQ(page, "PROFILE_PHCH_RESULTS");
+    Push(page);
+    Enter(page);
+    // Four columns: the first challenge and the latest ones, the one just taken last.
+    const std::vector<std::string> grades = {"C+", "C+", "C+", "", "A+"};
+    const std::vector<std::string> days = {"1", "2", "3", "", "15"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(Visible(page, ("Element_level_" + n).c_str()), i != 3) << i;
+        if (i == 3) continue;
+        EXPECT_EQ(Text(page, ("Element_txt_" + n).c_str()), grades[i]) << i;
+        EXPECT_EQ(Text(page, ("Element_txt_Day" + n).c_str()), days[i]) << i;
+    }
+    EXPECT_EQ(Current().m_iTotalPhysChal, 3);
+    EXPECT_FALSE(Click(page, "BContinue"));
+    EXPECT_EQ(Top(), "PROFILE_PHCH_LATEST");
+    EXPECT_EQ(Current().m_iTotalPhysChal, 4);
+    EXPECT_EQ(Reread("Bob").m_iNumPhysChal, 4);
+    ClearCoachScript();
+    Enter("PROFILE_PHCH_LATEST");
+    EXPECT_EQ(Text("PROFILE_PHCH_LATEST", "Element_txt"), "A+");
+    ExpectStatements(QueuedStatements(), {"start speech S_PROFLEVELAPLUS_*"});
+    EXPECT_FALSE(Click("PROFILE_PHCH_LATEST", "BContinue"));
+    EXPECT_EQ(Top(), "WORKOUT_MENU");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_evolution.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -257,6 +258,7 @@ void BuildCalendarProfile(PackageWriter& w) {
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
+    AddEvolutionPages(w, progress);
     AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
     AddDayPage(w);
     w.SetGenericTable("Profile");

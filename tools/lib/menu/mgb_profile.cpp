@@ -4,6 +4,7 @@
 
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_evolution.h"
 #include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu/mgb_writer.h"
 
@@ -410,6 +411,7 @@ void BuildNewClient(PackageWriter& w) {
     AddGenericObjects(p, {"P_NAME", "P_NAME_EMPTY", "P_NAME_TAKEN", "P_PASSWORD_CHOICE"});
     BuildPlayerData(w);
     BuildCalendarNewClient(w);
+    AddNewClientChallengePage(w);
 }
 
 }  // namespace menuwriter
