@@ -464,6 +464,7 @@ TEST_F(ChallengePages, ALaterChallengeShowsWithTheEvolutionThenCountsAndShowsItA
     const char* page = CMenuChoices::szPackagePage(
         CMenuChoices::iPackageToLoad(true, Current().m_iTotalPhysChal, false, false));
     ASSERT_STREQ(page, "PROFILE_PHCH_RESULTS");
+    ASSERT_NE(PageNamed("PROFILE_PHCH_LATEST"), nullptr);
     Push(page);
     Enter(page);
     // Four columns: the first challenge and the latest ones, the one just taken last.
