@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "foundation/error.h"
 #include "foundation/language.h"
 #include "foundation/random.h"
 #include "menu_engine/core/stringutil.h"
@@ -10,6 +11,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/commontexts.h"
 #include "menus/actions/kelvrinactionhelper.h"
+#include "sound/game/sndsys.h"
 #include "workout/game.h"
 #include "workout/profile.h"
 #include "workout/script.h"
@@ -212,7 +214,13 @@ void ActionPhChEvolutionPage::LaunchLevelComment(int iGrade) const {
     if (iGrade < 0 || iGrade >= EVOLUTION_GRADES) return;
     int iVariant = static_cast<int>(3.0f * FM_fRandomUnit());
     if (iVariant > 2) iVariant = 2;
-    CScript::bScriptCmd(false, "ActionEvolutionPage", __LINE__, "start speech '%s'", szLevelComment(iGrade, iVariant));
+    const char* szName = szLevelComment(iGrade, iVariant);
+    // The script stops the program on a speech the sound data lacks: such a line is left out.
+    if (CSndSys::GetEventID(szName) == -1) {
+        warning_expanded(__FILE__, __LINE__, "The coach's line %s is missing: not spoken\n", szName);
+        return;
+    }
+    CScript::bScriptCmd(false, "ActionEvolutionPage", __LINE__, "start speech '%s'", szName);
 }
 
 bool ActionAddPhysicalChallenge::Execute(sorvo::ActionIOState*, bool&) {

@@ -82,7 +82,7 @@ public:
     static sorvo::Action* CreateObject();
     bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
     // Queues one of the grade's three lines, drawn from the shared generator; nothing for a
-    // value outside the grades.
+    // value outside the grades, and a warning instead for a line the sound data lacks.
     void LaunchLevelComment(int iGrade) const;
 };
 

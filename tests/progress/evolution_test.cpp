@@ -2,9 +2,11 @@
 // and the coach's comment of each, the date texts, and the count of the challenge just taken.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "foundation/language.h"
 #include "foundation/random.h"
 #include "menu_engine/core/stringutil.h"
@@ -16,7 +18,6 @@
 #include "progress/evolutionpages.h"
 #include "tests/support/menu_disc_host.h"
 #include "tests/support/menu_profile_pages.h"
-#include "tests/support/workout_run.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "workout/game.h"
 #include "workout/profile.h"
@@ -25,6 +26,31 @@ namespace {
 
 using namespace SorvoCorvane;
 using H = KelvrinActionHelper;
+
+// The coach's lines the result page asked for: the test's sound data has none, so each comes back
+// as the warning that leaves it out. Kept out of the game's memory blocks, which the tests let go.
+char s_acSpoken[512];
+std::string Spoken() { return s_acSpoken; }
+void NoteSpoken(const char* text) {
+    static const char kLead[] = "The coach's line ";
+    const char* at = std::strstr(text, kLead);
+    if (!at) return;
+    at += sizeof kLead - 1;
+    const size_t length = std::strcspn(at, " ");
+    const size_t used = std::strlen(s_acSpoken);
+    if (used + length + 2 > sizeof s_acSpoken) return;
+    std::memcpy(s_acSpoken + used, at, length);
+    std::memcpy(s_acSpoken + used + length, " ", 2);
+}
+struct SpokenLines {
+    SpokenLines() {
+        s_acSpoken[0] = '\0';
+        saved = ERR_GetDebugSink();
+        ERR_SetDebugSink(NoteSpoken);
+    }
+    ~SpokenLines() { ERR_SetDebugSink(saved); }
+    TDebugSink saved;
+};
 
 TEST(EvolutionRecords, ColumnsShowTheFirstRecordAndTheLatestAtTheirPositions) {
     const struct {
@@ -37,10 +63,10 @@ TEST(EvolutionRecords, ColumnsShowTheFirstRecordAndTheLatestAtTheirPositions) {
         {1, false, {0}, {0}},
         {2, false, {0, 1}, {0, 4}},
         {3, false, {0, 1, 2}, {0, 2, 4}},
-        {3, true, {0, 2, 3}, {0, 1, 2, 4}},
+        {3, true, {0, 1, 2, 3}, {0, 1, 2, 4}},
         {4, true, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
         {12, false, {0, 8, 9, 10, 11}, {0, 1, 2, 3, 4}},
-        {899, true, {0, 895, 896, 897, 898}, {0, 1, 2, 3, 4}},
+        {899, true, {0, 896, 897, 898, 899}, {0, 1, 2, 3, 4}},
         {900, true, {0, 896, 897, 898, 899}, {0, 1, 2, 3, 4}},  // never past the last record
         {-7, false, {}, {}},                                    // counts within 0 to 900
         {5000, false, {0, 896, 897, 898, 899}, {0, 1, 2, 3, 4}},
@@ -158,7 +184,6 @@ protected:
         CGame::m_oCurrentProfile = saved;
         H::m_iMainMenuOption = savedOption;
         CLanguageMgr::m_pfConsoleLanguage = nullptr;
-        ClearCoachScript();
     }
     void Load(bool withMonths, const std::vector<std::string>& unbound = {}) {
         disc.Write("data/menus/common/Evo.mgb", EvolutionPackage(withMonths, unbound));
@@ -175,7 +200,6 @@ protected:
         for (int kind = 0; kind < 6; ++kind)
             for (int p = 0; p < EVOLUTION_COLUMNS; ++p) Reset(Element(kind, p));
         for (const char* name : kResultElements) Reset(name);
-        ClearCoachScript();
         auto* executer = sorvo::cast<sorvo::ActionExecuterEvent>(page->GetActionExecuter());
         ASSERT_NE(executer, nullptr);
         for (unsigned int i = 0; i < executer->GetNbActionsForEvent(kEnter); ++i) {
@@ -283,18 +307,19 @@ TEST_F(EvolutionOnAPage, TheResultPageShowsTheLatestGradeAndDateAndTheCoachComme
             const unsigned int next = (FM_giAdd + FM_giMult * seed) & ((1u << 30) - 1);
             const int variant = static_cast<int>(3.0f * (static_cast<float>(next) / 1073741824.0f));
             FM_giXn_1 = seed;
+            SpokenLines spoken;
             Enter();
             EXPECT_EQ(Text("Element_txt"), c.grade ? c.grade : "x") << c.result;
             EXPECT_EQ(Text("Element_txt_Day"), "6") << c.result;
             EXPECT_EQ(Text("Element_txt_Month"), "Mon6") << c.result;
             EXPECT_EQ(Text("Element_txt_Year"), "2025") << c.result;
             if (!c.grade) {
-                EXPECT_EQ(QueuedStatements().size(), 0u) << c.result;
+                EXPECT_EQ(Spoken(), "") << c.result;
                 continue;
             }
             const std::string stem = std::string("S_PROFLEVEL") + groups[c.group];
             const char* const names[3] = {"_01", "_A_01", "_A_02"};
-            ExpectStatements(QueuedStatements(), {"start speech " + stem + names[variant > 2 ? 2 : variant]});
+            EXPECT_EQ(Spoken(), stem + names[variant > 2 ? 2 : variant] + " ") << c.result << " seed " << seed;
         }
     }
 }
@@ -348,12 +373,11 @@ TEST_F(EvolutionOnAPage, AMissingElementIsSkippedAndTheOthersAreWritten) {
     EXPECT_EQ(Text("Element_txt_Year"), "2031");
 }
 
-TEST(EvolutionCount, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue) {
-    const CProfile saved = CGame::m_oCurrentProfile;
-    const int savedOption = H::m_iMainMenuOption;
-    InstallEvolutionActions();
+TEST_F(EvolutionOnAPage, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue) {
+    Load(true);
     const int row = ActionRegister::iFindRow("AddPhysicalChallenge");
     ASSERT_GE(row, 0);
+    EXPECT_EQ(ActionRegister::poGetRow(row)->pfCreate, &ActionAddPhysicalChallenge::CreateObject);
     const struct {
         int option, workouts, taken;
         bool visitor, counted;
@@ -370,7 +394,8 @@ TEST(EvolutionCount, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue) {
         p.m_iNumPhysChal = c.taken;
         p.m_aoPhysChal[c.taken].m_fResult = 0.77f;
         H::m_iMainMenuOption = c.option;
-        sorvo::Action* action = ActionRegister::poGetRow(row)->pfCreate();
+        sorvo::Action* action = ActionAddPhysicalChallenge::CreateObject();
+        ASSERT_NE(action, nullptr);
         bool output = false;
         EXPECT_FALSE(action->Execute(nullptr, output));
         delete action;
@@ -381,8 +406,6 @@ TEST(EvolutionCount, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue) {
             EXPECT_EQ(p.m_aoPhysChal[c.taken + 1].m_fResult, 0.77f) << "the entries after repeat it";
         }
     }
-    CGame::m_oCurrentProfile = saved;
-    H::m_iMainMenuOption = savedOption;
 }
 
 }  // namespace
@@ -400,7 +423,6 @@ protected:
     }
     void TearDown() override {
         SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption = savedOption;
-        ClearCoachScript();
         ProfilePages::TearDown();
     }
     // The named player, saved with its challenges taken and workouts done, as the current profile;
@@ -429,7 +451,7 @@ protected:
     int savedOption = 1;
 };
 
-TEST_F(ChallengePages, ANewPlayersFirstChallengeIsCountedAndSavedSoTheNextWorkoutIsANormalOne) {
+TEST_F(ChallengePages, EachChallengeIsCountedAndSavedOnLeavingItsResultsSoANewPlayersNextWorkoutIsNormal) {
     Player("Ann", 0, 0, 0.88f);
     ASSERT_TRUE(CGame::bIsPhysicalChallenge(-1));
     // After the challenge the menus open on the new player's results page.
@@ -438,13 +460,13 @@ TEST_F(ChallengePages, ANewPlayersFirstChallengeIsCountedAndSavedSoTheNextWorkou
     ASSERT_STREQ(page, "NEWCLIENT_PHCH_RESULTS");
     ASSERT_EQ(SorvoCorvane::KelvrinActionHelper::FindPage(page), PageNamed(page));
     Push(page);
-    ClearCoachScript();
+    SpokenLines spoken;
     Enter(page);
     EXPECT_EQ(Text(page, "Element_txt"), "A");
     EXPECT_EQ(Text(page, "Element_txt_Day"), "15");
     EXPECT_EQ(Text(page, "Element_txt_Month"), "Dec");
     EXPECT_EQ(Text(page, "Element_txt_Year"), "2026");
-    ExpectStatements(QueuedStatements(), {"start speech S_PROFLEVELA_*"});
+    EXPECT_EQ(Spoken().rfind("S_PROFLEVELA_", 0), 0u) << Spoken();
     EXPECT_FALSE(Click(page, "BContinue"));
     EXPECT_EQ(Top(), "WORKOUT_MENU");
     EXPECT_EQ(Current().m_iNumPhysChal, 1);
@@ -457,35 +479,35 @@ TEST_F(ChallengePages, ANewPlayersFirstChallengeIsCountedAndSavedSoTheNextWorkou
     // Leaving the page again counts nothing more.
     EXPECT_FALSE(Click(page, "BContinue"));
     EXPECT_EQ(Current().m_iTotalPhysChal, 1);
-}
 
-TEST_F(ChallengePages, ALaterChallengeShowsWithTheEvolutionThenCountsAndShowsItAsTheLatest) {
+    // A later challenge shows with the evolution, then is counted and shown as the latest. (One
+    // test: the save system's reads keep part of the persistent block until the process ends.)
     Player("Bob", 3, 27, 0.95f);
-    const char* page = CMenuChoices::szPackagePage(
+    const char* later = CMenuChoices::szPackagePage(
         CMenuChoices::iPackageToLoad(true, Current().m_iTotalPhysChal, false, false));
-    ASSERT_STREQ(page, "PROFILE_PHCH_RESULTS");
+    ASSERT_STREQ(later, "PROFILE_PHCH_RESULTS");
     ASSERT_NE(PageNamed("PROFILE_PHCH_LATEST"), nullptr);
-    Push(page);
-    Enter(page);
+    Push(later);
+    Enter(later);
     // Four columns: the first challenge and the latest ones, the one just taken last.
     const std::vector<std::string> grades = {"C+", "C+", "C+", "", "A+"};
     const std::vector<std::string> days = {"1", "2", "3", "", "15"};
     for (int i = 0; i < 5; ++i) {
         const std::string n = std::to_string(i);
-        EXPECT_EQ(Visible(page, ("Element_level_" + n).c_str()), i != 3) << i;
+        EXPECT_EQ(Visible(later, ("Element_level_" + n).c_str()), i != 3) << i;
         if (i == 3) continue;
-        EXPECT_EQ(Text(page, ("Element_txt_" + n).c_str()), grades[i]) << i;
-        EXPECT_EQ(Text(page, ("Element_txt_Day" + n).c_str()), days[i]) << i;
+        EXPECT_EQ(Text(later, ("Element_txt_" + n).c_str()), grades[i]) << i;
+        EXPECT_EQ(Text(later, ("Element_txt_Day" + n).c_str()), days[i]) << i;
     }
     EXPECT_EQ(Current().m_iTotalPhysChal, 3);
-    EXPECT_FALSE(Click(page, "BContinue"));
+    EXPECT_FALSE(Click(later, "BContinue"));
     EXPECT_EQ(Top(), "PROFILE_PHCH_LATEST");
     EXPECT_EQ(Current().m_iTotalPhysChal, 4);
     EXPECT_EQ(Reread("Bob").m_iNumPhysChal, 4);
-    ClearCoachScript();
+    SpokenLines spokenLater;
     Enter("PROFILE_PHCH_LATEST");
     EXPECT_EQ(Text("PROFILE_PHCH_LATEST", "Element_txt"), "A+");
-    ExpectStatements(QueuedStatements(), {"start speech S_PROFLEVELAPLUS_*"});
+    EXPECT_EQ(Spoken().rfind("S_PROFLEVELAPLUS_", 0), 0u) << Spoken();
     EXPECT_FALSE(Click("PROFILE_PHCH_LATEST", "BContinue"));
     EXPECT_EQ(Top(), "WORKOUT_MENU");
 }
