@@ -181,6 +181,11 @@ int WriteNew(const char* path, const char* name, const std::vector<TWeight>& wei
         ++poProfile->m_iNumPhysChal;
         ++poProfile->m_iTotalPhysChal;
     }
+    // As the game keeps them: the entries not in use repeat the latest counted one, except the
+    // challenge just written.
+    const int n = poProfile->m_iNumPhysChal;
+    const int from = !weights.empty() && !weights.back().taken ? n + 1 : n;
+    for (int i = from; n > 0 && i < PROFILE_MAX_PHYSCHAL; ++i) poProfile->m_aoPhysChal[i] = poProfile->m_aoPhysChal[n - 1];
     if (name) {
         if (std::strlen(name) >= sizeof poProfile->m_szName) {
             std::fprintf(stderr, "fctool profile: the name is longer than %zu bytes\n",
