@@ -417,6 +417,7 @@ namespace {
 class ChallengePages : public ProfilePages {
 protected:
     void SetUp() override {
+        InstallEvolutionActions();  // before the fixture registers the action table
         ProfilePages::SetUp();
         savedOption = SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption;
         SorvoCorvane::KelvrinActionHelper::m_iMainMenuOption = 1;

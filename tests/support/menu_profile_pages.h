@@ -26,7 +26,6 @@
 #include "menus/actions/profileactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
-#include "progress/evolutionpages.h"
 #include "tests/support/nand_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -61,7 +60,6 @@ protected:
         SorvoCorvane::InstallGameFlowActions();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
-        SorvoCorvane::InstallEvolutionActions();
         SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
         host = new SorvoCorvane::SorvoManager;
         host->m_poEngine = engine.Engine();
