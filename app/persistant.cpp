@@ -24,6 +24,7 @@
 #include "progress/charts.h"
 #include "progress/creditactions.h"
 #include "progress/statisticspages.h"
+#include "progress/evolutionpages.h"
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
@@ -113,6 +114,7 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallBodyPartActions();
     SorvoCorvane::InstallStatisticsActions();
     SorvoCorvane::InstallCreditActions();
+    SorvoCorvane::InstallEvolutionActions();
 
     // 10. The debug command bindings.
     MemBlockSet(kPersistentBlock);

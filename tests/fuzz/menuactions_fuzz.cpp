@@ -47,6 +47,7 @@
 #include "progress/charts.h"
 #include "progress/creditactions.h"
 #include "progress/statisticspages.h"
+#include "progress/evolutionpages.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
@@ -87,6 +88,7 @@ const std::vector<const char*>& Registered() {
         SorvoCorvane::InstallStatisticsActions();
         SorvoCorvane::InstallCreditActions();
         SorvoCorvane::InstallBodyScanActions();
+        SorvoCorvane::InstallEvolutionActions();
         const std::vector<const char*> others = WithFactories();
         SorvoCorvane::InstallProfileActions();
         SorvoCorvane::InstallPasswordActions();
@@ -140,7 +142,9 @@ const char* const kKeys[] = {"Target",     "StringID",   "Append",         "MaxC
                              "Total_WO_completed", "Total_calories_burned", "Average_Calories",
                              "Preferred_Category", "PreferCat_Average", "Global_Avg_Performance",
                              "CreditType_Listbox", "CreditLength_Listbox", "Special_Challenge",
-                             "Skip_button", "Back_button", "Type",       "Other"};
+                             "Skip_button", "Back_button", "Element_level_0", "Element_point_2", "Element_txt_4",
+                             "Element_txt_Day1", "Element_txt_Month3", "Element_txt_Year0", "Element_txt",
+                             "Element_txt_Day", "Element_txt_Month", "Element_txt_Year", "Type", "Other"};
 const char* const kElements[] = {"Source", "Title", "L", "Arrow", "Picture", "Nowhere", "day0", "Check"};
 const char* const kPages[] = {"P_UTIL", "P_FULL", "P_NONE"};
 const char* const kTexts[] = {"ONE", "ABC", "KG", "FUZZ", "NOTEXT"};
@@ -212,7 +216,7 @@ std::vector<uint8_t> Package(uint8_t actionByte, const std::string& commonText, 
              {"ONE", "1"}, {"ABC", "abc"}, {"KG", " kg"}, {"FUZZ", "fuzz.mgb"}})
         w.AddString(text.first, text.second);
     // The field's text is also each text the calendar pages read: the day's format among them.
-    for (const char* name : {"DAY_NUMBER_STR", "M_DECEMBER", "M_JANUARY", "F_CARDIO", "F_CORE"})
+    for (const char* name : {"DAY_NUMBER_STR", "M_DECEMBER", "M_JANUARY", "M_JAN", "M_DEC", "F_CARDIO", "F_CORE"})
         w.AddString(name, commonText);
     std::vector<uint8_t> bytes;
     std::string error;
@@ -404,6 +408,23 @@ FUZZ_SEEDS(seeds) {
     seeds.Add("scanbackmissing.bin", Seed(ActionIndex("MorphScanSetBackButton"), 0, -1, 0, "", {{Key("Back_button"), ELEMENT, 5}}));
     seeds.Add("morphscan.bin", Seed(ActionIndex("MorphScan"), 0, -1, 0, "", {}));
     seeds.Add("morphscantaken.bin", Seed(ActionIndex("MorphScan"), 0, -1, 4, "", {}, ProfileChanges({{146815, 9}, {218823, 1}})));
+    // The challenge pages over a profile of five counted challenges, the first dated in December
+    // and graded; the short month names from the field. Elements 0 Source, 1 Title, 2 L, 5 Nowhere.
+    const std::vector<uint8_t> challenges = ProfileChanges({{218816 + 3, 5}, {146816 + 2 + 1, 12}, {146816 + 8 + 1, 31},
+                                                            {146816 + 76, 0x3F}, {146816 + 77, 0x70}});
+    seeds.Add("evolutionvalue.bin", Seed(ActionIndex("EvolutionPageValue"), 0, -1, 4, "",
+                                         {{Key("Element_txt_4"), ELEMENT, 1}, {Key("Element_txt_Day1"), ELEMENT, 0}},
+                                         challenges));
+    seeds.Add("evolutionmonth.bin", Seed(ActionIndex("EvolutionPageMonth"), 0, -1, 4, "Dec",
+                                         {{Key("Element_txt_Month3"), ELEMENT, 1}, {Key("Element_level_0"), ELEMENT, 5}},
+                                         challenges));
+    seeds.Add("evolutioncircles.bin", Seed(ActionIndex("EvolutionPageCircles"), 0, -1, 0, "",
+                                           {{Key("Element_level_0"), ELEMENT, 3}, {Key("Element_point_2"), ELEMENT, 2}}));
+    seeds.Add("challengepage.bin", Seed(ActionIndex("PhChEvolutionPage"), 0, -1, 4, "%s",
+                                        {{Key("Element_txt"), ELEMENT, 1}, {Key("Element_txt_Day"), ELEMENT, 0},
+                                         {Key("Element_txt_Month"), ELEMENT, 1}, {Key("Element_txt_Year"), PAGE, 0}},
+                                        challenges));
+    seeds.Add("addchallenge.bin", Seed(ActionIndex("AddPhysicalChallenge"), 0, -1, 4, "", {}, challenges));
     // A changed image that no longer reads (gender 7 at byte 100): the new profile plays.
     seeds.Add("profilebad.bin", Seed(ActionIndex("SetIntText"), 0, -1, 4, "", {{kTarget, ELEMENT, 0}, {Key("Integer"), INTEGER, 42}},
                                      ProfileChanges({{100, 7}})));

@@ -280,8 +280,8 @@ TEST(MenuPhaseStates, AfterAWorkoutTheChosenPageElseTheStartPage) {
     };
     const Case cases[] = {
         {"a guest: the workout menu", true, 0, 0, CMenuChoices::PAGE_WORKOUT_MENU, "Menu page: push WORKOUT_MENU"},
-        {"a challenge due after the first: its results page, which the demo packages lack", false, 9, 1,
-         CMenuChoices::PAGE_PROFILE_RESULTS, "Menu page: push STARTPAGE"},
+        {"a challenge due after the first: its results page", false, 9, 1, CMenuChoices::PAGE_PROFILE_RESULTS,
+         "Menu page: push PROFILE_PHCH_RESULTS"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

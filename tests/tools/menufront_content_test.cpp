@@ -13,6 +13,7 @@
 #include "foundation/pakfile.h"
 #include "menus/front/menucammgr.h"
 #include "menus/front/menuchoices.h"
+#include "progress/evolutionpages.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/sndsys.h"
@@ -98,9 +99,14 @@ TEST_F(MenuFront, TheCoachsMenuMotionsAndLinesLoad) {
         EXPECT_NE(CAnimMgr::iLoadAnimation(motion.c_str()), -1) << motion;
     }
     CAnimMgr::m_bEnableMorphs = true;
-    for (const char* line : {"ConvOpen_01", "ConvOpen_02", "ProfIntro_01"}) {
-        EXPECT_NE(CSndSys::GetEventID(line), -1) << line;
-        EXPECT_NE(CAnimMgr::iLoadMorph((std::string("data/actors/anims/lipsync/") + line).c_str()), -1) << line;
+    std::vector<std::string> lines = {"ConvOpen_01", "ConvOpen_02", "ProfIntro_01"};
+    // Every comment the challenge's result page may speak.
+    for (int grade = 0; grade < SorvoCorvane::EVOLUTION_GRADES; ++grade)
+        for (int variant = 0; variant < SorvoCorvane::LEVEL_COMMENT_VARIANTS; ++variant)
+            lines.push_back(SorvoCorvane::szLevelComment(grade, variant));
+    for (const std::string& line : lines) {
+        EXPECT_NE(CSndSys::GetEventID(line.c_str()), -1) << line;
+        EXPECT_NE(CAnimMgr::iLoadMorph(("data/actors/anims/lipsync/" + line).c_str()), -1) << line;
     }
 }
 

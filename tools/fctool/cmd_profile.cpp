@@ -17,6 +17,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: fctool profile FILE | fctool profile --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]...\n"
+                 "       [--challenge RESULT@YYYY-MM-DD [--taken]]...\n"
                  "       [--workout KIND,MINUTES,CALORIES,PERFORMANCE[,CARDIO,UPPER,CORE,LOWER,WARMUP]@YYYY-MM-DD]...\n");
     return 2;
 }
@@ -135,16 +136,31 @@ int Show(const char* path) {
     return 0;
 }
 
-// A fitness evaluation's weight and day, "LB@YYYY-MM-DD".
+// A fitness evaluation's weight ("LB@YYYY-MM-DD") or a physical challenge's result
+// ("RESULT@YYYY-MM-DD", -1 without samples or 0 to 1) and its day. A challenge not taken is the
+// record its end has written and the menus have not counted yet: the last one, left uncounted.
 struct TWeight {
-    int pounds, year, month, day;
+    bool challenge = false, taken = true;
+    int pounds = 0;
+    float result = 0.0f;
+    int year = 0, month = 0, day = 0;
 };
+
+bool bValidDate(const TWeight& w) {
+    return w.year >= 1900 && w.year <= 2100 && w.month >= 1 && w.month <= 12 && w.day >= 1 && w.day <= 31;
+}
 
 bool ParseWeight(const char* text, TWeight& w) {
     char tail = 0;
     return std::sscanf(text, "%d@%d-%d-%d%c", &w.pounds, &w.year, &w.month, &w.day, &tail) == 4 && w.pounds >= 0 &&
-           w.pounds <= 1000 && w.year >= 1900 && w.year <= 2100 && w.month >= 1 && w.month <= 12 && w.day >= 1 &&
-           w.day <= 31;
+           w.pounds <= 1000 && bValidDate(w);
+}
+
+bool ParseChallenge(const char* text, TWeight& w) {
+    char tail = 0;
+    w.challenge = true, w.taken = false;
+    return std::sscanf(text, "%f@%d-%d-%d%c", &w.result, &w.year, &w.month, &w.day, &tail) == 4 &&
+           (w.result == -1.0f || (w.result >= 0.0f && w.result <= 1.0f)) && bValidDate(w);
 }
 
 // A history record: kind 0 to 6 a workout played (counted for its kind), 8 to 11 an activity
@@ -206,16 +222,30 @@ int WriteNew(const char* path, const char* name, const std::vector<TWeight>& wei
         ++poProfile->m_iTotalWorkouts;
         if (!w.record.m_bOutsideActivity) ++poProfile->m_aiWorkoutsPerFocus[w.kind];
     }
-    // The weights as fitness evaluations, oldest first as given.
+    // The weights and challenges as records, oldest first as given; a challenge takes the weight
+    // of the record before it.
     for (const TWeight& w : weights) {
-        TOnePhysChal& roRecord = poProfile->m_aoPhysChal[poProfile->m_iNumPhysChal++];
-        roRecord.m_iWeight = w.pounds;
+        const int i = poProfile->m_iNumPhysChal;
+        TOnePhysChal& roRecord = poProfile->m_aoPhysChal[i];
+        if (w.challenge) {
+            roRecord.m_fResult = w.result;
+            if (i > 0) roRecord.m_iWeight = poProfile->m_aoPhysChal[i - 1].m_iWeight;
+        } else {
+            roRecord.m_iWeight = w.pounds;
+        }
         roRecord.m_oDate.m_usYear = static_cast<unsigned short>(w.year);
         roRecord.m_oDate.m_usMonth = static_cast<unsigned short>(w.month);
         roRecord.m_oDate.m_usDay = static_cast<unsigned short>(w.day);
         roRecord.m_oDate.m_usHour = 12;
+        if (!w.taken) break;
+        ++poProfile->m_iNumPhysChal;
         ++poProfile->m_iTotalPhysChal;
     }
+    // As the game keeps them: the entries not in use repeat the latest counted one, except the
+    // challenge just written.
+    const int n = poProfile->m_iNumPhysChal;
+    const int from = !weights.empty() && !weights.back().taken ? n + 1 : n;
+    for (int i = from; n > 0 && i < PROFILE_MAX_PHYSCHAL; ++i) poProfile->m_aoPhysChal[i] = poProfile->m_aoPhysChal[n - 1];
     if (name) {
         if (std::strlen(name) >= sizeof poProfile->m_szName) {
             std::fprintf(stderr, "fctool profile: the name is longer than %zu bytes\n",
@@ -253,9 +283,16 @@ int RunProfile(int argc, char** argv) {
         } else if (!std::strcmp(argv[i], "--name")) {
             if (++i >= argc || name) return Usage();
             name = argv[i];
-        } else if (!std::strcmp(argv[i], "--weight")) {
-            TWeight w = {};
-            if (++i >= argc || !ParseWeight(argv[i], w) || weights.size() >= PROFILE_MAX_PHYSCHAL) return Usage();
+        } else if (!std::strcmp(argv[i], "--weight") || !std::strcmp(argv[i], "--challenge")) {
+            const bool challenge = argv[i][2] == 'c';
+            TWeight w;
+            if (++i >= argc || !(challenge ? ParseChallenge(argv[i], w) : ParseWeight(argv[i], w)) ||
+                weights.size() >= PROFILE_MAX_PHYSCHAL)
+                return Usage();
+            if (!weights.empty() && !weights.back().taken) {
+                std::fprintf(stderr, "fctool profile: a challenge not taken must be the last record\n");
+                return 2;
+            }
             weights.push_back(w);
         } else if (!std::strcmp(argv[i], "--workout")) {
             TWorkout w = {};
@@ -266,6 +303,9 @@ int RunProfile(int argc, char** argv) {
                 return 2;
             }
             workouts.push_back(w);
+        } else if (!std::strcmp(argv[i], "--taken")) {
+            if (weights.empty() || !weights.back().challenge || weights.back().taken) return Usage();
+            weights.back().taken = true;
         } else {
             if (file) return Usage();
             file = argv[i];
@@ -279,7 +319,8 @@ int RunProfile(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(profile, "profile",
-               "FILE | --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]... [--workout KIND,MINUTES,CALORIES,"
-               "PERFORMANCE[,AREAS...]@YYYY-MM-DD]...   print a profile slot file, or write a new profile (with fitness "
-               "evaluations of those weights and a history of those workouts)",
+               "FILE | --new OUT [--name NAME] [--weight LB@YYYY-MM-DD]... [--challenge RESULT@YYYY-MM-DD [--taken]]... "
+               "[--workout KIND,MINUTES,CALORIES,PERFORMANCE[,AREAS...]@YYYY-MM-DD]...   print a profile slot file, or "
+               "write a new profile (with fitness evaluations of those weights, physical challenges of those results, "
+               "the last one left uncounted unless taken, and a history of those workouts)",
                RunProfile);

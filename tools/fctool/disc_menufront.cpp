@@ -69,6 +69,25 @@ const struct {
     {"S_ProfMorphoScanB", "Then face the camera and hold still."},
     {"S_ProfMorphoScanC", "Here you are!"},
     {"S_ProfMorphoScanD", "Now we know your shape."},
+    // The coach's comment on a physical challenge's grade, three lines per grade.
+    {"S_PROFLEVELAPLUS_01", "A plus! You are in top shape."},
+    {"S_PROFLEVELAPLUS_A_01", "Outstanding result. Keep it up!"},
+    {"S_PROFLEVELAPLUS_A_02", "A plus. It doesn't get much better."},
+    {"S_PROFLEVELA_01", "An A! You are very fit."},
+    {"S_PROFLEVELA_A_01", "Great result. A plus is within reach."},
+    {"S_PROFLEVELA_A_02", "A. Your training is paying off."},
+    {"S_PROFLEVELBPLUS_01", "B plus. You are in good shape."},
+    {"S_PROFLEVELBPLUS_A_01", "Good result. Keep training for an A."},
+    {"S_PROFLEVELBPLUS_A_02", "B plus. You are getting stronger."},
+    {"S_PROFLEVELB_01", "A B. A solid base to build on."},
+    {"S_PROFLEVELB_A_01", "Not bad at all. Let's aim higher."},
+    {"S_PROFLEVELB_A_02", "B. Steady work will lift it."},
+    {"S_PROFLEVELCPLUS_01", "C plus. We have good work ahead."},
+    {"S_PROFLEVELCPLUS_A_01", "A fair start. You will improve quickly."},
+    {"S_PROFLEVELCPLUS_A_02", "C plus. Every workout counts."},
+    {"S_PROFLEVELC_01", "A C. This is where we begin."},
+    {"S_PROFLEVELC_A_01", "Don't worry. We'll build you up together."},
+    {"S_PROFLEVELC_A_02", "C. Let's start training and see it rise."},
 };
 
 bool WriteCameras(DemoDisc& disc) {

@@ -24,6 +24,7 @@
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/bodypartactions.h"
 #include "menus/actions/elementactions.h"
+#include "menus/actions/gameflowactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/actions/passwordactions.h"
@@ -42,6 +43,7 @@
 #include "progress/charts.h"
 #include "progress/creditactions.h"
 #include "progress/statisticspages.h"
+#include "progress/evolutionpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/wpad_host.h"
 #include "sdk/os/os.h"
@@ -282,6 +284,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
+    SorvoCorvane::InstallGameFlowActions();
     SorvoCorvane::InstallProfileActions();
     SorvoCorvane::InstallPasswordActions();
     SorvoCorvane::InstallWorkoutButtonActions();
@@ -291,6 +294,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallBodyPartActions();
     SorvoCorvane::InstallStatisticsActions();
     SorvoCorvane::InstallCreditActions();
+    SorvoCorvane::InstallEvolutionActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;

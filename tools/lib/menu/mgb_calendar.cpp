@@ -6,6 +6,7 @@
 #include "tools/lib/menu/mgb_charts.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_statistics.h"
+#include "tools/lib/menu/mgb_evolution.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -258,6 +259,7 @@ void BuildCalendarProfile(PackageWriter& w) {
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
+    AddEvolutionPages(w, progress);
     AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
     AddDayPage(w);
     AddStatisticsPage(w, progress);

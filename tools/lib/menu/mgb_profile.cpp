@@ -7,6 +7,7 @@
 #include "tools/lib/menu/mgb_bodyscan.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_evolution.h"
 #include "tools/lib/menu/mgb_playerdata.h"
 #include "tools/lib/menu/mgb_writer.h"
 
@@ -437,6 +438,7 @@ void BuildNewClient(PackageWriter& w) {
     BuildBodyScan(w);
     BuildCalendarNewClient(w);
     BuildBodyPartNewClient(w);
+    AddNewClientChallengePage(w);
 }
 
 }  // namespace menuwriter
