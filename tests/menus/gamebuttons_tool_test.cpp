@@ -37,7 +37,9 @@ TEST(GameButtonsPlay, ANewPlayerChoosesActivityAndEquipmentAndIsSavedWithThem) {
               "print-element Next_Button\nclick Next_Button\n"
               // The step twice and the hand weights toggled back: the step alone stays.
               "click BStep\nclick BHandWeights\nclick BHandWeights\nprint-element BStep\n"
-              "click Next_Button\ntext PlayerName\n"
+              "click Next_Button\n"
+              // The body scan and the body-part page (which needs a pick on the model) stepped over.
+              "push WORKOUT_MENU\ntext PlayerName\n"
               "print-element BPhysical\nprint-element BExtraWorkout\n"
               // Back on the equipment page, its boxes are as empty as the flags.
               "push P_EQUIPMENT\nprint-element BStep\n");
@@ -48,7 +50,7 @@ TEST(GameButtonsPlay, ANewPlayerChoosesActivityAndEquipmentAndIsSavedWithThem) {
     EXPECT_TRUE(menutool::InOrder(lines, {"push P_NAME", "push P_PASSWORD_CHOICE", "push P_PLAYER_DATA",
                                           "pop P_PLAYER_DATA", "push P_BODY_WEIGHT", "pop P_BODY_WEIGHT",
                                           "push P_ACTIVITY", "pop P_ACTIVITY", "push P_EQUIPMENT", "pop P_EQUIPMENT",
-                                          "push WORKOUT_MENU", "text PlayerName: ANN", "push P_EQUIPMENT"}))
+                                          "push P_VSCREEN_PRESENTATION", "push WORKOUT_MENU", "text PlayerName: ANN", "push P_EQUIPMENT"}))
         << play.out;
     // The first click on Next went nowhere: the page came once on the road, once pushed.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "push P_EQUIPMENT"), 2) << play.out;

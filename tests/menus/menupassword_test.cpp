@@ -242,8 +242,9 @@ TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
     for (int round = 0; round < 2; ++round) script += "click Key2\nclick Key4\nclick Key6\nclick Key8\ntext Source\nclick OK\n";
     // The player data and body weight as they are, a moderate activity, no equipment.
     script += "click OK\nclick OK\nclick Moderate_Button\nclick Next_Button\nclick Next_Button\n";
-    // The body scan's pages; the scan's end brings its page.
-    script += "click Next\nclick Skip_button\npush SSPRESENTATION\nclick Next_button\ntext PlayerName\n";
+    // The body scan's pages: the scan (its skip button waits for the coach) and the body-part page
+    // (a pick on the model) stepped over.
+    script += "click Next\npush SSPRESENTATION\npush WORKOUT_MENU\ntext PlayerName\n";
     dir.Write("s.txt", script);
     const CommandResult play = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --nand " +
                                                          dir / "flash" + " --script " + dir / "s.txt"));
@@ -252,8 +253,8 @@ TEST(PasswordPlay, ANewPlayerWithAPasswordIsSavedAndTheDigitsAreNeverPrinted) {
                                   {"push P_NAME", "push P_PASSWORD_CHOICE", "push P_PASSWORD_NEW", "text Source: ****",
                                    "push P_PASSWORD_CONFIRM", "text Source: ****", "push P_PLAYER_DATA",
                                    "push P_BODY_WEIGHT", "push P_ACTIVITY", "push P_EQUIPMENT",
-                                   "push P_VSCREEN_PRESENTATION", "push P_SCAN_POSITION", "push P_MORPHSCAN",
-                                   "push SSPRESENTATION", "push WORKOUT_MENU",
+                                   "push P_VSCREEN_PRESENTATION", "push P_SCAN_POSITION", "push SSPRESENTATION",
+                                   "push WORKOUT_MENU",
                                    "text PlayerName: ANN"}))
         << play.out;
     const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + dir / "flash/slot_0_0.sav");

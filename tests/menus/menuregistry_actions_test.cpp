@@ -15,6 +15,8 @@
 #include "menu_engine/document/action.h"
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
+#include "menus/actions/bodypartactions.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/playerdataactions.h"
 #include "menus/actions/gameflowactions.h"
@@ -23,10 +25,14 @@
 #include "menus/actions/workoutbuttonactions.h"
 #include "progress/calendarpages.h"
 #include "progress/charts.h"
+#include "progress/creditactions.h"
+#include "progress/evolutionpages.h"
 #include "progress/resultpages.h"
+#include "progress/statisticspages.h"
 #include "tests/support/menu_disc_host.h"
 #include "tests/support/menu_heap.h"
 #include "tools/lib/menu/mgb_common.h"
+#include "tools/lib/menu/mgb_credits.h"
 #include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_profile.h"
 
@@ -48,6 +54,11 @@ void InstallTheGamesActions() {
     SorvoCorvane::InstallCalendarActions();
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
+    SorvoCorvane::InstallBodyScanActions();
+    SorvoCorvane::InstallBodyPartActions();
+    SorvoCorvane::InstallEvolutionActions();
+    SorvoCorvane::InstallStatisticsActions();
+    SorvoCorvane::InstallCreditActions();
 }
 
 // The direction flag of an action of one of the three classes; -1 for another class.
@@ -181,13 +192,7 @@ TEST_F(Registry, ASecondEngineHasTheSameActionsInARegistryOfItsOwn) {
 // The rows whose classes are not built yet; every other row has its factory once the game has
 // started.
 TEST(RegistryTable, EveryRowBuiltHasItsFactory) {
-    const std::set<std::string> pending = {
-        "AddZorvEvent", "SceneControl", "ShapeSelectorDraw", "ShapeSelectorRotate", "ShapeSelectorConfigure",
-        "ShapeSelectorSaveToProfile", "VScreenPresentation", "MorphScan", "MeshSSPresentation",
-        "MorphScanSetBackButton", "ShapeSelectorFunctionality", "WorkoutCredit", "EvolutionPageCircles",
-        "EvolutionPageValue", "EvolutionPagePoint", "EvolutionPageDay", "EvolutionPageMonth", "EvolutionPageYear",
-        "PhChEvolutionPage", "SetHistoricDeepStats", "SpecialChallenge", "ShapeSelectorHide",
-        "MorphScanPresentation", "AddPhysicalChallenge"};
+    const std::set<std::string> pending = {"AddZorvEvent", "SceneControl"};
     InstallTheGamesActions();
     for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i) {
         const ActionRegister::TRow& row = *ActionRegister::poGetRow(i);
@@ -209,6 +214,7 @@ TEST_F(DemoPackages, NameOnlyActionsTheGameMakes) {
     } packages[] = {{"Common", menuwriter::BuildCommon},
                     {"Profile", menuwriter::BuildProfile},
                     {"NewClient", menuwriter::BuildNewClient},
+                    {"Credits", menuwriter::BuildCredits},
                     {"InGame", menuwriter::BuildInGame}};
     for (const auto& package : packages) WriteDemoPackage(package.name, package.build);
     std::string error;

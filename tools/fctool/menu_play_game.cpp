@@ -23,6 +23,7 @@
 #include "menus/actionregister.h"
 #include "menus/actions/actiondirections.h"
 #include "menus/actions/bodypartactions.h"
+#include "menus/actions/bodyscanactions.h"
 #include "menus/actions/elementactions.h"
 #include "menus/actions/gameflowactions.h"
 #include "menus/actions/playerdataactions.h"
@@ -292,6 +293,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     SorvoCorvane::InstallResultsActions();
     SorvoCorvane::InstallChartActions();
     SorvoCorvane::InstallBodyPartActions();
+    SorvoCorvane::InstallBodyScanActions();
     SorvoCorvane::InstallStatisticsActions();
     SorvoCorvane::InstallCreditActions();
     SorvoCorvane::InstallEvolutionActions();

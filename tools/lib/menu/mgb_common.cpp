@@ -236,6 +236,7 @@ void BuildCommon(PackageWriter& w) {
     w.AddString(BUTTON_CLICK_STRING, BUTTON_CLICK_EVENT);
     w.AddString("PKG_PROFILE", "Profile");
     w.AddString("PKG_NEWCLIENT", "NewClient");
+    w.AddString("PKG_CREDITS", "Credits");
     w.SetGenericTable("Common");
     for (const char* name : {"STARTPAGE", "P_KEYPAD", "P_KEYBOARD"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});

@@ -115,11 +115,16 @@ void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::st
 }
 
 // A page of "NewClient", loaded after this package: opened by its name when clicked.
-void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
+// A page of another package, named in Common's table by its key ("PKG_NEWCLIENT", "PKG_CREDITS").
+void OpenPackagePage(Pkg& p, Element& button, const char* packageKey, const std::string& page) {
     Action& open = OnClick(p, button, "PackageControl");
     UserItem& package = p.w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
-    package.table = p.Id("Common"), package.resource = p.Id("PKG_NEWCLIENT");
+    package.table = p.Id("Common"), package.resource = p.Id(packageKey);
     p.w.AddItem(open.data, "PageToPush", UserItem::STRING).text = page;
+}
+
+void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
+    OpenPackagePage(p, button, "PKG_NEWCLIENT", page);
 }
 
 void PopOnClick(Pkg& p, Element& button, int times = 1) {
@@ -322,7 +327,8 @@ void AddOptionsPage(Pkg& p) {
 // The main-menu option each button of the workout menu sets before it leads on: 1 starts the
 // workout or the physical challenge (the evolution pages then take the challenge's new record
 // and its result page counts it), the others never do.
-constexpr int32_t kOptionBack = 0, kOptionWorkout = 1, kOptionExtraWorkout = 2, kOptionProgress = 3, kOptionOptions = 4;
+constexpr int32_t kOptionBack = 0, kOptionWorkout = 1, kOptionExtraWorkout = 2, kOptionProgress = 3, kOptionOptions = 4,
+                  kOptionOutdoor = 5, kOptionSpecialChallenge = 6;
 
 Element& AddMenuButton(Pkg& p, Area& page, const std::string& name, const std::string& label, int16_t y,
                        int32_t option) {
@@ -341,17 +347,25 @@ void AddWorkoutMenu(Pkg& p) {
     AddCommonTitleText(p.w, page, "PlayerName", "", 40, 600, 30, 90);
     Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", name, "PlayerName");
     Action& buttons = OnEnter(p, page, "SetWorkoutButton");
-    for (const char* element : {"BWorkout", "BPhysical", "BExtraWorkout"}) Own(p, buttons, element, name, element);
-    OpenNewClientPage(p, AddMenuButton(p, page, "BWorkout", "Workout", 110, kOptionWorkout), "P_WORKOUT_LENGTH");
-    Element& challenge = AddMenuButton(p, page, "BPhysical", "Challenge", 110, kOptionWorkout);
+    for (const char* element : {"BWorkout", "BPhysical", "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout"})
+        Own(p, buttons, element, name, element);
+    OpenNewClientPage(p, AddMenuButton(p, page, "BWorkout", "Workout", 100, kOptionWorkout), "P_WORKOUT_LENGTH");
+    Element& challenge = AddMenuButton(p, page, "BPhysical", "Challenge", 100, kOptionWorkout);
     p.w.AddItem(OnClick(p, challenge, "GameState").data, "StateIndex", UserItem::INT).i = 0;
-    OpenNewClientPage(p, AddMenuButton(p, page, "BExtraWorkout", "Extra workout", 174, kOptionExtraWorkout),
+    OpenNewClientPage(p, AddMenuButton(p, page, "BExtraWorkout", "Extra workout", 154, kOptionExtraWorkout),
                       "P_WORKOUT_LENGTH");
-    Element& progress = AddMenuButton(p, page, "BProgress", "Progress", 238, kOptionProgress);
+    // The credits' pages lead back to the workout menu, which they replace.
+    Element& outdoor = AddMenuButton(p, page, "BOutdoorActivities", "Outdoor activity", 208, kOptionOutdoor);
+    PopOnClick(p, outdoor);
+    OpenPackagePage(p, outdoor, "PKG_CREDITS", "P_OUTDOOR");
+    Element& special = AddMenuButton(p, page, "BSpecialChallenge", "Special challenge", 262, kOptionSpecialChallenge);
+    PopOnClick(p, special);
+    OpenPackagePage(p, special, "PKG_CREDITS", "P_SPECIAL_CHALLENGE");
+    Element& progress = AddMenuButton(p, page, "BProgress", "Progress", 316, kOptionProgress);
     PopOnClick(p, progress);
     PushOnClick(p, progress, "P_PROGRESS");
-    OpenNewClientPage(p, AddMenuButton(p, page, "BOptions", "Options", 302, kOptionOptions), "P_OPTIONS");
-    PopOnClick(p, AddMenuButton(p, page, "BBack", "Back", 400, kOptionBack));
+    OpenNewClientPage(p, AddMenuButton(p, page, "BOptions", "Options", 370, kOptionOptions), "P_OPTIONS");
+    PopOnClick(p, AddMenuButton(p, page, "BBack", "Back", 424, kOptionBack));
     page.defaultElements = {{255, p.Id("BWorkout")}};
 }
 
