@@ -99,7 +99,24 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     MemBlockSet(kPersistentBlock);
     LoadSave::InitLoadSaveSystem();
     CVisionHooks::ms_pfnProfileBody = ProfileBody;
-    // The game's menu actions that exist so far give the action table their factories.
+    InstallMenuActions();
+
+    // 10. The debug command bindings.
+    MemBlockSet(kPersistentBlock);
+    goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
+
+    // 11. The global font.
+    MemBlockSet(kPersistentBlock);
+    InitGlobalFont();
+
+    // 12. The loading screen's resources; it never waits for the player.
+    MemBlockSet(kPersistentBlock);
+    CLoadScr::InitPersistant();
+    CLoadScr::m_bWait = false;
+    MemBlockSet(kPersistentBlock);
+}
+
+void CPersistant::InstallMenuActions() {
     SorvoCorvane::InstallDirectionActions();
     SorvoCorvane::InstallPlayerDataActions();
     SorvoCorvane::InstallElementActions();
@@ -115,20 +132,6 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     SorvoCorvane::InstallStatisticsActions();
     SorvoCorvane::InstallCreditActions();
     SorvoCorvane::InstallEvolutionActions();
-
-    // 10. The debug command bindings.
-    MemBlockSet(kPersistentBlock);
-    goCmdBinder.Init("data/others/debug/debugcmds.bnd", 0);
-
-    // 11. The global font.
-    MemBlockSet(kPersistentBlock);
-    InitGlobalFont();
-
-    // 12. The loading screen's resources; it never waits for the player.
-    MemBlockSet(kPersistentBlock);
-    CLoadScr::InitPersistant();
-    CLoadScr::m_bWait = false;
-    MemBlockSet(kPersistentBlock);
 }
 
 void CPersistant::InitGlobalFont() {

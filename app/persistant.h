@@ -19,4 +19,7 @@ public:
     // The global font loaded (in the current block) and handed down to the workout's exercise
     // names and the calendar chart; part of Init, and for the tools that draw the game's menus.
     static void InitGlobalFont();
+    // The game's menu actions give the action table their factories; part of Init, and for the
+    // tools and tests that play the game's pages.
+    static void InstallMenuActions();
 };

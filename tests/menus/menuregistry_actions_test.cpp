@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/persistant.h"
 #include "foundation/error.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/loading/readers.h"
@@ -43,23 +44,7 @@ using SorvoCorvane::ActionRegister;
 std::string g_notices;
 
 // Every factory the game installs at start-up.
-void InstallTheGamesActions() {
-    SorvoCorvane::InstallDirectionActions();
-    SorvoCorvane::InstallPlayerDataActions();
-    SorvoCorvane::InstallElementActions();
-    SorvoCorvane::InstallGameFlowActions();
-    SorvoCorvane::InstallProfileActions();
-    SorvoCorvane::InstallPasswordActions();
-    SorvoCorvane::InstallWorkoutButtonActions();
-    SorvoCorvane::InstallCalendarActions();
-    SorvoCorvane::InstallResultsActions();
-    SorvoCorvane::InstallChartActions();
-    SorvoCorvane::InstallBodyScanActions();
-    SorvoCorvane::InstallBodyPartActions();
-    SorvoCorvane::InstallEvolutionActions();
-    SorvoCorvane::InstallStatisticsActions();
-    SorvoCorvane::InstallCreditActions();
-}
+void InstallTheGamesActions() { CPersistant::InstallMenuActions(); }
 
 // The direction flag of an action of one of the three classes; -1 for another class.
 int ReadFlag(sorvo::Action* action) {

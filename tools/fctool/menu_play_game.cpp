@@ -282,21 +282,7 @@ GameHost::~GameHost() {
 
 bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& error) {
     m_engine = &engine;
-    SorvoCorvane::InstallDirectionActions();
-    SorvoCorvane::InstallPlayerDataActions();
-    SorvoCorvane::InstallElementActions();
-    SorvoCorvane::InstallGameFlowActions();
-    SorvoCorvane::InstallProfileActions();
-    SorvoCorvane::InstallPasswordActions();
-    SorvoCorvane::InstallWorkoutButtonActions();
-    SorvoCorvane::InstallCalendarActions();
-    SorvoCorvane::InstallResultsActions();
-    SorvoCorvane::InstallChartActions();
-    SorvoCorvane::InstallBodyPartActions();
-    SorvoCorvane::InstallBodyScanActions();
-    SorvoCorvane::InstallStatisticsActions();
-    SorvoCorvane::InstallCreditActions();
-    SorvoCorvane::InstallEvolutionActions();
+    CPersistant::InstallMenuActions();
     SorvoCorvane::ActionRegister::RegisterCustomActions(sorvo::ActionServer::S());
     m_host = new SorvoManager;
     m_host->m_poEngine = &engine;

@@ -10,7 +10,7 @@ namespace {
 // More than the game's 0x2B3333: a test program loads the whole front end again for each test,
 // and the LIFO block keeps what an earlier test freed below a later allocation.
 constexpr int kPersistentBlockSize = 0x380000;
-constexpr int kArchiveBlockSize = 0x2600000;  // MEM2 keeps room for the menu engine's block after it
+constexpr int kArchiveBlockSize = 0x2800000;  // MEM2 keeps room for the menu engine's block after it
 }  // namespace
 
 void ToolInitGameMemory() {

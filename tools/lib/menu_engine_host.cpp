@@ -11,7 +11,7 @@
 namespace {
 
 // Room for the front end's packages and a font's 512-pixel pages as they load.
-constexpr int kEngineBlockSize = 0xE00000;
+constexpr int kEngineBlockSize = 0xC00000;
 
 }  // namespace
 
