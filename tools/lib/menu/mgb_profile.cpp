@@ -347,8 +347,12 @@ void AddWorkoutMenu(Pkg& p) {
     AddCommonTitleText(p.w, page, "PlayerName", "", 40, 600, 30, 90);
     Own(p, OnEnter(p, page, "PlayerNameFromProfile"), "Target", name, "PlayerName");
     Action& buttons = OnEnter(p, page, "SetWorkoutButton");
-    for (const char* element : {"BWorkout", "BPhysical", "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout"})
+    // The buttons' labels are texts of their own: a second set shows and hides them with their buttons.
+    Action& labels = OnEnter(p, page, "SetWorkoutButton");
+    for (const char* element : {"BWorkout", "BPhysical", "BOutdoorActivities", "BSpecialChallenge", "BExtraWorkout"}) {
         Own(p, buttons, element, name, element);
+        Own(p, labels, element, name, std::string(element) + " label");
+    }
     OpenNewClientPage(p, AddMenuButton(p, page, "BWorkout", "Workout", 100, kOptionWorkout), "P_WORKOUT_LENGTH");
     Element& challenge = AddMenuButton(p, page, "BPhysical", "Challenge", 100, kOptionWorkout);
     p.w.AddItem(OnClick(p, challenge, "GameState").data, "StateIndex", UserItem::INT).i = 0;
