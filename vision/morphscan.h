@@ -21,12 +21,14 @@ public:
 
     // The body model's set-up, a new record and the video player.
     void Init();
-    // A new scan's record: no failure, the appear phase not begun, the cue to come.
+    // A new scan's record: no failure, the appear phase not begun, no video played yet, the cue
+    // to come (it waits for the new video, not the last scan's).
     void Reset() {
         m_uiFailures = 0;
         m_uiAppearPhase = 0;
         m_bScanDone = false;
         m_bSpeechPending = true;
+        m_fVideoTime = 0.0f;
     }
     // A scan begins: the model reset, the scanner looking for the pose (the flag has no effect).
     void StartMorphScan(bool bUnused);
@@ -52,6 +54,7 @@ public:
     bool m_bScanDone = false;
     unsigned int m_uiAppearPhase = 0;  // 0 not begun, 1 the ribbon video playing, 2 the video over
     bool m_bSpeechPending = true;
-    // The video's time, kept after it closed; a video that does not open counts as played.
+    // The video's time, kept after it closed (a scan started without Reset cues the coach at once);
+    // a video that does not open counts as played.
     float m_fVideoTime = 0.0f;
 };

@@ -391,18 +391,18 @@ TEST_F(BodyScan, TheBackButtonShowsUntilTheScanIsDone) {
 }
 
 // A whole scan, the scanner done when told: the speeches, the scan, the model's appearance with
-// the coach's comment, then the page for the profile in place of the scan page, the camera shut.
+// the coach's comment (cued by this scan's appearance, not the last one's), then the page for the
+// profile in place of the scan page, the camera shut.
 TEST_F(BodyScan, TheScanRunsItsStepsAndEndsOnThePageForTheProfile) {
     const struct {
         int challengesTaken;
         const char* next;
         bool prepared;
     } cases[] = {{0, "SSPRESENTATION", false}, {1, "P_SHAPE_SELECTED_PHCH_PROFILE", true}};
+    // The program's one body-scan object: the later challenge's scan comes after the first, the
+    // page's own reset in between (the first is reset as the presentation page resets it).
     bool loaded = false;
-    CMorphScan later;  // each case the program's first scan
     for (const auto& c : cases) {
-        CMorphScan& scan = c.challengesTaken == 0 ? this->scan : later;
-        s_scan = &scan;
         if (!loaded) Load(), loaded = true;
         while (engine.Engine()->GetPageStack().GetNbPages() > 0) engine.Engine()->GetPageStack().Pop(false, 0, true);
         host->PushPage(page, false, 0);
@@ -412,8 +412,7 @@ TEST_F(BodyScan, TheScanRunsItsStepsAndEndsOnThePageForTheProfile) {
         Profile().m_iTotalWorkouts = 9 * c.challengesTaken;  // a challenge is due
         Profile().m_iTotalPhysChal = c.challengesTaken;
         ASSERT_TRUE(CGame::bIsPhysicalChallenge(-1));
-        scan.Reset();
-        scan.m_bAppearRectReady = false;
+        if (!c.prepared) scan.Reset();
         CScript::Clear(true);
         g_calls.clear();
         const bool capturing = C2DCamMgr::m_bCapturing;
@@ -460,8 +459,10 @@ TEST_F(BodyScan, TheScanRunsItsStepsAndEndsOnThePageForTheProfile) {
         ASSERT_EQ(Scan()->m_iStep, 4);
 
         // The appearance waits for the model's picture, then runs to its end.
+        const int waiting = CScript::m_iNumScriptInst;
         for (int i = 0; i < 3; ++i) ScanTick();
         EXPECT_EQ(Scan()->m_iStep, 4);
+        EXPECT_EQ(CScript::m_iNumScriptInst, waiting) << "no comment before this scan's appearance";
         PictureFound(scan);
         const int from = CScript::m_iNumScriptInst;
         EXPECT_LT(TicksAt(4, 400), 400);

@@ -1,7 +1,8 @@
 // The body-scan sequence in 0.1 s steps: failures counted per scan-axis change in the screen's
 // front phase, the end of the scan (three failures and the default shape, or the scanner done,
 // once), the appear phase with the ribbon video (a short movie on the test disc, or none), the
-// coach's cue once per scan, and a second scan without a reset. The body models are left out.
+// coach's cue once per scan, and a second scan with and without a reset. The body models are
+// left out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -181,6 +182,37 @@ TEST_F(SequenceTest, TheAppearPhaseWaitsForTheRectanglePlaysTheRibbonAndCuesTheC
     EXPECT_TRUE(AppearStep());
     EXPECT_EQ(scan.m_uiAppearPhase, 2u);
     EXPECT_TRUE(sounds.empty()) << "no video again";
+}
+
+// A scan after a reset (a later challenge's) cues the coach only once its own video has passed
+// the cue: not from the last scan's video time while its picture is still being found.
+TEST_F(SequenceTest, AfterAResetTheCueWaitsForTheNewVideo) {
+    WriteRibbon();
+    scan.m_bAppearRectReady = true;
+    EXPECT_LT(StepsToVideoEnd(40), 40);
+    ASSERT_GT(scan.m_fVideoTime, 0.8f);
+    EXPECT_TRUE(scan.bLaunchSpeech());
+    scan.Reset();
+    scan.StartMorphScan(true);
+    EXPECT_EQ(scan.m_fVideoTime, 0.0f);
+    EXPECT_FALSE(scan.m_bAppearRectReady);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(AppearStep());
+        EXPECT_FALSE(scan.bLaunchSpeech()) << "no video yet, step " << i;
+    }
+    EXPECT_EQ(scan.m_uiAppearPhase, 0u);
+    scan.m_bAppearRectReady = true;
+    sounds.clear();
+    float cuedAt = -1.0f;
+    for (int i = 0; i < 20 && cuedAt < 0.0f; ++i) {
+        const bool playing = scan.m_uiAppearPhase == 1;
+        AppearStep();
+        if (scan.bLaunchSpeech()) cuedAt = playing ? scan.m_fVideoTime : 0.0f;
+    }
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front(), "BS_End_Sequence") << "the video played again";
+    EXPECT_GT(cuedAt, 0.8f) << "cued past 0.8 s of the new video";
+    EXPECT_LT(cuedAt, 1.0f) << "as soon as it passed";
 }
 
 // In the page's order, the sequence's appear step and then the screen's: the screen still starts
