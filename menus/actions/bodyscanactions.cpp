@@ -77,6 +77,9 @@ void ActionMenuGenericPresentation::SetSubtitles(int iTitle, int iFooter) {
 bool ActionVScreenPresentation::OnEnter() {
     CMVirtualScreen::Reset();
     C2DCamMgr::ReInit();
+    // The screen's presentation toggles the capture on: off first, as the scan page left by its
+    // back button mid-scan leaves it on.
+    if (C2DCamMgr::m_bCapturing) C2DCamMgr::Pause();
     m_iStep = 0;
     SetSubtitles(TITLE_NONE, FOOTER_NONE);
     return false;

@@ -26,7 +26,8 @@ public:
     static bool (*ms_pfnIsCoachReady)();
 };
 
-// "VScreenPresentation": on entering the screen reset, the camera reopened, step 0, no subtitles;
+// "VScreenPresentation": on entering the screen reset, the camera reopened with its capture off
+// (for the presentation to turn on), step 0, no subtitles;
 // each tick the presentation's next step (camera to B, the speeches, the screen's presentation
 // and zoom) up to step 5, where it stays. Leaving sets step 5, and presents and zooms the screen
 // when the presentation had not yet: the scan needs the capture the presentation turns on, and

@@ -332,6 +332,33 @@ TEST_F(BodyScan, LeavingThePresentationStopsItAndEnteringAgainStartsOver) {
     EXPECT_EQ(Statements(from)[0], "set - var=coach_smile_weight reals=0.4");
 }
 
+// The presentation turns the camera's capture on for the scan (a toggle) whatever the scan page
+// left: off after a finished scan, on when its back button left the scan mid-way; presented by
+// its ticks or on being left early.
+TEST_F(BodyScan, ThePresentationTurnsTheCaptureOnWhateverTheScanLeft) {
+    Load();
+    ActionVScreenPresentation* p = Presentation();
+    const bool initial = C2DCamMgr::m_bCapturing;
+    const struct {
+        bool capturing;
+        bool leftEarly;
+    } cases[] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (const auto& c : cases) {
+        if (C2DCamMgr::m_bCapturing != c.capturing) C2DCamMgr::Pause();
+        EXPECT_FALSE(p->OnEnter());
+        EXPECT_FALSE(C2DCamMgr::m_bCapturing) << "off until presented, " << c.capturing;
+        p->OnTick(16);
+        if (c.leftEarly) {
+            EXPECT_FALSE(p->OnExit());
+        } else {
+            p->OnTick(16);
+            EXPECT_EQ(p->m_iStep, ActionVScreenPresentation::PRESENTED);
+        }
+        EXPECT_TRUE(C2DCamMgr::m_bCapturing) << c.capturing << " " << c.leftEarly;
+    }
+    if (C2DCamMgr::m_bCapturing != initial) C2DCamMgr::Pause();
+}
+
 // The skip button: hidden on entering; each run shown with the adjust title once the coach is
 // ready, hidden while she stands in the centre. Without the key nothing is shown or hidden.
 TEST_F(BodyScan, TheSkipButtonShowsOnlyOnceTheCoachIsReady) {
