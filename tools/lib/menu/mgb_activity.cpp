@@ -147,6 +147,7 @@ void AddEquipment(Pages& p, PackageWriter& w) {
     // The new player is saved once everything is chosen; a failed save stops here.
     p.OnActivate(next, "SaveProfile");
     p.Pop(next);
+    p.Push(next, kBodyScanBase, kPackage, true);
     p.Push(next, kBodyScanFirstPage, kPackage, true);
     page.defaultElements = {{255, w.Id(kEquipment[0].element)}};
 }

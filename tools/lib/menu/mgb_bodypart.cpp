@@ -71,8 +71,10 @@ public:
         Bool(OnActivate(*m_next, "ShapeSelectorConfigure"), "Enable", false);
     }
     void Presentation() { OnPage("MeshSSPresentation", {EVENT_TICK}); }
+    // Saved, then the page goes with the empty page the scan left under it.
     void SaveAndPop() {
         OnActivate(*m_next, "SaveProfile");
+        Int(OnActivate(*m_next, "PopPage"), "priority", 0);
         Int(OnActivate(*m_next, "PopPage"), "priority", 0);
     }
     void Push(const std::string& package, const std::string& page) {

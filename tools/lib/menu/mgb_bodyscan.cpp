@@ -101,6 +101,9 @@ void AddScan(ScanPages& p) {
 }  // namespace
 
 void BuildBodyScan(PackageWriter& w) {
+    Area& base = w.AddArea(kBodyScanBase, "Page");
+    base.box[0] = 0, base.box[1] = 640, base.box[2] = 0, base.box[3] = 480;
+    w.AddGenericObject(kBodyScanBase, {{w.Id(kPackage), w.Id(kBodyScanBase)}, "Page"});
     ScanPages p(w);
     AddPresentation(p);
     AddPosition(p);

@@ -277,11 +277,11 @@ void AddWorkoutLength(Pages& p) {
     Element& ok = p.Ok(page);
     page.defaultElements = {{255, p.W().Id("OK")}};
     p.Element_(p.OnActivate(ok, "WritePlayerDataWorkout"), "Length_Listbox", page, "Length_Listbox");
-    // Today's focus next, alone on the stack (its frame shows the scene behind the panel); its page
-    // hands over to the workout.
+    // Today's focus next, in place of the workout menu and top-level: its frame shows the scene,
+    // none of the pages below. Its page hands over to the workout.
     p.Pop(ok);
     p.Pop(ok);
-    p.Push(ok, "P_TODAY_FOCUS");
+    p.Push(ok, "P_TODAY_FOCUS", "", true);
 }
 
 void AddSoundOptions(Pages& p) {
