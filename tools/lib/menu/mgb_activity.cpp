@@ -13,8 +13,6 @@ namespace menuwriter {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr uint8_t kUp = 0, kDown = 1;                           // neighbour directions
 constexpr int16_t kChoiceLeft = 170, kChoiceTop = 90, kChoiceStep = 64, kChoiceWidth = 300, kChoiceHeight = 48;
 constexpr int16_t kNextLeft = 220, kNextTop = 400, kNextWidth = 200, kNextHeight = 48;
@@ -50,9 +48,7 @@ public:
         box.rect[1] = 640, box.rect[3] = 480;
         for (uint32_t& corner : box.corners) corner = 0xFF301808u;
         AddCommonTitleText(m_w, page, name + " title", title, 40, 600, 20, 70);
-        page.caller.hasExecuter = true;
-        page.caller.executer.kind = "ActionExecuterPage";
-        page.caller.executer.events.assign(kPageEvents, {});
+        PageExecuter(page);
         m_page = name;
         return page;
     }
@@ -63,9 +59,7 @@ public:
         Element& element = m_w.AddElement(page, name, widget);
         element.link = {true, "NoTimingStrategy", m_w.Id(kPackage), true, m_w.Id(look), false};
         element.keyframes[0].state.position[0] = x, element.keyframes[0].state.position[1] = y;
-        element.caller.hasExecuter = true;
-        element.caller.executer.kind = "ActionExecuterFocusable";
-        element.caller.executer.events.assign(kFocusableEvents, {});
+        FocusableExecuter(element);
         AddCommonTitleText(m_w, page, name + " label", label, x, static_cast<int16_t>(x + width), y,
                            static_cast<int16_t>(y + height));
         return element;
@@ -93,30 +87,23 @@ public:
         return next;
     }
 
-    Action& On(Executer& executer, uint32_t event, const std::string& className) {
-        executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_page + " " + className + " " + std::to_string(m_actions++), className);
-    }
+    // The actions' names are unique in the package: "<page> <class> <N>".
+    std::string Name(const std::string& className) { return m_page + " " + className + " " + std::to_string(m_actions++); }
     Action& OnEnter(Area& page, const std::string& className) {
-        return On(page.caller.executer, kEventEnter, className);
+        return OnPage(m_w, page, {EVENT_ENTER}, Name(className), className);
     }
     Action& OnActivate(Element& element, const std::string& className) {
-        return On(element.caller.executer, kEventActivate, className);
+        return menuwriter::OnActivate(m_w, element, Name(className), className);
     }
 
     void ElementParam(Action& action, const std::string& key, const std::string& element) {
-        m_w.AddItem(action.data, key, UserItem::AREA_LINK).link = {
-            {m_w.Id(kPackage), m_w.Id(m_page), m_w.Id(element)}, "Element"};
+        menuwriter::ElementParam(m_w, action, key, kPackage, m_page, element);
     }
-    void Flag(Action& action, const std::string& key) { m_w.AddItem(action.data, key, UserItem::BOOL).i = 1; }
-    void Pop(Element& button) { m_w.AddItem(OnActivate(button, "PopPage").data, "priority", UserItem::INT).i = 0; }
+    void Flag(Action& action, const std::string& key) { BoolParam(m_w, action, key, true); }
+    void Pop(Element& button) { IntParam(m_w, OnActivate(button, "PopPage"), "priority", 0); }
     // A top-level page hides the pages below.
     void Push(Element& button, const std::string& page, const std::string& package, bool topLevel = false) {
-        Action& push = OnActivate(button, "PushPage");
-        m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{m_w.Id(package), m_w.Id(page)}, "Page"};
-        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = topLevel;
-        m_w.AddItem(push.data, "priority", UserItem::INT).i = 0;
-        m_w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;
+        PushParams(m_w, OnActivate(button, "PushPage"), PUSH_KEYS_WORDS, package, page, topLevel);
     }
 
 private:
@@ -160,6 +147,7 @@ void AddEquipment(Pages& p, PackageWriter& w) {
     // The new player is saved once everything is chosen; a failed save stops here.
     p.OnActivate(next, "SaveProfile");
     p.Pop(next);
+    p.Push(next, kBodyScanBase, kPackage, true);
     p.Push(next, kBodyScanFirstPage, kPackage, true);
     page.defaultElements = {{255, w.Id(kEquipment[0].element)}};
 }

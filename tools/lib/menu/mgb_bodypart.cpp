@@ -12,8 +12,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;                 // a focusable's executer
-constexpr uint32_t kEventPostDraw = 2, kEventEnter = 11, kEventTick = 15, kPageEvents = 16;  // a page's executer
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected; the programme
 // buttons' checked states after them.
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
@@ -61,10 +59,10 @@ public:
 
     // The mode's flags, the picker on, then the page's own action on entry, ticks and drawing.
     void Actions(const std::vector<const char*>& modeFlags) {
-        Action& mode = OnPage("ShapeSelectorFunctionality", {kEventEnter});
+        Action& mode = OnPage("ShapeSelectorFunctionality", {EVENT_ENTER});
         for (const char* flag : modeFlags) Bool(mode, flag, true);
-        Bool(OnPage("ShapeSelectorConfigure", {kEventEnter}), "Enable", true);
-        Action& draw = OnPage("ShapeSelectorDraw", {kEventEnter, kEventTick, kEventPostDraw});
+        Bool(OnPage("ShapeSelectorConfigure", {EVENT_ENTER}), "Enable", true);
+        Action& draw = OnPage("ShapeSelectorDraw", {EVENT_ENTER, EVENT_TICK, EVENT_POST_DRAW});
         for (const char* element : kDrawElements) ElementParam(draw, element, element);
         Bool(draw, "Calendar_Page", false);
         // "Next_button": the choice into the profile, the model hidden and the picker off.
@@ -72,17 +70,15 @@ public:
         OnActivate(*m_next, "ShapeSelectorHide");
         Bool(OnActivate(*m_next, "ShapeSelectorConfigure"), "Enable", false);
     }
-    void Presentation() { OnPage("MeshSSPresentation", {kEventTick}); }
+    void Presentation() { OnPage("MeshSSPresentation", {EVENT_TICK}); }
+    // Saved, then the page goes with the empty page the scan left under it.
     void SaveAndPop() {
         OnActivate(*m_next, "SaveProfile");
         Int(OnActivate(*m_next, "PopPage"), "priority", 0);
+        Int(OnActivate(*m_next, "PopPage"), "priority", 0);
     }
     void Push(const std::string& package, const std::string& page) {
-        Action& push = OnActivate(*m_next, "PushPage");
-        m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{m_w.Id(package), m_w.Id(page)}, "Page"};
-        Bool(push, "top level", false);
-        Int(push, "priority", 0);
-        Bool(push, "select defaults", true);
+        PushParams(m_w, OnActivate(*m_next, "PushPage"), PUSH_KEYS_WORDS, package, page, false);
     }
     void Links(const char* flag) { Bool(OnActivate(*m_next, "WeightLinks"), flag, true); }
     // The hand-over first: a profile waiting for its password refuses it, and nothing else runs.
@@ -105,26 +101,19 @@ private:
         return button;
     }
     Action& OnActivate(Element& button, const std::string& className) {
-        button.caller.hasExecuter = true;
-        Executer& executer = button.caller.executer;
-        if (executer.events.empty()) executer.kind = "ActionExecuterFocusable", executer.events.assign(kFocusableEvents, {});
-        executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_names[&button] + " " + std::to_string(executer.actions.size()), className);
+        const std::string name = m_names[&button] + " " + std::to_string(FocusableExecuter(button).actions.size());
+        return menuwriter::OnActivate(m_w, button, name, className);
     }
     Action& OnPage(const std::string& className, std::initializer_list<uint32_t> events) {
-        m_page.caller.hasExecuter = true;
-        Executer& executer = m_page.caller.executer;
-        if (executer.events.empty()) executer.kind = "ActionExecuterPage", executer.events.assign(kPageEvents, {});
-        for (uint32_t event : events) executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_name + " " + std::to_string(executer.actions.size()), className);
+        const std::string name = m_name + " " + std::to_string(PageExecuter(m_page).actions.size());
+        return menuwriter::OnPage(m_w, m_page, events, name, className);
     }
     void ElementParam(Action& action, const std::string& key, const std::string& element) {
-        m_w.AddItem(action.data, key, UserItem::AREA_LINK).link = {
-            {m_w.Id(m_package), m_w.Id(m_name), m_w.Id(element)}, "Element"};
+        menuwriter::ElementParam(m_w, action, key, m_package, m_name, element);
     }
-    void Bool(Action& action, const std::string& key, bool value) { m_w.AddItem(action.data, key, UserItem::BOOL).i = value; }
-    void Int(Action& action, const std::string& key, int32_t value) { m_w.AddItem(action.data, key, UserItem::INT).i = value; }
-    void Float(Action& action, const std::string& key, float value) { m_w.AddItem(action.data, key, UserItem::FLOAT).f = value; }
+    void Bool(Action& action, const std::string& key, bool value) { BoolParam(m_w, action, key, value); }
+    void Int(Action& action, const std::string& key, int32_t value) { IntParam(m_w, action, key, value); }
+    void Float(Action& action, const std::string& key, float value) { FloatParam(m_w, action, key, value); }
 
     PackageWriter& m_w;
     std::string m_package, m_name;

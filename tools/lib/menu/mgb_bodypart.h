@@ -7,7 +7,9 @@
 // page WeightLinks gives) and "P_TODAY_FOCUS" (today's focus, after "P_WORKOUT_LENGTH"; its
 // "Next_button" hands over to the workout). "Profile" holds "P_SHAPE_SELECTED_PHCH_PROFILE" (the
 // long-term goal again after a later challenge's scan, then the page WeightLinks gives). Each page
-// runs the picker's actions on entry, on its ticks and after it is drawn.
+// runs the picker's actions on entry, on its ticks and after it is drawn. The scan replaces itself
+// with the long-term goal's pages over the empty page of mgb_bodyscan.h, which their "Next_button"
+// closes with them; today's focus is pushed top-level.
 #pragma once
 
 namespace menuwriter {

@@ -11,8 +11,6 @@ namespace menuwriter {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kEventExit = 12, kEventTick = 15, kPageEvents = 16;  // a page's
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 48;  // the look "B_PD"
 constexpr int16_t kButtonLeft = 420, kButtonTop = 360;
 
@@ -25,9 +23,7 @@ public:
         Area& page = m_w.AddArea(name, "Page");
         page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
         page.singleGlobalSelection = true;
-        page.caller.hasExecuter = true;
-        page.caller.executer.kind = "ActionExecuterPage";
-        page.caller.executer.events.assign(kPageEvents, {});
+        PageExecuter(page);
         AddCommonTitleText(m_w, page, "Titol_animation", "", 40, 600, 8, 52).hidden = true;
         AddCommonTitleText(m_w, page, "Footer_animation", "", 40, 600, 420, 464).hidden = true;
         m_pages.push_back(name);
@@ -35,10 +31,9 @@ public:
     }
 
     // An action of the page run on each of the events.
-    Action& OnPage(Area& page, const std::string& className, const std::vector<uint32_t>& events) {
-        Executer& executer = page.caller.executer;
-        for (uint32_t event : events) executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_pages.back() + " " + std::to_string(executer.actions.size()), className);
+    Action& OnPage(Area& page, const std::string& className, std::initializer_list<uint32_t> events) {
+        const std::string name = m_pages.back() + " " + std::to_string(PageExecuter(page).actions.size());
+        return menuwriter::OnPage(m_w, page, events, name, className);
     }
 
     // A button of the look "B_PD" at the page's button place, with its label.
@@ -48,36 +43,27 @@ public:
         button.keyframes[0].state.position[0] = kButtonLeft, button.keyframes[0].state.position[1] = kButtonTop;
         AddCommonTitleText(m_w, page, name + " label", label, kButtonLeft, kButtonLeft + kButtonWidth, kButtonTop,
                            kButtonTop + kButtonHeight);
-        button.caller.hasExecuter = true;
-        button.caller.executer.kind = "ActionExecuterFocusable";
-        button.caller.executer.events.assign(kFocusableEvents, {});
+        FocusableExecuter(button);
         page.defaultElements = {{255, m_w.Id(name)}};
         return button;
     }
 
     Action& OnActivate(Element& button, const std::string& className) {
-        Executer& executer = button.caller.executer;
-        executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_pages.back() + " button " + std::to_string(executer.actions.size()),
-                             className);
+        const std::string name = m_pages.back() + " button " + std::to_string(FocusableExecuter(button).actions.size());
+        return menuwriter::OnActivate(m_w, button, name, className);
     }
 
     // The page's element as the action's parameter.
     void Element_(Action& action, const std::string& key, const std::string& page, const std::string& element) {
-        m_w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{m_self, m_w.Id(page), m_w.Id(element)},
-                                                                   "Element"};
+        ElementParam(m_w, action, key, kPackage, page, element);
     }
 
     // The button closes its page and opens the page of this package, or of the package named, as a
     // top-level page: the scan pages have no backdrop, and the pages below would show through.
     void GoTo(Element& button, const std::string& page, const std::string& package = "") {
-        m_w.AddItem(OnActivate(button, "PopPage").data, "priority", UserItem::INT).i = 0;
-        Action& push = OnActivate(button, "PushPage");
-        const uint32_t owner = package.empty() ? m_self : m_w.Id(package);
-        m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{owner, m_w.Id(page)}, "Page"};
-        m_w.AddItem(push.data, "top level", UserItem::BOOL).i = 1;  // the pages below hidden
-        m_w.AddItem(push.data, "priority", UserItem::INT).i = 0;
-        m_w.AddItem(push.data, "select defaults", UserItem::BOOL).i = 1;
+        IntParam(m_w, OnActivate(button, "PopPage"), "priority", 0);
+        PushParams(m_w, OnActivate(button, "PushPage"), PUSH_KEYS_WORDS, package.empty() ? kPackage : package, page,
+                   true);  // the pages below hidden
     }
 
     void AddGenericObjects() {
@@ -93,28 +79,31 @@ private:
 
 void AddPresentation(ScanPages& p) {
     Area& page = p.Page(kBodyScanFirstPage);
-    p.OnPage(page, "VScreenPresentation", {kEventEnter, kEventTick, kEventExit});
+    p.OnPage(page, "VScreenPresentation", {EVENT_ENTER, EVENT_TICK, EVENT_EXIT});
     p.GoTo(p.Button(page, "Next", "Next"), "P_SCAN_POSITION");
 }
 
 void AddPosition(ScanPages& p) {
     Area& page = p.Page("P_SCAN_POSITION");
     Element& skip = p.Button(page, "Skip_button", "Skip");
-    p.Element_(p.OnPage(page, "MorphScanPresentation", {kEventEnter, kEventTick}), "Skip_button", "P_SCAN_POSITION",
+    p.Element_(p.OnPage(page, "MorphScanPresentation", {EVENT_ENTER, EVENT_TICK}), "Skip_button", "P_SCAN_POSITION",
                "Skip_button");
     p.GoTo(skip, "P_MORPHSCAN");
 }
 
 void AddScan(ScanPages& p) {
     Area& page = p.Page("P_MORPHSCAN");
-    p.OnPage(page, "MorphScan", {kEventEnter, kEventTick});
-    p.Element_(p.OnPage(page, "MorphScanSetBackButton", {kEventTick}), "Back_button", "P_MORPHSCAN", "Back_button");
+    p.OnPage(page, "MorphScan", {EVENT_ENTER, EVENT_TICK});
+    p.Element_(p.OnPage(page, "MorphScanSetBackButton", {EVENT_TICK}), "Back_button", "P_MORPHSCAN", "Back_button");
     p.GoTo(p.Button(page, "Back_button", "Back"), kBodyScanFirstPage);
 }
 
 }  // namespace
 
 void BuildBodyScan(PackageWriter& w) {
+    Area& base = w.AddArea(kBodyScanBase, "Page");
+    base.box[0] = 0, base.box[1] = 640, base.box[2] = 0, base.box[3] = 480;
+    w.AddGenericObject(kBodyScanBase, {{w.Id(kPackage), w.Id(kBodyScanBase)}, "Page"});
     ScanPages p(w);
     AddPresentation(p);
     AddPosition(p);

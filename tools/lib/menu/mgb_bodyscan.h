@@ -10,6 +10,7 @@
 //                           "MorphScanSetBackButton" each tick); "Back_button", shown until the
 //                           scan is done, back to the presentation. The scan page replaces itself
 //                           with the body-part page once the model has appeared.
+// The equipment page pushes the empty page kBodyScanBase, then the first page, both top-level.
 // Built after the player-data pages, whose button look "B_PD" the buttons take.
 #pragma once
 
@@ -19,6 +20,10 @@ class PackageWriter;
 
 // The first page of the body scan, which the equipment page's "Next_Button" opens.
 constexpr const char* kBodyScanFirstPage = "P_VSCREEN_PRESENTATION";
+// An empty top-level page pushed under the scan, on which the body-part page lands when the scan
+// replaces itself (not top-level): nothing of the pages before the scan shows through the
+// body-part page's frame. The body-part page's "Next_button" pops it with itself.
+constexpr const char* kBodyScanBase = "P_BODYSCAN_BASE";
 
 void BuildBodyScan(PackageWriter& writer);
 

@@ -20,8 +20,7 @@ const char* const kCalendarTextureFolder = "data/menus/textures/";
 
 namespace {
 
-constexpr uint32_t kEventMouseUp = 6, kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kEventTick = 15, kPageEvents = 16;             // a page's executer
+constexpr uint32_t kEventMouseUp = 6;  // with the executers' events of mgb_writer.h
 constexpr int16_t kDayWidth = 64, kDayHeight = 44, kDayGap = 6, kGridLeft = 80, kGridTop = 96;
 constexpr int16_t kWideWidth = 200, kWideHeight = 48;  // Common's "B_START" look
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected: an outline by state.
@@ -43,31 +42,6 @@ Area& AddPage(PackageWriter& w, const std::string& name, bool opaque = true) {
     return page;
 }
 
-Executer& Events(Executer& executer, const char* kind, uint32_t count) {
-    if (executer.events.empty()) {
-        executer.kind = kind;
-        executer.events.assign(count, {});
-    }
-    return executer;
-}
-
-// The element's action of the class on activation (after any it has).
-Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
-    button.caller.hasExecuter = true;
-    Executer& executer = Events(button.caller.executer, "ActionExecuterFocusable", kFocusableEvents);
-    executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
-// The page's action of the class on the events given.
-Action& OnPage(PackageWriter& w, Area& page, const std::string& name, const std::string& className,
-               std::initializer_list<uint32_t> events) {
-    page.caller.hasExecuter = true;
-    Executer& executer = Events(page.caller.executer, "ActionExecuterPage", kPageEvents);
-    for (uint32_t event : events) executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
 void AreaParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
                const std::string& area) {
     w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{w.Id(package), w.Id(area)}, "Area"};
@@ -76,16 +50,7 @@ void AreaParam(PackageWriter& w, Action& action, const std::string& key, const s
 // The engine's PushPage: the page, not on top level, priority 0, its default elements selected.
 void PushPage(PackageWriter& w, Element& button, const std::string& name, const std::string& package,
               const std::string& page) {
-    Action& push = OnActivate(w, button, name, "PushPage");
-    AreaParam(w, push, "Area", package, page);
-    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
-    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
-}
-
-void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
-                  const std::string& page, const std::string& element) {
-    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(package), w.Id(page), w.Id(element)}, "Element"};
+    PushParams(w, OnActivate(w, button, name, "PushPage"), PUSH_KEYS_CAPITALISED, package, page, false);
 }
 
 // A button of Common's "B_START" look with its label, at (x, y).
@@ -103,7 +68,7 @@ Element& AddWideButton(PackageWriter& w, Area& page, const std::string& name, co
 Element& AddLinkButton(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int16_t x,
                        int16_t y, const std::string& package, const std::string& target, bool popFirst) {
     Element& button = AddWideButton(w, page, name, label, x, y);
-    if (popFirst) w.AddItem(OnActivate(w, button, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
+    if (popFirst) IntParam(w, OnActivate(w, button, name + ".pop", "PopPage"), "priority", 0);
     PushPage(w, button, name + ".push", package, target);
     return button;
 }
@@ -163,7 +128,7 @@ Area& AddMonthPage(PackageWriter& w, const std::string& self, const std::string&
                            static_cast<int16_t>(x + kDayWidth), 8,
                 static_cast<int16_t>(8 + kDayHeight));
     }
-    Action& update = OnPage(w, page, name + ".update", "UpdateCalendar", {kEventEnter, kEventTick, kEventMouseUp});
+    Action& update = OnPage(w, page, {EVENT_ENTER, EVENT_TICK, kEventMouseUp}, name + ".update", "UpdateCalendar");
     AreaParam(w, update, "Page", self, name);
     AreaParam(w, update, "DayPage", "Profile", "P_CALENDAR_DAY");
     w.AddItem(update.data, "GenerateProgram", UserItem::BOOL).i = generate ? 1 : 0;
@@ -216,19 +181,19 @@ void AddDayPage(PackageWriter& w) {
     PushPage(w, save, "BSave.push", self, "P_CALENDAR_PROFILE");
     AddLinkButton(w, page, "Back", "Back", 340, 360, self, "P_CALENDAR_PROFILE", true);
 
-    Action& fill = OnPage(w, page, name + ".fill", "AddListboxItemIntRange", {kEventEnter});
+    Action& fill = OnPage(w, page, {EVENT_ENTER}, name + ".fill", "AddListboxItemIntRange");
     ElementParam(w, fill, "Target", self, name, "time_ListBox");
     w.AddItem(fill.data, "RemoveItems", UserItem::BOOL).i = 1;
     w.AddItem(fill.data, "MinValue", UserItem::INT).i = 0;
     w.AddItem(fill.data, "MaxValue", UserItem::INT).i = 9;
-    Action& show = OnPage(w, page, name + ".show", "EditCalendar", {kEventEnter});
+    Action& show = OnPage(w, page, {EVENT_ENTER}, name + ".show", "EditCalendar");
     ElementParam(w, show, "DurationElement", self, name, "time_ListBox");
     ElementParam(w, show, "FocusElement", self, name, "FocusElement");
     ElementParam(w, show, "Month_Txt", self, name, "Month_Txt");
-    Action& tick = OnPage(w, page, name + ".tick", "CalendarTick", {kEventEnter, kEventTick});
+    Action& tick = OnPage(w, page, {EVENT_ENTER, EVENT_TICK}, name + ".tick", "CalendarTick");
     ElementParam(w, tick, "DurationElement", self, name, "time_ListBox");
     ElementParam(w, tick, "FocusElement", self, name, "FocusElement");
-    Action& icons_ = OnPage(w, page, name + ".icons", "ReadCalendarSpecialWorkout", {kEventEnter});
+    Action& icons_ = OnPage(w, page, {EVENT_ENTER}, name + ".icons", "ReadCalendarSpecialWorkout");
     for (const char* icon : icons) ElementParam(w, icons_, icon, self, name, icon);
 }
 
@@ -273,13 +238,9 @@ void BuildCalendarNewClient(PackageWriter& w) {
     // The month page's day buttons and steps take the profile package's look.
     Area& month = AddMonthPage(w, "NewClient", "P_CALENDAR_NEWCLIENT", true);
     // Entering arms the information page, the first tick after shows it.
-    Executer& events = month.caller.executer;
-    events.events[kEventEnter].push_back(static_cast<uint32_t>(events.actions.size()));
-    w.AddItem(w.AddAction(events, "P_CALENDAR_NEWCLIENT.arm", "CalendarPushInfoPage").data, "activate_pushpage",
-              UserItem::BOOL)
-        .i = 1;
-    events.events[kEventTick].push_back(static_cast<uint32_t>(events.actions.size()));
-    w.AddAction(events, "P_CALENDAR_NEWCLIENT.push", "CalendarPushInfoPage");
+    BoolParam(w, OnPage(w, month, {EVENT_ENTER}, "P_CALENDAR_NEWCLIENT.arm", "CalendarPushInfoPage"),
+              "activate_pushpage", true);
+    OnPage(w, month, {EVENT_TICK}, "P_CALENDAR_NEWCLIENT.push", "CalendarPushInfoPage");
     Element& info = AddWideButton(w, month, "BInfo", "?", 420, 412);
     OnActivate(w, info, "BInfo.link", "LinkInfoCalendar");
     AddInfoPage(w, "P_INFO_CALENDAR_NEWCLIENT", "Your workout days are planned");

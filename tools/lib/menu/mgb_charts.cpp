@@ -10,39 +10,10 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventPostDraw = 2, kEventEnter = 11, kPageEvents = 16;  // a page's executer
 constexpr const char* kButtons[5] = {"weight_button", "cardio_button", "upper_button", "lower_button", "core_button"};
 constexpr const char* kLabels[5] = {"Weight", "Cardio", "Upper", "Lower", "Core"};
 constexpr const char* kPage = "P_CALENDAR_CHART";
 constexpr int16_t kCalendarFrame[4] = {80, 560, 60, 320};
-
-Executer& Events(ActionCaller& caller, const char* kind, uint32_t count) {
-    caller.hasExecuter = true;
-    if (caller.executer.events.empty()) {
-        caller.executer.kind = kind;
-        caller.executer.events.assign(count, {});
-    }
-    return caller.executer;
-}
-
-Action& On(PackageWriter& w, Executer& executer, uint32_t event, const std::string& name, const std::string& className) {
-    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
-Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
-    return On(w, Events(button.caller, "ActionExecuterFocusable", kFocusableEvents), kEventActivate, name, className);
-}
-
-Action& OnPage(PackageWriter& w, Area& page, uint32_t event, const std::string& name, const std::string& className) {
-    return On(w, Events(page.caller, "ActionExecuterPage", kPageEvents), event, name, className);
-}
-
-void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
-                  const std::string& page, const std::string& element) {
-    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(package), w.Id(page), w.Id(element)}, "Element"};
-}
 
 void ButtonParams(PackageWriter& w, Action& action) {
     for (const char* button : kButtons) ElementParam(w, action, button, "Profile", kPage, button);
@@ -67,19 +38,10 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& name, const 
     return button;
 }
 
-void Link(PackageWriter& w, Element& button, const std::string& name, const std::string& target) {
-    w.AddItem(OnActivate(w, button, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
-    Action& push = OnActivate(w, button, name + ".push", "PushPage");
-    w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id("Profile"), w.Id(target)}, "Area"};
-    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
-    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
-}
-
 }  // namespace
 
 void AddCalendarChart(PackageWriter& w, Area& month) {
-    Link(w, AddButton(w, month, "BChart", "Chart", "B_DAY", 566, 412, 64, 44), "BChart", kPage);
+    ReplaceOnActivate(w, AddButton(w, month, "BChart", "Chart", "B_DAY", 566, 412, 64, 44), "BChart", "Profile", kPage);
 
     Area& page = w.AddArea(kPage, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
@@ -92,22 +54,23 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
         Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 356,
                                     64, 44);
         Action& values = OnActivate(w, button, std::string(kButtons[i]) + ".values", "SetCalendarChartValues");
-        w.AddItem(values.data, "Type", UserItem::INT).i = i;
+        IntParam(w, values, "Type", i);
         ButtonParams(w, values);
     }
-    Link(w, AddButton(w, page, "Back", "Back", "B_DAY", 288, 412, 64, 44), "Back", "P_CALENDAR_PROFILE");
+    ReplaceOnActivate(w, AddButton(w, page, "Back", "Back", "B_DAY", 288, 412, 64, 44), "Back", "Profile",
+                      "P_CALENDAR_PROFILE");
 
-    ButtonParams(w, OnPage(w, page, kEventEnter, std::string(kPage) + ".initial", "SetInitialCalendarChart"));
-    Action& weight = OnPage(w, page, kEventEnter, std::string(kPage) + ".weight", "SetCalendarChartValues");
-    w.AddItem(weight.data, "Type", UserItem::INT).i = 0;
+    ButtonParams(w, OnPage(w, page, {EVENT_ENTER}, std::string(kPage) + ".initial", "SetInitialCalendarChart"));
+    Action& weight = OnPage(w, page, {EVENT_ENTER}, std::string(kPage) + ".weight", "SetCalendarChartValues");
+    IntParam(w, weight, "Type", 0);
     ButtonParams(w, weight);
-    ElementParam(w, OnPage(w, page, kEventPostDraw, std::string(kPage) + ".draw", "DrawCalendarChart"), "Target",
+    ElementParam(w, OnPage(w, page, {EVENT_POST_DRAW}, std::string(kPage) + ".draw", "DrawCalendarChart"), "Target",
                  "Profile", kPage, "Target");
 }
 
 void AddResultsChart(PackageWriter& w, Area& results) {
     AddFrame(w, results, INGAME_RESULTS_FRAME);
-    ElementParam(w, OnPage(w, results, kEventPostDraw, "RESULTS_PERFORMANCE.draw", "DrawCaloriesChart"), "Target",
+    ElementParam(w, OnPage(w, results, {EVENT_POST_DRAW}, "RESULTS_PERFORMANCE.draw", "DrawCaloriesChart"), "Target",
                  "InGame", "RESULTS_PERFORMANCE", "Target");
 }
 

@@ -10,8 +10,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr const char* kSelf = "Credits";
 constexpr int16_t kWideWidth = 200, kWideHeight = 48;  // Common's "B_START"
 constexpr int16_t kKeyWidth = 56, kKeyHeight = 40;     // Common's "B_KEY"
@@ -23,31 +21,8 @@ const char* const kKinds[4][2] = {
     {"CR_WALKING", "Walking"}, {"CR_RUNNING", "Running"}, {"CR_CYCLING", "Cycling"}, {"CR_SWIMMING", "Swimming"}};
 const char* const kChallenges[5] = {"Summer shape", "New year", "New mom", "Mind and body", "Full body"};
 
-Executer& Events(ActionCaller& caller, const char* kind, uint32_t count) {
-    caller.hasExecuter = true;
-    if (caller.executer.events.empty()) {
-        caller.executer.kind = kind;
-        caller.executer.events.assign(count, {});
-    }
-    return caller.executer;
-}
-
-Action& On(PackageWriter& w, Executer& executer, uint32_t event, const std::string& name, const std::string& className) {
-    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
-Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
-    return On(w, Events(button.caller, "ActionExecuterFocusable", kFocusableEvents), kEventActivate, name, className);
-}
-
-Action& OnEnter(PackageWriter& w, Area& page, const std::string& name, const std::string& className) {
-    return On(w, Events(page.caller, "ActionExecuterPage", kPageEvents), kEventEnter, name, className);
-}
-
-void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& page,
-                  const std::string& element) {
-    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(kSelf), w.Id(page), w.Id(element)}, "Element"};
+void Own(PackageWriter& w, Action& action, const std::string& key, const std::string& page, const std::string& element) {
+    ElementParam(w, action, key, kSelf, page, element);
 }
 
 // A page on an opaque backdrop with its title.
@@ -77,12 +52,7 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& name, const 
 
 // Leaving for the workout menu of "Profile": this page goes, the menu comes back.
 void BackToWorkoutMenu(PackageWriter& w, Element& button, const std::string& name) {
-    w.AddItem(OnActivate(w, button, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
-    Action& push = OnActivate(w, button, name + ".push", "PushPage");
-    w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id("Profile"), w.Id("WORKOUT_MENU")}, "Area"};
-    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
-    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+    ReplaceOnActivate(w, button, name, "Profile", "WORKOUT_MENU");
 }
 
 // The lists' item look: a face by state and the item's text.
@@ -106,7 +76,7 @@ void AddSteppedList(PackageWriter& w, Area& page, const std::string& pageName, c
         const std::string button = name + (next ? "_Next" : "_Prev");
         const int16_t bx = next ? static_cast<int16_t>(x + kItemWidth + 12) : static_cast<int16_t>(x - kKeyWidth - 12);
         Action& move = OnActivate(w, AddButton(w, page, button, step.first, bx, y, true), button + ".step", step.second);
-        ElementParam(w, move, "Target", pageName, name);
+        Own(w, move, "Target", pageName, name);
     }
 }
 
@@ -117,22 +87,22 @@ void AddOutdoorPage(PackageWriter& w) {
     AddSteppedList(w, page, name, "CreditLength_Listbox", "Length", 200);
     AddCommonTitleText(w, page, "Length unit", "x 15 min", 240, 480, 250, 290);
     for (size_t i = 0; i < std::size(kKinds); ++i) {
-        Action& add = OnEnter(w, page, name + ".kind" + std::to_string(i), "AddListboxItem");
-        ElementParam(w, add, "Target", name, "CreditType_Listbox");
+        Action& add = OnPage(w, page, {EVENT_ENTER}, name + ".kind" + std::to_string(i), "AddListboxItem");
+        Own(w, add, "Target", name, "CreditType_Listbox");
         UserItem& text = w.AddItem(add.data, "StringID", UserItem::STRING_ID);
         text.table = w.Id(kSelf), text.resource = w.Id(kKinds[i][0]);
         w.AddItem(add.data, "RemoveItems", UserItem::BOOL).i = i == 0 ? 1 : 0;
     }
-    Action& lengths = OnEnter(w, page, name + ".lengths", "AddListboxItemIntRange");
-    ElementParam(w, lengths, "Target", name, "CreditLength_Listbox");
+    Action& lengths = OnPage(w, page, {EVENT_ENTER}, name + ".lengths", "AddListboxItemIntRange");
+    Own(w, lengths, "Target", name, "CreditLength_Listbox");
     w.AddItem(lengths.data, "RemoveItems", UserItem::BOOL).i = 1;
     w.AddItem(lengths.data, "MinValue", UserItem::INT).i = 1;
     w.AddItem(lengths.data, "MaxValue", UserItem::INT).i = 9;
 
     Element& save = AddButton(w, page, "BSave", "Save", 100, 360);
     Action& credit = OnActivate(w, save, "BSave.credit", "WorkoutCredit");
-    ElementParam(w, credit, "CreditType_Listbox", name, "CreditType_Listbox");
-    ElementParam(w, credit, "CreditLength_Listbox", name, "CreditLength_Listbox");
+    Own(w, credit, "CreditType_Listbox", name, "CreditType_Listbox");
+    Own(w, credit, "CreditLength_Listbox", name, "CreditLength_Listbox");
     w.AddItem(credit.data, "Save", UserItem::BOOL).i = 1;
     OnActivate(w, save, "BSave.save", "SaveProfile");
     BackToWorkoutMenu(w, save, "BSave");

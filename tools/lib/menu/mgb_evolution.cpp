@@ -9,8 +9,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 48;       // Common's "B_START"
 constexpr int kColumns = 5;
 constexpr int16_t kColumnLeft = 30, kColumnStep = 120, kColumnWidth = 100;
@@ -28,42 +26,27 @@ struct Pkg {
     int actions = 0;
 };
 
-Executer& Events(ActionCaller& caller, const char* kind, uint32_t count) {
-    caller.hasExecuter = true;
-    if (caller.executer.events.empty()) {
-        caller.executer.kind = kind;
-        caller.executer.events.assign(count, {});
-    }
-    return caller.executer;
-}
-
 // The action's name is unique in the package: "<package>.evolution<N>.<class>".
-Action& On(Pkg& p, Executer& executer, uint32_t event, const std::string& className) {
-    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return p.w.AddAction(executer, p.name + ".evolution" + std::to_string(p.actions++) + "." + className, className);
+std::string ActionName(Pkg& p, const std::string& className) {
+    return p.name + ".evolution" + std::to_string(p.actions++) + "." + className;
 }
 
 Action& OnEnter(Pkg& p, Area& page, const std::string& className) {
-    return On(p, Events(page.caller, "ActionExecuterPage", kPageEvents), kEventEnter, className);
+    return OnPage(p.w, page, {EVENT_ENTER}, ActionName(p, className), className);
 }
 
 Action& OnClick(Pkg& p, Element& button, const std::string& className) {
-    return On(p, Events(button.caller, "ActionExecuterFocusable", kFocusableEvents), kEventActivate, className);
+    return OnActivate(p.w, button, ActionName(p, className), className);
 }
 
 void Own(Pkg& p, Action& action, const std::string& page, const std::string& element) {
-    p.w.AddItem(action.data, element, UserItem::AREA_LINK).link = {{p.w.Id(p.name), p.w.Id(page), p.w.Id(element)},
-                                                                    "Element"};
+    ElementParam(p.w, action, element, p.name, page, element);
 }
 
 // Activating the button replaces the page shown with the page of the package.
 void LeadOn(Pkg& p, Element& button, const std::string& package, const std::string& page) {
-    p.w.AddItem(OnClick(p, button, "PopPage").data, "Priority", UserItem::INT).i = 0;
-    Action& push = OnClick(p, button, "PushPage");
-    p.w.AddItem(push.data, "Page", UserItem::FULL_LINK).link = {{p.w.Id(package), p.w.Id(page)}, "Area"};
-    p.w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 1;
-    p.w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    p.w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+    IntParam(p.w, OnClick(p, button, "PopPage"), "Priority", 0);
+    PushParams(p.w, OnClick(p, button, "PushPage"), PUSH_KEYS_PAGE, package, page, true);
 }
 
 // A page on an opaque backdrop with its title, its default element the button named.

@@ -11,8 +11,6 @@ namespace menuwriter {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
 constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
 constexpr uint32_t kItemColours[6] = {0xFF402010u, 0xFF402010u, 0xFF404040u, 0xFF402010u, 0xFF402010u, 0xFF402010u};
@@ -70,9 +68,7 @@ public:
         button.link = {true, "NoTimingStrategy", m_self, true, m_w.Id(look), false};
         button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
         Text(page, name + " label", label, x, y, width, height);
-        button.caller.hasExecuter = true;
-        button.caller.executer.kind = "ActionExecuterFocusable";
-        button.caller.executer.events.assign(kFocusableEvents, {});
+        FocusableExecuter(button);
         return button;
     }
 
@@ -86,36 +82,24 @@ public:
     }
 
     Action& OnActivate(Element& button, const std::string& className) {
-        Executer& executer = button.caller.executer;
-        executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_names[&button] + " " + std::to_string(executer.actions.size()), className);
+        const std::string name = m_names[&button] + " " + std::to_string(FocusableExecuter(button).actions.size());
+        return menuwriter::OnActivate(m_w, button, name, className);
     }
 
     Action& OnEnter(Area& page, const std::string& className) {
-        if (!page.caller.hasExecuter) {
-            page.caller.hasExecuter = true;
-            page.caller.executer.kind = "ActionExecuterPage";
-            page.caller.executer.events.assign(kPageEvents, {});
-        }
-        Executer& executer = page.caller.executer;
-        executer.events[kEventEnter].push_back(static_cast<uint32_t>(executer.actions.size()));
-        return m_w.AddAction(executer, m_names[&page] + " enter " + std::to_string(executer.actions.size()), className);
+        const std::string name = m_names[&page] + " enter " + std::to_string(PageExecuter(page).actions.size());
+        return OnPage(m_w, page, {EVENT_ENTER}, name, className);
     }
 
     // A list of the page as a parameter.
     void Element_(Action& action, const std::string& key, Area& page, const std::string& element) {
-        m_w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{m_self, m_w.Id(m_names[&page]), m_w.Id(element)},
-                                                                   "Element"};
+        ElementParam(m_w, action, key, kPackage, m_names[&page], element);
     }
     void Lists(Action& action, Area& page, const std::vector<const char*>& names) {
         for (const char* name : names) Element_(action, name, page, name);
     }
-    void Int(Action& action, const std::string& key, int32_t value) {
-        m_w.AddItem(action.data, key, UserItem::INT).i = value;
-    }
-    void Bool(Action& action, const std::string& key, bool value) {
-        m_w.AddItem(action.data, key, UserItem::BOOL).i = value;
-    }
+    void Int(Action& action, const std::string& key, int32_t value) { IntParam(m_w, action, key, value); }
+    void Bool(Action& action, const std::string& key, bool value) { BoolParam(m_w, action, key, value); }
     void TextOf(Action& action, const std::string& key, const std::string& table, const std::string& name) {
         UserItem& item = m_w.AddItem(action.data, key, UserItem::STRING_ID);
         item.table = m_w.Id(table), item.resource = m_w.Id(name);
@@ -124,12 +108,8 @@ public:
     // The page of this package, or of the package named.
     // A top-level page hides the pages below.
     void Push(Element& button, const std::string& page, const std::string& package = "", bool topLevel = false) {
-        Action& push = OnActivate(button, "PushPage");
-        const uint32_t owner = package.empty() ? m_self : m_w.Id(package);
-        m_w.AddItem(push.data, "page", UserItem::FULL_LINK).link = {{owner, m_w.Id(page)}, "Page"};
-        Bool(push, "top level", topLevel);
-        Int(push, "priority", 0);
-        Bool(push, "select defaults", true);
+        PushParams(m_w, OnActivate(button, "PushPage"), PUSH_KEYS_WORDS, package.empty() ? kPackage : package, page,
+                   topLevel);
     }
     void Pop(Element& button) { Int(OnActivate(button, "PopPage"), "priority", 0); }
 
@@ -297,11 +277,11 @@ void AddWorkoutLength(Pages& p) {
     Element& ok = p.Ok(page);
     page.defaultElements = {{255, p.W().Id("OK")}};
     p.Element_(p.OnActivate(ok, "WritePlayerDataWorkout"), "Length_Listbox", page, "Length_Listbox");
-    // Today's focus next, alone on the stack (its frame shows the scene behind the panel); its page
-    // hands over to the workout.
+    // Today's focus next, in place of the workout menu and top-level: its frame shows the scene,
+    // none of the pages below. Its page hands over to the workout.
     p.Pop(ok);
     p.Pop(ok);
-    p.Push(ok, "P_TODAY_FOCUS");
+    p.Push(ok, "P_TODAY_FOCUS", "", true);
 }
 
 void AddSoundOptions(Pages& p) {

@@ -17,7 +17,8 @@
 //                    "Kilos_txt" and "Info_Button" (shown on the calendar's copy for the weight
 //                    goal only); "OK" writes and saves the goal and closes the page.
 //   P_WORKOUT_LENGTH "Length_Listbox": 15, 30, 45, 60 minutes; "OK" writes today's length and
-//                    starts the workout (opened by the workout menu's "BWorkout").
+//                    opens today's focus (top-level) in place of itself and the workout menu
+//                    (opened by the workout menu's "BWorkout").
 //   P_OPTIONS        (the workout menu's "BOptions") "BSound" to P_SOUND_OPTIONS ("MusicTarget",
 //                    "VoiceTarget", "EffectsTarget" of eleven steps; "BSave" saves them with the
 //                    profile), "BPlayerData" to P_PLAYER_DATA, "BPassword" to the password options

@@ -15,8 +15,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr const char* kCommonFile = "Common.mgb";
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 48;  // Common's "B_START"
 constexpr int16_t kKeyWidth = 56, kKeyHeight = 40, kKeyGap = 8;  // Common's "B_KEY"
@@ -49,21 +47,11 @@ void AddTitle(Pkg& p, Area& page, const std::string& text) {
 
 // An action of the class on the event of the executer, after those already there.
 Action& AddOn(Pkg& p, Executer& executer, uint32_t event, const std::string& className) {
-    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return p.w.AddAction(executer, p.name + "." + className + std::to_string(p.actions++), className);
-}
-
-Executer& EnterOf(Area& page) {
-    if (!page.caller.hasExecuter) {
-        page.caller.hasExecuter = true;
-        page.caller.executer.kind = "ActionExecuterPage";
-        page.caller.executer.events.assign(kPageEvents, {});
-    }
-    return page.caller.executer;
+    return AddEventAction(p.w, executer, {event}, p.name + "." + className + std::to_string(p.actions++), className);
 }
 
 Action& OnEnter(Pkg& p, Area& page, const std::string& className) {
-    return AddOn(p, EnterOf(page), kEventEnter, className);
+    return AddOn(p, PageExecuter(page), EVENT_ENTER, className);
 }
 
 // A button of Common's look LOOK at (x, y) with its label above it.
@@ -72,9 +60,7 @@ Element& AddButton(Pkg& p, Area& page, const std::string& name, const std::strin
     Element& button = p.w.AddElement(page, name, "ButtonInstance");
     button.link = {true, "NoTimingStrategy", p.Id("Common"), true, p.Id(key ? "B_KEY" : "B_START"), false};
     button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
-    button.caller.hasExecuter = true;
-    button.caller.executer.kind = "ActionExecuterFocusable";
-    button.caller.executer.events.assign(kFocusableEvents, {});
+    FocusableExecuter(button);
     const int16_t width = key ? kKeyWidth : kButtonWidth, height = key ? kKeyHeight : kButtonHeight;
     AddCommonTitleText(p.w, page, name + " label", label, x, static_cast<int16_t>(x + width), y,
                        static_cast<int16_t>(y + height));
@@ -82,17 +68,12 @@ Element& AddButton(Pkg& p, Area& page, const std::string& name, const std::strin
 }
 
 Action& OnClick(Pkg& p, Element& button, const std::string& className) {
-    return AddOn(p, button.caller.executer, kEventActivate, className);
-}
-
-void ElementItem(Pkg& p, Action& action, const std::string& key, const std::string& package, const std::string& page,
-                 const std::string& element) {
-    p.w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{p.Id(package), p.Id(page), p.Id(element)}, "Element"};
+    return AddOn(p, button.caller.executer, EVENT_ACTIVATE, className);
 }
 
 // An element of this package's page.
 void Own(Pkg& p, Action& action, const std::string& key, const std::string& page, const std::string& element) {
-    ElementItem(p, action, key, p.name, page, element);
+    ElementParam(p.w, action, key, p.name, page, element);
 }
 
 void PageItem(Pkg& p, Action& action, const std::string& key, const std::string& package, const std::string& page) {
@@ -103,15 +84,12 @@ void Flag(Pkg& p, Action& action, const std::string& key) { p.w.AddItem(action.d
 
 // The engine's page push (its parameters by position: page, top level, priority, select).
 void Push(Pkg& p, Executer& executer, uint32_t event, const std::string& package, const std::string& page) {
-    Action& push = AddOn(p, executer, event, "PushPage");
-    PageItem(p, push, "Page", package, page);
-    p.w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 1;  // the pages below take no pointer
-    p.w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    p.w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+    // Top level: the pages below take no pointer.
+    PushParams(p.w, AddOn(p, executer, event, "PushPage"), PUSH_KEYS_PAGE, package, page, true);
 }
 
 void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::string& package = "") {
-    Push(p, button.caller.executer, kEventActivate, package.empty() ? p.name : package, page);
+    Push(p, button.caller.executer, EVENT_ACTIVATE, package.empty() ? p.name : package, page);
 }
 
 // A page of "NewClient", loaded after this package: opened by its name when clicked.
@@ -173,14 +151,14 @@ Area& AddKeypadPage(Pkg& p, const std::string& name, const std::string& title) {
         Flag(p, type, "Append");
         p.w.AddItem(type.data, "MaxChars", UserItem::INT).i = kPasswordLimit + 1;
         PageItem(p, type, "OnMaxChars", "Common", "P_KEYPAD_FULL");
-        AddDeleteKeyState(p, key.caller.executer, kEventActivate, name);
+        AddDeleteKeyState(p, key.caller.executer, EVENT_ACTIVATE, name);
     }
     Element& erase = AddButton(p, page, "Delete", "Del", 168, 340, true);
     Own(p, OnClick(p, erase, "KeyboardDelete"), "Target", name, "Source");
-    AddDeleteKeyState(p, erase.caller.executer, kEventActivate, name);
+    AddDeleteKeyState(p, erase.caller.executer, EVENT_ACTIVATE, name);
     PopOnClick(p, AddButton(p, page, "Back", "Back", 168, 400, true));
     Own(p, OnEnter(p, page, "EraseField"), "Text_Field", name, "Source");
-    AddDeleteKeyState(p, EnterOf(page), kEventEnter, name);
+    AddDeleteKeyState(p, PageExecuter(page), EVENT_ENTER, name);
     page.defaultElements = {{255, p.Id("Key1")}};
     return page;
 }

@@ -9,8 +9,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 // A value's row: its label at the left, the value at the right, on a dark band. The pages' rows
 // stand one under the other below "BContinue"; the performances in two columns of three.
 constexpr int16_t kRowLeft = 120, kRowRight = 520, kRowTop = 176, kRowHeight = 36, kRowGap = 4, kRowPad = 10;
@@ -28,32 +26,12 @@ const char* const kMilestoneTitles[4] = {"First distance milestone!", "New dista
 const char* const kPerformances[6] = {"Perf_WarmUp", "Perf_Cardio", "Perf_Upper", "Perf_Lower", "Perf_Core", "Perf_Whole"};
 const char* const kPerformanceLabels[6] = {"Warm-up", "Cardio", "Upper body", "Lower body", "Core", "Whole body"};
 
-Executer& Events(Executer& executer, const char* kind, uint32_t count) {
-    if (executer.events.empty()) {
-        executer.kind = kind;
-        executer.events.assign(count, {});
-    }
-    return executer;
-}
-
-// The page's action of the class as it is entered (after any it has).
 Action& OnEnter(PackageWriter& w, Area& page, const std::string& name, const std::string& className) {
-    page.caller.hasExecuter = true;
-    Executer& executer = Events(page.caller.executer, "ActionExecuterPage", kPageEvents);
-    executer.events[kEventEnter].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
+    return OnPage(w, page, {EVENT_ENTER}, name, className);
 }
 
-Action& OnActivate(PackageWriter& w, Element& button, const std::string& name, const std::string& className) {
-    button.caller.hasExecuter = true;
-    Executer& executer = Events(button.caller.executer, "ActionExecuterFocusable", kFocusableEvents);
-    executer.events[kEventActivate].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
-void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& page,
-                  const std::string& element) {
-    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(kPackage), w.Id(page), w.Id(element)}, "Element"};
+void Own(PackageWriter& w, Action& action, const std::string& key, const std::string& page, const std::string& element) {
+    ElementParam(w, action, key, kPackage, page, element);
 }
 
 // Where a row stands: its box and the right of its label.
@@ -91,7 +69,7 @@ Action& AddValue(PackageWriter& w, Area& page, const std::string& pageName, cons
                  const std::string& label, const TRow& row, const std::string& className, const std::string& key) {
     AddRow(w, page, name, label, row);
     Action& action = OnEnter(w, page, pageName + "." + name, className);
-    ElementParam(w, action, key, pageName, name);
+    Own(w, action, key, pageName, name);
     return action;
 }
 
@@ -118,8 +96,8 @@ void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const s
     w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
     w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
     Action& choose = OnEnter(w, page, pageName + "." + chooser, chooser);
-    ElementParam(w, choose, "Next_Button", pageName, "Next_Button");
-    ElementParam(w, choose, "Close_Button", pageName, "Close_Button");
+    Own(w, choose, "Next_Button", pageName, "Next_Button");
+    Own(w, choose, "Close_Button", pageName, "Close_Button");
     page.defaultElements = {{255, w.Id("Next_Button")}};
 }
 

@@ -11,8 +11,6 @@ namespace menuwriter {
 namespace {
 
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 40, kCheckSize = 32;
-constexpr uint32_t kEventActivate = 13;
-constexpr uint32_t kFocusableEvents = 15;
 
 // 0xAABBGGRR: white, red, grey, yellow, green, blue for enabled, pressed, disabled, selected, over,
 // over and selected.
@@ -36,15 +34,6 @@ Element& AddInstance(PackageWriter& w, Area& page, const std::string& name, cons
     element.link = {true, "NoTimingStrategy", w.Id("road"), true, w.Id(look), false};
     element.keyframes[0].state.position[0] = x, element.keyframes[0].state.position[1] = y;
     return element;
-}
-
-// The element's activation runs one action.
-Action& OnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& className) {
-    element.caller.hasExecuter = true;
-    element.caller.executer.kind = "ActionExecuterFocusable";
-    element.caller.executer.events.assign(kFocusableEvents, {});
-    element.caller.executer.events[kEventActivate] = {0};
-    return w.AddAction(element.caller.executer, name, className);
 }
 
 void Link(Element& from, uint8_t direction, uint32_t to) { from.neighbours.push_back({255, direction, to}); }

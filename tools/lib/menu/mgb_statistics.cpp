@@ -9,8 +9,6 @@ namespace menuwriter {
 
 namespace {
 
-constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
-constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 constexpr const char* kSelf = "Profile";
 constexpr const char* kPage = "P_STATISTICS";
 constexpr int16_t kWideWidth = 200, kWideHeight = 48;  // Common's "B_START"
@@ -22,20 +20,6 @@ const char* const kRows[6][2] = {
     {"PreferCat_Average", "Its performance"},      {"Global_Avg_Performance", "Average performance"},
 };
 
-Executer& Events(ActionCaller& caller, const char* kind, uint32_t count) {
-    caller.hasExecuter = true;
-    if (caller.executer.events.empty()) {
-        caller.executer.kind = kind;
-        caller.executer.events.assign(count, {});
-    }
-    return caller.executer;
-}
-
-Action& On(PackageWriter& w, Executer& executer, uint32_t event, const std::string& name, const std::string& className) {
-    executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
-    return w.AddAction(executer, name, className);
-}
-
 // A button of Common's "B_START" look at (x, y) that replaces the page shown by TARGET.
 Element& AddLink(PackageWriter& w, Area& page, const std::string& name, const std::string& label, int16_t x, int16_t y,
                  const std::string& target) {
@@ -44,13 +28,7 @@ Element& AddLink(PackageWriter& w, Area& page, const std::string& name, const st
     button.keyframes[0].state.position[0] = x, button.keyframes[0].state.position[1] = y;
     AddCommonTitleText(w, page, name + " label", label, x, static_cast<int16_t>(x + kWideWidth), y,
                        static_cast<int16_t>(y + kWideHeight));
-    Executer& executer = Events(button.caller, "ActionExecuterFocusable", kFocusableEvents);
-    w.AddItem(On(w, executer, kEventActivate, name + ".pop", "PopPage").data, "priority", UserItem::INT).i = 0;
-    Action& push = On(w, executer, kEventActivate, name + ".push", "PushPage");
-    w.AddItem(push.data, "Area", UserItem::FULL_LINK).link = {{w.Id(kSelf), w.Id(target)}, "Area"};
-    w.AddItem(push.data, "TopLevel", UserItem::BOOL).i = 0;
-    w.AddItem(push.data, "Priority", UserItem::INT).i = 0;
-    w.AddItem(push.data, "SelectDefaults", UserItem::BOOL).i = 1;
+    ReplaceOnActivate(w, button, name, kSelf, target);
     return button;
 }
 
@@ -66,15 +44,13 @@ void AddStatisticsPage(PackageWriter& w, Area& progress) {
     box.rect[1] = 640, box.rect[3] = 480;
     for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
     AddCommonTitleText(w, page, "Title", "Statistics", 40, 600, 8, 52);
-    Action& stats = On(w, Events(page.caller, "ActionExecuterPage", kPageEvents), kEventEnter, std::string(kPage) + ".stats",
-                       "SetHistoricDeepStats");
+    Action& stats = OnPage(w, page, {EVENT_ENTER}, std::string(kPage) + ".stats", "SetHistoricDeepStats");
     for (int i = 0; i < 6; ++i) {
         const int16_t top = static_cast<int16_t>(kRowTop + i * kRowHeight);
         const int16_t bottom = static_cast<int16_t>(top + kRowHeight);
         AddCommonTitleText(w, page, std::string(kRows[i][0]) + " label", kRows[i][1], 40, 360, top, bottom);
         AddCommonTitleText(w, page, kRows[i][0], "", 380, 600, top, bottom);
-        w.AddItem(stats.data, kRows[i][0], UserItem::AREA_LINK).link = {{w.Id(kSelf), w.Id(kPage), w.Id(kRows[i][0])},
-                                                                        "Element"};
+        ElementParam(w, stats, kRows[i][0], kSelf, kPage, kRows[i][0]);
     }
     AddLink(w, page, "Back", "Back", 220, 380, "P_PROGRESS");
     page.defaultElements = {{255, w.Id("Back")}};

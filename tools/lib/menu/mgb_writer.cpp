@@ -867,4 +867,38 @@ uint32_t AddButtonClick(PackageWriter& w, Executer& executer, const std::string&
     return static_cast<uint32_t>(executer.actions.size() - 1);
 }
 
+Executer& ExecuterOf(ActionCaller& caller, const char* kind, uint32_t events) {
+    caller.hasExecuter = true;
+    if (caller.executer.events.empty()) {
+        caller.executer.kind = kind;
+        caller.executer.events.assign(events, {});
+    }
+    return caller.executer;
+}
+
+Action& AddEventAction(PackageWriter& w, Executer& executer, std::initializer_list<uint32_t> events,
+                       const std::string& name, const std::string& className) {
+    for (uint32_t event : events) executer.events[event].push_back(static_cast<uint32_t>(executer.actions.size()));
+    return w.AddAction(executer, name, className);
+}
+
+void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
+                  const std::string& page, const std::string& element) {
+    w.AddItem(action.data, key, UserItem::AREA_LINK).link = {{w.Id(package), w.Id(page), w.Id(element)}, "Element"};
+}
+
+void PushParams(PackageWriter& w, Action& push, const PushKeys& keys, const std::string& package,
+                const std::string& page, bool topLevel) {
+    w.AddItem(push.data, keys.page, UserItem::FULL_LINK).link = {{w.Id(package), w.Id(page)}, keys.pageType};
+    BoolParam(w, push, keys.topLevel, topLevel);
+    IntParam(w, push, keys.priority, 0);
+    BoolParam(w, push, keys.select, true);
+}
+
+void ReplaceOnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& package,
+                       const std::string& page) {
+    IntParam(w, OnActivate(w, element, name + ".pop", "PopPage"), "priority", 0);
+    PushParams(w, OnActivate(w, element, name + ".push", "PushPage"), PUSH_KEYS_CAPITALISED, package, page, false);
+}
+
 }  // namespace menuwriter

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -392,5 +393,58 @@ constexpr const char* BUTTON_CLICK_STRING = "BUTTON_CLICK";
 // An "AddZorvEvent" action in the executer whose "ZorvId" refers to BUTTON_CLICK_STRING of the
 // string table TABLE (the package adds the string); its index among the executer's actions.
 uint32_t AddButtonClick(PackageWriter& w, Executer& executer, const std::string& name, const std::string& table);
+
+// The demo pages' executers: a focusable's ("ActionExecuterFocusable": activated 13 of 15 events)
+// and a page's ("ActionExecuterPage": drawn 2, entered 11, left 12, ticked 15 of 16 events).
+constexpr uint32_t EVENT_ACTIVATE = 13, FOCUSABLE_EVENTS = 15;
+constexpr uint32_t EVENT_POST_DRAW = 2, EVENT_ENTER = 11, EVENT_EXIT = 12, EVENT_TICK = 15, PAGE_EVENTS = 16;
+
+// The caller's executer, made of the kind with its count of events on first use.
+Executer& ExecuterOf(ActionCaller& caller, const char* kind, uint32_t events);
+inline Executer& FocusableExecuter(Element& element) {
+    return ExecuterOf(element.caller, "ActionExecuterFocusable", FOCUSABLE_EVENTS);
+}
+inline Executer& PageExecuter(Area& page) { return ExecuterOf(page.caller, "ActionExecuterPage", PAGE_EVENTS); }
+
+// An action NAME of the class, run on each of the events after the actions already there.
+Action& AddEventAction(PackageWriter& w, Executer& executer, std::initializer_list<uint32_t> events,
+                       const std::string& name, const std::string& className);
+inline Action& OnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& className) {
+    return AddEventAction(w, FocusableExecuter(element), {EVENT_ACTIVATE}, name, className);
+}
+inline Action& OnPage(PackageWriter& w, Area& page, std::initializer_list<uint32_t> events, const std::string& name,
+                      const std::string& className) {
+    return AddEventAction(w, PageExecuter(page), events, name, className);
+}
+
+// Parameters of an action.
+void ElementParam(PackageWriter& w, Action& action, const std::string& key, const std::string& package,
+                  const std::string& page, const std::string& element);
+inline void BoolParam(PackageWriter& w, Action& action, const std::string& key, bool value) {
+    w.AddItem(action.data, key, UserItem::BOOL).i = value;
+}
+inline void IntParam(PackageWriter& w, Action& action, const std::string& key, int32_t value) {
+    w.AddItem(action.data, key, UserItem::INT).i = value;
+}
+inline void FloatParam(PackageWriter& w, Action& action, const std::string& key, float value) {
+    w.AddItem(action.data, key, UserItem::FLOAT).f = value;
+}
+
+// The engine's page push takes its parameters by position (the page, top level, priority,
+// defaults selected); the packages name them in one of three ways.
+struct PushKeys {
+    const char *page, *topLevel, *priority, *select;
+    const char* pageType;  // the last type of the page's link
+};
+constexpr PushKeys PUSH_KEYS_CAPITALISED = {"Area", "TopLevel", "Priority", "SelectDefaults", "Area"};
+constexpr PushKeys PUSH_KEYS_PAGE = {"Page", "TopLevel", "Priority", "SelectDefaults", "Area"};
+constexpr PushKeys PUSH_KEYS_WORDS = {"page", "top level", "priority", "select defaults", "Page"};
+// The push's parameters: the page of the package, at priority 0, its defaults selected.
+void PushParams(PackageWriter& w, Action& push, const PushKeys& keys, const std::string& package,
+                const std::string& page, bool topLevel);
+// Activating the element pops the top page ("priority" 0) and pushes the page of the package
+// (not top-level, capitalised keys); the actions are NAME.pop and NAME.push.
+void ReplaceOnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& package,
+                       const std::string& page);
 
 }  // namespace menuwriter
