@@ -395,15 +395,37 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     ClipPolygon(a, b, c, ctx, outAny, emit);
 }
 
-// The same with the vertices made ready; values() is called before a triangle is clipped.
+// Whether the box of three snapped positions takes in a pixel centre (at 8 subpixels into its
+// pixel) both across and down. A triangle whose box takes in none covers no pixel: set-up
+// would drop it after making its edges.
+inline bool BoxTakesCentre(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+    static_assert(kSubpixel == 16, "pixels are found by shifts of 4");
+    const s64 minX = std::min({a.sx, b.sx, c.sx}), maxX = std::max({a.sx, b.sx, c.sx});
+    const s64 minY = std::min({a.sy, b.sy, c.sy}), maxY = std::max({a.sy, b.sy, c.sy});
+    // The last centre at or before the maximum against the first at or after the minimum
+    // (shifts of negative values round down).
+    return ((maxX - 8) >> 4) >= ((minX + 7) >> 4) && ((maxY - 8) >> 4) >= ((minY + 7) >> 4);
+}
+
+// Whether a triangle that set-up would drop may be left out before it: one dropped on its way
+// into the device's lists (device non-null) takes the current raster state, unless that is
+// taken already or the context carries its own.
+inline bool StateTaken(const SetupCtx& c, const Device* device) {
+    return c.state != kStateNow || !device || (!g_rasterDirty && !device->states.empty());
+}
+
+// The same with the vertices made ready, for set-up into the device's lists (device null: a
+// part's own); values() is called before a triangle is clipped.
 template <typename Values, typename Emit>
 void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const SetupCtx& ctx,
-                       Values&& values, Emit&& emit) {
+                       const Device* device, Values&& values, Emit&& emit) {
     const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
     if (ra.out & rb.out & rc.out) return;
     const u32 outAny = ra.out | rb.out | rc.out;
     if (!outAny) {
-        if (ra.ok && rb.ok && rc.ok) emit(&ra.s, &rb.s, &rc.s);
+        if (!ra.ok || !rb.ok || !rc.ok) return;
+        if (!BoxTakesCentre(ra.s, rb.s, rc.s) && StateTaken(ctx, device)) return;
+        emit(&ra.s, &rb.s, &rc.s);
         return;
     }
     values();
@@ -557,13 +579,14 @@ inline int RunOf(const SetupJob& job, int k) {
     return static_cast<int>(std::upper_bound(job.firstTri, job.firstTri + job.nruns, k) - job.firstTri) - 1;
 }
 
-// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx); v[0] and ready[0]
-// are vertex base; with same, a vertex is read where same puts it.
+// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx) into the device's lists
+// (device null: a part's own); v[0] and ready[0] are vertex base; with same, a vertex is read where
+// same puts it.
 // With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
 // interpolated values, which makes those of the triangle's vertices.
 template <typename Setup>
 void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, int base, int begin, int end,
-                const int* same, Setup&& setup) {
+                const int* same, const Device* device, Setup&& setup) {
     int r = RunOf(job, begin);
     for (int k = begin; k < end; ++k) {
         while (k >= job.firstTri[r + 1]) ++r;
@@ -584,7 +607,7 @@ void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* rea
                 rv.shaded = true;
             }
         };
-        ClipReadyTriangle(v, ready, idx, c, values,
+        ClipReadyTriangle(v, ready, idx, c, device, values,
                           [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
                               setup(s0, s1, s2, c, values);
                           });
@@ -637,7 +660,7 @@ void SetupPartRun(void* ctx, int part) {
         ready = p.ready.data();
         base = lo;
     }
-    SetupRange(job, v, ready, base, begin, end, same,
+    SetupRange(job, v, ready, base, begin, end, same, nullptr,
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
                       auto&&) { SetupTriangle(s0, s1, s2, true, c, out); });
     p.nFixed = out.nFixed;
@@ -822,7 +845,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         // Set-up reaches nothing that settles queued vertices: the device is taken once.
         Device& d = Dev();
         SetupOut out{d.tris, d.planes, true};
-        SetupRange(job, v, job.ready, 0, 0, count, same,
+        SetupRange(job, v, job.ready, 0, 0, count, same, &d,
                    [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
                           auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
         return;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sdk/gx/gx.h"
@@ -200,6 +201,41 @@ TEST_F(GxTest, AdjacentTrianglesCoverEveryPixelOnce) {
         }
     // Pixel centres inside [10.3, 120.9) x [10.7, 50.1): columns 10..120, rows 11..49.
     EXPECT_EQ(covered, 111 * 39);
+}
+
+// Triangles smaller than a pixel draw the pixel whose centre (10.5, 10.5) they cover, by the
+// top-left rule, and nothing else; each is drawn with a larger one so that both are set up
+// together, on one thread and on all.
+TEST_F(GxTest, TinyTrianglesDrawThePixelCentresTheyCover) {
+    struct Case {
+        const char* what;
+        float x[3], y[3];
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a corner on the centre, its edges top and left", {10.5f, 11.2f, 10.5f}, {10.5f, 10.5f, 11.2f}, true},
+        {"a corner on the centre, its edges bottom and right", {10.5f, 9.8f, 10.5f}, {10.5f, 10.5f, 9.8f}, false},
+        {"between four centres", {10.6f, 11.4f, 10.6f}, {10.6f, 10.6f, 11.4f}, false},
+        {"its box takes in the centre, its long edge passes it", {10.0f, 10.9f, 10.0f}, {10.0f, 10.0f, 10.9f}, false},
+        {"a sliver across the centre", {10.4f, 10.6f, 10.5f}, {10.0f, 10.0f, 11.0f}, true},
+        {"a sliver beside the centre", {10.55f, 10.7f, 10.6f}, {10.0f, 10.0f, 11.0f}, false},
+    };
+    for (int threads : {1, 0}) {
+        GXHostSetThreads(threads);
+        for (const Case& c : cases) {
+            Clear(GXColor{0, 0, 0, 255});
+            Draw(GX_TRIANGLES, {{c.x[0], c.y[0], -10, 255, 0, 0, 255},
+                                {c.x[1], c.y[1], -10, 255, 0, 0, 255},
+                                {c.x[2], c.y[2], -10, 255, 0, 0, 255},
+                                {100, 100, -10, 0, 255, 0, 255},
+                                {120, 100, -10, 0, 255, 0, 255},
+                                {100, 120, -10, 0, 255, 0, 255}});
+            EXPECT_EQ(Pixel(10, 10).r, c.drawn ? 255 : 0) << c.what << ", threads " << threads;
+            for (const auto& p : {std::pair<int, int>{9, 10}, {11, 10}, {10, 9}, {10, 11}, {11, 11}, {9, 9}})
+                EXPECT_EQ(Pixel(p.first, p.second).r, 0) << c.what << " at " << p.first << "," << p.second;
+            EXPECT_EQ(Pixel(105, 105).g, 255) << c.what;
+        }
+    }
 }
 
 // ---- Scissor and viewport ------------------------------------------------------------------------------
