@@ -491,15 +491,18 @@ TEST(FctoolPak, BadInputIsReported) {
     } cases[] = {
         {"pak cat " + (dir / "bad.pak") + " a.txt", 1, "archive bad.pak refused: "},
         {"pak list " + (dir / "missing.pak"), 1, "does not exist"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "in") + " --version one", 2, "MAJOR.MINOR"},
+        {"pak create " + (dir / "x1.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
+        {"pak create " + (dir / "x2.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
+        {"pak create " + (dir / "x3.pak") + " " + (dir / "in") + " --version one", 2, "MAJOR.MINOR"},
         {"pak frobnicate", 2, "usage: fctool pak"},
     };
-    for (const auto& c : cases) {
-        CommandResult r = RunCommand(tool + " " + c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    // The runs are independent: side by side.
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(tool + " " + c.args);
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(results[i].status, cases[i].status) << cases[i].args << "\n" << results[i].err;
+        EXPECT_NE(results[i].err.find(cases[i].message), std::string::npos) << cases[i].args << "\n" << results[i].err;
     }
     ASSERT_EQ(RunCommand(tool + " pak create " + (dir / "ok.pak") + " " + (dir / "in")).status, 0);
     CommandResult r = RunCommand(tool + " pak cat " + (dir / "ok.pak") + " b.txt");

@@ -145,8 +145,13 @@ TEST(GamePlay, TheDateAndTheSettingsAreCheckedBeforeThePlay) {
         {" --settings " + dir / "bad.ini", 2, "colour"},
         {" --settings " + dir / "absent.ini", 2, "absent.ini"},
     };
-    for (const auto& c : cases) {
-        const CommandResult result = Play("push P_KEYPAD\nclick Key5\ntext Source\n", c.options);
+    // The plays are independent: side by side.
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const CommandResult& result = results[i];
         EXPECT_EQ(result.status, c.status) << c.options << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
         if (c.status == 0) {

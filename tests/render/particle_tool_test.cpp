@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,11 +50,17 @@ TEST(ParticleTool, BadTextsAndRefusedTablesSayWhy) {
                  {"type 1\nframes = 256\n", "line 2: frames out of range"},
                  {"type 1\ntype 1\n", "line 2: type 1 given twice"},
                  {"type 1\nlife 3\n", "line 2: 'field = value' or 'type N' expected"}};
-    for (const auto& c : cases) {
-        dir.Write("bad.txt", c.text);
-        CommandResult w = Fctool("particles write " + dir / "bad.dat" + " " + dir / "bad.txt");
-        EXPECT_EQ(w.status, 1) << c.text;
-        EXPECT_NE(w.err.find(c.why), std::string::npos) << w.err;
+    // The runs are independent: side by side, each text in a file of its own.
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "bad" + std::to_string(i);
+        dir.Write(name + ".txt", cases[i].text);
+        commands.push_back(kFctool + " particles write " + dir / (name + ".dat") + " " + dir / (name + ".txt"));
+    }
+    const std::vector<CommandResult> written = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(written[i].status, 1) << cases[i].text;
+        EXPECT_NE(written[i].err.find(cases[i].why), std::string::npos) << written[i].err;
     }
     dir.Write("short.dat", std::string(69999, '\0'));
     CommandResult d = Fctool("particles dump " + dir / "short.dat");
