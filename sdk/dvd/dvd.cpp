@@ -209,14 +209,16 @@ bool DVDHostSetRoot(const std::string& dir, std::string& error, bool recursive) 
         if (!recursive) it.disable_recursion_pending();
         const fs::path& p = it->path();
         std::error_code ec2;
-        fs::path real = fs::canonical(p, ec2);
+        // The walk follows no folder link from the canonical root: only a link itself needs
+        // resolving, and an entry is named by the path it resolves to.
+        const fs::path real = it->is_symlink(ec2) ? fs::canonical(p, ec2) : p;
         // Links that lead outside the disc are not part of it.
         if (ec2 || real.string().compare(0, prefix.size(), prefix) != 0) continue;
-        bool isDir = fs::is_directory(real, ec2);
-        bool isFile = !isDir && fs::is_regular_file(real, ec2);
+        const fs::file_status status = fs::status(real, ec2);
+        bool isDir = fs::is_directory(status);
+        bool isFile = !isDir && fs::is_regular_file(status);
         if (!isDir && !isFile) continue;
-        std::string rel = fs::relative(p, root, ec2).generic_string();
-        std::string key = Lower(rel);
+        std::string key = Lower(real.generic_string().substr(prefix.size()));
         if (s_index->count(key)) continue;
         u64 size = isFile ? fs::file_size(real, ec2) : 0;
         if (size > 0xFFFFFFFFull) continue;

@@ -239,9 +239,7 @@ TEST(AnimFileTool, TheBuildersMorphMotionsAreWrittenAsMorphFiles) {
 }
 
 TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
-    TempDir dir;
-    ASSERT_EQ(RunCommand(kFctool + " demo-disc " + (dir / "disc")).status, 0);
-    const CommandResult r = RunCommand(kFctool + " anim check --disc " + (dir / "disc"));
+    const CommandResult r = RunCommand(kFctool + " anim check --disc " + DemoDiscPath());
     EXPECT_EQ(r.status, 0) << r.out.substr(0, 2000);
     const std::vector<std::string> lines = Lines(r.out);
     EXPECT_GT(lines.size(), 1000u);

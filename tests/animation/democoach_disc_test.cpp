@@ -22,16 +22,16 @@ std::string Lower(std::string text) {
 }
 
 TEST(DemoCoachDisc, EveryListedMotionHasItsLengthAndATooLongPathIsReportedAndSkipped) {
-    TempDir dir;
-    const CommandResult written = RunCommand(kFctool + " demo-disc " + (dir / "disc"));
-    ASSERT_EQ(written.status, 0) << written.err;
+    const std::string& disc = DemoDiscPath();
+    // What `fctool demo-disc` wrote on its error stream when it wrote the disc.
+    const std::string messages = ReadFileText(disc + ".log");
     const std::string skipped =
         "the motion data/actors/anims/EXERTRANSITIONS/STEPFORWARD_TURNLEFT_TOIDLE.xsm is skipped: its path is longer "
         "than an archive's names";
-    EXPECT_NE(written.err.find(skipped), std::string::npos) << written.err;
+    EXPECT_NE(messages.find(skipped), std::string::npos) << messages;
 
     const CommandResult table =
-        RunCommand(kFctool + " pak cat " + (dir / "disc/data/gamedata/gamedata.pak") + " data/gamedata/skelAnims.txt");
+        RunCommand(kFctool + " pak cat " + disc + "/data/gamedata/gamedata.pak data/gamedata/skelAnims.txt");
     ASSERT_EQ(table.status, 0) << table.err;
     std::map<std::string, float> seconds;  // by the file's name without its extension, lower case
     std::istringstream lines(table.out);
@@ -43,7 +43,7 @@ TEST(DemoCoachDisc, EveryListedMotionHasItsLengthAndATooLongPathIsReportedAndSki
     }
     ASSERT_GT(seconds.size(), 100u);
 
-    const CommandResult check = RunCommand(kFctool + " anim check --disc " + (dir / "disc"));
+    const CommandResult check = RunCommand(kFctool + " anim check --disc " + disc);
     ASSERT_EQ(check.status, 0) << check.err.substr(0, 2000);
     std::istringstream results(check.out);
     std::map<std::string, int> found;

@@ -18,9 +18,8 @@ namespace {
 class HandlersProgram : public ConsoleFixture {};
 
 TEST_F(HandlersProgram, TheInterruptedScreenHoldsTheQuestionInThePlayersLanguageThenTheWorkoutGoesOn) {
-    TempDir disc, work;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-    ASSERT_EQ(r.status, 0) << r.err;
+    TempDir work;
+    CommandResult r;
     work.Write("fr.ini", "language = french\n");
     work.Write("player.script", "answer feel 1 after 12\n");
     // Lost from retrace 200 (polled as lost a second later), back at 400.
@@ -38,7 +37,7 @@ TEST_F(HandlersProgram, TheInterruptedScreenHoldsTheQuestionInThePlayersLanguage
     ASSERT_TRUE(HostWritePng(work / "expected.png", Shown().data(), 640, 480, error)) << error;
 
     const std::string shot = work / "shot.png";
-    r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + disc.Path() + " --nand " +
+    r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + DemoDiscPath() + " --nand " +
                    (work / "nand") + " --settings fr.ini --headless --fixed-step --seed 1 --trace --frames 1500" +
                    " --tracker-script player.script --input-script input.txt --screenshot r330:" + shot);
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);

@@ -46,20 +46,17 @@ double RetracesRms(const WavSound& w, int from, int to) {
 
 class IntroProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path() + " --start intro");
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
+    // The game on the demo disc, started with the intro.
     CommandResult Run(const std::string& args) {
-        return RunCommand(std::string(FC_FITCOACH) + " --disc " + disc.Path() + " --nand " + (work / "nand") +
-                          " --headless --seed 1 --trace " + args);
+        return RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --start APP_STATE_INTROINIT --nand " +
+                          (work / "nand") + " --headless --seed 1 --trace " + args);
     }
     std::string Shoot(int retrace, const std::string& name) {
         return " --screenshot r" + std::to_string(retrace) + ":" + (work / (name + ".png"));
     }
     Shot Shown(const std::string& name) { return Read(work / (name + ".png")); }
 
-    TempDir disc, work;
+    TempDir work;
 };
 
 TEST_F(IntroProgram, TheStrapScreenThenTheMoviesThenTheMenusLoadingScreen) {

@@ -38,11 +38,9 @@ std::vector<int> Differing(const Shot& a, const Shot& b) {
     return {x0, y0, x1, y1};
 }
 
-std::string Disc(TempDir& disc, const char* initialState) {
-    EXPECT_EQ(RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path()).status, 0);
-    disc.Write("QVZ2.ini", std::string("[General]\nInitialState = ") + initialState + "\n");
-    return disc.Path();
-}
+
+// The game on the demo disc, started at the workout's loading screen.
+std::string Game() { return std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --start APP_STATE_GAMELOADSCR_INIT"; }
 
 // Shown 4:3, the 640 x 480 screen space lies in the band from 60 to 420.
 int BandY(float y) { return static_cast<int>(60.0f + 0.75f * y); }
@@ -50,10 +48,9 @@ int BandY(float y) { return static_cast<int>(60.0f + 0.75f * y); }
 TEST(LoadScrProgram, TheWorkoutsLoadingScreenAtAFirstStartShowsOnlyTheSpriteWhileItsArchivesLoad) {
     // The menus now wait for a page to start the workout, so the disc starts at the workout's
     // loading screen: at a first start no background is chosen (mode 0).
-    TempDir disc, work;
-    const std::string root = Disc(disc, "APP_STATE_GAMELOADSCR_INIT");
+    TempDir work;
     const CommandResult r =
-        RunCommand(std::string(FC_FITCOACH) + " --disc " + root + " --nand " + (work / "nand") +
+        RunCommand(Game() + " --nand " + (work / "nand") +
                    " --headless --fixed-step --seed 1 --disc-speed 0.25 --frames r700 --screenshot r650:" +
                    (work / "a.png") + " --screenshot r656:" + (work / "b.png"));
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
@@ -76,8 +73,7 @@ TEST(LoadScrProgram, TheWorkoutsLoadingScreenAtAFirstStartShowsOnlyTheSpriteWhil
 }
 
 TEST(LoadScrProgram, ThePointerIsDrawnWhereTheInputScriptPoints) {
-    TempDir disc, work;
-    const std::string root = Disc(disc, "APP_STATE_GAMELOADSCR_INIT");
+    TempDir work;
     const struct {
         float x, y;  // the script's pointer (y downwards)
     } points[] = {{-0.5f, -0.25f}, {0.25f, 0.5f}};
@@ -86,7 +82,7 @@ TEST(LoadScrProgram, ThePointerIsDrawnWhereTheInputScriptPoints) {
         const std::string name = "run" + std::to_string(shots.size());
         work.Write(name + ".txt", "at 250 remote 0 pointer " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n");
         const CommandResult r =
-            RunCommand(std::string(FC_FITCOACH) + " --disc " + root + " --nand " + (work / "nand") +
+            RunCommand(Game() + " --nand " + (work / "nand") +
                        " --headless --fixed-step --seed 1 --frames r310 --input-script " + (work / (name + ".txt")) +
                        " --screenshot r300:" + (work / (name + ".png")));
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);

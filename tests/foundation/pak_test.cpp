@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "tests/support/side_by_side.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/game_memory.h"
@@ -444,26 +446,35 @@ TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
     in.Write("readme.txt", "hello\n");
     in.Write("Data/Sub/Bin.dat", binary);
     in.Write("data/empty", "");
-    for (const std::string& opts : {std::string(""), std::string(" --scramble"), std::string(" --align 64"),
-                                    std::string(" --version 1.0 --scramble")}) {
-        SCOPED_TRACE(opts);
-        const std::string pak = out / "t.pak";
-        CommandResult r = RunCommand(std::string(FC_FCTOOL) + " pak create " + pak + " " + in.Path() + opts);
-        ASSERT_EQ(r.status, 0) << r.err;
-        r = RunCommand(std::string(FC_FCTOOL) + " pak list " + pak);
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out,
+    const std::string tool = FC_FCTOOL;
+    const std::string options[] = {"", " --scramble", " --align 64", " --version 1.0 --scramble"};
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"readme.txt", "hello\n"}, {"DATA\\SUB\\bin.dat", binary}, {"data/empty", ""}};
+    // Each archive made, then listed and read; the runs of one step are independent: side by side.
+    std::vector<std::string> creates, reads;
+    for (size_t i = 0; i < std::size(options); ++i) {
+        const std::string pak = out / ("t" + std::to_string(i) + ".pak");
+        creates.push_back(tool + " pak create " + pak + " " + in.Path() + options[i]);
+        reads.push_back(tool + " pak list " + pak);
+        for (const auto& f : files) reads.push_back(tool + " pak cat " + pak + " '" + f.name + "'");
+    }
+    const std::vector<CommandResult> created = RunSideBySide(creates);
+    for (size_t i = 0; i < std::size(options); ++i) ASSERT_EQ(created[i].status, 0) << options[i] << created[i].err;
+    const std::vector<CommandResult> read = RunSideBySide(reads);
+    for (size_t i = 0; i < std::size(options); ++i) {
+        SCOPED_TRACE(options[i]);
+        const CommandResult* r = &read[i * (1 + std::size(files))];
+        ASSERT_EQ(r->status, 0) << r->err;
+        EXPECT_EQ(r->out,
                   "        10  data/sub/bin.dat\n"
                   "         0  data/empty\n"
                   "         6  readme.txt\n");
-        const struct {
-            const char* name;
-            std::string bytes;
-        } files[] = {{"readme.txt", "hello\n"}, {"DATA\\SUB\\bin.dat", binary}, {"data/empty", ""}};
         for (const auto& f : files) {
-            r = RunCommand(std::string(FC_FCTOOL) + " pak cat " + pak + " '" + f.name + "'");
-            EXPECT_EQ(r.status, 0) << r.err;
-            EXPECT_EQ(r.out, f.bytes) << f.name;
+            ++r;
+            EXPECT_EQ(r->status, 0) << r->err;
+            EXPECT_EQ(r->out, f.bytes) << f.name;
         }
     }
 }
@@ -480,15 +491,18 @@ TEST(FctoolPak, BadInputIsReported) {
     } cases[] = {
         {"pak cat " + (dir / "bad.pak") + " a.txt", 1, "archive bad.pak refused: "},
         {"pak list " + (dir / "missing.pak"), 1, "does not exist"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
-        {"pak create " + (dir / "x.pak") + " " + (dir / "in") + " --version one", 2, "MAJOR.MINOR"},
+        {"pak create " + (dir / "x1.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
+        {"pak create " + (dir / "x2.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
+        {"pak create " + (dir / "x3.pak") + " " + (dir / "in") + " --version one", 2, "MAJOR.MINOR"},
         {"pak frobnicate", 2, "usage: fctool pak"},
     };
-    for (const auto& c : cases) {
-        CommandResult r = RunCommand(tool + " " + c.args);
-        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    // The runs are independent: side by side.
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(tool + " " + c.args);
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(results[i].status, cases[i].status) << cases[i].args << "\n" << results[i].err;
+        EXPECT_NE(results[i].err.find(cases[i].message), std::string::npos) << cases[i].args << "\n" << results[i].err;
     }
     ASSERT_EQ(RunCommand(tool + " pak create " + (dir / "ok.pak") + " " + (dir / "in")).status, 0);
     CommandResult r = RunCommand(tool + " pak cat " + (dir / "ok.pak") + " b.txt");

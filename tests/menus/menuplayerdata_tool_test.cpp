@@ -11,12 +11,13 @@
 
 namespace {
 
-// The profile image saved as "Ann" in a flash folder, so that the pages' saves write its slot.
+// The profile image saved as "Ann" in a flash folder, so that the pages' saves write its slot (the
+// save banner from the built demo disc: without --disc the tool writes a disc of its own).
 CommandResult Play(const std::string& script, const std::string& profile) {
     TempDir dir;
     dir.Write("s.txt", script);
-    const CommandResult saved =
-        RunCommand(std::string(FC_FCTOOL) + " nand save " + dir / "flash" + " Ann " + profile);
+    const CommandResult saved = RunCommand(std::string(FC_FCTOOL) + " nand save --disc " + DemoDiscPath() + " " +
+                                           dir / "flash" + " Ann " + profile);
     if (saved.status != 0) return saved;
     return RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --date 2009-06-15 --nand " +
                                      dir / "flash" + " --profile Ann --script " + dir / "s.txt"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,22 @@
 #include "menus/actions/kelvrinactionhelper.h"
 #include "menus/sorvopackageloader.h"
 #include "tests/support/menu_tool.h"
+#include "tests/support/side_by_side.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu_engine_host.h"
 #include "workout/profile_image.h"
 
 namespace {
 
+// The play of the script, written as s.txt into the folder.
+std::string PlayCommand(const TempDir& dir, const std::string& script, const std::string& options = "") {
+    dir.Write("s.txt", script);
+    return menutool::Tool("play --game --disc " + DemoDiscPath() + " --script " + dir / "s.txt" + options);
+}
+
 CommandResult Play(const std::string& script, const std::string& options = "") {
     TempDir dir;
-    dir.Write("s.txt", script);
-    return RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --script " + dir / "s.txt" + options));
+    return RunCommand(PlayCommand(dir, script, options));
 }
 
 TEST(GamePlay, TheKeypadTypesSevenDigitsAndTheEighthOpensItsLimitPage) {
@@ -85,27 +92,34 @@ TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {
     const std::string save = tool + " nand save --disc " + DemoDiscPath() + " " + dir / "flash";
     ASSERT_EQ(RunCommand(save + " Ann " + dir / "ann.bin").status, 0);
     ASSERT_EQ(RunCommand(save + " Zero " + dir / "zero.bin").status, 0);
-    // The same save data with a damaged index.
-    ASSERT_EQ(RunCommand("cp -r " + dir / "flash" + " " + dir / "broken").status, 0);
+    // Copies of the save data, so that no two plays below share a folder; two with a damaged index.
+    for (const char* copy : {"zero", "bob", "alone", "broken", "broken-alone"})
+        ASSERT_EQ(RunCommand("cp -r " + dir / "flash" + " " + dir / copy).status, 0);
     dir.Write("broken/index.dat", std::string(100, 'x'));
+    dir.Write("broken-alone/index.dat", std::string(100, 'x'));
     const struct {
         std::string options;
         int status;
         std::string message;
     } cases[] = {
         {" --nand " + dir / "flash" + " --profile Ann", 0, ""},
-        {" --nand " + dir / "flash" + " --profile Zero", 2, "the saved profile Zero is not a usable profile: "},
-        {" --nand " + dir / "flash" + " --profile Bob", 2, "no profile named Bob in " + dir / "flash"},
+        {" --nand " + dir / "zero" + " --profile Zero", 2, "the saved profile Zero is not a usable profile: "},
+        {" --nand " + dir / "bob" + " --profile Bob", 2, "no profile named Bob in " + dir / "bob"},
         {" --nand " + dir / "absent" + " --profile Ann", 2, "no flash storage folder " + dir / "absent"},
         {" --nand " + dir / "broken" + " --profile Ann", 2, "the save data in " + dir / "broken" + " cannot be used"},
         // The folder alone: the pages save there.
-        {" --nand " + dir / "flash", 0, ""},
-        {" --nand " + dir / "broken", 2, "the save data in " + dir / "broken" + " cannot be used"},
+        {" --nand " + dir / "alone", 0, ""},
+        {" --nand " + dir / "broken-alone", 2, "the save data in " + dir / "broken-alone" + " cannot be used"},
         {" --profile Ann", 2, "usage:"},
         {" --nand " + dir / "flash" + " --profile Ann --profile-file " + dir / "ann.bin", 2, "usage:"},
     };
-    for (const auto& c : cases) {
-        const CommandResult result = Play("push P_KEYPAD\nclick Key5\ntext Source\n", c.options);
+    // The plays are independent: side by side.
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const CommandResult& result = results[i];
         EXPECT_EQ(result.status, c.status) << c.options << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
         if (c.status == 0) {
@@ -131,8 +145,13 @@ TEST(GamePlay, TheDateAndTheSettingsAreCheckedBeforeThePlay) {
         {" --settings " + dir / "bad.ini", 2, "colour"},
         {" --settings " + dir / "absent.ini", 2, "absent.ini"},
     };
-    for (const auto& c : cases) {
-        const CommandResult result = Play("push P_KEYPAD\nclick Key5\ntext Source\n", c.options);
+    // The plays are independent: side by side.
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const CommandResult& result = results[i];
         EXPECT_EQ(result.status, c.status) << c.options << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
         if (c.status == 0) {
@@ -153,12 +172,17 @@ TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
         {"click Key1 x\n", "s.txt:1: click needs ELEMENT [N]"},
         {"bake\n", "s.txt:1: bake needs COLOUR.png [ALPHA.png]"},
     };
-    for (const auto& c : cases) {
-        const CommandResult result = Play(c.script);
-        EXPECT_EQ(result.status, 2) << c.script;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.script << result.err;
+    // The plays are independent: side by side, each script in a folder of its own.
+    std::vector<TempDir> dirs(std::size(cases));
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) commands.push_back(PlayCommand(dirs[i], cases[i].script));
+    commands.push_back(menutool::Tool("play --game --disc " + DemoDiscPath()));
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(results[i].status, 2) << cases[i].script;
+        EXPECT_NE(results[i].err.find(cases[i].message), std::string::npos) << cases[i].script << results[i].err;
     }
-    EXPECT_EQ(RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath())).status, 2) << "no script";
+    EXPECT_EQ(results.back().status, 2) << "no script";
 }
 
 TEST(GamePlay, TheDemoTableCommonHoldsEverySharedText) {

@@ -285,9 +285,8 @@ TEST_F(DvdError, TheIdleFunctionWatchesTheDriveOnceASecond) {
 // A drive without its disc from pass 60 for 240 retraces: at retrace 200 the no-disc screen,
 // in English, or in French with French settings.
 TEST_F(DvdError, ProgramShowsTheNoDiscScreenInTheConsoleLanguage) {
-    TempDir disc, work;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + disc.Path());
-    ASSERT_EQ(r.status, 0) << r.err;
+    TempDir work;
+    CommandResult r;
     work.Write("fr.ini", "language = french\n");
     RVL_Messages::RegisterGameName(MAIN_szGameName);
     const struct {
@@ -300,7 +299,7 @@ TEST_F(DvdError, ProgramShowsTheNoDiscScreenInTheConsoleLanguage) {
         std::string error;
         ASSERT_TRUE(HostWritePng(work / "expected.png", oExpected.data(), 640, 480, error)) << error;
         const std::string shot = work / "shot.png";
-        r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + disc.Path() + " --nand " +
+        r = RunCommand("cd " + work.Path() + " && " + FC_FITCOACH + " --disc " + DemoDiscPath() + " --nand " +
                        (work / "nand") + c.settings + " --headless --disc-fault 4@60+240 --frames r210 --screenshot r200:" +
                        shot);
         EXPECT_EQ(r.status, 0) << r.err;

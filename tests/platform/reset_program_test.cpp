@@ -17,25 +17,14 @@ namespace {
 
 class ResetProgram : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        s_disc = new TempDir;
-        const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + s_disc->Path());
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    static void TearDownTestSuite() {
-        delete s_disc;
-        s_disc = nullptr;
-    }
-    // Runs the game headless with the script for at most 500 retraces.
+    // Runs the game headless on the demo disc with the script for at most 500 retraces.
     CommandResult Run(const std::string& script, const std::string& extra = "") {
         m_work.Write("script.txt", script);
-        return RunCommand(std::string(FC_FITCOACH) + " --disc " + s_disc->Path() + " --nand " + (m_work / "nand") +
+        return RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (m_work / "nand") +
                           " --headless --frames r500 --input-script " + (m_work / "script.txt") + extra);
     }
-    static TempDir* s_disc;
     TempDir m_work;
 };
-TempDir* ResetProgram::s_disc = nullptr;
 
 TEST_F(ResetProgram, ConsoleButtonsEndTheRun) {
     const struct {

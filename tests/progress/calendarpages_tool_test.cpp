@@ -22,7 +22,9 @@ TEST(CalendarPlay, TheMonthBakesItsDaysByTheTableAndTheDayPageKeepsALongerLength
     TempDir dir;
     const std::string tool = FC_FCTOOL;
     ASSERT_EQ(RunCommand(tool + " profile --new " + dir / "ann.bin" + " --name Ann").status, 0);
-    ASSERT_EQ(RunCommand(tool + " nand save " + dir / "flash" + " Ann " + dir / "ann.bin").status, 0);
+    // The save banner from the built demo disc: without --disc the tool writes a disc of its own.
+    ASSERT_EQ(RunCommand(tool + " nand save --disc " + DemoDiscPath() + " " + dir / "flash" + " Ann " + dir / "ann.bin").status,
+              0);
     // 15 December 2026 is a Tuesday: day D of the month is button D + 1.
     dir.Write("s.txt", "push P_CALENDAR_NEWCLIENT\nwait 2\nclick Close\npop\npush P_CALENDAR_PROFILE\nwait 2\nbake " +
                            dir / "month.png" +

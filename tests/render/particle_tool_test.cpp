@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sdk/host/png.h"
 #include "tests/support/golden.h"
+#include "tests/support/side_by_side.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -48,11 +50,17 @@ TEST(ParticleTool, BadTextsAndRefusedTablesSayWhy) {
                  {"type 1\nframes = 256\n", "line 2: frames out of range"},
                  {"type 1\ntype 1\n", "line 2: type 1 given twice"},
                  {"type 1\nlife 3\n", "line 2: 'field = value' or 'type N' expected"}};
-    for (const auto& c : cases) {
-        dir.Write("bad.txt", c.text);
-        CommandResult w = Fctool("particles write " + dir / "bad.dat" + " " + dir / "bad.txt");
-        EXPECT_EQ(w.status, 1) << c.text;
-        EXPECT_NE(w.err.find(c.why), std::string::npos) << w.err;
+    // The runs are independent: side by side, each text in a file of its own.
+    std::vector<std::string> commands;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "bad" + std::to_string(i);
+        dir.Write(name + ".txt", cases[i].text);
+        commands.push_back(kFctool + " particles write " + dir / (name + ".dat") + " " + dir / (name + ".txt"));
+    }
+    const std::vector<CommandResult> written = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(written[i].status, 1) << cases[i].text;
+        EXPECT_NE(written[i].err.find(cases[i].why), std::string::npos) << written[i].err;
     }
     dir.Write("short.dat", std::string(69999, '\0'));
     CommandResult d = Fctool("particles dump " + dir / "short.dat");
@@ -75,26 +83,36 @@ int Lit(const std::string& path) {
 
 TEST(ParticleTool, RenderDrawsATypeOfTheDemoDiscRepeatablyBySeed) {
     TempDir dir;
-    const std::string& disc = DemoDiscPath();
-    CommandResult r = Fctool("particles render " + dir / "praise.png --disc " + disc + " --type 43 --seconds 0.5");
-    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string render = kFctool + " particles render ";
+    const std::string disc = " --disc " + DemoDiscPath();
+    const std::vector<int> types = {26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40};
+    // The runs are independent: side by side.
+    std::vector<std::string> commands = {
+        render + dir / "praise.png" + disc + " --type 43 --seconds 0.5",
+        render + dir / "again.png" + disc + " --type 43 --seconds 0.5",
+        render + dir / "other.png" + disc + " --type 43 --seconds 0.5 --seed 9",
+        render + dir / "inert.png" + disc + " --type 100",
+        render + dir / "bad.png" + disc + " --type 350",
+        render + dir / "nodisc.png --type 43",
+    };
+    for (int type : types)
+        commands.push_back(render + dir / ("t" + std::to_string(type) + ".png") + disc + " --type " +
+                           std::to_string(type) + " --seconds 2");
+    const std::vector<CommandResult> r = RunSideBySide(commands);
+    ASSERT_EQ(r[0].status, 0) << r[0].err;
     EXPECT_GT(Lit(dir / "praise.png"), 5000) << "the praise burst";
-    ASSERT_EQ(Fctool("particles render " + dir / "again.png --disc " + disc + " --type 43 --seconds 0.5").status, 0);
+    ASSERT_EQ(r[1].status, 0) << r[1].err;
     EXPECT_EQ(ReadFileText(dir / "praise.png"), ReadFileText(dir / "again.png"));
-    ASSERT_EQ(Fctool("particles render " + dir / "other.png --disc " + disc + " --type 43 --seconds 0.5 --seed 9").status,
-              0);
+    ASSERT_EQ(r[2].status, 0) << r[2].err;
     EXPECT_NE(ReadFileText(dir / "praise.png"), ReadFileText(dir / "other.png"));
-    for (int type : {26, 27, 28, 29, 30, 31, 32, 33, 37, 38, 39, 40}) {
-        const std::string out = dir / ("t" + std::to_string(type) + ".png");
-        ASSERT_EQ(Fctool("particles render " + out + " --disc " + disc + " --type " + std::to_string(type) +
-                         " --seconds 2").status,
-                  0);
-        EXPECT_GT(Lit(out), 100) << "type " << type;
+    for (size_t i = 0; i < types.size(); ++i) {
+        ASSERT_EQ(r[6 + i].status, 0) << "type " << types[i] << r[6 + i].err;
+        EXPECT_GT(Lit(dir / ("t" + std::to_string(types[i]) + ".png")), 100) << "type " << types[i];
     }
-    ASSERT_EQ(Fctool("particles render " + dir / "inert.png --disc " + disc + " --type 100").status, 0);
+    ASSERT_EQ(r[3].status, 0) << r[3].err;
     EXPECT_EQ(Lit(dir / "inert.png"), 0);
-    EXPECT_EQ(Fctool("particles render " + dir / "x.png --disc " + disc + " --type 350").status, 1);
-    EXPECT_EQ(Fctool("particles render " + dir / "x.png --type 43").status, 2);
+    EXPECT_EQ(r[4].status, 1);
+    EXPECT_EQ(r[5].status, 2);
 }
 
 TEST(ParticleBoard, MatchesGoldenPicture) {

@@ -374,10 +374,8 @@ TEST_F(AnimCamera, ViewFollowsThePoseAndDegeneratePosesKeepWhatTheCameraHad) {
 
 TEST(CamPathTool, DemoWorkoutPathEasesIntoTheWorkoutViewAndHoldsIt) {
     TempDir dir;
-    CommandResult disc = RunCommand(std::string(FC_FCTOOL) + " demo-disc " + dir.Path() + "/disc");
-    ASSERT_EQ(disc.status, 0) << disc.err;
-    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " campath --disc " + dir.Path() +
-                                 "/disc data/common/cameras/workout.cam --at 0 --at 1.5 --at 3 --at 10");
+    CommandResult r = RunCommand(std::string(FC_FCTOOL) + " campath --disc " + DemoDiscPath() +
+                                 " data/common/cameras/workout.cam --at 0 --at 1.5 --at 3 --at 10");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "ACAM duration 10.000 s\n"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "app/main.h"
 #include "app/persistant.h"
@@ -47,6 +48,7 @@
 #include "progress/evolutionpages.h"
 #include "sdk/nand/nand.h"
 #include "sdk/wpad/wpad_host.h"
+#include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -89,6 +91,24 @@ void LearnNames(const std::string& nameFile) {
         char* end = nullptr;
         const unsigned long id = std::strtoul(line.c_str(), &end, 16);
         if (end && *end == ' ') Names()[static_cast<unsigned int>(id)] = end + 1;
+    }
+}
+
+// The names the package writers give the pages: the writers are built on the host heap, where
+// their many small allocations cost nothing of the game's blocks.
+void LearnPackageNames(bool inGame) {
+    HostAllocScope host;
+    using Build = void (*)(menuwriter::PackageWriter&);
+    const std::pair<const char*, Build> frontEnd[] = {{"Common", menuwriter::BuildCommon},
+                                                      {"Profile", menuwriter::BuildProfile},
+                                                      {"NewClient", menuwriter::BuildNewClient},
+                                                      {"Credits", menuwriter::BuildCredits},
+                                                      {"InGame", menuwriter::BuildInGame}};
+    for (const auto& package : frontEnd) {
+        if (!inGame && std::strcmp(package.first, "InGame") == 0) continue;
+        menuwriter::PackageWriter writer(package.first);
+        package.second(writer);
+        LearnNames(writer.NameFile());
     }
 }
 
@@ -289,21 +309,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     m_host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(&engine, kBase);
     SorvoManager::CreateSingleton(m_host);
     engine.GetPageStack().SetPushPopHook(PrintPushPop);
-    menuwriter::PackageWriter common("Common");
-    menuwriter::BuildCommon(common);
-    LearnNames(common.NameFile());
-    menuwriter::PackageWriter profile("Profile"), newClient("NewClient"), credits("Credits");
-    menuwriter::BuildProfile(profile);
-    menuwriter::BuildNewClient(newClient);
-    menuwriter::BuildCredits(credits);
-    LearnNames(profile.NameFile());
-    LearnNames(newClient.NameFile());
-    LearnNames(credits.NameFile());
-    if (inGame) {
-        menuwriter::PackageWriter inGamePages("InGame");
-        menuwriter::BuildInGame(inGamePages);
-        LearnNames(inGamePages.NameFile());
-    }
+    LearnPackageNames(inGame);
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};
     for (const char* package : packages)

@@ -41,7 +41,9 @@ bool ToolMountTextureDisc(const std::string& dir, std::string& error) {
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
         if (it->is_regular_file() && it->path().extension() == ".pak") {
-            std::string name = fs::relative(it->path(), dir).generic_string();
+            // The walk follows no folder link: only a linked archive needs its path resolved.
+            std::string name =
+                (it->is_symlink() ? fs::relative(it->path(), dir) : it->path().lexically_relative(dir)).generic_string();
             // Actors and their motions are mounted by the actor tools one archive at a time, and
             // only the game's language folder is mounted, as the game does: all of them at once
             // outgrow the archive block.
