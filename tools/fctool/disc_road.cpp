@@ -5,7 +5,7 @@
 // physical challenge the workout menu offers first; after the challenge's result pages, the
 // workout, its length and today's focus. "road.tracker" (fitcoach --tracker-script) plays a
 // player who does well in both workouts, answers the feel questions and ends the second workout
-// from the options page four minutes in, past a quarter of its fifteen planned minutes.
+// from its options page five minutes in, past a quarter of its fifteen planned minutes.
 #include <string>
 
 #include "tools/lib/demo_disc.h"
@@ -66,20 +66,21 @@ std::string RoadInput() {
     return text;
 }
 
-// Seconds of the second workout's phase at which the player opens the options page: four
-// minutes of workout after its opening.
-constexpr int kEndPress = 255;
+// Seconds of workout (the tracker's time, which runs while the player is watched) at which the
+// player opens the options page: past the physical challenge's 250, so that only the second
+// workout sees it, and five minutes into that one, past a quarter of its fifteen.
+constexpr int kOptionsPress = 300;
 
 std::string RoadTracker() {
     return "# The player of the road's workouts (fitcoach --tracker-script), written by fctool demo-disc.\n"
            "# Well in view and close to the coach throughout.\n"
            "at 0 tracker performance=0.95 state=0 area=1\n"
-           "# The feel questions: the challenge's, then the workout's.\n"
+           "# The second workout's feel questions, at its start (and at its end, were it to run that far).\n"
            "answer feel 2 after 1.5\n"
            "answer feel 2 after 1.5\n"
-           "# The workout ended from its options page.\n"
+           "# Five minutes into the second workout, its options page: end the workout.\n"
            "at " +
-           std::to_string(kEndPress) +
+           std::to_string(kOptionsPress) +
            " press ToggleMenuInGame\n"
            "answer option 5 after 1.5\n";
 }
