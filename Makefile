@@ -1,5 +1,7 @@
 # Front door of the project.
-#   make run    install what is missing, build, write the demo disc and run the game
+#   make run    install what is missing, build, write the demo disc and run the game (headless
+#               without a display: the player's road up to the challenge, with screenshots)
+#   make road   the player's whole road headless: its page and state changes, its sound, the saved slot
 #   make test   install what is missing, build with the sanitizers and run every test
 #   make test-release  the same in the optimised build without sanitizers
 #   make bench  build and run the benchmarks
@@ -25,7 +27,7 @@ PACKAGES := cmake ninja-build g++ lld pkg-config ccache libsdl2-dev libpng-dev l
             libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev espeak-ng
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-release bench demo-disc fuzz clean
+.PHONY: all deps build run road test test-release bench demo-disc fuzz clean
 
 all: build
 
@@ -48,18 +50,48 @@ build: deps
 	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_TESTS=OFF -DFC_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game starts with the intro; road.input and road.tracker beside the disc's files play a new
+# player's road (`fctool demo-disc` alone starts in the workout).
 demo-disc: build
-	$(BUILD)/tools/fctool demo-disc $(BUILD)/demo-disc
+	$(BUILD)/tools/fctool demo-disc $(BUILD)/demo-disc --start intro
 
-# In a window where a display exists; otherwise headless for a few seconds with a screenshot.
+# The road's scripts, headless, repeatable: a fixed step, seed and date, a flash folder emptied first.
+ROAD_RUN = $(BUILD)/fitcoach --disc $(BUILD)/demo-disc --headless --fixed-step --seed 1 --date 2026-05-20 \
+           --input-script $(BUILD)/demo-disc/road.input --tracker-script $(BUILD)/demo-disc/road.tracker
+# Frames of the road: the start page shown, the body-part page with its pick, the challenge under
+# way; the last is where `make run` stops. `make road` stops at ROAD_FRAMES.
+RUN_SHOTS   = 870:$(BUILD)/run-startpage.png 5270:$(BUILD)/run-bodypart.png 6900:$(BUILD)/run-challenge.png
+RUN_FRAMES  ?= 6900
+ROAD_FRAMES ?= 60000
+ROAD_NAND   ?= $(BUILD)/road-nand
+
+# In a window where a display exists; otherwise the road headless up to the challenge, with
+# screenshots.
 run: demo-disc
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/fitcoach --disc $(BUILD)/demo-disc; \
 	else \
-	  echo "No display: running headless for 600 frames."; \
-	  $(BUILD)/fitcoach --disc $(BUILD)/demo-disc --headless --frames 600 --screenshot 600:$(BUILD)/screenshot.png && \
-	  echo "The last frame is in $(BUILD)/screenshot.png"; \
+	  echo "No display: the road headless up to the challenge ($(RUN_FRAMES) frames)."; \
+	  rm -rf $(BUILD)/run-nand && \
+	  $(ROAD_RUN) --nand $(BUILD)/run-nand --frames $(RUN_FRAMES) \
+	    $(foreach s,$(RUN_SHOTS),--screenshot $(s)) && \
+	  for s in $(RUN_SHOTS); do echo "screenshot: $${s#*:}"; done; \
 	fi
+
+# The whole road headless in the optimised build: its page and state changes, its sound in
+# road.wav, then the player's saved slot.
+road: demo-disc
+	@rm -rf $(ROAD_NAND) && mkdir -p $(ROAD_NAND); \
+	echo "The road headless, $(ROAD_FRAMES) frames at most; flash folder $(ROAD_NAND)."; \
+	status=0; $(ROAD_RUN) --nand $(ROAD_NAND) --frames $(ROAD_FRAMES) --trace --audio-wav $(BUILD)/road.wav \
+	  >$(BUILD)/road-trace.txt 2>&1 || status=$$?; \
+	grep -aE '^(Menu page: (push|pop)|Change State:|App state:|Profile .* saved|fitcoach:|Menu package)' \
+	  $(BUILD)/road-trace.txt; \
+	echo "the whole trace: $(BUILD)/road-trace.txt; sound: $(BUILD)/road.wav"; \
+	slot=$$(ls $(ROAD_NAND)/slot_*.sav 2>/dev/null | head -1); \
+	if [ -z "$$slot" ]; then echo "no profile was saved"; exit 1; fi; \
+	echo "saved slot: $$slot"; $(BUILD)/tools/fctool profile $$slot; \
+	exit $$status
 
 # Ends with the build's and the tests' times and the ten slowest tests, also when a test fails.
 # The processor seconds (user and system) of a recipe's finished commands, from what the recipe's

@@ -61,6 +61,12 @@ void SorvoManager::NamePage(const sorvo::Page* poPage, const char* szName) {
     PageNames()[poPage->GetId().GetValue()] = szName;
 }
 
+void SorvoManager::NamePageByHash(const char* szName) {
+    if (!szName) return;
+    HostAllocScope oHost;
+    PageNames()[sorvo::Id::Hash(szName).GetValue()] = szName;
+}
+
 std::string SorvoManager::PageName(const sorvo::Page* poPage) {
     if (!poPage) return "-";
     const auto it = PageNames().find(poPage->GetId().GetValue());
@@ -200,6 +206,14 @@ int SorvoManager::iTopPageState(const char* szPage) {
     }
     // As UpdateInput: the pointer reaches the pages with input on and the cursor shown.
     return poHost->m_bInputEnabled && CCursor::m_fAlpha >= 0.5f ? 1 : 0;
+}
+
+std::string SorvoManager::TopPageName() {
+    SorvoManager* poHost = ms_poSingleton;
+    if (!poHost || !poHost->m_poEngine) return std::string();
+    const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
+    HostAllocScope oHost;
+    return poTop ? PageName(poTop) : std::string();
 }
 
 bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY) {

@@ -120,6 +120,9 @@ public:
     // Its two halves: the page of the name on top (-1, 0 or 1 as above), and an element's centre
     // as a pointer position (false for an element without a widget).
     static int iTopPageState(const char* szPage);
+    // The name of the page on top of the stack (as PageName gives it); "" without a host, an
+    // engine or a page.
+    static std::string TopPageName();
     static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY);
     // The page position (page space, 640 x 480) as a pointer position.
     static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
@@ -127,6 +130,9 @@ public:
     // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text
     // at each push and pop the page stack makes); a page never named shows its Id.
     static void NamePage(const sorvo::Page* poPage, const char* szName);
+    // Names the page whose Id is the name's hash (a page reached through a link has that Id)
+    // before it is ever pushed.
+    static void NamePageByHash(const char* szName);
     static std::string PageName(const sorvo::Page* poPage);
 
     int m_iMemBlock = -1;

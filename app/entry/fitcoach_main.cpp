@@ -26,6 +26,7 @@
 #include "sdk/nand/nand.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "sdk/os/os_error.h"
 #include "sdk/sc/sc.h"
 #include "sdk/vi/vi.h"
 #include "sdk/wpad/wpad_host.h"
@@ -96,6 +97,19 @@ WPADHostPageState QueryMenuPage(const char* page, const char* element, f32* x, f
     return state > 0 ? WPAD_PAGE_READY : WPAD_PAGE_SHOWN;
 }
 
+// A run that stops (the frame limit, the window closed) while a page line of the input scripts
+// still waits names that line and the page shown instead.
+void ReportWaitingPageLine(int, const char* szWhy) {
+    HostAllocScope host;
+    const WPADScriptEvent* e = WPADHostNextPageClick();
+    if (!e) return;
+    const std::string top = SorvoCorvane::SorvoManager::TopPageName();
+    std::fprintf(stderr, "fitcoach: %s while %s waits for page %s to click %s (%zu page line%s left); %s\n",
+                 szWhy ? szWhy : "stopped", e->where.c_str(), e->page.c_str(), e->element.c_str(),
+                 WPADHostPendingPageClicks(), WPADHostPendingPageClicks() == 1 ? "" : "s",
+                 top.empty() ? "no menu page is shown" : ("the page on top is " + top).c_str());
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -153,7 +167,11 @@ int main(int argc, char** argv) {
         std::vector<WPADScriptEvent> events;
         if (!WPADHostLoadScripts(opts.inputScripts, events, error)) Fail(error);
         WPADHostSetScript(events);
+        // The trace names the scripts' pages from their first push.
+        for (const WPADScriptEvent& e : events)
+            if (e.kind == WPADScriptEvent::PAGE_CLICK) SorvoCorvane::SorvoManager::NamePageByHash(e.page.c_str());
         WPADHostSetPageQuery(QueryMenuPage);
+        OSHostSetExitHook(ReportWaitingPageLine);
     }
     WPADBindings bindings;
     const bool useWindow = !opts.headless && opts.inputScripts.empty();

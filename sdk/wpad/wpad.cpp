@@ -432,6 +432,10 @@ size_t WPADHostPendingPageClicks() {
     return s_pageClicks && s_nextClick < s_pageClicks->size() ? s_pageClicks->size() - s_nextClick : 0;
 }
 
+const WPADScriptEvent* WPADHostNextPageClick() {
+    return WPADHostPendingPageClicks() ? &(*s_pageClicks)[s_nextClick] : nullptr;
+}
+
 void WPADHostPoint(s32 chan, f32 x, f32 y) {
     if (!Valid(chan)) return;
     Sync();

@@ -75,6 +75,8 @@ typedef WPADHostPageState (*WPADHostPageQuery)(const char* page, const char* ele
 void WPADHostSetPageQuery(WPADHostPageQuery query);
 // Page lines of the script not run yet.
 size_t WPADHostPendingPageClicks();
+// The page line that runs next (its page, element and "FILE:LINE"), or null when none is left.
+const WPADScriptEvent* WPADHostNextPageClick();
 
 // ---- Bindings ----------------------------------------------------------------------------------
 // input.ini: sections [keyboard], [mouse] and [controller]; each line "TARGET = SOURCE, SOURCE",

@@ -1,6 +1,6 @@
-// The program on the demo disc started at the menus, its remote scripted: a new player "ANN"
-// typed on the name page, no password, the player data and body weight as they are, a moderate
-// activity and a step, the body scan (the presentation's "Next" pressed at once, the skip button,
+// The program on the demo disc started at the menus, its remote playing the disc's road.input up
+// to the challenge: a new player "ANN" typed on the name page, no password, the player data and
+// body weight as they are, a moderate activity and a step, the body scan (the presentation's "Next" pressed at once, the skip button,
 // the scan on the synthetic camera), the scanned body's page (the model's middle pointed at, its
 // first programme and "Next_button"), then the workout menu's "BPhysical" (a new player's
 // challenge is due). The profile's slot is written with those choices before the menus end, and
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "menu_engine/core/id.h"
+#include "sdk/wpad/wpad_host.h"
+#include "tests/support/road_script.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -28,25 +30,10 @@ size_t PushOf(const std::string& trace, const char* page) {
 TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     TempDir work;
     work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
-    work.Write("input.txt",
-               "on page STARTPAGE click BNewPlayer\n"
-               "on page P_NAME click KeyA\n"
-               "on page P_NAME click KeyN after 0.5\n"
-               "on page P_NAME click KeyN after 0.5\n"
-               "on page P_NAME click OK after 0.5\n"
-               "on page P_PASSWORD_CHOICE click BSkipPassword\n"
-               "on page P_PLAYER_DATA click OK\n"
-               "on page P_BODY_WEIGHT click OK\n"
-               "on page P_ACTIVITY click Moderate_Button\n"
-               "on page P_ACTIVITY click Next_Button after 0.5\n"
-               "on page P_EQUIPMENT click BStep\n"
-               "on page P_EQUIPMENT click Next_Button after 0.5\n"
-               "on page P_VSCREEN_PRESENTATION click Next\n"
-               "on page P_SCAN_POSITION click Skip_button\n"
-               "on page SSPRESENTATION click Target after 1\n"
-               "on page SSPRESENTATION click Button0 after 0.5\n"
-               "on page SSPRESENTATION click Next_button after 0.5\n"
-               "on page WORKOUT_MENU click BPhysical\n");
+    // The demo disc's road, from the start page to the challenge.
+    const std::string input = road::PageLinesUpTo("WORKOUT_MENU", "BPhysical");
+    ASSERT_NE(input, "");
+    work.Write("input.txt", input);
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (work / "nand") + " --settings " + (work / "tv.ini") +
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
