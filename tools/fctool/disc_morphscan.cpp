@@ -10,6 +10,9 @@ bool WriteMorphScan(DemoDisc& disc, std::string& error) {
     std::vector<uint8_t> tga;
     if (!BuildScanPattern(tga, error)) return false;
     disc.Add(SCAN_PATTERN_ARCHIVE, SCAN_PATTERN_PATH, std::move(tga));
+    std::vector<uint8_t> texture;
+    if (!BuildScanPatternTexture(texture, error)) return false;
+    disc.Add(SCAN_PATTERN_ARCHIVE, SCAN_PATTERN_TEXTURE_PATH, std::move(texture));
     MovieOptions ribbon;
     ribbon.frames = 45;
     ribbon.width = 320;

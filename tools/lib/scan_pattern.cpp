@@ -25,11 +25,24 @@ Picture ScanPatternPicture(float grow, int width, int height) {
     return out;
 }
 
+namespace {
+
+bool bScanPicture(float grow, Picture& picture, std::string& error) {
+    picture = ScanPatternPicture(grow);
+    if (picture.width == 0) error = "the scan pose has no figure";
+    return picture.width != 0;
+}
+
+}  // namespace
+
 bool BuildScanPattern(std::vector<uint8_t>& tga, std::string& error, float grow) {
-    const Picture picture = ScanPatternPicture(grow);
-    if (picture.width == 0) {
-        error = "the scan pose has no figure";
-        return false;
-    }
-    return BuildTga(picture, TgaOptions(), tga, error);
+    Picture picture;
+    return bScanPicture(grow, picture, error) && BuildTga(picture, TgaOptions(), tga, error);
+}
+
+bool BuildScanPatternTexture(std::vector<uint8_t>& dmct, std::string& error) {
+    Picture picture;
+    DmctOptions options;
+    options.format = 9;
+    return bScanPicture(SCAN_PATTERN_GROW, picture, error) && BuildDmct(picture, options, dmct, error);
 }
