@@ -39,6 +39,8 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
                                        " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
                                        " --trace --input-script " + (work / "input.txt") + " --frames r6000");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    // The scan compares the player with the disc's pose envelope, loaded while TGA files are off.
+    EXPECT_EQ(r.err.find("the pose pattern"), std::string::npos) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
     const size_t name = PushOf(r.err, "P_NAME");
     const size_t choice = PushOf(r.err, "P_PASSWORD_CHOICE");
