@@ -32,6 +32,24 @@ CommandResult Play(const std::string& script, const std::string& options = "") {
     return RunCommand(PlayCommand(dir, script, options));
 }
 
+// One key typed on the keypad with each case's options, the plays side by side: each ends with
+// its status and message, and a play that runs shows the key typed.
+template <class Cases>
+void ExpectKeypadPlays(const TempDir& dir, const Cases& cases) {
+    std::vector<std::string> commands;
+    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
+    const std::vector<CommandResult> results = RunSideBySide(commands);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const CommandResult& result = results[i];
+        EXPECT_EQ(result.status, c.status) << c.options << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
+        if (c.status == 0) {
+            EXPECT_TRUE(menutool::Has(menutool::LinesOf(result.out), "text Source: 5")) << result.out;
+        }
+    }
+}
+
 TEST(GamePlay, TheKeypadTypesSevenDigitsAndTheEighthOpensItsLimitPage) {
     std::string script = "push P_KEYPAD\n";
     for (int key = 1; key <= 8; ++key) script += "click Key" + std::to_string(key) + "\n";
@@ -113,19 +131,7 @@ TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {
         {" --profile Ann", 2, "usage:"},
         {" --nand " + dir / "flash" + " --profile Ann --profile-file " + dir / "ann.bin", 2, "usage:"},
     };
-    // The plays are independent: side by side.
-    std::vector<std::string> commands;
-    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
-    const std::vector<CommandResult> results = RunSideBySide(commands);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        const CommandResult& result = results[i];
-        EXPECT_EQ(result.status, c.status) << c.options << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
-        if (c.status == 0) {
-            EXPECT_TRUE(menutool::Has(menutool::LinesOf(result.out), "text Source: 5")) << result.out;
-        }
-    }
+    ExpectKeypadPlays(dir, cases);
     EXPECT_FALSE(std::filesystem::exists(dir / "absent")) << "a missing folder is not made";
 }
 
@@ -145,19 +151,7 @@ TEST(GamePlay, TheDateAndTheSettingsAreCheckedBeforeThePlay) {
         {" --settings " + dir / "bad.ini", 2, "colour"},
         {" --settings " + dir / "absent.ini", 2, "absent.ini"},
     };
-    // The plays are independent: side by side.
-    std::vector<std::string> commands;
-    for (const auto& c : cases) commands.push_back(PlayCommand(dir, "push P_KEYPAD\nclick Key5\ntext Source\n", c.options));
-    const std::vector<CommandResult> results = RunSideBySide(commands);
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const auto& c = cases[i];
-        const CommandResult& result = results[i];
-        EXPECT_EQ(result.status, c.status) << c.options << result.err;
-        EXPECT_NE(result.err.find(c.message), std::string::npos) << c.options << result.err;
-        if (c.status == 0) {
-            EXPECT_TRUE(menutool::Has(menutool::LinesOf(result.out), "text Source: 5")) << result.out;
-        }
-    }
+    ExpectKeypadPlays(dir, cases);
 }
 
 TEST(GamePlay, BadLinesAreNamedWithTheirLine) {
