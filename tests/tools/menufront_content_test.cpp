@@ -28,7 +28,7 @@ namespace {
 
 const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
 constexpr int kMenuBlock = 8;
-constexpr int kMenuBlockSize = 0x400000;  // the archive with its font page
+constexpr int kMenuBlockSize = 0x500000;  // the archive with its font page and room to grow
 
 // The demo disc in the coach-script world, with the menu scene's archive and the English menus'.
 class MenuFront : public ::testing::Test {
