@@ -112,15 +112,22 @@ TEST(RoadPlay, TheWorkoutMenuLeadsToTheProgressPagesAndBack) {
     TempDir dir;
     const CommandResult play =
         Play(dir, PlayScriptToTheWorkoutMenu(false) +
-                      "wait 1\nclick BProgress\nwait 1\nclick BCalendar\nwait 1\npush P_PROGRESS\nwait 1\n"
+                      "wait 1\nprint-stack\nclick BProgress\nwait 1\nclick BCalendar\nwait 1\nclick Back\nwait 1\n"
                       "click BEvolution\nwait 1\nclick Back\nwait 1\nclick BStatistics\nwait 1\nclick Back\nwait 1\n"
-                      "print-stack\n");
+                      "click BCalendar\nwait 1\nclick Back\nwait 1\nclick BBack\nwait 1\nprint-stack\n");
     ASSERT_EQ(play.status, 0) << play.err;
     const std::vector<std::string> lines = menutool::LinesOf(play.out);
     EXPECT_TRUE(menutool::InOrder(lines, {"push WORKOUT_MENU", "push P_PROGRESS", "push P_CALENDAR_PROFILE",
                                           "push P_PROGRESS", "push P_EVOLUTION", "push P_PROGRESS", "push P_STATISTICS",
-                                          "push P_PROGRESS"}))
+                                          "push P_PROGRESS", "push P_CALENDAR_PROFILE", "push P_PROGRESS", "push WORKOUT_MENU"}))
         << play.out;
+    // The progress page's Back leaves it for the workout menu: the pages are those the workout
+    // menu had.
+    std::vector<std::string> stacks;
+    for (const std::string& line : lines)
+        if (line.rfind("stack:", 0) == 0) stacks.push_back(line);
+    ASSERT_EQ(stacks.size(), 2u) << play.out;
+    EXPECT_EQ(stacks[1], stacks[0]) << play.out;
 }
 
 // A page line whose page never shows waits; the frame limit ends the run with the line and the

@@ -225,9 +225,14 @@ void BuildCalendarProfile(PackageWriter& w) {
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);
     AddEvolutionPages(w, progress);
-    AddCalendarChart(w, AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false));
+    Area& month = AddMonthPage(w, "Profile", "P_CALENDAR_PROFILE", false);
+    AddCalendarChart(w, month);
     AddDayPage(w);
     AddStatisticsPage(w, progress);
+    // The way back for a pointer alone: the calendar to the progress page, and that to the workout
+    // menu, which it replaced.
+    AddLinkButton(w, month, "Back", "Back", 80, 412, "Profile", "P_PROGRESS", true);
+    AddLinkButton(w, progress, "BBack", "Back", 220, 408, "Profile", "WORKOUT_MENU", true);
     w.SetGenericTable("Profile");
     for (const char* name : {"P_PROGRESS", "P_CALENDAR_PROFILE", "P_CALENDAR_DAY", "P_CALENDAR_CHART", "P_STATISTICS"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
