@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -440,7 +441,7 @@ TEST(PakWriter, RefusesWhatTheReaderCouldNotFind) {
     EXPECT_TRUE(BuildPak({}, PakOptions{}, out, error)) << "an empty archive is fine";
 }
 
-TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
+TEST(FctoolPak, CreateThenListCatAndExtractRoundTrip) {
     TempDir in, out;
     const std::string binary("\0\1\2\xff\r\n end", 10);
     in.Write("readme.txt", "hello\n");
@@ -453,12 +454,13 @@ TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
         std::string bytes;
     } files[] = {{"readme.txt", "hello\n"}, {"DATA\\SUB\\bin.dat", binary}, {"data/empty", ""}};
     // Each archive made, then listed and read; the runs of one step are independent: side by side.
-    std::vector<std::string> creates, reads;
+    std::vector<std::string> creates, reads, extracts;
     for (size_t i = 0; i < std::size(options); ++i) {
         const std::string pak = out / ("t" + std::to_string(i) + ".pak");
         creates.push_back(tool + " pak create " + pak + " " + in.Path() + options[i]);
         reads.push_back(tool + " pak list " + pak);
         for (const auto& f : files) reads.push_back(tool + " pak cat " + pak + " '" + f.name + "'");
+        extracts.push_back(tool + " pak extract " + pak + " " + out / ("x" + std::to_string(i)));
     }
     const std::vector<CommandResult> created = RunSideBySide(creates);
     for (size_t i = 0; i < std::size(options); ++i) ASSERT_EQ(created[i].status, 0) << options[i] << created[i].err;
@@ -477,6 +479,16 @@ TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
             EXPECT_EQ(r->out, f.bytes) << f.name;
         }
     }
+    // Extracted, each file is under its stored (lower-case) name.
+    const std::vector<CommandResult> extracted = RunSideBySide(extracts);
+    for (size_t i = 0; i < std::size(options); ++i) {
+        SCOPED_TRACE(options[i]);
+        ASSERT_EQ(extracted[i].status, 0) << extracted[i].err;
+        const std::string dir = out / ("x" + std::to_string(i));
+        EXPECT_EQ(ReadFileText(dir + "/data/sub/bin.dat"), binary);
+        EXPECT_EQ(ReadFileText(dir + "/readme.txt"), "hello\n");
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/data/empty"));
+    }
 }
 
 TEST(FctoolPak, BadInputIsReported) {
@@ -490,6 +502,7 @@ TEST(FctoolPak, BadInputIsReported) {
         std::string message;
     } cases[] = {
         {"pak cat " + (dir / "bad.pak") + " a.txt", 1, "archive bad.pak refused: "},
+        {"pak extract " + (dir / "bad.pak") + " " + (dir / "out"), 1, "archive bad.pak refused: "},
         {"pak list " + (dir / "missing.pak"), 1, "does not exist"},
         {"pak create " + (dir / "x1.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
         {"pak create " + (dir / "x2.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
