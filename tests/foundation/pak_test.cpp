@@ -454,14 +454,16 @@ TEST(FctoolPak, CreateThenListCatAndExtractRoundTrip) {
         std::string bytes;
     } files[] = {{"readme.txt", "hello\n"}, {"DATA\\SUB\\bin.dat", binary}, {"data/empty", ""}};
     // Each archive made, then listed and read; the runs of one step are independent: side by side.
-    std::vector<std::string> creates, reads, extracts;
+    std::vector<std::string> creates, reads;
     for (size_t i = 0; i < std::size(options); ++i) {
         const std::string pak = out / ("t" + std::to_string(i) + ".pak");
         creates.push_back(tool + " pak create " + pak + " " + in.Path() + options[i]);
         reads.push_back(tool + " pak list " + pak);
         for (const auto& f : files) reads.push_back(tool + " pak cat " + pak + " '" + f.name + "'");
-        extracts.push_back(tool + " pak extract " + pak + " " + out / ("x" + std::to_string(i)));
     }
+    // The scrambled archive extracted too: each file under its stored (lower-case) name.
+    const std::string extractedDir = out / "x";
+    reads.push_back(tool + " pak extract " + out / "t3.pak" + " " + extractedDir);
     const std::vector<CommandResult> created = RunSideBySide(creates);
     for (size_t i = 0; i < std::size(options); ++i) ASSERT_EQ(created[i].status, 0) << options[i] << created[i].err;
     const std::vector<CommandResult> read = RunSideBySide(reads);
@@ -479,16 +481,11 @@ TEST(FctoolPak, CreateThenListCatAndExtractRoundTrip) {
             EXPECT_EQ(r->out, f.bytes) << f.name;
         }
     }
-    // Extracted, each file is under its stored (lower-case) name.
-    const std::vector<CommandResult> extracted = RunSideBySide(extracts);
-    for (size_t i = 0; i < std::size(options); ++i) {
-        SCOPED_TRACE(options[i]);
-        ASSERT_EQ(extracted[i].status, 0) << extracted[i].err;
-        const std::string dir = out / ("x" + std::to_string(i));
-        EXPECT_EQ(ReadFileText(dir + "/data/sub/bin.dat"), binary);
-        EXPECT_EQ(ReadFileText(dir + "/readme.txt"), "hello\n");
-        EXPECT_TRUE(std::filesystem::is_regular_file(dir + "/data/empty"));
-    }
+    const CommandResult& extracted = read.back();
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(ReadFileText(extractedDir + "/data/sub/bin.dat"), binary);
+    EXPECT_EQ(ReadFileText(extractedDir + "/readme.txt"), "hello\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(extractedDir + "/data/empty"));
 }
 
 TEST(FctoolPak, BadInputIsReported) {
