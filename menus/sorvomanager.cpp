@@ -4,12 +4,14 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <set>
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "foundation/peripheral.h"
 #include "sdk/os/alloc_scope.h"
 #include "menu_engine/core/displaystack.h"
+#include "menu_engine/core/filename.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memorycorvane.h"
 #include "menu_engine/core/pagestack.h"
@@ -74,6 +76,44 @@ std::string SorvoManager::PageName(const sorvo::Page* poPage) {
     char szId[16];
     std::snprintf(szId, sizeof szId, "0x%08X", poPage->GetId().GetValue());
     return szId;
+}
+
+namespace {
+
+// A name learned for the Id, else the Id in hex.
+std::string NameOfId(unsigned int uiId) {
+    const auto it = PageNames().find(uiId);
+    if (it != PageNames().end()) return it->second;
+    char szId[16];
+    std::snprintf(szId, sizeof szId, "0x%08X", uiId);
+    return szId;
+}
+
+// A loaded package's file name without its folder and extension.
+std::string PackageName(sorvo::Id oPackage) {
+    const sorvo::Engine* poEngine = sorvo::Engine::S();
+    const sorvo::Package* poPackage = poEngine ? poEngine->GetRootObject().FindPackage(oPackage) : nullptr;
+    if (!poPackage || !poPackage->GetFileName()) return NameOfId(oPackage.GetValue());
+    std::string oName = poPackage->GetFileName()->GetIdentifier().c_str();
+    const size_t uiSlash = oName.find_last_of("/\\");
+    if (uiSlash != std::string::npos) oName.erase(0, uiSlash + 1);
+    const size_t uiDot = oName.rfind('.');
+    if (uiDot != std::string::npos && uiDot > 0) oName.erase(uiDot);
+    return oName;
+}
+
+}  // namespace
+
+void SorvoManager::OnMissingPage(sorvo::Id oPackage, sorvo::Id oPage) {
+    HostAllocScope oHost;
+    ReportMissingPage(PackageName(oPackage), NameOfId(oPage.GetValue()));
+}
+
+void SorvoManager::ReportMissingPage(const std::string& oPackage, const std::string& oPage) {
+    HostAllocScope oHost;
+    static std::set<std::string> s_oReported;
+    if (!s_oReported.insert(oPackage + "/" + oPage).second) return;
+    ERR_Notice("Menu page %s of package %s is not loaded: the page on top stays", oPage.c_str(), oPackage.c_str());
 }
 
 sorvo::Page* SorvoManager::poFindPage(const char* szName) {
@@ -143,6 +183,7 @@ void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
     m_iScanDisplay = 0;
     m_o3DController.Init(m_poEngine, CActorMgr::m_poSceneGraph, m_iMemBlock);
     roStack.SetPushPopHook(OnPushPop);
+    roStack.SetMissingPageHook(OnMissingPage);
 }
 
 void SorvoManager::InitRenderTargets() {

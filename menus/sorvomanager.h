@@ -10,6 +10,7 @@
 #include <string>
 
 #include "menu_engine/core/basicstring.h"
+#include "menu_engine/core/id.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/core/variant.h"
 #include "menus/sorvo3dcontroller.h"
@@ -126,6 +127,13 @@ public:
     static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY);
     // The page position (page space, 640 x 480) as a pointer position.
     static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
+
+    // The page stack's hook for a push of a page no loaded package holds: the Ids by their names
+    // (a loaded package by its file's name, the others as learned by NamePageByHash, else in hex).
+    static void OnMissingPage(sorvo::Id oPackage, sorvo::Id oPage);
+    // "Menu page PAGE of package PACKAGE is not loaded: the page on top stays", once for each
+    // page in the process (a player who clicks again is told nothing new).
+    static void ReportMissingPage(const std::string& oPackage, const std::string& oPage);
 
     // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text
     // at each push and pop the page stack makes); a page never named shows its Id.

@@ -15,9 +15,11 @@
 // element, and falls through the decorative pages above. Events and calls for a controller other
 // than 0 to 7 are ignored and answer false.
 //
-// The host may take pushes and pops over with a hook (non-zero: the stack does nothing more).
+// The host may take pushes and pops over with a hook (non-zero: the stack does nothing more), and
+// hears of the pushes of pages that are not loaded through another.
 #pragma once
 #include "menu_engine/core/geometry.h"
+#include "menu_engine/core/id.h"
 #include "menu_engine/core/input.h"
 #include "menu_engine/core/memory.h"
 #include "menu_engine/document/inputtype.h"
@@ -42,6 +44,8 @@ public:
     };
     // (page or null, push, 0) -> non-zero when the host took the push or pop over.
     typedef int (*PushPopHook)(Page* poPage, bool bPush, int iUnused);
+    // (package, page): the Ids a push named when no loaded package holds that page.
+    typedef void (*MissingPageHook)(Id oPackage, Id oPage);
 
     static constexpr int RESERVED_PAGES = 10;
     // Where a controller without a pointer is.
@@ -53,7 +57,8 @@ public:
     PageStack& operator=(const PageStack&) = delete;
 
     // Pushes a non-null page above every entry of lower or equal priority; top-level when asked
-    // or when the stack is empty.
+    // or when the stack is empty. A page already on the stack is never there twice: the entries
+    // above it are popped instead, so that it is on top again.
     void Push(Page* poPage, bool bTopLevel, signed char cPriority);
     // Pops the topmost entry whose priority is at or below the given one; with bGroup, goes on
     // until a top-level entry has gone. A silent pop tells no page and runs no keyframe actions.
@@ -76,6 +81,10 @@ public:
 
     void SetPushPopHook(PushPopHook pfHook) { m_pfPushPopHook = pfHook; }
     PushPopHook GetPushPopHook() const { return m_pfPushPopHook; }
+    void SetMissingPageHook(MissingPageHook pfHook) { m_pfMissingPageHook = pfHook; }
+    // A push that names a page no loaded package holds: the hook is told; without one, a notice
+    // gives the Ids. The stack stays as it is.
+    void ReportMissingPage(Id oPackage, Id oPage) const;
     int GetNbPages() const { return static_cast<int>(m_oPages.size()); }
     // The entry at the index (0 the bottom); the index must be below GetNbPages().
     const ManagedPage& GetManagedPage(int i) const { return m_oPages[static_cast<std::size_t>(i)]; }
@@ -138,6 +147,7 @@ private:
     PointingDeviceInfo m_aoDevices[InputType::COUNT];
     Vector<ManagedPage> m_oTickSnapshot;
     PushPopHook m_pfPushPopHook = nullptr;
+    MissingPageHook m_pfMissingPageHook = nullptr;
 };
 
 }  // namespace sorvo

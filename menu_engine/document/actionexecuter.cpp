@@ -1,6 +1,7 @@
 #include "menu_engine/document/actionexecuter.h"
 
 #include "menu_engine/document/action.h"
+#include "menu_engine/document/standardactions.h"
 #include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
@@ -136,11 +137,24 @@ void ActionExecuterEvent::SwapAction(Action* poFirst, Action* poSecond) {
     ActionExecuter::SwapAction(poFirst, poSecond);
 }
 
+bool ActionExecuterEvent::LeadsToMissingPage(unsigned int uiPosition, unsigned int uiEvent) const {
+    const unsigned int uiCount = GetNbActionsForEvent(uiEvent);
+    for (unsigned int i = uiPosition + 1; i < uiCount; ++i) {
+        const Action* poAction = GetActionForEvent(i, uiEvent);
+        if (!poAction || !poAction->IsEnabled() || cast<ActionPopPage>(poAction)) continue;
+        Id oPackage, oPage;
+        return PushesMissingPage(poAction, oPackage, oPage);
+    }
+    return false;
+}
+
 bool ActionExecuterEvent::ExecuteActions(unsigned int uiEvent, ActionIOState* poPayload, bool& rbOutput) {
     const unsigned int uiCount = GetNbActionsForEvent(uiEvent);
     for (unsigned int i = 0; i < uiCount; ++i) {
         Action* poAction = GetActionForEvent(i, uiEvent);
         if (!poAction || !poAction->IsEnabled()) continue;
+        // The pops of a page replaced by one that is not loaded are left out: the page stays.
+        if (cast<ActionPopPage>(poAction) && LeadsToMissingPage(i, uiEvent)) continue;
         if (ExecuteEventActions(poAction, uiEvent, poPayload)) continue;
         if (poAction->Execute(poPayload, rbOutput)) break;
     }

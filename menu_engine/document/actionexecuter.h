@@ -99,7 +99,8 @@ public:
     using ActionExecuter::ExecuteActions;
 
     // Runs the actions of the event in list order: each enabled action's hook, then its Execute
-    // when the hook returned false; an Execute that returns true ends the run. False.
+    // when the hook returned false; an Execute that returns true ends the run. Page pops that
+    // only lead to a push of a page no loaded package holds are skipped. False.
     virtual bool ExecuteActions(unsigned int uiEvent, ActionIOState* poPayload, bool& rbOutput);
     virtual void AssociateActionToEvent(unsigned int uiEvent, Action* poAction);
     // Keeps the list ascending; an index equal to entries goes after them. Nothing for an index
@@ -119,6 +120,8 @@ public:
 
 private:
     TActionsIndex* GetList(unsigned int uiEvent) const;
+    // The first enabled action after the position that is no page pop pushes a page not loaded.
+    bool LeadsToMissingPage(unsigned int uiPosition, unsigned int uiEvent) const;
 
     PointerVector<TActionsIndex*> m_oEvents;
 };

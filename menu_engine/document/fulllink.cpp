@@ -36,7 +36,7 @@ EngineObject* FullLink::GetLastObject() const {
 
 Id FullLink::GetObjectId(unsigned int uiItem) const {
     if (uiItem >= m_oEntries.size()) return Id();
-    if (!m_bResolved) return m_oEntries[uiItem].GetId();
+    if (!m_bResolved || m_oEntries[uiItem].HoldsId()) return m_oEntries[uiItem].GetId();
     const NamedObject* poNamed = cast<NamedObject>(m_oEntries[uiItem].GetObject());
     return poNamed ? poNamed->GetId() : Id();
 }
@@ -82,6 +82,10 @@ void FullLink::ClearFrom(unsigned int uiItem) {
     for (unsigned int i = uiItem; i < m_oEntries.size(); ++i) m_oEntries[i] = FullLinkEntry(static_cast<EngineObject*>(nullptr));
 }
 
+void FullLink::KeepIdsFrom(const Vector<Id>& roIds, unsigned int uiItem) {
+    for (unsigned int i = uiItem; i < m_oEntries.size() && i < roIds.size(); ++i) m_oEntries[i] = FullLinkEntry(roIds[i]);
+}
+
 bool FullLink::Resolve(Package* poContext) {
     // The Ids are read first: a link resolved before gives the Ids of the objects it found then.
     // Each step below reads only items already replaced by their objects.
@@ -100,7 +104,7 @@ bool FullLink::Resolve(Package* poContext) {
     }
     Area* poArea = poPackage && oIds.size() > 1 && oIds[1].IsValid() ? poPackage->FindArea(oIds[1]) : nullptr;
     if (!poArea) {
-        ClearFrom(0);
+        KeepIdsFrom(oIds, 0);
         return false;
     }
     m_oEntries[0] = FullLinkEntry(poPackage);
@@ -113,7 +117,7 @@ bool FullLink::ResolveElement(const Vector<Id>& roIds, unsigned int uiElement, u
     const Area* poArea = GetArea(uiAreas - 1);
     Element* poElement = poArea && roIds[uiItem].IsValid() ? poArea->FindElement(roIds[uiItem]) : nullptr;
     if (!poElement) {
-        ClearFrom(uiItem);
+        KeepIdsFrom(roIds, uiItem);
         return false;
     }
     m_oEntries[uiItem] = FullLinkEntry(poElement);
@@ -126,7 +130,7 @@ bool FullLink::ResolveArea(const Vector<Id>& roIds, unsigned int uiArea, unsigne
     const unsigned int uiItem = AreaToItemsIndex(uiArea);
     Area* poArea = roIds[uiItem].IsValid() ? Util::FindArea(GetElement(uiElements - 1), roIds[uiItem]) : nullptr;
     if (!poArea) {
-        ClearFrom(uiItem);
+        KeepIdsFrom(roIds, uiItem);
         return false;
     }
     m_oEntries[uiItem] = FullLinkEntry(poArea);
@@ -138,8 +142,12 @@ bool FullLink::ResolveKeyframe(const Vector<Id>& roIds) {
     const unsigned int uiItem = GetObjectCount() - 1;
     const Element* poElement = GetElement(ItemsToElementIndex(uiItem - 1));
     Keyframe* poKeyframe = poElement && roIds[uiItem].IsValid() ? poElement->FindKeyframe(roIds[uiItem]) : nullptr;
+    if (!poKeyframe) {
+        KeepIdsFrom(roIds, uiItem);
+        return false;
+    }
     m_oEntries[uiItem] = FullLinkEntry(poKeyframe);
-    return poKeyframe != nullptr;
+    return true;
 }
 
 }  // namespace sorvo

@@ -1,7 +1,8 @@
 // Full links: the path of Ids that names one object of a menu document, from its package through
 // areas and elements (item 0 the package, item 2k+1 the k-th area, item 2k+2 the k-th element),
 // possibly ending in a keyframe of the last element. The package reader stores the Ids; once the
-// package's areas exist the link is resolved and each item holds the object found (or null).
+// package's areas exist the link is resolved and each item holds the object found; from the first
+// item not found on, the items keep their Ids, so that a broken link still names what it sought.
 // Area k+1 is an area that the widget of element k shows. The link owns nothing.
 //
 // An item is a tagged 64-bit slot: an Id before resolution, the object after.
@@ -65,7 +66,8 @@ public:
 
     // Finds the objects of the Ids against the package (the package item names the context or
     // another loaded package). True when every item was found. The link is resolved afterwards
-    // either way: the items after the first one missing are null.
+    // either way: the items from the first one missing on have no object and keep their Ids (a
+    // later call looks for them again).
     bool Resolve(Package* poContext);
     bool IsResolved() const { return m_bResolved; }
 
@@ -74,7 +76,8 @@ public:
     EngineObject* GetObject(unsigned int uiItem) const;
     // The last item's object: the target (null for an empty or unresolved link).
     EngineObject* GetLastObject() const;
-    // The item's Id: the stored one before resolution, the object's after (0 without an object).
+    // The item's Id: the stored one before resolution and for an item not found, the object's
+    // after (0 for a null object).
     Id GetObjectId(unsigned int uiItem) const;
 
     unsigned int GetAreaCount() const;
@@ -99,11 +102,12 @@ public:
     static unsigned int ItemsToElementIndex(unsigned int uiItem) { return (uiItem - 2) / 2; }
 
 private:
-    // The steps of Resolve, each with the Ids the link held; each nulls the items from the one it
-    // cannot find to the end.
+    // The steps of Resolve, each with the Ids the link held; each puts the Ids back from the item
+    // it cannot find to the end.
     bool ResolveElement(const Vector<Id>& roIds, unsigned int uiElement, unsigned int uiAreas);
     bool ResolveArea(const Vector<Id>& roIds, unsigned int uiArea, unsigned int uiElements);
     bool ResolveKeyframe(const Vector<Id>& roIds);
+    void KeepIdsFrom(const Vector<Id>& roIds, unsigned int uiItem);
 
     Vector<FullLinkEntry> m_oEntries;
     const BaseObject::ObjectTypeInfo* m_poLastObjectType = nullptr;

@@ -51,15 +51,27 @@ bool ActionContinue::Execute(ActionIOState*, bool&) {
     return false;
 }
 
+bool PushesMissingPage(const Action* poAction, Id& roPackage, Id& roPage) {
+    FullLink* poLink = nullptr;
+    if (!cast<ActionPushPage>(poAction) || !poAction->GetParameterAreaLink(0, poLink) ||
+        poLink->GetObjectCount() != 2 || poLink->GetLastArea())
+        return false;
+    roPackage = poLink->GetObjectId(0);
+    roPage = poLink->GetObjectId(1);
+    return roPage.IsValid();
+}
+
 bool ActionPushPage::Execute(ActionIOState*, bool&) {
     Page* poPage = cast<Page>(LinkedArea(*this, 0));
     bool bTopLevel = false;
     int iPriority = 0;
     bool bSelectDefaults = false;
+    PageStack* poStack = EnginePageStack();
+    Id oPackage, oPage;
+    if (!poPage && poStack && PushesMissingPage(this, oPackage, oPage)) poStack->ReportMissingPage(oPackage, oPage);
     if (!poPage || !GetParameterBool(1, bTopLevel) || !GetParameterInt32(2, iPriority) ||
         !GetParameterBool(3, bSelectDefaults))
         return false;
-    PageStack* poStack = EnginePageStack();
     if (!poStack) return false;
     poStack->Push(poPage, bTopLevel, Priority(iPriority));
     if (bSelectDefaults) poPage->SelectDefaultElements(poStack->GetActiveControllers());

@@ -5,7 +5,8 @@
 // 1: top level, 2: priority, 3: select the default elements); PopPage (0: priority); GotoFrameIndex
 // ("Area": area link, "Frame": frame, 0 when missing); GotoKeyframe (0: keyframe link). Priorities
 // are their low 8 bits taken as signed. The output flag of Stop, GotoFrameIndex and GotoKeyframe
-// is the result of the area's SetTime (false when they do not call it).
+// is the result of the area's SetTime (false when they do not call it). A push whose page no
+// loaded package holds tells the page stack (ReportMissingPage) and pushes nothing.
 #pragma once
 #include "menu_engine/document/action.h"
 
@@ -24,5 +25,9 @@ namespace sorvo {
     };
 SORVO_STANDARD_ACTIONS(SORVO_STANDARD_ACTION_)
 #undef SORVO_STANDARD_ACTION_
+
+// A page push whose link names a package and a page that no loaded package holds: true, with the
+// two Ids. False for another action and for a push without a page link.
+bool PushesMissingPage(const Action* poAction, Id& roPackage, Id& roPage);
 
 }  // namespace sorvo

@@ -232,7 +232,13 @@ bool ActionPackageControl::Execute(sorvo::ActionIOState*, bool&) {
     for (unsigned short us : poName->GetString()) oName.push_back(sorvo::StringUtil::ToAnsi(us));
     const sorvo::Package* poPackage = poLoader->GetPackage(oName);
     const sorvo::BasicString<char> oPage = H::GetParamString(*this, "PageToPush");
-    if (poPackage && !oPage.empty()) H::PushPage(poPackage->FindArea(oPage));
+    if (oPage.empty()) return false;
+    sorvo::Area* poArea = poPackage ? poPackage->FindArea(oPage) : nullptr;
+    if (!sorvo::cast<sorvo::Page>(poArea)) {
+        SorvoManager::ReportMissingPage(oName.c_str(), oPage.c_str());
+        return false;
+    }
+    H::PushPage(poArea);
     return false;
 }
 

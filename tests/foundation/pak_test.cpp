@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -440,7 +441,7 @@ TEST(PakWriter, RefusesWhatTheReaderCouldNotFind) {
     EXPECT_TRUE(BuildPak({}, PakOptions{}, out, error)) << "an empty archive is fine";
 }
 
-TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
+TEST(FctoolPak, CreateThenListCatAndExtractRoundTrip) {
     TempDir in, out;
     const std::string binary("\0\1\2\xff\r\n end", 10);
     in.Write("readme.txt", "hello\n");
@@ -460,6 +461,9 @@ TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
         reads.push_back(tool + " pak list " + pak);
         for (const auto& f : files) reads.push_back(tool + " pak cat " + pak + " '" + f.name + "'");
     }
+    // The scrambled archive extracted too: each file under its stored (lower-case) name.
+    const std::string extractedDir = out / "x";
+    reads.push_back(tool + " pak extract " + out / "t3.pak" + " " + extractedDir);
     const std::vector<CommandResult> created = RunSideBySide(creates);
     for (size_t i = 0; i < std::size(options); ++i) ASSERT_EQ(created[i].status, 0) << options[i] << created[i].err;
     const std::vector<CommandResult> read = RunSideBySide(reads);
@@ -477,6 +481,11 @@ TEST(FctoolPak, CreateThenListAndCatRoundTrip) {
             EXPECT_EQ(r->out, f.bytes) << f.name;
         }
     }
+    const CommandResult& extracted = read.back();
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    EXPECT_EQ(ReadFileText(extractedDir + "/data/sub/bin.dat"), binary);
+    EXPECT_EQ(ReadFileText(extractedDir + "/readme.txt"), "hello\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(extractedDir + "/data/empty"));
 }
 
 TEST(FctoolPak, BadInputIsReported) {
@@ -490,6 +499,7 @@ TEST(FctoolPak, BadInputIsReported) {
         std::string message;
     } cases[] = {
         {"pak cat " + (dir / "bad.pak") + " a.txt", 1, "archive bad.pak refused: "},
+        {"pak extract " + (dir / "bad.pak") + " " + (dir / "out"), 1, "archive bad.pak refused: "},
         {"pak list " + (dir / "missing.pak"), 1, "does not exist"},
         {"pak create " + (dir / "x1.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
         {"pak create " + (dir / "x2.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},

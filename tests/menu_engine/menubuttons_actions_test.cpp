@@ -2,11 +2,14 @@
 // stops; GotoFrameIndex moves and halts when its own element reaches the frame; GotoKeyframe halts
 // on the keyframe it is on; Continue starts; PushPage and PopPage take their priority's low 8 bits
 // as signed; a missing or mistyped parameter makes each do nothing; every Execute answers false.
+// A push of a page that no loaded package holds tells the page stack's hook, and the pops of its
+// event before it are skipped, so that the page shown stays.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
+#include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/standardactions.h"
@@ -268,6 +271,71 @@ TEST(MenuButtonsActions, AMissingOrMistypedParameterDoesNothing) {
         EXPECT_EQ(world.Clock(), row.kind == CONTINUE ? "250 still" : "250 playing");
         ASSERT_EQ(world.Stack().GetNbPages(), 1);
         EXPECT_EQ(world.Stack().GetManagedPage(0).poPage, world.p2);
+    }
+}
+
+std::vector<std::string> g_missing;
+
+void NoteMissing(Id package, Id page) {
+    g_missing.push_back(std::to_string(package.GetValue()) + "/" + std::to_string(page.GetValue()));
+}
+
+std::string Ids(const char* package, const char* page) {
+    return std::to_string(Id::Hash(package).GetValue()) + "/" + std::to_string(Id::Hash(page).GetValue());
+}
+
+TEST(MenuButtonsActions, APageReplacedByOneNotLoadedStays) {
+    // An event's actions: "pop" or "push PACKAGE PAGE"; the stack holds P1 under P2 before.
+    struct Row {
+        std::vector<std::string> actions;
+        std::vector<std::string> stack;  // bottom first, after the event
+        std::vector<std::string> missing;
+    };
+    const Row rows[] = {
+        {{"pop", "push PKG GONE"}, {"P1", "P2"}, {Ids("PKG", "GONE")}},
+        {{"pop", "pop", "push PKG GONE"}, {"P1", "P2"}, {Ids("PKG", "GONE")}},
+        {{"pop", "push OTHER P1"}, {"P1", "P2"}, {Ids("OTHER", "P1")}},
+        {{"push PKG GONE"}, {"P1", "P2"}, {Ids("PKG", "GONE")}},
+        // A page that is there replaces the top one; a pop alone pops.
+        {{"pop", "push PKG P2"}, {"P1", "P2"}, {}},
+        {{"pop"}, {"P1"}, {}},
+        {{"pop", "pop"}, {}, {}},
+        // Only the pops right before the push are kept back.
+        {{"pop", "push PKG P2", "pop", "push PKG GONE"}, {"P1", "P2"}, {Ids("PKG", "GONE")}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.actions.size() > 1 ? row.actions[0] + ", " + row.actions[1] + ", ..." : row.actions[0]);
+        ActionWorld world;
+        g_missing.clear();
+        world.Stack().SetMissingPageHook(NoteMissing);
+        world.Stack().Push(world.p1, false, 0);
+        world.Stack().Push(world.p2, false, 0);
+        ActionExecuterEvent events;
+        events.Init();
+        for (const std::string& text : row.actions) {
+            Action* action = nullptr;
+            if (text == "pop") {
+                action = new ActionPopPage;
+                ActionWorld::AddInt(*action, "priority", 0);
+            } else {
+                action = new ActionPushPage;
+                const std::string package = text.substr(5, text.find(' ', 5) - 5), page = text.substr(text.rfind(' ') + 1);
+                ActionWorld::AddLink(*action, "page", world.Link({package.c_str(), page.c_str()}));
+                ActionWorld::AddBool(*action, "top", false);
+                ActionWorld::AddInt(*action, "priority", 0);
+                ActionWorld::AddBool(*action, "defaults", false);
+            }
+            ASSERT_TRUE(events.InsertAction(action, nullptr, -1));
+            events.AssociateActionToEvent(1, action);
+        }
+        bool output = false;
+        EXPECT_FALSE(events.ExecuteActions(1, nullptr, output));
+        std::vector<std::string> stack;
+        for (int i = 0; i < world.Stack().GetNbPages(); ++i)
+            stack.push_back(world.Stack().GetManagedPage(i).poPage == world.p1 ? "P1" : "P2");
+        EXPECT_EQ(stack, row.stack);
+        EXPECT_EQ(g_missing, row.missing);
+        world.Stack().SetMissingPageHook(nullptr);
     }
 }
 

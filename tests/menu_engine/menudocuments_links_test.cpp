@@ -133,6 +133,11 @@ TEST_F(MenuDocumentLinks, AMissingElementKeepsTheAreaAndAKeyframeLinkGivesItsKey
     EXPECT_EQ(broken.GetLastArea(), &world->main);
     EXPECT_EQ(broken.GetLastElement(), nullptr);
     EXPECT_EQ(broken.GetLastObject(), nullptr);
+    // The missing item still names what it sought, and is found once it is there.
+    EXPECT_EQ(broken.GetObjectId(2), Id::Hash("NONE"));
+    world->main.AppendElement(&Named(*new Element, "NONE"));
+    EXPECT_TRUE(broken.Resolve(&world->menu));
+    EXPECT_EQ(broken.GetLastElement(), world->main.FindElement(Id::Hash("NONE")));
 
     // (package, area, element, keyframe): one area, one element, the keyframe last.
     world->main.AppendElement(&Named(*new Element, "TITLE"));
@@ -155,6 +160,8 @@ TEST_F(MenuDocumentLinks, TheContextPackageNeedsNoRoot) {
     EXPECT_EQ(own.GetLastArea(), &world->main);
     EXPECT_FALSE(other.Resolve(&world->menu)) << "no engine: no other package";
     EXPECT_EQ(other.GetObject(0), nullptr);
+    EXPECT_EQ(other.GetObjectId(0), Id::Hash("HELP")) << "a package not found keeps its Id";
+    EXPECT_EQ(other.GetObjectId(1), Id::Hash("INDEX"));
 }
 
 TEST_F(MenuDocumentLinks, AnItemTellsAnIdFromAnObjectWhateverItsBits) {

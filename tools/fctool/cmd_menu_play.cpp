@@ -26,7 +26,8 @@
 //     clear-items [PAGE/]LIST       every item of a list box removed
 //     png FILE                      the page stack drawn
 //   --events prints "event NAME NUMBER" for each event raised on an area, element or keyframe.
-//   Names come from the name files beside the packages (FILE.mgb.names), else 0xXXXXXXXX. A bad
+//   Names come from the name files beside the packages (FILE.mgb.names; with --game, the page names
+//   of the game's packages), else 0xXXXXXXXX. A bad
 //   script line gives "FILE:LINE: what is wrong" and exit 2.
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +46,7 @@
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/editbox.h"
 #include "menu_engine/widgets/pageinstance.h"
+#include "menus/sorvomanager.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/host/png.h"
 #include "sdk/sc/sc.h"
@@ -86,7 +88,13 @@ std::string NameOf(sorvo::Id id) {
     return text;
 }
 
-std::string NameOf(const sorvo::NamedObject* object) { return object ? NameOf(object->GetId()) : "-"; }
+std::string NameOf(const sorvo::NamedObject* object) {
+    if (!object) return "-";
+    // With --game, pages not in the name files have the names the game's host learned.
+    const sorvo::Page* page = sorvo::cast<sorvo::Page>(object);
+    if (page && !g_names.count(object->GetId().GetValue())) return SorvoCorvane::SorvoManager::PageName(page);
+    return NameOf(object->GetId());
+}
 
 void PrintEvent(const sorvo::ActionCaller& caller, unsigned int event) {
     std::printf("event %s %u\n", NameOf(&caller).c_str(), event);

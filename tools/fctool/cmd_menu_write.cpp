@@ -1,10 +1,12 @@
-// fctool menu write: the project's demo menu packages, each with its name file.
+// fctool menu write: the project's demo menu packages and the game's, each with its name file; a
+// game package may leave one page out (a fixture of a package that lacks a page).
 #include <cstdio>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "tools/fctool/menu_command.h"
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_gallery_textures.h"
@@ -24,6 +26,23 @@ bool WritePackage(const std::string& name, const std::string& path) {
         return false;
     }
     return true;
+}
+
+// The game's package NAME to PATH and its name file, without the page when one is named; false
+// after a message.
+bool WriteGamePackage(const std::string& name, const std::string& path, const std::string& without) {
+    menuwriter::PackageWriter writer(name);
+    menuwriter::BuildGamePackage(name, writer);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!without.empty() && !writer.RemoveArea(without)) {
+        error = "no page \"" + without + "\" to leave out";
+    } else if (writer.Write(bytes, error) && WriteBytesFile(path, bytes, error)) {
+        const std::string names = writer.NameFile();
+        if (WriteBytesFile(path + ".names", std::vector<uint8_t>(names.begin(), names.end()), error)) return true;
+    }
+    std::fprintf(stderr, "fctool menu write: %s: %s\n", name.c_str(), error.c_str());
+    return false;
 }
 
 // The damaged packages, DIR/NAME.mgb each.
@@ -69,13 +88,21 @@ bool WriteFonts(const std::string& dir) {
     return written;
 }
 
+const char* const kGamePackages[] = {"Common", "Profile", "NewClient", "Credits", "InGame"};
+
 int RunWrite(int argc, char** argv) {
     const std::vector<std::string> packages = menuwriter::DemoPackageNames();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fctool menu write NAME OUT.mgb | fctool menu write corpus DIR | fctool menu write all DIR\n");
+    const std::string name = argc > 1 ? argv[1] : "";
+    bool game = false;
+    for (const char* package : kGamePackages) game = game || name == package;
+    const bool without = game && argc == 5 && std::string(argv[3]) == "--without";
+    if (argc != 3 && !without) {
+        std::fprintf(stderr,
+                     "usage: fctool menu write NAME OUT.mgb | fctool menu write GAMEPACKAGE OUT.mgb [--without PAGE] | "
+                     "fctool menu write corpus DIR | fctool menu write all DIR\n");
         return 2;
     }
-    const std::string name = argv[1];
+    if (game) return WriteGamePackage(name, argv[2], without ? argv[4] : "") ? 0 : 1;
     if (name == "all") {
         for (const std::string& package : packages)
             if (!WritePackage(package, std::string(argv[2]) + "/" + package + ".mgb")) return 1;
@@ -90,6 +117,7 @@ int RunWrite(int argc, char** argv) {
     if (!known) {
         std::fprintf(stderr, "fctool menu write: unknown package \"%s\"; the packages are:", name.c_str());
         for (const std::string& package : packages) std::fprintf(stderr, " %s", package.c_str());
+        for (const char* package : kGamePackages) std::fprintf(stderr, " %s", package);
         std::fprintf(stderr, " corpus\n");
         return 2;
     }
@@ -106,8 +134,10 @@ int RunWrite(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(write, "write",
-                    "NAME OUT.mgb | corpus DIR | all DIR   a demo menu package and its name file (OUT.mgb.names), "
-                    "the text package with its font (fonts/sans16.mft beside it); "
+                    "NAME OUT.mgb | GAMEPACKAGE OUT.mgb [--without PAGE] | corpus DIR | all DIR   a demo menu "
+                    "package and its name file (OUT.mgb.names), the text package with its font (fonts/sans16.mft "
+                    "beside it); a package of the game (Common, Profile, NewClient, Credits, InGame) as the demo "
+                    "disc has it, --without: with the page left out; "
                     "corpus: the damaged packages the reader refuses, one per fault; all: every package, the "
                     "textures and font they show, and the corpus in DIR/corpus",
                     RunWrite);

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: fctool pak create OUT.pak DIR [--scramble] [--align N] [--version M.m]\n"
     "       fctool pak list FILE.pak\n"
-    "       fctool pak cat FILE.pak NAME\n";
+    "       fctool pak cat FILE.pak NAME\n"
+    "       fctool pak extract FILE.pak DIR\n";
 
 int Usage() {
     std::fputs(kUsage, stderr);
@@ -129,12 +130,41 @@ int Cat(int argc, char** argv) {
     return ok ? 0 : 1;
 }
 
+// Every file of the archive into DIR under its name (lower case, as stored).
+int Extract(int argc, char** argv) {
+    if (argc != 4) return Usage();
+    const std::string name = LoadArchive("extract", argv[2]);
+    if (name.empty()) return 1;
+    const CPAKFile* pak = CPAKFileMgr::poGetPAKFile(name.c_str());
+    const int count = pak ? pak->iGetFileCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        std::string error;
+        const std::string file = pak->szGetFileName(i);
+        const unsigned char* bytes = pak->pGetFile(i);
+        // A name that climbs out of DIR is refused rather than written elsewhere.
+        if (file.empty() || file[0] == '/' || fs::path(file).lexically_normal().string().rfind("..", 0) == 0) {
+            std::fprintf(stderr, "fctool pak extract: %s: the name \"%s\" leads out of %s\n", argv[2], file.c_str(),
+                         argv[3]);
+            return 1;
+        }
+        HostAllocScope host;
+        if (!WriteBytesFile(std::string(argv[3]) + "/" + file,
+                            std::vector<uint8_t>(bytes, bytes + pak->uiGetFileSize(i)), error)) {
+            std::fprintf(stderr, "fctool pak extract: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::printf("%s: %d files\n", argv[3], count);
+    return 0;
+}
+
 int RunPak(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string sub = argv[1];
     if (sub == "create") return Create(argc, argv);
     if (sub == "list") return List(argc, argv);
     if (sub == "cat") return Cat(argc, argv);
+    if (sub == "extract") return Extract(argc, argv);
     return Usage();
 }
 
@@ -144,5 +174,6 @@ FCTOOL_COMMAND(pak, "pak",
                "create OUT.pak DIR [--scramble] [--align N] [--version M.m]\n"
                "                           pack a folder into an archive (version 1.0 at 4096 bytes unless told)\n"
                "  pak list FILE.pak        list an archive's files with their sizes\n"
-               "  pak cat FILE.pak NAME    write one file of an archive to stdout",
+               "  pak cat FILE.pak NAME    write one file of an archive to stdout\n"
+               "  pak extract FILE.pak DIR write every file of an archive into DIR",
                RunPak);

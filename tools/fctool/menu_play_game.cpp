@@ -51,11 +51,8 @@
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "tools/lib/menu/mgb_calendar.h"
-#include "tools/lib/menu/mgb_ingame.h"
 #include "tools/lib/menu/mgb_common.h"
-#include "tools/lib/menu/mgb_credits.h"
 #include "menu_engine/core/variant.h"
-#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
@@ -90,7 +87,11 @@ void LearnNames(const std::string& nameFile) {
     while (std::getline(in, line)) {
         char* end = nullptr;
         const unsigned long id = std::strtoul(line.c_str(), &end, 16);
-        if (end && *end == ' ') Names()[static_cast<unsigned int>(id)] = end + 1;
+        if (end && *end == ' ') {
+            Names()[static_cast<unsigned int>(id)] = end + 1;
+            // The host names the pages of its messages by them too.
+            SorvoManager::NamePageByHash(end + 1);
+        }
     }
 }
 
@@ -98,16 +99,10 @@ void LearnNames(const std::string& nameFile) {
 // their many small allocations cost nothing of the game's blocks.
 void LearnPackageNames(bool inGame) {
     HostAllocScope host;
-    using Build = void (*)(menuwriter::PackageWriter&);
-    const std::pair<const char*, Build> frontEnd[] = {{"Common", menuwriter::BuildCommon},
-                                                      {"Profile", menuwriter::BuildProfile},
-                                                      {"NewClient", menuwriter::BuildNewClient},
-                                                      {"Credits", menuwriter::BuildCredits},
-                                                      {"InGame", menuwriter::BuildInGame}};
-    for (const auto& package : frontEnd) {
-        if (!inGame && std::strcmp(package.first, "InGame") == 0) continue;
-        menuwriter::PackageWriter writer(package.first);
-        package.second(writer);
+    for (const char* package : {"Common", "Profile", "NewClient", "Credits", "InGame"}) {
+        if (!inGame && std::strcmp(package, "InGame") == 0) continue;
+        menuwriter::PackageWriter writer(package);
+        menuwriter::BuildGamePackage(package, writer);
         LearnNames(writer.NameFile());
     }
 }
@@ -293,7 +288,10 @@ bool GameHost::Bake(const std::string& colour, const std::string& alpha, std::st
 GameHost::~GameHost() {
     SetA(false, false, false);
     if (!m_host) return;
-    if (m_engine) m_engine->GetPageStack().SetPushPopHook(nullptr);
+    if (m_engine) {
+        m_engine->GetPageStack().SetPushPopHook(nullptr);
+        m_engine->GetPageStack().SetMissingPageHook(nullptr);
+    }
     delete m_host->m_poPackageLoader;
     m_host->m_poPackageLoader = nullptr;
     m_host->m_poEngine = nullptr;  // the tool's engine goes with the tool
@@ -309,6 +307,7 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     m_host->m_poPackageLoader = new SorvoCorvane::SorvoPackageLoader(&engine, kBase);
     SorvoManager::CreateSingleton(m_host);
     engine.GetPageStack().SetPushPopHook(PrintPushPop);
+    engine.GetPageStack().SetMissingPageHook(SorvoManager::OnMissingPage);
     LearnPackageNames(inGame);
     std::vector<const char*> packages(std::begin(kFrontEnd), std::end(kFrontEnd));
     if (inGame) packages = {"InGame.mgb"};

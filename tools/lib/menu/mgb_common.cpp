@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "tools/lib/menu/mgb_calendar.h"
+#include "tools/lib/menu/mgb_credits.h"
+#include "tools/lib/menu/mgb_ingame.h"
+#include "tools/lib/menu/mgb_profile.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -240,6 +243,23 @@ void BuildCommon(PackageWriter& w) {
     w.SetGenericTable("Common");
     for (const char* name : {"STARTPAGE", "P_KEYPAD", "P_KEYBOARD"})
         w.AddGenericObject(name, {{self, w.Id(name)}, "Page"});
+}
+
+bool BuildGamePackage(const std::string& name, PackageWriter& writer) {
+    const struct {
+        const char* name;
+        void (*build)(PackageWriter&);
+    } packages[] = {{"Common", BuildCommon},
+                    {"Profile", BuildProfile},
+                    {"NewClient", BuildNewClient},
+                    {"Credits", BuildCredits},
+                    {"InGame", BuildInGame}};
+    for (const auto& package : packages)
+        if (name == package.name) {
+            package.build(writer);
+            return true;
+        }
+    return false;
 }
 
 }  // namespace menuwriter

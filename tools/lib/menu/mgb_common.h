@@ -20,6 +20,9 @@ struct Area;
 struct Element;
 
 void BuildCommon(PackageWriter& writer);
+// The game's menu package of the name, as the demo disc holds it: "Common", "Profile",
+// "NewClient", "Credits" or "InGame"; false for another name.
+bool BuildGamePackage(const std::string& name, PackageWriter& writer);
 
 // A text centred both ways in its box, in the font family "title" of the package file `file` ("":
 // the writer's own).

@@ -318,7 +318,7 @@ Element& AddMenuButton(Pkg& p, Area& page, const std::string& name, const std::s
 // WORKOUT_MENU: the player's name; "BWorkout" (to the workout's length) or, while a physical
 // challenge is due, "BPhysical" (the challenge at once), with "BExtraWorkout" (to the length too)
 // enabled only when none is; "BProgress" leaving it for the progress and calendar pages;
-// "BOptions"; "BBack" to the page below.
+// "BOptions"; "BBack" to the start page.
 void AddWorkoutMenu(Pkg& p) {
     const std::string name = "WORKOUT_MENU";
     Area& page = AddPage(p, name);
@@ -347,7 +347,11 @@ void AddWorkoutMenu(Pkg& p) {
     PopOnClick(p, progress);
     PushOnClick(p, progress, "P_PROGRESS");
     OpenNewClientPage(p, AddMenuButton(p, page, "BOptions", "Options", 370, kOptionOptions), "P_OPTIONS");
-    PopOnClick(p, AddMenuButton(p, page, "BBack", "Back", 424, kOptionBack));
+    // Back to the choice of player, whatever lies below: the start page comes back on top (the
+    // pages above it popped) or, after a workout, replaces the menu.
+    Element& back = AddMenuButton(p, page, "BBack", "Back", 424, kOptionBack);
+    PopOnClick(p, back);
+    PushOnClick(p, back, "STARTPAGE", "Common");
     page.defaultElements = {{255, p.Id("BWorkout")}};
 }
 

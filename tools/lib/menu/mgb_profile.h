@@ -17,7 +17,7 @@
 // "BPhysical" starting the physical challenge while one is due; "BExtraWorkout" to the length,
 // enabled while no challenge is due; "BProgress" leaving it for the progress and calendar pages
 // of mgb_calendar.h, written here too; "BOptions" to the options of "NewClient"; "BBack" to the
-// page below; each button sets the main-menu option first, 1 for the workout and the challenge).
+// start page of "Common"; each button sets the main-menu option first, 1 for the workout and the challenge).
 //
 // "NewClient": "P_NAME" (the keyboard, sixty-three characters at most; "OK" names the profile),
 // the notices "P_NAME_EMPTY" and "P_NAME_TAKEN", "P_PASSWORD_CHOICE" ("BCreatePassword" to the

@@ -212,6 +212,20 @@ Area& PackageWriter::AddArea(const std::string& name, const std::string& kind) {
     return m_areas.back();
 }
 
+bool PackageWriter::RemoveArea(const std::string& name) {
+    const uint32_t id = Id(name);
+    const auto area = std::find_if(m_areas.begin(), m_areas.end(), [&](const Area& a) { return a.caller.data.id == id; });
+    if (area == m_areas.end()) return false;
+    m_areas.erase(area);
+    const uint32_t self = m_package.id;
+    m_generic.erase(std::remove_if(m_generic.begin(), m_generic.end(),
+                                   [&](const GenericObject& g) {
+                                       return g.link.ids.size() == 2 && g.link.ids[0] == self && g.link.ids[1] == id;
+                                   }),
+                    m_generic.end());
+    return true;
+}
+
 Element& PackageWriter::AddElement(Area& area, const std::string& name, const std::string& widget) {
     area.elements.emplace_back();
     Element& element = area.elements.back();

@@ -289,6 +289,9 @@ public:
     Element& AddElement(Area& area, const std::string& name, const std::string& widget);
     // An action of a registered class, appended to the executer.
     Action& AddAction(Executer& executer, const std::string& name, const std::string& className);
+    // Leaves the area of the name out of the package, with the generic objects of this package
+    // that name it; the links to it stay as they are. False when the package has no such area.
+    bool RemoveArea(const std::string& name);
 
     // Raw layer for damaged fixtures.
     void OverrideCensus(int index, int32_t count) { m_censusOverride[index] = count; }
