@@ -20,19 +20,6 @@ PageStack::PageStack(bool bRestartTime, bool bNotify) : m_bNotify(bNotify), m_bR
 
 void PageStack::Push(Page* poPage, bool bTopLevel, signed char cPriority) {
     if (!poPage) return;
-    const auto onStack = [this, poPage] {
-        return std::any_of(m_oPages.begin(), m_oPages.end(), [poPage](const ManagedPage& e) { return e.poPage == poPage; });
-    };
-    if (onStack()) {
-        // Back to the page: the entries above it are popped one by one (a pop the hook takes
-        // over, or one that leaves the stack as it was, ends the walk).
-        while (onStack() && m_oPages.back().poPage != poPage) {
-            const int iBefore = GetNbPages();
-            Pop(false, 127, false);
-            if (GetNbPages() >= iBefore) break;
-        }
-        return;
-    }
     if (m_pfPushPopHook && m_pfPushPopHook(poPage, true, 0) != 0) return;
 
     const bool bEmpty = m_oPages.empty();

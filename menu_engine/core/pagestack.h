@@ -57,8 +57,7 @@ public:
     PageStack& operator=(const PageStack&) = delete;
 
     // Pushes a non-null page above every entry of lower or equal priority; top-level when asked
-    // or when the stack is empty. A page already on the stack is never there twice: the entries
-    // above it are popped instead, so that it is on top again.
+    // or when the stack is empty.
     void Push(Page* poPage, bool bTopLevel, signed char cPriority);
     // Pops the topmost entry whose priority is at or below the given one; with bGroup, goes on
     // until a top-level entry has gone. A silent pop tells no page and runs no keyframe actions.

@@ -1,5 +1,5 @@
 // The page stack's pushes and pops: where entries go, which pages are told what, the first visible
-// index, the host's hook and the restart of time; a page pushed again brings it back on top.
+// index, the host's hook and the restart of time.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -85,13 +85,6 @@ TEST(MenuPageStack, PushesGoAboveLowerOrEqualPrioritiesAndTellTheVisiblePages) {
          2},
         {"beneath a lone page: hidden under it", {Push("F", false, 5)}, Push("B"), {}, "B0 F*5", 1},
         {"without the notify flag nobody is told", {Push("A"), Push("B")}, Push("C", true), {}, "A*0 B0 C*0", 2, false},
-        {"a page already on the stack: the pages above it are popped, it is shown again, never twice",
-         {Push("A"), Push("B", true), Push("C", true)},
-         Push("A", true),
-         {"C.Exit", "B.Enter", "B.Exit", "A.Enter"},
-         "A*0",
-         0},
-        {"the page on top pushed again: nothing changes", {Push("A"), Push("B")}, Push("B"), {}, "A*0 B0", 0},
         {"with restart-time the new page starts its time and plays, visible or not",
          {Push("F", true, 5)},
          Push("B"),

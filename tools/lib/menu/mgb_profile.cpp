@@ -305,6 +305,8 @@ void AddOptionsPage(Pkg& p) {
 // The main-menu option each button of the workout menu sets before it leads on: 1 starts the
 // workout or the physical challenge (the evolution pages then take the challenge's new record
 // and its result page counts it), the others never do.
+// More than any road from the start page to the workout menu leaves on the stack.
+constexpr int kPagesBelowTheMenu = 16;
 constexpr int32_t kOptionBack = 0, kOptionWorkout = 1, kOptionExtraWorkout = 2, kOptionProgress = 3, kOptionOptions = 4,
                   kOptionOutdoor = 5, kOptionSpecialChallenge = 6;
 
@@ -347,10 +349,10 @@ void AddWorkoutMenu(Pkg& p) {
     PopOnClick(p, progress);
     PushOnClick(p, progress, "P_PROGRESS");
     OpenNewClientPage(p, AddMenuButton(p, page, "BOptions", "Options", 370, kOptionOptions), "P_OPTIONS");
-    // Back to the choice of player, whatever lies below: the start page comes back on top (the
-    // pages above it popped) or, after a workout, replaces the menu.
+    // Back to the choice of player, whatever led here: every page goes (more pops than any road
+    // to the menu leaves pages; a pop on an empty stack does nothing), then the start page.
     Element& back = AddMenuButton(p, page, "BBack", "Back", 424, kOptionBack);
-    PopOnClick(p, back);
+    PopOnClick(p, back, kPagesBelowTheMenu);
     PushOnClick(p, back, "STARTPAGE", "Common");
     page.defaultElements = {{255, p.Id("BWorkout")}};
 }
