@@ -237,6 +237,7 @@ TEST(AnimDataStartUp, InitCreatesTheServicesAndShutdownFreesThem) {
 // a morph target, a node group, a limit, motion sources and two materials.
 Kinema::Actor* BuildSmallActor() {
     using namespace Kinema;
+    using Kinema::Node;  // not the scene graph's
     Actor* actor = new Actor("Unnamed actor");
     actor->SetName("coach");
     actor->SetMultiplicationOrder(Actor::SCALE_ROTATION_TRANSLATION);

@@ -11,6 +11,8 @@
 
 #include "tests/support/test_support.h"
 
+namespace animfile_tool_test {
+
 namespace {
 
 const std::string kFctool = FC_FCTOOL;
@@ -251,3 +253,5 @@ TEST(AnimFileTool, EveryAnimationFileOfTheDemoDiscLoadsComplete) {
 }
 
 }  // namespace
+
+}  // namespace animfile_tool_test

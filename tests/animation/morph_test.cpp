@@ -37,6 +37,8 @@
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/coach_morphs.h"
 
+namespace morph_test {
+
 namespace {
 
 using Kinema::Actor;
@@ -548,3 +550,5 @@ TEST_F(MorphFaceTest, InitFromPoseTellsMismatchedMeshes) {
 }
 
 }  // namespace
+
+}  // namespace morph_test

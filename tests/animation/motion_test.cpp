@@ -24,6 +24,8 @@
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/coach_motions.h"
 
+namespace motion_test {
+
 namespace {
 
 using Kinema::Actor;
@@ -576,3 +578,5 @@ TEST_F(MotionTest, EventsWaitUntilTheWeightReachesTheThreshold) {
 }
 
 }  // namespace
+
+}  // namespace motion_test

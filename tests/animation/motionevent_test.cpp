@@ -20,6 +20,8 @@
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach_motions.h"
 
+namespace motionevent_test {
+
 namespace {
 
 using Kinema::MotionEventManager;
@@ -288,3 +290,5 @@ TEST_F(MotionEventTest, TheDefaultHandlerLoadsSkeletalMotionFilesByName) {
 }
 
 }  // namespace
+
+}  // namespace motionevent_test

@@ -17,6 +17,8 @@
 #include "animation/library/skeletalmotion.h"
 #include "tests/support/kinema_fixture.h"
 
+namespace reposition_test {
+
 namespace {
 
 using Kinema::Actor;
@@ -176,3 +178,5 @@ TEST_F(RepositionTest, NoRepositioningNodeOrNoLinkLeavesTheInstanceAlone) {
 }
 
 }  // namespace
+
+}  // namespace reposition_test

@@ -27,6 +27,8 @@
 #include "tests/support/kinema_fixture.h"
 #include "tools/lib/anim/coach.h"
 
+namespace skinning_test {
+
 namespace {
 
 using Kinema::Actor;
@@ -548,3 +550,5 @@ TEST_F(SkinningTest, ThePosedCoachMatchesAnEigenReference) {
 }
 
 }  // namespace
+
+}  // namespace skinning_test

@@ -25,6 +25,8 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/anim/coach.h"
 
+namespace worldspace_test {
+
 namespace {
 
 using Kinema::Actor;
@@ -369,3 +371,5 @@ TEST(LookTool, LimitsHoldTheHeadAndBadOptionsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace worldspace_test

@@ -18,6 +18,8 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/anim/animfile_mutations.h"
 
+namespace xsm_test {
+
 namespace {
 
 using animfile::MotionInfoRecord;
@@ -361,3 +363,5 @@ TEST_F(XsmTest, EveryMutationOfASmallMotionEndsAsExpectedInsideItsImage) {
 }
 
 }  // namespace
+
+}  // namespace xsm_test

@@ -25,6 +25,8 @@
 #include "tests/support/camera_rig.h"
 #include "workout/loadsave.h"
 
+namespace handlers_test {
+
 namespace {
 
 const float kLevels[SND_LINE_COUNT] = {0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f};
@@ -410,3 +412,5 @@ TEST_F(Handlers, ADisconnectionDuringADiscErrorDuringTheHomeMenuLeavesNothingHal
 }
 
 }  // namespace
+
+}  // namespace handlers_test

@@ -13,6 +13,8 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/wav_reader.h"
 
+namespace intro_program_test {
+
 namespace {
 
 struct Shot {
@@ -131,3 +133,5 @@ TEST_F(IntroProgram, ADiscFaultDuringAMovieShowsTheMessageAndTheMovieGoesOnWhere
 }
 
 }  // namespace
+
+}  // namespace intro_program_test

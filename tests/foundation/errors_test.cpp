@@ -5,6 +5,8 @@
 #include "foundation/error.h"
 #include "sdk/os/os.h"
 
+namespace errors_test {
+
 namespace {
 
 std::string s_received;
@@ -116,3 +118,5 @@ TEST(ApplicationContext, NextReturnsTheCurrentNumberThenCountsOn) {
 }
 
 }  // namespace
+
+}  // namespace errors_test

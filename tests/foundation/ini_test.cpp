@@ -14,6 +14,8 @@
 #include "foundation/memblock.h"
 #include "tests/support/game_disc.h"
 
+namespace ini_test {
+
 namespace {
 
 class IniFile : public ::testing::Test {
@@ -377,3 +379,5 @@ TEST(FctoolIni, ListsEveryKeyAndReadsOneValue) {
 }
 
 }  // namespace
+
+}  // namespace ini_test

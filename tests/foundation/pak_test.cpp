@@ -20,6 +20,8 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
 
+namespace pak_test {
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
@@ -542,3 +544,5 @@ TEST_F(Archives, TheDemoDiscPacksEachArchiveForEveryLanguage) {
 }
 
 }  // namespace
+
+}  // namespace pak_test

@@ -88,7 +88,7 @@ TEST(MenuButtonsTool, TheButtonsShowTheLookOfTheirState) {
         const CommandResult played = RunCommand(Tool("play --disc " + disc.Path() + " --load road.mgb --push P_MAIN --script " +
                                                      (disc / "look.script") + " --png " + png));
         ASSERT_EQ(played.status, 0) << played.err;
-        const Picture picture = Read(png);
+        const PngImage picture = Read(png);
         ASSERT_EQ(picture.width, 640);
         EXPECT_EQ(Channels(picture.rgba, picture.width, 250, 130), row.next);
         EXPECT_EQ(Channels(picture.rgba, picture.width, 250, 210), row.other);
@@ -106,13 +106,13 @@ TEST(MenuButtonsTool, TheTimelinePagePlaysToItsLastKeyframe) {
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_TRUE(InOrder(LinesOf(played.out), {"event P_TIMELINE 11", "event P_TIMELINE 15"})) << played.out;
     // K0's box (red, x 60..140) at the start; K20's (blue, x 460..540) at the end.
-    const Picture start = Read(disc / "start.png");
-    const Picture end = Read(png);
+    const PngImage start = Read(disc / "start.png");
+    const PngImage end = Read(png);
     EXPECT_EQ(Channels(start.rgba, start.width, 100, 240), "100");
     EXPECT_EQ(Channels(start.rgba, start.width, 500, 240), "000");
     // Frame 10 jumps to 15: at 1050 ms the box is where 1500 ms puts it (left edge 287, CircleDecel
     // at one half), not where 1050 does (260).
-    const Picture jumped = Read(disc / "jumped.png");
+    const PngImage jumped = Read(disc / "jumped.png");
     EXPECT_EQ(Channels(jumped.rgba, jumped.width, 275, 240), "000");
     EXPECT_EQ(Channels(jumped.rgba, jumped.width, 355, 240), "010");
     EXPECT_EQ(Channels(end.rgba, end.width, 100, 240), "000");

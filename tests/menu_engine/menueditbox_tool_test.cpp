@@ -37,7 +37,7 @@ TEST_F(MenuEditBoxTool, TypingShowsTheTextWithTheCursorAfterIt) {
     const std::vector<std::string> lines = LinesOf(played.out);
     EXPECT_TRUE(Has(lines, "  text \"A\" insert 1")) << played.out;
     EXPECT_TRUE(Has(lines, "event EDIT 15")) << played.out;
-    const Picture picture = Read(png);
+    const PngImage picture = Read(png);
     ASSERT_EQ(picture.width, 640);
     EXPECT_GT(picture.CountWhite(248, 257, 150, 165), 8) << "the A";
     EXPECT_GT(picture.CountWhite(258, 261, 150, 166), 24) << "the cursor right after it";
@@ -56,7 +56,7 @@ TEST_F(MenuEditBoxTool, TheNameStopsAtItsLimitAndThePasswordShowsStars) {
     EXPECT_TRUE(Has(lines, "event EDIT 13")) << "leaving the box confirms it\n" << played.out;
     EXPECT_TRUE(Has(lines, "selection 0: PASS")) << played.out;
     EXPECT_TRUE(Has(lines, "  text \"**\" insert 2")) << "the mask, never the typed text\n" << played.out;
-    const Picture picture = Read(png);
+    const PngImage picture = Read(png);
     EXPECT_GT(picture.CountWhite(248, 300, 228, 245), 4) << "two stars";
     EXPECT_EQ(picture.CountWhite(262, 300, 246, 250), 0) << "the blinking cursor hidden at 600 ms";
 }

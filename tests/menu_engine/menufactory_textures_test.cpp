@@ -14,6 +14,8 @@
 #include "menu_engine/document/package.h"
 #include "tests/support/menu_heap.h"
 
+namespace menufactory_textures_test {
+
 namespace {
 
 using namespace sorvo;
@@ -246,3 +248,5 @@ TEST(MenuBoundingBox, GetRectIsTheAxisAlignedRectangleAroundTheCorners) {
 }
 
 }  // namespace
+
+}  // namespace menufactory_textures_test

@@ -14,9 +14,16 @@
 #include "tests/support/sha256.h"
 #include "tools/lib/menu/mgb_writer.h"
 
+namespace menufiles_writer_test {
+
 namespace {
 
 using namespace menuwriter;
+// The writer's, not the engine's of the same names.
+using menuwriter::Area;
+using menuwriter::Element;
+using menuwriter::State;
+using menuwriter::UserData;
 
 std::vector<uint8_t> Written(PackageWriter& writer) {
     std::vector<uint8_t> out;
@@ -497,3 +504,5 @@ TEST(MenuFilesWriter, TwoRunsWriteTheSameBytesAndSlotsFollowFirstUse) {
 }
 
 }  // namespace
+
+}  // namespace menufiles_writer_test

@@ -10,6 +10,8 @@
 
 #include "tests/support/menu_focus.h"
 
+namespace menufocus_life_test {
+
 namespace {
 
 using menutest::FocusWorld;
@@ -216,3 +218,5 @@ TEST(MenuFocusLife, DisablingUnhoversAndEnablingReplaysThePointers) {
 }
 
 }  // namespace
+
+}  // namespace menufocus_life_test

@@ -14,6 +14,8 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/mft_writer.h"
 
+namespace menufont_look_test {
+
 namespace {
 
 using namespace sorvo;
@@ -114,3 +116,5 @@ TEST(MenuFontLook, ADrawnStringMatchesFreeTypesRenderingOfIt) {
 }
 
 }  // namespace
+
+}  // namespace menufont_look_test

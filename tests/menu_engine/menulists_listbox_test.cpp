@@ -21,6 +21,8 @@
 #include "menu_engine/widgets/text.h"
 #include "tests/support/menu_fonts.h"
 
+namespace menulists_listbox_test {
+
 namespace {
 
 using namespace sorvo;
@@ -419,3 +421,5 @@ TEST(MenuListsListBox, DestroyingEitherSideDetachesIt) {
 }
 
 }  // namespace
+
+}  // namespace menulists_listbox_test

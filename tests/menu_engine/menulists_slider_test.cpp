@@ -21,6 +21,8 @@
 #include "menu_engine/widgets/slider.h"
 #include "tests/support/menu_focus.h"
 
+namespace menulists_slider_test {
+
 namespace {
 
 using menutest::FocusWorld;
@@ -370,3 +372,5 @@ TEST(MenuListsSlider, AListScrolledByKeysMovesItsSliderWithoutEvent15) {
 }
 
 }  // namespace
+
+}  // namespace menulists_slider_test

@@ -9,6 +9,8 @@
 #include "menu_engine/widgets/pageinstance.h"
 #include "tests/support/menu_focus.h"
 
+namespace menunesting_maps_test {
+
 namespace {
 
 using menutest::FocusWorld;
@@ -198,3 +200,5 @@ TEST(MenuNestingInstances, TheDefaultFocusPropertyIsKeyedByControllerAndDirectio
 }
 
 }  // namespace
+
+}  // namespace menunesting_maps_test

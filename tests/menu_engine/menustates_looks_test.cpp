@@ -7,6 +7,8 @@
 #include "menu_engine/states/state.h"
 #include "tests/support/menu_states.h"
 
+namespace menustates_looks_test {
+
 namespace {
 
 using namespace sorvo;
@@ -194,3 +196,5 @@ TEST_F(LookStates, CopiesTakeEveryField) {
 }
 
 }  // namespace
+
+}  // namespace menustates_looks_test

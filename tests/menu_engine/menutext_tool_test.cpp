@@ -10,6 +10,8 @@
 #include "sdk/host/png.h"
 #include "tests/support/test_support.h"
 
+namespace menutext_tool_test {
+
 namespace {
 
 std::string Tool(const std::string& arguments) { return std::string(FC_FCTOOL) + " menu " + arguments; }
@@ -104,3 +106,5 @@ TEST(MenuTextTool, WritingTheTextPackageAlonePutsItsFontBesideIt) {
 }
 
 }  // namespace
+
+}  // namespace menutext_tool_test

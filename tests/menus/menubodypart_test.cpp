@@ -36,6 +36,8 @@
 #include "workout/dates.h"
 #include "workout/profile.h"
 
+namespace menubodypart_test {
+
 namespace {
 
 using H = SorvoCorvane::KelvrinActionHelper;
@@ -533,3 +535,5 @@ TEST_F(BodyPart, EnablingStartsFromTheFrontAndDisablingForgetsTheHit) {
 }
 
 }  // namespace
+
+}  // namespace menubodypart_test

@@ -17,7 +17,7 @@ namespace {
 // The frame "Target" of the body-part pages, in menu pixels (right and bottom excluded).
 constexpr int kFrameLeft = 300, kFrameRight = 580, kFrameTop = 40, kFrameBottom = 410;
 
-int DifferingPixelsInFrame(const menutool::Picture& a, const menutool::Picture& b) {
+int DifferingPixelsInFrame(const menutool::PngImage& a, const menutool::PngImage& b) {
     int count = 0;
     for (int y = kFrameTop; y < kFrameBottom; ++y)
         for (int x = kFrameLeft; x < kFrameRight; ++x) {
@@ -74,9 +74,9 @@ TEST(BodyPartPlay, NothingOfThePagesBeforeShowsThroughTheFrame) {
     ASSERT_EQ(play.status, 0) << play.err;
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].what);
-        const menutool::Picture onTheRoad = menutool::Read(dir / ("road" + std::to_string(i) + ".png"));
-        const menutool::Picture byItself = menutool::Read(dir / ("alone" + std::to_string(i) + ".png"));
-        for (const menutool::Picture* picture : {&onTheRoad, &byItself}) {
+        const menutool::PngImage onTheRoad = menutool::Read(dir / ("road" + std::to_string(i) + ".png"));
+        const menutool::PngImage byItself = menutool::Read(dir / ("alone" + std::to_string(i) + ".png"));
+        for (const menutool::PngImage* picture : {&onTheRoad, &byItself}) {
             ASSERT_EQ(picture->width, 640);
             ASSERT_EQ(picture->height, 480);
         }

@@ -39,6 +39,8 @@
 #include "workout/profile.h"
 #include "workout/script.h"
 
+namespace menubodyscan_test {
+
 namespace {
 
 using SorvoCorvane::ActionMenuGenericPresentation;
@@ -581,3 +583,5 @@ TEST_F(BodyScan, ACameraGoneMidScanLeavesTheBackButtonShown) {
 }
 
 }  // namespace
+
+}  // namespace menubodyscan_test

@@ -13,7 +13,7 @@ namespace {
 const std::string kCommon = "data/menus/common/Common.mgb";
 
 // The colour of a pixel as 0xRRGGBB.
-unsigned int Rgb(const menutool::Picture& p, int x, int y) {
+unsigned int Rgb(const menutool::PngImage& p, int x, int y) {
     const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * p.width + x) * 4];
     return (static_cast<unsigned int>(c[0]) << 16) | (static_cast<unsigned int>(c[1]) << 8) | c[2];
 }
@@ -23,8 +23,8 @@ TEST(HostBake, TheStartPageShowsItsTitleAndButtonOverTheBackground) {
     const CommandResult result = RunCommand(menutool::Tool("bake --disc " + DemoDiscPath() + " " + kCommon +
                                                            " STARTPAGE " + out / "c.png " + out / "a.png"));
     ASSERT_EQ(result.status, 0) << result.err;
-    const menutool::Picture colour = menutool::Read(out / "c.png");
-    const menutool::Picture alpha = menutool::Read(out / "a.png");
+    const menutool::PngImage colour = menutool::Read(out / "c.png");
+    const menutool::PngImage alpha = menutool::Read(out / "a.png");
     ASSERT_EQ(colour.width, 640);
     ASSERT_EQ(colour.height, 480);
     ASSERT_EQ(alpha.width, 640);

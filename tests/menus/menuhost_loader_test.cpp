@@ -18,6 +18,8 @@
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
 
+namespace menuhost_loader_test {
+
 namespace {
 
 using SorvoCorvane::SorvoManager;
@@ -147,3 +149,5 @@ TEST_F(Loader, ARequestQueuedDuringThePassRunsInTheNextOne) {
 }
 
 }  // namespace
+
+}  // namespace menuhost_loader_test

@@ -12,6 +12,8 @@
 #include "render/display/displaycontext.h"
 #include "tests/render/render_support.h"
 
+namespace menuhost_noengine_test {
+
 namespace {
 
 using SorvoCorvane::SorvoManager;
@@ -64,3 +66,5 @@ TEST_F(HostWithoutEngine, StaysWithoutOneAndEveryEntryPointDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace menuhost_noengine_test

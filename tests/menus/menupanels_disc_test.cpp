@@ -23,6 +23,8 @@
 #include "tools/lib/tool_display.h"
 #include "vision/visionhooks.h"
 
+namespace menupanels_disc_test {
+
 namespace {
 
 using SorvoCorvane::SorvoManager;
@@ -114,3 +116,5 @@ TEST(PanelsOnDisc, ThePanelAtRestCoversThePagesColumnsAndEveryRow) {
 }
 
 }  // namespace
+
+}  // namespace menupanels_disc_test

@@ -99,7 +99,7 @@ TEST(PlayerDataPlay, TheBakedPageShowsEachRowsLabelAndItem) {
     TempDir dir;
     const CommandResult result = Play("push P_PLAYER_DATA\nbake " + dir / "c.png\n", ImperialProfile(dir));
     ASSERT_EQ(result.status, 0) << result.err;
-    const menutool::Picture picture = menutool::Read(dir / "c.png");
+    const menutool::PngImage picture = menutool::Read(dir / "c.png");
     ASSERT_EQ(picture.width, 640);
     for (int row = 0; row < 6; ++row) {
         const int top = 24 + 58 * row;

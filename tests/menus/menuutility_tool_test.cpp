@@ -76,9 +76,9 @@ TEST(GamePlay, BakeShowsTheTypedDigitsInTheField) {
     const CommandResult result = Play("push P_KEYPAD\nbake " + out / "empty.png" + "\nclick Key4\nclick Key2\nbake " +
                                       out / "c.png " + out / "a.png\n");
     ASSERT_EQ(result.status, 0) << result.err;
-    const menutool::Picture empty = menutool::Read(out / "empty.png");
-    const menutool::Picture colour = menutool::Read(out / "c.png");
-    const menutool::Picture alpha = menutool::Read(out / "a.png");
+    const menutool::PngImage empty = menutool::Read(out / "empty.png");
+    const menutool::PngImage colour = menutool::Read(out / "c.png");
+    const menutool::PngImage alpha = menutool::Read(out / "a.png");
     ASSERT_EQ(colour.width, 640);
     ASSERT_EQ(alpha.height, 480);
     // The field spans columns 120 to 520 and rows 60 to 110; the digits are white inside it.

@@ -33,6 +33,8 @@
 #include "tools/lib/menu_engine_host.h"
 #include "workout/profile.h"
 
+namespace charts_test {
+
 namespace {
 
 using namespace SorvoCorvane;
@@ -631,3 +633,5 @@ TEST_F(Charts, ManyReadingsAreDrawnInBatchesTheDisplayContextHolds) {
 }
 
 }  // namespace
+
+}  // namespace charts_test

@@ -21,6 +21,8 @@
 #include "workout/dates.h"
 #include "workout/profile.h"
 
+namespace credits_test {
+
 namespace {
 
 using namespace SorvoCorvane;
@@ -171,3 +173,5 @@ TEST_F(Credits, SpecialChallengeIsStoredAndAMissingOneIsNone) {
 }
 
 }  // namespace
+
+}  // namespace credits_test

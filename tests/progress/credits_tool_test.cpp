@@ -41,7 +41,7 @@ TEST(CreditsPlay, ASavedOutsideActivityCountsAsAWorkoutButNotInTheSums) {
     EXPECT_NE(saved.out.find("history: 2 records in use, 2 ever"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find("  [1] 2026-12-15"), std::string::npos) << saved.out;
     EXPECT_NE(saved.out.find("length 60 min outside activity type 10 "), std::string::npos) << saved.out;
-    const menutool::Picture shot = menutool::Read(dir / "outdoor.png");
+    const menutool::PngImage shot = menutool::Read(dir / "outdoor.png");
     ASSERT_EQ(shot.width, 640);
     EXPECT_GT(shot.CountWhite(240, 480, 120, 163), 20) << "the activity";
     EXPECT_GT(shot.CountWhite(240, 480, 200, 243), 5) << "the length";
@@ -56,7 +56,7 @@ TEST(CreditsPlay, EachSpecialChallengeIsOnItsPage) {
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
                                   {"push P_SPECIAL_CHALLENGE", "pop P_SPECIAL_CHALLENGE", "push WORKOUT_MENU"}))
         << result.out;
-    const menutool::Picture shot = menutool::Read(dir / "challenge.png");
+    const menutool::PngImage shot = menutool::Read(dir / "challenge.png");
     for (int i = 0; i < 5; ++i) EXPECT_GT(shot.CountWhite(220, 420, 64 + 60 * i, 111 + 60 * i), 20) << i;
 }
 

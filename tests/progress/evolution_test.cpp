@@ -22,6 +22,8 @@
 #include "workout/game.h"
 #include "workout/profile.h"
 
+namespace evolution_test {
+
 namespace {
 
 using namespace SorvoCorvane;
@@ -514,3 +516,5 @@ TEST_F(ChallengePages, EachChallengeIsCountedAndSavedOnLeavingItsResultsSoANewPl
 }
 
 }  // namespace
+
+}  // namespace evolution_test

@@ -20,6 +20,8 @@
 #include "workout/profile.h"
 #include "workout/workoutcheck.h"
 
+namespace results_test {
+
 namespace {
 
 using namespace SorvoCorvane;
@@ -175,3 +177,5 @@ TEST_F(ResultsOnAPage, EachActionWritesItsValueAndMissingParametersTakeTheirDefa
 }
 
 }  // namespace
+
+}  // namespace results_test

@@ -17,6 +17,8 @@
 #include "tools/lib/menu_engine_host.h"
 #include "workout/profile.h"
 
+namespace statistics_test {
+
 namespace {
 
 using namespace SorvoCorvane;
@@ -239,3 +241,5 @@ TEST_F(StatisticsPage, WithoutTheCommonTableTheKindIsEmpty) {
 }
 
 }  // namespace
+
+}  // namespace statistics_test

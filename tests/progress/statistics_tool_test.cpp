@@ -9,6 +9,8 @@
 #include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
+namespace statistics_tool_test {
+
 namespace {
 
 const char* const kFields[6] = {"Total_WO_completed", "Total_calories_burned", "Average_Calories",
@@ -41,7 +43,7 @@ TEST(StatisticsPlay, TheHistoryOfAProfileImageIsSummedUpOnTheStatisticsPage) {
                                    "text Global_Avg_Performance: 62 %"}))
         << result.out;
     // The values are drawn in white at the right of their rows.
-    const menutool::Picture shot = menutool::Read(dir / "statistics.png");
+    const menutool::PngImage shot = menutool::Read(dir / "statistics.png");
     ASSERT_EQ(shot.width, 640);
     for (int row = 0; row < 6; ++row) EXPECT_GT(shot.CountWhite(380, 600, 72 + 44 * row, 116 + 44 * row - 1), 10) << row;
 }
@@ -74,3 +76,5 @@ TEST(StatisticsPlay, WrongWorkoutsAreRefusedWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace statistics_tool_test

@@ -12,6 +12,8 @@
 #include "tests/support/game_disc.h"
 #include "render/camera/debugcam.h"
 
+namespace debugcam_test {
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -178,3 +180,5 @@ TEST_F(DebugCamera, RadialCameraOrbitsTheTargetWithSmoothedValues) {
 }
 
 }  // namespace
+
+}  // namespace debugcam_test

@@ -11,6 +11,8 @@
 #include "tests/render/render_support.h"
 #include "tools/lib/texture_writer.h"
 
+namespace particle_test {
+
 namespace {
 
 using particletest::ParticleTest;
@@ -498,3 +500,5 @@ TEST_F(ParticleDiscTest, AWrongSizedTableIsRefusedWithAMessageAMissingOneSilentl
 }
 
 }  // namespace
+
+}  // namespace particle_test

@@ -19,7 +19,7 @@ namespace {
 
 using RenderPrim = RenderTest;
 
-GXAttrType Desc(GXAttr attr) {
+GXAttrType AttrDesc(GXAttr attr) {
     GXAttrType t;
     GXGetVtxDesc(attr, &t);
     return t;
@@ -96,10 +96,10 @@ TEST_F(RenderPrim, QuadWithColourAndTextureCoordinatePerVertex) {
         m_poDC->Vertex2f(p[0], p[1]);
     }
     m_poDC->EndQuad();
-    EXPECT_EQ(Desc(GX_VA_POS), GX_DIRECT);
-    EXPECT_EQ(Desc(GX_VA_CLR0), GX_DIRECT);
-    EXPECT_EQ(Desc(GX_VA_TEX0), GX_DIRECT);
-    EXPECT_EQ(Desc(GX_VA_NRM), GX_NONE);
+    EXPECT_EQ(AttrDesc(GX_VA_POS), GX_DIRECT);
+    EXPECT_EQ(AttrDesc(GX_VA_CLR0), GX_DIRECT);
+    EXPECT_EQ(AttrDesc(GX_VA_TEX0), GX_DIRECT);
+    EXPECT_EQ(AttrDesc(GX_VA_NRM), GX_NONE);
     EXPECT_TRUE(Near(Pixel(60, 60), 0, 255, 0));
     EXPECT_FALSE(m_poDC->bCurrentColorSet());  // colours inside a primitive are the vertices'
 }
@@ -223,9 +223,9 @@ TEST_F(RenderPrim, IndexedArrays) {
     m_poDC->ColorArray(colours, 8, 16);
     m_poDC->Enable(E3D_S_COLOR_ARRAY);
     m_poDC->DrawArrays(E3D_FT_QUADS, 0, 4);
-    EXPECT_EQ(Desc(GX_VA_POS), GX_INDEX16);
-    EXPECT_EQ(Desc(GX_VA_CLR0), GX_INDEX16);
-    EXPECT_EQ(Desc(GX_VA_NRM), GX_NONE);
+    EXPECT_EQ(AttrDesc(GX_VA_POS), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_CLR0), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_NRM), GX_NONE);
     EXPECT_TRUE(Near(Pixel(50, 50), 255, 0, 0));
     unsigned short indices[] = {4, 5, 6, 4, 6, 7};
     m_poDC->DrawIndexedVertexSet(indices, 6, 0, E3D_FT_TRIANGLES, E3D_BIND_PER_VERTEX, E3D_BIND_OFF);
@@ -311,28 +311,28 @@ TEST_F(RenderLists, DescriptorsAreSetWhenTheLayoutChangesOrAfterReset) {
     EXPECT_EQ(a.m_uiSize % 32, 0u);
 
     a.Draw();
-    EXPECT_EQ(Desc(GX_VA_POS), GX_INDEX16);
-    EXPECT_EQ(Desc(GX_VA_NRM), GX_INDEX16);
-    EXPECT_EQ(Desc(GX_VA_TEX1), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_POS), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_NRM), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_TEX1), GX_INDEX16);
     // Someone else's descriptors, unannounced: a list of the same layout does not set them again.
     GXClearVtxDesc();
     b.Draw();
-    EXPECT_EQ(Desc(GX_VA_POS), GX_NONE);
+    EXPECT_EQ(AttrDesc(GX_VA_POS), GX_NONE);
     // Another layout sets its own.
     c.Draw();
-    EXPECT_EQ(Desc(GX_VA_NBT), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_NBT), GX_INDEX16);
     a.Draw();
-    EXPECT_EQ(Desc(GX_VA_NRM), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_NRM), GX_INDEX16);
     // After a reset of the context, or immediate drawing, the next list sets them.
     GXClearVtxDesc();
     m_poDC->ResetContext();
     b.Draw();
-    EXPECT_EQ(Desc(GX_VA_POS), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_POS), GX_INDEX16);
     m_poDC->BeginTriangle();
     m_poDC->EndTriangle();
     b.Draw();
-    EXPECT_EQ(Desc(GX_VA_TEX0), GX_INDEX16);
-    EXPECT_EQ(Desc(GX_VA_CLR0), GX_NONE);
+    EXPECT_EQ(AttrDesc(GX_VA_TEX0), GX_INDEX16);
+    EXPECT_EQ(AttrDesc(GX_VA_CLR0), GX_NONE);
 }
 
 TEST_F(RenderLists, OverflowingListIsDroppedAndDisposeStartsAgain) {

@@ -760,3 +760,5 @@ TEST_F(SceneCamera, EveryBoxIsVisible) {
 }
 
 }  // namespace
+
+#undef EXPECT_POINT_NEAR

@@ -34,7 +34,7 @@ std::vector<uint8_t> Dmct(const char* pattern, const DmctOptions& o, int size = 
     return bytes;
 }
 
-std::vector<uint8_t> TgaFile(const char* pattern, int depth) {
+std::vector<uint8_t> TgaFileBytes(const char* pattern, int depth) {
     Picture p;
     MakePattern(pattern, 16, 16, p);
     TgaOptions o;
@@ -76,7 +76,7 @@ TEST_F(TexMgr, OneTexturePerNameInAnyCase) {
 }
 
 TEST_F(TexMgr, TgaFirstTakesTheTgaAndNeverOpensTheDmct) {
-    Archive("both.pak", {{"pic.tga", TgaFile("disc", 32)}, {"pic.dmct", Dmct("stripes", Format(9))}});
+    Archive("both.pak", {{"pic.tga", TgaFileBytes("disc", 32)}, {"pic.dmct", Dmct("stripes", Format(9))}});
     CTexMgr::TryTGAFirst(true);
     CTex* t = CTexMgr::poLoad("pic.dmct");
     ASSERT_NE(t, nullptr) << trace;
@@ -92,7 +92,7 @@ TEST_F(TexMgr, TgaFirstTakesTheTgaAndNeverOpensTheDmct) {
 }
 
 TEST_F(TexMgr, LooseAnd24BitPicturesAreCopiedIntoTheTexture) {
-    Write("loose/rgb.tga", TgaFile("gradient", 24));
+    Write("loose/rgb.tga", TgaFileBytes("gradient", 24));
     CTexMgr::TryTGAFirst(true);
     CTex* t = CTexMgr::poLoad("loose/rgb.dmct");
     ASSERT_NE(t, nullptr) << trace;

@@ -9,6 +9,8 @@
 #include "sdk/ax/ax.h"
 #include "sdk/axfx/axfx.h"
 
+namespace hostaudio_reverb_test {
+
 namespace {
 
 constexpr u32 N = AX_IN_SAMPLES_PER_FRAME;
@@ -148,3 +150,5 @@ TEST(Reverb, SettingsAreClampedToTheirRanges) {
 }
 
 }  // namespace
+
+}  // namespace hostaudio_reverb_test

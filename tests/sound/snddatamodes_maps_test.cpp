@@ -12,6 +12,8 @@
 #include "tests/support/game_disc.h"
 #include "tools/lib/sound_banks.h"
 
+namespace snddatamodes_maps_test {
+
 namespace sb = sound_banks;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(SndMaps, AMapMissingFromTheMapsFileFailsItsUnloading) {
 }
 
 }  // namespace
+
+}  // namespace snddatamodes_maps_test

@@ -14,6 +14,8 @@
 #include "tests/support/game_disc.h"
 #include "tools/lib/sound_banks.h"
 
+namespace snddatamodes_tables_test {
+
 namespace sb = sound_banks;
 
 namespace {
@@ -210,3 +212,5 @@ TEST_F(SndEventTables, TheTableIsNamedByThePlatform) {
 }
 
 }  // namespace
+
+}  // namespace snddatamodes_tables_test

@@ -18,6 +18,8 @@
 #include "tests/support/game_disc.h"
 #include "tools/lib/pak_writer.h"
 
+namespace sndfoundation_streams_test {
+
 namespace {
 
 std::string Pattern(size_t n, unsigned seed = 0) {
@@ -296,3 +298,5 @@ TEST_F(SndStreams, AStreamReadOnAnEngineThreadWhileTheLoadQueueReadsAnArchive) {
 }
 
 }  // namespace
+
+}  // namespace sndfoundation_streams_test

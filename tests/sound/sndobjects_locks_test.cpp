@@ -9,6 +9,8 @@
 #include "sound/engine/data/sndthread.h"
 #include "tests/sound/sndobjects_support.h"
 
+namespace sndobjects_locks_test {
+
 namespace {
 
 using SndObjectLocks = SndObjectsTest;
@@ -92,3 +94,5 @@ TEST_F(SndObjectLocks, ThreadsCopyingAndDroppingOneHandleAtOnceKeepItsCountExact
 }
 
 }  // namespace
+
+}  // namespace sndobjects_locks_test

@@ -12,6 +12,8 @@
 #include "tests/sound/sndgraph_support.h"
 #include "tests/sound/sndoutput_support.h"
 
+namespace sndoutput_output_test {
+
 using namespace sndoutput;
 using sndgraph::ScriptedTool;
 
@@ -223,3 +225,5 @@ TEST_F(SndOutputLocks, TakingTheApiLockUnderOnlyTheToolLockIsReported) {
 }
 
 }  // namespace
+
+}  // namespace sndoutput_output_test

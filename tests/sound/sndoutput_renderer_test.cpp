@@ -8,6 +8,8 @@
 #include "tests/sound/sndgraph_support.h"
 #include "tests/sound/sndoutput_support.h"
 
+namespace sndoutput_renderer_test {
+
 using namespace sndoutput;
 using sndgraph::ScriptedTool;
 
@@ -180,3 +182,5 @@ TEST_F(SndOutputRenderer, StreamToolsAreRefusedWithoutSourceOrVoice) {
 }
 
 }  // namespace
+
+}  // namespace sndoutput_renderer_test

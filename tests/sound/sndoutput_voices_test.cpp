@@ -8,6 +8,8 @@
 #include "sound/engine/data/sndvolume.h"
 #include "tests/sound/sndoutput_support.h"
 
+namespace sndoutput_voices_test {
+
 using namespace sndoutput;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(SndOutputVoices, SubBlocksOfHardwareLoadingLieInTheGamesMemory) {
 }
 
 }  // namespace
+
+}  // namespace sndoutput_voices_test

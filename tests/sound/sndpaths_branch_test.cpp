@@ -5,6 +5,8 @@
 #include "sound/engine/mixing/sndbranch.h"
 #include "tests/sound/sndpaths_support.h"
 
+namespace sndpaths_branch_test {
+
 namespace {
 
 constexpr _SND_tdstToolFormat kMono = {SND_C_TOOL_DATA_S16, 1, 32000};
@@ -155,3 +157,5 @@ TEST_F(SndPathsBranch, AnUnknownCompressionIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace sndpaths_branch_test

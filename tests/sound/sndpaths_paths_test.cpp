@@ -2,6 +2,8 @@
 
 #include "tests/sound/sndpaths_support.h"
 
+namespace sndpaths_paths_test {
+
 namespace {
 
 using SndPathsPaths = SndPathsTest;
@@ -174,3 +176,5 @@ TEST_F(SndPathsPaths, APathIsDoneAsSoonAsOneOutputIs) {
 }
 
 }  // namespace
+
+}  // namespace sndpaths_paths_test

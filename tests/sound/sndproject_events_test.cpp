@@ -6,6 +6,8 @@
 #include "sound/engine/data/sndbinevent.h"
 #include "tests/sound/sndproject_support.h"
 
+namespace sndproject_events_test {
+
 namespace {
 
 using SndProjectEvents = SndProjectTest;
@@ -110,3 +112,5 @@ TEST_F(SndProjectEvents, EditorIdentifiersNameEventsOfKindOne) {
 }
 
 }  // namespace
+
+}  // namespace sndproject_events_test

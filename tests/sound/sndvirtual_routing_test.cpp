@@ -4,6 +4,8 @@
 
 #include "tests/sound/sndvoices_support.h"
 
+namespace sndvirtual_routing_test {
+
 namespace {
 
 using namespace sndvoices;
@@ -209,3 +211,5 @@ TEST_F(SndVirtualRouting, HardwareStreamsForMonoPlacedTracksThemesOfCompatiblePa
 }
 
 }  // namespace
+
+}  // namespace sndvirtual_routing_test

@@ -4,6 +4,8 @@
 #include "sdk/ax/ax.h"
 #include "sound/engine/mixing/sndadder.h"
 
+namespace sndvoices_manager_test {
+
 using namespace sndvoices;
 
 namespace {
@@ -258,3 +260,5 @@ TEST_F(SndVoicesManager, AVoiceOnAHardwareStreamEndsWhenItsStreamHasDrained) {
 }
 
 }  // namespace
+
+}  // namespace sndvoices_manager_test

@@ -44,7 +44,7 @@ inline std::string Channels(const std::vector<uint8_t>& rgba, int width, int x, 
     return digits;
 }
 
-struct Picture {
+struct PngImage {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     // Bright in all three channels.
@@ -61,8 +61,8 @@ struct Picture {
     }
 };
 
-inline Picture Read(const std::string& png) {
-    Picture picture;
+inline PngImage Read(const std::string& png) {
+    PngImage picture;
     std::string error;
     EXPECT_TRUE(HostReadPng(png, picture.rgba, picture.width, picture.height, error)) << error;
     return picture;

@@ -24,6 +24,8 @@ extern "C" {
 #include "tests/support/test_support.h"
 #include "vision/camconvert.h"
 
+namespace camdevice_test {
+
 namespace {
 
 constexpr int kW = 320, kH = 240;
@@ -580,3 +582,5 @@ TEST_F(CamDevice, AFailedRequestClosesOnlyWhenTheCameraIsGoneAndTheNextUpdateReo
 }
 
 }  // namespace
+
+}  // namespace camdevice_test

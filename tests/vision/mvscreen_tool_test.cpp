@@ -21,7 +21,7 @@ constexpr Box kFace{400, 145, 550, 250};
 constexpr Box kFrameTop{390, 127, 560, 132};
 constexpr Box kBesideScreen{395, 140, 428, 290};
 
-std::vector<uint8_t> Picture(const std::string& path) {
+std::vector<uint8_t> PngPixels(const std::string& path) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     std::string error;
@@ -69,8 +69,8 @@ TEST(MenuScreenTool, TheDemoDiscsScreenFadesInTheCameraPictureAndTheBodyModelSta
     EXPECT_NE(out.find("\n1.200 surface 0.6000 frame 1.0000\n"), std::string::npos);
     EXPECT_NE(out.find("\n2.000 surface 1.0000 frame 1.0000\n"), std::string::npos);
 
-    const std::vector<uint8_t> start = Picture(dir.Path() + "/0000.png"), shown = Picture(dir.Path() + "/0135.png"),
-                               model = Picture(dir.Path() + "/0270.png");
+    const std::vector<uint8_t> start = PngPixels(dir.Path() + "/0000.png"), shown = PngPixels(dir.Path() + "/0135.png"),
+                               model = PngPixels(dir.Path() + "/0270.png");
     ASSERT_FALSE(start.empty());
     ASSERT_FALSE(shown.empty());
     ASSERT_FALSE(model.empty());

@@ -13,6 +13,8 @@
 
 #include "vision/tracker.h"
 
+namespace tracker_scoring_test {
+
 namespace {
 
 constexpr int kW = CTracker::OPERATION_WIDTH;
@@ -292,3 +294,5 @@ TEST_F(TrackerScoring, OddStepsAndSizesNeverDivideByZero) {
 }
 
 }  // namespace
+
+}  // namespace tracker_scoring_test

@@ -12,6 +12,8 @@
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
+namespace vscreen_program_test {
+
 namespace {
 
 // The frame without a glow.
@@ -105,3 +107,5 @@ TEST(VirtualScreenProgram, ShowsRightOfTheCoachGlowsRedOnAFaultAndGoesWithTheWor
 }
 
 }  // namespace
+
+}  // namespace vscreen_program_test

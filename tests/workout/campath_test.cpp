@@ -14,6 +14,8 @@
 #include "tools/lib/cam_writer.h"
 #include "workout/campath.h"
 
+namespace campath_test {
+
 namespace {
 
 std::vector<std::string>* g_messages = nullptr;
@@ -402,3 +404,5 @@ TEST(CamPathTool, DemoWorkoutPathEasesIntoTheWorkoutViewAndHoldsIt) {
 }
 
 }  // namespace
+
+}  // namespace campath_test

@@ -25,6 +25,8 @@
 #include "workout/script.h"
 #include "workout/workoutmgr.h"
 
+namespace exerarchives_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,3 +272,5 @@ TEST_F(ExerciseArchives, ADamagedOrMissingArchiveLeavesItsExerciseWithoutMotions
 }
 
 }  // namespace
+
+}  // namespace exerarchives_test

@@ -20,6 +20,8 @@
 #include "workout/scene.h"
 #include "workout/script.h"
 
+namespace mvs_test {
+
 namespace {
 
 std::vector<std::string>* g_errors = nullptr;
@@ -767,3 +769,5 @@ TEST(MvsTool, StatementsAndFilesAreReportedAsTheGameReportsThem) {
 }
 
 }  // namespace
+
+}  // namespace mvs_test

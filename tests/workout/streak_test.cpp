@@ -18,6 +18,8 @@
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
+namespace streak_test {
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -241,3 +243,5 @@ TEST_F(Streak, TheOfferWaitsForAFaultToEndAndComesSilentlyWhileTheCoachSpeaks) {
 }
 
 }  // namespace
+
+}  // namespace streak_test
