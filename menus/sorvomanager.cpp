@@ -69,15 +69,6 @@ void SorvoManager::NamePageByHash(const char* szName) {
     PageNames()[sorvo::Id::Hash(szName).GetValue()] = szName;
 }
 
-std::string SorvoManager::PageName(const sorvo::Page* poPage) {
-    if (!poPage) return "-";
-    const auto it = PageNames().find(poPage->GetId().GetValue());
-    if (it != PageNames().end()) return it->second;
-    char szId[16];
-    std::snprintf(szId, sizeof szId, "0x%08X", poPage->GetId().GetValue());
-    return szId;
-}
-
 namespace {
 
 // A name learned for the Id, else the Id in hex.
@@ -88,6 +79,14 @@ std::string NameOfId(unsigned int uiId) {
     std::snprintf(szId, sizeof szId, "0x%08X", uiId);
     return szId;
 }
+
+}  // namespace
+
+std::string SorvoManager::PageName(const sorvo::Page* poPage) {
+    return poPage ? NameOfId(poPage->GetId().GetValue()) : "-";
+}
+
+namespace {
 
 // A loaded package's file name without its folder and extension.
 std::string PackageName(sorvo::Id oPackage) {
