@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "sdk/os/os_alloc.h"
+
 #if defined(FC_ASAN) && FC_ASAN
 #include <sanitizer/asan_interface.h>
 #define MEM_NO_ASAN __attribute__((no_sanitize("address")))
@@ -71,7 +73,7 @@ inline void MemUnpoison(const void* p, size_t n) {
 // Zero-fills released memory and leaves it poisoned.
 inline void MemClearReleased(void* p, size_t n) {
     MemUnpoison(p, n);
-    std::memset(p, 0, n);
+    OSHostZeroMemory(p, n);
     MemPoison(p, n);
 }
 

@@ -2,7 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if FC_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "sdk/os/os.h"
 
@@ -18,21 +29,90 @@ struct Bank {
 };
 Bank s_banks[2];
 
+constexpr size_t kPage = 4096;
+
+// A bank is mapped with a page on each side that faults when touched, so that a run off either end
+// of console memory stops where it happens. Fresh pages read as zero, as the console's do at boot.
+u8* MapBank(size_t size) {
+    void* base = mmap(nullptr, size + 2 * kPage, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    u8* mem = static_cast<u8*>(base) + kPage;
+    if (mprotect(mem, size, PROT_READ | PROT_WRITE) != 0) {
+        munmap(base, size + 2 * kPage);
+        return nullptr;
+    }
+    return mem;
+}
+
+// Calls run(begin, end) for each run of pages in [first, last) (page-aligned) that the process has
+// touched: in memory or swapped out. A page never touched reads as zero. False when the kernel's
+// page map cannot be read; runs reported before that stand.
+template <class Run>
+bool ForPagesInUse(u8* first, u8* last, Run run) {
+    const int fd = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    constexpr u64 kInUse = (1ull << 63) | (1ull << 62);  // present, swapped
+    u64 entries[512];
+    u8* runStart = nullptr;
+    bool ok = true;
+    for (u8* page = first; page < last && ok;) {
+        const size_t count = std::min<size_t>(512, static_cast<size_t>(last - page) / kPage);
+        const off_t offset = static_cast<off_t>(reinterpret_cast<uintptr_t>(page) / kPage * sizeof(u64));
+        const ssize_t want = static_cast<ssize_t>(count * sizeof(u64));
+        if (pread(fd, entries, static_cast<size_t>(want), offset) != want) {
+            ok = false;
+            break;
+        }
+        for (size_t i = 0; i < count; ++i, page += kPage) {
+            if (entries[i] & kInUse) {
+                if (!runStart) runStart = page;
+            } else if (runStart) {
+                run(runStart, page);
+                runStart = nullptr;
+            }
+        }
+    }
+    if (ok && runStart) run(runStart, last);
+    close(fd);
+    return ok;
+}
+
+#if FC_ASAN
+// Game objects in console memory hold host strings and vectors, so the leak checker scans the banks
+// as roots. Scanning all of them at exit faults in every page the run never touched, most of a
+// short run's time; at exit only the pages in use stay registered (the others hold zeroes).
+void KeepTouchedPagesAsRoots() {
+    for (const Bank& bank : s_banks) {
+        std::vector<std::pair<u8*, u8*>> runs;
+        if (!ForPagesInUse(bank.start, bank.end, [&](u8* b, u8* e) { runs.emplace_back(b, e); })) continue;
+        __lsan_unregister_root_region(bank.start, static_cast<size_t>(bank.end - bank.start));
+        for (const auto& r : runs) __lsan_register_root_region(r.first, static_cast<size_t>(r.second - r.first));
+    }
+}
+#endif
+
 void EnsureBanks() {
     if (s_banks[0].start) return;
     const u32 sizes[2] = {OS_MEM1_SIZE, OS_MEM2_SIZE};
     for (int i = 0; i < 2; ++i) {
-        // Leave a little room at the bottom as the console does for its own globals.
-        u8* mem = static_cast<u8*>(std::aligned_alloc(4096, sizes[i]));
+        u8* mem = MapBank(sizes[i]);
         if (!mem) {
             std::fprintf(stderr, "fitcoach: cannot reserve %u bytes of host memory\n", sizes[i]);
             std::exit(OS_EXIT_HOST_ERROR);
         }
+#if FC_ASAN
+        __lsan_register_root_region(mem, sizes[i]);
+#endif
         s_banks[i].start = mem;
         s_banks[i].end = mem + sizes[i];
+        // Leave a little room at the bottom as the console does for its own globals.
         s_banks[i].lo = mem + 0x100;
         s_banks[i].hi = mem + sizes[i];
     }
+#if FC_ASAN
+    // Runs before the leak check, whose own exit handler the sanitizer registered first.
+    std::atexit(KeepTouchedPagesAsRoots);
+#endif
 }
 
 }  // namespace
@@ -72,6 +152,28 @@ void* OSPhysicalToCached(u32 physical) {
     if (physical >= OS_HOST_MEM2_PHYSICAL && physical - OS_HOST_MEM2_PHYSICAL < OS_MEM2_SIZE)
         return s_banks[1].start + (physical - OS_HOST_MEM2_PHYSICAL);
     return nullptr;
+}
+
+void OSHostZeroMemory(void* p, size_t n) {
+    // Below this a plain fill costs less than asking the kernel.
+    constexpr size_t kZeroByPageMap = 256 * 1024;
+    u8* const begin = static_cast<u8*>(p);
+    u8* const end = begin + n;
+    bool inBank = false;
+    for (const Bank& bank : s_banks)
+        if (bank.start && begin >= bank.start && end <= bank.end) inBank = true;
+    if (!inBank || n < kZeroByPageMap) {
+        std::memset(p, 0, n);
+        return;
+    }
+    // Only the pages in use are filled, so that resetting a large block does not bring in the pages
+    // it never used.
+    u8* const first = reinterpret_cast<u8*>((reinterpret_cast<uintptr_t>(begin) + kPage - 1) & ~(kPage - 1));
+    u8* const last = reinterpret_cast<u8*>(reinterpret_cast<uintptr_t>(end) & ~(kPage - 1));
+    std::memset(begin, 0, static_cast<size_t>(first - begin));
+    std::memset(last, 0, static_cast<size_t>(end - last));
+    if (!ForPagesInUse(first, last, [](u8* b, u8* e) { std::memset(b, 0, static_cast<size_t>(e - b)); }))
+        std::memset(first, 0, static_cast<size_t>(last - first));
 }
 
 u8* OSHostBankStart(int bank) { EnsureBanks(); return s_banks[bank & 1].start; }

@@ -32,6 +32,9 @@ constexpr u32 OS_HOST_MEM2_PHYSICAL = 0x10000000u;
 constexpr u32 OS_HOST_NO_PHYSICAL = 0xFFFFFFFFu;
 u32 OSCachedToPhysical(const void* p);
 void* OSPhysicalToCached(u32 physical);
+// Fills [p, p + n) with zeroes; pages of a bank never touched are left as they are (they read as
+// zero), so that clearing a large block does not bring them into memory.
+void OSHostZeroMemory(void* p, size_t n);
 // Puts the arenas back to their initial bounds and forgets every heap (tests only).
 void OSHostResetArenas();
 
