@@ -21,7 +21,7 @@ CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-PACKAGES := cmake ninja-build g++ lld pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
+PACKAGES := cmake ninja-build g++ lld mold pkg-config ccache libsdl2-dev libpng-dev libvorbis-dev libogg-dev \
             libgtest-dev libgmock-dev libbenchmark-dev libegl-dev libegl-mesa0 libgl1-mesa-dri \
             libgles-dev libeigen3-dev libfreetype-dev fonts-dejavu-core \
             libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev espeak-ng
