@@ -73,7 +73,9 @@ TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
     constexpr int kJobs = 800000, kKept = 1024;
     std::vector<CountJob> kept(kKept);
     std::atomic<int> job{0};
-    WithinSeconds(25, job, [&] {
+    // The jobs take 8-17 s with eight tests at once; a machine with two cores and a loaded one take
+    // longer, and only a pool that hangs takes minutes.
+    WithinSeconds(120, job, [&] {
         const int sizes[] = {2, kMaxParts, 3, 17, kMaxParts - 1, 5};
         const int threads[] = {8, 3, 8, 2, 5};
         for (int j = 0; j < kJobs; ++j) {
