@@ -80,11 +80,28 @@ bool ForPagesInUse(u8* first, u8* last, Run run) {
 #if FC_ASAN
 // Game objects in console memory hold host strings and vectors, so the leak checker scans the banks
 // as roots. Scanning all of them at exit faults in every page the run never touched, most of a
-// short run's time; at exit only the pages in use stay registered (the others hold zeroes).
+// short run's time; at exit only the pages in use stay registered (the others hold zeroes). The
+// checker reads the process's memory map once per root, so the runs in use are joined across their
+// shortest gaps down to a few roots.
 void KeepTouchedPagesAsRoots() {
+    constexpr size_t kMaxRoots = 8;
     for (const Bank& bank : s_banks) {
         std::vector<std::pair<u8*, u8*>> runs;
         if (!ForPagesInUse(bank.start, bank.end, [&](u8* b, u8* e) { runs.emplace_back(b, e); })) continue;
+        if (runs.size() > kMaxRoots) {
+            std::vector<size_t> gaps;
+            for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(static_cast<size_t>(runs[i].first - runs[i - 1].second));
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(runs.size() - kMaxRoots), gaps.end());
+            const size_t joinUpTo = gaps[runs.size() - kMaxRoots];
+            std::vector<std::pair<u8*, u8*>> joined{runs.front()};
+            for (size_t i = 1; i < runs.size(); ++i) {
+                if (static_cast<size_t>(runs[i].first - joined.back().second) <= joinUpTo)
+                    joined.back().second = runs[i].second;
+                else
+                    joined.push_back(runs[i]);
+            }
+            runs.swap(joined);
+        }
         __lsan_unregister_root_region(bank.start, static_cast<size_t>(bank.end - bank.start));
         for (const auto& r : runs) __lsan_register_root_region(r.first, static_cast<size_t>(r.second - r.first));
     }
