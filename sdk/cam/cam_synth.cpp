@@ -313,7 +313,7 @@ public:
     }
 
 private:
-    // Within this many pixels of the picture's corner, a float's rounding stays far below the margin.
+    // Pixels. Within 10,000 pixels of the picture's corner the painters' rounding stays far below it.
     static constexpr double kMargin = 2.0;
     static bool Near(float f) { return std::fabs(f) <= 1.0e4f; }
 
