@@ -270,15 +270,56 @@ void PaintRoom(std::vector<u8>& rgb, int w, int h) {
     box(0.03f, 0.48f, 0.14f, 0.60f, {60, 124, 62});    // plant
 }
 
+// The weave's hash of a row, the part that does not change along it.
+u32 WeaveRow(int y) { return static_cast<u32>(y) * 19349663u; }
+
 // The weave of the figure's clothes and skin: -10 to 10 on every channel, fixed for each pixel of
 // the picture, so that a still figure looks the same in every picture.
-int Weave(int x, int y) {
-    u32 h = static_cast<u32>(x) * 73856093u ^ static_cast<u32>(y) * 19349663u;
+int Weave(int x, u32 row) {
+    u32 h = static_cast<u32>(x) * 73856093u ^ row;
     h ^= h >> 13;
     h *= 0x5BD1E995u;
     h ^= h >> 15;
     return static_cast<int>(h % 21u) - 10;
 }
+
+// The columns of a row that may lie within r of a segment: those within r, and a margin for
+// rounding, of the segment's points within as much of the row. A segment too far out of the
+// picture (or not a number) may reach every column.
+class SegmentReach {
+public:
+    SegmentReach(V2 a, V2 b, float r)
+        : m_au(a.u), m_av(a.v), m_bu(b.u), m_bv(b.v), m_reach(static_cast<double>(r) + kMargin),
+          m_bounded(Near(a.u) && Near(a.v) && Near(b.u) && Near(b.v) && r >= 0.0f && Near(r)) {}
+
+    // Narrows the columns lo to hi for the row at py; false when none is left.
+    bool Narrow(float py, int& lo, int& hi) const {
+        if (!m_bounded) return lo <= hi;
+        double t0 = 0.0, t1 = 1.0;
+        const double dv = m_bv - m_av;
+        if (dv != 0.0) {
+            double ta = (py - m_reach - m_av) / dv, tb = (py + m_reach - m_av) / dv;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) return false;
+        } else if (std::fabs(m_av - py) > m_reach) {
+            return false;
+        }
+        const double u0 = m_au + t0 * (m_bu - m_au), u1 = m_au + t1 * (m_bu - m_au);
+        lo = std::max(lo, static_cast<int>(std::floor(std::min(u0, u1) - m_reach)));
+        hi = std::min(hi, static_cast<int>(std::ceil(std::max(u0, u1) + m_reach)));
+        return lo <= hi;
+    }
+
+private:
+    // Pixels. Within 10,000 pixels of the picture's corner the painters' rounding stays far below it.
+    static constexpr double kMargin = 2.0;
+    static bool Near(float f) { return std::fabs(f) <= 1.0e4f; }
+
+    double m_au, m_av, m_bu, m_bv, m_reach;
+    bool m_bounded;
+};
 
 class Canvas {
 public:
@@ -292,70 +333,122 @@ public:
         const float dx = b.u - a.u, dy = b.v - a.v;
         const float len2 = dx * dx + dy * dy;
         const float len = std::sqrt(len2);
-        Span(std::min(a.u, b.u) - r, std::min(a.v, b.v) - r, std::max(a.u, b.u) + r, std::max(a.v, b.v) + r,
-             [&](float px, float py) -> const Rgb* {
-                 float t = len2 > 0.0f ? ((px - a.u) * dx + (py - a.v) * dy) / len2 : 0.0f;
-                 t = std::clamp(t, 0.0f, 1.0f);
-                 const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
-                 return ex * ex + ey * ey <= r * r ? &shade(t * len) : nullptr;
+        const SegmentReach reach(a, b, r);
+        Rows(std::min(a.u, b.u) - r, std::min(a.v, b.v) - r, std::max(a.u, b.u) + r, std::max(a.v, b.v) + r,
+             [&](float py, int lo, int hi, Row& row) {
+                 if (!reach.Narrow(py, lo, hi)) return;
+                 const float along = (py - a.v) * dy;
+                 for (int x = lo; x <= hi; ++x) {
+                     const float px = x + 0.5f;
+                     float t = len2 > 0.0f ? ((px - a.u) * dx + along) / len2 : 0.0f;
+                     t = std::clamp(t, 0.0f, 1.0f);
+                     const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
+                     if (ex * ex + ey * ey <= r * r) row.Put(x, shade(t * len));
+                 }
              });
     }
 
-    // A convex quadrilateral (corners in order) grown by r.
+    // A convex quadrilateral (corners in order) grown by r; the colour of a pixel from its row.
     template <typename Shade>
     void Slab(const V2 (&q)[4], float r, Shade shade) {
         float x0 = q[0].u, x1 = q[0].u, y0 = q[0].v, y1 = q[0].v;
         for (const V2& c : q) {
             x0 = std::min(x0, c.u), x1 = std::max(x1, c.u), y0 = std::min(y0, c.v), y1 = std::max(y1, c.v);
         }
-        Span(x0 - r, y0 - r, x1 + r, y1 + r, [&](float px, float py) -> const Rgb* {
-            // Inside: on the same side of every edge. Else near: within r of an edge.
-            int positive = 0;
+        struct Edge {
+            V2 a;
+            float dx, dy, len2;
+            SegmentReach reach;
+        };
+        const Edge edges[4] = {MakeEdge<Edge>(q[0], q[1], r), MakeEdge<Edge>(q[1], q[2], r),
+                               MakeEdge<Edge>(q[2], q[3], r), MakeEdge<Edge>(q[3], q[0], r)};
+        Rows(x0 - r, y0 - r, x1 + r, y1 + r, [&](float py, int lo, int hi, Row& row) {
+            // Per edge: its cross product's part that is the row's, and the columns it may reach.
+            float across[4];
+            int reachLo[4], reachHi[4];
             for (int i = 0; i < 4; ++i) {
-                const V2 a = q[i], b = q[(i + 1) % 4];
-                const float dx = b.u - a.u, dy = b.v - a.v;
-                const float cross = dx * (py - a.v) - dy * (px - a.u);
-                if (cross >= 0.0f) ++positive;
+                const Edge& e = edges[i];
+                across[i] = e.dx * (py - e.a.v);
+                reachLo[i] = lo, reachHi[i] = hi;
+                if (!e.reach.Narrow(py, reachLo[i], reachHi[i])) reachLo[i] = hi + 1;
             }
-            if (positive == 4 || positive == 0) return &shade(py);
-            for (int i = 0; i < 4; ++i) {
-                const V2 a = q[i], b = q[(i + 1) % 4];
-                const float dx = b.u - a.u, dy = b.v - a.v;
-                const float len2 = dx * dx + dy * dy;
-                float t = len2 > 0.0f ? ((px - a.u) * dx + (py - a.v) * dy) / len2 : 0.0f;
-                t = std::clamp(t, 0.0f, 1.0f);
-                const float ex = px - (a.u + t * dx), ey = py - (a.v + t * dy);
-                if (ex * ex + ey * ey <= r * r) return &shade(py);
+            const Rgb* colour = nullptr;
+            for (int x = lo; x <= hi; ++x) {
+                const float px = x + 0.5f;
+                // Inside: on the same side of every edge. Else near: within r of an edge.
+                int positive = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const float cross = across[i] - edges[i].dy * (px - edges[i].a.u);
+                    if (cross >= 0.0f) ++positive;
+                }
+                bool in = positive == 4 || positive == 0;
+                for (int i = 0; i < 4 && !in; ++i) {
+                    if (x < reachLo[i] || x > reachHi[i]) continue;
+                    const Edge& e = edges[i];
+                    float t = e.len2 > 0.0f ? ((px - e.a.u) * e.dx + (py - e.a.v) * e.dy) / e.len2 : 0.0f;
+                    t = std::clamp(t, 0.0f, 1.0f);
+                    const float ex = px - (e.a.u + t * e.dx), ey = py - (e.a.v + t * e.dy);
+                    in = ex * ex + ey * ey <= r * r;
+                }
+                if (!in) continue;
+                if (!colour) colour = &shade(py);
+                row.Put(x, *colour);
             }
-            return nullptr;
         });
     }
 
     // An ellipse around c of radii rx, ry; hair above `hairline` (a row); all `flat` when given.
     void Head(V2 c, float rx, float ry, float hairline, const Rgb* flat) {
-        Span(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float px, float py) -> const Rgb* {
-            const float ex = (px - c.u) / rx, ey = (py - c.v) / ry;
-            if (ex * ex + ey * ey > 1.0f) return nullptr;
-            if (flat) return flat;
-            return py < hairline ? &kHair : &kSkin;
+        Rows(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float py, int lo, int hi, Row& row) {
+            const float ey = (py - c.v) / ry;
+            const Rgb& colour = flat ? *flat : py < hairline ? kHair : kSkin;
+            for (int x = lo; x <= hi; ++x) {
+                const float ex = (x + 0.5f - c.u) / rx;
+                if (!(ex * ex + ey * ey > 1.0f)) row.Put(x, colour);
+            }
         });
     }
 
 private:
-    template <typename Test>
-    void Span(float x0, float y0, float x1, float y1, Test test) {
+    // One row of the picture being painted.
+    class Row {
+    public:
+        Row(u8* pixels, u32 weave, bool woven) : m_pixels(pixels), m_weave(weave), m_woven(woven) {}
+        void Put(int x, const Rgb& c) {
+            u8* px = m_pixels + static_cast<size_t>(x) * 3;
+            if (!m_woven) {
+                std::memcpy(px, &c, 3);
+                return;
+            }
+            const int n = Weave(x, m_weave);
+            px[0] = static_cast<u8>(std::clamp(c.r + n, 0, 255));
+            px[1] = static_cast<u8>(std::clamp(c.g + n, 0, 255));
+            px[2] = static_cast<u8>(std::clamp(c.b + n, 0, 255));
+        }
+
+    private:
+        u8* m_pixels;
+        u32 m_weave;
+        bool m_woven;
+    };
+
+    template <typename Edge>
+    static Edge MakeEdge(V2 a, V2 b, float r) {
+        const float dx = b.u - a.u, dy = b.v - a.v;
+        return {a, dx, dy, dx * dx + dy * dy, SegmentReach(a, b, r)};
+    }
+
+    // The rows of the pixels whose centres lie in the box x0..x1, y0..y1 (clipped to the picture),
+    // each as paint(py, first column, last column, row).
+    template <typename Paint>
+    void Rows(float x0, float y0, float x1, float y1, Paint paint) {
         const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(m_w - 1, static_cast<int>(x1));
         const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(m_h - 1, static_cast<int>(y1));
-        for (int y = iy0; y <= iy1; ++y)
-            for (int x = ix0; x <= ix1; ++x) {
-                const Rgb* c = test(x + 0.5f, y + 0.5f);
-                if (!c) continue;
-                u8* px = &m_rgb[(static_cast<size_t>(y) * m_w + x) * 3];
-                std::memcpy(px, c, 3);
-                if (!m_woven) continue;
-                const int n = Weave(x, y);
-                for (int k = 0; k < 3; ++k) px[k] = static_cast<u8>(std::clamp(px[k] + n, 0, 255));
-            }
+        if (ix0 > ix1) return;
+        for (int y = iy0; y <= iy1; ++y) {
+            Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y), m_woven);
+            paint(y + 0.5f, ix0, ix1, row);
+        }
     }
 
     std::vector<u8>& m_rgb;

@@ -1,7 +1,7 @@
 // The recorded and synthetic cameras: a frames folder in name order, looping, raw frames as they
 // are and pictures as the game shows them; the folder's bad input; synthetic pictures that repeat
-// bit for bit, a figure that moves with its routine, follows the pose handed over and stands where
-// the body scan needs it.
+// bit for bit and keep their bytes, a figure that moves with its routine, follows the pose handed
+// over and stands where the body scan needs it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -261,6 +261,54 @@ TEST_F(CamSynthTest, FollowCopiesThePoseHandedOverAndLagsBehind) {
         EXPECT_NEAR(middles[0], lag ? 0.5f : 0.25f, 0.02f);
         EXPECT_NEAR(middles[25], lag ? 0.5f : 0.25f, 0.02f);
         EXPECT_NEAR(middles[39], 0.25f, 0.02f);
+    }
+}
+
+// FNV-1a over bytes.
+unsigned long long Checksum(const u8* bytes, size_t size) {
+    unsigned long long h = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+TEST_F(CamSynthTest, PicturesKeepTheirBytesToTheLastBit) {
+    // What the camera and the painters gave when these were written: the tracker's golden traces
+    // rest on them, so the figure, the weave, the noise and the encoding may get faster, never
+    // different. Slanted arms and legs (jacks, squats), a kept limb, a thin torso in profile walking
+    // in from the edge, the scan pose at the picture's side.
+    const struct {
+        const char* source;
+        int frame;
+        unsigned long long checksum;
+    } frames[] = {{"synth:jacks", 7, 0x8642f3ab86a9fe8full},
+                  {"synth:squat", 23, 0x0b453908d06cfb9cull},
+                  {"synth:jacks,limb=left-arm", 12, 0xf9467ec4abbbc467ull},
+                  {"synth:scan", 75, 0xca5c2e460064e42aull},
+                  {"synth:scan", 100, 0x8922a91f441c644aull},
+                  {"synth:scan", 290, 0xc93b8467c7ab1e60ull}};
+    for (const auto& c : frames) {
+        const std::vector<u8> frame = Frames(c.source, c.frame + 1)[c.frame];
+        EXPECT_EQ(Checksum(frame.data(), frame.size()), c.checksum) << c.source << " frame " << c.frame;
+    }
+    // Sizes whose pixels do not fill the noise's four lanes evenly; a mask grown and flat.
+    const struct {
+        CAMHostRoutine routine;
+        float seconds;
+        int width, height;
+        float grow;  // below 0: the painted routine, else the mask of its pose grown by that
+        unsigned long long checksum;
+    } pictures[] = {{CAM_HOST_JACKS, 0.4f, 33, 17, -1.0f, 0x03ade9fe349ff8a0ull},
+                    {CAM_HOST_SQUAT, 1.3f, 161, 119, -1.0f, 0xaf44e3143b21c119ull},
+                    {CAM_HOST_SCAN, 10.0f, 80, 60, 0.02f, 0x0f0ac7f36ba100b5ull},
+                    {CAM_HOST_JACKS, 0.25f, 320, 240, 0.0f, 0xb73f916fcded4995ull}};
+    for (const auto& c : pictures) {
+        std::vector<u8> rgba(static_cast<size_t>(c.width) * c.height * 4);
+        if (c.grow < 0.0f)
+            CAMHostPaintRoutine(c.routine, c.seconds, c.width, c.height, rgba.data());
+        else
+            CAMHostPaintFigureMask(CAMHostRoutinePose(c.routine, c.seconds), c.grow, c.width, c.height, rgba.data());
+        EXPECT_EQ(Checksum(rgba.data(), rgba.size()), c.checksum)
+            << CAMHostRoutineName(c.routine) << " at " << c.seconds << " s, " << c.width << " x " << c.height;
     }
 }
 
