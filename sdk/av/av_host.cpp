@@ -5,6 +5,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "sdk/os/alloc_scope.h"
+
 namespace {
 
 #define AV_HOST_STRING(x) #x
@@ -28,6 +30,8 @@ std::atomic<const char*> s_missing{nullptr};
 // Opens the libraries (`missing` under a name that does not exist) and fills `calls`. The
 // libraries stay loaded to the end of the process, also after a failure.
 bool Load(const char* missing, AVHostCalls& calls, std::string& error) {
+    // What their static objects allocate lives as long as the process, never in a game block.
+    HostAllocScope host;
     void* handles[AV_HOST_LIBRARIES] = {};
     for (int i = 0; i < AV_HOST_LIBRARIES; ++i) {
         std::string name = kSonames[i];
