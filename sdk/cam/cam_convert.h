@@ -1,5 +1,6 @@
 // Picture conversions of the host camera: pictures encoded into camera frames, frames scaled,
-// MJPEG pictures decoded (FFmpeg's libavcodec and libswscale).
+// MJPEG pictures decoded (FFmpeg's libavcodec and libswscale, loaded at the first scale or decode;
+// without them these fail as a picture that does not convert).
 //
 // The game converts a camera frame (YUV 4:2:2: Y0 U Y1 V) into the picture it shows with
 // c = 288 (Y - 16) + 128, u = U - 128, v = V - 128:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "sdk/av/av_host.h"
 #include "sdk/cam/cam_convert.h"
 #include "sdk/cam/cam_internal.h"
 #include "sdk/host/png.h"
@@ -43,7 +44,7 @@ bool CAMHostReadFrameFiles(const std::vector<CAMHostFrameFile>& files, std::vect
                             " YUYV frames (" + std::to_string(CAM_HOST_RAW_FRAME_BYTES) + " bytes each)";
                     return false;
                 }
-                for (size_t at = 0; at < f.bytes.size(); at += CAM_HOST_RAW_FRAME_BYTES) found.push_back({i, false, at});
+                for (size_t at = 0; at < f.bytes.size(); at += CAM_HOST_RAW_FRAME_BYTES) found.push_back({i, false, at, static_cast<int>(CAM_HOST_RAW_WIDTH), static_cast<int>(CAM_HOST_RAW_HEIGHT)});
                 break;
             case PICTURE: {
                 std::vector<u8> rgba;
@@ -54,7 +55,7 @@ bool CAMHostReadFrameFiles(const std::vector<CAMHostFrameFile>& files, std::vect
                     ++damaged;
                     break;
                 }
-                found.push_back({i, true, 0});
+                found.push_back({i, true, 0, w, h});
                 break;
             }
         }
@@ -113,6 +114,19 @@ public:
     FramesSource(std::string dir, std::vector<CAMHostFrameFile> files, std::vector<CAMHostFrameEntry> frames)
         : m_dir(std::move(dir)), m_files(std::move(files)), m_frames(std::move(frames)) {}
     bool Present() override { return true; }
+    bool Open(int width, int height, int rate, std::string& error) override {
+        // Frames of another size go through FFmpeg's scaler.
+        const bool scaled = std::any_of(m_frames.begin(), m_frames.end(), [&](const CAMHostFrameEntry& e) {
+            return e.width != width || e.height != height;
+        });
+        std::string why;
+        if (scaled && !AVHostLoad(why)) {
+            error = m_dir + ": the frames cannot be scaled to " + std::to_string(width) + " x " + std::to_string(height) +
+                    " (" + why + ")";
+            return false;
+        }
+        return CamTimedSource::Open(width, height, rate, error);
+    }
     std::string Name() const override { return "recorded camera " + m_dir; }
 
 protected:

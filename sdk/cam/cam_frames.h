@@ -22,11 +22,13 @@ struct CAMHostFrameFile {
     std::vector<u8> bytes;
 };
 
-// One frame of the folder: a picture file, or the frame at `offset` of a raw file.
+// One frame of the folder: a picture file, or the frame at `offset` of a raw file; its size as
+// stored.
 struct CAMHostFrameEntry {
     size_t file;
     bool picture;
     size_t offset;
+    int width, height;
 };
 
 // Lists the frames of `files` (in the order given). False with "NAME: what is wrong" for a raw

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "sdk/av/av_host.h"
 #include "sdk/cam/cam_convert.h"
 #include "sdk/cam/cam_internal.h"
 
@@ -270,7 +271,15 @@ private:
             error = m_path + ": not a video capture device that streams";
             return false;
         }
-        return Negotiate(error) && Rate(rate) && MapBuffers(error) && Stream(error);
+        return Negotiate(error) && Converter(error) && Rate(rate) && MapBuffers(error) && Stream(error);
+    }
+
+    // MJPEG pictures and pictures of another size go through FFmpeg's decoder and scaler.
+    bool Converter(std::string& error) {
+        std::string why;
+        if ((m_format == V4L2_PIX_FMT_YUYV && !Scaled()) || AVHostLoad(why)) return true;
+        error = m_path + ": its pictures cannot be converted (" + why + ")";
+        return false;
     }
 
     // YUYV when the webcam offers it, else MJPEG; any size, scaled afterwards.

@@ -1,6 +1,7 @@
-// Host implementation of the console's video kit, over the system's FFmpeg libraries: a movie in
-// any container and codec they read, opened from memory or from a disc file, decoded frame by
-// frame on the time base, its pictures converted into a GX texture and drawn.
+// Host implementation of the console's video kit, over the system's FFmpeg libraries (loaded by
+// the first BinkOpen, sdk/av/av_host.h): a movie in any container and codec they read, opened
+// from memory or from a disc file, decoded frame by frame on the time base, its pictures
+// converted into a GX texture and drawn.
 //
 // Frames are numbered from 1. FrameNum is the frame the next BinkDoFrame decodes; BinkNextFrame
 // moves on (after the last frame, back to the first). Frame n is due (n - 1) frame periods after
@@ -20,8 +21,9 @@
 //
 // A movie that the libraries cannot open or decode, that has no picture, whose picture is larger
 // than 4096 pixels a side, or that ends before the frame count its container gives, does not
-// open: BinkOpen returns null and BinkGetError says why (the libraries' own text where they
-// gave one).
+// open, nor does any movie when the libraries are not installed: BinkOpen returns null and
+// BinkGetError says why (the libraries' own text where they gave one, "cannot load
+// libavformat.so.59: ..." when one is missing).
 #pragma once
 #include "sdk/gx/gx.h"
 #include "sdk/os/types.h"

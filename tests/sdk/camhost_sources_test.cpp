@@ -1,7 +1,7 @@
 // The recorded and synthetic cameras: a frames folder in name order, looping, raw frames as they
-// are and pictures as the game shows them; the folder's bad input; synthetic pictures that repeat
-// bit for bit and keep their bytes, a figure that moves with its routine, follows the pose handed
-// over and stands where the body scan needs it.
+// are and pictures as the game shows them; the folder's bad input, and other sizes without
+// FFmpeg; synthetic pictures that repeat bit for bit and keep their bytes, a figure that moves with
+// its routine, follows the pose handed over and stands where the body scan needs it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/av/av_host.h"
 #include "sdk/cam/cam.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/host/png.h"
@@ -98,6 +99,25 @@ TEST_F(CamHostTest, RawFramesAreScaledToAnotherOpenSize) {
     const std::vector<u8> f = Grab();
     ASSERT_EQ(f.size(), 640u * 480u * 2u);
     for (size_t i = 0; i < f.size(); i += 997) EXPECT_NEAR(f[i], 90, 1) << i;
+}
+
+// Without FFmpeg's scaler a folder opens only at the size of all its frames; otherwise the open
+// fails, naming the library.
+TEST_F(CamHostTest, WithoutTheScalerAFolderOpensOnlyAtTheSizeOfItsFrames) {
+    TempDir dir;
+    WriteBytes(dir / "f.yuv", RawFrames(1, 90));
+    WritePicture(dir / "g.png", kWidth, kHeight, kRed, kBlue);
+    UseSource(("frames:" + dir.Path()).c_str());
+    AVHostMissingScope missing("libswscale");
+    ASSERT_EQ(Start(), CAM_OK);
+    const CAMOpenParams params = {CAM_FORMAT_YUY2, CAM_SIZE_640x480, CAM_RATE_30, {}};
+    EXPECT_EQ(CAMOpen(0, &params), CAM_ERR_FAILED);
+    EXPECT_EQ(CAMHostGetError().find(dir.Path() + ": the frames cannot be scaled to 640 x 480 (cannot load libswscale.so."),
+              0u)
+        << CAMHostGetError();
+    CAMShutdown();
+    ASSERT_GT(Open(), 0);
+    EXPECT_EQ(Grab(), std::vector<u8>(kFrameBytes, 90));
 }
 
 TEST(CamHostFramesFolder, BadFoldersAreRefusedNamingWhatIsWrong) {

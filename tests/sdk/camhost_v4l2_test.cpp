@@ -1,6 +1,6 @@
 // The webcam over a fake V4L2 device: the format negotiated (YUYV at the size taken as it is,
-// another size scaled, MJPEG decoded, neither refused), frames not ready, damaged and lost with
-// the device, and the controls mapped onto the device's.
+// another size scaled, MJPEG decoded, neither refused, nor the last two without FFmpeg), frames
+// not ready, damaged and lost with the device, and the controls mapped onto the device's.
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/av/av_host.h"
 #include "sdk/cam/cam.h"
 #include "sdk/cam/cam_host.h"
 #include "tests/sdk/camhost_support.h"
@@ -304,6 +305,46 @@ TEST_F(CamV4L2Test, TheWebcamsFormatIsNegotiated) {
         }
         EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
         Close();
+        CAMShutdown();
+    }
+}
+
+// Without FFmpeg's libraries a webcam whose pictures need decoding or scaling is refused at the
+// open, the library named and the device closed; YUYV at the size asked needs none.
+TEST_F(CamV4L2Test, WithoutALibraryOnlyYuyvAtTheSizeAskedOpens) {
+    const struct {
+        const char* name;
+        u32 format;
+        Size size;
+        bool opens;
+    } cases[] = {{"yuyv at the size", V4L2_PIX_FMT_YUYV, {320, 240}, true},
+                 {"yuyv scaled", V4L2_PIX_FMT_YUYV, {640, 480}, false},
+                 {"mjpeg at the size", V4L2_PIX_FMT_MJPEG, {320, 240}, false}};
+    AVHostMissingScope missing("libswscale");
+    m_device.picture = [](u32, u32 w, u32 h) { return Halves(w, h, 60, 180); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.formats = {c.format};
+        m_device.sizes = {c.size};
+        ASSERT_EQ(Start(), CAM_OK);
+        const CAMOpenParams params = {1, 2, 1, {}};
+        m_handle = CAMOpen(0, &params);
+        if (c.opens) {
+            ASSERT_GT(m_handle, 0) << CAMHostGetError();
+            ASSERT_EQ(CAMPutFrame(m_handle, CAMAllocFrame(1, 2)), CAM_OK);
+            CAMFrame* f = Take();
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(std::vector<u8>(f->data, f->data + f->filled), Halves(320, 240, 60, 180));
+            EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+            Close();
+        } else {
+            EXPECT_LE(m_handle, 0);
+            EXPECT_EQ(CAMHostGetError().find(std::string(kPath) + ": its pictures cannot be converted (cannot load libswscale.so."),
+                      0u)
+                << CAMHostGetError();
+            m_handle = 0;
+            EXPECT_EQ(m_device.opens, 0);
+        }
         CAMShutdown();
     }
 }

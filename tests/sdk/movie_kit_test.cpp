@@ -1,5 +1,6 @@
-// The host video kit: opening from memory and from the disc, refusing damaged movies, frames on the
-// time base, skipping, going to a frame, pausing, disc faults, its allocations and its texture.
+// The host video kit: opening from memory and from the disc, refusing damaged movies and every
+// movie without FFmpeg's libraries, frames on the time base, skipping, going to a frame, pausing,
+// disc faults, its allocations and its texture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sdk/av/av_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os_time.h"
 #include "sdk/video/video.h"
@@ -129,6 +131,35 @@ TEST_F(MovieKitTest, RefusesWhatIsNoMovieWithAMessage) {
     ASSERT_NE(bink, nullptr);
     EXPECT_STREQ(BinkGetError(), "");
     BinkClose(bink);
+}
+
+// Without one of FFmpeg's libraries no movie opens or is written, and the message names the
+// library; once it is back, the same movie opens.
+TEST_F(MovieKitTest, WithoutALibraryNoMovieOpensOrIsWrittenAndTheMessageNamesIt) {
+    const std::vector<uint8_t>& good = SmallMovie();
+    for (const char* library : {"libavutil", "libswresample", "libswscale", "libavcodec", "libavformat"}) {
+        SCOPED_TRACE(library);
+        const std::string named = std::string("cannot load ") + library + ".so.";
+        {
+            AVHostMissingScope missing(library);
+            EXPECT_EQ(OpenMemory(good), nullptr);
+            EXPECT_EQ(std::string(BinkGetError()).find(named), 0u) << BinkGetError();
+            MovieOptions o;
+            o.frames = 2;
+            std::vector<uint8_t> bytes;
+            std::string error;
+            EXPECT_FALSE(BuildMovie(o, bytes, error));
+            EXPECT_EQ(error.find(named), 0u) << error;
+            Picture p;
+            p.Resize(16, 16);
+            EXPECT_FALSE(BuildJpegPicture(p, 2, bytes, error));
+            EXPECT_EQ(error.find(named), 0u) << error;
+        }
+        HBINK bink = OpenMemory(good);
+        ASSERT_NE(bink, nullptr) << BinkGetError();
+        EXPECT_EQ(bink->Frames, 12u);
+        BinkClose(bink);
+    }
 }
 
 TEST_F(MovieKitTest, DecodesFramesInOrderIntoTheTexture) {

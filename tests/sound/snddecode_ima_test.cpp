@@ -2,13 +2,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "sdk/av/av_host.h"
 #include "tests/sound/snddecode_support.h"
 #include "tools/lib/sample_writer.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 namespace {
 
@@ -171,35 +169,41 @@ TEST_F(SndDecodeIma, ASourceNotReadyLosesNothing) {
 // The same codes through the other decoder: frames after the 10 PCM ones, from the header's states.
 std::vector<int16_t> AvcodecApc(const std::vector<uint8_t>& bytes, uint32_t channels) {
     std::vector<int16_t> out;
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_APC);
+    std::string error;
+    if (!AVHostLoad(error)) {
+        ADD_FAILURE() << error;
+        return out;
+    }
+    const AVHostCalls& av = AVHost();
+    const AVCodec* codec = av.avcodec_find_decoder(AV_CODEC_ID_ADPCM_IMA_APC);
     if (!codec) return out;
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    av_channel_layout_default(&ctx->ch_layout, static_cast<int>(channels));
+    AVCodecContext* ctx = av.avcodec_alloc_context3(codec);
+    av.av_channel_layout_default(&ctx->ch_layout, static_cast<int>(channels));
     ctx->sample_rate = 32000;
-    ctx->extradata = static_cast<uint8_t*>(av_mallocz(8 + AV_INPUT_BUFFER_PADDING_SIZE));
+    ctx->extradata = static_cast<uint8_t*>(av.av_mallocz(8 + AV_INPUT_BUFFER_PADDING_SIZE));
     ctx->extradata_size = 8;
     for (uint32_t c = 0; c < 2; ++c) {
         const int32_t predicted = static_cast<int16_t>(bytes[16 + 4 * (c % channels)] | bytes[17 + 4 * (c % channels)] << 8);
         std::memcpy(ctx->extradata + 4 * c, &predicted, 4);
     }
-    if (avcodec_open2(ctx, codec, nullptr) == 0) {
+    if (av.avcodec_open2(ctx, codec, nullptr) == 0) {
         const size_t at = 28 + 20 * channels;
-        AVPacket* packet = av_packet_alloc();
-        av_new_packet(packet, static_cast<int>(bytes.size() - at));
+        AVPacket* packet = av.av_packet_alloc();
+        av.av_new_packet(packet, static_cast<int>(bytes.size() - at));
         std::memcpy(packet->data, bytes.data() + at, bytes.size() - at);
-        AVFrame* frame = av_frame_alloc();
-        if (avcodec_send_packet(ctx, packet) == 0)
-            while (avcodec_receive_frame(ctx, frame) == 0) {
+        AVFrame* frame = av.av_frame_alloc();
+        if (av.avcodec_send_packet(ctx, packet) == 0)
+            while (av.avcodec_receive_frame(ctx, frame) == 0) {
                 for (int i = 0; i < frame->nb_samples; ++i)
                     for (uint32_t c = 0; c < channels; ++c)
                         out.push_back(frame->format == AV_SAMPLE_FMT_S16P
                                           ? reinterpret_cast<int16_t*>(frame->data[c])[i]
                                           : reinterpret_cast<int16_t*>(frame->data[0])[i * channels + c]);
             }
-        av_frame_free(&frame);
-        av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
     }
-    avcodec_free_context(&ctx);
+    av.avcodec_free_context(&ctx);
     return out;
 }
 

@@ -9,13 +9,9 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
 #include "foundation/error.h"
 #include "foundation/pakfile.h"
+#include "sdk/av/av_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os_time.h"
@@ -146,18 +142,21 @@ TEST(CamConversion, AWholeFrameAgreesWithSwscaleAfterMirroring) {
     std::vector<uint8_t> ours(static_cast<size_t>(kW) * kH * 4);
     Convert_YUV422_RGBA8_Flip_Slow(yuyv.data(), kW, kH, ours.data());
 
-    SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUYV422, kW, kH, AV_PIX_FMT_RGB24,
+    std::string error;
+    ASSERT_TRUE(AVHostLoad(error)) << error;
+    const AVHostCalls& av = AVHost();
+    SwsContext* sws = av.sws_getContext(kW, kH, AV_PIX_FMT_YUYV422, kW, kH, AV_PIX_FMT_RGB24,
                                      SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
     ASSERT_NE(sws, nullptr);
-    const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(sws, bt601, 0, bt601, 1, 0, 1 << 16, 1 << 16);
+    const int* bt601 = av.sws_getCoefficients(SWS_CS_ITU601);
+    av.sws_setColorspaceDetails(sws, bt601, 0, bt601, 1, 0, 1 << 16, 1 << 16);
     std::vector<uint8_t> ref(static_cast<size_t>(kW) * kH * 3);
     const uint8_t* src[4] = {yuyv.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {kW * 2, 0, 0, 0};
     uint8_t* dst[4] = {ref.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {kW * 3, 0, 0, 0};
-    ASSERT_EQ(sws_scale(sws, src, srcStride, 0, kH, dst, dstStride), kH);
-    sws_freeContext(sws);
+    ASSERT_EQ(av.sws_scale(sws, src, srcStride, 0, kH, dst, dstStride), kH);
+    av.sws_freeContext(sws);
 
     const double kLuma = 255.0 / 219.0 - 1.125;
     int worst = 0;

@@ -4,22 +4,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sdk/av/av_host.h"
 #include "sdk/gx/gx_texture.h"
 #include "sdk/video/video.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
-
 namespace {
 
+// FFmpeg's functions, loaded by AVHostLoad before the first call.
+const AVHostCalls& av = AVHost();
 
 // A seekable output into memory, so that the muxer writes its index and length.
 struct MemoryOut {
@@ -53,7 +47,7 @@ int64_t SeekOut(void* opaque, int64_t offset, int whence) {
 
 std::string AvText(int code) {
     char text[128];
-    if (av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
+    if (av.av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
     return text;
 }
 
@@ -100,30 +94,30 @@ struct Encoder {
     MemoryOut out;
 
     ~Encoder() {
-        sws_freeContext(scaler);
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-        av_frame_free(&audioFrame);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        if (format) avformat_free_context(format);
+        av.sws_freeContext(scaler);
+        av.av_packet_free(&packet);
+        av.av_frame_free(&frame);
+        av.av_frame_free(&audioFrame);
+        av.avcodec_free_context(&video);
+        av.avcodec_free_context(&audio);
+        if (format) av.avformat_free_context(format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            av.av_freep(&io->buffer);
+            av.avio_context_free(&io);
         }
     }
 
     // Sends a frame (null: the end) and writes what comes out.
     int Send(AVCodecContext* codec, AVStream* stream, AVFrame* f) {
-        int result = avcodec_send_frame(codec, f);
+        int result = av.avcodec_send_frame(codec, f);
         if (result < 0) return result;
         for (;;) {
-            result = avcodec_receive_packet(codec, packet);
+            result = av.avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
             if (result < 0) return result;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            av.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format, packet);
+            result = av.av_interleaved_write_frame(format, packet);
             if (result < 0) return result;
         }
     }
@@ -142,21 +136,22 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
         error = "frames 1..100000, an even size 16..4096 a side and 1..240 frames a second";
         return false;
     }
-    av_log_set_level(AV_LOG_ERROR);
+    if (!AVHostLoad(error)) return false;
+    av.av_log_set_level(AV_LOG_ERROR);
     bytes.clear();
     Encoder e;
     e.out.bytes = &bytes;
-    int result = avformat_alloc_output_context2(&e.format, nullptr, "matroska", nullptr);
+    int result = av.avformat_alloc_output_context2(&e.format, nullptr, "matroska", nullptr);
     if (result < 0 || !e.format) return Fail(error, "no Matroska muxer", result);
     e.format->flags |= AVFMT_FLAG_BITEXACT;
-    uint8_t* ioBuffer = static_cast<uint8_t*>(av_malloc(65536));
-    e.io = avio_alloc_context(ioBuffer, 65536, 1, &e.out, nullptr, WritePacket, SeekOut);
+    uint8_t* ioBuffer = static_cast<uint8_t*>(av.av_malloc(65536));
+    e.io = av.avio_alloc_context(ioBuffer, 65536, 1, &e.out, nullptr, WritePacket, SeekOut);
     if (!e.io) return Fail(error, "no output", AVERROR(ENOMEM));
     e.format->pb = e.io;
 
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = av.avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) return Fail(error, "no MPEG-4 part 2 encoder", AVERROR_ENCODER_NOT_FOUND);
-    e.video = avcodec_alloc_context3(codec);
+    e.video = av.avcodec_alloc_context3(codec);
     e.video->width = o.width;
     e.video->height = o.height;
     e.video->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -167,52 +162,52 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     e.video->max_b_frames = 0;
     e.video->thread_count = 1;
     e.video->flags |= AV_CODEC_FLAG_BITEXACT | AV_CODEC_FLAG_GLOBAL_HEADER;
-    result = avcodec_open2(e.video, codec, nullptr);
+    result = av.avcodec_open2(e.video, codec, nullptr);
     if (result < 0) return Fail(error, "encoder", result);
-    e.videoStream = avformat_new_stream(e.format, nullptr);
-    avcodec_parameters_from_context(e.videoStream->codecpar, e.video);
+    e.videoStream = av.avformat_new_stream(e.format, nullptr);
+    av.avcodec_parameters_from_context(e.videoStream->codecpar, e.video);
     e.videoStream->time_base = e.video->time_base;
     e.videoStream->avg_frame_rate = {o.fps, 1};
 
     if (o.audio) {
         if (o.audioRate < 8000 || o.audioRate > 192000 || o.audioChannels < 1 || o.audioChannels > 8)
             return Fail(error, "sound track out of range", AVERROR(EINVAL));
-        const AVCodec* pcm = avcodec_find_encoder(o.audioFloat ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_S16LE);
+        const AVCodec* pcm = av.avcodec_find_encoder(o.audioFloat ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_S16LE);
         if (!pcm) return Fail(error, "no PCM encoder", AVERROR_ENCODER_NOT_FOUND);
-        e.audio = avcodec_alloc_context3(pcm);
+        e.audio = av.avcodec_alloc_context3(pcm);
         e.audio->sample_fmt = o.audioFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
         e.audio->sample_rate = o.audioRate;
-        av_channel_layout_default(&e.audio->ch_layout, o.audioChannels);
+        av.av_channel_layout_default(&e.audio->ch_layout, o.audioChannels);
         e.audio->time_base = {1, o.audioRate};
-        result = avcodec_open2(e.audio, pcm, nullptr);
+        result = av.avcodec_open2(e.audio, pcm, nullptr);
         if (result < 0) return Fail(error, "audio encoder", result);
-        e.audioStream = avformat_new_stream(e.format, nullptr);
-        avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
+        e.audioStream = av.avformat_new_stream(e.format, nullptr);
+        av.avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
         e.audioStream->time_base = e.audio->time_base;
     }
 
-    result = avformat_write_header(e.format, nullptr);
+    result = av.avformat_write_header(e.format, nullptr);
     if (result < 0) return Fail(error, "Matroska header", result);
 
-    e.frame = av_frame_alloc();
-    e.packet = av_packet_alloc();
+    e.frame = av.av_frame_alloc();
+    e.packet = av.av_packet_alloc();
     e.frame->format = AV_PIX_FMT_YUV420P;
     e.frame->width = o.width;
     e.frame->height = o.height;
-    result = av_frame_get_buffer(e.frame, 0);
+    result = av.av_frame_get_buffer(e.frame, 0);
     if (result < 0) return Fail(error, "frame", result);
-    e.scaler = sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
+    e.scaler = av.sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
                               SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!e.scaler) return Fail(error, "colour conversion", AVERROR(EINVAL));
 
     const int samplesPerFrame = o.audioRate / o.fps;
     if (e.audio) {
-        e.audioFrame = av_frame_alloc();
+        e.audioFrame = av.av_frame_alloc();
         e.audioFrame->format = e.audio->sample_fmt;
         e.audioFrame->sample_rate = o.audioRate;
-        av_channel_layout_copy(&e.audioFrame->ch_layout, &e.audio->ch_layout);
+        av.av_channel_layout_copy(&e.audioFrame->ch_layout, &e.audio->ch_layout);
         e.audioFrame->nb_samples = samplesPerFrame;
-        result = av_frame_get_buffer(e.audioFrame, 0);
+        result = av.av_frame_get_buffer(e.audioFrame, 0);
         if (result < 0) return Fail(error, "audio frame", result);
     }
 
@@ -220,16 +215,16 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     p.Resize(o.width, o.height);
     for (int i = 0; i < o.frames; ++i) {
         if (!DrawFrame(o, i + 1, p, error)) return false;
-        result = av_frame_make_writable(e.frame);
+        result = av.av_frame_make_writable(e.frame);
         if (result < 0) return Fail(error, "frame", result);
         const uint8_t* src[4] = {p.rgba.data(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {o.width * 4, 0, 0, 0};
-        sws_scale(e.scaler, src, srcStride, 0, o.height, e.frame->data, e.frame->linesize);
+        av.sws_scale(e.scaler, src, srcStride, 0, o.height, e.frame->data, e.frame->linesize);
         e.frame->pts = i;
         result = e.Send(e.video, e.videoStream, e.frame);
         if (result < 0) return Fail(error, "encoding", result);
         if (e.audio) {
-            result = av_frame_make_writable(e.audioFrame);
+            result = av.av_frame_make_writable(e.audioFrame);
             if (result < 0) return Fail(error, "audio frame", result);
             const int channels = o.audioChannels;
             for (int s = 0; s < samplesPerFrame; ++s) {
@@ -253,9 +248,9 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     result = e.Send(e.video, e.videoStream, nullptr);
     if (result >= 0 && e.audio) result = e.Send(e.audio, e.audioStream, nullptr);
     if (result < 0) return Fail(error, "encoding", result);
-    result = av_write_trailer(e.format);
+    result = av.av_write_trailer(e.format);
     if (result < 0) return Fail(error, "Matroska trailer", result);
-    avio_flush(e.io);
+    av.avio_flush(e.io);
     return true;
 }
 
@@ -304,13 +299,14 @@ bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>&
         error = "an even width, 2..4096 pixels a side, quality 1..31";
         return false;
     }
-    av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!AVHostLoad(error)) return false;
+    av.av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = av.avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return Fail(error, "no MJPEG encoder", AVERROR_ENCODER_NOT_FOUND);
-    AVCodecContext* c = avcodec_alloc_context3(codec);
-    AVFrame* f = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUVJ422P, SWS_POINT, nullptr, nullptr, nullptr);
+    AVCodecContext* c = av.avcodec_alloc_context3(codec);
+    AVFrame* f = av.av_frame_alloc();
+    AVPacket* packet = av.av_packet_alloc();
+    SwsContext* sws = av.sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUVJ422P, SWS_POINT, nullptr, nullptr, nullptr);
     int result = AVERROR(ENOMEM);
     if (c && f && packet && sws) {
         c->width = w;
@@ -320,26 +316,26 @@ bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>&
         c->time_base = {1, 30};
         c->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
         c->global_quality = FF_QP2LAMBDA * quality;
-        result = avcodec_open2(c, codec, nullptr);
+        result = av.avcodec_open2(c, codec, nullptr);
     }
     if (result >= 0) {
         f->format = AV_PIX_FMT_YUVJ422P;
         f->width = w;
         f->height = h;
         f->quality = c->global_quality;
-        result = av_frame_get_buffer(f, 0);
+        result = av.av_frame_get_buffer(f, 0);
     }
     if (result >= 0) {
         const uint8_t* src[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
         const int stride[4] = {w * 4, 0, 0, 0};
-        sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
-        result = avcodec_send_frame(c, f);
+        av.sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
+        result = av.avcodec_send_frame(c, f);
     }
-    if (result >= 0) result = avcodec_receive_packet(c, packet);
+    if (result >= 0) result = av.avcodec_receive_packet(c, packet);
     if (result >= 0) bytes.assign(packet->data, packet->data + packet->size);
-    sws_freeContext(sws);
-    av_packet_free(&packet);
-    av_frame_free(&f);
-    avcodec_free_context(&c);
+    av.sws_freeContext(sws);
+    av.av_packet_free(&packet);
+    av.av_frame_free(&f);
+    av.avcodec_free_context(&c);
     return result >= 0 || Fail(error, "JPEG encoder", result);
 }

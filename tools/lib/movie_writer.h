@@ -25,8 +25,8 @@ struct MovieOptions {
 // The grey of frame n's top-left 32 x 32 pixels: 8 * (n mod 32).
 inline int MovieFrameGrey(int n) { return 8 * (n % 32); }
 
-// Encodes the movie into bytes. False with a message when the sizes are out of range or the
-// encoder fails.
+// Encodes the movie into bytes. False with a message when the sizes are out of range, FFmpeg's
+// libraries cannot be loaded or the encoder fails.
 bool BuildMovie(const MovieOptions& options, std::vector<uint8_t>& bytes, std::string& error);
 
 struct Picture;
@@ -35,5 +35,6 @@ struct Picture;
 bool DecodeMovieFrame(const std::vector<uint8_t>& bytes, int n, Picture& out, std::string& error);
 
 // A picture (alpha ignored) as one JPEG picture of 4:2:2 full-range YUV at `quality` (1 best to
-// 31), as a webcam's MJPEG stream carries them. False with a message when the encoder fails.
+// 31), as a webcam's MJPEG stream carries them. False with a message when the encoder fails (or
+// cannot be loaded).
 bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>& bytes, std::string& error);
