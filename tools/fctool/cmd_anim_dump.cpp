@@ -64,6 +64,8 @@
 #include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_writer.h"
 
+namespace cmd_anim_dump {
+
 namespace {
 
 int Usage() {
@@ -345,3 +347,5 @@ int RunDump(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(dump, "dump", "FILE... [--full] [--identity]   animation files as the game's importer reads them", RunDump);
+
+}  // namespace cmd_anim_dump

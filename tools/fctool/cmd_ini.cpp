@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_ini {
+
 namespace {
 
 constexpr int kScratchBlock = 2;
@@ -123,3 +125,5 @@ FCTOOL_COMMAND(ini, "ini",
                "FILE [SECTION [KEY]]     print every key the game reads from an INI file (or one section's),\n"
                "                           or one value read as text, integer, float and boolean",
                RunIni);
+
+}  // namespace cmd_ini

@@ -14,6 +14,8 @@
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace cmd_movie {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -130,3 +132,5 @@ FCTOOL_COMMAND(movie, "movie",
                "create OUT --frames N --size WxH --fps R [--audio] | info FILE | frame FILE N OUT.png  "
                "write a test movie; read one through the game's video kit",
                RunMovie);
+
+}  // namespace cmd_movie

@@ -11,6 +11,8 @@
 #include "tools/lib/speech_synth.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_intro {
+
 namespace {
 
 const char* const kStrapLines[] = {"Before you start", "Warm up and move at your own pace.",
@@ -139,3 +141,5 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(intro, "intro pictures and movies", 10, WriteIntro);
+
+}  // namespace disc_intro

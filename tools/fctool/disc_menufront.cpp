@@ -14,6 +14,8 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/movie_writer.h"
 
+namespace disc_menufront {
+
 namespace {
 
 const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
@@ -150,3 +152,5 @@ bool WriteMenuFront(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(menu_front, "menu scene's cameras, coach motions, welcome movies and lines", 95, WriteMenuFront);
+
+}  // namespace disc_menufront
