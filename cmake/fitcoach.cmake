@@ -42,11 +42,12 @@ set_property(GLOBAL PROPERTY FC_LIBRARIES "")
 
 # Sources of a library or program compile FC_UNITY_BATCH at a time as one unit (a unity build, in
 # every build, so that all compile the same way): the headers they share are parsed once per unit
-# instead of once per source. 1 compiles every source on its own, 0 a whole library as one unit.
-# A source keeps its local names (anonymous namespace, statics) distinct from those of the other
-# sources of its folder, or in a namespace named after its file, and undefines its macros at its
-# end; a local name that repeats one of an enclosing namespace would hide it without an error.
-# The test programs have their own batch size (tests/).
+# instead of once per source; 1 compiles every source on its own. A source keeps its local names
+# (anonymous namespace, statics) distinct from those of the other sources of its unit, or in a
+# namespace named after its file, and undefines its macros at its end; a local name that repeats
+# one of an enclosing namespace would hide it without an error. The sources are kept so for
+# units of 8 (another size may join sources whose names clash). The test programs have their own
+# batch size (tests/).
 set(FC_UNITY_BATCH 8 CACHE STRING "Sources of a library or program compiled together as one unit (1: one at a time)")
 
 function(fc_unity_build target)
