@@ -12,8 +12,6 @@
 
 namespace fs = std::filesystem;
 
-namespace board_scene {
-
 namespace {
 
 bool DrawScene(E3D_CDisplayContext*, std::string& error) {
@@ -33,5 +31,3 @@ bool DrawScene(E3D_CDisplayContext*, std::string& error) {
 }  // namespace
 
 FC_BOARD(scene, "scene", "the demo set with its planar shadow, as the workout frame draws it", DrawScene);
-
-}  // namespace board_scene

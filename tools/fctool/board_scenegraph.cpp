@@ -14,8 +14,6 @@
 #include "render/scene/scenenode.h"
 #include "tools/lib/board.h"
 
-namespace board_scenegraph {
-
 namespace {
 
 // A box centred on its node, drawn lit in one material colour.
@@ -162,5 +160,3 @@ bool DrawSceneGraph(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(scenegraph, "scenegraph", "lit boxes on a hierarchy of scene nodes through the engine camera",
          DrawSceneGraph);
-
-}  // namespace board_scenegraph

@@ -19,8 +19,6 @@
 
 namespace fs = std::filesystem;
 
-namespace board_textures {
-
 namespace {
 
 constexpr float kCell = 80.0f;
@@ -181,5 +179,3 @@ bool DrawTextures(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(textures, "textures", "TGA and .dmct pictures of every format, origins, levels and alpha over a checker",
          DrawTextures);
-
-}  // namespace board_textures

@@ -26,8 +26,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_anim_check {
-
 namespace {
 
 int Usage() {
@@ -175,5 +173,3 @@ int RunCheck(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(check, "check", "FILE...|--disc DIR [--trace]   how the game's importer loads animation files", RunCheck);
-
-}  // namespace cmd_anim_check

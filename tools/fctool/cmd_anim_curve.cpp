@@ -13,8 +13,6 @@
 #include "animation/library/linearinterpolator.h"
 #include "tools/fctool/anim_command.h"
 
-namespace cmd_anim_curve {
-
 namespace {
 
 struct CurveKey {
@@ -120,5 +118,3 @@ int RunCurve(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(curve, "curve", "linear|bezier|tcb KEY... --at T...   sample a float key track", RunCurve);
-
-}  // namespace cmd_anim_curve

@@ -64,8 +64,6 @@
 #include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_writer.h"
 
-namespace cmd_anim_dump {
-
 namespace {
 
 int Usage() {
@@ -347,5 +345,3 @@ int RunDump(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(dump, "dump", "FILE... [--full] [--identity]   animation files as the game's importer reads them", RunDump);
-
-}  // namespace cmd_anim_dump

@@ -14,8 +14,6 @@
 #include "vision/scanner.h"
 #include "vision/scanpoints.h"
 
-namespace cmd_bodymodel {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -89,5 +87,3 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(bodymodel, "bodymodel", "(--points FILE | --default): the body model's morphs from scan points", Run);
-
-}  // namespace cmd_bodymodel

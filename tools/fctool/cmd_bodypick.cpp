@@ -17,8 +17,6 @@
 #include "vision/shapeselectormat.h"
 #include "vision/visionhooks.h"
 
-namespace cmd_bodypick {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -161,5 +159,3 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(bodypick, "bodypick", "[--pointer X,Y[:click]]... [--rotate +|-]...: body-part picking on the body model", Run);
-
-}  // namespace cmd_bodypick

@@ -20,8 +20,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_campath {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -131,5 +129,3 @@ int RunCampath(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(campath, "campath", "[--disc DIR] FILE.cam [--at T]...  camera path poses", RunCampath);
-
-}  // namespace cmd_campath

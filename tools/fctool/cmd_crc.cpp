@@ -5,8 +5,6 @@
 #include "foundation/crc.h"
 #include "tools/fctool/command.h"
 
-namespace cmd_crc {
-
 namespace {
 
 int Usage() {
@@ -63,5 +61,3 @@ int RunCrc(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(crc, "crc", "[--hex] STRING|--file F   print the CRC-32 of a text or of a file's bytes", RunCrc);
-
-}  // namespace cmd_crc

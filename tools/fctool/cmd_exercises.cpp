@@ -11,8 +11,6 @@
 #include "tools/lib/tool_disc.h"
 #include "workout/exercisedb.h"
 
-namespace cmd_exercises {
-
 namespace {
 
 const char* const kCategoryNames[EXCAT_COUNT] = {"warm-up", "dance",     "cardio",  "lower-body", "compound",
@@ -92,5 +90,3 @@ int RunExercises(int argc, char** argv) {
 FCTOOL_COMMAND(exercises, "exercises",
                "[--disc DIR]   list the exercise database as the game reads it (the demo disc by default)",
                RunExercises);
-
-}  // namespace cmd_exercises

@@ -16,8 +16,6 @@
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
 
-namespace cmd_font {
-
 namespace {
 
 int Usage() {
@@ -178,5 +176,3 @@ int RunFont(int argc, char** argv) {
 FCTOOL_COMMAND(font, "font",
                "make|measure|text ...   make raster fonts from a TrueType file, measure or draw a text with a disc's fonts",
                RunFont);
-
-}  // namespace cmd_font

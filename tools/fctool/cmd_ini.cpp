@@ -15,8 +15,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_ini {
-
 namespace {
 
 constexpr int kScratchBlock = 2;
@@ -125,5 +123,3 @@ FCTOOL_COMMAND(ini, "ini",
                "FILE [SECTION [KEY]]     print every key the game reads from an INI file (or one section's),\n"
                "                           or one value read as text, integer, float and boolean",
                RunIni);
-
-}  // namespace cmd_ini

@@ -19,8 +19,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_material {
-
 namespace {
 
 int Usage() {
@@ -141,5 +139,3 @@ int RunMaterial(int argc, char** argv) {
 
 FCTOOL_COMMAND(material, "material", "dump FILE.mat | write DIR   the material loader and the demo scene materials",
                RunMaterial);
-
-}  // namespace cmd_material

@@ -14,8 +14,6 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu_engine_host.h"
 
-namespace cmd_menu_check {
-
 namespace {
 
 int Usage() {
@@ -68,5 +66,3 @@ int RunCheck(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(check, "check", "[--disc DIR] FILE...   loads the packages in order as the menu host does", RunCheck);
-
-}  // namespace cmd_menu_check

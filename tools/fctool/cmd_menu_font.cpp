@@ -39,8 +39,6 @@
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_display.h"
 
-namespace cmd_menu_font {
-
 namespace {
 
 // Reads host files named by the engine ("\" separators).
@@ -412,5 +410,3 @@ int RunFont(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(font, "font", "make|dump|measure|text ...   menu font files (fctool menu font --help)", RunFont);
-
-}  // namespace cmd_menu_font

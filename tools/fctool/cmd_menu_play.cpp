@@ -58,8 +58,6 @@
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
 
-namespace cmd_menu_play {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -482,5 +480,3 @@ FCTOOL_MENU_COMMAND(play, "play",
                     "page pushed and played from a script of pointer, key, tick and print lines; --game [--ingame] "
                     "plays the game's menu host instead",
                     RunPlay);
-
-}  // namespace cmd_menu_play

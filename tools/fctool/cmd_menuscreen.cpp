@@ -18,8 +18,6 @@
 #include "vision/mvscreen.h"
 #include "vision/visionhooks.h"
 
-namespace cmd_menuscreen {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -136,5 +134,3 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(menuscreen, "menuscreen", "[--camera SOURCE] ...: the menus' virtual screen's presentation in a menu scene", Run);
-
-}  // namespace cmd_menuscreen

@@ -14,8 +14,6 @@
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_writer.h"
 
-namespace cmd_movie {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -132,5 +130,3 @@ FCTOOL_COMMAND(movie, "movie",
                "create OUT --frames N --size WxH --fps R [--audio] | info FILE | frame FILE N OUT.png  "
                "write a test movie; read one through the game's video kit",
                RunMovie);
-
-}  // namespace cmd_movie

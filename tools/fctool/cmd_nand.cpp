@@ -13,8 +13,6 @@
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/tool_disc.h"
 
-namespace cmd_nand {
-
 namespace {
 
 const char kUsage[] =
@@ -318,5 +316,3 @@ static int RunNand(int argc, char** argv) {
 }
 
 FCTOOL_COMMAND(nand, "nand", kUsage, RunNand);
-
-}  // namespace cmd_nand

@@ -20,8 +20,6 @@
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
 
-namespace cmd_particles {
-
 namespace {
 
 int Usage() {
@@ -149,5 +147,3 @@ int RunParticles(int argc, char** argv) {
 FCTOOL_COMMAND(particles, "particles",
                "write|dump|render ...   write a particle table from text, show a table as loaded, draw a type's emitter",
                RunParticles);
-
-}  // namespace cmd_particles

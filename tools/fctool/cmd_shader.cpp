@@ -19,8 +19,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_shader {
-
 namespace {
 
 int Usage() {
@@ -125,5 +123,3 @@ int RunShader(int argc, char** argv) {
 
 FCTOOL_COMMAND(shader, "shader", "check|state FILE.tev | write DIR   the shader language's parser and settings",
                RunShader);
-
-}  // namespace cmd_shader

@@ -12,8 +12,6 @@
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_objects_dump.h"
 
-namespace cmd_sound_bao {
-
 namespace {
 
 const char kUsage[] =
@@ -86,5 +84,3 @@ int RunBao(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(bao, "bao", "FILE   one .bao image as the engine's object factory reads it", RunBao);
-
-}  // namespace cmd_sound_bao

@@ -30,8 +30,6 @@
 #include "tools/lib/voice_adpcm.h"
 #include "tools/lib/wav_reader.h"
 
-namespace cmd_sound_codec {
-
 namespace {
 
 constexpr uint32_t kNoLoop = 0xFFFFFFFF;
@@ -412,5 +410,3 @@ FCTOOL_SOUND_COMMAND(decode, "decode",
                      "by the engine; or the sample an event plays, through the engine's decoders or hardware voices, "
                      "for S seconds (a loop repeats)",
                      RunSoundDecode);
-
-}  // namespace cmd_sound_codec

@@ -16,8 +16,6 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_disc.h"
 
-namespace cmd_sound_events {
-
 namespace {
 
 int Usage() {
@@ -104,5 +102,3 @@ FCTOOL_SOUND_COMMAND(events, "events",
                      "[--disc DIR | --file F.bdel] [--lookup NAME]...   the sound event list: every event with "
                      "its id and dependencies, then the ids of the names looked up",
                      RunEvents);
-
-}  // namespace cmd_sound_events

@@ -28,8 +28,6 @@
 #include "tools/lib/sound_script.h"
 #include "tools/lib/voice_adpcm.h"
 
-namespace cmd_sound_host {
-
 namespace {
 
 constexpr double kRate = AX_SAMPLE_RATE;
@@ -267,5 +265,3 @@ FCTOOL_COMMAND(sound_host, "sound host",
                "SCRIPT --wav OUT.wav [--remote-wav N:FILE]...   the host's voice mixer, reverb and remote "
                "speakers played from a script (see tools/fctool/cmd_sound_host.cpp)",
                RunSoundHost);
-
-}  // namespace cmd_sound_host

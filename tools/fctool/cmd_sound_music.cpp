@@ -24,8 +24,6 @@
 #include "tools/lib/sound_play.h"
 #include "tools/lib/tool_disc.h"
 
-namespace cmd_sound_music {
-
 namespace {
 
 constexpr int kMusicBlocks[2] = {20, 21};
@@ -165,5 +163,3 @@ FCTOOL_SOUND_COMMAND(music, "music",
                      "[--state X] [--wav OUT.wav]   the workout music run as the workout loop runs it, its traces "
                      "and a line a beat",
                      RunMusic);
-
-}  // namespace cmd_sound_music

@@ -17,8 +17,6 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_disc.h"
 
-namespace cmd_sound_package {
-
 namespace {
 
 const char kUsage[] =
@@ -108,5 +106,3 @@ int RunPackage(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(package, "package", "[--disc DIR] NAME...   sound packages loaded by the package mode's loader thread", RunPackage);
-
-}  // namespace cmd_sound_package

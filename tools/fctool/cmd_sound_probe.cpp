@@ -9,8 +9,6 @@
 #include "tools/lib/sound_measure.h"
 #include "tools/lib/wav_reader.h"
 
-namespace cmd_sound_probe {
-
 namespace {
 
 int Usage() {
@@ -86,5 +84,3 @@ FCTOOL_COMMAND(sound_probe, "sound probe",
                "FILE.wav [--tone HZ]... [--window MS]   levels of a WAV file: peak and RMS per channel (dBFS), "
                "each tone's level per window, seams",
                RunSoundProbe);
-
-}  // namespace cmd_sound_probe

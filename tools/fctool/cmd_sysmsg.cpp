@@ -15,8 +15,6 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
 
-namespace cmd_sysmsg {
-
 namespace {
 
 constexpr const char* kUsage =
@@ -106,5 +104,3 @@ int RunSysmsg(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(sysmsg, "sysmsg", "TABLE LANG OUT.png | all DIR [--settings FILE]   system-message screens", RunSysmsg);
-
-}  // namespace cmd_sysmsg

@@ -25,8 +25,6 @@
 
 namespace fs = std::filesystem;
 
-namespace cmd_texture {
-
 namespace {
 
 constexpr int kPatternSize = 64;
@@ -237,5 +235,3 @@ int RunTexture(int argc, char** argv) {
 FCTOOL_COMMAND(texture, "texture",
                "make|info|png ...   make TGA and .dmct files, show what the game reads of them, decode one to PNG",
                RunTexture);
-
-}  // namespace cmd_texture

@@ -14,8 +14,6 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
-namespace disc_feedbacks {
-
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -181,5 +179,3 @@ bool WriteFeedbacks(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(feedbacks, "error feedback pictures", 40, WriteFeedbacks);
-
-}  // namespace disc_feedbacks

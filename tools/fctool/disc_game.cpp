@@ -14,8 +14,6 @@
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
-namespace disc_game {
-
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -172,5 +170,3 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(game, "workout configuration", 40, WriteGame);
-
-}  // namespace disc_game

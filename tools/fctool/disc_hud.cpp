@@ -28,8 +28,6 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/texture_writer.h"
 
-namespace disc_hud {
-
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -170,5 +168,3 @@ bool WriteHud(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(hud, "heads-up display", 46, WriteHud);
-
-}  // namespace disc_hud

@@ -11,8 +11,6 @@
 #include "tools/lib/speech_synth.h"
 #include "tools/lib/texture_writer.h"
 
-namespace disc_intro {
-
 namespace {
 
 const char* const kStrapLines[] = {"Before you start", "Warm up and move at your own pace.",
@@ -141,5 +139,3 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(intro, "intro pictures and movies", 10, WriteIntro);
-
-}  // namespace disc_intro

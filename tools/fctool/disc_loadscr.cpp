@@ -7,8 +7,6 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
-namespace disc_loadscr {
-
 namespace {
 
 const char kTips[] =
@@ -137,5 +135,3 @@ bool WriteLoadingScreen(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(loading_screen, "loading screen and pointer", 10, WriteLoadingScreen);
-
-}  // namespace disc_loadscr

@@ -14,8 +14,6 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/movie_writer.h"
 
-namespace disc_menufront {
-
 namespace {
 
 const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
@@ -152,5 +150,3 @@ bool WriteMenuFront(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(menu_front, "menu scene's cameras, coach motions, welcome movies and lines", 95, WriteMenuFront);
-
-}  // namespace disc_menufront

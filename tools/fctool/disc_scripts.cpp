@@ -7,8 +7,6 @@
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
-namespace disc_scripts {
-
 namespace {
 
 constexpr const char* kArchive = "data/pak0.pak";
@@ -71,5 +69,3 @@ bool WriteScripts(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(scripts, "coach scripts", 50, WriteScripts);
-
-}  // namespace disc_scripts

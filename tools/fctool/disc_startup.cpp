@@ -4,8 +4,6 @@
 
 #include "tools/lib/demo_disc.h"
 
-namespace disc_startup {
-
 namespace {
 
 const struct {
@@ -33,5 +31,3 @@ bool WriteStartup(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(startup, "start-up configuration", 0, WriteStartup);
-
-}  // namespace disc_startup

@@ -4,8 +4,6 @@
 
 #include "tools/lib/demo_disc.h"
 
-namespace disc_workouts {
-
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -45,5 +43,3 @@ bool WriteWorkouts(DemoDisc& disc, std::string&) {
 }  // namespace
 
 DEMO_DISC_WRITER(workouts, "workout files", 30, WriteWorkouts);
-
-}  // namespace disc_workouts
