@@ -35,11 +35,11 @@ int CLoadScr::m_iBackground = -1;
 
 namespace {
 
-constexpr int kBlock = 5;
-constexpr int kBlockSize = 1258291;
+constexpr int kLoadBlock = 5;
+constexpr int kLoadBlockSize = 1258291;
 constexpr int kPersistentGroup = 8;
 constexpr int kScreenGroup = 9;
-constexpr float kMaxStep = 0.1f;
+constexpr float kLoadMaxStep = 0.1f;
 constexpr float ANIMATION_XFRAMES = 8.0f;
 constexpr float ANIMATION_YFRAMES = 1.0f;
 constexpr float ANIMATION_USCALE = 1.0f / 8.0f;
@@ -62,10 +62,10 @@ int iHeightOf(CTex* poTex) {
 }
 
 // The previous screen's background and archives let go.
-void DropScreenResources() {
+void DropLoadScreenResources() {
     CTexMgr::Invalidate(kScreenGroup);
     if (gDC) gDC->DestroyTextureGroup(kScreenGroup);
-    CPAKFileMgr::Invalidate(kBlock);
+    CPAKFileMgr::Invalidate(kLoadBlock);
     CLoadScr::m_poBackground = nullptr;
 }
 
@@ -77,7 +77,7 @@ unsigned int uiFilterColour() {
 
 // One frame of the running screen, the step at most 0.1 s.
 void Frame(float fDeltaT) {
-    const float dt = fDeltaT < kMaxStep ? fDeltaT : kMaxStep;
+    const float dt = fDeltaT < kLoadMaxStep ? fDeltaT : kLoadMaxStep;
     gPeriphController.Step();
     CLoadScr::Update(dt);
     CLoadScr::Render();
@@ -134,7 +134,7 @@ void CLoadScr::InitPersistant() {
     if (m_poAnimation) LinearFilters(m_poAnimation);
 
     MEMSys_ForceSuperBlock(1);
-    MemBlockInit(kBlock, kBlockSize, "LOADSCR_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
+    MemBlockInit(kLoadBlock, kLoadBlockSize, "LOADSCR_MEMORY_BLOCK", MEM_POLICY_LIFO, nullptr);
     m_iState = STATE_NONE;
 }
 
@@ -144,11 +144,11 @@ void CLoadScr::Init() {
     const int iTip = CGameGlobals::m_oLoadScreenMode == 4 && m_poTipLst ? iChooseTip(m_poTipLst->iGetNbTips()) : -1;
     m_szCurrentTip = iTip >= 0 ? m_poTipLst->szGetTip(iTip) : nullptr;
 
-    DropScreenResources();
-    MemBlockReset(kBlock);
-    MemBlockSet(kBlock);
+    DropLoadScreenResources();
+    MemBlockReset(kLoadBlock);
+    MemBlockSet(kLoadBlock);
     CPAKFileMgr::m_bLogging = true;
-    CPAKFileMgr::m_iMemBlock = kBlock;
+    CPAKFileMgr::m_iMemBlock = kLoadBlock;
     CPAKFileMgr::m_bTryDiskFiles = true;
     CTexMgr::TryTGAFirst(false);
     CTexMgr::SetGroup(kScreenGroup);
@@ -193,7 +193,7 @@ void CLoadScr::LoadingHandler(float fDeltaT) {
 }
 
 void CLoadScr::Finish() {
-    DropScreenResources();
+    DropLoadScreenResources();
     STRM_File::m_bLHEnabled = false;
     STRM_File::m_pLoadingHandler = nullptr;
     CScreenFilter::Off();

@@ -58,9 +58,9 @@ constexpr int kExerciseBlock0 = 22;
 constexpr int kExerciseBlock1 = 23;
 constexpr int kAnimationBlock = 25;
 constexpr int kFastBlock = 26;
-constexpr int kTextureGroup = 12;
+constexpr int kLoopTextureGroup = 12;
 constexpr int kScriptBlock = 3;
-constexpr int kPersistentBlock = 1;
+constexpr int kLoopPersistentBlock = 1;
 constexpr int kExerciseBlockSize = 2202009;
 
 const char kStars[] = "**********************************************************************************\n";
@@ -104,9 +104,9 @@ bool CLoop::bInit(TInitParams& roParams) {
     m_eState = STATE_INIT;
     FC_STEP(CTRCChecker::SetupForState(10));
 
-    STEP_Log("gDC->TextureGroup(kTextureGroup)");
-    if (gDC) gDC->TextureGroup(kTextureGroup);
-    FC_STEP(CTexMgr::SetGroup(kTextureGroup));
+    STEP_Log("gDC->TextureGroup(kLoopTextureGroup)");
+    if (gDC) gDC->TextureGroup(kLoopTextureGroup);
+    FC_STEP(CTexMgr::SetGroup(kLoopTextureGroup));
     FC_STEP(CTexMgr::TryTGAFirst(false));
     FC_STEP(CPAKFileMgr::m_bTryDiskFiles = false);
 
@@ -149,7 +149,7 @@ bool CLoop::bInit(TInitParams& roParams) {
     FC_STEP(CAnimMgr::m_bInExercises = true);
     FC_STEP(CTexMgr::m_bTextureSharing = true);
 
-    FC_STEP(CSceneMgr::Init(kGlobalBlock, kTextureGroup));
+    FC_STEP(CSceneMgr::Init(kGlobalBlock, kLoopTextureGroup));
     FC_STEP(CSceneMgr::InitAutoCameraMode(1));
     FC_STEP(CSceneMgr::bLoad("data/scenes/scene0/scene0"));
 
@@ -314,9 +314,9 @@ void CLoop::Finish() {
     FC_STEP(CFORippleMgr::Finish());
     FC_STEP(GEOM_MatShaderMgr::Reset());
 
-    FC_STEP(CTexMgr::Invalidate(kTextureGroup));
-    STEP_Log("gDC->DestroyTextureGroup(kTextureGroup)");
-    if (gDC) gDC->DestroyTextureGroup(kTextureGroup);
+    FC_STEP(CTexMgr::Invalidate(kLoopTextureGroup));
+    STEP_Log("gDC->DestroyTextureGroup(kLoopTextureGroup)");
+    if (gDC) gDC->DestroyTextureGroup(kLoopTextureGroup);
     for (int iBlock : {kGlobalBlock, kMenuBlock, kSoundBlock, kMusicBlock0, kMusicBlock1, kExerciseBlock0,
                        kExerciseBlock1})
         FC_STEP(CPAKFileMgr::Invalidate(iBlock));
@@ -326,8 +326,8 @@ void CLoop::Finish() {
                        kExerciseBlock0, kExerciseBlock1, kFastBlock})
         FC_STEP(MemBlockEnd(iBlock, nullptr));
     // Nothing points into the ended blocks: the persistent block is current again.
-    MemBlockSet(kPersistentBlock);
-    CPAKFileMgr::m_iMemBlock = kPersistentBlock;
+    MemBlockSet(kLoopPersistentBlock);
+    CPAKFileMgr::m_iMemBlock = kLoopPersistentBlock;
     FC_STEP(CGameGlobals::m_oLoadScreenMode = 4);
     FC_STEP(CTRCChecker::SetupForState(13));
     Banner("******************************** END LOOP FINISH *********************************\n");

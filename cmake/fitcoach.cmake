@@ -40,6 +40,25 @@ set(FC_LAYERS
 
 set_property(GLOBAL PROPERTY FC_LIBRARIES "")
 
+# Sources of a library or program compile FC_UNITY_BATCH at a time as one unit (a unity build, in
+# every build, so that all compile the same way): the headers they share are parsed once per unit
+# instead of once per source; 1 compiles every source on its own. A source keeps its local names
+# (anonymous namespace, statics) distinct from those of the other sources of its unit, or in a
+# namespace named after its file, and undefines its macros at its end; a local name that repeats
+# one of an enclosing namespace would hide it without an error. The sources are kept so for
+# units of 8 (another size may join sources whose names clash). The test programs have their own
+# batch size (tests/).
+set(FC_UNITY_BATCH 8 CACHE STRING "Sources of a library or program compiled together as one unit (1: one at a time)")
+
+function(fc_unity_build target)
+  if(NOT FC_UNITY_BATCH EQUAL 1)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${FC_UNITY_BATCH})
+    # GCC takes the sources a unit includes for headers and warns of a type of a source whose
+    # member's type is in that source's anonymous namespace: nothing another source can see.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 function(fc_library name dir)
   if(dir STREQUAL "FOLDERS")
     cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPS")
@@ -70,6 +89,7 @@ function(fc_library name dir)
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    fc_unity_build(${name})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${project_deps} ${external})
     fc_link_check(${name})

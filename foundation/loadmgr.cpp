@@ -109,3 +109,5 @@ void CLoadMgr::Finish() {
     CPAKFileMgr::bFinishLoadAsync();
     Init();
 }
+
+#undef LOAD_DOTS

@@ -5,12 +5,12 @@
 #include "foundation/error.h"
 
 namespace {
-const char* const kFile = "MEM_Block_LIST";
+const char* const kListFile = "MEM_Block_LIST";
 }
 
 int MEM_Block_LIST::Init(void* pvBuffer, unsigned int uiSize, const char* szName) {
     if (!pvBuffer || !uiSize) {
-        error_expanded(kFile, __LINE__, "Invalid block initialization");
+        error_expanded(kListFile, __LINE__, "Invalid block initialization");
         return 0;
     }
     // 1% of the size as descriptors, in single precision, at least one.
@@ -19,7 +19,7 @@ int MEM_Block_LIST::Init(void* pvBuffer, unsigned int uiSize, const char* szName
     if (uiCapacity < 1) uiCapacity = 1;
     // The table must leave a data area.
     if (static_cast<uint64_t>(uiCapacity) * sizeof(MEM_ListDescriptor) >= uiSize) {
-        error_expanded(kFile, __LINE__, "Invalid block initialization");
+        error_expanded(kListFile, __LINE__, "Invalid block initialization");
         return 0;
     }
     m_pTable = static_cast<MEM_ListDescriptor*>(pvBuffer);
@@ -131,18 +131,18 @@ void* MEM_Block_LIST::pAllocateFit(unsigned int uiSize, unsigned int uiAlignment
 
 void MEM_Block_LIST::Free(void* p) {
     if (!p) {
-        error_expanded(kFile, __LINE__, "Trying to free a NULL pointer");
+        error_expanded(kListFile, __LINE__, "Trying to free a NULL pointer");
         return;
     }
     TableAccess table(*this);
     unsigned int i = uiFind(static_cast<unsigned char*>(p));
     if (i == m_uiCount) {
-        error_expanded(kFile, __LINE__, "MEMMgr: Invalid pointer to free");
+        error_expanded(kListFile, __LINE__, "MEMMgr: Invalid pointer to free");
         return;
     }
     MEM_ListDescriptor* d = m_pTable;
     if (d[i].uiState != 1) {
-        error_expanded(kFile, __LINE__, "MEMMgr: Already freed pointer");
+        error_expanded(kListFile, __LINE__, "MEMMgr: Already freed pointer");
         return;
     }
     d[i].uiState = 0;

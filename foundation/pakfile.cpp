@@ -526,3 +526,5 @@ CPAKFile* CPAKFileMgr::poGetPAKFile(const char* szName) {
         if (strcasecmp(poNode->szName, szName) == 0) return &poNode->oPAK;
     return nullptr;
 }
+
+#undef PAK_TRACE

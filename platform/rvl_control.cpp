@@ -30,11 +30,9 @@ bool s_bInitialised = false;
 u32 s_auiProbeRetrace[RVL_Control::NB_CHANNELS];  // retrace count of each channel's last probe
 u32 s_auiProbeType[RVL_Control::NB_CHANNELS];     // device kind of that probe
 
-constexpr u32 kTicksPerMs = OS_TIMER_CLOCK / 1000;
-
 bool bValid(int iChannel) { return iChannel >= 0 && iChannel < RVL_Control::NB_CHANNELS; }
 bool bUsable(long lKind) { return lKind != 255 && lKind != 253 && lKind != 252; }
-u32 uiMsSince(OSTick uiTick) { return (OSGetTick() - uiTick) / kTicksPerMs; }
+u32 uiMsSince(OSTick uiTick) { return OSTicksToMilliseconds(OSGetTick() - uiTick); }
 
 void SetDataFormat(int iChannel, long lKind) {
     if (lKind == WPAD_DEV_REMOTE) WPADSetDataFormat(iChannel, WPAD_FMT_REMOTE);
@@ -218,7 +216,7 @@ unsigned int RVL_Control::Step(int) {
                 s_a4iUnconnectedNunchukTime[ch] = OSGetTick();
             if (lKind != WPAD_DEV_NUNCHUK && lKind != WPAD_DEV_NOT_FOUND && cError != WPAD_ERR_BUSY &&
                 s_a4iUnconnectedNunchukTime[ch] != 0 && uiMsSince(s_a4iUnconnectedNunchukTime[ch]) > 200 &&
-                (OSGetTime() - s_a4iReconnectionTime[ch]) / kTicksPerMs > 2000 && s_apcbConnectCallback)
+                OSTicksToMilliseconds(OSGetTime() - s_a4iReconnectionTime[ch]) > 2000 && s_apcbConnectCallback)
                 uiMs += uiWarn(ch, 0);
         }
 

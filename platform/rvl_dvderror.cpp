@@ -23,7 +23,6 @@ int RVL_DvdError::ms_iBytesRead = 0;
 
 namespace {
 
-constexpr u32 kTicksPerMs = OS_BUS_CLOCK / 4 / 1000;
 constexpr u32 kPollPeriodMs = 1000;
 
 // The idle function's clock: the tick of the last drive poll, and whether a poll is under way
@@ -92,7 +91,7 @@ void RVL_AsynchronousTRC::IdleUpdate(void*) {
     RVL_Reset::CheckAboutResetButton(0);
     if (RVL_Reset::bIsResetting()) return;
     const OSTick uiNow = OSGetTick();
-    if (!s_bPolling && (uiNow - s_uiLastPoll) / kTicksPerMs > kPollPeriodMs) s_bPolling = true;
+    if (!s_bPolling && OSTicksToMilliseconds(uiNow - s_uiLastPoll) > kPollPeriodMs) s_bPolling = true;
     if (!s_bPolling) return;
     if (!RVL_DvdError::ms_iDisplayingDvdError) {
         const s32 iStatus = DVDGetDriveStatus();

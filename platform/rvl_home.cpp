@@ -35,7 +35,6 @@ TPLPalette RVL_Home::sIconTpl;
 
 namespace {
 
-constexpr u32 kTicksPerMs = OS_BUS_CLOCK / 4 / 1000;
 constexpr u32 kSoundMemSize = 100096;
 constexpr int kFadeMs = 250;
 constexpr int kShownMs = 1000;
@@ -68,8 +67,6 @@ const char* szLayoutArchive(u8 ucLanguage) {
         default: return "/homeBtn.arc";
     }
 }
-
-u32 uiMsSince(u32 uiTick) { return (OSGetTick() - uiTick) / kTicksPerMs; }
 
 // The graphics state the rest of the program expects.
 void DefaultGraphics() {
@@ -281,14 +278,14 @@ int RVL_Home::HomeMenu(int bResetToMenu) {
         OSFreeToHeap(__OSCurrHeap, pvPicture);
     }
     ms_iHome = 0;
-    return static_cast<int>(uiMsSince(uiStart) + uiStepMs);
+    return static_cast<int>(OSTicksToMilliseconds(OSGetTick() - uiStart) + uiStepMs);
 }
 
 void RVL_Home::ShowProhibited() {
     if (!ms_tplHomeProhibited) return;
     RVL_Control::SetHomeInputProcessed();
     const OSTick uiNow = OSGetTick();
-    int t = static_cast<int>(uiMsSince(ms_ulHomeProhibitedStartingTime));
+    int t = static_cast<int>(OSTicksToMilliseconds(OSGetTick() - ms_ulHomeProhibitedStartingTime));
     switch (ms_iHomeProhibitedState) {
         case 0:
             if (RVL_Control::bIsAnyHomePressed()) {

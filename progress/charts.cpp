@@ -35,7 +35,7 @@ using H = KelvrinActionHelper;
 
 constexpr const char* kCalendarChartKey = "CalendarChartData";
 constexpr const char* kCaloriesChartKey = "CaloriesChartData";
-constexpr int FIRST_CONTROLLER = 0;
+constexpr int FIRST_CHART_CONTROLLER = 0;
 constexpr const char* const kButtons[CALENDAR_CHART_POINTS] = {"weight_button", "cardio_button", "upper_button",
                                                                "lower_button", "core_button"};
 // The history's area of each performance chart, by "Type" 1 to 4.
@@ -44,7 +44,7 @@ constexpr float LABEL_SCALE = 1.3f;
 constexpr float CALENDAR_TEXT_SCALE = 0.65f;
 constexpr float DATE_LINE_STEP = 1.7f;
 
-int iClampedCount(int iCount) {
+int iClampedChartCount(int iCount) {
     return iCount < 0 ? 0 : (iCount > CHART_MAX_RECORDS ? CHART_MAX_RECORDS : iCount);
 }
 
@@ -57,7 +57,7 @@ int iPercent(float fPerformance) {
 void SelectButtons(sorvo::Element* const (&apoButtons)[CALENDAR_CHART_POINTS], int iSelected) {
     for (int i = 0; i < CALENDAR_CHART_POINTS; ++i) {
         sorvo::Focusable* poButton = apoButtons[i] ? sorvo::cast<sorvo::Focusable>(apoButtons[i]) : nullptr;
-        if (poButton) poButton->SetSelected(FIRST_CONTROLLER, i == iSelected);
+        if (poButton) poButton->SetSelected(FIRST_CHART_CONTROLLER, i == iSelected);
     }
 }
 
@@ -204,7 +204,7 @@ std::string Number(const char* szFormat, int i) {
     return acText;
 }
 
-void Text(float fX, float fY, const std::string& roText) { gpfChartTextXY(fX, fY, roText.c_str(), false, true); }
+void ChartText(float fX, float fY, const std::string& roText) { gpfChartTextXY(fX, fY, roText.c_str(), false, true); }
 
 int iWidth(const std::string& roText) { return RASTER_iGetTextLen(roText.c_str(), -1); }
 
@@ -214,7 +214,7 @@ void ValueLabel(const TChart& c, const sorvo::Rect2D<short>& roOuter, int iFontH
     float fY = c.fY(i) - (static_cast<float>(iFontHeight) * LABEL_SCALE + 4.0f);
     if (fY < roOuter.top) fY = roOuter.top;
     if (fY > roOuter.bottom) fY = roOuter.bottom;
-    Text(c.fX(i) - fLeft, fY, oLabel);
+    ChartText(c.fX(i) - fLeft, fY, oLabel);
 }
 
 // The points with a value label: the middle one, and the last when there are more than two (-1:
@@ -239,7 +239,7 @@ void DateLabel(const TChart& c, const TDatetime& roDate, int iFontHeight, int i)
     const std::string aoLines[3] = {Number("%d", roDate.m_usDay), ShortMonth(roDate.m_usMonth),
                                     Number("%02d", roDate.m_usYear)};
     for (int k = 0; k < 3; ++k)
-        Text(fX - static_cast<float>(iWidth(aoLines[k]) / 2), fBottom + static_cast<float>(k) * fStep, aoLines[k]);
+        ChartText(fX - static_cast<float>(iWidth(aoLines[k]) / 2), fBottom + static_cast<float>(k) * fStep, aoLines[k]);
 }
 
 void DrawCalendarText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int iFontHeight,
@@ -251,7 +251,7 @@ void DrawCalendarText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int 
     RASTER_Begin();
     const float fHeight = static_cast<float>(RASTER_iGetCurFontHeight());
     const std::string oMax = Number("%d", c.iMax);
-    Text(static_cast<float>(c.oRect.left - iWidth(oMax) - 7), c.oRect.top - 0.5f * fHeight, oMax);
+    ChartText(static_cast<float>(c.oRect.left - iWidth(oMax) - 7), c.oRect.top - 0.5f * fHeight, oMax);
     if (roData.poDates) {
         if (roData.iNbDateLabels == c.iCount) DateLabel(c, roData.poDates[0], iFontHeight, 0);
         DateLabel(c, roData.poDates[c.iCount - 1], iFontHeight, c.iCount - 1);
@@ -270,11 +270,11 @@ void DrawCaloriesText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int 
     gDC->Disable(E3D_S_TEXTURE);
     gDC->Disable(E3D_S_DEPTH_TEST);
     RASTER_Begin();
-    Text(roOuter.left + 4.0f, roOuter.top + 4.0f, Number("%d", c.iMax));
+    ChartText(roOuter.left + 4.0f, roOuter.top + 4.0f, Number("%d", c.iMax));
     for (int i = 0; i < c.iCount; i += 3) {
         if (i > 0 && i / 3 % TEXT_BATCH == 0) RASTER_End(), RASTER_Begin();
         const std::string oMinutes = Number("%d", 5 * i);
-        Text(c.fX(i) - static_cast<float>(iWidth(oMinutes) / 2), c.oRect.bottom, oMinutes);
+        ChartText(c.fX(i) - static_cast<float>(iWidth(oMinutes) / 2), c.oRect.bottom, oMinutes);
     }
     RASTER_SetScaling(LABEL_SCALE);
     for (int i : ValueLabelPoints(c.iCount))
@@ -329,7 +329,7 @@ bool ActionSetCalendarChartValues::Execute(sorvo::ActionIOState*, bool&) {
     };
     if (iType == 0) {
         const bool bMetric = poProfile->m_iMetricalSystem == 0;
-        for (int i = iClampedCount(poProfile->m_iNumPhysChal) - 1; i >= 0 && iTaken < CALENDAR_CHART_POINTS; --i) {
+        for (int i = iClampedChartCount(poProfile->m_iNumPhysChal) - 1; i >= 0 && iTaken < CALENDAR_CHART_POINTS; --i) {
             const TOnePhysChal& roRecord = poProfile->m_aoPhysChal[i];
             const int iValue = bMetric ? H::iKilogramsFromPounds(static_cast<float>(roRecord.m_iWeight)) : roRecord.m_iWeight;
             if (iTaken == 0 || iValue > iMax) iMax = iValue;
@@ -338,7 +338,7 @@ bool ActionSetCalendarChartValues::Execute(sorvo::ActionIOState*, bool&) {
     } else if (iType >= 1 && iType < CALENDAR_CHART_POINTS) {
         const int iArea = kAreaOfType[iType - 1];
         iMax = 100;
-        for (int i = iClampedCount(poProfile->m_iNumWorkouts) - 1; i >= 0 && iTaken < CALENDAR_CHART_POINTS; --i) {
+        for (int i = iClampedChartCount(poProfile->m_iNumWorkouts) - 1; i >= 0 && iTaken < CALENDAR_CHART_POINTS; --i) {
             const TOneWorkout& roRecord = poProfile->m_aoHistory[i];
             const float fPerformance = roRecord.m_afAreaPerformance[iArea];
             if (roRecord.m_bOutsideActivity != 0 || !(fPerformance >= 0.0f)) continue;

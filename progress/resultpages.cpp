@@ -35,7 +35,7 @@ namespace {
 
 using H = KelvrinActionHelper;
 
-constexpr unsigned int GERMAN = 4;
+constexpr unsigned int RESULT_GERMAN = 4;
 constexpr float YARDS_PER_MILE = 1760.0f;
 constexpr float POUNDS_PER_KILOGRAM = 2.2046225f;
 constexpr const char* kMilestonesData = "MilestonesData";
@@ -62,7 +62,7 @@ void Split(float fValue, float fStep, int& riWhole, int& riTenths) {
 
 bool bImperialDistance(float fMetres, unsigned int uiLanguage, std::string& rText) {
     if (uiLanguage >= CLanguageMgr::LANGUAGE_COUNT) return false;
-    const bool bGerman = uiLanguage == GERMAN;
+    const bool bGerman = uiLanguage == RESULT_GERMAN;
     const float fYards = fMetres * 100.0f / 91.44f;
     if (fYards < YARDS_PER_MILE) {
         rText = Format(bGerman ? "%d Yards" : "%d yds", static_cast<int>(fYards), 0);
@@ -76,13 +76,13 @@ bool bImperialDistance(float fMetres, unsigned int uiLanguage, std::string& rTex
 
 bool bImperialWeight(float fKilograms, unsigned int uiLanguage, std::string& rText) {
     if (uiLanguage >= CLanguageMgr::LANGUAGE_COUNT) return false;
-    rText = FormatOne(uiLanguage == GERMAN ? "%.1f Pfund" : "%.1f lbs", fKilograms * POUNDS_PER_KILOGRAM);
+    rText = FormatOne(uiLanguage == RESULT_GERMAN ? "%.1f Pfund" : "%.1f lbs", fKilograms * POUNDS_PER_KILOGRAM);
     return true;
 }
 
 bool bImperial(const CProfile* poProfile) { return poProfile->m_iMetricalSystem != 0; }
 
-void Write(sorvo::Element* poElement, const std::string& roText) {
+void WriteResult(sorvo::Element* poElement, const std::string& roText) {
     if (poElement) H::SetElementText(poElement, sorvo::StringUtil::ToUnicode(roText.c_str()));
 }
 
@@ -192,18 +192,18 @@ int iNextMilestonePage(unsigned char* pucFlags, int* piRotation) {
 }
 
 bool ActionSetCaloriesBurned::Execute(sorvo::ActionIOState*, bool&) {
-    Write(H::GetParamElement(*this, "Target"), Format("%d", static_cast<int>(CWorkoutCheck::m_oStats.m_fCalories), 0));
+    WriteResult(H::GetParamElement(*this, "Target"), Format("%d", static_cast<int>(CWorkoutCheck::m_oStats.m_fCalories), 0));
     return false;
 }
 
 bool ActionSetNewExercise::Execute(sorvo::ActionIOState*, bool&) {
     const char* szText = CMenuInGame::m_szNewExerciseWOResults;
-    Write(H::GetParamElement(*this, "Target"), szText ? szText : "");
+    WriteResult(H::GetParamElement(*this, "Target"), szText ? szText : "");
     return false;
 }
 
 bool ActionSetWorkoutNumber::Execute(sorvo::ActionIOState*, bool&) {
-    Write(H::GetParamElement(*this, "Target"), Format("%d", H::GetCurrentProfile()->m_iTotalWorkouts, 0));
+    WriteResult(H::GetParamElement(*this, "Target"), Format("%d", H::GetCurrentProfile()->m_iTotalWorkouts, 0));
     return false;
 }
 
@@ -216,7 +216,7 @@ bool ActionSetDistanceWeightResults::Execute(sorvo::ActionIOState*, bool&) {
     const bool bText = iType == 0
                            ? bFormatResultsDistance(roStats.fGetMetersRun(), bImperialUnits, CLanguageMgr::uiGetLanguage(), oText)
                            : bFormatResultsWeight(roStats.fGetWeightLifted(), bImperialUnits, CLanguageMgr::uiGetLanguage(), oText);
-    if (bText) Write(poTarget, oText);
+    if (bText) WriteResult(poTarget, oText);
     return false;
 }
 
@@ -224,7 +224,7 @@ bool ActionSetWOPerformanceResults::Execute(sorvo::ActionIOState*, bool&) {
     sorvo::Element* poTarget = H::GetParamElement(*this, "Target");
     int iType = 0;
     if (!GetUserDataInteger(sorvo::BasicString<char>("PerformanceType"), iType)) return false;
-    Write(poTarget, FormatPerformance(CWorkoutCheck::m_oStats, iType));
+    WriteResult(poTarget, FormatPerformance(CWorkoutCheck::m_oStats, iType));
     return false;
 }
 
@@ -265,7 +265,7 @@ bool ActionMilestonesValue::Execute(sorvo::ActionIOState*, bool&) {
     std::string oText;
     if (bFormatMilestoneValue(bDistance ? poProfile->m_fFirstMilestone : poProfile->m_fSecondMilestone, bDistance,
                               bImperial(poProfile), CLanguageMgr::uiGetLanguage(), oText))
-        Write(poText, oText);
+        WriteResult(poText, oText);
     return false;
 }
 

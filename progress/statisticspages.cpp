@@ -39,7 +39,7 @@ private:
     int m_iCount = 0;
 };
 
-void Write(sorvo::Element* poElement, const std::string& roText) {
+void WriteStatistic(sorvo::Element* poElement, const std::string& roText) {
     if (poElement) H::SetElementText(poElement, sorvo::StringUtil::ToUnicode(roText.c_str()));
 }
 
@@ -75,12 +75,12 @@ TDeepStats GetDeepStats(const TPlayerProfile& roProfile) {
 }
 
 void ActionSetHistoricDeepStats::HandleAverageCaloriesBurntField(sorvo::Element* poElement, const TDeepStats& roStats) {
-    Write(poElement, Number(roStats.iAverageCalories));
+    WriteStatistic(poElement, Number(roStats.iAverageCalories));
 }
 
 void ActionSetHistoricDeepStats::HandlePreferredCategoryAveragePerformance(sorvo::Element* poElement,
                                                                            const TDeepStats& roStats) {
-    Write(poElement, roStats.oPreferredAverage);
+    WriteStatistic(poElement, roStats.oPreferredAverage);
 }
 
 void ActionSetHistoricDeepStats::HandlePreferredCategoryField(sorvo::Element* poElement, const TDeepStats& roStats) {
@@ -93,13 +93,13 @@ void ActionSetHistoricDeepStats::HandlePreferredCategoryField(sorvo::Element* po
 }
 
 void ActionSetHistoricDeepStats::HandleAveragePreformanceField(sorvo::Element* poElement, const TDeepStats& roStats) {
-    Write(poElement, roStats.oGlobalAverage);
+    WriteStatistic(poElement, roStats.oGlobalAverage);
 }
 
 bool ActionSetHistoricDeepStats::Execute(sorvo::ActionIOState*, bool&) {
     const TDeepStats oStats = GetDeepStats(*H::GetCurrentProfile());
-    Write(H::GetParamElement(*this, "Total_WO_completed"), Number(oStats.iWorkoutsDone));
-    Write(H::GetParamElement(*this, "Total_calories_burned"), Number(oStats.iTotalCalories));
+    WriteStatistic(H::GetParamElement(*this, "Total_WO_completed"), Number(oStats.iWorkoutsDone));
+    WriteStatistic(H::GetParamElement(*this, "Total_calories_burned"), Number(oStats.iTotalCalories));
     HandleAverageCaloriesBurntField(H::GetParamElement(*this, "Average_Calories"), oStats);
     HandlePreferredCategoryAveragePerformance(H::GetParamElement(*this, "PreferCat_Average"), oStats);
     HandlePreferredCategoryField(H::GetParamElement(*this, "Preferred_Category"), oStats);

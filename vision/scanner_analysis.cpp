@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kW = CScanner::WIDTH;
-constexpr int kH = CScanner::HEIGHT;
+constexpr int kScanW = CScanner::WIDTH;
+constexpr int kScanH = CScanner::HEIGHT;
 constexpr float kKneeRow = 0.74f;
 constexpr float kProbes[3] = {0.55f, 0.45f, 0.35f};
 constexpr float kArmpitLimit = 0.33f;
@@ -52,9 +52,9 @@ int iBMIRow(float fBMI) {
 const unsigned char* pucSilhouette(CTex* poTex) {
     if (!poTex) return nullptr;
     if (E3D_TextureDesc* poImage = poTex->m_poImage) {
-        if (poImage->uiWidth() < static_cast<unsigned>(kW) || poImage->uiHeight() < static_cast<unsigned>(kH))
+        if (poImage->uiWidth() < static_cast<unsigned>(kScanW) || poImage->uiHeight() < static_cast<unsigned>(kScanH))
             return nullptr;
-    } else if (poTex->usWidth() < kW || poTex->usHeight() < kH) {
+    } else if (poTex->usWidth() < kScanW || poTex->usHeight() < kScanH) {
         return nullptr;
     }
     return CScanner::pucRows(poTex);
@@ -64,14 +64,14 @@ const unsigned char* pucSilhouette(CTex* poTex) {
 struct TWalk {
     const unsigned char* puc;
     int x0, x1, y0, y1;
-    bool bSet(int x, int y) const { return puc[4 * (y * kW + x)] != 0; }
+    bool bSet(int x, int y) const { return puc[4 * (y * kScanW + x)] != 0; }
     // The nearest silhouette column at or left of x (0 for none), and at or right of it (255).
     int iLeftHit(int x, int y) const {
         while (x > 0 && !bSet(x, y)) --x;
         return x;
     }
     int iRightHit(int x, int y) const {
-        while (x < kW - 1 && !bSet(x, y)) ++x;
+        while (x < kScanW - 1 && !bSet(x, y)) ++x;
         return x;
     }
 };
@@ -172,10 +172,10 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
     if (!puc || !poKnee || !poArmpit || !poHand || !poThigh || !poHips || !poWaist) return false;
     const int iRight = iSide > 0 ? 1 : 0;
     const int iStep = iSide > 0 ? 1 : -1;
-    TWalk w{puc, std::clamp(static_cast<int>(kW * m_oSilhoBB_TL.x), 0, kW - 1),
-            std::clamp(static_cast<int>(kW * m_oSilhoBB_BR.x), 0, kW - 1),
-            std::clamp(static_cast<int>(kH * m_oSilhoBB_TL.y), 0, kH - 1),
-            std::clamp(static_cast<int>(kH * m_oSilhoBB_BR.y), 0, kH - 1)};
+    TWalk w{puc, std::clamp(static_cast<int>(kScanW * m_oSilhoBB_TL.x), 0, kScanW - 1),
+            std::clamp(static_cast<int>(kScanW * m_oSilhoBB_BR.x), 0, kScanW - 1),
+            std::clamp(static_cast<int>(kScanH * m_oSilhoBB_TL.y), 0, kScanH - 1),
+            std::clamp(static_cast<int>(kScanH * m_oSilhoBB_BR.y), 0, kScanH - 1)};
     if (w.x1 < w.x0 || w.y1 < w.y0) return false;
     const int iW = w.x1 - w.x0 + 1, iH = w.y1 - w.y0 + 1;
     const int cL = static_cast<int>(w.x0 + 0.425f * iW), cR = static_cast<int>(w.x0 + 0.575f * iW);
@@ -186,11 +186,11 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
     int iColumn = static_cast<int>(w.x0 + 0.5f * iW + iStep * 0.25f * iW);
     while (iColumn >= w.x0 && iColumn <= w.x1 && !w.bSet(iColumn, iKneeRow)) iColumn -= iStep;
     if (iColumn < w.x0 || iColumn > w.x1) return false;
-    *poKnee = P3(static_cast<float>(iColumn + iRight) / kW, static_cast<float>(iKneeRow) / kH, 0.0f);
+    *poKnee = P3(static_cast<float>(iColumn + iRight) / kScanW, static_cast<float>(iKneeRow) / kScanH, 0.0f);
     int iStart = iRight ? iColumn : w.x0, iEnd = iRight ? w.x1 : iColumn;
 
     // 2-4. Up row by row along the gap between arm and body.
-    int aiProfile[kH];
+    int aiProfile[kScanH];
     int n = 0;
     bool bHand = false;
     int iLastGapRow = -1;
@@ -202,7 +202,7 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
         for (float f : kProbes) {
             const int p = iRight ? std::max(static_cast<int>(iStart + iWidth * f), iStart + 1)
                                  : static_cast<int>(iEnd - iWidth * f);
-            const int xp = std::clamp(p, 0, kW - 1);
+            const int xp = std::clamp(p, 0, kScanW - 1);
             const int iLeft = w.iLeftHit(xp, y), iRightHit = w.iRightHit(xp, y);
             if (iLeft == iRightHit) continue;
             const int iLow = iRight ? w.x0 : iStart, iHigh = iRight ? iEnd : w.x1;
@@ -220,7 +220,7 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
         iLastGapRow = y;
         const bool bInside = iRight ? iEnd < w.x1 : iStart > w.x0;
         if (!bHand && bInside) {
-            *poHand = P3(static_cast<float>(iRight ? iEnd : iStart) / kW, static_cast<float>(y) / kH, 0.0f);
+            *poHand = P3(static_cast<float>(iRight ? iEnd : iStart) / kScanW, static_cast<float>(y) / kScanH, 0.0f);
             bHand = true;
         }
     }
@@ -231,7 +231,7 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
         iArmpitRow = static_cast<int>(kArmpitFallback * (w.y1 - w.y0) + w.y0 - 1) + 1;
         bLowArmpit = true;
     }
-    *poArmpit = P3(static_cast<float>(aiProfile[n - 2] + iRight) / kW, static_cast<float>(iArmpitRow) / kH, 0.0f);
+    *poArmpit = P3(static_cast<float>(aiProfile[n - 2] + iRight) / kScanW, static_cast<float>(iArmpitRow) / kScanH, 0.0f);
 
     // 5. Dents filled.
     for (int i = 1; i < n;) iHealBite(aiProfile, n, iSide > 0 ? 1 : -1, i, aiProfile[i - 1], &i);
@@ -239,7 +239,7 @@ bool CScanner::bArmpitTriangle(MTH_CPoint3* poKnee, MTH_CPoint3* poArmpit, MTH_C
     // 6. The bands.
     const float fRise = poArmpit->y - poKnee->y;
     auto Band = [&](const TBand& b) {
-        return P3((fBandMean(aiProfile, n, b) + iRight) / kW, poKnee->y + b.fHeight * fRise, 0.0f);
+        return P3((fBandMean(aiProfile, n, b) + iRight) / kScanW, poKnee->y + b.fHeight * fRise, 0.0f);
     };
     *poThigh = Band(kThigh);
     *poHips = Band(kHips);

@@ -17,8 +17,8 @@ int (*CTracker::m_pfiExercisePose)(const CExercise* poExercise) = nullptr;
 
 namespace {
 
-constexpr int kW = CTracker::OPERATION_WIDTH;
-constexpr int kH = CTracker::OPERATION_HEIGHT;
+constexpr int kOpW = CTracker::OPERATION_WIDTH;
+constexpr int kOpH = CTracker::OPERATION_HEIGHT;
 
 // A texture's pixels when they are 4-byte pixels (format 9), with its size.
 struct TPicture {
@@ -46,7 +46,7 @@ bool bPicture(CTex* poTex, TPicture& ro) {
 }
 
 // An operation image: at least 80 x 60.
-bool bOperation(CTex* poTex, TPicture& ro) { return bPicture(poTex, ro) && ro.iWidth >= kW && ro.iHeight >= kH; }
+bool bOperation(CTex* poTex, TPicture& ro) { return bPicture(poTex, ro) && ro.iWidth >= kOpW && ro.iHeight >= kOpH; }
 
 // A changed cell takes the motion value, an unchanged one counts down to 0.
 inline void Age(unsigned char& rucCell, bool bChanged, unsigned char ucValue) {
@@ -56,7 +56,7 @@ inline void Age(unsigned char& rucCell, bool bChanged, unsigned char ucValue) {
 
 // The merge distance in cells: int(80 x d), kept within what a picture can hold.
 int iMergeCells(float fMergeDistance) {
-    const float f = fMergeDistance * static_cast<float>(kW);
+    const float f = fMergeDistance * static_cast<float>(kOpW);
     if (std::isnan(f)) return 0;
     return static_cast<int>(std::clamp(f, -1000.0f, 1000.0f));
 }
@@ -67,17 +67,17 @@ void CTracker::CopyToOperationImage(CTex* poSrc, CTex* poDst, bool, bool, unsign
     TPicture src, dst;
     if (!bPicture(poSrc, src) || !bOperation(poDst, dst)) return;
     if (pucPixels) src.puc = pucPixels;
-    const int iStepX = src.iWidth / kW, iStepY = src.iHeight / kH;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) std::memcpy(dst.pucAt(x, y), src.pucAt(x * iStepX, y * iStepY), 4);
+    const int iStepX = src.iWidth / kOpW, iStepY = src.iHeight / kOpH;
+    for (int y = 0; y < kOpH; ++y)
+        for (int x = 0; x < kOpW; ++x) std::memcpy(dst.pucAt(x, y), src.pucAt(x * iStepX, y * iStepY), 4);
 }
 
 void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
     TPicture src, dst;
-    if (!bPicture(poSrc, src) || src.iWidth < 4 * kW || src.iHeight < 4 * kH || !bOperation(poDst, dst)) return;
+    if (!bPicture(poSrc, src) || src.iWidth < 4 * kOpW || src.iHeight < 4 * kOpH || !bOperation(poDst, dst)) return;
     if (pucPixels) src.puc = pucPixels;
     // A row of cells: each byte's four source rows summed first, then four pixels to a cell.
-    for (int y = 0; y < kH; ++y) {
+    for (int y = 0; y < kOpH; ++y) {
         const unsigned char* r0 = src.pucAt(0, 4 * y);
         const unsigned char* r1 = src.pucAt(0, 4 * y + 1);
         const unsigned char* r2 = src.pucAt(0, 4 * y + 2);
@@ -86,7 +86,7 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
         // A cell's sixteen bytes of each row, in 16-bit sums.
         unsigned char* q = dst.pucAt(0, y);
         const __m128i zero = _mm_setzero_si128();
-        for (int x = 0; x < kW; ++x, q += 4) {
+        for (int x = 0; x < kOpW; ++x, q += 4) {
             __m128i lo = zero, hi = zero;
             for (const unsigned char* r : {r0, r1, r2, r3}) {
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16 * x));
@@ -103,11 +103,11 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
             q[3] = 255;
         }
 #else
-        constexpr int kRowBytes = 4 * 4 * kW;
+        constexpr int kRowBytes = 4 * 4 * kOpW;
         unsigned short ausColumn[kRowBytes];
         for (int i = 0; i < kRowBytes; ++i) ausColumn[i] = static_cast<unsigned short>(r0[i] + r1[i] + r2[i] + r3[i]);
         unsigned char* q = dst.pucAt(0, y);
-        for (int x = 0; x < kW; ++x, q += 4) {
+        for (int x = 0; x < kOpW; ++x, q += 4) {
             const unsigned short* p = ausColumn + 16 * x;
             for (int c = 0; c < 3; ++c) q[c] = static_cast<unsigned char>((p[c] + p[4 + c] + p[8 + c] + p[12 + c]) >> 4);
             q[3] = 255;
@@ -119,7 +119,7 @@ void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsig
 void CTracker::CopyToPreviousOperation(CTex* poSrc, CTex* poDst) {
     TPicture src, dst;
     if (!bOperation(poSrc, src) || !bOperation(poDst, dst)) return;
-    for (int y = 0; y < kH; ++y) std::memcpy(dst.pucAt(0, y), src.pucAt(0, y), 4 * kW);
+    for (int y = 0; y < kOpH; ++y) std::memcpy(dst.pucAt(0, y), src.pucAt(0, y), 4 * kOpW);
 }
 
 void CTracker::ComputeDeltaBuffer(unsigned char ucValue, int, CTex* poCurrent, CTex* poPrevious,
@@ -128,17 +128,17 @@ void CTracker::ComputeDeltaBuffer(unsigned char ucValue, int, CTex* poCurrent, C
     if (!pucDelta || !bOperation(poCurrent, cur) || !bOperation(poPrevious, prev)) return;
     const bool bLooseLowRows =
         m_poExercise && (!m_pfiExercisePose || m_pfiExercisePose(m_poExercise) != POSE_SITTING);
-    for (int y = 0; y < kH; ++y) {
+    for (int y = 0; y < kOpH; ++y) {
         const bool bLow = bLooseLowRows && y >= LOW_ROWS_FIRST;
         const int iSpreadLimit = bLow ? LOW_ROWS_SPREAD_LIMIT : COLOUR_SPREAD_LIMIT;
         const int iSumLimit = bLow ? LOW_ROWS_SUM_LIMIT : COLOUR_SUM_LIMIT;
-        for (int x = 0; x < kW; ++x) {
+        for (int x = 0; x < kOpW; ++x) {
             const unsigned char* p = cur.pucAt(x, y);
             const unsigned char* q = prev.pucAt(x, y);
             const int dR = std::abs(p[0] - q[0]), dG = std::abs(p[1] - q[1]), dB = std::abs(p[2] - q[2]);
             const int iSpread = std::max({dR, dG, dB}) - std::min({dR, dG, dB});
             const bool bUnchanged = iSpread <= iSpreadLimit && dR + dG + dB <= iSumLimit;
-            Age(pucDelta[y * kW + x], !bUnchanged, ucValue);
+            Age(pucDelta[y * kOpW + x], !bUnchanged, ucValue);
         }
     }
 }
@@ -147,8 +147,8 @@ void CTracker::ComputeDeltaBufferSobel(unsigned char ucValue, int, CTex* poCurre
                                        unsigned char* pucDelta, bool) {
     TPicture cur, prev;
     if (!pucDelta || !bOperation(poCurrent, cur) || !bOperation(poPrevious, prev)) return;
-    for (int y = 0; y < kH - 1; ++y)
-        for (int x = 0; x < kW - 1; ++x) {
+    for (int y = 0; y < kOpH - 1; ++y)
+        for (int x = 0; x < kOpW - 1; ++x) {
             const unsigned char *p00 = cur.pucAt(x, y), *p10 = cur.pucAt(x + 1, y), *p01 = cur.pucAt(x, y + 1),
                                 *p11 = cur.pucAt(x + 1, y + 1);
             const unsigned char *q00 = prev.pucAt(x, y), *q10 = prev.pucAt(x + 1, y), *q01 = prev.pucAt(x, y + 1),
@@ -159,20 +159,20 @@ void CTracker::ComputeDeltaBufferSobel(unsigned char ucValue, int, CTex* poCurre
                 const int d2 = (p11[c] - p00[c]) - (q11[c] - q00[c]);
                 iScore = std::max(iScore, std::abs(d1) + std::abs(d2));
             }
-            Age(pucDelta[y * kW + x], iScore >= EDGE_SCORE_LIMIT, ucValue);
+            Age(pucDelta[y * kOpW + x], iScore >= EDGE_SCORE_LIMIT, ucValue);
         }
 }
 
 void CTracker::ClearNoise(unsigned char* pucDelta, int iRadius, int iMinCount) {
     if (!pucDelta) return;
-    const int r = std::clamp(iRadius, 0, kW);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            if (!pucDelta[y * kW + x]) continue;
+    const int r = std::clamp(iRadius, 0, kOpW);
+    for (int y = 0; y < kOpH; ++y)
+        for (int x = 0; x < kOpW; ++x) {
+            if (!pucDelta[y * kOpW + x]) continue;
             int iCount = 0;
-            for (int j = std::max(y - r, 0); j <= std::min(y + r, kH - 1); ++j)
-                for (int i = std::max(x - r, 0); i <= std::min(x + r, kW - 1); ++i) iCount += pucDelta[j * kW + i] != 0;
-            if (iCount < iMinCount) pucDelta[y * kW + x] = 0;
+            for (int j = std::max(y - r, 0); j <= std::min(y + r, kOpH - 1); ++j)
+                for (int i = std::max(x - r, 0); i <= std::min(x + r, kOpW - 1); ++i) iCount += pucDelta[j * kOpW + i] != 0;
+            if (iCount < iMinCount) pucDelta[y * kOpW + x] = 0;
         }
 }
 
@@ -180,9 +180,9 @@ void CTracker::ComputeDeltaImage(unsigned char ucLow, unsigned char ucHigh, unsi
     TPicture out;
     if (!pucDelta || !bOperation(poOut, out)) return;
     const int iHigh = ucHigh - ucLow >= 1 ? ucHigh : ucLow + 1;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const unsigned char v = pucDelta[y * kW + x];
+    for (int y = 0; y < kOpH; ++y)
+        for (int x = 0; x < kOpW; ++x) {
+            const unsigned char v = pucDelta[y * kOpW + x];
             unsigned char* q = out.pucAt(x, y);
             const float t = std::clamp(static_cast<float>(v - ucLow) / static_cast<float>(iHigh - ucLow), 0.0f, 1.0f);
             q[0] = v ? 255 : 0;
@@ -195,17 +195,17 @@ int CTracker::iGetMovingGroups(float fMergeDistance, CMovingGroup* paoGroups, in
                                CMovingGroup* poArea, float fMargin) {
     if (!paoGroups || !pucDelta) return 0;
     const float fDist = static_cast<float>(iMergeCells(fMergeDistance));
-    int x0 = 0, y0 = 0, x1 = kW - 1, y1 = kH - 1;
+    int x0 = 0, y0 = 0, x1 = kOpW - 1, y1 = kOpH - 1;
     if (poArea) {
-        x0 = iGroupCell(poArea->m_oMin.x - fMargin, kW);
-        y0 = iGroupCell(poArea->m_oMin.y - fMargin, kH);
-        x1 = iGroupCell(poArea->m_oMax.x + fMargin, kW);
-        y1 = iGroupCell(poArea->m_oMax.y + fMargin, kH);
+        x0 = iGroupCell(poArea->m_oMin.x - fMargin, kOpW);
+        y0 = iGroupCell(poArea->m_oMin.y - fMargin, kOpH);
+        x1 = iGroupCell(poArea->m_oMax.x + fMargin, kOpW);
+        y1 = iGroupCell(poArea->m_oMax.y + fMargin, kOpH);
     }
     TGroupSearch oSearch;
     oSearch.pucCells = pucDelta;
-    oSearch.iWidth = kW;
-    oSearch.iHeight = kH;
+    oSearch.iWidth = kOpW;
+    oSearch.iHeight = kOpH;
     oSearch.x0 = x0, oSearch.y0 = y0, oSearch.x1 = x1, oSearch.y1 = y1;
     oSearch.fDist = fDist;
     oSearch.bCentre = true;  // the central ninth
@@ -215,8 +215,8 @@ int CTracker::iGetMovingGroups(float fMergeDistance, CMovingGroup* paoGroups, in
     const int iCount = iSearchMovingGroups(oSearch, paoGroups, iMaxGroups);
     for (int g = 0; g < iCount; ++g) {
         CMovingGroup& ro = paoGroups[g];
-        ro.m_oMin = MTH_CPoint2(ro.m_oMin.x / kW, ro.m_oMin.y / kH);
-        ro.m_oMax = MTH_CPoint2(ro.m_oMax.x / kW, ro.m_oMax.y / kH);
+        ro.m_oMin = MTH_CPoint2(ro.m_oMin.x / kOpW, ro.m_oMin.y / kOpH);
+        ro.m_oMax = MTH_CPoint2(ro.m_oMax.x / kOpW, ro.m_oMax.y / kOpH);
     }
     return iCount;
 }
@@ -230,7 +230,7 @@ CMovingGroup* CTracker::poGetBiggestMovingGroup(int iCount, CMovingGroup* paoGro
         CMovingGroup& ro = paoGroups[g];
         const float fWidth = ro.m_oMax.x - ro.m_oMin.x, fHeight = ro.m_oMax.y - ro.m_oMin.y;
         if (!(fWidth >= fMinWidth || fHeight >= fMinHeight)) continue;
-        const float fArea = static_cast<float>(kW * kH) * fWidth * fHeight;
+        const float fArea = static_cast<float>(kOpW * kOpH) * fWidth * fHeight;
         if (fArea > fBiggest) {
             fBiggest = fArea;
             poBiggest = &ro;

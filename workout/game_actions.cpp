@@ -24,9 +24,13 @@
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
+using game_detail::eCurrentPose;
+using game_detail::eWorkoutWhim;
 using game_detail::iExerciseIndex;
 using game_detail::iRandom;
 using game_detail::SayVariant;
+using game_detail::szAnimFile;
+using game_detail::szBreathIdle;
 using game_detail::VARIANT_SOUND;
 using game_detail::VARIANT_SPEECH;
 
@@ -85,24 +89,6 @@ bool bNeedsWeights(int iEquipment) {
            iEquipment == EXEQUIP_BALL_AND_WEIGHTS;
 }
 
-eExPose eCurrentPose() { return static_cast<eExPose>(CGame::m_eCurrentPose); }
-
-eWhim eWorkoutWhim() {
-    return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
-}
-
-// The pose's breathing idle; standing's for a pose outside the table.
-const char* szBreath(eExPose ePose) {
-    const char* szFile = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
-    return szFile ? szFile : CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, eWorkoutWhim());
-}
-
-// The file name of an animation of the table, or null.
-const char* szAnimFile(int iAnim) {
-    const CAnimDB* poEntry = CAnimDB::poGetAnimData(iAnim);
-    return poEntry ? poEntry->m_szFilename : nullptr;
-}
-
 // A name the exercise builds (CExercise::szGetName), copied out of the shared buffer; empty when
 // the exercise has none of that kind.
 struct TName {
@@ -120,6 +106,22 @@ float fSpeed(float fBPM, float fTempo) { return fTempo > 0.0f ? fBPM / fTempo : 
 bool bKeepTimeline() { return !CGame::m_bInCoolDown || CGame::bIsYogaWorkout(); }
 
 }  // namespace
+
+eExPose game_detail::eCurrentPose() { return static_cast<eExPose>(CGame::m_eCurrentPose); }
+
+const char* game_detail::szAnimFile(int iAnim) {
+    const CAnimDB* poEntry = CAnimDB::poGetAnimData(iAnim);
+    return poEntry ? poEntry->m_szFilename : nullptr;
+}
+
+eWhim game_detail::eWorkoutWhim() {
+    return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
+}
+
+const char* game_detail::szBreathIdle(eExPose ePose) {
+    const char* szFile = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
+    return szFile ? szFile : CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, eWorkoutWhim());
+}
 
 int game_detail::iExerciseIndex(const CExercise* e) {
     if (!e || !CExerciseDB::m_poExercises) return -1;
@@ -456,7 +458,7 @@ void CGame::EnterExercise() {
     m_iLastPlayedExer = iCurrent;
 
     GAME_STATEMENT("append animation 'ExerIdles/%s' blend_in_time=0.3 blend_out_time=0.3 loops=forever appar=%d",
-                   szBreath(eCurrentPose()), iAppar);
+                   szBreathIdle(eCurrentPose()), iAppar);
     CScript::bUpdate(0.0f);
 
     CWorkoutCheck::StartExercise();
@@ -521,7 +523,7 @@ void CGame::EnterRest() {
             i = CPoseAnims::iGetRndIdleAnim(eCurrentPose(), 1.0f, d, i);
         }
     }
-    GAME_STATEMENT("append animation 'ExerIdles/%s' loops=forever", szBreath(eCurrentPose()));
+    GAME_STATEMENT("append animation 'ExerIdles/%s' loops=forever", szBreathIdle(eCurrentPose()));
 
     PutEquipmentAway();
     if (!CWorkoutMgr::poGetExercise(iCurrent)) AddExerciseToHud(2, false);
@@ -535,7 +537,7 @@ void CGame::EnterPause() {
     if (bKeepTimeline()) m_oTimeline.m_iFadeState = 1;
     m_oHud3D.Hide();
     GAME_STATEMENT("stop speech");
-    GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever blend_in_time=0", szBreath(eCurrentPose()));
+    GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever blend_in_time=0", szBreathIdle(eCurrentPose()));
     CScript::bUpdate(0.0f);
     g_fFQIdleTimer = 0.0f;
     CMenuInGame::ShowPage(CMenuInGame::STARTPAGEINGAME_OPTIONS);
@@ -575,7 +577,7 @@ void CGame::EnterTutorial() {
     const int iMirror = e->m_bMirror ? 1 : 0;
     GAME_STATEMENT("stop speech");
     GAME_STATEMENT("start animation 'ExerIdles/%s' blend_in_time=0.0 blend_out_time=0.3 loops=forever appar=%d",
-                   szBreath(eCurrentPose()), iAppar);
+                   szBreathIdle(eCurrentPose()), iAppar);
     GAME_STATEMENT("wait 0.5");
     const TName oCue(e, 5);
     if (!oCue.bEmpty()) GAME_STATEMENT("start speech '%s'", oCue.sz);

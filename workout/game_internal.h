@@ -3,6 +3,8 @@
 
 #include "foundation/error.h"
 #include "foundation/random.h"
+#include "workout/exercise.h"
+#include "workout/profile_whim.h"
 #include "workout/script.h"
 
 // Appends a coach statement to the coach script.
@@ -17,6 +19,14 @@ namespace game_detail {
 // The exercise's index in the exercise database (and in CGame::m_abUsedHelp), or -1.
 int iExerciseIndex(const CExercise* poExercise);
 
+// The coach's pose now.
+eExPose eCurrentPose();
+// The file name of an animation of the table, or null.
+const char* szAnimFile(int iAnim);
+// Today's whim of the workout's profile (of the current profile without one).
+eWhim eWorkoutWhim();
+// The pose's breathing idle; standing's for a pose outside the table.
+const char* szBreathIdle(eExPose ePose);
 // The whole number from a to b that a unit value u (0 <= u < 1) picks.
 inline int iRandomOf(int a, int b, float u) { return a + static_cast<int>((static_cast<float>(b - a) + 0.99f) * u); }
 

@@ -24,7 +24,11 @@
 #include "workout/workoutcheck.h"
 #include "workout/workoutmgr.h"
 
+using game_detail::eCurrentPose;
+using game_detail::eWorkoutWhim;
 using game_detail::SayVariant;
+using game_detail::szAnimFile;
+using game_detail::szBreathIdle;
 using game_detail::VARIANT_SOUND;
 
 namespace {
@@ -35,24 +39,6 @@ constexpr unsigned int kTicksPerMs = OS_BUS_CLOCK / 4000;
 // The shortest wait of the idle refill: the refill chooses again once the time to the music's
 // next synchronisation point has passed, and at least this long after its last choice.
 constexpr float kMinIdleRefill = 1.0f;
-
-eExPose eCurrentPose() { return static_cast<eExPose>(CGame::m_eCurrentPose); }
-
-// The file name of an animation of the table, or null.
-const char* szAnimFile(int iAnim) {
-    const CAnimDB* poEntry = CAnimDB::poGetAnimData(iAnim);
-    return poEntry ? poEntry->m_szFilename : nullptr;
-}
-
-eWhim eWorkoutWhim() {
-    return CWorkoutMgr::m_poProfile ? CWorkoutMgr::m_poProfile->m_eTodayWhim : CGame::m_oCurrentProfile.m_eTodayWhim;
-}
-
-// The pose's breathing idle; standing's for a pose outside the table.
-const char* szBreathIdle(eExPose ePose) {
-    const char* szFile = CPoseAnims::pcGetBreathAnimFilename(ePose, eWorkoutWhim());
-    return szFile ? szFile : CPoseAnims::pcGetBreathAnimFilename(EXPOSE_STANDING, eWorkoutWhim());
-}
 
 }  // namespace
 

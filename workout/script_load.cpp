@@ -21,7 +21,7 @@ namespace {
 constexpr int kScriptBlockSize = 0x40000;
 
 // The record a statement from code is parsed into before it takes its place in the ring.
-TScrInst s_oParsed;
+TScrInst s_oCodeParsed;
 
 void CopyText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
 
@@ -185,7 +185,7 @@ bool CScript::bScriptCmd(bool bInsert, const char* srcFile, int srcLine, const c
 bool CScript::bScriptCmdV(bool bInsert, const char* srcFile, int srcLine, const char* format, va_list ap) {
     char szText[STATEMENT_SIZE];
     const int n = std::vsnprintf(szText, sizeof szText, format ? format : "", ap);
-    TScrInst& roParsed = s_oParsed;
+    TScrInst& roParsed = s_oCodeParsed;
 
     bool bParsed = false;
     bool bReport = true;

@@ -126,7 +126,7 @@ bool bComposePath(char* szOut, int iSize, const char* szPrefix, const char* szNa
     return n >= 0 && n < iSize;
 }
 
-void CopyText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
+void CopyParsedText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
 
 // The name between the token's quotes, both double or both single, into a buffer of the token's
 // size; false for a token that is not quoted so (a quote alone, or no token, included).
@@ -303,24 +303,24 @@ bool CScript::bParseResource(const char** ppc, TScrInst* poInst) {
     if (!ParseToken(ppc)) return false;
     char szName[TOKEN_SIZE];
     if (!bUnquote(m_szParsedToken, szName)) return bFail(SPE_RESOURCE_QUOTES);
-    CopyText(poInst->m_szResource, sizeof poInst->m_szResource, szName);
+    CopyParsedText(poInst->m_szResource, sizeof poInst->m_szResource, szName);
 
     char szPath[TScrInst::NAME_SIZE];
     switch (poInst->m_iChannel) {
         case SCH_ANIMATION:
             if (!bResourcePath(SCH_ANIMATION, szName, "", szPath, sizeof szPath)) return bFail(SPE_PATH_TOO_LONG);
-            CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
+            CopyParsedText(poInst->m_szName, sizeof poInst->m_szName, szName);
             return true;
         case SCH_SPEECH:
             if (!bResourcePath(SCH_SPEECH, szName, "", szPath, sizeof szPath)) return bFail(SPE_PATH_TOO_LONG);
-            CopyText(poInst->m_szName, sizeof poInst->m_szName, szPath);
+            CopyParsedText(poInst->m_szName, sizeof poInst->m_szName, szPath);
             return true;
         case SCH_TRAVELLING:
             // A longer path would not fit the camera path's name and would never be found again.
             if (!bResourcePath(SCH_TRAVELLING, szName, "", szPath, sizeof szPath) ||
                 std::strlen(szPath) >= static_cast<size_t>(CCamSequence::NAME_SIZE))
                 return bFail(SPE_PATH_TOO_LONG);
-            CopyText(poInst->m_szName, sizeof poInst->m_szName, szName);
+            CopyParsedText(poInst->m_szName, sizeof poInst->m_szName, szName);
             return true;
         case SCH_MUSIC:
         case SCH_AMBIENCE:
@@ -483,7 +483,6 @@ void CScript::GetErrorMsg(char* out, bool bUseGivenPosition, const char* srcFile
     std::snprintf(out, ERROR_MSG_SIZE, kErrorTexts[m_eParseError], szPrefix, m_szParsedToken);
 }
 
-
 void CScript::ReportAndRecover(const char** ppc, const TTextParse& roCalls) {
     char szMessage[ERROR_MSG_SIZE];
     GetErrorMsg(szMessage, false, nullptr, 0);
@@ -498,7 +497,7 @@ void CScript::ReportAndRecover(const char** ppc, const TTextParse& roCalls) {
 int CScript::iParseText(const char* szFileName, const char* pcText, int iSize, const TTextParse& roCalls) {
     m_iParsedLine = 1;
     m_bSemiColonRequired = true;
-    CopyText(m_pcFilename, sizeof m_pcFilename, szFileName ? szFileName : "");
+    CopyParsedText(m_pcFilename, sizeof m_pcFilename, szFileName ? szFileName : "");
     ResetParseTimeVariables();
     int iStatements = 0;
     int iErrors = 0;

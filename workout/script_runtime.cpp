@@ -49,7 +49,7 @@ constexpr int kWaiting = 1;
 
 constexpr int kMusicLine = 7;
 constexpr unsigned int kOpaque = 0xFF000000u;
-constexpr const char* kAnimFolder = "data/actors/anims/";
+constexpr const char* kRuntimeAnimFolder = "data/actors/anims/";
 
 // Time of the current frame not yet accounted to a wait.
 float s_fFrameLeft = 0.0f;
@@ -310,7 +310,7 @@ void CScript::StartAnimation(int iInst) {
         CAnimMgr::EnableMixing(bMixing);
         CAnimMgr::EnableMirroring(piArgs[5] != 0);
         char szPath[TScrInst::NAME_SIZE + 32];
-        std::snprintf(szPath, sizeof szPath, "%s%s_withBall", kAnimFolder, poInst->m_szName);
+        std::snprintf(szPath, sizeof szPath, "%s%s_withBall", kRuntimeAnimFolder, poInst->m_szName);
         poInst->m_aiHandles[1] = CAnimMgr::iLoadAnimation(szPath);
         if (poInst->m_aiHandles[1] == -1) MissingAnimationBanner(szPath);
         CAnimMgr::PlayAnimation(poInst->m_aiHandles[1]);

@@ -78,3 +78,5 @@ KCORE_LOG_AT(LogInfo, LOGLEVEL_INFO)
 KCORE_LOG_AT(LogDetailedInfo, LOGLEVEL_DETAILEDINFO)
 
 }  // namespace KCore
+
+#undef KCORE_LOG_AT

@@ -12,9 +12,9 @@ namespace {
 typedef KCore::TCompressedFloat<float, unsigned short> CompressedWeight;
 typedef LinearInterpolator<float, CompressedWeight> WeightInterpolator;
 
-constexpr unsigned int kRecordSize = 20;
+constexpr unsigned int kSubMotionRecordSize = 20;
 constexpr unsigned int kKeySize = 8;
-constexpr unsigned int kMaxKeys = 0xFFFF;
+constexpr unsigned int kMaxMorphKeys = 0xFFFF;
 
 // A weight of [0, 1] as its 16-bit fraction, truncated; weights outside are clamped into it.
 unsigned short EncodeWeight(float weight) {
@@ -25,15 +25,15 @@ unsigned short EncodeWeight(float weight) {
 
 // One record, its name and keys; null with the reason recorded when it does not fit.
 PMorphSubMotion* ReadSubMotion(ChunkReader& reader) {
-    unsigned char bytes[kRecordSize];
-    if (!reader.Read(bytes, kRecordSize, "a morph sub-motion record")) return nullptr;
+    unsigned char bytes[kSubMotionRecordSize];
+    if (!reader.Read(bytes, kSubMotionRecordSize, "a morph sub-motion record")) return nullptr;
     const char* name = reader.ReadString("a morph sub-motion's target name");
     if (!name) return nullptr;
     const FileRecord record(bytes, reader.GetEndian());
     const float minimum = record.F32(4), maximum = record.F32(8);
     const unsigned int numKeys = record.U32(16);
-    if (numKeys > kMaxKeys) {
-        reader.Fail("morph sub-motion \"%s\": %u keys, a track holds at most %u", name, numKeys, kMaxKeys);
+    if (numKeys > kMaxMorphKeys) {
+        reader.Fail("morph sub-motion \"%s\": %u keys, a track holds at most %u", name, numKeys, kMaxMorphKeys);
         return nullptr;
     }
     if (!reader.Fits(numKeys, kKeySize, "weight key")) return nullptr;
@@ -76,7 +76,7 @@ void Importer::SyncMotionTrackEnds(PMorphMotion* motion) {
         CompressedFloatKeyTrack& track = motion->GetSubMotion(i)->GetKeyTrack();
         const unsigned short n = track.GetNumKeys();
         // A full track keeps its last key where it is.
-        if (!n || !(track.GetLastTime() < end) || n == kMaxKeys || !track.SetNumKeys(n + 1)) continue;
+        if (!n || !(track.GetLastTime() < end) || n == kMaxMorphKeys || !track.SetNumKeys(n + 1)) continue;
         track.SetStorageKey(n, end, CompressedWeight(0));
     }
 }
@@ -115,7 +115,7 @@ bool ChunkProcessorXPMSubMotions::Process(KCore::File* file, KCore::Array<Shared
     uint32_t count = 0;
     if (!reader.ReadU32(count, "the sub-motion count")) return false;
     // Each record takes its fixed part and a name's length at least.
-    if (!reader.Fits(count, kRecordSize + 4, "morph sub-motion")) return false;
+    if (!reader.Fits(count, kSubMotionRecordSize + 4, "morph sub-motion")) return false;
     const unsigned int base = morph->GetNumSubMotions();
     morph->SetNumSubMotions(base + count);
     if (morph->GetNumSubMotions() != base + count) {

@@ -6,6 +6,9 @@
 
 namespace sorvo {
 
+// The button flag of the pointing button.
+constexpr unsigned int kMainButton = 1u;
+
 class MouseInput {
 public:
     // An event of no controller, without buttons, at (0, 0).

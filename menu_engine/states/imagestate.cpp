@@ -9,7 +9,6 @@ namespace flags = interpolationflags;
 
 namespace {
 
-constexpr unsigned int kuiStateProperty = Property::LOCALIZABLE | Property::INTERPOLABLE;
 const unsigned int kauiCornerFlags[4] = {flags::COLOR_0, flags::COLOR_1, flags::COLOR_2, flags::COLOR_3};
 
 }  // namespace

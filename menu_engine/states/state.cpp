@@ -13,7 +13,6 @@ namespace flags = interpolationflags;
 
 namespace {
 
-constexpr unsigned int kuiStateProperty = Property::LOCALIZABLE | Property::INTERPOLABLE;
 // Pi / 180 in single precision.
 constexpr float kfDegreesToRadians = 0.017453292f;
 

@@ -23,6 +23,9 @@
 
 namespace sorvo {
 
+// The flags of a state's properties: localisable and interpolated between states.
+constexpr unsigned int kuiStateProperty = Property::LOCALIZABLE | Property::INTERPOLABLE;
+
 // The nearest 16-bit value of trunc(f): saturated at both ends, 0 for NaN.
 short SaturateToShort(float f);
 // f rounded half away from zero, saturated into 16 bits.

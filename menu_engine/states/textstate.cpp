@@ -10,8 +10,6 @@ namespace flags = interpolationflags;
 
 namespace {
 
-constexpr unsigned int kuiStateProperty = Property::LOCALIZABLE | Property::INTERPOLABLE;
-
 // An int property stored in 16 bits: its low 16 bits.
 short Low16(const AnonymousType& value) { return static_cast<short>(value.GetData<int>() & 0xFFFF); }
 

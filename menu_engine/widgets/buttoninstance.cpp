@@ -9,13 +9,6 @@
 
 namespace sorvo {
 
-namespace {
-
-// The pointer's main button.
-const unsigned int kMainButton = 1u;
-
-}  // namespace
-
 bool ButtonInstance::IsMatchingKey(ActionCode eCode, const KeyInput& roKey) {
     const KeyMapper* poMapper = KeyMapper::S();
     return poMapper && poMapper->IsMatchingKeyButtonInstance(eCode, roKey);

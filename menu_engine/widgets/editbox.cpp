@@ -26,8 +26,6 @@ namespace {
 constexpr std::size_t kMaxTextUnits = 0xFFFFu;
 constexpr unsigned int kEventTextChange = 15;
 constexpr unsigned int kEventCursorMove = 16;
-// The pointer's main button.
-constexpr unsigned int kMainButton = 1u;
 
 bool StartsOnStateChange(const AreaLink& roLink) {
     const TimingStrategy* poStrategy = roLink.GetTimingStrategy();

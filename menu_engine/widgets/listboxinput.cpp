@@ -14,8 +14,6 @@ namespace sorvo {
 
 namespace {
 
-const unsigned int kMainButton = 1u;
-
 void RaiseWithKey(Focusable* poElement, unsigned int uiEvent, const KeyInput& roKey) {
     ActionIOState oPayload;
     oPayload.m_poKey = &roKey;

@@ -156,8 +156,6 @@ bool IsAboveEpsilon(float f) {
     return f > std::numeric_limits<float>::epsilon() || f < -std::numeric_limits<float>::epsilon();
 }
 
-const unsigned int kMainButton = 1u;
-
 void RaiseChange(Focusable* poElement, ActionIOState& roPayload, MessageData& roMessage) {
     poElement->ExecuteEventActions(Slider::EVENT_VALUE_CHANGED, &roPayload);
     poElement->Activate();

@@ -61,10 +61,6 @@ Text CommonTextOf(const char* szName) {
     return poText ? *poText : Text();
 }
 
-void SetVisible(sorvo::Element* poElement, bool bVisible) {
-    if (poElement) poElement->SetVisible(bVisible);
-}
-
 sorvo::Page* poTopPage() {
     SorvoManager* poHost = SorvoManager::GetSingleton();
     sorvo::PageStack* poStack = poHost ? poHost->poGetPageStack() : nullptr;
@@ -144,7 +140,7 @@ void ActionShapeSelectorDraw::EnableNext(bool bEnable) {
 void ActionShapeSelectorDraw::SetButtons(int iPart) {
     for (int i = 0; i < BODY_PART_BUTTONS; ++i) {
         const TBodyPartProgramme* poProgramme = poGetBodyPartProgramme(iPart, i);
-        SetVisible(m_apoButtons[i], poProgramme != nullptr);
+        H::SetElementVisible(m_apoButtons[i], poProgramme != nullptr);
         if (poProgramme && m_apoButtons[i]) H::SetElementText(m_apoButtons[i], CommonTextOf(poProgramme->szCaption));
     }
 }
@@ -152,7 +148,7 @@ void ActionShapeSelectorDraw::SetButtons(int iPart) {
 bool ActionShapeSelectorDraw::OnEnter() {
     for (int i = 0; i < BODY_PART_BUTTONS; ++i) {
         m_apoButtons[i] = H::GetParamElement(*this, BUTTON_KEYS[i]);
-        SetVisible(m_apoButtons[i], false);
+        H::SetElementVisible(m_apoButtons[i], false);
     }
     m_poNext = H::GetParamElement(*this, "Next_button");
     sorvo::Page* poTop = poTopPage();
@@ -205,9 +201,9 @@ bool ActionShapeSelectorDraw::OnTick(unsigned int uiElapsed) {
 
     if (bIsPart(iClicked)) {
         m_iShownPart = iClicked;
-        SetVisible(poInitial, false);
+        H::SetElementVisible(poInitial, false);
         SetButtons(iClicked);
-        SetVisible(poTitle, true);
+        H::SetElementVisible(poTitle, true);
         if (poTitle) H::SetElementText(poTitle, CommonTextOf(PART_NAMES[iClicked]));
         bool bChosen = false;
         for (int i = 0; i < BODY_PART_BUTTONS && !bChosen; ++i) {
@@ -225,8 +221,8 @@ bool ActionShapeSelectorDraw::OnTick(unsigned int uiElapsed) {
         EnableNext(bChosen);
     } else if (iClicked == BODY_PART_NONE) {
         m_iShownPart = BODY_PART_NONE;
-        for (sorvo::Element* poButton : m_apoButtons) SetVisible(poButton, false);
-        SetVisible(poTitle, false);
+        for (sorvo::Element* poButton : m_apoButtons) H::SetElementVisible(poButton, false);
+        H::SetElementVisible(poTitle, false);
         if (H::m_bIsLongTermGoal) H::m_iShapeSelectorLongTermGoalProgram = 0;
     } else if (iClicked == NO_PART) {
         m_iShownPart = NO_PART;
@@ -239,9 +235,9 @@ bool ActionShapeSelectorDraw::OnTick(unsigned int uiElapsed) {
         poOver->SetVisible(iOver != NO_PART && iOver != iClicked);
     }
     if (iClicked == NO_PART || iClicked == BODY_PART_NONE) {
-        for (sorvo::Element* poButton : m_apoButtons) SetVisible(poButton, false);
-        SetVisible(poTitle, false);
-        SetVisible(poInitial, true);
+        for (sorvo::Element* poButton : m_apoButtons) H::SetElementVisible(poButton, false);
+        H::SetElementVisible(poTitle, false);
+        H::SetElementVisible(poInitial, true);
     }
     return false;
 }

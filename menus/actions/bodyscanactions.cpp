@@ -59,10 +59,6 @@ void ShowPlayerPicture(bool bShow) {
     else poNode->Hide();
 }
 
-void SetVisible(sorvo::Element* poElement, bool bVisible) {
-    if (poElement) poElement->SetVisible(bVisible);
-}
-
 }  // namespace
 
 void (*ActionMenuGenericPresentation::ms_pfnLaunchSpecialAnim)(const char*) = nullptr;
@@ -127,7 +123,7 @@ bool ActionVScreenPresentation::OnExit() {
 }
 
 bool ActionMorphScanPresentation::OnEnter() {
-    SetVisible(H::GetParamElement(*this, "Skip_button"), false);
+    H::SetElementVisible(H::GetParamElement(*this, "Skip_button"), false);
     ActionMenuGenericPresentation::SetSubtitles(TITLE_NONE, FOOTER_NONE);
     return false;
 }
@@ -135,7 +131,7 @@ bool ActionMorphScanPresentation::OnEnter() {
 bool ActionMorphScanPresentation::Execute(sorvo::ActionIOState*, bool&) {
     const bool bReady = ActionMenuGenericPresentation::ms_pfnIsCoachReady && ActionMenuGenericPresentation::ms_pfnIsCoachReady();
     if (bReady) ActionMenuGenericPresentation::SetSubtitles(TITLE_ADJUST, FOOTER_NONE);
-    SetVisible(H::GetParamElement(*this, "Skip_button"), bReady);
+    H::SetElementVisible(H::GetParamElement(*this, "Skip_button"), bReady);
     return false;
 }
 
@@ -227,7 +223,7 @@ bool ActionMorphScan::OnTick(unsigned int uiElapsed) {
 
 bool ActionMorphScanSetBackButton::Execute(sorvo::ActionIOState*, bool&) {
     const CMorphScan* poScan = poBodyScan();
-    SetVisible(H::GetParamElement(*this, "Back_button"), !(poScan && poScan->m_bScanDone));
+    H::SetElementVisible(H::GetParamElement(*this, "Back_button"), !(poScan && poScan->m_bScanDone));
     return false;
 }
 

@@ -36,7 +36,7 @@ namespace {
 using H = KelvrinActionHelper;
 using Text = sorvo::BasicString<unsigned short>;
 
-const sorvo::InputType FIRST_CONTROLLER(0);
+const sorvo::InputType FIRST_ELEMENT_INPUT(0);
 
 // The text of a reference: null for an invalid reference or one without text.
 sorvo::StringResource* poFindResource(const sorvo::StringResourceExternalId& roReference) {
@@ -86,7 +86,7 @@ void StepList(const sorvo::UserData& roData, int iDirection) {
     SorvoManager* poHost = SorvoManager::GetSingleton();
     const sorvo::PageStack* poStack = poHost ? poHost->poGetPageStack() : nullptr;
     const sorvo::Page* poTop = poStack ? poStack->Peek(false, 0) : nullptr;
-    sorvo::Focusable* poHovered = poTop ? poTop->GetHoverElement(FIRST_CONTROLLER) : nullptr;
+    sorvo::Focusable* poHovered = poTop ? poTop->GetHoverElement(FIRST_ELEMENT_INPUT) : nullptr;
     if (!poHovered || poHost->bIsRepeatArmed()) return;
     const int iInterval = H::GetParamInteger(roData, "RepeatInterval");
     const unsigned int uiInterval = iInterval > 0 ? static_cast<unsigned int>(iInterval) : 0u;
@@ -97,9 +97,9 @@ void StepList(const sorvo::UserData& roData, int iDirection) {
 void EnableButton(sorvo::Focusable* poButton, bool bEnable) {
     if (bEnable == poButton->IsEnabled()) return;
     if (!bEnable) {
-        poButton->SetPressed(FIRST_CONTROLLER, false);
-        poButton->SetSelected(FIRST_CONTROLLER, false);
-        poButton->SetOver(FIRST_CONTROLLER, false);
+        poButton->SetPressed(FIRST_ELEMENT_INPUT, false);
+        poButton->SetSelected(FIRST_ELEMENT_INPUT, false);
+        poButton->SetOver(FIRST_ELEMENT_INPUT, false);
     }
     poButton->Enable(bEnable);
 }

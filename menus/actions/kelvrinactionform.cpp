@@ -71,6 +71,10 @@ bool KelvrinActionHelper::SetElementText(sorvo::Element* poElement, const sorvo:
     return poElement && poElement->SetDirectProperty(TextProperty(), roText) != 0;
 }
 
+void KelvrinActionHelper::SetElementVisible(sorvo::Element* poElement, bool bVisible) {
+    if (poElement) poElement->SetVisible(bVisible);
+}
+
 sorvo::ListBox* KelvrinActionHelper::GetListBox(const sorvo::Element* poElement) {
     return poElement ? sorvo::cast<sorvo::ListBox>(poElement->GetWidget()) : nullptr;
 }

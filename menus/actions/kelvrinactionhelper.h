@@ -85,6 +85,8 @@ public:
     static bool SetElementText(sorvo::Element* poElement, const sorvo::BasicString<unsigned short>& roText);
     // The element's list-box widget; null for a null element or another widget.
     static sorvo::ListBox* GetListBox(const sorvo::Element* poElement);
+    // Shows or hides the element; nothing for a null element.
+    static void SetElementVisible(sorvo::Element* poElement, bool bVisible);
 
     // The text of a reference among the registered string tables; null without a string server
     // or when no table holds it.

@@ -19,7 +19,7 @@ namespace {
 
 using H = KelvrinActionHelper;
 
-const sorvo::InputType FIRST_CONTROLLER(0);
+const sorvo::InputType FIRST_BUTTON_INPUT(0);
 
 // The level buttons in level order.
 const char* const LEVEL_BUTTONS[] = {"Sedentary_button", "Moderate_Button", "Active_Button"};
@@ -65,7 +65,7 @@ bool ActionSetActivityLevelButton::OnEnter() {
     for (const char* szKey : LEVEL_BUTTONS) {
         sorvo::Focusable* poButton = poParamFocusable(*this, szKey);
         if (sorvo::Checkable* poCheck = sorvo::cast<sorvo::Checkable>(poButton)) poCheck->SetChecked(false);
-        if (poButton) poButton->SetSelected(FIRST_CONTROLLER, false);
+        if (poButton) poButton->SetSelected(FIRST_BUTTON_INPUT, false);
     }
     return false;
 }

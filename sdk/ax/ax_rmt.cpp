@@ -11,7 +11,7 @@ using namespace ax_internal;
 
 namespace {
 
-constexpr u32 N = AX_IN_SAMPLES_PER_FRAME;
+constexpr u32 kFrameSamples = AX_IN_SAMPLES_PER_FRAME;
 constexpr u32 kTaps = 96;        // per phase
 constexpr u32 kRing = 1200;      // 200 ms per remote
 constexpr double kCorner = 2700.0;  // Hz: the filter passes up to about 1800 Hz and stops from 3600
@@ -61,21 +61,21 @@ const Decimator& GetDecimator() {
 
 void ax_internal::ResetRemotes() { GetRemotes() = Remotes{}; }
 
-void ax_internal::PushRemoteFrame(s32 (*rmt)[N]) {
+void ax_internal::PushRemoteFrame(s32 (*rmt)[kFrameSamples]) {
     Remotes& r = GetRemotes();
     const Decimator& d = GetDecimator();
     for (int c = 0; c < AX_MAX_REMOTES; ++c) {
         // A remote silent for longer than the filter reaches back gives silence.
         bool silent = true;
-        for (u32 k = 0; k < N && silent; ++k) silent = rmt[c][k] == 0;
+        for (u32 k = 0; k < kFrameSamples && silent; ++k) silent = rmt[c][k] == 0;
         r.quiet[c] = silent ? r.quiet[c] + 1 : 0;
-        if (r.quiet[c] > kTaps / N + 1) {
+        if (r.quiet[c] > kTaps / kFrameSamples + 1) {
             for (u32 j = 0; j < AX_RMT_SAMPLES_PER_FRAME; ++j) r.ring[c][(r.written + j) % kRing] = 0;
             continue;
         }
-        s32 x[kTaps + N];
+        s32 x[kTaps + kFrameSamples];
         std::memcpy(x, r.history[c], sizeof r.history[c]);
-        std::memcpy(x + kTaps, rmt[c], sizeof(s32) * N);
+        std::memcpy(x + kTaps, rmt[c], sizeof(s32) * kFrameSamples);
         for (u32 j = 0; j < AX_RMT_SAMPLES_PER_FRAME; ++j) {
             // The newest input at or before position j * 16 / 3, and the phase past it.
             const u32 at = j * 16 / 3;
@@ -86,7 +86,7 @@ void ax_internal::PushRemoteFrame(s32 (*rmt)[N]) {
             const long v = std::lround(acc);
             r.ring[c][(r.written + j) % kRing] = static_cast<s16>(std::clamp<long>(v, -32768, 32767));
         }
-        std::memcpy(r.history[c], x + N, sizeof r.history[c]);
+        std::memcpy(r.history[c], x + kFrameSamples, sizeof r.history[c]);
     }
     r.written += AX_RMT_SAMPLES_PER_FRAME;
     if (r.written - r.read > kRing) r.read = r.written - kRing;

@@ -25,7 +25,7 @@ struct Speaker {
 std::mutex s_mutex;
 Speaker s_speakers[WPAD_MAX_CONTROLLERS];
 
-bool Valid(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
+bool ValidChannel(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
 
 void Empty(Speaker& s) {
     s.playing = false;
@@ -43,19 +43,19 @@ void Restart(Speaker& s, bool on) {
 }  // namespace
 
 void wpad_internal::SpeakerConnection(s32 chan, bool connected) {
-    if (!Valid(chan)) return;
+    if (!ValidChannel(chan)) return;
     std::lock_guard<std::mutex> lock(s_mutex);
     Restart(s_speakers[chan], connected);
 }
 
 BOOL WPADIsSpeakerEnabled(s32 chan) {
-    if (!Valid(chan) || wpad_internal::GetKind(chan) == WPAD_DEV_NOT_FOUND) return FALSE;
+    if (!ValidChannel(chan) || wpad_internal::GetKind(chan) == WPAD_DEV_NOT_FOUND) return FALSE;
     std::lock_guard<std::mutex> lock(s_mutex);
     return s_speakers[chan].on ? TRUE : FALSE;
 }
 
 s32 WPADSendStreamData(s32 chan, const void* data, u16 length) {
-    if (!Valid(chan) || !data) return WPAD_ERR_INVALID;
+    if (!ValidChannel(chan) || !data) return WPAD_ERR_INVALID;
     if (wpad_internal::GetKind(chan) == WPAD_DEV_NOT_FOUND) return WPAD_ERR_NO_CONTROLLER;
     std::lock_guard<std::mutex> lock(s_mutex);
     Speaker& s = s_speakers[chan];
@@ -78,7 +78,7 @@ s32 WPADSendStreamData(s32 chan, const void* data, u16 length) {
 }
 
 void WPADHostSetSpeaker(s32 chan, bool on) {
-    if (!Valid(chan)) return;
+    if (!ValidChannel(chan)) return;
     std::lock_guard<std::mutex> lock(s_mutex);
     // The encoder sends nothing while the speaker is off, so the decoder keeps its state.
     Speaker& s = s_speakers[chan];
@@ -88,7 +88,7 @@ void WPADHostSetSpeaker(s32 chan, bool on) {
 
 bool WPADHostPlaySpeaker(s32 chan, s16* out, u32 samples) {
     std::memset(out, 0, sizeof(s16) * samples);
-    if (!Valid(chan)) return false;
+    if (!ValidChannel(chan)) return false;
     std::lock_guard<std::mutex> lock(s_mutex);
     Speaker& s = s_speakers[chan];
     if (!s.playing && s.count >= kPrime) s.playing = true;

@@ -387,3 +387,7 @@ void CQVZMusicMgr::StopMusic() {
 
 bool CQVZMusicMgr::bBeatSignal() { return !m_bMusicPlaying || m_bSyncBeat; }
 bool CQVZMusicMgr::bBarSignal() { return !m_bMusicPlaying || m_bSyncBar; }
+
+#undef MUSIC_DASHES5
+#undef MUSIC_DOTS5
+#undef MUSIC_DOTS

@@ -33,7 +33,7 @@ bool bFirstTokenIs(const char* p, const char* pcEnd, const char* szToken) {
     return p >= pcEnd || bIsSpace(*p) || bIsLineEnd(*p) || *p == '\0';
 }
 
-char cLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char cLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Entries of the first run whose names start with the prefix, ignoring case (followed by '_' when
 // asked); one of them drawn with the shared generator, or null.
@@ -43,12 +43,12 @@ char* pcRandomOfRun(const char* szPrefix, bool bUnderscore) {
     const size_t uiLength = strnlen(szPrefix, CQVZSoundData::NAME_SIZE);
     if (uiLength >= static_cast<size_t>(CQVZSoundData::NAME_SIZE)) return nullptr;
     char acPrefix[CQVZSoundData::NAME_SIZE];
-    for (size_t i = 0; i < uiLength; ++i) acPrefix[i] = cLower(szPrefix[i]);
+    for (size_t i = 0; i < uiLength; ++i) acPrefix[i] = cLowerAscii(szPrefix[i]);
     auto bMatches = [&](int i) {
         const char* szName = CQVZSoundData::m_aoSounds[i].m_szName;
         // A shorter name differs at its terminator.
         for (size_t c = 0; c < uiLength; ++c)
-            if (cLower(szName[c]) != acPrefix[c]) return false;
+            if (cLowerAscii(szName[c]) != acPrefix[c]) return false;
         return !bUnderscore || szName[uiLength] == '_';
     };
     int iFirst = 0;

@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr float kEye[3] = {0.0f, -480.0f, 150.0f};
-constexpr float kTarget[3] = {0.0f, 0.0f, 85.0f};
-constexpr float kFov = 45.0f;
+constexpr float kSetEye[3] = {0.0f, -480.0f, 150.0f};
+constexpr float kSetTarget[3] = {0.0f, 0.0f, 85.0f};
+constexpr float kSetFov = 45.0f;
 constexpr int kShadowWidth = 320, kShadowHeight = 480;
 
 GEOM_Mat* LoadMaterial(const char* name, std::string& error) {
@@ -130,9 +130,9 @@ bool BuildDemoSet(SceneGraphManager& graph, DemoSet& set, const DemoSetOptions& 
     lightNode->AttachObject(set.light);
 
     set.camera.SetViewFrame(&set.view);
-    set.camera.Perspective(kFov, 4.0f / 3.0f, 1.0f, 5000.0f);
-    set.camera.LookAt(MTH_CPoint3(kEye[0], kEye[1], kEye[2]), MTH_CPoint3(kTarget[0], kTarget[1], kTarget[2]),
-                      MTH_CPoint3(0.0f, 0.0f, 1.0f), kFov);
+    set.camera.Perspective(kSetFov, 4.0f / 3.0f, 1.0f, 5000.0f);
+    set.camera.LookAt(MTH_CPoint3(kSetEye[0], kSetEye[1], kSetEye[2]), MTH_CPoint3(kSetTarget[0], kSetTarget[1], kSetTarget[2]),
+                      MTH_CPoint3(0.0f, 0.0f, 1.0f), kSetFov);
     graph.SetCurrentGraphCamera(&set.graphCamera);
     if (options.shadow) graph.InitShadowTexture(kShadowWidth, kShadowHeight, nullptr);
     graph.I_UpdateSceneGraph();

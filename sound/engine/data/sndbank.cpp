@@ -48,14 +48,13 @@ CASyncBankLoader* s_pLoader = nullptr;
 CASyncBankUnLoader* s_pUnLoader = nullptr;
 bool s_bBankMode = false;
 
-constexpr uint32_t kPathSize = 256;
 const char kBadVersion[] = "The version of the bank %s is incorrect.";
 const char kCorrupted[] = "ERROR: The bank %s is corrupted: its counts go beyond the file.";
 
 void vReport(uint32_t ulCode, const char* szText) { SND_fn_vDisplayErrorEx(ulCode, szText); }
 
 void vReportBank(uint32_t ulCode, const char* szFormat, const char* szName) {
-    char szText[kPathSize + 96];
+    char szText[SND_kPathSize + 96];
     std::snprintf(szText, sizeof szText, szFormat, szName);
     vReport(ulCode, szText);
 }
@@ -359,7 +358,7 @@ void CASyncBankLoader::Step() {
                 char cPlatform = '7';
                 SND_fn_bGetPlatformChar(&cPlatform);
                 std::snprintf(szFile, sizeof szFile, "%.37s.SB%c", pstBank->szName, cPlatform);
-                char szPath[kPathSize];
+                char szPath[SND_kPathSize];
                 SND_fn_vResolveFileName(szFile, szPath, sizeof szPath);
                 m_hStream = SND_fn_hCreateStreamAsyncSnd(szPath, SND_C_STREAM_RATE_SMALL);
                 const SND_tdstStreamAsync* pstStream = SND_fn_pstGetStreamAsyncSnd(m_hStream);

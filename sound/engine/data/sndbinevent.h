@@ -55,6 +55,7 @@ struct _SND_tdstBlockEvent {
     uint8_t* pucTables;
 
     uint8_t* pucExtra() { return reinterpret_cast<uint8_t*>(this + 1); }
+    uint32_t Word(uint32_t ulWord) const { return aulWords[ulWord]; }
     uint32_t GetEditorId() const { return aulWords[SND_C_EVTW_EDITOR_ID]; }
     uint32_t GetType() const { return aulWords[SND_C_EVTW_TYPE]; }
     bool IsInitialised() const { return aulWords[SND_C_EVTW_INITIALISED] != 0; }

@@ -14,6 +14,8 @@ inline float SND_fReadBE32(const uint8_t* p) {
     std::memcpy(&f, &ul, sizeof f);
     return f;
 }
+// Big-endian word ulWord of a record on disc.
+inline uint32_t SND_ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 // A native word inside loaded data (which may not be aligned for it).
 inline uint32_t SND_ulLoadWord(const uint8_t* p) {
     uint32_t ul;

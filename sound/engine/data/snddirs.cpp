@@ -11,23 +11,21 @@
 
 namespace {
 
-constexpr uint32_t kPathSize = 256;
-
 struct PartialDirectory {
-    char acPath[kPathSize];
+    char acPath[SND_kPathSize];
 };
 
-char s_acMaster[kPathSize] = "";
+char s_acMaster[SND_kPathSize] = "";
 sndCList<PartialDirectory*> s_oPartial;
 sndCString s_oLanguage;
 
 // directory [language separator] name into the 256 bytes of szOut; false when it does not fit.
 bool fn_bGeneratePath(const char* szDirectory, const char* szName, char* szOut, bool bLanguage) {
     const char* szLanguage = bLanguage ? static_cast<const char*>(s_oLanguage) : "";
-    const int iLength = bLanguage ? std::snprintf(szOut, kPathSize, "%s%s%c%s", szDirectory, szLanguage,
+    const int iLength = bLanguage ? std::snprintf(szOut, SND_kPathSize, "%s%s%c%s", szDirectory, szLanguage,
                                                   SND_fn_cGetDirectorySeparator(), szName)
-                                  : std::snprintf(szOut, kPathSize, "%s%s", szDirectory, szName);
-    return iLength >= 0 && static_cast<uint32_t>(iLength) < kPathSize;
+                                  : std::snprintf(szOut, SND_kPathSize, "%s%s", szDirectory, szName);
+    return iLength >= 0 && static_cast<uint32_t>(iLength) < SND_kPathSize;
 }
 
 // Tries one candidate: false when it cannot be built (the search then gives up), bFound when it exists.
@@ -63,8 +61,8 @@ void SND_fn_vSetMasterDirectory(const char* szPath) {
         SND_fn_vDisplayError(47, "Error in SND_fn_vSetMasterDirectory : Memory Allocation failed");
         return;
     }
-    char acPath[kPathSize];
-    SND_fn_vStrncpy(acPath, oPath, kPathSize);
+    char acPath[SND_kPathSize];
+    SND_fn_vStrncpy(acPath, oPath, SND_kPathSize);
     const char cSeparator = SND_fn_cGetDirectorySeparator();
     for (char* pc = acPath; *pc; ++pc)
         if (*pc == '/' || *pc == '\\') *pc = cSeparator;
@@ -74,7 +72,7 @@ void SND_fn_vSetMasterDirectory(const char* szPath) {
         return;
     }
     SND_CApiLockScope oLock;
-    std::memcpy(s_acMaster, acPath, kPathSize);
+    std::memcpy(s_acMaster, acPath, SND_kPathSize);
 }
 
 const char* SND_fn_szGetMasterDirectory() { return s_acMaster; }
@@ -95,12 +93,12 @@ void SND_fn_vResolveFileName(const char* szName, char* szOut, uint32_t ulSize) {
     if (!szOut || ulSize == 0) return;
     std::memset(szOut, 0, ulSize);
     if (!szName) return;
-    char acCandidate[kPathSize];
+    char acCandidate[SND_kPathSize];
     if (bSearch(szName, acCandidate)) {
         SND_fn_vStrncpy(szOut, acCandidate, ulSize - 1);
         return;
     }
-    char acDetail[kPathSize + 64];
+    char acDetail[SND_kPathSize + 64];
     std::snprintf(acDetail, sizeof acDetail, "File %s cannot be found in any DataDirectory", szName);
     SND_fn_vDisplayError(12, acDetail);
     SND_fn_vStrncpy(szOut, szName, ulSize - 1);

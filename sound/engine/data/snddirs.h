@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Room for a path the engine builds, its final zero included.
+constexpr uint32_t SND_kPathSize = 256;
+
 // Sets the master directory: separators normalised, a final separator required (code 47 reports
 // a null path or one without it, which changes nothing). At most 255 characters are kept.
 void SND_fn_vSetMasterDirectory(const char* szPath);

@@ -16,7 +16,6 @@ namespace {
 CEventNameConverter* s_pConverter = nullptr;
 
 constexpr uint32_t kMaxMapName = 1023;
-constexpr uint32_t kPathSize = 256;
 
 }  // namespace
 
@@ -162,7 +161,7 @@ long CEventNameConverter::bUnloadAllEvents() {
 long CEventNameConverter::bOpenEventTableFile(const char* szName, SND_tdhFileHandle& hFile) {
     hFile = SND_fn_hOpenFileReadSnd(szName);
     if (hFile != SND_C_INVALID_FILE_HANDLE) return 1;
-    char szText[kPathSize + 96];
+    char szText[SND_kPathSize + 96];
     std::snprintf(szText, sizeof szText, "Event table file name is invalid ! Cannot find the following file : %s",
                   szName ? szName : "");
     SND_fn_vDisplayErrorEx(12, szText);
@@ -242,7 +241,7 @@ long CEventNameConverter::bGetEventListAndNbOfEvent(SND_tdhFileHandle hFile, con
 long CEventNameConverter::bUnloadEventsForSpecificMap(const char* szMapName, const char* szTableFile) {
     SND_tdhFileHandle hFile = SND_C_INVALID_FILE_HANDLE;
     if (!bOpenEventTableFile(szTableFile, hFile)) {
-        char szText[kPathSize + 64];
+        char szText[SND_kPathSize + 64];
         std::snprintf(szText, sizeof szText, "ERROR: %s is missing. We need it to work correctly",
                       szTableFile ? szTableFile : "");
         SND_fn_vDisplayErrorEx(12, szText);
@@ -276,7 +275,7 @@ long fn_bUnloadEventNameTableForSpecificMap(const char* szMapName) {
     if (!SND_fn_bIsEventNameInBinaryModeEnabled() || !s_pConverter) return 1;
     char szName[16];
     fn_vGetEventNameTableFileName(szName);
-    char szPath[kPathSize];
+    char szPath[SND_kPathSize];
     SND_fn_vResolveFileName(szName, szPath, sizeof szPath);
     const long lResult = s_pConverter->bUnloadEventsForSpecificMap(szMapName, szPath);
     if (s_pConverter->IsEmpty()) {

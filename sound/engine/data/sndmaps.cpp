@@ -15,12 +15,9 @@
 
 namespace {
 
-
 _tdstMapMem s_astMaps[2];  // current map, map fix
 _tdstMapDescList s_astDescLists[2] = {{-2, nullptr, 0, 0}, {-2, nullptr, 0, 0}};
 bool s_bMapMode = false;
-
-constexpr uint32_t kPathSize = 256;
 
 void vReport(uint32_t ulCode, const char* szText) { SND_fn_vDisplayErrorEx(ulCode, szText); }
 
@@ -145,9 +142,9 @@ const _tdstMapDescList* fn_pstGetMapDescList(long lLocalised) {
             vReport(12, "ERROR: Cannot open maps file, maps file name invalid.");
             return nullptr;
         }
-        char szPath[kPathSize];
+        char szPath[SND_kPathSize];
         SND_fn_vResolveFileName(szName, szPath, sizeof szPath);
-        char szText[kPathSize + 64];
+        char szText[SND_kPathSize + 64];
         const SND_tdhFileHandle hFile = SND_fn_hOpenFileReadSnd(szPath);
         if (hFile == SND_C_INVALID_FILE_HANDLE) {
             std::snprintf(szText, sizeof szText, "ERROR: Cannot open maps file %s.", szPath);

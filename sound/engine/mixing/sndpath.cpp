@@ -12,7 +12,7 @@
 
 namespace {
 
-const _tdstBlockResourceMem* Record(const SND_tdhToolResource& hResource) { return hResource.GetNativePtr(); }
+const _tdstBlockResourceMem* ToolRecord(const SND_tdhToolResource& hResource) { return hResource.GetNativePtr(); }
 
 float FloatOf(uint32_t ulBits) {
     float f;
@@ -24,7 +24,7 @@ float FloatOf(uint32_t ulBits) {
 constexpr _tdePositionFormat kToolPositionFormat = SND_E_POSITION_PAN;
 
 // Counts one reference on each sound-data object a source format names.
-void TakeRefs(ObjectInfoHandle (&aoRefs)[2], const _SND_tdstToolSourceFormat& stFormat) {
+void TakeSourceRefs(ObjectInfoHandle (&aoRefs)[2], const _SND_tdstToolSourceFormat& stFormat) {
     if (stFormat.ulStreamed) {
         aoRefs[0] = ObjectInfoHandle(stFormat.ulStreamData);
         aoRefs[1] = stFormat.ulDataOrHeadKept ? ObjectInfoHandle(stFormat.ulHeadData) : ObjectInfoHandle();
@@ -122,7 +122,7 @@ OneShotSAMPLEPath::~OneShotSAMPLEPath() {
 
 void OneShotSAMPLEPath::TakeSourceFormat(const _SND_tdstToolSourceFormat& stFormat) {
     m_stSourceFormat = stFormat;
-    TakeRefs(m_aoSourceRefs, stFormat);
+    TakeSourceRefs(m_aoSourceRefs, stFormat);
 }
 
 void OneShotSAMPLEPath::DestroyPath() {
@@ -134,7 +134,7 @@ void OneShotSAMPLEPath::DestroyPath() {
 
 bool OneShotSAMPLEPath::BranchInputFormat(_SND_tdstToolFormat& stInput, uint32_t& ulZip) const {
     SND_tdstSampleInfo stInfo;
-    if (!SND_fn_bGetSampleInfo(Record(m_hResource), &stInfo)) return false;
+    if (!SND_fn_bGetSampleInfo(ToolRecord(m_hResource), &stInfo)) return false;
     stInput = {SND_C_TOOL_DATA_S16, stInfo.ulChannels, stInfo.ulRate};
     ulZip = stInfo.ulZip;
     return true;
@@ -229,8 +229,8 @@ CTool* OneShotSAMPLEPath::GetLastTool(uint32_t) const { return m_pBranch ? m_pBr
 void OneShotSAMPLEPath::SetPublicSndParam(_SoundParam* pstParam, uint32_t) {
     if (!pstParam) return;
     _PrivateSoundParam stPrivate = {};
-    SND_fn_vBestConvertionForSndParToPrivSndPar(pstParam, &stPrivate, kToolPositionFormat, Record(m_hResource), -1);
-    ClampStreamedPitch(stPrivate.rPitch, Record(m_hResource),
+    SND_fn_vBestConvertionForSndParToPrivSndPar(pstParam, &stPrivate, kToolPositionFormat, ToolRecord(m_hResource), -1);
+    ClampStreamedPitch(stPrivate.rPitch, ToolRecord(m_hResource),
                        "Pitch factor cannot be greater than 1.0 for streamed resource 0x%x.\nPitch ratio will be clamp to 1.0)");
     if (m_pBranch) m_pBranch->SetPrivateSndParam(&stPrivate);
 }
@@ -260,7 +260,7 @@ OneShotSILENCEPath::~OneShotSILENCEPath() { Destroy_TVirtualSample(&m_pSilence);
 
 bool OneShotSILENCEPath::CreatePath(const SND_tdhToolResource& hResource) {
     m_hResource = hResource;
-    const float fFrames = SND_fn_fGetSilenceDuration(Record(hResource)) * static_cast<float>(m_stFormat.ulFrequency);
+    const float fFrames = SND_fn_fGetSilenceDuration(ToolRecord(hResource)) * static_cast<float>(m_stFormat.ulFrequency);
     _SND_tdstLoopSampleInfo stInfo = {{0, 0, fFrames > 0.0f && fFrames < 4.0e9f ? static_cast<uint32_t>(fFrames) : 0, 0}};
     const _SND_tdstToolFormat stFormat = {SND_C_TOOL_DATA_S16, m_stFormat.ulChannels, m_stFormat.ulFrequency};
     return Create_TVirtualSample(&m_pSilence, stFormat, stInfo, m_stFormat.ulFrequency) == 0;
@@ -306,22 +306,22 @@ LoopingPath::~LoopingPath() {
     m_oSampleData = ObjectInfoHandle();
 }
 
-bool LoopingPath::IsSample() const { return Record(m_hResource) && Record(m_hResource)->ulKind == SND_E_RES_SAMPLE; }
+bool LoopingPath::IsSample() const { return ToolRecord(m_hResource) && ToolRecord(m_hResource)->ulKind == SND_E_RES_SAMPLE; }
 
 SndResult LoopingPath::Construct(const SND_tdhToolResource& hResource) {
     m_hResource = hResource;
     SND_tdstSampleInfo stInfo;
-    if (!SND_fn_bGetSampleInfo(Record(hResource), &stInfo)) {
+    if (!SND_fn_bGetSampleInfo(ToolRecord(hResource), &stInfo)) {
         // Not a sample: both parts are the resource as it stands, with no attack.
         m_stAttackFormat = m_stLoopFormat = {};
-        SndManager::GetResourceToolSourceFormat(Record(hResource), &m_stLoopFormat);
+        SndManager::GetResourceToolSourceFormat(ToolRecord(hResource), &m_stLoopFormat);
         return SND_C_OK;
     }
     const _SND_tdstToolSourceFormat& stSource = stInfo.stSource;
     if (stInfo.ulLoopBytes > stSource.ulDataSize || stInfo.ulLoopFrames > stSource.ulNbSamples ||
         (stInfo.ulLoopBytes == stSource.ulDataSize) != (stInfo.ulLoopFrames == stSource.ulNbSamples)) {
         char acText[128];
-        std::snprintf(acText, sizeof acText, "Loop point of resource 0x%x lies outside its data.", Record(hResource)->ulId);
+        std::snprintf(acText, sizeof acText, "Loop point of resource 0x%x lies outside its data.", ToolRecord(hResource)->ulId);
         SND_fn_vDisplayErrorEx(13, acText);
         return SND_C_E_FAIL;
     }
@@ -334,7 +334,7 @@ SndResult LoopingPath::Construct(const SND_tdhToolResource& hResource) {
     m_fAttackDuration = stInfo.ulRate ? static_cast<float>(stInfo.ulLoopFrames) / static_cast<float>(stInfo.ulRate) : 0.0f;
     if (stSource.ulStreamed) {
         m_stLoopFormat.ulStreamOffset += stInfo.ulLoopBytes;
-        TakeRefs(m_aoLoopRefs, m_stLoopFormat);
+        TakeSourceRefs(m_aoLoopRefs, m_stLoopFormat);
         return SND_C_OK;
     }
     m_oSampleData = ObjectInfoHandle(stSource.ulDataOrHeadKept);
@@ -421,7 +421,7 @@ bool LoopingPath::IsDone() const { return m_pTransition && m_pTransition->IsDone
 void LoopingPath::SetPublicSndParam(_SoundParam* pstParam, uint32_t) {
     if (!pstParam) return;
     m_stParams = *pstParam;
-    ClampStreamedPitch(m_stParams.rPitch, Record(m_hResource),
+    ClampStreamedPitch(m_stParams.rPitch, ToolRecord(m_hResource),
                        "Pitch factor cannot be greater than 1.0 for streamed resources 0x%x.\nPitch ratio will be clamp to 1.0)");
     if (m_pOneShot) m_pOneShot->SetPublicSndParam(&m_stParams, 0);
 }
@@ -435,12 +435,12 @@ void LoopingPath::SetOccObstParams(const _SND_tdstOccObstParam* pstParam) {
 }
 
 void LoopingPath::SetTrackVolume(SndReal a, SndReal b, _SND_tdeFadeType c, SndReal d, SndReal e) {
-    if (m_pOneShot && Record(m_hResource) && Record(m_hResource)->ulKind == SND_E_RES_MULTITRACK)
+    if (m_pOneShot && ToolRecord(m_hResource) && ToolRecord(m_hResource)->ulKind == SND_E_RES_MULTITRACK)
         m_pOneShot->SetTrackVolume(a, b, c, d, e);
 }
 
 void LoopingPath::IndexedFadeTrack(SndReal a, SndReal b, _SND_tdeFadeType c, SndReal d, SndReal e) {
-    if (m_pOneShot && Record(m_hResource) && Record(m_hResource)->ulKind == SND_E_RES_MULTITRACK)
+    if (m_pOneShot && ToolRecord(m_hResource) && ToolRecord(m_hResource)->ulKind == SND_E_RES_MULTITRACK)
         m_pOneShot->IndexedFadeTrack(a, b, c, d, e);
 }
 
@@ -455,7 +455,7 @@ void Destroy_Path(CPath** ppPath) {
 int32_t Create_OneShotPath(OneShotPath** ppOut, const _SND_tdstToolSourceFormat& stSource,
                            const _SND_tdstToolFormat* pstFormats, const SND_tdhToolResource& hResource,
                            _SoundParam* pstParams, const ZORVFXCHAININFO* pstFx) {
-    const _tdstBlockResourceMem* pstResource = Record(hResource);
+    const _tdstBlockResourceMem* pstResource = ToolRecord(hResource);
     if (!pstResource || !pstFormats) return -1;
     switch (pstResource->ulKind) {
         case SND_E_RES_SAMPLE: return Create_OneShotSAMPLEPath(ppOut, stSource, pstFormats[0], hResource, pstParams, pstFx);
@@ -475,7 +475,7 @@ int32_t Create_OneShotPath(OneShotPath** ppOut, const _SND_tdstToolSourceFormat&
 int32_t Create_OneShotSAMPLEPath(OneShotPath** ppOut, const _SND_tdstToolSourceFormat& stSource,
                                  const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource,
                                  _SoundParam* pstParams, const ZORVFXCHAININFO* pstFx) {
-    if (!Record(hResource)) return -1;
+    if (!ToolRecord(hResource)) return -1;
     OneShotSAMPLEPath* pPath = ZorvExt::Memory::New<OneShotSAMPLEPath>();
     if (!pPath) return -1;
     bool bOk = pPath->SetOutputFormat(stFormat) != 0;
@@ -496,7 +496,7 @@ int32_t Create_OneShotSAMPLEPath(OneShotPath** ppOut, const _SND_tdstToolSourceF
 int32_t Create_OneShotSILENCEPath(OneShotPath** ppOut, const _SND_tdstToolFormat& stFormat,
                                   const SND_tdhToolResource& hResource, _SoundParam* pstParams,
                                   const ZORVFXCHAININFO* pstFx) {
-    if (!Record(hResource)) return -1;
+    if (!ToolRecord(hResource)) return -1;
     OneShotSILENCEPath* pPath = ZorvExt::Memory::New<OneShotSILENCEPath>();
     if (!pPath) return -1;
     if (!pPath->SetOutputFormat(stFormat) || !pPath->CreatePath(hResource)) {
@@ -510,7 +510,7 @@ int32_t Create_OneShotSILENCEPath(OneShotPath** ppOut, const _SND_tdstToolFormat
 
 int32_t Create_LoopingPath(LoopingPath** ppOut, const _SND_tdstToolFormat& stFormat, const SND_tdhToolResource& hResource,
                            _SoundParam* pstParams, const ZORVFXCHAININFO* pstFx) {
-    if (!Record(hResource)) return -1;
+    if (!ToolRecord(hResource)) return -1;
     LoopingPath* pPath = ZorvExt::Memory::New<LoopingPath>();
     if (!pPath) return -1;
     if (pPath->Construct(hResource) != SND_C_OK || !pPath->SetOutputFormat(stFormat) ||

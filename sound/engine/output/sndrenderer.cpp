@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kFrames = 512;
+constexpr uint32_t kMixFrames = 512;
 constexpr uint32_t kZeroLoopBytes = 1312;
 constexpr uint32_t kZeroLoopCleared = 1280;
 
@@ -89,7 +89,7 @@ float CAudioRenderer::GetVolumeAttenuationFromRollOff(const _SoundParam& stParam
 // ---- RNintendo
 
 RNintendo::RNintendo() {
-    m_pswInterleave = static_cast<int16_t*>(ZorvExt::Memory::Alloc(2 * kFrames * sizeof(int16_t), 32, "Renderer"));
+    m_pswInterleave = static_cast<int16_t*>(ZorvExt::Memory::Alloc(2 * kMixFrames * sizeof(int16_t), 32, "Renderer"));
 }
 
 RNintendo::~RNintendo() {
@@ -227,7 +227,7 @@ int32_t RNintendo::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
 }
 
 void RNintendo::GetData(int16_t* pswOut, uint32_t ulFrames) {
-    ulFrames = std::min(ulFrames, kFrames);
+    ulFrames = std::min(ulFrames, kMixFrames);
     auto zero = [&] { std::memset(pswOut, 0, 2 * ulFrames * sizeof(int16_t)); };
     if (!m_pChild || !m_pswInterleave) return zero();
     _SND_tdstToolBufferSample stRequest{ulFrames, m_pswInterleave};

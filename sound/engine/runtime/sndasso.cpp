@@ -56,8 +56,6 @@ void vFree(ASSOCIATION_DESCRIPTION_* p) {
     ZorvExt::Memory::Free(p, 8);
 }
 
-uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
-
 void vDestroy(ASSOCIATION_DESCRIPTION_* p);
 
 int32_t lKindOfEvent(const _SND_tdstBlockEvent* e) {
@@ -113,8 +111,8 @@ int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDOb
         a->stFadeIn.rTimeOffset = 0;
         stStart.rVolume = SND_C_VOLUME_MIN_DB;  // the voice starts silent
     }
-    a->hPlay = SND_fn_lPlaySnd(a->hResource, a->lVoice, &stStart, static_cast<int32_t>(W(a->pEvent, kPlayPriority)),
-                               static_cast<int32_t>(W(a->pEvent, kPlayArg)), &gs_stMLParam, rChain());
+    a->hPlay = SND_fn_lPlaySnd(a->hResource, a->lVoice, &stStart, static_cast<int32_t>(a->pEvent->Word(kPlayPriority)),
+                               static_cast<int32_t>(a->pEvent->Word(kPlayArg)), &gs_stMLParam, rChain());
     if (a->hPlay == SND_C_NO_VOICE_SND) {
         KillAndDestroyAsso(a);
         return 0;
@@ -128,17 +126,17 @@ int32_t CreateAssoPlay(int32_t lChannel, void* pObject, void* pType, const SNDOb
 }
 
 void SendEventChangeVolume(void* pObject, void* pType, const _SND_tdstBlockEvent* e) {
-    SndReal rDuration = static_cast<SndReal>(W(e, kVolDuration));
-    int32_t eCurve = static_cast<int32_t>(W(e, kVolCurve));
+    SndReal rDuration = static_cast<SndReal>(e->Word(kVolDuration));
+    int32_t eCurve = static_cast<int32_t>(e->Word(kVolCurve));
     if (rDuration == SND_C_FADE_DEFAULT) {
         rDuration = SND_fn_rGetDefaultEventFadeChangeVolumeDur();
         eCurve = SND_fn_eGetDefaultEventFadeChangeVolumeType();
     }
-    const SndReal rVolume = static_cast<SndReal>(W(e, kVolVolume));
+    const SndReal rVolume = static_cast<SndReal>(e->Word(kVolVolume));
     const float fSeconds = static_cast<float>(rDuration) / 65536.0f;
-    if (static_cast<int32_t>(W(e, kVolTrack)) != -1)
-        SND_fn_vChangeTrackVolumeSnd(rVolume, rDuration, eCurve, static_cast<int32_t>(W(e, kVolTrack)), W(e, kVolSet));
-    else if (W(e, kVolWholeType))
+    if (static_cast<int32_t>(e->Word(kVolTrack)) != -1)
+        SND_fn_vChangeTrackVolumeSnd(rVolume, rDuration, eCurve, static_cast<int32_t>(e->Word(kVolTrack)), e->Word(kVolSet));
+    else if (e->Word(kVolWholeType))
         ChangeVolumeForTypeWithFade(pType, rVolume, fSeconds, eCurve);
     else
         ChangeVolumeForObjectWithFade(pObject, pType, rVolume, fSeconds, eCurve);
@@ -304,7 +302,7 @@ void KillAndDestroyAsso(ASSOCIATION_DESCRIPTION_*& rAsso) {
 
 int32_t IsAssoDynamic(const ASSOCIATION_DESCRIPTION_* p) {
     switch (p->eKind) {
-        case SND_E_ASSO_PLAY: return p->bDynamic && p->pEvent && W(p->pEvent, SND_C_EVTW_DYNAMIC) ? 1 : 0;
+        case SND_E_ASSO_PLAY: return p->bDynamic && p->pEvent && p->pEvent->Word(SND_C_EVTW_DYNAMIC) ? 1 : 0;
         case SND_E_ASSO_SWITCH:
         case SND_E_ASSO_STOP_AND_GO: return p->pChild ? IsAssoDynamic(p->pChild) : p->bDynamic;
         case SND_E_ASSO_MULTI:
@@ -335,14 +333,14 @@ int32_t CreateAssoOfType(int32_t lChannel, void* pObject, void* pType, const SND
             return CreateAssoPlay(lChannel, pObject, pType, hEvent, fFadeInDuration, eFadeInType, ulStartingPartIdx, pParam,
                                   ppAsso);
         case SND_E_EVT_STOP:
-            StopSoundEventWithFade(pObject, pType, W(e, SND_C_EVTW_REF), static_cast<SndReal>(W(e, kStopDuration)),
-                                   static_cast<int32_t>(W(e, kStopCurve)));
+            StopSoundEventWithFade(pObject, pType, e->Word(SND_C_EVTW_REF), static_cast<SndReal>(e->Word(kStopDuration)),
+                                   static_cast<int32_t>(e->Word(kStopCurve)));
             return 1;
         case SND_E_EVT_STOP_ALL:
-            StopAllSoundWithFade(pObject, pType, static_cast<SndReal>(W(e, kStopAllDuration)),
-                                 static_cast<int32_t>(W(e, kStopAllCurve)), nullptr, 0);
+            StopAllSoundWithFade(pObject, pType, static_cast<SndReal>(e->Word(kStopAllDuration)),
+                                 static_cast<int32_t>(e->Word(kStopAllCurve)), nullptr, 0);
             return 1;
-        case SND_E_EVT_EFFECT: SND_fn_vSetEffectSnd(static_cast<int32_t>(W(e, kEffectId))); return 1;
+        case SND_E_EVT_EFFECT: SND_fn_vSetEffectSnd(static_cast<int32_t>(e->Word(kEffectId))); return 1;
         case SND_E_EVT_CHANGE_VOLUME: SendEventChangeVolume(pObject, pType, e); return 1;
         case SND_E_EVT_SWITCH:
             return CreateAssoSwitch(lChannel, pObject, pType, hEvent, lReserved, fFadeInDuration, eFadeInType, ulStartingPartIdx,

@@ -20,15 +20,12 @@ constexpr uint32_t kSwitchParam = 3;
 constexpr uint32_t kGoAtOnce = 6, kStopAll = 7;
 constexpr uint32_t kSwitchValueAt = 8;  // in a switch element: atomic id, a loader word, the value
 
-uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
-
 SNDObjectHandle hOfIndex(uint32_t ulIndex) { return SNDObjectHandle(ObjectInfoHandle(ulIndex)); }
-
 
 // Records the requests of the object and type the stop-and-go waits for; 1 when it recorded one.
 int32_t GetStopAssoForStopNGo(ASSOCIATION_DESCRIPTION_* a) {
-    const bool bAll = W(a->pEvent, kStopAll) != 0;
-    const uint32_t ulStop = W(a->pEvent, SND_C_EVTW_REF);
+    const bool bAll = a->pEvent->Word(kStopAll) != 0;
+    const uint32_t ulStop = a->pEvent->Word(SND_C_EVTW_REF);
     for (ASSOCIATION_DESCRIPTION_* p = SND_Sound3d_PrivateMethods::GetGlobalAssocList().pFirst; p; p = p->pNext) {
         if (p->bDead || p->pObject != a->pObject || p->pType != a->pType) continue;
         if (!bAll && (!ulStop || p->hEvent.GetIndex() != ulStop)) continue;
@@ -51,10 +48,10 @@ void ProcessStopOfStopNGo(ASSOCIATION_DESCRIPTION_* a, float fDuration, int32_t 
     SndReal rFade;
     int32_t eCurve;
     GetRequestFade(a->pEvent, fDuration, eType, &rFade, &eCurve);
-    if (W(a->pEvent, kStopAll))
+    if (a->pEvent->Word(kStopAll))
         StopAllSoundWithFade(a->pObject, a->pType, rFade, eCurve, nullptr, 0);
-    else if (W(a->pEvent, SND_C_EVTW_REF))
-        StopSoundEventWithFade(a->pObject, a->pType, W(a->pEvent, SND_C_EVTW_REF), rFade, eCurve);
+    else if (a->pEvent->Word(SND_C_EVTW_REF))
+        StopSoundEventWithFade(a->pObject, a->pType, a->pEvent->Word(SND_C_EVTW_REF), rFade, eCurve);
 }
 
 }  // namespace
@@ -70,7 +67,7 @@ void FreeStopList(ASSOCIATION_DESCRIPTION_* a) {
 int32_t GetSwitchEventValue(void* pObject, void* pType, const _SND_tdstBlockEvent* e) {
     SND_tdTypeEntry* t = SND_fn_pFindSoundObjectType(pType);
     const auto pfn = t ? t->second.m_stRetSoundObject.pfnRetSwitch : nullptr;
-    return pfn ? pfn(pObject, static_cast<int32_t>(W(e, kSwitchParam))) : 0;
+    return pfn ? pfn(pObject, static_cast<int32_t>(e->Word(kSwitchParam))) : 0;
 }
 
 SNDObjectHandle GetSwitchEventElement(const _SND_tdstBlockEvent* e, int32_t lValue) {
@@ -92,7 +89,7 @@ SNDObjectHandle GetSwitchEventElement(const _SND_tdstBlockEvent* e, int32_t lVal
         }
         return h;
     }
-    return hOfIndex(W(e, SND_C_EVTW_SWITCH_REF));
+    return hOfIndex(e->Word(SND_C_EVTW_SWITCH_REF));
 }
 
 int32_t CreateAssoSwitch(int32_t lChannel, void* pObject, void* pType, const SNDObjectHandle& hEvent, int32_t lReserved,
@@ -166,9 +163,9 @@ int32_t CreateAssoStopNGo(int32_t lChannel, void* pObject, void* pType, const SN
                           ASSOCIATION_DESCRIPTION_** ppAsso) {
     *ppAsso = nullptr;
     const _SND_tdstBlockEvent* e = SNDObjectHandle::EventReference(hEvent).GetNativePtr();
-    const SndReal rFade = static_cast<SndReal>(W(e, SND_C_EVTW_STOPGO_FADE_DUR));
+    const SndReal rFade = static_cast<SndReal>(e->Word(SND_C_EVTW_STOPGO_FADE_DUR));
     const bool bAtOnce = rFade == SND_C_FADE_DEFAULT ? SND_fn_rGetDefaultEventFadeOutDur() == 0
-                                                     : rFade == 0 || W(e, kGoAtOnce) != 0;
+                                                     : rFade == 0 || e->Word(kGoAtOnce) != 0;
     ASSOCIATION_DESCRIPTION_* a = AllocAsso(lChannel, pObject, pType, hEvent);
     if (!a) return 0;
     InitAssoParam(a, pParam);
@@ -178,7 +175,7 @@ int32_t CreateAssoStopNGo(int32_t lChannel, void* pObject, void* pType, const SN
         return 1;
     }
     ProcessStopOfStopNGo(a, fFadeInDuration, eFadeInType);
-    if (!CreateAsso(lChannel, pObject, pType, hOfIndex(W(e, SND_C_EVTW_GO_REF)), lReserved, 0.0f, 0, ulStartingPartIdx, pParam,
+    if (!CreateAsso(lChannel, pObject, pType, hOfIndex(e->Word(SND_C_EVTW_GO_REF)), lReserved, 0.0f, 0, ulStartingPartIdx, pParam,
                     &a->pChild)) {
         KillAndDestroyAsso(a);
         return 0;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
-
 // A multilayer's graphs and their coordinates lie in the data.
 bool bLayersFit(const uint8_t* pucData, uint32_t ulSize, uint32_t ulTable, uint32_t ulCount) {
     for (uint32_t i = 0; i < ulCount; ++i) {
@@ -37,8 +35,8 @@ bool SND_fn_bLoadResBinaryContainer(const uint8_t* pucDisk, _tdstBlockResourceMe
                                     uint32_t ulSize) {
     const uint32_t ulKind = pst->ulKind;
     const uint32_t ulStride = SND_ulGetResourceElementSize(ulKind);
-    const uint32_t ulOffset = ulDiskWord(pucDisk, 3);
-    const uint32_t ulCount = ulDiskWord(pucDisk, ulKind == SND_E_RES_SEQUENCE ? 11 : 7);
+    const uint32_t ulOffset = SND_ulDiskWord(pucDisk, 3);
+    const uint32_t ulCount = SND_ulDiskWord(pucDisk, ulKind == SND_E_RES_SEQUENCE ? 11 : 7);
     const bool bFits = !ulCount || (pucData && SND_bTableFits(ulOffset, ulCount, ulStride, ulSize) &&
                                     (ulKind != SND_E_RES_MULTILAYER || bLayersFit(pucData, ulSize, ulOffset, ulCount)));
     if (!bFits) {
@@ -59,13 +57,13 @@ bool SND_fn_bLoadResBinaryContainer(const uint8_t* pucDisk, _tdstBlockResourceMe
     pst->pucData = pucData;
     switch (ulKind) {
         case SND_E_RES_SEQUENCE:
-            for (uint32_t i = 0; i < 4; ++i) w[SND_C_SEQW_LOOP + i] = ulDiskWord(pucDisk, 7 + i);
-            w[SND_C_SEQW_LENGTH] = ulDiskWord(pucDisk, 12);
-            w[SND_C_SEQW_SECOND] = ulDiskWord(pucDisk, 13);
+            for (uint32_t i = 0; i < 4; ++i) w[SND_C_SEQW_LOOP + i] = SND_ulDiskWord(pucDisk, 7 + i);
+            w[SND_C_SEQW_LENGTH] = SND_ulDiskWord(pucDisk, 12);
+            w[SND_C_SEQW_SECOND] = SND_ulDiskWord(pucDisk, 13);
             break;
         case SND_E_RES_SWITCH:
         case SND_E_RES_RANDOM:
-            for (uint32_t i = 0; i < 3; ++i) w[3 + i] = ulDiskWord(pucDisk, 8 + i);
+            for (uint32_t i = 0; i < 3; ++i) w[3 + i] = SND_ulDiskWord(pucDisk, 8 + i);
             if (ulKind == SND_E_RES_RANDOM) {
                 w[SND_C_RNDW_RESET_CYCLE] = 1;
                 w[SND_C_RNDW_LAST_RESULT] = static_cast<uint32_t>(-2);

@@ -26,13 +26,11 @@ void vSetDefaultSoundRollOff(SND_tdstProjectRollOff* pst) {
 
 void vResetEffect() { SND_fn_vResetEffectRuntime(); }
 
-uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
-
 // A sample's wave-marker records must lie in the variable data (their names are checked by the
 // mixing side, which loads the list).
 bool bSampleMarkersFit(const uint8_t* pucDisk, uint32_t ulExtraSize) {
-    const uint32_t ulMarkers = ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
-    return !ulMarkers || SND_bTableFits(ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
+    const uint32_t ulMarkers = SND_ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_COUNT);
+    return !ulMarkers || SND_bTableFits(SND_ulDiskWord(pucDisk, SND_C_SMP_DISK_MARKER_OFFSET), ulMarkers, kMarkerSize, ulExtraSize);
 }
 
 // The variable data the mixing side's offsets count from (its wave-marker lists).
@@ -42,10 +40,10 @@ void vSetData(_tdstBlockResourceMem* pst, uint8_t* pucExtra, uint32_t ulExtraSiz
 }
 
 void vCopyCommonWords(const uint8_t* pucDisk, _tdstBlockResourceMem* pst) {
-    pst->ulId = ulDiskWord(pucDisk, 0);
-    pst->ulKind = ulDiskWord(pucDisk, 1);
-    pst->rDynamicVolume = static_cast<SndReal>(ulDiskWord(pucDisk, 5));
-    pst->ulHeader = ulDiskWord(pucDisk, 6);
+    pst->ulId = SND_ulDiskWord(pucDisk, 0);
+    pst->ulKind = SND_ulDiskWord(pucDisk, 1);
+    pst->rDynamicVolume = static_cast<SndReal>(SND_ulDiskWord(pucDisk, 5));
+    pst->ulHeader = SND_ulDiskWord(pucDisk, 6);
 }
 
 // Every kind but samples loads here, to the end; the answer is the loaded flag.
@@ -68,7 +66,7 @@ bool bLoadResBinarySync(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint
                 bLoaded = SND_Sxd().pfnLoadResBinarySilence(pucDisk, pst, nullptr);
                 break;
             }
-            pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = ulDiskWord(pucDisk, 7);
+            pst->aulKindWords[SND_C_RESW_SILENCE_DURATION] = SND_ulDiskWord(pucDisk, 7);
             bLoaded = true;
             break;
         case 9: break;
@@ -98,7 +96,7 @@ void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, vo
         return nullptr;
     }
     bool bStarted = false;
-    if (ulDiskWord(pucDisk, 1) == SND_E_RES_SAMPLE) {
+    if (SND_ulDiskWord(pucDisk, 1) == SND_E_RES_SAMPLE) {
         vCopyCommonWords(pucDisk, pst);
         const SND_tdstSxdLink& l = SND_Sxd();
         vSetData(pst, pucExtra, ulExtraSize);
@@ -150,9 +148,9 @@ void vUnLoadResBinary(_tdstBlockResourceMem* pst) {
 
 // Samples and multitracks whose sound data is a streamed identifier.
 bool bIsResourceStreamed(const uint8_t* pucDisk) {
-    const uint32_t ulKind = ulDiskWord(pucDisk, 1);
+    const uint32_t ulKind = SND_ulDiskWord(pucDisk, 1);
     return (ulKind == SND_E_RES_SAMPLE || ulKind == SND_E_RES_MULTITRACK) &&
-           SND_IsAtomicStreamedSoundDataId(ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
+           SND_IsAtomicStreamedSoundDataId(SND_ulDiskWord(pucDisk, SND_C_RESOURCE_DISK_SNDDATA / 4));
 }
 
 void vStopEventBeforeUnload(const SNDObjectHandle* pEvent) { StopEventBeforeUnload(*pEvent); }

@@ -19,7 +19,6 @@ constexpr uint32_t kBit0 = SND_C_PARAM_FLAG_NO_POSITION;
 constexpr uint32_t kBit1 = SND_C_PARAM_FLAG_NO_DOPPLER;
 constexpr uint32_t kBit2 = SND_C_PARAM_FLAG_OWN_ROLLOFF;
 
-uint32_t W(const _SND_tdstBlockEvent* e, uint32_t i) { return e->aulWords[i]; }
 SndReal R(const _SND_tdstBlockEvent* e, uint32_t i) { return static_cast<SndReal>(e->aulWords[i]); }
 float F(const _SND_tdstBlockEvent* e, uint32_t i) {
     float f;
@@ -166,9 +165,9 @@ namespace {
 void vExtraCoefs(ASSOCIATION_DESCRIPTION_* a, CTypeObjectInfos& t, _SoundParam* sp) {
     const _SND_tdstBlockEvent* e = a->pEvent;
     const uint32_t ty = e->GetType();
-    const bool bPitch = ty == SND_E_EVT_EXTRA_PITCH || (ty == SND_E_EVT_EXTRA_ALL && W(e, SND_C_EVTW_EXTRA_COEF) != 0);
-    const bool bVolume = ty == SND_E_EVT_EXTRA_VOLUME || (ty == SND_E_EVT_EXTRA_ALL && W(e, SND_C_EVTW_EXTRA_COEF + 1) != 0);
-    const bool bPan = ty == SND_E_EVT_EXTRA_PAN || (ty == SND_E_EVT_EXTRA_ALL && W(e, SND_C_EVTW_EXTRA_COEF + 2) != 0);
+    const bool bPitch = ty == SND_E_EVT_EXTRA_PITCH || (ty == SND_E_EVT_EXTRA_ALL && e->Word(SND_C_EVTW_EXTRA_COEF) != 0);
+    const bool bVolume = ty == SND_E_EVT_EXTRA_VOLUME || (ty == SND_E_EVT_EXTRA_ALL && e->Word(SND_C_EVTW_EXTRA_COEF + 1) != 0);
+    const bool bPan = ty == SND_E_EVT_EXTRA_PAN || (ty == SND_E_EVT_EXTRA_ALL && e->Word(SND_C_EVTW_EXTRA_COEF + 2) != 0);
     if (!bPitch && !bVolume && !bPan) return;
     float fPitch = 0.0f, fPan = 0.0f, fVolume = 0.0f;
     t.m_stRetSoundObject.pfnRetExtraCoef(a->pObject, a->hEvent, bPitch ? &fPitch : nullptr, bPan ? &fPan : nullptr,
@@ -177,7 +176,7 @@ void vExtraCoefs(ASSOCIATION_DESCRIPTION_* a, CTypeObjectInfos& t, _SoundParam* 
     auto y = [&](float f, uint32_t ulWord) {
         SndReal rA, rB;
         if (ty == SND_E_EVT_EXTRA_ALL) {
-            SND_fn_vSndRealTwinToSndReal(static_cast<int32_t>(W(e, ulWord)), &rA, &rB);
+            SND_fn_vSndRealTwinToSndReal(static_cast<int32_t>(e->Word(ulWord)), &rA, &rB);
         } else {
             rA = R(e, SND_C_EVTW_EXTRA_COEF);
             rB = R(e, SND_C_EVTW_EXTRA_COEF + 1);
@@ -225,14 +224,14 @@ void GetEventParam(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp, int32_t bDynami
         sp->rVolume = rAddVolume(sp->rVolume, llChanges < INT32_MIN ? INT32_MIN : static_cast<SndReal>(llChanges));
     if (!bDynamic) return;
     GetStaticRolloff(e, sp);
-    if (!W(e, SND_C_EVTW_DOPPLER)) sp->ulFlags |= kBit1;
-    if (!W(e, SND_C_EVTW_POSITIONAL)) sp->ulFlags |= kBit0;
+    if (!e->Word(SND_C_EVTW_DOPPLER)) sp->ulFlags |= kBit1;
+    if (!e->Word(SND_C_EVTW_POSITIONAL)) sp->ulFlags |= kBit0;
     sp->rPitch = a->rDetune;
     if (e->GetType() == SND_E_EVT_PLAY && R(e, SND_C_EVTW_PLAY_PITCH) != SND_C_REAL_ONE)
         sp->rPitch = SND_fn_rMulRealRealSnd(R(e, SND_C_EVTW_PLAY_PITCH), a->rDetune);
     if (bIsExtra(e->GetType())) vExtraCoefs(a, *t, sp);
-    if (W(e, SND_C_EVTW_SWITCH_FLAG) && !sp->bSwitchValuesRead) GetSwitchParam(a, sp);
-    if (W(e, SND_C_EVTW_ML_PARAM_MASK) || W(e, SND_C_EVTW_ML_FLAG_MASK)) GetMultiLayerParam(a->pObject, a->pType, e);
+    if (e->Word(SND_C_EVTW_SWITCH_FLAG) && !sp->bSwitchValuesRead) GetSwitchParam(a, sp);
+    if (e->Word(SND_C_EVTW_ML_PARAM_MASK) || e->Word(SND_C_EVTW_ML_FLAG_MASK)) GetMultiLayerParam(a->pObject, a->pType, e);
     const _SND_tdstAllRetSoundObject& cb = t->m_stRetSoundObject;
     if (!(cb.pfnRetTrackOccObst && cb.pfnRetTrackOccObst(a->pObject, &sp->stTrackOccObst))) {
         sp->stTrackOccObst.ulCount = SND_C_NB_TRACK_ENTRIES;
@@ -255,10 +254,10 @@ void GetSwitchParam(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp) {
     if (!t) return;
     uint32_t ulMask;
     if (!a->bSwitchParamInit) {
-        ulMask = W(a->pEvent, SND_C_EVTW_SWITCH_FIRST_MASK);
+        ulMask = a->pEvent->Word(SND_C_EVTW_SWITCH_FIRST_MASK);
         a->bSwitchParamInit = 1;
     } else {
-        ulMask = W(a->pEvent, SND_C_EVTW_SWITCH_FRAME_MASK);
+        ulMask = a->pEvent->Word(SND_C_EVTW_SWITCH_FRAME_MASK);
     }
     for (int32_t i = 0; i < 31; ++i)
         if (fn_bIsUsedParam(i, ulMask)) {
@@ -271,7 +270,7 @@ void GetMultiLayerParam(void* pObject, void* hType, const _SND_tdstBlockEvent* e
     CTypeObjectInfos* t = pType(hType);
     if (!t) return;
     const _SND_tdstAllRetSoundObject& cb = t->m_stRetSoundObject;
-    const uint32_t ulParams = W(e, SND_C_EVTW_ML_PARAM_MASK), ulFlags = W(e, SND_C_EVTW_ML_FLAG_MASK);
+    const uint32_t ulParams = e->Word(SND_C_EVTW_ML_PARAM_MASK), ulFlags = e->Word(SND_C_EVTW_ML_FLAG_MASK);
     for (int32_t i = 0; i < 32; ++i)
         gs_stMLParam.afParam[i] = fn_bIsUsedParam(i, ulParams) ? cb.pfnRetMultiLayerParameter(pObject, i) : 0.0f;
     gs_stMLParam.ulActivationFlags = 0;
@@ -304,7 +303,7 @@ bool SND_fn_bComputeSoundParam(ASSOCIATION_DESCRIPTION_* a, _SoundParam* sp) {
         SND_fn_vDisplayError(8, sz);
         return false;
     }
-    const int32_t bDynamic = a->bDynamic && W(a->pEvent, SND_C_EVTW_DYNAMIC) ? 1 : 0;
+    const int32_t bDynamic = a->bDynamic && a->pEvent->Word(SND_C_EVTW_DYNAMIC) ? 1 : 0;
     sp->lNbMicros = SND_fn_lGetNbSoundMicros();
     sp->ulEventId = a->pEvent->GetEditorId();
     sp->pObject = a->pObject;
@@ -326,7 +325,7 @@ SndReal GetDeTune(const _SND_tdstBlockEvent* e) {
     return SND_C_REAL_ONE - rD + SND_fn_rGetRandomSnd(2 * rD);
 }
 
-uint32_t GetResHi(const _SND_tdstBlockEvent* e) { return bPlays(e->GetType()) ? W(e, SND_C_EVTW_REF) : 0; }
+uint32_t GetResHi(const _SND_tdstBlockEvent* e) { return bPlays(e->GetType()) ? e->Word(SND_C_EVTW_REF) : 0; }
 
 SndReal GetFadeDuration(const _SND_tdstBlockEvent* e) {
     switch (e->GetType()) {
@@ -343,9 +342,9 @@ SndReal GetFadeDuration(const _SND_tdstBlockEvent* e) {
 int32_t GetTypeOfFade(const _SND_tdstBlockEvent* e) {
     if (GetFadeDuration(e) == 0) return 0;
     switch (e->GetType()) {
-        case SND_E_EVT_PLAY: return static_cast<int32_t>(W(e, SND_C_EVTW_PLAY_FADE_TYPE));
-        case SND_E_EVT_STOP_AND_GO: return static_cast<int32_t>(W(e, SND_C_EVTW_STOPGO_FADE_TYPE));
-        default: return static_cast<int32_t>(W(e, SND_C_EVTW_EXTRA_FADE_TYPE));
+        case SND_E_EVT_PLAY: return static_cast<int32_t>(e->Word(SND_C_EVTW_PLAY_FADE_TYPE));
+        case SND_E_EVT_STOP_AND_GO: return static_cast<int32_t>(e->Word(SND_C_EVTW_STOPGO_FADE_TYPE));
+        default: return static_cast<int32_t>(e->Word(SND_C_EVTW_EXTRA_FADE_TYPE));
     }
 }
 
@@ -359,7 +358,7 @@ bool GetCanalVoiceRecursive(void* pObject, void* hType, ASSOCIATION_DESCRIPTION_
             return false;
         default: break;
     }
-    if (a->pObject == pObject && a->pType == hType && a->pEvent && W(a->pEvent, SND_C_EVTW_CHANNEL_VOICE) &&
+    if (a->pObject == pObject && a->pType == hType && a->pEvent && a->pEvent->Word(SND_C_EVTW_CHANNEL_VOICE) &&
         a->stFadeOut.hTimer == SND_C_INVALID_TIMER) {
         lChannel = a->lVoice;
         return true;
@@ -369,7 +368,7 @@ bool GetCanalVoiceRecursive(void* pObject, void* hType, ASSOCIATION_DESCRIPTION_
 }
 
 int32_t GetCanahVoice(void* pObject, void* hType, const _SND_tdstBlockEvent* e) {
-    if (!W(e, SND_C_EVTW_CHANNEL_VOICE)) return -1;
+    if (!e->Word(SND_C_EVTW_CHANNEL_VOICE)) return -1;
     int32_t lChannel = 0;
     for (ASSOCIATION_DESCRIPTION_* a = SND_Sound3d_PrivateMethods::GetGlobalAssocList().pFirst; a; a = a->pNext)
         if (!a->bDead && GetCanalVoiceRecursive(pObject, hType, a, lChannel)) return lChannel;

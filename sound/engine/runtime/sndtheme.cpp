@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-uint32_t ulDiskWord(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
-
 // Disc words of a theme's record.
 enum : uint32_t {
     kDiskTable = 3,
@@ -68,9 +66,9 @@ float fBits(uint32_t ul) {
 }  // namespace
 
 bool SND_fn_bLoadResBinaryTheme(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, uint8_t* pucData, uint32_t ulSize) {
-    const uint32_t ulTable = ulDiskWord(pucDisk, kDiskTable);
-    const uint32_t ulCount = ulDiskWord(pucDisk, kDiskCount);
-    const uint32_t ulOutro = ulDiskWord(pucDisk, kDiskOutro);
+    const uint32_t ulTable = SND_ulDiskWord(pucDisk, kDiskTable);
+    const uint32_t ulCount = SND_ulDiskWord(pucDisk, kDiskCount);
+    const uint32_t ulOutro = SND_ulDiskWord(pucDisk, kDiskOutro);
     const uint64_t ullOutroAt = static_cast<uint64_t>(ulTable) + ulOutro;
     const bool bTableFits = !ulCount || (pucData && SND_bTableFits(ulTable, ulCount, SND_C_THEME_PART_SIZE, ulSize));
     const bool bOutroFits = ulOutro == kNone || (pucData && ullOutroAt <= ulSize &&
@@ -87,24 +85,24 @@ bool SND_fn_bLoadResBinaryTheme(const uint8_t* pucDisk, _tdstBlockResourceMem* p
     w[SND_C_RESW_TABLE] = ulCount ? ulTable : 0;
     w[SND_C_RESW_COUNT] = ulCount;
     w[SND_C_RESW_THEME_EXTRA] = ulOutro == kNone ? 0 : static_cast<uint32_t>(ullOutroAt) + 1;
-    w[SND_C_THMW_LOOP_START] = ulDiskWord(pucDisk, kDiskLoopStart);
-    w[SND_C_THMW_LOOP_COUNT] = ulDiskWord(pucDisk, kDiskLoopCount);
-    w[SND_C_THMW_FADE_OUT_AT_ONCE] = ulDiskWord(pucDisk, kDiskAtOnce);
-    w[SND_C_THMW_NOTIFY] = ulDiskWord(pucDisk, kDiskNotify);
-    w[SND_C_THMW_NOTIFY_ID] = ulDiskWord(pucDisk, kDiskNotifyId);
-    w[SND_C_THMW_TRANSITION] = ulDiskWord(pucDisk, kDiskTransition);
-    w[SND_C_THMW_LENGTH] = ulDiskWord(pucDisk, kDiskLength);
-    w[SND_C_THMW_CARRIED] = ulDiskWord(pucDisk, kDiskCarried);
-    w[SND_C_THMW_TRACK_MASK] = ulDiskWord(pucDisk, kDiskTrackMask);
-    const SndReal rFadeIn = static_cast<SndReal>(ulDiskWord(pucDisk, kDiskFadeInDuration));
-    const SndReal rFadeOut = static_cast<SndReal>(ulDiskWord(pucDisk, kDiskFadeOutDuration));
+    w[SND_C_THMW_LOOP_START] = SND_ulDiskWord(pucDisk, kDiskLoopStart);
+    w[SND_C_THMW_LOOP_COUNT] = SND_ulDiskWord(pucDisk, kDiskLoopCount);
+    w[SND_C_THMW_FADE_OUT_AT_ONCE] = SND_ulDiskWord(pucDisk, kDiskAtOnce);
+    w[SND_C_THMW_NOTIFY] = SND_ulDiskWord(pucDisk, kDiskNotify);
+    w[SND_C_THMW_NOTIFY_ID] = SND_ulDiskWord(pucDisk, kDiskNotifyId);
+    w[SND_C_THMW_TRANSITION] = SND_ulDiskWord(pucDisk, kDiskTransition);
+    w[SND_C_THMW_LENGTH] = SND_ulDiskWord(pucDisk, kDiskLength);
+    w[SND_C_THMW_CARRIED] = SND_ulDiskWord(pucDisk, kDiskCarried);
+    w[SND_C_THMW_TRACK_MASK] = SND_ulDiskWord(pucDisk, kDiskTrackMask);
+    const SndReal rFadeIn = static_cast<SndReal>(SND_ulDiskWord(pucDisk, kDiskFadeInDuration));
+    const SndReal rFadeOut = static_cast<SndReal>(SND_ulDiskWord(pucDisk, kDiskFadeOutDuration));
     const bool bDefaultIn = rFadeIn == SND_C_REAL_TIME_DEFAULT, bDefaultOut = rFadeOut == SND_C_REAL_TIME_DEFAULT;
     w[SND_C_THMW_FADE_IN_DURATION] = static_cast<uint32_t>(bDefaultIn ? SND_fn_rGetDefaultIndexedFadeInDur() : rFadeIn);
     w[SND_C_THMW_FADE_IN_CURVE] = bDefaultIn ? static_cast<uint32_t>(SND_fn_eGetDefaultIndexedFadeInType())
-                                             : ulDiskWord(pucDisk, kDiskFadeInCurve);
+                                             : SND_ulDiskWord(pucDisk, kDiskFadeInCurve);
     w[SND_C_THMW_FADE_OUT_DURATION] = static_cast<uint32_t>(bDefaultOut ? SND_fn_rGetDefaultIndexedFadeOutDur() : rFadeOut);
     w[SND_C_THMW_FADE_OUT_CURVE] = bDefaultOut ? static_cast<uint32_t>(SND_fn_eGetDefaultIndexedFadeOutType())
-                                               : ulDiskWord(pucDisk, kDiskFadeOutCurve);
+                                               : SND_ulDiskWord(pucDisk, kDiskFadeOutCurve);
     pst->pucData = pucData;
     pst->ulDataSize = ulSize;
     return true;

@@ -28,7 +28,6 @@ namespace coach {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kArmTilt = 14.0 * kPi / 180.0;  // the A-pose: arms this far out from vertical
 constexpr unsigned int kMapDiffuse = 2;
 

@@ -15,6 +15,8 @@ class Mesh;
 
 namespace coach {
 
+constexpr double kPi = 3.141592653589793;
+
 typedef KCore::TVector3<double> D3;
 typedef KCore::TQuaternion<double> DQ;
 

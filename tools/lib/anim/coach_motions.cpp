@@ -17,7 +17,6 @@ namespace coach {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kKeysPerSecond = 30.0;
 const D3 kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
 

@@ -17,8 +17,8 @@ namespace props {
 namespace {
 
 constexpr unsigned int kMapDiffuse = 2;  // the diffuse texture layer
-constexpr double kPi = 3.141592653589793;
 using coach::D3;
+using coach::kPi;
 
 // A closed solid of revolution-like rings: ring r at height z(r) with the shape given by point.
 coach::Tube Solid(unsigned int rings, unsigned int segments, std::function<D3(unsigned int, double)> point,

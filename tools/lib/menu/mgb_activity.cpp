@@ -10,6 +10,7 @@
 
 namespace menuwriter {
 
+namespace mgb_activity {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
@@ -153,8 +154,10 @@ void AddEquipment(Pages& p, PackageWriter& w) {
 }
 
 }  // namespace
+}  // namespace mgb_activity
 
 void BuildActivity(PackageWriter& w) {
+    using namespace mgb_activity;
     AddStateLook(w, "C_CHOICE", "C_CHOICE face", "CheckBox", kChoiceWidth, kChoiceHeight,
                  {std::begin(kChoiceColours), std::end(kChoiceColours)}, 0xFFFFFFFFu, 2);
     AddStateLook(w, "B_NEXT", "B_NEXT face", "Button", kNextWidth, kNextHeight,

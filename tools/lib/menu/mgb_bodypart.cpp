@@ -10,6 +10,7 @@
 
 namespace menuwriter {
 
+namespace mgb_bodypart {
 namespace {
 
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected; the programme
@@ -143,8 +144,10 @@ void AddGenericPages(PackageWriter& w, const std::string& package, std::initiali
 }
 
 }  // namespace
+}  // namespace mgb_bodypart
 
 void BuildBodyPartNewClient(PackageWriter& w) {
+    using namespace mgb_bodypart;
     AddLooks(w);
     BodyPartPage goal(w, "NewClient", "SSPRESENTATION");
     goal.Actions({"New_Profile"});
@@ -159,6 +162,7 @@ void BuildBodyPartNewClient(PackageWriter& w) {
 }
 
 void BuildBodyPartProfile(PackageWriter& w) {
+    using namespace mgb_bodypart;
     AddLooks(w);
     BodyPartPage goal(w, "Profile", "P_SHAPE_SELECTED_PHCH_PROFILE");
     goal.Actions({"New_Workout"});

@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_bodyscan {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
@@ -99,8 +100,10 @@ void AddScan(ScanPages& p) {
 }
 
 }  // namespace
+}  // namespace mgb_bodyscan
 
 void BuildBodyScan(PackageWriter& w) {
+    using namespace mgb_bodyscan;
     Area& base = w.AddArea(kBodyScanBase, "Page");
     base.box[0] = 0, base.box[1] = 640, base.box[2] = 0, base.box[3] = 480;
     w.AddGenericObject(kBodyScanBase, {{w.Id(kPackage), w.Id(kBodyScanBase)}, "Page"});

@@ -18,6 +18,7 @@ const CalendarMaterial kCalendarMaterialColours[7] = {
 };
 const char* const kCalendarTextureFolder = "data/menus/textures/";
 
+namespace mgb_calendar {
 namespace {
 
 constexpr uint32_t kEventMouseUp = 6;  // with the executers' events of mgb_writer.h
@@ -212,13 +213,16 @@ void AddInfoPage(PackageWriter& w, const std::string& name, const std::string& m
 }
 
 }  // namespace
+}  // namespace mgb_calendar
 
 void AddCalendarMaterials(PackageWriter& w) {
+    using namespace mgb_calendar;
     for (const CalendarMaterial& m : kCalendarMaterialColours)
         w.AddMaterial(m.name, std::string("../textures/") + m.name + ".tga");
 }
 
 void BuildCalendarProfile(PackageWriter& w) {
+    using namespace mgb_calendar;
     const uint32_t self = w.Id("Profile");
     AddDayLook(w);
     Area& progress = AddPage(w, "P_PROGRESS");
@@ -239,6 +243,7 @@ void BuildCalendarProfile(PackageWriter& w) {
 }
 
 void BuildCalendarNewClient(PackageWriter& w) {
+    using namespace mgb_calendar;
     const uint32_t self = w.Id("NewClient");
     // The month page's day buttons and steps take the profile package's look.
     Area& month = AddMonthPage(w, "NewClient", "P_CALENDAR_NEWCLIENT", true);

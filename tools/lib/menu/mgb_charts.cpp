@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_charts {
 namespace {
 
 constexpr const char* kButtons[5] = {"weight_button", "cardio_button", "upper_button", "lower_button", "core_button"};
@@ -39,8 +40,10 @@ Element& AddButton(PackageWriter& w, Area& page, const std::string& name, const 
 }
 
 }  // namespace
+}  // namespace mgb_charts
 
 void AddCalendarChart(PackageWriter& w, Area& month) {
+    using namespace mgb_charts;
     ReplaceOnActivate(w, AddButton(w, month, "BChart", "Chart", "B_DAY", 566, 412, 64, 44), "BChart", "Profile", kPage);
 
     Area& page = w.AddArea(kPage, "Page");
@@ -69,6 +72,7 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
 }
 
 void AddResultsChart(PackageWriter& w, Area& results) {
+    using namespace mgb_charts;
     AddFrame(w, results, INGAME_RESULTS_FRAME);
     ElementParam(w, OnPage(w, results, {EVENT_POST_DRAW}, "RESULTS_PERFORMANCE.draw", "DrawCaloriesChart"), "Target",
                  "InGame", "RESULTS_PERFORMANCE", "Target");

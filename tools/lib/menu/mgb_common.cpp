@@ -11,6 +11,7 @@
 
 namespace menuwriter {
 
+namespace mgb_common {
 namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 240, kButtonWidth = 200, kButtonHeight = 48;
@@ -189,9 +190,11 @@ void AddPlayerButtons(PackageWriter& w, Area& page) {
 }
 
 }  // namespace
+}  // namespace mgb_common
 
 Element& AddTitleText(PackageWriter& w, Area& area, const std::string& name, const std::string& text,
                       const std::string& file, int16_t left, int16_t right, int16_t top, int16_t bottom) {
+    using namespace mgb_common;
     Element& element = w.AddElement(area, name, "Text");
     element.text = text;
     element.family = {true, w.Id("title"), file};
@@ -202,6 +205,7 @@ Element& AddTitleText(PackageWriter& w, Area& area, const std::string& name, con
 }
 
 void BuildCommon(PackageWriter& w) {
+    using namespace mgb_common;
     const uint32_t self = w.Id("Common");
     // One font: each font page takes a megabyte of the menu block as it loads.
     w.AddFontRequest("SansBold32", "../fonts/sansbold32.mft");
@@ -246,6 +250,7 @@ void BuildCommon(PackageWriter& w) {
 }
 
 bool BuildGamePackage(const std::string& name, PackageWriter& writer) {
+    using namespace mgb_common;
     const struct {
         const char* name;
         void (*build)(PackageWriter&);

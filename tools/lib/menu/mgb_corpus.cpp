@@ -9,6 +9,7 @@
 
 namespace menuwriter {
 
+namespace mgb_corpus {
 namespace {
 
 const uint32_t kMarker = 0x7A7B7C7Du;
@@ -175,8 +176,10 @@ const std::vector<Damage>& Damages() {
 }
 
 }  // namespace
+}  // namespace mgb_corpus
 
 bool BuildCorpus(std::vector<CorpusPackage>& out, std::string& error) {
+    using namespace mgb_corpus;
     out.clear();
     for (const Damage& damage : Damages()) {
         PackageWriter writer("broken");

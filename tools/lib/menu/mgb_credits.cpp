@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_credits {
 namespace {
 
 constexpr const char* kSelf = "Credits";
@@ -124,8 +125,10 @@ void AddSpecialChallengePage(PackageWriter& w) {
 }
 
 }  // namespace
+}  // namespace mgb_credits
 
 void BuildCredits(PackageWriter& w) {
+    using namespace mgb_credits;
     AddItemLook(w);
     AddOutdoorPage(w);
     AddSpecialChallengePage(w);

@@ -6,6 +6,7 @@
 
 namespace menuwriter {
 
+namespace mgb_duplication {
 namespace {
 
 Element& AddBox(PackageWriter& w, Area& area, const std::string& name, bool duplicatable, uint32_t colour) {
@@ -25,8 +26,10 @@ Element& AddShow(PackageWriter& w, Area& area, const std::string& name, const st
 }
 
 }  // namespace
+}  // namespace mgb_duplication
 
 void BuildDuplication(PackageWriter& w) {
+    using namespace mgb_duplication;
     Area& badge = w.AddArea("T_BADGE", "Area");
     AddBox(w, badge, "BADGE_DOT", true, 0xFF2020E0u);
 
@@ -54,6 +57,7 @@ void BuildDuplication(PackageWriter& w) {
 }
 
 void BuildDuplication2(PackageWriter& w) {
+    using namespace mgb_duplication;
     Area& page = w.AddArea("P_SECOND", "Page");
     page.box[1] = 640, page.box[3] = 480;
     AddShow(w, page, "PI", "PageInstance", "duplication", "T_CARD", true);

@@ -7,6 +7,7 @@
 
 namespace menuwriter {
 
+namespace mgb_editbox {
 namespace {
 
 constexpr int16_t kFieldWidth = 160, kFieldHeight = 40;
@@ -71,8 +72,10 @@ Element& AddBox(PackageWriter& w, Area& page, const std::string& name, int16_t x
 }
 
 }  // namespace
+}  // namespace mgb_editbox
 
 void BuildEditBox(PackageWriter& w) {
+    using namespace mgb_editbox;
     w.AddFontRequest("Sans16", "fonts/sans16.mft");
     w.AddFontFamily("F_SANS").font = "Sans16";
     AddField(w);

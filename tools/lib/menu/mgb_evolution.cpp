@@ -7,6 +7,7 @@
 
 namespace menuwriter {
 
+namespace mgb_evolution {
 namespace {
 
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 48;       // Common's "B_START"
@@ -130,8 +131,10 @@ void CountAndLeadOn(Pkg& p, Area& page, const std::string& package, const std::s
 }
 
 }  // namespace
+}  // namespace mgb_evolution
 
 void AddEvolutionPages(PackageWriter& w, Area& progress) {
+    using namespace mgb_evolution;
     Pkg p{w, "Profile"};
     Element& evolution = p.w.AddElement(progress, "BEvolution", "ButtonInstance");
     evolution.link = {true, "NoTimingStrategy", w.Id("Common"), true, w.Id("B_START"), false};
@@ -157,6 +160,7 @@ void AddEvolutionPages(PackageWriter& w, Area& progress) {
 }
 
 void AddNewClientChallengePage(PackageWriter& w) {
+    using namespace mgb_evolution;
     Pkg p{w, "NewClient"};
     Area& page = AddPage(p, "NEWCLIENT_PHCH_RESULTS", "Your fitness level", "BContinue");
     AddResult(p, page, "NEWCLIENT_PHCH_RESULTS");

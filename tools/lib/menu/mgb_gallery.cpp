@@ -4,6 +4,7 @@
 
 namespace menuwriter {
 
+namespace mgb_gallery {
 namespace {
 
 constexpr int32_t kClamp = 2, kWrap = 0;
@@ -77,8 +78,10 @@ void AddInstances(PackageWriter& w, Area& page, uint32_t self) {
 }
 
 }  // namespace
+}  // namespace mgb_gallery
 
 void BuildGallery(PackageWriter& w) {
+    using namespace mgb_gallery;
     const uint32_t self = w.Id("gallery");
     w.AddMaterial("picture", "textures/gallery/picture.tga");
     w.AddMaterial("checker", "textures/gallery/checker.tga");

@@ -9,6 +9,7 @@
 
 namespace menuwriter {
 
+namespace mgb_ingame {
 namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 120, kButtonWidth = 200, kButtonHeight = 44, kButtonStep = 60;
@@ -103,9 +104,11 @@ Action& AddEnterAction(PackageWriter& w, Area& page, const std::string& name, co
 }
 
 }  // namespace
+}  // namespace mgb_ingame
 
 Element& AddInGameText(PackageWriter& w, Area& page, const std::string& name, const std::string& text, int16_t left,
                        int16_t right, int16_t top, int16_t bottom, int32_t alignX) {
+    using namespace mgb_ingame;
     Element& element = w.AddElement(page, name, "Text");
     element.text = text;
     element.family = {true, w.Id("text"), ""};
@@ -118,6 +121,7 @@ Element& AddInGameText(PackageWriter& w, Area& page, const std::string& name, co
 
 Element& AddInGameBand(PackageWriter& w, Area& page, const std::string& name, int16_t left, int16_t right, int16_t top,
                        int16_t bottom) {
+    using namespace mgb_ingame;
     Element& band = w.AddElement(page, name, "RectShape");
     State& state = band.keyframes[0].state;
     state.rect[0] = left, state.rect[1] = right, state.rect[2] = top, state.rect[3] = bottom;
@@ -126,11 +130,13 @@ Element& AddInGameBand(PackageWriter& w, Area& page, const std::string& name, in
 }
 
 void AddInGameTitle(PackageWriter& w, Area& page, const std::string& title, const std::string& name) {
+    using namespace mgb_ingame;
     AddInGameBand(w, page, name + " band", kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
     AddInGameText(w, page, name, title, kTitleLeft, kTitleRight, kTitleTop, kTitleBottom);
 }
 
 void BuildInGame(PackageWriter& w) {
+    using namespace mgb_ingame;
     const uint32_t self = w.Id("InGame");
     AddStateLook(w, "B_INGAME", "B_INGAME face", "Button", kButtonWidth, kButtonHeight,
                  {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 2);

@@ -7,6 +7,7 @@
 
 namespace menuwriter {
 
+namespace mgb_lists {
 namespace {
 
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
@@ -41,8 +42,10 @@ Element& AddSlider(PackageWriter& w, Area& page, const std::string& name, bool v
 }
 
 }  // namespace
+}  // namespace mgb_lists
 
 void BuildLists(PackageWriter& w) {
+    using namespace mgb_lists;
     w.AddFontRequest("Sans16", "fonts/sans16.mft");
     w.AddFontFamily("F_LISTS").font = "Sans16";
     Area& item = AddLook(w, "L_ITEM", 200, 30);

@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_nesting {
 namespace {
 
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 40;
@@ -50,8 +51,10 @@ void Column(PackageWriter& w, Area& page, const std::vector<std::string>& names)
 }
 
 }  // namespace
+}  // namespace mgb_nesting
 
 void BuildNesting(PackageWriter& w) {
+    using namespace mgb_nesting;
     AddButtonLook(w, "B_NEST");
 
     Area& inner = w.AddArea("P_INNER", "Page");

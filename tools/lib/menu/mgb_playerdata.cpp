@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_playerdata {
 namespace {
 
 constexpr const char* kPackage = "NewClient";
@@ -305,8 +306,10 @@ void AddSoundOptions(Pages& p) {
 }
 
 }  // namespace
+}  // namespace mgb_playerdata
 
 void BuildPlayerData(PackageWriter& w) {
+    using namespace mgb_playerdata;
     AddLooks(w);
     Pages p(w);
     AddPlayerData(p);

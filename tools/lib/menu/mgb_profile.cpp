@@ -13,6 +13,7 @@
 
 namespace menuwriter {
 
+namespace mgb_profile {
 namespace {
 
 constexpr const char* kCommonFile = "Common.mgb";
@@ -411,8 +412,10 @@ void AddGenericObjects(Pkg& p, std::initializer_list<const char*> pages) {
 }
 
 }  // namespace
+}  // namespace mgb_profile
 
 void BuildProfile(PackageWriter& w) {
+    using namespace mgb_profile;
     Pkg p{w, "Profile"};
     AddListPage(p, "P_PROFILE_LIST", false);
     AddListPage(p, "P_PROFILE_LIST_DELETE", true);
@@ -429,6 +432,7 @@ void BuildProfile(PackageWriter& w) {
 }
 
 void BuildNewClient(PackageWriter& w) {
+    using namespace mgb_profile;
     Pkg p{w, "NewClient"};
     AddNamePage(p);
     AddNotice(p, "P_NAME_EMPTY", "Type a name first");

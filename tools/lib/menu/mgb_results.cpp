@@ -7,6 +7,7 @@
 
 namespace menuwriter {
 
+namespace mgb_results {
 namespace {
 
 // A value's row: its label at the left, the value at the right, on a dark band. The pages' rows
@@ -102,8 +103,10 @@ void AddLeads(PackageWriter& w, Area& page, const std::string& pageName, const s
 }
 
 }  // namespace
+}  // namespace mgb_results
 
 void BuildResultsPage(PackageWriter& w, Area& page, const std::string& name) {
+    using namespace mgb_results;
     if (name == kPerformancePage) {
         for (int type = 0; type < 6; ++type)
             w.AddItem(AddValue(w, page, name, kPerformances[type], kPerformanceLabels[type], PerformanceRow(type),
@@ -127,6 +130,7 @@ void BuildResultsPage(PackageWriter& w, Area& page, const std::string& name) {
 }
 
 void BuildMilestonePages(PackageWriter& w) {
+    using namespace mgb_results;
     const uint32_t self = w.Id(kPackage);
     for (int set = 0; set < 4; ++set)
         for (int i = 1; i <= 3; ++i) {

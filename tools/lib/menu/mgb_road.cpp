@@ -8,6 +8,7 @@
 
 namespace menuwriter {
 
+namespace mgb_road {
 namespace {
 
 constexpr int16_t kButtonWidth = 200, kButtonHeight = 40, kCheckSize = 32;
@@ -39,8 +40,10 @@ Element& AddInstance(PackageWriter& w, Area& page, const std::string& name, cons
 void Link(Element& from, uint8_t direction, uint32_t to) { from.neighbours.push_back({255, direction, to}); }
 
 }  // namespace
+}  // namespace mgb_road
 
 void BuildRoad(PackageWriter& w) {
+    using namespace mgb_road;
     const uint32_t self = w.Id("road");
     w.AddFontRequest("Sans16", "fonts/sans16.mft");
     w.AddFontFamily("road body").font = "Sans16";

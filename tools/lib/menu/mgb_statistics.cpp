@@ -7,6 +7,7 @@
 
 namespace menuwriter {
 
+namespace mgb_statistics {
 namespace {
 
 constexpr const char* kSelf = "Profile";
@@ -33,8 +34,10 @@ Element& AddLink(PackageWriter& w, Area& page, const std::string& name, const st
 }
 
 }  // namespace
+}  // namespace mgb_statistics
 
 void AddStatisticsPage(PackageWriter& w, Area& progress) {
+    using namespace mgb_statistics;
     AddLink(w, progress, "BStatistics", "Statistics", 220, 344, kPage);
     Area& page = w.AddArea(kPage, "Page");
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;

@@ -4,6 +4,7 @@
 
 namespace menuwriter {
 
+namespace mgb_text {
 namespace {
 
 constexpr int32_t kLeft = 0, kCenter = 1, kRight = 2, kJustify = 3;
@@ -46,8 +47,10 @@ Element& FromTable(PackageWriter& w, Element& text, const std::string& resource)
 }
 
 }  // namespace
+}  // namespace mgb_text
 
 void BuildText(PackageWriter& w) {
+    using namespace mgb_text;
     w.SetStringTable("T_TEXT");
     w.AddString("Title", "Title");
     w.AddString("Back", "Back");

@@ -6,6 +6,7 @@
 
 namespace menuwriter {
 
+namespace mgb_timeline {
 namespace {
 
 constexpr uint32_t kPageEnter = 11;
@@ -19,8 +20,10 @@ Action& AddKeyframeAction(PackageWriter& w, Keyframe& keyframe, const std::strin
 }
 
 }  // namespace
+}  // namespace mgb_timeline
 
 void BuildTimeline(PackageWriter& w) {
+    using namespace mgb_timeline;
     const uint32_t self = w.Id("timeline");
     Area& page = w.AddArea("P_TIMELINE", "Page");
     page.frameRate = 10;
