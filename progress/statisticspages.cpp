@@ -19,7 +19,7 @@ using H = KelvrinActionHelper;
 
 int iUsed(int iCount, int iMax) { return iCount < 0 ? 0 : (iCount > iMax ? iMax : iCount); }
 
-std::string Number(int i) { return std::to_string(i); }
+std::string StatisticText(int i) { return std::to_string(i); }
 
 // 100 times the mean of the values of 0 or more, truncated, as "%d %%"; "-" when none is.
 class Mean {
@@ -75,7 +75,7 @@ TDeepStats GetDeepStats(const TPlayerProfile& roProfile) {
 }
 
 void ActionSetHistoricDeepStats::HandleAverageCaloriesBurntField(sorvo::Element* poElement, const TDeepStats& roStats) {
-    WriteStatistic(poElement, Number(roStats.iAverageCalories));
+    WriteStatistic(poElement, StatisticText(roStats.iAverageCalories));
 }
 
 void ActionSetHistoricDeepStats::HandlePreferredCategoryAveragePerformance(sorvo::Element* poElement,
@@ -98,8 +98,8 @@ void ActionSetHistoricDeepStats::HandleAveragePreformanceField(sorvo::Element* p
 
 bool ActionSetHistoricDeepStats::Execute(sorvo::ActionIOState*, bool&) {
     const TDeepStats oStats = GetDeepStats(*H::GetCurrentProfile());
-    WriteStatistic(H::GetParamElement(*this, "Total_WO_completed"), Number(oStats.iWorkoutsDone));
-    WriteStatistic(H::GetParamElement(*this, "Total_calories_burned"), Number(oStats.iTotalCalories));
+    WriteStatistic(H::GetParamElement(*this, "Total_WO_completed"), StatisticText(oStats.iWorkoutsDone));
+    WriteStatistic(H::GetParamElement(*this, "Total_calories_burned"), StatisticText(oStats.iTotalCalories));
     HandleAverageCaloriesBurntField(H::GetParamElement(*this, "Average_Calories"), oStats);
     HandlePreferredCategoryAveragePerformance(H::GetParamElement(*this, "PreferCat_Average"), oStats);
     HandlePreferredCategoryField(H::GetParamElement(*this, "Preferred_Category"), oStats);

@@ -33,9 +33,6 @@ using game_detail::VARIANT_SOUND;
 
 namespace {
 
-// Ticks of the time base per millisecond.
-constexpr unsigned int kTicksPerMs = OS_BUS_CLOCK / 4000;
-
 // The shortest wait of the idle refill: the refill chooses again once the time to the music's
 // next synchronisation point has passed, and at least this long after its last choice.
 constexpr float kMinIdleRefill = 1.0f;
@@ -159,7 +156,7 @@ void CGame::RemoteWatch() {
         return;
     }
     const unsigned int uiNow = OSGetTick();
-    if (_State_Time == 0 || static_cast<float>((uiNow - _State_Time) / kTicksPerMs) > REMOTE_WATCH_MS) {
+    if (_State_Time == 0 || static_cast<float>(OSTicksToMilliseconds(uiNow - _State_Time)) > REMOTE_WATCH_MS) {
         ShowCommunicationInterruptedMessage(0);
         _State_Time = OSGetTick();
     }

@@ -71,7 +71,7 @@ bool ReadHeader(ChunkReader& reader, MeshHeader& h) {
 }
 
 // The header's counts against the actor and the bytes left, before anything is made for them.
-bool CheckHeader(ChunkReader& reader, const MeshHeader& h, const Actor& actor) {
+bool CheckMeshHeader(ChunkReader& reader, const MeshHeader& h, const Actor& actor) {
     if (h.node >= actor.GetNumNodes())
         return reader.Fail("mesh node index %u is not a node of the actor's %u", h.node, actor.GetNumNodes());
     if (h.numIndices % 3)
@@ -81,7 +81,7 @@ bool CheckHeader(ChunkReader& reader, const MeshHeader& h, const Actor& actor) {
            reader.Fits(h.numIndices, 4, "mesh index") && reader.Fits(h.numSubMeshes, kSubMeshHeaderSize, "sub-mesh");
 }
 
-bool ReadLayer(ChunkReader& reader, Mesh* mesh, const Importer::ActorSettings* settings, unsigned int i) {
+bool ReadMeshLayer(ChunkReader& reader, Mesh* mesh, const Importer::ActorSettings* settings, unsigned int i) {
     unsigned char bytes[kLayerHeaderSize];
     if (!reader.Read(bytes, kLayerHeaderSize, "a layer header")) return false;
     const FileRecord record(bytes, reader.GetEndian());
@@ -222,14 +222,14 @@ bool ChunkProcessorXACMesh::Process(KCore::File* file, KCore::Array<SharedData*>
     if (!ReadHeader(reader, h)) return false;
     if (settings && (h.collision ? !settings->mLoadCollisionMeshes : !settings->mLoadMeshes))
         return reader.Skip(reader.Left(), "the mesh");
-    if (!CheckHeader(reader, h, *actor)) return false;
+    if (!CheckMeshHeader(reader, h, *actor)) return false;
 
     KCore::Pointer<Mesh> mesh(new Mesh(h.numVerts, h.numIndices / 3, h.numOrgVerts));
     if (mesh.IsNull() || (h.numIndices && !mesh->GetIndices()) || !mesh->GetOutPositions() || !mesh->GetOutNormals())
         return reader.Fail("out of memory for a mesh of %u vertices and %u indices", h.numVerts, h.numIndices);
     mesh->ReserveVertexAttributeLayers(h.numLayers);
     for (unsigned int i = 0; i < h.numLayers; ++i)
-        if (!ReadLayer(reader, mesh.GetPointer(), settings, i)) return false;
+        if (!ReadMeshLayer(reader, mesh.GetPointer(), settings, i)) return false;
     if (!mesh->FindVertexAttributeLayer(LAYERTYPE_POSITIONS) || !mesh->FindVertexAttributeLayer(LAYERTYPE_NORMALS))
         return reader.Fail("the mesh has no %s layer",
                            mesh->FindVertexAttributeLayer(LAYERTYPE_POSITIONS) ? "normal" : "position");

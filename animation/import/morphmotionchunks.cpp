@@ -24,7 +24,7 @@ unsigned short EncodeWeight(float weight) {
 }
 
 // One record, its name and keys; null with the reason recorded when it does not fit.
-PMorphSubMotion* ReadSubMotion(ChunkReader& reader) {
+PMorphSubMotion* ReadMorphSubMotion(ChunkReader& reader) {
     unsigned char bytes[kSubMotionRecordSize];
     if (!reader.Read(bytes, kSubMotionRecordSize, "a morph sub-motion record")) return nullptr;
     const char* name = reader.ReadString("a morph sub-motion's target name");
@@ -100,7 +100,7 @@ bool ChunkProcessorXPMSubMotion::Process(KCore::File* file, KCore::Array<SharedD
                                          Importer::SkeletalMotionSettings*, Importer::PMorphMotionSettings*) {
     ChunkReader reader(file, sharedData, endian);
     PMorphMotion* morph = static_cast<PMorphMotion*>(motion);
-    PMorphSubMotion* sub = ReadSubMotion(reader);
+    PMorphSubMotion* sub = ReadMorphSubMotion(reader);
     if (!sub) return false;
     morph->AddSubMotion(sub);
     Importer::SyncMotionTrackEnds(morph);
@@ -124,7 +124,7 @@ bool ChunkProcessorXPMSubMotions::Process(KCore::File* file, KCore::Array<Shared
     }
     unsigned int read = 0;
     for (; read < count; ++read) {
-        PMorphSubMotion* sub = ReadSubMotion(reader);
+        PMorphSubMotion* sub = ReadMorphSubMotion(reader);
         if (!sub) break;
         morph->SetSubMotion(base + read, sub);
     }

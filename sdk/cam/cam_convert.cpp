@@ -12,7 +12,6 @@
 namespace {
 
 // FFmpeg's functions, loaded by AVHostLoad before the first call.
-const AVHostCalls& av = AVHost();
 
 inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
@@ -147,7 +146,7 @@ void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, in
 // ---- Scaling ------------------------------------------------------------------------------------
 
 CAMHostScaler::~CAMHostScaler() {
-    if (m_context) av.sws_freeContext(m_context);
+    if (m_context) AVHost().sws_freeContext(m_context);
 }
 
 bool CAMHostScaler::Prepare(int srcFormat, bool fullRange, int sw, int sh, int dstFormat, int dw, int dh) {
@@ -155,10 +154,10 @@ bool CAMHostScaler::Prepare(int srcFormat, bool fullRange, int sw, int sh, int d
     if (m_context && std::equal(key, key + 7, m_key)) return true;
     std::string error;
     if (!AVHostLoad(error)) return false;
-    av.sws_freeContext(m_context);
+    AVHost().sws_freeContext(m_context);
     // The ranges are set before the context starts, so that a picture of the same size is converted
     // between them too.
-    m_context = av.sws_alloc_context();
+    m_context = AVHost().sws_alloc_context();
     if (!m_context) return false;
     const bool rgb = dstFormat == AV_PIX_FMT_RGBA;
     const struct {
@@ -174,9 +173,9 @@ bool CAMHostScaler::Prepare(int srcFormat, bool fullRange, int sw, int sh, int d
                    {"src_range", fullRange || rgb ? 1 : 0},
                    {"dst_range", rgb ? 1 : 0}};
     bool ok = true;
-    for (const auto& o : options) ok = ok && av.av_opt_set_int(m_context, o.name, o.value, 0) >= 0;
-    if (!ok || av.sws_init_context(m_context, nullptr, nullptr) < 0) {
-        av.sws_freeContext(m_context);
+    for (const auto& o : options) ok = ok && AVHost().av_opt_set_int(m_context, o.name, o.value, 0) >= 0;
+    if (!ok || AVHost().sws_init_context(m_context, nullptr, nullptr) < 0) {
+        AVHost().sws_freeContext(m_context);
         m_context = nullptr;
         return false;
     }
@@ -196,7 +195,7 @@ bool CAMHostScaler::ScaleRgba(const u8* src, int sw, int sh, u8* dst, int dw, in
     const int strides[4] = {sw * 4, 0, 0, 0};
     u8* out[4] = {dst, nullptr, nullptr, nullptr};
     const int outStrides[4] = {dw * 4, 0, 0, 0};
-    return av.sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
+    return AVHost().sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
 }
 
 bool CAMHostScaler::ScalePlanes(const u8* const planes[], const int strides[], int format, bool fullRange, int sw,
@@ -206,30 +205,30 @@ bool CAMHostScaler::ScalePlanes(const u8* const planes[], const int strides[], i
     if (!Prepare(f, full, sw, sh, AV_PIX_FMT_YUYV422, dw, dh)) return false;
     u8* out[4] = {dst, nullptr, nullptr, nullptr};
     const int outStrides[4] = {dw * 2, 0, 0, 0};
-    return av.sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
+    return AVHost().sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;
 }
 
 // ---- MJPEG ---------------------------------------------------------------------------------------
 
 CAMHostJpegDecoder::~CAMHostJpegDecoder() {
     if (!m_codec) return;  // nothing of FFmpeg's was made
-    av.av_packet_free(&m_packet);
-    av.av_frame_free(&m_picture);
-    av.avcodec_free_context(&m_codec);
+    AVHost().av_packet_free(&m_packet);
+    AVHost().av_frame_free(&m_picture);
+    AVHost().avcodec_free_context(&m_codec);
 }
 
 bool CAMHostJpegDecoder::Decode(const u8* bytes, size_t size, u8* frame, int width, int height, std::string& error) {
     if (!m_codec) {
         if (!AVHostLoad(error)) return false;
-        const AVCodec* codec = av.avcodec_find_decoder(AV_CODEC_ID_MJPEG);
-        m_codec = codec ? av.avcodec_alloc_context3(codec) : nullptr;
-        if (!m_codec || av.avcodec_open2(m_codec, codec, nullptr) < 0) {
-            av.avcodec_free_context(&m_codec);
+        const AVCodec* codec = AVHost().avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        m_codec = codec ? AVHost().avcodec_alloc_context3(codec) : nullptr;
+        if (!m_codec || AVHost().avcodec_open2(m_codec, codec, nullptr) < 0) {
+            AVHost().avcodec_free_context(&m_codec);
             error = "no MJPEG decoder in this FFmpeg";
             return false;
         }
-        m_picture = av.av_frame_alloc();
-        m_packet = av.av_packet_alloc();
+        m_picture = AVHost().av_frame_alloc();
+        m_packet = AVHost().av_packet_alloc();
         if (!m_picture || !m_packet) {
             error = "out of memory";
             return false;
@@ -243,20 +242,20 @@ bool CAMHostJpegDecoder::Decode(const u8* bytes, size_t size, u8* frame, int wid
     m_padded.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     m_packet->data = m_padded.data();
     m_packet->size = static_cast<int>(size);
-    int rc = av.avcodec_send_packet(m_codec, m_packet);
-    if (rc >= 0) rc = av.avcodec_receive_frame(m_codec, m_picture);
+    int rc = AVHost().avcodec_send_packet(m_codec, m_packet);
+    if (rc >= 0) rc = AVHost().avcodec_receive_frame(m_codec, m_picture);
     if (rc < 0) {
         char text[128];
-        if (av.av_strerror(rc, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", rc);
+        if (AVHost().av_strerror(rc, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", rc);
         error = std::string("the picture does not decode: ") + text;
-        av.avcodec_flush_buffers(m_codec);
+        AVHost().avcodec_flush_buffers(m_codec);
         return false;
     }
     const bool full = m_picture->color_range == AVCOL_RANGE_JPEG;
     const bool ok = m_picture->width > 0 && m_picture->height > 0 &&
                     m_scaler.ScalePlanes(m_picture->data, m_picture->linesize, m_picture->format, full,
                                          m_picture->width, m_picture->height, frame, width, height);
-    av.av_frame_unref(m_picture);
+    AVHost().av_frame_unref(m_picture);
     if (!ok) error = "the picture cannot be scaled";
     return ok;
 }

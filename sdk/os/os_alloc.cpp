@@ -57,6 +57,7 @@ bool ForPagesInUse(u8* first, u8* last, Run run) {
     bool ok = true;
     for (u8* page = first; page < last && ok;) {
         const size_t count = std::min<size_t>(512, static_cast<size_t>(last - page) / kPage);
+        if (count == 0) break;  // less than a page left
         const off_t offset = static_cast<off_t>(reinterpret_cast<uintptr_t>(page) / kPage * sizeof(u64));
         const ssize_t want = static_cast<ssize_t>(count * sizeof(u64));
         if (pread(fd, entries, static_cast<size_t>(want), offset) != want) {
@@ -91,8 +92,10 @@ void KeepTouchedPagesAsRoots() {
         if (runs.size() > kMaxRoots) {
             std::vector<size_t> gaps;
             for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(static_cast<size_t>(runs[i].first - runs[i - 1].second));
-            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(runs.size() - kMaxRoots), gaps.end());
-            const size_t joinUpTo = gaps[runs.size() - kMaxRoots];
+            // Joining the (runs - kMaxRoots) shortest gaps leaves kMaxRoots runs.
+            const size_t k = runs.size() - kMaxRoots - 1;
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(k), gaps.end());
+            const size_t joinUpTo = gaps[k];
             std::vector<std::pair<u8*, u8*>> joined{runs.front()};
             for (size_t i = 1; i < runs.size(); ++i) {
                 if (static_cast<size_t>(runs[i].first - joined.back().second) <= joinUpTo)

@@ -17,7 +17,6 @@
 namespace {
 
 // FFmpeg's functions, loaded by AVHostLoad before the first call.
-const AVHostCalls& av = AVHost();
 
 BINKMEMALLOC s_alloc = nullptr;
 BINKMEMFREE s_free = nullptr;
@@ -49,7 +48,7 @@ void SetError(const char* format, ...) {
 }
 
 const char* AvText(int code, char (&text)[128]) {
-    if (av.av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
+    if (AVHost().av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
     return text;
 }
 
@@ -191,27 +190,27 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
 // ---- Decoding ----------------------------------------------------------------------------------
 
 AVCodecContext* OpenDecoder(const AVStream* stream, int& error) {
-    const AVCodec* codec = av.avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = AVHost().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         error = AVERROR_DECODER_NOT_FOUND;
         return nullptr;
     }
-    AVCodecContext* context = av.avcodec_alloc_context3(codec);
+    AVCodecContext* context = AVHost().avcodec_alloc_context3(codec);
     if (!context) {
         error = AVERROR(ENOMEM);
         return nullptr;
     }
     context->thread_count = 1;  // the same pictures on every machine
-    error = av.avcodec_parameters_to_context(context, stream->codecpar);
-    if (error >= 0) error = av.avcodec_open2(context, codec, nullptr);
-    if (error < 0) av.avcodec_free_context(&context);
+    error = AVHost().avcodec_parameters_to_context(context, stream->codecpar);
+    if (error >= 0) error = AVHost().avcodec_open2(context, codec, nullptr);
+    if (error < 0) AVHost().avcodec_free_context(&context);
     return context;
 }
 
 // 0-based frame index of a presentation time.
 s64 FrameIndex(const BINKINTERNAL& in, const BINK& bink, s64 pts) {
     const AVRational period = {static_cast<int>(bink.FrameRateDiv), static_cast<int>(bink.FrameRate)};
-    return av.av_rescale_q(pts - in.firstPts, in.timeBase, period);
+    return AVHost().av_rescale_q(pts - in.firstPts, in.timeBase, period);
 }
 
 
@@ -330,7 +329,7 @@ void ResetSound(BINKINTERNAL& in) {
     in.audioStarted = false;
     in.pendingCount = 0;
     in.nextSample = -1;
-    if (in.resampler) av.swr_init(in.resampler);  // drops what it held
+    if (in.resampler) AVHost().swr_init(in.resampler);  // drops what it held
     if (!HaveVoices(in)) return;
     for (int c = 0; c < 2; ++c) {
         std::memset(in.rings[c], 0, kRing * sizeof(s16));
@@ -343,14 +342,14 @@ void StopSound(BINKINTERNAL& in, const char* why) {
     Say("the movie's sound track cannot be played (%s): the movie goes on silent", why);
     in.audioBroken = true;
     FreeVoices(in);
-    av.avcodec_free_context(&in.audio);
+    AVHost().avcodec_free_context(&in.audio);
     in.audioIndex = -1;
 }
 
 bool GrowPending(BINKINTERNAL& in, size_t more) {
     if (in.pendingCount + more <= in.pendingCapacity) return true;
     const size_t capacity = (in.pendingCount + more) * 2;
-    void* grown = av.av_realloc(in.sound, capacity * 2 * sizeof(s16));
+    void* grown = AVHost().av_realloc(in.sound, capacity * 2 * sizeof(s16));
     if (!grown) return false;
     in.sound = static_cast<s16*>(grown);
     in.pendingCapacity = capacity;
@@ -361,42 +360,42 @@ bool GrowPending(BINKINTERNAL& in, size_t more) {
 void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
     AVChannelLayout layout = {};
     if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame.ch_layout.nb_channels > 0)
-        av.av_channel_layout_copy(&layout, &frame.ch_layout);
+        AVHost().av_channel_layout_copy(&layout, &frame.ch_layout);
     else
-        av.av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 1);
+        AVHost().av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 1);
     if (!in.resampler || in.resamplerFormat != frame.format || in.resamplerRate != frame.sample_rate ||
-        av.av_channel_layout_compare(&layout, &in.resamplerLayout) != 0) {
-        av.swr_free(&in.resampler);
+        AVHost().av_channel_layout_compare(&layout, &in.resamplerLayout) != 0) {
+        AVHost().swr_free(&in.resampler);
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (frame.sample_rate <= 0 ||
-            av.swr_alloc_set_opts2(&in.resampler, &stereo, AV_SAMPLE_FMT_S16, AX_SAMPLE_RATE, &layout,
+            AVHost().swr_alloc_set_opts2(&in.resampler, &stereo, AV_SAMPLE_FMT_S16, AX_SAMPLE_RATE, &layout,
                                 static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0 ||
             // A single channel is heard at its own level on both sides.
-            (layout.nb_channels == 1 && av.swr_set_matrix(in.resampler, kMonoToStereo, 1) < 0) ||
-            av.swr_init(in.resampler) < 0) {
-            av.av_channel_layout_uninit(&layout);
+            (layout.nb_channels == 1 && AVHost().swr_set_matrix(in.resampler, kMonoToStereo, 1) < 0) ||
+            AVHost().swr_init(in.resampler) < 0) {
+            AVHost().av_channel_layout_uninit(&layout);
             StopSound(in, "its sample format cannot be converted");
             return;
         }
         in.resamplerFormat = frame.format;
         in.resamplerRate = frame.sample_rate;
-        av.av_channel_layout_uninit(&in.resamplerLayout);
-        av.av_channel_layout_copy(&in.resamplerLayout, &layout);
+        AVHost().av_channel_layout_uninit(&in.resamplerLayout);
+        AVHost().av_channel_layout_copy(&in.resamplerLayout, &layout);
     }
-    av.av_channel_layout_uninit(&layout);
+    AVHost().av_channel_layout_uninit(&layout);
 
     // Where the frame lies on the movie's clock.
     const AVStream* stream = in.format->streams[in.audioIndex];
     const s64 pts = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
     if (pts != AV_NOPTS_VALUE) {
         const AVRational clock = {1, static_cast<int>(AX_SAMPLE_RATE)};
-        const s64 at = in.roundBase + av.av_rescale_q(pts, stream->time_base, clock) -
-                       av.av_rescale_q(in.firstPts, in.timeBase, clock) - av.swr_get_delay(in.resampler, AX_SAMPLE_RATE);
+        const s64 at = in.roundBase + AVHost().av_rescale_q(pts, stream->time_base, clock) -
+                       AVHost().av_rescale_q(in.firstPts, in.timeBase, clock) - AVHost().swr_get_delay(in.resampler, AX_SAMPLE_RATE);
         if (in.nextSample < 0 || at > in.nextSample + kJump || at < in.nextSample - kJump) in.nextSample = at;
     } else if (in.nextSample < 0) {
         in.nextSample = in.roundBase;
     }
-    const int most = av.swr_get_out_samples(in.resampler, frame.nb_samples);
+    const int most = AVHost().swr_get_out_samples(in.resampler, frame.nb_samples);
     if (most <= 0) return;
     if (in.pendingCount + static_cast<size_t>(most) > kMaxPending || !GrowPending(in, static_cast<size_t>(most))) return;
     if (in.pendingCount == 0) in.pendingStart = in.nextSample;
@@ -407,7 +406,7 @@ void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
         in.pendingStart = in.nextSample;
     }
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(in.sound + 2 * in.pendingCount)};
-    const int got = av.swr_convert(in.resampler, out, most, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
+    const int got = AVHost().swr_convert(in.resampler, out, most, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
     if (got <= 0) return;
     in.pendingCount += static_cast<size_t>(got);
     in.nextSample += got;
@@ -415,15 +414,15 @@ void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
 
 void TakeSoundPacket(BINKINTERNAL& in, const AVPacket* packet) {
     if (!in.audio) return;
-    const int sent = av.avcodec_send_packet(in.audio, packet);
+    const int sent = AVHost().avcodec_send_packet(in.audio, packet);
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
         char text[128];
         StopSound(in, AvText(sent, text));
         return;
     }
-    while (in.audio && av.avcodec_receive_frame(in.audio, in.audioFrame) >= 0) {
+    while (in.audio && AVHost().avcodec_receive_frame(in.audio, in.audioFrame) >= 0) {
         if (HaveVoices(in)) TakeSoundFrame(in, *in.audioFrame);
-        av.av_frame_unref(in.audioFrame);
+        AVHost().av_frame_unref(in.audioFrame);
     }
 }
 
@@ -487,49 +486,49 @@ constexpr int kQueue = 64;
 // Reads the file's next packet: sound goes to the sound decoder, a picture packet to the queue.
 // 0; AVERROR_EOF at the end (drained is set then); another averror.
 int ReadPacket(BINKINTERNAL& in) {
-    const int result = av.av_read_frame(in.format, in.packet);
+    const int result = AVHost().av_read_frame(in.format, in.packet);
     if (result == AVERROR_EOF) in.drained = true;
     if (result < 0) return result;
     if (in.packet->stream_index == in.videoIndex && in.queueCount < kQueue) {
-        AVPacket* queued = av.av_packet_alloc();
+        AVPacket* queued = AVHost().av_packet_alloc();
         if (!queued) {
-            av.av_packet_unref(in.packet);
+            AVHost().av_packet_unref(in.packet);
             return AVERROR(ENOMEM);
         }
-        av.av_packet_move_ref(queued, in.packet);
+        AVHost().av_packet_move_ref(queued, in.packet);
         in.queued[(in.queueHead + in.queueCount++) % kQueue] = queued;
         return 0;
     }
     if (in.packet->stream_index == in.audioIndex) TakeSoundPacket(in, in.packet);
-    av.av_packet_unref(in.packet);
+    AVHost().av_packet_unref(in.packet);
     return 0;
 }
 
 void ClearQueue(BINKINTERNAL& in) {
     for (; in.queueCount > 0; --in.queueCount, in.queueHead = (in.queueHead + 1) % kQueue)
-        av.av_packet_free(&in.queued[in.queueHead]);
+        AVHost().av_packet_free(&in.queued[in.queueHead]);
     in.queueHead = 0;
 }
 
 // The next picture of the decoder into in.frame; an averror (AVERROR_EOF past the last one).
 int NextPicture(BINKINTERNAL& in) {
     for (;;) {
-        int result = av.avcodec_receive_frame(in.video, in.frame);
+        int result = AVHost().avcodec_receive_frame(in.video, in.frame);
         if (result != AVERROR(EAGAIN)) return result;
         if (in.queueCount > 0) {
             AVPacket* packet = in.queued[in.queueHead];
             in.queued[in.queueHead] = nullptr;
             in.queueHead = (in.queueHead + 1) % kQueue;
             --in.queueCount;
-            result = av.avcodec_send_packet(in.video, packet);
-            av.av_packet_free(&packet);
+            result = AVHost().avcodec_send_packet(in.video, packet);
+            AVHost().av_packet_free(&packet);
             if (result < 0 && result != AVERROR_INVALIDDATA) return result;
             continue;
         }
         if (in.drained) {
             if (in.flushed) return AVERROR_EOF;
             in.flushed = true;
-            av.avcodec_send_packet(in.video, nullptr);
+            AVHost().avcodec_send_packet(in.video, nullptr);
             continue;
         }
         result = ReadPacket(in);
@@ -544,9 +543,9 @@ int Rewind(BINKINTERNAL& in, s64 pts) {
     in.flushed = false;
     ClearQueue(in);
     in.nextSample = -1;
-    const int result = av.av_seek_frame(in.format, in.videoIndex, pts, AVSEEK_FLAG_BACKWARD);
-    av.avcodec_flush_buffers(in.video);
-    if (in.audio) av.avcodec_flush_buffers(in.audio);
+    const int result = AVHost().av_seek_frame(in.format, in.videoIndex, pts, AVSEEK_FLAG_BACKWARD);
+    AVHost().avcodec_flush_buffers(in.video);
+    if (in.audio) AVHost().avcodec_flush_buffers(in.audio);
     return result;
 }
 
@@ -555,7 +554,7 @@ int Scan(BINKINTERNAL& in, u32& count) {
     count = 0;
     bool first = true;
     for (;;) {
-        const int result = av.av_read_frame(in.format, in.packet);
+        const int result = AVHost().av_read_frame(in.format, in.packet);
         if (result == AVERROR_EOF) return 0;
         if (result < 0) return result;
         if (in.packet->stream_index == in.videoIndex) {
@@ -566,19 +565,19 @@ int Scan(BINKINTERNAL& in, u32& count) {
                 first = false;
             }
         }
-        av.av_packet_unref(in.packet);
+        AVHost().av_packet_unref(in.packet);
     }
 }
 
 // ---- Pictures ----------------------------------------------------------------------------------
 
 bool IsYuv(AVPixelFormat format) {
-    const AVPixFmtDescriptor* desc = av.av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* desc = AVHost().av_pix_fmt_desc_get(format);
     return desc && desc->nb_components >= 3 && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
 }
 
 bool IsGrey(AVPixelFormat format) {
-    const AVPixFmtDescriptor* desc = av.av_pix_fmt_desc_get(format);
+    const AVPixFmtDescriptor* desc = AVHost().av_pix_fmt_desc_get(format);
     return desc && desc->nb_components <= 2 && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
 }
 
@@ -599,7 +598,7 @@ bool FullRange(const AVFrame& frame) {
 // A scaler from the picture's own format and range to full-range 8-bit RGBA of the same size.
 SwsContext* Scaler(BINKINTERNAL& in, const AVFrame& frame) {
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
-    in.scaler = av.sws_getCachedContext(in.scaler, frame.width, frame.height, format, frame.width, frame.height,
+    in.scaler = AVHost().sws_getCachedContext(in.scaler, frame.width, frame.height, format, frame.width, frame.height,
                                      AV_PIX_FMT_RGBA, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
                                      nullptr);
     if (!in.scaler || !IsYuv(format)) return in.scaler;
@@ -607,11 +606,11 @@ SwsContext* Scaler(BINKINTERNAL& in, const AVFrame& frame) {
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
     const int full = FullRange(frame) ? 1 : 0;
-    if (av.sws_getColorspaceDetails(in.scaler, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
+    if (AVHost().sws_getColorspaceDetails(in.scaler, &inverse, &srcRange, &table, &dstRange, &brightness, &contrast,
                                  &saturation) < 0)
         return nullptr;
     if ((srcRange != full || dstRange != 1) &&
-        av.sws_setColorspaceDetails(in.scaler, inverse, full, table, 1, brightness, contrast, saturation) < 0)
+        AVHost().sws_setColorspaceDetails(in.scaler, inverse, full, table, 1, brightness, contrast, saturation) < 0)
         return nullptr;
     return in.scaler;
 }
@@ -623,13 +622,13 @@ inline u32 ToBits(u32 v, u32 max) { return (v * max + 127) / 255; }
 bool ConvertPicture(BINKINTERNAL& in, const AVFrame& frame, BINKFRAMEBUFFERS& out) {
     const int stride = (frame.width * 4 + 63) & ~63;
     if (!in.rgb) {
-        in.rgb = static_cast<u8*>(av.av_malloc(static_cast<size_t>(stride) * frame.height));
+        in.rgb = static_cast<u8*>(AVHost().av_malloc(static_cast<size_t>(stride) * frame.height));
         in.rgbStride = stride;
     }
     if (!in.rgb || in.rgbStride != stride || !Scaler(in, frame)) return false;
     uint8_t* planes[4] = {in.rgb, nullptr, nullptr, nullptr};
     const int strides[4] = {stride, 0, 0, 0};
-    if (av.sws_scale(in.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
+    if (AVHost().sws_scale(in.scaler, frame.data, frame.linesize, 0, frame.height, planes, strides) != frame.height)
         return false;
     // The scaler reads grey as full range whatever the picture says: limited grey is stretched here.
     const bool stretch = IsGrey(static_cast<AVPixelFormat>(frame.format)) && !FullRange(frame);
@@ -656,20 +655,20 @@ void Destroy(BINK* bink) {
     if (in) {
         FreeVoices(*in);
         ClearQueue(*in);
-        av.swr_free(&in->resampler);
-        av.av_channel_layout_uninit(&in->resamplerLayout);
-        av.av_freep(&in->sound);
-        av.sws_freeContext(in->scaler);
-        av.av_freep(&in->rgb);
-        av.av_packet_free(&in->packet);
-        av.av_frame_free(&in->frame);
-        av.av_frame_free(&in->audioFrame);
-        av.avcodec_free_context(&in->video);
-        av.avcodec_free_context(&in->audio);
-        av.avformat_close_input(&in->format);
+        AVHost().swr_free(&in->resampler);
+        AVHost().av_channel_layout_uninit(&in->resamplerLayout);
+        AVHost().av_freep(&in->sound);
+        AVHost().sws_freeContext(in->scaler);
+        AVHost().av_freep(&in->rgb);
+        AVHost().av_packet_free(&in->packet);
+        AVHost().av_frame_free(&in->frame);
+        AVHost().av_frame_free(&in->audioFrame);
+        AVHost().avcodec_free_context(&in->video);
+        AVHost().avcodec_free_context(&in->audio);
+        AVHost().avformat_close_input(&in->format);
         if (in->io) {
-            av.av_freep(&in->io->buffer);
-            av.avio_context_free(&in->io);
+            AVHost().av_freep(&in->io->buffer);
+            AVHost().avio_context_free(&in->io);
         }
         if (in->discOpen) DVDClose(&in->disc);
         KitFree(in->chunk);
@@ -716,7 +715,7 @@ HBINK BinkOpen(const char* name, u32 flags) {
     if (!name) return Refuse(nullptr, "no movie named", 0);
     std::string why;
     if (!AVHostLoad(why)) return Refuse(nullptr, why.c_str(), 0);
-    av.av_log_set_level(AV_LOG_QUIET);
+    AVHost().av_log_set_level(AV_LOG_QUIET);
     BINK* bink = static_cast<BINK*>(KitAlloc(sizeof(BINK)));
     if (!bink) return Refuse(nullptr, "out of memory", 0);
     std::memset(bink, 0, sizeof *bink);
@@ -743,21 +742,21 @@ HBINK BinkOpen(const char* name, u32 flags) {
         if (!in.chunk) return Refuse(bink, "out of memory", 0);
     }
 
-    u8* ioBuffer = static_cast<u8*>(av.av_malloc(kIoBufferSize));
-    in.io = ioBuffer ? av.avio_alloc_context(ioBuffer, kIoBufferSize, 0, &in, Read, nullptr, Seek) : nullptr;
+    u8* ioBuffer = static_cast<u8*>(AVHost().av_malloc(kIoBufferSize));
+    in.io = ioBuffer ? AVHost().avio_alloc_context(ioBuffer, kIoBufferSize, 0, &in, Read, nullptr, Seek) : nullptr;
     if (!in.io) {
-        av.av_free(ioBuffer);
+        AVHost().av_free(ioBuffer);
         return Refuse(bink, "out of memory", 0);
     }
-    in.format = av.avformat_alloc_context();
+    in.format = AVHost().avformat_alloc_context();
     if (!in.format) return Refuse(bink, "out of memory", 0);
     in.format->pb = in.io;
     in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    int result = av.avformat_open_input(&in.format, nullptr, nullptr, nullptr);
+    int result = AVHost().avformat_open_input(&in.format, nullptr, nullptr, nullptr);
     if (result < 0) return Refuse(bink, "not a movie", result);  // the context is freed
-    result = av.avformat_find_stream_info(in.format, nullptr);
+    result = AVHost().avformat_find_stream_info(in.format, nullptr);
     if (result < 0) return Refuse(bink, "unreadable movie", result);
-    in.videoIndex = av.av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    in.videoIndex = AVHost().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (in.videoIndex < 0) return Refuse(bink, "no picture in the movie", in.videoIndex);
     const AVStream* stream = in.format->streams[in.videoIndex];
     const AVCodecParameters* params = stream->codecpar;
@@ -767,7 +766,7 @@ HBINK BinkOpen(const char* name, u32 flags) {
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate
                                                                                         : stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0 || rate.num > 1000 * rate.den) return Refuse(bink, "no frame rate", 0);
-    av.av_reduce(&rate.num, &rate.den, rate.num, rate.den, 1 << 20);
+    AVHost().av_reduce(&rate.num, &rate.den, rate.num, rate.den, 1 << 20);
     bink->Width = static_cast<u32>(params->width);
     bink->Height = static_cast<u32>(params->height);
     bink->FrameRate = static_cast<u32>(rate.num);
@@ -778,7 +777,7 @@ HBINK BinkOpen(const char* name, u32 flags) {
     in.video = OpenDecoder(stream, result);
     if (!in.video) return Refuse(bink, "no decoder for the picture", result);
     if (flags & BINK_AUDIO) {
-        in.audioIndex = av.av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        in.audioIndex = AVHost().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (in.audioIndex >= 0) in.audio = OpenDecoder(in.format->streams[in.audioIndex], result);
         if (!in.audio && in.audioIndex >= 0 && s_soundOpen) {
             char text[128];
@@ -786,9 +785,9 @@ HBINK BinkOpen(const char* name, u32 flags) {
         }
         if (!in.audio) in.audioIndex = -1;  // a movie without sound then
     }
-    in.frame = av.av_frame_alloc();
-    in.audioFrame = av.av_frame_alloc();
-    in.packet = av.av_packet_alloc();
+    in.frame = AVHost().av_frame_alloc();
+    in.audioFrame = AVHost().av_frame_alloc();
+    in.packet = AVHost().av_packet_alloc();
     if (!in.frame || !in.audioFrame || !in.packet) return Refuse(bink, "out of memory", 0);
 
     // The whole file once: its pictures counted against the length the container gives.
@@ -797,10 +796,10 @@ HBINK BinkOpen(const char* name, u32 flags) {
     if (result < 0) return Refuse(bink, bink->ReadError ? "read error" : "damaged movie", result);
     if (count == 0) return Refuse(bink, "no picture in the movie", 0);
     s64 duration = stream->duration != AV_NOPTS_VALUE && stream->duration > 0
-                       ? av.av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q)
+                       ? AVHost().av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q)
                        : in.format->duration;
     if (duration > 0) {
-        const s64 expected = av.av_rescale(duration, rate.num, static_cast<s64>(rate.den) * AV_TIME_BASE);
+        const s64 expected = AVHost().av_rescale(duration, rate.num, static_cast<s64>(rate.den) * AV_TIME_BASE);
         if (count + 1 < expected) {
             SetError("the movie ends early: %u of %lld frames", count, static_cast<long long>(expected));
             Destroy(bink);
@@ -856,11 +855,11 @@ s32 BinkDoFrame(HBINK bink) {
     BINKFRAMEBUFFERS* out = in.buffers;
     if (!out || !out->Linear || in.frame->width != static_cast<int>(out->Width) ||
         in.frame->height != static_cast<int>(out->Height)) {
-        av.av_frame_unref(in.frame);
+        AVHost().av_frame_unref(in.frame);
         return 0;
     }
     if (ConvertPicture(in, *in.frame, *out)) out->Frame = bink->FrameNum;
-    av.av_frame_unref(in.frame);
+    AVHost().av_frame_unref(in.frame);
     return 0;
 }
 
@@ -887,7 +886,7 @@ void BinkGoto(HBINK bink, u32 frame, s32) {
     const AVRational period = {static_cast<int>(bink->FrameRateDiv), static_cast<int>(bink->FrameRate)};
     const s64 target = static_cast<s64>(frame - 1);
     ResetSound(in);
-    Rewind(in, in.firstPts + av.av_rescale_q(target, period, in.timeBase));
+    Rewind(in, in.firstPts + AVHost().av_rescale_q(target, period, in.timeBase));
     // Decode forward up to the frame; it waits for BinkDoFrame.
     while (NextPicture(in) >= 0) {
         const s64 pts = in.frame->best_effort_timestamp != AV_NOPTS_VALUE ? in.frame->best_effort_timestamp
@@ -896,7 +895,7 @@ void BinkGoto(HBINK bink, u32 frame, s32) {
             in.pending = true;
             break;
         }
-        av.av_frame_unref(in.frame);
+        AVHost().av_frame_unref(in.frame);
     }
     bink->FrameNum = frame;
     const OSTime now = OSGetTime();

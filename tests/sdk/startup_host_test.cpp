@@ -94,6 +94,47 @@ TEST(HostExpandedHeap, HonoursAlignmentFromBothEndsAndMerges) {
     OSHostResetArenas();
 }
 
+// A released block reads zero whatever its pages held: touched or never touched, in memory, and
+// however its ends fall against the pages.
+TEST(HostBankZeroing, EveryByteOfTheRangeReadsZeroAndNothingAroundIt) {
+    constexpr size_t kPage = 4096;
+    struct Case {
+        const char* name;
+        size_t offset, size;  // from a page boundary in the second bank
+    };
+    const Case cases[] = {
+        {"small, unaligned", 100, 3000},
+        {"large, aligned", 0, 64 * kPage},
+        {"large, unaligned ends", 17, 80 * kPage + 999},
+        {"large, ends in one page", kPage - 1, 70 * kPage + 2},
+    };
+    u8* const bank = OSHostBankStart(1) + 1024 * kPage;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        u8* const p = bank + c.offset;
+        // Bytes around the range and on every third page inside it; the pages between stay untouched.
+        const size_t span = c.offset + c.size + 2 * kPage;
+        for (size_t at = 0; at < span; at += 3 * kPage) bank[at] = 0xA5;
+        std::memset(bank, 0x5A, c.offset);
+        p[0] = 1;
+        p[c.size - 1] = 2;
+        p[c.size] = 0x77;
+        OSHostZeroMemory(p, c.size);
+        size_t nonZero = 0;
+        for (size_t i = 0; i < c.size; ++i) nonZero += p[i] != 0;
+        EXPECT_EQ(nonZero, 0u);
+        EXPECT_EQ(p[c.size], 0x77);  // the byte after the range
+        if (c.offset > 0) EXPECT_EQ(p[-1], 0x5A);
+        std::memset(bank, 0, span);
+    }
+}
+
+TEST(HostBankZeroingDeathTest, AStepOffEitherEndOfABankStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(*reinterpret_cast<volatile u8*>(OSHostBankEnd(1)) = 1, "");
+    EXPECT_DEATH(*reinterpret_cast<volatile u8*>(OSHostBankStart(0) - 1) = 1, "");
+}
+
 TEST(HostTimeBase, FixedStepTicksWrapAndCalendar) {
     OSHostSetFixedStep(true);
     OSHostSetTime(0xFFFFFFF0ll);

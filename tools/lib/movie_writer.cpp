@@ -13,7 +13,6 @@
 namespace {
 
 // FFmpeg's functions, loaded by AVHostLoad before the first call.
-const AVHostCalls& av = AVHost();
 
 // A seekable output into memory, so that the muxer writes its index and length.
 struct MemoryOut {
@@ -47,7 +46,7 @@ int64_t SeekOut(void* opaque, int64_t offset, int whence) {
 
 std::string AvText(int code) {
     char text[128];
-    if (av.av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
+    if (AVHost().av_strerror(code, text, sizeof text) < 0) std::snprintf(text, sizeof text, "error %d", code);
     return text;
 }
 
@@ -94,30 +93,30 @@ struct Encoder {
     MemoryOut out;
 
     ~Encoder() {
-        av.sws_freeContext(scaler);
-        av.av_packet_free(&packet);
-        av.av_frame_free(&frame);
-        av.av_frame_free(&audioFrame);
-        av.avcodec_free_context(&video);
-        av.avcodec_free_context(&audio);
-        if (format) av.avformat_free_context(format);
+        AVHost().sws_freeContext(scaler);
+        AVHost().av_packet_free(&packet);
+        AVHost().av_frame_free(&frame);
+        AVHost().av_frame_free(&audioFrame);
+        AVHost().avcodec_free_context(&video);
+        AVHost().avcodec_free_context(&audio);
+        if (format) AVHost().avformat_free_context(format);
         if (io) {
-            av.av_freep(&io->buffer);
-            av.avio_context_free(&io);
+            AVHost().av_freep(&io->buffer);
+            AVHost().avio_context_free(&io);
         }
     }
 
     // Sends a frame (null: the end) and writes what comes out.
     int Send(AVCodecContext* codec, AVStream* stream, AVFrame* f) {
-        int result = av.avcodec_send_frame(codec, f);
+        int result = AVHost().avcodec_send_frame(codec, f);
         if (result < 0) return result;
         for (;;) {
-            result = av.avcodec_receive_packet(codec, packet);
+            result = AVHost().avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
             if (result < 0) return result;
-            av.av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            AVHost().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            result = av.av_interleaved_write_frame(format, packet);
+            result = AVHost().av_interleaved_write_frame(format, packet);
             if (result < 0) return result;
         }
     }
@@ -137,21 +136,21 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
         return false;
     }
     if (!AVHostLoad(error)) return false;
-    av.av_log_set_level(AV_LOG_ERROR);
+    AVHost().av_log_set_level(AV_LOG_ERROR);
     bytes.clear();
     Encoder e;
     e.out.bytes = &bytes;
-    int result = av.avformat_alloc_output_context2(&e.format, nullptr, "matroska", nullptr);
+    int result = AVHost().avformat_alloc_output_context2(&e.format, nullptr, "matroska", nullptr);
     if (result < 0 || !e.format) return Fail(error, "no Matroska muxer", result);
     e.format->flags |= AVFMT_FLAG_BITEXACT;
-    uint8_t* ioBuffer = static_cast<uint8_t*>(av.av_malloc(65536));
-    e.io = av.avio_alloc_context(ioBuffer, 65536, 1, &e.out, nullptr, WritePacket, SeekOut);
+    uint8_t* ioBuffer = static_cast<uint8_t*>(AVHost().av_malloc(65536));
+    e.io = AVHost().avio_alloc_context(ioBuffer, 65536, 1, &e.out, nullptr, WritePacket, SeekOut);
     if (!e.io) return Fail(error, "no output", AVERROR(ENOMEM));
     e.format->pb = e.io;
 
-    const AVCodec* codec = av.avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = AVHost().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
     if (!codec) return Fail(error, "no MPEG-4 part 2 encoder", AVERROR_ENCODER_NOT_FOUND);
-    e.video = av.avcodec_alloc_context3(codec);
+    e.video = AVHost().avcodec_alloc_context3(codec);
     e.video->width = o.width;
     e.video->height = o.height;
     e.video->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -162,52 +161,52 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     e.video->max_b_frames = 0;
     e.video->thread_count = 1;
     e.video->flags |= AV_CODEC_FLAG_BITEXACT | AV_CODEC_FLAG_GLOBAL_HEADER;
-    result = av.avcodec_open2(e.video, codec, nullptr);
+    result = AVHost().avcodec_open2(e.video, codec, nullptr);
     if (result < 0) return Fail(error, "encoder", result);
-    e.videoStream = av.avformat_new_stream(e.format, nullptr);
-    av.avcodec_parameters_from_context(e.videoStream->codecpar, e.video);
+    e.videoStream = AVHost().avformat_new_stream(e.format, nullptr);
+    AVHost().avcodec_parameters_from_context(e.videoStream->codecpar, e.video);
     e.videoStream->time_base = e.video->time_base;
     e.videoStream->avg_frame_rate = {o.fps, 1};
 
     if (o.audio) {
         if (o.audioRate < 8000 || o.audioRate > 192000 || o.audioChannels < 1 || o.audioChannels > 8)
             return Fail(error, "sound track out of range", AVERROR(EINVAL));
-        const AVCodec* pcm = av.avcodec_find_encoder(o.audioFloat ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_S16LE);
+        const AVCodec* pcm = AVHost().avcodec_find_encoder(o.audioFloat ? AV_CODEC_ID_PCM_F32LE : AV_CODEC_ID_PCM_S16LE);
         if (!pcm) return Fail(error, "no PCM encoder", AVERROR_ENCODER_NOT_FOUND);
-        e.audio = av.avcodec_alloc_context3(pcm);
+        e.audio = AVHost().avcodec_alloc_context3(pcm);
         e.audio->sample_fmt = o.audioFloat ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_S16;
         e.audio->sample_rate = o.audioRate;
-        av.av_channel_layout_default(&e.audio->ch_layout, o.audioChannels);
+        AVHost().av_channel_layout_default(&e.audio->ch_layout, o.audioChannels);
         e.audio->time_base = {1, o.audioRate};
-        result = av.avcodec_open2(e.audio, pcm, nullptr);
+        result = AVHost().avcodec_open2(e.audio, pcm, nullptr);
         if (result < 0) return Fail(error, "audio encoder", result);
-        e.audioStream = av.avformat_new_stream(e.format, nullptr);
-        av.avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
+        e.audioStream = AVHost().avformat_new_stream(e.format, nullptr);
+        AVHost().avcodec_parameters_from_context(e.audioStream->codecpar, e.audio);
         e.audioStream->time_base = e.audio->time_base;
     }
 
-    result = av.avformat_write_header(e.format, nullptr);
+    result = AVHost().avformat_write_header(e.format, nullptr);
     if (result < 0) return Fail(error, "Matroska header", result);
 
-    e.frame = av.av_frame_alloc();
-    e.packet = av.av_packet_alloc();
+    e.frame = AVHost().av_frame_alloc();
+    e.packet = AVHost().av_packet_alloc();
     e.frame->format = AV_PIX_FMT_YUV420P;
     e.frame->width = o.width;
     e.frame->height = o.height;
-    result = av.av_frame_get_buffer(e.frame, 0);
+    result = AVHost().av_frame_get_buffer(e.frame, 0);
     if (result < 0) return Fail(error, "frame", result);
-    e.scaler = av.sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
+    e.scaler = AVHost().sws_getContext(o.width, o.height, AV_PIX_FMT_RGBA, o.width, o.height, AV_PIX_FMT_YUV420P,
                               SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!e.scaler) return Fail(error, "colour conversion", AVERROR(EINVAL));
 
     const int samplesPerFrame = o.audioRate / o.fps;
     if (e.audio) {
-        e.audioFrame = av.av_frame_alloc();
+        e.audioFrame = AVHost().av_frame_alloc();
         e.audioFrame->format = e.audio->sample_fmt;
         e.audioFrame->sample_rate = o.audioRate;
-        av.av_channel_layout_copy(&e.audioFrame->ch_layout, &e.audio->ch_layout);
+        AVHost().av_channel_layout_copy(&e.audioFrame->ch_layout, &e.audio->ch_layout);
         e.audioFrame->nb_samples = samplesPerFrame;
-        result = av.av_frame_get_buffer(e.audioFrame, 0);
+        result = AVHost().av_frame_get_buffer(e.audioFrame, 0);
         if (result < 0) return Fail(error, "audio frame", result);
     }
 
@@ -215,16 +214,16 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     p.Resize(o.width, o.height);
     for (int i = 0; i < o.frames; ++i) {
         if (!DrawFrame(o, i + 1, p, error)) return false;
-        result = av.av_frame_make_writable(e.frame);
+        result = AVHost().av_frame_make_writable(e.frame);
         if (result < 0) return Fail(error, "frame", result);
         const uint8_t* src[4] = {p.rgba.data(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {o.width * 4, 0, 0, 0};
-        av.sws_scale(e.scaler, src, srcStride, 0, o.height, e.frame->data, e.frame->linesize);
+        AVHost().sws_scale(e.scaler, src, srcStride, 0, o.height, e.frame->data, e.frame->linesize);
         e.frame->pts = i;
         result = e.Send(e.video, e.videoStream, e.frame);
         if (result < 0) return Fail(error, "encoding", result);
         if (e.audio) {
-            result = av.av_frame_make_writable(e.audioFrame);
+            result = AVHost().av_frame_make_writable(e.audioFrame);
             if (result < 0) return Fail(error, "audio frame", result);
             const int channels = o.audioChannels;
             for (int s = 0; s < samplesPerFrame; ++s) {
@@ -248,9 +247,9 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
     result = e.Send(e.video, e.videoStream, nullptr);
     if (result >= 0 && e.audio) result = e.Send(e.audio, e.audioStream, nullptr);
     if (result < 0) return Fail(error, "encoding", result);
-    result = av.av_write_trailer(e.format);
+    result = AVHost().av_write_trailer(e.format);
     if (result < 0) return Fail(error, "Matroska trailer", result);
-    av.avio_flush(e.io);
+    AVHost().avio_flush(e.io);
     return true;
 }
 
@@ -300,13 +299,13 @@ bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>&
         return false;
     }
     if (!AVHostLoad(error)) return false;
-    av.av_log_set_level(AV_LOG_ERROR);
-    const AVCodec* codec = av.avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    AVHost().av_log_set_level(AV_LOG_ERROR);
+    const AVCodec* codec = AVHost().avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     if (!codec) return Fail(error, "no MJPEG encoder", AVERROR_ENCODER_NOT_FOUND);
-    AVCodecContext* c = av.avcodec_alloc_context3(codec);
-    AVFrame* f = av.av_frame_alloc();
-    AVPacket* packet = av.av_packet_alloc();
-    SwsContext* sws = av.sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUVJ422P, SWS_POINT, nullptr, nullptr, nullptr);
+    AVCodecContext* c = AVHost().avcodec_alloc_context3(codec);
+    AVFrame* f = AVHost().av_frame_alloc();
+    AVPacket* packet = AVHost().av_packet_alloc();
+    SwsContext* sws = AVHost().sws_getContext(w, h, AV_PIX_FMT_RGBA, w, h, AV_PIX_FMT_YUVJ422P, SWS_POINT, nullptr, nullptr, nullptr);
     int result = AVERROR(ENOMEM);
     if (c && f && packet && sws) {
         c->width = w;
@@ -316,26 +315,26 @@ bool BuildJpegPicture(const Picture& picture, int quality, std::vector<uint8_t>&
         c->time_base = {1, 30};
         c->flags |= AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_BITEXACT;
         c->global_quality = FF_QP2LAMBDA * quality;
-        result = av.avcodec_open2(c, codec, nullptr);
+        result = AVHost().avcodec_open2(c, codec, nullptr);
     }
     if (result >= 0) {
         f->format = AV_PIX_FMT_YUVJ422P;
         f->width = w;
         f->height = h;
         f->quality = c->global_quality;
-        result = av.av_frame_get_buffer(f, 0);
+        result = AVHost().av_frame_get_buffer(f, 0);
     }
     if (result >= 0) {
         const uint8_t* src[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
         const int stride[4] = {w * 4, 0, 0, 0};
-        av.sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
-        result = av.avcodec_send_frame(c, f);
+        AVHost().sws_scale(sws, src, stride, 0, h, f->data, f->linesize);
+        result = AVHost().avcodec_send_frame(c, f);
     }
-    if (result >= 0) result = av.avcodec_receive_packet(c, packet);
+    if (result >= 0) result = AVHost().avcodec_receive_packet(c, packet);
     if (result >= 0) bytes.assign(packet->data, packet->data + packet->size);
-    av.sws_freeContext(sws);
-    av.av_packet_free(&packet);
-    av.av_frame_free(&f);
-    av.avcodec_free_context(&c);
+    AVHost().sws_freeContext(sws);
+    AVHost().av_packet_free(&packet);
+    AVHost().av_frame_free(&f);
+    AVHost().avcodec_free_context(&c);
     return result >= 0 || Fail(error, "JPEG encoder", result);
 }

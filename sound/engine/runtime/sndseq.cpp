@@ -93,30 +93,30 @@ bool bSetParam(void* h, _SoundParam* sp, const _MultiLayerParam* ml, const ZORVF
     return bGoOn(v, SND_fn_bSetParamSnd(v->hElementVoice, sp, ml, fx));
 }
 
-bool bTestIsPlaying(void* h, const CWaveMarkerParams& wm) {
+bool bSeqTestIsPlaying(void* h, const CWaveMarkerParams& wm) {
     CSeqVoice* v = pSeq(h);
     return bGoOn(v, v->bPlaying && SND_fn_bTestIsPlayingSnd(v->hElementVoice, wm));
 }
 
-bool bWaveMarkers(void* h, const CWaveMarkerParams& wm) {
+bool bSeqWaveMarkers(void* h, const CWaveMarkerParams& wm) {
     CSeqVoice* v = pSeq(h);
     return !v->bPlaying || SND_fn_vGetWaveMarkerOccurenceListSnd(v->hElementVoice, wm);
 }
 
-void vStop(void* h) {
+void vSeqStop(void* h) {
     CSeqVoice* v = pSeq(h);
     v->bPlaying = 0;
     SND_fn_vStopSnd(v->hElementVoice);
     vFreeSeq(v);
 }
 
-void vPause(void* h) { SND_fn_vPauseSnd(pSeq(h)->hElementVoice); }
-void vResume(void* h) { SND_fn_vResumeSnd(pSeq(h)->hElementVoice); }
+void vSeqPause(void* h) { SND_fn_vPauseSnd(pSeq(h)->hElementVoice); }
+void vSeqResume(void* h) { SND_fn_vResumeSnd(pSeq(h)->hElementVoice); }
 
 }  // namespace
 
-const SND_tdstContainerRow g_stSeqRow = {lPlay,  bSetParam, bTestIsPlaying,    bWaveMarkers,         vStop,
-                                         vPause, vResume,   SND_fn_fGetPosSeq, SND_fn_fGetLengthSeq};
+const SND_tdstContainerRow g_stSeqRow = {lPlay,     bSetParam,  bSeqTestIsPlaying, bSeqWaveMarkers,     vSeqStop,
+                                         vSeqPause, vSeqResume, SND_fn_fGetPosSeq, SND_fn_fGetLengthSeq};
 
 intptr_t SND_fn_lPlaySeq(_tduRefRes hRes, _SoundParam* sp, int32_t lPriority, int32_t lArg2, const _MultiLayerParam* ml,
                          const ZORVFXCHAININFO& fx) {
