@@ -36,7 +36,7 @@ public:
 
     explicit SceneGraphManager(const char* szName = "");
     // Frees the root when DestroyGraph has not (nothing else).
-    ~SceneGraphManager();
+    virtual ~SceneGraphManager();
     SceneGraphManager(const SceneGraphManager&) = delete;
     SceneGraphManager& operator=(const SceneGraphManager&) = delete;
 

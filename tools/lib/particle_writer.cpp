@@ -187,13 +187,6 @@ float Smooth(float e0, float e1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-// A blob of radius varying with the angle (seeded), as smoke, debris or leaves need.
-float Wobble(float angle, int seed, float amount) {
-    float r = 1.0f;
-    for (int k = 1; k <= 3; ++k) r += amount / k * std::sin(k * angle + 6.2831f * Hash(seed, k));
-    return r;
-}
-
 void Smoke(Canvas& c, int seed) {
     for (int i = 0; i < 6; ++i) {
         const float cx = (Hash(seed, i, 1) - 0.5f) * 0.7f, cy = (Hash(seed, i, 2) - 0.5f) * 0.7f;

@@ -18,7 +18,6 @@ constexpr uint32_t kMarkerSize = 8;
 
 uint32_t ulDisk(const uint8_t* pucDisk, uint32_t ulWord) { return SND_ulReadBE32(pucDisk + 4 * ulWord); }
 
-bool bIsSample(const _tdstBlockResourceMem* p) { return p && (p->ulKind == SND_E_RES_SAMPLE || p->ulKind == 9); }
 bool bIsMultiTrack(const _tdstBlockResourceMem* p) { return p && p->ulKind == SND_E_RES_MULTITRACK; }
 
 uint32_t ulSoundData(uint32_t ulId) { return ulId == kNone || !ulId ? 0 : SND_fn_pGetBinSndData(ulId, nullptr).GetIndex(); }
