@@ -900,7 +900,8 @@ void AddMaterials(Kinema::Actor* actor, const Options& options) {
         material->mEmissive = KCore::TRGBAColor<float>(0.0f, 0.0f, 0.0f, 1.0f);
         material->mShine = m == MATERIAL_EYES ? 60.0f : 10.0f;
         material->mDoubleSided = m == MATERIAL_HAIR || m == MATERIAL_LASHES;
-        const std::string texture = CoachTextureName(options, static_cast<EMaterial>(m));
+        // The body parts' materials, after the level's own, take the level's textures in turn.
+        const std::string texture = CoachTextureName(options, static_cast<EMaterial>(m % NUM_MATERIALS));
         material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, texture.c_str(), 1.0f));
         actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
     }
