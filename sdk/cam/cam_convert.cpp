@@ -11,8 +11,6 @@
 
 namespace {
 
-// FFmpeg's functions, loaded by AVHostLoad before the first call.
-
 inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Rounds n / d to the nearest whole number (d > 0, n of any sign).

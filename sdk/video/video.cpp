@@ -13,10 +13,7 @@
 #include "sdk/os/os_time.h"
 #include "sdk/video/video_alloc.h"
 
-
 namespace {
-
-// FFmpeg's functions, loaded by AVHostLoad before the first call.
 
 BINKMEMALLOC s_alloc = nullptr;
 BINKMEMFREE s_free = nullptr;

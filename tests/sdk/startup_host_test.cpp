@@ -112,7 +112,8 @@ TEST(HostBankZeroing, EveryByteOfTheRangeReadsZeroAndNothingAroundIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         u8* const p = bank + c.offset;
-        // Bytes around the range and on every third page inside it; the pages between stay untouched.
+        // Bytes around the range and on every third page inside it; the pages between are zero, and
+        // never touched past the ranges of the cases before.
         const size_t span = c.offset + c.size + 2 * kPage;
         for (size_t at = 0; at < span; at += 3 * kPage) bank[at] = 0xA5;
         std::memset(bank, 0x5A, c.offset);

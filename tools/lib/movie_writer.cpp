@@ -12,8 +12,6 @@
 
 namespace {
 
-// FFmpeg's functions, loaded by AVHostLoad before the first call.
-
 // A seekable output into memory, so that the muxer writes its index and length.
 struct MemoryOut {
     std::vector<uint8_t>* bytes;
