@@ -368,11 +368,24 @@ struct ReadyVertex {
     ScreenVertex s;
 };
 
-inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r, bool values = true) {
+// What culling reads of a ready vertex, kept apart from the rest so that the triangles that draw
+// nothing read few cache lines.
+struct ReadyPos {
+    s64 sx, sy;  // the snapped position, when ok
+    u32 out;
+    u32 ok;
+};
+
+inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r, ReadyPos& pos, bool values = true) {
     r.out = OutCode(v, c.planes, c.np);
     r.ok = r.out == 0 && ToScreenPosition(v, r.s, c);
     if (r.ok && values) ToScreenValues(v, r.s, c);
     r.shaded = values;
+    // Field by field: one wide load of the two just stored would wait for both stores.
+    pos.out = r.out;
+    pos.ok = r.ok;
+    pos.sx = r.ok ? r.s.sx : 0;
+    pos.sy = r.ok ? r.s.sy : 0;
 }
 
 template <typename Emit>
@@ -398,7 +411,8 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 // Whether the box of three snapped positions takes in a pixel centre (at 8 subpixels into its
 // pixel) both across and down. A triangle whose box takes in none covers no pixel: set-up
 // would drop it after making its edges.
-inline bool BoxTakesCentre(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c) {
+template <typename Vertex>
+[[gnu::always_inline]] inline bool BoxTakesCentre(const Vertex& a, const Vertex& b, const Vertex& c) {
     static_assert(kSubpixel == 16, "pixels are found by shifts of 4");
     const s64 minX = std::min({a.sx, b.sx, c.sx}), maxX = std::max({a.sx, b.sx, c.sx});
     const s64 minY = std::min({a.sy, b.sy, c.sy}), maxY = std::max({a.sy, b.sy, c.sy});
@@ -519,6 +533,7 @@ struct SetupPart {
     std::vector<u32> tiles;  // per triangle: its first and last tile column and row, a byte each
     std::vector<ClipVertex> v;  // the vertices the part made, when it makes them
     std::vector<ReadyVertex> ready;
+    std::vector<ReadyPos> pos;
     std::vector<int> same;
 };
 
@@ -531,6 +546,7 @@ struct SetupJob {
     int nruns;
     const ClipVertex* v;
     ReadyVertex* ready;
+    ReadyPos* pos;  // beside ready
     int n, count;
     int partSize;  // triangles a part
     SetupPart* parts;
@@ -557,21 +573,22 @@ constexpr int kReadyChunk = 512;
 
 // Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready; with same
 // (see PrepareVertices), those that repeat another are left as they are.
-void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, int base, int begin, int end,
-                const int* same = nullptr) {
+void ReadyRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int begin,
+                int end, const int* same = nullptr) {
     int r = static_cast<int>(std::upper_bound(job.firstVert, job.firstVert + job.nruns, static_cast<u32>(begin)) -
                              job.firstVert) - 1;
     const bool values = !job.shade;
     for (int i = begin; i < end; ++i) {
         while (r + 1 < job.nruns && static_cast<u32>(i) >= job.firstVert[r + 1]) ++r;
         if (same && same[i - base] != i - base) continue;
-        MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base], values);
+        MakeReady(v[i - base], job.ctx[job.runCtx[r]], ready[i - base], pos[i - base], values);
     }
 }
 
 void ReadyChunkRun(void* ctx, int chunk) {
     const SetupJob& job = *static_cast<const SetupJob*>(ctx);
-    ReadyRange(job, job.v, job.ready, 0, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk), job.same);
+    ReadyRange(job, job.v, job.ready, job.pos, 0, chunk * kReadyChunk, std::min(job.n, (chunk + 1) * kReadyChunk),
+               job.same);
 }
 
 // The run of triangle k.
@@ -579,26 +596,40 @@ inline int RunOf(const SetupJob& job, int k) {
     return static_cast<int>(std::upper_bound(job.firstTri, job.firstTri + job.nruns, k) - job.firstTri) - 1;
 }
 
-// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx) into the device's lists
-// (device null: a part's own); v[0] and ready[0] are vertex base; with same, a vertex is read where
-// same puts it.
-// With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
-// interpolated values, which makes those of the triangle's vertices.
-template <typename Setup>
-void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, int base, int begin, int end,
-                const int* same, const Device* device, Setup&& setup) {
-    int r = RunOf(job, begin);
-    for (int k = begin; k < end; ++k) {
-        while (k >= job.firstTri[r + 1]) ++r;
+// Whether set-up would drop a triangle of three vertices inside every plane before it takes
+// anything: one without area, one culled, or (when the raster state needs no taking) one whose
+// box takes in no pixel centre. Most of a detailed model's triangles end here, so the test makes
+// one branch of all three.
+[[gnu::always_inline]] inline bool DroppedEarly(const ReadyPos& a, const ReadyPos& b, const ReadyPos& c,
+                                                const SetupCtx& ctx, const Device* device) {
+    const s64 area = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
+    const bool cullFront = ctx.cull == GX_CULL_FRONT || ctx.cull == GX_CULL_ALL;
+    const bool cullBack = ctx.cull == GX_CULL_BACK || ctx.cull == GX_CULL_ALL;
+    const bool culled = (area == 0) | ((area > 0) & cullFront) | ((area < 0) & cullBack);
+    return culled | (!BoxTakesCentre(a, b, c) & StateTaken(ctx, device));
+}
+
+// Triangles [kBegin, kEnd) of one run of primitive kPrim under one set-up context, as SetupRange
+// sets them up; first is the run's first vertex as an index into v and ready.
+template <u8 kPrim, typename Setup>
+void SetupRunRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, const ReadyPos* pos, int base,
+                   int first, int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device,
+                   Setup& setup) {
+    for (int k = kBegin; k < kEnd; ++k) {
         int idx[3];
-        RunTriangleVertices(job, r, k, idx);
-        for (int& i : idx) i -= base;
-        if (same)
-            for (int& i : idx) i = same[i];
-        const SetupCtx& c = job.ctx[job.runCtx[r]];
+        TriangleVertices(kPrim, k, idx);
+        int i0 = idx[0] + first, i1 = idx[1] + first, i2 = idx[2] + first;
+        if (same) i0 = same[i0], i1 = same[i1], i2 = same[i2];
+        const ReadyPos &pa = pos[i0], &pb = pos[i1], &pc = pos[i2];
+        if (pa.out & pb.out & pc.out) continue;
+        if (!(pa.out | pb.out | pc.out)) {
+            if (!(pa.ok & pb.ok & pc.ok)) continue;
+            if (DroppedEarly(pa, pb, pc, c, device)) continue;
+        }
+        const int tri[3] = {i0, i1, i2};
         auto values = [&] {
             if (!job.shade) return;
-            for (int i : idx) {
+            for (int i : tri) {
                 ReadyVertex& rv = const_cast<ReadyVertex&>(ready[i]);
                 if (rv.shaded) continue;
                 ClipVertex& cv = const_cast<ClipVertex&>(v[i]);
@@ -607,10 +638,40 @@ void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* rea
                 rv.shaded = true;
             }
         };
-        ClipReadyTriangle(v, ready, idx, c, device, values,
+        ClipReadyTriangle(v, ready, tri, c, device, values,
                           [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
                               setup(s0, s1, s2, c, values);
                           });
+    }
+}
+
+// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx) into the device's lists
+// (device null: a part's own); v[0], ready[0] and pos[0] are vertex base; with same, a vertex is
+// read where same puts it.
+// With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
+// interpolated values, which makes those of the triangle's vertices.
+template <typename Setup>
+void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, const ReadyPos* pos, int base,
+                int begin, int end, const int* same, const Device* device, Setup&& setup) {
+    for (int r = RunOf(job, begin); r < job.nruns && job.firstTri[r] < end; ++r) {
+        const int k0 = job.firstTri[r];
+        const int lo = std::max(begin, k0) - k0, hi = std::min(end, job.firstTri[r + 1]) - k0;
+        if (lo >= hi) continue;
+        const TriangleRun& run = job.runs[r];
+        const int first = static_cast<int>(run.first) - base;
+        const SetupCtx& c = job.ctx[job.runCtx[r]];
+        switch (run.prim) {
+            case GX_TRIANGLES:
+                SetupRunRange<GX_TRIANGLES>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                break;
+            case GX_TRIANGLESTRIP:
+                SetupRunRange<GX_TRIANGLESTRIP>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                break;
+            case GX_TRIANGLEFAN:
+                SetupRunRange<GX_TRIANGLEFAN>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                break;
+            default: SetupRunRange<GX_QUADS>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup); break;
+        }
     }
 }
 
@@ -632,6 +693,7 @@ void SetupPartRun(void* ctx, int part) {
     }
     const ClipVertex* v = job.v;
     const ReadyVertex* ready = job.ready;
+    const ReadyPos* pos = job.pos;
     const int* same = job.same;
     int base = 0;
     if (job.prepare) {
@@ -653,14 +715,15 @@ void SetupPartRun(void* ctx, int part) {
             owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
         }
         const size_t n = static_cast<size_t>(hi - lo + 1);
-        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n), p.same.resize(n);
+        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n), p.pos.resize(n), p.same.resize(n);
         if (job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data(), p.same.data())) same = p.same.data();
-        ReadyRange(job, p.v.data(), p.ready.data(), lo, lo, hi + 1, same);
+        ReadyRange(job, p.v.data(), p.ready.data(), p.pos.data(), lo, lo, hi + 1, same);
         v = p.v.data();
         ready = p.ready.data();
+        pos = p.pos.data();
         base = lo;
     }
-    SetupRange(job, v, ready, base, begin, end, same, nullptr,
+    SetupRange(job, v, ready, pos, base, begin, end, same, nullptr,
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
                       auto&&) { SetupTriangle(s0, s1, s2, true, c, out); });
     p.nFixed = out.nFixed;
@@ -715,6 +778,7 @@ void BinRowRun(void* ctx, int i) {
 struct SetupBuffers {
     std::vector<ClipVertex> v;
     std::vector<ReadyVertex> ready;
+    std::vector<ReadyPos> pos;
     std::vector<SetupPart> parts;
     std::vector<int> firstTri;
     std::vector<u32> firstVert;
@@ -816,7 +880,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         buf.firstVert[r] = runs[r].first;
     }
     // Each vertex's out code and screen position once, for all the triangles that share it.
-    if (static_cast<int>(buf.ready.size()) < nv) buf.ready.resize(static_cast<size_t>(nv));
+    if (static_cast<int>(buf.ready.size()) < nv) buf.ready.resize(static_cast<size_t>(nv)), buf.pos.resize(nv);
     SetupJob job;
     job.runs = runs;
     job.firstTri = buf.firstTri.data();
@@ -826,6 +890,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     job.nruns = nruns;
     job.v = v;
     job.ready = buf.ready.data();
+    job.pos = buf.pos.data();
     job.n = nv;
     job.count = count;
     job.prepare = prepare;
@@ -838,14 +903,14 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         if (unique) {
             // One primitive: one register set.
             const SetupCtx& c = job.ctx[job.runCtx[0]];
-            for (int j = 0; j < nunique; ++j) MakeReady(v[j], c, job.ready[j], !job.shade);
+            for (int j = 0; j < nunique; ++j) MakeReady(v[j], c, job.ready[j], job.pos[j], !job.shade);
         } else {
-            ReadyRange(job, v, job.ready, 0, 0, nv, same);
+            ReadyRange(job, v, job.ready, job.pos, 0, 0, nv, same);
         }
         // Set-up reaches nothing that settles queued vertices: the device is taken once.
         Device& d = Dev();
         SetupOut out{d.tris, d.planes, true};
-        SetupRange(job, v, job.ready, 0, 0, count, same, &d,
+        SetupRange(job, v, job.ready, job.pos, 0, 0, count, same, &d,
                    [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
                           auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
         return;

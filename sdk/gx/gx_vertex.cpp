@@ -201,26 +201,30 @@ struct Vertex {
 // Reads `comps` numeric components of `type` (big-endian when `be`) scaled by 2^-frac.
 void ReadComps(const u8* p, int comps, u8 type, u8 frac, bool be, f32* out) {
     const f32 scale = 1.0f / static_cast<f32>(1u << frac);
-    for (int i = 0; i < comps; ++i) {
-        switch (type) {
-            case GX_U8: out[i] = p[i] * scale; break;
-            case GX_S8: out[i] = static_cast<s8>(p[i]) * scale; break;
-            case GX_U16:
-            case GX_S16: {
+    switch (type) {
+        case GX_U8:
+            for (int i = 0; i < comps; ++i) out[i] = p[i] * scale;
+            break;
+        case GX_S8:
+            for (int i = 0; i < comps; ++i) out[i] = static_cast<s8>(p[i]) * scale;
+            break;
+        case GX_U16:
+        case GX_S16:
+            for (int i = 0; i < comps; ++i) {
                 u16 v;
                 if (be) v = GetBE16(p + 2 * i);
                 else std::memcpy(&v, p + 2 * i, 2);
                 out[i] = (type == GX_U16 ? static_cast<f32>(v) : static_cast<f32>(static_cast<s16>(v))) * scale;
-                break;
             }
-            default: {
+            break;
+        default:
+            for (int i = 0; i < comps; ++i) {
                 u32 v;
                 if (be) v = GetBE32(p + 4 * i);
                 else std::memcpy(&v, p + 4 * i, 4);
                 std::memcpy(&out[i], &v, 4);
-                break;
             }
-        }
+            break;
     }
 }
 
