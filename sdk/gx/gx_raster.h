@@ -64,8 +64,12 @@ using ShadeVertex = void (*)(void* ctx, int k, ClipVertex& v);
 // Given unique (the nunique vertices, in order, that are the first with their bytes), v holds
 // those alone, one after the other: same[k] is the place in v of vertex k's first, and shade is
 // called with the vertex's own index.
+// With position as well, v holds nothing yet: position(shadeCtx, begin, end) makes the positions
+// of v[begin .. end), a few hundred at a time just before set-up reads them.
+using PositionVertices = void (*)(void* ctx, int begin, int end);
 void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade = nullptr,
-                     void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0);
+                     void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0,
+                     PositionVertices position = nullptr);
 // A quad, triangle, strip or fan primitive of n vertices starting at vertex first, drawn under
 // the viewport, scissor, cull and clip registers of regs (null: the current ones).
 struct TriangleRun {

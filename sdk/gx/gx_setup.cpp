@@ -360,7 +360,8 @@ inline u32 OutCode(const ClipVertex& v, const ClipPlane* planes, int np) {
 
 // A vertex of a primitive made ready once for all its triangles: its out code and, inside
 // every plane, its screen position (ok false when it has none) with its interpolated values
-// (unless shaded is false: they are made when a triangle needs them).
+// (unless shaded is false: they are made when a triangle needs them). Its unsnapped x and y are
+// not kept: set-up reads the snapped ones.
 struct ReadyVertex {
     u32 out;
     bool ok;
@@ -368,24 +369,47 @@ struct ReadyVertex {
     ScreenVertex s;
 };
 
-// What culling reads of a ready vertex, kept apart from the rest so that the triangles that draw
-// nothing read few cache lines.
+// A vertex's out code and screen position, all that culling reads, in a list of its own so that
+// the triangles that draw nothing read and write few cache lines. Without its values, a vertex's
+// ReadyVertex is filled from here when a triangle first needs it (made false until then).
 struct ReadyPos {
     s64 sx, sy;  // the snapped position, when ok
+    f64 z;
     u32 out;
-    u32 ok;
+    bool ok;
+    bool made;
 };
 
 inline void MakeReady(const ClipVertex& v, const SetupCtx& c, ReadyVertex& r, ReadyPos& pos, bool values = true) {
-    r.out = OutCode(v, c.planes, c.np);
-    r.ok = r.out == 0 && ToScreenPosition(v, r.s, c);
-    if (r.ok && values) ToScreenValues(v, r.s, c);
-    r.shaded = values;
-    // Field by field: one wide load of the two just stored would wait for both stores.
-    pos.out = r.out;
-    pos.ok = r.ok;
-    pos.sx = r.ok ? r.s.sx : 0;
-    pos.sy = r.ok ? r.s.sy : 0;
+    ScreenVertex s;
+    pos.out = OutCode(v, c.planes, c.np);
+    pos.ok = pos.out == 0 && ToScreenPosition(v, s, c);
+    pos.sx = pos.ok ? s.sx : 0;
+    pos.sy = pos.ok ? s.sy : 0;
+    pos.z = pos.ok ? s.z : 0.0;
+    pos.made = values;
+    if (!values) return;
+    r.out = pos.out;
+    r.ok = pos.ok;
+    r.shaded = true;
+    if (!r.ok) return;
+    r.s.sx = s.sx;
+    r.s.sy = s.sy;
+    r.s.z = s.z;
+    ToScreenValues(v, r.s, c);
+}
+
+// The ready vertex of a position made without its values.
+inline ReadyVertex& Made(ReadyVertex& r, ReadyPos& pos) {
+    if (pos.made) return r;
+    r.out = pos.out;
+    r.ok = pos.ok;
+    r.shaded = false;
+    r.s.sx = pos.sx;
+    r.s.sy = pos.sy;
+    r.s.z = pos.z;
+    pos.made = true;
+    return r;
 }
 
 template <typename Emit>
@@ -612,9 +636,8 @@ inline int RunOf(const SetupJob& job, int k) {
 // Triangles [kBegin, kEnd) of one run of primitive kPrim under one set-up context, as SetupRange
 // sets them up; first is the run's first vertex as an index into v and ready.
 template <u8 kPrim, typename Setup>
-void SetupRunRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, const ReadyPos* pos, int base,
-                   int first, int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device,
-                   Setup& setup) {
+void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int first,
+                   int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, Setup& setup) {
     for (int k = kBegin; k < kEnd; ++k) {
         int idx[3];
         TriangleVertices(kPrim, k, idx);
@@ -627,10 +650,11 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* 
             if (DroppedEarly(pa, pb, pc, c, device)) continue;
         }
         const int tri[3] = {i0, i1, i2};
+        for (int i : tri) Made(ready[i], pos[i]);
         auto values = [&] {
             if (!job.shade) return;
             for (int i : tri) {
-                ReadyVertex& rv = const_cast<ReadyVertex&>(ready[i]);
+                ReadyVertex& rv = ready[i];
                 if (rv.shaded) continue;
                 ClipVertex& cv = const_cast<ClipVertex&>(v[i]);
                 job.shade(job.shadeCtx, job.unique ? static_cast<int>(job.unique[i]) : i + base, cv);
@@ -651,8 +675,8 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* 
 // With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
 // interpolated values, which makes those of the triangle's vertices.
 template <typename Setup>
-void SetupRange(const SetupJob& job, const ClipVertex* v, const ReadyVertex* ready, const ReadyPos* pos, int base,
-                int begin, int end, const int* same, const Device* device, Setup&& setup) {
+void SetupRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int begin,
+                int end, const int* same, const Device* device, Setup&& setup) {
     for (int r = RunOf(job, begin); r < job.nruns && job.firstTri[r] < end; ++r) {
         const int k0 = job.firstTri[r];
         const int lo = std::max(begin, k0) - k0, hi = std::min(end, job.firstTri[r + 1]) - k0;
@@ -692,8 +716,8 @@ void SetupPartRun(void* ctx, int part) {
         out.fixedPlanes = job.d->planes.data() + out.fixedPlaneBase;
     }
     const ClipVertex* v = job.v;
-    const ReadyVertex* ready = job.ready;
-    const ReadyPos* pos = job.pos;
+    ReadyVertex* ready = job.ready;
+    ReadyPos* pos = job.pos;
     const int* same = job.same;
     int base = 0;
     if (job.prepare) {
@@ -801,7 +825,8 @@ void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& 
 namespace {
 void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
                 PrepareVertices prepare, void* prepareCtx, const int* same = nullptr, ShadeVertex shade = nullptr,
-                void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0);
+                void* shadeCtx = nullptr, const u32* unique = nullptr, int nunique = 0,
+                PositionVertices position = nullptr);
 }  // namespace
 
 void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
@@ -810,16 +835,17 @@ void SubmitTriangles(u8 prim, const ClipVertex* v, int n) {
 }
 
 void SubmitTriangles(u8 prim, ClipVertex* v, int n, const int* same, ShadeVertex shade, void* shadeCtx,
-                     const u32* unique, int nunique) {
+                     const u32* unique, int nunique, PositionVertices position) {
     const TriangleRun run{prim, 0, static_cast<u32>(n), nullptr};
-    SubmitRuns(&run, nullptr, 1, v, n, nullptr, nullptr, same, shade, shadeCtx, same ? unique : nullptr, nunique);
+    SubmitRuns(&run, nullptr, 1, v, n, nullptr, nullptr, same, shade, shadeCtx, same ? unique : nullptr, nunique,
+               position);
 }
 
 namespace {
 
 void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const ClipVertex* v, int nv,
                 PrepareVertices prepare, void* prepareCtx, const int* same, ShadeVertex shade, void* shadeCtx,
-                const u32* unique, int nunique) {
+                const u32* unique, int nunique, PositionVertices position) {
     HostAllocScope host;
     if (!s_buf) s_buf = new SetupBuffers;
     SetupBuffers& buf = *s_buf;
@@ -831,6 +857,10 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
     }
     buf.firstTri[nruns] = count;
     const bool parallel = !unique && !g_submitTap && count >= 2 * kMinSetupPart && PoolIsParallel();
+    if (position && (!unique || g_submitTap || (count < 2 && !states))) {
+        position(shadeCtx, 0, unique ? nunique : nv);
+        position = nullptr;
+    }
     if (prepare && !parallel) {
         if (buf.v.size() < static_cast<size_t>(nv)) buf.v.resize(static_cast<size_t>(nv));
         prepare(prepareCtx, 0, nv, 0, buf.v.data(), nullptr);
@@ -903,7 +933,11 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         if (unique) {
             // One primitive: one register set.
             const SetupCtx& c = job.ctx[job.runCtx[0]];
-            for (int j = 0; j < nunique; ++j) MakeReady(v[j], c, job.ready[j], job.pos[j], !job.shade);
+            for (int begin = 0; begin < nunique; begin += kReadyChunk) {
+                const int end = std::min(nunique, begin + kReadyChunk);
+                if (position) position(shadeCtx, begin, end);
+                for (int j = begin; j < end; ++j) MakeReady(v[j], c, job.ready[j], job.pos[j], !job.shade);
+            }
         } else {
             ReadyRange(job, v, job.ready, job.pos, 0, 0, nv, same);
         }

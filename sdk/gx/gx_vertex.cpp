@@ -584,6 +584,11 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
 }
 
+// The positions of the job's vertices [begin, end) (of its list, when it has one).
+void PositionJobRange(void* ctx, int begin, int end) {
+    TransformRange(*static_cast<const VertexJob*>(ctx), static_cast<u32>(begin), static_cast<u32>(end));
+}
+
 // The interpolated values of vertex k of a job transformed with positions only (its bad fetches
 // were counted then).
 void ShadeJobVertex(void* ctx, int k, ClipVertex& out) {
@@ -1194,7 +1199,8 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             job.chunk = std::max(kMinVertexChunk, std::min(kVertexChunk, perThread));
             RunParallel(static_cast<int>((job.count + job.chunk - 1) / job.chunk), &VertexChunk, &job);
         } else if (!s_observer) {
-            TransformRange(job, 0, job.count);
+            // Dense positions are made as set-up reaches them.
+            if (!job.dense) TransformRange(job, 0, job.count);
         } else {
             Vertex v;
             for (u32 k = 0; k < count; ++k) {
@@ -1205,18 +1211,18 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
             }
         }
         if (job.list) {
-            // Every vertex counts its first's bad fetches (its own for a first). The triangles
-            // read a repeat at its first vertex.
+            // The triangles read a repeat at its first vertex.
             const int* first = s_repeats.first;
-            u32 bad = 0;
-            for (u32 k = 0; k < count; ++k) bad += job.bad[first[k]];
-            if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
             if (job.dense)
                 SubmitTriangles(prim, out, static_cast<int>(count), s_repeats.place, &ShadeJobVertex, &job, job.list,
-                                static_cast<int>(job.count));
+                                static_cast<int>(job.count), &PositionJobRange);
             else
                 SubmitTriangles(prim, out, static_cast<int>(count), first, job.positions ? &ShadeJobVertex : nullptr,
                                 &job);
+            // Every vertex counts its first's bad fetches (its own for a first).
+            u32 bad = 0;
+            for (u32 k = 0; k < count; ++k) bad += job.bad[first[k]];
+            if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
             i += avail;
             continue;
         }
