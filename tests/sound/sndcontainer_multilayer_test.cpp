@@ -1,4 +1,6 @@
 // The multilayer player, and the loaders' checks of the containers' tables.
+#include <limits>
+
 #include "tests/sound/sndcontainer_support.h"
 
 namespace sndcontainer {
@@ -39,6 +41,7 @@ TEST_F(SndContainerMultiLayer, GraphsMapAParameterOntoVolumePitchAndPan) {
     const so::MultiLayerGraph wide{2, 3, {{0.0f, -40.0f}, {1.0f, 300.0f}}};
     const so::MultiLayerGraph down{1, 3, {{0.0f, -1.0f}, {1.0f, 1.0f}}};
     const so::MultiLayerGraph sameX{0, 3, {{0.0f, -10.0f}, {0.0f, -50.0f}, {1.0f, 0.0f}}};
+    const so::MultiLayerGraph huge{0, 3, {{0.0f, -1e30f}, {1.0f, 1e30f}}};
     const struct {
         const so::MultiLayerGraph* graph;
         float x;
@@ -55,6 +58,8 @@ TEST_F(SndContainerMultiLayer, GraphsMapAParameterOntoVolumePitchAndPan) {
         {&wide, 1.0f, 0, SND_C_REAL_ONE, 128, ""},
         {&down, 0.25f, 0, 524, 64, ""},             // pitches stay at least 0.008
         {&sameX, 0.0f, Db(-10), SND_C_REAL_ONE, 64, ""},
+        {&huge, 0.0f, Db(-96), SND_C_REAL_ONE, 64, ""},  // volumes stay within -96 dB and the largest
+        {&huge, 1.0f, INT32_MAX, SND_C_REAL_ONE, 64, ""},
     };
     uint32_t n = 10;
     for (const auto& c : cases) {
@@ -67,6 +72,39 @@ TEST_F(SndContainerMultiLayer, GraphsMapAParameterOntoVolumePitchAndPan) {
         EXPECT_EQ(Take(), c.report) << n;
     }
     EXPECT_EQ(Multilayer_Interpolate(0.0f, 3.0f, 0.0005f, 9.0f, 0.0f), 3.0f);
+}
+
+// A graph whose value at the parameter is not a number (a point's, or a slope past the float
+// range) is refused (error 30), and the multilayer does not play.
+TEST_F(SndContainerMultiLayer, AGraphValueThatIsNotANumberIsRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        so::MultiLayerGraph graph;
+        float x;
+    } cases[] = {
+        {{0, 0, {{0.0f, nan}, {1.0f, 0.0f}}}, 0.0f},
+        {{1, 0, {{0.0f, 0.0f}, {1.0f, nan}}}, 0.5f},
+        {{2, 0, {{0.0f, -3e38f}, {1.0f, 3e38f}}}, 0.5f},
+    };
+    const std::string report = Report(30, "fn_bModifyMultiLayerParams: A graph's value is not a number");
+    uint32_t n = 10;
+    for (const auto& c : cases) {
+        Res(n, so::MultiLayerResource(0x20000000 | n, {so::MultiLayer{0x20000001, -1, false, {c.graph}}}));
+        _MultiLayerParam ml{};
+        ml.afParam[0] = c.x;
+        _SoundParam param{};
+        param.rPitch = SND_C_REAL_ONE;
+        param.ucPan = 64;
+        Take();
+        EXPECT_FALSE(fn_bModifyMultiLayerParams(Resource(n), 0, &param, &ml)) << n;
+        EXPECT_EQ(Take(), report) << n;
+        s_voices.clear();
+        const intptr_t v = SND_fn_lPlaySnd(SND_fn_pGetBinRes_Atomic(0x20000000 | n), -1, &param, 0, 0, &ml, *SND_Sxd().pstNoFXChain);
+        EXPECT_EQ(v, SND_C_NO_VOICE_SND) << n;
+        EXPECT_EQ(Take(), report) << n;
+        EXPECT_EQ(Playing(), 0) << n;
+        ++n;
+    }
 }
 
 // Activation flag 3: silent (-96 dB, still playing) while clear, inverted the other way round.

@@ -56,6 +56,32 @@ TEST_F(SndMultiTrackStreams, EverySizeOfTheStreamIsCheckedAndABreachEndsTheTool)
     }
 }
 
+// A stream going on past the chunks its header announces: the size the last announced chunk
+// gives is read only within the chunk limit (1 MiB); within it, the end comes too late.
+TEST_F(SndMultiTrackStreams, AChunkPastTheAnnouncedOnesIsReadOnlyWithinTheChunkLimit) {
+    const mw::Bytes good = mw::Write(Layout({8, 4}, {{50, 40}, {30, 20}, {10, 10}}));
+    const struct {
+        uint32_t nextSize;
+        const char* text;
+    } cases[] = {
+        {mw::GetWord(good, mw::ChunkOffset(good, 1) + 4), "Problem found with stream source, C_END_OF_STREAM never returned!!"},
+        {(1u << 20) + 1, kInvalid.c_str()},
+        {0xFFFFFF75, kInvalid.c_str()},
+    };
+    for (const auto& c : cases) {
+        mw::Bytes stream = good;
+        mw::PutWord(stream, mw::kChunkCount, 2);
+        mw::PutWord(stream, mw::ChunkOffset(good, 1) + 4, c.nextSize);
+        Demux d(stream);
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(d.Drain(0, bytes), SND_C_TOOL_ERROR) << c.nextSize;
+        const std::string text = Take();
+        EXPECT_EQ(Count(text, c.text), 1) << c.nextSize << "\n" << text;
+        EXPECT_TRUE(d.demux->IsDone()) << c.nextSize;
+        EXPECT_LE(bytes.size(), 8u + 50 + 30 + 10) << c.nextSize;
+    }
+}
+
 TEST_F(SndMultiTrackStreams, HeaderDataComeFirstAndARequestEndingWithThemReadsNoChunk) {
     struct Case {
         const char* name;

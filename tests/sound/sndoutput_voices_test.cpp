@@ -1,6 +1,6 @@
 // Hardware voices: volume, pan and pitch on the mixer's voices, the grace after a start, the
-// position, pause after the end, occlusion as a low-pass with its transition, voice loss, and
-// samples whose headers point outside their data.
+// position, pause after the end, occlusion as a low-pass with its transition, voice loss,
+// samples whose headers point outside their data, and the channel counts a loaded sample may have.
 #include <gtest/gtest.h>
 
 #include "sdk/os/os_time.h"
@@ -238,6 +238,39 @@ TEST_F(SndOutputVoices, HeadersPointingOutsideTheDataAreRefusedAtLoad) {
         std::memcpy(res->pucExtra(), disk.data() + SND_C_RESOURCE_DISK_SIZE, extra);
         EXPECT_FALSE(SND_fn_bConvertResDiskToMemSample(disk.data(), res, extra)) << c.what;
         EXPECT_NE(Take().find("0x20000101"), std::string::npos) << c.what;
+    }
+}
+
+TEST_F(SndOutputVoices, ASampleMixedByTheToolsLoadsOnlyWithAChannelCountTheyPlay) {
+    // A streamed one keeps its bytes per channel (the data bytes shifted by the count); a count
+    // the data give as 0 loads with the record's bytes.
+    const struct {
+        uint32_t channels;
+        bool streamed;
+        bool loads;
+        uint32_t toolBytes;
+    } cases[] = {
+        {0, false, true, 4000},  {1, true, true, 2000},  {2, true, true, 1000},  {2, false, true, 4000},
+        {3, false, false, 0},    {32, true, false, 0},   {0x90909090, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        sound_objects::SampleFormat format;
+        format.channels = c.channels;
+        format.dataBytes = 4000;
+        const std::vector<uint8_t> disk = sound_objects::ResourceBody(
+            sound_objects::ToolSampleResource(0x20000102, c.streamed ? 0x50000001 : 0x30000001, format));
+        const uint32_t extra = static_cast<uint32_t>(disk.size() - SND_C_RESOURCE_DISK_SIZE);
+        std::vector<uint8_t> mem(sizeof(_tdstBlockResourceMem) + extra);
+        auto* res = reinterpret_cast<_tdstBlockResourceMem*>(mem.data());
+        res->ulExtraSize = extra;
+        EXPECT_EQ(Renderer()->LoadResBinary(disk.data(), res, extra), c.loads) << c.channels << " " << c.streamed;
+        const std::string text = Take();
+        if (c.loads) {
+            EXPECT_EQ(text, "") << c.channels;
+            EXPECT_EQ(SND_tdstSampleView{res}.Word(SND_C_SMPW_TOOL_BYTES), c.toolBytes) << c.channels << " " << c.streamed;
+        } else {
+            EXPECT_NE(text.find("0x20000102: a sample has 1 or 2 channels"), std::string::npos) << c.channels << text;
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 // The tool-voice manager's resource services and the mixing side's entry points.
+#include <cstring>
+
 #include "tests/sound/sndvoices_support.h"
 
 using namespace sndvoices;
@@ -177,6 +179,58 @@ TEST_F(SndVoicesResources, AMultiTrackRecordThatDoesNotFitItsDataIsRefused) {
         char expected[96];
         std::snprintf(expected, sizeof expected, "ERROR: Invalid static parameters for resource  -- 0x%x\n", id);
         EXPECT_EQ(Take().find(expected), 0u) << c.why;
+    }
+}
+
+// The mixing side's multitrack loader on a record it loaded before frees the marker list the
+// record held, also when the new list is refused; a record of another kind is refused before it
+// holds one, since its unload (by kind) would never free it. A list left behind fails the
+// sanitizer build's leak check.
+TEST_F(SndVoicesResources, AMultiTrackRecordHoldsOneMarkerListAndOnlyAsAMultiTrack) {
+    so::MultiTrack mt;
+    mt.tracks = {Track(1, 3), Track(1, 3)};
+    mt.markers = {{"b", 0.5f}, {"a", 0.25f}};
+    const so::Resource two = so::MultiTrackResource(0x20000A01, so::kNone, mt);
+    mt.markers = {{"c", 1.0f}};
+    const so::Resource one = so::MultiTrackResource(0x20000A01, so::kNone, mt);
+    so::Resource nameOutside = one;
+    so::PutWord(nameOutside.extra, nameOutside.words[so::kMultiTrackMarkerOffset], 0xFFFF);
+    so::Resource otherKind = two;
+    otherKind.words[1] = 0x000A0006;
+    const std::string outside = "resource 0x20000a01: wave-marker list has a name outside the data";
+    const struct {
+        const char* what;
+        std::vector<const so::Resource*> loads;
+        bool lastLoaded;
+        uint32_t markers;
+        const char* firstName;  // with markers
+        std::string report;
+    } cases[] = {
+        {"loaded again", {&two, &one}, true, 1, "c", ""},
+        {"loaded again, the new list refused", {&two, &nameOutside}, true, 0, nullptr, "ERROR: Invalid static parameters for resource  -- " + outside + "\n"},
+        {"another kind", {&otherKind}, false, 0, nullptr, "ERROR: Invalid static parameters for resource  -- 0x20000a01\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> mem(sizeof(_tdstBlockResourceMem) + 1024);
+        auto* res = reinterpret_cast<_tdstBlockResourceMem*>(mem.data());
+        bool loaded = false;
+        for (const so::Resource* r : c.loads) {
+            const so::Bytes disk = so::ResourceBody(*r);
+            res->ulExtraSize = static_cast<uint32_t>(disk.size() - SND_C_RESOURCE_DISK_SIZE);
+            ASSERT_LE(res->ulExtraSize, 1024u) << c.what;
+            std::memcpy(res->pucExtra(), disk.data() + SND_C_RESOURCE_DISK_SIZE, res->ulExtraSize);
+            Take();
+            loaded = SND_fn_bLoadResBinaryMultiTrack(disk.data(), res, nullptr, nullptr);
+        }
+        EXPECT_EQ(loaded, c.lastLoaded) << c.what;
+        EXPECT_EQ(Take(), c.report) << c.what;
+        ASSERT_EQ(res->stWaveMarkers.ulCount, c.markers) << c.what;
+        if (c.markers) {
+            EXPECT_STREQ(res->stWaveMarkers.pMarkers[0].szName, c.firstName) << c.what;
+        } else {
+            EXPECT_EQ(res->stWaveMarkers.pMarkers, nullptr) << c.what;
+        }
+        SND_fn_vUnLoadResBinarySxd(res);
     }
 }
 

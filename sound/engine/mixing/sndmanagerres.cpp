@@ -263,13 +263,13 @@ namespace {
 
 // The record's wave markers (disc words ulCountWord and ulOffsetWord), counted from the variable
 // data the runtime gave (the record's own without it). A list whose names leave the data is
-// refused with a message (code 30) and the resource plays without markers.
+// refused with a message (code 30) and the resource plays without markers. A list the record
+// held from an earlier load is freed first.
 void vLoadWaveMarkers(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulCountWord, uint32_t ulOffsetWord) {
     const uint8_t* pucData = pstMem->pucData ? pstMem->pucData : pstMem->pucExtra();
     const uint32_t ulSize = pstMem->pucData ? pstMem->ulDataSize : pstMem->ulExtraSize;
     char szWhat[32];
     std::snprintf(szWhat, sizeof szWhat, "resource 0x%x", ulDisk(pucDisk, 0));
-    pstMem->stWaveMarkers = {};
     SND_fn_bLoadWaveMarkerList(pucData, ulSize, ulDisk(pucDisk, ulCountWord), ulDisk(pucDisk, ulOffsetWord), szWhat,
                                &pstMem->stWaveMarkers);
 }
@@ -287,8 +287,9 @@ bool bRefuse(const uint8_t* pucDisk) {
 bool SndManager::LoadBinaryResourceMultiTrack(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem) {
     SND_CToolLockScope oLock;
     if (!pucDisk || !pstMem) return false;
+    // Another kind's record would keep a marker list its unload never frees.
     const uint32_t ulTracks = ulDisk(pucDisk, 8);
-    if (!ulTracks || ulTracks > SND_C_MT_MAX_TRACKS ||
+    if (ulDisk(pucDisk, 1) != SND_E_RES_MULTITRACK || !ulTracks || ulTracks > SND_C_MT_MAX_TRACKS ||
         !SND_bTableFits(ulDisk(pucDisk, 3), ulTracks, SND_C_MT_TRACK_SIZE, pstMem->ulExtraSize) ||
         (ulDisk(pucDisk, 22) && !SND_bTableFits(ulDisk(pucDisk, 23), ulDisk(pucDisk, 22), kMarkerSize, pstMem->ulExtraSize)))
         return bRefuse(pucDisk);

@@ -453,6 +453,8 @@ int32_t TMultiTrack::FeedTrackBuffer(uint32_t ulTrack, uint32_t ulNeeded) {
     bool bApproaching = false;
     for (;;) {
         const uint32_t ulSize = m_ulChunksReceived ? m_ulNextChunkSize : m_aulFileHeader[6];
+        // A chunk after the last announced one has a size no chunk checked.
+        if (ulSize > SND_C_MTT_MAX_CHUNK) return Invalid();
         if (ulSize > m_ulChunkCapacity) {
             void* pv = ZorvExt::Memory::Realloc(m_pucChunk, ulSize);
             if (!pv) return SND_C_TOOL_ERROR;

@@ -199,15 +199,12 @@ void RNintendo::SetMicroParam(_MicroParam* pstParam) {
 void RNintendo::SetEffect(int32_t lId) { SND_fn_vSetEffectSample(lId); }
 
 bool RNintendo::LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
-    if (SND_ulReadBE32(pucDisk + 0x30)) {
-        ConvertRes(pucDisk, pstMem, ulExtraSize);
-        return true;
-    }
+    if (SND_ulReadBE32(pucDisk + 0x30)) return ConvertRes(pucDisk, pstMem, ulExtraSize);
     return SND_fn_bLoadResBinarySample(pucDisk, pstMem, ulExtraSize);
 }
 
-void RNintendo::ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
-    SND_fn_bConvertResDiskToMemSample(pucDisk, pstMem, ulExtraSize);
+bool RNintendo::ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+    return SND_fn_bConvertResDiskToMemSample(pucDisk, pstMem, ulExtraSize);
 }
 
 void RNintendo::UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t) {

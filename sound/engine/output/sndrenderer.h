@@ -74,7 +74,7 @@ public:
     virtual bool LoadResScript() = 0;
     // The disc record and the variable data behind the memory record.
     virtual bool LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) = 0;
-    virtual void ConvertRes(const uint8_t*, _tdstBlockResourceMem*, uint32_t) {}
+    virtual bool ConvertRes(const uint8_t*, _tdstBlockResourceMem*, uint32_t) { return true; }
     virtual void UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t lUnused) = 0;
     virtual int32_t ASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) = 0;
     virtual int32_t TestASyncLoadResBinary(void* pvLoad) = 0;
@@ -131,7 +131,7 @@ public:
     void SetEffect(int32_t lId) override;
     bool LoadResScript() override { return true; }
     bool LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) override;
-    void ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) override;
+    bool ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) override;
     void UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t lUnused) override;
     int32_t ASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) override;
     int32_t TestASyncLoadResBinary(void*) override { return 3; }

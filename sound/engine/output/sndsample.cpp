@@ -81,7 +81,10 @@ bool SND_fn_bConvertResDiskToMemSample(const uint8_t* pucDisk, _tdstBlockResourc
     const uint32_t aulKept[] = {0x14, 0x18, 0x38, 0x3C, 0x40, 0x4C, 0x70};
     for (uint32_t i = 0; i < 7; ++i) o.Word(SND_C_SMPW_KEPT + i) = ulDisk(pucDisk, aulKept[i]);
     if (bSwMixing) {
-        // Samples mixed by the tools: their data sizes; the hardware-stream ones keep a head.
+        // Samples mixed by the tools: 1 or 2 channels, or 0 in a record that gives no format (the
+        // tools' path checks the count when it plays).
+        if (o.Channels() > 2) return bRefuse(pstMem->ulId, "a sample has 1 or 2 channels");
+        // Their data sizes; the hardware-stream ones keep a head.
         uint32_t ulBytes = ulDisk(pucDisk, 0x54) + (bLoop ? ulDisk(pucDisk, 0x5C) : 0);
         o.Word(SND_C_SMPW_PLAY_BYTES) = ulBytes;
         if (ulStreaming != 1) ulBytes = ulDisk(pucDisk, 0x50) + (bLoop ? ulDisk(pucDisk, 0x58) : 0);

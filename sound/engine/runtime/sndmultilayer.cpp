@@ -214,9 +214,15 @@ bool fn_bModifyMultiLayerParams(const _tdstBlockResourceMem* r, uint32_t ulLayer
         if (i == ulCoords) return false;  // not a number
         const tdstCoord c = stCoord(pucC, i), p = i ? stCoord(pucC, i - 1) : c;
         const float y = x == c.x || p.y == c.y ? c.y : Multilayer_Interpolate(p.x, p.y, c.x, c.y, x);
+        if (std::isnan(y)) {
+            SND_fn_vDisplayError(30, "fn_bModifyMultiLayerParams: A graph's value is not a number");
+            return false;
+        }
         switch (SND_lReadBE32(pucG + kEffectType)) {
             case kVolume: {
-                const int64_t ll = static_cast<int64_t>(sp->rVolume) + static_cast<int64_t>(y * 65536.0f);
+                // Beyond 2^40 (2^24 dB) the sum is clamped either way.
+                const float fy = std::fmin(std::fmax(y * 65536.0f, -0x1p40f), 0x1p40f);
+                const int64_t ll = static_cast<int64_t>(sp->rVolume) + static_cast<int64_t>(fy);
                 sp->rVolume = ll < SND_C_VOLUME_MIN_DB ? SND_C_VOLUME_MIN_DB : ll > INT32_MAX ? INT32_MAX : static_cast<SndReal>(ll);
                 break;
             }
