@@ -442,7 +442,7 @@ template <typename Vertex>
     const s64 minY = std::min({a.sy, b.sy, c.sy}), maxY = std::max({a.sy, b.sy, c.sy});
     // The last centre at or before the maximum against the first at or after the minimum
     // (shifts of negative values round down).
-    return ((maxX - 8) >> 4) >= ((minX + 7) >> 4) && ((maxY - 8) >> 4) >= ((minY + 7) >> 4);
+    return (((maxX - 8) >> 4) >= ((minX + 7) >> 4)) & (((maxY - 8) >> 4) >= ((minY + 7) >> 4));
 }
 
 // Whether a triangle that set-up would drop may be left out before it: one dropped on its way
@@ -621,16 +621,16 @@ inline int RunOf(const SetupJob& job, int k) {
 }
 
 // Whether set-up would drop a triangle of three vertices inside every plane before it takes
-// anything: one without area, one culled, or (when the raster state needs no taking) one whose
-// box takes in no pixel centre. Most of a detailed model's triangles end here, so the test makes
-// one branch of all three.
+// anything: one without area, one culled, or (when the raster state needs no taking: taken, see
+// StateTaken) one whose box takes in no pixel centre. Most of a detailed model's triangles end
+// here, so the test makes one branch of all three.
 [[gnu::always_inline]] inline bool DroppedEarly(const ReadyPos& a, const ReadyPos& b, const ReadyPos& c,
-                                                const SetupCtx& ctx, const Device* device) {
+                                                const SetupCtx& ctx, bool taken) {
     const s64 area = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
     const bool cullFront = ctx.cull == GX_CULL_FRONT || ctx.cull == GX_CULL_ALL;
     const bool cullBack = ctx.cull == GX_CULL_BACK || ctx.cull == GX_CULL_ALL;
     const bool culled = (area == 0) | ((area > 0) & cullFront) | ((area < 0) & cullBack);
-    return culled | (!BoxTakesCentre(a, b, c) & StateTaken(ctx, device));
+    return culled | (!BoxTakesCentre(a, b, c) & taken);
 }
 
 // Triangles [kBegin, kEnd) of one run of primitive kPrim under one set-up context, as SetupRange
@@ -638,6 +638,8 @@ inline int RunOf(const SetupJob& job, int k) {
 template <u8 kPrim, typename Setup>
 void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int first,
                    int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, Setup& setup) {
+    // Only set-up takes the raster state.
+    bool taken = StateTaken(c, device);
     for (int k = kBegin; k < kEnd; ++k) {
         int idx[3];
         TriangleVertices(kPrim, k, idx);
@@ -647,7 +649,7 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
         if (pa.out & pb.out & pc.out) continue;
         if (!(pa.out | pb.out | pc.out)) {
             if (!(pa.ok & pb.ok & pc.ok)) continue;
-            if (DroppedEarly(pa, pb, pc, c, device)) continue;
+            if (DroppedEarly(pa, pb, pc, c, taken)) continue;
         }
         const int tri[3] = {i0, i1, i2};
         for (int i : tri) Made(ready[i], pos[i]);
@@ -666,6 +668,7 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
                           [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
                               setup(s0, s1, s2, c, values);
                           });
+        taken = StateTaken(c, device);
     }
 }
 
