@@ -112,6 +112,8 @@ void CTracker::RenderOffscreen() {
     if (!m_pfbPictureRead || m_pfbPictureRead()) {
         const GXBool bPixelWork = GXHostGetPixelWork();
         GXHostSetPixelWork(GX_TRUE);
+        // The workout repeats its exercises: a picture of a pose drawn before is copied again.
+        GXHostSetCopyReuse(GX_TRUE);
         if (m_oCoachCamUnit.bStartBaking(E3D_TRS_COLOR, false)) {
             m_oCoachCamUnit.Clear(COACH_BACKGROUND);
             // The clear leaves texturing and the depth test off.
@@ -119,6 +121,7 @@ void CTracker::RenderOffscreen() {
             roModel.Render(true);
             if (m_oCoachCamUnit.bEndBaking(true, E3D_TRS_COLOR, false)) m_bCoachPictureBaked = true;
         }
+        GXHostSetCopyReuse(GX_FALSE);
         GXHostSetPixelWork(bPixelWork);
     }
     gDC->ResetContext();

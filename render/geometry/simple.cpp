@@ -175,12 +175,14 @@ void GEOM_Simple::SetUpVertices() const {
 }
 
 // Step 3: the lists' bases and strides (they may have been rewritten or moved since the last draw).
+// Each list holds m_iNbVertices elements.
 void GEOM_Simple::BindArrays() const {
-    GXSetArray(GX_VA_POS, m_pfPoints, 12);
-    if (m_pfNormals) GXSetArray(GX_VA_NRM, m_pfNormals, 12);
-    if (m_piColors) GXSetArray(GX_VA_CLR0, m_piColors, 4);
-    if (m_pfUVs) GXSetArray(GX_VA_TEX0, m_pfUVs, 8);
-    if (m_pfUVs2) GXSetArray(GX_VA_TEX1, m_pfUVs2, 8);
+    const u32 n = m_iNbVertices > 0 ? static_cast<u32>(m_iNbVertices) : 0;
+    GXHostSetArray(GX_VA_POS, m_pfPoints, 12, n * 12);
+    if (m_pfNormals) GXHostSetArray(GX_VA_NRM, m_pfNormals, 12, n * 12);
+    if (m_piColors) GXHostSetArray(GX_VA_CLR0, m_piColors, 4, n * 4);
+    if (m_pfUVs) GXHostSetArray(GX_VA_TEX0, m_pfUVs, 8, n * 8);
+    if (m_pfUVs2) GXHostSetArray(GX_VA_TEX1, m_pfUVs2, 8, n * 8);
 }
 
 // The primitives: one per strip, or one for the whole list; each vertex one 16-bit index per

@@ -298,6 +298,18 @@ u32 GXHostEncodeTexture(const u8* rgba, u16 width, u16 height, u32 format, u8* d
 // textures read then).
 void GXHostSetPixelWork(GXBool on);
 GXBool GXHostGetPixelWork(void);
+// Reuse of texture copies (off at start). On, primitives are kept (as without pixel work) until
+// a texture copy with clear, which draws them and keeps the bytes it wrote by a key of everything
+// that drawing read: the primitives' registers, command bytes, arrays (those given with their
+// size) and sampled textures, the EFB rectangle before them and the copy's registers. A later
+// copy of the same key writes those bytes and clears without drawing. Primitives that may draw
+// outside the copied rectangle or fetch from an array of unknown size are drawn as usual, as they
+// are by any other use of the device. Switching it off with pixel work draws what is kept.
+void GXHostSetCopyReuse(GXBool on);
+// Texture copies written from kept bytes since the kept ones were last forgotten.
+u32 GXHostReusedCopyCount(void);
+// Forgets every kept copy (tests; a reset does it too).
+void GXHostForgetReusedCopies(void);
 // Number of primitives dropped without being transformed since the last reset.
 u32 GXHostDroppedPrimitiveCount(void);
 // Called on the drawing thread just before vertex arrays are read: a primitive transformed or

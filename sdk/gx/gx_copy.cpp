@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -412,12 +413,141 @@ void EncodeRows(void* ctx, int task) {
 
 bool s_pixelWork = true;
 
+// ---- Reused texture copies -------------------------------------------------------------------------------
+
+// The bytes written by copies whose kept primitives were drawn, by key; the least recently used
+// go first beyond kReuseBytes.
+struct ReusedCopy {
+    std::vector<u8> packed;  // see Pack
+    size_t size;
+    u32 bad;  // fetches outside their arrays while drawing
+    u64 lastUse;
+};
+struct CopyReuse {
+    std::unordered_map<u64, ReusedCopy> copies;
+    size_t bytes = 0;
+    u64 clock = 0;
+    u32 reused = 0;
+};
+constexpr size_t kReuseBytes = size_t{64} << 20;
+CopyReuse* s_reuse = nullptr;
+
+// A copy's bytes, each block of 64 after a flag byte, but a whole block equal to the one before
+// it (a picture's background), which is the flag alone.
+constexpr size_t kPackBlock = 64;
+void Pack(const u8* p, size_t n, std::vector<u8>& out) {
+    out.clear();
+    for (size_t at = 0; at < n; at += kPackBlock) {
+        const size_t len = std::min(kPackBlock, n - at);
+        const bool same = at > 0 && len == kPackBlock && std::memcmp(p + at, p + at - kPackBlock, kPackBlock) == 0;
+        out.push_back(same ? 1 : 0);
+        if (!same) out.insert(out.end(), p + at, p + at + len);
+    }
+    out.shrink_to_fit();
+}
+
+void Unpack(const std::vector<u8>& in, u8* p, size_t n) {
+    size_t k = 0;
+    for (size_t at = 0; at < n; at += kPackBlock) {
+        const size_t len = std::min(kPackBlock, n - at);
+        if (in[k++]) {
+            std::memcpy(p + at, p + at - kPackBlock, kPackBlock);
+        } else {
+            std::memcpy(p + at, in.data() + k, len);
+            k += len;
+        }
+    }
+}
+
+CopyReuse& Reuse() {
+    if (!s_reuse) {
+        HostAllocScope host;
+        s_reuse = new CopyReuse;
+    }
+    return *s_reuse;
+}
+
+// The key of a clearing texture copy of src to dest drawing the kept primitives: theirs, the
+// rectangle's colour and depth before them and the registers the copy reads. False when the
+// copy cannot be reused (see KeptPrimitivesKey).
+bool CopyKey(const Rect& src, const void* dest, u64& key) {
+    if (!KeptPrimitivesKey(src.x, src.y, src.x + src.w - 1, src.y + src.h - 1, key)) return false;
+    // The rectangle with what was drawn before the kept primitives, and not them.
+    const bool queued = g_verticesQueued;
+    g_verticesQueued = false;
+    FlushRaster();
+    const u8* color = EfbColor();
+    const u32* depth = EfbDepth();
+    g_verticesQueued = queued;
+    for (int y = src.y; y < src.y + src.h; ++y) {
+        const size_t at = static_cast<size_t>(y) * kEfbWidth + src.x;
+        key = MixHash(key, HashBytes(color + at * 4, static_cast<size_t>(src.w) * 4));
+        key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(depth + at), static_cast<size_t>(src.w) * 4));
+    }
+    key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(&g_regs), offsetof(Regs, drawDoneCb)));
+    key = MixHash(key, reinterpret_cast<uintptr_t>(dest));
+    return true;
+}
+
+// Writes the bytes of an earlier copy of the key to dest, as that copy wrote them; false when
+// none is kept.
+bool ReuseCopy(u64 key, void* dest) {
+    CopyReuse& r = Reuse();
+    const auto it = r.copies.find(key);
+    if (it == r.copies.end()) return false;
+    ReusedCopy& c = it->second;
+    c.lastUse = ++r.clock;
+    Unpack(c.packed, static_cast<u8*>(dest), c.size);
+    InvalidateTextureRange(dest, static_cast<u32>(c.size));
+    if (c.bad) AddBadFetches(c.bad);
+    ++r.reused;
+    return true;
+}
+
+void KeepCopy(u64 key, const void* dest, size_t bytes, u32 bad) {
+    CopyReuse& r = Reuse();
+    HostAllocScope host;
+    static std::vector<u8>* s_packed = new std::vector<u8>;
+    Pack(static_cast<const u8*>(dest), bytes, *s_packed);
+    const size_t packed = s_packed->size();
+    if (packed > kReuseBytes) return;
+    while (!r.copies.empty() && r.bytes + packed > kReuseBytes) {
+        auto oldest = r.copies.begin();
+        for (auto it = r.copies.begin(); it != r.copies.end(); ++it)
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        r.bytes -= oldest->second.packed.size();
+        r.copies.erase(oldest);
+    }
+    ReusedCopy& c = r.copies[key];
+    r.bytes += packed - c.packed.size();
+    c.packed = *s_packed;
+    c.size = bytes;
+    c.bad = bad;
+    c.lastUse = ++r.clock;
+}
+
 }  // namespace
 }  // namespace gx
 
 using namespace gx;
 
 void GXHostSetPixelWork(GXBool on) { s_pixelWork = on != GX_FALSE; }
+
+void GXHostSetCopyReuse(GXBool on) {
+    // Kept with pixel work and not copied: drawn as they would have been.
+    if (g_copyReuse && !on && s_pixelWork) SettleVertices();
+    g_copyReuse = on != GX_FALSE;
+}
+
+u32 GXHostReusedCopyCount(void) { return s_reuse ? s_reuse->reused : 0; }
+
+void GXHostForgetReusedCopies(void) {
+    if (!s_reuse) return;
+    HostAllocScope host;
+    s_reuse->copies.clear();
+    s_reuse->bytes = 0;
+    s_reuse->reused = 0;
+}
 GXBool GXHostGetPixelWork(void) { return s_pixelWork ? GX_TRUE : GX_FALSE; }
 
 void GXCopyDisp(void* dest, GXBool clear) {
@@ -501,10 +631,19 @@ void GXCopyTex(void* dest, GXBool clear) {
         MarkRasterDirty();
         return;
     }
-    FlushRaster();
-    if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect src = ClipToEfb(g.texSrc[0], g.texSrc[1], g.texSrc[2], g.texSrc[3]);
+    u64 key = 0;
+    const bool keyed = clear && g_copyReuse && dest && src.w > 0 && src.h > 0 && !g_submitTap && CopyKey(src, dest, key);
+    if (keyed && ReuseCopy(key, dest)) {
+        ForgetKeptPrimitives();
+        MarkRasterDirty();
+        ClearRect(src);
+        return;
+    }
+    const u32 badBefore = GXHostBadFetchCount();
+    FlushRaster();
+    if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     int tw, th, tileBytes;
     if (!CopyTileShape(g.texDstFmt, tw, th, tileBytes)) {
         Warn("texture copy to unsupported format 0x%X", static_cast<unsigned>(g.texDstFmt));
@@ -553,6 +692,7 @@ void GXCopyTex(void* dest, GXBool clear) {
         }
         InvalidateTextureRange(dest, bytes, job.texels, hash);
         MarkRasterDirty();
+        if (keyed) KeepCopy(key, dest, job.bytes, GXHostBadFetchCount() - badBefore);
     }
     if (clear) ClearRect(src);
 }

@@ -90,6 +90,8 @@ void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v,
                         PrepareVertices prepare = nullptr, void* prepareCtx = nullptr);
 void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
+// The registers' scissor box in EFB pixels, inclusive; false when it holds no pixel.
+bool ScissorBox(const Regs& r, s32& x0, s32& y0, s32& x1, s32& y1);
 // Rasterises everything submitted so far (gx_pixels.cpp).
 void FlushRaster();
 // Small triangle primitives queued by the vertex stage whose transform and set-up are still to
@@ -99,6 +101,17 @@ void FlushRaster();
 extern bool g_verticesQueued;
 void SettleVertices();
 void DropDeferredPrimitives();
+// Texture copies reused (GXHostSetCopyReuse): primitives are kept even with pixel work.
+extern bool g_copyReuse;
+// The key of what the kept primitives would draw: their registers (but the synchronisation
+// ones), command bytes, the bytes of the arrays they fetch from and the contents of the textures
+// their stages sample. False when there are none, when one may draw outside the EFB rectangle
+// x0..x1, y0..y1 (inclusive) or fetch from an array of unknown size.
+bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key);
+// Counts fetches outside their arrays (GXHostBadFetchCount).
+void AddBadFetches(u32 n);
+// Forgets the kept primitives as drawn (a reused copy holds what they drew).
+void ForgetKeptPrimitives();
 
 // Host tools (benchmarks replaying a frame through another renderer): sees every triangle as it
 // is submitted, in clip space before culling and clipping, and every EFB copy. Null: none.

@@ -251,4 +251,6 @@ void GXHostReset(void) {
     gx::MarkRasterDirty();
     gx::MarkLightingDirty();
     GXHostSetPixelWork(GX_TRUE);
+    gx::g_copyReuse = false;
+    GXHostForgetReusedCopies();
 }

@@ -34,7 +34,6 @@
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
-namespace {
 
 // The scissor box in EFB pixels, inclusive.
 bool ScissorBox(const Regs& r, s32& x0, s32& y0, s32& x1, s32& y1) {
@@ -48,6 +47,8 @@ bool ScissorBox(const Regs& r, s32& x0, s32& y0, s32& x1, s32& y1) {
     y1 = static_cast<s32>(std::min<s64>(bottom, kEfbHeight - 1));
     return x0 <= x1 && y0 <= y1;
 }
+
+namespace {
 
 struct ClipPlane {
     f32 x, y, z, w;  // distance = x*X + y*Y + z*Z + w*W

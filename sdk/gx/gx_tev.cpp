@@ -225,6 +225,20 @@ TevOpProg tev::MakeOp(u8 op, u8 bias, u8 scale, u8 clamp, u8 out) {
     return k;
 }
 
+u32 SampledTextureMaps(const Regs& r) {
+    u32 maps = 0;
+    const int stages = std::max(1, std::min<int>(r.numTevStages, 16));
+    for (int s = 0; s < stages; ++s) {
+        const TevStage& t = r.tev[s];
+        if (ReadsTexel(t) && t.texMap < 8) maps |= 1u << t.texMap;
+        if (IndirectActive(t) && (t.indStage & 3) < r.numIndStages && r.ind[t.indStage & 3].texMap < 8)
+            maps |= 1u << r.ind[t.indStage & 3].texMap;
+    }
+    for (int m = 0; m < 8; ++m)
+        if (!r.texMapLoaded[m]) maps &= ~(1u << m);
+    return maps;
+}
+
 void BuildTevProgram(TevProgram& p) {
     const Regs& r = g_regs;
     p.numStages = static_cast<u8>(std::max(1, std::min<int>(r.numTevStages, 16)));

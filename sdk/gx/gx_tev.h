@@ -125,6 +125,9 @@ struct TevProgram {
 
 // The program of the current registers; decodes (or finds) the textures its stages sample.
 void BuildTevProgram(TevProgram& p);
+// The texture maps (bit i: map i) that the registers' stages may sample, directly or through
+// an indirect stage; only loaded maps count.
+u32 SampledTextureMaps(const Regs& r);
 
 namespace tev {
 

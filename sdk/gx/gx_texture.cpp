@@ -283,6 +283,8 @@ u64 CombineBlockHashes(const u64* blocks, size_t n) {
     return Mix(r, n);
 }
 
+u64 MixHash(u64 h, u64 v) { return Mix(h, v); }
+
 u64 HashBytes(const u8* p, size_t n) {
     if (n <= kHashBlock) return HashBlock(p, n);
     u64 r = 0x452821E638D01377ull;
@@ -508,6 +510,15 @@ std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
     if (result) st.cachedBytes += result->data.size() * 4;
     Evict(st);
     return result;
+}
+
+u64 TextureContentKey(const GXTexObj& obj) {
+    if (!AcquireTexture(obj)) return 0;
+    TextureState& st = Tex();
+    const u64 tlut = obj.ci && obj.tlut < 20 ? st.tluts[obj.tlut].hash : 0;
+    const Key key{obj.image, obj.format, obj.width, obj.height, static_cast<u8>(LevelCount(obj)), tlut};
+    const auto it = st.cache.find(key);
+    return it == st.cache.end() ? 0 : Mix(it->second.contentHash, tlut);
 }
 
 void InvalidateTextureCache() { ++Tex().generation; }

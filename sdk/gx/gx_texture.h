@@ -40,6 +40,9 @@ u32 DecodeTlutEntry(u32 tlutFormat, const u8* entry);
 // The decoded texture of a texture object (from the cache, decoded when its contents changed
 // since they were last seen); null when it has no image or an unknown format.
 std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj);
+// What a texture object samples, as a key: the hash of its image bytes (acquired as above) and
+// its palette's; 0 when it has nothing to sample.
+u64 TextureContentKey(const GXTexObj& obj);
 // The palette loaded into a lookup-table slot, copied at load time (RGBA8 entries).
 void LoadTlutCopy(u32 slot, const GXTlutObj& tlut);
 // Marks every cached texture for a check of its contents at its next use.
@@ -48,6 +51,8 @@ void InvalidateTextureCache();
 // bytes combined, so that a copy can hash its blocks in parallel.
 constexpr size_t kHashBlock = 64u << 10;
 u64 HashBytes(const u8* p, size_t n);
+// Folds v into the hash h (one-to-one in each).
+u64 MixHash(u64 h, u64 v);
 size_t HashBlockCount(size_t n);
 u64 HashOfBlock(const u8* p, size_t n, size_t block);
 // HashBytes(p, n) from the hashes of its blocks.

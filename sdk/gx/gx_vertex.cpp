@@ -18,6 +18,8 @@
 #include "sdk/gx/gx_light.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
+#include "sdk/gx/gx_tev.h"
+#include "sdk/gx/gx_texture.h"
 #include "sdk/os/alloc_scope.h"
 
 namespace gx {
@@ -897,6 +899,9 @@ struct Deferred {
 };
 Deferred* s_deferred = nullptr;
 bool s_replaying = false;  // drawing deferred primitives
+// The registers are those of the last kept primitive: set by keeping one, cleared as a command
+// stream starts (only streams, which hold primitives alone, come between two).
+bool s_regsKept = false;
 GXHostArrayReadHook s_arrayReadHook = nullptr;
 
 // The arrays are about to be read.
@@ -907,7 +912,7 @@ std::atomic<u32> s_dropped{0};
 
 bool HasDeferred() { return s_deferred && !s_deferred->prims.empty(); }
 
-bool Defers() { return !s_replaying && !s_observer && !g_submitTap && !GXHostGetPixelWork(); }
+bool Defers() { return !s_replaying && !s_observer && !g_submitTap && (g_copyReuse || !GXHostGetPixelWork()); }
 
 void SettleQueue();
 
@@ -918,10 +923,11 @@ void DeferCommand(const u8* head, const u8* verts, size_t n) {
     HostAllocScope host;
     if (!s_deferred) s_deferred = new Deferred;
     Deferred& d = *s_deferred;
-    if (d.nregs == 0 || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0) {
+    if (d.nregs == 0 || (!s_regsKept && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
         if (d.nregs == d.regs.size()) d.regs.push_back(new Regs);
         std::memcpy(d.regs[d.nregs++], &g_regs, sizeof(Regs));
     }
+    s_regsKept = true;
     const size_t size = 3 + n;
     if (d.bytes.size() < d.nbytes + size) d.bytes.resize(std::max(d.nbytes + size, 2 * d.bytes.size()));
     std::memcpy(d.bytes.data() + d.nbytes, head, 3);
@@ -1284,6 +1290,70 @@ void SettleVertices() {
     SettleQueue();
 }
 
+bool g_copyReuse = false;
+
+bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key) {
+    if (!HasDeferred()) return false;
+    const Deferred& d = *s_deferred;
+    // Only what a drawn picture depends on: draw-done and draw-sync are not pixels.
+    constexpr size_t kDrawnRegs = offsetof(Regs, drawDoneCb);
+    struct Span {
+        const u8* base;
+        u32 size;
+        bool operator<(const Span& o) const { return base != o.base ? base < o.base : size < o.size; }
+        bool operator==(const Span& o) const { return base == o.base && size == o.size; }
+    };
+    HostAllocScope host;
+    static std::vector<Span>* s_spans = new std::vector<Span>;
+    std::vector<Span>& spans = *s_spans;
+    spans.clear();
+    u64 h = MixHash(d.nregs, d.prims.size());
+    u32 lastMaps = 0;
+    for (size_t r = 0; r < d.nregs; ++r) {
+        const Regs& regs = *d.regs[r];
+        s32 sx0, sy0, sx1, sy1;
+        if (ScissorBox(regs, sx0, sy0, sx1, sy1) && (sx0 < x0 || sy0 < y0 || sx1 > x1 || sy1 > y1)) return false;
+        h = MixHash(h, gx::HashBytes(reinterpret_cast<const u8*>(&regs), kDrawnRegs));
+        for (int a = GX_VA_POS; a < kNumAttrs; ++a) {
+            if (regs.vtxDesc[a] != GX_INDEX8 && regs.vtxDesc[a] != GX_INDEX16) continue;
+            const Array& arr = regs.arrays[a];
+            if (!arr.base || arr.size == 0) return false;
+            spans.push_back({arr.base, arr.size});
+        }
+        const u32 maps = SampledTextureMaps(regs);
+        for (int m = 0; m < 8; ++m) {
+            if (!(maps >> m & 1u)) continue;
+            // Most registers sample what the ones before did.
+            const GXTexObj& obj = regs.texMap[m];
+            if (lastMaps >> m & 1u && std::memcmp(&d.regs[r - 1]->texMap[m], &obj, sizeof obj) == 0) continue;
+            h = MixHash(h, TextureContentKey(obj));
+        }
+        lastMaps = maps;
+    }
+    // The kept commands lie one after the other.
+    for (const Deferred::Prim& p : d.prims) h = MixHash(h, (static_cast<u64>(p.regs) << 32) ^ p.size);
+    h = MixHash(h, gx::HashBytes(d.bytes.data(), d.nbytes));
+    // Each array once, as it is when the primitives would be drawn.
+    ReadingArrays();
+    std::sort(spans.begin(), spans.end());
+    spans.erase(std::unique(spans.begin(), spans.end()), spans.end());
+    for (const Span& sp : spans)
+        h = MixHash(MixHash(h, reinterpret_cast<uintptr_t>(sp.base)), gx::HashBytes(sp.base, static_cast<size_t>(sp.size)));
+    key = h;
+    return true;
+}
+
+void AddBadFetches(u32 n) { s_badFetches.fetch_add(n, std::memory_order_relaxed); }
+
+void ForgetKeptPrimitives() {
+    if (!HasDeferred()) return;
+    Deferred& d = *s_deferred;
+    d.prims.clear();
+    d.nbytes = 0;
+    d.nregs = 0;
+    g_verticesQueued = false;
+}
+
 void DropDeferredPrimitives() {
     if (!HasDeferred()) return;
     Deferred& d = *s_deferred;
@@ -1295,6 +1365,7 @@ void DropDeferredPrimitives() {
 }
 
 bool DecodeCommands(const u8* data, size_t size) {
+    s_regsKept = false;
     EnsureBuffers();
     HostAllocScope host;
     return DecodeAt(data, size, 0);

@@ -1287,6 +1287,79 @@ TEST_F(GxTest, AClearingCopyDropsThePrimitivesKeptWithoutPixelWorkUnread) {
     }
 }
 
+// Texture copies reused: a copy whose drawing reads the same bytes as an earlier one writes what
+// that one wrote without drawing; anything the drawing reads that changed draws it again, and
+// either way the texture and the whole EFB end as if drawn.
+TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
+    static float pos[3][3];
+    static const float kPos[3][3] = {{4, 4, -10}, {120, 8, -10}, {8, 56, -10}};  // beyond the copy
+    struct Case {
+        const char* what;
+        void (*change)();
+        bool both;  // made before both passes, else before the second
+        bool reused;
+    };
+    static const Case cases[] = {
+        {"nothing", [] {}, false, true},
+        {"an array element", [] { pos[1][1] = 20; }, false, false},
+        {"a register", [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INV); }, false, false},
+        {"the rectangle before", [] { GXPokeARGB(62, 62, 0xFF00FF00); }, false, false},
+        {"a scissor beyond the copy", [] { GXSetScissor(0, 0, 200, 200); }, true, false},
+        {"an array of unknown size", [] { GXSetArray(GX_VA_POS, pos, 12); }, true, false},
+    };
+    // Twice: the EFB cleared, a red triangle, a copy of the 64 x 64 corner with clear.
+    const auto run = [](const Case& c, bool reuse, std::vector<u8>& tex, std::vector<u8>& efb) {
+        GXHostReset();
+        BaseState();
+        GXSetTexCopySrc(0, 0, 64, 64);
+        GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+        tex.assign(GXGetTexBufferSize(64, 64, GX_TF_RGBA8, GX_FALSE, 0), 0);
+        std::memcpy(pos, kPos, sizeof pos);
+        for (int pass = 0; pass < 2; ++pass) {
+            Clear(GXColor{0, 0, 80, 255});
+            GXSetScissor(0, 0, 64, 64);
+            UseThreePositions(pos);
+            if (pass == 1 || c.both) c.change();
+            GXHostSetCopyReuse(reuse ? GX_TRUE : GX_FALSE);
+            RedTriangle({0, 1, 2});
+            GXCopyTex(tex.data(), GX_TRUE);
+            GXHostSetCopyReuse(GX_FALSE);
+        }
+        efb.resize(640 * 528 * 8);
+        GXHostReadEfb(0, 0, 640, 528, efb.data(), reinterpret_cast<u32*>(efb.data() + 640 * 528 * 4));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> tex, efb, wantTex, wantEfb;
+        run(c, false, wantTex, wantEfb);
+        EXPECT_EQ(GXHostReusedCopyCount(), 0u);
+        run(c, true, tex, efb);
+        EXPECT_EQ(GXHostReusedCopyCount(), c.reused ? 1u : 0u);
+        EXPECT_EQ(tex, wantTex);
+        EXPECT_EQ(efb, wantEfb);
+    }
+}
+
+// A reused copy counts the fetches outside their arrays that its drawing counted.
+TEST_F(GxTest, AReusedCopyCountsTheBadFetchesOfItsDrawing) {
+    static const float pos[3][3] = {{4, 4, -10}, {60, 8, -10}, {8, 56, -10}};
+    GXSetScissor(0, 0, 64, 64);
+    GXSetTexCopySrc(0, 0, 64, 64);
+    GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+    std::vector<u8> tex(GXGetTexBufferSize(64, 64, GX_TF_RGBA8, GX_FALSE, 0));
+    GXCopyTex(tex.data(), GX_TRUE);
+    UseThreePositions(pos);
+    GXHostSetCopyReuse(GX_TRUE);
+    for (int pass = 0; pass < 2; ++pass) {
+        const u32 bad = GXHostBadFetchCount();
+        RedTriangle({0, 7, 2});  // 7: outside the array
+        GXCopyTex(tex.data(), GX_TRUE);
+        EXPECT_EQ(GXHostBadFetchCount() - bad, 1u) << pass;
+    }
+    EXPECT_EQ(GXHostReusedCopyCount(), 1u);
+    GXHostSetCopyReuse(GX_FALSE);
+}
+
 // Arrays filled late: the hook runs before vertex arrays are read, so what it writes is what is
 // drawn; primitives kept without pixel work call it only when the picture is read, and not at
 // all when a clearing copy drops them.
