@@ -18,7 +18,8 @@
 // RenderOffscreen: the coach picture of a frame, the coach built in memory (with her meshes) and
 // loaded through the actor table as the workout loads her, drawn into the 80 x 60 texture by the
 // software graphics layer (threads=0: its worker threads, one per core; 1: the calling thread
-// alone), and her joints handed over.
+// alone), and her joints handed over. repeat=0: drawn every time (the copies kept for reuse are
+// forgotten first); repeat=1: the same pose again, its picture a reused copy.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -212,6 +213,7 @@ void BM_Update(benchmark::State& state) {
 void BM_RenderOffscreen(benchmark::State& state) {
     namespace fs = std::filesystem;
     const int threads = static_cast<int>(state.range(0));
+    const bool repeat = state.range(1) != 0;
     const fs::path disc = fs::temp_directory_path() / ("fc_tracker_bench_" + std::to_string(::getpid()));
     std::string error;
     {
@@ -242,6 +244,7 @@ void BM_RenderOffscreen(benchmark::State& state) {
             for (int i = 0; i < 5; ++i) CTracker::RenderOffscreen();
             double seconds = 0.0;
             for (auto _ : state) {
+                if (!repeat) GXHostForgetReusedCopies();
                 const auto start = std::chrono::steady_clock::now();
                 CTracker::RenderOffscreen();
                 seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -262,7 +265,12 @@ void BM_RenderOffscreen(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RenderOffscreen)->ArgNames({"threads"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderOffscreen)
+    ->ArgNames({"threads", "repeat"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Update)->ArgNames({"new_frame"})->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_PlayerDeltaUpdate)

@@ -943,11 +943,9 @@ bool DecodeAt(const u8* data, size_t size, int depth);
 // Draws the kept primitives under their registers, then puts the current registers back.
 void DrawDeferred() {
     Deferred& d = *s_deferred;
-    static Regs* saved = nullptr;
-    if (!saved) {
-        HostAllocScope host;
-        saved = new Regs;
-    }
+    // The decoder's buffers are the host's, as when a command stream is decoded.
+    HostAllocScope host;
+    static Regs* saved = new Regs;
     std::memcpy(saved, &g_regs, sizeof(Regs));
     s_replaying = true;
     size_t current = ~size_t{0};
