@@ -1323,7 +1323,7 @@ bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key) {
             if (!(maps >> m & 1u)) continue;
             // Most registers sample what the ones before did.
             const GXTexObj& obj = regs.texMap[m];
-            if (lastMaps >> m & 1u && std::memcmp(&d.regs[r - 1]->texMap[m], &obj, sizeof obj) == 0) continue;
+            if ((lastMaps >> m & 1u) && std::memcmp(&d.regs[r - 1]->texMap[m], &obj, sizeof obj) == 0) continue;
             h = MixHash(h, TextureContentKey(obj));
         }
         lastMaps = maps;
