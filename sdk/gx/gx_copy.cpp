@@ -443,7 +443,6 @@ void Pack(const u8* p, size_t n, std::vector<u8>& out) {
         out.push_back(same ? 1 : 0);
         if (!same) out.insert(out.end(), p + at, p + at + len);
     }
-    out.shrink_to_fit();
 }
 
 void Unpack(const std::vector<u8>& in, u8* p, size_t n) {
@@ -473,12 +472,11 @@ CopyReuse& Reuse() {
 bool CopyKey(const Rect& src, const void* dest, u64& key) {
     if (!KeptPrimitivesKey(src.x, src.y, src.x + src.w - 1, src.y + src.h - 1, key)) return false;
     // The rectangle with what was drawn before the kept primitives, and not them.
-    const bool queued = g_verticesQueued;
-    g_verticesQueued = false;
-    FlushRaster();
-    const u8* color = EfbColor();
-    const u32* depth = EfbDepth();
-    g_verticesQueued = queued;
+    const u8* color = Unsettled([] {
+        FlushRaster();
+        return EfbColor();
+    });
+    const u32* depth = Unsettled([] { return EfbDepth(); });
     for (int y = src.y; y < src.y + src.h; ++y) {
         const size_t at = static_cast<size_t>(y) * kEfbWidth + src.x;
         key = MixHash(key, HashBytes(color + at * 4, static_cast<size_t>(src.w) * 4));
@@ -520,7 +518,8 @@ void KeepCopy(u64 key, const void* dest, size_t bytes, u32 bad) {
     }
     ReusedCopy& c = r.copies[key];
     r.bytes += packed - c.packed.size();
-    c.packed = *s_packed;
+    c.packed.assign(s_packed->begin(), s_packed->end());
+    c.packed.shrink_to_fit();
     c.size = bytes;
     c.bad = bad;
     c.lastUse = ++r.clock;

@@ -99,6 +99,15 @@ void FlushRaster();
 // Primitives kept without pixel work (gx_vertex.cpp) also count as queued: SettleVertices draws
 // them; DropDeferredPrimitives forgets them (what they would have drawn is not wanted).
 extern bool g_verticesQueued;
+// What f() returns with the queue left as it is (the device is not settled for it).
+template <typename F>
+decltype(auto) Unsettled(F f) {
+    const bool queued = g_verticesQueued;
+    g_verticesQueued = false;
+    decltype(auto) r = f();
+    g_verticesQueued = queued;
+    return r;
+}
 void SettleVertices();
 void DropDeferredPrimitives();
 // Texture copies reused (GXHostSetCopyReuse): primitives are kept even with pixel work.

@@ -983,16 +983,6 @@ bool RepeatsVertices(u8 prim) { return prim == GX_TRIANGLES || prim == GX_QUADS 
 // A triangle primitive of at least two set-up parts (512 triangles).
 bool ManyTriangles(u8 prim, u32 n) { return PrimitiveTriangles(prim, n) >= 512; }
 
-// What f() returns with the queue left as it is (the device is not settled for it).
-template <typename F>
-decltype(auto) Unsettled(F f) {
-    const bool queued = g_verticesQueued;
-    g_verticesQueued = false;
-    decltype(auto) r = f();
-    g_verticesQueued = queued;
-    return r;
-}
-
 // The device without settling the queue.
 Device& QueuedDev() { return Unsettled([]() -> Device& { return Dev(); }); }
 
@@ -1349,17 +1339,13 @@ void ForgetKeptPrimitives() {
     d.prims.clear();
     d.nbytes = 0;
     d.nregs = 0;
-    g_verticesQueued = false;
+    g_verticesQueued = false;  // the queue is empty while primitives are kept
 }
 
 void DropDeferredPrimitives() {
     if (!HasDeferred()) return;
-    Deferred& d = *s_deferred;
-    s_dropped.fetch_add(static_cast<u32>(d.prims.size()), std::memory_order_relaxed);
-    d.prims.clear();
-    d.nbytes = 0;
-    d.nregs = 0;
-    g_verticesQueued = false;  // the queue is empty while primitives are kept
+    s_dropped.fetch_add(static_cast<u32>(s_deferred->prims.size()), std::memory_order_relaxed);
+    ForgetKeptPrimitives();
 }
 
 bool DecodeCommands(const u8* data, size_t size) {
