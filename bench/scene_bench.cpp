@@ -14,8 +14,8 @@
 //   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR
 // ratio being the frames per second with all threads over those with one.
 //
-// The headless workout: the whole demo workout run headless on one core, its frames' mean time
-// when nobody writes them and when they are drawn (see HeadlessWorkoutChild). The last line reads
+// The headless workout: the whole demo workout run headless on one core, its frames' mean time,
+// and that of a drawn frame in a second run (see HeadlessWorkoutChild). The last line reads
 //   headless-workout seconds=S frames=N skipped=X.XXXms written=Y.YYYms
 #include <benchmark/benchmark.h>
 
@@ -355,12 +355,15 @@ const WorkoutFigures& WorkoutFrame() {
 // ---- The headless workout ---------------------------------------------------------------------------
 
 // The whole demo workout as `fitcoach --headless --fixed-step --seed 1 --date 2026-12-12` runs it with
-// nobody in front of the camera, on one core with one thread: from start-up to the menus, its
-// frames unwritten but for a block drawn in the first exercise. The last line reads
+// nobody in front of the camera, on one core with one thread: from start-up to the menus, no frame
+// written. A second run of the same start draws a block of frames in the first exercise. The last
+// line reads
 //   headless-workout seconds=S cpu=C frames=N skipped=X.XXXms written=Y.YYYms
-// seconds of the clock and of the processor (the two differ on a busy machine), skipped being the
-// mean time of a frame whose picture nobody wants, written that of a drawn one.
+// seconds of the clock and of the processor for the whole workout (the two differ on a busy
+// machine), skipped being the mean time of its frames, whose pictures nobody wants, and written
+// the mean time of a drawn frame of the second run.
 constexpr const char kHeadlessChildArg[] = "--headless-workout-child";
+constexpr const char kWrittenChildArg[] = "--headless-written-child";
 constexpr long kHeadlessMaxFrames = 70000;
 constexpr int kHeadlessSettleFrames = 90;    // into the first exercise before the drawn block
 constexpr int kHeadlessBakeFrames = 4;       // the first drawn frames bake their pictures again
@@ -375,7 +378,9 @@ struct HeadlessFigures {
 
 HeadlessFigures s_headless;
 
-[[noreturn]] void HeadlessWorkoutChild(const std::string& dir) {
+// The workout to the menus (written false), or to the end of the drawn block in the first
+// exercise (written true).
+[[noreturn]] void HeadlessWorkoutChild(const std::string& dir, bool written) {
     std::string error;
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
@@ -400,25 +405,32 @@ HeadlessFigures s_headless;
     OSHostSetGameThread(true);
     MAIN_Start();
     GXHostSetPixelWork(GX_FALSE);
-    double skipped = 0, written = 0;
-    long skippedFrames = 0, writtenFrames = 0, drawn = -1;  // drawn: frames left in the drawn block
-    long exercise = 0;  // frames of the first exercise so far
+    if (written) {
+        long frame = 0, exercise = 0;  // exercise: frames of the first exercise so far
+        for (; frame < kHeadlessMaxFrames && exercise < kHeadlessSettleFrames; ++frame) {
+            MAIN_Pass();
+            if (CGame::m_iState == GS_WORKOUT_EXERCISE) ++exercise;
+        }
+        if (exercise < kHeadlessSettleFrames) {
+            std::snprintf(line, sizeof line, "error=no exercise began in %ld frames", frame);
+            ChildDone(line);
+        }
+        GXHostSetPixelWork(GX_TRUE);
+        for (int i = 0; i < kHeadlessBakeFrames; ++i) MAIN_Pass();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kHeadlessWrittenFrames; ++i) MAIN_Pass();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (CGame::m_iState != GS_WORKOUT_EXERCISE) ChildFailed("the first exercise ended while frames were drawn");
+        std::snprintf(line, sizeof line, "written=%.4f", ms / kHeadlessWrittenFrames);
+        ChildDone(line);
+    }
     bool begun = false;
     long frame = 0;
+    double skipped = 0;  // the frames' own time, ms
     for (; frame < kHeadlessMaxFrames; ++frame) {
-        if (CGame::m_iState == GS_WORKOUT_EXERCISE && drawn < 0 && ++exercise == kHeadlessSettleFrames) {
-            drawn = kHeadlessBakeFrames + kHeadlessWrittenFrames;
-            GXHostSetPixelWork(GX_TRUE);
-        }
         const auto t0 = std::chrono::steady_clock::now();
         MAIN_Pass();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        if (drawn > 0) {
-            if (drawn <= kHeadlessWrittenFrames) written += ms, ++writtenFrames;
-            if (--drawn == 0) GXHostSetPixelWork(GX_FALSE);
-        } else {
-            skipped += ms, ++skippedFrames;
-        }
+        skipped += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (CGame::m_iState > GS_MENUS) begun = true;
         else if (begun) break;  // back to the menus
     }
@@ -429,9 +441,9 @@ HeadlessFigures s_headless;
         std::snprintf(line, sizeof line, "error=the workout did not end at the menus in %ld frames", frame);
         ChildDone(line);
     }
-    if (writtenFrames == 0) ChildFailed("no exercise was drawn");
-    std::snprintf(line, sizeof line, "seconds=%.3f cpu=%.3f frames=%ld skipped=%.4f written=%.4f", seconds,
-                  static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9, frame + 1, skipped / static_cast<double>(skippedFrames), written / static_cast<double>(writtenFrames));
+    std::snprintf(line, sizeof line, "seconds=%.3f cpu=%.3f frames=%ld skipped=%.4f", seconds,
+                  static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9, frame + 1,
+                  skipped / static_cast<double>(frame + 1));
     ChildDone(line);
 }
 
@@ -441,9 +453,14 @@ const HeadlessFigures& HeadlessWorkout() {
     f.ran = true;
     std::string line;
     if (!RunChild(kHeadlessChildArg, line, f.error)) return f;
-    if (std::sscanf(line.c_str(), "seconds=%lf cpu=%lf frames=%ld skipped=%lf written=%lf", &f.seconds, &f.cpu,
-                    &f.frames, &f.skipped, &f.written) != 5)
+    if (std::sscanf(line.c_str(), "seconds=%lf cpu=%lf frames=%ld skipped=%lf", &f.seconds, &f.cpu, &f.frames,
+                    &f.skipped) != 4) {
         f.error = "the headless run's figures do not read: " + line;
+        return f;
+    }
+    if (!RunChild(kWrittenChildArg, line, f.error)) return f;
+    if (std::sscanf(line.c_str(), "written=%lf", &f.written) != 1)
+        f.error = "the drawn run's figures do not read: " + line;
     return f;
 }
 
@@ -471,7 +488,7 @@ void PrintHeadlessWorkout() {
         std::printf("headless-workout seconds=none cpu=none frames=none skipped=none written=none\n");
     } else {
         std::printf("headless workout: the whole demo workout on one core to the menus (target: 30 s); a frame "
-                    "nobody writes against one drawn (%d frames of the first exercise)\n",
+                    "nobody writes against one drawn (%d frames of the first exercise, in a second run)\n",
                     kHeadlessWrittenFrames);
         std::printf("headless-workout seconds=%.1f cpu=%.1f frames=%ld skipped=%.3fms written=%.3fms\n", f.seconds,
                     f.cpu, f.frames, f.skipped, f.written);
@@ -517,7 +534,8 @@ void PrintWorkoutFrame() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], kWorkoutChildArg) == 0) WorkoutFrameChild(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], kHeadlessChildArg) == 0) HeadlessWorkoutChild(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], kHeadlessChildArg) == 0) HeadlessWorkoutChild(argv[2], false);
+    if (argc == 3 && std::strcmp(argv[1], kWrittenChildArg) == 0) HeadlessWorkoutChild(argv[2], true);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
