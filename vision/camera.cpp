@@ -79,9 +79,10 @@ void C2DCamMgr::UpdateImage() {
     if (E3D_TextureDesc* poImage = m_poCamTex->m_poImage) {
         const int iWidth = CAM2D::iGetWidth(0), iHeight = CAM2D::iGetHeight(0);
         const size_t uiBytes = static_cast<size_t>(iWidth) * iHeight * 4;
-        unsigned char* pucImage = poImage->pucImage();
         unsigned char* pucPixels = m_poCamTex->pucLevel(0);
         if (iWidth == m_poCamTex->usWidth() && iHeight == m_poCamTex->usHeight()) {
+            // Written whole: a conversion of the last frame still waiting is left undone.
+            unsigned char* pucImage = poImage->pucImageToReplace(uiBytes);
             if (pucImage) std::memcpy(pucImage, m_frame_buffer, uiBytes);
             if (pucPixels && pucPixels != pucImage) std::memcpy(pucPixels, m_frame_buffer, uiBytes);
         }

@@ -29,16 +29,18 @@ struct TPicture {
     unsigned char* pucAt(int x, int y) const { return puc + 4 * (static_cast<long>(y) * iWidth + x); }
 };
 
-bool bPicture(CTex* poTex, TPicture& ro) {
+// pucPixels non-null: the picture's pixels are those, the texture's size and image only checked
+// (asking for its image would complete a conversion waiting for the next draw).
+bool bPicture(CTex* poTex, TPicture& ro, unsigned char* pucPixels = nullptr) {
     if (!poTex) return false;
     if (E3D_TextureDesc* poImage = poTex->m_poImage) {
         if (poImage->ePixelFormat() != E3D_PF_RGBA32) return false;
-        ro.puc = poImage->pucImage();
+        ro.puc = !pucPixels ? poImage->pucImage() : poImage->bHasImage() ? pucPixels : nullptr;
         ro.iWidth = static_cast<int>(std::min(poImage->uiWidth(), 0x8000u));
         ro.iHeight = static_cast<int>(std::min(poImage->uiHeight(), 0x8000u));
     } else {
         if (poTex->uiFormat() != TEX_PF_RGBA32) return false;
-        ro.puc = poTex->pucLevel(0);
+        ro.puc = poTex->pucLevel(0) && pucPixels ? pucPixels : poTex->pucLevel(0);
         ro.iWidth = poTex->usWidth();
         ro.iHeight = poTex->usHeight();
     }
@@ -65,8 +67,7 @@ int iMergeCells(float fMergeDistance) {
 
 void CTracker::CopyToOperationImage(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
     TPicture src, dst;
-    if (!bPicture(poSrc, src) || !bOperation(poDst, dst)) return;
-    if (pucPixels) src.puc = pucPixels;
+    if (!bPicture(poSrc, src, pucPixels) || !bOperation(poDst, dst)) return;
     const int iStepX = src.iWidth / kOpW, iStepY = src.iHeight / kOpH;
     for (int y = 0; y < kOpH; ++y)
         for (int x = 0; x < kOpW; ++x) std::memcpy(dst.pucAt(x, y), src.pucAt(x * iStepX, y * iStepY), 4);
@@ -74,8 +75,8 @@ void CTracker::CopyToOperationImage(CTex* poSrc, CTex* poDst, bool, bool, unsign
 
 void CTracker::CopyToOperationImage2(CTex* poSrc, CTex* poDst, bool, bool, unsigned char* pucPixels) {
     TPicture src, dst;
-    if (!bPicture(poSrc, src) || src.iWidth < 4 * kOpW || src.iHeight < 4 * kOpH || !bOperation(poDst, dst)) return;
-    if (pucPixels) src.puc = pucPixels;
+    if (!bPicture(poSrc, src, pucPixels) || src.iWidth < 4 * kOpW || src.iHeight < 4 * kOpH || !bOperation(poDst, dst))
+        return;
     // A row of cells: each byte's four source rows summed first, then four pixels to a cell.
     for (int y = 0; y < kOpH; ++y) {
         const unsigned char* r0 = src.pucAt(0, 4 * y);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
 #include "render/texture/texutils.h"
+#include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 
 namespace {
@@ -45,7 +47,57 @@ GXTexFilter eGXMin(E3D_EMinFilter eFilter, GXTexFilter eKeep) {
 
 bool bIndexedGXFormat(u32 uiFormat) { return uiFormat == GX_TF_C4 || uiFormat == GX_TF_C8 || uiFormat == GX_TF_C14X2; }
 
+// The descriptors whose conversion waits, in the order of their binds (the host's memory).
+std::vector<NGCGX_TextureDesc*>& roWaiting() {
+    static std::vector<NGCGX_TextureDesc*>* s_po = [] {
+        HostAllocScope oHost;
+        return new std::vector<NGCGX_TextureDesc*>;
+    }();
+    return *s_po;
+}
+
 }  // namespace
+
+// Its memory may be gone already: a waiting conversion is dropped.
+NGCGX_TextureDesc::~NGCGX_TextureDesc() { StopWaiting(); }
+
+void NGCGX_TextureDesc::CompleteWaitingConversions() {
+    std::vector<NGCGX_TextureDesc*>& ro = roWaiting();
+    while (!ro.empty()) ro.front()->CompleteConversion();
+}
+
+void NGCGX_TextureDesc::Wait() {
+    {
+        HostAllocScope oHost;
+        roWaiting().push_back(this);
+    }
+    m_bConversionWaiting = 1;
+    GXHostSetTextureReadHook(&CompleteWaitingConversions);
+}
+
+void NGCGX_TextureDesc::StopWaiting() {
+    if (!m_bConversionWaiting) return;
+    m_bConversionWaiting = 0;
+    std::vector<NGCGX_TextureDesc*>& ro = roWaiting();
+    ro.erase(std::remove(ro.begin(), ro.end(), this), ro.end());
+}
+
+void NGCGX_TextureDesc::Convert() {
+    if (m_pucSource && m_pucImage) std::memcpy(m_pucImage, m_pucSource, m_ulSourceBytes);
+    CTexUtils::SwizzleTexture(this);
+}
+
+void NGCGX_TextureDesc::CompleteConversion() {
+    if (!m_bConversionWaiting) return;
+    StopWaiting();
+    Convert();
+    if (m_pucImage) DCFlushRange(m_pucImage, m_ulImageBytes);
+}
+
+unsigned char* NGCGX_TextureDesc::pucImageAsIs() {
+    if (m_poTPL && m_poTPL->textureHeader) return m_poTPL->textureHeader->data;
+    return m_pucImage;
+}
 
 bool NGCGX_TextureDesc::bGXFormat(E3D_EPixelFormat eFormat, u32& uiFormat, bool& bIndexed) {
     bIndexed = false;
@@ -63,6 +115,7 @@ bool NGCGX_TextureDesc::bGXFormat(E3D_EPixelFormat eFormat, u32& uiFormat, bool&
 
 void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight,
                                unsigned char* pucData, unsigned int uiLevels) {
+    CompleteConversion();
     E3D_TextureDesc::Upload(eFormat, uiWidth, uiHeight, pucData, uiLevels);
     m_poTPL = nullptr;
 
@@ -146,6 +199,7 @@ void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, u
 
 void NGCGX_TextureDesc::Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight,
                                TPLDescriptor* poTPL) {
+    CompleteConversion();
     E3D_TextureDesc::Upload(eFormat, uiWidth, uiHeight, nullptr, 1);
     m_poTPL = poTPL;
     const TPLHeader* poHeader = poTPL ? poTPL->textureHeader : nullptr;
@@ -211,16 +265,19 @@ void NGCGX_TextureDesc::Invalidate() {
     m_bValid = 0;
 }
 
-void NGCGX_TextureDesc::Validate() {
+void NGCGX_TextureDesc::Validate() { ValidateTiles(false); }
+
+void NGCGX_TextureDesc::ValidateTiles(bool bMayWait) {
     u32 uiGXFormat = 0;
     bool bIndexed = false;
     if (m_bSwizzlePending && bGXFormat(m_ePixelFormat, uiGXFormat, bIndexed)) {
-        // A copy takes the source's pixels again: they are what changed.
-        if (m_pucSource && m_pucImage) std::memcpy(m_pucImage, m_pucSource, m_ulSourceBytes);
-        CTexUtils::SwizzleTexture(this);
+        // One still waiting comes first: the conversions follow each other as before.
+        CompleteConversion();
+        if (bMayWait && !m_poTPL) Wait();
+        else Convert();
     }
     m_bSwizzlePending = 0;
-    if (unsigned char* pucData = pucImage())
+    if (unsigned char* pucData = pucImageAsIs())
         DCFlushRange(pucData, static_cast<u32>(m_poTPL ? lTexFormatBytes(m_ePixelFormat, m_uiWidth, m_uiHeight)
                                                        : static_cast<long>(m_ulImageBytes)));
     GXInvalidateTexAll();
@@ -232,7 +289,7 @@ void NGCGX_TextureDesc::BindTextureTo(int iUnit) {
     bool bIndexed = false;
     // No texture object exists for the formats without a hardware format: nothing to bind.
     if (!m_poTPL && !bGXFormat(m_ePixelFormat, uiGXFormat, bIndexed)) return;
-    if (!bIsValid()) Validate();
+    if (!bIsValid()) ValidateTiles(!GXHostGetPixelWork());
 
     GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
     if (m_ePixelFormat == E3D_PF_GRAY8 || m_ePixelFormat == E3D_PF_ALPHA) {
@@ -250,11 +307,20 @@ void NGCGX_TextureDesc::BindTextureTo(int iUnit) {
 }
 
 unsigned char* NGCGX_TextureDesc::pucImage() {
-    if (m_poTPL && m_poTPL->textureHeader) return m_poTPL->textureHeader->data;
-    return m_pucImage;
+    CompleteConversion();
+    return pucImageAsIs();
 }
 
+unsigned char* NGCGX_TextureDesc::pucImageToReplace(unsigned long ulBytes) {
+    // Every byte the conversion would write is written again.
+    if (ulBytes >= m_ulImageBytes && !m_poTPL) StopWaiting();
+    return pucImage();
+}
+
+bool NGCGX_TextureDesc::bHasImage() { return pucImageAsIs() != nullptr; }
+
 void NGCGX_TextureDesc::DestroyTexture() {
+    CompleteConversion();
     E3D_TextureDesc::DestroyTexture();
     m_poTPL = nullptr;
     m_pucSource = nullptr;
@@ -262,6 +328,7 @@ void NGCGX_TextureDesc::DestroyTexture() {
 }
 
 void NGCGX_TextureDesc::Image(unsigned char* pucImage) {
+    CompleteConversion();
     m_pucSource = nullptr;
     m_ulSourceBytes = 0;
     E3D_TextureDesc::Image(pucImage);

@@ -9,6 +9,9 @@
 class NGCGX_TextureDesc : public E3D_TextureDesc {
 public:
     NGCGX_TextureDesc() = default;
+    ~NGCGX_TextureDesc() override;
+    NGCGX_TextureDesc(const NGCGX_TextureDesc&) = delete;
+    NGCGX_TextureDesc& operator=(const NGCGX_TextureDesc&) = delete;
 
     void Invalidate() override;
     void Validate() override;
@@ -26,7 +29,13 @@ public:
     void DestroyTexture() override;
     // Another image, used in place.
     void Image(unsigned char* pucImage) override;
+    // The image, converted if its conversion was waiting.
     unsigned char* pucImage() override;
+    unsigned char* pucImageToReplace(unsigned long ulBytes) override;
+    bool bHasImage() override;
+    // Bound while pixel work is off, the image waits for its conversion until the graphics
+    // library reads or writes texture memory, or someone asks for the image: a frame that draws
+    // nothing seldom samples it. Validate converts at once.
     void BindTextureTo(int iUnit) override;
     // A texture already in the tile layout, described by a TPL file: valid at once.
     virtual void Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight,
@@ -38,8 +47,20 @@ public:
     const GXTexObj& roTexObj() const { return m_oTexObj; }
     // False for the formats this back end has no texture format for.
     static bool bGXFormat(E3D_EPixelFormat eFormat, u32& uiFormat, bool& bIndexed);
+    // Every waiting conversion, done now in the order of the binds (the graphics library's
+    // texture hook).
+    static void CompleteWaitingConversions();
 
 protected:
+    // Into the tile layout: a copy takes the source's pixels again first.
+    void Convert();
+    // bMayWait: the conversion may wait (see BindTextureTo).
+    void ValidateTiles(bool bMayWait);
+    void Wait();
+    void StopWaiting();
+    void CompleteConversion();
+    unsigned char* pucImageAsIs();
+
     GXTexObj m_oTexObj{};
     TPLDescriptor* m_poTPL = nullptr;
     GXTexWrapMode m_eGXWrapS = GX_CLAMP;
@@ -47,6 +68,7 @@ protected:
     GXTexFilter m_eGXMagFilter = GX_LINEAR;
     GXTexFilter m_eGXMinFilter = GX_LINEAR;
     unsigned char m_bSwizzlePending = 1;
+    unsigned char m_bConversionWaiting = 0;
     // A display context holds some 1,500 descriptors in its block: sizes in 32 bits.
     unsigned char* m_pucSource = nullptr;  // the caller's pixels when the image is a copy of them
     unsigned int m_ulSourceBytes = 0;

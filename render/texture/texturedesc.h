@@ -81,6 +81,11 @@ public:
     virtual void Download(unsigned char* pucDestination, unsigned long ulMaximum);
     virtual void DestroyTexture();
     virtual unsigned char* pucImage() { return m_pucImage; }
+    // The image for a caller that writes its first ulBytes bytes whole before anything reads them:
+    // a back end may leave undone what it would have written there.
+    virtual unsigned char* pucImageToReplace(unsigned long) { return pucImage(); }
+    // Whether there is an image, without touching it.
+    virtual bool bHasImage() { return pucImage() != nullptr; }
     virtual void Image(unsigned char* pucImage);
     virtual void BindTexture() { BindTextureTo(0); }
     // Makes the texture (or palette) current on a texture unit; every back end provides it.

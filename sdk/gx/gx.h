@@ -317,6 +317,11 @@ u32 GXHostDroppedPrimitiveCount(void);
 // the frames that draw) completes them there. It must not call GX. Null: none. A reset keeps it.
 typedef void (*GXHostArrayReadHook)(void);
 void GXHostSetArrayReadHook(GXHostArrayReadHook hook);
+// Called on the drawing thread just before texture memory is read (a texture sampled, or keyed
+// for a copy) or written by a texture copy. Whoever converts textures late (only for the frames
+// that draw) completes them there. It must not call GX. Null: none. A reset keeps it.
+typedef void (*GXHostTextureReadHook)(void);
+void GXHostSetTextureReadHook(GXHostTextureReadHook hook);
 // Puts every register back to its initial value and clears the EFB (tests only).
 void GXHostReset(void);
 // Number of vertex fetches that were outside their array since the last reset.

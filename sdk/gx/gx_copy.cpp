@@ -630,6 +630,7 @@ void GXCopyTex(void* dest, GXBool clear) {
         MarkRasterDirty();
         return;
     }
+    ReadingTextures();  // the copy writes texture memory
     const Regs& g = g_regs;
     const Rect src = ClipToEfb(g.texSrc[0], g.texSrc[1], g.texSrc[2], g.texSrc[3]);
     u64 key = 0;

@@ -462,8 +462,11 @@ u64 HashTexture(const u8* p, size_t n) {
 
 }  // namespace
 
+GXHostTextureReadHook g_textureReadHook = nullptr;
+
 std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj) {
     if (!obj.image || obj.width == 0 || obj.height == 0) return nullptr;
+    ReadingTextures();
     if (obj.width > 1024 || obj.height > 1024) {
         Warn("texture of %u x %u is larger than 1024 x 1024", static_cast<unsigned>(obj.width),
              static_cast<unsigned>(obj.height));
@@ -570,3 +573,5 @@ void ResetTextures() {
 }  // namespace gx
 
 u32 GXHostTextureDecodeCount(void) { return gx::Tex().decodes; }
+
+void GXHostSetTextureReadHook(GXHostTextureReadHook hook) { gx::g_textureReadHook = hook; }

@@ -37,6 +37,12 @@ bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* pa
 // A palette entry of a lookup table in the given GXTlutFmt (big-endian 16-bit word) as RGBA8.
 u32 DecodeTlutEntry(u32 tlutFormat, const u8* entry);
 
+// The host's hook (GXHostSetTextureReadHook), called before texture memory is read or written.
+extern GXHostTextureReadHook g_textureReadHook;
+inline void ReadingTextures() {
+    if (g_textureReadHook) g_textureReadHook();
+}
+
 // The decoded texture of a texture object (from the cache, decoded when its contents changed
 // since they were last seen); null when it has no image or an unknown format.
 std::shared_ptr<const DecodedTexture> AcquireTexture(const GXTexObj& obj);

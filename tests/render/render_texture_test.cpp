@@ -756,6 +756,107 @@ TEST_F(RenderCopy, EveryLevelOfAChainIsDrawnWhereItsSizeIsAsked) {
         EXPECT_TRUE(Near(Pixel(100 + 40 * l, 100), colours[l][0], colours[l][1], colours[l][2], 2)) << "level " << l;
 }
 
+// Bound while pixel work is off, a texture keeps its linear pixels until it is read: sampled by a
+// draw, asked for, written in part or by a texture copy; a caller that writes it whole leaves its
+// conversion undone.
+// Whatever comes first, the bytes are those of converting at the bind.
+TEST_F(RenderCopy, AConversionWaitsWithoutPixelWorkUntilTheImageIsRead) {
+    constexpr unsigned kSide = 8;
+    constexpr size_t kBytes = kSide * kSide * 4;
+    std::vector<uint8_t> linear = Pattern(kBytes, 7), next = Pattern(kBytes, 8);
+    for (size_t i = 3; i < kBytes; i += 4) linear[i] = next[i] = 255;  // opaque: drawn as they are
+    // The bytes after binding each picture in turn with pixel work on (each bind converts).
+    auto converted = [&](std::initializer_list<const std::vector<uint8_t>*> pictures, bool rebind = false) {
+        AlignedImage image(kBytes);
+        E3D_TextureDesc* t = m_poDC->poCreateTexture(kSide, kSide, E3D_PF_RGBA32, image.data, E3D_WM_CLAMP,
+                                                     E3D_WM_CLAMP, E3D_MAGF_NEAREST, E3D_MINF_NEAREST, 1);
+        for (const std::vector<uint8_t>* p : pictures) {
+            std::memcpy(image.data, p->data(), kBytes);
+            t->Invalidate();
+            m_poDC->CurrentTexture(t, 0);
+        }
+        if (rebind) {
+            t->Invalidate();
+            m_poDC->CurrentTexture(t, 0);
+        }
+        return std::vector<uint8_t>(image.data, image.data + kBytes);
+    };
+    const std::vector<uint8_t> once = converted({&linear}), twice = converted({&linear}, true);
+    const std::vector<uint8_t> replaced = converted({&next});
+    ASSERT_NE(once, linear);
+    ASSERT_NE(twice, once);
+
+    enum Read { kAsked, kSampled, kCopiedInto, kReplacedWhole, kReplacedInPart, kBoundAgain };
+    const struct {
+        const char* name;
+        Read read;
+        const std::vector<uint8_t>* expected;
+    } cases[] = {{"asked for", kAsked, &once},
+                 {"sampled by a draw", kSampled, &once},
+                 {"written in part by a texture copy", kCopiedInto, &once},
+                 {"written whole", kReplacedWhole, &replaced},
+                 {"written in part", kReplacedInPart, &replaced},
+                 {"bound again", kBoundAgain, &twice}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AlignedImage image(kBytes);
+        std::memcpy(image.data, linear.data(), kBytes);
+        E3D_TextureDesc* t = m_poDC->poCreateTexture(kSide, kSide, E3D_PF_RGBA32, image.data, E3D_WM_CLAMP,
+                                                     E3D_WM_CLAMP, E3D_MAGF_NEAREST, E3D_MINF_NEAREST, 1);
+        ASSERT_NE(t, nullptr);
+        PixelSpace();
+        ClearEfb(GXColor{0, 0, 0, 255});
+        m_poDC->Enable(E3D_S_TEXTURE);
+        GXHostSetPixelWork(GX_FALSE);
+        m_poDC->CurrentTexture(t, 0);
+        EXPECT_TRUE(t->bIsValid());
+        EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + kBytes), linear) << "converted at the bind";
+        std::vector<uint8_t> expected = *c.expected;
+        switch (c.read) {
+            case kAsked: EXPECT_EQ(t->pucImage(), image.data); break;
+            case kSampled:
+                GXHostSetPixelWork(GX_TRUE);
+                TexturedSquare(m_poDC, 100.0f, 100.0f, 80.0f);
+                // Texel (0, 0) at the square's corner, as the bind's conversion gives it.
+                EXPECT_TRUE(Near(Pixel(105, 105), linear[0], linear[1], linear[2], 2));
+                break;
+            case kCopiedInto: {
+                // The frame's top left 4 x 4 pixels over the texture's first tile.
+                GXHostSetPixelWork(GX_TRUE);
+                GXSetTexCopySrc(0, 0, 4, 4);
+                GXSetTexCopyDst(4, 4, GX_TF_RGBA8, GX_FALSE);
+                GXCopyTex(image.data, GX_FALSE);
+                AlignedImage tile(64);
+                GXCopyTex(tile.data, GX_FALSE);
+                std::memcpy(expected.data(), tile.data, 64);
+                break;
+            }
+            case kReplacedWhole:
+            case kReplacedInPart: {
+                const size_t n = c.read == kReplacedWhole ? kBytes : kBytes - 4;
+                uint8_t* p = t->pucImageToReplace(n);
+                ASSERT_EQ(p, image.data);
+                // Left undone only when every byte it would write is written again.
+                EXPECT_EQ(std::vector<uint8_t>(p, p + kBytes), c.read == kReplacedWhole ? linear : once);
+                std::memcpy(p, next.data(), kBytes);
+                t->Invalidate();
+                GXHostSetPixelWork(GX_TRUE);
+                m_poDC->CurrentTexture(t, 0);
+                break;
+            }
+            case kBoundAgain:
+                t->Invalidate();
+                m_poDC->CurrentTexture(t, 0);
+                EXPECT_EQ(t->pucImage(), image.data);
+                break;
+        }
+        GXHostSetPixelWork(GX_TRUE);
+        EXPECT_EQ(std::vector<uint8_t>(image.data, image.data + kBytes), expected);
+        m_poDC->CurrentTexture(nullptr, 0);
+        m_poDC->DestroyTexture(t);
+    }
+}
+
 // Textures smaller than one tile: 2 x 2 and 1 x 1 pixels, and 6 x 3 (one tile and a half).
 TEST_F(RenderCopy, TexturesSmallerThanATileAreDrawnWhole) {
     const uint8_t quarters[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
