@@ -12,6 +12,7 @@
 
 #include "sdk/cam/cam_convert.h"
 #include "sdk/cam/cam_internal.h"
+#include "sdk/cam/cam_simd.h"
 #include "sdk/os/alloc_scope.h"
 
 #if defined(__SSE2__)
@@ -233,6 +234,19 @@ struct Rgb {
     u8 r, g, b;
 };
 
+// Pixels x0..x1, y0..y1; empty while x0 > x1.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    void Add(int ax0, int ay0, int ax1, int ay1) {
+        if (ax0 > ax1 || ay0 > ay1) return;
+        if (x0 > x1) {
+            *this = {ax0, ay0, ax1, ay1};
+            return;
+        }
+        x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+};
+
 const Rgb kShirt[2] = {{30, 150, 170}, {18, 112, 132}};
 const Rgb kTrousers[2] = {{42, 52, 112}, {56, 68, 130}};
 const Rgb kSkin = {226, 176, 142};
@@ -397,6 +411,9 @@ public:
         });
     }
 
+    // The pixels painting may have changed so far.
+    const Box& Painted() const { return m_painted; }
+
     // An ellipse around c of radii rx, ry; hair above `hairline` (a row); all `flat` when given.
     void Head(V2 c, float rx, float ry, float hairline, const Rgb* flat) {
         Rows(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float py, int lo, int hi, Row& row) {
@@ -445,6 +462,7 @@ private:
         const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(m_w - 1, static_cast<int>(x1));
         const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(m_h - 1, static_cast<int>(y1));
         if (ix0 > ix1) return;
+        m_painted.Add(ix0, iy0, ix1, iy1);
         for (int y = iy0; y <= iy1; ++y) {
             Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y), m_woven);
             paint(y + 0.5f, ix0, ix1, row);
@@ -454,17 +472,19 @@ private:
     std::vector<u8>& m_rgb;
     int m_w, m_h;
     bool m_woven;
+    Box m_painted;
 };
 
 // The figure of a pose; with `flat` all in that colour and every part grown by `grow` body units.
-void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, const Rgb* flat = nullptr,
-                 float grow = 0.0f) {
+// Returns the pixels it may have changed.
+Box PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, const Rgb* flat = nullptr,
+                float grow = 0.0f) {
     V2 p[CAM_HOST_JOINT_COUNT];
     for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) p[j] = {pose.x[j] * w, pose.y[j] * h};
     const V2 feet = Lerp(p[CAM_HOST_LEFT_FOOT], p[CAM_HOST_RIGHT_FOOT], 0.5f);
     const float dx = feet.u - p[CAM_HOST_HEAD].u, dy = feet.v - p[CAM_HOST_HEAD].v;
     const float unit = std::sqrt(dx * dx + dy * dy) / kHeadToFeet;  // pixels of one body unit
-    if (!(unit > 1.0f) || unit > 4.0f * h) return;
+    if (!(unit > 1.0f) || unit > 4.0f * h) return {};
     Canvas canvas(rgb, w, h, flat == nullptr);
     const float extra = grow * unit;
     auto stripes = [&](const Rgb (&c)[2], float period) {
@@ -498,6 +518,7 @@ void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, co
     }
     const V2 head = p[CAM_HOST_HEAD];
     canvas.Head(head, 0.052f * unit + extra, 0.065f * unit + extra, head.v - 0.025f * unit, flat);
+    return canvas.Painted();
 }
 
 // The noise generator's step (xorshift), linear over the bits: a jump of n steps is a 32 x 32 bit
@@ -641,6 +662,67 @@ void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
     for (size_t i = kLanes * lane; i < pixels; ++i) noise(states[kLanes - 1], rgb.data() + i * 3);
 }
 
+int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2
+
+// AddNoise's values (0 to 4 a pixel, c + n - 2 added to each channel) into noise[], through the
+// AVX2 streams: the four lanes' halves are the eight streams. At least four pixels.
+void NoiseValues(int w, int h, long index, u8* noise) {
+    u32 state = kNoiseSeed ^ static_cast<u32>(index) * 0x9E3779B9u;
+    if (state == 0) state = kNoiseSeed;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    constexpr int kLanes = 4;
+    const size_t lane = pixels / kLanes, half = lane / 2;
+    static size_t s_lane = 0, s_halfLane = ~size_t{0};  // none made yet
+    static NoiseJump s_jump, s_half;
+    if (lane != s_lane) {
+        s_jump = MakeNoiseJump(lane);
+        s_lane = lane;
+    }
+    if (half != s_halfLane) {
+        s_half = MakeNoiseJump(half);
+        s_halfLane = half;
+    }
+    u32 states[2 * kLanes];
+    size_t offset[2 * kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        states[l] = l == 0 ? state : s_jump.Apply(states[l - 1]);
+        states[kLanes + l] = s_half.Apply(states[l]);
+        offset[l] = l * lane;
+        offset[kLanes + l] = l * lane + half;
+    }
+    CamNoiseStreamsAvx2(states, offset, half, noise);
+    if (lane % 2) {
+        for (int l = 0; l < kLanes; ++l) {
+            u32& st = states[kLanes + l];
+            st = NoiseStep(st);
+            noise[l * lane + lane - 1] = static_cast<u8>(st % 5u);
+        }
+    }
+    // What the lanes leave follows the last one.
+    u32 st = states[2 * kLanes - 1];
+    for (size_t i = kLanes * lane; i < pixels; ++i) {
+        st = NoiseStep(st);
+        noise[i] = static_cast<u8>(st % 5u);
+    }
+}
+
+}  // namespace
+
+void CamNoiseAndEncode(const u8* rgb, int width, int height, long index, u8* frame, std::vector<u8>& scratch) {
+    HostAllocScope host;
+    if (CamSimdLevel() == 2 && width >= 2 && height >= 2) {
+        scratch.resize(static_cast<size_t>(width) * height);
+        NoiseValues(width, height, index, scratch.data());
+        CamEncodeNoisyPicture(rgb, scratch.data(), width, height, frame);
+    } else {
+        scratch.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+        AddNoise(scratch, width, height, index);
+        CAMHostEncodePicture(scratch.data(), 3, width * 3, width, height, frame);
+    }
+}
+
+namespace {
+
 class SynthSource : public CamTimedSource {
 public:
     explicit SynthSource(const CAMHostSource& source) : m_source(source) {}
@@ -651,17 +733,24 @@ protected:
     bool Picture(long index, u8* frame) override {
         if (m_roomWidth != m_width || m_roomHeight != m_height) {
             PaintRoom(m_room, m_width, m_height);
+            m_picture = m_room;
+            m_painted = {};
             m_roomWidth = m_width;
             m_roomHeight = m_height;
         }
-        m_picture = m_room;
+        // The picture is the room but where the last figure was painted.
+        const Box& b = m_painted;
+        for (int y = b.y0; y <= b.y1; ++y) {
+            const size_t at = (static_cast<size_t>(y) * m_width + b.x0) * 3;
+            std::memcpy(&m_picture[at], &m_room[at], static_cast<size_t>(b.x1 - b.x0 + 1) * 3);
+        }
+        m_painted = {};
         CAMHostPose pose;
         if (PoseOf(index, pose)) {
             KeepLimb(pose, m_source.limb);
-            PaintFigure(m_picture, m_width, m_height, pose);
+            m_painted = PaintFigure(m_picture, m_width, m_height, pose);
         }
-        AddNoise(m_picture, m_width, m_height, index);
-        CAMHostEncodePicture(m_picture.data(), 3, m_width * 3, m_width, m_height, frame);
+        CamNoiseAndEncode(m_picture.data(), m_width, m_height, index, frame, m_scratch);
         return true;
     }
     std::string What() const override { return "synthetic player: " + CAMHostSourceText(m_source).substr(6); }
@@ -684,6 +773,8 @@ private:
 
     CAMHostSource m_source;
     std::vector<u8> m_room, m_picture;
+    std::vector<u8> m_scratch;  // the noise, or the noisy picture
+    Box m_painted;
     int m_roomWidth = 0, m_roomHeight = 0;
 };
 
@@ -724,6 +815,22 @@ void CAMHostPaintFigureMask(const CAMHostPose& pose, float grow, int width, int 
         std::memset(rgba + 4 * i, 255, 3);
         rgba[4 * i + 3] = figure ? 255 : 0;
     }
+}
+
+int CamSimdLevel() {
+    static const bool s_avx2 = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+        return CamAvx2Built() && __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }();
+    return s_simdSetting != 1 && s_avx2 ? 2 : 1;
+}
+
+int CAMHostSetSimd(int level) {
+    s_simdSetting = level == 1 || level == 2 ? level : 0;
+    return CamSimdLevel();
 }
 
 std::unique_ptr<CamSource> CamMakeSynthSource(const CAMHostSource& source) {
