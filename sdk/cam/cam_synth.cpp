@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -297,6 +299,30 @@ int Weave(int x, u32 row) {
     return static_cast<int>(h % 21u) - 10;
 }
 
+// The weave of every pixel of a w x h picture (rows top first), made once for each size; null
+// for a picture larger than the camera's largest.
+const signed char* WeaveTable(int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 640L * 480) return nullptr;
+    static std::mutex s_lock;
+    static auto* s_tables = new std::map<std::pair<int, int>, std::vector<signed char>>;
+    std::lock_guard<std::mutex> lock(s_lock);
+    std::vector<signed char>& table = (*s_tables)[{w, h}];
+    if (table.empty()) {
+        table.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) table[static_cast<size_t>(y) * w + x] = static_cast<signed char>(Weave(x, WeaveRow(y)));
+    }
+    return table.data();
+}
+
+// A part's colours: two in stripes `period` pixels long along it, or the first alone.
+struct Stripes {
+    const Rgb* c;
+    float period;
+    bool striped;
+    const Rgb& operator()(float along) const { return striped ? c[static_cast<int>(along / period) & 1] : c[0]; }
+};
+
 // The columns of a row that may lie within r of a segment: those within r, and a margin for
 // rounding, of the segment's points within as much of the row. A segment too far out of the
 // picture (or not a number) may reach every column.
@@ -338,19 +364,27 @@ private:
 class Canvas {
 public:
     // `woven` adds the weave to every colour painted.
-    Canvas(std::vector<u8>& rgb, int w, int h, bool woven) : m_rgb(rgb), m_w(w), m_h(h), m_woven(woven) {}
+    Canvas(std::vector<u8>& rgb, int w, int h, bool woven)
+        : m_rgb(rgb), m_w(w), m_h(h), m_woven(woven), m_weaves(woven ? WeaveTable(w, h) : nullptr),
+          m_avx2(CamSimdLevel() == 2) {}
 
     // A capsule from a to b of radius r (pixels); the colour of a pixel from its position along
     // the capsule (0 at a, 1 at b) and its length in pixels.
-    template <typename Shade>
-    void Capsule(V2 a, V2 b, float r, Shade shade) {
+    void Capsule(V2 a, V2 b, float r, const Stripes& shade) {
         const float dx = b.u - a.u, dy = b.v - a.v;
         const float len2 = dx * dx + dy * dy;
         const float len = std::sqrt(len2);
         const SegmentReach reach(a, b, r);
+        const CamSegment segment = {a.u, a.v, dx, dy, len2};
         Rows(std::min(a.u, b.u) - r, std::min(a.v, b.v) - r, std::max(a.u, b.u) + r, std::max(a.v, b.v) + r,
              [&](float py, int lo, int hi, Row& row) {
                  if (!reach.Narrow(py, lo, hi)) return;
+                 if (m_avx2 && hi - lo < kVectorColumns) {
+                     u8 in[kVectorColumns / 8], odd[kVectorColumns / 8];
+                     CamCapsuleRowAvx2(segment, py, r * r, len, shade.period, shade.striped, lo, hi, in, odd);
+                     EachIn(lo, hi, in, [&](int x, int g, int bit) { row.Put(x, shade.c[shade.striped ? odd[g] >> bit & 1 : 0]); });
+                     return;
+                 }
                  const float along = (py - a.v) * dy;
                  for (int x = lo; x <= hi; ++x) {
                      const float px = x + 0.5f;
@@ -376,6 +410,8 @@ public:
         };
         const Edge edges[4] = {MakeEdge<Edge>(q[0], q[1], r), MakeEdge<Edge>(q[1], q[2], r),
                                MakeEdge<Edge>(q[2], q[3], r), MakeEdge<Edge>(q[3], q[0], r)};
+        CamSegment segments[4];
+        for (int i = 0; i < 4; ++i) segments[i] = {edges[i].a.u, edges[i].a.v, edges[i].dx, edges[i].dy, edges[i].len2};
         Rows(x0 - r, y0 - r, x1 + r, y1 + r, [&](float py, int lo, int hi, Row& row) {
             // Per edge: its cross product's part that is the row's, and the columns it may reach.
             float across[4];
@@ -387,6 +423,15 @@ public:
                 if (!e.reach.Narrow(py, reachLo[i], reachHi[i])) reachLo[i] = hi + 1;
             }
             const Rgb* colour = nullptr;
+            if (m_avx2 && hi - lo < kVectorColumns) {
+                u8 in[kVectorColumns / 8];
+                CamSlabRowAvx2(segments, py, r * r, reachLo, reachHi, lo, hi, in);
+                EachIn(lo, hi, in, [&](int x, int, int) {
+                    if (!colour) colour = &shade(py);
+                    row.Put(x, *colour);
+                });
+                return;
+            }
             for (int x = lo; x <= hi; ++x) {
                 const float px = x + 0.5f;
                 // Inside: on the same side of every edge. Else near: within r of an edge.
@@ -419,6 +464,12 @@ public:
         Rows(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float py, int lo, int hi, Row& row) {
             const float ey = (py - c.v) / ry;
             const Rgb& colour = flat ? *flat : py < hairline ? kHair : kSkin;
+            if (m_avx2 && hi - lo < kVectorColumns) {
+                u8 in[kVectorColumns / 8];
+                CamEllipseRowAvx2(c.u, rx, ey, lo, hi, in);
+                EachIn(lo, hi, in, [&](int x, int, int) { row.Put(x, colour); });
+                return;
+            }
             for (int x = lo; x <= hi; ++x) {
                 const float ex = (x + 0.5f - c.u) / rx;
                 if (!(ex * ex + ey * ey > 1.0f)) row.Put(x, colour);
@@ -430,14 +481,15 @@ private:
     // One row of the picture being painted.
     class Row {
     public:
-        Row(u8* pixels, u32 weave, bool woven) : m_pixels(pixels), m_weave(weave), m_woven(woven) {}
+        Row(u8* pixels, u32 weave, const signed char* weaves, bool woven)
+            : m_pixels(pixels), m_weave(weave), m_weaves(weaves), m_woven(woven) {}
         void Put(int x, const Rgb& c) {
             u8* px = m_pixels + static_cast<size_t>(x) * 3;
             if (!m_woven) {
                 std::memcpy(px, &c, 3);
                 return;
             }
-            const int n = Weave(x, m_weave);
+            const int n = m_weaves ? m_weaves[x] : Weave(x, m_weave);
             px[0] = static_cast<u8>(std::clamp(c.r + n, 0, 255));
             px[1] = static_cast<u8>(std::clamp(c.g + n, 0, 255));
             px[2] = static_cast<u8>(std::clamp(c.b + n, 0, 255));
@@ -446,8 +498,23 @@ private:
     private:
         u8* m_pixels;
         u32 m_weave;
+        const signed char* m_weaves;  // the row's weave, when kept
         bool m_woven;
     };
+
+    // Rows of at most this many columns go through the AVX2 kernels.
+    static constexpr int kVectorColumns = 1024;
+
+    // Calls put(x, group, bit) for each column lo..hi whose bit is set in `in` (a byte for each
+    // eight columns from lo).
+    template <typename Put>
+    static void EachIn(int lo, int hi, const u8* in, Put put) {
+        for (int x = lo, g = 0; x <= hi; x += 8, ++g)
+            for (unsigned m = in[g]; m; m &= m - 1) {
+                const int bit = __builtin_ctz(m);
+                put(x + bit, g, bit);
+            }
+    }
 
     template <typename Edge>
     static Edge MakeEdge(V2 a, V2 b, float r) {
@@ -464,7 +531,8 @@ private:
         if (ix0 > ix1) return;
         m_painted.Add(ix0, iy0, ix1, iy1);
         for (int y = iy0; y <= iy1; ++y) {
-            Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y), m_woven);
+            Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y),
+                    m_weaves ? m_weaves + static_cast<size_t>(y) * m_w : nullptr, m_woven);
             paint(y + 0.5f, ix0, ix1, row);
         }
     }
@@ -472,6 +540,8 @@ private:
     std::vector<u8>& m_rgb;
     int m_w, m_h;
     bool m_woven;
+    const signed char* m_weaves;
+    bool m_avx2;
     Box m_painted;
 };
 
@@ -487,10 +557,10 @@ Box PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, con
     if (!(unit > 1.0f) || unit > 4.0f * h) return {};
     Canvas canvas(rgb, w, h, flat == nullptr);
     const float extra = grow * unit;
-    auto stripes = [&](const Rgb (&c)[2], float period) {
-        return [&c, period, flat](float along) -> const Rgb& { return flat ? *flat : c[static_cast<int>(along / period) & 1]; };
+    auto stripes = [flat](const Rgb (&c)[2], float period) {
+        return flat ? Stripes{flat, 0.0f, false} : Stripes{c, period, true};
     };
-    auto skin = [flat](float) -> const Rgb& { return flat ? *flat : kSkin; };
+    const Stripes skin = flat ? Stripes{flat, 0.0f, false} : Stripes{&kSkin, 0.0f, false};
     const auto trousers = stripes(kTrousers, 0.05f * unit);
     const auto sleeves = stripes(kShirt, 0.04f * unit);
     for (int side = 0; side < 2; ++side) {

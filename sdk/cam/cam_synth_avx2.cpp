@@ -167,6 +167,94 @@ int CamEncodeNoisyRowAvx2(const u8* rgb, const u8* noise, int width, u8* out) {
     return x;
 }
 
+// ---- The figure's rows --------------------------------------------------------------------------
+
+namespace {
+
+// Centres of pixels x .. x + 7.
+inline __m256i Columns(int x) { return _mm256_add_epi32(_mm256_set1_epi32(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
+
+// The mask of columns x .. x + 7 at most hi.
+inline int UpTo(int x, int hi) { return hi - x >= 7 ? 0xFF : (1 << (hi - x + 1)) - 1; }
+
+// t of the pixels at px along the segment, clamped as std::clamp(t, 0, 1) does (NaN kept); the
+// pixels within r2 of the segment's point at t.
+inline __m256 Within(const CamSegment& s, __m256 px, float py, float along, float r2, __m256& t) {
+    if (s.len2 > 0.0f) {
+        t = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(px, _mm256_set1_ps(s.au)), _mm256_set1_ps(s.dx)),
+                                        _mm256_set1_ps(along)),
+                          _mm256_set1_ps(s.len2));
+        t = _mm256_min_ps(_mm256_set1_ps(1.0f), _mm256_max_ps(_mm256_setzero_ps(), t));
+    } else {
+        t = _mm256_setzero_ps();
+    }
+    const __m256 ex = _mm256_sub_ps(px, _mm256_add_ps(_mm256_set1_ps(s.au), _mm256_mul_ps(t, _mm256_set1_ps(s.dx))));
+    const __m256 ey =
+        _mm256_sub_ps(_mm256_set1_ps(py), _mm256_add_ps(_mm256_set1_ps(s.av), _mm256_mul_ps(t, _mm256_set1_ps(s.dy))));
+    return _mm256_cmp_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey)), _mm256_set1_ps(r2), _CMP_LE_OQ);
+}
+
+inline __m256 Centres(int x) { return _mm256_add_ps(_mm256_cvtepi32_ps(Columns(x)), _mm256_set1_ps(0.5f)); }
+
+}  // namespace
+
+void CamCapsuleRowAvx2(const CamSegment& s, float py, float r2, float len, float period, bool striped, int lo, int hi,
+                       u8* in, u8* odd) {
+    const float along = (py - s.av) * s.dy;
+    for (int x = lo, g = 0; x <= hi; x += 8, ++g) {
+        __m256 t;
+        const __m256 within = Within(s, Centres(x), py, along, r2, t);
+        in[g] = static_cast<u8>(_mm256_movemask_ps(within) & UpTo(x, hi));
+        if (striped) {
+            const __m256i k = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_mul_ps(t, _mm256_set1_ps(len)), _mm256_set1_ps(period)));
+            odd[g] = static_cast<u8>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_slli_epi32(k, 31))));
+        }
+    }
+}
+
+void CamSlabRowAvx2(const CamSegment (&edges)[4], float py, float r2, const int (&reachLo)[4], const int (&reachHi)[4],
+                    int lo, int hi, u8* in) {
+    float across[4], along[4];
+    for (int i = 0; i < 4; ++i) {
+        across[i] = edges[i].dx * (py - edges[i].av);
+        along[i] = (py - edges[i].av) * edges[i].dy;
+    }
+    for (int x = lo, g = 0; x <= hi; x += 8, ++g) {
+        const __m256 px = Centres(x);
+        __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), any = _mm256_setzero_ps();
+        for (int i = 0; i < 4; ++i) {
+            const __m256 cross = _mm256_sub_ps(
+                _mm256_set1_ps(across[i]),
+                _mm256_mul_ps(_mm256_set1_ps(edges[i].dy), _mm256_sub_ps(px, _mm256_set1_ps(edges[i].au))));
+            const __m256 ge = _mm256_cmp_ps(cross, _mm256_setzero_ps(), _CMP_GE_OQ);
+            all = _mm256_and_ps(all, ge);
+            any = _mm256_or_ps(any, ge);
+        }
+        int mask = _mm256_movemask_ps(_mm256_or_ps(all, _mm256_andnot_ps(any, _mm256_castsi256_ps(_mm256_set1_epi32(-1)))));
+        const int wanted = UpTo(x, hi);
+        for (int i = 0; i < 4 && (mask & wanted) != wanted; ++i) {
+            if (reachLo[i] > x + 7 || reachHi[i] < x) continue;
+            const __m256i c = Columns(x);
+            const __m256i reach = _mm256_andnot_si256(
+                _mm256_or_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(reachLo[i]), c), _mm256_cmpgt_epi32(c, _mm256_set1_epi32(reachHi[i]))),
+                _mm256_set1_epi32(-1));
+            __m256 t;
+            const __m256 within = Within(edges[i], px, py, along[i], r2, t);
+            mask |= _mm256_movemask_ps(_mm256_and_ps(within, _mm256_castsi256_ps(reach)));
+        }
+        in[g] = static_cast<u8>(mask & wanted);
+    }
+}
+
+void CamEllipseRowAvx2(float cu, float rx, float ey, int lo, int hi, u8* in) {
+    const float ey2 = ey * ey;
+    for (int x = lo, g = 0; x <= hi; x += 8, ++g) {
+        const __m256 ex = _mm256_div_ps(_mm256_sub_ps(Centres(x), _mm256_set1_ps(cu)), _mm256_set1_ps(rx));
+        const __m256 out = _mm256_cmp_ps(_mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_set1_ps(ey2)), _mm256_set1_ps(1.0f), _CMP_GT_OQ);
+        in[g] = static_cast<u8>(~_mm256_movemask_ps(out) & UpTo(x, hi));
+    }
+}
+
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -176,4 +264,7 @@ int CamEncodeNoisyRowAvx2(const u8* rgb, const u8* noise, int width, u8* out) {
 bool CamAvx2Built() { return false; }
 void CamNoiseStreamsAvx2(u32*, const size_t*, size_t, u8*) {}
 int CamEncodeNoisyRowAvx2(const u8*, const u8*, int, u8*) { return 0; }
+void CamCapsuleRowAvx2(const CamSegment&, float, float, float, float, bool, int, int, u8*, u8*) {}
+void CamSlabRowAvx2(const CamSegment (&)[4], float, float, const int (&)[4], const int (&)[4], int, int, u8*) {}
+void CamEllipseRowAvx2(float, float, float, int, int, u8*) {}
 #endif

@@ -269,6 +269,37 @@ TEST(CamSynthNoise, BothInstructionSetsNoiseAndEncodeAlike) {
     }
 }
 
+TEST(CamSynthPainting, BothInstructionSetsPaintAlike) {
+    // The painted routines and the grown masks, at sizes whose rows end inside a block of eight
+    // columns, with the figure whole, cut by the picture's edges and far out of it.
+    const bool avx2 = CAMHostSetSimd(2) == 2;
+    CAMHostSetSimd(0);
+    if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const int sizes[][2] = {{320, 240}, {97, 61}, {13, 200}, {700, 30}};
+    const struct {
+        CAMHostRoutine routine;
+        float seconds;
+    } poses[] = {{CAM_HOST_JACKS, 0.3f}, {CAM_HOST_SQUAT, 1.1f}, {CAM_HOST_SCAN, 2.2f}, {CAM_HOST_SCAN, 8.9f}};
+    for (const auto& size : sizes)
+        for (const auto& p : poses) {
+            const int w = size[0], h = size[1];
+            CAMHostPose far = CAMHostRoutinePose(p.routine, p.seconds);
+            for (float& y : far.y) y += 0.6f;
+            std::vector<u8> out[2][3];
+            for (int simd : {1, 2}) {
+                CAMHostSetSimd(simd);
+                for (auto& o : out[simd - 1]) o.assign(static_cast<size_t>(w) * h * 4, 0);
+                CAMHostPaintRoutine(p.routine, p.seconds, w, h, out[simd - 1][0].data());
+                CAMHostPaintFigureMask(CAMHostRoutinePose(p.routine, p.seconds), 0.04f, w, h, out[simd - 1][1].data());
+                CAMHostPaintFigureMask(far, 0.0f, w, h, out[simd - 1][2].data());
+            }
+            CAMHostSetSimd(0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(out[0][k] == out[1][k]) << w << " x " << h << " routine " << p.routine << " at " << p.seconds
+                                                    << (k == 0 ? " painted" : k == 1 ? " grown mask" : " low mask");
+        }
+}
+
 TEST_F(CamSynthTest, TheFigureMovesInJacksAndSquatsNotWhenStill) {
     const auto room = Frames("synth:absent", 1)[0];
     struct Case {
