@@ -56,6 +56,65 @@ inline void Age(unsigned char& rucCell, bool bChanged, unsigned char ucValue) {
     else if (rucCell) --rucCell;
 }
 
+#if defined(__SSE2__)
+// A pixel's four 16-bit lanes folded to their largest in every lane.
+inline __m128i PixelMax(__m128i v) {
+    v = _mm_max_epi16(v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_max_epi16(v, _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
+}
+
+inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// Bit i set when pixel i of the four (16-bit lanes, two pixels a register) has lane 0 set.
+inline int PixelBits(__m128i lo, __m128i hi) {
+    const int m = _mm_movemask_epi8(_mm_packs_epi16(lo, hi));
+    return (m & 1) | (m >> 3 & 2) | (m >> 6 & 4) | (m >> 9 & 8);
+}
+
+// The edge scores of cells x .. x + 3 of a row (rows p and p1 of the current picture, q and q1 of
+// the previous one, at cell x) that reach `limit`, as bits.
+inline int EdgeBits(const unsigned char* p, const unsigned char* p1, const unsigned char* q, const unsigned char* q1,
+                    int limit) {
+    auto load = [](const unsigned char* a) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)); };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i reach = _mm_set1_epi16(static_cast<short>(limit - 1));
+    const __m128i v00 = load(p), v10 = load(p + 4), v01 = load(p1), v11 = load(p1 + 4);
+    const __m128i w00 = load(q), w10 = load(q + 4), w01 = load(q1), w11 = load(q1 + 4);
+    __m128i bits[2];
+    for (int h = 0; h < 2; ++h) {
+        auto wide = [&](__m128i v) { return h ? _mm_unpackhi_epi8(v, zero) : _mm_unpacklo_epi8(v, zero); };
+        const __m128i d1 = _mm_sub_epi16(_mm_sub_epi16(wide(v01), wide(v10)), _mm_sub_epi16(wide(w01), wide(w10)));
+        const __m128i d2 = _mm_sub_epi16(_mm_sub_epi16(wide(v11), wide(v00)), _mm_sub_epi16(wide(w11), wide(w00)));
+        const __m128i score = PixelMax(_mm_and_si128(_mm_add_epi16(Abs16(d1), Abs16(d2)), rgb));
+        bits[h] = _mm_cmpgt_epi16(score, reach);
+    }
+    return PixelBits(bits[0], bits[1]);
+}
+
+// The colour deltas of cells x .. x + 3 (p current, q previous) that stay within the limits, as bits.
+inline int UnchangedBits(const unsigned char* p, const unsigned char* q, int spreadLimit, int sumLimit) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    __m128i bits[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i v = h ? _mm_unpackhi_epi8(d, zero) : _mm_unpacklo_epi8(d, zero);
+        const __m128i colour = _mm_andnot_si128(alpha, v);
+        const __m128i high = PixelMax(colour);
+        const __m128i low = _mm_sub_epi16(zero, PixelMax(_mm_sub_epi16(zero, _mm_or_si128(colour, _mm_and_si128(alpha, _mm_set1_epi16(255))))));
+        __m128i sum = _mm_add_epi16(colour, _mm_shufflehi_epi16(_mm_shufflelo_epi16(colour, _MM_SHUFFLE(2, 3, 0, 1)), _MM_SHUFFLE(2, 3, 0, 1)));
+        sum = _mm_add_epi16(sum, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sum, _MM_SHUFFLE(1, 0, 3, 2)), _MM_SHUFFLE(1, 0, 3, 2)));
+        const __m128i spreadOk = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(spreadLimit + 1)), _mm_sub_epi16(high, low));
+        const __m128i sumOk = _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(sumLimit + 1)), sum);
+        bits[h] = _mm_and_si128(spreadOk, sumOk);
+    }
+    return PixelBits(bits[0], bits[1]);
+}
+#endif
+
 // The merge distance in cells: int(80 x d), kept within what a picture can hold.
 int iMergeCells(float fMergeDistance) {
     const float f = fMergeDistance * static_cast<float>(kOpW);
@@ -133,7 +192,14 @@ void CTracker::ComputeDeltaBuffer(unsigned char ucValue, int, CTex* poCurrent, C
         const bool bLow = bLooseLowRows && y >= LOW_ROWS_FIRST;
         const int iSpreadLimit = bLow ? LOW_ROWS_SPREAD_LIMIT : COLOUR_SPREAD_LIMIT;
         const int iSumLimit = bLow ? LOW_ROWS_SUM_LIMIT : COLOUR_SUM_LIMIT;
-        for (int x = 0; x < kOpW; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= kOpW; x += 4) {
+            const int iUnchanged = UnchangedBits(cur.pucAt(x, y), prev.pucAt(x, y), iSpreadLimit, iSumLimit);
+            for (int i = 0; i < 4; ++i) Age(pucDelta[y * kOpW + x + i], !(iUnchanged >> i & 1), ucValue);
+        }
+#endif
+        for (; x < kOpW; ++x) {
             const unsigned char* p = cur.pucAt(x, y);
             const unsigned char* q = prev.pucAt(x, y);
             const int dR = std::abs(p[0] - q[0]), dG = std::abs(p[1] - q[1]), dB = std::abs(p[2] - q[2]);
@@ -148,8 +214,17 @@ void CTracker::ComputeDeltaBufferSobel(unsigned char ucValue, int, CTex* poCurre
                                        unsigned char* pucDelta, bool) {
     TPicture cur, prev;
     if (!pucDelta || !bOperation(poCurrent, cur) || !bOperation(poPrevious, prev)) return;
-    for (int y = 0; y < kOpH - 1; ++y)
-        for (int x = 0; x < kOpW - 1; ++x) {
+    for (int y = 0; y < kOpH - 1; ++y) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four cells read five pixels of each row.
+        for (; x + 5 <= kOpW; x += 4) {
+            const int iChanged = EdgeBits(cur.pucAt(x, y), cur.pucAt(x, y + 1), prev.pucAt(x, y), prev.pucAt(x, y + 1),
+                                          EDGE_SCORE_LIMIT);
+            for (int i = 0; i < 4; ++i) Age(pucDelta[y * kOpW + x + i], iChanged >> i & 1, ucValue);
+        }
+#endif
+        for (; x < kOpW - 1; ++x) {
             const unsigned char *p00 = cur.pucAt(x, y), *p10 = cur.pucAt(x + 1, y), *p01 = cur.pucAt(x, y + 1),
                                 *p11 = cur.pucAt(x + 1, y + 1);
             const unsigned char *q00 = prev.pucAt(x, y), *q10 = prev.pucAt(x + 1, y), *q01 = prev.pucAt(x, y + 1),
@@ -162,6 +237,7 @@ void CTracker::ComputeDeltaBufferSobel(unsigned char ucValue, int, CTex* poCurre
             }
             Age(pucDelta[y * kOpW + x], iScore >= EDGE_SCORE_LIMIT, ucValue);
         }
+    }
 }
 
 void CTracker::ClearNoise(unsigned char* pucDelta, int iRadius, int iMinCount) {

@@ -8,6 +8,7 @@
 #endif
 
 #include "sdk/av/av_host.h"
+#include "sdk/cam/cam_simd.h"
 
 namespace {
 
@@ -138,6 +139,25 @@ void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, in
 #endif
         for (; x + 1 < width; x += 2, out += 4)
             EncodePair(t, row + (width - 1 - x) * channels, row + (width - 2 - x) * channels, out);
+    }
+}
+
+void CamEncodeNoisyPicture(const u8* rgb, const u8* noise, int width, int height, u8* frame) {
+    const PairTables& t = Tables();
+    auto noisy = [](const u8* px, int n, u8* out) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<u8>(std::clamp(px[c] + n - 2, 0, 255));
+    };
+    for (int y = 0; y < height; ++y) {
+        const u8* row = rgb + static_cast<size_t>(y) * width * 3;
+        const u8* n = noise + static_cast<size_t>(y) * width;
+        u8* out = frame + static_cast<size_t>(y) * width * 2;
+        int x = CamEncodeNoisyRowAvx2(row, n, width, out);
+        for (out += 2 * x; x + 1 < width; x += 2, out += 4) {
+            u8 p0[3], p1[3];
+            noisy(row + (width - 1 - x) * 3, n[width - 1 - x], p0);
+            noisy(row + (width - 2 - x) * 3, n[width - 2 - x], p1);
+            EncodePair(t, p0, p1, out);
+        }
     }
 }
 

@@ -143,6 +143,9 @@ void CAMHostPaintRoutine(CAMHostRoutine routine, float seconds, int width, int h
 // The figure of a pose alone, every part grown by `grow` body units (the player's height is 1):
 // width x height pixels, white with alpha 255 where the figure lies, alpha 0 elsewhere.
 void CAMHostPaintFigureMask(const CAMHostPose& pose, float grow, int width, int height, u8* rgba);
+// The synthetic camera's instruction set: 1 SSE2, 2 AVX2 where the processor has it, 0 the best it
+// has. Returns the set in use (1 or 2). Frames are the same with either.
+int CAMHostSetSimd(int level);
 
 // ---- Faults ------------------------------------------------------------------------------------
 

@@ -7,11 +7,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
 #include "sdk/cam/cam_convert.h"
 #include "sdk/cam/cam_internal.h"
+#include "sdk/cam/cam_simd.h"
 #include "sdk/os/alloc_scope.h"
 
 #if defined(__SSE2__)
@@ -233,6 +236,19 @@ struct Rgb {
     u8 r, g, b;
 };
 
+// Pixels x0..x1, y0..y1; empty while x0 > x1.
+struct Box {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    void Add(int ax0, int ay0, int ax1, int ay1) {
+        if (ax0 > ax1 || ay0 > ay1) return;
+        if (x0 > x1) {
+            *this = {ax0, ay0, ax1, ay1};
+            return;
+        }
+        x0 = std::min(x0, ax0), y0 = std::min(y0, ay0), x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+    }
+};
+
 const Rgb kShirt[2] = {{30, 150, 170}, {18, 112, 132}};
 const Rgb kTrousers[2] = {{42, 52, 112}, {56, 68, 130}};
 const Rgb kSkin = {226, 176, 142};
@@ -283,6 +299,30 @@ int Weave(int x, u32 row) {
     return static_cast<int>(h % 21u) - 10;
 }
 
+// The weave of every pixel of a w x h picture (rows top first), made once for each size; null
+// for a picture larger than the camera's largest.
+const signed char* WeaveTable(int w, int h) {
+    if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 640L * 480) return nullptr;
+    static std::mutex s_lock;
+    static auto* s_tables = new std::map<std::pair<int, int>, std::vector<signed char>>;
+    std::lock_guard<std::mutex> lock(s_lock);
+    std::vector<signed char>& table = (*s_tables)[{w, h}];
+    if (table.empty()) {
+        table.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) table[static_cast<size_t>(y) * w + x] = static_cast<signed char>(Weave(x, WeaveRow(y)));
+    }
+    return table.data();
+}
+
+// A part's colours: two in stripes `period` pixels long along it, or the first alone.
+struct Stripes {
+    const Rgb* c;
+    float period;
+    bool striped;
+    const Rgb& operator()(float along) const { return striped ? c[static_cast<int>(along / period) & 1] : c[0]; }
+};
+
 // The columns of a row that may lie within r of a segment: those within r, and a margin for
 // rounding, of the segment's points within as much of the row. A segment too far out of the
 // picture (or not a number) may reach every column.
@@ -324,19 +364,27 @@ private:
 class Canvas {
 public:
     // `woven` adds the weave to every colour painted.
-    Canvas(std::vector<u8>& rgb, int w, int h, bool woven) : m_rgb(rgb), m_w(w), m_h(h), m_woven(woven) {}
+    Canvas(std::vector<u8>& rgb, int w, int h, bool woven)
+        : m_rgb(rgb), m_w(w), m_h(h), m_woven(woven), m_weaves(woven ? WeaveTable(w, h) : nullptr),
+          m_avx2(CamSimdLevel() == 2) {}
 
     // A capsule from a to b of radius r (pixels); the colour of a pixel from its position along
     // the capsule (0 at a, 1 at b) and its length in pixels.
-    template <typename Shade>
-    void Capsule(V2 a, V2 b, float r, Shade shade) {
+    void Capsule(V2 a, V2 b, float r, const Stripes& shade) {
         const float dx = b.u - a.u, dy = b.v - a.v;
         const float len2 = dx * dx + dy * dy;
         const float len = std::sqrt(len2);
         const SegmentReach reach(a, b, r);
+        const CamSegment segment = {a.u, a.v, dx, dy, len2};
         Rows(std::min(a.u, b.u) - r, std::min(a.v, b.v) - r, std::max(a.u, b.u) + r, std::max(a.v, b.v) + r,
              [&](float py, int lo, int hi, Row& row) {
                  if (!reach.Narrow(py, lo, hi)) return;
+                 if (m_avx2 && hi - lo < kVectorColumns) {
+                     u8 in[kVectorColumns / 8], odd[kVectorColumns / 8];
+                     CamCapsuleRowAvx2(segment, py, r * r, len, shade.period, shade.striped, lo, hi, in, odd);
+                     EachIn(lo, hi, in, [&](int x, int g, int bit) { row.Put(x, shade.c[shade.striped ? odd[g] >> bit & 1 : 0]); });
+                     return;
+                 }
                  const float along = (py - a.v) * dy;
                  for (int x = lo; x <= hi; ++x) {
                      const float px = x + 0.5f;
@@ -362,6 +410,8 @@ public:
         };
         const Edge edges[4] = {MakeEdge<Edge>(q[0], q[1], r), MakeEdge<Edge>(q[1], q[2], r),
                                MakeEdge<Edge>(q[2], q[3], r), MakeEdge<Edge>(q[3], q[0], r)};
+        CamSegment segments[4];
+        for (int i = 0; i < 4; ++i) segments[i] = {edges[i].a.u, edges[i].a.v, edges[i].dx, edges[i].dy, edges[i].len2};
         Rows(x0 - r, y0 - r, x1 + r, y1 + r, [&](float py, int lo, int hi, Row& row) {
             // Per edge: its cross product's part that is the row's, and the columns it may reach.
             float across[4];
@@ -373,6 +423,15 @@ public:
                 if (!e.reach.Narrow(py, reachLo[i], reachHi[i])) reachLo[i] = hi + 1;
             }
             const Rgb* colour = nullptr;
+            if (m_avx2 && hi - lo < kVectorColumns) {
+                u8 in[kVectorColumns / 8];
+                CamSlabRowAvx2(segments, py, r * r, reachLo, reachHi, lo, hi, in);
+                EachIn(lo, hi, in, [&](int x, int, int) {
+                    if (!colour) colour = &shade(py);
+                    row.Put(x, *colour);
+                });
+                return;
+            }
             for (int x = lo; x <= hi; ++x) {
                 const float px = x + 0.5f;
                 // Inside: on the same side of every edge. Else near: within r of an edge.
@@ -397,11 +456,20 @@ public:
         });
     }
 
+    // The pixels painting may have changed so far.
+    const Box& Painted() const { return m_painted; }
+
     // An ellipse around c of radii rx, ry; hair above `hairline` (a row); all `flat` when given.
     void Head(V2 c, float rx, float ry, float hairline, const Rgb* flat) {
         Rows(c.u - rx, c.v - ry, c.u + rx, c.v + ry, [&](float py, int lo, int hi, Row& row) {
             const float ey = (py - c.v) / ry;
             const Rgb& colour = flat ? *flat : py < hairline ? kHair : kSkin;
+            if (m_avx2 && hi - lo < kVectorColumns) {
+                u8 in[kVectorColumns / 8];
+                CamEllipseRowAvx2(c.u, rx, ey, lo, hi, in);
+                EachIn(lo, hi, in, [&](int x, int, int) { row.Put(x, colour); });
+                return;
+            }
             for (int x = lo; x <= hi; ++x) {
                 const float ex = (x + 0.5f - c.u) / rx;
                 if (!(ex * ex + ey * ey > 1.0f)) row.Put(x, colour);
@@ -413,14 +481,15 @@ private:
     // One row of the picture being painted.
     class Row {
     public:
-        Row(u8* pixels, u32 weave, bool woven) : m_pixels(pixels), m_weave(weave), m_woven(woven) {}
+        Row(u8* pixels, u32 weave, const signed char* weaves, bool woven)
+            : m_pixels(pixels), m_weave(weave), m_weaves(weaves), m_woven(woven) {}
         void Put(int x, const Rgb& c) {
             u8* px = m_pixels + static_cast<size_t>(x) * 3;
             if (!m_woven) {
                 std::memcpy(px, &c, 3);
                 return;
             }
-            const int n = Weave(x, m_weave);
+            const int n = m_weaves ? m_weaves[x] : Weave(x, m_weave);
             px[0] = static_cast<u8>(std::clamp(c.r + n, 0, 255));
             px[1] = static_cast<u8>(std::clamp(c.g + n, 0, 255));
             px[2] = static_cast<u8>(std::clamp(c.b + n, 0, 255));
@@ -429,8 +498,23 @@ private:
     private:
         u8* m_pixels;
         u32 m_weave;
+        const signed char* m_weaves;  // the row's weave, when kept
         bool m_woven;
     };
+
+    // Rows of at most this many columns go through the AVX2 kernels.
+    static constexpr int kVectorColumns = 1024;
+
+    // Calls put(x, group, bit) for each column lo..hi whose bit is set in `in` (a byte for each
+    // eight columns from lo).
+    template <typename Put>
+    static void EachIn(int lo, int hi, const u8* in, Put put) {
+        for (int x = lo, g = 0; x <= hi; x += 8, ++g)
+            for (unsigned m = in[g]; m; m &= m - 1) {
+                const int bit = __builtin_ctz(m);
+                put(x + bit, g, bit);
+            }
+    }
 
     template <typename Edge>
     static Edge MakeEdge(V2 a, V2 b, float r) {
@@ -445,8 +529,10 @@ private:
         const int ix0 = std::max(0, static_cast<int>(std::floor(x0))), ix1 = std::min(m_w - 1, static_cast<int>(x1));
         const int iy0 = std::max(0, static_cast<int>(std::floor(y0))), iy1 = std::min(m_h - 1, static_cast<int>(y1));
         if (ix0 > ix1) return;
+        m_painted.Add(ix0, iy0, ix1, iy1);
         for (int y = iy0; y <= iy1; ++y) {
-            Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y), m_woven);
+            Row row(&m_rgb[static_cast<size_t>(y) * m_w * 3], WeaveRow(y),
+                    m_weaves ? m_weaves + static_cast<size_t>(y) * m_w : nullptr, m_woven);
             paint(y + 0.5f, ix0, ix1, row);
         }
     }
@@ -454,23 +540,27 @@ private:
     std::vector<u8>& m_rgb;
     int m_w, m_h;
     bool m_woven;
+    const signed char* m_weaves;
+    bool m_avx2;
+    Box m_painted;
 };
 
 // The figure of a pose; with `flat` all in that colour and every part grown by `grow` body units.
-void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, const Rgb* flat = nullptr,
-                 float grow = 0.0f) {
+// Returns the pixels it may have changed.
+Box PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, const Rgb* flat = nullptr,
+                float grow = 0.0f) {
     V2 p[CAM_HOST_JOINT_COUNT];
     for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) p[j] = {pose.x[j] * w, pose.y[j] * h};
     const V2 feet = Lerp(p[CAM_HOST_LEFT_FOOT], p[CAM_HOST_RIGHT_FOOT], 0.5f);
     const float dx = feet.u - p[CAM_HOST_HEAD].u, dy = feet.v - p[CAM_HOST_HEAD].v;
     const float unit = std::sqrt(dx * dx + dy * dy) / kHeadToFeet;  // pixels of one body unit
-    if (!(unit > 1.0f) || unit > 4.0f * h) return;
+    if (!(unit > 1.0f) || unit > 4.0f * h) return {};
     Canvas canvas(rgb, w, h, flat == nullptr);
     const float extra = grow * unit;
-    auto stripes = [&](const Rgb (&c)[2], float period) {
-        return [&c, period, flat](float along) -> const Rgb& { return flat ? *flat : c[static_cast<int>(along / period) & 1]; };
+    auto stripes = [flat](const Rgb (&c)[2], float period) {
+        return flat ? Stripes{flat, 0.0f, false} : Stripes{c, period, true};
     };
-    auto skin = [flat](float) -> const Rgb& { return flat ? *flat : kSkin; };
+    const Stripes skin = flat ? Stripes{flat, 0.0f, false} : Stripes{&kSkin, 0.0f, false};
     const auto trousers = stripes(kTrousers, 0.05f * unit);
     const auto sleeves = stripes(kShirt, 0.04f * unit);
     for (int side = 0; side < 2; ++side) {
@@ -498,6 +588,7 @@ void PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, co
     }
     const V2 head = p[CAM_HOST_HEAD];
     canvas.Head(head, 0.052f * unit + extra, 0.065f * unit + extra, head.v - 0.025f * unit, flat);
+    return canvas.Painted();
 }
 
 // The noise generator's step (xorshift), linear over the bits: a jump of n steps is a 32 x 32 bit
@@ -641,6 +732,67 @@ void AddNoise(std::vector<u8>& rgb, int w, int h, long index) {
     for (size_t i = kLanes * lane; i < pixels; ++i) noise(states[kLanes - 1], rgb.data() + i * 3);
 }
 
+int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2
+
+// AddNoise's values (0 to 4 a pixel, c + n - 2 added to each channel) into noise[], through the
+// AVX2 streams: the four lanes' halves are the eight streams. At least four pixels.
+void NoiseValues(int w, int h, long index, u8* noise) {
+    u32 state = kNoiseSeed ^ static_cast<u32>(index) * 0x9E3779B9u;
+    if (state == 0) state = kNoiseSeed;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    constexpr int kLanes = 4;
+    const size_t lane = pixels / kLanes, half = lane / 2;
+    static size_t s_lane = 0, s_halfLane = ~size_t{0};  // none made yet
+    static NoiseJump s_jump, s_half;
+    if (lane != s_lane) {
+        s_jump = MakeNoiseJump(lane);
+        s_lane = lane;
+    }
+    if (half != s_halfLane) {
+        s_half = MakeNoiseJump(half);
+        s_halfLane = half;
+    }
+    u32 states[2 * kLanes];
+    size_t offset[2 * kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        states[l] = l == 0 ? state : s_jump.Apply(states[l - 1]);
+        states[kLanes + l] = s_half.Apply(states[l]);
+        offset[l] = l * lane;
+        offset[kLanes + l] = l * lane + half;
+    }
+    CamNoiseStreamsAvx2(states, offset, half, noise);
+    if (lane % 2) {
+        for (int l = 0; l < kLanes; ++l) {
+            u32& st = states[kLanes + l];
+            st = NoiseStep(st);
+            noise[l * lane + lane - 1] = static_cast<u8>(st % 5u);
+        }
+    }
+    // What the lanes leave follows the last one.
+    u32 st = states[2 * kLanes - 1];
+    for (size_t i = kLanes * lane; i < pixels; ++i) {
+        st = NoiseStep(st);
+        noise[i] = static_cast<u8>(st % 5u);
+    }
+}
+
+}  // namespace
+
+void CamNoiseAndEncode(const u8* rgb, int width, int height, long index, u8* frame, std::vector<u8>& scratch) {
+    HostAllocScope host;
+    if (CamSimdLevel() == 2 && width >= 2 && height >= 2) {
+        scratch.resize(static_cast<size_t>(width) * height);
+        NoiseValues(width, height, index, scratch.data());
+        CamEncodeNoisyPicture(rgb, scratch.data(), width, height, frame);
+    } else {
+        scratch.assign(rgb, rgb + static_cast<size_t>(width) * height * 3);
+        AddNoise(scratch, width, height, index);
+        CAMHostEncodePicture(scratch.data(), 3, width * 3, width, height, frame);
+    }
+}
+
+namespace {
+
 class SynthSource : public CamTimedSource {
 public:
     explicit SynthSource(const CAMHostSource& source) : m_source(source) {}
@@ -651,17 +803,24 @@ protected:
     bool Picture(long index, u8* frame) override {
         if (m_roomWidth != m_width || m_roomHeight != m_height) {
             PaintRoom(m_room, m_width, m_height);
+            m_picture = m_room;
+            m_painted = {};
             m_roomWidth = m_width;
             m_roomHeight = m_height;
         }
-        m_picture = m_room;
+        // The picture is the room but where the last figure was painted.
+        const Box& b = m_painted;
+        for (int y = b.y0; y <= b.y1; ++y) {
+            const size_t at = (static_cast<size_t>(y) * m_width + b.x0) * 3;
+            std::memcpy(&m_picture[at], &m_room[at], static_cast<size_t>(b.x1 - b.x0 + 1) * 3);
+        }
+        m_painted = {};
         CAMHostPose pose;
         if (PoseOf(index, pose)) {
             KeepLimb(pose, m_source.limb);
-            PaintFigure(m_picture, m_width, m_height, pose);
+            m_painted = PaintFigure(m_picture, m_width, m_height, pose);
         }
-        AddNoise(m_picture, m_width, m_height, index);
-        CAMHostEncodePicture(m_picture.data(), 3, m_width * 3, m_width, m_height, frame);
+        CamNoiseAndEncode(m_picture.data(), m_width, m_height, index, frame, m_scratch);
         return true;
     }
     std::string What() const override { return "synthetic player: " + CAMHostSourceText(m_source).substr(6); }
@@ -684,6 +843,8 @@ private:
 
     CAMHostSource m_source;
     std::vector<u8> m_room, m_picture;
+    std::vector<u8> m_scratch;  // the noise, or the noisy picture
+    Box m_painted;
     int m_roomWidth = 0, m_roomHeight = 0;
 };
 
@@ -724,6 +885,22 @@ void CAMHostPaintFigureMask(const CAMHostPose& pose, float grow, int width, int 
         std::memset(rgba + 4 * i, 255, 3);
         rgba[4 * i + 3] = figure ? 255 : 0;
     }
+}
+
+int CamSimdLevel() {
+    static const bool s_avx2 = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+        return CamAvx2Built() && __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }();
+    return s_simdSetting != 1 && s_avx2 ? 2 : 1;
+}
+
+int CAMHostSetSimd(int level) {
+    s_simdSetting = level == 1 || level == 2 ? level : 0;
+    return CamSimdLevel();
 }
 
 std::unique_ptr<CamSource> CamMakeSynthSource(const CAMHostSource& source) {

@@ -15,6 +15,7 @@
 #include "sdk/av/av_host.h"
 #include "sdk/cam/cam.h"
 #include "sdk/cam/cam_host.h"
+#include "sdk/cam/cam_simd.h"
 #include "sdk/host/png.h"
 #include "sdk/os/os_time.h"
 #include "tests/sdk/camhost_support.h"
@@ -205,6 +206,98 @@ TEST_F(CamSynthTest, SyntheticFramesRepeatBitForBit) {
         EXPECT_TRUE(first == second) << routine;
         EXPECT_NE(first[0], first[1]) << "light noise changes every picture";
     }
+}
+
+TEST_F(CamSynthTest, BothInstructionSetsGiveTheSameFrames) {
+    // The figure walks in and out of the picture in the scan, a limb is kept in the squat; every
+    // size the camera opens.
+    struct Case {
+        const char* source;
+        u8 size;
+        int frames;
+    } cases[] = {{"synth:scan", CAM_SIZE_320x240, 300}, {"synth:squat,limb=right-leg", CAM_SIZE_160x120, 40},
+                 {"synth:jacks", CAM_SIZE_640x480, 12}};
+    const bool avx2 = CAMHostSetSimd(2) == 2;
+    CAMHostSetSimd(0);
+    if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    for (const Case& c : cases) {
+        std::vector<std::vector<u8>> frames[2];
+        for (int simd : {1, 2}) {
+            CAMHostSetSimd(simd);
+            Close();
+            CAMShutdown();
+            UseSource(c.source);
+            Open(c.size);
+            for (int i = 0; i < c.frames; ++i) frames[simd - 1].push_back(Grab());
+        }
+        CAMHostSetSimd(0);
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        for (size_t i = 0; i < frames[0].size(); ++i)
+            ASSERT_TRUE(frames[0][i] == frames[1][i]) << c.source << " frame " << i;
+    }
+}
+
+TEST(CamSynthNoise, BothInstructionSetsNoiseAndEncodeAlike) {
+    // Sizes whose noise lanes are odd, halves not a whole number of blocks, a tail after the lanes,
+    // rows narrower than a block or with pairs left over; channels at both ends, where the noise
+    // saturates.
+    const int sizes[][2] = {{2, 2}, {3, 3}, {5, 7}, {31, 3}, {32, 1}, {34, 5}, {64, 2}, {66, 9}, {95, 4}, {322, 7},
+                            {320, 240}};
+    const bool avx2 = CAMHostSetSimd(2) == 2;
+    CAMHostSetSimd(0);
+    if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        std::vector<u8> rgb(static_cast<size_t>(w) * h * 3);
+        u32 state = 0x9E3779B9u ^ static_cast<u32>(w * 1000 + h);
+        for (u8& c : rgb) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            const u8 ends[] = {0, 1, 2, 3, 252, 253, 254, 255};
+            c = (state >> 8) % 3 ? ends[state % 8] : static_cast<u8>(state >> 16);
+        }
+        for (long index : {0L, 1L, 1234567L}) {
+            std::vector<u8> frames[2], scratch;
+            for (int simd : {1, 2}) {
+                CAMHostSetSimd(simd);
+                std::vector<u8>& frame = frames[simd - 1];
+                frame.assign(static_cast<size_t>(w) * h * 2, 0xA5);
+                CamNoiseAndEncode(rgb.data(), w, h, index, frame.data(), scratch);
+            }
+            CAMHostSetSimd(0);
+            EXPECT_TRUE(frames[0] == frames[1]) << w << " x " << h << " picture " << index;
+        }
+    }
+}
+
+TEST(CamSynthPainting, BothInstructionSetsPaintAlike) {
+    // The painted routines and the grown masks, at sizes whose rows end inside a block of eight
+    // columns, with the figure whole, cut by the picture's edges and far out of it.
+    const bool avx2 = CAMHostSetSimd(2) == 2;
+    CAMHostSetSimd(0);
+    if (!avx2) GTEST_SKIP() << "no AVX2 on this processor";
+    const int sizes[][2] = {{320, 240}, {97, 61}, {13, 200}, {700, 30}};
+    const struct {
+        CAMHostRoutine routine;
+        float seconds;
+    } poses[] = {{CAM_HOST_JACKS, 0.3f}, {CAM_HOST_SQUAT, 1.1f}, {CAM_HOST_SCAN, 2.2f}, {CAM_HOST_SCAN, 8.9f}};
+    for (const auto& size : sizes)
+        for (const auto& p : poses) {
+            const int w = size[0], h = size[1];
+            CAMHostPose far = CAMHostRoutinePose(p.routine, p.seconds);
+            for (float& y : far.y) y += 0.6f;
+            std::vector<u8> out[2][3];
+            for (int simd : {1, 2}) {
+                CAMHostSetSimd(simd);
+                for (auto& o : out[simd - 1]) o.assign(static_cast<size_t>(w) * h * 4, 0);
+                CAMHostPaintRoutine(p.routine, p.seconds, w, h, out[simd - 1][0].data());
+                CAMHostPaintFigureMask(CAMHostRoutinePose(p.routine, p.seconds), 0.04f, w, h, out[simd - 1][1].data());
+                CAMHostPaintFigureMask(far, 0.0f, w, h, out[simd - 1][2].data());
+            }
+            CAMHostSetSimd(0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_TRUE(out[0][k] == out[1][k]) << w << " x " << h << " routine " << p.routine << " at " << p.seconds
+                                                    << (k == 0 ? " painted" : k == 1 ? " grown mask" : " low mask");
+        }
 }
 
 TEST_F(CamSynthTest, TheFigureMovesInJacksAndSquatsNotWhenStill) {

@@ -3,7 +3,9 @@
 // their counting down, the noise clearing in place and the debug picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -188,6 +190,59 @@ TEST_F(DeltaImages, EdgeChangeScoresAtLeast33) {
         std::vector<uint8_t> delta = Empty();
         CTracker::ComputeDeltaBufferSobel(30, 25, current, previous, delta.data(), true);
         EXPECT_EQ(delta[30 * kW + 40], k >= 33 ? 30 : 0) << k;
+    }
+}
+
+TEST_F(DeltaImages, BothDeltasMatchTheirCellByCellRulesOnEveryKindOfPicture) {
+    // Cells go four at a time where the instruction set allows: each must still follow its own
+    // rule, whatever the alpha holds, at the limits and at the ends of the range, and count down
+    // from any value.
+    enum Kind { kAny, kEnds, kNearLimits, kSmallSteps };
+    for (Kind kind : {kAny, kEnds, kNearLimits, kSmallSteps}) {
+        std::mt19937 rng(11 + kind);
+        CTex* current = Image();
+        CTex* previous = Image();
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const uint32_t r = rng();
+                    uint8_t a = static_cast<uint8_t>(r), b = static_cast<uint8_t>(r >> 8);
+                    if (kind == kEnds) a = r & 1 ? 255 : 0, b = r & 2 ? 255 : 0;
+                    if (kind == kNearLimits) b = static_cast<uint8_t>(std::clamp<int>(a + static_cast<int>(r >> 8) % 61 - 30, 0, 255));
+                    if (kind == kSmallSteps) a = static_cast<uint8_t>(100 + (r >> 4) % 20), b = static_cast<uint8_t>(100 + (r >> 12) % 20);
+                    Px(current, x, y)[c] = a;
+                    Px(previous, x, y)[c] = b;
+                }
+        std::vector<uint8_t> start(CTracker::OPERATION_CELLS);
+        for (uint8_t& v : start) v = static_cast<uint8_t>(rng() % 4 ? rng() % 40 : 0);
+        auto aged = [](uint8_t cell, bool changed) { return changed ? uint8_t{30} : cell ? uint8_t(cell - 1) : uint8_t{0}; };
+        // The colour delta, no exercise given: the strict limits on every row.
+        std::vector<uint8_t> delta = start, expected = start;
+        CTracker::ComputeDeltaBuffer(30, 25, current, previous, delta.data(), true);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                int d[3];
+                for (int c = 0; c < 3; ++c) d[c] = std::abs(Px(current, x, y)[c] - Px(previous, x, y)[c]);
+                const int spread = std::max({d[0], d[1], d[2]}) - std::min({d[0], d[1], d[2]});
+                const bool unchanged = spread <= CTracker::COLOUR_SPREAD_LIMIT && d[0] + d[1] + d[2] <= CTracker::COLOUR_SUM_LIMIT;
+                expected[y * kW + x] = aged(start[y * kW + x], !unchanged);
+            }
+        EXPECT_EQ(delta, expected) << "colour delta, kind " << kind;
+        // The edge delta: the last row and column keep their values.
+        delta = start, expected = start;
+        CTracker::ComputeDeltaBufferSobel(30, 25, current, previous, delta.data(), true);
+        for (int y = 0; y + 1 < kH; ++y)
+            for (int x = 0; x + 1 < kW; ++x) {
+                int score = 0;
+                for (int c = 0; c < 3; ++c) {
+                    auto at = [&](CTex* t, int i, int j) { return static_cast<int>(Px(t, x + i, y + j)[c]); };
+                    const int d1 = (at(current, 0, 1) - at(current, 1, 0)) - (at(previous, 0, 1) - at(previous, 1, 0));
+                    const int d2 = (at(current, 1, 1) - at(current, 0, 0)) - (at(previous, 1, 1) - at(previous, 0, 0));
+                    score = std::max(score, std::abs(d1) + std::abs(d2));
+                }
+                expected[y * kW + x] = aged(start[y * kW + x], score >= CTracker::EDGE_SCORE_LIMIT);
+            }
+        EXPECT_EQ(delta, expected) << "edge delta, kind " << kind;
     }
 }
 
