@@ -304,8 +304,10 @@ int Weave(int x, u32 row) {
 const signed char* WeaveTable(int w, int h) {
     if (w <= 0 || h <= 0 || static_cast<long>(w) * h > 640L * 480) return nullptr;
     static std::mutex s_lock;
-    static auto* s_tables = new std::map<std::pair<int, int>, std::vector<signed char>>;
     std::lock_guard<std::mutex> lock(s_lock);
+    // Kept for the process: never in a game block that a phase ends.
+    HostAllocScope host;
+    static auto* s_tables = new std::map<std::pair<int, int>, std::vector<signed char>>;
     std::vector<signed char>& table = (*s_tables)[{w, h}];
     if (table.empty()) {
         table.resize(static_cast<size_t>(w) * h);
