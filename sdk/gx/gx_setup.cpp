@@ -682,6 +682,9 @@ inline void RunTriangleVertices(const SetupJob& job, int r, int k, int* idx) {
 }
 
 constexpr int kReadyChunk = 512;
+// Vertices positioned and made ready in turn on one thread: their clip positions are read back
+// while still in the first-level cache.
+constexpr int kPositionChunk = 128;
 
 // Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready; with same
 // (see PrepareVertices), those that repeat another are left as they are.
@@ -712,11 +715,10 @@ inline int RunOf(const SetupJob& job, int k) {
 // anything: one without area, one culled, or (when the raster state needs no taking: taken, see
 // StateTaken) one whose box takes in no pixel centre. Most of a detailed model's triangles end
 // here, so the test makes one branch of all three.
+// cullFront and cullBack tell which windings the context culls.
 [[gnu::always_inline]] inline bool DroppedEarly(const ReadyPos& a, const ReadyPos& b, const ReadyPos& c,
-                                                const SetupCtx& ctx, bool taken) {
+                                                bool cullFront, bool cullBack, bool taken) {
     const s64 area = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
-    const bool cullFront = ctx.cull == GX_CULL_FRONT || ctx.cull == GX_CULL_ALL;
-    const bool cullBack = ctx.cull == GX_CULL_BACK || ctx.cull == GX_CULL_ALL;
     const bool culled = (area == 0) | ((area > 0) & cullFront) | ((area < 0) & cullBack);
     return culled | (!BoxTakesCentre(a, b, c) & taken);
 }
@@ -728,6 +730,8 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
                    int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, Setup& setup) {
     // Only set-up takes the raster state.
     bool taken = StateTaken(c, device);
+    const bool cullFront = c.cull == GX_CULL_FRONT || c.cull == GX_CULL_ALL;
+    const bool cullBack = c.cull == GX_CULL_BACK || c.cull == GX_CULL_ALL;
     for (int k = kBegin; k < kEnd; ++k) {
         int idx[3];
         TriangleVertices(kPrim, k, idx);
@@ -737,7 +741,7 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
         if (pa.out & pb.out & pc.out) continue;
         if (!(pa.out | pb.out | pc.out)) {
             if (!(pa.ok & pb.ok & pc.ok)) continue;
-            if (DroppedEarly(pa, pb, pc, c, taken)) continue;
+            if (DroppedEarly(pa, pb, pc, cullFront, cullBack, taken)) continue;
         }
         const int tri[3] = {i0, i1, i2};
         for (int i : tri) Made(ready[i], pos[i]);
@@ -1038,8 +1042,8 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         if (unique) {
             // One primitive: one register set.
             const SetupCtx& c = job.ctx[job.runCtx[0]];
-            for (int begin = 0; begin < nunique; begin += kReadyChunk) {
-                const int end = std::min(nunique, begin + kReadyChunk);
+            for (int begin = 0; begin < nunique; begin += kPositionChunk) {
+                const int end = std::min(nunique, begin + kPositionChunk);
                 if (position) position(shadeCtx, begin, end);
                 if (job.shade) MakeReadyPositions(v + begin, end - begin, c, job.pos + begin);
                 else
