@@ -95,6 +95,18 @@ u32 CurrentState();
 void BinPending(Device& d);
 constexpr u32 kNoTiles = 0xFFFFFFFFu;
 
+// A vertex's out code and snapped screen position as set-up makes them before its triangles
+// (gx_setup.cpp): ok false, and the position zero, outside a clip plane or without a position.
+struct ReadyPosition {
+    s64 sx, sy;
+    f64 z;
+    u32 out;
+    bool ok;
+};
+// The ready positions of n vertices under the registers r, made four at a time (vector) or one
+// by one as for a lone triangle.
+void ReadyPositions(const Regs& r, const ClipVertex* v, int n, ReadyPosition* out, bool vector);
+
 inline s64 FloorDiv(s64 a, s64 b) {  // b > 0
     s64 q = a / b;
     if ((a % b != 0) && (a < 0)) --q;

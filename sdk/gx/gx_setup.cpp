@@ -27,6 +27,8 @@
 #include <cstring>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_decode.h"
 #include "sdk/gx/gx_pool.h"
@@ -413,6 +415,91 @@ inline ReadyVertex& Made(ReadyVertex& r, ReadyPos& pos) {
     return r;
 }
 
+// Positions of vertices [0, n) made ready as MakeReady makes them without their values, four at
+// a time: the same float and double operations in the same order, so the same bits. A snapped
+// coordinate is rounded from its truncation to 32 bits; a vertex with one that does not fit
+// takes MakeReady.
+void MakeReadyPositions(const ClipVertex* v, int n, const SetupCtx& c, ReadyPos* pos) {
+    int i = 0;
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5), nhalf = _mm_set1_pd(-0.5);
+        const __m128d vp0 = _mm_set1_pd(c.vp[0]), vp1 = _mm_set1_pd(c.vp[1]);
+        const __m128d hw = _mm_set1_pd(c.vp[2] * 0.5), hh = _mm_set1_pd(c.vp[3] * 0.5);
+        const __m128d vp5 = _mm_set1_pd(c.vp[5]);
+        const __m128d depth = _mm_set1_pd(static_cast<f64>(c.vp[5]) - c.vp[4]);
+        const __m128d zmax = _mm_set1_pd(kZMax);
+        const __m128d offX = _mm_set1_pd(c.offX), offY = _mm_set1_pd(c.offY);
+        const __m128d sub = _mm_set1_pd(kSubpixel);
+        const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+        const __m128d inf = _mm_set1_pd(HUGE_VAL), limit = _mm_set1_pd(2147483648.0);
+        for (; i + 4 <= n; i += 4) {
+            __m128 X = _mm_loadu_ps(v[i].pos), Y = _mm_loadu_ps(v[i + 1].pos);
+            __m128 Z = _mm_loadu_ps(v[i + 2].pos), W = _mm_loadu_ps(v[i + 3].pos);
+            _MM_TRANSPOSE4_PS(X, Y, Z, W);
+            __m128i outs = _mm_setzero_si128();
+            for (int p = 0; p < c.np; ++p) {
+                const ClipPlane& pl = c.planes[p];
+                __m128 d = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(pl.x), X), _mm_mul_ps(_mm_set1_ps(pl.y), Y));
+                d = _mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(pl.z), Z));
+                d = _mm_add_ps(d, _mm_mul_ps(_mm_set1_ps(pl.w), W));
+                const __m128i bit = _mm_set1_epi32(static_cast<int>(1u << p));
+                outs = _mm_or_si128(outs, _mm_and_si128(_mm_castps_si128(_mm_cmplt_ps(d, zero)), bit));
+            }
+            alignas(16) u32 out[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), outs);
+            const __m128 hiX = _mm_movehl_ps(X, X), hiY = _mm_movehl_ps(Y, Y);
+            const __m128 hiZ = _mm_movehl_ps(Z, Z), hiW = _mm_movehl_ps(W, W);
+            for (int h = 0; h < 2; ++h) {
+                const __m128d x = _mm_cvtps_pd(h ? hiX : X), y = _mm_cvtps_pd(h ? hiY : Y);
+                const __m128d z = _mm_cvtps_pd(h ? hiZ : Z), w = _mm_cvtps_pd(h ? hiW : W);
+                const __m128d iw = _mm_div_pd(one, w);
+                const __m128d xn = _mm_mul_pd(x, iw), yn = _mm_mul_pd(y, iw), zn = _mm_mul_pd(z, iw);
+                const __m128d sx = _mm_sub_pd(_mm_add_pd(vp0, _mm_mul_pd(hw, _mm_add_pd(one, xn))), offX);
+                const __m128d sy = _mm_sub_pd(_mm_add_pd(vp1, _mm_mul_pd(hh, _mm_sub_pd(one, yn))), offY);
+                const __m128d sz = _mm_mul_pd(_mm_add_pd(vp5, _mm_mul_pd(zn, depth)), zmax);
+                __m128d ok = _mm_cmpgt_pd(w, _mm_setzero_pd());
+                ok = _mm_and_pd(ok, _mm_cmplt_pd(_mm_and_pd(sx, absMask), inf));
+                ok = _mm_and_pd(ok, _mm_cmplt_pd(_mm_and_pd(sy, absMask), inf));
+                ok = _mm_and_pd(ok, _mm_cmplt_pd(_mm_and_pd(sz, absMask), inf));
+                const __m128d x16 = _mm_mul_pd(sx, sub), y16 = _mm_mul_pd(sy, sub);
+                const __m128d fits = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(x16, absMask), limit),
+                                                _mm_cmplt_pd(_mm_and_pd(y16, absMask), limit));
+                const __m128i tx = _mm_cvttpd_epi32(x16), ty = _mm_cvttpd_epi32(y16);
+                const __m128d fx = _mm_sub_pd(x16, _mm_cvtepi32_pd(tx)), fy = _mm_sub_pd(y16, _mm_cvtepi32_pd(ty));
+                const int upX = _mm_movemask_pd(_mm_cmpge_pd(fx, half)), downX = _mm_movemask_pd(_mm_cmple_pd(fx, nhalf));
+                const int upY = _mm_movemask_pd(_mm_cmpge_pd(fy, half)), downY = _mm_movemask_pd(_mm_cmple_pd(fy, nhalf));
+                const int okMask = _mm_movemask_pd(ok), fitMask = _mm_movemask_pd(fits);
+                alignas(16) s32 ix[4], iy[4];
+                alignas(16) f64 zs[2];
+                _mm_store_si128(reinterpret_cast<__m128i*>(ix), tx);
+                _mm_store_si128(reinterpret_cast<__m128i*>(iy), ty);
+                _mm_store_pd(zs, sz);
+                for (int k = 0; k < 2; ++k) {
+                    const int j = i + 2 * h + k;
+                    ReadyPos& r = pos[j];
+                    const bool okk = out[2 * h + k] == 0 && ((okMask >> k) & 1);
+                    if (okk && !((fitMask >> k) & 1)) {
+                        ReadyVertex unused;
+                        MakeReady(v[j], c, unused, r, false);
+                        continue;
+                    }
+                    r.out = out[2 * h + k];
+                    r.ok = okk;
+                    r.sx = okk ? static_cast<s64>(ix[k]) + ((upX >> k) & 1) - ((downX >> k) & 1) : 0;
+                    r.sy = okk ? static_cast<s64>(iy[k]) + ((upY >> k) & 1) - ((downY >> k) & 1) : 0;
+                    r.z = okk ? zs[k] : 0.0;
+                    r.made = false;
+                }
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        ReadyVertex unused;
+        MakeReady(v[i], c, unused, pos[i], false);
+    }
+}
+
 template <typename Emit>
 void ClipPolygon(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, const SetupCtx& ctx, u32 outAny,
                  Emit&& emit);
@@ -595,6 +682,9 @@ inline void RunTriangleVertices(const SetupJob& job, int r, int k, int* idx) {
 }
 
 constexpr int kReadyChunk = 512;
+// Vertices positioned and made ready in turn on one thread: their clip positions are read back
+// while still in the first-level cache.
+constexpr int kPositionChunk = 128;
 
 // Vertices [begin, end) of the job, v[0] and ready[0] being vertex base, made ready; with same
 // (see PrepareVertices), those that repeat another are left as they are.
@@ -625,11 +715,10 @@ inline int RunOf(const SetupJob& job, int k) {
 // anything: one without area, one culled, or (when the raster state needs no taking: taken, see
 // StateTaken) one whose box takes in no pixel centre. Most of a detailed model's triangles end
 // here, so the test makes one branch of all three.
+// cullFront and cullBack tell which windings the context culls.
 [[gnu::always_inline]] inline bool DroppedEarly(const ReadyPos& a, const ReadyPos& b, const ReadyPos& c,
-                                                const SetupCtx& ctx, bool taken) {
+                                                bool cullFront, bool cullBack, bool taken) {
     const s64 area = (b.sx - a.sx) * (c.sy - a.sy) - (c.sx - a.sx) * (b.sy - a.sy);
-    const bool cullFront = ctx.cull == GX_CULL_FRONT || ctx.cull == GX_CULL_ALL;
-    const bool cullBack = ctx.cull == GX_CULL_BACK || ctx.cull == GX_CULL_ALL;
     const bool culled = (area == 0) | ((area > 0) & cullFront) | ((area < 0) & cullBack);
     return culled | (!BoxTakesCentre(a, b, c) & taken);
 }
@@ -641,6 +730,8 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
                    int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, Setup& setup) {
     // Only set-up takes the raster state.
     bool taken = StateTaken(c, device);
+    const bool cullFront = c.cull == GX_CULL_FRONT || c.cull == GX_CULL_ALL;
+    const bool cullBack = c.cull == GX_CULL_BACK || c.cull == GX_CULL_ALL;
     for (int k = kBegin; k < kEnd; ++k) {
         int idx[3];
         TriangleVertices(kPrim, k, idx);
@@ -650,7 +741,7 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
         if (pa.out & pb.out & pc.out) continue;
         if (!(pa.out | pb.out | pc.out)) {
             if (!(pa.ok & pb.ok & pc.ok)) continue;
-            if (DroppedEarly(pa, pb, pc, c, taken)) continue;
+            if (DroppedEarly(pa, pb, pc, cullFront, cullBack, taken)) continue;
         }
         const int tri[3] = {i0, i1, i2};
         for (int i : tri) Made(ready[i], pos[i]);
@@ -817,6 +908,20 @@ SetupBuffers* s_buf = nullptr;
 
 }  // namespace
 
+void ReadyPositions(const Regs& r, const ClipVertex* v, int n, ReadyPosition* out, bool vector) {
+    SetupCtx c;
+    MakeSetupCtx(r, c);
+    HostAllocScope host;
+    std::vector<ReadyPos> pos(static_cast<size_t>(std::max(n, 0)));
+    if (vector) {
+        MakeReadyPositions(v, n, c, pos.data());
+    } else {
+        ReadyVertex unused;
+        for (int i = 0; i < n; ++i) MakeReady(v[i], c, unused, pos[i], false);
+    }
+    for (int i = 0; i < n; ++i) out[i] = ReadyPosition{pos[i].sx, pos[i].sy, pos[i].z, pos[i].out, pos[i].ok};
+}
+
 void SubmitTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c, bool cullable) {
     if (g_submitTap) g_submitTap->triangle(g_submitTap->ctx, a, b, c, cullable);
     SetupCtx ctx;
@@ -937,10 +1042,12 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         if (unique) {
             // One primitive: one register set.
             const SetupCtx& c = job.ctx[job.runCtx[0]];
-            for (int begin = 0; begin < nunique; begin += kReadyChunk) {
-                const int end = std::min(nunique, begin + kReadyChunk);
+            for (int begin = 0; begin < nunique; begin += kPositionChunk) {
+                const int end = std::min(nunique, begin + kPositionChunk);
                 if (position) position(shadeCtx, begin, end);
-                for (int j = begin; j < end; ++j) MakeReady(v[j], c, job.ready[j], job.pos[j], !job.shade);
+                if (job.shade) MakeReadyPositions(v + begin, end - begin, c, job.pos + begin);
+                else
+                    for (int j = begin; j < end; ++j) MakeReady(v[j], c, job.ready[j], job.pos[j]);
             }
         } else {
             ReadyRange(job, v, job.ready, job.pos, 0, 0, nv, same);

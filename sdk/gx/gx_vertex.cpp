@@ -328,18 +328,12 @@ inline void ReadAttr(const AttrPlan& a, const u8* src, bool be, Vertex& v) {
     }
 }
 
-// Decodes a vertex (with kPosition, only its position and position matrix); returns the number
-// of fetches of its attributes that fell outside their arrays (all of them either way).
-template <bool kPosition>
-u32 Decode(const Plan& plan, const u8* p, Vertex& v) {
+// Decodes a vertex; returns the number of fetches of its attributes that fell outside their
+// arrays.
+u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) {
     u32 bad = 0;
     static const u8 kZero[64] = {};
-    if (kPosition) {
-        v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
-        v.posMtx = static_cast<u8>(g_regs.curPosMtx);
-    } else {
-        StartVertex(v, g_regs.curPosMtx);
-    }
+    StartVertex(v, g_regs.curPosMtx);
     for (int i = 0; i < plan.count; ++i) {
         const AttrPlan& a = plan.attrs[i];
         const u8* src = p;
@@ -353,7 +347,7 @@ u32 Decode(const Plan& plan, const u8* p, Vertex& v) {
                 for (int k = 0; k < 3; ++k) {
                     const u8* ip = src + k * indexSize;
                     const u8* e = FetchElement(a.attr, indexSize == 1 ? ip[0] : GetBE16(ip), a.elemSize, bad);
-                    if (!kPosition) ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
+                    ReadComps(e ? e : kZero, 3, a.type, a.frac, false, v.nbt + 3 * k);
                 }
                 continue;
             }
@@ -361,15 +355,11 @@ u32 Decode(const Plan& plan, const u8* p, Vertex& v) {
             src = FetchElement(a.attr, idx, a.elemSize, bad);
             if (!src) src = kZero;
         }
-        if (!kPosition) ReadAttr(a, src, be, v);
-        else if (a.attr == GX_VA_PNMTXIDX) v.posMtx = src[0];
-        else if (a.attr == GX_VA_POS) ReadComps(src, a.comps, a.type, a.frac, be, v.pos);
+        ReadAttr(a, src, be, v);
     }
     return bad;
 }
 
-u32 DecodeVertex(const Plan& plan, const u8* p, Vertex& v) { return Decode<false>(plan, p, v); }
-u32 DecodePosition(const Plan& plan, const u8* p, Vertex& v) { return Decode<true>(plan, p, v); }
 
 // Copies n (at most 255) bytes.
 inline void CopySmall(u8* dst, const u8* src, size_t n) {
@@ -569,14 +559,110 @@ struct VertexJob {
     bool dense = false;        // with a list: vertex list[j] goes to out[j]
 };
 
+// Decodes a vertex's position and position matrix as DecodeVertex does, counting the same bad
+// fetches, with what it reads of the plan and the arrays taken once for many vertices: each
+// index's bytes in the vertex and how many elements of its array may be fetched.
+class PositionReader {
+public:
+    explicit PositionReader(const Plan& plan) {
+        for (int i = 0; i < plan.count; ++i) {
+            const AttrPlan& a = plan.attrs[i];
+            if (a.attr == GX_VA_PNMTXIDX) m_mtxAt = m_at;
+            if (a.mode != GX_DIRECT) {
+                const int indexSize = a.mode == GX_INDEX8 ? 1 : 2;
+                const u64 good = Fetchable(a);
+                for (int k = 0; k < (a.nbtIndices ? 3 : 1); ++k)
+                    m_index[m_indices++] = Index{static_cast<u16>(m_at + k * indexSize), indexSize == 2, good};
+            }
+            if (a.attr == GX_VA_POS) {
+                m_pos = &a;
+                m_posAt = m_at;
+                m_posIndex = a.mode != GX_DIRECT ? m_indices - 1 : -1;
+            }
+            m_at += a.size;
+        }
+    }
+
+    u32 Decode(const u8* p, Vertex& v) const {
+        static const u8 kZero[64] = {};
+        v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
+        v.posMtx = static_cast<u8>(m_mtxAt >= 0 ? p[m_mtxAt] : g_regs.curPosMtx);
+        u32 bad = 0;
+        u32 idx[kNumAttrs * 3];
+        for (int i = 0; i < m_indices; ++i) {
+            const Index& x = m_index[i];
+            idx[i] = x.wide ? GetBE16(p + x.at) : p[x.at];
+            bad += idx[i] >= x.good;
+        }
+        if (!m_pos) return bad;
+        const AttrPlan& a = *m_pos;
+        const u8* src = p + m_posAt;
+        bool be = true;
+        if (m_posIndex >= 0) {
+            const u32 i = idx[m_posIndex];
+            src = i < m_index[m_posIndex].good ? m_posArray.base + static_cast<u64>(i) * m_posArray.stride : kZero;
+            be = false;
+        }
+        if (a.type > GX_S16) {
+            for (int i = 0; i < a.comps; ++i) {
+                u32 w;
+                if (be) w = GetBE32(src + 4 * i);
+                else std::memcpy(&w, src + 4 * i, 4);
+                std::memcpy(&v.pos[i], &w, 4);
+            }
+        } else {
+            ReadComps(src, a.comps, a.type, a.frac, be, v.pos);
+        }
+        return bad;
+    }
+
+private:
+    struct Index {
+        u16 at;     // its bytes in the vertex
+        bool wide;  // 16 bits, else 8
+        u64 good;   // indices below this fetch from the array (as FetchElement finds them)
+    };
+
+    // How many elements of an attribute's array FetchElement fetches.
+    u64 Fetchable(const AttrPlan& a) {
+        const Array& arr = g_regs.arrays[a.attr];
+        if (a.attr == GX_VA_POS) m_posArray = arr;
+        if (!arr.base) return 0;
+        if (arr.size == 0 || (arr.stride == 0 && a.elemSize <= arr.size)) return ~0ull;
+        if (a.elemSize > arr.size) return 0;
+        return (arr.size - a.elemSize) / arr.stride + 1;
+    }
+
+    Index m_index[kNumAttrs * 3];
+    int m_indices = 0;
+    int m_at = 0;
+    int m_mtxAt = -1;
+    const AttrPlan* m_pos = nullptr;
+    int m_posAt = 0;
+    int m_posIndex = -1;
+    Array m_posArray{};
+};
+
 // Decodes and transforms the job's vertices [begin, end).
 void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     Vertex v;
     u32 bad = 0;
+    if (job.positions) {
+        const PositionReader reader(*job.plan);
+        for (u32 j = begin; j < end; ++j) {
+            const u32 k = job.list ? job.list[j] : j;
+            const u32 b = reader.Decode(job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
+            if (job.list) job.bad[k] = b;
+            else bad += b;
+            TransformPosition(g_regs, v, job.out[job.dense ? j : k]);
+        }
+        if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
+        return;
+    }
     for (u32 j = begin; j < end; ++j) {
         const u32 k = job.list ? job.list[j] : j;
         const u8* bytes = job.data + static_cast<size_t>(k) * job.plan->vertexSize;
-        const u32 b = job.positions ? DecodePosition(*job.plan, bytes, v) : DecodeVertex(*job.plan, bytes, v);
+        const u32 b = DecodeVertex(*job.plan, bytes, v);
         if (job.list) job.bad[k] = b;
         else bad += b;
         ClipVertex& out = job.out[job.dense ? j : k];

@@ -563,6 +563,92 @@ TEST_F(GxTest, IndexedFetchesOutsideTheArrayReadZeros) {
     EXPECT_GT(Pixel(30, 8).r, 0);  // triangle (10,10) (50,10) (0,0) drawn
 }
 
+// Set-up on one thread decodes positions alone for culling and whole vertices for the triangles
+// that draw; with a vertex observer every vertex is decoded whole. Both find the same positions,
+// position matrices and bad fetches, whatever the arrays look like.
+TEST_F(GxTest, PositionsDecodedAloneMatchWholeVertices) {
+    static float pos[64][3];
+    static s16 pos16[64][3];
+    static float nrm[16][3];
+    static u8 col[8][4];
+    for (int i = 0; i < 64; ++i) {
+        const float x = static_cast<float>(40 + (i % 8) * 70), y = static_cast<float>(30 + (i / 8) * 55);
+        pos[i][0] = x, pos[i][1] = y, pos[i][2] = static_cast<float>(-10 - i % 5);
+        pos16[i][0] = static_cast<s16>(x * 8), pos16[i][1] = static_cast<s16>(y * 8), pos16[i][2] = static_cast<s16>(-80 - i);
+    }
+    for (int i = 0; i < 8; ++i) col[i][0] = static_cast<u8>(30 * i), col[i][1] = 200, col[i][2] = static_cast<u8>(255 - 20 * i), col[i][3] = 255;
+    struct Layout {
+        const char* name;
+        const void* base;
+        u8 stride;
+        u32 size;
+        u8 type;       // GX_F32 or GX_S16 (4 fraction bits)
+        bool index8;   // positions by 8-bit indices
+        bool nbt3;     // normal, binormal and tangent indexed apart
+        u32 colSize;
+    };
+    const Layout layouts[] = {
+        {"whole arrays", pos, 12, sizeof pos, GX_F32, false, false, sizeof col},
+        {"size unknown", pos, 12, 0, GX_F32, false, false, 0},
+        {"cut inside an element", pos, 12, 12 * 40 - 4, GX_F32, false, true, 4 * 5},
+        {"stride zero", pos, 0, 12, GX_F32, true, false, sizeof col},
+        {"stride zero beyond the size", pos, 0, 8, GX_F32, true, true, sizeof col},
+        {"16-bit positions by byte indices", pos16, 6, sizeof pos16 - 6 * 10, GX_S16, true, false, sizeof col},
+        {"no position array", nullptr, 12, 0, GX_F32, false, false, sizeof col},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        std::vector<uint8_t> frames[2];
+        std::vector<u32> depths[2];
+        u32 bad[2] = {};
+        for (int pass = 0; pass < 2; ++pass) {
+            BaseState();
+            Clear(GXColor{0, 0, 0, 255});
+            Mtx m;
+            PSMTXTrans(m, 13.5f, -7.25f, 0);
+            GXLoadPosMtxImm(m, GX_PNMTX1);
+            GXClearVtxDesc();
+            GXSetVtxDesc(GX_VA_PNMTXIDX, GX_DIRECT);
+            GXSetVtxDesc(GX_VA_POS, l.index8 ? GX_INDEX8 : GX_INDEX16);
+            GXSetVtxDesc(GX_VA_NRM, GX_INDEX8);
+            GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, static_cast<GXCompType>(l.type), l.type == GX_S16 ? 3 : 0);
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_NRM, l.nbt3 ? GX_NRM_NBT3 : GX_NRM_XYZ, GX_F32, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+            GXHostSetArray(GX_VA_POS, l.base, l.stride, l.size);
+            GXHostSetArray(GX_VA_NRM, nrm, 12, sizeof nrm);
+            GXHostSetArray(GX_VA_CLR0, col, 4, l.colSize);
+            if (pass == 1) GXHostSetVertexObserver([](void*, GXPrimitive, const GXHostVertex*, int) {}, nullptr);
+            const u32 before = GXHostBadFetchCount();
+            // Quads of the grid as triangles, sharing their corners, some indices beyond the arrays.
+            const int quads = 49;
+            GXBegin(GX_TRIANGLES, GX_VTXFMT1, static_cast<u16>(quads * 6));
+            for (int q = 0; q < quads; ++q) {
+                const int c = q % 7 + q / 7 * 8;
+                const int corners[6] = {c, c + 1, c + 9, c, c + 9, c + 8};
+                for (int k = 0; k < 6; ++k) {
+                    const int i = q % 11 == 10 && k == 2 ? 200 + q : corners[k];
+                    GXMatrixIndex1u8(q % 3 == 0 ? GX_PNMTX1 : GX_PNMTX0);
+                    if (l.index8) GXPosition1x8(static_cast<u8>(i));
+                    else GXPosition1x16(static_cast<u16>(i));
+                    for (int n = 0; n < (l.nbt3 ? 3 : 1); ++n) GXNormal1x8(static_cast<u8>((i + n * 7) % 20));
+                    GXColor1x8(static_cast<u8>(i % 9));
+                }
+            }
+            GXEnd();
+            GXHostSetVertexObserver(nullptr, nullptr);
+            bad[pass] = GXHostBadFetchCount() - before;
+            frames[pass] = ReadFrame(640, 528);
+            depths[pass].resize(640 * 528);
+            GXHostReadEfb(0, 0, 640, 528, nullptr, depths[pass].data());
+        }
+        EXPECT_GT(bad[0], 0u);
+        EXPECT_EQ(bad[0], bad[1]);
+        EXPECT_TRUE(frames[0] == frames[1]);
+        EXPECT_TRUE(depths[0] == depths[1]);
+    }
+}
+
 // ---- Small primitives set up together ------------------------------------------------------------------
 
 // 240 overlapping strips of 8 vertices (six triangles each) at varied depths, with change(i) made
