@@ -27,7 +27,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_decode.h"
@@ -421,6 +423,7 @@ inline ReadyVertex& Made(ReadyVertex& r, ReadyPos& pos) {
 // takes MakeReady.
 void MakeReadyPositions(const ClipVertex* v, int n, const SetupCtx& c, ReadyPos* pos) {
     int i = 0;
+#if defined(__SSE2__)
     {
         const __m128 zero = _mm_setzero_ps();
         const __m128d one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5), nhalf = _mm_set1_pd(-0.5);
@@ -494,6 +497,7 @@ void MakeReadyPositions(const ClipVertex* v, int n, const SetupCtx& c, ReadyPos*
             }
         }
     }
+#endif
     for (; i < n; ++i) {
         ReadyVertex unused;
         MakeReady(v[i], c, unused, pos[i], false);
