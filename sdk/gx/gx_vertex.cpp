@@ -271,15 +271,20 @@ void ReadColor(const u8* p, u8 type, u8* out) {
     }
 }
 
+// The highest offset at which an element of elemSize bytes may be fetched from arr, or false
+// when none may (no array, or the element larger than it). An array of size 0 has no bound.
+inline bool LastFetchOffset(const Array& arr, u32 elemSize, u64& last) {
+    if (!arr.base || (arr.size != 0 && elemSize > arr.size)) return false;
+    last = arr.size == 0 ? ~0ull : arr.size - elemSize;
+    return true;
+}
+
 // The element of an indexed attribute, or null (counted in bad) when it lies outside the array.
 const u8* FetchElement(int attr, u32 index, u32 elemSize, u32& bad) {
     const Array& arr = g_regs.arrays[attr];
-    if (!arr.base) {
-        ++bad;
-        return nullptr;
-    }
     const u64 offset = static_cast<u64>(index) * arr.stride;
-    if (arr.size != 0 && offset + elemSize > arr.size) {
+    u64 last;
+    if (!LastFetchOffset(arr, elemSize, last) || offset > last) {
         ++bad;
         return nullptr;
     }
@@ -627,10 +632,10 @@ private:
     u64 Fetchable(const AttrPlan& a) {
         const Array& arr = g_regs.arrays[a.attr];
         if (a.attr == GX_VA_POS) m_posArray = arr;
-        if (!arr.base) return 0;
-        if (arr.size == 0 || (arr.stride == 0 && a.elemSize <= arr.size)) return ~0ull;
-        if (a.elemSize > arr.size) return 0;
-        return (arr.size - a.elemSize) / arr.stride + 1;
+        u64 last;
+        if (!LastFetchOffset(arr, a.elemSize, last)) return 0;
+        if (last == ~0ull || arr.stride == 0) return ~0ull;
+        return last / arr.stride + 1;
     }
 
     Index m_index[kNumAttrs * 3];
