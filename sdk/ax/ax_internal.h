@@ -52,6 +52,12 @@ inline void Split(u32 v, u16& hi, u16& lo) {
 // The voice's addresses must be checked again before it plays.
 inline void Touch(AXVPB* v) { GetMixer().host[v->index].checked = false; }
 
+// A sample x within 16 bits times its gain g of 0 to 0xFFFF: (x g + 0x4000) >> 15. ScaleSamples
+// scales x's first n samples in place, each clamped to 16 bits; SendSamples adds a frame of them
+// to a bus.
+void ScaleSamples(s32* x, const s32* gains, u32 n);
+void SendSamples(s32* bus, const s32* x, const s32* gains);
+
 // Mixes one running voice into the frame's buses (12 mix buses, 4 remote buses).
 void MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[AX_IN_SAMPLES_PER_FRAME], s32 (*rmt)[AX_IN_SAMPLES_PER_FRAME]);
 

@@ -2,6 +2,9 @@
 // the auxiliary-A effect and the surround fold.
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "sdk/ax/ax.h"
 #include "sdk/ax/ax_internal.h"
@@ -17,6 +20,29 @@ constexpr u32 N = AX_IN_SAMPLES_PER_FRAME;
 enum { BUS_L, BUS_R, BUS_AL, BUS_AR, BUS_BL, BUS_BR, BUS_CL, BUS_CR, BUS_S, BUS_AS, BUS_BS, BUS_CS, BUS_COUNT };
 
 inline s32 Clamp16(s64 v) { return static_cast<s32>(std::clamp<s64>(v, -32768, 32767)); }
+
+inline s32 Scaled(s32 x, s32 g) { return static_cast<s32>((static_cast<s64>(x) * g + 0x4000) >> 15); }
+
+#if defined(__SSE2__)
+// Scaled for eight samples, in two halves of four. A sample within 16 bits times a gain of 0 to
+// 0xFFFF, rounded, fits in 32 bits: taken as x (g - 0x10000) + (x << 16) where g has its top bit
+// set, the 16-bit multiplies give the exact product.
+inline void Scaled8(const s32* x, const s32* g, __m128i& lo, __m128i& hi) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + 4));
+    const __m128i g0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g));
+    const __m128i g1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + 4));
+    const __m128i xs = _mm_packs_epi32(x0, x1);
+    const __m128i gs =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(g0, 16), 16), _mm_srai_epi32(_mm_slli_epi32(g1, 16), 16));
+    const __m128i pl = _mm_mullo_epi16(xs, gs), ph = _mm_mulhi_epi16(xs, gs);
+    const __m128i top = _mm_set1_epi32(0x7FFF), round = _mm_set1_epi32(0x4000);
+    const __m128i c0 = _mm_and_si128(_mm_cmpgt_epi32(g0, top), _mm_slli_epi32(x0, 16));
+    const __m128i c1 = _mm_and_si128(_mm_cmpgt_epi32(g1, top), _mm_slli_epi32(x1, 16));
+    lo = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpacklo_epi16(pl, ph), c0), round), 15);
+    hi = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_unpackhi_epi16(pl, ph), c1), round), 15);
+}
+#endif
 
 // The voice's reading position and decoder for one frame; written back at its end.
 struct Reader {
@@ -153,16 +179,17 @@ inline void Ramp(u16& v, s16 delta, s32* gains) {
     v = static_cast<u16>(g);
 }
 
+// A volume's gains for the frame: the same for every sample without a delta.
+inline void Gains(u16& v, s16 delta, s32* gains) {
+    if (delta == 0) std::fill(gains, gains + N, static_cast<s32>(v));
+    else Ramp(v, delta, gains);
+}
+
 void Send(s32* bus, const s32* x, u16& v, s16 delta) {
     if (v == 0 && delta == 0) return;
-    if (delta == 0) {
-        const s32 g = v;
-        for (u32 k = 0; k < N; ++k) bus[k] += static_cast<s32>((static_cast<s64>(x[k]) * g + 0x4000) >> 15);
-        return;
-    }
     s32 gains[N];
-    Ramp(v, delta, gains);
-    for (u32 k = 0; k < N; ++k) bus[k] += static_cast<s32>((static_cast<s64>(x[k]) * gains[k] + 0x4000) >> 15);
+    Gains(v, delta, gains);
+    SendSamples(bus, x, gains);
 }
 
 // The voice's addresses lie in one bank of the game's memory and run forwards.
@@ -191,6 +218,34 @@ bool CheckAddresses(AXVPB& v, VoiceHost& h) {
 
 }  // namespace
 
+void ax_internal::ScaleSamples(s32* x, const s32* gains, u32 n) {
+    u32 k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= n; k += 8) {
+        __m128i lo, hi;
+        Scaled8(x + k, gains + k, lo, hi);
+        const __m128i c = _mm_packs_epi32(lo, hi);  // clamped to 16 bits
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + k), _mm_srai_epi32(_mm_unpacklo_epi16(c, c), 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(x + k + 4), _mm_srai_epi32(_mm_unpackhi_epi16(c, c), 16));
+    }
+#endif
+    for (; k < n; ++k) x[k] = Clamp16(Scaled(x[k], gains[k]));
+}
+
+void ax_internal::SendSamples(s32* bus, const s32* x, const s32* gains) {
+    u32 k = 0;
+#if defined(__SSE2__)
+    for (; k + 8 <= N; k += 8) {
+        __m128i lo, hi;
+        Scaled8(x + k, gains + k, lo, hi);
+        __m128i* b = reinterpret_cast<__m128i*>(bus + k);
+        _mm_storeu_si128(b, _mm_add_epi32(_mm_loadu_si128(b), lo));
+        _mm_storeu_si128(b + 1, _mm_add_epi32(_mm_loadu_si128(b + 1), hi));
+    }
+#endif
+    for (; k < N; ++k) bus[k] += Scaled(x[k], gains[k]);
+}
+
 void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N]) {
     AXPB& pb = v.pb;
     if (!h.checked) {
@@ -208,14 +263,9 @@ void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N])
     s32 x[N];
     const u32 n = ReadVoice(v, h, x);
     // Envelope, clamped to the 16-bit path.
-    if (pb.ve.currentDelta == 0) {
-        const s64 g = pb.ve.currentVolume;
-        for (u32 k = 0; k < n; ++k) x[k] = Clamp16((x[k] * g + 0x4000) >> 15);
-    } else {
-        s32 gains[N];
-        Ramp(pb.ve.currentVolume, pb.ve.currentDelta, gains);
-        for (u32 k = 0; k < n; ++k) x[k] = Clamp16((static_cast<s64>(x[k]) * gains[k] + 0x4000) >> 15);
-    }
+    s32 gains[N];
+    Gains(pb.ve.currentVolume, pb.ve.currentDelta, gains);
+    ScaleSamples(x, gains, n);
     if (pb.lpf.on) {
         s32 y = static_cast<s16>(pb.lpf.yn1);
         const s64 a0 = pb.lpf.a0, b0 = pb.lpf.b0;

@@ -2,6 +2,7 @@
 // others, its buses and the remotes' outputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sdk/ax/ax.h"
+#include "sdk/ax/ax_internal.h"
 #include "sdk/os/os.h"
 #include "tests/support/mixer_fixture.h"
 #include "tools/lib/sound_measure.h"
@@ -339,6 +341,38 @@ TEST_F(VoiceTaking, StartingTheMixerAgainRestartsNothing) {
     const std::vector<s16> out = Side(MixFrames(1), 0);
     EXPECT_EQ(out[0], in[N]);
     EXPECT_EQ(v->pb.state, AX_PB_STATE_RUN);
+}
+
+// ---- Gains --------------------------------------------------------------------------------------
+
+// Envelope and send gains give the 64-bit rounding of x g at every edge of a sample and a gain,
+// for any count of samples.
+TEST(VoiceGain, ScaledSamplesAreExactAtTheEdges) {
+    const s32 xs[] = {-32768, -32767, -16385, -1, 0, 1, 2, 16384, 32766, 32767};
+    const s32 gs[] = {0, 1, 2, 0x3FFF, 0x4000, 0x7FFF, 0x8000, 0x8001, 0xC000, 0xFFFE, 0xFFFF};
+    std::vector<s32> x, g;
+    for (s32 a : xs)
+        for (s32 b : gs) x.push_back(a), g.push_back(b);
+    const std::vector<s16> noise = Noise(2 * N, 7);
+    for (u32 k = 0; k < 2 * N; ++k) x.push_back(noise[k]), g.push_back(static_cast<u16>(noise[(k * 37) % (2 * N)]));
+    auto scaled = [](s32 a, s32 b) { return static_cast<s32>((static_cast<s64>(a) * b + 0x4000) >> 15); };
+    for (size_t first = 0; first + N <= x.size(); first += N / 2) {
+        const s32* in = x.data() + first;
+        const s32* gains = g.data() + first;
+        for (u32 n : {0u, 1u, 7u, 8u, 13u, N - 1, N}) {
+            std::vector<s32> got(in, in + N);
+            ax_internal::ScaleSamples(got.data(), gains, n);
+            for (u32 k = 0; k < N; ++k) {
+                const s32 want = k < n ? std::clamp(scaled(in[k], gains[k]), -32768, 32767) : in[k];
+                ASSERT_EQ(got[k], want) << "sample " << first + k << " of " << n;
+            }
+        }
+        std::vector<s32> bus(N), want(N);
+        for (u32 k = 0; k < N; ++k) bus[k] = want[k] = static_cast<s32>(k * 1000) - 40000;
+        ax_internal::SendSamples(bus.data(), in, gains);
+        for (u32 k = 0; k < N; ++k) want[k] += scaled(in[k], gains[k]);
+        ASSERT_EQ(bus, want) << "from " << first;
+    }
 }
 
 // ---- Buses --------------------------------------------------------------------------------------
