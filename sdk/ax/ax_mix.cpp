@@ -268,8 +268,15 @@ void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N])
     ScaleSamples(x, gains, n);
     if (pb.lpf.on) {
         s32 y = static_cast<s16>(pb.lpf.yn1);
-        const s64 a0 = pb.lpf.a0, b0 = pb.lpf.b0;
-        for (u32 k = 0; k < N; ++k) x[k] = y = Clamp16((a0 * x[k] + b0 * y) >> 15);
+        if (pb.lpf.a0 + pb.lpf.b0 <= 0x8000) {
+            // Coefficients of at most one in sum keep every output within 16 bits and every sum
+            // within 32: no clamp.
+            const s32 a0 = pb.lpf.a0, b0 = pb.lpf.b0;
+            for (u32 k = 0; k < N; ++k) x[k] = y = (a0 * x[k] + b0 * y) >> 15;
+        } else {
+            const s64 a0 = pb.lpf.a0, b0 = pb.lpf.b0;
+            for (u32 k = 0; k < N; ++k) x[k] = y = Clamp16((a0 * x[k] + b0 * y) >> 15);
+        }
         pb.lpf.yn1 = static_cast<u16>(y);
     }
     auto* mix = reinterpret_cast<u16*>(&pb.mix);  // volume, delta pairs

@@ -447,6 +447,31 @@ TEST_F(VoiceBus, A16000HzLowPassKeepsAOneKilohertzToneWithinATenthOfADecibel) {
     }
 }
 
+// The low-pass follows its 64-bit rule to the bit at full scale, with its coefficients summing to
+// less than one, exactly one (no clamp can act) and more (the clamp acts).
+TEST_F(VoiceBus, TheLowPassIsExactAtFullScale) {
+    std::vector<s16> in = Noise(4 * N, 3);
+    for (u32 k = 0; k < 40; ++k) in[k] = k < 20 ? 32767 : -32768;  // full-scale runs
+    for (u32 k = 200; k < 230; ++k) in[k] = (k & 1) ? 32767 : -32768;
+    const s16* at = PlacePcm(in);
+    const struct {
+        u16 a0, b0;
+    } cases[] = {{0x4000, 0x4000}, {0x7FFF, 1}, {0x0800, 0x7800}, {0, 0x8000}, {0x6000, 0x1000},
+                 {0x8000, 0x8000}, {0x7000, 0x7000}, {0xFFFF, 0xFFFF}, {0x4000, 0x4001}};
+    for (const auto& c : cases) {
+        AXVPB* v = StartVoice(Pcm(at, 4 * N));
+        const AXPBLPF lpf{AX_PB_LPF_ON, 0, c.a0, c.b0};
+        AXSetVoiceLpf(v, &lpf);
+        const std::vector<s16> out = Side(MixFrames(4), 0);
+        s64 y = 0;
+        for (u32 k = 0; k < 4 * N; ++k) {
+            y = std::clamp<s64>((c.a0 * s64{in[k]} + c.b0 * y) >> 15, -32768, 32767);
+            ASSERT_EQ(out[k], y) << std::hex << c.a0 << ' ' << c.b0 << std::dec << " at " << k;
+        }
+        AXFreeVoice(v);
+    }
+}
+
 // ---- Remotes ------------------------------------------------------------------------------------
 
 using VoiceRemote = MixerTest;
