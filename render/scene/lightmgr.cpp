@@ -1,5 +1,7 @@
 #include "render/scene/lightmgr.h"
 
+#include <cstring>
+
 #include "render/scene/graphcamera.h"
 #include "render/scene/light.h"
 #include "render/scene/scenegraphmgr.h"
@@ -123,10 +125,19 @@ int LightMgr::BindLight(Light* poLight, int iSlot) {
     GraphCamera* poCamera = poManager ? poManager->poGetCurrentGraphCamera() : nullptr;
     if (!poCamera) return 0;
     // Positions go through the transpose of the view's inverse: for a rigid view that only
-    // turns them (the camera's translation is not applied).
-    MTH_CMat4x4 oInverse, m;
-    poCamera->roGetViewMatrix().Inverse(oInverse);
-    m.Transpose(oInverse);
+    // turns them (the camera's translation is not applied). Every light of every instance drawn
+    // under one view takes the same: it is kept for the view it was made of.
+    static MTH_CMat4x4 s_oView, s_oTurn;
+    static bool s_bTurn = false;
+    MTH_CMat4x4& roView = poCamera->roGetViewMatrix();
+    if (!s_bTurn || std::memcmp(roView.m, s_oView.m, sizeof roView.m) != 0) {
+        MTH_CMat4x4 oInverse;
+        roView.Inverse(oInverse);
+        s_oTurn.Transpose(oInverse);
+        s_oView = roView;
+        s_bTurn = true;
+    }
+    MTH_CMat4x4& m = s_oTurn;
     MTH_CPoint3 p, q;
     m.MultVec3(poLight->oGetPosition(), p);
     m.MultVec3(poLight->oGetDirection(MTH_CPoint3(0.0f, 1.0f, 0.0f)), q);
