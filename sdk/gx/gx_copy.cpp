@@ -714,7 +714,7 @@ void GXPokeARGB(u16 x, u16 y, u32 color) {
     p[1] = static_cast<u8>(color >> 8);
     p[2] = static_cast<u8>(color);
     p[3] = g_regs.pixelFmt == GX_PF_RGBA6_Z24 ? static_cast<u8>(color >> 24) : 255;
-    MarkEfbRowsDrawn(y, y + 1);
+    MarkEfbDrawn(x, x + 1, y, y + 1);
 }
 
 void GXPeekZ(u16 x, u16 y, u32* z) {
@@ -729,7 +729,7 @@ void GXPokeZ(u16 x, u16 y, u32 z) {
     if (x >= kEfbWidth || y >= kEfbHeight) return;
     FlushRaster();
     EfbDepth()[static_cast<size_t>(y) * kEfbWidth + x] = z & kZMax;
-    MarkEfbRowsDrawn(y, y + 1);
+    MarkEfbDrawn(x, x + 1, y, y + 1);
 }
 
 void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth) {

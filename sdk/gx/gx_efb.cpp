@@ -116,10 +116,21 @@ void ClearRows(void* ctx, int task) {
     for (int yy = first; yy < last; ++yy) {
         u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + jb.x0) * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
-        // A row the same clear left untouched since is left as it is (headless frames that
-        // nobody writes clear an EFB they never draw into).
-        if (whole && fill && jb.zUpdate && d.rowCleared[yy] && d.rowColor[yy] == colour && d.rowDepth[yy] == jb.z)
+        // Of a row the same clear left, only the columns drawn since are written (headless frames
+        // that nobody writes clear an EFB they never draw into, or draw a small picture into).
+        if (whole && fill && jb.zUpdate && d.rowCleared[yy] && d.rowColor[yy] == colour && d.rowDepth[yy] == jb.z) {
+            const int x0 = d.rowDrawnX0[yy], x1 = d.rowDrawnX1[yy];
+            if (x0 < x1) {
+                u8* at = row + static_cast<size_t>(x0) * 4;
+                const size_t span = static_cast<size_t>(x1 - x0) * 4;
+                std::memcpy(at, pixel, 4);
+                for (size_t done = 4; done < span; done *= 2) std::memcpy(at + done, at, std::min(done, span - done));
+                std::fill(zrow + x0, zrow + x1, jb.z);
+                d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
+            }
+            d.rowUniform[yy] = true;
             continue;
+        }
         if (fill) {
             // Every pixel becomes the same bytes: fill by doubling the copied run.
             std::memcpy(row, pixel, 4);
@@ -136,8 +147,15 @@ void ClearRows(void* ctx, int task) {
             else std::memcpy(zrow + jb.x0, zrun + jb.x0, static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
             zrun = zrow;
         }
-        d.rowCleared[yy] = whole && fill && (jb.zUpdate || d.rowCleared[yy]);
-        if (jb.zUpdate) d.rowDepth[yy] = jb.z;
+        if (whole && fill && jb.zUpdate) {
+            d.rowCleared[yy] = true;
+            d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
+        } else if (!whole && d.rowCleared[yy]) {
+            MarkEfbDrawn(jb.x0, jb.x1, yy, yy + 1);
+        } else if (!(whole && fill)) {
+            d.rowCleared[yy] = false;  // a whole colour clear keeps what the depth held
+        }
+        if (jb.zUpdate && whole) d.rowDepth[yy] = jb.z;
     }
 }
 
@@ -169,9 +187,20 @@ bool EfbRowUniform(int y, u32* rgba) {
     return true;
 }
 
-void MarkEfbRowsDrawn(int y0, int y1) {
+void MarkEfbDrawn(int x0, int x1, int y0, int y1) {
     Device& d = Dev();
-    for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) d.rowUniform[y] = d.rowCleared[y] = false;
+    x0 = std::max(x0, 0), x1 = std::min(x1, kEfbWidth);
+    if (x0 >= x1) return;
+    for (int y = std::max(y0, 0); y < std::min(y1, kEfbHeight); ++y) {
+        d.rowUniform[y] = false;
+        if (!d.rowCleared[y]) continue;
+        if (d.rowDrawnX0[y] >= d.rowDrawnX1[y]) {
+            d.rowDrawnX0[y] = static_cast<u16>(x0), d.rowDrawnX1[y] = static_cast<u16>(x1);
+        } else {
+            d.rowDrawnX0[y] = std::min<u16>(d.rowDrawnX0[y], static_cast<u16>(x0));
+            d.rowDrawnX1[y] = std::max<u16>(d.rowDrawnX1[y], static_cast<u16>(x1));
+        }
+    }
 }
 
 void DiscardRaster() {
@@ -189,7 +218,7 @@ void DiscardRaster() {
 
 void ResetRaster() {
     Device& d = Dev();
-    MarkEfbRowsDrawn(0, kEfbHeight);
+    for (int y = 0; y < kEfbHeight; ++y) d.rowUniform[y] = d.rowCleared[y] = false;
     DiscardRaster();
     std::fill(d.color.begin(), d.color.end(), 0);
     std::fill(d.depth.begin(), d.depth.end(), kZMax);

@@ -12,7 +12,8 @@ void ClearEfbRect(int x, int y, int w, int h);
 // Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
 // Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
 bool EfbRowUniform(int y, u32* rgba);
-void MarkEfbRowsDrawn(int y0, int y1);
+// Columns [x0, x1) of rows [y0, y1) were drawn into: the same clear again writes them.
+void MarkEfbDrawn(int x0, int x1, int y0, int y1);
 // Forgets every primitive not drawn yet.
 void DiscardRaster();
 // Forgets every primitive not drawn yet and clears the EFB to zero colour and the farthest depth.

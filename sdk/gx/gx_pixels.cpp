@@ -871,8 +871,8 @@ void FlushRaster() {
     for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
         if (d.bins[tile].empty()) continue;
         total += d.bins[tile].size();
-        const int ty0 = (tile / kTilesX) * kTileH;
-        MarkEfbRowsDrawn(ty0, std::min(ty0 + kTileH, kEfbHeight));
+        const int tx0 = (tile % kTilesX) * kTileW, ty0 = (tile / kTilesX) * kTileH;
+        MarkEfbDrawn(tx0, tx0 + kTileW, ty0, ty0 + kTileH);
     }
     const size_t share = std::max<size_t>(kMinBandTris, total / (static_cast<size_t>(PoolThreads()) * 4));
     for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {

@@ -79,12 +79,14 @@ struct Device {
     u32 pendingBase = 0;
     std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, the fullest first
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear; with
-    // rowCleared, the whole row also holds one depth, rowDepth, so that the same clear again
-    // leaves it as it is.
+    // rowCleared, every pixel outside the columns [rowDrawnX0, rowDrawnX1) drawn since holds that
+    // colour and one depth, rowDepth, so that the same clear again writes those columns alone.
     bool rowUniform[kEfbHeight] = {};
     u32 rowColor[kEfbHeight] = {};
     bool rowCleared[kEfbHeight] = {};
     u32 rowDepth[kEfbHeight] = {};
+    u16 rowDrawnX0[kEfbHeight] = {};
+    u16 rowDrawnX1[kEfbHeight] = {};
 };
 
 // The one device, made at first use.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -1521,6 +1522,62 @@ TEST_F(GxTest, AClearAgainClearsWhatWasDrawnPokedOrClearedOtherwiseSince) {
     EXPECT_TRUE(Near(Pixel(500, 100), {255, 255, 255}, 0));
     Clear(c, 0x123456);
     EXPECT_TRUE(Near(Pixel(500, 100), want, 0));
+}
+
+// The same clear again writes the columns drawn since in each row: wherever they lie in it, and
+// whatever partial clears, pokes and clears without depth came between.
+TEST_F(GxTest, AClearAgainLeavesEveryPixelClearedWhereverTheRowsWereDrawn) {
+    const GXColor c{30, 60, 90, 255}, other{200, 10, 10, 255};
+    static std::vector<u8> scratch(640 * 480 * 2);
+    auto partialClear = [](GXColor colour, int x, int y, int w, int h) {
+        GXSetCopyClear(colour, 0x000222);
+        GXSetDispCopySrc(static_cast<u16>(x), static_cast<u16>(y), static_cast<u16>(w), static_cast<u16>(h));
+        GXSetDispCopyDst(static_cast<u16>(w), static_cast<u16>(h));
+        GXCopyDisp(scratch.data(), GX_TRUE);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"two small pictures apart in the same rows",
+         [] {
+             Rect(600, 20, 630, 50, -1, 0, 255, 0);
+             Pixel(0, 0);  // drawn now: the next picture is drawn apart
+             Rect(10, 10, 50, 40, -1, 255, 255, 255);
+         }},
+        {"drawn, then cleared in part in another colour",
+         [&] {
+             Rect(0, 0, 80, 60, -1, 255, 255, 255);
+             partialClear(other, 200, 30, 120, 64);
+         }},
+        {"cleared in part only", [&] { partialClear(other, 96, 100, 33, 7); }},
+        {"poked at both ends of a row",
+         [] {
+             GXPokeARGB(3, 7, 0xFFFFFFFF);
+             GXPokeZ(637, 7, 5);
+             GXPokeARGB(320, 479, 0xFF00FF00);
+         }},
+        {"drawn, then cleared without depth",
+         [] {
+             Rect(100, 100, 180, 150, -1, 255, 255, 255);
+             GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE);
+             Clear(GXColor{200, 10, 10, 255}, 0x000111);
+             GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+             Rect(400, 300, 420, 310, -1, 255, 255, 255);
+         }},
+    };
+    std::vector<u8> rgba(640 * 480 * 4);
+    std::vector<u32> depth(640 * 480);
+    for (const auto& k : cases) {
+        Clear(c, 0x123456);
+        k.between();
+        Clear(c, 0x123456);
+        GXHostReadEfb(0, 0, 640, 480, rgba.data(), depth.data());
+        for (int i = 0; i < 640 * 480; ++i) {
+            ASSERT_TRUE(rgba[4 * i] == 30 && rgba[4 * i + 1] == 60 && rgba[4 * i + 2] == 90 && depth[i] == 0x123456u)
+                << k.what << ": pixel (" << i % 640 << ", " << i / 640 << ")";
+        }
+    }
 }
 
 // Headless runs between written frames: a clearing display copy skips the picture but leaves
