@@ -1,5 +1,7 @@
 #include "vision/camconvert.h"
 
+#include "vision/camconvert_simd.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,12 +68,24 @@ bool bCamFrameComplete(const CAMFrame* poFrame, int iWidth, int iHeight) {
 
 void Convert_YUV422_RGBA8_Flip_Slow(const unsigned char* pucSrc, int iWidth, int iHeight, unsigned char* pucDst) {
     static const ChannelTable s_oTable;
+    static const bool s_bAvx2 = [] {
+#if defined(__x86_64__) && defined(__GNUC__)
+        return bCamConvertAvx2Built() && __builtin_cpu_supports("avx2");
+#else
+        return false;
+#endif
+    }();
     const unsigned char* c = s_oTable.pucAt();
     for (int y = 0; y < iHeight; ++y) {
         const unsigned char* s = pucSrc + static_cast<long>(y) * iWidth * 2;
         // Pair k lands at columns width - 1 - 2k and width - 2 - 2k: the row fills from its end.
         unsigned char* d = pucDst + static_cast<long>(y + 1) * iWidth * 4;
         int k = 0;
+        if (s_bAvx2) {
+            k = iCamConvertRowAvx2(s, iWidth / 2, d);
+            s += 4 * k;
+            d -= 8 * k;
+        }
 #if defined(__SSE2__)
         for (; k + 4 <= iWidth / 2; k += 4, s += 16) {
             d -= 32;

@@ -3,6 +3,8 @@
 // pausing, and the camera's faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -129,6 +131,32 @@ TEST(CamConversion, APairBecomesTwoMirroredPixelsWithTheGainsAndClamps) {
             EXPECT_EQ(rgba[i], c.left[i]) << what << " left, channel " << i;
             EXPECT_EQ(rgba[4 + i], c.right[i]) << what << " right, channel " << i;
         }
+    }
+}
+
+// Rows of every length that the vector paths split differently (eight pairs at a time, four, and
+// one), with random bytes and the clamps' edges: each pixel exactly as the header's formula.
+TEST(CamConversion, EveryRowLengthFollowsTheFormulaExactly) {
+    std::mt19937 rng(5);
+    auto channel = [](int c) { return static_cast<unsigned char>(std::clamp(c >> 8, 0, 255)); };
+    for (int w : {2, 6, 8, 16, 18, 24, 30, 32, 46, 62, 320}) {
+        const int h = 3;
+        std::vector<unsigned char> yuyv(static_cast<size_t>(w) * h * 2);
+        for (unsigned char& b : yuyv) b = static_cast<unsigned char>(rng());
+        const unsigned char edges[] = {0, 255, 16, 235, 128};
+        for (size_t i = 0; i < yuyv.size() / 3; ++i) yuyv[i] = edges[(i * 7) % 5];
+        std::vector<unsigned char> rgba(static_cast<size_t>(w) * h * 4, 7);
+        Convert_YUV422_RGBA8_Flip_Slow(yuyv.data(), w, h, rgba.data());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &yuyv[(static_cast<size_t>(y) * w + (x & ~1)) * 2];
+                const int u = p[1] - 128, v = p[3] - 128, c = 288 * ((x & 1 ? p[2] : p[0]) - 16) + 128;
+                const unsigned char want[4] = {channel(c + 384 * v), channel(c - 96 * u - 192 * v), channel(c + 512 * u),
+                                               255};
+                const unsigned char* got = &rgba[(static_cast<size_t>(y) * w + (w - 1 - x)) * 4];
+                for (int i = 0; i < 4; ++i)
+                    ASSERT_EQ(got[i], want[i]) << "width " << w << ", pixel " << x << " of row " << y << ", channel " << i;
+            }
     }
 }
 
