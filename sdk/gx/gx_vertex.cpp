@@ -1565,15 +1565,43 @@ void GXEnd(void) {
 }
 
 namespace {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// One swapped store a value.
+inline void PutBE(u8* p, u8 v) { p[0] = v; }
+inline void PutBE(u8* p, u16 v) {
+    v = __builtin_bswap16(v);
+    std::memcpy(p, &v, 2);
+}
+inline void PutBE(u8* p, u32 v) {
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+inline void PutBE(u8* p, f32 f) {
+    u32 v;
+    std::memcpy(&v, &f, 4);
+    PutBE(p, v);
+}
+#else
 inline void PutBE(u8* p, u8 v) { p[0] = v; }
 inline void PutBE(u8* p, u16 v) { PutBE16(p, v); }
 inline void PutBE(u8* p, u32 v) { PutBE32(p, v); }
 inline void PutBE(u8* p, f32 v) { PutF32(p, v); }
+#endif
 
-// Writes the values as T, big-endian.
+// Writes the values as T, big-endian: straight to the target while it has room, else through Emit
+// (which ends or drops what does not fit).
 template <typename T, typename... Vs>
 inline void EmitAs(Vs... vs) {
-    u8 b[sizeof(T) * sizeof...(Vs)];
+    constexpr size_t n = sizeof(T) * sizeof...(Vs);
+    if (static_cast<size_t>(s_wend - s_wp) >= n) {
+        u8* p = s_wp;
+        size_t o = 0;
+        ((PutBE(p + sizeof(T) * o++, static_cast<T>(vs))), ...);
+        s_wp = p + n;
+        if (s_mode == kImmediate && s_wp == s_wend) CompleteImmediate();
+        return;
+    }
+    u8 b[n];
     size_t o = 0;
     ((PutBE(b + sizeof(T) * o++, static_cast<T>(vs))), ...);
     Emit(b, sizeof b);
