@@ -992,10 +992,13 @@ struct Deferred {
     std::vector<Prim> prims;
 };
 Deferred* s_deferred = nullptr;
-bool s_replaying = false;  // drawing deferred primitives
 // The register write count (g_regsWrites) when the last primitive was kept: while it is the same,
 // the registers are those kept last.
 u64 s_keptWrites = 0;
+bool s_replaying = false;  // drawing deferred primitives
+// The registers are those of the last kept primitive: set by keeping one, cleared as a command
+// stream starts (only streams, which hold primitives alone, come between two).
+bool s_regsKept = false;
 GXHostArrayReadHook s_arrayReadHook = nullptr;
 
 // The arrays are about to be read.
@@ -1025,12 +1028,13 @@ void DeferCommand(const u8* head, const u8* verts, size_t n, const u8* list) {
     HostAllocScope host;
     if (!s_deferred) s_deferred = new Deferred;
     Deferred& d = *s_deferred;
-    assert(d.nregs == 0 || s_keptWrites != g_regsWrites || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) == 0);
-    if (d.nregs == 0 ||
-        (s_keptWrites != g_regsWrites && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
+    const bool same = s_regsKept || s_keptWrites == g_regsWrites;
+    assert(d.nregs == 0 || !same || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) == 0);
+    if (d.nregs == 0 || (!same && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
         if (d.nregs == d.regs.size()) d.regs.push_back(new Regs);
         std::memcpy(d.regs[d.nregs++], &g_regs, sizeof(Regs));
     }
+    s_regsKept = true;
     s_keptWrites = g_regsWrites;
     const size_t size = 3 + n;
     if (list) {
@@ -1493,6 +1497,7 @@ void DropDeferredPrimitives() {
 }
 
 bool DecodeCommands(const u8* data, size_t size) {
+    s_regsKept = false;
     EnsureBuffers();
     HostAllocScope host;
     return DecodeAt(data, size, 0);
