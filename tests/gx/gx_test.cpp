@@ -1503,7 +1503,8 @@ TEST_F(GxTest, ACopyOfADisplayListIsReusedOnlyWhenTheListIsTheSame) {
                 GXSetScissor(0, 0, 64, 64);
                 y1 = pass == 0 ? 56 : c.secondY;
                 GXBeginDisplayList(list, sizeof list);
-                Draw(GX_TRIANGLES, {{4, 4, -10, 255, 0, 0, 255}, {60, 8, -10, 255, 0, 0, 255}, {8, y1, -10, 255, 0, 0, 255}});
+                Draw(GX_TRIANGLES,
+                     {{4, 4, -10, 255, 0, 0, 255}, {60, 8, -10, 255, 0, 0, 255}, {8, y1, -10, 255, 0, 0, 255}});
                 const u32 size = GXEndDisplayList();
                 ASSERT_GT(size, 0u);
                 GXHostSetCopyReuse(reuse ? GX_TRUE : GX_FALSE);
