@@ -131,6 +131,7 @@ std::set<std::string>* s_warned = nullptr;
 
 Regs DefaultRegs() { return MakeDefaultRegs(); }
 Regs g_regs = MakeDefaultRegs();
+u64 g_regsWrites = 0;
 bool g_rasterDirty = true;
 
 // Queued primitives keep the raster state (and its textures) taken when they were drawn.
@@ -192,13 +193,13 @@ void GXWaitDrawDone(void) { FlushForSync(); }
 
 GXDrawDoneCallback GXSetDrawDoneCallback(GXDrawDoneCallback cb) {
     GXDrawDoneCallback old = g_regs.drawDoneCb;
-    g_regs.drawDoneCb = cb;
+    gx::RegsW().drawDoneCb = cb;
     return old;
 }
 
 void GXSetDrawSync(u16 token) {
     FlushForSync();
-    g_regs.drawSyncToken = token;
+    gx::RegsW().drawSyncToken = token;
     if (g_regs.drawSyncCb) g_regs.drawSyncCb(token);
 }
 
@@ -206,7 +207,7 @@ u16 GXReadDrawSync(void) { return g_regs.drawSyncToken; }
 
 GXDrawSyncCallback GXSetDrawSyncCallback(GXDrawSyncCallback cb) {
     GXDrawSyncCallback old = g_regs.drawSyncCb;
-    g_regs.drawSyncCb = cb;
+    gx::RegsW().drawSyncCb = cb;
     return old;
 }
 
@@ -247,7 +248,7 @@ void GXHostReset(void) {
     gx::ResetVertexPipe();
     gx::ResetRaster();
     gx::ResetTextures();
-    g_regs = gx::DefaultRegs();
+    gx::RegsW() = gx::DefaultRegs();
     gx::MarkRasterDirty();
     gx::MarkLightingDirty();
     GXHostSetPixelWork(GX_TRUE);

@@ -159,6 +159,14 @@ struct Regs {
 Regs DefaultRegs();
 extern Regs g_regs;
 
+// Counts the uses of the registers that may write them: the state calls reach them through RegsW,
+// other writers count their writes themselves. An unchanged count means unchanged registers.
+extern u64 g_regsWrites;
+inline Regs& RegsW() {
+    ++g_regsWrites;
+    return g_regs;
+}
+
 // Set by every call that changes a register the raster state copies.
 extern bool g_rasterDirty;
 void MarkRasterDirty();

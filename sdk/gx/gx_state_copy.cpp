@@ -4,27 +4,27 @@
 
 #include "sdk/gx/gx_regs.h"
 
-using gx::g_regs;
+using gx::RegsW;
 using gx::InRange;
 using gx::MarkRasterDirty;
 
 // ---- Copy registers ------------------------------------------------------------------------------------
 
 void GXSetCopyClear(GXColor clearColor, u32 clearZ) {
-    g_regs.clearColor = clearColor;
-    g_regs.clearZ = clearZ & gx::kZMax;
+    RegsW().clearColor = clearColor;
+    RegsW().clearZ = clearZ & gx::kZMax;
 }
 
 void GXSetDispCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
-    g_regs.dispSrc[0] = left;
-    g_regs.dispSrc[1] = top;
-    g_regs.dispSrc[2] = wd;
-    g_regs.dispSrc[3] = ht;
+    RegsW().dispSrc[0] = left;
+    RegsW().dispSrc[1] = top;
+    RegsW().dispSrc[2] = wd;
+    RegsW().dispSrc[3] = ht;
 }
 
 void GXSetDispCopyDst(u16 wd, u16 ht) {
-    g_regs.dispDstWidth = wd;
-    g_regs.dispDstHeight = ht;
+    RegsW().dispDstWidth = wd;
+    RegsW().dispDstHeight = ht;
 }
 
 namespace {
@@ -55,32 +55,32 @@ f32 GXGetYScaleFactor(u16 efbHeight, u16 xfbHeight) {
 }
 
 u32 GXSetDispCopyYScale(f32 vscale) {
-    g_regs.dispYScale = 256.0f / static_cast<f32>(YScaleReg(vscale));
-    return GXGetNumXfbLines(g_regs.dispSrc[3], vscale);
+    RegsW().dispYScale = 256.0f / static_cast<f32>(YScaleReg(vscale));
+    return GXGetNumXfbLines(RegsW().dispSrc[3], vscale);
 }
 
 void GXSetCopyFilter(GXBool aa, const u8 samplePattern[12][2], GXBool vf, const u8 vfilter[7]) {
-    g_regs.copyAA = aa != 0;
-    if (samplePattern) std::memcpy(g_regs.samplePattern, samplePattern, sizeof g_regs.samplePattern);
-    g_regs.copyVf = vf != 0 && vfilter != nullptr;
-    if (vfilter) std::memcpy(g_regs.vfilter, vfilter, sizeof g_regs.vfilter);
+    RegsW().copyAA = aa != 0;
+    if (samplePattern) std::memcpy(RegsW().samplePattern, samplePattern, sizeof RegsW().samplePattern);
+    RegsW().copyVf = vf != 0 && vfilter != nullptr;
+    if (vfilter) std::memcpy(RegsW().vfilter, vfilter, sizeof RegsW().vfilter);
 }
 
-void GXSetDispCopyGamma(GXGamma gamma) { g_regs.gamma = static_cast<u8>(gamma <= GX_GM_2_2 ? gamma : GX_GM_1_0); }
+void GXSetDispCopyGamma(GXGamma gamma) { RegsW().gamma = static_cast<u8>(gamma <= GX_GM_2_2 ? gamma : GX_GM_1_0); }
 void GXSetDispCopyFrame2Field(u32) {}
 
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht) {
-    g_regs.texSrc[0] = left;
-    g_regs.texSrc[1] = top;
-    g_regs.texSrc[2] = wd;
-    g_regs.texSrc[3] = ht;
+    RegsW().texSrc[0] = left;
+    RegsW().texSrc[1] = top;
+    RegsW().texSrc[2] = wd;
+    RegsW().texSrc[3] = ht;
 }
 
 void GXSetTexCopyDst(u16 wd, u16 ht, GXTexFmt fmt, GXBool mipmap) {
-    g_regs.texDstWidth = wd;
-    g_regs.texDstHeight = ht;
-    g_regs.texDstFmt = fmt;
-    g_regs.texDstMip = mipmap != 0;
+    RegsW().texDstWidth = wd;
+    RegsW().texDstHeight = ht;
+    RegsW().texDstFmt = fmt;
+    RegsW().texDstMip = mipmap != 0;
 }
 
 void GXClearBoundingBox(void) {}

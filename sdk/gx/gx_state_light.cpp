@@ -5,14 +5,14 @@
 #include "sdk/gx/gx_light.h"
 #include "sdk/gx/gx_regs.h"
 
-using gx::g_regs;
+using gx::RegsW;
 using gx::InRange;
 using gx::MarkRasterDirty;
 
 // ---- Colour channels and lights ------------------------------------------------------------------------
 
 void GXSetNumChans(u8 nChans) {
-    g_regs.numChans = nChans > 2 ? 2 : nChans;
+    RegsW().numChans = nChans > 2 ? 2 : nChans;
     MarkRasterDirty();
 }
 
@@ -21,12 +21,12 @@ void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSr
     const gx::ChanCtrl c{static_cast<u8>(enable != 0), static_cast<u8>(ambSrc & 1), static_cast<u8>(matSrc & 1),
                          lightMask & 0xFF, static_cast<u8>(diffFn & 3), static_cast<u8>(attnFn & 3)};
     switch (chan) {
-        case GX_COLOR0: g_regs.chan[0] = c; break;
-        case GX_COLOR1: g_regs.chan[1] = c; break;
-        case GX_ALPHA0: g_regs.chan[2] = c; break;
-        case GX_ALPHA1: g_regs.chan[3] = c; break;
-        case GX_COLOR0A0: g_regs.chan[0] = g_regs.chan[2] = c; break;
-        case GX_COLOR1A1: g_regs.chan[1] = g_regs.chan[3] = c; break;
+        case GX_COLOR0: RegsW().chan[0] = c; break;
+        case GX_COLOR1: RegsW().chan[1] = c; break;
+        case GX_ALPHA0: RegsW().chan[2] = c; break;
+        case GX_ALPHA1: RegsW().chan[3] = c; break;
+        case GX_COLOR0A0: RegsW().chan[0] = RegsW().chan[2] = c; break;
+        case GX_COLOR1A1: RegsW().chan[1] = RegsW().chan[3] = c; break;
         default: break;
     }
     gx::MarkLightingDirty();
@@ -54,8 +54,8 @@ void SetChanColor(GXColor* regs, GXChannelID chan, GXColor color) {
 }
 }  // namespace
 
-void GXSetChanAmbColor(GXChannelID chan, GXColor color) { SetChanColor(g_regs.ambColor, chan, color); }
-void GXSetChanMatColor(GXChannelID chan, GXColor color) { SetChanColor(g_regs.matColor, chan, color); }
+void GXSetChanAmbColor(GXChannelID chan, GXColor color) { SetChanColor(RegsW().ambColor, chan, color); }
+void GXSetChanMatColor(GXChannelID chan, GXColor color) { SetChanColor(RegsW().matColor, chan, color); }
 
 void GXInitLightPos(GXLightObj* lt, f32 x, f32 y, f32 z) {
     if (!lt) return;
@@ -160,6 +160,6 @@ void GXInitSpecularDir(GXLightObj* lt, f32 nx, f32 ny, f32 nz) {
 void GXLoadLightObjImm(const GXLightObj* lt, GXLightID light) {
     if (!lt) return;
     for (int i = 0; i < 8; ++i)
-        if (light == (1 << i)) g_regs.lights[i] = *lt;
+        if (light == (1 << i)) RegsW().lights[i] = *lt;
     gx::MarkLightingDirty();
 }

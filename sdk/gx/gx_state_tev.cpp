@@ -4,20 +4,20 @@
 
 #include "sdk/gx/gx_regs.h"
 
-using gx::g_regs;
+using gx::RegsW;
 using gx::InRange;
 using gx::MarkRasterDirty;
 
 // ---- Texture environment -------------------------------------------------------------------------------
 
 void GXSetNumTevStages(u8 nStages) {
-    g_regs.numTevStages = nStages < 1 ? 1 : (nStages > 16 ? 16 : nStages);
+    RegsW().numTevStages = nStages < 1 ? 1 : (nStages > 16 ? 16 : nStages);
     MarkRasterDirty();
 }
 
 void GXSetTevOrder(GXTevStageID stage, GXTexCoordID coord, u32 map, GXChannelID color) {
     if (!InRange(stage, 16)) return;
-    gx::TevStage& t = g_regs.tev[stage];
+    gx::TevStage& t = RegsW().tev[stage];
     t.texCoord = static_cast<u8>(coord);
     t.texMap = static_cast<u8>(map & 0xFF);  // GX_TEX_DISABLE keeps the map number, texturing off
     if (map & GX_TEX_DISABLE) t.texMap = GX_TEXMAP_NULL;
@@ -60,7 +60,7 @@ void GXSetTevOp(GXTevStageID stage, GXTevMode mode) {
 namespace {
 void SetTevIn(GXTevStageID stage, gx::TevCombiner gx::TevStage::*which, int a, int b, int c, int d, int mask) {
     if (!InRange(stage, 16)) return;
-    u8* in = (g_regs.tev[stage].*which).in;
+    u8* in = (RegsW().tev[stage].*which).in;
     in[0] = static_cast<u8>(a & mask);
     in[1] = static_cast<u8>(b & mask);
     in[2] = static_cast<u8>(c & mask);
@@ -71,7 +71,7 @@ void SetTevIn(GXTevStageID stage, gx::TevCombiner gx::TevStage::*which, int a, i
 void SetTevOp(GXTevStageID stage, gx::TevCombiner gx::TevStage::*which, GXTevOp op, GXTevBias bias,
               GXTevScale scale, GXBool clamp, GXTevRegID out) {
     if (!InRange(stage, 16)) return;
-    gx::TevCombiner& t = g_regs.tev[stage].*which;
+    gx::TevCombiner& t = RegsW().tev[stage].*which;
     t.op = static_cast<u8>(op & 15);
     t.bias = static_cast<u8>(bias & 3);
     t.scale = static_cast<u8>(scale & 3);
@@ -101,45 +101,45 @@ void GXSetTevAlphaOp(GXTevStageID stage, GXTevOp op, GXTevBias bias, GXTevScale 
 
 void GXSetTevColor(GXTevRegID id, GXColor color) {
     if (!InRange(id, 4)) return;
-    g_regs.tevReg[id] = GXColorS10{color.r, color.g, color.b, color.a};
+    RegsW().tevReg[id] = GXColorS10{color.r, color.g, color.b, color.a};
     MarkRasterDirty();
 }
 
 void GXSetTevColorS10(GXTevRegID id, GXColorS10 color) {
     if (!InRange(id, 4)) return;
-    g_regs.tevReg[id] = color;
+    RegsW().tevReg[id] = color;
     MarkRasterDirty();
 }
 
 void GXSetTevKColor(GXTevKColorID id, GXColor color) {
     if (!InRange(id, 4)) return;
-    g_regs.kColor[id] = color;
+    RegsW().kColor[id] = color;
     MarkRasterDirty();
 }
 
 void GXSetTevKColorSel(GXTevStageID stage, GXTevKColorSel sel) {
     if (!InRange(stage, 16)) return;
-    g_regs.tev[stage].kColorSel = static_cast<u8>(sel & 31);
+    RegsW().tev[stage].kColorSel = static_cast<u8>(sel & 31);
     MarkRasterDirty();
 }
 
 void GXSetTevKAlphaSel(GXTevStageID stage, GXTevKAlphaSel sel) {
     if (!InRange(stage, 16)) return;
-    g_regs.tev[stage].kAlphaSel = static_cast<u8>(sel & 31);
+    RegsW().tev[stage].kAlphaSel = static_cast<u8>(sel & 31);
     MarkRasterDirty();
 }
 
 void GXSetTevSwapMode(GXTevStageID stage, GXTevSwapSel rasSel, GXTevSwapSel texSel) {
     if (!InRange(stage, 16)) return;
-    g_regs.tev[stage].rasSwap = static_cast<u8>(rasSel & 3);
-    g_regs.tev[stage].texSwap = static_cast<u8>(texSel & 3);
+    RegsW().tev[stage].rasSwap = static_cast<u8>(rasSel & 3);
+    RegsW().tev[stage].texSwap = static_cast<u8>(texSel & 3);
     MarkRasterDirty();
 }
 
 void GXSetTevSwapModeTable(GXTevSwapSel table, GXTevColorChan red, GXTevColorChan green, GXTevColorChan blue,
                            GXTevColorChan alpha) {
     if (!InRange(table, 4)) return;
-    u8* t = g_regs.swapTable[table];
+    u8* t = RegsW().swapTable[table];
     t[0] = static_cast<u8>(red & 3);
     t[1] = static_cast<u8>(green & 3);
     t[2] = static_cast<u8>(blue & 3);
@@ -150,21 +150,21 @@ void GXSetTevSwapModeTable(GXTevSwapSel table, GXTevColorChan red, GXTevColorCha
 // ---- Indirect texturing --------------------------------------------------------------------------------
 
 void GXSetNumIndStages(u8 nStages) {
-    g_regs.numIndStages = nStages > 4 ? 4 : nStages;
+    RegsW().numIndStages = nStages > 4 ? 4 : nStages;
     MarkRasterDirty();
 }
 
 void GXSetIndTexOrder(GXIndTexStageID stage, GXTexCoordID coord, GXTexMapID map) {
     if (!InRange(stage, 4)) return;
-    g_regs.ind[stage].texCoord = static_cast<u8>(coord);
-    g_regs.ind[stage].texMap = static_cast<u8>(map);
+    RegsW().ind[stage].texCoord = static_cast<u8>(coord);
+    RegsW().ind[stage].texMap = static_cast<u8>(map);
     MarkRasterDirty();
 }
 
 void GXSetIndTexCoordScale(GXIndTexStageID stage, GXIndTexScale scaleS, GXIndTexScale scaleT) {
     if (!InRange(stage, 4)) return;
-    g_regs.ind[stage].scaleS = static_cast<u8>(scaleS);
-    g_regs.ind[stage].scaleT = static_cast<u8>(scaleT);
+    RegsW().ind[stage].scaleS = static_cast<u8>(scaleS);
+    RegsW().ind[stage].scaleT = static_cast<u8>(scaleT);
     MarkRasterDirty();
 }
 
@@ -172,8 +172,8 @@ void GXSetIndTexMtx(GXIndTexMtxID id, const f32 offset[2][3], s8 scaleExp) {
     int m = -1;
     if (id >= GX_ITM_0 && id <= GX_ITM_2) m = id - GX_ITM_0;
     if (m < 0 || !offset) return;
-    std::memcpy(g_regs.indMtx[m], offset, sizeof(f32) * 6);
-    g_regs.indMtxScale[m] = scaleExp;
+    std::memcpy(RegsW().indMtx[m], offset, sizeof(f32) * 6);
+    RegsW().indMtxScale[m] = scaleExp;
     MarkRasterDirty();
 }
 
@@ -181,7 +181,7 @@ void GXSetTevIndirect(GXTevStageID stage, GXIndTexStageID indStage, GXIndTexForm
                       GXIndTexMtxID mtxSel, GXIndTexWrap wrapS, GXIndTexWrap wrapT, GXBool addPrev, GXBool utcLod,
                       GXIndTexAlphaSel alphaSel) {
     if (!InRange(stage, 16)) return;
-    gx::TevStage& t = g_regs.tev[stage];
+    gx::TevStage& t = RegsW().tev[stage];
     t.indStage = static_cast<u8>(indStage & 3);
     t.indFormat = static_cast<u8>(format & 3);
     t.indBias = static_cast<u8>(biasSel & 7);

@@ -5,27 +5,27 @@
 #include "sdk/gx/gx_regs.h"
 #include "sdk/gx/gx_texture.h"
 
-using gx::g_regs;
+using gx::RegsW;
 using gx::InRange;
 using gx::MarkRasterDirty;
 
 // ---- Texture coordinate generation ---------------------------------------------------------------------
 
 void GXSetNumTexGens(u8 nTexGens) {
-    g_regs.numTexGens = nTexGens > 8 ? 8 : nTexGens;
+    RegsW().numTexGens = nTexGens > 8 ? 8 : nTexGens;
     MarkRasterDirty();
 }
 
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx, GXBool normalize,
                        u32 postMtx) {
     if (!InRange(dst, 8)) return;
-    g_regs.texGen[dst] = {static_cast<u8>(func), static_cast<u8>(src), mtx, static_cast<u8>(normalize != 0), postMtx};
-    g_regs.curTexMtx[dst] = mtx;
+    RegsW().texGen[dst] = {static_cast<u8>(func), static_cast<u8>(src), mtx, static_cast<u8>(normalize != 0), postMtx};
+    RegsW().curTexMtx[dst] = mtx;
 }
 
 void GXSetTexCoordScaleManually(GXTexCoordID coord, GXBool enable, u16 ss, u16 ts) {
     if (!InRange(coord, 8)) return;
-    g_regs.texCoordScale[coord] = {static_cast<u8>(enable != 0), ss, ts};
+    RegsW().texCoordScale[coord] = {static_cast<u8>(enable != 0), ss, ts};
     MarkRasterDirty();
 }
 
@@ -101,8 +101,8 @@ GXTexFmt GXGetTexObjFmt(const GXTexObj* obj) { return obj ? static_cast<GXTexFmt
 
 void GXLoadTexObj(const GXTexObj* obj, GXTexMapID id) {
     if (!obj || !InRange(id, 8)) return;
-    g_regs.texMap[id] = *obj;
-    g_regs.texMapLoaded[id] = 1;
+    RegsW().texMap[id] = *obj;
+    RegsW().texMapLoaded[id] = 1;
     MarkRasterDirty();
 }
 
@@ -132,7 +132,7 @@ void GXInitTlutObj(GXTlutObj* tlut, void* lut, GXTlutFmt fmt, u16 nEntries) {
 
 void GXLoadTlut(const GXTlutObj* tlut, u32 tlutName) {
     if (!tlut || !InRange(tlutName, 20)) return;
-    g_regs.tlut[tlutName] = *tlut;
+    RegsW().tlut[tlutName] = *tlut;
     gx::LoadTlutCopy(tlutName, *tlut);
     MarkRasterDirty();
 }

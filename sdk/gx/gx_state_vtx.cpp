@@ -3,29 +3,29 @@
 
 #include "sdk/gx/gx_regs.h"
 
-using gx::g_regs;
+using gx::RegsW;
 using gx::InRange;
 using gx::MarkRasterDirty;
 
 // ---- Vertex description ---------------------------------------------------------------------------
 
 void GXClearVtxDesc(void) {
-    std::memset(g_regs.vtxDesc, 0, sizeof g_regs.vtxDesc);
-    g_regs.nbt = 0;
+    std::memset(RegsW().vtxDesc, 0, sizeof RegsW().vtxDesc);
+    RegsW().nbt = 0;
 }
 
 void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
     if (type < GX_NONE || type > GX_INDEX16) return;
     if (attr == GX_VA_NBT) {
-        g_regs.vtxDesc[GX_VA_NRM] = static_cast<u8>(type);
-        g_regs.nbt = type != GX_NONE;
+        RegsW().vtxDesc[GX_VA_NRM] = static_cast<u8>(type);
+        RegsW().nbt = type != GX_NONE;
         return;
     }
     if (!InRange(attr, gx::kNumAttrs)) return;
     // Matrix indices are always sent directly.
     if (attr < GX_VA_POS && type != GX_NONE) type = GX_DIRECT;
-    g_regs.vtxDesc[attr] = static_cast<u8>(type);
-    if (attr == GX_VA_NRM) g_regs.nbt = 0;
+    RegsW().vtxDesc[attr] = static_cast<u8>(type);
+    if (attr == GX_VA_NRM) RegsW().nbt = 0;
 }
 
 void GXSetVtxDescv(const GXVtxDescList* list) {
@@ -37,9 +37,9 @@ void GXSetVtxDescv(const GXVtxDescList* list) {
 void GXGetVtxDesc(GXAttr attr, GXAttrType* type) {
     if (!type) return;
     if (attr == GX_VA_NBT)
-        *type = g_regs.nbt ? static_cast<GXAttrType>(g_regs.vtxDesc[GX_VA_NRM]) : GX_NONE;
+        *type = RegsW().nbt ? static_cast<GXAttrType>(RegsW().vtxDesc[GX_VA_NRM]) : GX_NONE;
     else if (InRange(attr, gx::kNumAttrs))
-        *type = (attr == GX_VA_NRM && g_regs.nbt) ? GX_NONE : static_cast<GXAttrType>(g_regs.vtxDesc[attr]);
+        *type = (attr == GX_VA_NRM && RegsW().nbt) ? GX_NONE : static_cast<GXAttrType>(RegsW().vtxDesc[attr]);
     else
         *type = GX_NONE;
 }
@@ -64,13 +64,13 @@ void GXGetVtxDescv(GXVtxDescList* list) {
 void GXSetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt cnt, GXCompType type, u8 frac) {
     if (!InRange(fmt, GX_MAX_VTXFMT)) return;
     if (attr == GX_VA_NBT) {
-        g_regs.vtxFmt[fmt][GX_VA_NRM] = {static_cast<u8>(GX_NRM_NBT), static_cast<u8>(type), frac};
-        g_regs.nbtFmt[fmt] = static_cast<u8>(cnt);
+        RegsW().vtxFmt[fmt][GX_VA_NRM] = {static_cast<u8>(GX_NRM_NBT), static_cast<u8>(type), frac};
+        RegsW().nbtFmt[fmt] = static_cast<u8>(cnt);
         return;
     }
     if (!InRange(attr, gx::kNumAttrs) || attr < GX_VA_POS) return;
-    g_regs.vtxFmt[fmt][attr] = {static_cast<u8>(cnt), static_cast<u8>(type), static_cast<u8>(frac & 31)};
-    if (attr == GX_VA_NRM && cnt != GX_NRM_XYZ) g_regs.nbtFmt[fmt] = static_cast<u8>(cnt);
+    RegsW().vtxFmt[fmt][attr] = {static_cast<u8>(cnt), static_cast<u8>(type), static_cast<u8>(frac & 31)};
+    if (attr == GX_VA_NRM && cnt != GX_NRM_XYZ) RegsW().nbtFmt[fmt] = static_cast<u8>(cnt);
 }
 
 void GXSetVtxAttrFmtv(GXVtxFmt fmt, const GXVtxAttrFmtList* list) {
@@ -83,10 +83,10 @@ void GXGetVtxAttrFmt(GXVtxFmt fmt, GXAttr attr, GXCompCnt* cnt, GXCompType* type
     gx::AttrFmt f{0, 0, 0};
     if (InRange(fmt, GX_MAX_VTXFMT)) {
         if (attr == GX_VA_NBT) {
-            f = g_regs.vtxFmt[fmt][GX_VA_NRM];
-            f.cnt = g_regs.nbtFmt[fmt];
+            f = RegsW().vtxFmt[fmt][GX_VA_NRM];
+            f.cnt = RegsW().nbtFmt[fmt];
         } else if (InRange(attr, gx::kNumAttrs) && attr >= GX_VA_POS) {
-            f = g_regs.vtxFmt[fmt][attr];
+            f = RegsW().vtxFmt[fmt][attr];
         }
     }
     if (cnt) *cnt = static_cast<GXCompCnt>(f.cnt);
@@ -109,5 +109,5 @@ void GXSetArray(GXAttr attr, const void* base, u8 stride) { GXHostSetArray(attr,
 void GXHostSetArray(GXAttr attr, const void* base, u8 stride, u32 sizeBytes) {
     if (attr == GX_VA_NBT) attr = GX_VA_NRM;
     if (!InRange(attr, gx::kNumArrays) || attr < GX_VA_POS) return;
-    g_regs.arrays[attr] = {static_cast<const u8*>(base), stride, sizeBytes};
+    RegsW().arrays[attr] = {static_cast<const u8*>(base), stride, sizeBytes};
 }

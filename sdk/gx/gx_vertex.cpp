@@ -8,6 +8,7 @@
 // so display lists and immediate calls share one decoder. Array data is read in host order
 // (the host processor wrote it).
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -980,15 +981,20 @@ constexpr size_t kDeferredMaxRegs = 2048;
 struct Deferred {
     struct Prim {
         u32 regs;  // index into regs
+        const u8* list;  // the command in a called display list, else null (at in bytes)
         size_t at, size;  // command bytes
     };
     std::vector<u8> bytes;  // grown only; nbytes in use
     size_t nbytes = 0;
+    size_t nlisted = 0;  // bytes of the commands kept in display lists
     std::vector<Regs*> regs;  // grown only; nregs in use
     size_t nregs = 0;
     std::vector<Prim> prims;
 };
 Deferred* s_deferred = nullptr;
+// The register write count (g_regsWrites) when the last primitive was kept: while it is the same,
+// the registers are those kept last.
+u64 s_keptWrites = 0;
 bool s_replaying = false;  // drawing deferred primitives
 // The registers are those of the last kept primitive: set by keeping one, cleared as a command
 // stream starts (only streams, which hold primitives alone, come between two).
@@ -1007,26 +1013,61 @@ bool Defers() { return !s_replaying && !s_observer && !g_submitTap && (g_copyReu
 
 void SettleQueue();
 
+// The command bytes of a kept primitive.
+inline const u8* KeptBytes(const Deferred& d, const Deferred::Prim& p) {
+    return p.list ? p.list : d.bytes.data() + p.at;
+}
+
 // Keeps a primitive's command (its first three bytes and its vertex bytes) with the registers as
-// they are.
-void DeferCommand(const u8* head, const u8* verts, size_t n) {
+// they are. A command of a called display list (list, the whole command as it lies there) is kept
+// by reference: the list is read when the primitive is drawn, as the graphics processor reads it,
+// and is not changed before (a list recorded over kept ones copies them first, see
+// CopyKeptFromList). Other commands are copied.
+void DeferCommand(const u8* head, const u8* verts, size_t n, const u8* list) {
     if (g_verticesQueued && !HasDeferred()) SettleQueue();  // drawn before the kept ones
     HostAllocScope host;
     if (!s_deferred) s_deferred = new Deferred;
     Deferred& d = *s_deferred;
-    if (d.nregs == 0 || (!s_regsKept && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
+    const bool same = s_regsKept || s_keptWrites == g_regsWrites;
+    assert(d.nregs == 0 || !same || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) == 0);
+    if (d.nregs == 0 || (!same && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
         if (d.nregs == d.regs.size()) d.regs.push_back(new Regs);
         std::memcpy(d.regs[d.nregs++], &g_regs, sizeof(Regs));
     }
     s_regsKept = true;
+    s_keptWrites = g_regsWrites;
     const size_t size = 3 + n;
-    if (d.bytes.size() < d.nbytes + size) d.bytes.resize(std::max(d.nbytes + size, 2 * d.bytes.size()));
-    std::memcpy(d.bytes.data() + d.nbytes, head, 3);
-    if (n) std::memcpy(d.bytes.data() + d.nbytes + 3, verts, n);
-    d.prims.push_back({static_cast<u32>(d.nregs - 1), d.nbytes, size});
-    d.nbytes += size;
+    if (list) {
+        d.prims.push_back({static_cast<u32>(d.nregs - 1), list, 0, size});
+        d.nlisted += size;
+    } else {
+        if (d.bytes.size() < d.nbytes + size) d.bytes.resize(std::max(d.nbytes + size, 2 * d.bytes.size()));
+        std::memcpy(d.bytes.data() + d.nbytes, head, 3);
+        if (n) std::memcpy(d.bytes.data() + d.nbytes + 3, verts, n);
+        d.prims.push_back({static_cast<u32>(d.nregs - 1), nullptr, d.nbytes, size});
+        d.nbytes += size;
+    }
     g_verticesQueued = true;  // every use of the device draws them first
-    if (d.nbytes >= kDeferredMaxBytes || d.nregs >= kDeferredMaxRegs) SettleVertices();
+    if (d.nbytes + d.nlisted >= kDeferredMaxBytes || d.nregs >= kDeferredMaxRegs) SettleVertices();
+}
+
+// Copies the kept commands that lie in [list, list + size) (about to be written), so that they draw
+// what they held when they were kept.
+void CopyKeptFromList(const u8* list, size_t size) {
+    if (!HasDeferred()) return;
+    Deferred& d = *s_deferred;
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(list), hi = lo + size;
+    HostAllocScope host;
+    for (Deferred::Prim& p : d.prims) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p.list);
+        if (!p.list || at >= hi || at + p.size <= lo) continue;
+        if (d.bytes.size() < d.nbytes + p.size) d.bytes.resize(std::max(d.nbytes + p.size, 2 * d.bytes.size()));
+        std::memcpy(d.bytes.data() + d.nbytes, p.list, p.size);
+        d.nlisted -= p.size;
+        p.list = nullptr;
+        p.at = d.nbytes;
+        d.nbytes += p.size;
+    }
 }
 
 bool DecodeAt(const u8* data, size_t size, int depth);
@@ -1043,18 +1084,19 @@ void DrawDeferred() {
     for (const Deferred::Prim& p : d.prims) {
         if (p.regs != current) {
             current = p.regs;
-            std::memcpy(&g_regs, d.regs[current], sizeof(Regs));
+            std::memcpy(&RegsW(), d.regs[current], sizeof(Regs));
             MarkRasterDirty();
             MarkLightingDirty();
         }
-        DecodeAt(d.bytes.data() + p.at, p.size, 0);
+        DecodeAt(KeptBytes(d, p), p.size, 0);
     }
     s_replaying = false;
-    std::memcpy(&g_regs, saved, sizeof(Regs));
+    std::memcpy(&RegsW(), saved, sizeof(Regs));
     MarkRasterDirty();
     MarkLightingDirty();
     d.prims.clear();
     d.nbytes = 0;
+    d.nlisted = 0;
     d.nregs = 0;
 }
 
@@ -1189,9 +1231,13 @@ bool SettleWithQueue(const Plan& plan, u8 prim, const u8* data, u32 count) {
     return true;
 }
 
+// The plan GXBegin built for the immediate primitive, and the register write count then.
+Plan s_immPlan;
+u64 s_immPlanWrites = ~u64{0};
+
 bool DecodeAt(const u8* data, size_t size, int depth) {
     size_t i = 0;
-    Plan plan;
+    Plan built;
     while (i < size) {
         const u8 op = data[i++];
         if (op == kOpNop) continue;
@@ -1216,7 +1262,10 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         u32 count = GetBE16(data + i);
         i += 2;
         const u8 prim = op & 0xF8;
-        BuildPlan(op & 7, plan);
+        // The immediate primitive's plan is GXBegin's while no register was written since.
+        const bool immediate = i == 3 && data == s_imm->data() && s_immPlanWrites == g_regsWrites;
+        if (!immediate) BuildPlan(op & 7, built);
+        const Plan& plan = immediate ? s_immPlan : built;
         if (plan.vertexSize == 0) {
             Warn("primitive without vertex attributes");
             return false;
@@ -1231,7 +1280,10 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         if (Defers()) {
             u8 head[3] = {op, 0, 0};
             PutBE16(head + 1, static_cast<u16>(count));
-            DeferCommand(head, data + i, static_cast<size_t>(count) * plan.vertexSize);
+            // A whole command of a display list is kept where it lies.
+            const uintptr_t at = reinterpret_cast<uintptr_t>(data), imm = reinterpret_cast<uintptr_t>(s_imm->data());
+            const bool inList = avail == need && !(imm <= at && at < imm + s_imm->size());
+            DeferCommand(head, data + i, static_cast<size_t>(count) * plan.vertexSize, inList ? data + i - 3 : nullptr);
             i += avail;
             continue;
         }
@@ -1409,9 +1461,13 @@ bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key) {
         }
         lastMaps = maps;
     }
-    // The kept commands lie one after the other.
+    // The kept commands lie one after the other, or in their display lists.
     for (const Deferred::Prim& p : d.prims) h = MixHash(h, (static_cast<u64>(p.regs) << 32) ^ p.size);
-    h = MixHash(h, gx::HashBytes(d.bytes.data(), d.nbytes));
+    if (d.nlisted == 0) {
+        h = MixHash(h, gx::HashBytes(d.bytes.data(), d.nbytes));
+    } else {
+        for (const Deferred::Prim& p : d.prims) h = MixHash(h, gx::HashBytes(KeptBytes(d, p), p.size));
+    }
     // Each array once, as it is when the primitives would be drawn.
     ReadingArrays();
     std::sort(spans.begin(), spans.end());
@@ -1429,6 +1485,7 @@ void ForgetKeptPrimitives() {
     Deferred& d = *s_deferred;
     d.prims.clear();
     d.nbytes = 0;
+    d.nlisted = 0;
     d.nregs = 0;
     g_verticesQueued = false;  // the queue is empty while primitives are kept
 }
@@ -1489,8 +1546,9 @@ void GXBegin(GXPrimitive type, GXVtxFmt fmt, u16 nverts) {
         return;
     }
     if (nverts == 0) return;
-    Plan plan;
+    Plan& plan = s_immPlan;
     BuildPlan(fmt & 7, plan);
+    s_immPlanWrites = g_regsWrites;
     if (plan.vertexSize == 0) return;
     const size_t total = 3 + static_cast<size_t>(nverts) * plan.vertexSize;
     {
@@ -1512,15 +1570,43 @@ void GXEnd(void) {
 }
 
 namespace {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// One swapped store a value.
+inline void PutBE(u8* p, u8 v) { p[0] = v; }
+inline void PutBE(u8* p, u16 v) {
+    v = __builtin_bswap16(v);
+    std::memcpy(p, &v, 2);
+}
+inline void PutBE(u8* p, u32 v) {
+    v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+inline void PutBE(u8* p, f32 f) {
+    u32 v;
+    std::memcpy(&v, &f, 4);
+    PutBE(p, v);
+}
+#else
 inline void PutBE(u8* p, u8 v) { p[0] = v; }
 inline void PutBE(u8* p, u16 v) { PutBE16(p, v); }
 inline void PutBE(u8* p, u32 v) { PutBE32(p, v); }
 inline void PutBE(u8* p, f32 v) { PutF32(p, v); }
+#endif
 
-// Writes the values as T, big-endian.
+// Writes the values as T, big-endian: straight to the target while it has room, else through Emit
+// (which ends or drops what does not fit).
 template <typename T, typename... Vs>
 inline void EmitAs(Vs... vs) {
-    u8 b[sizeof(T) * sizeof...(Vs)];
+    constexpr size_t n = sizeof(T) * sizeof...(Vs);
+    if (static_cast<size_t>(s_wend - s_wp) >= n) {
+        u8* p = s_wp;
+        size_t o = 0;
+        ((PutBE(p + sizeof(T) * o++, static_cast<T>(vs))), ...);
+        s_wp = p + n;
+        if (s_mode == kImmediate && s_wp == s_wend) CompleteImmediate();
+        return;
+    }
+    u8 b[n];
     size_t o = 0;
     ((PutBE(b + sizeof(T) * o++, static_cast<T>(vs))), ...);
     Emit(b, sizeof b);
@@ -1570,6 +1656,7 @@ void GXBeginDisplayList(void* list, u32 size) {
         Warn("GXBeginDisplayList inside a primitive");
         s_mode = kIdle;
     }
+    CopyKeptFromList(static_cast<const u8*>(list), list ? size : 0);  // kept commands read the old bytes
     s_recording = true;
     s_listOverflow = list == nullptr;
     s_listStart = static_cast<u8*>(list);

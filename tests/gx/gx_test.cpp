@@ -1427,6 +1427,163 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
     }
 }
 
+// Primitives of a called display list are kept where they lie in the list: recording the list's
+// memory again (in the same frame) leaves them drawing what the list held when it was called.
+TEST_F(GxTest, PrimitivesKeptFromADisplayListDrawWhatTheListHeldWhenCalled) {
+    alignas(32) static u8 inner[256];
+    alignas(32) static u8 outer[64];
+    const auto record = [](u8* list, u32 capacity, void (*draw)()) {
+        GXBeginDisplayList(list, capacity);
+        draw();
+        return GXEndDisplayList();
+    };
+    const auto red = [] { Rect(20, 20, 80, 80, -10, 255, 0, 0); };
+    const auto green = [] { Rect(60, 60, 120, 120, -5, 0, 255, 0); };
+    struct Case {
+        const char* what;
+        bool nested;      // called through a list that calls it
+        bool callAgain;   // the list recorded again is called too
+    };
+    const Case cases[] = {
+        {"called, then recorded again", false, false},
+        {"called, recorded again and called", false, true},
+        {"called from a list, then recorded again", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> frames[2];
+        for (int pixelWork = 1; pixelWork >= 0; --pixelWork) {
+            GXHostReset();
+            GXHostSetThreads(1);
+            BaseState();
+            Clear(GXColor{0, 0, 0, 255});
+            GXHostSetPixelWork(pixelWork ? GX_TRUE : GX_FALSE);
+            u32 size = record(inner, sizeof inner, red);
+            ASSERT_GT(size, 0u);
+            if (c.nested) {
+                GXBeginDisplayList(outer, sizeof outer);
+                GXCallDisplayList(inner, size);
+                const u32 outerSize = GXEndDisplayList();
+                ASSERT_GT(outerSize, 0u);
+                GXCallDisplayList(outer, outerSize);
+            } else {
+                GXCallDisplayList(inner, size);
+            }
+            size = record(inner, sizeof inner, green);
+            ASSERT_GT(size, 0u);
+            if (c.callAgain) GXCallDisplayList(inner, size);
+            frames[pixelWork] = ReadFrame(160, 160);
+            EXPECT_EQ(GXHostDroppedPrimitiveCount(), 0u);
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        GXHostSetPixelWork(GX_TRUE);
+    }
+}
+
+// A copy whose drawing is a display list is reused only when the list holds the same bytes.
+TEST_F(GxTest, ACopyOfADisplayListIsReusedOnlyWhenTheListIsTheSame) {
+    alignas(32) static u8 list[256];
+    static float y1;
+    const struct {
+        const char* what;
+        float secondY;
+        bool reused;
+    } cases[] = {{"the same list", 56, true}, {"a vertex changed", 40, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> tex[2], efb[2];
+        for (int reuse = 0; reuse < 2; ++reuse) {
+            GXHostReset();
+            GXHostSetThreads(1);
+            BaseState();
+            GXSetTexCopySrc(0, 0, 64, 64);
+            GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+            tex[reuse].assign(GXGetTexBufferSize(64, 64, GX_TF_RGBA8, GX_FALSE, 0), 0);
+            for (int pass = 0; pass < 2; ++pass) {
+                Clear(GXColor{0, 0, 80, 255});
+                GXSetScissor(0, 0, 64, 64);
+                y1 = pass == 0 ? 56 : c.secondY;
+                GXBeginDisplayList(list, sizeof list);
+                Draw(GX_TRIANGLES,
+                     {{4, 4, -10, 255, 0, 0, 255}, {60, 8, -10, 255, 0, 0, 255}, {8, y1, -10, 255, 0, 0, 255}});
+                const u32 size = GXEndDisplayList();
+                ASSERT_GT(size, 0u);
+                GXHostSetCopyReuse(reuse ? GX_TRUE : GX_FALSE);
+                GXCallDisplayList(list, size);
+                GXCopyTex(tex[reuse].data(), GX_TRUE);
+                GXHostSetCopyReuse(GX_FALSE);
+            }
+            EXPECT_EQ(GXHostReusedCopyCount(), reuse && c.reused ? 1u : 0u);
+            efb[reuse].resize(640 * 528 * 8);
+            GXHostReadEfb(0, 0, 640, 528, efb[reuse].data(), reinterpret_cast<u32*>(efb[reuse].data() + 640 * 528 * 4));
+        }
+        EXPECT_EQ(tex[1], tex[0]);
+        EXPECT_EQ(efb[1], efb[0]);
+    }
+}
+
+// A state call between two primitives kept without pixel work is kept with the primitive after it;
+// one made before the last vertex of a primitive is as one made before the primitive (it is
+// decoded when complete), whether or not it is kept.
+TEST_F(GxTest, AStateCallBetweenPrimitivesKeptWithoutPixelWorkDrawsWithThem) {
+    const struct {
+        const char* what;
+        void (*change)();
+    } cases[] = {
+        {"position matrix", [] {
+             Mtx m;
+             PSMTXTrans(m, 30, 10, 0);
+             GXLoadPosMtxImm(m, GX_PNMTX0);
+         }},
+        {"current matrix", [] {
+             Mtx m;
+             PSMTXTrans(m, 5, 40, 0);
+             GXLoadPosMtxImm(m, GX_PNMTX1);
+             GXSetCurrentMtx(GX_PNMTX1);
+         }},
+        {"blending", [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INV); }},
+        {"depth", [] { GXSetZMode(GX_TRUE, GX_GREATER, GX_TRUE); }},
+        {"texture environment", [] {
+             GXSetTevColor(GX_TEVREG0, GXColor{0, 200, 90, 255});
+             GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_C0);
+         }},
+        {"channel", [] {
+             GXSetChanMatColor(GX_COLOR0A0, GXColor{10, 20, 250, 255});
+             GXSetChanCtrl(GX_COLOR0A0, GX_FALSE, GX_SRC_REG, GX_SRC_REG, GX_LIGHT_NULL, GX_DF_NONE, GX_AF_NONE);
+         }},
+        // The same vertex size, alpha no longer read: the half-transparent quad is drawn opaque.
+        {"vertex format", [] { GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBX8, 0); }},
+        {"scissor", [] { GXSetScissor(0, 0, 90, 90); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> want;
+        for (int run = 0; run < 4; ++run) {
+            const bool pixelWork = run < 2, within = run & 1;
+            GXHostReset();
+            GXHostSetThreads(1);
+            BaseState();
+            GXSetBlendMode(GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, GX_LO_NOOP);
+            Clear(GXColor{0, 0, 0, 255});
+            GXHostSetPixelWork(pixelWork ? GX_TRUE : GX_FALSE);
+            Rect(20, 20, 100, 100, -10, 255, 0, 0);
+            if (!within) c.change();
+            GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+            const float pts[4][2] = {{50, 50}, {140, 50}, {140, 140}, {50, 140}};
+            for (int k = 0; k < 4; ++k) {
+                if (within && k == 3) c.change();
+                GXPosition3f32(pts[k][0], pts[k][1], -20);
+                GXColor4u8(255, 255, 0, 128);
+            }
+            GXEnd();
+            const std::vector<u8> frame = ReadFrame(160, 160);
+            if (run == 0) want = frame;
+            else EXPECT_TRUE(frame == want) << "pixel work " << pixelWork << ", within " << within;
+        }
+    }
+    GXHostSetPixelWork(GX_TRUE);
+}
+
 // A reused copy counts the fetches outside their arrays that its drawing counted.
 TEST_F(GxTest, AReusedCopyCountsTheBadFetchesOfItsDrawing) {
     static const float pos[3][3] = {{4, 4, -10}, {60, 8, -10}, {8, 56, -10}};
