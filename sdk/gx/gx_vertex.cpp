@@ -8,8 +8,8 @@
 // so display lists and immediate calls share one decoder. Array data is read in host order
 // (the host processor wrote it).
 #include <algorithm>
-#include <cassert>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <memory>
