@@ -8,6 +8,7 @@
 #include "animation/library/mesh.h"
 #include "animation/library/node.h"
 #include "animation/library/skinninglayer.h"
+#include "animation/library/softskin_rows.h"
 #include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
 
@@ -222,6 +223,25 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
     sFirstPending = this;
 }
 
+namespace {
+
+// The matrix of an influence not in the bone table (see InfluenceMatrix), for SkinRows.
+struct OtherMatrices {
+    const SoftSkinDeformer* deformer;
+    const Matrix* world;
+    const Matrix* invBind;
+    unsigned int numNodes;
+    const Matrix* toMesh;
+    Matrix scratch;
+};
+
+}  // namespace
+
+const float* SoftSkinDeformer::OtherMatrix(void* context, const SkinInfluence& influence) {
+    OtherMatrices& o = *static_cast<OtherMatrices*>(context);
+    return o.deformer->InfluenceMatrix(influence, o.world, o.invBind, o.numNodes, *o.toMesh, o.scratch);
+}
+
 void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
     SkinningInfoVertexAttributeLayer* skin = SkinLayerOf(mMesh);
     if (!skin) {  // taken away while pending
@@ -229,27 +249,41 @@ void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
         return;
     }
     const Pose pose = PoseOf(actorInstance);
-    const unsigned int numNodes = pose.numNodes;
-    const Matrix *world = pose.world, *invBind = pose.invBind;
-    const Matrix& toMesh = mToMesh;
+    OtherMatrices other{this, pose.world, pose.invBind, pose.numNodes, &mToMesh, Matrix()};
+    const KCore::Array2D<SkinInfluence>& table = skin->GetArray2D();
+    const SkinRowsJob job{table.GetIndexTable().GetPtr(),
+                          table.GetNumRows(),
+                          table.GetData().GetPtr(),
+                          table.GetData().GetLength(),
+                          mOrgVerts,
+                          mNumVertices,
+                          mPositions,
+                          mNormals,
+                          mMesh->GetOutPositions(),
+                          mMesh->GetOutNormals(),
+                          mBones.GetPtr(),
+                          mBones.GetLength(),
+                          &OtherMatrix,
+                          &other};
+    if (!SkinRowsAvx(job)) SkinRows(job);
+}
 
+void SkinRows(const SkinRowsJob& job) {
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
     // transform. A matrix is four rows of four floats, summed a row at a time; each lane does the
     // same operations in the same order as the scalar sums.
-    const KCore::Array2D<SkinInfluence>& table = skin->GetArray2D();
-    const unsigned int numRows = table.GetNumRows();
-    const unsigned int numElements = table.GetData().GetLength();
-    const KCore::Array2D<SkinInfluence>::TableEntry* rows = table.GetIndexTable().GetPtr();
-    const SkinInfluence* elements = table.GetData().GetPtr();
-    const Vec3* inPos = mPositions;
-    const Vec3* inNrm = mNormals;
-    Vec3* outPos = mMesh->GetOutPositions();
-    Vec3* outNrm = mMesh->GetOutNormals();
-    const BoneInfo* bones = mBones.GetPtr();
-    const unsigned int numBones = mBones.GetLength();
-    Matrix scratch;
-    for (unsigned int v = 0; v < mNumVertices; ++v) {
-        const unsigned int o = mOrgVerts ? mOrgVerts[v] : v;
+    const unsigned int numRows = job.numRows;
+    const unsigned int numElements = job.numElements;
+    const KCore::Array2D<SkinInfluence>::TableEntry* rows = job.rows;
+    const SkinInfluence* elements = job.elements;
+    const Vec3* inPos = job.inPos;
+    const Vec3* inNrm = job.inNrm;
+    Vec3* outPos = job.outPos;
+    Vec3* outNrm = job.outNrm;
+    const SoftSkinDeformer::BoneInfo* bones = job.bones;
+    const unsigned int numBones = job.numBones;
+    for (unsigned int v = 0; v < job.numVertices; ++v) {
+        const unsigned int o = job.orgVerts ? job.orgVerts[v] : v;
         Row m[4];
         bool any = false;
         if (o < numRows) {
@@ -260,7 +294,7 @@ void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
                 const SkinInfluence& e = elements[i];
                 const float* a = e.mBoneNr < numBones && bones[e.mBoneNr].mNodeNr == e.mNodeNr
                                      ? bones[e.mBoneNr].mMatrix.m
-                                     : InfluenceMatrix(e, world, invBind, numNodes, toMesh, scratch);
+                                     : job.other(job.context, e);
                 if (!a) continue;
                 const float w = e.mWeight;
                 const MatrixRow* r = reinterpret_cast<const MatrixRow*>(a);
@@ -273,7 +307,8 @@ void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
             }
         }
         if (!any) {
-            PassThrough(v, v + 1);
+            outPos[v] = inPos[v];
+            if (inNrm) outNrm[v] = inNrm[v];
             continue;
         }
         const Vec3 p = inPos[v];

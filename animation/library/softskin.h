@@ -77,6 +77,8 @@ private:
     void PassThrough(unsigned int first, unsigned int end) const;
     // The per-vertex part of Update, with the bone matrices taken.
     void SkinVertices(ActorInstance* actorInstance);
+    // InfluenceMatrix for the per-vertex loop (its context holds the deformer and the pose).
+    static const float* OtherMatrix(void* context, const SkinInfluence& influence);
     void Unlink();
 
     KCore::Array<BoneInfo> mBones;

@@ -7,6 +7,7 @@
 #include <Eigen/Geometry>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "animation/library/node.h"
 #include "animation/library/skinninglayer.h"
 #include "animation/library/softskin.h"
+#include "animation/library/softskin_rows.h"
 #include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
 #include "tests/support/kinema_fixture.h"
@@ -124,6 +126,131 @@ protected:
     std::unique_ptr<SoftSkinDeformer> mDeformer;
     std::unique_ptr<ActorInstance> mInstance;
 };
+
+// ---- The AVX loop --------------------------------------------------------------------------------
+
+// The AVX loop against the four-float one on a table of awkward vertices (one case each, then
+// pseudo-random ones), with and without normals: the same bytes in every output.
+TEST(SkinRowsTest, TheAvxLoopGivesTheBitsOfTheFourFloatLoop) {
+    using Kinema::SkinInfluence;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    // Bones 0..3 on nodes 10..13, bone 4 (node 14) of huge entries; node 20 is found by the
+    // callback, every other node is beyond the actor.
+    std::vector<SoftSkinDeformer::BoneInfo> bones(5);
+    for (unsigned int b = 0; b < bones.size(); ++b) {
+        bones[b].mNodeNr = 10 + b;
+        for (int k = 0; k < 16; ++k)
+            bones[b].mMatrix.m[k] = b == 4 ? 3.0e38f * (k % 3 == 0 ? -1.0f : 1.0f)
+                                           : (static_cast<float>(b) + 1.0f) * 0.37f * (static_cast<float>(k) - 7.5f) +
+                                                 0.1f * static_cast<float>(k % 5);
+    }
+    Matrix other;
+    for (int k = 0; k < 16; ++k) other.m[k] = 1.0f / (static_cast<float>(k) + 3.0f);
+    struct Other {
+        static const float* Of(void* context, const SkinInfluence& e) {
+            return e.mNodeNr == 20 ? static_cast<const Matrix*>(context)->m : nullptr;
+        }
+    };
+    struct Case {
+        const char* what;
+        Vec3 pos, nrm;
+        std::vector<SkinInfluence> influences;  // (weight, bone, node)
+    };
+    const std::vector<Case> cases = {
+        {"one bone", {1, 2, 3}, {0, 0, 1}, {{1.0f, 0, 10}}},
+        {"four summing to one", {-4.5f, 0.25f, 7}, {0.6f, 0.8f, 0}, {{0.1f, 0, 10}, {0.2f, 1, 11}, {0.3f, 2, 12}, {0.4f, 3, 13}}},
+        {"weights summing past one", {0.3f, -0.7f, 1.1f}, {1, 0, 0}, {{0.75f, 0, 10}, {0.5f, 2, 12}, {-0.3f, 3, 13}}},
+        {"zero and negative weights", {5, 5, 5}, {0, 1, 0}, {{0.0f, 1, 11}, {-1.0f, 0, 10}}},
+        {"nine influences", {1e-3f, 2e3f, -3}, {0.5f, 0.5f, 0.5f},
+         {{0.1f, 0, 10}, {0.1f, 1, 11}, {0.1f, 2, 12}, {0.1f, 3, 13}, {0.2f, 0, 10}, {0.05f, 1, 11}, {0.05f, 2, 12},
+          {0.15f, 3, 13}, {0.15f, 0, 10}}},
+        {"no influence", {9, 8, 7}, {0, 0, -1}, {}},
+        {"found by its node", {2, -2, 2}, {1, 1, 0}, {{0.5f, 1, 20}, {0.5f, 0, 10}}},
+        {"bone number beyond the table", {2, -2, 2}, {1, 1, 0}, {{0.5f, 40, 20}, {0.25f, 2, 12}}},
+        {"first one left out", {3, 1, 4}, {1, 5, 9}, {{0.9f, 0, 21}, {0.6f, 3, 13}}},
+        {"every one left out", {3, 1, 4}, {1, 5, 9}, {{0.9f, 0, 21}, {0.1f, 7, 30}}},
+        {"huge position", {3.0e38f, -3.0e38f, 1}, {1, 0, 0}, {{1.5f, 0, 10}, {0.5f, 1, 11}}},
+        {"huge matrix", {1, 2, 3}, {0, 0, 1}, {{10.0f, 4, 14}, {0.5f, 0, 10}}},
+        {"infinite normal", {1, 2, 3}, {inf, 0, 1}, {{0.5f, 2, 12}, {0.5f, 3, 13}}},
+        {"NaN position", {nan, 1, 2}, {0, 1, 0}, {{0.5f, 0, 10}, {0.5f, 1, 11}}},
+        {"NaN weight", {1, 1, 1}, {0, 1, 0}, {{0.5f, 0, 10}, {nan, 1, 11}}},
+        {"subnormal weight", {1, 1, 1}, {0, 1, 0}, {{1e-40f, 0, 10}, {1e-39f, 3, 13}}},
+    };
+    std::vector<Vec3> pos, nrm;
+    std::vector<SkinInfluence> elements;
+    std::vector<KCore::Array2D<SkinInfluence>::TableEntry> rows;
+    std::vector<std::string> what;
+    const auto add = [&](const std::string& name, const Vec3& p, const Vec3& n, const std::vector<SkinInfluence>& in) {
+        rows.push_back({static_cast<unsigned int>(elements.size()), static_cast<unsigned int>(in.size())});
+        elements.insert(elements.end(), in.begin(), in.end());
+        pos.push_back(p);
+        nrm.push_back(n);
+        what.push_back(name);
+    };
+    for (const Case& c : cases) add(c.what, c.pos, c.nrm, c.influences);
+    unsigned int seed = 12345;
+    const auto next = [&seed](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int v = 0; v < 64; ++v) {
+        std::vector<SkinInfluence> in;
+        for (int i = 0, count = 1 + static_cast<int>(next(0, 4.99f)); i < count; ++i) {
+            const unsigned short b = static_cast<unsigned short>(next(0, 3.99f));
+            in.push_back({next(-0.5f, 1.5f), b, static_cast<unsigned short>(10 + b)});
+        }
+        add("random", {next(-100, 100), next(-100, 100), next(-100, 100)}, {next(-1, 1), next(-1, 1), next(-1, 1)}, in);
+    }
+    // A row running past the element array, and vertices whose original number is beyond the rows
+    // or that stand for another vertex's row.
+    rows.back().mNumElements += 3;
+    const unsigned int numRows = static_cast<unsigned int>(rows.size());
+    std::vector<unsigned int> orgs(numRows);
+    for (unsigned int v = 0; v < numRows; ++v) orgs[v] = v;
+    for (const unsigned int o : {numRows, numRows + 100, 1u, 3u}) {
+        orgs.push_back(o);
+        pos.push_back({7, -7, 0.5f});
+        nrm.push_back({0, 0, 1});
+        what.push_back("original number " + std::to_string(o));
+    }
+    const unsigned int n = static_cast<unsigned int>(pos.size());
+
+    for (const bool normals : {true, false}) {
+        std::vector<Vec3> outPos[2], outNrm[2];
+        for (int k = 0; k < 2; ++k) {
+            outPos[k].resize(n);
+            outNrm[k].resize(n);
+            std::memset(static_cast<void*>(outPos[k].data()), 0xA5, n * sizeof(Vec3));
+            std::memset(static_cast<void*>(outNrm[k].data()), 0xA5, n * sizeof(Vec3));
+        }
+        Kinema::SkinRowsJob job{rows.data(), numRows, elements.data(), static_cast<unsigned int>(elements.size()),
+                                orgs.data(), n, pos.data(), normals ? nrm.data() : nullptr, outPos[0].data(),
+                                outNrm[0].data(), bones.data(), static_cast<unsigned int>(bones.size()), &Other::Of,
+                                &other};
+        Kinema::SkinRows(job);
+        job.outPos = outPos[1].data();
+        job.outNrm = outNrm[1].data();
+        if (!Kinema::SkinRowsAvx(job)) GTEST_SKIP() << "no AVX here";
+        for (unsigned int v = 0; v < n; ++v) {
+            EXPECT_EQ(std::memcmp(&outPos[0][v], &outPos[1][v], sizeof(Vec3)), 0)
+                << what[v] << " (vertex " << v << "): position " << outPos[0][v].x << " " << outPos[0][v].y << " "
+                << outPos[0][v].z << " against " << outPos[1][v].x << " " << outPos[1][v].y << " " << outPos[1][v].z;
+            EXPECT_EQ(std::memcmp(&outNrm[0][v], &outNrm[1][v], sizeof(Vec3)), 0)
+                << what[v] << " (vertex " << v << "): normal, normals " << normals;
+        }
+        // The cases do what they say in the four-float loop.
+        EXPECT_EQ(std::memcmp(&outPos[0][5], &pos[5], sizeof(Vec3)), 0) << "no influence";
+        EXPECT_EQ(std::memcmp(&outPos[0][9], &pos[9], sizeof(Vec3)), 0) << "every one left out";
+        EXPECT_EQ(std::memcmp(&outPos[0][numRows], &pos[numRows], sizeof(Vec3)), 0) << "beyond the rows";
+        EXPECT_TRUE(std::isnan(outPos[0][13].x)) << "NaN position";
+        EXPECT_FALSE(std::isfinite(outPos[0][11].x)) << "huge matrix";
+        const unsigned char untouched[sizeof(Vec3)] = {0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5,
+                                                       0xA5, 0xA5, 0xA5, 0xA5, 0xA5, 0xA5};
+        if (!normals) {
+            EXPECT_EQ(std::memcmp(&outNrm[0][0], untouched, sizeof(Vec3)), 0) << "no normals";
+        }
+    }
+}
 
 // ---- The influence table ---------------------------------------------------------------------------
 
