@@ -272,38 +272,26 @@ void SkinRows(const SkinRowsJob& job) {
     // Per vertex: the weighted sum of its bones' matrices, then one point and one direction
     // transform. A matrix is four rows of four floats, summed a row at a time; each lane does the
     // same operations in the same order as the scalar sums.
-    const unsigned int numRows = job.numRows;
-    const unsigned int numElements = job.numElements;
-    const KCore::Array2D<SkinInfluence>::TableEntry* rows = job.rows;
-    const SkinInfluence* elements = job.elements;
     const Vec3* inPos = job.inPos;
     const Vec3* inNrm = job.inNrm;
     Vec3* outPos = job.outPos;
     Vec3* outNrm = job.outNrm;
-    const SoftSkinDeformer::BoneInfo* bones = job.bones;
-    const unsigned int numBones = job.numBones;
     for (unsigned int v = 0; v < job.numVertices; ++v) {
-        const unsigned int o = job.orgVerts ? job.orgVerts[v] : v;
         Row m[4];
         bool any = false;
-        if (o < numRows) {
-            const unsigned int start = rows[o].mStartIndex;
-            const unsigned int count = rows[o].mNumElements;
-            const unsigned int end = start < numElements && count <= numElements - start ? start + count : numElements;
-            for (unsigned int i = start; i < end; ++i) {
-                const SkinInfluence& e = elements[i];
-                const float* a = e.mBoneNr < numBones && bones[e.mBoneNr].mNodeNr == e.mNodeNr
-                                     ? bones[e.mBoneNr].mMatrix.m
-                                     : job.other(job.context, e);
-                if (!a) continue;
-                const float w = e.mWeight;
-                const MatrixRow* r = reinterpret_cast<const MatrixRow*>(a);
-                if (any) {
-                    m[0] += w * r[0], m[1] += w * r[1], m[2] += w * r[2], m[3] += w * r[3];
-                } else {
-                    m[0] = w * r[0], m[1] = w * r[1], m[2] = w * r[2], m[3] = w * r[3];
-                    any = true;
-                }
+        unsigned int start, end;
+        InfluencesOf(job, v, start, end);
+        for (unsigned int i = start; i < end; ++i) {
+            const SkinInfluence& e = job.elements[i];
+            const float* a = InfluenceMatrixOf(job, e);
+            if (!a) continue;
+            const float w = e.mWeight;
+            const MatrixRow* r = reinterpret_cast<const MatrixRow*>(a);
+            if (any) {
+                m[0] += w * r[0], m[1] += w * r[1], m[2] += w * r[2], m[3] += w * r[3];
+            } else {
+                m[0] = w * r[0], m[1] = w * r[1], m[2] = w * r[2], m[3] = w * r[3];
+                any = true;
             }
         }
         if (!any) {

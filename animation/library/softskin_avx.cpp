@@ -12,37 +12,25 @@ namespace Kinema {
 namespace {
 
 __attribute__((target("avx"))) void SkinRowsWide(const SkinRowsJob& job) {
-    const unsigned int numRows = job.numRows;
-    const unsigned int numElements = job.numElements;
-    const KCore::Array2D<SkinInfluence>::TableEntry* rows = job.rows;
-    const SkinInfluence* elements = job.elements;
-    const SoftSkinDeformer::BoneInfo* bones = job.bones;
-    const unsigned int numBones = job.numBones;
     for (unsigned int v = 0; v < job.numVertices; ++v) {
-        const unsigned int o = job.orgVerts ? job.orgVerts[v] : v;
         __m256 m01 = _mm256_setzero_ps(), m23 = _mm256_setzero_ps();  // rows 0 and 1, rows 2 and 3
         bool any = false;
-        if (o < numRows) {
-            const unsigned int start = rows[o].mStartIndex;
-            const unsigned int count = rows[o].mNumElements;
-            const unsigned int end = start < numElements && count <= numElements - start ? start + count : numElements;
-            for (unsigned int i = start; i < end; ++i) {
-                const SkinInfluence& e = elements[i];
-                const float* a = e.mBoneNr < numBones && bones[e.mBoneNr].mNodeNr == e.mNodeNr
-                                     ? bones[e.mBoneNr].mMatrix.m
-                                     : job.other(job.context, e);
-                if (!a) continue;
-                const __m256 w = _mm256_set1_ps(e.mWeight);
-                const __m256 r01 = _mm256_mul_ps(w, _mm256_loadu_ps(a));
-                const __m256 r23 = _mm256_mul_ps(w, _mm256_loadu_ps(a + 8));
-                if (any) {
-                    m01 = _mm256_add_ps(m01, r01);
-                    m23 = _mm256_add_ps(m23, r23);
-                } else {
-                    m01 = r01;
-                    m23 = r23;
-                    any = true;
-                }
+        unsigned int start, end;
+        InfluencesOf(job, v, start, end);
+        for (unsigned int i = start; i < end; ++i) {
+            const SkinInfluence& e = job.elements[i];
+            const float* a = InfluenceMatrixOf(job, e);
+            if (!a) continue;
+            const __m256 w = _mm256_set1_ps(e.mWeight);
+            const __m256 r01 = _mm256_mul_ps(w, _mm256_loadu_ps(a));
+            const __m256 r23 = _mm256_mul_ps(w, _mm256_loadu_ps(a + 8));
+            if (any) {
+                m01 = _mm256_add_ps(m01, r01);
+                m23 = _mm256_add_ps(m23, r23);
+            } else {
+                m01 = r01;
+                m23 = r23;
+                any = true;
             }
         }
         if (!any) {

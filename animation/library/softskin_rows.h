@@ -32,6 +32,24 @@ struct SkinRowsJob {
     void* context;
 };
 
+// The influences of vertex v: elements [start, end) of the table, none for an original number
+// beyond the rows, and cut at the table's end.
+inline void InfluencesOf(const SkinRowsJob& job, unsigned int v, unsigned int& start, unsigned int& end) {
+    const unsigned int o = job.orgVerts ? job.orgVerts[v] : v;
+    start = end = 0;
+    if (o >= job.numRows) return;
+    start = job.rows[o].mStartIndex;
+    const unsigned int count = job.rows[o].mNumElements;
+    end = start < job.numElements && count <= job.numElements - start ? start + count : job.numElements;
+}
+
+// The skinning matrix of an influence: its bone's while the bone entry names its node, else
+// other's (null: left out).
+inline const float* InfluenceMatrixOf(const SkinRowsJob& job, const SkinInfluence& e) {
+    return e.mBoneNr < job.numBones && job.bones[e.mBoneNr].mNodeNr == e.mNodeNr ? job.bones[e.mBoneNr].mMatrix.m
+                                                                                 : job.other(job.context, e);
+}
+
 // Skins vertices [0, numVertices) of the job. A vertex without an influence that counts keeps its
 // input position and normal.
 void SkinRows(const SkinRowsJob& job);
