@@ -153,7 +153,7 @@ void BM_AnimSampleBlend(benchmark::State& state) {
         motions.emplace_back(coach::BuildMotion(play.motion));
         Kinema::PlayBackInfo info = LayerInfo(play, priority++);
         Kinema::MotionInstance* layer = instance->GetMotionSystem()->PlayMotion(motions.back().get(), &info);
-        NaiveLayer reference{motions.back().get(), play};
+        NaiveLayer reference{motions.back().get(), play, 0.0f, {}};
         for (unsigned int i = 0; i < actor->GetNumNodes(); ++i) {
             const unsigned short link = layer->GetMotionLink(i);
             reference.links.push_back(link == Kinema::MotionInstance::kNoLink ? -1 : link);

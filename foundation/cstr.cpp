@@ -375,9 +375,10 @@ int CStr::FmtOneValue(const char*& szFormat, va_list& args) {
             acBase[b++] = *p;
     }
     acBase[b] = '\0';
+    char acConversion[sizeof acBase + 3];  // the base, "ll" and the letter
     auto Conversion = [&](const char* szLength, char cLetter) {
-        std::snprintf(acSpec, sizeof acSpec, "%s%s%c", acBase, szLength, cLetter);
-        return acSpec;
+        std::snprintf(acConversion, sizeof acConversion, "%s%s%c", acBase, szLength, cLetter);
+        return acConversion;
     };
 
     switch (cConversion) {

@@ -28,9 +28,11 @@ unsigned int Load32(const unsigned char* p) {
 
 void Store32(unsigned char* p, unsigned int v) { std::memcpy(p, &v, 4); }
 
+// The name cut to the buffer, the rest of the buffer zeroed.
 void CopyName(char* pcOut, size_t uiSize, const char* szName) {
-    std::strncpy(pcOut, szName, uiSize - 1);
-    pcOut[uiSize - 1] = '\0';
+    const size_t uiLength = strnlen(szName, uiSize - 1);
+    std::memcpy(pcOut, szName, uiLength);
+    std::memset(pcOut + uiLength, 0, uiSize - uiLength);
 }
 
 template <typename T>

@@ -376,7 +376,7 @@ void CScanner::GetValidMovingGroup(CTex* poSilhouette) {
     m_bValidMovingGroup = false;
     if (!pucSil) return;
     const int iCount = iGetMovingGroups(kSilhouetteMerge, s_aoSilhouetteGroups, MAX_SILHOUETTE_GROUPS, pucSil);
-    MTH_CPoint3 oTL, oBR;
+    MTH_CPoint3 oTL(0.0f, 0.0f, 0.0f), oBR(0.0f, 0.0f, 0.0f);
     for (int g = 0; g < iCount; ++g) {
         CMovingGroup& ro = s_aoSilhouetteGroups[g];
         if (!CheckMovingGroup(pucSil, &ro)) continue;

@@ -23,7 +23,12 @@ constexpr int kScriptBlockSize = 0x40000;
 // The record a statement from code is parsed into before it takes its place in the ring.
 TScrInst s_oCodeParsed;
 
-void CopyText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
+// The text cut to the buffer.
+void CopyText(char* szOut, size_t size, const char* szText) {
+    const size_t uiLength = strnlen(szText, size - 1);
+    std::memcpy(szOut, szText, uiLength);
+    szOut[uiLength] = '\0';
+}
 
 // A statement of the file being loaded takes the next slot.
 void StoreLoaded(void*, const TScrInst& roInst) {

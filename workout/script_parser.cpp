@@ -1,6 +1,7 @@
 // Coach script parsing: tokens, statements, resources named, arguments, variables and error
 // messages. Parsing reads text only; what a statement names is loaded by the resolve step its
 // caller passes (the game's: script_load.cpp).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,9 +122,21 @@ bool bValueFits(float fValue, eScrValueKind eKind, float fMin, float fMax) {
 }
 
 // szOut = prefix + name + suffix; false when that does not fit iSize bytes.
+// A path that does not fit is cut to the buffer.
 bool bComposePath(char* szOut, int iSize, const char* szPrefix, const char* szName, const char* szSuffix) {
-    const int n = std::snprintf(szOut, static_cast<size_t>(iSize), "%s%s%s", szPrefix, szName, szSuffix);
-    return n >= 0 && n < iSize;
+    if (iSize <= 0) return false;
+    const size_t uiRoom = static_cast<size_t>(iSize) - 1;
+    size_t uiUsed = 0;
+    bool bFits = true;
+    for (const char* szPart : {szPrefix, szName, szSuffix}) {
+        const size_t uiLength = std::strlen(szPart);
+        const size_t uiTaken = std::min(uiLength, uiRoom - uiUsed);
+        std::memcpy(szOut + uiUsed, szPart, uiTaken);
+        uiUsed += uiTaken;
+        bFits = bFits && uiTaken == uiLength;
+    }
+    szOut[uiUsed] = '\0';
+    return bFits;
 }
 
 void CopyParsedText(char* szOut, size_t size, const char* szText) { std::snprintf(szOut, size, "%s", szText); }
