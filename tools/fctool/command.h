@@ -13,6 +13,11 @@ struct FcToolRegistrar {
     explicit FcToolRegistrar(const FcToolCommand& command);
 };
 
+// Writes "  NAME USAGE" wrapped at spaces to lines of at most FCTOOL_HELP_WIDTH characters (a
+// single longer word stands alone), the lines after the first indented by six spaces.
+constexpr int FCTOOL_HELP_WIDTH = 80;
+void FcToolPrintUsageLine(FILE* out, const FcToolCommand& command);
+
 #define FCTOOL_COMMAND(ident, name, usage, fn) static FcToolRegistrar fctool_command_##ident({name, usage, fn})
 
 // A command made of subcommands (fctool anim, fctool menu): each subcommand adds itself to the

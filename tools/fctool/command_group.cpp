@@ -1,11 +1,44 @@
 #include <cstdio>
 #include <cstring>
 
+#include <string>
+
 #include "tools/fctool/command.h"
+
+void FcToolPrintUsageLine(FILE* out, const FcToolCommand& command) {
+    // A line break of the usage, with the indent after it, is one more space to wrap at.
+    std::string text = std::string("  ") + command.name + " ";
+    for (const char* p = command.usage; *p; ++p) {
+        if (*p != '\n') {
+            text += *p;
+            continue;
+        }
+        text += ' ';
+        while (p[1] == ' ') ++p;
+    }
+    const std::string indent(6, ' ');
+    std::string line;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        // The next word with the spaces before it (the leading indent counts as such).
+        size_t start = pos;
+        while (pos < text.size() && text[pos] == ' ') ++pos;
+        while (pos < text.size() && text[pos] != ' ') ++pos;
+        const std::string word = text.substr(start, pos - start);
+        if (!line.empty() && line.size() + word.size() > static_cast<size_t>(FCTOOL_HELP_WIDTH)) {
+            std::fprintf(out, "%s\n", line.c_str());
+            const size_t first = word.find_first_not_of(' ');
+            line = indent + (first == std::string::npos ? std::string() : word.substr(first));
+        } else {
+            line += word;
+        }
+    }
+    if (!line.empty()) std::fprintf(out, "%s\n", line.c_str());
+}
 
 void FcToolCommandGroup::Usage(FILE* out) const {
     std::fprintf(out, "usage: fctool %s SUBCOMMAND [ARGS]\n\nSubcommands:\n", m_name);
-    for (const FcToolCommand& c : m_commands) std::fprintf(out, "  %s %s\n", c.name, c.usage);
+    for (const FcToolCommand& c : m_commands) FcToolPrintUsageLine(out, c);
 }
 
 int FcToolCommandGroup::Run(int argc, char** argv) const {

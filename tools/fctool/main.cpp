@@ -14,7 +14,7 @@ std::vector<FcToolCommand>& Commands() {
 
 void Usage(FILE* out) {
     std::fprintf(out, "Usage: fctool COMMAND [ARGS]\n\nCommands:\n");
-    for (const FcToolCommand& c : Commands()) std::fprintf(out, "  %s %s\n", c.name, c.usage);
+    for (const FcToolCommand& c : Commands()) FcToolPrintUsageLine(out, c);
 }
 }  // namespace
 
