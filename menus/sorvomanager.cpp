@@ -44,6 +44,7 @@ constexpr unsigned int kPointerButton = 1;
 }  // namespace
 
 SorvoManager* SorvoManager::ms_poSingleton = nullptr;
+SorvoManager::HostTypingHook SorvoManager::ms_pfHostTyping = nullptr;
 
 namespace {
 
@@ -310,6 +311,7 @@ void SorvoManager::ArmRepeat(sorvo::Focusable* poTarget, unsigned int uiInterval
 
 void SorvoManager::UpdateInput(unsigned int uiMs) {
     if (!m_poEngine) return;
+    if (ms_pfHostTyping) ms_pfHostTyping(m_bInputEnabled ? m_poEngine->GetPageStack().Peek(false, 127) : nullptr);
     sorvo::Vector2D<short> oPosition(0, 0);
     if (m_bInputEnabled && CCursor::m_fAlpha >= 0.5f)
         oPosition = sorvo::Vector2D<short>(sMapPointerX(CCursor::fGetX()), static_cast<short>(CCursor::fGetY()));

@@ -143,6 +143,11 @@ public:
     static void NamePageByHash(const char* szName);
     static std::string PageName(const sorvo::Page* poPage);
 
+    // The window's typing, set by the host program: called at each UpdateInput with the page on
+    // top while the pages take input, else with null.
+    typedef void (*HostTypingHook)(sorvo::Page* poTop);
+    static HostTypingHook ms_pfHostTyping;
+
     int m_iMemBlock = -1;
     int m_i3DMemBlock = -1;
     sorvo::EngineCorvane* m_poEngine = nullptr;

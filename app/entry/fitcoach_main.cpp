@@ -13,6 +13,7 @@
 #include "app/appstate.h"
 #include "app/main.h"
 #include "foundation/error.h"
+#include "menus/actions/elementactions.h"
 #include "menus/front/menu.h"
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
@@ -56,10 +57,19 @@ std::string DefaultNandDir() {
     std::exit(OS_EXIT_HOST_ERROR);
 }
 
+// A disc holds the game's base archive (or, written loose, that archive's folders); without it
+// the game would stop at its first file with an error of its own.
+void CheckGameDisc(const std::string& dir) {
+    if (DVDConvertPathToEntrynum("data/pak0.pak") < 0 && DVDConvertPathToEntrynum("data/others") < 0)
+        Fail(dir + " is not a game disc: data/pak0.pak missing");
+}
+
 // The camera's source and faults; a frames folder is read now. Fails the start on bad options.
-void SetUpCamera(const HostOptions& opts, bool windowed) {
+// True when a webcam was looked for and none found: the synthetic player stands in.
+bool SetUpCamera(const HostOptions& opts, bool webcam) {
     std::string error;
-    CAMHostSource source = CAMHostDefaultSource(windowed);
+    CAMHostSource source = CAMHostDefaultSource(webcam);
+    const bool noWebcam = webcam && source.kind != CAM_HOST_V4L2;
     if (!opts.camera.empty() && !CAMHostParseSource(opts.camera.c_str(), source, error)) Fail(error);
     for (const std::string& text : opts.cameraFaults) {
         CAMHostFault fault{};
@@ -70,6 +80,7 @@ void SetUpCamera(const HostOptions& opts, bool windowed) {
     std::vector<std::string> warnings;
     if (!CAMHostSetSource(source, warnings, error)) Fail(error);
     for (const std::string& w : warnings) std::fprintf(stderr, "fitcoach: %s\n", w.c_str());
+    return noWebcam;
 }
 
 // A workout file the game reads as it reads the disc's (an INI text; at most 1 MiB).
@@ -110,6 +121,23 @@ void ReportWaitingPageLine(int, const char* szWhy) {
                  top.empty() ? "no menu page is shown" : ("the page on top is " + top).c_str());
 }
 
+// The end of the run: a page line of the input scripts still waiting is named; with --trace, why
+// the program ends.
+void ReportEnd(int iCode, const char* szWhy) {
+    if (!HostGetOptions().inputScripts.empty()) ReportWaitingPageLine(iCode, szWhy);
+    if (HostGetOptions().trace) std::fprintf(stderr, "fitcoach: end: %s (exit code %d)\n", szWhy ? szWhy : "", iCode);
+}
+
+// The window's typing reaches the on-screen keys of the page on top, one character a frame.
+static_assert(WPAD_HOST_BACKSPACE == SorvoCorvane::TYPED_BACKSPACE, "Backspace is one character");
+bool s_bTyping = false;
+bool TypingWanted() { return s_bTyping; }
+void TypeOnTopPage(sorvo::Page* poTop) {
+    s_bTyping = SorvoCorvane::bPageTakesTyping(poTop);
+    u32 uiTyped = 0;
+    if (WPADHostTakeTyped(&uiTyped, 1) == 1 && s_bTyping) SorvoCorvane::bTypeOnPage(poTop, uiTyped);
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -136,6 +164,7 @@ int main(int argc, char** argv) {
     if (opts.discDir.empty()) opts.discDir = ExecutableDir() + "/demo-disc";
     if (!DVDHostSetRoot(opts.discDir, error))
         Fail(error + " (make the demo disc with 'fctool demo-disc DIR' or give --disc DIR)");
+    CheckGameDisc(opts.discDir);
     for (const HostDiscFault& f : opts.discFaults) DVDHostScheduleFault(f.status, f.frame, f.retraces);
     if (opts.discSpeed > 0.0) DVDHostSetReadSpeed(opts.discSpeed * 1.0e6, VIWaitForRetrace);
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
@@ -171,14 +200,17 @@ int main(int argc, char** argv) {
         for (const WPADScriptEvent& e : events)
             if (e.kind == WPADScriptEvent::PAGE_CLICK) SorvoCorvane::SorvoManager::NamePageByHash(e.page.c_str());
         WPADHostSetPageQuery(QueryMenuPage);
-        OSHostSetExitHook(ReportWaitingPageLine);
     }
+    OSHostSetExitHook(ReportEnd);
     WPADBindings bindings;
     const bool useWindow = !opts.headless && opts.inputScripts.empty();
-    if ((useWindow || !opts.bindingsFile.empty()) &&
-        !WPADHostLoadBindings(opts.bindingsFile.empty() ? WPADHostDefaultBindingsPath() : opts.bindingsFile,
-                              !opts.bindingsFile.empty(), bindings, error))
-        Fail(error);
+    if (useWindow || !opts.bindingsFile.empty()) {
+        std::vector<std::string> warnings;
+        if (!WPADHostLoadBindings(opts.bindingsFile.empty() ? WPADHostDefaultBindingsPath() : opts.bindingsFile,
+                                  !opts.bindingsFile.empty(), bindings, error, warnings))
+            Fail(error);
+        for (const std::string& w : warnings) std::fprintf(stderr, "fitcoach: %s\n", w.c_str());
+    }
 
     OSHostSetFixedStep(opts.fixedStep);
     if (opts.hasSeed) OSHostSetTime(static_cast<OSTime>(opts.seed));
@@ -193,17 +225,24 @@ int main(int argc, char** argv) {
         OSHostSetCalendarBase(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
+    AIHostShowLibraryMessages(opts.trace);
     // A webcam by default only in a window (and only when the camera is not chosen).
-    SetUpCamera(opts, !opts.headless && opts.camera.empty());
+    const bool noWebcam = SetUpCamera(opts, !opts.headless && opts.camera.empty());
 
     // The sound files, from the first retrace on.
     if (!opts.audioWav.empty() && !AIHostOpenWav(opts.audioWav, error)) Fail("--audio-wav " + error);
     for (const HostRemoteWav& w : opts.remoteWavs)
         if (!AIHostOpenRemoteWav(w.remote, w.path, error)) Fail("--remote-wav " + error);
 
-    if (!HostDisplayInit(opts.headless, error)) Fail(error + " (use --headless to run without a window)");
+    if (!HostDisplayInit(opts.headless, error, opts.fullscreen)) Fail(error + "; --headless runs without a window");
     std::atexit(CloseDisplay);
-    if (useWindow) WPADHostUseWindow(bindings);
+    if (noWebcam)
+        std::fprintf(stderr, "fitcoach: no webcam: the synthetic player stands in (--camera none to play without one)\n");
+    if (useWindow) {
+        WPADHostUseWindow(bindings);
+        WPADHostSetTypingQuery(TypingWanted);
+        SorvoCorvane::SorvoManager::ms_pfHostTyping = TypeOnTopPage;
+    }
     VIHostSetFrameLimit(opts.frames);
     VIHostSetRetraceLimit(opts.retraces);
     for (const HostScreenshot& shot : opts.screenshots)

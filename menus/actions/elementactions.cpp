@@ -6,6 +6,7 @@
 #include "menu_engine/core/pagestack.h"
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/core/stringutil.h"
+#include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/focusable.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
@@ -256,6 +257,78 @@ SORVO_ELEMENT_ACTION_FACTORY_(ActionButtonStateListbox)
 SORVO_ELEMENT_ACTION_FACTORY_(ActionSetButtonStates)
 SORVO_ELEMENT_ACTION_FACTORY_(ActionPackageControl)
 #undef SORVO_ELEMENT_ACTION_FACTORY_
+
+namespace {
+
+constexpr unsigned int kEventActivate = 13;  // a click, as the element's actions know it
+
+// What a key's click types: its text, or erasing for the deleting key; false for no key.
+bool bKeyText(sorvo::Element* poElement, Text& roText, bool& rbErase) {
+    sorvo::Focusable* poKey = sorvo::cast<sorvo::Focusable>(poElement);
+    if (!poKey || !poKey->IsEnabled() || !poKey->IsVisible()) return false;
+    const sorvo::ActionExecuterEvent* poExecuter = sorvo::cast<sorvo::ActionExecuterEvent>(poKey->GetActionExecuter());
+    if (!poExecuter) return false;
+    for (unsigned int i = 0; i < poExecuter->GetNbActionsForEvent(kEventActivate); ++i) {
+        sorvo::Action* poAction = poExecuter->GetActionForEvent(i, kEventActivate);
+        if (sorvo::cast<ActionKeyboardDelete>(poAction)) {
+            rbErase = true;
+            return true;
+        }
+        if (sorvo::cast<ActionSetStringText>(poAction) && H::GetParamBool(*poAction, "Append")) {
+            const sorvo::StringResource* poResource = poFindResource(H::GetParamReference(*poAction, "StringID"));
+            if (!poResource) continue;
+            roText = poResource->GetString();
+            rbErase = false;
+            return true;
+        }
+        if (sorvo::cast<ActionSetIntText>(poAction) && H::GetParamBool(*poAction, "Append")) {
+            roText = NumberText(H::GetParamInteger(*poAction, "Integer"));
+            rbErase = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned int uiOtherCase(unsigned int c) {
+    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+    if (c >= 'A' && c <= 'Z') return c - 'A' + 'a';
+    return c;
+}
+
+}  // namespace
+
+bool bPageTakesTyping(const sorvo::Page* poPage) {
+    if (!poPage) return false;
+    for (int i = 0; i < poPage->GetNbElement(); ++i) {
+        Text oText;
+        bool bErase = false;
+        if (bKeyText(poPage->GetElement(i), oText, bErase) && !bErase) return true;
+    }
+    return false;
+}
+
+bool bTypeOnPage(sorvo::Page* poPage, unsigned int uiCharacter) {
+    if (!poPage) return false;
+    sorvo::Focusable* poOtherCase = nullptr;
+    for (int i = 0; i < poPage->GetNbElement(); ++i) {
+        sorvo::Element* poElement = poPage->GetElement(i);
+        Text oText;
+        bool bErase = false;
+        if (!bKeyText(poElement, oText, bErase)) continue;
+        sorvo::Focusable* poKey = sorvo::cast<sorvo::Focusable>(poElement);
+        const bool bExact = bErase ? uiCharacter == TYPED_BACKSPACE
+                                   : oText.size() == 1 && uiCharacter != TYPED_BACKSPACE && oText[0] == uiCharacter;
+        if (bExact) {
+            poKey->Activate();
+            return true;
+        }
+        if (!bErase && !poOtherCase && oText.size() == 1 && oText[0] == uiOtherCase(uiCharacter)) poOtherCase = poKey;
+    }
+    if (!poOtherCase) return false;
+    poOtherCase->Activate();
+    return true;
+}
 
 void InstallElementActions() {
     ActionRegister::SetFactory("SetStringText", ActionSetStringText::CreateObject);

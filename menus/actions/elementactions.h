@@ -11,6 +11,10 @@
 #pragma once
 #include "menu_engine/document/action.h"
 
+namespace sorvo {
+class Page;
+}  // namespace sorvo
+
 namespace SorvoCorvane {
 
 #define SORVO_ELEMENT_ACTION_(Class)                                         \
@@ -61,5 +65,16 @@ constexpr int LIST_RANGE_MAX_ITEMS = 1000;
 
 // Gives the eleven rows of the game's action table their factories (at start-up).
 void InstallElementActions();
+
+// Typing on a computer's keyboard into a page's on-screen keys: the keys are the page's enabled,
+// visible elements whose click appends a text (SetStringText) or a digit (SetIntText) to a field,
+// and the one whose click deletes its last character (KeyboardDelete).
+constexpr unsigned int TYPED_BACKSPACE = 8;
+// Whether the page has a key that appends.
+bool bPageTakesTyping(const sorvo::Page* poPage);
+// Clicks the page's key for the character (a Unicode code point, or TYPED_BACKSPACE): the key
+// whose click appends exactly that text, else one that appends the same letter in the other case;
+// for TYPED_BACKSPACE the deleting key. False when the page has none.
+bool bTypeOnPage(sorvo::Page* poPage, unsigned int uiCharacter);
 
 }  // namespace SorvoCorvane

@@ -1,6 +1,7 @@
 #include "sdk/ai/ai.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,23 @@ Output& Out() {
 SDL_AudioDeviceID s_device = 0;
 SDL_AudioStream* s_stream = nullptr;
 bool s_audioSubsystem = false;
+bool s_libraryMessages = false;
+bool s_toldNoDevice = false;
+
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its errors to stderr itself; SDL loads it by this name, so the handler set here
+// is the one SDL's ALSA uses. The library stays loaded.
+void QuietAlsa() {
+    static bool s_done = false;
+    if (s_done || s_libraryMessages) return;
+    s_done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    typedef void (*Handler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetHandler)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(DropAlsaMessage);
+}
 
 // Mixes one frame; the speakers' samples go to their files and, upsampled, into what is heard.
 void MixFrame(Output& o) {
@@ -135,6 +153,7 @@ void CloseDevice() {
 bool TryDevice() {
     HostAllocScope host;
     if (!s_audioSubsystem) {
+        QuietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         s_audioSubsystem = true;
     }
@@ -200,11 +219,15 @@ void AIInit(u8*) {
 bool AIHostOpenDevice() {
     if (s_device) return true;
     if (TryDevice()) return true;
-    std::fprintf(stderr, "fitcoach: %s\n", kNoDevice);
+    // Said once: the game starts its sound again in each phase.
+    if (!s_toldNoDevice) std::fprintf(stderr, "fitcoach: %s\n", kNoDevice);
+    s_toldNoDevice = true;
     return false;
 }
 
 u32 AIHostDevice() { return s_device; }
+
+void AIHostShowLibraryMessages(bool shown) { s_libraryMessages = shown; }
 
 void AIHostDeviceEvent(const void* event) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
@@ -295,4 +318,5 @@ void AIHostShutdown() {
     o.aiInit = false;
     std::memset(o.speakerLast, 0, sizeof o.speakerLast);
     VIHostSetAudioHook(nullptr);
+    s_toldNoDevice = false;
 }

@@ -36,8 +36,10 @@ void AIHostRender(u32 frames, s16* out = nullptr);
 // Output frames delivered so far.
 u64 AIHostFramesOut();
 // Opens the system's default sound device (AIInit does, unless headless): false, having said
-// so in one line, when there is none.
+// so in one line, when there is none. The sound library's own messages (ALSA's, a screenful on
+// a machine without a sound card) are kept off the terminal unless AIHostShowLibraryMessages.
 bool AIHostOpenDevice();
+void AIHostShowLibraryMessages(bool shown);
 // The sound device that pulls the mix (an SDL audio device id), 0 for none.
 u32 AIHostDevice();
 // A sound device came or went (an SDL_Event of the window; the window's events reach it).

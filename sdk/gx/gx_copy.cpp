@@ -36,6 +36,25 @@ Rect ClipToEfb(int x, int y, int w, int h) {
     return Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
+// The display copy tells the host which part of the frame is the game's picture: the scissor
+// box the frame was finished under (a letterbox band, or the whole frame), in the frame buffer's
+// pixels.
+void SetPicture(void* dest, const Rect& r) {
+    const Regs& g = g_regs;
+    s32 x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    if (!ScissorBox(g, x0, y0, x1, y1)) x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+    x0 = std::max(x0, r.x), y0 = std::max(y0, r.y);
+    x1 = std::min(x1, r.x + r.w - 1), y1 = std::min(y1, r.y + r.h - 1);
+    if (x0 > x1 || y0 > y1) x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+    const int width = std::min<int>(r.w, g.dispDstWidth);
+    const int lines = std::min<int>(GXGetNumXfbLines(static_cast<u16>(r.h), g.dispYScale), g.dispDstHeight);
+    const double scale = static_cast<double>(lines) / r.h;
+    const int top = static_cast<int>(std::lround((y0 - r.y) * scale));
+    const int bottom = static_cast<int>(std::lround((y1 + 1 - r.y) * scale));
+    const int left = std::min(x0 - r.x, width), right = std::min(x1 + 1 - r.x, width);
+    HostDisplaySetPicture(dest, left, top, std::max(right - left, 0), std::max(std::min(bottom, lines) - top, 0));
+}
+
 // One filtered line of the rectangle (RGBA), line index relative to the rectangle.
 // A copied line whose source rows (the line and its filter neighbours, clamped to the
 // rectangle) each hold one colour filters to one colour: computed once, then repeated.
@@ -557,6 +576,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
     if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect r = ClipToEfb(g.dispSrc[0], g.dispSrc[1], g.dispSrc[2], g.dispSrc[3]);
+    if (dest && r.w > 0 && r.h > 0) SetPicture(dest, r);
     if (draw && dest && r.w > 0 && r.h > 0) {
         HostAllocScope host;
         const int width = std::min<int>(r.w, g.dispDstWidth);

@@ -223,6 +223,7 @@ void HBMInit() {
     s_result = HBM_SELECT_NULL;
     s_started = false;
     s_reassigned = false;
+    OSHostSetPlayerQuit(false);
     s_pointing = false;
     s_queued = 0;
     Queue(HBM_SOUND_OPEN);
@@ -279,6 +280,8 @@ s32 HBMCalc(HBMControllerData* data) {
         } else if ((pressed & WPAD_BUTTON_A) && (!pointing || under >= 0)) {
             s_result = s_focus;
             Queue(HBM_SOUND_SELECT);
+            // The way back to the system menu is how a player quits the game.
+            if (s_result == HBM_SELECT_SYSTEM_MENU) OSHostSetPlayerQuit(true);
         }
         if (s_result != HBM_SELECT_NULL) break;
     }

@@ -26,6 +26,17 @@ int s_lastW = 0, s_lastH = 0;
 bool s_lastBlack = true;
 std::atomic<bool> s_quit{false};
 HostInputState s_input;
+// The pictures of the last frame buffers, newest first.
+struct Picture {
+    const void* frame = nullptr;
+    int x = 0, y = 0, w = 0, h = 0;
+};
+Picture s_pictures[4];
+// Where the picture shown lies in the window's pixels.
+SDL_Rect s_dst{0, 0, 640, 480};
+// The mouse in the window's coordinates, as last seen.
+int s_mouseX = 0, s_mouseY = 0;
+bool s_mouseSeen = false;
 HostEventHook s_eventHook = nullptr;
 HostPollHook s_pollHook = nullptr;
 HostEventHook s_audioEventHook = nullptr;
@@ -42,6 +53,42 @@ void YuvToRgb(int y, int u, int v, uint8_t* out) {
     out[3] = 255;
 }
 
+// The largest rectangle of the shape (width over height) in an area, centred.
+SDL_Rect Fit(double shape, int areaW, int areaH) {
+    SDL_Rect r{0, 0, areaW, areaH};
+    if (areaW <= 0 || areaH <= 0 || !(shape > 0.0)) return r;
+    if (areaW > areaH * shape) {
+        r.w = static_cast<int>(areaH * shape + 0.5);
+        r.x = (areaW - r.w) / 2;
+    } else {
+        r.h = static_cast<int>(areaW / shape + 0.5);
+        r.y = (areaH - r.h) / 2;
+    }
+    return r;
+}
+
+// The mouse across the picture where the window shows it.
+void UpdatePointer() {
+    if (!s_mouseSeen || !s_window || !s_renderer) return;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(s_window, &ww, &wh);
+    if (SDL_GetRendererOutputSize(s_renderer, &ow, &oh) != 0 || ww <= 0 || wh <= 0) ow = ww, oh = wh;
+    // Window coordinates to the renderer's pixels (more of them on a high-density screen), at
+    // the centre of the pixel the mouse is on.
+    const float px = (static_cast<float>(s_mouseX) + 0.5f) * static_cast<float>(ow) / static_cast<float>(ww);
+    const float py = (static_cast<float>(s_mouseY) + 0.5f) * static_cast<float>(oh) / static_cast<float>(wh);
+    const float x = (px - static_cast<float>(s_dst.x)) / static_cast<float>(s_dst.w > 0 ? s_dst.w : 1);
+    const float y = (py - static_cast<float>(s_dst.y)) / static_cast<float>(s_dst.h > 0 ? s_dst.h : 1);
+    s_input.pointerX = std::clamp(x, -0.5f, 1.5f);
+    s_input.pointerY = std::clamp(y, -0.5f, 1.5f);
+}
+
+void ToggleFullscreen() {
+    if (!s_window) return;
+    const bool full = (SDL_GetWindowFlags(s_window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(s_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 }  // namespace
 
 void HostYuyvToRgba(const uint8_t* yuyv, int width, int height, uint8_t* rgba) {
@@ -56,17 +103,37 @@ void HostYuyvToRgba(const uint8_t* yuyv, int width, int height, uint8_t* rgba) {
     }
 }
 
-bool HostDisplayInit(bool headless, std::string& error) {
+bool HostDisplayInit(bool headless, std::string& error, bool fullscreen) {
     HostAllocScope host;
     s_headless = headless;
     if (headless) return true;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked && *asked;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = driverAsked ? std::string("cannot open a window: ") + SDL_GetError()
+                            : std::string("no display: ") + SDL_GetError();
         return false;
     }
     s_sdlVideo = true;
-    s_window = SDL_CreateWindow("fitcoach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // SDL falls back to drivers that show nothing when no display server answers.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverAsked && driver && (!SDL_strcasecmp(driver, "offscreen") || !SDL_strcasecmp(driver, "dummy"))) {
+        error = "no display: neither an X11 nor a Wayland display answers";
+        HostDisplayShutdown();
+        return false;
+    }
+    // 16:9, 1280 x 720 where the desktop has room for it with a margin.
+    int width = 1280, height = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const double scale = std::min({1.0, 0.9 * usable.w / width, 0.9 * usable.h / height});
+        width = std::max(320, static_cast<int>(width * scale));
+        height = std::max(180, static_cast<int>(height * scale));
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    s_window = SDL_CreateWindow("fitcoach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!s_window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         HostDisplayShutdown();
@@ -79,7 +146,6 @@ bool HostDisplayInit(bool headless, std::string& error) {
         HostDisplayShutdown();
         return false;
     }
-    SDL_RenderSetLogicalSize(s_renderer, 640, 480);
     SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
@@ -94,11 +160,30 @@ void HostDisplayShutdown() {
     s_window = nullptr;
     if (s_sdlVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     s_sdlVideo = false;
+    for (Picture& p : s_pictures) p = Picture{};
+    s_mouseSeen = false;
+    s_input.pointerInside = false;
 }
 
 bool HostDisplayIsHeadless() { return s_headless; }
 
-void HostDisplayPresent(const void* yuyv, int width, int height, bool black, bool keep) {
+void HostDisplayGetSize(int& width, int& height) {
+    width = height = 0;
+    if (s_window) SDL_GetWindowSize(s_window, &width, &height);
+}
+
+void HostDisplayResize(int width, int height) {
+    if (s_window) SDL_SetWindowSize(s_window, width, height);
+}
+
+void HostDisplaySetPicture(const void* frameBuffer, int x, int y, int width, int height) {
+    int i = 0;
+    while (i < 3 && s_pictures[i].frame != frameBuffer) ++i;
+    for (; i > 0; --i) s_pictures[i] = s_pictures[i - 1];
+    s_pictures[0] = Picture{frameBuffer, x, y, width, height};
+}
+
+void HostDisplayPresent(const void* yuyv, int width, int height, bool black, bool keep, float aspect) {
     HostAllocScope host;
     s_lastBlack = black || !yuyv || width <= 0 || height <= 0;
     if (!s_lastBlack) {
@@ -124,12 +209,25 @@ void HostDisplayPresent(const void* yuyv, int width, int height, bool black, boo
         s_texture = SDL_CreateTexture(s_renderer, SDL_PIXELFORMAT_YUY2, SDL_TEXTUREACCESS_STREAMING, width, height);
         s_texW = width;
         s_texH = height;
-        SDL_RenderSetLogicalSize(s_renderer, width, height);
     }
+    // The frame's picture, at the television's shape, as large as the window holds.
+    SDL_Rect src{0, 0, width, height};
+    for (const Picture& p : s_pictures)
+        if (p.frame == yuyv && p.w > 0 && p.h > 0) {
+            SDL_Rect picture{p.x, p.y, p.w, p.h};
+            if (!SDL_IntersectRect(&picture, &src, &src)) src = SDL_Rect{0, 0, width, height};
+            break;
+        }
+    const double pixelShape = static_cast<double>(aspect) * height / width;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(s_renderer, &ow, &oh);
+    s_dst = Fit(pixelShape * src.w / src.h, ow, oh);
+    UpdatePointer();
+    SDL_SetRenderDrawColor(s_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s_renderer);
     if (s_texture) {
         SDL_UpdateTexture(s_texture, nullptr, yuyv, width * 2);
-        SDL_RenderClear(s_renderer);
-        SDL_RenderCopy(s_renderer, s_texture, nullptr, nullptr);
+        SDL_RenderCopy(s_renderer, s_texture, &src, &s_dst);
     }
     SDL_RenderPresent(s_renderer);
 }
@@ -162,6 +260,11 @@ static void PumpEvents() {
     HostAllocScope host;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        // F11 is the window's own: fullscreen and back.
+        if ((ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP) && ev.key.keysym.scancode == SDL_SCANCODE_F11) {
+            if (ev.type == SDL_KEYDOWN && !ev.key.repeat) ToggleFullscreen();
+            continue;
+        }
         if (s_eventHook) s_eventHook(&ev);
         switch (ev.type) {
             case SDL_QUIT:
@@ -171,21 +274,13 @@ static void PumpEvents() {
             case SDL_KEYUP:
                 if (ev.key.keysym.scancode < 512) s_input.keys[ev.key.keysym.scancode] = ev.type == SDL_KEYDOWN;
                 break;
-            case SDL_MOUSEMOTION: {
-                int ww = 1, wh = 1;
-                SDL_GetWindowSize(s_window, &ww, &wh);
-                float lx = 0, ly = 0;
-                int lw = 640, lh = 480;
-                SDL_RenderGetLogicalSize(s_renderer, &lw, &lh);
-                (void)ww;
-                (void)wh;
-                lx = static_cast<float>(ev.motion.x);
-                ly = static_cast<float>(ev.motion.y);
-                s_input.pointerX = std::clamp(lx / static_cast<float>(lw ? lw : 640), -0.5f, 1.5f);
-                s_input.pointerY = std::clamp(ly / static_cast<float>(lh ? lh : 480), -0.5f, 1.5f);
+            case SDL_MOUSEMOTION:
+                s_mouseX = ev.motion.x;
+                s_mouseY = ev.motion.y;
+                s_mouseSeen = true;
+                UpdatePointer();
                 s_input.pointerInside = true;
                 break;
-            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 uint32_t bit = ev.button.button == SDL_BUTTON_LEFT ? 1u : ev.button.button == SDL_BUTTON_MIDDLE ? 2u : 4u;

@@ -59,6 +59,7 @@ std::string HostUsage(const char* program) {
         "  --nand DIR            flash storage folder for save data (default: $XDG_DATA_HOME/fitcoach)\n"
         "  --settings FILE       console settings (language, aspect, tv_format, progressive, ...)\n"
         "  --headless            no window and no audio device; implies --fixed-step\n"
+        "  --fullscreen          start in fullscreen (F11 switches between a window and fullscreen)\n"
         "  --frames N            stop cleanly after N frames (passes of the main loop)\n"
         "  --frames rN           stop cleanly at video retrace N, also inside a system screen\n"
         "  --fixed-step          simulated 60 Hz time without real waits\n"
@@ -86,8 +87,9 @@ std::string HostUsage(const char* program) {
         "                        of the window's devices; repeatable (merged by retrace)\n"
         "  --bindings FILE       keys and buttons of the window's devices (default:\n"
         "                        $XDG_CONFIG_HOME/fitcoach/input.ini, else built-in bindings)\n"
-        "  --profile NAME        the player's profile until the menus exist: read from the flash\n"
-        "                        storage, else made and saved there (default: a guest, never saved)\n"
+        "  --profile NAME        the player's profile for scripted runs, chosen on the menus' profile\n"
+        "                        pages: read from the flash storage, else made and saved there\n"
+        "                        (default: a guest, or whom the player chooses on the menus)\n"
         "  --audio-wav FILE      write the television's sound to FILE (WAV, 32000 Hz 16-bit stereo),\n"
         "                        headless too\n"
         "  --remote-wav N:FILE   write remote N's speaker (0 to 3) to FILE (WAV, 6000 Hz mono);\n"
@@ -183,6 +185,8 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
         } else if (!std::strcmp(a, "--headless")) {
             o.headless = true;
             o.fixedStep = true;
+        } else if (!std::strcmp(a, "--fullscreen")) {
+            o.fullscreen = true;
         } else if (!std::strcmp(a, "--fixed-step")) {
             o.fixedStep = true;
         } else if (!std::strcmp(a, "--trace")) {

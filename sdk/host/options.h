@@ -32,6 +32,7 @@ struct HostOptions {
     std::string nandDir;      // --nand DIR
     std::string settingsFile; // --settings FILE
     bool headless = false;    // --headless
+    bool fullscreen = false;  // --fullscreen
     bool fixedStep = false;   // --fixed-step (implied by --headless)
     bool trace = false;       // --trace
     long frames = -1;         // --frames N

@@ -537,6 +537,10 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
     s_bytesPerSecond = 0.0;
     NANDHostResetFaults();
     std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+        error = "the flash storage folder '" + dir + "' is a file, not a folder (--nand names a folder)";
+        return false;
+    }
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
         error = "the flash storage folder '" + dir + "' cannot be created";

@@ -9,10 +9,15 @@
 namespace {
 OSPowerCallback s_powerCallback = nullptr;
 std::atomic<bool> s_resetHeld{false};
+std::atomic<bool> s_playerQuit{false};
 }  // namespace
 
 void OSRestart(u32) { OSHostExit(OS_EXIT_RESTART, "restart"); }
-void OSReturnToMenu() { OSHostExit(OS_EXIT_RETURN_TO_MENU, "return to the system menu"); }
+void OSReturnToMenu() {
+    if (s_playerQuit.exchange(false)) OSHostExit(OS_EXIT_OK, "quit from the home menu");
+    OSHostExit(OS_EXIT_RETURN_TO_MENU, "return to the system menu");
+}
+void OSHostSetPlayerQuit(bool quit) { s_playerQuit = quit; }
 void OSReturnToDataManager() { OSHostExit(OS_EXIT_RETURN_TO_DATA_MANAGER, "return to the data manager"); }
 void OSShutdownSystem() { OSHostExit(OS_EXIT_SHUTDOWN, "power off"); }
 void OSResetSystem(int, u32, BOOL) { OSHostExit(OS_EXIT_RESET, "reset"); }

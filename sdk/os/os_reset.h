@@ -17,6 +17,8 @@ enum OSHostExitCode {
 [[noreturn]] void OSHostExit(int code, const char* message);
 
 void OSRestart(u32 resetCode);
+// Leaves for the system menu: OS_EXIT_RETURN_TO_MENU, or a normal end (OS_EXIT_OK) once the
+// player chose to quit (OSHostSetPlayerQuit).
 void OSReturnToMenu();
 void OSReturnToDataManager();
 void OSShutdownSystem();
@@ -24,6 +26,9 @@ void OSResetSystem(int reset, u32 resetCode, BOOL forceMenu);
 u32 OSGetResetCode();
 BOOL OSGetResetButtonState();
 void OSHostSetResetButton(bool held);
+// The player chose the way out of the game (the home menu's system-menu choice): the return to
+// the system menu that follows is the program's normal end.
+void OSHostSetPlayerQuit(bool quit);
 // The reset code OSGetResetCode reports (0 unless set; the console's restart passes its own).
 void OSHostSetResetCode(u32 code);
 

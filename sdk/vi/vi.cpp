@@ -268,7 +268,9 @@ void VIWaitForRetrace() {
     OSHostServiceAlarms();
     const u32 w = VIPadFrameBufferWidth(s_mode->fbWidth);
     const long from = static_cast<long>(s_retraceCount - passed), to = static_cast<long>(s_retraceCount);
-    HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current, ShotDue(from, to));
+    const float aspect = SCGetAspectRatio() == SC_ASPECT_RATIO_16x9 ? 16.0f / 9.0f : 4.0f / 3.0f;
+    HostDisplayPresent(s_current, static_cast<int>(w), s_mode->xfbHeight, s_black || !s_current, ShotDue(from, to),
+                       aspect);
     WriteShots(true, from, to);
     TellPicture();
     HostPollEvents();

@@ -2,7 +2,11 @@
 //
 // Each video retrace gives every connected remote one new sample; KPADRead hands out the
 // samples since the last read, newest first, at most 16 (older ones are lost) and none when no
-// retrace passed or the remote is absent, so runs repeat exactly.
+// retrace passed or the remote is absent, so runs repeat exactly. A button pressed and let go
+// between two reads is held (and in trig) in the newest sample handed out, and let go (in
+// release) in the next read's newest, so that a reader of the newest sample alone sees it.
+// While the window's devices are the remotes, one read every 90 retraces has the pointer a hair
+// (2/320) to the side, left and right in turn, as a remote in a hand is never still.
 #pragma once
 #include "sdk/wpad/wpad.h"
 

@@ -15,6 +15,12 @@
 namespace {
 
 constexpr f32 kDistance = 2.0f;  // metres from the sensor bar while the pointer sees it
+// A remote in a hand is never quite still, and the game fades a pointer held still for long;
+// the window's devices point as a hand does: every second and a half, one read has the pointer
+// this far to the side (2 pixels of the picture's 640; the game's smoothed pointer moves a
+// fraction of a pixel and back).
+constexpr f32 kTremor = 2.0f / 320.0f;
+constexpr u32 kTremorRetraces = 90;
 
 struct Channel {
     u8 kind = WPAD_DEV_NOT_FOUND;
@@ -32,6 +38,9 @@ struct Channel {
     u32 format = 0;
     bool motor = false;
     u32 lastHold = 0;
+    u32 carried = 0;      // buttons the last read held in its newest sample for a press between reads
+    u32 tremorAt = 0;     // the retrace of the last read with the hand's tremor
+    bool tremor = false;  // its side
     KPADStatus ring[KPAD_MAX_READ_BUFS] = {};
     u32 head = 0;    // slot of the newest sample
     u32 unread = 0;  // samples since the last read
@@ -225,6 +234,7 @@ void SetKind(s32 chan, u8 kind) {
     if (kind == WPAD_DEV_NOT_FOUND) {
         c.sourceHeld = 0;
         c.lastHold = 0;
+        c.carried = 0;
         c.unread = 0;
         c.dpdOn = false;
         c.dpdPending = false;
@@ -381,6 +391,24 @@ s32 KPADRead(s32 chan, KPADStatus* buf, u32 length) {
     const u32 n = c.unread < length ? c.unread : length;
     for (u32 i = 0; i < n; ++i) buf[i] = c.ring[(c.head + KPAD_MAX_READ_BUFS - i) % KPAD_MAX_READ_BUFS];
     c.unread = 0;
+    if (n == 0) return 0;
+    // A button pressed and let go between two reads is held in this read's newest sample and let
+    // go in the next read's, so that a reader of the newest sample alone sees the press.
+    u32 pressed = 0;
+    for (u32 i = 0; i < n; ++i) pressed |= buf[i].trig;
+    KPADStatus& newest = buf[0];
+    const u32 carried = pressed & ~newest.hold;
+    newest.release |= c.carried & ~newest.hold;
+    newest.hold |= carried;
+    newest.trig |= carried;
+    newest.release &= ~carried;
+    c.carried = carried;
+    if (wpad_internal::WindowActive() && !s_script && Now() - c.tremorAt >= kTremorRetraces) {
+        c.tremorAt = Now();
+        c.tremor = !c.tremor;
+        for (u32 i = 0; i < n; ++i)
+            if (buf[i].dpd_valid_fg > 0) buf[i].pos.x += c.tremor ? kTremor : -kTremor;
+    }
     return static_cast<s32>(n);
 }
 

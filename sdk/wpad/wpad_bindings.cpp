@@ -79,7 +79,26 @@ int ControllerButton(const std::string& s) {
 
 const char* WPADHostDefaultBindingsText() { return kDefaults; }
 
-bool WPADHostParseBindings(const std::string& text, const std::string& name, WPADBindings& out, std::string& error) {
+namespace {
+
+// The built-in sources of a target on one device (0 keyboard, 1 mouse, 2 controller).
+std::vector<WPADBinding> BuiltIn(int device, const WPADBinding& target) {
+    WPADBindings defaults;
+    std::string error;
+    std::vector<std::string> warnings;
+    WPADHostParseBindings(kDefaults, "(built-in bindings)", defaults, error, warnings);
+    const std::vector<WPADBinding>& list =
+        device == 0 ? defaults.keys : (device == 1 ? defaults.mouse : defaults.controller);
+    std::vector<WPADBinding> found;
+    for (const WPADBinding& b : list)
+        if (b.action == target.action && b.buttons == target.buttons) found.push_back(b);
+    return found;
+}
+
+}  // namespace
+
+bool WPADHostParseBindings(const std::string& text, const std::string& name, WPADBindings& out, std::string& error,
+                           std::vector<std::string>& warnings) {
     HostAllocScope host;
     WPADBindings result;
     std::vector<WPADBinding>* section = nullptr;
@@ -118,23 +137,41 @@ bool WPADHostParseBindings(const std::string& text, const std::string& name, WPA
         std::istringstream sources(list);
         std::string source;
         int count = 0;
+        std::string unknown;  // the first source of the line that names nothing
         while (std::getline(sources, source, ',')) {
             source = Trim(source);
             if (source.empty()) return fail("an empty source in the list");
             if (device == 0) {
                 b.source = SDL_GetScancodeFromName(source.c_str());
-                if (b.source == SDL_SCANCODE_UNKNOWN) return fail("unknown key '" + source + "'");
+                if (b.source == SDL_SCANCODE_UNKNOWN) b.source = -1;
             } else if (device == 1) {
                 b.source = MouseButton(source);
-                if (b.source == 0) return fail("unknown mouse button '" + source + "' (left, middle, right, x1, x2)");
+                if (b.source == 0) b.source = -1;
             } else {
                 b.source = ControllerButton(source);
-                if (b.source < 0) return fail("unknown controller button '" + source + "'");
+            }
+            ++count;
+            if (b.source < 0) {
+                if (unknown.empty()) unknown = source;
+                continue;
             }
             section->push_back(b);
-            ++count;
         }
         if (count == 0) return fail("'" + target + "' is bound to nothing");
+        // A misspelt source: the target keeps what the built-in bindings give it on this device.
+        if (!unknown.empty()) {
+            static const char* const kWhat[] = {"key", "mouse button", "controller button"};
+            const std::vector<WPADBinding> builtIn = BuiltIn(device, b);
+            for (const WPADBinding& d : builtIn) {
+                bool bound = false;
+                for (const WPADBinding& have : *section)
+                    bound = bound || (have.source == d.source && have.action == d.action && have.buttons == d.buttons);
+                if (!bound) section->push_back(d);
+            }
+            warnings.push_back(name + ":" + std::to_string(lineNo) + ": unknown " + kWhat[device] + " '" + unknown +
+                               "': '" + target + "' keeps its built-in " + kWhat[device] + "s" +
+                               (builtIn.empty() ? " (none)" : ""));
+        }
     }
     out = std::move(result);
     return true;
@@ -148,16 +185,17 @@ std::string WPADHostDefaultBindingsPath() {
     return std::string(home && *home ? home : ".") + "/.config/fitcoach/input.ini";
 }
 
-bool WPADHostLoadBindings(const std::string& path, bool explicitFile, WPADBindings& out, std::string& error) {
+bool WPADHostLoadBindings(const std::string& path, bool explicitFile, WPADBindings& out, std::string& error,
+                          std::vector<std::string>& warnings) {
     HostAllocScope host;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec) && !explicitFile)
-        return WPADHostParseBindings(kDefaults, "(built-in bindings)", out, error);
+        return WPADHostParseBindings(kDefaults, "(built-in bindings)", out, error, warnings);
     std::ifstream f(path, std::ios::binary);
     if (!std::filesystem::is_regular_file(path, ec) || !f) {
         error = path + ": cannot read the bindings file";
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return WPADHostParseBindings(text, path, out, error);
+    return WPADHostParseBindings(text, path, out, error, warnings);
 }

@@ -4,7 +4,7 @@
 // Sources, one at a time:
 // - input scripts (--input-script), which replace the window's devices;
 // - the window: keyboard and mouse are remote 0, a plain remote that is always connected (a key
-//   unplugs and replugs it); the first game controller makes remote 0 a remote with a Nunchuk
+//   unplugs and replugs it), its pointer never quite still, as in a hand (kpad.h); the first game controller makes remote 0 a remote with a Nunchuk
 //   (its right stick moves the pointer) and further ones are remotes 1 to 3; keys also stand for
 //   the console's RESET and POWER buttons. Which key or button does what comes from the
 //   bindings (input.ini);
@@ -84,7 +84,10 @@ const WPADScriptEvent* WPADHostNextPageClick();
 // key name (as SDL names keys: Return, Space, F5, Left, ...), a mouse button (left, middle,
 // right, x1, x2) or a controller button (a, b, x, y, back, guide, start, leftstick, rightstick,
 // leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger, righttrigger).
-// Lines starting with "#" or ";" are comments. A file replaces the built-in defaults whole.
+// Lines starting with "#" or ";" are comments. A file replaces the built-in defaults whole. A
+// source that names no key or button is not an error: the line's other sources bind, the target
+// keeps its built-in sources of that device, and a warning ("NAME:LINE: unknown key 'X': ...")
+// says so.
 struct WPADBinding {
     enum Action { BUTTON, RESET, POWER, UNPLUG };
     int source = 0;  // SDL scancode, mouse button (1 left .. 5 x2) or controller button
@@ -100,12 +103,25 @@ constexpr int WPAD_TRIGGER_LEFT = 100;
 constexpr int WPAD_TRIGGER_RIGHT = 101;
 
 const char* WPADHostDefaultBindingsText();
-// false with "NAME:LINE: what is wrong" in error.
-bool WPADHostParseBindings(const std::string& text, const std::string& name, WPADBindings& out, std::string& error);
+// false with "NAME:LINE: what is wrong" in error; warnings gets a line for each unknown source.
+bool WPADHostParseBindings(const std::string& text, const std::string& name, WPADBindings& out, std::string& error,
+                           std::vector<std::string>& warnings);
 // Reads the bindings file; a missing default file (explicit = false) gives the defaults.
-bool WPADHostLoadBindings(const std::string& path, bool explicitFile, WPADBindings& out, std::string& error);
+bool WPADHostLoadBindings(const std::string& path, bool explicitFile, WPADBindings& out, std::string& error,
+                          std::vector<std::string>& warnings);
 // $XDG_CONFIG_HOME/fitcoach/input.ini (else ~/.config/fitcoach/input.ini).
 std::string WPADHostDefaultBindingsPath();
+
+// ---- Typing ------------------------------------------------------------------------------------
+// While the query answers true (the game shows keys that type into an edit box), the window's
+// keys that type (letters, digits, punctuation and space without Ctrl, Alt or the system key, and
+// Backspace) type instead of acting as their bindings: their characters (Unicode code points;
+// WPAD_HOST_BACKSPACE for Backspace) wait, at most 64, for WPADHostTakeTyped.
+typedef bool (*WPADHostTypingQuery)();
+void WPADHostSetTypingQuery(WPADHostTypingQuery query);
+constexpr u32 WPAD_HOST_BACKSPACE = 8;
+// Takes up to `most` characters typed since the last call, oldest first; their number.
+u32 WPADHostTakeTyped(u32* out, u32 most);
 
 // ---- The window ------------------------------------------------------------------------------
 // The window's keyboard, mouse and game controllers become the remotes' source, with these

@@ -34,6 +34,44 @@ u32 s_latched = 0;  // keyboard and mouse buttons pressed since the last sample
 bool s_unplugged = false;
 Pad s_pads[WPAD_MAX_CONTROLLERS];
 float s_mouseX = -2.0f, s_mouseY = -2.0f;  // the mouse position last taken
+WPADHostTypingQuery s_typingQuery = nullptr;
+constexpr u32 kTypedMost = 64;
+u32 s_typed[kTypedMost];
+u32 s_typedCount = 0;
+
+void Type(u32 codepoint) {
+    if (s_typedCount < kTypedMost) s_typed[s_typedCount++] = codepoint;
+}
+
+// The code points of UTF-8 text; a malformed byte is skipped.
+void TypeText(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const unsigned char b = *p;
+        const int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+        if (extra < 0) {
+            ++p;
+            continue;
+        }
+        u32 cp = extra == 0 ? b : (b & (0x3F >> extra));
+        int i = 1;
+        for (; i <= extra && (p[i] & 0xC0) == 0x80; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+        if (i <= extra) {  // cut short
+            p += i;
+            continue;
+        }
+        p += extra + 1;
+        if (cp >= 0x20 && cp != 0x7F) Type(cp);
+    }
+}
+
+// A key that types while the game takes typing: Backspace, and the keys of printable
+// characters without Ctrl, Alt or the system key.
+bool TypesText(const SDL_Keysym& key) {
+    if (key.sym == SDLK_BACKSPACE) return true;
+    if (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return false;
+    return (key.sym >= 0x20 && key.sym < 0x7F) || (key.sym >= SDLK_KP_DIVIDE && key.sym <= SDLK_KP_PERIOD);
+}
 
 u32 Held(const std::vector<WPADBinding>& list, const bool* down, int count) {
     u32 held = 0;
@@ -82,11 +120,20 @@ void OnEvent(const void* event) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const int sc = ev.key.keysym.scancode;
-            if (sc < 0 || sc >= SDL_NUM_SCANCODES || (ev.type == SDL_KEYDOWN && ev.key.repeat)) break;
+            if (sc < 0 || sc >= SDL_NUM_SCANCODES) break;
+            if (ev.type == SDL_KEYDOWN && s_typingQuery && TypesText(ev.key.keysym) && s_typingQuery()) {
+                if (ev.key.keysym.sym == SDLK_BACKSPACE) Type(WPAD_HOST_BACKSPACE);
+                break;
+            }
+            if (ev.type == SDL_KEYDOWN && ev.key.repeat) break;
+            if (ev.type == SDL_KEYUP && !s_keys[sc]) break;  // went down while typing
             s_keys[sc] = ev.type == SDL_KEYDOWN;
             Act(s_bindings->keys, sc, s_keys[sc], s_latched);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (s_typingQuery && s_typingQuery()) TypeText(ev.text.text);
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int b = ev.button.button;
@@ -226,7 +273,19 @@ void wpad_internal::WindowReset() {
     s_latched = 0;
     s_unplugged = false;
     s_mouseX = s_mouseY = -2.0f;
+    s_typingQuery = nullptr;
+    s_typedCount = 0;
     HostSetEventHook(nullptr);
+}
+
+void WPADHostSetTypingQuery(WPADHostTypingQuery query) { s_typingQuery = query; }
+
+u32 WPADHostTakeTyped(u32* out, u32 most) {
+    const u32 n = s_typedCount < most ? s_typedCount : most;
+    for (u32 i = 0; i < n; ++i) out[i] = s_typed[i];
+    for (u32 i = n; i < s_typedCount; ++i) s_typed[i - n] = s_typed[i];
+    s_typedCount -= n;
+    return n;
 }
 
 void WPADHostUseWindow(const WPADBindings& bindings) {

@@ -33,8 +33,8 @@ TEST_F(InputProgram, TheButtonBoundToTheMenuCommandPausesTheWorkout) {
 TEST_F(InputProgram, BadScriptsAndBindingsStopTheProgramBeforeTheGame) {
     files.Write("good.script", "at 5 remote 0 press a\n");
     files.Write("bad.script", "at 5 remote 0 press a\nat 6 remote 9 press a\n");
-    files.Write("bad.ini", "[keyboard]\na = Return\nz = NoSuchKey\n");
-    files.Write("config/fitcoach/input.ini", "[mouse]\nb = wheel\n");
+    files.Write("bad.ini", "[keyboard]\na = Return\n[joystick]\n");
+    files.Write("config/fitcoach/input.ini", "[mouse]\nb = middle\n[wheel]\n");
     const struct {
         std::string args, env, message;
     } cases[] = {
@@ -42,11 +42,10 @@ TEST_F(InputProgram, BadScriptsAndBindingsStopTheProgramBeforeTheGame) {
          "bad.script:2: expected a remote from 0 to 3 after 'remote'"},
         {"--headless --input-script " + (files / "none.script"), "", "none.script: cannot read the input script"},
         {"--headless --input-script", "", "--input-script needs a value"},
-        {"--headless --bindings " + (files / "bad.ini"), "", "bad.ini:3: unknown key 'NoSuchKey'"},
+        {"--headless --bindings " + (files / "bad.ini"), "", "bad.ini:3: unknown section [joystick]"},
         {"--headless --bindings " + (files / "none.ini"), "", "none.ini: cannot read the bindings file"},
         // A window reads the user's bindings file.
-        {"", "SDL_VIDEODRIVER=dummy XDG_CONFIG_HOME=" + (files / "config"),
-         "input.ini:2: unknown mouse button 'wheel'"},
+        {"", "SDL_VIDEODRIVER=dummy XDG_CONFIG_HOME=" + (files / "config"), "input.ini:3: unknown section [wheel]"},
     };
     for (const auto& c : cases) {
         const CommandResult r = Run("--frames 5 --trace " + c.args, c.env);
@@ -56,6 +55,11 @@ TEST_F(InputProgram, BadScriptsAndBindingsStopTheProgramBeforeTheGame) {
     }
     // A good script and the bindings of the user's file in a window run.
     EXPECT_EQ(Run("--frames 5 --headless --input-script " + (files / "good.script")).status, 0);
+    // A misspelt key is named in one line, and the game runs with the built-in keys for it.
+    files.Write("typo.ini", "[keyboard]\na = Return\nz = NoSuchKey\n");
+    CommandResult typo = Run("--frames 5 --headless --bindings " + (files / "typo.ini"));
+    EXPECT_EQ(typo.status, 0) << typo.err;
+    EXPECT_EQ(typo.err, "fitcoach: " + (files / "typo.ini") + ":3: unknown key 'NoSuchKey': 'z' keeps its built-in keys\n");
     files.Write("config/fitcoach/input.ini", "[keyboard]\nreset = F1\n");
     const CommandResult r = Run("--frames 5 --fixed-step", "SDL_VIDEODRIVER=dummy XDG_CONFIG_HOME=" + (files / "config"));
     EXPECT_EQ(r.status, 0) << r.err;

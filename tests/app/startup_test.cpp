@@ -412,6 +412,32 @@ TEST_F(StartupProgram, BadHostFoldersAreReportedBeforeTheGameStarts) {
     EXPECT_NE(r.err.find("--frames"), std::string::npos);
 }
 
+// What cannot start says so in one line before the game starts, exit code 2: no display for a
+// window (SDL would fall back to showing nothing, for ever), a folder that is no game disc, a
+// flash storage folder that is a file.
+TEST_F(StartupProgram, AStartThatCannotBeUsedIsOneLineAndExitCode2) {
+    out.Write("empty/.keep", "");
+    nand.Write("file", "x");
+    // No X11 display, no Wayland socket.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + (out / "empty") + " ";
+    const struct {
+        std::string command;
+        std::string line;
+    } cases[] = {
+        {noDisplay + Run("--frames 5"),
+         "fitcoach: no display: neither an X11 nor a Wayland display answers; --headless runs without a window\n"},
+        {std::string(FC_FITCOACH) + " --headless --frames 5 --disc " + (out / "empty") + " --nand " + (nand / "nand"),
+         "fitcoach: " + (out / "empty") + " is not a game disc: data/pak0.pak missing\n"},
+        {std::string(FC_FITCOACH) + " --headless --frames 5 --disc " + disc.Path() + " --nand " + (nand / "file"),
+         "fitcoach: the flash storage folder '" + (nand / "file") + "' is a file, not a folder (--nand names a folder)\n"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = RunCommand(c.command);
+        EXPECT_EQ(r.status, 2) << c.command;
+        EXPECT_EQ(r.err, c.line) << c.command;
+    }
+}
+
 TEST_F(StartupProgram, TheStartOptionWinsOverTheStartFileAndBadValuesAreRefused) {
     // The demo disc starts at the workout's loading screen.
     CommandResult r = RunCommand(Run("--headless --frames 3 --trace --start APP_STATE_INTROINIT"));

@@ -11,5 +11,6 @@ FUZZ_SEEDS(seeds) {
 FUZZ_TARGET(data, size) {
     WPADBindings bindings;
     std::string error;
-    WPADHostParseBindings(FuzzText(data, size), "fuzz.ini", bindings, error);
+    std::vector<std::string> warnings;
+    WPADHostParseBindings(FuzzText(data, size), "fuzz.ini", bindings, error, warnings);
 }

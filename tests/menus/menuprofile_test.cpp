@@ -99,6 +99,42 @@ TEST_F(ProfilePages, ANewNameIsTakenBoundedAndRefusedWhenEmptyOrSaved) {
     EXPECT_EQ(Text("P_NAME", "Source"), std::string(SorvoCorvane::PROFILE_NAME_MAX_CHARS, 'B'));
 }
 
+// A computer's keyboard types through the page's own keys: a letter of either case presses the
+// letter's key, a digit the keypad's, Backspace the deleting key; a character without a key, a
+// disabled key and a page without keys type nothing.
+TEST_F(ProfilePages, TypedCharactersPressThePagesOwnKeys) {
+    const unsigned int kBackspace = SorvoCorvane::TYPED_BACKSPACE;
+    const struct {
+        const char* page;
+        std::vector<unsigned int> typed;
+        std::string text;   // the field's afterwards
+        int pressed;        // keys pressed
+    } cases[] = {
+        {"P_NAME", {'z', 'O', 'e'}, "ZOE", 3},
+        {"P_NAME", {'a', 'n', kBackspace, 'm', ' ', 'b'}, "AM B", 6},
+        {"P_NAME", {'1', '-', 0xE9, 'x'}, "X", 1},
+        {"P_NAME", {kBackspace, 'q'}, "Q", 2},
+        {"P_PASSWORD_NEW", {'4', '2', 'a', kBackspace, '7'}, "47", 4},
+    };
+    for (const auto& c : cases) {
+        Enter(c.page);
+        sorvo::Page* page = PageNamed(c.page);
+        EXPECT_TRUE(SorvoCorvane::bPageTakesTyping(page)) << c.page;
+        int pressed = 0;
+        for (unsigned int typed : c.typed) pressed += SorvoCorvane::bTypeOnPage(page, typed) ? 1 : 0;
+        EXPECT_EQ(Text(c.page, "Source"), c.text) << c.page;
+        EXPECT_EQ(pressed, c.pressed) << c.page;
+    }
+    // A disabled key is not pressed; pages without keys take no typing.
+    Enter("P_NAME");
+    Button("P_NAME", "KeyZ")->Enable(false);
+    EXPECT_FALSE(SorvoCorvane::bTypeOnPage(PageNamed("P_NAME"), 'z'));
+    EXPECT_EQ(Text("P_NAME", "Source"), "");
+    Button("P_NAME", "KeyZ")->Enable(true);
+    for (const char* page : {"STARTPAGE", "WORKOUT_MENU", "P_PASSWORD_CHOICE"})
+        EXPECT_FALSE(SorvoCorvane::bPageTakesTyping(PageNamed(page))) << page;
+}
+
 TEST_F(ProfilePages, AProfileThatCannotBeReadLeavesTheDefaultsAndStopsTheFlow) {
     SaveProfile("Ann");
     SaveProfile("Bob");

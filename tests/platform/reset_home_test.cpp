@@ -116,10 +116,10 @@ TEST_F(Home, ChoicesInTheMenu) {
     } cases[] = {
         {std::string(kPointReset) + "at 10 remote 0 press a\n", 0, OS_EXIT_RESTART},
         {std::string(kPointReset) + "at 10 remote 0 press a\n", 1, OS_EXIT_RETURN_TO_MENU},
-        {std::string(kPointMenu) + "at 10 remote 0 press a\n", 0, OS_EXIT_RETURN_TO_MENU},
+        {std::string(kPointMenu) + "at 10 remote 0 press a\n", 0, OS_EXIT_OK},  // the player quits
         {std::string(kNoPointer) + "at 10 remote 0 press down\nat 14 remote 0 press right\nat 18 remote 0 press a\n", 0,
          OS_EXIT_RESTART},
-        {std::string(kNoPointer) + "at 10 remote 0 press down\nat 14 remote 0 press a\n", 1, OS_EXIT_RETURN_TO_MENU},
+        {std::string(kNoPointer) + "at 10 remote 0 press down\nat 14 remote 0 press a\n", 1, OS_EXIT_OK},
         // A on the close button; A pointing at no button does nothing; HOME and B close.
         {std::string(kNoPointer) + "at 10 remote 0 press a\n", 0, -1},
         {std::string(kPointNothing) + "at 10 remote 0 press a\nat 18 remote 0 press home\n", 0, -1},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sdk/host/png.h"
@@ -30,17 +31,21 @@ TEST_F(ResetProgram, ConsoleButtonsEndTheRun) {
     const struct {
         const char* script;
         int code;
+        const char* end;  // the end's line with --trace
     } cases[] = {
-        {"at 300 console reset\n", OS_EXIT_RESTART},
-        {"at 300 console power\n", OS_EXIT_SHUTDOWN},
-        // The home menu's choices: reset, and the system menu.
-        {"at 300 remote 0 press home\nat 320 remote 0 pointer 0.447 0.123\nat 340 remote 0 press a\n", OS_EXIT_RESTART},
-        {"at 300 remote 0 press home\nat 320 remote 0 pointer -0.447 0.123\nat 340 remote 0 press a\n",
-         OS_EXIT_RETURN_TO_MENU},
+        {"at 300 console reset\n", OS_EXIT_RESTART, "restart"},
+        {"at 300 console power\n", OS_EXIT_SHUTDOWN, "power off"},
+        // The home menu's choices: reset, and the system menu, which is how a player quits.
+        {"at 300 remote 0 press home\nat 320 remote 0 pointer 0.447 0.123\nat 340 remote 0 press a\n", OS_EXIT_RESTART,
+         "restart"},
+        {"at 300 remote 0 press home\nat 320 remote 0 pointer -0.447 0.123\nat 340 remote 0 press a\n", OS_EXIT_OK,
+         "quit from the home menu"},
     };
     for (const auto& c : cases) {
-        const CommandResult r = Run(c.script);
+        const CommandResult r = Run(c.script, " --trace");
         EXPECT_EQ(r.status, c.code) << c.script << r.err;
+        const std::string end = std::string("fitcoach: end: ") + c.end + " (exit code " + std::to_string(c.code) + ")\n";
+        EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), end.size())), end) << c.script;
     }
 }
 

@@ -123,6 +123,7 @@ TEST_F(Output, WithoutASoundDeviceOneLineSaysSoAndTheMixGoesOn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(AIHostOpenDevice());
+    EXPECT_FALSE(AIHostOpenDevice());  // the next phase's try: said once
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "fitcoach: no audio device: sound is not heard (--audio-wav FILE writes it)\n");
     unsetenv("SDL_AUDIODRIVER");

@@ -1,6 +1,8 @@
 // The host remote library: input scripts, bindings files and the samples KPADRead hands out.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
@@ -174,6 +176,28 @@ TEST_F(InputSamples, OneSamplePerRetraceSinceTheLastReadNewestFirst) {
     EXPECT_EQ(WPADProbe(1, &type), WPAD_ERR_NO_CONTROLLER);
     EXPECT_EQ(WPADProbe(0, &type), WPAD_ERR_NONE);
     EXPECT_EQ(type, static_cast<u32>(WPAD_DEV_REMOTE));
+}
+
+// A reader of the newest sample alone sees a press that came and went since its last read: held
+// in this read's newest, let go in the next's; the older samples stay as they were.
+TEST_F(InputSamples, APressBetweenTwoReadsIsHeldInTheNewestAndLetGoInTheNextRead) {
+    Play("at 2 remote 0 press a for 1\nat 6 remote 0 hold b\n");
+    KPADInit();
+    Retraces(4);
+    ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 4);
+    EXPECT_EQ(buf[0].hold, static_cast<u32>(WPAD_BUTTON_A));
+    EXPECT_EQ(buf[0].trig, static_cast<u32>(WPAD_BUTTON_A));
+    EXPECT_EQ(buf[0].release, 0u);
+    EXPECT_EQ(buf[1].release, static_cast<u32>(WPAD_BUTTON_A));  // retrace 3's own sample
+    EXPECT_EQ(buf[2].hold, static_cast<u32>(WPAD_BUTTON_A));
+    Retraces(2);
+    ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 2);
+    EXPECT_EQ(buf[0].hold, static_cast<u32>(WPAD_BUTTON_B));
+    EXPECT_EQ(buf[0].release, static_cast<u32>(WPAD_BUTTON_A));
+    Retraces(1);
+    ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 1);
+    EXPECT_EQ(buf[0].hold, static_cast<u32>(WPAD_BUTTON_B));
+    EXPECT_EQ(buf[0].release, 0u);
 }
 
 TEST_F(InputSamples, PointerOnlyWhileSwitchedOnAndSeen) {
@@ -413,7 +437,9 @@ TEST_F(PageClicks, WithoutAQueryThePageLinesWaitAndTheOtherLinesPlay) {
 TEST(InputBindingsFile, TheDefaultsParseAndMapTheRemote) {
     WPADBindings b;
     std::string error;
-    ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", b, error)) << error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", b, error, warnings)) << error;
+    EXPECT_TRUE(warnings.empty());
     EXPECT_FALSE(b.keys.empty());
     EXPECT_FALSE(b.mouse.empty());
     EXPECT_FALSE(b.controller.empty());
@@ -433,17 +459,53 @@ TEST(InputBindingsFile, EachMalformedLineIsNamedWithFileAndLine) {
         {"[keyboard]\njump = Return\n",
          "in.ini:2: unknown target 'jump' (a, b, 1, 2, plus, minus, home, up, down, left, right, c, z, reset, power, "
          "unplug)"},
-        {"[keyboard]\na = NoSuchKey\n", "in.ini:2: unknown key 'NoSuchKey'"},
         {"[keyboard]\na = Return,\n", "in.ini:2: an empty source in the list"},
         {"[keyboard]\na =\n", "in.ini:2: 'a' is bound to nothing"},
-        {"[mouse]\na = wheel\n", "in.ini:2: unknown mouse button 'wheel' (left, middle, right, x1, x2)"},
-        {"# pads\n[controller]\nc = leftpaddle9\n", "in.ini:3: unknown controller button 'leftpaddle9'"},
     };
     for (const auto& c : cases) {
         WPADBindings b;
         std::string error;
-        EXPECT_FALSE(WPADHostParseBindings(c.szText, "in.ini", b, error)) << c.szText;
+        std::vector<std::string> warnings;
+        EXPECT_FALSE(WPADHostParseBindings(c.szText, "in.ini", b, error, warnings)) << c.szText;
         EXPECT_EQ(error, c.szMessage);
+    }
+}
+
+// A misspelt key or button is named with its file and line; its target keeps the built-in
+// sources of that device, and the line's other sources bind too.
+TEST(InputBindingsFile, AnUnknownKeyIsNamedAndItsTargetKeepsTheBuiltInBindings) {
+    const int kReturn = SDL_SCANCODE_RETURN, kSpace = SDL_SCANCODE_SPACE, kF1 = SDL_SCANCODE_F1;
+    const struct {
+        const char* szText;
+        const char* szWarning;
+        int device;  // 0 keyboard, 1 mouse, 2 controller
+        std::vector<int> sources;  // of the first target's bindings, in order
+    } cases[] = {
+        {"[keyboard]\na = Retrun\n", "in.ini:2: unknown key 'Retrun': 'a' keeps its built-in keys", 0,
+         {kReturn, kSpace}},
+        {"[keyboard]\na = F1, Retrun\n", "in.ini:2: unknown key 'Retrun': 'a' keeps its built-in keys", 0,
+         {kF1, kReturn, kSpace}},
+        {"[keyboard]\na = Space, NoSuchKey\n", "in.ini:2: unknown key 'NoSuchKey': 'a' keeps its built-in keys", 0,
+         {kSpace, kReturn}},
+        {"[mouse]\nb = wheel\n", "in.ini:2: unknown mouse button 'wheel': 'b' keeps its built-in mouse buttons", 1,
+         {SDL_BUTTON_RIGHT}},
+        {"[mouse]\n1 = wheel\n", "in.ini:2: unknown mouse button 'wheel': '1' keeps its built-in mouse buttons (none)",
+         1, {}},
+        {"# pads\n[controller]\nc = leftpaddle9\n",
+         "in.ini:3: unknown controller button 'leftpaddle9': 'c' keeps its built-in controller buttons", 2,
+         {SDL_CONTROLLER_BUTTON_LEFTSHOULDER}},
+    };
+    for (const auto& c : cases) {
+        WPADBindings b;
+        std::string error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(WPADHostParseBindings(c.szText, "in.ini", b, error, warnings)) << c.szText << error;
+        ASSERT_EQ(warnings.size(), 1u) << c.szText;
+        EXPECT_EQ(warnings[0], c.szWarning);
+        const std::vector<WPADBinding>& list = c.device == 0 ? b.keys : (c.device == 1 ? b.mouse : b.controller);
+        std::vector<int> sources;
+        for (const WPADBinding& binding : list) sources.push_back(binding.source);
+        EXPECT_EQ(sources, c.sources) << c.szText;
     }
 }
 
@@ -451,12 +513,14 @@ TEST(InputBindingsFile, AMissingDefaultFileGivesTheDefaultsAndAMissingNamedFileI
     TempDir dir;
     WPADBindings b;
     std::string error;
-    EXPECT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error)) << error;
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error, warnings)) << error;
     EXPECT_FALSE(b.keys.empty());
-    EXPECT_FALSE(WPADHostLoadBindings(dir / "input.ini", true, b, error));
+    EXPECT_FALSE(WPADHostLoadBindings(dir / "input.ini", true, b, error, warnings));
     EXPECT_EQ(error, dir / "input.ini" + ": cannot read the bindings file");
     dir.Write("input.ini", "[keyboard]\nreset = F1\n");
-    ASSERT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error)) << error;
+    ASSERT_TRUE(WPADHostLoadBindings(dir / "input.ini", false, b, error, warnings)) << error;
+    EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(b.keys.size(), 1u);  // a file replaces the defaults
     EXPECT_TRUE(b.mouse.empty());
 }

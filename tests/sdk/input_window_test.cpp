@@ -36,7 +36,9 @@ protected:
         OSHostSetFixedStep(true);
         WPADBindings bindings;
         std::string error;
-        ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", bindings, error)) << error;
+        std::vector<std::string> warnings;
+        ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", bindings, error, warnings))
+            << error;
         WPADHostUseWindow(bindings);
         KPADInit();
         KPADEnableDPD(0);
@@ -88,7 +90,98 @@ TEST_F(InputWindow, KeysAndMouseButtonsAreRemoteZeroAndShortPressesAreNotLost) {
     EXPECT_EQ(Retrace().dev_type, WPAD_DEV_REMOTE);
 }
 
+// Pressed and let go between two reads of several retraces: held in one read, let go in the next.
+TEST_F(InputWindow, AClickWithinOneReadIsHeldInItAndLetGoInTheNext) {
+    const SDL_EventType kinds[][2] = {{SDL_KEYDOWN, SDL_KEYUP}, {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}};
+    for (const auto& kind : kinds) {
+        for (SDL_EventType type : kind) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+            if (type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP) {
+                e = SDL_Event{};
+                e.type = type;
+                e.button.button = SDL_BUTTON_LEFT;
+            }
+            SDL_PushEvent(&e);
+        }
+        KPADStatus buf[KPAD_MAX_READ_BUFS];
+        for (int i = 0; i < 3; ++i) VIWaitForRetrace();
+        ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 3);
+        EXPECT_EQ(buf[0].hold, static_cast<u32>(WPAD_BUTTON_A)) << kind[0];
+        EXPECT_EQ(buf[0].trig, static_cast<u32>(WPAD_BUTTON_A)) << kind[0];
+        EXPECT_EQ(buf[0].release, 0u) << kind[0];
+        VIWaitForRetrace();
+        ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 1);
+        EXPECT_EQ(buf[0].hold, 0u) << kind[0];
+        EXPECT_EQ(buf[0].release, static_cast<u32>(WPAD_BUTTON_A)) << kind[0];
+        VIWaitForRetrace();
+        ASSERT_EQ(KPADRead(0, buf, KPAD_MAX_READ_BUFS), 1);
+        EXPECT_EQ(buf[0].release, 0u) << kind[0];
+    }
+}
+
+// The window shows the frame's picture (the letterbox band of a 16:9 picture on a 4:3 television,
+// or the whole frame, 4:3 or 16:9) as large as it fits, unstretched; the pointer is where the
+// mouse is on it, within a pixel, whatever the window's shape.
+TEST_F(InputWindow, ThePointerIsWhereTheMouseIsOnThePictureInAnyWindow) {
+    struct Rect {
+        int x, y, w, h;
+    };
+    const Rect band{0, 60, 640, 360}, frame{0, 0, 640, 480};
+    const struct {
+        int windowW, windowH;
+        float aspect;
+        Rect picture;  // in the frame
+        Rect shown;    // where the window shows it, worked out by hand
+    } cases[] = {
+        // The game's menus and workout on a 4:3 television: a 16:9 band.
+        {1280, 720, 4.0f / 3.0f, band, {0, 0, 1280, 720}},
+        {800, 600, 4.0f / 3.0f, band, {0, 75, 800, 450}},
+        {1000, 500, 4.0f / 3.0f, band, {55, 0, 889, 500}},
+        {500, 900, 4.0f / 3.0f, band, {0, 309, 500, 281}},
+        // The home menu on a 4:3 television: the whole frame.
+        {1280, 720, 4.0f / 3.0f, frame, {160, 0, 960, 720}},
+        {800, 600, 4.0f / 3.0f, frame, {0, 0, 800, 600}},
+        // A 16:9 television: the whole frame, shown 16:9.
+        {800, 600, 16.0f / 9.0f, frame, {0, 75, 800, 450}},
+        {1000, 500, 16.0f / 9.0f, frame, {55, 0, 889, 500}},
+        {1280, 720, 16.0f / 9.0f, frame, {0, 0, 1280, 720}},
+    };
+    static std::vector<uint8_t> s_frame(640 * 480 * 2, 128);
+    for (const auto& c : cases) {
+        HostDisplayResize(c.windowW, c.windowH);
+        int w = 0, h = 0;
+        HostDisplayGetSize(w, h);
+        ASSERT_EQ(w, c.windowW);
+        ASSERT_EQ(h, c.windowH);
+        HostDisplaySetPicture(s_frame.data(), c.picture.x, c.picture.y, c.picture.w, c.picture.h);
+        HostDisplayPresent(s_frame.data(), 640, 480, false, false, c.aspect);
+        for (const float f : {0.0f, 0.25f, 0.5f, 0.9f}) {
+            const int mouseX = c.shown.x + static_cast<int>(f * c.shown.w);
+            const int mouseY = c.shown.y + static_cast<int>((1.0f - f) * c.shown.h * 0.99f);
+            SDL_Event e{};
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = mouseX;
+            e.motion.y = mouseY;
+            SDL_PushEvent(&e);
+            HostPollEvents();
+            // Where the game puts a pointer at (x, y) across its picture.
+            const HostInputState& in = HostGetInputState();
+            const float drawnX = c.shown.x + in.pointerX * c.shown.w;
+            const float drawnY = c.shown.y + in.pointerY * c.shown.h;
+            EXPECT_NEAR(drawnX, mouseX + 0.5f, 1.0f) << c.windowW << "x" << c.windowH << " at " << f;
+            EXPECT_NEAR(drawnY, mouseY + 0.5f, 1.0f) << c.windowW << "x" << c.windowH << " at " << f;
+        }
+    }
+}
+
 TEST_F(InputWindow, TheMousePointsAndIsNotDetectedOutsideTheWindow) {
+    // A 4:3 frame, all picture, filling a 640 x 480 window.
+    static std::vector<uint8_t> s_frame(640 * 480 * 2, 128);
+    HostDisplayResize(640, 480);
+    HostDisplaySetPicture(s_frame.data(), 0, 0, 640, 480);
+    HostDisplayPresent(s_frame.data(), 640, 480, false, false, 4.0f / 3.0f);
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
     e.motion.x = 480;
@@ -96,15 +189,67 @@ TEST_F(InputWindow, TheMousePointsAndIsNotDetectedOutsideTheWindow) {
     SDL_PushEvent(&e);
     KPADStatus s = Retrace();
     EXPECT_EQ(s.dpd_valid_fg, 1);
-    EXPECT_FLOAT_EQ(s.pos.x, 0.5f);
-    EXPECT_FLOAT_EQ(s.pos.y, -0.5f);
+    EXPECT_NEAR(s.pos.x, 0.5f, 1.0f / 320.0f);
+    EXPECT_NEAR(s.pos.y, -0.5f, 1.0f / 240.0f);
     e = SDL_Event{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_LEAVE;
     SDL_PushEvent(&e);
     s = Retrace();
     EXPECT_EQ(s.dpd_valid_fg, 0);
-    EXPECT_FLOAT_EQ(s.pos.x, 0.5f);
+    EXPECT_NEAR(s.pos.x, 0.5f, 1.0f / 320.0f);
+}
+
+// While the game takes typing, the keys that type give their characters instead of the remote's
+// buttons; Return, modified keys and the same keys without typing press buttons.
+bool s_typing = false;
+TEST_F(InputWindow, WhileTheGameTakesTypingKeysTypeInsteadOfPressingButtons) {
+    WPADHostSetTypingQuery([] { return s_typing; });
+    struct Press {
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        const char* text;  // the text the key gives, if any
+    };
+    const struct {
+        bool typing;
+        Press press;
+        std::vector<u32> typed;
+        u32 held;
+    } cases[] = {
+        {true, {SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z"}, {'z'}, 0},
+        {true, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, nullptr}, {WPAD_HOST_BACKSPACE}, 0},
+        {true, {SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, " "}, {' '}, 0},
+        {true, {SDLK_1, SDL_SCANCODE_1, KMOD_NONE, "1"}, {'1'}, 0},
+        {true, {SDLK_e, SDL_SCANCODE_E, KMOD_NONE, "\xC3\xA9"}, {0xE9}, 0},
+        {true, {SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, nullptr}, {}, WPAD_BUTTON_A},
+        {true, {SDLK_z, SDL_SCANCODE_Z, KMOD_LCTRL, nullptr}, {}, WPAD_BUTTON_Z},
+        {false, {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, KMOD_NONE, nullptr}, {}, WPAD_BUTTON_B},
+        {false, {SDLK_z, SDL_SCANCODE_Z, KMOD_NONE, "z"}, {}, WPAD_BUTTON_Z},
+    };
+    for (const auto& c : cases) {
+        s_typing = c.typing;
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = c.press.sym;
+        e.key.keysym.scancode = c.press.scancode;
+        e.key.keysym.mod = c.press.mod;
+        SDL_PushEvent(&e);
+        if (c.press.text) {
+            SDL_Event t{};
+            t.type = SDL_TEXTINPUT;
+            SDL_strlcpy(t.text.text, c.press.text, sizeof t.text.text);
+            SDL_PushEvent(&t);
+        }
+        e.type = SDL_KEYUP;
+        SDL_PushEvent(&e);
+        EXPECT_EQ(Retrace().hold, c.held) << c.press.sym << " " << c.typing;
+        std::vector<u32> typed(8);
+        typed.resize(WPADHostTakeTyped(typed.data(), static_cast<u32>(typed.size())));
+        EXPECT_EQ(typed, c.typed) << c.press.sym << " " << c.typing;
+        Retrace();
+    }
+    s_typing = false;
 }
 
 TEST_F(InputWindow, ConsoleKeysActAtOnceAndUnplugTogglesRemoteZero) {

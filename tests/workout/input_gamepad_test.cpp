@@ -21,7 +21,8 @@ TEST(InputGamepad, StartPausesTheWorkoutAndAnUnpluggedPadIsNoCrash) {
     std::string error;
     ASSERT_TRUE(HostDisplayInit(false, error)) << error;
     WPADBindings bindings;
-    ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", bindings, error)) << error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(WPADHostParseBindings(WPADHostDefaultBindingsText(), "defaults", bindings, error, warnings)) << error;
     WPADHostUseWindow(bindings);
 
     WorkoutRunSetup setup;
