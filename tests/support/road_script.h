@@ -42,4 +42,27 @@ inline std::string PageLinesUpTo(const std::string& page, const std::string& ele
     return std::string();
 }
 
+// The game on the demo disc started at the menus, headless and seeded, its first remote playing
+// the input script (page lines) on the flash folder WORK/nand for FRAMES frames, with --trace and
+// the options MORE; the script and the settings are written into WORK.
+inline CommandResult PlayMenus(const TempDir& work, const std::string& input, int frames, const std::string& more = "") {
+    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+    work.Write("input.txt", input);
+    return RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (work / "nand") +
+                      " --settings " + (work / "tv.ini") +
+                      " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20 --trace"
+                      " --input-script " + (work / "input.txt") + " --frames " + std::to_string(frames) + " " + more);
+}
+
+// The pages the trace says the menus show ("Menu pages shown: ..."), in order, from the position on.
+inline std::vector<std::string> ShownPages(const std::string& trace, size_t from = 0) {
+    static const std::string kLine = "Menu pages shown: ";
+    std::vector<std::string> shown;
+    for (size_t at = trace.find(kLine, from); at != std::string::npos; at = trace.find(kLine, at + 1)) {
+        const size_t begin = at + kLine.size();
+        shown.push_back(trace.substr(begin, trace.find('\n', begin) - begin));
+    }
+    return shown;
+}
+
 }  // namespace road
