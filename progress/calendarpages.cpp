@@ -171,7 +171,7 @@ TDatetime* CalendarDate() {
 
 void ActionUpdateCalendar::Initialize() {
     sorvo::Area* poPage = H::GetParamArea(*this, "Page");
-    sorvo::Area* poDayPage = H::GetParamArea(*this, "DayPage");
+    sorvo::Area* poDayPage = H::GetParamPage(*this, "DayPage");
     if (!poPage || !poDayPage) return;
     TDatetime oToday;
     GetDateAndTime(&oToday);

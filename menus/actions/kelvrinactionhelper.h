@@ -72,6 +72,9 @@ public:
     static bool GetParamBool(const sorvo::UserData& roData, const char* szKey, bool bDefault = false);
     static sorvo::Element* GetParamElement(const sorvo::UserData& roData, const char* szKey);
     static sorvo::Area* GetParamArea(const sorvo::UserData& roData, const char* szKey);
+    // A page to show given as an area link: as GetParamArea, and a link to a page no loaded
+    // package holds is reported once ("Menu page ... is not loaded: the page on top stays").
+    static sorvo::Area* GetParamPage(const sorvo::UserData& roData, const char* szKey);
     // A text reference; both ids 0 when missing.
     static sorvo::StringResourceExternalId GetParamReference(const sorvo::UserData& roData, const char* szKey);
     // An 8-bit string; empty when missing.
@@ -92,7 +95,8 @@ public:
     // or when no table holds it.
     static const sorvo::BasicString<unsigned short>* FindText(const sorvo::StringResourceExternalId& roReference);
     // The page a generic object of the loaded packages names (the last area of its link); null
-    // without a generic-object server, an object of the name or an area in its link.
+    // without a generic-object server, an object of the name or an area in its link, the last
+    // two reported once as a page no loaded package holds.
     static sorvo::Area* FindPage(const char* szGenericObject);
     // Pushes the area as a page of the host (PushPage(page, false, 0)); nothing without a host
     // or for an area that is not a page.

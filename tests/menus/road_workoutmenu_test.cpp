@@ -59,23 +59,13 @@ TEST(RoadWorkoutMenu, BackLeadsToTheChoiceOfPlayerWhateverLiesBelow) {
 
 namespace {
 
-// The flash folder WORK/nand holding the saved profile NAME, made with the defaults.
-void SaveProfile(const TempDir& work, const std::string& name) {
-    const std::string tool = FC_FCTOOL;
-    ASSERT_EQ(RunCommand(tool + " profile --new " + work / "p.bin" + " --name " + name).status, 0);
-    ASSERT_EQ(RunCommand(tool + " nand save --disc " + DemoDiscPath() + " " + work / "nand" + " " + name + " " +
-                         work / "p.bin")
-                  .status,
-              0);
-}
-
 // The game itself, its remote pressing Back on the workout menu reached by the clicks INPUT (with
 // the player ANN saved first when SAVED): the start page comes back alone and its choice of player
 // works. One game run a test: each takes seconds under the sanitizers.
 void ExpectBackShowsTheStartPageAlone(const std::string& input, bool saved, int frames) {
     ASSERT_NE(input, "");
     TempDir work;
-    if (saved) SaveProfile(work, "ANN");
+    if (saved) road::SaveProfileImage(work, "ANN", road::NewProfileImage(work, "ANN"));
     const CommandResult r = road::PlayMenus(work,
                                             input + "on page WORKOUT_MENU click BBack after 2\n"
                                                     "on page STARTPAGE click BChoosePlayer\n"

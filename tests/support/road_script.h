@@ -54,6 +54,32 @@ inline CommandResult PlayMenus(const TempDir& work, const std::string& input, in
                       " --input-script " + (work / "input.txt") + " --frames " + std::to_string(frames) + " " + more);
 }
 
+// The flash folder WORK/nand with the profile image FILE saved under NAME (fctool nand save).
+inline void SaveProfileImage(const TempDir& work, const std::string& name, const std::string& file) {
+    const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " nand save --disc " + DemoDiscPath() + " " +
+                                       work / "nand" + " " + name + " " + file);
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// A new profile's image WORK/NAME.bin (fctool profile --new with the options MORE).
+inline std::string NewProfileImage(const TempDir& work, const std::string& name, const std::string& more = "") {
+    const std::string file = work / (name + ".bin");
+    const CommandResult r =
+        RunCommand(std::string(FC_FCTOOL) + " profile --new " + file + " --name " + name + " " + more);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return file;
+}
+
+// fctool profile's report of the saved slot FILE below WORK/nand.
+inline std::string SavedProfile(const TempDir& work, const std::string& file = "slot_0_0.sav") {
+    const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " profile " + work / ("nand/" + file));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+}
+
+// The last 3000 characters of a trace, for failure messages.
+inline std::string Tail(const std::string& trace) { return trace.substr(trace.size() > 3000 ? trace.size() - 3000 : 0); }
+
 // The pages the trace says the menus show ("Menu pages shown: ..."), in order, from the position on.
 inline std::vector<std::string> ShownPages(const std::string& trace, size_t from = 0) {
     static const std::string kLine = "Menu pages shown: ";
