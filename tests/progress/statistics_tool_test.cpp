@@ -60,7 +60,7 @@ TEST(StatisticsPlay, ANewProfileShowsNoFavouriteAndNoAverage) {
                                   {"text Total_WO_completed: 0", "text Total_calories_burned: 0",
                                    "text Average_Calories: 0", "text Preferred_Category: -",
                                    "text PreferCat_Average: -", "text Global_Avg_Performance: -",
-                                   "element No_Data class Text state -", "  visible 1"}))
+                                   "element No_Data class Element state -", "  visible 1"}))
         << result.out;
 }
 
