@@ -112,10 +112,7 @@ void SorvoManager::ReportMissingPage(const std::string& oPackage, const std::str
     HostAllocScope oHost;
     static std::set<std::string> s_oReported;
     if (!s_oReported.insert(oPackage + "/" + oPage).second) return;
-    if (oPackage.empty())
-        ERR_Notice("Menu page %s is not loaded: the page on top stays", oPage.c_str());
-    else
-        ERR_Notice("Menu page %s of package %s is not loaded: the page on top stays", oPage.c_str(), oPackage.c_str());
+    ERR_Notice("Menu page %s of package %s is not loaded: the page on top stays", oPage.c_str(), oPackage.c_str());
 }
 
 sorvo::Page* SorvoManager::poFindPage(const char* szName) {

@@ -136,9 +136,8 @@ public:
     // The page stack's hook for a push of a page no loaded package holds: the Ids by their names
     // (a loaded package by its file's name, the others as learned by NamePageByHash, else in hex).
     static void OnMissingPage(sorvo::Id oPackage, sorvo::Id oPage);
-    // "Menu page PAGE of package PACKAGE is not loaded: the page on top stays" ("Menu page PAGE is
-    // not loaded: ..." for an empty package name: a page named by a generic object), once for
-    // each page in the process (a player who clicks again is told nothing new).
+    // "Menu page PAGE of package PACKAGE is not loaded: the page on top stays", once for each
+    // page in the process (a player who clicks again is told nothing new).
     static void ReportMissingPage(const std::string& oPackage, const std::string& oPage);
 
     // Names the page in the trace lines ("Menu page: push NAME" and "pop NAME" in the debug text

@@ -238,7 +238,7 @@ bool ActionPackageControl::Execute(sorvo::ActionIOState*, bool&) {
         SorvoManager::ReportMissingPage(oName.c_str(), oPage.c_str());
         return false;
     }
-    H::PushPage(poArea);
+    H::PushPage(poArea, H::GetParamBool(*this, "Top_Level"));
     return false;
 }
 

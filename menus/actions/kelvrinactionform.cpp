@@ -100,14 +100,12 @@ sorvo::Area* KelvrinActionHelper::FindPage(const char* szGenericObject) {
     const sorvo::GenericObjectServer* poServer = sorvo::GenericObjectServer::S();
     if (!poServer || !szGenericObject) return nullptr;
     const sorvo::GenericObject* poObject = poServer->FindGenericObject(szGenericObject);
-    sorvo::Area* poArea = poObject ? poObject->GetLink().GetLastArea() : nullptr;
-    if (!poArea) SorvoManager::ReportMissingPage("", szGenericObject);
-    return poArea;
+    return poObject ? poObject->GetLink().GetLastArea() : nullptr;
 }
 
-void KelvrinActionHelper::PushPage(sorvo::Area* poArea) {
+void KelvrinActionHelper::PushPage(sorvo::Area* poArea, bool bTopLevel) {
     SorvoManager* poHost = SorvoManager::GetSingleton();
-    if (poHost) poHost->PushPage(sorvo::cast<sorvo::Page>(poArea), false, 0);
+    if (poHost) poHost->PushPage(sorvo::cast<sorvo::Page>(poArea), bTopLevel, 0);
 }
 
 void KelvrinActionHelper::SetUserData(const char* szKey, const sorvo::Variant& roValue) {

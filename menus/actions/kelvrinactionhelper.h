@@ -95,12 +95,11 @@ public:
     // or when no table holds it.
     static const sorvo::BasicString<unsigned short>* FindText(const sorvo::StringResourceExternalId& roReference);
     // The page a generic object of the loaded packages names (the last area of its link); null
-    // without a generic-object server, an object of the name or an area in its link, the last
-    // two reported once as a page no loaded package holds.
+    // without a generic-object server, an object of the name or an area in its link.
     static sorvo::Area* FindPage(const char* szGenericObject);
-    // Pushes the area as a page of the host (PushPage(page, false, 0)); nothing without a host
-    // or for an area that is not a page.
-    static void PushPage(sorvo::Area* poArea);
+    // Pushes the area as a page of the host (PushPage(page, bTopLevel, 0)); nothing without a
+    // host or for an area that is not a page. A top-level page hides the pages below it.
+    static void PushPage(sorvo::Area* poArea, bool bTopLevel = false);
 
     // The host's user data, the values one action leaves for a later one: a write replaces the
     // key's value; a read gives false (value untouched) for an absent key or without a host and

@@ -86,7 +86,7 @@ bool ActionIsPasswordNeeded::Execute(sorvo::ActionIOState*, bool&) {
         Show(*this, "PasswordCheck_LoadButton", !bDelete);
         Show(*this, "PasswordCheck_DeleteButton", bDelete);
     } else {
-        H::PushPage(H::FindPage(bHasPassword() ? "LOAD_WITH_PASSWORD" : "WORKOUT_MENU"));
+        H::PushPage(H::FindPage(bHasPassword() ? "LOAD_WITH_PASSWORD" : "WORKOUT_MENU"), H::GetParamBool(*this, "Top_Level"));
     }
     return false;
 }

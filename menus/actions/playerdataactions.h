@@ -45,7 +45,8 @@ SORVO_PLAYER_DATA_ACTION_(ActionAddListboxWeight)
 SORVO_PLAYER_DATA_ACTION_(ActionWeightData)
 // "Calendar_Page", "Info_Button", "Kilos_txt".
 SORVO_PLAYER_DATA_ACTION_(ActionWeightDataInfo)
-// "NewClient_package", "Profile_package", "Calendar": the page by the long-term goal.
+// "NewClient_package", "Profile_package", "Calendar": the page by the long-term goal ("Top_Level":
+// on top level, hiding the pages below).
 SORVO_PLAYER_DATA_ACTION_(ActionWeightLinks)
 // "MusicTarget", "VoiceTarget", "EffectsTarget": the profile's step selected.
 SORVO_PLAYER_DATA_ACTION_(ActionSetFocusListboxMusic)

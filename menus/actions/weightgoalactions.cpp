@@ -103,7 +103,7 @@ bool ActionWeightLinks::Execute(sorvo::ActionIOState*, bool&) {
     const char* szPage = nullptr;  // a later flag wins
     for (const TRow& roRow : aoRows)
         if (H::GetParamBool(*this, roRow.szFlag)) szPage = bWeightGoal ? roRow.szWeightGoal : roRow.szOther;
-    if (szPage) H::PushPage(H::FindPage(szPage));
+    if (szPage) H::PushPage(H::FindPage(szPage), H::GetParamBool(*this, "Top_Level"));
     return false;
 }
 

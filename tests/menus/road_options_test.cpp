@@ -15,18 +15,6 @@
 
 namespace {
 
-// The clicks that choose the first saved player and reach the workout menu.
-const char* const kChooseFirstPlayer =
-    "on page STARTPAGE click BChoosePlayer\non page P_PROFILE_LIST click Slot0Button\n"
-    "on page P_LOAD_CONFIRM click OK\n";
-
-// Typing the digits on the keypad page, then its OK.
-std::string TypeOnKeypad(const std::string& page, const std::string& digits) {
-    std::string lines;
-    for (char digit : digits) lines += "on page " + page + " click Key" + digit + " after 0.5\n";
-    return lines + "on page " + page + " click OK after 0.5\n";
-}
-
 // Bytes of the saved profile image changed in place (the image's fields as the save format places
 // them, big-endian).
 void Patch(const std::string& file, size_t at, const std::vector<unsigned char>& bytes) {
@@ -56,7 +44,7 @@ TEST(RoadOptionsProgram, PlayerDataFromTheOptionsKeepsTheSavedAnswersAndGoesBack
     // 5'3" would be 5'4", 64 inches).
     const CommandResult r =
         Play(work,
-             std::string(kChooseFirstPlayer) +
+             std::string(road::kChooseFirstPlayer) +
                  "on page WORKOUT_MENU click BOptions\non page P_OPTIONS click BPlayerData\n"
                  "on page P_OPTIONS_PLAYER_DATA click MetricalSystemPrev\n"
                  "on page P_OPTIONS_PLAYER_DATA click HeightNext after 0.5\n"
@@ -81,11 +69,11 @@ TEST(RoadOptionsProgram, APasswordMadeFromTheOptionsGoesBackToThem) {
     TempDir work;
     road::SaveProfileImage(work, "ANN", road::NewProfileImage(work, "ANN"));
     const CommandResult r = Play(work,
-                                 std::string(kChooseFirstPlayer) +
+                                 std::string(road::kChooseFirstPlayer) +
                                      "on page WORKOUT_MENU click BOptions\non page P_OPTIONS click BPassword\n"
                                      "on page P_PASSWORD_OPTIONS click Button_Create\n" +
-                                     TypeOnKeypad("P_OPTIONS_PASSWORD_NEW", "1234") +
-                                     TypeOnKeypad("P_OPTIONS_PASSWORD_CONFIRM", "1234") +
+                                     road::TypeOnKeypad("P_OPTIONS_PASSWORD_NEW", "1234") +
+                                     road::TypeOnKeypad("P_OPTIONS_PASSWORD_CONFIRM", "1234") +
                                      "on page P_PASSWORD_OPTIONS click Back\non page P_OPTIONS click Back\n",
                                  2400);
     std::vector<std::string> shown = road::ShownPages(r.err, r.err.find("Menu page: push P_PASSWORD_OPTIONS"));
@@ -134,7 +122,7 @@ TEST(RoadOptionsProgram, ABodyWeightSavedAtAFullChallengeTableChangesNoRecordedC
     // Two pounds less, saved with the profile at the equipment page, and shown again.
     const CommandResult r =
         Play(work,
-             std::string(kChooseFirstPlayer) +
+             std::string(road::kChooseFirstPlayer) +
                  "on page WORKOUT_MENU click BOptions\non page P_OPTIONS click BPlayerData\n"
                  "on page P_OPTIONS_PLAYER_DATA click OK\non page P_OPTIONS_BODY_WEIGHT click Weight_listPrev\n"
                  "on page P_OPTIONS_BODY_WEIGHT click Weight_listPrev after 0.5\n"

@@ -80,7 +80,7 @@ void ExpectBackShowsTheStartPageAlone(const std::string& input, bool saved, int 
     ASSERT_FALSE(shown.empty()) << tail;
     EXPECT_EQ(shown.front().substr(shown.front().rfind(' ') + 1), "WORKOUT_MENU") << tail;
     shown.erase(shown.begin());
-    EXPECT_EQ(shown, (std::vector<std::string>{"STARTPAGE", "STARTPAGE P_PROFILE_LIST", "STARTPAGE"})) << tail;
+    EXPECT_EQ(shown, (std::vector<std::string>{"STARTPAGE", "P_PROFILE_LIST", "STARTPAGE"})) << tail;
 }
 
 TEST(RoadWorkoutMenuProgram, BackAfterCreatingAPlayerShowsTheStartPageAlone) {

@@ -77,6 +77,18 @@ inline std::string SavedProfile(const TempDir& work, const std::string& file = "
     return r.out;
 }
 
+// The page lines that choose the first saved player and reach the workout menu.
+inline const char* const kChooseFirstPlayer =
+    "on page STARTPAGE click BChoosePlayer\non page P_PROFILE_LIST click Slot0Button\n"
+    "on page P_LOAD_CONFIRM click OK\n";
+
+// Page lines typing the digits on the keypad page PAGE, then clicking its BUTTON.
+inline std::string TypeOnKeypad(const std::string& page, const std::string& digits, const std::string& button = "OK") {
+    std::string lines;
+    for (char digit : digits) lines += "on page " + page + " click Key" + digit + " after 0.5\n";
+    return lines + "on page " + page + " click " + button + " after 0.5\n";
+}
+
 // The last 3000 characters of a trace, for failure messages.
 inline std::string Tail(const std::string& trace) { return trace.substr(trace.size() > 3000 ? trace.size() - 3000 : 0); }
 

@@ -81,9 +81,13 @@ public:
         Int(OnActivate(*m_next, "PopPage"), "priority", 0);
     }
     void Push(const std::string& package, const std::string& page) {
-        PushParams(m_w, OnActivate(*m_next, "PushPage"), PUSH_KEYS_WORDS, package, page, false);
+        PushParams(m_w, OnActivate(*m_next, "PushPage"), PUSH_KEYS_WORDS, package, page, true);
     }
-    void Links(const char* flag) { Bool(OnActivate(*m_next, "WeightLinks"), flag, true); }
+    void Links(const char* flag) {
+        Action& links = OnActivate(*m_next, "WeightLinks");
+        Bool(links, flag, true);
+        Bool(links, "Top_Level", true);
+    }
     // The hand-over first: a profile waiting for its password refuses it, and nothing else runs.
     void Workout() {
         Int(OnActivate(*m_next, "GameState"), "StateIndex", 0);

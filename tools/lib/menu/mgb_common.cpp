@@ -185,6 +185,7 @@ void AddPlayerButtons(PackageWriter& w, Area& page) {
         UserItem& package = w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
         package.table = self, package.resource = w.Id(b.package);
         w.AddItem(open.data, "PageToPush", UserItem::STRING).text = b.page;
+        w.AddItem(open.data, "Top_Level", UserItem::BOOL).i = 1;  // the start page hidden under it
         AddTitleText(w, page, name + " label", b.label, "", kButtonLeft, kButtonLeft + kButtonWidth, y,
                      static_cast<int16_t>(y + kButtonHeight));
         y = static_cast<int16_t>(y + kButtonHeight + 8);

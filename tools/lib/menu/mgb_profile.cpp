@@ -94,12 +94,14 @@ void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::st
 }
 
 // A page of "NewClient", loaded after this package: opened by its name when clicked.
-// A page of another package, named in Common's table by its key ("PKG_NEWCLIENT", "PKG_CREDITS").
+// A page of another package, named in Common's table by its key ("PKG_NEWCLIENT", "PKG_CREDITS"),
+// on top level: the page below is hidden under it.
 void OpenPackagePage(Pkg& p, Element& button, const char* packageKey, const std::string& page) {
     Action& open = OnClick(p, button, "PackageControl");
     UserItem& package = p.w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
     package.table = p.Id("Common"), package.resource = p.Id(packageKey);
     p.w.AddItem(open.data, "PageToPush", UserItem::STRING).text = page;
+    Flag(p, open, "Top_Level");
 }
 
 void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
@@ -232,7 +234,8 @@ void AddConfirmPages(Pkg& p) {
     AddCommonTitleText(p.w, load, "Message", "Play as this player?", 40, 600, 120, 180);
     Element& ok = AddButton(p, load, "OK", "OK", 220, 240);
     OnClick(p, ok, "LoadConfirm");
-    OnClick(p, ok, "IsPasswordNeeded");
+    // The workout menu or the password check hides the confirmation under it.
+    Flag(p, OnClick(p, ok, "IsPasswordNeeded"), "Top_Level");
     PopOnClick(p, AddButton(p, load, "Back", "Back", 220, 304));
     load.defaultElements = {{255, p.Id("OK")}};
 
