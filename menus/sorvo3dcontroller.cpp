@@ -105,15 +105,19 @@ bool Sorvo3DController::OnPushPage(sorvo::Page* poPage, bool, char) {
 }
 
 bool Sorvo3DController::OnPopPage(bool, char, bool) {
-    int iEntersBeforeExit = 0;
+    int iEntersBeforeExit = 0, iPendingPops = 0;
     bool bExitQueued = false;
     for (const AnimInfo& roInfo : m_oAnimQueue) {
-        if (roInfo.eType != AnimInfo::ENTER) {
+        if (roInfo.eType == AnimInfo::ENTER) {
+            if (!bExitQueued) ++iEntersBeforeExit;
+        } else {
             bExitQueued = true;
-            break;
+            if (roInfo.bPopPending) ++iPendingPops;
         }
-        ++iEntersBeforeExit;
     }
+    // Every page on the stack is already leaving: a further pop finds none (popping one now would
+    // leave the pending pop to take the next page pushed).
+    if (iPendingPops > 0 && iPageCount() <= iPendingPops) return true;
     if (iEntersBeforeExit + iPageCount() != 1 || bExitQueued) return false;
     SetParameter(iOther(m_iFrontPanel), 1.0f, 0.0f);
     SetParameter(m_iFrontPanel, 0.0f, 1.0f);

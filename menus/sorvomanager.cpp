@@ -223,6 +223,27 @@ void SorvoManager::Update(unsigned int uiMs) {
     if (!m_o3DController.bIsAnimating()) m_poPackageLoader->HandlePending();
     UpdateInput(uiMs);
     m_poEngine->GetPageStack().Tick(uiMs);
+    TraceShownPages();
+}
+
+std::string SorvoManager::ShownPageNames() const {
+    if (!m_poEngine) return std::string();
+    const sorvo::PageStack& roStack = m_poEngine->GetPageStack();
+    HostAllocScope oHost;
+    std::string oNames;
+    for (int i = roStack.GetFirstVisibleIndex(); i >= 0 && i < roStack.GetNbPages(); ++i)
+        oNames += (oNames.empty() ? "" : " ") + PageName(roStack.GetManagedPage(i).poPage);
+    return oNames;
+}
+
+void SorvoManager::TraceShownPages() const {
+    // Kept on the host heap: the phases' memory blocks come and go.
+    HostAllocScope oHost;
+    static std::string* s_poLast = new std::string;
+    const std::string oShown = ShownPageNames();
+    if (oShown == *s_poLast) return;
+    *s_poLast = oShown;
+    scr_printf("Menu pages shown: %s\n", oShown.empty() ? "none" : oShown.c_str());
 }
 
 void SorvoManager::PageToPointer(float fPageX, float fPageY, float& fX, float& fY) {

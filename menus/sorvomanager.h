@@ -70,7 +70,12 @@ public:
     void Release3D();
 
     // Per frame: pending package requests while no panel animates, input, then the page tick.
+    // The debug text says which pages the stack shows whenever they change ("Menu pages shown:
+    // A B", bottom first; "none").
     void Update(unsigned int uiMs);
+    // The names of the pages the stack shows (from its first visible entry up), bottom first,
+    // separated by spaces; "" without an engine or a page.
+    std::string ShownPageNames() const;
     // The pointer and the A button of the first remote.
     void UpdateInput(unsigned int uiMs);
     // Bakes the page stack into "(RTT_SORVOCOLOR)" over the background, then into
@@ -171,6 +176,7 @@ public:
 
 private:
     void DisarmRepeat();
+    void TraceShownPages() const;
     static SorvoManager* ms_poSingleton;
 };
 

@@ -171,7 +171,7 @@ TDatetime* CalendarDate() {
 
 void ActionUpdateCalendar::Initialize() {
     sorvo::Area* poPage = H::GetParamArea(*this, "Page");
-    sorvo::Area* poDayPage = H::GetParamArea(*this, "DayPage");
+    sorvo::Area* poDayPage = H::GetParamPage(*this, "DayPage");
     if (!poPage || !poDayPage) return;
     TDatetime oToday;
     GetDateAndTime(&oToday);
@@ -302,8 +302,13 @@ bool ActionCalendarButtonHandler::OnMouseUp(sorvo::Focusable& roButton, const so
     *CalendarDate() = m_oDate;
     PutCalendarDate(CalendarDate());
     if (SorvoManager* poHost = SorvoManager::GetSingleton()) {
+        // The day page takes the month page's place: on top level when the month page was, so
+        // that no page below shows through it.
+        const sorvo::PageStack* poStack = poHost->poGetPageStack();
+        const int iTop = poStack ? poStack->GetNbPages() - 1 : -1;
+        const bool bTopLevel = iTop >= 0 && poStack->GetManagedPage(iTop).bTopLevel;
         poHost->PopPage(false, 0, false);
-        if (sorvo::Page* poPage = sorvo::cast<sorvo::Page>(m_poDayPage)) poHost->PushPage(poPage, false, 0);
+        if (sorvo::Page* poPage = sorvo::cast<sorvo::Page>(m_poDayPage)) poHost->PushPage(poPage, bTopLevel, 0);
     }
     return false;
 }

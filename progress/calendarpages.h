@@ -71,7 +71,8 @@ public:
     sorvo::Material* m_apoMaterials[CAL_MATERIAL_COUNT] = {};
 };
 
-// Opens the day page of the clicked day button.
+// Opens the day page of the clicked day button in the month page's place (on top level when
+// the month page was).
 class ActionCalendarButtonHandler : public sorvo::EventHandler {
 public:
     ActionCalendarButtonHandler(sorvo::Area* poDayPage, const TDatetime* poShownDate, const TDatetime& roToday);

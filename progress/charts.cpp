@@ -85,16 +85,16 @@ bool bTargetRect(const sorvo::UserData& roData, sorvo::Rect2D<short>& roOuter) {
 
 // What differs between the two charts.
 struct TChartStyle {
-    bool bBackgroundAlways;    // else only with two points or more
+    int iFewestPoints;         // the background and the points are drawn from this many points on
     bool bBackgroundLighting;  // lighting and fog switched off with texturing and depth test
     bool bGridAtPoints;        // else five lines at the quarters of the width
     E3D_Color oFill, oGrid, oBand, oPoint;
 };
 
-const TChartStyle kCalendarStyle = {true, true, false, E3D_Color(0.67f, 0.49f, 0.79f, 0.95f),
+const TChartStyle kCalendarStyle = {1, true, false, E3D_Color(0.67f, 0.49f, 0.79f, 0.95f),
                                     E3D_Color(0.81f, 0.75f, 0.89f, 1.0f), E3D_Color(0.42f, 0.32f, 0.65f, 1.0f),
                                     E3D_Color(1.0f, 0.25f, 0.54f, 1.0f)};
-const TChartStyle kCaloriesStyle = {false, false, true, E3D_Color(0.71f, 0.61f, 0.77f, 0.95f),
+const TChartStyle kCaloriesStyle = {2, false, true, E3D_Color(0.71f, 0.61f, 0.77f, 0.95f),
                                     E3D_Color(0.81f, 0.71f, 0.87f, 1.0f), E3D_Color(0.87f, 0.79f, 0.96f, 1.0f),
                                     E3D_Color(1.0f, 0.0f, 0.0f, 1.0f)};
 
@@ -142,7 +142,7 @@ void ForceFlatState() {
 }
 
 void DrawBackground(const TChart& c, const TChartStyle& s) {
-    if (!s.bBackgroundAlways && c.iCount < 2) return;
+    if (c.iCount < s.iFewestPoints) return;
     const sorvo::Rect2D<short>& r = c.oRect;
     gDC->Disable(E3D_S_TEXTURE);
     gDC->Disable(E3D_S_DEPTH_TEST);
@@ -184,7 +184,7 @@ void DrawLines(const TChart& c, const TChartStyle& s) {
 }
 
 void DrawPoints(const TChart& c, const TChartStyle& s) {
-    if (c.iCount < 2) return;
+    if (c.iCount < s.iFewestPoints) return;
     constexpr float HALF_SIZE = 3.0f;
     gDC->Color(s.oPoint);
     ForceFlatState();
@@ -244,7 +244,7 @@ void DateLabel(const TChart& c, const TDatetime& roDate, int iFontHeight, int i)
 
 void DrawCalendarText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int iFontHeight,
                       const CalendarChartData& roData) {
-    if (c.iCount < 2) return;
+    if (c.iCount < 1) return;
     gDC->Disable(E3D_S_TEXTURE);
     gDC->Disable(E3D_S_DEPTH_TEST);
     RASTER_SetScaling(CALENDAR_TEXT_SCALE);
@@ -299,7 +299,7 @@ TChart Chart(const sorvo::Rect2D<short>& roOuter, int iTextWidth, int iFontHeigh
 }  // namespace
 
 float fChartPointX(const sorvo::Rect2D<short>& roChart, int iCount, int i) {
-    if (iCount < 2) return roChart.left;
+    if (iCount < 2) return static_cast<float>((roChart.left + roChart.right) / 2);
     const int iStep = static_cast<short>(roChart.right - roChart.left) / (iCount - 1);
     return static_cast<float>(iStep) * static_cast<float>(i) + static_cast<float>(roChart.left);
 }
@@ -345,12 +345,13 @@ bool ActionSetCalendarChartValues::Execute(sorvo::ActionIOState*, bool&) {
             Take(iPercent(fPerformance), roRecord.m_oDate);
         }
     }
-    TDatetime oToday;
-    GetDateAndTime(&oToday);
-    for (int i = 0; i < CALENDAR_CHART_POINTS - iTaken; ++i) m_iValues[i] = 0, m_oDates[i] = oToday;
+    // The points taken stand at the end, oldest first: moved to the front, no point padded in.
+    const int iFirst = CALENDAR_CHART_POINTS - iTaken;
+    for (int i = 0; i < iTaken; ++i) m_iValues[i] = m_iValues[iFirst + i], m_oDates[i] = m_oDates[iFirst + i];
+    if (sorvo::Element* poNoData = H::GetParamElement(*this, "No_Data")) poNoData->SetVisible(iTaken == 0);
 
     m_oChartData.iMax = iMax;
-    m_oChartData.iNbValues = CALENDAR_CHART_POINTS;
+    m_oChartData.iNbValues = iTaken;
     m_oChartData.piValues = m_iValues;
     m_oChartData.poDates = m_oDates;
     sorvo::Variant oValue;

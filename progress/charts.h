@@ -1,14 +1,17 @@
 // The progress charts: the calendar's chart page (the last five body weights or area
 // performances) and the results page's calories chart (a reading every five minutes).
 //
-// "SetCalendarChartValues" computes the calendar chart's five points into one record that lives as
-// long as the program and publishes a pointer to it as "CalendarChartData"; the workout statistics
+// "SetCalendarChartValues" computes the calendar chart's points (the last five records that have a
+// value, no more than there are: a player with two weighings sees two points, none padded) into
+// one record that lives as long as the program and publishes a pointer to it as
+// "CalendarChartData"; its element "No_Data" shows while there is no point. The workout statistics
 // publish the calories record as "CaloriesChartData". The two drawing actions draw their record
 // over the "Target" element's box after the page is drawn: a background, a band from point to
 // point, a square on each point and the labels, through gDC and the raster text. Both share the
 // point geometry and the drawing of bands and squares; what differs is in a style table.
 //
-// With a top value of 0 or less every point lies on the bottom edge. Lines and quads go to the
+// A chart without a point draws nothing; a lone point stands in the middle. With a top value of 0
+// or less every point lies on the bottom edge. Lines and quads go to the
 // display context in batches of at most 1024 and the calories' labels in text runs of at most 256,
 // so that the largest charts fit its memory.
 #pragma once
@@ -22,7 +25,7 @@ namespace SorvoCorvane {
 
 struct CalendarChartData {
     int iMax;           // the value at the top edge
-    int iNbValues;      // points; 5 from SetCalendarChartValues
+    int iNbValues;      // points; 0 to 5 from SetCalendarChartValues
     int* piValues;      // oldest first
     int iNbDateLabels;  // the first point's date is labelled too when this equals iNbValues
     TDatetime* poDates;
@@ -32,8 +35,8 @@ constexpr int CALENDAR_CHART_POINTS = 5;
 constexpr int CHART_MAX_RECORDS = 900;  // history and fitness evaluations counted at most
 
 // Point i of n over the chart rectangle: x = s * i + left with s = (right - left) / (n - 1) in
-// integers (n of 2 or more); y from the value's share of iMax, clamped to the rectangle, the bottom
-// edge when iMax is 0 or less.
+// integers (n of 2 or more; a lone point in the middle); y from the value's share of iMax,
+// clamped to the rectangle, the bottom edge when iMax is 0 or less.
 float fChartPointX(const sorvo::Rect2D<short>& roChart, int iCount, int i);
 float fChartPointY(const sorvo::Rect2D<short>& roChart, int iMax, int iValue);
 

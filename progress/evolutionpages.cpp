@@ -87,12 +87,11 @@ void WriteColumnText(sorvo::Element* poElement, EColumnKind eKind, const TOnePhy
     }
 }
 
-// Shows the used positions' elements (with their texts) and hides the others; a missing element
-// is skipped.
+// Shows the used positions' elements (with their texts) and hides the others (all of them before
+// any challenge); a missing element is skipped.
 void FillColumns(const sorvo::UserData& roData, const char* szStem, EColumnKind eKind) {
     const CProfile* poProfile = H::GetCurrentProfile();
     const TEvolutionColumns oColumns = EvolutionColumns(poProfile->m_iNumPhysChal, H::m_iMainMenuOption == 1);
-    if (oColumns.iCount <= 0) return;
     int aiRecordAt[EVOLUTION_COLUMNS] = {-1, -1, -1, -1, -1};
     for (int s = 0; s < oColumns.iCount; ++s) aiRecordAt[oColumns.aiPosition[s]] = oColumns.aiRecord[s];
     for (int p = 0; p < EVOLUTION_COLUMNS; ++p) {
@@ -154,6 +153,9 @@ sorvo::BasicString<unsigned short> ShortMonthName(int iMonth) {
 
 bool ActionEvolutionPageCircles::Execute(sorvo::ActionIOState*, bool&) {
     FillColumns(*this, "Element_level_", COLUMN_CIRCLE);
+    const CProfile* poProfile = H::GetCurrentProfile();
+    const bool bNone = EvolutionColumns(poProfile->m_iNumPhysChal, H::m_iMainMenuOption == 1).iCount <= 0;
+    if (sorvo::Element* poNoData = H::GetParamElement(*this, "No_Data")) poNoData->SetVisible(bNone);
     return false;
 }
 

@@ -58,7 +58,8 @@ sorvo::BasicString<unsigned short> ShortMonthName(int iMonth);
         bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;  \
     };
 
-// "Element_level_0" to "_4": the used columns' circles shown, the others hidden.
+// "Element_level_0" to "_4": the used columns' circles shown, the others hidden (every column of
+// each kind is hidden before any challenge); "No_Data" shown while no column is, else hidden.
 SORVO_EVOLUTION_ACTION_(ActionEvolutionPageCircles)
 // "Element_point_0" to "_4": the same for the chart points.
 SORVO_EVOLUTION_ACTION_(ActionEvolutionPagePoint)

@@ -50,8 +50,12 @@ int iPreferredKindArea(int iKind) { return iKind >= 2 && iKind <= 5 ? iKind - 2 
 TDeepStats GetDeepStats(const TPlayerProfile& roProfile) {
     TDeepStats oStats;
     oStats.iWorkoutsDone = roProfile.m_iTotalWorkouts;
-    for (int k = 1; k < WHIM_COUNT; ++k)
-        if (roProfile.m_aiWorkoutsPerFocus[k] > roProfile.m_aiWorkoutsPerFocus[oStats.iPreferredKind]) oStats.iPreferredKind = k;
+    // The kind played most; none before any is played.
+    oStats.iPreferredKind = -1;
+    for (int k = 0; k < WHIM_COUNT; ++k)
+        if (roProfile.m_aiWorkoutsPerFocus[k] > 0 &&
+            (oStats.iPreferredKind < 0 || roProfile.m_aiWorkoutsPerFocus[k] > roProfile.m_aiWorkoutsPerFocus[oStats.iPreferredKind]))
+            oStats.iPreferredKind = k;
     const int iArea = iPreferredKindArea(oStats.iPreferredKind);
     Mean oArea, oGlobal;
     int n = 0;
@@ -64,8 +68,9 @@ TDeepStats GetDeepStats(const TPlayerProfile& roProfile) {
         oGlobal.Add(roRecord.m_fPerformance);
         if (iArea >= 0) oArea.Add(roRecord.m_afAreaPerformance[iArea]);
     }
+    oStats.bAnyWorkout = n > 0 || oStats.iWorkoutsDone > 0;
     if (n == 0) {
-        oStats.oPreferredAverage = oStats.oGlobalAverage = "0 %";
+        oStats.oPreferredAverage = oStats.oGlobalAverage = "-";
         return oStats;
     }
     oStats.iAverageCalories = static_cast<int>(static_cast<float>(oStats.iTotalCalories) / static_cast<float>(n));
@@ -87,7 +92,11 @@ void ActionSetHistoricDeepStats::HandlePreferredCategoryField(sorvo::Element* po
     if (!poElement) return;
     static const sorvo::StringResourceExternalId kTexts[WHIM_COUNT] = {
         sorvo::F_CARDIO, sorvo::F_CARDIO, sorvo::F_CARDIO, sorvo::F_UPPER, sorvo::F_CORE, sorvo::F_LOWER, sorvo::F_CARDIO};
-    const int iKind = roStats.iPreferredKind >= 0 && roStats.iPreferredKind < WHIM_COUNT ? roStats.iPreferredKind : 0;
+    if (roStats.iPreferredKind < 0) {
+        WriteStatistic(poElement, "-");
+        return;
+    }
+    const int iKind = roStats.iPreferredKind < WHIM_COUNT ? roStats.iPreferredKind : 0;
     const sorvo::BasicString<unsigned short>* poText = H::FindText(kTexts[iKind]);
     H::SetElementText(poElement, poText ? *poText : sorvo::BasicString<unsigned short>());
 }
@@ -104,6 +113,7 @@ bool ActionSetHistoricDeepStats::Execute(sorvo::ActionIOState*, bool&) {
     HandlePreferredCategoryAveragePerformance(H::GetParamElement(*this, "PreferCat_Average"), oStats);
     HandlePreferredCategoryField(H::GetParamElement(*this, "Preferred_Category"), oStats);
     HandleAveragePreformanceField(H::GetParamElement(*this, "Global_Avg_Performance"), oStats);
+    if (sorvo::Element* poNoData = H::GetParamElement(*this, "No_Data")) poNoData->SetVisible(!oStats.bAnyWorkout);
     return false;
 }
 

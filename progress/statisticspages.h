@@ -5,7 +5,8 @@
 // Only the workouts played count in the sums and averages (activities credited from outside the
 // game are left out); a performance average takes only the values of 0 or more, so a workout or
 // body area without samples (-1) does not pull it down, and shows "-" when none remains. A
-// preferred kind without a body area (0, 1 and 6) shows "-" for its average. Counts read from the
+// preferred kind without a body area (0, 1 and 6) shows "-" for its average. Before any workout
+// every average and the preferred kind show "-". Counts read from the
 // profile are taken within 0 to 900.
 #pragma once
 #include <string>
@@ -25,9 +26,10 @@ struct TDeepStats {
     int iWorkoutsDone = 0;
     int iTotalCalories = 0;
     int iAverageCalories = 0;
-    int iPreferredKind = 0;          // eWhim 0 to 6
+    int iPreferredKind = -1;         // eWhim 0 to 6, the kind played most (the first of equals); -1 none
     std::string oPreferredAverage;   // "%d %%" or "-"
     std::string oGlobalAverage;      // "%d %%" or "-"
+    bool bAnyWorkout = false;        // a workout played or counted
 };
 
 TDeepStats GetDeepStats(const TPlayerProfile& roProfile);
@@ -40,13 +42,15 @@ class ActionSetHistoricDeepStats : public sorvo::Action {
 public:
     static sorvo::Action* CreateObject();
     // "Total_WO_completed", "Total_calories_burned", "Average_Calories", "PreferCat_Average",
-    // "Preferred_Category", "Global_Avg_Performance": each written when found.
+    // "Preferred_Category", "Global_Avg_Performance": each written when found; "No_Data" shown
+    // while no workout was played, hidden once one was.
     bool Execute(sorvo::ActionIOState* poPayload, bool& rbOutput) override;
 
     // Each writes its field of the values; nothing for a null element.
     static void HandleAverageCaloriesBurntField(sorvo::Element* poElement, const TDeepStats& roStats);
     static void HandlePreferredCategoryAveragePerformance(sorvo::Element* poElement, const TDeepStats& roStats);
-    // The kind's text of the string table "Common"; empty without the table or the text.
+    // The kind's text of the string table "Common"; empty without the table or the text, "-"
+    // before any kind is played.
     static void HandlePreferredCategoryField(sorvo::Element* poElement, const TDeepStats& roStats);
     static void HandleAveragePreformanceField(sorvo::Element* poElement, const TDeepStats& roStats);
 };

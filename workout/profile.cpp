@@ -73,7 +73,8 @@ CProfile::CProfile()
       m_iVisitorDifficulty(3),
       m_iSpecialChallenge(0),
       m_bVisitor(0),
-      m_bLoadedFromSave(0) {
+      m_bLoadedFromSave(0),
+      m_iPendingWeight(0) {
     SetToDefaults();
 }
 
@@ -97,6 +98,7 @@ void CProfile::SetToDefaults() {
     m_iVisitorDifficulty = 3;
     m_iSpecialChallenge = 0;
     m_bLoadedFromSave = 0;
+    m_iPendingWeight = 0;
     UpdateSoundLevels();
 }
 
@@ -203,6 +205,9 @@ int CProfile::iGetFirstEmptyPhysChal() {
     DropOldestPhysChalWhenFull();
     const int i = m_iTotalWorkouts > 1 ? m_iNumPhysChal : 0;
     GetDateAndTime(&m_aoPhysChal[i].m_oDate);
+    // The weight set at a full table, kept apart until this entry.
+    if (m_iPendingWeight > 0) m_aoPhysChal[i].m_iWeight = m_iPendingWeight;
+    m_iPendingWeight = 0;
     return i;
 }
 
@@ -212,6 +217,26 @@ int CProfile::iPeekFirstEmptyPhysChal() const {
     const int n = iUsed(m_iNumPhysChal, PROFILE_MAX_PHYSCHAL);
     if (n == PROFILE_MAX_PHYSCHAL) return m_iTotalWorkouts > 1 ? PROFILE_MAX_PHYSCHAL - 1 : 1;
     return m_iTotalWorkouts > 1 ? n : 0;
+}
+
+int CProfile::iCurrentWeightEntry() const {
+    const int i = iPeekFirstEmptyPhysChal(), n = iUsed(m_iNumPhysChal, PROFILE_MAX_PHYSCHAL);
+    if (i >= n) return i;
+    return n < PROFILE_MAX_PHYSCHAL ? n : -1;
+}
+
+int CProfile::iGetCurrentWeight() const {
+    const int i = iCurrentWeightEntry();
+    if (i >= 0) return m_aoPhysChal[i].m_iWeight;
+    return m_iPendingWeight > 0 ? m_iPendingWeight : m_aoPhysChal[iPeekFirstEmptyPhysChal()].m_iWeight;
+}
+
+void CProfile::SetCurrentWeight(int iPounds) {
+    const int i = iCurrentWeightEntry();
+    if (i >= 0)
+        m_aoPhysChal[i].m_iWeight = iPounds;
+    else
+        m_iPendingWeight = iPounds;
 }
 
 void CProfile::AddPhysChalToProfile(TOnePhysChal*) {
@@ -381,6 +406,7 @@ bool CProfile::bReadProfile(const char* szName) {
         return false;
     }
     m_bLoadedFromSave = 1;
+    m_iPendingWeight = 0;
     return true;
 }
 

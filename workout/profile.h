@@ -34,9 +34,14 @@ public:
     // The challenge entry to fill, dated now: the entry after the last one in use once more than
     // one workout was ever recorded, else entry 0. At 900 entries the oldest is dropped.
     int iGetFirstEmptyPhysChal();
-    // The entry iGetFirstEmptyPhysChal would give, without dating it or dropping the oldest: the
-    // pages that only show or edit the current weight read it through this.
+    // The entry iGetFirstEmptyPhysChal would give, without dating it or dropping the oldest.
     int iPeekFirstEmptyPhysChal() const;
+    // The body weight (pounds) the next challenge's entry starts from, which the menus show and
+    // change. It is kept in that entry while it is not a recorded challenge, else in the first
+    // entry not in use, so that nothing recorded changes; at a full table, where every entry is
+    // recorded, only while the program runs: iGetFirstEmptyPhysChal gives it to its entry then.
+    int iGetCurrentWeight() const;
+    void SetCurrentWeight(int iPounds);
     // Counts the entry filled in place; the entries not in use repeat the latest one.
     void AddPhysChalToProfile(TOnePhysChal* poIgnored);
     // The latest challenge and weight entry (entry 0 while none is in use).
@@ -85,12 +90,15 @@ public:
     int m_iSpecialChallenge;     // 0 none
     unsigned char m_bVisitor;    // a guest: never saved, fixed difficulty
     unsigned char m_bLoadedFromSave;
+    int m_iPendingWeight;        // SetCurrentWeight's weight at a full table; 0 none
 
 private:
     // The exercise's index in the exercise database, or -1 when it has none in the tables.
     static int iExerciseIndex(const CExercise* poExercise);
     // Drops the oldest challenge entry when all are in use.
     void DropOldestPhysChalWhenFull();
+    // The entry that keeps the current weight; -1 at a full table.
+    int iCurrentWeightEntry() const;
     // Appends a history record, dropping the oldest when all are in use.
     void AppendHistory(const TOneWorkout& oRecord);
 };

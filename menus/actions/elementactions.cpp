@@ -55,7 +55,7 @@ void AppendWithin(const sorvo::UserData& roData, sorvo::Element* poTarget, const
     const long long llLength = static_cast<long long>(oCurrent.size()) + static_cast<long long>(roAdded.size());
     const bool bTooLong = iMaxChars > 0 && (bMayReachMax ? llLength > iMaxChars : llLength >= iMaxChars);
     if (bTooLong) {
-        H::PushPage(H::GetParamArea(roData, "OnMaxChars"));
+        H::PushPage(H::GetParamPage(roData, "OnMaxChars"));
         return;
     }
     H::SetElementText(poTarget, oCurrent + roAdded);
@@ -239,7 +239,7 @@ bool ActionPackageControl::Execute(sorvo::ActionIOState*, bool&) {
         SorvoManager::ReportMissingPage(oName.c_str(), oPage.c_str());
         return false;
     }
-    H::PushPage(poArea);
+    H::PushPage(poArea, H::GetParamBool(*this, "Top_Level"));
     return false;
 }
 

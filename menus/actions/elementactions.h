@@ -48,7 +48,8 @@ SORVO_ELEMENT_ACTION_(ActionButtonStateListbox)
 // "Button", "show", "hide", "enable", "disable", "byCode", "Code_Type", "Text_field"; every key
 // false, 0 or none when missing.
 SORVO_ELEMENT_ACTION_(ActionSetButtonStates)
-// "PackageLoad" (text reference naming a package), "PageToPush" (area name in that package); a
+// "PackageLoad" (text reference naming a package), "PageToPush" (area name in that package),
+// "Top_Level" (bool, default false: the page is pushed on top level, hiding the pages below); a
 // page that is not in the loaded package is reported by the menu host and nothing is pushed.
 SORVO_ELEMENT_ACTION_(ActionPackageControl)
 #undef SORVO_ELEMENT_ACTION_

@@ -3,6 +3,7 @@
 #include "menu_engine/core/stringserver.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/document/area.h"
+#include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/stringtable.h"
@@ -43,6 +44,15 @@ sorvo::Element* KelvrinActionHelper::GetParamElement(const sorvo::UserData& roDa
 sorvo::Area* KelvrinActionHelper::GetParamArea(const sorvo::UserData& roData, const char* szKey) {
     sorvo::Area* poArea = nullptr;
     return roData.GetUserDataArea(KeyId(szKey), poArea) ? poArea : nullptr;
+}
+
+sorvo::Area* KelvrinActionHelper::GetParamPage(const sorvo::UserData& roData, const char* szKey) {
+    if (sorvo::Area* poArea = GetParamArea(roData, szKey)) return poArea;
+    sorvo::FullLink* poLink = nullptr;
+    if (roData.GetUserDataAreaLink(KeyId(szKey), poLink) && poLink && poLink->GetObjectCount() == 2 &&
+        !poLink->GetLastArea() && poLink->GetObjectId(1).IsValid())
+        SorvoManager::OnMissingPage(poLink->GetObjectId(0), poLink->GetObjectId(1));
+    return nullptr;
 }
 
 sorvo::StringResourceExternalId KelvrinActionHelper::GetParamReference(const sorvo::UserData& roData,
@@ -93,9 +103,9 @@ sorvo::Area* KelvrinActionHelper::FindPage(const char* szGenericObject) {
     return poObject ? poObject->GetLink().GetLastArea() : nullptr;
 }
 
-void KelvrinActionHelper::PushPage(sorvo::Area* poArea) {
+void KelvrinActionHelper::PushPage(sorvo::Area* poArea, bool bTopLevel) {
     SorvoManager* poHost = SorvoManager::GetSingleton();
-    if (poHost) poHost->PushPage(sorvo::cast<sorvo::Page>(poArea), false, 0);
+    if (poHost) poHost->PushPage(sorvo::cast<sorvo::Page>(poArea), bTopLevel, 0);
 }
 
 void KelvrinActionHelper::SetUserData(const char* szKey, const sorvo::Variant& roValue) {

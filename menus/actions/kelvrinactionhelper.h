@@ -72,6 +72,9 @@ public:
     static bool GetParamBool(const sorvo::UserData& roData, const char* szKey, bool bDefault = false);
     static sorvo::Element* GetParamElement(const sorvo::UserData& roData, const char* szKey);
     static sorvo::Area* GetParamArea(const sorvo::UserData& roData, const char* szKey);
+    // A page to show given as an area link: as GetParamArea, and a link to a page no loaded
+    // package holds is reported once ("Menu page ... is not loaded: the page on top stays").
+    static sorvo::Area* GetParamPage(const sorvo::UserData& roData, const char* szKey);
     // A text reference; both ids 0 when missing.
     static sorvo::StringResourceExternalId GetParamReference(const sorvo::UserData& roData, const char* szKey);
     // An 8-bit string; empty when missing.
@@ -94,9 +97,9 @@ public:
     // The page a generic object of the loaded packages names (the last area of its link); null
     // without a generic-object server, an object of the name or an area in its link.
     static sorvo::Area* FindPage(const char* szGenericObject);
-    // Pushes the area as a page of the host (PushPage(page, false, 0)); nothing without a host
-    // or for an area that is not a page.
-    static void PushPage(sorvo::Area* poArea);
+    // Pushes the area as a page of the host (PushPage(page, bTopLevel, 0)); nothing without a
+    // host or for an area that is not a page. A top-level page hides the pages below it.
+    static void PushPage(sorvo::Area* poArea, bool bTopLevel = false);
 
     // The host's user data, the values one action leaves for a later one: a write replaces the
     // key's value; a read gives false (value untouched) for an absent key or without a host and

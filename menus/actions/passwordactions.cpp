@@ -86,7 +86,7 @@ bool ActionIsPasswordNeeded::Execute(sorvo::ActionIOState*, bool&) {
         Show(*this, "PasswordCheck_LoadButton", !bDelete);
         Show(*this, "PasswordCheck_DeleteButton", bDelete);
     } else {
-        H::PushPage(H::FindPage(bHasPassword() ? "LOAD_WITH_PASSWORD" : "WORKOUT_MENU"));
+        H::PushPage(H::FindPage(bHasPassword() ? "LOAD_WITH_PASSWORD" : "WORKOUT_MENU"), H::GetParamBool(*this, "Top_Level"));
     }
     return false;
 }
@@ -104,7 +104,7 @@ bool ActionPasswordToProfile::Execute(sorvo::ActionIOState*, bool&) {
     const Text oEntry = H::GetElementText(poSource);
     if (!H::GetParamBool(*this, "Confirm")) {
         if (!bFits(oEntry)) {
-            sorvo::Area* poRefusal = H::GetParamArea(*this, "OnErrorLenght");
+            sorvo::Area* poRefusal = H::GetParamPage(*this, "OnErrorLenght");
             H::PushPage(poRefusal);
             return poRefusal != nullptr;
         }
@@ -116,7 +116,7 @@ bool ActionPasswordToProfile::Execute(sorvo::ActionIOState*, bool&) {
     sorvo::Variant oFirst;
     if (!H::GetUserData(FIRST_KEY, oFirst, true) || oFirst.GetType() != sorvo::Variant::TYPE_WSTRING) return false;
     CProfile* poProfile = H::GetCurrentProfile();
-    sorvo::Area* poMismatch = H::GetParamArea(*this, "OnMismatch");
+    sorvo::Area* poMismatch = H::GetParamPage(*this, "OnMismatch");
     if (!(oEntry == oFirst.GetWString()) && poMismatch) {
         H::SetUserData(FIRST_KEY, oFirst);
         H::PushPage(poMismatch);
@@ -137,7 +137,7 @@ bool ActionPasswordCheck::Execute(sorvo::ActionIOState*, bool&) {
         ProfileLock::Set(false);
         return false;
     }
-    H::PushPage(H::GetParamArea(*this, "OnMismatch"));
+    H::PushPage(H::GetParamPage(*this, "OnMismatch"));
     return true;
 }
 

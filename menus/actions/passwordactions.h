@@ -33,7 +33,8 @@ constexpr const char* DEFAULT_PASSWORD = "3520";
 // "PasswordCheck_LoadButton", "PasswordCheck_DeleteButton" (elements). On entering both check
 // buttons hidden. The delete confirmation offers the next button by the password flag, the check
 // page its delete button for welcome option 5, else its load button; neither flag pushes
-// "LOAD_WITH_PASSWORD" for a profile with a password, else "WORKOUT_MENU".
+// "LOAD_WITH_PASSWORD" for a profile with a password, else "WORKOUT_MENU" (on top level, hiding
+// the pages below, with "Top_Level" set).
 SORVO_PASSWORD_ACTION_(ActionIsPasswordNeeded, SORVO_ON_ENTER_)
 // "Create_Password", "Skip_Password" (bools): the flag set, or cleared.
 SORVO_PASSWORD_ACTION_(ActionCreateOrSkipPassword, )

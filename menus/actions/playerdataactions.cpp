@@ -210,7 +210,7 @@ bool ActionAddListboxWeight::Execute(sorvo::ActionIOState*, bool&) {
     if (!poList) return false;
     const CProfile* poProfile = H::GetCurrentProfile();
     const bool bGoal = H::GetParamBool(*this, "Weight_goal");
-    const int iWeight = poProfile->m_aoPhysChal[poProfile->iPeekFirstEmptyPhysChal()].m_iWeight;
+    const int iWeight = poProfile->iGetCurrentWeight();
     const int iFromKg = H::GetParamInteger(*this, "FromKg");
     int iToKg = H::GetParamInteger(*this, "ToKg");
     if (bMetric(*poProfile)) {
@@ -272,7 +272,8 @@ void ReadProfile(const sorvo::UserData& roData, CProfile& roProfile) {
 }
 
 // Field by field in this order: the gender's defaults come before the listed height, the year's
-// reset of month and day before the listed month and day.
+// reset of month and day before the listed month and day. With "From_Profile" (a player changing
+// saved answers) the gender seeds no default: the body weight stays the player's own.
 void WriteProfile(const sorvo::UserData& roData, CProfile& roProfile) {
     const sorvo::ListBox* poUnits = H::GetParamListBox(roData, "MetricalSystem");
     if (poUnits && poUnits->GetCurrentItem() >= 0) roProfile.m_iMetricalSystem = poUnits->GetCurrentItem();
@@ -281,8 +282,10 @@ void WriteProfile(const sorvo::UserData& roData, CProfile& roProfile) {
     if (poGender && poGender->GetCurrentItem() >= 0) {
         roProfile.m_iGender = poGender->GetCurrentItem();
         const bool bFemale = roProfile.m_iGender == 0;
-        roProfile.m_aoPhysChal[roProfile.iPeekFirstEmptyPhysChal()].m_iWeight = bFemale ? FEMALE_WEIGHT : MALE_WEIGHT;
-        roProfile.m_fHeight = bFemale ? FEMALE_HEIGHT : MALE_HEIGHT;
+        if (!H::GetParamBool(roData, "From_Profile")) {
+            roProfile.SetCurrentWeight(bFemale ? FEMALE_WEIGHT : MALE_WEIGHT);
+            roProfile.m_fHeight = bFemale ? FEMALE_HEIGHT : MALE_HEIGHT;
+        }
     }
 
     float fInches = 0.0f;

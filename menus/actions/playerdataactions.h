@@ -7,8 +7,10 @@
 // The profile keeps pounds and inches whatever units are shown. Numbers are read from item texts
 // without the C library's locale. A list without a current item, or whose current item is no
 // number, leaves its field as it was; a profile value no item matches leaves the selection as it
-// was. The current challenge entry (the body weight) is only peeked at: entering these pages never
-// dates an entry or drops the oldest. Every Execute returns false.
+// was. The current body weight is the profile's (CProfile::iGetCurrentWeight): entering these pages
+// never dates an entry or drops the oldest, and a weight written never changes a recorded
+// challenge. A write with "From_Profile" (bool) set seeds no default weight or height from the
+// gender. Every Execute returns false.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/document/action.h"
@@ -43,7 +45,8 @@ SORVO_PLAYER_DATA_ACTION_(ActionAddListboxWeight)
 SORVO_PLAYER_DATA_ACTION_(ActionWeightData)
 // "Calendar_Page", "Info_Button", "Kilos_txt".
 SORVO_PLAYER_DATA_ACTION_(ActionWeightDataInfo)
-// "NewClient_package", "Profile_package", "Calendar": the page by the long-term goal.
+// "NewClient_package", "Profile_package", "Calendar": the page by the long-term goal ("Top_Level":
+// on top level, hiding the pages below).
 SORVO_PLAYER_DATA_ACTION_(ActionWeightLinks)
 // "MusicTarget", "VoiceTarget", "EffectsTarget": the profile's step selected.
 SORVO_PLAYER_DATA_ACTION_(ActionSetFocusListboxMusic)

@@ -160,7 +160,7 @@ bool ActionPlayerNameToProfile::Execute(sorvo::ActionIOState*, bool&) {
     if (!poSource || !poSource->GetWidget()) return false;
     const Text oText = H::GetElementText(poSource);
     if (oText.empty()) {
-        H::PushPage(H::GetParamArea(*this, "OnZeroLength"));
+        H::PushPage(H::GetParamPage(*this, "OnZeroLength"));
         return true;
     }
     CProfile* poProfile = H::GetCurrentProfile();
@@ -170,7 +170,7 @@ bool ActionPlayerNameToProfile::Execute(sorvo::ActionIOState*, bool&) {
     bool bTaken = false;
     for (const std::string& roSaved : oNames) {
         if (roSaved != oName) continue;
-        H::PushPage(H::GetParamArea(*this, "OnDuplicateName"));
+        H::PushPage(H::GetParamPage(*this, "OnDuplicateName"));
         bTaken = true;
     }
     if (bTaken) return true;

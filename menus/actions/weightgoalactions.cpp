@@ -22,7 +22,6 @@ constexpr int WEIGHT_TYPE_GOAL = 0, WEIGHT_TYPE_BODY = 1;
 constexpr int LONG_TERM_GOAL_WEIGHT = 0;
 constexpr unsigned int LANGUAGE_GERMAN = 4;
 
-int& riBodyWeight(CProfile& roProfile) { return roProfile.m_aoPhysChal[roProfile.iPeekFirstEmptyPhysChal()].m_iWeight; }
 
 // The list's choice in pounds; false (nothing read) for no current item or no number.
 bool bChosenPounds(const sorvo::ListBox* poList, bool bMetric, int& riPounds) {
@@ -45,18 +44,23 @@ bool ActionWeightData::Execute(sorvo::ActionIOState*, bool&) {
     if (!poList || (iType != WEIGHT_TYPE_GOAL && iType != WEIGHT_TYPE_BODY)) return false;
     CProfile& roProfile = *H::GetCurrentProfile();
     const bool bMetric = roProfile.m_iMetricalSystem == 0;
-    int& riValue = iType == WEIGHT_TYPE_BODY ? riBodyWeight(roProfile) : roProfile.m_iWeightLossGoal;
     if (H::GetParamBool(*this, "Save")) {
         int iPounds = 0;
-        if (bChosenPounds(poList, bMetric, iPounds)) riValue = iPounds;
+        if (!bChosenPounds(poList, bMetric, iPounds)) return false;
+        if (iType == WEIGHT_TYPE_BODY)
+            roProfile.SetCurrentWeight(iPounds);
+        else
+            roProfile.m_iWeightLossGoal = iPounds;
         return false;
     }
     if (iType == WEIGHT_TYPE_BODY) {
-        bSelectItemWith(poList, bMetric ? szKilograms(riValue) : sorvo::StringUtil::FormatString("%d", riValue), false);
+        const int iWeight = roProfile.iGetCurrentWeight();
+        bSelectItemWith(poList, bMetric ? szKilograms(iWeight) : sorvo::StringUtil::FormatString("%d", iWeight), false);
         return false;
     }
     // Without a goal the list starts at the body weight.
-    const int iShown = riValue != 0 ? riValue : riBodyWeight(roProfile);
+    const int iGoal = roProfile.m_iWeightLossGoal;
+    const int iShown = iGoal != 0 ? iGoal : roProfile.iGetCurrentWeight();
     if (bMetric) bSelectItemWith(poList, szKilograms(iShown), false);
     else if (!bSelectItemWith(poList, sorvo::StringUtil::FormatString("%d lbs", iShown), false))
         bSelectItem(poList, poList->GetItemCount() - 1);
@@ -99,7 +103,7 @@ bool ActionWeightLinks::Execute(sorvo::ActionIOState*, bool&) {
     const char* szPage = nullptr;  // a later flag wins
     for (const TRow& roRow : aoRows)
         if (H::GetParamBool(*this, roRow.szFlag)) szPage = bWeightGoal ? roRow.szWeightGoal : roRow.szOther;
-    if (szPage) H::PushPage(H::FindPage(szPage));
+    if (szPage) H::PushPage(H::FindPage(szPage), H::GetParamBool(*this, "Top_Level"));
     return false;
 }
 

@@ -67,6 +67,11 @@ bool ActionSetActivityLevelButton::OnEnter() {
         if (sorvo::Checkable* poCheck = sorvo::cast<sorvo::Checkable>(poButton)) poCheck->SetChecked(false);
         if (poButton) poButton->SetSelected(FIRST_BUTTON_INPUT, false);
     }
+    // A player changing a saved answer sees it: its button checked (Execute then enables Next).
+    const int iLevel = H::GetCurrentProfile()->m_iActivityLevel;
+    if (H::GetParamBool(*this, "From_Profile") && iLevel >= 0 && iLevel < 3)
+        if (sorvo::Checkable* poCheck = sorvo::cast<sorvo::Checkable>(poParamFocusable(*this, LEVEL_BUTTONS[iLevel])))
+            poCheck->SetChecked(true);
     return false;
 }
 
@@ -82,7 +87,15 @@ bool ActionSetActivityLevelButton::Execute(sorvo::ActionIOState*, bool&) {
 
 bool ActionSetEquipmentButton::OnEnter() {
     CProfile& roProfile = *H::GetCurrentProfile();
-    for (const TEquipment& roEquipment : EQUIPMENT) roProfile.*roEquipment.pucFlag = 0;
+    if (!H::GetParamBool(*this, "From_Profile")) {
+        for (const TEquipment& roEquipment : EQUIPMENT) roProfile.*roEquipment.pucFlag = 0;
+        return false;
+    }
+    // A player changing saved answers sees them: the flags kept, each box given under its flag's
+    // key checked by it.
+    for (const TEquipment& roEquipment : EQUIPMENT)
+        if (sorvo::Checkable* poBox = sorvo::cast<sorvo::Checkable>(poParamFocusable(*this, roEquipment.szKey)))
+            poBox->SetChecked(roProfile.*roEquipment.pucFlag != 0);
     return false;
 }
 

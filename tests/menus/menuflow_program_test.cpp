@@ -66,11 +66,12 @@ TEST(MenuFlowProgram, MenusThenAWorkoutOnItsPagesThenTheMenusAgain) {
     EXPECT_NEAR(right, column(420), 2);
     EXPECT_NEAR(top, 120, 2);
     EXPECT_NEAR(bottom, 120 + 2 * 60 + 44, 2);
-    // The pointer rests on the middle one, the default answer 1, lit as hovered; the others not.
+    // The pointer rests on the middle one, the default answer 1, shaded darker as hovered (the
+    // labels keep their contrast); the others not.
     const int x = column(240);
-    EXPECT_GT(at(x, 190)[1], 140);
-    EXPECT_LT(at(x, 130)[1], 125);
-    EXPECT_LT(at(x, 250)[1], 125);
+    EXPECT_LT(at(x, 190)[1], 90);
+    EXPECT_GT(at(x, 130)[1], 95);
+    EXPECT_GT(at(x, 250)[1], 95);
 }
 
 }  // namespace

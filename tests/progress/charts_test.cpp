@@ -275,21 +275,21 @@ bool SameColour(const E3D_Color& a, const E3D_Color& b) { return a.r == b.r && a
 
 // ---- Values ----
 
-TEST_F(Charts, WeightsStandOldestLastPaddedLeftInKilogramsInMetricAndPoundsInImperial) {
+// Two weighings are two points: no zero of a day without one.
+TEST_F(Charts, WeightsStandOldestFirstUnpaddedInKilogramsInMetricAndPoundsInImperial) {
     AddWeight(150, 2026, 10, 3);
     AddWeight(160, 2026, 11, 20);
     ExecuteType(0);
-    EXPECT_EQ(Values(), (std::vector<int>{0, 0, 0, 68, 73}));
+    EXPECT_EQ(Values(), (std::vector<int>{68, 73}));
     ASSERT_NE(Published(), nullptr);
     EXPECT_EQ(Published()->iMax, 73);
     EXPECT_EQ(Published()->iNbDateLabels, 0);
-    EXPECT_EQ(Published()->poDates[4].m_usDay, 20);
-    EXPECT_EQ(Published()->poDates[4].m_usMonth, 11);
-    EXPECT_EQ(Published()->poDates[3].m_usDay, 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(Published()->poDates[i].m_usDay, 15) << i;  // today
+    EXPECT_EQ(Published()->poDates[1].m_usDay, 20);
+    EXPECT_EQ(Published()->poDates[1].m_usMonth, 11);
+    EXPECT_EQ(Published()->poDates[0].m_usDay, 3);
     profile->m_iMetricalSystem = 1;
     ExecuteType(0);
-    EXPECT_EQ(Values(), (std::vector<int>{0, 0, 0, 150, 160}));
+    EXPECT_EQ(Values(), (std::vector<int>{150, 160}));
     EXPECT_EQ(Published()->iMax, 160);
     // Only the five newest of seven; the largest of them is the top.
     for (int lb : {300, 100, 120, 110, 130}) AddWeight(lb, 2026, 12, 1);
@@ -306,7 +306,7 @@ TEST_F(Charts, PerformancesSkipOutsideActivitiesAndNegativesAndReadTheirArea) {
     const struct {
         int type;
         std::vector<int> values;
-    } cases[] = {{1, {0, 0, 0, 10, 55}}, {2, {0, 0, 0, 0, 20}}, {3, {0, 0, 0, 40, 75}}, {4, {0, 0, 0, 30, 65}}};
+    } cases[] = {{1, {10, 55}}, {2, {20}}, {3, {40, 75}}, {4, {30, 65}}};
     for (const auto& c : cases) {
         ExecuteType(c.type);
         EXPECT_EQ(Values(), c.values) << c.type;
@@ -315,21 +315,26 @@ TEST_F(Charts, PerformancesSkipOutsideActivitiesAndNegativesAndReadTheirArea) {
 }
 
 TEST_F(Charts, CountsFromADamagedSaveAreTakenWithinTheArrays) {
-    for (int count : {-7, 100000}) {
-        profile->m_iNumPhysChal = count, profile->m_iNumWorkouts = count;
+    const struct {
+        int count;
+        size_t points;
+    } cases[] = {{-7, 0}, {100000, 5}};
+    for (const auto& c : cases) {
+        profile->m_iNumPhysChal = c.count, profile->m_iNumWorkouts = c.count;
         ExecuteType(0);
-        EXPECT_EQ(Values().size(), 5u) << count;
+        EXPECT_EQ(Values().size(), c.points) << c.count;
         ExecuteType(1);
-        EXPECT_EQ(Values().size(), 5u) << count;
+        EXPECT_EQ(Values().size(), c.points) << c.count;
     }
     profile->m_iNumWorkouts = 1;
     profile->m_aoHistory[0] = {};
     profile->m_aoHistory[0].m_afAreaPerformance[0] = 3.0e9f;  // far beyond any real performance
     ExecuteType(1);
-    EXPECT_GT(Values()[4], 0);
+    ASSERT_EQ(Values().size(), 1u);
+    EXPECT_GT(Values()[0], 0);
 }
 
-TEST_F(Charts, ButtonsFollowTheTypeAndAnotherTypeLeavesThemPaddedAtZero) {
+TEST_F(Charts, ButtonsFollowTheTypeAndAnotherTypeLeavesThemWithoutAPoint) {
     AddWeight(150, 2026, 10, 3);
     for (int type = 0; type < 5; ++type) {
         ExecuteType(type);
@@ -341,7 +346,7 @@ TEST_F(Charts, ButtonsFollowTheTypeAndAnotherTypeLeavesThemPaddedAtZero) {
     for (int type : {5, -1, 77}) {
         ExecuteType(type);
         EXPECT_EQ(Selected(), std::vector<bool>(5, true)) << type;
-        EXPECT_EQ(Values(), std::vector<int>(5, 0)) << type;
+        EXPECT_EQ(Values(), std::vector<int>()) << type;
         EXPECT_EQ(Published()->iMax, 0) << type;
     }
     // The initial chart selects the weight button only, whatever is shown.
@@ -366,11 +371,11 @@ TEST_F(Charts, EachButtonOfThePageRunsItsType) {
 // ---- The calendar chart ----
 
 // The page's frame is (80, 560, 60, 320); "0000" is 40 wide and the font 20 high, so the chart is
-// (120, 520, 80, 300) and the points stand 100 apart.
+// (120, 520, 80, 300) and two points stand at its ends.
 TEST_F(Charts, CalendarChartDrawsBackgroundQuarterGridBandAndSquares) {
     AddWeight(150, 2026, 10, 3);
     AddWeight(160, 2026, 11, 20);
-    ExecuteType(0);  // 0, 0, 0, 68, 73 of 73
+    ExecuteType(0);  // 68, 73 of 73
     DrawCalendar();
     ASSERT_EQ(dc.primitives.size(), 4u);
     const Primitive& back = dc.primitives[0];
@@ -386,24 +391,24 @@ TEST_F(Charts, CalendarChartDrawsBackgroundQuarterGridBandAndSquares) {
         EXPECT_EQ(grid.vertices[2 * k], std::make_pair(120.0f + 100 * k, 80.0f)) << k;
         EXPECT_EQ(grid.vertices[2 * k + 1], std::make_pair(120.0f + 100 * k, 300.0f)) << k;
     }
-    const float y3 = 80 + 220.0f * 5 / 73, y4 = 80 + 220.0f * (1 - 73.0f / 73);
+    const float y0 = 80 + 220.0f * 5 / 73, y1 = 80 + 220.0f * (1 - 73.0f / 73);
     const Primitive& band = dc.primitives[2];
     EXPECT_TRUE(SameColour(band.colour, E3D_Color(0.42f, 0.32f, 0.65f, 1.0f)));
     EXPECT_EQ(band.lineWidth, 4.0f);
-    ASSERT_EQ(band.vertices.size(), 16u);
-    EXPECT_EQ(band.vertices[0], std::make_pair(120.0f, 301.5f));
-    EXPECT_EQ(band.vertices[1], std::make_pair(120.0f, 298.5f));
-    EXPECT_EQ(band.vertices[14].first, 520.0f);
-    EXPECT_NEAR(band.vertices[12].second, y3 + 1.5f, 1e-3);
-    EXPECT_NEAR(band.vertices[14].second, y4 - 1.5f, 1e-3);
+    ASSERT_EQ(band.vertices.size(), 4u);
+    EXPECT_EQ(band.vertices[0].first, 120.0f);
+    EXPECT_NEAR(band.vertices[0].second, y0 + 1.5f, 1e-3);
+    EXPECT_NEAR(band.vertices[1].second, y0 - 1.5f, 1e-3);
+    EXPECT_EQ(band.vertices[2], std::make_pair(520.0f, y1 - 1.5f));
+    EXPECT_EQ(band.vertices[3], std::make_pair(520.0f, y1 + 1.5f));
     const Primitive& points = dc.primitives[3];
     EXPECT_TRUE(SameColour(points.colour, E3D_Color(1.0f, 0.25f, 0.54f, 1.0f)));
     EXPECT_EQ(points.pointSize, 6.0f);
-    ASSERT_EQ(points.vertices.size(), 20u);
-    EXPECT_EQ(points.vertices[16], std::make_pair(517.0f, 77.0f));
-    EXPECT_EQ(points.vertices[17], std::make_pair(517.0f, 83.0f));
-    EXPECT_EQ(points.vertices[18], std::make_pair(523.0f, 83.0f));
-    EXPECT_EQ(points.vertices[19], std::make_pair(523.0f, 77.0f));
+    ASSERT_EQ(points.vertices.size(), 8u);
+    EXPECT_EQ(points.vertices[4], std::make_pair(517.0f, 77.0f));
+    EXPECT_EQ(points.vertices[5], std::make_pair(517.0f, 83.0f));
+    EXPECT_EQ(points.vertices[6], std::make_pair(523.0f, 83.0f));
+    EXPECT_EQ(points.vertices[7], std::make_pair(523.0f, 77.0f));
     // The background switches off texturing, depth test, lighting and fog; bands and squares
     // force those and alpha test off; the text switches texturing and depth test off.
     using S = std::pair<E3D_ESetting, bool>;
@@ -426,7 +431,7 @@ TEST_F(Charts, CalendarLabelsTheTopTheLastDateAndTwoValues) {
     ExecuteType(0);
     DrawCalendar();
     // At scale 0.65 a glyph is 6 wide (10 x 0.65, a text's width truncated) and the font 13 high.
-    ASSERT_EQ(gTexts.size(), 6u);
+    ASSERT_EQ(gTexts.size(), 5u);
     for (const TextCall& t : gTexts) EXPECT_FLOAT_EQ(t.scale, 0.65f) << t.text;
     EXPECT_EQ(gTexts[0].text, "73");
     EXPECT_FLOAT_EQ(gTexts[0].x, 120 - 13 - 7);
@@ -439,32 +444,54 @@ TEST_F(Charts, CalendarLabelsTheTopTheLastDateAndTwoValues) {
     EXPECT_EQ(gTexts[3].text, "2026");
     EXPECT_FLOAT_EQ(gTexts[3].x, 520 - 13);
     EXPECT_FLOAT_EQ(gTexts[3].y, 300 + 2 * 20 / 1.7f);
-    // Value labels over points 2 (0, on the bottom) and 4 (73, clamped to the frame's top).
-    EXPECT_EQ(gTexts[4].text, "0");
-    EXPECT_FLOAT_EQ(gTexts[4].x, 320 - 0.5f * 1.3f * 6);
-    EXPECT_FLOAT_EQ(gTexts[4].y, 300 - (20 * 1.3f + 4));
-    EXPECT_EQ(gTexts[5].text, "73");
-    EXPECT_FLOAT_EQ(gTexts[5].x, 520 - 0.5f * 1.3f * 13);
-    EXPECT_FLOAT_EQ(gTexts[5].y, 60);
+    // Of two points the last has a value label (73, clamped to the frame's top).
+    EXPECT_EQ(gTexts[4].text, "73");
+    EXPECT_FLOAT_EQ(gTexts[4].x, 520 - 0.5f * 1.3f * 13);
+    EXPECT_FLOAT_EQ(gTexts[4].y, 60);
+}
+
+// One weighing: its point and labels in the middle of the chart. None: nothing drawn, and the
+// page's "No_Data" says so.
+TEST_F(Charts, ALoneWeighingStandsInTheMiddleAndNoneDrawsNothing) {
+    sorvo::Element* noData = Find("P_CALENDAR_CHART", "No_Data");
+    ASSERT_NE(noData, nullptr);
+    ExecuteType(0);
+    EXPECT_TRUE(noData->IsVisible());
+    DrawCalendar();
+    EXPECT_TRUE(dc.primitives.empty());
+    EXPECT_TRUE(gTexts.empty());
+    AddWeight(150, 2026, 10, 3);
+    ExecuteType(0);
+    EXPECT_FALSE(noData->IsVisible());
+    DrawCalendar();
+    const Primitive* points = Nth("quad", 1);
+    ASSERT_NE(points, nullptr);
+    ASSERT_EQ(points->vertices.size(), 4u);
+    EXPECT_EQ(points->vertices[0], std::make_pair(317.0f, 77.0f));
+    ASSERT_FALSE(gTexts.empty());
+    EXPECT_EQ(gTexts.back().text, "68");
 }
 
 TEST_F(Charts, FirstDateOnlyWhenTheRecordSaysSo) {
     AddWeight(150, 2026, 10, 3);
+    AddWeight(160, 2026, 11, 20);
     ExecuteType(0);
-    ActionSetCalendarChartValues::m_oChartData.iNbDateLabels = 5;
+    ActionSetCalendarChartValues::m_oChartData.iNbDateLabels = 2;
     DrawCalendar();
     ActionSetCalendarChartValues::m_oChartData.iNbDateLabels = 0;
-    ASSERT_EQ(gTexts.size(), 9u);
-    EXPECT_EQ(gTexts[1].text, "15");  // today's padding under point 0
-    EXPECT_FLOAT_EQ(gTexts[1].x, 120 - 6);
-    EXPECT_EQ(gTexts[4].text, "3");
+    ASSERT_EQ(gTexts.size(), 8u);
+    EXPECT_EQ(gTexts[1].text, "3");  // the first weighing's day under point 0
+    EXPECT_FLOAT_EQ(gTexts[1].x, 120 - 3);
+    EXPECT_EQ(gTexts[4].text, "20");
 }
 
 TEST_F(Charts, WithoutATopEveryPointLiesOnTheBottomEdge) {
     for (int max : {0, -5}) {
         dc.primitives.clear();
-        ExecuteType(9);  // zero everywhere, iMax 0
+        ExecuteType(9);  // no point, iMax 0
         ActionSetCalendarChartValues::m_oChartData.iMax = max;
+        ActionSetCalendarChartValues::m_oChartData.iNbValues = 5;
+        for (int& value : ActionSetCalendarChartValues::m_iValues) value = 0;
         ActionSetCalendarChartValues::m_iValues[4] = 12;
         DrawCalendar();
         EXPECT_EQ(dc.nonFinite, 0) << max;
@@ -485,6 +512,7 @@ TEST_F(Charts, NothingWithoutRecordTargetOrWidget) {
     DrawCalories();
     EXPECT_TRUE(dc.primitives.empty());
     EXPECT_TRUE(gTexts.empty());
+    AddWeight(150, 2026, 10, 3);
     ExecuteType(0);
     // A target element without widget.
     sorvo::Element* target = Find("P_CALENDAR_CHART", "Target");

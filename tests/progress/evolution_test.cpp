@@ -148,6 +148,7 @@ std::string EvolutionPackage(bool withMonths, const std::vector<std::string>& un
     std::vector<std::string> names(kResultElements, kResultElements + 4);
     for (int kind = 0; kind < 6; ++kind)
         for (int p = 0; p < EVOLUTION_COLUMNS; ++p) names.push_back(Element(kind, p));
+    names.push_back("No_Data");
     for (const std::string& name : names) w.AddElement(page, name, "Text").text = "x";
     auto bind = [&](menuwriter::Action& action, const std::string& name) {
         for (const std::string& skipped : unbound)
@@ -162,6 +163,7 @@ std::string EvolutionPackage(bool withMonths, const std::vector<std::string>& un
     for (int kind = 0; kind < 6; ++kind) {
         menuwriter::Action& action = add(kColumnActions[kind]);
         for (int p = 0; p < EVOLUTION_COLUMNS; ++p) bind(action, Element(kind, p));
+        if (kind == 0) bind(action, "No_Data");
     }
     menuwriter::Action& result = add("PhChEvolutionPage");
     for (const char* name : kResultElements) bind(result, name);
@@ -276,19 +278,28 @@ TEST_F(EvolutionOnAPage, EachColumnShowsItsRecordAtItsPositionAndHidesTheRest) {
     }
 }
 
-TEST_F(EvolutionOnAPage, NoChallengeWithoutTheJustTakenOneChangesNothing) {
+// Before any challenge no column shows (no empty circle, no unlabelled point) and "No_Data" says so;
+// once one shows, "No_Data" goes.
+TEST_F(EvolutionOnAPage, NoChallengeHidesEveryColumnAndSaysSo) {
     Load(true);
     Profile(0);
     H::m_iMainMenuOption = 3;
+    Reset("No_Data");
+    Find("No_Data")->SetVisible(false);
     Enter();
     for (int kind = 0; kind < 6; ++kind)
         for (int p = 0; p < EVOLUTION_COLUMNS; ++p) {
-            EXPECT_TRUE(Visible(Element(kind, p))) << kind << " " << p;
+            EXPECT_FALSE(Visible(Element(kind, p))) << kind << " " << p;
             EXPECT_EQ(Text(Element(kind, p)), "x") << kind << " " << p;
         }
+    EXPECT_TRUE(Visible("No_Data"));
     // The result page grades record 0.
     EXPECT_EQ(Text("Element_txt"), "B");
     EXPECT_EQ(Text("Element_txt_Year"), "2020");
+    Profile(1);
+    Enter();
+    EXPECT_FALSE(Visible("No_Data"));
+    EXPECT_TRUE(Visible(Element(0, 0)));
 }
 
 TEST_F(EvolutionOnAPage, TheResultPageShowsTheLatestGradeAndDateAndTheCoachCommentsIt) {

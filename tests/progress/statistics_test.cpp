@@ -66,8 +66,9 @@ TEST(DeepStats, SumsAndAveragesOverThePlayedWorkoutsOnly) {
         {"no samples", {{0, 0.5f, 0.456f, false}, {0, -1.0f, -1.0f, false}, {0, 0.5f, 0.5f, false}}, {0, 0, 1}, 0, 0,
          "47 %", "50 %"},
         {"none sampled", {{10.0f, -1.0f, -1.0f, false}, kOutside}, {0, 0, 1}, 10, 10, "-", "-"},
-        {"only outside", {kOutside}, {0, 0, 1}, 0, 0, "0 %", "0 %"},
-        {"no history", {}, {}, 0, 0, "0 %", "0 %"},
+        // No workout played: no average to give.
+        {"only outside", {kOutside}, {0, 0, 1}, 0, 0, "-", "-"},
+        {"no history", {}, {}, 0, 0, "-", "-"},
         // Kinds 0, 1 and 6 take their performance from no body area.
         {"yoga", {{10.0f, 0.5f, 0.9f, false}}, {0, 3}, 10, 10, "-", "50 %"},
         {"kind 6", {{10.0f, 0.5f, 0.9f, false}}, {0, 0, 0, 0, 0, 0, 1}, 10, 10, "-", "50 %"},
@@ -89,9 +90,11 @@ TEST(DeepStats, PreferredKindIsTheFirstLargestCounterAndItsArea) {
         std::vector<int> kinds;
         int kind, area;
     } cases[] = {
-        {{4, 9, 9, 2, 0, 0, 0}, 1, -1}, {{0, 0, 3, 7, 7, 1, 0}, 3, 1}, {{0, 0, 0, 0, 0, 0, 0}, 0, -1},
+        {{4, 9, 9, 2, 0, 0, 0}, 1, -1}, {{0, 0, 3, 7, 7, 1, 0}, 3, 1},
         {{0, 0, 5, 0, 0, 0, 0}, 2, 0},  {{0, 0, 0, 0, 2, 0, 0}, 4, 2}, {{0, 0, 0, 0, 0, 1, 0}, 5, 3},
-        {{0, 0, 0, 0, 0, 0, 1}, 6, -1}, {{-3, -1, -2, 0, 0, 0, 0}, 3, 1},
+        {{0, 0, 0, 0, 0, 0, 1}, 6, -1},
+        // No kind played (the counts of a damaged save below zero alike): no favourite.
+        {{0, 0, 0, 0, 0, 0, 0}, -1, -1}, {{-3, -1, -2, 0, 0, 0, 0}, -1, -1},
     };
     for (const auto& c : cases) {
         CProfile* profile = History({}, c.kinds);

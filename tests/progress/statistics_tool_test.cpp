@@ -48,17 +48,19 @@ TEST(StatisticsPlay, TheHistoryOfAProfileImageIsSummedUpOnTheStatisticsPage) {
     for (int row = 0; row < 6; ++row) EXPECT_GT(shot.CountWhite(380, 600, 72 + 44 * row, 116 + 44 * row - 1), 10) << row;
 }
 
-TEST(StatisticsPlay, ANewProfileShowsZeros) {
+// Nothing counted yet: no favourite and no average, said plainly.
+TEST(StatisticsPlay, ANewProfileShowsNoFavouriteAndNoAverage) {
     TempDir dir;
     ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " profile --new " + dir / "new.bin").status, 0);
-    dir.Write("s.txt", "push P_STATISTICS\nwait 2\n" + TextLines());
+    dir.Write("s.txt", "push P_STATISTICS\nwait 2\n" + TextLines() + "print-element No_Data\n");
     const CommandResult result = RunCommand(menutool::Tool("play --game --disc " + DemoDiscPath() + " --profile-file " +
                                                            dir / "new.bin" + " --script " + dir / "s.txt"));
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_TRUE(menutool::InOrder(menutool::LinesOf(result.out),
                                   {"text Total_WO_completed: 0", "text Total_calories_burned: 0",
-                                   "text Average_Calories: 0", "text Preferred_Category: Cardio",
-                                   "text PreferCat_Average: 0 %", "text Global_Avg_Performance: 0 %"}))
+                                   "text Average_Calories: 0", "text Preferred_Category: -",
+                                   "text PreferCat_Average: -", "text Global_Avg_Performance: -",
+                                   "element No_Data class Element state -", "  visible 1"}))
         << result.out;
 }
 

@@ -28,6 +28,7 @@
 #include "menus/actions/workoutbuttonactions.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
+#include "sdk/os/alloc_scope.h"
 #include "tests/support/nand_fixture.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/menu/mgb_common.h"
@@ -100,6 +101,9 @@ protected:
     }
 
     void WritePackage(const std::string& name, void (*build)(menuwriter::PackageWriter&)) {
+        // The writer's growing buffers on the host heap: in a game block they would leave its
+        // free space in pieces for the tests after.
+        HostAllocScope host;
         menuwriter::PackageWriter w(name);
         build(w);
         std::vector<uint8_t> bytes;

@@ -827,6 +827,40 @@ TEST_F(Profile, PeekingAtTheChallengeEntryGivesItsWeightWithoutDatingOrDropping)
     }
 }
 
+// The weight the menus set never changes a recorded challenge: it goes to the first entry not in
+// use, or, at a full table, waits for the next challenge's entry.
+TEST_F(Profile, TheCurrentWeightChangesNoRecordedChallenge) {
+    const struct {
+        int totalWorkouts, count;
+        int kept;  // the entry that takes the weight; -1 none while the table is full
+        int next;  // the weight of the next challenge's entry
+    } cases[] = {{0, 0, 0, 160},     {1, 2, 2, 1000},     {2, 2, 2, 160},
+                 {50, 899, 899, 160}, {50, 900, -1, 160}, {1, 900, -1, 160}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.totalWorkouts << " " << c.count);
+        std::unique_ptr<CProfile> p = NewProfile();
+        p->m_iTotalWorkouts = c.totalWorkouts;
+        p->m_iNumPhysChal = c.count;
+        for (int i = 0; i < 900; ++i) p->m_aoPhysChal[i].m_iWeight = 1000 + i;
+        p->SetCurrentWeight(160);
+        EXPECT_EQ(p->iGetCurrentWeight(), 160);
+        for (int i = 0; i < 900; ++i) ASSERT_EQ(p->m_aoPhysChal[i].m_iWeight, i == c.kept ? 160 : 1000 + i) << i;
+        EXPECT_EQ(p->m_iNumPhysChal, c.count);
+        EXPECT_EQ(p->m_aoPhysChal[p->iGetFirstEmptyPhysChal()].m_iWeight, c.next);
+    }
+    // A profile read anew forgets a weight kept apart.
+    std::unique_ptr<CProfile> p = NewProfile();
+    p->m_iTotalWorkouts = 50;
+    p->m_iNumPhysChal = 900;
+    p->m_aoPhysChal[899].m_iWeight = 187;
+    p->SetCurrentWeight(154);
+    p->SetToDefaults();
+    p->m_iTotalWorkouts = 50;
+    p->m_iNumPhysChal = 900;
+    p->m_aoPhysChal[899].m_iWeight = 187;
+    EXPECT_EQ(p->iGetCurrentWeight(), 187);
+}
+
 TEST_F(Profile, AddingAChallengeRepeatsItInTheUnusedEntries) {
     std::unique_ptr<CProfile> p = NewProfile();
     p->m_iTotalWorkouts = 5;

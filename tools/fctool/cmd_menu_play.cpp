@@ -358,6 +358,7 @@ private:
         const sorvo::Focusable* focusable = sorvo::cast<sorvo::Focusable>(element);
         std::printf("element %s class %s state %s\n", name.c_str(), element->GetType()->GetName(),
                     focusable ? std::to_string(focusable->GetStateIndex()).c_str() : "-");
+        std::printf("  visible %d\n", element->IsVisible() ? 1 : 0);
         if (focusable)
             std::printf("  controller %u selected %u over %u pressed %u enabled %d\n",
                         static_cast<unsigned int>(focusable->GetInputController()),

@@ -18,9 +18,11 @@ constexpr uint8_t kUp = 0, kDown = 1;                           // neighbour dir
 constexpr int16_t kChoiceLeft = 170, kChoiceTop = 90, kChoiceStep = 64, kChoiceWidth = 300, kChoiceHeight = 48;
 constexpr int16_t kNextLeft = 220, kNextTop = 400, kNextWidth = 200, kNextHeight = 48;
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected; then the same checked.
-constexpr uint32_t kChoiceColours[12] = {0xFF6A4A2Cu, 0xFF4A2A14u, 0xFF707070u, 0xFF8A6A48u, 0xFF9A7A50u, 0xFFAA8A60u,
-                                         0xFF2CB06Au, 0xFF14803Au, 0xFF507050u, 0xFF48D890u, 0xFF50E0A0u, 0xFF60F0B0u};
-constexpr uint32_t kNextColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
+// Every face keeps white text at 4.5:1 or more; a selected element looks as an enabled one, so that
+// only the element under the pointer stands out.
+constexpr uint32_t kChoiceColours[12] = {0xFF6A4A2Cu, 0xFF4A2A14u, 0xFF707070u, 0xFF6A4A2Cu, 0xFF8A6A48u, 0xFF8A6A48u,
+                                         0xFF3C7824u, 0xFF14803Au, 0xFF507050u, 0xFF3C7824u, 0xFF386820u, 0xFF386820u};
+constexpr uint32_t kNextColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFB06A2Cu, 0xFF90501Cu, 0xFF90501Cu};
 
 struct TChoice {
     const char* element;
@@ -119,37 +121,51 @@ void LevelAction(Pages& p, Action& action) {
     p.ElementParam(action, "Next_Button", "Next_Button");
 }
 
-void AddActivity(Pages& p, PackageWriter& w) {
-    Area& page = p.Page("P_ACTIVITY", "How active are you?");
+// FROM_PROFILE: the page opens on the profile's level (the options), else on none (a new player).
+void AddActivity(Pages& p, PackageWriter& w, const std::string& name, const std::string& next, bool fromProfile) {
+    Area& page = p.Page(name, "How active are you?");
     const std::vector<Element*> levels = p.Choices(page, kLevels, std::size(kLevels), "RadioButtonInstance");
-    Element& next = p.Next(page, kLevels[std::size(kLevels) - 1].element);
-    LevelAction(p, p.OnEnter(page, "SetActivityLevelButton"));
+    Element& nextButton = p.Next(page, kLevels[std::size(kLevels) - 1].element);
+    Action& enter = p.OnEnter(page, "SetActivityLevelButton");
+    LevelAction(p, enter);
+    if (fromProfile) p.Flag(enter, "From_Profile");
     for (Element* level : levels) LevelAction(p, p.OnActivate(*level, "SetActivityLevelButton"));
-    p.Pop(next);
-    p.Push(next, "P_EQUIPMENT", kPackage);
+    p.Pop(nextButton);
+    p.Push(nextButton, next, kPackage, true);
     page.defaultElements = {{255, w.Id(kLevels[0].element)}};
 }
 
-void AddEquipment(Pages& p, PackageWriter& w) {
-    Area& page = p.Page("P_EQUIPMENT", "What do you own?");
+// FROM_PROFILE: the boxes open showing what the profile owns and "Next_Button" saves it and
+// closes the page (the options); else nothing owned on entering and "Next_Button" saves the new
+// player and opens the body scan.
+void AddEquipment(Pages& p, PackageWriter& w, const std::string& name, bool fromProfile) {
+    Area& page = p.Page(name, "What do you own?");
     const std::vector<Element*> items = p.Choices(page, kEquipment, std::size(kEquipment), "CheckBoxInstance");
     Element& next = p.Next(page, kEquipment[std::size(kEquipment) - 1].element);
-    p.OnEnter(page, "SetEquipmentButton");
-    // The boxes keep their marks from an earlier visit while the flags start clear: the level
-    // action's entry, which unchecks the three elements it is given (and finds none checked
-    // after), empties them.
-    const char* const levelKeys[] = {kLevels[0].element, kLevels[1].element, kLevels[2].element};
-    for (size_t first = 0; first < std::size(kEquipment); first += std::size(levelKeys)) {
-        Action& uncheck = p.OnEnter(page, "SetActivityLevelButton");
-        for (size_t i = 0; i < std::size(levelKeys) && first + i < std::size(kEquipment); ++i)
-            p.ElementParam(uncheck, levelKeys[i], kEquipment[first + i].element);
+    Action& enter = p.OnEnter(page, "SetEquipmentButton");
+    if (fromProfile) {
+        // Each box under its flag's key: the entry checks it by the profile.
+        p.Flag(enter, "From_Profile");
+        for (const TChoice& item : kEquipment) p.ElementParam(enter, item.key, item.element);
+    } else {
+        // The boxes keep their marks from an earlier visit while the flags start clear: the level
+        // action's entry, which unchecks the three elements it is given (and finds none checked
+        // after), empties them.
+        const char* const levelKeys[] = {kLevels[0].element, kLevels[1].element, kLevels[2].element};
+        for (size_t first = 0; first < std::size(kEquipment); first += std::size(levelKeys)) {
+            Action& uncheck = p.OnEnter(page, "SetActivityLevelButton");
+            for (size_t i = 0; i < std::size(levelKeys) && first + i < std::size(kEquipment); ++i)
+                p.ElementParam(uncheck, levelKeys[i], kEquipment[first + i].element);
+        }
     }
     for (size_t i = 0; i < items.size(); ++i) p.Flag(p.OnActivate(*items[i], "SetEquipmentButton"), kEquipment[i].key);
-    // The new player is saved once everything is chosen; a failed save stops here.
+    // The profile is saved once everything is chosen; a failed save stops here.
     p.OnActivate(next, "SaveProfile");
     p.Pop(next);
-    p.Push(next, kBodyScanBase, kPackage, true);
-    p.Push(next, kBodyScanFirstPage, kPackage, true);
+    if (!fromProfile) {
+        p.Push(next, kBodyScanBase, kPackage, true);
+        p.Push(next, kBodyScanFirstPage, kPackage, true);
+    }
     page.defaultElements = {{255, w.Id(kEquipment[0].element)}};
 }
 
@@ -163,9 +179,11 @@ void BuildActivity(PackageWriter& w) {
     AddStateLook(w, "B_NEXT", "B_NEXT face", "Button", kNextWidth, kNextHeight,
                  {std::begin(kNextColours), std::end(kNextColours)}, 0xFFFFFFFFu, 2);
     Pages p(w);
-    AddActivity(p, w);
-    AddEquipment(p, w);
-    for (const char* name : {"P_ACTIVITY", "P_EQUIPMENT"})
+    AddActivity(p, w, "P_ACTIVITY", "P_EQUIPMENT", false);
+    AddEquipment(p, w, "P_EQUIPMENT", false);
+    AddActivity(p, w, "P_OPTIONS_ACTIVITY", "P_OPTIONS_EQUIPMENT", true);
+    AddEquipment(p, w, "P_OPTIONS_EQUIPMENT", true);
+    for (const char* name : {"P_ACTIVITY", "P_EQUIPMENT", "P_OPTIONS_ACTIVITY", "P_OPTIONS_EQUIPMENT"})
         w.AddGenericObject(name, {{w.Id(kPackage), w.Id(name)}, "Page"});
 }
 

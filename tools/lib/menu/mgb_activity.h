@@ -7,6 +7,11 @@
 //   P_EQUIPMENT  "BHeartMonitor", "BStabilityBall", "BHandWeights", "BStep": check boxes, each
 //                toggling what the player owns (nothing owned on entering); "Next_Button" saves
 //                the profile and opens the body scan of mgb_bodyscan.h.
+//
+// P_OPTIONS_ACTIVITY and P_OPTIONS_EQUIPMENT are the same pages on the options' road (after
+// P_OPTIONS_BODY_WEIGHT of mgb_playerdata.h): they open showing the profile's level and
+// equipment ("From_Profile"), and the equipment's "Next_Button" saves the profile and closes the
+// page, back to the options.
 #pragma once
 
 namespace menuwriter {

@@ -15,8 +15,10 @@ namespace {
 
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected; the programme
 // buttons' checked states after them.
-constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
-constexpr uint32_t kCheckedColours[6] = {0xFF2C9A3Cu, 0xFF146A24u, 0xFF707070u, 0xFF48C858u, 0xFF50D060u, 0xFF60E070u};
+// Every face keeps white text at 4.5:1 or more; a selected element looks as an enabled one, so that
+// only the element under the pointer stands out.
+constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFB06A2Cu, 0xFF90501Cu, 0xFF90501Cu};
+constexpr uint32_t kCheckedColours[6] = {0xFF3C7824u, 0xFF1E5A14u, 0xFF707070u, 0xFF3C7824u, 0xFF386820u, 0xFF386820u};
 constexpr uint32_t kPanel = 0xFF301808u, kFrame = 0x30FFFFFFu;
 // The frame is centred where the menu scene shows the body model on a 16:9 screen.
 constexpr int16_t kFrameLeft = 300, kFrameRight = 580, kFrameTop = 40, kFrameBottom = 410;
@@ -79,9 +81,13 @@ public:
         Int(OnActivate(*m_next, "PopPage"), "priority", 0);
     }
     void Push(const std::string& package, const std::string& page) {
-        PushParams(m_w, OnActivate(*m_next, "PushPage"), PUSH_KEYS_WORDS, package, page, false);
+        PushParams(m_w, OnActivate(*m_next, "PushPage"), PUSH_KEYS_WORDS, package, page, true);
     }
-    void Links(const char* flag) { Bool(OnActivate(*m_next, "WeightLinks"), flag, true); }
+    void Links(const char* flag) {
+        Action& links = OnActivate(*m_next, "WeightLinks");
+        Bool(links, flag, true);
+        Bool(links, "Top_Level", true);
+    }
     // The hand-over first: a profile waiting for its password refuses it, and nothing else runs.
     void Workout() {
         Int(OnActivate(*m_next, "GameState"), "StateIndex", 0);

@@ -48,10 +48,11 @@ void AreaParam(PackageWriter& w, Action& action, const std::string& key, const s
     w.AddItem(action.data, key, UserItem::FULL_LINK).link = {{w.Id(package), w.Id(area)}, "Area"};
 }
 
-// The engine's PushPage: the page, not on top level, priority 0, its default elements selected.
+// The engine's PushPage: the page, on top level (it shows alone), priority 0, its default elements
+// selected.
 void PushPage(PackageWriter& w, Element& button, const std::string& name, const std::string& package,
               const std::string& page) {
-    PushParams(w, OnActivate(w, button, name, "PushPage"), PUSH_KEYS_CAPITALISED, package, page, false);
+    PushParams(w, OnActivate(w, button, name, "PushPage"), PUSH_KEYS_CAPITALISED, package, page, true);
 }
 
 // A button of Common's "B_START" look with its label, at (x, y).

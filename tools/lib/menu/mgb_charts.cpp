@@ -18,6 +18,7 @@ constexpr int16_t kCalendarFrame[4] = {80, 560, 60, 320};
 
 void ButtonParams(PackageWriter& w, Action& action) {
     for (const char* button : kButtons) ElementParam(w, action, button, "Profile", kPage, button);
+    ElementParam(w, action, "No_Data", "Profile", kPage, "No_Data");
 }
 
 // A flat frame the chart is drawn over: left, right, top, bottom.
@@ -50,8 +51,16 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
     page.defaultElements = {{255, w.Id("weight_button")}};
+    // An opaque backdrop: no page below shows through.
+    Element& backdrop = w.AddElement(page, "Backdrop", "RectShape");
+    State& box = backdrop.keyframes[0].state;
+    box.rect[1] = 640, box.rect[3] = 480;
+    for (uint32_t& corner : box.corners) corner = 0xFF402818u;  // 0xAABBGGRR
     AddCommonTitleText(w, page, "Title", "Progress", 160, 480, 8, 52);
     AddFrame(w, page, kCalendarFrame);
+    // Shown while the category has no record, in the middle of the frame.
+    AddCommonTitleText(w, page, "No_Data", "Nothing recorded yet", kCalendarFrame[0], kCalendarFrame[1],
+                       kCalendarFrame[2], kCalendarFrame[3]);
     // The buttons under the last date, which the chart writes below the frame.
     for (int i = 0; i < 5; ++i) {
         Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 356,

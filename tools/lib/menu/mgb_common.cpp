@@ -15,10 +15,12 @@ namespace mgb_common {
 namespace {
 
 constexpr int16_t kButtonLeft = 220, kButtonTop = 240, kButtonWidth = 200, kButtonHeight = 48;
-// 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
-constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
+// 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
+// Every face keeps white text at 4.5:1 or more; a selected element looks as an enabled one, so that
+// only the element under the pointer stands out.
+constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFB06A2Cu, 0xFF90501Cu, 0xFF90501Cu};
 
 void AddButtonLook(PackageWriter& w) {
     AddStateLook(w, "B_START", "B_START face", "Button", kButtonWidth, kButtonHeight,
@@ -183,6 +185,7 @@ void AddPlayerButtons(PackageWriter& w, Area& page) {
         UserItem& package = w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
         package.table = self, package.resource = w.Id(b.package);
         w.AddItem(open.data, "PageToPush", UserItem::STRING).text = b.page;
+        w.AddItem(open.data, "Top_Level", UserItem::BOOL).i = 1;  // the start page hidden under it
         AddTitleText(w, page, name + " label", b.label, "", kButtonLeft, kButtonLeft + kButtonWidth, y,
                      static_cast<int16_t>(y + kButtonHeight));
         y = static_cast<int16_t>(y + kButtonHeight + 8);

@@ -105,9 +105,12 @@ void AddColumns(Pkg& p, Area& page, const std::string& name) {
         AddCommonTitleText(p.w, page, "Element_txt_Month" + n, "", left, right, 272, 312);
         AddCommonTitleText(p.w, page, "Element_txt_Year" + n, "", left, right, 312, 352);
     }
+    // Said plainly before any challenge, when no column shows.
+    AddCommonTitleText(p.w, page, "No_Data", "No fitness test yet", 40, 600, 120, 180);
     for (int kind = 0; kind < 6; ++kind) {
         Action& action = OnEnter(p, page, kColumnActions[kind]);
         for (int i = 0; i < kColumns; ++i) Own(p, action, name, kColumnStems[kind] + std::to_string(i));
+        if (kind == 0) Own(p, action, name, "No_Data");
     }
 }
 

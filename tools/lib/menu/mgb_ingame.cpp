@@ -16,7 +16,9 @@ constexpr int16_t kButtonLeft = 220, kButtonTop = 120, kButtonWidth = 200, kButt
 constexpr uint32_t kEventActivate = 13, kFocusableEvents = 15;  // a focusable's executer
 constexpr uint32_t kEventEnter = 11, kPageEvents = 16;          // a page's executer
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
-constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
+// Every face keeps white text at 4.5:1 or more; a selected element looks as an enabled one, so that
+// only the element under the pointer stands out.
+constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFB06A2Cu, 0xFF90501Cu, 0xFF90501Cu};
 
 constexpr int16_t kTitleLeft = 120, kTitleRight = 520, kTitleTop = 60, kTitleBottom = 104;
 constexpr uint32_t kTitleBandColour = 0xE0401C0Cu;  // 0xAABBGGRR, a dark blue

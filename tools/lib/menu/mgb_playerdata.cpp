@@ -13,7 +13,9 @@ namespace {
 
 constexpr const char* kPackage = "NewClient";
 // 0xAABBGGRR: enabled, pressed, disabled, selected, over, over and selected.
-constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFD89048u, 0xFFE0A050u, 0xFFF0B860u};
+// Every face keeps white text at 4.5:1 or more; a selected element looks as an enabled one, so that
+// only the element under the pointer stands out.
+constexpr uint32_t kButtonColours[6] = {0xFFB06A2Cu, 0xFF6A3A14u, 0xFF707070u, 0xFFB06A2Cu, 0xFF90501Cu, 0xFF90501Cu};
 constexpr uint32_t kItemColours[6] = {0xFF402010u, 0xFF402010u, 0xFF404040u, 0xFF402010u, 0xFF402010u, 0xFF402010u};
 
 // Spinner rows: a label, "<", the list's one item, ">".
@@ -114,19 +116,22 @@ public:
     }
     void Pop(Element& button) { Int(OnActivate(button, "PopPage"), "priority", 0); }
 
-    // The row's label, arrows and one-item list.
-    void Spinner(Area& page, const char* list, const std::string& label, int row) {
+    // The row's label, arrows and one-item list; the two arrows.
+    std::vector<Element*> Spinner(Area& page, const char* list, const std::string& label, int row) {
         const int16_t y = static_cast<int16_t>(kRowTop + row * kRowStep);
         Text(page, std::string(list) + " title", label, kLabelLeft, y, kPrevLeft - kLabelLeft - 8, kItemHeight);
+        std::vector<Element*> arrows;
         for (bool next : {false, true}) {
             Element& arrow = Button(page, std::string(list) + (next ? "Next" : "Prev"), next ? ">" : "<",
                                     next ? kNextLeft : kPrevLeft, y, "B_PD_ARROW", kArrow, kArrow);
             Element_(OnActivate(arrow, next ? "ListboxNextItem" : "ListboxPrevItem"), "Target", page, list);
+            arrows.push_back(&arrow);
         }
         Element& element = m_w.AddElement(page, list, "ListBox");
         element.item = {true, "NoTimingStrategy", m_self, true, m_w.Id("L_PD_ITEM"), false};
         element.shown = 1;
         element.keyframes[0].state.position[0] = kListLeft, element.keyframes[0].state.position[1] = y;
+        return arrows;
     }
 
     // Items of the table's texts, the list emptied first.
@@ -179,15 +184,31 @@ void AddLooks(PackageWriter& w) {
 const std::vector<const char*> kProfileLists = {"MetricalSystem", "Gender",        "Height",
                                                 "BirthdayYear",   "BirthdayMonth", "BirthdayDay"};
 
-void AddPlayerData(Pages& p) {
-    Area& page = p.Page("P_PLAYER_DATA");
-    const char* const labels[] = {"Units", "Gender", "Height", "Year", "Month", "Day"};
-    for (int row = 0; row < 6; ++row) p.Spinner(page, kProfileLists[static_cast<size_t>(row)], labels[row], row);
-    p.FillWith(page, "MetricalSystem", kPlayerDataTable, {"PD_METRIC", "PD_IMPERIAL"});
-    p.FillWith(page, "Gender", kPlayerDataTable, {"PD_FEMALE", "PD_MALE"});
-    Action& heights = p.OnEnter(page, "AddListboxHeight");
+// The height list of the page in the profile's units (140 to 210 cm).
+void FillHeights(Pages& p, Area& page, Action& heights) {
     p.Element_(heights, "Target", page, "Height");
     p.Int(heights, "FromCm", 140), p.Int(heights, "ToCm", 210);
+}
+
+// FROM_PROFILE: a player changing saved answers; the gender written seeds no default weight.
+void AddPlayerData(Pages& p, const std::string& name, const std::string& next, bool fromProfile) {
+    Area& page = p.Page(name);
+    const char* const labels[] = {"Units", "Gender", "Height", "Year", "Month", "Day"};
+    for (int row = 0; row < 6; ++row) {
+        const std::vector<Element*> arrows = p.Spinner(page, kProfileLists[static_cast<size_t>(row)], labels[row], row);
+        if (row != 0) continue;
+        // Another unit system shows the height chosen in it at once: the height is kept in the
+        // units it was chosen in, then the list filled anew selects it in the new ones.
+        for (Element* arrow : arrows) {
+            p.Lists(p.OnActivate(*arrow, "WritePlayerDataProfile"), page, {"Height"});
+            p.Lists(p.OnActivate(*arrow, "WritePlayerDataProfile"), page, {"MetricalSystem"});
+            FillHeights(p, page, p.OnActivate(*arrow, "AddListboxHeight"));
+            p.Lists(p.OnActivate(*arrow, "ReadPlayerDataProfile"), page, {"Height"});
+        }
+    }
+    p.FillWith(page, "MetricalSystem", kPlayerDataTable, {"PD_METRIC", "PD_IMPERIAL"});
+    p.FillWith(page, "Gender", kPlayerDataTable, {"PD_FEMALE", "PD_MALE"});
+    FillHeights(p, page, p.OnEnter(page, "AddListboxHeight"));
     Action& years = p.OnEnter(page, "AddListboxYear");
     p.Element_(years, "Target", page, "BirthdayYear");
     p.Int(years, "YearsBefore", 90), p.Int(years, "YearsAfter", 0);
@@ -197,13 +218,15 @@ void AddPlayerData(Pages& p) {
 
     Element& ok = p.Ok(page);
     page.defaultElements = {{255, p.W().Id("OK")}};
-    p.Lists(p.OnActivate(ok, "WritePlayerDataProfile"), page, kProfileLists);
+    Action& write = p.OnActivate(ok, "WritePlayerDataProfile");
+    p.Lists(write, page, kProfileLists);
+    if (fromProfile) p.Bool(write, "From_Profile", true);
     p.Pop(ok);
-    p.Push(ok, "P_BODY_WEIGHT");
+    p.Push(ok, next, "", true);
 }
 
-void AddBodyWeight(Pages& p) {
-    Area& page = p.Page("P_BODY_WEIGHT");
+void AddBodyWeight(Pages& p, const std::string& name, const std::string& next) {
+    Area& page = p.Page(name);
     p.Spinner(page, "Weight_list", "Weight", 2);
     Action& weights = p.OnEnter(page, "AddListboxWeight");
     p.Element_(weights, "Target", page, "Weight_list");
@@ -218,7 +241,7 @@ void AddBodyWeight(Pages& p) {
     p.Element_(write, "Weight_list", page, "Weight_list");
     p.Bool(write, "Save", true), p.Int(write, "Weight_type", 1);
     p.Pop(ok);
-    p.Push(ok, "P_ACTIVITY");
+    p.Push(ok, next, "", true);
 }
 
 void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {
@@ -252,20 +275,21 @@ void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {
 
 struct MenuButton {
     const char* name;
+    const char* label;
     const char* page;  // "-" closes the menu
     const char* package;  // null: this one
 };
 
-// Buttons one under the other from the top, each leading to a page or closing its own.
-void AddMenu(Pages& p, const std::string& name, const std::vector<MenuButton>& buttons) {
+// The title, then buttons one under the other, each leading to a page (top-level: it shows alone)
+// or closing its own.
+void AddMenu(Pages& p, const std::string& name, const std::string& title, const std::vector<MenuButton>& buttons) {
     Area& page = p.Page(name);
+    p.Text(page, name + " title", title, kButtonLeft - 100, 8, kButtonWidth + 200, 44);
     for (size_t i = 0; i < buttons.size(); ++i) {
-        // The name without its "B" of a button.
-        const std::string label = buttons[i].name + (buttons[i].name[1] >= 'A' && buttons[i].name[1] <= 'Z');
-        Element& button = p.Button(page, buttons[i].name, label, kButtonLeft,
-                                   static_cast<int16_t>(60 + 70 * static_cast<int>(i)));
+        Element& button = p.Button(page, buttons[i].name, buttons[i].label, kButtonLeft,
+                                   static_cast<int16_t>(80 + 70 * static_cast<int>(i)));
         if (std::string(buttons[i].page) == "-") p.Pop(button);
-        else p.Push(button, buttons[i].page, buttons[i].package ? buttons[i].package : "");
+        else p.Push(button, buttons[i].page, buttons[i].package ? buttons[i].package : "", true);
     }
     page.defaultElements = {{255, p.W().Id(buttons[0].name)}};
 }
@@ -287,6 +311,7 @@ void AddWorkoutLength(Pages& p) {
 
 void AddSoundOptions(Pages& p) {
     Area& page = p.Page("P_SOUND_OPTIONS");
+    p.Text(page, "P_SOUND_OPTIONS title", "Sound", kButtonLeft - 100, 8, kButtonWidth + 200, 44);
     const char* const lists[] = {"MusicTarget", "VoiceTarget", "EffectsTarget"};
     const char* const labels[] = {"Music", "Voice", "Effects"};
     const char* const focus[] = {"SetFocusListboxMusic", "SetFocusListboxVoice", "SetFocusListboxEffects"};
@@ -312,16 +337,20 @@ void BuildPlayerData(PackageWriter& w) {
     using namespace mgb_playerdata;
     AddLooks(w);
     Pages p(w);
-    AddPlayerData(p);
-    AddBodyWeight(p);
+    AddPlayerData(p, "P_PLAYER_DATA", "P_BODY_WEIGHT", false);
+    AddBodyWeight(p, "P_BODY_WEIGHT", "P_ACTIVITY");
+    // The same from the options, each showing the saved answers, back to the options at the end.
+    AddPlayerData(p, "P_OPTIONS_PLAYER_DATA", "P_OPTIONS_BODY_WEIGHT", true);
+    AddBodyWeight(p, "P_OPTIONS_BODY_WEIGHT", "P_OPTIONS_ACTIVITY");
     AddWeightGoal(p, "P_WEIGHT_GOAL_1ST_TIME", false);
     AddWeightGoal(p, "P_WEIGHT_GOAL_PROFILE", false);
     AddWeightGoal(p, "P_WEIGHT_GOAL_CALENDAR", true);
     AddWorkoutLength(p);
-    AddMenu(p, "P_OPTIONS", {{"BSound", "P_SOUND_OPTIONS", nullptr},
-                             {"BPlayerData", "P_PLAYER_DATA", nullptr},
-                             {"BPassword", "P_PASSWORD_OPTIONS", "Profile"},
-                             {"Back", "-", nullptr}});
+    AddMenu(p, "P_OPTIONS", "Options",
+            {{"BSound", "Sound", "P_SOUND_OPTIONS", nullptr},
+             {"BPlayerData", "Player data", "P_OPTIONS_PLAYER_DATA", nullptr},
+             {"BPassword", "Password", "P_PASSWORD_OPTIONS", "Profile"},
+             {"Back", "Back", "-", nullptr}});
     AddSoundOptions(p);
 
     w.SetStringTable(kPlayerDataTable);

@@ -3,7 +3,8 @@
 // of "Common"). Every list is a one-item spinner between the arrow buttons "<LIST>Prev" and
 // "<LIST>Next", filled and read from the profile as its page is entered.
 //
-//   P_PLAYER_DATA    "MetricalSystem" ("Metric", "Imperial"), "Gender" ("Female", "Male"),
+//   P_PLAYER_DATA    "MetricalSystem" ("Metric", "Imperial"; its arrows fill the height list
+//                    anew in the units chosen, the height kept), "Gender" ("Female", "Male"),
 //                    "Height" (140 to 210 cm), "BirthdayYear" (90 years back to this year),
 //                    "BirthdayMonth", "BirthdayDay"; "OK" writes them and goes on to
 //   P_BODY_WEIGHT    "Weight_list" (40 to 150 kg); "OK" writes the body weight and goes on to the
@@ -21,8 +22,14 @@
 //                    (opened by the workout menu's "BWorkout").
 //   P_OPTIONS        (the workout menu's "BOptions") "BSound" to P_SOUND_OPTIONS ("MusicTarget",
 //                    "VoiceTarget", "EffectsTarget" of eleven steps; "BSave" saves them with the
-//                    profile), "BPlayerData" to P_PLAYER_DATA, "BPassword" to the password options
-//                    of "Profile", "Back".
+//                    profile), "BPlayerData" to P_OPTIONS_PLAYER_DATA, "BPassword" to the password
+//                    options of "Profile", "Back".
+//   P_OPTIONS_PLAYER_DATA, P_OPTIONS_BODY_WEIGHT
+//                    the player data (its gender seeding no default weight: "From_Profile")
+//                    and body weight again, leading on to the activity and
+//                    equipment pages of the options (mgb_activity.h), which show the saved answers
+//                    and end back on P_OPTIONS with the profile saved.
+// Each page that leads on replaces itself with the next, top-level: a page shows alone.
 #pragma once
 #include <string>
 

@@ -94,12 +94,14 @@ void PushOnClick(Pkg& p, Element& button, const std::string& page, const std::st
 }
 
 // A page of "NewClient", loaded after this package: opened by its name when clicked.
-// A page of another package, named in Common's table by its key ("PKG_NEWCLIENT", "PKG_CREDITS").
+// A page of another package, named in Common's table by its key ("PKG_NEWCLIENT", "PKG_CREDITS"),
+// on top level: the page below is hidden under it.
 void OpenPackagePage(Pkg& p, Element& button, const char* packageKey, const std::string& page) {
     Action& open = OnClick(p, button, "PackageControl");
     UserItem& package = p.w.AddItem(open.data, "PackageLoad", UserItem::STRING_ID);
     package.table = p.Id("Common"), package.resource = p.Id(packageKey);
     p.w.AddItem(open.data, "PageToPush", UserItem::STRING).text = page;
+    Flag(p, open, "Top_Level");
 }
 
 void OpenNewClientPage(Pkg& p, Element& button, const std::string& page) {
@@ -219,11 +221,8 @@ void AddListPage(Pkg& p, const std::string& name, bool deleting) {
         Flag(p, state, "byCode");
         p.w.AddItem(state.data, "Code_Type", UserItem::INT).i = 2;  // enabled while not empty
         Own(p, OnClick(p, button, deleting ? "DeleteProfiles" : "LoadProfiles"), "Slot", name, slot);
-        if (deleting) {
-            // The profile is read so that its confirmation knows whether it has a password.
-            Own(p, OnClick(p, button, "LoadProfiles"), "Slot", name, slot);
-            OnClick(p, button, "LoadConfirm");
-        }
+        // The confirmation reads the profile to know whether it has a password.
+        if (deleting) Own(p, OnClick(p, button, "LoadProfiles"), "Slot", name, slot);
         PushOnClick(p, button, deleting ? "P_DELETE_CONFIRM" : "P_LOAD_CONFIRM");
     }
     PopOnClick(p, AddButton(p, page, "Back", "Back", 220, 352));
@@ -235,7 +234,8 @@ void AddConfirmPages(Pkg& p) {
     AddCommonTitleText(p.w, load, "Message", "Play as this player?", 40, 600, 120, 180);
     Element& ok = AddButton(p, load, "OK", "OK", 220, 240);
     OnClick(p, ok, "LoadConfirm");
-    OnClick(p, ok, "IsPasswordNeeded");
+    // The workout menu or the password check hides the confirmation under it.
+    Flag(p, OnClick(p, ok, "IsPasswordNeeded"), "Top_Level");
     PopOnClick(p, AddButton(p, load, "Back", "Back", 220, 304));
     load.defaultElements = {{255, p.Id("OK")}};
 
@@ -244,31 +244,46 @@ void AddConfirmPages(Pkg& p) {
     DeleteAndLeave(p, AddButton(p, erase, "OK", "OK", 220, 240), 2);
     PushOnClick(p, AddButton(p, erase, "OKPassword", "OK", 220, 240), "LOAD_WITH_PASSWORD");
     PopOnClick(p, AddButton(p, erase, "Back", "Back", 220, 304));
-    Action& choose = OnEnter(p, erase, "IsPasswordNeeded");
-    Flag(p, choose, "Delete_confirm");
-    Own(p, choose, "NextButton", "P_DELETE_CONFIRM", "OK");
-    Own(p, choose, "NextButton_password", "P_DELETE_CONFIRM", "OKPassword");
+    // The profile chosen is read to know whether it has a password. A damaged one cannot be read:
+    // its read stops the entry's actions, and the buttons chosen first (for the guest's defaults
+    // the read leaves) stay, so that the slot can still be deleted without a password.
+    for (bool read : {false, true}) {
+        if (read) OnEnter(p, erase, "LoadConfirm");
+        Action& choose = OnEnter(p, erase, "IsPasswordNeeded");
+        Flag(p, choose, "Delete_confirm");
+        Own(p, choose, "NextButton", "P_DELETE_CONFIRM", "OK");
+        Own(p, choose, "NextButton_password", "P_DELETE_CONFIRM", "OKPassword");
+    }
     erase.defaultElements = {{255, p.Id("Back")}};
 }
 
-// The two entries of a new password: a short or long first entry opens "P_PASSWORD_SHORT", a
-// confirmation that differs "P_PASSWORD_MISMATCH"; a match is saved and the workout menu opens.
-void AddNewPasswordPages(Pkg& p) {
-    Area& first = AddKeypadPage(p, "P_PASSWORD_NEW", "Choose a password");
-    Element& next = AddButton(p, first, "OK", "OK", 400, 340, true);
+// The two entries of a new password, FIRST and SECOND: a short or long first entry opens
+// "P_PASSWORD_SHORT", a confirmation that differs "P_PASSWORD_MISMATCH"; a match is saved. A new
+// player then gives the player data; from the options the two pages close, back to the options.
+void AddNewPasswordPair(Pkg& p, const std::string& first, const std::string& second, bool newPlayer) {
+    Area& entry = AddKeypadPage(p, first, "Choose a password");
+    Element& next = AddButton(p, entry, "OK", "OK", 400, 340, true);
     Action& store = OnClick(p, next, "PasswordToProfile");
-    Own(p, store, "Source", "P_PASSWORD_NEW", "Source");
+    Own(p, store, "Source", first, "Source");
     PageItem(p, store, "OnErrorLenght", p.name, "P_PASSWORD_SHORT");
-    PushOnClick(p, next, "P_PASSWORD_CONFIRM");
+    PushOnClick(p, next, second);
 
-    Area& second = AddKeypadPage(p, "P_PASSWORD_CONFIRM", "Type it again");
-    Element& done = AddButton(p, second, "OK", "OK", 400, 340, true);
+    Area& again = AddKeypadPage(p, second, "Type it again");
+    Element& done = AddButton(p, again, "OK", "OK", 400, 340, true);
     Action& confirm = OnClick(p, done, "PasswordToProfile");
-    Own(p, confirm, "Source", "P_PASSWORD_CONFIRM", "Source");
+    Own(p, confirm, "Source", second, "Source");
     Flag(p, confirm, "Confirm");
     PageItem(p, confirm, "OnMismatch", p.name, "P_PASSWORD_MISMATCH");
     OnClick(p, done, "SaveProfile");
-    OpenNewClientPage(p, done, "P_PLAYER_DATA");
+    if (newPlayer)
+        OpenNewClientPage(p, done, "P_PLAYER_DATA");
+    else
+        PopOnClick(p, done, 2);
+}
+
+void AddNewPasswordPages(Pkg& p) {
+    AddNewPasswordPair(p, "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", true);
+    AddNewPasswordPair(p, "P_OPTIONS_PASSWORD_NEW", "P_OPTIONS_PASSWORD_CONFIRM", false);
 
     Area& change = AddKeypadPage(p, "P_PASSWORD_CHANGE", "New password");
     Element& changed = AddButton(p, change, "OK", "OK", 400, 340, true);
@@ -280,9 +295,15 @@ void AddNewPasswordPages(Pkg& p) {
     AddNotice(p, "P_PASSWORD_MISMATCH", "The passwords differ");
 }
 
-void AddOptions(Pkg& p, Action& action) {
-    for (const char* element : {"Button_Create", "Button_Change", "Button_Delete", "NewPass_Info", "ChangePass_Info"})
-        Own(p, action, element, "P_PASSWORD_OPTIONS", element);
+// The password options' action on the buttons, and a second on their labels (texts of their own,
+// shown and hidden with them).
+void AddOptions(Pkg& p, Executer& executer, uint32_t event) {
+    for (const char* suffix : {"", " label"}) {
+        Action& action = AddOn(p, executer, event, "PasswordOptions");
+        for (const char* element : {"Button_Create", "Button_Change", "Button_Delete"})
+            Own(p, action, element, "P_PASSWORD_OPTIONS", element + std::string(suffix));
+        for (const char* element : {"NewPass_Info", "ChangePass_Info"}) Own(p, action, element, "P_PASSWORD_OPTIONS", element);
+    }
 }
 
 void AddOptionsPage(Pkg& p) {
@@ -290,16 +311,15 @@ void AddOptionsPage(Pkg& p) {
     AddTitle(p, page, "Password");
     AddCommonTitleText(p.w, page, "NewPass_Info", "No password yet", 40, 600, 60, 100);
     AddCommonTitleText(p.w, page, "ChangePass_Info", "This player has a password", 40, 600, 60, 100);
-    Element& create = AddButton(p, page, "Button_Create", "Create", 220, 140);
-    Flag(p, OnClick(p, create, "CreateOrSkipPassword"), "Create_Password");
-    PushOnClick(p, create, "P_PASSWORD_NEW");
+    // The password is set once it is confirmed: going back from its pages leaves none.
+    PushOnClick(p, AddButton(p, page, "Button_Create", "Create", 220, 140), "P_OPTIONS_PASSWORD_NEW");
     PushOnClick(p, AddButton(p, page, "Button_Change", "Change", 220, 140), "P_PASSWORD_CHANGE");
     Element& erase = AddButton(p, page, "Button_Delete", "Delete", 220, 204);
     OnClick(p, erase, "PasswordDelete");
     OnClick(p, erase, "SaveProfile");
-    AddOptions(p, OnClick(p, erase, "PasswordOptions"));
+    AddOptions(p, erase.caller.executer, EVENT_ACTIVATE);
     PopOnClick(p, AddButton(p, page, "Back", "Back", 220, 300));
-    AddOptions(p, OnEnter(p, page, "PasswordOptions"));
+    AddOptions(p, PageExecuter(page), EVENT_ENTER);
     page.defaultElements = {{255, p.Id("Back")}};
 }
 
@@ -425,7 +445,8 @@ void BuildProfile(PackageWriter& w) {
     AddOptionsPage(p);
     AddWorkoutMenu(p);
     AddGenericObjects(p, {"P_PROFILE_LIST", "P_PROFILE_LIST_DELETE", "P_LOAD_CONFIRM", "P_DELETE_CONFIRM",
-                          "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
+                          "LOAD_WITH_PASSWORD", "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM", "P_OPTIONS_PASSWORD_NEW",
+                          "P_OPTIONS_PASSWORD_CONFIRM", "P_PASSWORD_CHANGE",
                           "P_PASSWORD_SHORT", "P_PASSWORD_MISMATCH", "P_PASSWORD_OPTIONS", "WORKOUT_MENU"});
     BuildCalendarProfile(w);
     BuildBodyPartProfile(w);

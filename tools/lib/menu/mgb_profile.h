@@ -10,8 +10,9 @@
 // password check "LOAD_WITH_PASSWORD" or "WORKOUT_MENU"; "Back") and "P_DELETE_CONFIRM" ("OK",
 // or "OKPassword" through the check page, for a profile with a password; "Back"); the keypad
 // pages "LOAD_WITH_PASSWORD" ("BLoad" or "BDelete" by the start page's choice),
-// "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM" (a match saved, then the player data of "NewClient") and
-// "P_PASSWORD_CHANGE"; the notices
+// "P_PASSWORD_NEW", "P_PASSWORD_CONFIRM" (a match saved, then the player data of "NewClient"),
+// their copies for the options "P_OPTIONS_PASSWORD_NEW", "P_OPTIONS_PASSWORD_CONFIRM" (a match
+// saved, then back to the options) and "P_PASSWORD_CHANGE"; the notices
 // "P_PASSWORD_SHORT" and "P_PASSWORD_MISMATCH"; "P_PASSWORD_OPTIONS" (create, change or delete
 // the password); "WORKOUT_MENU" (the player's name; "BWorkout" to the workout's length, or
 // "BPhysical" starting the physical challenge while one is due; "BExtraWorkout" to the length,

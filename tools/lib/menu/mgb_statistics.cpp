@@ -55,6 +55,9 @@ void AddStatisticsPage(PackageWriter& w, Area& progress) {
         AddCommonTitleText(w, page, kRows[i][0], "", 380, 600, top, bottom);
         ElementParam(w, stats, kRows[i][0], kSelf, kPage, kRows[i][0]);
     }
+    // Said plainly before any workout.
+    AddCommonTitleText(w, page, "No_Data", "No workout played yet", 40, 600, 336, 376);
+    ElementParam(w, stats, "No_Data", kSelf, kPage, "No_Data");
     AddLink(w, page, "Back", "Back", 220, 380, "P_PROGRESS");
     page.defaultElements = {{255, w.Id("Back")}};
 }

@@ -912,7 +912,7 @@ void PushParams(PackageWriter& w, Action& push, const PushKeys& keys, const std:
 void ReplaceOnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& package,
                        const std::string& page) {
     IntParam(w, OnActivate(w, element, name + ".pop", "PopPage"), "priority", 0);
-    PushParams(w, OnActivate(w, element, name + ".push", "PushPage"), PUSH_KEYS_CAPITALISED, package, page, false);
+    PushParams(w, OnActivate(w, element, name + ".push", "PushPage"), PUSH_KEYS_CAPITALISED, package, page, true);
 }
 
 }  // namespace menuwriter

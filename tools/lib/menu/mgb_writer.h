@@ -446,7 +446,7 @@ constexpr PushKeys PUSH_KEYS_WORDS = {"page", "top level", "priority", "select d
 void PushParams(PackageWriter& w, Action& push, const PushKeys& keys, const std::string& package,
                 const std::string& page, bool topLevel);
 // Activating the element pops the top page ("priority" 0) and pushes the page of the package
-// (not top-level, capitalised keys); the actions are NAME.pop and NAME.push.
+// (top-level, so that it shows alone; capitalised keys); the actions are NAME.pop and NAME.push.
 void ReplaceOnActivate(PackageWriter& w, Element& element, const std::string& name, const std::string& package,
                        const std::string& page);
 
