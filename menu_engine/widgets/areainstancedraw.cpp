@@ -9,6 +9,7 @@
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
 #include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/text.h"
 #include "menu_engine/widgets/widgetdraw.h"
 
 namespace sorvo {
@@ -96,10 +97,16 @@ Rect2D<short>* AreaInstance::GetAreaBoundingBox(Rect2D<short>* poRect) const {
         const Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
         if (!poWidget || !poElement->IsVisible()) continue;
         UpdateDisplayStack(poElement);
-        BoundingBox oCorners;
-        poWidget->GetBoundingBox(oCorners);
         Rect2D<short> oBox;
-        oCorners.GetRect(oBox);
+        const TextBase* poText = cast<TextBase>(poWidget);
+        if (poText && poText->IsAutoSized()) {
+            // A text that fits its box to its text counts by the text it shows here.
+            poText->ComputeBoundingBox(oBox, nullptr);
+        } else {
+            BoundingBox oCorners;
+            poWidget->GetBoundingBox(oCorners);
+            oCorners.GetRect(oBox);
+        }
         oOut = Rect2D<short>(std::min(oOut.left, oBox.left), std::max(oOut.right, oBox.right),
                              std::min(oOut.top, oBox.top), std::max(oOut.bottom, oBox.bottom));
         ResetDisplayStack();
