@@ -13,12 +13,19 @@ void MatrixStackCorvane::GetCurrentMatrix(void*& rpvMatrix) {
 }
 
 void MatrixStackCorvane::Push() {
-    if (m_iCount >= kiCapacity) return;
+    if (m_iCount >= kiCapacity) {
+        if (m_iRefused++ == 0) m_oBeforeRefused = m_aoMatrices[m_iCount - 1];
+        return;
+    }
     m_aoMatrices[m_iCount] = m_iCount > 0 ? m_aoMatrices[m_iCount - 1] : m_oIdentity;
     ++m_iCount;
 }
 
 void MatrixStackCorvane::Pop() {
+    if (m_iRefused > 0) {
+        if (--m_iRefused == 0) m_aoMatrices[m_iCount - 1] = m_oBeforeRefused;
+        return;
+    }
     if (m_iCount > 0) --m_iCount;
 }
 

@@ -41,6 +41,16 @@ bool bWantsAlphaPass(BlendingMode eMode) {
     return eMode == BLENDING_NORMAL || (eMode >= BLENDING_CUSTOM1 && eMode <= BLENDING_CUSTOM4);
 }
 
+// The texture wrapping of an addressing mode; Border clamps, as the graphics processor has no
+// border colour.
+E3D_EWrapMode WrapModeOf(AddressingMode eMode) {
+    switch (eMode) {
+        case ADDRESSING_WRAP: return E3D_WM_REPEAT;
+        case ADDRESSING_MIRROR: return E3D_WM_MIRROR;
+        default: return E3D_WM_CLAMP;
+    }
+}
+
 // The modes whose flag means nothing.
 bool bIgnoresFlag(BlendingMode eMode) {
     switch (eMode) {
@@ -87,9 +97,22 @@ void Renderer::Finalize() {
 }
 
 void Renderer::SetMaterial(Material* poMaterial) {
-    if (m_bMaterialKnown && poMaterial == m_poCurrentMaterial) return;
+    if (m_bMaterialKnown && poMaterial == m_poCurrentMaterial && !m_bModesChanged) return;
     m_bMaterialKnown = true;
+    m_bModesChanged = false;
     m_poCurrentMaterial = poMaterial;
+    BindTexture(poMaterial);
+}
+
+void Renderer::SetAddressingMode(AddressingMode eU, AddressingMode eV) {
+    if (eU == m_eAddressingU && eV == m_eAddressingV) return;
+    m_eAddressingU = eU;
+    m_eAddressingV = eV;
+    // The next quad binds its texture with them, the current one too.
+    m_bModesChanged = true;
+}
+
+void Renderer::BindTexture(Material* poMaterial) {
     if (!gDC) return;
     Texture* poTexture = poMaterial ? poMaterial->GetTexture() : nullptr;
     CTex* poHandle = poTexture && poTexture->Cast(TextureCorvane::Type)
@@ -103,6 +126,13 @@ void Renderer::SetMaterial(Material* poMaterial) {
     gDC->Enable(E3D_S_TEXTURE);
     poHandle->m_eMagFilter = E3D_MAGF_LINEAR;
     poHandle->m_eMinFilter = E3D_MINF_LINEAR;
+    // The binding copies the image's settings: they are set first. The addressing stays the
+    // binding's own; the handle keeps its modes for its other users.
+    E3D_TextureDesc* poImage = poHandle->m_poImage;
+    poImage->MagFilter(E3D_MAGF_LINEAR);
+    poImage->MinFilter(E3D_MINF_LINEAR);
+    poImage->SWrapMode(WrapModeOf(m_eAddressingU));
+    poImage->TWrapMode(WrapModeOf(m_eAddressingV));
     poHandle->MakeCurrent();
 }
 

@@ -31,15 +31,15 @@ public:
     void Initialize();
     // Pops the two matrices.
     void Finalize();
-    // Binds the material's texture (untextured for null, or for a texture without an image);
-    // nothing when it is the current material.
+    // Binds the material's texture (untextured for null, or for a texture without an image),
+    // filtered linearly and addressed by the current modes; nothing when it is the current material.
     void SetMaterial(Material* poMaterial);
     void SetMaskMode(MaskMode eMode);
     void SetBlendingMode(BlendingMode eMode, bool bFlag, bool bFlag2 = false);
-    void SetAddressingMode(AddressingMode eU, AddressingMode eV) {
-        (void)eU;
-        (void)eV;
-    }
+    // How coordinates outside 0..1 address the texture from now on (Border clamps: the graphics
+    // processor has no border colour); the next quad's texture is bound with them, the current
+    // one again.
+    void SetAddressingMode(AddressingMode eU, AddressingMode eV);
     void SetCurrentMatrix(const void* pvMatrix);
     void ResetCurrentMatrix();
     // The four corners' buffer, made once in the selected memory block; false without memory.
@@ -57,8 +57,14 @@ private:
         float afUV[2];
     };
 
+    // Binds the material's texture with the filters and addressing modes set before the binding.
+    void BindTexture(Material* poMaterial);
+
     Material* m_poCurrentMaterial = nullptr;
     bool m_bMaterialKnown = false;
+    bool m_bModesChanged = false;
+    AddressingMode m_eAddressingU = ADDRESSING_CLAMP;
+    AddressingMode m_eAddressingV = ADDRESSING_CLAMP;
     TCorner* m_poCorners = nullptr;
     ScreenColor m_aoColors[kiCorners];
     int m_iCorners = 0;

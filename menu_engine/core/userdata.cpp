@@ -66,10 +66,9 @@ RefPtr<AnonymousType> UserDataItem::GetStringResource(const AnonymousType&) cons
 }
 
 void UserDataItem::SetStringResource(const AnonymousType& value, const AnonymousType&) {
-    const StringResource* poResource = cast<StringResource>(value.GetData<EngineObject*>());
-    if (!poResource) return;
-    const NamedObject* poTable = cast<NamedObject>(poResource->GetParent());
-    m_oValue.SetStringResourceExternalId(StringResourceExternalId(poTable ? poTable->GetId() : Id(), poResource->GetId()));
+    EngineObject* poObject = value.GetData<EngineObject*>();
+    if (!cast<StringResource>(poObject)) return;
+    m_oValue.SetStringResourceExternalId(StringResource::ReferenceOf(poObject));
 }
 
 VariantContainer::~VariantContainer() {

@@ -8,8 +8,8 @@ class InputType {
 public:
     enum : unsigned int { COUNT = 8, NONE = 8, ANY = 255 };
 
-    // Stores the code's low byte.
-    constexpr InputType(unsigned int uiCode = NONE) : m_ucCode(static_cast<unsigned char>(uiCode)) {}
+    // Stores the code's low byte; any controller by default. None (8) is the invalid value.
+    constexpr InputType(unsigned int uiCode = ANY) : m_ucCode(static_cast<unsigned char>(uiCode)) {}
     constexpr operator unsigned int() const { return m_ucCode; }
     // One of the eight controllers (not none or any).
     constexpr bool IsController() const { return m_ucCode < COUNT; }

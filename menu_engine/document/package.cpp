@@ -11,6 +11,7 @@
 #include "menu_engine/document/stringtable.h"
 #include "menu_engine/loading/readers.h"
 #include "menu_engine/loading/universalvisitor.h"
+#include "menu_engine/widgets/widget.h"
 
 namespace sorvo {
 
@@ -230,11 +231,32 @@ void Package::InternalSetDefaultMaterial(const AnonymousType& value, const Anony
 
 namespace {
 
-// Walks a package and tells whether one of the objects it refers to belongs to the target.
+// Walks a package and tells whether one of the objects it refers to belongs to the target: areas
+// its links show, objects its full links name, fonts its families use, and what its widgets draw
+// with (materials, font families, resolved texts).
 class DependencyFinder : public UniversalVisitor {
 public:
     explicit DependencyFinder(const Package* poTarget) : m_poTarget(poTarget) {}
     bool Found() const { return m_bFound; }
+
+    void VisitImage(Image* poImage) override { Note(poImage->GetMaterial()); }
+    void VisitWindow(Window* poWindow) override {
+        for (int i = WindowSection::FILL; i <= WindowSection::BOTTOM_EDGE; ++i)
+            Note(poWindow->GetWindowSection(static_cast<WindowSection::SectionType>(i))->GetMaterial());
+    }
+    void VisitText(Text* poText) override {
+        UniversalVisitor::VisitText(poText);
+        Note(poText->GetFontFamily());
+        Note(poText->GetStringResource());
+    }
+    void VisitAreaInstance(AreaInstance* poInstance) override {
+        UniversalVisitor::VisitAreaInstance(poInstance);
+        Note(poInstance->GetMaterial());
+        Note(poInstance->GetLabelResource());
+        for (int i = 0; i < poInstance->GetNbElementMaterial(); ++i) Note(poInstance->GetElementMaterial(i)->poMaterial);
+        for (int i = 0; i < poInstance->GetNbElementStringResource(); ++i)
+            Note(poInstance->GetElementStringResource(i)->poResource);
+    }
 
     void VisitAreaLink(AreaLink* poLink) override {
         Note(poLink->GetPackage());

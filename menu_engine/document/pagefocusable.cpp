@@ -18,9 +18,7 @@ PageInstance* PageFocusable::GetPageInstance() const { return cast<PageInstance>
 
 Page* PageFocusable::GetContainedPage() const {
     const PageInstance* poInstance = GetPageInstance();
-    Page* poPage = poInstance ? poInstance->GetContainedPage() : nullptr;
-    // A page that shows itself holds nothing of its own to ask.
-    return poPage != GetPage() ? poPage : nullptr;
+    return poInstance ? poInstance->GetContainedPage() : nullptr;
 }
 
 bool PageFocusable::InnerFocusable(bool (Focusable::*pfTest)(InputType) const, InputType controller) const {

@@ -25,6 +25,13 @@ void StringResource::InternalSetString(const AnonymousType& value, const Anonymo
     Initialize(value.GetData<BasicString<unsigned short>>());
 }
 
+StringResourceExternalId StringResource::ReferenceOf(const EngineObject* poObject) {
+    const StringResource* poResource = cast<StringResource>(poObject);
+    if (!poResource) return StringResourceExternalId();
+    const NamedObject* poTable = cast<NamedObject>(poResource->GetParent());
+    return StringResourceExternalId(poTable ? poTable->GetId() : Id(), poResource->GetId());
+}
+
 void StringTable::AppendStringResource(StringResource* poResource) {
     if (!poResource) return;
     m_oResources.push_back(poResource);

@@ -22,6 +22,9 @@ public:
     // Replaces the text.
     void Initialize(const BasicString<unsigned short>& text) { m_oString = text; }
     const BasicString<unsigned short>& GetString() const { return m_oString; }
+    // How a text refers to the object: its table's Id and its own for a string resource, the
+    // invalid reference for anything else (null too).
+    static StringResourceExternalId ReferenceOf(const EngineObject* poObject);
 
     RefPtr<AnonymousType> InternalGetString(const AnonymousType& parameter) const;
     void InternalSetString(const AnonymousType& value, const AnonymousType& parameter);

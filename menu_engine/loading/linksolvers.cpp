@@ -111,7 +111,11 @@ void LinkSolverVisitor::VisitText(Text* poText) {
         AddUnresolvedLink();
     }
     const StringResourceExternalId oReference = poText->GetStringResourceExternalId();
-    if (!oReference.IsValid()) return;
+    if (!oReference.IsValid()) {
+        // Its own string, read before the text knew its element and switches: fitted now.
+        poText->UpdateBoundingBox(nullptr, true);
+        return;
+    }
     const StringServer* poServer = StringServer::S();
     if (poServer && poServer->FindStringResource(oReference))
         poText->SetStringResource(oReference);

@@ -38,9 +38,16 @@ void UniversalVisitor::VisitUserData(UserData* poUserData) {
     for (unsigned int i = 0; i < poUserData->GetDataNb(); ++i) VisitChild(poUserData->GetUserDataItem(i));
 }
 
+void UniversalVisitor::VisitLink(Widget* poWidget, int iLink, genericproperty::Type eProperty) {
+    AreaLink* poLink = poWidget->GetAreaLink(iLink);
+    if (poLink && poLink->GetArea()) InternalVisitObject(poLink, DetailedProperty(eProperty));
+}
+
 void UniversalVisitor::VisitPackage(Package* poPackage) {
     VisitUserData(poPackage);
     for (int i = 0; i < poPackage->GetNbMaterial(); ++i) VisitChild(poPackage->GetMaterial(i));
+    for (int i = 0; i < poPackage->GetNbFontSubst(); ++i)
+        if (const Package::FontSubstsPair* poSubst = poPackage->GetFontSubst(i)) VisitChild(poSubst->m_oFont.GetPtr());
     for (int i = 0; i < poPackage->GetNbFont(); ++i) VisitChild(poPackage->GetFont(i).GetPtr());
     for (int i = 0; i < poPackage->GetNbFontFamilies(); ++i) VisitChild(poPackage->GetFontFamily(i));
     for (int i = 0; i < poPackage->GetNbArea(); ++i) VisitChild(poPackage->GetArea(i));
@@ -54,13 +61,37 @@ void UniversalVisitor::VisitUserDataItem(UserDataItem* poItem) {
         case Variant::TYPE_AREA_LINK: VisitChild(value.GetAreaFullLink()); break;
         case Variant::TYPE_ELEMENT_LINK: VisitChild(value.GetElementFullLink()); break;
         case Variant::TYPE_KEYFRAME_LINK: VisitChild(value.GetKeyframeFullLink()); break;
+        case Variant::TYPE_STRING_RESOURCE: InternalVisitStringResource(value.GetStringResourceExternalId()); break;
         default: break;
     }
 }
 
+void UniversalVisitor::VisitText(Text* poText) {
+    VisitTextBase(poText);
+    InternalVisitStringResource(poText->GetStringResourceExternalId());
+}
+
+void UniversalVisitor::VisitListBox(ListBox* poListBox) {
+    VisitLink(poListBox, 0, genericproperty::ITEMS_OBJECT);
+    VisitLink(poListBox, 1, genericproperty::HEADER_OBJECT);
+    VisitLink(poListBox, 2, genericproperty::FOOTER_OBJECT);
+}
+
+void UniversalVisitor::VisitEditBox(EditBox* poEditBox) {
+    VisitLink(poEditBox, 0, genericproperty::ENTRYFIELD_OBJECT);
+    VisitLink(poEditBox, 1, genericproperty::CURSOR_OBJECT);
+}
+
+void UniversalVisitor::VisitSlider(Slider* poSlider) {
+    VisitLink(poSlider, 0, genericproperty::HEADER_OBJECT);
+    VisitLink(poSlider, 1, genericproperty::FOOTER_OBJECT);
+    VisitLink(poSlider, 2, genericproperty::KNOB_OBJECT);
+    VisitLink(poSlider, 3, genericproperty::TRACK_OBJECT);
+}
+
 void UniversalVisitor::VisitAreaInstance(AreaInstance* poInstance) {
-    AreaLink* poLink = poInstance->GetAreaLink(0);
-    if (poLink && poLink->GetArea()) InternalVisitObject(poLink, DetailedProperty(genericproperty::INSTANCE_OBJECT));
+    VisitLink(poInstance, 0, genericproperty::INSTANCE_OBJECT);
+    InternalVisitStringResource(poInstance->GetStringResourceLabel());
 }
 
 void UniversalVisitor::VisitAutonomousAreaInstance(AutonomousAreaInstance* poInstance) { VisitAreaInstance(poInstance); }

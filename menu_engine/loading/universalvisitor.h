@@ -5,8 +5,9 @@
 // walker and pops the node. The kinds forward to the operation of the kind above them through
 // the visitor's own slot. An area link is visited as a link: the walk never enters the area it
 // shows, so a package is walked once even when its areas show each other.
-// The links of list boxes, edit boxes and sliders and the text references of texts and area
-// instances are walked once those widgets keep them.
+// A widget's links are walked only when they show an area; a text's and an area instance's text
+// references are walked always (null object, STRING_RESOURCE), as are the package's font
+// substitutions' fonts and user-data items holding a text reference.
 #pragma once
 #include "menu_engine/core/propertyset.h"
 #include "menu_engine/loading/visitor.h"
@@ -27,6 +28,10 @@ public:
     void VisitEngineRoot(EngineRoot* poRoot) override;
     void VisitUserData(UserData* poUserData) override;
     void VisitPackage(Package* poPackage) override;
+    void VisitText(Text* poText) override;
+    void VisitListBox(ListBox* poListBox) override;
+    void VisitEditBox(EditBox* poEditBox) override;
+    void VisitSlider(Slider* poSlider) override;
     void VisitAreaInstance(AreaInstance* poInstance) override;
     void VisitAutonomousAreaInstance(AutonomousAreaInstance* poInstance) override;
     void VisitButtonInstance(ButtonInstance* poInstance) override;
@@ -80,6 +85,8 @@ public:
 
 private:
     void VisitChild(EngineObject* poObject);
+    // The widget's link of the index through the property, when it shows an area.
+    void VisitLink(Widget* poWidget, int iLink, genericproperty::Type eProperty);
 
     Vector<VisitNode> m_oStack;
 };

@@ -31,7 +31,12 @@ SORVO_DEFINE_ACCEPT(RadioButtonInstance)
 
 const TypedProperty<AreaInstance> AreaInstance::ms_propertiesArray[] = {
     {genericproperty::NONE},
+    {genericproperty::INSTANCE_OBJECT, 0, &AreaInstance::InternalGetLinkArea<0>, &AreaInstance::InternalSetLinkArea<0>},
+    {genericproperty::INSTANCE_OBJECT_TIMING, 0, &AreaInstance::InternalGetLinkTiming<0>,
+     &AreaInstance::InternalSetLinkTiming<0>},
     {genericproperty::STRING, Property::LOCALIZABLE, &AreaInstance::InternalGetLabel, &AreaInstance::InternalSetLabel},
+    {genericproperty::STRING_RESOURCE, 0, &AreaInstance::InternalGetLabelResource,
+     &AreaInstance::InternalSetLabelResource},
     {genericproperty::MATERIAL_OBJECT, 0, &AreaInstance::InternalGetMaterialObject,
      &AreaInstance::InternalSetMaterialObject},
 };
@@ -212,6 +217,22 @@ void AreaInstance::InternalSetLabel(const AnonymousType& value, const AnonymousT
     Id oElement;
     if (ElementOf(parameter, oElement)) SetLabel(oElement, value.GetData<BasicString<unsigned short>>());
     else SetLabel(value.GetData<BasicString<unsigned short>>());
+}
+
+RefPtr<AnonymousType> AreaInstance::InternalGetLabelResource(const AnonymousType& parameter) const {
+    Id oElement;
+    ElementOf(parameter, oElement);
+    return MakeValue(static_cast<EngineObject*>(Lookup(GetStringResourceLabel(oElement))));
+}
+
+// A string resource gives its reference; anything else (or nothing) the invalid one, which for
+// one element removes its reference.
+void AreaInstance::InternalSetLabelResource(const AnonymousType& value, const AnonymousType& parameter) {
+    const StringResourceExternalId oReference = StringResource::ReferenceOf(value.GetData<EngineObject*>());
+    Id oElement;
+    if (!ElementOf(parameter, oElement)) SetStringResourceLabel(oReference);
+    else if (oReference.IsValid()) SetStringResourceLabel(oElement, oReference);
+    else RemoveResourceLabel(oElement);
 }
 
 RefPtr<AnonymousType> AreaInstance::InternalGetMaterialObject(const AnonymousType& parameter) const {

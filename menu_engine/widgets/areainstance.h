@@ -106,6 +106,9 @@ public:
     int GetNbElementLabel() const { return static_cast<int>(m_oElementLabels.size()); }
     int GetNbElementStringResource() const { return static_cast<int>(m_oElementResources.size()); }
     int GetNbElementMaterial() const { return static_cast<int>(m_oElementMaterials.size()); }
+    // The record at the index, in the order they were made; null past the end.
+    const ElementStringResource* GetElementStringResource(int i) const { return At(m_oElementResources, i); }
+    const ElementMaterial* GetElementMaterial(int i) const { return At(m_oElementMaterials, i); }
 
     // Milliseconds: divided by (or multiplied by) the template's time per frame; 0 without a
     // template.
@@ -122,9 +125,15 @@ private:
     // an element Id that element's.
     RefPtr<AnonymousType> InternalGetLabel(const AnonymousType& parameter) const;
     void InternalSetLabel(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetLabelResource(const AnonymousType& parameter) const;
+    void InternalSetLabelResource(const AnonymousType& value, const AnonymousType& parameter);
     RefPtr<AnonymousType> InternalGetMaterialObject(const AnonymousType& parameter) const;
     void InternalSetMaterialObject(const AnonymousType& value, const AnonymousType& parameter);
 
+    template <class Record>
+    static const Record* At(const PointerVector<Record*>& roList, int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < roList.size() ? roList[static_cast<std::size_t>(i)] : nullptr;
+    }
     template <class Record>
     static Record* Find(const PointerVector<Record*>& roList, Id oElement);
     // The element's record, made and appended when missing (null when out of memory).

@@ -9,6 +9,7 @@
 #include "menu_engine/states/state.h"
 #include "menu_engine/states/timingstrategy.h"
 #include "menu_engine/widgets/areainstance.h"
+#include "menu_engine/widgets/text.h"
 #include "menu_engine/widgets/widgetdraw.h"
 
 namespace sorvo {
@@ -23,6 +24,34 @@ bool IsEventTriggered(const TimingStrategy* poStrategy) {
     return poStrategy && poStrategy->GetType() == EventTriggeredTimingStrategy::Type;
 }
 
+// The templates entered through instances on the current call path, innermost last.
+constexpr int kiMaxNesting = 64;
+const Area* s_apoEntered[kiMaxNesting];
+int s_iEntered = 0;
+
+// Enters the template for the scope. Instances made in code may show one another in a circle
+// (the loader refuses circles within a package): a template already on the path is not entered
+// again, nor one past 64 levels, and the instance then does nothing.
+class TemplateScope {
+public:
+    explicit TemplateScope(const Area* poArea) {
+        if (!poArea || s_iEntered >= kiMaxNesting) return;
+        for (int i = 0; i < s_iEntered; ++i)
+            if (s_apoEntered[i] == poArea) return;
+        s_apoEntered[s_iEntered++] = poArea;
+        m_bEntered = true;
+    }
+    ~TemplateScope() {
+        if (m_bEntered) --s_iEntered;
+    }
+    TemplateScope(const TemplateScope&) = delete;
+    TemplateScope& operator=(const TemplateScope&) = delete;
+    bool IsEntered() const { return m_bEntered; }
+
+private:
+    bool m_bEntered = false;
+};
+
 }  // namespace
 
 void AreaInstance::Draw() {
@@ -31,6 +60,8 @@ void AreaInstance::Draw() {
     DisplayStack* poDisplay = DisplayStack::S();
     if (!poArea || !poState || !poDisplay) return;
     if (poState->GetColor().GetAlpha() == 0 && !poDisplay->IsTransparentObjectRenderingEnable()) return;
+    const TemplateScope oScope(poArea);
+    if (!oScope.IsEntered()) return;
 
     const float fX = poState->GetPosition().x, fY = poState->GetPosition().y;
     const float fRotation = poState->GetRotation();
@@ -90,16 +121,24 @@ Rect2D<short>* AreaInstance::GetAreaBoundingBox(Rect2D<short>* poRect) const {
         *poRect = Rect2D<short>(0, roBox.GetWidth(), 0, roBox.GetHeight());
         return poRect;
     }
+    const TemplateScope oScope(poArea);
+    if (!oScope.IsEntered()) return poRect;
     Rect2D<short> oOut;
     for (int i = 0; i < poArea->GetNbElement(); ++i) {
         const Element* poElement = poArea->GetElement(i);
         const Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
         if (!poWidget || !poElement->IsVisible()) continue;
         UpdateDisplayStack(poElement);
-        BoundingBox oCorners;
-        poWidget->GetBoundingBox(oCorners);
         Rect2D<short> oBox;
-        oCorners.GetRect(oBox);
+        const TextBase* poText = cast<TextBase>(poWidget);
+        if (poText && poText->IsAutoSized()) {
+            // A text that fits its box to its text counts by the text it shows here.
+            poText->ComputeBoundingBox(oBox, nullptr);
+        } else {
+            BoundingBox oCorners;
+            poWidget->GetBoundingBox(oCorners);
+            oCorners.GetRect(oBox);
+        }
         oOut = Rect2D<short>(std::min(oOut.left, oBox.left), std::max(oOut.right, oBox.right),
                              std::min(oOut.top, oBox.top), std::max(oOut.bottom, oBox.bottom));
         ResetDisplayStack();
@@ -113,26 +152,30 @@ Rect2D<short>* AreaInstance::GetAreaBoundingBox(Rect2D<short>* poRect) const {
 void AreaInstance::PropagatePlaying(bool bPlaying, bool) {
     Area* poArea = m_oLink.GetArea();
     const TimingStrategy* poStrategy = m_oLink.GetTimingStrategy();
-    if (poArea && poStrategy) poStrategy->PropagatePlaying(poArea, bPlaying);
+    const TemplateScope oScope(poArea);
+    if (oScope.IsEntered() && poStrategy) poStrategy->PropagatePlaying(poArea, bPlaying);
 }
 
 bool AreaInstance::PropagateTime(unsigned int uiTime, bool bExecuteActions, bool bForced) {
     Area* poArea = m_oLink.GetArea();
     const TimingStrategy* poStrategy = m_oLink.GetTimingStrategy();
-    if (!poArea || !poStrategy) return false;
+    const TemplateScope oScope(poArea);
+    if (!oScope.IsEntered() || !poStrategy) return false;
     return poStrategy->PropagateTime(poArea, GetOffsetedTime(uiTime), bExecuteActions, bForced);
 }
 
 bool AreaInstance::PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) {
     Area* poArea = m_oLink.GetArea();
     const TimingStrategy* poStrategy = m_oLink.GetTimingStrategy();
-    if (!poArea || !poStrategy) return false;
+    const TemplateScope oScope(poArea);
+    if (!oScope.IsEntered() || !poStrategy) return false;
     return poStrategy->PropagateTime(poArea, GetOffsetedTime(uiTime), uiElapsed, bExecuteActions);
 }
 
 void AutonomousAreaInstance::PositionTemplate() const {
     Area* poArea = GetLink().GetArea();
-    if (poArea && !IsEventTriggered(GetLink().GetTimingStrategy()))
+    const TemplateScope oScope(poArea);
+    if (oScope.IsEntered() && !IsEventTriggered(GetLink().GetTimingStrategy()))
         poArea->SetTime(GetOffsetedTime(m_oTimeState.m_uiTime), false, false);
 }
 
@@ -154,13 +197,16 @@ void AutonomousAreaInstance::GetBoundingBox(BoundingBox& roBox) const {
 void AutonomousAreaInstance::PropagatePlaying(bool bPlaying, bool bForce) {
     Area* poArea = GetLink().GetArea();
     const TimingStrategy* poStrategy = GetLink().GetTimingStrategy();
-    if (poArea && poStrategy && (bForce || !IsEventTriggered(poStrategy))) poStrategy->PropagatePlaying(poArea, bPlaying);
+    const TemplateScope oScope(poArea);
+    if (oScope.IsEntered() && poStrategy && (bForce || !IsEventTriggered(poStrategy)))
+        poStrategy->PropagatePlaying(poArea, bPlaying);
 }
 
 bool AutonomousAreaInstance::PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) {
     Area* poArea = GetLink().GetArea();
     const TimingStrategy* poStrategy = GetLink().GetTimingStrategy();
-    if (!poArea || !poStrategy) return true;
+    const TemplateScope oScope(poArea);
+    if (!oScope.IsEntered() || !poStrategy) return true;
     const int iOffset = GetTimeOffset();
     const long long llBefore = static_cast<long long>(m_oTimeState.m_uiTime) + iOffset;
     if (llBefore < 0) {

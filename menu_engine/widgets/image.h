@@ -13,6 +13,7 @@ class Material;
 class Image : public Widget {
     SORVO_OBJECT(Image, Widget)
     SORVO_POOLED(Image)
+    SORVO_PROPERTIES(Image)
     SORVO_ACCEPTS
 public:
     Image() = default;
@@ -49,6 +50,19 @@ public:
     }
 
 private:
+    // MATERIAL_OBJECT (the value taken as a material), BLENDING_MODE, ADDRESSING_MODE_U and _V
+    // (a value outside the mode's range is refused), ALPHA_BLEND_FIRST.
+    RefPtr<AnonymousType> InternalGetMaterial(const AnonymousType& parameter) const;
+    void InternalSetMaterial(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetBlendingMode(const AnonymousType& parameter) const;
+    void InternalSetBlendingMode(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAddressingModeU(const AnonymousType& parameter) const;
+    void InternalSetAddressingModeU(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAddressingModeV(const AnonymousType& parameter) const;
+    void InternalSetAddressingModeV(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetAlphaBlendFirst(const AnonymousType& parameter) const;
+    void InternalSetAlphaBlendFirst(const AnonymousType& value, const AnonymousType& parameter);
+
     signed char m_cBlendingMode = BLENDING_NORMAL;
     unsigned char m_ucAddressingU = ADDRESSING_CLAMP;
     unsigned char m_ucAddressingV = ADDRESSING_CLAMP;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr float kfDegreesToRadians = 0.017453292f;
 
-short Truncated(float f) { return static_cast<short>(static_cast<int>(f)); }
-
 }  // namespace
 
 void Image::Draw() {
@@ -31,8 +29,8 @@ void Image::Draw() {
     if (poState->GetShadowOffsetX() != 0 || poState->GetShadowOffsetY() != 0) {
         for (ScreenColor& roColor : aoColors) roColor = widgetdraw::Modulated(poState->GetShadowColor());
         const float fAngle = poState->GetRotation() * kfDegreesToRadians;
-        const short sDx = Truncated(std::cos(fAngle) * fOffsetX - std::sin(fAngle) * fOffsetY);
-        const short sDy = Truncated(std::sin(fAngle) * fOffsetX + std::cos(fAngle) * fOffsetY);
+        const short sDx = SaturateToShort(std::cos(fAngle) * fOffsetX - std::sin(fAngle) * fOffsetY);
+        const short sDy = SaturateToShort(std::sin(fAngle) * fOffsetX + std::cos(fAngle) * fOffsetY);
         const Rect2D<short> oMoved(static_cast<short>(roBox.left + sDx), static_cast<short>(roBox.right + sDx),
                                    static_cast<short>(roBox.top + sDy), static_cast<short>(roBox.bottom + sDy));
         RenderMaterial(*poState, poMaterial, BLENDING_ONLY_ALPHA, false, oMoved, aoColors);
@@ -78,8 +76,8 @@ Rect2D<short>* Image::GetAreaBoundingBox(Rect2D<short>* poRect) const {
     *poRect = Rect2D<short>();
     if (!m_poMaterial) return poRect;
     const Region& roRegion = m_poMaterial->GetRegion();
-    poRect->right = Truncated(roRegion.fTilingX * static_cast<short>(m_poMaterial->GetTextureWidth()));
-    poRect->bottom = Truncated(roRegion.fTilingY * static_cast<short>(m_poMaterial->GetTextureHeight()));
+    poRect->right = SaturateToShort(roRegion.fTilingX * static_cast<short>(m_poMaterial->GetTextureWidth()));
+    poRect->bottom = SaturateToShort(roRegion.fTilingY * static_cast<short>(m_poMaterial->GetTextureHeight()));
     return poRect;
 }
 

@@ -450,23 +450,34 @@ void ListBox::OnChangeState(Focusable* poElement) {
 
 namespace {
 
-// Runs the link's strategy on the area from a saved time state, and saves the result back.
+// The link's strategy moves the area from the saved time state, which takes the result back.
 void PropagateSaved(const AreaLink& roLink, Area* poArea, AreaTimeState& roState, unsigned int uiTime,
                     unsigned int uiElapsed, bool bExecuteActions) {
     const TimingStrategy* poStrategy = roLink.GetTimingStrategy();
-    if (!poArea || !poStrategy) return;
-    poArea->SetTime(roState.m_uiTime, false, false);
-    poArea->SetPlaying(roState.m_bPlaying, false);
-    poStrategy->PropagateTime(poArea, uiTime, uiElapsed, bExecuteActions);
-    roState = poArea->GetTimeState();
+    if (poArea && poStrategy) poStrategy->PropagateTime(roState, poArea, uiTime, uiElapsed, bExecuteActions);
 }
 
 }  // namespace
 
 bool ListBox::PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) {
     PropagateSaved(m_oHeaderLink, m_oHeaderLink.GetArea(), m_oHeaderTimeState, uiTime, uiElapsed, bExecuteActions);
-    for (int i = 0; i < GetItemCount(); ++i)
-        PropagateSaved(m_oItemLink, GetItemArea(i), m_oItems[i]->oTimeState, uiTime, uiElapsed, bExecuteActions);
+    if (m_oItemLink.IsUsingDuplicatedArea()) {
+        // Each item's copy plays through its own link, and stops where its state's look ends.
+        for (Item* poItem : m_oItems) {
+            if (!poItem->poOwnLink) continue;
+            Area* poOwn = poItem->poOwnLink->GetArea();
+            AreaTimeState& roState = poItem->oTimeState;
+            if (poOwn && roState.m_bPlaying && roState.m_uiTime < poItem->uiStopTime &&
+                static_cast<unsigned long long>(roState.m_uiTime) + uiElapsed >= poItem->uiStopTime) {
+                poOwn->SetPlaying(false, false);
+                roState.m_bPlaying = false;
+            }
+            PropagateSaved(*poItem->poOwnLink, poOwn, roState, uiTime, uiElapsed, bExecuteActions);
+        }
+    } else if (Area* poShared = m_oItemLink.GetArea()) {
+        for (Item* poItem : m_oItems)
+            PropagateSaved(m_oItemLink, poShared, poItem->oTimeState, uiTime, uiElapsed, bExecuteActions);
+    }
     PropagateSaved(m_oFooterLink, m_oFooterLink.GetArea(), m_oFooterTimeState, uiTime, uiElapsed, bExecuteActions);
     return true;
 }

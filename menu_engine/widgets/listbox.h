@@ -64,6 +64,9 @@ public:
     void Draw() override;
     // Header, items and footer rectangles joined, relative to the widget's position.
     Rect2D<short>* GetAreaBoundingBox(Rect2D<short>* poRect) const override;
+    // Header, items and footer through their links' strategies from their saved time states: each
+    // item's copy through its own link, first stopped when this step reaches its stop time; else
+    // every item's state in turn through the shared item area. Always true.
     bool PropagateTime(unsigned int uiTime, unsigned int uiElapsed, bool bExecuteActions) override;
     void InitState(Focusable* poElement) override;
     bool OnKeyDown(Focusable* poElement, const KeyInput& roInput, MessageData& roMessage) override;

@@ -1,5 +1,7 @@
 #include "menu_engine/widgets/pageinstance.h"
 
+#include <algorithm>
+
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/loading/visitor.h"
@@ -46,7 +48,38 @@ void PageInstance::CopyFrom(const EngineObject* poOther) {
                                roEntry.second ? roEntry.second->GetId() : Id());
 }
 
-Page* PageInstance::GetContainedPage() const { return cast<Page>(GetLink().GetArea()); }
+namespace {
+
+// Whether the area shows the target, itself or through the areas its widgets' links show.
+bool Shows(const Area* poArea, const Area* poTarget) {
+    Vector<const Area*> oSeen;
+    Vector<const Area*> oToVisit(1, poArea);
+    while (!oToVisit.empty()) {
+        const Area* poNext = oToVisit.back();
+        oToVisit.pop_back();
+        if (poNext == poTarget) return true;
+        if (std::find(oSeen.begin(), oSeen.end(), poNext) != oSeen.end()) continue;
+        oSeen.push_back(poNext);
+        for (int i = 0; i < poNext->GetNbElement(); ++i) {
+            const Widget* poWidget = poNext->GetElement(i)->GetWidget();
+            for (int j = 0; poWidget && j < poWidget->GetAreaLinkNb(); ++j)
+                if (const AreaLink* poLink = poWidget->GetAreaLink(j))
+                    if (const Area* poShown = poLink->GetArea()) oToVisit.push_back(poShown);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+Page* PageInstance::GetContainedPage() const {
+    Page* poPage = cast<Page>(GetLink().GetArea());
+    // A page that shows the page holding this instance, itself or through other instances made
+    // in code, holds nothing of its own to ask.
+    const Element* poElement = GetElement();
+    const Area* poOwn = poElement ? cast<Area>(poElement->GetParent()) : nullptr;
+    return poPage && poOwn && Shows(poPage, poOwn) ? nullptr : poPage;
+}
 
 bool PageInstance::IsSelectable(InputType controller, const Focusable* poElement) const {
     const Page* poPage = GetContainedPage();

@@ -22,7 +22,8 @@ public:
     // some, else its resolved entries by element Id (a null entry as Id 0).
     void CopyFrom(const EngineObject* poOther) override;
 
-    // The link's area as a page.
+    // The link's area as a page; null when that page shows the page holding the instance, itself
+    // or through other links (a circle made in code).
     Page* GetContainedPage() const;
     void SetDefaultFocus(ControllerDirectionKey key, Focusable* poElement, bool bClearSpecific) {
         m_oDefaultFocus.SetObject(key, poElement, bClearSpecific);

@@ -10,6 +10,7 @@ namespace sorvo {
 class RectShape : public Widget {
     SORVO_OBJECT(RectShape, Widget)
     SORVO_POOLED(RectShape)
+    SORVO_PROPERTIES(RectShape)
     SORVO_ACCEPTS
 public:
     RectShape() = default;
@@ -36,6 +37,14 @@ public:
 
 private:
     enum : unsigned char { OUTLINED_BIT = 0x80, FILLED_BIT = 0x40 };
+    // BLENDING_MODE (a value outside the modes is refused), OUTLINE_FLAG, FILLED_FLAG.
+    RefPtr<AnonymousType> InternalGetBlendingMode(const AnonymousType& parameter) const;
+    void InternalSetBlendingMode(const AnonymousType& value, const AnonymousType& parameter);
+    template <unsigned char BIT>
+    RefPtr<AnonymousType> InternalGetFlag(const AnonymousType& parameter) const;
+    template <unsigned char BIT>
+    void InternalSetFlag(const AnonymousType& value, const AnonymousType& parameter);
+
     void SetFlag(unsigned char ucBit, bool bOn) {
         m_ucFlags = static_cast<unsigned char>(bOn ? (m_ucFlags | ucBit) : (m_ucFlags & ~ucBit));
     }

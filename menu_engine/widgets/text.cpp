@@ -241,13 +241,7 @@ RefPtr<AnonymousType> TextBase::InternalGetStringResource(const AnonymousType&) 
 }
 
 void TextBase::InternalSetStringResource(const AnonymousType& value, const AnonymousType&) {
-    const StringResource* poResource = cast<StringResource>(value.GetData<EngineObject*>());
-    StringResourceExternalId oReference;
-    if (poResource) {
-        const NamedObject* poTable = cast<NamedObject>(poResource->GetParent());
-        oReference = StringResourceExternalId(poTable ? poTable->GetId() : Id(), poResource->GetId());
-    }
-    SetStringResourceExternalId(oReference, true);
+    SetStringResourceExternalId(StringResource::ReferenceOf(value.GetData<EngineObject*>()), true);
 }
 
 RefPtr<AnonymousType> TextBase::InternalGetAlignmentX(const AnonymousType&) const { return MakeValue(m_eAlignmentX); }

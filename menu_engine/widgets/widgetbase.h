@@ -37,8 +37,8 @@ public:
     EngineObject* GetParent() const override;
     void SetParent(EngineObject* poParent) override;
 
-    // Draws the current state; the base draws nothing.
-    virtual void Draw() {}
+    // Draws the current state; each kind draws its own.
+    virtual void Draw() = 0;
     // The box in the widget's own space: (0, width, 0, height) of a rectangle state (left and top
     // as passed), the area box of a scale state; unchanged for another state.
     virtual void GetUntransformedBoundingBox(Rect2D<short>& roRect) const;
@@ -131,6 +131,8 @@ class Placeholder : public Widget {
     SORVO_OBJECT(Placeholder, Widget)
     SORVO_POOLED(Placeholder)
     SORVO_ACCEPTS
+public:
+    void Draw() override {}
 };
 
 // A widget that a slider scrolls.

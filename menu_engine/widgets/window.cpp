@@ -1,5 +1,6 @@
 #include "menu_engine/widgets/window.h"
 
+#include "menu_engine/core/specifictype.h"
 #include "menu_engine/loading/visitor.h"
 
 namespace sorvo {
@@ -7,6 +8,13 @@ namespace sorvo {
 SORVO_DEFINE_TYPE(Window, Widget);
 SORVO_DEFINE_CENSUS_POOL(Window);
 SORVO_DEFINE_ACCEPT(Window)
+
+const TypedProperty<Window> Window::ms_propertiesArray[] = {
+    {genericproperty::NONE},
+    {genericproperty::SINGLE_CORNER, 0, &Window::InternalGetSingleCorner, &Window::InternalSetSingleCorner},
+    {genericproperty::SINGLE_EDGE, 0, &Window::InternalGetSingleEdge, &Window::InternalSetSingleEdge},
+};
+MapPropertySet Window::ms_propertiesSet(Window::ms_propertiesArray, SORVO_COUNT_OF(Window::ms_propertiesArray));
 
 Window::Window() {
     m_oFill.SetSectionType(WindowSection::FILL);
@@ -40,6 +48,18 @@ void Window::CopyFrom(const EngineObject* poOther) {
     }
     m_bSingleCorner = poWindow->m_bSingleCorner;
     m_bSingleEdge = poWindow->m_bSingleEdge;
+}
+
+RefPtr<AnonymousType> Window::InternalGetSingleCorner(const AnonymousType&) const { return MakeValue(m_bSingleCorner); }
+
+void Window::InternalSetSingleCorner(const AnonymousType& value, const AnonymousType&) {
+    m_bSingleCorner = value.GetData<bool>();
+}
+
+RefPtr<AnonymousType> Window::InternalGetSingleEdge(const AnonymousType&) const { return MakeValue(m_bSingleEdge); }
+
+void Window::InternalSetSingleEdge(const AnonymousType& value, const AnonymousType&) {
+    m_bSingleEdge = value.GetData<bool>();
 }
 
 }  // namespace sorvo

@@ -13,6 +13,7 @@ class RectState;
 class Window : public Widget {
     SORVO_OBJECT(Window, Widget)
     SORVO_POOLED(Window)
+    SORVO_PROPERTIES(Window)
     SORVO_ACCEPTS
 public:
     // One draw's layout: the frame's column widths and row heights (left, right, top, bottom) and
@@ -66,6 +67,12 @@ public:
     void SetSingleEdgeMaterial(bool bOn) { m_bSingleEdge = bOn; }
 
 private:
+    // SINGLE_CORNER and SINGLE_EDGE.
+    RefPtr<AnonymousType> InternalGetSingleCorner(const AnonymousType& parameter) const;
+    void InternalSetSingleCorner(const AnonymousType& value, const AnonymousType& parameter);
+    RefPtr<AnonymousType> InternalGetSingleEdge(const AnonymousType& parameter) const;
+    void InternalSetSingleEdge(const AnonymousType& value, const AnonymousType& parameter);
+
     StretchableWindowSection m_oFill;
     WindowSection m_aoCorners[4];
     StretchableWindowSection m_aoEdges[4];

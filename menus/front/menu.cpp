@@ -502,6 +502,12 @@ void CMenu::Render() {
     if (!bVideo) {
         FC_STEP(gDC->ResetContext());
         FC_STEP(CTracker::RenderOffscreen());
+        if (bScan) {
+            // The body model's picture: the screen reveals it in the scan's appear phase, and
+            // Render measures the appear rectangle on it.
+            FC_STEP(gDC->ResetContext());
+            FC_STEP(m_oMorphScan.RenderOffscreen());
+        }
         FC_STEP(gDC->ResetContext());
         FC_STEP(CRenderToTexMgr::Render());
     }

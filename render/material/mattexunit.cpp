@@ -23,6 +23,8 @@ void GEOM_MatTexUnit::ApplySettings(CTex* poTex) const {
 }
 
 void GEOM_MatTexUnit::Bind(int iSlot) {
+    // A texture made at run time ("(...)") may be made after the material naming it was loaded.
+    if (!m_poTexture && m_szName[0] == '(') m_poTexture = CTexMgr::poFindShared(m_szName);
     if (!m_poTexture) return;
     ApplySettings(m_poTexture);
     m_poTexture->MakeCurrentTo(iSlot);

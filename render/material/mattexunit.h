@@ -24,7 +24,8 @@ public:
     GEOM_MatTexUnit& operator=(const GEOM_MatTexUnit&) = delete;
 
     // Writes the unit's filters and wraps into the texture and binds it to the slot. Without a
-    // texture nothing is bound: the slot keeps what it had.
+    // texture nothing is bound: the slot keeps what it had. A unit naming a texture made at run
+    // time ("(...)") that did not exist when it was loaded takes it once it does.
     virtual void Bind(int iSlot);
     // Names are cut to 63 characters.
     void SetName(const char* szName);

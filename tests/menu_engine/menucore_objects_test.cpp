@@ -2,6 +2,7 @@
 // the engine heap; the controllers' codes and sets.
 #include <gtest/gtest.h>
 
+#include "menu_engine/core/input.h"
 #include "menu_engine/core/objecttype.h"
 #include "menu_engine/document/engineobject.h"
 #include "menu_engine/document/inputtype.h"
@@ -123,7 +124,11 @@ TEST(MenuObjects, EngineObjectsLiveOnTheEngineHeap) {
 }
 
 TEST(MenuInput, ControllerCodesAndSets) {
-    EXPECT_EQ(static_cast<unsigned int>(sorvo::InputType()), 8u) << "none by default";
+    // Any controller by default, as a key or pointer event made without one (none, 8, is the
+    // invalid value a wrong-typed read gives).
+    EXPECT_EQ(static_cast<unsigned int>(sorvo::InputType()), 255u) << "any by default";
+    EXPECT_EQ(static_cast<unsigned int>(sorvo::KeyInput().GetController()), 255u);
+    EXPECT_EQ(static_cast<unsigned int>(sorvo::MouseInput().GetController()), 255u);
     EXPECT_EQ(static_cast<unsigned int>(sorvo::InputType(0x103)), 3u) << "one byte";
     EXPECT_EQ(static_cast<unsigned int>(sorvo::InputType(sorvo::InputType::ANY)), 255u);
 

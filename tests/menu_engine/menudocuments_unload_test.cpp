@@ -1,5 +1,5 @@
 // Unloading packages: a package's pages leave the page stack silently first; a package that a
-// later-loaded package links into stays, with a notice naming both; unloading all, last first,
+// later-loaded package links into or draws with stays, with a notice naming both; unloading all, last first,
 // always works.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,9 @@
 #include "foundation/error.h"
 #include "menu_engine/core/engine.h"
 #include "menu_engine/core/pixmapfont.h"
+#include "menu_engine/document/fontfamily.h"
 #include "menu_engine/document/genericobject.h"
+#include "menu_engine/document/material.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
 #include "menu_engine/widgets/widget.h"
@@ -38,6 +40,19 @@ Package* MakePackage(const char* file, Page*& rpoPage) {
     rpoPage->SetId(Id::Hash((std::string(file) + "/page").c_str()));
     package->AppendArea(rpoPage);
     return package;
+}
+
+// A material the package owns.
+Material* OwnMaterial(Package* package) {
+    Material* material = new Material;
+    package->InsertMaterial(material);
+    return material;
+}
+
+void AddWidget(Page* page, Widget* widget) {
+    Element* element = new Element;
+    element->SetWidget(widget);
+    page->AppendElement(element);
 }
 
 class MenuDocumentUnload : public PropertyTest {
@@ -123,6 +138,32 @@ TEST_F(MenuDocumentUnload, APackageThatALaterOneLinksIntoStays) {
              FontFamily* family = new FontFamily;
              family->SetFont(substitute);
              later->AppendFontFamily(family);
+         }},
+        {"an image draws its material",
+         [](Package* target, Page*, Package*, Page* laterPage) {
+             Image* image = new Image;
+             image->SetMaterial(OwnMaterial(target));
+             AddWidget(laterPage, image);
+         }},
+        {"a window's corner draws its material",
+         [](Package* target, Page*, Package*, Page* laterPage) {
+             Window* window = new Window;
+             window->GetWindowSection(WindowSection::BOTTOM_RIGHT_CORNER)->SetMaterial(OwnMaterial(target));
+             AddWidget(laterPage, window);
+         }},
+        {"an instance gives one element its material",
+         [](Package* target, Page*, Package*, Page* laterPage) {
+             AreaInstance* instance = new AreaInstance;
+             instance->SetMaterial(Id::Hash("face"), OwnMaterial(target));
+             AddWidget(laterPage, instance);
+         }},
+        {"a text writes with its font family",
+         [](Package* target, Page*, Package*, Page* laterPage) {
+             FontFamily* family = new FontFamily;
+             target->AppendFontFamily(family);
+             Text* text = new Text;
+             text->SetFontFamily(family);
+             AddWidget(laterPage, text);
          }},
     };
     for (const Row& row : rows) {

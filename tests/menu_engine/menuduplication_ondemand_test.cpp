@@ -16,6 +16,7 @@
 #include "menu_engine/document/fulllink.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/states/timingstrategymanager.h"
 #include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/listbox.h"
 #include "menu_engine/widgets/widget.h"
@@ -153,6 +154,33 @@ TEST_F(MenuDuplicationOnDemand, EachListBoxItemGetsACopyKeyedByItAndDiscardingOn
         EXPECT_EQ(templates[0]->GetElement(1)->GetParent(), templates[0]) << c.name;
         // Package 0 leaves with b's items still in place: its copies go once.
     }
+}
+
+TEST_F(MenuDuplicationOnDemand, AnItemsCopyPlaysThroughItsOwnLinkAndStopsWhereItsStateEnds) {
+    TimingStrategyManager::CreateSingleton(new TimingStrategyManager);
+    Button* look = new Button;  // states every 10 frames of 100 ms: enabled 0, pressed 1000, ...
+    look->SetId(Id(8u));
+    look->SetOriginId(Id(8u));
+    Element* face = Factory::S()->MakeElement(static_cast<const Widget::ObjectTypeInfo*>(Text::Type));
+    face->SetDuplicatable(true);
+    look->AppendElement(face);
+    packages[0]->AppendArea(look);
+    ListBox* list = AddListBox(0, true);
+    list->GetItemLink().SetArea(packages[0], look);
+    list->GetItemLink().SetTimingStrategy(TickTimingStrategy::Type);
+    AddItems(list, 1);
+    const ListBox::Item* item = list->GetItem(0);
+    ASSERT_NE(item->poOwnLink, nullptr);
+    ASSERT_NE(list->GetItemArea(0), look);
+    EXPECT_EQ(item->uiStopTime, 1000u) << "the enabled look ends where the pressed one starts";
+    EXPECT_TRUE(item->oTimeState.m_bPlaying);
+    // The list's own link stands still from now on; the item's copy keeps its own strategy.
+    list->GetItemLink().SetTimingStrategy(NoTimingStrategy::Type);
+    for (int step = 0; step < 15; ++step) list->PropagateTime(0, 100, false);
+    EXPECT_EQ(item->oTimeState.m_uiTime, 900u) << "stopped before the pressed look";
+    EXPECT_FALSE(item->oTimeState.m_bPlaying);
+    EXPECT_FALSE(list->GetItemArea(0)->IsPlaying());
+    TimingStrategyManager::DeleteSingleton();
 }
 
 TEST_F(MenuDuplicationOnDemand, AListBoxWhoseItemLinkAsksForNoCopyMakesNone) {

@@ -130,14 +130,24 @@ TEST(MatrixStack, RotationKeepsItsCentreInPlace) {
     }
 }
 
-TEST(MatrixStack, AFullStackStaysAtTwentyFiveAndKeepsItsTop) {
+TEST(MatrixStack, PopsAnsweringRefusedPushesKeepTheRealMatrices) {
     MatrixStackCorvane stack;
     for (int i = 1; i < MatrixStackCorvane::kiCapacity; ++i) stack.Push();
     stack.Translate(7, 0, 0);
     EXPECT_EQ(stack.GetCount(), 25);
-    stack.Push();  // the 26th
+    stack.Push();  // the 26th and 27th are refused
+    stack.Translate(0, 3, 0);
+    stack.Push();
+    stack.Translate(0, 4, 0);
     EXPECT_EQ(stack.GetCount(), 25);
+    EXPECT_EQ(stack.GetRefusedCount(), 2);
     EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).x, 7.0f);
+    EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).y, 7.0f) << "deeper levels draw with what they added";
+    stack.Pop();
+    stack.Pop();
+    EXPECT_EQ(stack.GetCount(), 25) << "the pops of refused pushes remove no matrix";
+    EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).x, 7.0f);
+    EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).y, 0.0f) << "the 25th level as it was before";
     stack.Pop();
     EXPECT_EQ(stack.GetCount(), 24);
     EXPECT_FLOAT_EQ(Apply(Top(stack), 0, 0, 0).x, 0.0f);

@@ -56,7 +56,10 @@ public:
     void AlphaFunc(E3D_EAlphaFunc f) override { Add("alpha func " + std::to_string(f)); }
     void AlphaRef(float r) override { Add("alpha ref " + std::to_string(static_cast<int>(r))); }
     void DepthFunc(E3D_EDepthFunc f) override { Add("depth func " + std::to_string(f)); }
-    void CurrentTexture(E3D_TextureDesc*, int) override { Add("bind"); }
+    void CurrentTexture(E3D_TextureDesc* desc, int) override {
+        Add("bind");
+        wraps.push_back({desc->eSWrapMode(), desc->eTWrapMode()});
+    }
     void BeginQuad() override { Add("quad"); }
     void Vertex(float, float, float z) override { depths.push_back(z); }
     void Ortho(float l, float r, float b, float t, float n, float f) override {
@@ -73,6 +76,7 @@ public:
     bool m_inBlendMode = false;
     Lines lines;
     std::vector<float> depths;
+    std::vector<std::pair<E3D_EWrapMode, E3D_EWrapMode>> wraps;  // the image's at each binding
 
 private:
     void Add(const std::string& line) { lines.push_back(line); }
@@ -179,6 +183,35 @@ TEST_F(ConsoleRenderer, OneBindingPerMaterialChangeAndQuadsAtDepthOne) {
     Quad(a);
     EXPECT_EQ(context.Take(), (Lines{"on 0", "bind", "quad"}));
     for (float z : context.depths) EXPECT_EQ(z, 1.0f);
+}
+
+TEST_F(ConsoleRenderer, TheAddressingModesWrapTheTextureAsItIsBound) {
+    using W = std::pair<E3D_EWrapMode, E3D_EWrapMode>;
+    sorvo::Material* a = Textured("menus\\a.tga", &imageA);
+    sorvo::Material* b = Textured("menus\\b.tga", &imageB);
+    struct Row {
+        sorvo::AddressingMode u, v;
+        W wrap;
+    } rows[] = {
+        {sorvo::ADDRESSING_WRAP, sorvo::ADDRESSING_MIRROR, {E3D_WM_REPEAT, E3D_WM_MIRROR}},
+        {sorvo::ADDRESSING_CLAMP, sorvo::ADDRESSING_WRAP, {E3D_WM_CLAMP, E3D_WM_REPEAT}},
+        {sorvo::ADDRESSING_BORDER, sorvo::ADDRESSING_MIRROR, {E3D_WM_CLAMP, E3D_WM_MIRROR}},  // no border colour
+    };
+    Quad(a);
+    for (const Row& row : rows) {
+        context.wraps.clear();
+        render->ApplyAddressingMode(row.u, row.v);
+        Quad(a);
+        ASSERT_EQ(context.wraps.size(), 1u) << row.u << " " << row.v << ": the texture bound again";
+        EXPECT_EQ(context.wraps.back(), row.wrap) << row.u << " " << row.v;
+    }
+    context.wraps.clear();
+    render->ApplyAddressingMode(sorvo::ADDRESSING_MIRROR, sorvo::ADDRESSING_WRAP);
+    Quad(b);
+    render->ApplyAddressingMode(sorvo::ADDRESSING_MIRROR, sorvo::ADDRESSING_WRAP);
+    Quad(b);
+    EXPECT_EQ(context.wraps, (std::vector<W>{{E3D_WM_MIRROR, E3D_WM_REPEAT}})) << "another material, bound once";
+    EXPECT_EQ(textures[1]->m_eSWrapMode, E3D_WM_CLAMP) << "the texture's own mode for its other users";
 }
 
 TEST_F(ConsoleRenderer, EachMaskModeProgramsItsRowOnceWhileClean) {

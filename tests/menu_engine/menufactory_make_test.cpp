@@ -25,6 +25,8 @@ class GameListBox : public sorvo::ListBox {
 };
 class GameWidget : public sorvo::Widget {
     SORVO_OBJECT(GameWidget, Widget)
+public:
+    void Draw() override {}
 };
 SORVO_DEFINE_TYPE(GamePage, sorvo::Page);
 SORVO_DEFINE_TYPE(GameCursor, sorvo::Cursor);

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/displaystack.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/states/timingstrategymanager.h"
 #include "menu_engine/widgets/pageinstance.h"
 #include "tests/support/menu_focus.h"
 
@@ -99,6 +101,40 @@ struct Nest : FocusWorld {
     Focusable* bottom;
     Focusable* in[3];
 };
+
+TEST(MenuNestingFocus, PagesMadeInCodeToShowOneAnotherInACircleHoldNothingAndStillRun) {
+    Nest nest;
+    sorvo::DisplayStack::CreateSingleton(new sorvo::DisplayStack);
+    sorvo::TimingStrategyManager::CreateSingleton(new sorvo::TimingStrategyManager);
+    // The inner page shows the outer one back: OUTER > PI > INNER > BACK > OUTER.
+    PageFocusable* back = new PageFocusable;
+    PageInstance* backInstance = new PageInstance;
+    back->SetWidget(backInstance);
+    backInstance->GetLink().SetArea(nullptr, &nest.outer);
+    nest.inner.AppendElement(back);
+    for (PageInstance* instance : {nest.instance, backInstance}) {
+        instance->SetCurrentState(new sorvo::ScaleState);
+        instance->GetLink().SetTimingStrategy(sorvo::SyncTimingStrategy::Type);
+    }
+    nest.outer.SetDynamicSize();
+    nest.inner.SetDynamicSize();
+
+    EXPECT_EQ(nest.holder->GetContainedPage(), nullptr);
+    EXPECT_EQ(back->GetContainedPage(), nullptr);
+    EXPECT_FALSE(nest.holder->IsEnabled()) << "nothing of its own to select";
+    EXPECT_TRUE(nest.outer.MoveSelection(kZero, Direction::DOWN));
+    EXPECT_EQ(nest.Selection(), "BOTTOM");
+    // Drawing, time and boxes go round the circle once at most.
+    nest.outer.SetPlaying(true, true);
+    nest.outer.Tick(16, false);
+    nest.outer.SetTime(500, true, true);
+    nest.outer.Draw();
+    Rect2D<short> box;
+    nest.instance->GetAreaBoundingBox(&box);
+    EXPECT_EQ(box, Rect2D<short>()) << "test widgets have no box; the circle is cut where it closes";
+    sorvo::TimingStrategyManager::DeleteSingleton();
+    sorvo::DisplayStack::DeleteSingleton();
+}
 
 TEST(MenuNestingFocus, WithoutAnEnabledInnerElementItLooksDisabledAndMovesSkipIt) {
     Nest nest;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "menu_engine/core/userdata.h"
@@ -47,6 +48,7 @@ class MarkingWidget : public Widget {
     SORVO_OBJECT(MarkingWidget, Widget)
     SORVO_PROPERTIES(MarkingWidget)
 public:
+    void Draw() override {}
     static EngineObject* State(const EngineObject* o) { return static_cast<const MarkingWidget*>(o)->GetCurrentState(); }
     static void ApplyOverride(EngineObject* o, const DetailedProperty&, StateOverride::Type type) {
         auto* widget = static_cast<MarkingWidget*>(o);
@@ -102,6 +104,21 @@ TEST_F(MenuObjectsTypes, EachClassHasItsRecordUnderItsBareName) {
     EXPECT_EQ(DisplayConfiguration::Type->GetParent(0), UserData::Type);
     EXPECT_EQ(Area::Type->GetParent(0), ActionCaller::Type);
     EXPECT_EQ(FullLink::Type->GetParent(0), EngineObject::Type);
+}
+
+TEST_F(MenuObjectsTypes, OnlyTheWidgetKindsDrawTheBaseDrawsNothingOfItsOwn) {
+    EXPECT_TRUE(std::is_abstract<Widget>::value) << "a bare widget is no element's look";
+    EXPECT_TRUE(std::is_abstract<IScrollable>::value);
+    EXPECT_FALSE(std::is_abstract<Placeholder>::value);
+    EXPECT_FALSE(std::is_abstract<Image>::value);
+    EXPECT_FALSE(std::is_abstract<RectShape>::value);
+    EXPECT_FALSE(std::is_abstract<Window>::value);
+    EXPECT_FALSE(std::is_abstract<Text>::value);
+    EXPECT_FALSE(std::is_abstract<ListBox>::value);
+    EXPECT_FALSE(std::is_abstract<EditBox>::value);
+    EXPECT_FALSE(std::is_abstract<Slider>::value);
+    EXPECT_FALSE(std::is_abstract<RadioButtonInstance>::value);
+    EXPECT_FALSE(std::is_abstract<PageInstance>::value);
 }
 
 TEST_F(MenuObjectsTypes, ParentsAndCopies) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "menu_engine/core/pixmapfont.h"
 #include "menu_engine/core/userdata.h"
 #include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/fulllink.h"
@@ -160,6 +161,69 @@ TEST_F(MenuObjectsVisitors, TheUniversalWalkKeepsThePathToEachObject) {
     walker.seen.clear();
     package.Accept(walker);
     EXPECT_EQ(walker.seen.size(), 3u) << "a link without an area is not visited";
+}
+
+TEST_F(MenuObjectsVisitors, TheUniversalWalkReachesWidgetLinksTextReferencesAndSubstitutedFonts) {
+    struct Walk : UniversalVisitor {
+        void VisitAreaLink(AreaLink*) override { Note("link"); }
+        void VisitPixmapFont(PixmapFont*) override { Note("font"); }
+        void VisitStringResourceExternalId(StringResourceExternalId* reference) override {
+            Note("text " + std::to_string(reference->oResourceId.GetValue()));
+        }
+        void Note(const std::string& what) {
+            const auto& stack = GetVisitStack();
+            ASSERT_FALSE(stack.empty());
+            seen.push_back(what + "/" + std::to_string(stack.back().m_oProperty.GetProperty()) +
+                           (stack.back().m_poObject ? "" : " by reference"));
+        }
+        std::vector<std::string> seen;
+    };
+    Area shown;  // outlives the links that show it
+    Package package;
+    package.AddFontSubst("Substituted", new PixmapFont);
+    Page& page = *new Page;
+    auto add = [&page](Widget* widget) {
+        auto* element = new Element;
+        element->SetWidget(widget);
+        page.AppendElement(element);
+        return element;
+    };
+    auto* text = new Text;
+    text->SetStringResourceExternalId(StringResourceExternalId(Id(7), Id(8)), false);
+    Variant reference;
+    reference.SetStringResourceExternalId(StringResourceExternalId(Id(7), Id(9)));
+    add(text)->AddUserData(Id::Hash("Caption"), reference);
+    auto* list = new ListBox;
+    list->GetAreaLink(0)->SetArea(nullptr, &shown);
+    list->GetAreaLink(2)->SetArea(nullptr, &shown);  // no header
+    add(list);
+    auto* edit = new EditBox;
+    edit->GetAreaLink(0)->SetArea(nullptr, &shown);  // no cursor
+    add(edit);
+    auto* slider = new Slider;
+    slider->GetAreaLink(2)->SetArea(nullptr, &shown);
+    slider->GetAreaLink(3)->SetArea(nullptr, &shown);
+    add(slider);
+    auto* instance = new ButtonInstance;
+    instance->GetAreaLink(0)->SetArea(nullptr, &shown);
+    add(instance);
+    package.AppendArea(&page);
+
+    Walk walk;
+    package.Accept(walk);
+    EXPECT_EQ(walk.seen, (std::vector<std::string>{
+                             "font/0",
+                             "text 9/" + std::to_string(gp::STRING_RESOURCE) + " by reference",
+                             "text 8/" + std::to_string(gp::STRING_RESOURCE) + " by reference",
+                             "link/" + std::to_string(gp::ITEMS_OBJECT),
+                             "link/" + std::to_string(gp::FOOTER_OBJECT),
+                             "link/" + std::to_string(gp::ENTRYFIELD_OBJECT),
+                             "link/" + std::to_string(gp::KNOB_OBJECT),
+                             "link/" + std::to_string(gp::TRACK_OBJECT),
+                             "link/" + std::to_string(gp::INSTANCE_OBJECT),
+                             "text 0/" + std::to_string(gp::STRING_RESOURCE) + " by reference",
+                         }));
+    EXPECT_TRUE(walk.GetVisitStack().empty());
 }
 
 }  // namespace

@@ -131,6 +131,28 @@ TEST_F(MenuShapes, ActualSizeUsesTheMaterialsPixelSize) {
     EXPECT_EQ(box, Rect2D<short>(0, 10, 0, 10));
 }
 
+TEST_F(MenuShapes, AMaterialSizeBeyondSixteenBitsSaturates) {
+    // A damaged package's region tiling times the texture's width: far past any int.
+    struct Row {
+        float tilingX, tilingY;
+        Rect2D<short> box;
+    } rows[] = {
+        {1e30f, -1e30f, Rect2D<short>(0, 32767, 0, -32768)},
+        {600.0f, 2.0f, Rect2D<short>(0, 32767, 0, 128)},
+        {std::nanf(""), 0.5f, Rect2D<short>(0, 0, 0, 32)},
+    };
+    for (const Row& row : rows) {
+        Material* material = MakeMaterial("256x64", {0.0f, 0.0f, row.tilingX, row.tilingY});
+        ImageState* state = ImageBox(0, 10, 0, 10);
+        state->SetActualSize(true);
+        auto* image = Make<Image>(state);
+        image->SetMaterial(material);
+        Rect2D<short> box;
+        image->GetUntransformedBoundingBox(box);
+        EXPECT_EQ(box, row.box) << row.tilingX;
+    }
+}
+
 TEST_F(MenuShapes, AnActualSizeKeyframeIsInterpolatedAsTheMaterialsPixelSize) {
     Interpolator::CreateSingleton(new Interpolator);
     Material* material = MakeMaterial("256x128", {0.0f, 0.0f, 0.5f, 0.25f});  // 128 x 32

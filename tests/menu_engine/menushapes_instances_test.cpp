@@ -181,7 +181,7 @@ TEST_F(MenuShapesInstance, AnAutonomousInstanceKeepsItsOwnPaceBesideAPlainOne) {
     EXPECT_EQ(behind->GetTime(), 800u);
 }
 
-TEST_F(MenuShapesInstance, NestedInstancesNeverWritePastTheMatrixStack) {
+TEST_F(MenuShapesInstance, NestedInstancesNeverWritePastTheMatrixStackNorLoseItsOuterLevels) {
     // Forty templates, each showing the next one moved by a pixel; the last holds the probe.
     Area* inner = MakeTemplate();
     AreaInstance* outer = nullptr;
@@ -194,10 +194,13 @@ TEST_F(MenuShapesInstance, NestedInstancesNeverWritePastTheMatrixStack) {
         inner = holder;
         outer = instance;
     }
+    const int before = matrices->GetCount();
     outer->Draw();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_LE(matrices->deepest, MatrixStackCorvane::kiCapacity);
     EXPECT_GT(matrices->pushes, MatrixStackCorvane::kiCapacity);
+    EXPECT_EQ(matrices->GetCount(), before) << "every level's pop answers its own push";
+    EXPECT_EQ(matrices->GetRefusedCount(), 0);
 }
 
 }  // namespace

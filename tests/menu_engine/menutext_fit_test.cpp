@@ -9,6 +9,7 @@
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/fontfamily.h"
 #include "menu_engine/states/state.h"
+#include "menu_engine/widgets/areainstance.h"
 #include "menu_engine/widgets/text.h"
 #include "tests/support/menu_fonts.h"
 
@@ -120,6 +121,22 @@ TEST_F(MenuTextFit, EveryKeyframeIsFittedWithItsOwnMetrics) {
     EXPECT_EQ(Current(), Box(0, 20, 0, 10));
     area->SetTime(1000, false, true);
     EXPECT_EQ(Current(), Box(50, 90, 0, 25));
+}
+
+TEST_F(MenuTextFit, AnInstanceSizedByItsTemplatesContentMeasuresAFittingTextByWhatItShows) {
+    first->SetRect(Box(0, 100, 0, 50));
+    text->SetString(Units("A"));
+    text->SetAutoSized(true);  // its box 10 x 10
+    area->SetDynamicSize();
+    AreaInstance instance;
+    instance.GetLink().SetArea(nullptr, area.get());
+    instance.SetLabel(Units("ABAB"));
+    Box box;
+    instance.GetAreaBoundingBox(&box);
+    EXPECT_EQ(box, Box(0, 40, 0, 10)) << "the label the text shows there, not the box it keeps";
+    text->SetAutoSized(false);
+    instance.GetAreaBoundingBox(&box);
+    EXPECT_EQ(box, Box(0, 10, 0, 10)) << "a text that keeps its box counts by its box";
 }
 
 TEST_F(MenuTextFit, WithoutTheSwitchOrOutsideAnAreaTheBoxStays) {

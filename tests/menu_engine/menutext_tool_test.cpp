@@ -81,6 +81,7 @@ TEST(MenuTextTool, ThePageShowsEveryTextWhereThePackagePutsIt) {
         {"\"Zo\xC3\xAB\" from the string table", 340, 222, 375, 246, false, true},
         {"the emoji: a unit the font lacks shows nothing", 376, 222, 620, 246, false, false},
         {"the auto-sized title, drawn only in a fitted box (it clips)", 460, 262, 500, 282, false, true},
+        {"the auto-sized own string, fitted as the package loads", 460, 372, 500, 392, false, true},
         {"scrolled: line 2 at the box's top", 340, 300, 460, 320, false, true},
         {"scrolled: line 1 not above the box", 340, 284, 620, 299, false, false},
         {"scrolled: line 4 not below the box", 340, 341, 620, 360, false, false},

@@ -291,6 +291,7 @@ struct FreedNote {
 class FreedWidget : public Widget {
 public:
     FreedWidget(TimelineLog& log, const std::string& name) : m_note{log, "widget " + name} {}
+    void Draw() override {}
 
 private:
     FreedNote m_note;

@@ -14,6 +14,7 @@
 #include "foundation/memblock_block.h"
 #include "foundation/steplog.h"
 #include "menu_engine/core/pagestack.h"
+#include "menu_engine/document/actionexecuter.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/page.h"
 #include "menus/front/menu.h"
@@ -166,6 +167,68 @@ TEST(MenuPhaseFrame, NothingIsDrawnInStateOneAndTheSceneIsLetterboxedOnlyOnAFour
         }
         RVL_Screen::ms_u8AspectRatio = saved;
     }
+}
+
+// A page that asks for the body model every tick, as the body-scan and body-part pages do.
+class AsksForTheBodyModel : public sorvo::Action {
+public:
+    bool OnTick(unsigned int) override {
+        SorvoCorvane::SorvoManager::GetSingleton()->m_iScanDisplay = 1;
+        return false;
+    }
+};
+
+// Where the step was recorded first, from `from` on; the count of steps when it was not.
+size_t StepAt(const Recorder& rec, const std::string& step, size_t from = 0) {
+    for (size_t i = from; i < rec.steps.size(); ++i)
+        if (rec.steps[i].first == step) return i;
+    return rec.steps.size();
+}
+
+TEST(MenuPhaseFrame, WhileAPageAsksForTheBodyModelItsPictureIsDrawnBeforeThePagesAndTheModelAfterThePanels) {
+    WorkoutRunDisplay display;
+    Recorder rec;
+    MenuPhase phase(1);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(phase.Frame());
+    ASSERT_EQ(CMenu::m_eState, CMenu::STATE_RUNNING);
+    SorvoCorvane::SorvoManager* host = SorvoCorvane::SorvoManager::GetSingleton();
+    ASSERT_NE(host, nullptr);
+    OSHostSetGameThread(true);
+    sorvo::Page* page = new sorvo::Page;
+    sorvo::ActionExecuterPage* executer = new sorvo::ActionExecuterPage;
+    executer->Init();
+    sorvo::Action* ask = new AsksForTheBodyModel;
+    executer->InsertAction(ask, nullptr, -1);
+    executer->AssociateActionToEvent(15, ask);  // ticked
+    page->SetActionExecuter(executer);
+    host->PushPage(page, false, 0);
+    OSHostSetGameThread(false);
+
+    // The page is up once the panels have shown it.
+    for (int i = 0; i < 60 && StepAt(rec, "m_oMorphScan.RenderOffscreen()") == rec.steps.size(); ++i) {
+        rec.steps.clear();
+        ASSERT_TRUE(phase.Frame());
+    }
+    const size_t tracker = StepAt(rec, "CTracker::RenderOffscreen()");
+    const size_t picture = StepAt(rec, "m_oMorphScan.RenderOffscreen()");
+    const size_t pages = StepAt(rec, "CRenderToTexMgr::Render()");
+    const size_t panels = StepAt(rec, "SorvoCorvane::Sorvo3DController::Render(poHost ? &poHost->Get3DController() : nullptr)");
+    const size_t model = StepAt(rec, "m_oMorphScan.Render()");
+    ASSERT_LT(picture, rec.steps.size()) << "the body model's picture is drawn";
+    EXPECT_LT(tracker, picture);
+    EXPECT_LT(picture, pages) << "before the pages are drawn into their textures";
+    EXPECT_LT(pages, panels);
+    EXPECT_LT(panels, model) << "the model itself after the panels";
+
+    OSHostSetGameThread(true);
+    host->PopPage(false, 0, true);
+    OSHostSetGameThread(false);
+    rec.steps.clear();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(phase.Frame());
+    EXPECT_EQ(StepAt(rec, "m_oMorphScan.RenderOffscreen()"), rec.steps.size()) << "no page asks any more";
+    OSHostSetGameThread(true);
+    delete page;
+    OSHostSetGameThread(false);
 }
 
 TEST(MenuPhaseMovie, AMovieCoversTheScreenUnlessItFadesOverItsLastSeconds) {

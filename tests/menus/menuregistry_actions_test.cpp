@@ -174,17 +174,13 @@ TEST_F(Registry, ASecondEngineHasTheSameActionsInARegistryOfItsOwn) {
     delete action;
 }
 
-// The rows whose classes are not built yet; every other row has its factory once the game has
-// started.
-TEST(RegistryTable, EveryRowBuiltHasItsFactory) {
-    const std::set<std::string> pending = {"AddZorvEvent", "SceneControl"};
+// Every row has its factory once the game has started.
+TEST(RegistryTable, EveryRowHasItsFactory) {
     InstallTheGamesActions();
     for (int i = 0; i < ActionRegister::NB_ACTIONS; ++i) {
         const ActionRegister::TRow& row = *ActionRegister::poGetRow(i);
-        if (!pending.count(row.szName)) EXPECT_NE(row.pfCreate, nullptr) << row.szName;
+        EXPECT_NE(row.pfCreate, nullptr) << row.szName;
     }
-    for (const char* name : {"SetActivityLevelButton", "SetEquipmentButton", "SetWorkoutButton"})
-        EXPECT_EQ(pending.count(name), 0u) << name;
 }
 
 // The demo disc's menu packages, loaded in the game's order by an engine that knows only the

@@ -93,6 +93,26 @@ TEST_F(TexUnit, UnitsSharingATextureEachWriteTheirSamplingAtTheirBind) {
     EXPECT_EQ(rendertest::Regs().texMap[0].wrapS, GX_MIRROR);
 }
 
+TEST_F(TexUnit, ARunTimeTextureMadeAfterItsMaterialIsBoundOnceItExists) {
+    CTex* before = Made("before");
+    before->MakeCurrentTo(2);
+    GEOM_MatTexUnit unit;  // as a material naming "(Later)" loads it before anything makes it
+    unit.SetName("(Later)");
+    unit.m_poTexture = CTexMgr::poLoad("(Later)");
+    ASSERT_EQ(unit.m_poTexture, nullptr);
+    unit.Bind(2);
+    EXPECT_EQ(Slot(2), Image(before));
+    GEOM_MatTexUnitManual target;
+    ASSERT_TRUE(target.bInit("(Later)", 32, 32, 9, 1));
+    unit.Bind(2);
+    EXPECT_EQ(unit.m_poTexture, target.m_poTexture);
+    EXPECT_EQ(Slot(2), Image(target.m_poTexture));
+    GEOM_MatTexUnit file;  // a file's name is never looked for again
+    file.SetName("missing");
+    file.Bind(2);
+    EXPECT_EQ(file.m_poTexture, nullptr);
+}
+
 // ---- Render targets -----------------------------------------------------------------------------------------
 
 TEST_F(TexUnit, ABakedQuadReadsBackFromAnRgbaTargetAndTheAreaTakesTheClearColour) {

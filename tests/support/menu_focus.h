@@ -56,6 +56,7 @@ public:
     bool HitTest(const sorvo::Vector2D<short>& p) const override {
         return m_box.left <= p.x && p.x <= m_box.right && m_box.top <= p.y && p.y <= m_box.bottom;
     }
+    void Draw() override {}
     bool IsSelectable(sorvo::InputType, const sorvo::Focusable*) const override { return selectable; }
     void OnChangeState(sorvo::Focusable*) override { ++stateChanges; }
     bool OnKeyDown(sorvo::Focusable*, const sorvo::KeyInput& key, sorvo::MessageData& reply) override {

@@ -15,11 +15,12 @@ namespace {
 struct Box {
     int x0, y0, x1, y1;
 };
-// The screen's face and the frame's upper border beside the coach; left of the screen at its
-// place for the body-part pages, where the body model stands.
-constexpr Box kFace{400, 145, 550, 250};
-constexpr Box kFrameTop{390, 127, 560, 132};
-constexpr Box kBesideScreen{395, 140, 428, 290};
+// The screen's face and the frame's upper border in the middle of the menu scene as the menu
+// camera sees it; right of the screen's first place, where the body model stands once the screen
+// has moved on.
+constexpr Box kFace{290, 150, 400, 260};
+constexpr Box kFrameTop{280, 131, 410, 140};
+constexpr Box kBesideScreen{420, 150, 445, 280};
 
 std::vector<uint8_t> PngPixels(const std::string& path) {
     std::vector<uint8_t> rgba;
@@ -77,7 +78,8 @@ TEST(MenuScreenTool, TheDemoDiscsScreenFadesInTheCameraPictureAndTheBodyModelSta
     EXPECT_LT(Brightness(start, kFace), 5.0);
     EXPECT_GT(Brightness(shown, kFace), 200.0);
     EXPECT_GT(Brightness(shown, kFrameTop), Brightness(start, kFrameTop) + 200.0);
-    // After the presentation the screen moves right and the body model stands where it was.
+    // After the presentation the screen moves right and the body model stands before it.
+    EXPECT_EQ(SkinPixels(shown, kBesideScreen), 0);
     EXPECT_GT(SkinPixels(model, kBesideScreen), 800);
 }
 

@@ -41,7 +41,7 @@ std::vector<std::string> Events(const std::string& out) {
 
 // Pictures at 9 s (the front scan: the player's silhouette on the screen once, where the player
 // stands in the scanned half) and at 13.5 s (the model's picture on the screen over the player's,
-// the model itself arrived beside the zoomed screen).
+// the model itself arrived at its place in the menu scene, right of the screen).
 TEST(ScanSequenceTool, TheSyntheticPlayerIsScannedAndTheModelArrives) {
     TempDir dir;
     const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " bodyscan --sequence --disc " + DemoDiscPath() +
@@ -60,10 +60,10 @@ TEST(ScanSequenceTool, TheSyntheticPlayerIsScannedAndTheModelArrives) {
     const Screenshot front = ReadScreenshot(dir.Path() + "/0540.png"), arrived = ReadScreenshot(dir.Path() + "/0810.png");
     ASSERT_EQ(front.width, 640);
     ASSERT_EQ(arrived.width, 640);
-    EXPECT_GT(Count(front, Box{250, 150, 335, 295}, Tinted), 600);
-    EXPECT_EQ(Count(front, Box{120, 130, 225, 295}, Tinted), 0) << "the silhouette is drawn once";
-    EXPECT_GT(Count(arrived, Box{235, 165, 305, 295}, ModelBlue), 500) << "the model's picture on the screen";
-    EXPECT_GT(Count(arrived, Box{395, 150, 455, 265}, ModelBlue), 150) << "the model at its place";
+    EXPECT_GT(Count(front, Box{125, 140, 200, 315}, Tinted), 600);
+    EXPECT_EQ(Count(front, Box{25, 140, 125, 315}, Tinted), 0) << "the silhouette is drawn once";
+    EXPECT_GT(Count(arrived, Box{140, 200, 190, 320}, ModelBlue), 500) << "the model's picture on the screen";
+    EXPECT_GT(Count(arrived, Box{300, 150, 335, 270}, ModelBlue), 150) << "the model at its place";
 }
 
 // Nobody there: the profile is taken after 20 s, the scanner gives up after its 15 s with the

@@ -133,7 +133,7 @@ int RunBodyScanSequence(int argc, char** argv) {
         if (!made) return Fail("no memory for the movie player");
         CMovie::SetMemoryBlock(kMovieBlock);
     }
-    if (!body.Start(a.disc, a.male, error)) return Fail(error);
+    if (!body.Start(a.disc, a.male, error, true)) return Fail(error);
     ToolCamera camera;
     if (const int status = camera.iStartForTool("bodyscan", a.camera)) return status;
     CMorphScan& scan = body.model;
@@ -148,7 +148,7 @@ int RunBodyScanSequence(int argc, char** argv) {
     }
     if (!CScanner::m_poOperation || !CScanner::m_poSilhouette || !CScanner::m_poBackground)
         return Fail("no memory for the scanner's images");
-    s_sceneCamera = &body.scene.SceneCamera();
+    s_sceneCamera = &body.SceneCamera();
     s_scan = &scan;
     CVisionHooks::ms_pfnSceneCamera = [] { return s_sceneCamera; };
     CVisionHooks::ms_pfnBodyScan = [] { return s_scan; };
@@ -192,7 +192,7 @@ int RunBodyScanSequence(int argc, char** argv) {
             if (appear) scan.RenderOffscreen();
             C2DCamMgr::UpdateImage();
             if (appear) scan.Render();
-            body.scene.Step(kStep);
+            body.Step(kStep);
         }
         if (a.pngEvery > 0 && frame % a.pngEvery == 0 && !body.WriteFrame(a.pngDir, frame, error, DrawMovie))
             return Fail(error);

@@ -76,7 +76,7 @@ int Run(int argc, char** argv) {
     }
     std::string error;
     BodyScene body;
-    if (!body.Start(a.disc, false, error)) return Fail(error);
+    if (!body.Start(a.disc, false, error, true)) return Fail(error);
     ToolCamera camera;
     if (const int status = camera.iStartForTool("menuscreen", a.camera)) return status;
 
@@ -88,7 +88,7 @@ int Run(int argc, char** argv) {
         CPSysMgr::Init();
         CMVirtualScreen::Init();
     }
-    s_sceneCamera = &body.scene.SceneCamera();
+    s_sceneCamera = &body.SceneCamera();
     CVisionHooks::ms_pfnSceneCamera = [] { return s_sceneCamera; };
     s_trace = a.trace;
     CMVirtualScreen::ms_pfnPlaySound = TraceSound;
@@ -115,7 +115,7 @@ int Run(int argc, char** argv) {
                 body.model.FixModel(kStep);
             }
             C2DCamMgr::UpdateImage();
-            body.scene.Step(kStep);
+            body.Step(kStep);
         }
         if (a.trace)
             std::printf("%.3f surface %.4f frame %.4f\n", s_time, CMVirtualScreen::m_oSurfaceParam2.x,

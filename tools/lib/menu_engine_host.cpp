@@ -5,7 +5,9 @@
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/core/memorycorvane.h"
+#include "menu_engine/document/action.h"
 #include "render/texture/manager/texmgr.h"
+#include "tools/lib/menu_property_action.h"
 #include "tools/lib/texture_tool.h"
 
 namespace {
@@ -28,6 +30,8 @@ bool ToolMenuEngine::Start(const std::string& disc, std::string& error) {
     const sorvo::ClientFactoryCorvane oClient;  // used by Initialize only
     m_engine = new sorvo::EngineCorvane(&oClient);
     sorvo::Engine::CreateSingleton(m_engine);  // and initialises it
+    if (sorvo::ActionServer* poActions = sorvo::ActionServer::S())
+        poActions->RegisterAction(ToolSetPropertyAction::kName, &ToolSetPropertyAction::CreateObject);
     if (sorvo::DisplayStack* poDisplay = sorvo::DisplayStack::S()) poDisplay->SetDisplaySize(640, 480);
     return true;
 }

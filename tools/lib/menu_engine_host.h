@@ -1,8 +1,9 @@
 // The menu engine started for a tool as the menu host starts it: the folder mounted as the disc
 // (loose files count), the engine's memory block made and selected, the memory hooks pointed at
-// it, the console engine made with its client factory and initialised, and the display stack set
-// to 640 x 480. The engine goes with the object; its block stays for the rest of the process (a
-// command keeps what it read in it) unless ReleaseBlock lets it go.
+// it, the console engine made with its client factory and initialised, the display stack set to
+// 640 x 480 and the tools' own menu action "SetProperty" registered. The engine goes with the
+// object; its block stays for the rest of the process (a command keeps what it read in it) unless
+// ReleaseBlock lets it go.
 #pragma once
 #include <string>
 

@@ -125,6 +125,11 @@ CTexMgr::ECTexTag* CTexMgr::poFindEntry(const char* szName, bool bWithTexture) {
     return nullptr;
 }
 
+CTex* CTexMgr::poFindShared(const char* szName) {
+    const ECTexTag* poTag = szName ? poFindEntry(szName, true) : nullptr;
+    return poTag ? poTag->m_poTex : nullptr;
+}
+
 CTex* CTexMgr::poLoadTGA(const char* szBase) {
     char szName[NAME_SIZE + 8];
     std::snprintf(szName, sizeof szName, "%s.tga", szBase);

@@ -25,6 +25,8 @@ public:
     static CTex* poCreate(const char* szName, unsigned short usWidth, unsigned short usHeight, unsigned int uiFormat,
                           unsigned int uiLevels);
     static void AddTexture(CTex* poTex, const char* szName);
+    // The texture registered under the name (any case), null when none is; no file is read.
+    static CTex* poFindShared(const char* szName);
     // Lets go of the textures of a group (-1: every group): their images go back to the linear
     // layout and their entries are removed. Nothing unless sharing is on.
     static void Invalidate(int iGroup);

@@ -1,5 +1,7 @@
 #include "tools/lib/menu/mgb_gallery.h"
 
+#include <utility>
+
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -7,7 +9,7 @@ namespace menuwriter {
 namespace mgb_gallery {
 namespace {
 
-constexpr int32_t kClamp = 2, kWrap = 0;
+constexpr int32_t kClamp = 2, kWrap = 0, kMirror = 1;
 constexpr uint32_t kAllFlags = 0xFFFFFFFFu;
 
 State& StateOf(Element& element) { return element.keyframes.front().state; }
@@ -108,6 +110,15 @@ void BuildGallery(PackageWriter& w) {
     actual.actualSize = true;
     State& tinted = StateOf(AddImage(w, page, "corner colours", "white", 270, 400, 170, 250));
     tinted.corners[0] = 0xFF0000FFu, tinted.corners[1] = 0xFF00FF00u, tinted.corners[2] = 0xFFFF0000u;
+
+    // The picture tiled two and a half times across, once per addressing mode.
+    const std::pair<const char*, int32_t> modes[] = {{"wrapped", kWrap}, {"mirrored", kMirror}, {"clamped", kClamp}};
+    for (int i = 0; i < 3; ++i) {
+        const int16_t top = static_cast<int16_t>(112 + 46 * i);
+        Element& tiled = AddImage(w, page, modes[i].first, "picture", 430, 630, top, static_cast<int16_t>(top + 38));
+        tiled.addressing[0] = modes[i].second;
+        StateOf(tiled).tiling[0] = 2.5f;
+    }
 
     AddShape(w, page, "filled", 20, 280).outlined = false;
     Element& outlined = AddShape(w, page, "outlined", 120, 280);

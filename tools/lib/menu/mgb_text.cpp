@@ -97,6 +97,9 @@ void BuildText(PackageWriter& w) {
     // box is not drawn.
     Element& title = FromTable(w, AddText(w, page, "title", "", 475, 485, 262, 272, false), "Title");
     title.alignX = kCenter, title.autoSize = true, title.clip = true;
+    // The same with its own string: fitted as the package loads.
+    Element& own = AddText(w, page, "own title", "Own", 475, 485, 372, 382, false);
+    own.alignX = kCenter, own.autoSize = true, own.clip = true;
     Element& scrolled = AddText(w, page, "scrolled", "Scrolled line 1\nScrolled line 2\nScrolled line 3\nScrolled line 4",
                                 340, 620, 300, 340);
     scrolled.clip = true;

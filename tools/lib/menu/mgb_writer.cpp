@@ -11,6 +11,7 @@
 #include "tools/lib/menu/mgb_gallery.h"
 #include "tools/lib/menu/mgb_linked.h"
 #include "tools/lib/menu/mgb_nesting.h"
+#include "tools/lib/menu/mgb_props.h"
 #include "tools/lib/menu/mgb_lists.h"
 #include "tools/lib/menu/mgb_road.h"
 #include "tools/lib/menu/mgb_timeline.h"
@@ -830,7 +831,7 @@ const struct {
                      {"linked", BuildLinked},    {"gallery", BuildGallery}, {"text", BuildText},
                      {"road", BuildRoad},        {"timeline", BuildTimeline}, {"nesting", BuildNesting},
                      {"editbox", BuildEditBox}, {"lists", BuildLists}, {"duplication", BuildDuplication},
-                     {"duplication2", BuildDuplication2}};
+                     {"duplication2", BuildDuplication2}, {"props", BuildProps}};
 
 std::vector<std::string> DemoPackageNames() {
     std::vector<std::string> names;

@@ -378,7 +378,8 @@ struct ExecuterKind {
 extern const ExecuterKind kExecuterKinds[9];
 
 // Demo packages by name ("minimal", "every", "shared", "linked", "gallery", "text", "road",
-// "timeline", "nesting", "editbox", "lists"); false for an unknown name.
+// "timeline", "nesting", "editbox", "lists", "duplication", "duplication2", "props"); false for an
+// unknown name.
 bool BuildDemoPackage(const std::string& name, std::vector<uint8_t>& out, std::string& names, std::string& error);
 std::vector<std::string> DemoPackageNames();
 
