@@ -31,12 +31,18 @@ const char kGameIni[] =
     "CustomWorkoutFile = data/gamedata/workout.ini\n"
     "SkipRest = false\n";
 
+// The coach picture is 80 x 60: her limbs are a cell or two wide, and a limb that moves towards the
+// camera changes so few cells that the noise clearing takes them, while the player's edge delta of
+// the camera picture keeps a cell more around every change. Scored against the biggest group with
+// 200 misses, a player who copies the coach (even her own picture played as the camera) fails the
+// marches and squats; scored against the play area with 1000, she passes every exercise of the
+// demo workout while a player who stands still, or jumps where the coach marches, still fails.
 const char kTrackingParams[] =
     "# Motion tracker parameters: the defaults, then the exercises that differ (zones: 3 arms, 6 legs).\n"
     "[Default]\n"
     "TrackingMethod = 0\n"
-    "BadMisses = 200\n"
-    "FixedBox = false\n"
+    "BadMisses = 1000\n"
+    "FixedBox = true\n"
     "ZoneTop = 0\n"
     "ZoneBottom = 0\n"
     "SyncMethod = true\n"
