@@ -103,6 +103,31 @@ TEST(SndMarkerRender, MarkersAreLoggedOnceEachAfterTheHeardPositionPassedThem) {
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
+TEST(SndMarkerRender, AVoiceBackFromVirtualGoesOnWithoutMarkersAgain) {
+    // One hardware voice: the more important B pushes A out for a second. A keeps its path,
+    // unheard and not moving, and goes on from where it was.
+    const std::string text =
+        "sample A 440 2.0 -6 loop=0 auxa markers=m0@0.1,m1@1.0,m2@1.9\n"
+        "sample B 660 1.0 -6 loop=0 auxa priority=5\n"
+        "at 0 play 1 A\n"
+        "at 1.3 play 2 B\n"
+        "at 2.3 stop 2\n";
+    sound_render::Script script;
+    std::string error, log;
+    ASSERT_TRUE(sound_render::Parse(text, "s.txt", script, error)) << error;
+    script.hwVoices = 1;
+    std::vector<int16_t> out;
+    ASSERT_TRUE(sound_render::Render(script, 2.7, out, error, &log)) << error;
+    ASSERT_EQ(Lines(log, "1 virtual").size(), 1u) << log;
+    ASSERT_EQ(Lines(log, "1 audible").size(), 2u) << log;
+    const std::vector<Line> markers = Lines(log, "marker ");
+    ASSERT_EQ(markers.size(), 3u) << log;
+    EXPECT_EQ(markers[0].what, "marker m0 object=1");
+    EXPECT_EQ(markers[1].what, "marker m1 object=1");
+    EXPECT_EQ(markers[2].what, "marker m2 object=1");
+    EXPECT_GT(markers[2].at, 2.3) << log;
+}
+
 TEST(SndMarkerRender, ATransitionVoiceOnHardwareStreamsEndsWithItsLastPart) {
     // Sent to the reverb: each output feeds a hardware stream tool, which stops pulling at the
     // theme's end of data.

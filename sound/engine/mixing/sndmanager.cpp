@@ -318,6 +318,11 @@ void SndManager::DestroyToolPath(_tdstToolVoice& st) {
 
 bool SndManager::IsDirect(const VOICE& v) { return v.bPlayedByTools && v.stToolVoice.ulNbHWStreamOutput == 0; }
 
+bool SndManager::IsKeptVirtual(const VOICE& v) {
+    const _tdstToolVoice& st = v.stToolVoice;
+    return v.bPlayedByTools && st.ulNbHWStreamOutput && st.pPath && st.eState == 2;
+}
+
 intptr_t SndManager::Play(_tduRefRes hRes, _SoundParam* pstParam, int32_t lPriority, int32_t lPlayArg,
                           const ZORVFXCHAININFO& oChain) {
     SND_CToolLockScope oLock;

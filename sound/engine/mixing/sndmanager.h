@@ -260,6 +260,8 @@ private:
     bool TestIsPlayingToolVoice(_tdstToolVoice& stTool);
     bool AreAllHWStreamsStopped(const _tdstToolVoice& stTool) const;
     static bool IsDirect(const VOICE& stVoice);
+    // A voice built from tools that the virtual player holds off the hardware, its path kept.
+    static bool IsKeptVirtual(const VOICE& stVoice);
     bool IsHWStreamOutput(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam, uint32_t ulOutput) const;
     static bool IsThemeHWStreamToolCompatible(const SndManager& oThis, const _tdstBlockResourceMem* pstTheme,
                                               const _SoundParam* pstParam);

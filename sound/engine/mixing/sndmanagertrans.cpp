@@ -255,6 +255,9 @@ bool SndManager::GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWa
     if (!m_bInit) return false;
     VOICE* pVoice = FindVoice(pvVoice);
     if (!pVoice || !pVoice->bWaveMarkerToCheck || !pstList || !pstList->ulCount) return true;
+    // A virtual voice built from tools answers no position, but it keeps its path unheard and
+    // unmoved and goes on from there: the markers it has passed stay passed.
+    if (fPos == -1.0f && IsKeptVirtual(*pVoice)) return true;
     const _tdstBlockResourceMem* pstRes = pVoice->hResource.GetNativePtr();
     SND_tdstWaveMarkerCursor stCursor;
     stCursor.rPrevPos = pVoice->lPrevPos;
