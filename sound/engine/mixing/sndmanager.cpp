@@ -65,8 +65,9 @@ int32_t SndManager::Init(const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruc
         return -1;
     }
     r.pfnGetOutputFormat(m_pRenderer, m_stOutputFormat);
+    // The master adder lets no voice stop or pause mid-wave with a click.
     bool bOk = Create_TPitchShifter(&m_pMasterPitchShifter, m_stOutputFormat) == 0 &&
-               Create_TAdder(&m_pMasterAdder, m_stOutputFormat) == 0;
+               Create_TAdder(&m_pMasterAdder, m_stOutputFormat) == 0 && m_pMasterAdder->SetSmoothEnds();
     if (bOk) {
         m_lMasterChildId = r.pfnAddChild(m_pRenderer, m_pMasterPitchShifter);
         bOk = m_lMasterChildId != -1;
