@@ -228,8 +228,10 @@ bool SndManager::CreateToolVoice(_tdstToolVoice& st, const SND_tdhToolResource& 
         for (uint32_t i = 0; i < n; ++i)
             if (!st.pOutput[i].bSoftware) pstPathParams[i].ulFlags |= SND_C_PARAM_FLAG_NO_POSITION;
     }
-    // One chain for every output.
-    const ZORVFXCHAININFO* pstFx = oChain.oEffects.Size() ? &oChain : nullptr;
+    // A chain for each output (a path of one output reads the first).
+    ZORVFXCHAININFO* poChains = bOk && oChain.oEffects.Size() ? CreateZorvFXChainInfoArray(st, oChain) : nullptr;
+    bOk = bOk && (poChains || !oChain.oEffects.Size());
+    const ZORVFXCHAININFO* pstFx = poChains;
     if (bOk) {
         _SND_tdstToolSourceFormat stSource = {};
         GetResourceToolSourceFormat(pstRes, &stSource);
@@ -251,6 +253,7 @@ bool SndManager::CreateToolVoice(_tdstToolVoice& st, const SND_tdhToolResource& 
             bOk = false;
         }
     }
+    FreeZorvFXChainInfoArray(poChains);
     ZorvExt::Memory::Free(pstFormats);
     ZorvExt::Memory::Free(pstPathParams);
     return bOk;

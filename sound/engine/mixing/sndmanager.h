@@ -190,6 +190,11 @@ public:
     // The parameters of that output of the resource, adapted in place: a track of a 3D multitrack
     // placed by its mode and given its roll-off.
     void UpdateSoundParam(const _tdstBlockResourceMem* pstRes, uint32_t ulOutput, _SoundParam* pstParam) const;
+    // One effect chain per output of the voice: a copy of oChain, but none for an output that
+    // feeds a hardware stream tool when the renderer applies user effects in hardware. Null without
+    // room; freed (null too) with FreeZorvFXChainInfoArray.
+    ZORVFXCHAININFO* CreateZorvFXChainInfoArray(const _tdstToolVoice& stTool, const ZORVFXCHAININFO& oChain) const;
+    static void FreeZorvFXChainInfoArray(ZORVFXCHAININFO* pstArray);
     // The user bus: fills the position (three floats) of that bus.
     void SetRetUserBusCallback(void (*pfnCallback)(int32_t lBus, float* pfPosition)) { m_pfnUserBusCallback = pfnCallback; }
     // A theme's first part; null for another kind or a theme without parts.
