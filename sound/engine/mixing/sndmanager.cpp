@@ -1,5 +1,6 @@
 #include "sound/engine/mixing/sndmanager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "sound/engine/data/snderr.h"
@@ -9,6 +10,7 @@
 #include "sound/engine/mixing/sndmtpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndthemepath.h"
+#include "sound/engine/mixing/sndtransition.h"
 
 CAudioRenderer* SndManager::m_pRenderer = nullptr;
 
@@ -689,10 +691,31 @@ void SndManager::VirtResume(intptr_t hHw, void* pvVoice) {
         ResumeToolVoice(static_cast<VOICE*>(pvVoice)->stToolVoice);
 }
 
+float SndManager::GetLatencyTransition(void* pvVoice) {
+    SND_CToolLockScope oLock;
+    VOICE* pVoice = m_bInit ? FindVoice(pvVoice) : nullptr;
+    if (pVoice && pVoice->bPlayedByTools && pVoice->stToolVoice.ulNbOutput) {
+        const _tdstToolVoiceOutput& o = pVoice->stToolVoice.pOutput[0];
+        if (!o.bSoftware && o.hConnection != -1)
+            return SND_fn_fLatencyOrConsole(SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(o.hConnection)));
+    }
+    return SND_fn_fGetRendererLatency();
+}
+
 float SndManager::VirtGetPos(intptr_t hHw, void* pvVoice) {
     SND_CToolLockScope oLock;
     if (bIsHardwareVoice(pvVoice)) return SND_Renderer().pfnGetPos(m_pRenderer, static_cast<int32_t>(hHw));
-    return GetPosToolVoice(static_cast<VOICE*>(pvVoice)->stToolVoice);
+    _tdstToolVoice& st = static_cast<VOICE*>(pvVoice)->stToolVoice;
+    float fPos = GetPosToolVoice(st);
+    // A path counts its heard position with the software mix's latency; one heard through a
+    // hardware stream tool is heard after that tool's ring instead. (A theme's transition tools
+    // count with the latency of what pulls them.)
+    const _tdstToolVoiceOutput* pOut = st.ulNbOutput ? &st.pOutput[0] : nullptr;
+    if (fPos > 0.0f && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
+        const SndReal rTool = SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(pOut->hConnection));
+        if (rTool >= 0) fPos = std::max(0.0f, fPos + SND_fn_fGetRendererLatency() - static_cast<float>(rTool) / 65536.0f);
+    }
+    return fPos;
 }
 
 bool SndManager::VirtTestIsPlaying(intptr_t hHw, void* pvVoice) {

@@ -174,6 +174,7 @@ public:
     void PostDesInitEngineConf();
     bool InitSoundMemoryAllocator(_tdstSoundMemoryAllocator* pstAllocator);
     static float GetRendererLatency();
+    static bool HasRenderer() { return m_pRenderer != nullptr; }
 
     // ---- Outputs (sndmanagerout.cpp)
     // A 3D multitrack has one output per track, a theme as many as its first part, others one.
@@ -216,6 +217,9 @@ public:
     void PauseTransition(void* pvVoice) { Pause(pvVoice); }
     void ResumeTransition(void* pvVoice) { Resume(pvVoice); }
     float GetPosTransition(void* pvVoice) { return GetPos(pvVoice); }
+    // What the voice pulls now is heard that much later (seconds): the latency of its first
+    // output, the software mix's or its hardware stream tool's.
+    float GetLatencyTransition(void* pvVoice);
     void SetImminentCallbackTransition(void (*pfn)(void*));
     void SetEffectiveCallbackTransition(void (*pfn)(void*));
     // The queue of transition callbacks (the tool lock held by the caller).

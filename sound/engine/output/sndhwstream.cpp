@@ -193,6 +193,16 @@ uint32_t CHWStreamToolCommon::GetNbGetData() {
     return l > static_cast<int64_t>(kPiece) ? static_cast<uint32_t>(l / kPiece) : 0;
 }
 
+SndReal CHWStreamToolCommon::GetLatency() {
+    if (!m_pVoice || m_eStatus == SND_E_HWSTREAM_PREPARED || m_eStatus == SND_E_HWSTREAM_STOPPED) return -1;
+    const uint32_t ulStart = m_pVoice->GetStartAddress(), ulRing = SND_C_HW_TOOL_RING / m_ulChannels;
+    const uint32_t ulRead = GetReadPos();
+    if (ulRead < ulStart || ulRead >= ulStart + ulRing) return -1;
+    int64_t l = static_cast<int64_t>(m_ulHWWrite) - ulRead;
+    if (l < 0) l += ulRing;
+    return SND_fn_rGetRingLatency(static_cast<uint32_t>(l / 2), m_ulRate);
+}
+
 bool CHWStreamToolCommon::SetParam(_SoundParam* pstParam, _tdePositionFormat eFormat) {
     return m_pVoice && m_pVoice->SetParam(pstParam, eFormat, m_ulRate);
 }

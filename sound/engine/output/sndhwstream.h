@@ -109,6 +109,9 @@ public:
     bool IsValid();
     NVoice* GetVoice() const { return m_pVoice; }
     uint32_t GetHWWriteAddress() const { return m_ulHWWrite; }
+    // The host's measured latency of what the tool pulls now (16.16 seconds): the frames written
+    // ahead of its voice, then the host's delay; -1 before its voice plays.
+    SndReal GetLatency();
 
 private:
     NVoice* m_pVoice = nullptr;
