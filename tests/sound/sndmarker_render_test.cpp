@@ -122,6 +122,22 @@ TEST(SndMarkerRender, MarkersAreLoggedOnceEachAfterTheHeardPositionPassedThem) {
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
 }
 
+TEST(SndMarkerRender, MarkersNearASamplesEndAreLoggedWhenHeardAlsoThroughAHardwareStream) {
+    // The hardware stream tool's ring plays on after the sample's end has been pulled.
+    for (const char* how : {"", " auxa", " auxa stereo", " auxa stream as=vorbis"}) {
+        const std::string text = std::string("sample s 500 1") + " -6" + how + " markers=half@0.5,late@0.95\nat 0 play 1 s\n";
+        std::vector<int16_t> out;
+        std::string log;
+        ASSERT_TRUE(RenderScript(text, 1.5, out, log));
+        const std::vector<Line> markers = Lines(log, "marker ");
+        ASSERT_EQ(markers.size(), 2u) << how << log;
+        const double onset = Onset(out);
+        ExpectLoggedWhenHeard(markers[0].at, onset + 0.5, how + log);
+        ExpectLoggedWhenHeard(markers[1].at, onset + 0.95, how + log);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << how << log;
+    }
+}
+
 TEST(SndMarkerRender, AVoiceBackFromVirtualGoesOnWithoutMarkersAgain) {
     // One hardware voice: the more important B pushes A out for a second. A keeps its path,
     // unheard and not moving, and goes on from where it was.

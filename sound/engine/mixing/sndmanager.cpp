@@ -705,15 +705,22 @@ float SndManager::GetLatencyTransition(void* pvVoice) {
 float SndManager::VirtGetPos(intptr_t hHw, void* pvVoice) {
     SND_CToolLockScope oLock;
     if (bIsHardwareVoice(pvVoice)) return SND_Renderer().pfnGetPos(m_pRenderer, static_cast<int32_t>(hHw));
+    const VOICE* pVoice = static_cast<VOICE*>(pvVoice);
     _tdstToolVoice& st = static_cast<VOICE*>(pvVoice)->stToolVoice;
     float fPos = GetPosToolVoice(st);
     // A path counts its heard position with the software mix's latency; one heard through a
-    // hardware stream tool is heard after that tool's ring instead. (A theme's transition tools
-    // count with the latency of what pulls them.)
+    // hardware stream tool is heard after that tool's ring instead, also once the path has pulled
+    // the end of a sample, which the ring still plays. (A theme's transition tools count with the
+    // latency of what pulls them.)
     const _tdstToolVoiceOutput* pOut = st.ulNbOutput ? &st.pOutput[0] : nullptr;
-    if (fPos > 0.0f && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
+    if ((fPos > 0.0f || fPos == -2.0f) && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
         const SndReal rTool = SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(pOut->hConnection));
-        if (rTool >= 0) fPos = std::max(0.0f, fPos + SND_fn_fGetRendererLatency() - static_cast<float>(rTool) / 65536.0f);
+        const float fTool = static_cast<float>(rTool) / 65536.0f;
+        const float fLength = fPos == -2.0f && rTool >= 0 ? GetLengthSample(pVoice->hResource.GetNativePtr()) : -1.0f;
+        if (fPos > 0.0f && rTool >= 0)
+            fPos = std::max(0.0f, fPos + SND_fn_fGetRendererLatency() - fTool);
+        else if (fLength > 0.0f)
+            fPos = std::max(0.0f, fLength - fTool);
     }
     return fPos;
 }

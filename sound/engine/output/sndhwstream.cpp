@@ -76,6 +76,7 @@ bool CHWStreamTool::Process() {
                 case SND_C_TOOL_END_OF_DATA:
                     if (m_eStatus == SND_E_HWSTREAM_PREPARED && !PlayHWStreamTool()) return false;
                     m_ulEndPos = (m_ulWritePos + m_ulBlock) % m_ulRing;
+                    MarkDataEnd(ulBytes / m_ulFrameBytes);
                     m_eStatus = SND_E_HWSTREAM_ENDING;
                     m_ulLastProjected = ulProjected;
                     if (ulProjected >= m_ulEndPos) m_bPastEnd = true;
@@ -193,13 +194,24 @@ uint32_t CHWStreamToolCommon::GetNbGetData() {
     return l > static_cast<int64_t>(kPiece) ? static_cast<uint32_t>(l / kPiece) : 0;
 }
 
+void CHWStreamToolCommon::MarkDataEnd(uint32_t ulFrames) {
+    if (!m_pVoice) return;
+    const uint32_t ulStart = m_pVoice->GetStartAddress(), ulRing = SND_C_HW_TOOL_RING / m_ulChannels;
+    m_ulHWDataEnd = ulStart + (m_ulHWWrite - ulStart + 2 * ulFrames) % ulRing;
+}
+
 SndReal CHWStreamToolCommon::GetLatency() {
     if (!m_pVoice || m_eStatus == SND_E_HWSTREAM_PREPARED || m_eStatus == SND_E_HWSTREAM_STOPPED) return -1;
     const uint32_t ulStart = m_pVoice->GetStartAddress(), ulRing = SND_C_HW_TOOL_RING / m_ulChannels;
     const uint32_t ulRead = GetReadPos();
     if (ulRead < ulStart || ulRead >= ulStart + ulRing) return -1;
-    int64_t l = static_cast<int64_t>(m_ulHWWrite) - ulRead;
-    if (l < 0) l += ulRing;
+    const auto ahead = [ulRead, ulRing](uint32_t ulTo) {
+        const int64_t l = static_cast<int64_t>(ulTo) - ulRead;
+        return l < 0 ? l + ulRing : l;
+    };
+    int64_t l = ahead(m_ulHWWrite);
+    // Ending: the silence written after the data is not waited for; past the data's end, nothing.
+    if (m_eStatus == SND_E_HWSTREAM_ENDING) l = ahead(m_ulHWDataEnd) <= l ? ahead(m_ulHWDataEnd) : 0;
     return SND_fn_rGetRingLatency(static_cast<uint32_t>(l / 2), m_ulRate);
 }
 

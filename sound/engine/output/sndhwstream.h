@@ -47,6 +47,8 @@ public:
     virtual bool LockBuffer() { return true; }
     virtual bool UnLockBuffer() { return true; }
     virtual uint32_t GetInitialNbGetData() { return 1; }
+    // The source's data ends after that many frames of the block about to be copied.
+    virtual void MarkDataEnd(uint32_t) {}
 
     // -1 (null) when the source is null, one is connected, or its format is not 16-bit mono or
     // stereo, or the buffers cannot be made; else the tool itself.
@@ -101,6 +103,7 @@ public:
     bool LockBuffer() override { return m_pVoice != nullptr; }
     bool UnLockBuffer() override { return m_pVoice != nullptr; }
     uint32_t GetInitialNbGetData() override { return 3; }
+    void MarkDataEnd(uint32_t ulFrames) override;
 
     bool SetParam(_SoundParam* pstParam, _tdePositionFormat eFormat);
     bool UpdateRes(_tdstBlockResourceMem* pstRes);
@@ -110,12 +113,14 @@ public:
     NVoice* GetVoice() const { return m_pVoice; }
     uint32_t GetHWWriteAddress() const { return m_ulHWWrite; }
     // The host's measured latency of what the tool pulls now (16.16 seconds): the frames written
-    // ahead of its voice, then the host's delay; -1 before its voice plays.
+    // ahead of its voice (once its source has ended, those up to the end of its data), then the
+    // host's delay; -1 before its voice plays and once it has stopped.
     SndReal GetLatency();
 
 private:
     NVoice* m_pVoice = nullptr;
     int16_t* m_pswData = nullptr;  // one block, 32-byte aligned
     void* m_pvDataAlloc = nullptr;
-    uint32_t m_ulHWWrite = 0;  // physical byte address in the voice's ring
+    uint32_t m_ulHWWrite = 0;    // physical byte address in the voice's ring
+    uint32_t m_ulHWDataEnd = 0;  // there, where the source's data ends (while ending)
 };
