@@ -374,7 +374,7 @@ TEST(FctoolIni, ListsEveryKeyAndReadsOneValue) {
     EXPECT_NE(missingKey.err.find("no key Nothing in section [General]"), std::string::npos) << missingKey.err;
 
     CommandResult missingFile = RunCommand(std::string(FC_FCTOOL) + " ini " + (dir / "none.ini"));
-    EXPECT_EQ(missingFile.status, 1);
+    EXPECT_EQ(missingFile.status, 2);
     EXPECT_NE(missingFile.err.find("does not exist"), std::string::npos) << missingFile.err;
 }
 

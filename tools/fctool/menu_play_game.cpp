@@ -57,6 +57,8 @@
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
+#include "tools/lib/tool_files.h"
+#include "workout/game.h"
 #include "workout/loadsave.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
@@ -207,6 +209,7 @@ bool StartNand(const std::string& dir, std::string& error) {
 }  // namespace
 
 bool GameHost::LoadProfile(const std::string& path, std::string& error) {
+    if (!CheckToolFile(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return error = "cannot read the profile " + path, false;
     // One byte more than an image, so that a longer file is seen as such.
