@@ -188,6 +188,9 @@ bool UseProfileImage(const unsigned char* image, size_t size, const std::string&
     std::string reason;
     if (!bReadProfileImage(image, size, SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
         return error = source + " is not a usable profile: " + reason, false;
+    // The pages play as after a workout's end: a challenge the profile holds in its entry after
+    // those counted is one that was measured.
+    CGame::m_bPhysicalChallengeMeasured = true;
     return true;
 }
 
