@@ -88,7 +88,7 @@ void Frame(float fDeltaT) {
 
 void CTipList::ParseCommandLine(char* szLine) {
     const size_t uiLength = std::strcspn(szLine, "\r\n");
-    char* szTip = static_cast<char*>(pAllocation(static_cast<int>(uiLength + 1), __FILE__, __LINE__));
+    char* szTip = static_cast<char*>(pAllocation(static_cast<int>(uiLength + 1), ERR_FILE, __LINE__));
     if (!szTip) return;
     std::memcpy(szTip, szLine, uiLength);
     szTip[uiLength] = '\0';

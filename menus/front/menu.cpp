@@ -110,7 +110,7 @@ void SelectGlobalBlock() {
     CPAKFileMgr::m_iMemBlock = kGlobalBlock;
 }
 
-void Statement(const char* szText) { CScript::bScriptCmd(false, __FILE__, __LINE__, "%s", szText); }
+void Statement(const char* szText) { CScript::bScriptCmd(false, ERR_FILE, __LINE__, "%s", szText); }
 
 void PlayMusic() { FC_STEP(CQVZSndMgr::PlayMusic(CSndSys::GetEventID("Umbrella"), kMusicLine)); }
 
