@@ -74,6 +74,8 @@ void FolderOf(const char* szPath, char* szFolder, size_t uiSize) {
 
 bool CScene::bLoad(const char* szPath, SceneGraphManager* poSceneGraph) {
     CINIFile oDescription(szPath);
+    if (!oDescription.bIsInitialized())
+        ERR_Notice("%s: the scene description cannot be read: the scene is empty", szPath);
     char szFolder[FOLDER_SIZE];
     FolderOf(szPath, szFolder, sizeof szFolder);
     m_iRenderGroup = RenderGroupManager::CreateRenderGroup();
@@ -258,7 +260,9 @@ bool CSceneMgr::bLoad(const char* szName) {
     if (gDC) gDC->TextureGroup(static_cast<int>(m_uiTexGroup));
     char szFile[NAME_SIZE];
     std::snprintf(szFile, sizeof szFile, "%s.pak", szName);
-    CPAKFileMgr::AddPAKFile(szFile);
+    // A damaged archive is named by the archive manager; a missing one here.
+    if (!CPAKFileMgr::AddPAKFile(szFile) && !CPAKFileMgr::szGetRefusal())
+        ERR_Notice("%s: the scene's archive is not on the disc: what it holds is missing", szFile);
     std::snprintf(szFile, sizeof szFile, "%s.scn", szName);
     CTexMgr::m_bTextureSharing = true;
     m_oScene.bLoad(szFile, m_poSceneGraph);
