@@ -526,12 +526,17 @@ void WorkoutFileFault(bool bHostFile, const char* szFile, int iLine, const char*
     va_start(ap, szText);
     std::vsnprintf(szFault, sizeof szFault, szText, ap);
     va_end(ap);
-    const size_t uiLength = std::strcspn(szFault, "\n");
+    size_t uiLength = std::strcspn(szFault, "\n");
+    while (uiLength > 0 && szFault[uiLength - 1] == ' ') --uiLength;
+    const bool bNamed = std::strstr(szFault, szFile) != nullptr;
     if (bHostFile) {
-        ERR_Notice("%s: %.*s: the workout ends", szFile, static_cast<int>(uiLength), szFault);
+        if (bNamed)
+            ERR_Notice("%.*s: the workout ends", static_cast<int>(uiLength), szFault);
+        else
+            ERR_Notice("%s: %.*s: the workout ends", szFile, static_cast<int>(uiLength), szFault);
         return;
     }
-    if (!std::strstr(szFault, szFile)) ERR_Notice("%s: %.*s", szFile, static_cast<int>(uiLength), szFault);
+    if (!bNamed) ERR_Notice("%s: %.*s", szFile, static_cast<int>(uiLength), szFault);
     error_expanded(ERR_FILE, iLine, "%s", szFault);
 }
 

@@ -158,18 +158,22 @@ TEST(DamagedDisc, FilesTheGameCannotDoWithoutStopItWithTheirNames) {
         Play(kMenuFiles, MenuRun(), d);
 }
 
-// A sound project the engine refuses leaves the game silent; a damaged event list lacks the
-// coach's lines the menus say, which stops the game.
-TEST(DamagedDisc, DamagedSoundDataIsNamed) {
-    for (const Damage& d : {Damage{"data/pak0.pak", "data/sound/40000000.bao", OVERWRITTEN, 0},
-                            Damage{"data/pak0.pak", "data/sound/velmora.bdel", CUT, 3}})
-        Play(kMenuFiles, MenuRun(), d);
+// A sound project the engine refuses leaves the game silent.
+TEST(DamagedDisc, ADamagedSoundProjectIsNamedAndTheMenusGoOnSilent) {
+    Play(kMenuFiles, MenuRun(), {"data/pak0.pak", "data/sound/40000000.bao", OVERWRITTEN, 0});
 }
 
-TEST(DamagedDisc, AMissingShaderOrMusicArchiveIsNamedAndTheMenusGoOn) {
-    for (const Damage& d : {Damage{"data/pak0.pak", "data/others/shaders/sorvo_panel.tev", MISSING, 0},
-                            Damage{"en/data/sound/music/umbrella.pak", nullptr, MISSING, 0}})
-        Play(kMenuFiles, MenuRun(), d);
+// A damaged event list lacks the coach's lines the menus say, which stops the game.
+TEST(DamagedDisc, ACutEventListStopsTheGameWithItsName) {
+    Play(kMenuFiles, MenuRun(), {"data/pak0.pak", "data/sound/velmora.bdel", CUT, 3});
+}
+
+TEST(DamagedDisc, AMissingShaderIsNamedAndTheMenusGoOn) {
+    Play(kMenuFiles, MenuRun(), {"data/pak0.pak", "data/others/shaders/sorvo_panel.tev", MISSING, 0});
+}
+
+TEST(DamagedDisc, AMissingMusicArchiveIsNamedAndTheMenusGoOn) {
+    Play(kMenuFiles, MenuRun(), {"en/data/sound/music/umbrella.pak", nullptr, MISSING, 0});
 }
 
 TEST(DamagedDisc, HomeMenuFilesAndTheSceneArchiveAreNamed) {
@@ -191,12 +195,16 @@ TEST(DamagedDisc, AMissingWorkoutConfigurationIsNamed) {
     Play(kWorkoutFiles, WorkoutRun(files), {"data/gamedata/gamedata.pak", "data/gamedata/game.ini", MISSING, 0});
 }
 
-TEST(DamagedDisc, DamagedTexturesMotionsAndSettingsAreNamed) {
+TEST(DamagedDisc, ACutTextureIsNamedAndTheWorkoutGoesOn) {
     TempDir files;
-    for (const Damage& d :
-         {Damage{"data/gamedata/gamedata.pak", "data/gamedata/feedbacks/textures/msgsplash.dmct", CUT, 0},
-          Damage{"data/gamedata/gamedata.pak", "data/gamedata/feedbacks/swirls/vs_helpers.ini", OVERWRITTEN, 0}})
-        Play(kWorkoutFiles, WorkoutRun(files), d);
+    Play(kWorkoutFiles, WorkoutRun(files),
+         {"data/gamedata/gamedata.pak", "data/gamedata/feedbacks/textures/msgsplash.dmct", CUT, 0});
+}
+
+TEST(DamagedDisc, AnOverwrittenSettingsFileIsNamedAndTheWorkoutGoesOn) {
+    TempDir files;
+    Play(kWorkoutFiles, WorkoutRun(files),
+         {"data/gamedata/gamedata.pak", "data/gamedata/feedbacks/swirls/vs_helpers.ini", OVERWRITTEN, 0});
 }
 
 TEST(DamagedDisc, MissingArchivesOfTheWorkoutAreNamed) {

@@ -17,53 +17,12 @@ size_t Lines(const std::string& text) {
     return n;
 }
 
-TEST(ToolFiles, EveryCommandRefusesAFolderOrAMissingFileInOneLine) {
+// Each command of the group, given a folder and then a missing file where it takes a file.
+// @ stands for the file given, OUT for a folder for what the command writes.
+void ExpectEachRefusesAFolderOrAMissingFile(const std::vector<std::string>& commands) {
     TempDir dir;
     dir.Write("folder/inside", "x");
     const std::string out = dir.Path();
-    // @ stands for the file given.
-    const char* const commands[] = {
-        "anim check @",
-        "anim dump @",
-        "bodymodel --points @",
-        "bodyscan --camera synth --pattern @",
-        "campath @",
-        "crc --file @",
-        "font make OUT/font --ttf @",
-        "ini @",
-        "material dump @",
-        "menu font dump @",
-        "menu font make OUT/font.mft --ttf @",
-        "menu font measure @ Hello",
-        "menu play --load a.mgb --push P --script @",
-        "movie frame @ 1 OUT/frame.png",
-        "movie info @",
-        "mvs check @",
-        "mvs run @ --frames 1 --dt 0.1",
-        "nand save OUT/nand ANN @",
-        "pak cat @ x",
-        "pak extract @ OUT/extracted",
-        "pak list @",
-        "particles dump @",
-        "particles write OUT/table.dat @",
-        "profile @",
-        "shader check @",
-        "shader state @",
-        "sound bao @",
-        "sound decode @ pcm --rate 32000 --channels 1 --wav OUT/decoded.wav",
-        "sound encode pcm @ OUT/encoded.raw",
-        "sound events --file @",
-        "sound host @ --wav OUT/host.wav",
-        "sound probe @",
-        "sound render @ --wav OUT/render.wav --seconds 1",
-        "sysmsg all OUT --settings @",
-        "texture info @",
-        "texture make OUT/t.tga --from @",
-        "texture png @ OUT/t.png",
-        "tpl create OUT/t.tpl @",
-        "tpl list @",
-        "workout --profile @ --length 1 --seed 1",
-    };
     std::vector<std::string> runs, files;
     for (const std::string file : {dir / "folder", dir / "none.bin"}) {
         for (std::string command : commands) {
@@ -81,6 +40,67 @@ TEST(ToolFiles, EveryCommandRefusesAFolderOrAMissingFileInOneLine) {
         EXPECT_EQ(Lines(r.err), 1u) << r.err;
         EXPECT_NE(r.err.find(files[i]), std::string::npos) << r.err;
     }
+}
+
+// Every command that takes a file, in four groups.
+TEST(ToolFiles, AnimationBodyFontAndIniCommands) {
+    ExpectEachRefusesAFolderOrAMissingFile({
+        "anim check @",
+        "anim dump @",
+        "bodymodel --points @",
+        "bodyscan --camera synth --pattern @",
+        "campath @",
+        "crc --file @",
+        "font make OUT/font --ttf @",
+        "ini @",
+        "material dump @",
+        "menu font dump @",
+    });
+}
+
+TEST(ToolFiles, MenuMovieScriptNandAndArchiveCommands) {
+    ExpectEachRefusesAFolderOrAMissingFile({
+        "menu font make OUT/font.mft --ttf @",
+        "menu font measure @ Hello",
+        "menu play --load a.mgb --push P --script @",
+        "movie frame @ 1 OUT/frame.png",
+        "movie info @",
+        "mvs check @",
+        "mvs run @ --frames 1 --dt 0.1",
+        "nand save OUT/nand ANN @",
+        "pak cat @ x",
+        "pak extract @ OUT/extracted",
+    });
+}
+
+TEST(ToolFiles, ArchiveParticleProfileShaderAndSoundCommands) {
+    ExpectEachRefusesAFolderOrAMissingFile({
+        "pak list @",
+        "particles dump @",
+        "particles write OUT/table.dat @",
+        "profile @",
+        "shader check @",
+        "shader state @",
+        "sound bao @",
+        "sound decode @ pcm --rate 32000 --channels 1 --wav OUT/decoded.wav",
+        "sound encode pcm @ OUT/encoded.raw",
+        "sound events --file @",
+    });
+}
+
+TEST(ToolFiles, SoundSettingsTextureTplAndWorkoutCommands) {
+    ExpectEachRefusesAFolderOrAMissingFile({
+        "sound host @ --wav OUT/host.wav",
+        "sound probe @",
+        "sound render @ --wav OUT/render.wav --seconds 1",
+        "sysmsg all OUT --settings @",
+        "texture info @",
+        "texture make OUT/t.tga --from @",
+        "texture png @ OUT/t.png",
+        "tpl create OUT/t.tpl @",
+        "tpl list @",
+        "workout --profile @ --length 1 --seed 1",
+    });
 }
 
 }  // namespace

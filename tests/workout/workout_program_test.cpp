@@ -121,11 +121,10 @@ TEST(WorkoutProgram, ABadStartOptionsWorkoutFileEndsOnlyItsWorkout) {
         files.Write(c.name, c.text);
         const CommandResult r =
             RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (nand / "nand") +
-                       " --headless --fixed-step --seed 1 --trace --frames 400 --start APP_STATE_GAMELOADSCR_INIT"
+                       " --headless --fixed-step --seed 1 --trace --frames 600 --start APP_STATE_GAMELOADSCR_INIT"
                        " --workout " + (files / c.name));
         ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-        const std::string line = (files / c.name) + ": ";
-        const size_t told = r.err.find(line);
+        const size_t told = r.err.find(files / c.name);
         ASSERT_NE(told, std::string::npos) << r.err.substr(0, 4000);
         const std::string said = r.err.substr(told, r.err.find('\n', told) - told);
         EXPECT_NE(said.find(c.fault), std::string::npos) << said;
