@@ -20,45 +20,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the menus' start reads (the loading screen, the menu scene, its coach and music, the
-// welcome movie of the run's date and time) besides the console's files.
-const std::vector<std::string> kMenuFiles = {
-    "QVZ2.ini",
-    "data/pak0.pak",
-    "data/Wii/HomeButton2/HomeButtonSe.arc",
-    "data/Wii/HomeButton2/SpeakerSe.arc",
-    "data/Wii/HomeButton2/config.txt",
-    "data/Wii/HomeButton2/home.csv",
-    "data/Wii/HomeButton2/homeBtnIcon.tpl",
-    "data/Wii/HomeButton2/homeBtn_ENG.arc",
+// What every run reads: the start-up files, the console's and the coach.
+std::vector<std::string> Files(std::vector<std::string> files) {
+    for (const char* file : {"QVZ2.ini", "data/pak0.pak", "data/Wii/HomeButton2/HomeButtonSe.arc",
+                             "data/Wii/HomeButton2/SpeakerSe.arc", "data/Wii/HomeButton2/config.txt",
+                             "data/Wii/HomeButton2/home.csv", "data/Wii/HomeButton2/homeBtnIcon.tpl",
+                             "data/Wii/HomeButton2/homeBtn_ENG.arc", "data/Wii/nanddata/us/1.txt",
+                             "data/actors/models/Nerya_Purple/Nerya.pak"})
+        files.push_back(file);
+    return files;
+}
+
+// What the menus' start reads besides (the loading screen, the menu scene, its music, the
+// welcome movie of the run's date and time).
+const std::vector<std::string> kMenuFiles = Files({
     "data/Wii/nanddata/nand_7.tpl",
-    "data/Wii/nanddata/us/1.txt",
-    "data/actors/models/Nerya_Purple/Nerya.pak",
     "data/scenes/sceneMenu/sceneMenu.pak",
     "en/data/intro/welcome_afternoon2.BIK",
     "en/data/menus/menus.pak",
     "en/data/sound/music/umbrella.pak",
-};
+});
 
-// What a workout of squats reads.
-const std::vector<std::string> kWorkoutFiles = {
-    "QVZ2.ini",
-    "data/pak0.pak",
-    "data/Wii/HomeButton2/HomeButtonSe.arc",
-    "data/Wii/HomeButton2/SpeakerSe.arc",
-    "data/Wii/HomeButton2/config.txt",
-    "data/Wii/HomeButton2/home.csv",
-    "data/Wii/HomeButton2/homeBtnIcon.tpl",
-    "data/Wii/HomeButton2/homeBtn_ENG.arc",
-    "data/Wii/nanddata/us/1.txt",
-    "data/actors/models/Nerya_Purple/Nerya.pak",
+// What a workout of squats reads besides.
+const std::vector<std::string> kWorkoutFiles = Files({
     "data/gamedata/gamedata.pak",
     "data/scenes/scene0/scene0.pak",
     "en/data/actors/anims/exercises/Squats.pak",
     "en/data/gamedata/gamedata1.pak",
     "en/data/menus/ingame.pak",
     "en/data/sound/music/iron_bridge.pak",
-};
+});
 
 enum Kind { NONE, MISSING, CUT, OVERWRITTEN };
 
