@@ -75,8 +75,13 @@ bool CMotionController::bLoadMotionFromDVD(const char* szPath) {
         m_poMotion = poImportMotion(static_cast<unsigned char*>(poFile->pGetPointer()), poFile->iSize());
         poFile->Close();
     }
+    // A damaged motion gives what could be read before the damage, or is refused; the game goes
+    // on without what is missing.
+    Kinema::Importer* poImp = poImporter();
+    if (m_poMotion && poImp && poImp->GetLastLoadReport().mResult == Kinema::Importer::LoadReport::RESULT_PARTIAL)
+        ERR_NoticeOnce("%s: the motion file is damaged (%s): what could be read is used", szPath,
+                       poImp->GetLastLoadReport().mReason);
     if (!m_poMotion) {
-        // A damaged motion is refused; the game goes on without it.
         ERR_Notice("%s: the motion cannot be imported", szPath);
         warning_expanded(ERR_FILE, __LINE__, "CMotionController: Cant' load motion");
         return false;

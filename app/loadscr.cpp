@@ -88,7 +88,7 @@ void Frame(float fDeltaT) {
 
 void CTipList::ParseCommandLine(char* szLine) {
     const size_t uiLength = std::strcspn(szLine, "\r\n");
-    char* szTip = static_cast<char*>(pAllocation(static_cast<int>(uiLength + 1), __FILE__, __LINE__));
+    char* szTip = static_cast<char*>(pAllocation(static_cast<int>(uiLength + 1), ERR_FILE, __LINE__));
     if (!szTip) return;
     std::memcpy(szTip, szLine, uiLength);
     szTip[uiLength] = '\0';
@@ -130,7 +130,7 @@ void CLoadScr::InitPersistant() {
 
     m_poFont = new CRasterFont;
     m_poFont->Init(kFontName);
-    m_poAnimation = CTexMgr::poLoad("data/others/LoadScr/Animation");
+    m_poAnimation = CTexMgr::poLoad("data/others/LoadScr/Animation", true);
     if (m_poAnimation) LinearFilters(m_poAnimation);
 
     MEMSys_ForceSuperBlock(1);
@@ -157,7 +157,7 @@ void CLoadScr::Init() {
     if (m_iBackground >= 0) {
         char szName[64];
         std::snprintf(szName, sizeof szName, "$LANG$/data/others/LoadScr/background_loading%02d", m_iBackground);
-        m_poBackground = CTexMgr::poLoad(CLanguageMgr::szProcessLanguageString(szName));
+        m_poBackground = CTexMgr::poLoad(CLanguageMgr::szProcessLanguageString(szName), true);
         if (m_poBackground) LinearFilters(m_poBackground);
     }
 

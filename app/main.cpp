@@ -1,9 +1,12 @@
 #include "app/main.h"
 
+#include <cstring>
+
 #include "app/appstate.h"
 #include "app/event_handlers.h"
 #include "app/persistant.h"
 #include "foundation/deltatime.h"
+#include "foundation/error.h"
 #include "foundation/inifile.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
@@ -148,11 +151,19 @@ void MAIN_ReadFirstAppState() {
     CINIFile* poIni = new CINIFile("QVZ2.ini");
     if (poIni->bIsInitialized()) {
         char szName[128];
-        const char* szValue = poIni->szGetString("General", "InitialState", "APP_STATE_NONE");
+        const char* szValue = poIni->szGetString("General", "InitialState", nullptr);
+        if (!szValue) {
+            ERR_Notice("QVZ2.ini names no InitialState: the game starts with the intro");
+            szValue = "APP_STATE_NONE";
+        }
         int i = 0;
         for (; szValue[i] && i < static_cast<int>(sizeof szName) - 1; ++i) szName[i] = szValue[i];
         szName[i] = '\0';
         geFirstAppState = MAIN_eString2AppState(szName);
+        if (geFirstAppState == APP_STATE_NONE && std::strcmp(szName, "APP_STATE_NONE") != 0)
+            ERR_Notice("QVZ2.ini: InitialState '%s' names no start state: the game starts with the intro", szName);
+    } else {
+        ERR_Notice("QVZ2.ini cannot be read: the game starts with the intro");
     }
     delete poIni;
 }

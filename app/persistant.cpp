@@ -68,15 +68,20 @@ void CPersistant::Init(int iDisplayContextBlock, const char* szLanguage) {
     C2DCamMgr::Create(4);
     MemBlockSet(kPersistentBlock);
 
-    // 4-5. The language, then the base archives. A damaged one stops the game at once with one
-    // line saying which and why (the game would stop later on a missing file, naming something
-    // else).
+    // 4-5. The language, then the base archives. A damaged one, or a missing main one, stops the
+    // game at once with one line saying which and why (the game would stop later on a missing
+    // file, naming something else, or play without most of its data). The language archive may
+    // be absent.
     CLanguageMgr::SetDefaultLanguageFromString(szLanguage);
     for (const char* szArchive : {"data/pak0.pak", "$LANG$/data/pak1.pak"}) {
         const char* szPath = CLanguageMgr::szProcessLanguageString(szArchive);
         CSettingScope oReported(CPAKFileMgr::m_bNoticeRefusals, false);
-        if (!CPAKFileMgr::AddPAKFile(szPath) && CPAKFileMgr::szGetRefusal())
+        if (CPAKFileMgr::AddPAKFile(szPath)) continue;
+        if (CPAKFileMgr::szGetRefusal())
             error_expanded(ERR_FILE, __LINE__, "Archive %s refused: %s ", szPath, CPAKFileMgr::szGetRefusal());
+        else if (szArchive[0] != '$')
+            error_expanded(ERR_FILE, __LINE__, "Archive %s is not on the disc: the game cannot go on without it ",
+                           szPath);
     }
 
     // 6-7. The display context, allocating in its own block; persistent textures go in group 8.

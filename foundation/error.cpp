@@ -92,13 +92,30 @@ void warnif_expanded(bool bCondition, const char* szFile, int iLine, const char*
 
 void ERR_SetNoticeSink(TNoticeSink pfSink) { s_noticeSink = pfSink; }
 
-void ERR_Notice(const char* szFormat, ...) {
+namespace {
+
+// The keys told so far, as hashes of their lower-case text; past the table's end every key is
+// told again.
+constexpr int kMaxKeys = 1024;
+unsigned int s_auiToldKeys[kMaxKeys];
+int s_iToldKeys = 0;
+
+bool bFirstTimeOf(const char* szKey) {
+    unsigned int uiHash = 2166136261u;
+    for (const char* p = szKey; *p; ++p) {
+        const char c = *p >= 'A' && *p <= 'Z' ? static_cast<char>(*p - 'A' + 'a') : *p;
+        uiHash = (uiHash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    for (int i = 0; i < s_iToldKeys; ++i)
+        if (s_auiToldKeys[i] == uiHash) return false;
+    if (s_iToldKeys < kMaxKeys) s_auiToldKeys[s_iToldKeys++] = uiHash;
+    return true;
+}
+
+void NoticeV(bool bOnce, const char* szFormat, va_list ap) {
     char szLine[kMessageSize];
-    va_list ap;
-    va_start(ap, szFormat);
     const int n = std::vsnprintf(szLine, sizeof szLine - 1, szFormat ? szFormat : "", ap);
-    va_end(ap);
-    if (n < 0) return;
+    if (n < 0 || (bOnce && !bFirstTimeOf(szLine))) return;
     // One line, ending with its line feed.
     size_t uiLength = std::strcspn(szLine, "\n");
     szLine[uiLength++] = '\n';
@@ -110,6 +127,24 @@ void ERR_Notice(const char* szFormat, ...) {
         std::fputs(szLine, stderr);
     if (s_debugSink && !(bStderr && s_debugSink == ERR_StderrDebugSink)) s_debugSink(szLine);
 }
+
+}  // namespace
+
+void ERR_Notice(const char* szFormat, ...) {
+    va_list ap;
+    va_start(ap, szFormat);
+    NoticeV(false, szFormat, ap);
+    va_end(ap);
+}
+
+void ERR_NoticeOnce(const char* szFormat, ...) {
+    va_list ap;
+    va_start(ap, szFormat);
+    NoticeV(true, szFormat, ap);
+    va_end(ap);
+}
+
+void ERR_ForgetNotices() { s_iToldKeys = 0; }
 
 void scr_printf(const char* szFormat, ...) {
     if (!s_debugSink) return;

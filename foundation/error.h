@@ -24,6 +24,10 @@ void scr_printf(const char* szFormat, ...) __attribute__((format(printf, 1, 2)))
 // debug sink is on. The line goes to the notice sink (standard error unless one is set) and,
 // when the debug sink is on, to the debug text as well (once, when both are standard error).
 void ERR_Notice(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+// The same, told only the first time in the run (its line, in any case): a file that is asked for
+// again and again is named once. ERR_ForgetNotices lets every line be told again.
+void ERR_NoticeOnce(const char* szFormat, ...) __attribute__((format(printf, 1, 2)));
+void ERR_ForgetNotices();
 typedef void (*TNoticeSink)(const char* szLine);
 // Null gives standard error back.
 void ERR_SetNoticeSink(TNoticeSink pfSink);

@@ -55,6 +55,7 @@ void CINIFile::Release() {
     m_pcText = nullptr;
     m_uiNbLayers = 0;
     m_uiNbEntries = 0;
+    m_uiFirstBadLine = 0;
     for (unsigned int& uiCount : m_auiBucketCount) uiCount = 0;
     m_bInitialized = false;
 }
@@ -68,6 +69,9 @@ void CINIFile::Init(const char* szPath) {
     if (!bParseCopy(poFile->pGetPointer(), uiSize))
         ERR_Notice("INI file %s refused: its %u bytes and their keys do not fit in memory block %s", szPath, uiSize,
                    MemBlockName(MemBlockGet()));
+    else if (m_uiFirstBadLine)
+        ERR_Notice("%s, line %u: neither a section, a key nor a comment (a damaged file?): passed over", szPath,
+                   m_uiFirstBadLine);
     poFile->Close();
 }
 
@@ -85,6 +89,14 @@ bool CINIFile::bParseCopy(const void* pvData, unsigned int uiSize) {
     if (!bParse()) {
         Release();
         return false;
+    }
+    // The parser ends names and values in place, line ends included: the lines are counted in
+    // the caller's bytes.
+    if (m_uiFirstBadLine) {
+        const unsigned int uiOffset = m_uiFirstBadLine - 1;
+        const char* pcBytes = static_cast<const char*>(pvData);
+        m_uiFirstBadLine = 1;
+        for (unsigned int i = 0; i < uiOffset; ++i) m_uiFirstBadLine += pcBytes[i] == '\n';
     }
     m_bInitialized = true;
     return true;
@@ -110,7 +122,11 @@ bool CINIFile::bParse() {
         }
         char* pcEqual = s;
         while (pcEqual < pcLineEnd && *pcEqual != '=') ++pcEqual;
-        if (pcEqual == pcLineEnd) continue;
+        if (pcEqual == pcLineEnd) {
+            // Its offset, plus one, until bParseCopy counts the lines before it in the bytes.
+            if (!m_uiFirstBadLine) m_uiFirstBadLine = static_cast<unsigned int>(s - m_pcText) + 1;
+            continue;
+        }
         char* pcKeyEnd = pcEqual;
         while (pcKeyEnd > s && IsBlank(pcKeyEnd[-1])) --pcKeyEnd;
         char* pcValue = pcEqual + 1;

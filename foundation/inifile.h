@@ -6,7 +6,9 @@
 // regard to case; values keep their case. Only whole lines starting with '#', ';' or "//" are
 // comments; text after a value belongs to the value. A key given again in its section is not
 // indexed (the first answers every lookup); it is only kept for the visit of the entries. A file
-// whose text or table the current block cannot hold is refused, with a notice naming it.
+// whose text or table the current block cannot hold is refused, with a notice naming it. A line
+// that is neither a section, a key with its value nor a comment (a damaged file) is passed over;
+// the first is named in a notice with its number.
 #pragma once
 
 class CINIFile {
@@ -37,6 +39,9 @@ public:
     // hold the text and its table.
     void InitFromMemory(const void* pvData, unsigned int uiSize);
     bool bIsInitialized() const { return m_bInitialized; }
+    // The number of the first line (from 1) that is neither a section, a key with its value nor a
+    // comment; 0 when every line is one of them.
+    unsigned int uiGetFirstBadLine() const { return m_uiFirstBadLine; }
 
     // The value (valid while the object lives and is not re-initialised), or the default.
     const char* szGetString(const char* szSection, const char* szKey, const char* szDefault);
@@ -81,4 +86,5 @@ private:
     TEntry* m_poRepeats = nullptr;
     unsigned int m_uiNbRepeats = 0;
     unsigned int m_uiRepeatCapacity = 0;
+    unsigned int m_uiFirstBadLine = 0;
 };

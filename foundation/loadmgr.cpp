@@ -86,9 +86,12 @@ void CLoadMgr::Update(float fSeconds) {
         } else {
             // Refused before any read (too short, too large), or not on the disc.
             poReq->m_eState = LRS_FAILED;
-            scr_printf(CPAKFileMgr::szGetRefusal() ? LOAD_DOTS ": PAK file %s loading failed\n"
-                                                   : LOAD_DOTS ": PAK file %s not found\n",
-                       poReq->m_szName);
+            if (CPAKFileMgr::szGetRefusal()) {
+                scr_printf(LOAD_DOTS ": PAK file %s loading failed\n", poReq->m_szName);
+            } else {
+                scr_printf(LOAD_DOTS ": PAK file %s not found\n", poReq->m_szName);
+                ERR_Notice("%s: the archive is not on the disc: what it holds is missing", poReq->m_szName);
+            }
         }
     }
     if (m_oReq[m_iReadPos].m_eState == LRS_FAILED && m_iReadPos != m_iWritePos) m_iReadPos = iNext(m_iReadPos);

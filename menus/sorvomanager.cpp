@@ -192,7 +192,7 @@ void SorvoManager::InitRenderTargets() {
     m_poColorRTT->bInit("(RTT_SORVOCOLOR)", SCREEN_WIDTH, SCREEN_HEIGHT, 9, 1);
     m_poAlphaRTT = new GEOM_MatTexUnitManual;
     m_poAlphaRTT->bInit("(RTT_SORVOALPHA)", SCREEN_WIDTH, SCREEN_HEIGHT, 1, 1);
-    m_poBackground = CTexMgr::poLoad(BACKGROUND);
+    m_poBackground = CTexMgr::poLoad(BACKGROUND, true);
     CTexMgr::m_bTextureSharing = true;
 }
 

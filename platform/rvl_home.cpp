@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/error.h"
 #include "platform/rvl_control.h"
 #include "platform/rvl_dvderror.h"
 #include "platform/rvl_reset.h"
@@ -48,11 +49,13 @@ bool bRootPath(char (&szPath)[256], const char* szName) {
     return n > 0 && n < static_cast<int>(sizeof szPath);
 }
 
+// A file the menu cannot have is named once; the menu goes on without it.
 void* pvReadRootFile(const char* szName, u32* puiSize = nullptr) {
     char szPath[256];
     u32 uiSize = 0;
     void* pv = bRootPath(szPath, szName) ? RVL_Home::ReadDvdFile(szPath, &uiSize) : nullptr;
     if (puiSize) *puiSize = pv ? uiSize : 0;
+    if (!pv) ERR_NoticeOnce("%s: the home menu's file cannot be read: the menu goes on without it", szPath);
     return pv;
 }
 
@@ -147,6 +150,9 @@ void RVL_Home::InitHomeButtonInfo() {
     if (pvIcon) {
         TPLHostInitPalette(&sIconTpl, static_cast<u8*>(pvIcon), uiIconSize);
         TPLBind(&sIconTpl);
+        if (!TPLGet(&sIconTpl, 0))
+            ERR_NoticeOnce("%s/homeBtnIcon.tpl: the home menu's icon is damaged: it is not shown",
+                           ms_szHomeRoot);
     }
     hbmInfo.messageLanguage = RVL_Messages::eGetLanguage();
 }

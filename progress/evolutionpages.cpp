@@ -219,14 +219,19 @@ void ActionPhChEvolutionPage::LaunchLevelComment(int iGrade) const {
     const char* szName = szLevelComment(iGrade, iVariant);
     // The script stops the program on a speech the sound data lacks: such a line is left out.
     if (CSndSys::GetEventID(szName) == -1) {
-        warning_expanded(__FILE__, __LINE__, "The coach's line %s is missing: not spoken\n", szName);
+        warning_expanded(ERR_FILE, __LINE__, "The coach's line %s is missing: not spoken\n", szName);
         return;
     }
     CScript::bScriptCmd(false, "ActionEvolutionPage", __LINE__, "start speech '%s'", szName);
 }
 
+// A challenge whose workout did not run (a damaged disc) measured nothing: its entry holds no
+// result and no date, and is not counted.
 bool ActionAddPhysicalChallenge::Execute(sorvo::ActionIOState*, bool&) {
-    if (H::m_iMainMenuOption == 1 && CGame::bIsPhysicalChallenge(-1)) H::GetCurrentProfile()->AddPhysChalToProfile(nullptr);
+    if (H::m_iMainMenuOption == 1 && CGame::bIsPhysicalChallenge(-1) && CGame::m_bPhysicalChallengeMeasured) {
+        H::GetCurrentProfile()->AddPhysChalToProfile(nullptr);
+        CGame::m_bPhysicalChallengeMeasured = false;
+    }
     return false;
 }
 

@@ -62,9 +62,9 @@ void ReadPointer(float& x, float& y) {
 }  // namespace
 
 void CCursor::Init() {
-    m_poDefTex = CTexMgr::poLoad("data/others/cursor/default");
+    m_poDefTex = CTexMgr::poLoad("data/others/cursor/default", true);
     m_poTex = m_poDefTex;
-    m_poOutTex = CTexMgr::poLoad("data/others/cursor/out");
+    m_poOutTex = CTexMgr::poLoad("data/others/cursor/out", true);
     m_oCenter = m_oOldCenter = MTH_CPoint3(320.0f, 240.0f, 0.0f);
     m_oOfs = MTH_CPoint3(0.0f, 0.0f, 0.0f);
     m_fTime = 0.0f;

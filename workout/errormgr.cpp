@@ -217,10 +217,10 @@ void CErrorMgr::Init(CVFeedbacks* poArrows) {
     m_fSplashFact = 0.0f;
 
     for (CTex*& po : m_poErrorTex) po = nullptr;
-    for (const TSlotPath& r : kErrorTexPaths) m_poErrorTex[r.iSlot] = CTexMgr::poLoad(r.szPath);
-    for (int i = 0; i < NUM_POSITIVE_TEX; ++i) m_poPositiveTex[i] = CTexMgr::poLoad(kPositiveTexPaths[i]);
-    m_poMessageSplash = CTexMgr::poLoad("data/gamedata/feedbacks/textures/MsgSplash.tga");
-    m_poMessageFullSplash = CTexMgr::poLoad("data/gamedata/feedbacks/textures/MsgFullSplash.tga");
+    for (const TSlotPath& r : kErrorTexPaths) m_poErrorTex[r.iSlot] = CTexMgr::poLoad(r.szPath, true);
+    for (int i = 0; i < NUM_POSITIVE_TEX; ++i) m_poPositiveTex[i] = CTexMgr::poLoad(kPositiveTexPaths[i], true);
+    m_poMessageSplash = CTexMgr::poLoad("data/gamedata/feedbacks/textures/MsgSplash.tga", true);
+    m_poMessageFullSplash = CTexMgr::poLoad("data/gamedata/feedbacks/textures/MsgFullSplash.tga", true);
     for (CTex* po : {m_poMessageSplash, m_poMessageFullSplash}) {
         if (!po) continue;
         po->m_eSWrapMode = po->m_eTWrapMode = E3D_WM_REPEAT;

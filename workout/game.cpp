@@ -62,6 +62,8 @@ bool CGame::m_bLoadPending = false;
 float CGame::m_fLoadPendingTime = 0.0f;
 bool CGame::m_bPhysicalChallengeEndedEarly = false;
 bool CGame::m_bItIsAFakePhysicalChallenge = false;
+bool CGame::m_bPhysicalChallengeMeasured = false;
+bool CGame::m_bHostWorkoutRefused = false;
 
 CTimeline CGame::m_oTimeline;
 CHud3D CGame::m_oHud3D;
@@ -147,16 +149,32 @@ void CGame::HostSetWorkout(const char* szText, unsigned int uiSize, const char* 
 bool CGame::bLoadHostWorkout() {
     if (!s_oHostWorkout.szText) return false;
     CWorkoutMgr::SetProfile(&m_oCurrentProfile);
-    CWorkoutMgr::LoadWorkoutText(s_oHostWorkout.szText, s_oHostWorkout.uiSize, s_oHostWorkout.szName,
-                                 m_stGameConfig.m_bSkipRest);
+    m_bHostWorkoutRefused = !CWorkoutMgr::LoadWorkoutText(s_oHostWorkout.szText, s_oHostWorkout.uiSize,
+                                                          s_oHostWorkout.szName, m_stGameConfig.m_bSkipRest);
     return true;
 }
 
+// A file that cannot be read, or a start state it does not name, leaves the workout phase with
+// nothing to play: the player is told which file is at fault.
 void CGame::LoadIniFile() {
     CINIFile oIni(kGameIni);
-    if (!oIni.bIsInitialized()) return;
+    if (!oIni.bIsInitialized()) {
+        if (m_stGameConfig.m_iInitialState == GS_MENUS)
+            ERR_Notice("%s cannot be read: no workout is played, the workout phase returns to the menus", kGameIni);
+        else
+            ERR_Notice("%s cannot be read: the workout configuration read before stays", kGameIni);
+        return;
+    }
     TGameConfig& c = m_stGameConfig;
-    const char* szState = oIni.szGetString("General", "InitialGameState", "MENUS");
+    const char* szState = oIni.szGetString("General", "InitialGameState", nullptr);
+    if (!szState)
+        ERR_Notice("%s names no InitialGameState: no workout is played, the workout phase returns to the menus",
+                   kGameIni);
+    else if (strcasecmp(szState, "WORKOUT") != 0 && strcasecmp(szState, "MENUS") != 0)
+        ERR_Notice("%s: InitialGameState '%s' is neither WORKOUT nor MENUS: no workout is played, the workout "
+                   "phase returns to the menus",
+                   kGameIni, szState);
+    if (!szState) szState = "MENUS";
     c.m_iInitialState = strcasecmp(szState, "WORKOUT") == 0 ? GS_WORKOUT_INTRO : GS_MENUS;
     c.m_bCustomWorkout = oIni.bGetBool("General", "CustomWorkout", false);
     c.m_bSkipFocusChanges = oIni.bGetBool("General", "SkipFocusChanges", false);
@@ -222,6 +240,7 @@ void CGame::ApplySpecialChallenge() {
 void CGame::SetUpPhysicalChallenge() {
     m_bPhysicalChallengeEndedEarly = false;
     m_bItIsAFakePhysicalChallenge = false;
+    m_bPhysicalChallengeMeasured = false;
     if (!bIsPhysicalChallenge(-1) || m_stGameConfig.m_bCustomWorkout) return;
     TGameConfig& c = m_stGameConfig;
     c.m_bCustomWorkout = true;
@@ -268,6 +287,7 @@ void CGame::Init(int iMode) {
     m_fBeepTime = -1.0f;
     m_bInCoolDown = false;
     m_bExitFromMenuInGame = false;
+    m_bHostWorkoutRefused = false;
     m_bTutorialFromMenuInGame = false;
     m_bSpeechSaid = false;
     g_bSongHasChanged = false;
@@ -418,10 +438,12 @@ void CGame::UpdateAndSaveProfile() {
 
     if (bChallenge) {
         // The menus' challenge action completes and saves the entry.
-        if (m_bExitFromMenuInGame)
+        if (m_bExitFromMenuInGame) {
             m_bPhysicalChallengeEndedEarly = true;
-        else
+        } else {
             CWorkoutCheck::m_oStats.StoreToPhysChal(&p.m_aoPhysChal[p.iGetFirstEmptyPhysChal()]);
+            m_bPhysicalChallengeMeasured = true;
+        }
         return;
     }
 

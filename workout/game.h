@@ -151,6 +151,9 @@ public:
     static float m_fLoadPendingTime;  // seconds before it may start
     static bool m_bPhysicalChallengeEndedEarly;
     static bool m_bItIsAFakePhysicalChallenge;
+    // A physical challenge's result was measured and stored in the current profile's entry since
+    // Init: only then may the menus count it.
+    static bool m_bPhysicalChallengeMeasured;
 
     // ---- Objects of the whole run ----
     static CTimeline m_oTimeline;
@@ -168,8 +171,11 @@ public:
     static SceneGraphManager* m_poGraphManager;  // the scene graph, from Init to Finish
 
 private:
-    // Loads the host's workout file, when there is one.
+    // Loads the host's workout file, when there is one (true); a file the loader refuses sets
+    // m_bHostWorkoutRefused.
     static bool bLoadHostWorkout();
+    // The host's workout file was refused: the workout ends at once, as one the player ended.
+    static bool m_bHostWorkoutRefused;
     // Frame logic of each state.
     static void UpdateIntro(float fDeltaTime);
     static void UpdateYogaIntro(float fDeltaTime);

@@ -236,6 +236,12 @@ bool CGame::bCheckIfEnteringCooldown() {
 // ---- Frame logic of each state --------------------------------------------------------------------
 
 void CGame::UpdateIntro(float dt) {
+    // Nothing to play: the workout ends as one the player ended, and nothing of it is recorded.
+    if (m_bHostWorkoutRefused) {
+        m_bExitFromMenuInGame = true;
+        ChangeToState(GS_WORKOUT_END);
+        return;
+    }
     if (!bScriptIdle(dt) || !(m_fTime > INTRO_MIN_TIME)) return;
     m_oTimeline.m_iFadeState = 0;
     if (bIsYogaWorkout())

@@ -75,7 +75,7 @@ void CHud3D::Init(SceneNode* poRoot) {
     // The third panel stays out of the picture; nothing shows it again.
     if (m_apoBackgroundNodes[2]) m_apoBackgroundNodes[2]->Hide();
     for (int i = 0; i < 2 * NUM_BACKGROUNDS; ++i) m_aiAnimHandlers[i] = CAnimMgr::iLoadAnimation(kAnims[i]);
-    for (int i = 0; i < NUM_TEXTURES; ++i) m_apoTextures[i] = CTexMgr::poLoad(kTextures[i]);
+    for (int i = 0; i < NUM_TEXTURES; ++i) m_apoTextures[i] = CTexMgr::poLoad(kTextures[i], true);
 
     m_poCurExercise = nullptr;
     m_bHidden = false;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "foundation/error.h"
 #include "platform/console.h"
@@ -389,10 +391,18 @@ void CProfile::UpdateSoundLevels() {
     CSndMixer::SetUserVol(static_cast<TSndLine>(4), fEffects);
 }
 
+// The image is read back by the reader of bReadProfile before it is written: a record that
+// reader would refuse is never saved, and the profile saved before stays.
 bool CProfile::bWriteProfile() {
     if (bIsVisitor() || !g_pLoadSave) return false;
     std::vector<unsigned char> image(PROFILE_IMAGE_SIZE);
     WriteProfileImage(*this, image.data());
+    std::unique_ptr<TPlayerProfile> poCheck(new TPlayerProfile);
+    std::string reason;
+    if (!bReadProfileImage(image.data(), image.size(), poCheck.get(), &reason)) {
+        ERR_Notice("The profile %s is not saved: %s; the profile saved before stays", m_szName, reason.c_str());
+        return false;
+    }
     return g_pLoadSave->bSaveGameProfile(this, image.data(), PROFILE_IMAGE_SIZE);
 }
 

@@ -258,8 +258,14 @@ bool CSceneMgr::bLoad(const char* szName) {
     if (gDC) gDC->TextureGroup(static_cast<int>(m_uiTexGroup));
     char szFile[NAME_SIZE];
     std::snprintf(szFile, sizeof szFile, "%s.pak", szName);
-    CPAKFileMgr::AddPAKFile(szFile);
+    // A damaged archive is named by the archive manager; a missing one here, and a description
+    // missing from an archive that loaded.
+    const bool bArchive = CPAKFileMgr::AddPAKFile(szFile);
+    if (!bArchive && !CPAKFileMgr::szGetRefusal())
+        ERR_Notice("%s: the scene's archive is not on the disc: what it holds is missing", szFile);
     std::snprintf(szFile, sizeof szFile, "%s.scn", szName);
+    if (bArchive && !CPAKFileMgr::bExists(szFile))
+        ERR_Notice("%s: the scene description is not on the disc: the scene is empty", szFile);
     CTexMgr::m_bTextureSharing = true;
     m_oScene.bLoad(szFile, m_poSceneGraph);
     return true;

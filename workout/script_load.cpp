@@ -68,7 +68,8 @@ bool CScript::bResolveResource(TScrInst* poInst) {
         case SCH_SPEECH:
             piHandles[0] = CAnimMgr::iLoadMorph(poInst->m_szName);  // none: the coach speaks without lip movement
             piHandles[1] = static_cast<int>(CSndSys::GetEventID(szName));
-            return piHandles[1] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
+            // With the sound off (its project could not be loaded, which was told) the line is silent.
+            return piHandles[1] != -1 || !CSndSys::m_bInitialized || bFail(SPE_RESOURCE_NOT_FOUND);
         case SCH_TRAVELLING: {
             bResourcePath(SCH_TRAVELLING, szName, "", szPath, sizeof szPath);
             CScene* poScene = CSceneMgr::poGetScene();
@@ -88,7 +89,7 @@ bool CScript::bResolveResource(TScrInst* poInst) {
             char szStop[TOKEN_SIZE + 8];
             std::snprintf(szStop, sizeof szStop, "Stop_%s", szName);
             piHandles[1] = static_cast<int>(CSndSys::GetEventID(szStop));
-            return piHandles[0] != -1 || bFail(SPE_RESOURCE_NOT_FOUND);
+            return piHandles[0] != -1 || !CSndSys::m_bInitialized || bFail(SPE_RESOURCE_NOT_FOUND);
         }
         default:
             return true;  // nothing to load

@@ -340,6 +340,7 @@ void CScript::StartTravelling(int iInst) {
 }
 
 void CScript::MissingAnimationBanner(const char* szPath) {
+    ERR_NoticeOnce("%s.xsm: the coach's motion is not on the disc: it is not played", szPath);
     scr_printf("*******************************************************************\n");
     scr_printf("*******************************************************************\n");
     scr_printf("*********** Animation '%s' not found\n", szPath);

@@ -39,7 +39,7 @@ constexpr const char* kEquipFiles[5] = {
 
 // A texture of the strip, box, arrows, panel or button: repeating, linear filters.
 CTex* poLoadRepeating(const char* szName) {
-    CTex* poTex = CTexMgr::poLoad(szName);
+    CTex* poTex = CTexMgr::poLoad(szName, true);
     if (poTex) {
         poTex->m_eSWrapMode = poTex->m_eTWrapMode = E3D_WM_REPEAT;
         poTex->m_eMinFilter = E3D_MINF_LINEAR;
@@ -73,7 +73,7 @@ void CTimeline::Init(CProfile* poProfile) {
     m_poArrowTex = poLoadRepeating("data/gamedata/timeline/arrow.tga");
     m_poArrowSplashTex = poLoadRepeating("data/gamedata/timeline/arrow_splash.tga");
     m_poNameBoxSplashTex = poLoadRepeating("data/gamedata/timeline/namebox_splash.tga");
-    for (int i = 0; i < 5; ++i) m_apoEquipTex[i] = CTexMgr::poLoad(kEquipFiles[i]);
+    for (int i = 0; i < 5; ++i) m_apoEquipTex[i] = CTexMgr::poLoad(kEquipFiles[i], true);
     m_poTutorialTex = poLoadRepeating("data/gamedata/timeline/tutorial.tga");
 
     m_poProfile = poProfile;

@@ -47,7 +47,7 @@ void CVFeedbacks::Init() {
         if (!m_poRenderer) m_poRenderer = new (std::nothrow) CBBRenderer;
         if (m_poRenderer) m_poRenderer->Init(MAX_BILLBOARDS, kBillboardsPerBatch, false);
     }
-    m_poArrowTex = CTexMgr::poLoad(TEXTURE);
+    m_poArrowTex = CTexMgr::poLoad(TEXTURE, true);
     if (m_poArrowTex) {
         m_poArrowTex->m_eMinFilter = E3D_MINF_LINEAR;
         m_poArrowTex->m_eMagFilter = E3D_MAGF_LINEAR;

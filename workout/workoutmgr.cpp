@@ -1,6 +1,7 @@
 #include "workout/workoutmgr.h"
 
 #include <climits>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ constexpr int kNumWhims = WHIM_COUNT;
 constexpr int kNeverChosen = -999;
 constexpr int kMaxRestUnits = 240;        // an hour of rest in a workout file
 constexpr float kMaxFileDuration = 3600;  // seconds of one exercise in a workout file
+constexpr const char* kExerciseTable = "data/gamedata/exercises.txt";
 constexpr float kYogaClosingReserve = 68;  // yoga time kept for the closing pose
 constexpr int kFallbackDraws = 101;
 
@@ -511,18 +513,47 @@ CWorkoutMgr::TSet* CWorkoutMgr::poAddExerciseChunk(CExercise* poExercise, int* p
 
 // ---- Workout files -----------------------------------------------------------------------------
 
+namespace {
+
+// A fault of a workout file, szText as the error gives it. The disc's file is named in a line of
+// its own (the error's text may not name it) and the error stops the program; the host's is told
+// in one line, and only its workout ends.
+void WorkoutFileFault(bool bHostFile, const char* szFile, int iLine, const char* szText, ...)
+    __attribute__((format(printf, 4, 5)));
+void WorkoutFileFault(bool bHostFile, const char* szFile, int iLine, const char* szText, ...) {
+    char szFault[512];
+    va_list ap;
+    va_start(ap, szText);
+    std::vsnprintf(szFault, sizeof szFault, szText, ap);
+    va_end(ap);
+    size_t uiLength = std::strcspn(szFault, "\n");
+    while (uiLength > 0 && szFault[uiLength - 1] == ' ') --uiLength;
+    const bool bNamed = std::strstr(szFault, szFile) != nullptr;
+    if (bHostFile) {
+        if (bNamed)
+            ERR_Notice("%.*s: the workout ends", static_cast<int>(uiLength), szFault);
+        else
+            ERR_Notice("%s: %.*s: the workout ends", szFile, static_cast<int>(uiLength), szFault);
+        return;
+    }
+    if (!bNamed) ERR_Notice("%s: %.*s", szFile, static_cast<int>(uiLength), szFault);
+    error_expanded(ERR_FILE, iLine, "%s", szFault);
+}
+
+}  // namespace
+
 bool CWorkoutMgr::LoadWorkout(const char* szFile, bool bNoRest) {
     CINIFile oFile(szFile);
-    return bLoadWorkoutFrom(oFile, szFile, bNoRest);
+    return bLoadWorkoutFrom(oFile, szFile, bNoRest, false);
 }
 
 bool CWorkoutMgr::LoadWorkoutText(const char* szText, unsigned int uiSize, const char* szName, bool bNoRest) {
     CINIFile oFile;
     oFile.InitFromMemory(szText, uiSize);
-    return bLoadWorkoutFrom(oFile, szName, bNoRest);
+    return bLoadWorkoutFrom(oFile, szName, bNoRest, true);
 }
 
-bool CWorkoutMgr::bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest) {
+bool CWorkoutMgr::bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest, bool bHostFile) {
     m_fTime = 0.0f;
     m_fCurTime = 0.0f;
     m_iCurExercise = 0;
@@ -535,23 +566,25 @@ bool CWorkoutMgr::bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNo
     m_iWaterBreaksAllowed = 0;
 
     if (!oFile.bIsInitialized()) {
-        error_expanded(ERR_FILE, __LINE__, "Couldn't load workout file %s\n", szFile);
+        WorkoutFileFault(bHostFile, szFile, __LINE__, "Couldn't load workout file %s\n", szFile);
         return false;
     }
     const int iNum = oFile.iGetInteger("Workout", "NumExercises", 0);
     const long long llOffset = oFile.iGetInteger("Workout", "IndexOffset", 0);
     // A workout without entries would end at once, as though it had been played.
     if (!oFile.szGetString("Workout", "NumExercises", nullptr)) {
-        error_expanded(ERR_FILE, __LINE__, "Workout file %s has no NumExercises in a [Workout] section ", szFile);
+        WorkoutFileFault(bHostFile, szFile, __LINE__, "Workout file %s has no NumExercises in a [Workout] section ",
+                         szFile);
         return false;
     }
     if (iNum < 1) {
-        error_expanded(ERR_FILE, __LINE__, "Workout file %s holds no exercise: NumExercises is %d ", szFile, iNum);
+        WorkoutFileFault(bHostFile, szFile, __LINE__, "Workout file %s holds no exercise: NumExercises is %d ", szFile,
+                         iNum);
         return false;
     }
     if (iNum > MAX_ENTRIES) {
-        error_expanded(ERR_FILE, __LINE__, "Workout file %s has %d exercises; a workout holds at most %d\n", szFile,
-                       iNum, MAX_ENTRIES);
+        WorkoutFileFault(bHostFile, szFile, __LINE__, "Workout file %s has %d exercises; a workout holds at most %d\n",
+                         szFile, iNum, MAX_ENTRIES);
         return false;
     }
     for (int i = 0; i < iNum; ++i) {
@@ -560,20 +593,23 @@ bool CWorkoutMgr::bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNo
         std::snprintf(szSection, sizeof szSection, "Exercise%lld", llNumber);
         const char* szName = oFile.szGetString(szSection, "Name", "");
         if (!*szName) {
-            error_expanded(ERR_FILE, __LINE__, "Missing [Exercise%lld] section\n", llNumber);
+            WorkoutFileFault(bHostFile, szFile, __LINE__, "Missing [Exercise%lld] section\n", llNumber);
             ClearList();
             return false;
         }
         CExercise* e = CExerciseDB::poGetExercise(szName);
         if (!e) {
-            error_expanded(ERR_FILE, __LINE__, "Bad exercise name %s\n", szName);
+            // The exercise table may be the damaged file as well.
+            if (!bHostFile) ERR_Notice("%s: the exercise table has no exercise %s", kExerciseTable, szName);
+            WorkoutFileFault(bHostFile, szFile, __LINE__, "Bad exercise name %s\n", szName);
             ClearList();
             return false;
         }
         const float fDuration = oFile.fGetFloat(szSection, "Duration", e->fGetDuration());
         const int iRest = oFile.iGetInteger(szSection, "Rest", e->m_iRest);
         if (!(fDuration >= 0.0f && fDuration <= kMaxFileDuration) || (!bNoRest && (iRest < 0 || iRest > kMaxRestUnits))) {
-            error_expanded(ERR_FILE, __LINE__, "Bad duration or rest in [Exercise%lld] of %s\n", llNumber, szFile);
+            WorkoutFileFault(bHostFile, szFile, __LINE__, "Bad duration or rest in [Exercise%lld] of %s\n", llNumber,
+                             szFile);
             ClearList();
             return false;
         }

@@ -40,10 +40,12 @@ public:
     static void PrepareForWorkout(CProfile* poProfile);
     // Builds the workout from a workout file read through the archive manager. A file that
     // cannot be read, holds no entry, names a missing section or a missing exercise, or holds
-    // more entries than the list is reported as an error and leaves an empty workout (false).
+    // more entries than the list is reported as an error (the file named in a line of its own
+    // first) and leaves an empty workout (false).
     static bool LoadWorkout(const char* szFile, bool bNoRest);
-    // The same from the text of a workout file (uiSize bytes, which the caller keeps); szName
-    // names it in the messages.
+    // The same from the text of a workout file the host handed over (uiSize bytes, which the
+    // caller keeps; szName names it in the messages): a fault is told in one line and only
+    // leaves an empty workout (false).
     static bool LoadWorkoutText(const char* szText, unsigned int uiSize, const char* szName, bool bNoRest);
 
     // Advances the clock; ADVANCE_* (0 when nothing changed). Time past the end of an exercise
@@ -131,7 +133,8 @@ public:
 
 private:
     static void ClearList();
-    static bool bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest);
+    // bHostFile: a fault is told as a notice rather than an error that stops the program.
+    static bool bLoadWorkoutFrom(CINIFile& oFile, const char* szFile, bool bNoRest, bool bHostFile);
     // Clears the per-workout choices; lists the profile's exercises per category when it has
     // a profile.
     static void ResetTracking();

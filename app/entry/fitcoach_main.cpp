@@ -169,6 +169,9 @@ int main(int argc, char** argv) {
     if (opts.discSpeed > 0.0) DVDHostSetReadSpeed(opts.discSpeed * 1.0e6, VIWaitForRetrace);
     if (opts.nandDir.empty()) opts.nandDir = DefaultNandDir();
     if (!NANDHostSetRoot(opts.nandDir, error)) Fail(error);
+    if (NANDHostIsReadOnly())
+        std::fprintf(stderr, "fitcoach: the flash storage folder '%s' is read-only: saved profiles are read, nothing "
+                     "can be saved\n", opts.nandDir.c_str());
     NANDHostSetQuota(opts.nandQuotaBlocks, opts.nandQuotaFiles);
     for (const NANDHostFault& f : opts.nandFaults) NANDHostScheduleFault(f);
     if (!opts.settingsFile.empty() && !SCHostLoadSettingsFile(opts.settingsFile, error)) Fail(error);

@@ -1,5 +1,6 @@
 #include "menus/actions/bodyscanactions.h"
 
+#include "foundation/error.h"
 #include "menu_engine/document/area.h"
 #include "menu_engine/document/page.h"
 #include "menus/actionregister.h"
@@ -39,7 +40,7 @@ constexpr int CAMERA_B = 1;
 // Appends the statements in order.
 template <size_t N>
 void Script(const char* const (&aszLines)[N]) {
-    for (const char* szLine : aszLines) CScript::bScriptCmd(false, __FILE__, __LINE__, "%s", szLine);
+    for (const char* szLine : aszLines) CScript::bScriptCmd(false, ERR_FILE, __LINE__, "%s", szLine);
 }
 
 void CameraToB() {

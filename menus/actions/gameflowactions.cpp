@@ -103,10 +103,10 @@ bool ActionGameScript::Execute(sorvo::ActionIOState*, bool&) {
         const CProfile* poProfile = H::GetCurrentProfile();
         if (m_bHasRun || (poProfile && poProfile->m_iTotalPhysChal != 0)) return false;
     }
-    CScript::bScriptCmd(false, __FILE__, __LINE__, "wait %f", static_cast<double>(fBefore));
-    CScript::bScriptCmd(false, __FILE__, __LINE__, "%s", oLine.c_str());
-    if (bWaitSpeech) CScript::bScriptCmd(false, __FILE__, __LINE__, "wait speech");
-    CScript::bScriptCmd(false, __FILE__, __LINE__, "wait %f", static_cast<double>(fAfter));
+    CScript::bScriptCmd(false, ERR_FILE, __LINE__, "wait %f", static_cast<double>(fBefore));
+    CScript::bScriptCmd(false, ERR_FILE, __LINE__, "%s", oLine.c_str());
+    if (bWaitSpeech) CScript::bScriptCmd(false, ERR_FILE, __LINE__, "wait speech");
+    CScript::bScriptCmd(false, ERR_FILE, __LINE__, "wait %f", static_cast<double>(fAfter));
     m_bHasRun = true;
     return false;
 }

@@ -110,7 +110,7 @@ void SelectGlobalBlock() {
     CPAKFileMgr::m_iMemBlock = kGlobalBlock;
 }
 
-void Statement(const char* szText) { CScript::bScriptCmd(false, __FILE__, __LINE__, "%s", szText); }
+void Statement(const char* szText) { CScript::bScriptCmd(false, ERR_FILE, __LINE__, "%s", szText); }
 
 void PlayMusic() { FC_STEP(CQVZSndMgr::PlayMusic(CSndSys::GetEventID("Umbrella"), kMusicLine)); }
 
@@ -427,7 +427,8 @@ void CMenu::Step(float dt) {
             const char* szMovie = CMenuChoices::gszNeryaWelcomeVideos[iMovie];
             scr_printf("Welcome movie: %s\n", CLanguageMgr::szProcessLanguageString(szMovie));
             if (!FC_STEP(CMovie::bInit(szMovie, false, true, 1.5f)))
-                ERR_Notice("%s: the welcome movie cannot be played: the menus go on without it", szMovie);
+                ERR_Notice("%s: the welcome movie cannot be played: the menus go on without it",
+                           CLanguageMgr::szProcessLanguageString(szMovie));
             else
                 FC_STEP(CMovie::Play());
             FC_STEP(CScrFXMgr::Fade(0xFF000000u, 0x00000000u, 0.1f));

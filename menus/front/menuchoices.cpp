@@ -66,8 +66,12 @@ int CMenuChoices::iPackageToLoad(bool bChallengeDue, int iChallengesTaken, bool 
     return bFake ? PAGE_WORKOUT_MENU : PAGE_PROFILE_RESULTS;
 }
 
+// A challenge that measured nothing (its workout did not run) has no results to show: the menus
+// come back as after a challenge ended early.
 void CMenuChoices::ChoosePackageToLoad() {
     if (CGame::m_iState != 0) return;
+    const bool bNoResult = !CGame::m_bPhysicalChallengeMeasured && !CGame::m_bItIsAFakePhysicalChallenge;
     m_iPackageToLoad = iPackageToLoad(CGame::bIsPhysicalChallenge(-1), CGame::m_oCurrentProfile.m_iTotalPhysChal,
-                                      CGame::m_bPhysicalChallengeEndedEarly, CGame::m_bItIsAFakePhysicalChallenge);
+                                      CGame::m_bPhysicalChallengeEndedEarly || bNoResult,
+                                      CGame::m_bItIsAFakePhysicalChallenge);
 }

@@ -265,12 +265,15 @@ void ApplyParticleLoadRules() {
 void loadparticlefile(const char* szName) {
     CMFile* poFile = CPAKFileMgr::poLoad(szName);
     if (!poFile) {
+        ERR_NoticeOnce("%s: the particle table is not on the disc: the effects keep the types they have",
+                       szName);
         ApplyParticleLoadRules();
         return;
     }
     const char* szReason;
     if (!bReadParticleTable(static_cast<const unsigned char*>(poFile->pGetPointer()), poFile->iSize(), szReason))
-        scr_printf("Particle table %s refused: %s\n", szName, szReason);
+        ERR_NoticeOnce("%s: the particle table is refused (%s): the effects keep the types they have", szName,
+                       szReason);
     poFile->Close();
 }
 

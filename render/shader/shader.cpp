@@ -19,6 +19,7 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
     std::snprintf(szPath, sizeof szPath, "data/Others/Shaders/%s.tev", m_szName);
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) {
+        ERR_NoticeOnce("%s: the shader is not on the disc: a blank layer is drawn", szPath);
         warning_expanded("GEOM_MatShaderWii", __LINE__,
                          "GEOM_MatShaderWii::LoadShader Shader %s not found.Falling back to blank layer\n", m_szName);
         return;
@@ -26,6 +27,7 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
     const int iSize = poFile->iSize();
     if (iSize <= 0) {
         poFile->Close();
+        ERR_NoticeOnce("%s: the shader is empty: a blank layer is drawn", szPath);
         warning_expanded("GEOM_MatShaderWii", __LINE__,
                          "GEOM_MatShaderWii::LoadShader Shader %s file is empty.Falling back to blank layer\n",
                          m_szName);
@@ -51,7 +53,14 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
     if (oErrors.IsEmpty()) {
         scr_printf("ok\n");
     } else {
-        scr_printf("\n%s", oErrors.GetString());
+        const char* szErrors = oErrors.GetString();
+        scr_printf("\n%s", szErrors);
         scr_printf("\n%s", oDump.GetString());
+        // The first of the parser's errors names what is wrong.
+        szErrors += std::strspn(szErrors, " \n");
+        size_t uiLength = std::strcspn(szErrors, "\n");
+        while (uiLength > 0 && szErrors[uiLength - 1] == ' ') --uiLength;
+        ERR_NoticeOnce("%s: the shader is damaged (%.*s): what could be read is used", szPath,
+                       static_cast<int>(uiLength), szErrors);
     }
 }

@@ -23,7 +23,7 @@ const char* const RASTER_DEFAULT_FONT = "data/others/debug/rastfnt.tga";
 CRasterFont::CRasterFont() : m_poTexture(nullptr), m_aiWidths(), m_iCellWidth(0), m_iCellHeight(0) {}
 
 void CRasterFont::Init(const char* szName) {
-    m_poTexture = CTexMgr::poLoad(szName);
+    m_poTexture = CTexMgr::poLoad(szName, true);
     if (!m_poTexture || !m_poTexture->m_poImage) {
         m_poTexture = nullptr;
         warning_expanded(ERR_FILE, __LINE__, "%s font not found", szName ? szName : "(null)");

@@ -130,6 +130,10 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
         } else if (!std::strcmp(a, "--start")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
+            if (!*v) {
+                error = "--start needs a state (APP_STATE_INTROINIT, APP_STATE_MENULOADSCR_INIT0, ...)";
+                return HOST_PARSE_ERROR;
+            }
             o.startState = v;
         } else if (!std::strcmp(a, "--workout")) {
             const char* v = value(a);

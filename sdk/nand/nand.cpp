@@ -35,6 +35,7 @@ struct Handle {
 };
 
 std::string s_root;  // canonical host folder
+bool s_readOnly = false;  // the folder refuses writes
 Handle s_handles[kMaxHandles];
 bool s_hasQuota = false;
 long s_capBlocks = 0, s_capFiles = 0;
@@ -42,21 +43,22 @@ double s_bytesPerSecond = 0.0;  // 0: as fast as the host goes
 
 u32 BlocksOf(u64 bytes) { return static_cast<u32>((bytes + NAND_FS_BLOCK_SIZE - 1) / NAND_FS_BLOCK_SIZE); }
 
-// Writes every byte at the offset, a block at a time when the storage has a speed; 0 or the
-// errno (ENOSPC when nothing more goes in).
-int WriteAll(int fd, const char* data, size_t length, u64 offset) {
+// Writes every byte at the offset, a block at a time when the storage has a speed (and paced); 0
+// or the errno (ENOSPC when nothing more goes in).
+int WriteAll(int fd, const char* data, size_t length, u64 offset, bool paced = true) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const double bytesPerSecond = paced ? s_bytesPerSecond : 0.0;
     size_t done = 0;
     while (done < length) {
-        const size_t piece = s_bytesPerSecond > 0.0 ? std::min<size_t>(length - done, NAND_FS_BLOCK_SIZE) : length - done;
+        const size_t piece = bytesPerSecond > 0.0 ? std::min<size_t>(length - done, NAND_FS_BLOCK_SIZE) : length - done;
         const ssize_t n = ::pwrite(fd, data + done, piece, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<size_t>(n);
-        if (s_bytesPerSecond > 0.0)
+        if (bytesPerSecond > 0.0)
             std::this_thread::sleep_until(
-                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(done / s_bytesPerSecond)));
+                start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(done / bytesPerSecond)));
     }
     return 0;
 }
@@ -207,19 +209,23 @@ s32 OpenTemp(Handle& h) {
         ::close(src);
         return ResultOfErrno(e, NAND_RESULT_MAXBLOCKS);
     }
+    // A full disk takes part of a write before it refuses the rest: WriteAll goes on until the
+    // refusal, whose reason is then the one given (ENOSPC), not an earlier call's.
     char buf[65536];
+    u64 copied = 0;
     for (;;) {
         const ssize_t n = ::read(src, buf, sizeof buf);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        const int e = errno;
-        if (n < 0 || ::write(h.fd, buf, static_cast<size_t>(n)) != n) {
+        const int e = n < 0 ? errno : WriteAll(h.fd, buf, static_cast<size_t>(n), copied, false);
+        if (e != 0) {
             ::close(src);
             ::close(h.fd);
             ::unlink(h.temp.c_str());
             h.fd = -1;
-            return ResultOfErrno(n < 0 ? e : errno, NAND_RESULT_MAXBLOCKS);
+            return ResultOfErrno(e, NAND_RESULT_MAXBLOCKS);
         }
+        copied += static_cast<u64>(n);
     }
     ::close(src);
     return NAND_RESULT_OK;
@@ -533,6 +539,7 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
     for (Handle& h : s_handles)
         if (h.open) EndHandle(h, true);
     s_root.clear();
+    s_readOnly = false;
     s_hasQuota = false;
     s_bytesPerSecond = 0.0;
     NANDHostResetFaults();
@@ -554,7 +561,10 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
     const int e = errno;
     if (fd >= 0) ::close(fd);
     ::unlink(probe.c_str());
-    if (!written) {
+    // A folder that refuses writes for good (a read-only mount, no write permission) still gives
+    // its saves: every write to it fails as the storage's own failures do.
+    s_readOnly = !written && fd < 0 && (e == EROFS || e == EACCES || e == EPERM);
+    if (!written && !s_readOnly) {
         error = "the flash storage folder '" + dir + "' is not writable (cannot write " + probe + ": " + std::strerror(e) +
                 ")";
         return false;
@@ -569,6 +579,8 @@ bool NANDHostSetRoot(const std::string& dir, std::string& error) {
 }
 
 const std::string& NANDHostGetRoot() { return s_root; }
+
+bool NANDHostIsReadOnly() { return s_readOnly; }
 
 void NANDHostSetQuota(long blocks, long files) {
     HostAllocScope host;

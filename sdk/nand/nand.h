@@ -149,9 +149,12 @@ int NANDGetIconSpeed(const NANDBanner* banner, int n);
 // ---- Host side ---------------------------------------------------------------------------------
 // Sets the flash-storage folder, creating it when missing, removes the temporaries a killed
 // process left and forgets open files, quota, write speed, faults and call counts. Returns false with a
-// message when the folder cannot be created or written.
+// message when the folder cannot be created, or cannot be written for a reason other than
+// being read-only: a read-only folder is taken (NANDHostIsReadOnly), its files read and every
+// write to it refused (NAND_RESULT_ACCESS).
 bool NANDHostSetRoot(const std::string& dir, std::string& error);
 const std::string& NANDHostGetRoot();
+bool NANDHostIsReadOnly();
 // Writes a whole host file atomically: a temporary file beside it, flushed to disk, then
 // renamed over the target. On failure the old file is untouched.
 bool NANDHostWriteFileAtomic(const std::string& path, const void* data, size_t size, std::string& error);

@@ -1,5 +1,7 @@
 #include "sdk/sc/sc.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -36,6 +38,11 @@ u8 SCGetSoundMode() { return s_settings.soundMode; }
 SCHostSettings& SCHostGetSettings() { return s_settings; }
 
 bool SCHostLoadSettingsFile(const std::string& path, std::string& error) {
+    struct stat st = {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = "the settings file " + path + " is a folder, not a file";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         error = "cannot read the settings file " + path;
@@ -91,6 +98,10 @@ bool SCHostLoadSettingsFile(const std::string& path, std::string& error) {
             error = path + ":" + std::to_string(n) + ": bad value '" + val + "' for " + key;
             return false;
         }
+    }
+    if (in.bad()) {
+        error = "cannot read the settings file " + path;
+        return false;
     }
     s_settings = s;
     return true;

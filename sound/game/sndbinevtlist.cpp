@@ -73,18 +73,19 @@ unsigned int CSndBinEvtList::uiNameKey(const char* szName) {
 
 unsigned int CSndBinEvtList::uiIDKey(unsigned int uiID) { return uiGetCRC(uiID); }
 
-void CSndBinEvtList::Init(const char* szPath) {
+bool CSndBinEvtList::Init(const char* szPath) {
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) {
-        warning_expanded(ERR_FILE, __LINE__, "Unable to load sound event definition file %s", szPath ? szPath : "");
-        return;
+        ERR_Notice("%s: the sound event list cannot be read: no sound event is known", szPath ? szPath : "");
+        return false;
     }
-    InitFromMemory(poFile->pGetPointer(), poFile->iSize(), szPath);
+    const bool bWhole = InitFromMemory(poFile->pGetPointer(), poFile->iSize(), szPath);
     poFile->Close();
+    return bWhole;
 }
 
-void CSndBinEvtList::InitFromMemory(const void* pvData, int iSize, const char* szName) {
-    if (m_pvStorage || iSize < 0 || (!pvData && iSize > 0)) return;  // read once
+bool CSndBinEvtList::InitFromMemory(const void* pvData, int iSize, const char* szName) {
+    if (m_pvStorage || iSize < 0 || (!pvData && iSize > 0)) return false;  // read once
     const unsigned char* pucData = static_cast<const unsigned char*>(pvData);
     const size_t uiSize = static_cast<size_t>(iSize);
     if (!szName) szName = "";
@@ -94,7 +95,8 @@ void CSndBinEvtList::InitFromMemory(const void* pvData, int iSize, const char* s
     else if (oExtent.uiRecords < oExtent.uiCount)
         ERR_Notice("%s: the sound event list is cut short after %u of %u events", szName, oExtent.uiRecords,
                    oExtent.uiCount);
-    if (!oExtent.uiRecords) return;
+    const bool bWhole = uiSize >= 4 && oExtent.uiRecords == oExtent.uiCount;
+    if (!oExtent.uiRecords) return bWhole;
 
     const size_t uiRecordBytes = oExtent.uiRecords * sizeof(TZorvEventProps);
     const size_t uiBytes = uiRecordBytes + oExtent.uiDependencies * sizeof(unsigned int);
@@ -102,7 +104,7 @@ void CSndBinEvtList::InitFromMemory(const void* pvData, int iSize, const char* s
     if (!m_pvStorage) {
         ERR_Notice("%s: the sound event list's %u events do not fit in memory block %s", szName, oExtent.uiRecords,
                    MemBlockName(MemBlockGet()));
-        return;
+        return false;
     }
     m_poRecords = static_cast<TZorvEventProps*>(m_pvStorage);
     unsigned int* puiDependencies = reinterpret_cast<unsigned int*>(static_cast<char*>(m_pvStorage) + uiRecordBytes);
@@ -125,6 +127,7 @@ void CSndBinEvtList::InitFromMemory(const void* pvData, int iSize, const char* s
         m_oIDTable.bAdd(uiIDKey(roRecord.m_uiID), &roRecord);
     }
     m_uiNbEvents = oExtent.uiRecords;
+    return bWhole;
 }
 
 long CSndBinEvtList::iGetAtomicID(const char* szName) const {

@@ -40,11 +40,12 @@ public:
     CSndBinEvtList(const CSndBinEvtList&) = delete;
     CSndBinEvtList& operator=(const CSndBinEvtList&) = delete;
 
-    // Reads the list at szPath through the archive manager. A missing file is warned about and
-    // leaves the list empty.
-    void Init(const char* szPath);
-    // Reads the list from a file image of iSize bytes; szName names it in the notices.
-    void InitFromMemory(const void* pvData, int iSize, const char* szName);
+    // Reads the list at szPath through the archive manager. A missing file is reported and
+    // leaves the list empty. false unless every event of the file was read.
+    bool Init(const char* szPath);
+    // Reads the list from a file image of iSize bytes; szName names it in the notices. false
+    // unless every event of the image was read.
+    bool InitFromMemory(const void* pvData, int iSize, const char* szName);
 
     // Atomic id of the event of that name (any case, any length); -1 when none.
     long iGetAtomicID(const char* szName) const;

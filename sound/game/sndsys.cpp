@@ -191,7 +191,7 @@ void CSndSys::ObjectCB_ExtraCoefTest(void*, float* pfPitch, float* pfPan, float*
     if (pfVolume) *pfVolume = 128.0f;
 }
 
-bool CSndSys::LoadAtom(unsigned int uiID) {
+bool CSndSys::LoadAtom(unsigned int uiID, bool bNamed) {
     if (SND_IsLoadedAtomicObject(uiID, 0, 0)) {
         SND_LoadAtomicObject(uiID, nullptr, 0);  // one more load of the same object
         return true;
@@ -200,13 +200,21 @@ bool CSndSys::LoadAtom(unsigned int uiID) {
     std::snprintf(szName, sizeof szName, "%s%x.bao", "data/sound/", uiID);
     CMFile* poFile = CPAKFileMgr::poLoad(szName);
     if (!poFile) {
-        std::snprintf(szName, sizeof szName, "%s%x.bao", "$LANG$/data/sound/", uiID);
-        poFile = CPAKFileMgr::poLoad(CLanguageMgr::szProcessLanguageString(szName));
+        char szLanguage[CLanguageMgr::PATH_SIZE];
+        std::snprintf(szLanguage, sizeof szLanguage, "%s%x.bao", "$LANG$/data/sound/", uiID);
+        std::snprintf(szName, sizeof szName, "%s", CLanguageMgr::szProcessLanguageString(szLanguage));
+        poFile = CPAKFileMgr::poLoad(szName);
     }
-    if (!poFile) return false;
+    // A sound object the disc lacks, or one the engine refuses, is named once: its sound is not heard.
+    if (!poFile) {
+        if (bNamed) ERR_NoticeOnce("data/sound/%x.bao: the sound object is not on the disc: its sound is not heard", uiID);
+        return false;
+    }
     SND_LoadAtomicObject(uiID, poFile->pGetPointer(), static_cast<uint32_t>(poFile->iSize()));
     poFile->Close();
-    return SND_IsLoadedAtomicObject(uiID, 0, 0);
+    const bool bLoaded = SND_IsLoadedAtomicObject(uiID, 0, 0);
+    if (!bLoaded && bNamed) ERR_NoticeOnce("%s: the sound object is damaged: its sound is not heard", szName);
+    return bLoaded;
 }
 
 long CSndSys::InitZORV() {
@@ -227,11 +235,13 @@ long CSndSys::InitZORV() {
     m_oMicroPos = {0.0f, 0.0f, 0.0f};
     m_oMicroDir = {0.0f, 1.0f, 0.0f};
     SND_fn_vSetMasterDirectory("data/sound/");
-    const bool bProject = LoadAtom(kProjectID);
+    const bool bProject = LoadAtom(kProjectID, false);  // told below
     SND_ForceFullAtomicPrefetch(1);
     SNDObjectHandle oProject = SND_GetAtomicObject(kProjectID);
     if (!bProject || SND_fn_bInitDataLoadSnd(oProject) != 1) {
-        ERR_Notice("Unable to initialize sound system");  // the phase goes on without sound
+        // The phase goes on without sound.
+        ERR_Notice("Unable to initialize sound system: data/sound/%08x.bao, the sound project, cannot be loaded",
+                   kProjectID);
         oProject = SNDObjectHandle();
         if (SND_IsLoadedAtomicObject(kProjectID, 0, 0)) SND_UnloadAtomicObject(kProjectID);
         StopEngine();

@@ -106,6 +106,7 @@ public:
 
 private:
     static long InitZORV();
-    // Loads one object counted; false when it is not loaded afterwards.
-    static bool LoadAtom(unsigned int uiID);
+    // Loads one object counted; false when it is not loaded afterwards (named in a notice unless
+    // the caller tells it).
+    static bool LoadAtom(unsigned int uiID, bool bNamed = true);
 };

@@ -319,6 +319,39 @@ TEST_F(IniFile, AFileTheBlockCannotHoldIsRefusedWithItsNameAndSize) {
     MemBlockEnd(kSmallBlock, nullptr);
 }
 
+// A damaged file shows as lines that are neither sections, keys nor comments: they are passed
+// over as before, and the first is named with its number (counted in the file's own lines).
+TEST_F(IniFile, TheFirstLineThatIsNoSectionKeyOrCommentIsNamedWithItsNumber) {
+    const struct {
+        const char* text;
+        unsigned int line;
+    } cases[] = {
+        {"[A]\nx = 1\n# note\n\n", 0},
+        {"[A]\nx = 1\ngarbage\nother garbage\n", 3},
+        {"\xa4\xba\xb1\xba\xad\xbe\xb3\xa2\n[A]\nx = 1\n", 1},      // a flipped section line
+        {"# c\r\n\r\n[A]\r\nk = v\r\n\r\nbroken\r\n", 6},         // ends of Windows lines
+        {"[A]\nk=\nlong = text\nlo", 4},                          // cut in a key
+        {"[A]\n  \t  indented\n", 2},
+    };
+    std::string notices;
+    g_notices = &notices;
+    ERR_SetNoticeSink(NoticeSink);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        notices.clear();
+        CINIFile ini;
+        Read(ini, c.text, "damaged.ini");
+        EXPECT_EQ(ini.uiGetFirstBadLine(), c.line);
+        EXPECT_EQ(notices, c.line ? "damaged.ini, line " + std::to_string(c.line) +
+                                        ": neither a section, a key nor a comment (a damaged file?): passed over\n"
+                                  : std::string());
+        CINIFile fromMemory;
+        fromMemory.InitFromMemory(c.text, static_cast<unsigned int>(std::strlen(c.text)));
+        EXPECT_EQ(fromMemory.uiGetFirstBadLine(), c.line);
+    }
+    ERR_SetNoticeSink(nullptr);
+}
+
 // ---- Batch files -------------------------------------------------------------------------------
 
 // Keeps each line it is handed, up to its end.
@@ -374,7 +407,7 @@ TEST(FctoolIni, ListsEveryKeyAndReadsOneValue) {
     EXPECT_NE(missingKey.err.find("no key Nothing in section [General]"), std::string::npos) << missingKey.err;
 
     CommandResult missingFile = RunCommand(std::string(FC_FCTOOL) + " ini " + (dir / "none.ini"));
-    EXPECT_EQ(missingFile.status, 1);
+    EXPECT_EQ(missingFile.status, 2);
     EXPECT_NE(missingFile.err.find("does not exist"), std::string::npos) << missingFile.err;
 }
 

@@ -354,6 +354,7 @@ TEST(MenuPhaseStates, AfterAWorkoutTheChosenPageElseTheStartPage) {
         CGame::m_oCurrentProfile.m_iTotalPhysChal = c.challenges;
         CGame::m_bPhysicalChallengeEndedEarly = false;
         CGame::m_bItIsAFakePhysicalChallenge = false;
+        CGame::m_bPhysicalChallengeMeasured = true;  // the challenge's workout ran
         {
             MenuPhase phase(1, GS_MENUS);
             phase.Frame();

@@ -99,6 +99,7 @@ TEST(PackageToLoad, OnlyAnEntryAfterAWorkoutChoosesAFirstEntryKeepsTheValue) {
     p.m_iTotalPhysChal = 0;
     CGame::m_bPhysicalChallengeEndedEarly = false;
     CGame::m_bItIsAFakePhysicalChallenge = false;
+    CGame::m_bPhysicalChallengeMeasured = true;  // the workout measured the challenge
 
     CMenuChoices::m_iPackageToLoad = 2;
     CGame::m_iState = -1;  // the first entry after start-up
@@ -118,6 +119,16 @@ TEST(PackageToLoad, OnlyAnEntryAfterAWorkoutChoosesAFirstEntryKeepsTheValue) {
     p.m_iTotalPhysChal = 0;
     CMenuChoices::ChoosePackageToLoad();
     EXPECT_EQ(CMenuChoices::m_iPackageToLoad, 3);
+    // A challenge whose workout did not run (the disc's configuration damaged) measured nothing:
+    // no results page, as after a challenge ended early.
+    p.m_bVisitor = 0;
+    CGame::m_bPhysicalChallengeMeasured = false;
+    CMenuChoices::ChoosePackageToLoad();
+    EXPECT_EQ(CMenuChoices::m_iPackageToLoad, 0);
+    CGame::m_bItIsAFakePhysicalChallenge = true;  // a normal workout played while one was due
+    CMenuChoices::ChoosePackageToLoad();
+    EXPECT_EQ(CMenuChoices::m_iPackageToLoad, 1);
+    CGame::m_bItIsAFakePhysicalChallenge = false;
     CGame::m_iState = -1;
     CMenuChoices::m_iPackageToLoad = 0;
 }

@@ -90,4 +90,67 @@ TEST(NandTool, ScreensAreAnsweredFromTheCommandLine) {
     }
 }
 
+// ---- Real storage: a full disk and a read-only folder ----------------------------------------
+
+// Runs the shell script in a mount namespace of its own, where it may mount a small file system or
+// make a folder read-only without touching the machine's; false when this host allows neither.
+bool RunMounted(const std::string& script, CommandResult& r) {
+    static const std::string s_unshare = [] {
+        for (const char* command : {"unshare --mount", "unshare --user --map-root-user --mount"})
+            if (RunCommand(std::string(command) + " true").status == 0) return std::string(command);
+        return std::string();
+    }();
+    if (s_unshare.empty()) return false;
+    std::string quoted;
+    for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    r = RunCommand(s_unshare + " sh -c '" + quoted + "'");
+    return true;
+}
+
+// A disk that fills during a save takes part of a write before it refuses the rest: the save
+// shows the no-space message (not the read-or-write failure) and the saves already there stay.
+TEST(NandTool, AFullDiskDuringASaveShowsTheNoSpaceMessageAndKeepsTheSaves) {
+    TempDir dir;
+    dir.Write("ann.sav", SlotBytes(5));
+    dir.Write("bob.sav", SlotBytes(6));
+    const std::string mnt = dir / "mnt", nand = mnt + "/nand", tool = std::string(FC_FCTOOL) + " nand ";
+    const std::string disc = " --disc " + DemoDiscPath();
+    // 1300 KiB: the save data takes about 930; all but 100 KiB of the rest is then taken.
+    const std::string script = "mkdir -p " + mnt + " && mount -t tmpfs -o size=1300k tmpfs " + mnt + " && " + tool +
+                               "save " + nand + " Ann " + (dir / "ann.sav") + disc + " >/dev/null && " +
+                               "dd if=/dev/zero of=" + mnt + "/filler bs=1k count=$(( $(df --output=avail " + mnt +
+                               " | tail -1) - 100 )) 2>/dev/null; " + tool + "save " + nand + " Bob " +
+                               (dir / "bob.sav") + disc + "; echo status $?; " + tool + "read " + nand + " Ann " +
+                               (dir / "out.sav") + disc + " >/dev/null";
+    CommandResult r;
+    if (!RunMounted(script, r)) GTEST_SKIP() << "no mount namespace on this host";
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "initialised\nscreen 24 message 1 choices none value 0\nstatus 1\n") << r.err;
+    EXPECT_EQ(ReadFileText(dir / "out.sav"), SlotBytes(5));
+}
+
+// A read-only folder gives its saves to the list and the reads; a save there is told it cannot
+// be written, and changes nothing.
+TEST(NandTool, AReadOnlyFolderIsReadAndEveryWriteToItFails) {
+    TempDir dir;
+    dir.Write("ann.sav", SlotBytes(5));
+    const std::string nand = dir / "nand";
+    ASSERT_EQ(Nand("save " + nand + " Ann " + (dir / "ann.sav")).status, 0);
+    const std::string listed = Nand("list " + nand).out;
+    ASSERT_NE(listed.find("entry 0 used \"Ann\""), std::string::npos) << listed;
+    const std::string tool = std::string(FC_FCTOOL) + " nand ", disc = " --disc " + DemoDiscPath();
+    const std::string script = "mount --bind " + nand + " " + nand + " && mount -o remount,bind,ro " + nand + " && " +
+                               tool + "list " + nand + " && " + tool + "read " + nand + " Ann " + (dir / "out.sav") +
+                               disc + " && " + tool + "save " + nand + " Bob " + (dir / "ann.sav") + disc +
+                               "; echo status $?";
+    CommandResult r;
+    if (!RunMounted(script, r)) GTEST_SKIP() << "no mount namespace on this host";
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, listed + "initialised\nscreen 10 message 10 choices 0 value 0\nread Ann from slot_0_0.sav\n" +
+                         "initialised\nscreen 21 message 4 choices none value 0\nstatus 1\n")
+        << r.err;
+    EXPECT_EQ(ReadFileText(dir / "out.sav"), SlotBytes(5));
+    EXPECT_EQ(Nand("list " + nand).out, listed);
+}
+
 }  // namespace

@@ -393,10 +393,11 @@ TEST_F(EvolutionOnAPage, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue)
     EXPECT_EQ(ActionRegister::poGetRow(row)->pfCreate, &ActionAddPhysicalChallenge::CreateObject);
     const struct {
         int option, workouts, taken;
-        bool visitor, counted;
+        bool visitor, measured, counted;
     } cases[] = {
-        {1, 0, 0, false, true},   {1, 9, 1, false, true},   {1, 8, 1, false, false},
-        {2, 0, 0, false, false},  {0, 0, 0, false, false},  {1, 0, 0, true, false},
+        {1, 0, 0, false, true, true},   {1, 9, 1, false, true, true},   {1, 8, 1, false, true, false},
+        {2, 0, 0, false, true, false},  {0, 0, 0, false, true, false},  {1, 0, 0, true, true, false},
+        {1, 0, 0, false, false, false},  // the challenge's workout did not run: nothing measured
     };
     for (const auto& c : cases) {
         CProfile& p = CGame::m_oCurrentProfile;
@@ -407,6 +408,7 @@ TEST_F(EvolutionOnAPage, TheChallengeIsCountedOnlyWithOptionOneAndAChallengeDue)
         p.m_iNumPhysChal = c.taken;
         p.m_aoPhysChal[c.taken].m_fResult = 0.77f;
         H::m_iMainMenuOption = c.option;
+        CGame::m_bPhysicalChallengeMeasured = c.measured;
         sorvo::Action* action = ActionAddPhysicalChallenge::CreateObject();
         ASSERT_NE(action, nullptr);
         bool output = false;
@@ -456,6 +458,7 @@ protected:
         TOnePhysChal& record = p.m_aoPhysChal[p.iGetFirstEmptyPhysChal()];
         record.m_oDate = {static_cast<unsigned short>(2026), 12, 0, 0, 15, 0, 0};
         record.m_fResult = result;
+        CGame::m_bPhysicalChallengeMeasured = true;
     }
     CProfile Reread(const char* name) {
         CProfile read;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "tests/render/particle_support.h"
 #include "tests/render/render_support.h"
 #include "tools/lib/texture_writer.h"
@@ -480,9 +481,11 @@ TEST_F(ParticleDiscTest, TheTableAndTexturesComeFromTheDisc) {
     EXPECT_EQ(particletex[0], nullptr);
 }
 
-TEST_F(ParticleDiscTest, AWrongSizedTableIsRefusedWithAMessageAMissingOneSilently) {
+// The table's rules apply without the file too; a missing or refused table is named in a notice.
+TEST_F(ParticleDiscTest, AMissingOrWrongSizedTableIsNamedAndTheRulesStillApply) {
+    ERR_ForgetNotices();
     loadparticlefile(kTable);
-    EXPECT_EQ(trace, "");
+    EXPECT_EQ(trace, std::string(kTable) + ": the particle table is not on the disc: the effects keep the types they have\n");
     EXPECT_EQ(particletype[1].iLife, 0);
     EXPECT_STREQ(szGetParticleProcName(particletype[1].pfProc), "partprocaccel_00000") << "rules applied";
     std::vector<uint8_t> table;
@@ -496,7 +499,7 @@ TEST_F(ParticleDiscTest, AWrongSizedTableIsRefusedWithAMessageAMissingOneSilentl
     Write(kTable, table);
     loadparticlefile(kTable);
     EXPECT_EQ(particletype[1].iLife, 5);
-    EXPECT_NE(trace.find("Particle table data/others/fx/part/newparts.dat refused"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("data/others/fx/part/newparts.dat: the particle table is refused ("), std::string::npos) << trace;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ParticleTool, BadTextsAndRefusedTablesSayWhy) {
     CommandResult d = Fctool("particles dump " + dir / "short.dat");
     EXPECT_EQ(d.status, 1);
     EXPECT_EQ(d.out, "refused: the file is not 70000 bytes (350 records of 200 bytes)\n");
-    EXPECT_EQ(Fctool("particles dump " + dir / "none.dat").status, 1);
+    EXPECT_EQ(Fctool("particles dump " + dir / "none.dat").status, 2);
     EXPECT_EQ(Fctool("particles frobnicate").status, 2);
 }
 

@@ -113,9 +113,13 @@ TEST_F(ShaderManager, LoadingWritesOkOrTheErrorsAndTheDumpToTheDebugText) {
     GEOM_MatShaderMgr::poLoadShader("good");
     EXPECT_NE(trace.find("Loading TEV Shader \"data/Others/Shaders/good.tev\"...ok\n"), std::string::npos) << trace;
     trace.clear();
+    ERR_ForgetNotices();
     GEOM_MatShaderMgr::poLoadShader("bad");
     const Parsed p = Parse("tevblock bad { Foo.Bar(); }");
-    EXPECT_EQ(trace, "Loading TEV Shader \"data/Others/Shaders/bad.tev\"...\n" + p.errors + "\n" + p.dump);
+    // The debug text, then the notice naming the file.
+    EXPECT_EQ(trace, "Loading TEV Shader \"data/Others/Shaders/bad.tev\"...\n" + p.errors + "\n" + p.dump +
+                         "data/Others/Shaders/bad.tev: the shader is damaged ((~2) Parse error: undefined namespace "
+                         "Foo): what could be read is used\n");
 }
 
 TEST_F(ShaderManager, NamesTooLongForTheNameFieldAreCut) {

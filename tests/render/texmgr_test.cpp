@@ -225,7 +225,7 @@ TEST_F(TexMgr, MalformedDmctFilesAreRefusedWithAMessage) {
         Write(name, Dmct("stripes", k.o));
         trace.clear();
         EXPECT_EQ(CTexMgr::poLoad(name.c_str()), nullptr) << k.what;
-        EXPECT_NE(trace.find("Texture " + name + " refused"), std::string::npos) << k.what << ": " << trace;
+        EXPECT_NE(trace.find(name + ": the texture cannot be read ("), std::string::npos) << k.what << ": " << trace;
     }
 }
 
@@ -286,7 +286,7 @@ TEST(TextureCommand, RefusedFilesExitWithTheReason) {
     EXPECT_EQ(r.out.rfind("refused: unsupported image type 10", 0), 0u) << r.out;
     r = RunCommand(fctool + " texture png " + (dir / "c8.dmct") + " " + (dir / "o.png"));
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Texture c8.dmct refused"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("c8.dmct: the texture cannot be read ("), std::string::npos) << r.err;
 }
 
 TEST(TexturesBoard, MatchesItsGoldenPicture) {

@@ -281,6 +281,12 @@ TEST(HostSettings, ReadsKnownKeysAndRefusesTheRest) {
         EXPECT_EQ(SCGetLanguage(), SC_LANG_FRENCH);  // nothing of a bad file is taken
     }
     EXPECT_FALSE(SCHostLoadSettingsFile(dir / "missing.ini", error));
+    // A folder is no settings file (its read fails without a line read).
+    dir.Write("folder/x", "");
+    error.clear();
+    EXPECT_FALSE(SCHostLoadSettingsFile(dir / "folder", error));
+    EXPECT_EQ(error, "the settings file " + (dir / "folder") + " is a folder, not a file");
+    EXPECT_EQ(SCGetLanguage(), SC_LANG_FRENCH);
     SCHostGetSettings() = saved;
 }
 
@@ -323,6 +329,7 @@ TEST(HostOptionsParsing, AcceptsEveryOptionAndRefusesBadValues) {
         {"--date", "1999-1-1"}, {"--seed", "x"},          {"--threads", "0"},
         {"--bogus"},            {"--audio-wav", ""},      {"--remote-wav", "4:r.wav"},
         {"--remote-wav", "1"},  {"--remote-wav", "1:"},   {"--remote-wav", "-1:r.wav"},
+        {"--start", ""},        {"--profile", ""},
     };
     for (const auto& args : bad) {
         std::vector<const char*> argv = {"fitcoach"};

@@ -168,7 +168,8 @@ TEST_F(EventList, DamagedListsKeepTheRecordsBeforeTheDamage) {
         SCOPED_TRACE(c.what);
         notices.clear();
         CSndBinEvtList list;
-        list.InitFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), kListPath);
+        // Only a list read whole is told so.
+        EXPECT_EQ(list.InitFromMemory(c.bytes.data(), static_cast<int>(c.bytes.size()), kListPath), c.notice.empty());
         EXPECT_EQ(Listing(list), c.listing);
         EXPECT_EQ(notices, c.notice);
         EXPECT_EQ(list.iGetAtomicID("Conv_test"), c.listing.find("Conv_test") != std::string::npos ? 0x10000003 : -1);
@@ -219,22 +220,22 @@ TEST_F(EventList, LongNamesAndFullBuckets) {
     EXPECT_TRUE(errors.empty());
 }
 
-// Read through the archive manager: a missing file is warned about and finds nothing; the file's
-// bytes are read, not changed, so a second list over the same image answers the same.
+// Read through the archive manager: a missing file is named in a notice and finds nothing; the
+// file's bytes are read, not changed, so a second list over the same image answers the same.
 TEST_F(EventList, ReadThroughTheArchiveManager) {
     const std::vector<uint8_t> bytes = ListBytes(kSmall);
     Mount(bytes);
     CSndBinEvtList missing;
-    missing.Init("data/sound/none.bdel");
-    EXPECT_NE(trace.find("WARNING: Unable to load sound event definition file data/sound/none.bdel"), std::string::npos)
-        << trace;
+    EXPECT_FALSE(missing.Init("data/sound/none.bdel"));
+    EXPECT_EQ(notices, "data/sound/none.bdel: the sound event list cannot be read: no sound event is known\n");
+    notices.clear();
     EXPECT_EQ(missing.iGetAtomicID("UI_Click"), -1);
     EXPECT_EQ(missing.poGetProps(0x10000001), nullptr);
     EXPECT_EQ(missing.iGetNbRecords(), 0);
 
     CSndBinEvtList first, second;
-    first.Init(kListPath);
-    second.Init(kListPath);
+    EXPECT_TRUE(first.Init(kListPath));
+    EXPECT_TRUE(second.Init(kListPath));
     EXPECT_EQ(Listing(first), Listing(second));
     EXPECT_EQ(second.iGetAtomicID("ui_click"), 0x10000001);
     CMFile* image = CPAKFileMgr::poLoad(kListPath);
@@ -300,12 +301,12 @@ TEST_F(EventList, ToolListsTheDemoDiscsEvents) {
     bytes.resize(bytes.size() - 1);
     disc.Write("cut.bdel", std::string(bytes.begin(), bytes.end()));
     r = RunCommand(tool + "--file " + (disc / "cut.bdel") + " --lookup beep");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "UI_Click 0x10000001 0x20000001 0x30000001\nBEEP 0x10000002\nbeep -> 0x10000002\n");
     EXPECT_NE(r.err.find("cut short after 2 of 3 events"), std::string::npos) << r.err;
 
     EXPECT_EQ(RunCommand(tool + "--disc a --file b").status, 2);
-    EXPECT_EQ(RunCommand(tool + "--file " + (disc / "none.bdel")).status, 1);
+    EXPECT_EQ(RunCommand(tool + "--file " + (disc / "none.bdel")).status, 2);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(SndFrontEnd, AProjectThatDoesNotLoadLeavesSoundOff) {
     Mount();
     EXPECT_EQ(CSndSys::Init(kSoundBlock, kListPath), kFailure);
     EXPECT_FALSE(CSndSys::m_bInitialized);
-    EXPECT_EQ(notices, "Unable to initialize sound system\n");
+    EXPECT_EQ(notices, "Unable to initialize sound system: data/sound/40000000.bao, the sound project, cannot be loaded\n");
     EXPECT_TRUE(errors.empty()) << Errors();
     EXPECT_EQ(CSndSys::GetEventID("one"), -1);
     EXPECT_EQ(CSndSys::PlayEvent(Ev(1), 0, -1), kFailure);

@@ -537,6 +537,37 @@ TEST_F(LoadSaveTest, ASlotReadWholeButRefusedByTheProfileChecksLoadsNothing) {
     delete other;
 }
 
+// A record the profile reader would refuse is never written: the saved one stays, and the next
+// read gives it back.
+TEST_F(LoadSaveTest, AProfileTheReaderWouldRefuseIsNotSavedAndTheSavedOneStays) {
+    save.BootUp();
+    CProfile* profile = new CProfile;
+    std::strcpy(profile->m_szName, "Ann");
+    profile->m_iMusicVolume = 4;
+    ASSERT_TRUE(profile->bWriteProfile());
+    const std::map<std::string, std::string> before = Folder();
+    // A challenge counted whose entry was never measured nor dated.
+    profile->m_iNumPhysChal = 1;
+    profile->m_iTotalPhysChal = 1;
+    profile->m_aoPhysChal[0].m_oDate = TDatetime();
+    profile->m_iMusicVolume = 7;
+    static std::string s_notices;
+    s_notices.clear();
+    ERR_SetNoticeSink([](const char* line) { s_notices += line; });
+    EXPECT_FALSE(profile->bWriteProfile());
+    ERR_SetNoticeSink(nullptr);
+    EXPECT_EQ(s_notices,
+              "The profile Ann is not saved: the date of challenge 0 is 0-0-0 (years 1900 to 2100); the profile saved "
+              "before stays\n");
+    EXPECT_EQ(Folder(), before);
+    CProfile* read = new CProfile;
+    ASSERT_TRUE(read->bReadProfile("Ann"));
+    EXPECT_EQ(read->m_iMusicVolume, 4);
+    EXPECT_EQ(read->m_iTotalPhysChal, 0);
+    delete profile;
+    delete read;
+}
+
 // A visitor never reaches the save data (before, this was tested without a save system, where
 // every save fails); the same profile as a player of its own is saved.
 TEST_F(LoadSaveTest, VisitorIsNeverSaved) {

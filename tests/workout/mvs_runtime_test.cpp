@@ -320,7 +320,7 @@ TEST(MvsRun, RefusesBadOptions) {
         EXPECT_NE(r.err.find("usage: fctool mvs"), std::string::npos) << options;
     }
     const CommandResult missing = RunCommand(std::string(FC_FCTOOL) + " mvs run " + disc / "none.mvs --frames 1 --dt 1");
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none.mvs does not exist"), std::string::npos);
     // A script that does not parse is reported on standard error, without debug prefixes, and not
     // run.

@@ -11,6 +11,7 @@
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "sound/game/sndsys.h"
 #include "tests/support/script_disc.h"
 #include "tests/support/sound_project.h"
 #include "tests/support/test_support.h"
@@ -240,6 +241,11 @@ TEST_F(Mvs, SpeechNeedsItsEventButNotItsLipSyncMorph) {
 
     EXPECT_EQ(Rejected("start speech 'Missing'"), At() + "Resource 'Missing' not found.\n");
     EXPECT_EQ(Rejected("start speech 'Hello' mood=1"), At() + "Invalid argument 'mood'.\n");
+
+    // With the sound off (its project not loaded, which was told) lines and music are kept, silent.
+    CSndSys::Finish();
+    EXPECT_EQ(Parsed("start speech 'Missing'").m_aiHandles[1], -1);
+    EXPECT_EQ(Parsed("start music 'Silence'").m_aiHandles[0], -1);
 }
 
 TEST_F(Mvs, SoundEventsTakeTheirStopEventWhenThereIsOne) {

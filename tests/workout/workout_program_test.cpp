@@ -104,6 +104,44 @@ TEST(WorkoutProgram, TheStartOptionsWorkoutFileIsPlayedToItsEnd) {
     EXPECT_EQ(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err), 3u);
 }
 
+// A bad workout file handed over is told in one line naming it, and only its workout ends: at
+// once, back to the menus, the program going on.
+TEST(WorkoutProgram, ABadStartOptionsWorkoutFileEndsOnlyItsWorkout) {
+    TempDir nand, files;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* fault;
+    } cases[] = {
+        {"unknown.ini", WorkoutFileText({{"Squats", 5}, {"Moonwalk", 5}}), "Bad exercise name Moonwalk"},
+        {"empty.ini", "[Workout]\n", "has no NumExercises in a [Workout] section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.Write(c.name, c.text);
+        const CommandResult r =
+            RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (nand / "nand") +
+                       " --headless --fixed-step --seed 1 --trace --frames 600 --start APP_STATE_GAMELOADSCR_INIT"
+                       " --workout " + (files / c.name));
+        ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+        const size_t told = r.err.find(files / c.name);
+        ASSERT_NE(told, std::string::npos) << r.err.substr(0, 4000);
+        const std::string said = r.err.substr(told, r.err.find('\n', told) - told);
+        EXPECT_NE(said.find(c.fault), std::string::npos) << said;
+        EXPECT_NE(said.find("the workout ends"), std::string::npos) << said;
+        size_t at = 0;
+        for (const std::string step : {"Change State: Unknown -> GS_WORKOUT_INTRO",
+                                       "Change State: GS_WORKOUT_INTRO -> GS_WORKOUT_END",
+                                       "Change State: GS_WORKOUT_END -> GS_MENUS",
+                                       "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"}) {
+            const size_t found = r.err.find(step, at);
+            ASSERT_NE(found, std::string::npos) << step << "\n" << r.err.substr(0, 4000);
+            at = found + step.size();
+        }
+        EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
+    }
+}
+
 // The whole 15-minute demo workout (about 56,000 frames) with nobody in front of the camera.
 TEST(WorkoutProgram, TheWholeDemoWorkoutEndsAtTheMenus) {
     TempDir nand;

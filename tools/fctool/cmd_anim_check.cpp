@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +21,7 @@
 #include "tools/fctool/anim_command.h"
 #include "tools/lib/anim/anim_load.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -71,12 +70,13 @@ bool Check(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool CheckLooseFile(const std::string& shown, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!ReadToolFile(path, bytes, error)) {
         std::printf("%s unknown refused \"cannot be read\"\n", shown.c_str());
         return false;
     }
-    return Check(shown, std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    return Check(shown, bytes);
 }
 
 // Every animation file of an archive of the disc, read through the archive manager.
@@ -155,6 +155,8 @@ int RunCheck(int argc, char** argv) {
             return Usage();
     }
     if (disc ? !paths.empty() : paths.empty()) return Usage();
+    for (const std::string& path : paths)
+        if (!CheckToolFileOrSay("anim check", path)) return kToolFileRefused;
     animfile::ImportScope scope(false, trace ? ToStderr : Quiet);
     if (!scope.IsStarted()) {
         std::fprintf(stderr, "fctool anim check: the animation library cannot be started\n");

@@ -36,8 +36,6 @@
 // Exit status 0 for a complete load, 1 otherwise.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -63,6 +61,7 @@
 #include "tools/fctool/anim_command.h"
 #include "tools/lib/anim/anim_load.h"
 #include "tools/lib/anim/animfile_writer.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -280,12 +279,8 @@ void PrintMorph(const Kinema::PMorphMotion& motion, bool full) {
 
 // One file's dump; 0 when it loaded complete.
 int DumpFile(const char* path, bool full) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "fctool anim dump: cannot read %s\n", path);
-        return 1;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!ReadToolFileOrSay("anim dump", path, bytes)) return 1;
     animfile::EFileKind kind;
     if (!animfile::KindOfFile(bytes, path, kind)) {
         std::fprintf(stderr, "fctool anim dump: %s is neither an actor, a motion nor a morph file (.xac, .xsm, .xpm)\n",
@@ -328,6 +323,8 @@ int RunDump(int argc, char** argv) {
             return Usage();
     }
     if (paths.empty()) return Usage();
+    for (const char* path : paths)
+        if (!CheckToolFileOrSay("anim dump", path)) return kToolFileRefused;
     animfile::ImportScope scope(identity, ToStderr);
     if (!scope.IsStarted()) {
         std::fprintf(stderr, "fctool anim dump: the animation library cannot be started\n");

@@ -3,13 +3,12 @@
 // arm ratios and the body centre; --png draws the current model into a 640 x 480 picture.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/fctool/body_scene.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/tool_files.h"
 #include "vision/bodymodel.h"
 #include "vision/scanner.h"
 #include "vision/scanpoints.h"
@@ -52,9 +51,8 @@ bool ParseArgs(int argc, char** argv, Args& a) {
 
 // The scan points of the file into the scanner; 2 with "FILE:LINE: what" on a bad line.
 int ReadPoints(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path + ": cannot be read");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadToolFileOrSay("bodymodel", path, text)) return kToolFileRefused;
     int line = 0;
     std::string error;
     if (!bParseScanPoints(text.data(), text.size(), CScanner::m_aoScanPoints, CScanner::NUM_SCAN_POINTS, &line, &error)) {

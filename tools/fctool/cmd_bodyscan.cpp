@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +24,7 @@
 #include "tools/lib/scan_pattern.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 #include "vision/camera.h"
 #include "vision/scanner.h"
 #include "vision/tracker.h"
@@ -104,17 +103,6 @@ void AddPatternFile(const std::vector<uint8_t>& bytes) {
     CPAKFileMgr::AddDiskFile(SCAN_PATTERN_PATH, copy, static_cast<int>(bytes.size()));
 }
 
-// The pattern file's bytes.
-bool ReadPattern(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // The pose pattern where the scanner will look for it: the file's bytes (read already), the
 // disc's menus archive, or the demo disc's pattern made here.
 bool PreparePattern(const Args& a, std::vector<uint8_t>& bytes, std::string& error) {
@@ -183,7 +171,7 @@ int Run(int argc, char** argv) {
     if (!ParseArgs(argc, argv, a)) return Usage();
     std::vector<uint8_t> pattern;
     std::string error;
-    if (!a.pattern.empty() && !ReadPattern(a.pattern, pattern, error)) return Fail(error);
+    if (!a.pattern.empty() && !ReadToolFileOrSay("bodyscan", a.pattern, pattern)) return kToolFileRefused;
     ToolCamera camera;
     if (const int status = camera.iStartForTool("bodyscan", a.camera)) return status;
     if (!PreparePattern(a, pattern, error)) return Fail(error);

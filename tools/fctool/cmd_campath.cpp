@@ -16,6 +16,7 @@
 #include "sdk/os/os.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/tool_files.h"
 #include "workout/campath.h"
 
 namespace fs = std::filesystem;
@@ -82,10 +83,7 @@ int RunCampath(int argc, char** argv) {
         HostAllocScope host;
         if (disc.empty()) {
             const fs::path p(file);
-            if (!fs::is_regular_file(p)) {
-                std::fprintf(stderr, "fctool campath: %s does not exist\n", file.c_str());
-                return 1;
-            }
+            if (!CheckToolFileOrSay("campath", file)) return kToolFileRefused;
             disc = p.has_parent_path() ? p.parent_path().string() : ".";
             file = p.filename().string();
         }

@@ -4,6 +4,7 @@
 
 #include "foundation/crc.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ int Usage() {
 
 // The CRC of a whole file, read in pieces.
 bool FileCRC(const char* path, unsigned int& crc) {
+    if (!CheckToolFileOrSay("crc", path)) return false;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "fctool crc: cannot open %s: %s\n", path, std::strerror(errno));
@@ -47,7 +49,7 @@ int RunCrc(int argc, char** argv) {
     if (!file && !text) return Usage();
     unsigned int crc = 0;
     if (file) {
-        if (!FileCRC(file, crc)) return 1;
+        if (!FileCRC(file, crc)) return kToolFileRefused;
     } else {
         crc = uiGetCRC(text);
     }

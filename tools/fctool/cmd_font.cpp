@@ -15,6 +15,7 @@
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int RunMake(int argc, char** argv) {
         else ok = false;
         if (!ok || (format != "dmct" && format != "tga")) return Usage();
     }
+    // A font named here must be a file; the default one's absence is told with its package.
+    if (options.ttf != FONT_DEFAULT_TTF && !CheckToolFileOrSay("font make", options.ttf)) return kToolFileRefused;
     RasterFont font;
     std::vector<uint8_t> texture;
     std::string error;

@@ -1,9 +1,7 @@
 // fctool ini: shows what the game's INI reader reads from a file.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -12,8 +10,8 @@
 #include "foundation/memblock.h"
 #include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
+#include "tools/lib/tool_files.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,21 +39,13 @@ void Collect(void* context, const char* section, const char* key, const char* va
 }
 
 // Reads the file into memory and parses it there, in blocks over host heaps of their own: no disc
-// and no console set-up. false after saying why not.
-bool Load(const char* path, CINIFile& ini) {
-    std::vector<char> bytes;
-    {
-        HostAllocScope host;
-        std::ifstream in(path, std::ios::binary);
-        if (!in || !fs::is_regular_file(path)) {
-            std::fprintf(stderr, "fctool ini: %s does not exist\n", path);
-            return false;
-        }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.size() > kMaxFileSize) {
-            std::fprintf(stderr, "fctool ini: %s is larger than %u bytes\n", path, kMaxFileSize);
-            return false;
-        }
+// and no console set-up. 0, or the exit status after saying why not.
+int Load(const char* path, CINIFile& ini) {
+    std::vector<uint8_t> bytes;
+    if (!ReadToolFileOrSay("ini", path, bytes)) return kToolFileRefused;
+    if (bytes.size() > kMaxFileSize) {
+        std::fprintf(stderr, "fctool ini: %s is larger than %u bytes\n", path, kMaxFileSize);
+        return 1;
     }
     // The scratch block that reallocation uses, and a block for the text and its table.
     MemBlockHostUseHeaps(kHeapSize, kHeapSize);
@@ -65,9 +55,9 @@ bool Load(const char* path, CINIFile& ini) {
     ini.InitFromMemory(bytes.data(), static_cast<unsigned int>(bytes.size()));
     if (!ini.bIsInitialized()) {
         std::fprintf(stderr, "fctool ini: %s cannot be read\n", path);
-        return false;
+        return 1;
     }
-    return true;
+    return 0;
 }
 
 // Every key in the order of the file under its section headers; a key that an earlier one of the
@@ -112,7 +102,7 @@ int Show(CINIFile& ini, const char* section, const char* key) {
 int RunIni(int argc, char** argv) {
     if (argc < 2 || argc > 4) return Usage();
     CINIFile ini;
-    if (!Load(argv[1], ini)) return 1;
+    if (const int status = Load(argv[1], ini)) return status;
     if (argc == 4) return Show(ini, argv[2], argv[3]);
     return List(ini, argc == 3 ? argv[2] : nullptr);
 }

@@ -16,6 +16,7 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/demo_materials.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -71,11 +72,7 @@ void PrintMaterial(const GEOM_Mat& material) {
 // (NAME, FILE, false, false): neither shaders nor textures are loaded.
 int RunDump(const char* szPath) {
     const fs::path path(szPath);
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        std::fprintf(stderr, "fctool material: cannot read %s\n", szPath);
-        return 2;
-    }
+    if (!CheckToolFileOrSay("material dump", szPath)) return kToolFileRefused;
     ToolInitDisplayMemory();  // block 1 current: the file's text and the material go there
     std::string error;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");

@@ -18,8 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +36,7 @@
 #include "tools/lib/mft_writer.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ public:
         std::string path = poName->GetIdentifier().c_str();
         for (char& c : path)
             if (c == '\\') c = '/';
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return false;
-        m_bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string error;
+        if (!ReadToolFile(path, m_bytes, error)) return false;
         m_position = 0;
         return true;
     }
@@ -64,7 +62,7 @@ public:
     unsigned int GetPosition() const override { return static_cast<unsigned int>(m_position); }
 
 private:
-    std::vector<char> m_bytes;
+    std::vector<uint8_t> m_bytes;
     size_t m_position = 0;
 };
 
@@ -137,6 +135,8 @@ int RunMake(int argc, char** argv) {
             return 2;
         }
     }
+    // A font named here must be a file; the default one's absence is told with its package.
+    if (options.ttf != FONT_DEFAULT_TTF && !CheckToolFileOrSay("menu font make", options.ttf)) return kToolFileRefused;
     mftwriter::Font font;
     std::string error;
     if (!mftwriter::BuildMenuFont(options, stem, font, error)) {
@@ -160,6 +160,7 @@ int RunDump(int argc, char** argv) {
         std::fprintf(stderr, "usage: fctool menu font dump FILE.mft\n");
         return 2;
     }
+    if (!CheckToolFileOrSay("menu font dump", argv[1])) return kToolFileRefused;
     LoadedFont loaded(argv[1]);
     if (loaded.Failed("dump")) return 2;
     const sorvo::PixmapFont& font = loaded.Font();
@@ -252,6 +253,7 @@ int RunMeasure(int argc, char** argv) {
         std::fprintf(stderr, "fctool menu font measure: --wrap and --ellipsis need --width\n");
         return 2;
     }
+    if (!CheckToolFileOrSay("menu font measure", argv[1])) return kToolFileRefused;
     LoadedFont loaded(argv[1]);
     if (loaded.Failed("measure")) return 2;
     const sorvo::PixmapFont& font = loaded.Font();

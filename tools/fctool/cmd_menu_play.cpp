@@ -57,6 +57,7 @@
 #include "tools/fctool/menu_play_stats.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -414,6 +415,7 @@ int RunPlay(int argc, char** argv) {
     if (!ParsePlay(argc, argv, args)) return 2;
     std::ifstream script;
     if (!args.script.empty()) {
+        if (!CheckToolFileOrSay("menu play", args.script)) return kToolFileRefused;
         script.open(args.script);
         if (!script) {
             Fail("cannot read the script " + args.script);

@@ -2,8 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "tools/lib/movie_writer.h"
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_writer.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -32,13 +31,6 @@ bool Number(const char* text, int& value) {
     if (end == text || *end || v < 0 || v > 1000000) return false;
     value = static_cast<int>(v);
     return true;
-}
-
-bool ReadFile(const char* path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 int Create(int argc, char** argv) {
@@ -82,10 +74,7 @@ int Create(int argc, char** argv) {
 int Info(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::vector<uint8_t> bytes;
-    if (!ReadFile(argv[2], bytes)) {
-        std::fprintf(stderr, "fctool movie info: cannot read %s\n", argv[2]);
-        return 1;
-    }
+    if (!ReadToolFileOrSay("movie info", argv[2], bytes)) return kToolFileRefused;
     BINKMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
     HBINK bink = BinkOpen(reinterpret_cast<const char*>(&file), BINK_FROM_MEMORY | BINK_AUDIO);
     if (!bink) {
@@ -102,10 +91,7 @@ int Frame(int argc, char** argv) {
     int n = 0;
     if (argc != 5 || !Number(argv[3], n)) return Usage();
     std::vector<uint8_t> bytes;
-    if (!ReadFile(argv[2], bytes)) {
-        std::fprintf(stderr, "fctool movie frame: cannot read %s\n", argv[2]);
-        return 1;
-    }
+    if (!ReadToolFileOrSay("movie frame", argv[2], bytes)) return kToolFileRefused;
     Picture p;
     std::string error;
     if (!DecodeMovieFrame(bytes, n, p, error) || !HostWritePng(argv[4], p.rgba.data(), p.width, p.height, error)) {

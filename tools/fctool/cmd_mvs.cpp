@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/script_tools.h"
+#include "tools/lib/tool_files.h"
 #include "workout/script.h"
 
 namespace fs = std::filesystem;
@@ -80,10 +79,7 @@ int PrepareWorld(const char* command, TScriptArgs& args) {
         HostAllocScope host;
         if (!args.file.empty() && args.disc.empty()) {
             const fs::path p(args.file);
-            if (!fs::is_regular_file(p)) {
-                std::fprintf(stderr, "fctool mvs %s: %s does not exist\n", command, args.file.c_str());
-                return 1;
-            }
+            if (!CheckToolFileOrSay((std::string("mvs ") + command).c_str(), args.file)) return kToolFileRefused;
             args.disc = p.has_parent_path() ? p.parent_path().string() : ".";
             args.file = p.filename().string();
         }
@@ -131,21 +127,16 @@ int CheckStatement(const std::string& text) {
 }
 
 // The bytes of the file: from the disc DIR through the archive manager (its archive
-// "data/pak0.pak" added when present), else from the host file. false after saying why not.
-bool ReadScript(const TScriptArgs& scriptArgs, std::string& text) {
+// "data/pak0.pak" added when present), else from the host file. 0, or the exit status after
+// saying why not.
+int ReadScript(const TScriptArgs& scriptArgs, std::string& text) {
     if (scriptArgs.disc.empty()) {
-        std::ifstream in(scriptArgs.file, std::ios::binary);
-        if (!in || !fs::is_regular_file(scriptArgs.file)) {
-            std::fprintf(stderr, "fctool mvs check: %s does not exist\n", scriptArgs.file.c_str());
-            return false;
-        }
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return true;
+        return ReadToolFileOrSay("mvs check", scriptArgs.file, text) ? 0 : kToolFileRefused;
     }
     std::string error;
     if (!DVDHostSetRoot(scriptArgs.disc, error)) {
         std::fprintf(stderr, "fctool mvs check: %s\n", error.c_str());
-        return false;
+        return 1;
     }
     ToolInitGameMemory();
     OSHostSetGameThread(false);  // the tool's own memory stays with the host
@@ -154,17 +145,17 @@ bool ReadScript(const TScriptArgs& scriptArgs, std::string& text) {
     CMFile* discFile = CPAKFileMgr::poLoad(scriptArgs.file.c_str());
     if (!discFile) {
         std::fprintf(stderr, "fctool mvs check: %s is not on the disc %s\n", scriptArgs.file.c_str(), scriptArgs.disc.c_str());
-        return false;
+        return 1;
     }
     text.assign(static_cast<const char*>(discFile->pGetPointer()), static_cast<size_t>(discFile->iSize()));
     discFile->Close();
-    return true;
+    return 0;
 }
 
 int CheckFile(const TScriptArgs& scriptArgs) {
     const std::string name = scriptArgs.disc.empty() ? fs::path(scriptArgs.file).filename().string() : scriptArgs.file;
     std::string text;
-    if (!ReadScript(scriptArgs, text)) return 1;
+    if (const int status = ReadScript(scriptArgs, text)) return status;
     std::vector<TScrInst> records;
     const CScript::TTextParse calls = {CScript::MAX_INST, nullptr, StoreRecord, PrintParseError, &records};
     CScript::iParseText(name.c_str(), text.data(), static_cast<int>(text.size()), calls);

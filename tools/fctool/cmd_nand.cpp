@@ -1,4 +1,5 @@
 // fctool nand: runs the game's save-data flows on a flash-storage folder, or lists one.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/tool_disc.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -97,17 +99,6 @@ std::string FromUtf16Be(const unsigned char* p, int characters) {
     return out;
 }
 
-bool ReadHostFile(const std::string& path, std::vector<unsigned char>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
-
 bool WriteHostFile(const std::string& path, const void* data, size_t size) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -181,8 +172,8 @@ int Boot(const Options& o) {
 
 int Save(const Options& o) {
     if (o.args.size() != 4) return Usage();
-    std::vector<unsigned char> data;
-    if (!ReadHostFile(o.args[3], data)) return Fail("cannot read " + o.args[3]);
+    std::vector<uint8_t> data;
+    if (!ReadToolFileOrSay("nand save", o.args[3], data)) return kToolFileRefused;
     if (!RVL_NandHelper::bNameFits(o.args[2].c_str()))
         return Fail("a profile name has at most " + std::to_string(NAND_PROFILE_NAME_MAX) + " characters; " + o.args[2] +
                     " has " + std::to_string(o.args[2].size()));

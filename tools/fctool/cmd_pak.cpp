@@ -13,6 +13,7 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/pak_writer.h"
+#include "tools/lib/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -79,37 +80,34 @@ int Create(int argc, char** argv) {
 
 void StderrSink(const char* text) { std::fputs(text, stderr); }
 
-// Loads the archive through the archive manager, with the archive's folder as the disc.
-// Returns the archive's name on that disc, or "" after reporting why it could not be loaded.
-std::string LoadArchive(const char* command, const char* path) {
-    std::string name, error;
+// Loads the archive through the archive manager, with the archive's folder as the disc, and
+// gives its name on that disc. 0, or the exit status after reporting why it could not be loaded.
+int LoadArchive(const char* command, const char* path, std::string& name) {
+    std::string error;
     {
         HostAllocScope host;
+        if (!CheckToolFileOrSay((std::string("pak ") + command).c_str(), path)) return kToolFileRefused;
         const fs::path p(path);
         name = p.filename().string();
         const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-        if (!fs::is_regular_file(p)) {
-            std::fprintf(stderr, "fctool pak %s: %s does not exist\n", command, path);
-            return "";
-        }
         if (!DVDHostSetRoot(dir, error, false)) {
             std::fprintf(stderr, "fctool pak %s: %s\n", command, error.c_str());
-            return "";
+            return 1;
         }
     }
     ToolInitGameMemory();
     ERR_SetDebugSink(StderrSink);  // the archive manager says why it refuses an archive
     if (!CPAKFileMgr::AddPAKFile(name.c_str())) {
         std::fprintf(stderr, "fctool pak %s: %s cannot be read as an archive\n", command, path);
-        return "";
+        return 1;
     }
-    return name;
+    return 0;
 }
 
 int List(int argc, char** argv) {
     if (argc != 3) return Usage();
-    const std::string name = LoadArchive("list", argv[2]);
-    if (name.empty()) return 1;
+    std::string name;
+    if (const int status = LoadArchive("list", argv[2], name)) return status;
     const CPAKFile* pak = CPAKFileMgr::poGetPAKFile(name.c_str());
     for (int i = 0; pak && i < pak->iGetFileCount(); ++i)
         std::printf("%10u  %s\n", pak->uiGetFileSize(i), pak->szGetFileName(i));
@@ -118,7 +116,8 @@ int List(int argc, char** argv) {
 
 int Cat(int argc, char** argv) {
     if (argc != 4) return Usage();
-    if (LoadArchive("cat", argv[2]).empty()) return 1;
+    std::string name;
+    if (const int status = LoadArchive("cat", argv[2], name)) return status;
     CMFile* file = CPAKFileMgr::poLoad(argv[3]);
     if (!file) {
         std::fprintf(stderr, "fctool pak cat: %s is not in %s\n", argv[3], argv[2]);
@@ -133,8 +132,8 @@ int Cat(int argc, char** argv) {
 // Every file of the archive into DIR under its name (lower case, as stored).
 int Extract(int argc, char** argv) {
     if (argc != 4) return Usage();
-    const std::string name = LoadArchive("extract", argv[2]);
-    if (name.empty()) return 1;
+    std::string name;
+    if (const int status = LoadArchive("extract", argv[2], name)) return status;
     const CPAKFile* pak = CPAKFileMgr::poGetPAKFile(name.c_str());
     const int count = pak ? pak->iGetFileCount() : 0;
     for (int i = 0; i < count; ++i) {

@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "tools/lib/particle_writer.h"
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -30,22 +29,10 @@ int Usage() {
     return 2;
 }
 
-bool ReadWhole(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return !in.bad();
-}
-
 int RunWrite(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::string text, error;
-    if (!ReadWhole(argv[2], text)) {
-        std::fprintf(stderr, "fctool particles write: cannot read %s\n", argv[2]);
-        return 1;
-    }
+    if (!ReadToolFileOrSay("particles write", argv[2], text)) return kToolFileRefused;
     std::vector<uint8_t> bytes;
     if (!BuildParticleTable(text, bytes, error)) {
         std::fprintf(stderr, "fctool particles write: %s: %s\n", argv[2], error.c_str());
@@ -61,10 +48,7 @@ int RunWrite(int argc, char** argv) {
 int RunDump(int argc, char** argv) {
     if (argc != 2) return Usage();
     std::string bytes;
-    if (!ReadWhole(argv[1], bytes)) {
-        std::fprintf(stderr, "fctool particles dump: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    if (!ReadToolFileOrSay("particles dump", argv[1], bytes)) return kToolFileRefused;
     // The table starts empty, as at the game's first start.
     for (_PARTICLETYPE& r : particletype) r = _PARTICLETYPE();
     const char* szReason;

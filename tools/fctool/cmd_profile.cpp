@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/fctool/command.h"
+#include "tools/lib/tool_files.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
 
@@ -112,6 +113,7 @@ void PrintProfile(CProfile& p) {
 }
 
 int Show(const char* path) {
+    if (!CheckToolFileOrSay("profile", path)) return kToolFileRefused;
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "fctool profile: cannot open %s: %s\n", path, std::strerror(errno));

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/cstr.h"
@@ -16,6 +15,7 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -29,21 +29,11 @@ int Usage() {
     return 2;
 }
 
-// The file's text up to its end (or its first NUL byte, where a text ends for the parser).
-bool ReadText(const char* path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "fctool shader: cannot read %s\n", path);
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // Parses the file over the settings; false when it cannot be read.
 bool Parse(const char* path, TEVStageSettings& settings, std::string& dump, std::string& errors) {
     std::string text;
-    if (!ReadText(path, text)) return false;
+    // The text ends at its end or at its first NUL byte, where a text ends for the parser.
+    if (!ReadToolFileOrSay("shader", path, text)) return false;
     ToolInitDisplayMemory();  // block 1 current: the parser's strings go there
     CStr dumpText, errorText;
     GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &settings, &dumpText, &errorText);

@@ -1,8 +1,6 @@
 // fctool sound bao: one ".bao" image as the engine's object factory reads it.
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "sound/engine/data/sndresource.h"
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_objects_dump.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -55,12 +54,8 @@ int RunBao(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "fctool sound bao: %s cannot be read\n", argv[1]);
-        return 1;
-    }
-    const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> image;
+    if (!ReadToolFileOrSay("sound bao", argv[1], image)) return kToolFileRefused;
     sound_objects::StartDataSide(false);
     void* object = nullptr;
     uint32_t type = 0;

@@ -27,6 +27,7 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/sound_render.h"
 #include "tools/lib/tool_disc.h"
+#include "tools/lib/tool_files.h"
 #include "tools/lib/voice_adpcm.h"
 #include "tools/lib/wav_reader.h"
 
@@ -119,6 +120,7 @@ int RunSoundEncode(int argc, char** argv) {
         }
     }
     if (!object && (editor != 1 || loopStart != kNoLoop)) return EncodeUsage();
+    if (!CheckToolFileOrSay("sound encode", argv[2])) return kToolFileRefused;
     WavSound wav;
     std::string error;
     if (!ReadWavFile(argv[2], wav, error)) {
@@ -337,14 +339,8 @@ int RunSoundDecode(int argc, char** argv) {
     const std::string f = format;
     const uint32_t compression = f == "pcm" ? 1 : f == "ima" ? 3 : f == "vorbis" ? 4 : 0;
     if (!compression) return DecodeUsage();
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        std::fprintf(stderr, "fctool sound decode: cannot open %s\n", path);
-        return 1;
-    }
     std::vector<uint8_t> bytes;
-    for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
-    std::fclose(file);
+    if (!ReadToolFileOrSay("sound decode", path, bytes)) return kToolFileRefused;
     // A sound-data object (`sound encode --object`): its body.
     if (bytes.size() >= 40 && !std::memcmp(bytes.data(), "SNDOBJ", 6) &&
         sound_objects::GetWord(bytes, 32) == sound_objects::kSoundDataKind)

@@ -3,8 +3,6 @@
 // the disc's (the demo disc when neither --disc nor --file is given) or a ".bdel" file of the host.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,20 +13,13 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_disc.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: fctool sound events [--disc DIR | --file F.bdel] [--lookup NAME]...\n");
     return 2;
-}
-
-bool ReadHostFile(const char* path, std::vector<char>& bytes) {
-    HostAllocScope host;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 void Print(const CSndBinEvtList& list, const std::vector<const char*>& lookups) {
@@ -68,16 +59,13 @@ int RunEvents(int argc, char** argv) {
         }
     }
     if (file) {
-        std::vector<char> bytes;
-        if (!ReadHostFile(file, bytes)) {
-            std::fprintf(stderr, "fctool sound events: cannot read %s\n", file);
-            return 1;
-        }
+        std::vector<uint8_t> bytes;
+        if (!ReadToolFileOrSay("sound events", file, bytes)) return kToolFileRefused;
         ToolInitDisplayMemory();
         CSndBinEvtList list;
-        list.InitFromMemory(bytes.data(), static_cast<int>(bytes.size()), file);
+        const bool whole = list.InitFromMemory(bytes.data(), static_cast<int>(bytes.size()), file);
         Print(list, lookups);
-        return 0;
+        return whole ? 0 : 1;
     }
     ToolGameDisc disc;
     std::string error;
@@ -91,9 +79,9 @@ int RunEvents(int argc, char** argv) {
         return 1;
     }
     CSndBinEvtList list;
-    list.Init(DEMO_EVENT_LIST);
+    const bool whole = list.Init(DEMO_EVENT_LIST);
     Print(list, lookups);
-    return 0;
+    return whole ? 0 : 1;
 }
 
 }  // namespace

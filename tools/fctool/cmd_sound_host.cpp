@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +24,7 @@
 #include "sdk/wpad/wpad_host.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/sound_script.h"
+#include "tools/lib/tool_files.h"
 #include "tools/lib/voice_adpcm.h"
 
 namespace {
@@ -158,12 +157,8 @@ int RunSoundHost(int argc, char** argv) {
         }
     }
     if (!scriptPath || !wavPath) return Usage();
-    std::ifstream f(scriptPath, std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "fctool sound host: %s: cannot read\n", scriptPath);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadToolFileOrSay("sound host", scriptPath, text)) return kToolFileRefused;
     sound_script::Script script;
     std::string error;
     if (!sound_script::Parse(text, scriptPath, script, error)) {

@@ -7,6 +7,7 @@
 
 #include "tools/fctool/command.h"
 #include "tools/lib/sound_measure.h"
+#include "tools/lib/tool_files.h"
 #include "tools/lib/wav_reader.h"
 
 namespace {
@@ -47,6 +48,7 @@ int RunSoundProbe(int argc, char** argv) {
         }
     }
     if (!path) return Usage();
+    if (!CheckToolFileOrSay("sound probe", path)) return kToolFileRefused;
     WavSound wav;
     std::string error;
     if (!ReadWavFile(path, wav, error)) {

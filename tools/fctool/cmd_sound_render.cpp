@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "sound/engine/runtime/sndinit.h"
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_render.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -96,12 +95,8 @@ int RunSoundRender(int argc, char** argv) {
         }
     }
     if (!scriptPath || !wavPath || seconds < 0) return Usage();
-    std::ifstream f(scriptPath, std::ios::binary);
-    if (!f) {
-        std::fprintf(stderr, "fctool sound render: %s: cannot read\n", scriptPath);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!ReadToolFileOrSay("sound render", scriptPath, text)) return kToolFileRefused;
     sound_render::Script script;
     std::string error;
     if (!sound_render::Parse(text, scriptPath, script, error)) {

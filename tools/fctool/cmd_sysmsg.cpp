@@ -14,6 +14,7 @@
 #include "sdk/sc/sc.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ int RunSysmsg(int argc, char** argv) {
         std::string error;
         if (!SCHostLoadSettingsFile(settings, error)) {
             std::fprintf(stderr, "fctool sysmsg: %s\n", error.c_str());
-            return 1;
+            return kToolFileRefused;
         }
     }
     ToolInitGameMemory();

@@ -22,6 +22,7 @@
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/texture_writer.h"
 #include "tools/lib/tool_display.h"
+#include "tools/lib/tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -41,18 +42,6 @@ int Usage() {
 bool EndsWith(const std::string& s, const char* suffix) {
     const size_t n = std::strlen(suffix);
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, suffix) == 0;
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    bytes.clear();
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
 }
 
 bool IntArg(int argc, char** argv, int& i, int& out) {
@@ -92,6 +81,7 @@ int RunMake(int argc, char** argv) {
     Picture picture;
     std::string error;
     if (!from.empty()) {
+        if (!CheckToolFileOrSay("texture make", from)) return kToolFileRefused;
         if (!ReadPicturePng(from, picture, error)) {
             std::fprintf(stderr, "fctool texture make: %s\n", error.c_str());
             return 1;
@@ -165,10 +155,7 @@ int RunInfo(int argc, char** argv) {
     if (argc != 2) return Usage();
     ToolInitDisplayMemory();  // the readers' conversions take scratch memory from the blocks
     std::vector<uint8_t> bytes;
-    if (!ReadFile(argv[1], bytes)) {
-        std::fprintf(stderr, "fctool texture info: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    if (!ReadToolFileOrSay("texture info", argv[1], bytes)) return kToolFileRefused;
     if (EndsWith(argv[1], ".tga")) return InfoTga(bytes);
     if (EndsWith(argv[1], ".dmct")) return InfoDmct(bytes);
     std::fprintf(stderr, "fctool texture info: %s is neither .tga nor .dmct\n", argv[1]);
@@ -205,6 +192,7 @@ int RunPng(int argc, char** argv) {
     if (argc == 5 && !std::strcmp(argv[1], "--disc")) return TexturePng(argv[2], argv[3], true, argv[4]);
     if (argc != 3) return Usage();
     // A lone file: a folder holding only a copy of it is the disc.
+    if (!CheckToolFileOrSay("texture png", argv[1])) return kToolFileRefused;
     const fs::path file = argv[1];
     std::error_code ec;
     const fs::path dir = fs::temp_directory_path() / ("fctool-texture-" + std::to_string(getpid()));

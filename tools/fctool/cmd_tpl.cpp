@@ -11,6 +11,7 @@
 #include "sdk/os/alloc_scope.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/game_memory.h"
+#include "tools/lib/tool_files.h"
 #include "tools/lib/tpl_writer.h"
 
 namespace fs = std::filesystem;
@@ -46,6 +47,8 @@ int Create(int argc, char** argv) {
     if (inputs.empty()) return Usage();
     std::vector<TplPicture> pictures(inputs.size());
     std::string error;
+    for (const std::string& input : inputs)
+        if (!CheckToolFileOrSay("tpl create", input)) return kToolFileRefused;
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (!HostReadPng(inputs[i], pictures[i].rgba, pictures[i].width, pictures[i].height, error)) {
             std::fprintf(stderr, "fctool tpl create: %s\n", error.c_str());
@@ -67,10 +70,7 @@ int List(int argc, char** argv) {
     {
         HostAllocScope host;
         const fs::path p(argv[2]);
-        if (!fs::is_regular_file(p)) {
-            std::fprintf(stderr, "fctool tpl list: %s does not exist\n", argv[2]);
-            return 1;
-        }
+        if (!CheckToolFileOrSay("tpl list", argv[2])) return kToolFileRefused;
         name = p.filename().string();
         if (!DVDHostSetRoot(p.has_parent_path() ? p.parent_path().string() : ".", error, false)) {
             std::fprintf(stderr, "fctool tpl list: %s\n", error.c_str());

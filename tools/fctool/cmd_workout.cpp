@@ -14,6 +14,7 @@
 #include "foundation/random.h"
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_disc.h"
+#include "tools/lib/tool_files.h"
 #include "workout/exercisedb.h"
 #include "workout/profile_image.h"
 #include "workout/workoutmgr.h"
@@ -168,6 +169,7 @@ int RunWorkout(int argc, char** argv) {
     std::unique_ptr<CProfile> profileRecord;
     if (o.profilePath) {
         profileRecord.reset(new CProfile);
+        if (!CheckToolFileOrSay("workout", o.profilePath)) return kToolFileRefused;
         if (!ReadProfile(o.profilePath, *profileRecord)) return 1;
         if (o.length) profileRecord->m_iWorkoutLength = o.length;
         if (o.focus >= 0) profileRecord->m_eTodayWhim = static_cast<eWhim>(o.focus);

@@ -57,6 +57,8 @@
 #include "tools/lib/nand_runner.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_tool.h"
+#include "tools/lib/tool_files.h"
+#include "workout/game.h"
 #include "workout/loadsave.h"
 #include "workout/profile.h"
 #include "workout/profile_image.h"
@@ -186,6 +188,9 @@ bool UseProfileImage(const unsigned char* image, size_t size, const std::string&
     std::string reason;
     if (!bReadProfileImage(image, size, SorvoCorvane::KelvrinActionHelper::GetCurrentProfile(), &reason))
         return error = source + " is not a usable profile: " + reason, false;
+    // The pages play as after a workout's end: a challenge the profile holds in its entry after
+    // those counted is one that was measured.
+    CGame::m_bPhysicalChallengeMeasured = true;
     return true;
 }
 
@@ -207,6 +212,7 @@ bool StartNand(const std::string& dir, std::string& error) {
 }  // namespace
 
 bool GameHost::LoadProfile(const std::string& path, std::string& error) {
+    if (!CheckToolFile(path, error)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return error = "cannot read the profile " + path, false;
     // One byte more than an image, so that a longer file is seen as such.

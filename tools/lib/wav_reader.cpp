@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "tools/lib/tool_files.h"
 
 namespace {
 
@@ -105,12 +105,8 @@ bool ReadWav(const uint8_t* bytes, size_t size, WavSound& out, std::string& erro
 }
 
 bool ReadWavFile(const std::string& path, WavSound& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = path + ": cannot read";
-        return false;
-    }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!ReadToolFile(path, bytes, error)) return false;
     if (!ReadWav(bytes.data(), bytes.size(), out, error)) {
         error = path + ": " + error;
         return false;

@@ -141,7 +141,7 @@ CTex* CTexMgr::poLoadTGA(const char* szBase) {
         if (oImage.bLoad(poFile))
             poTex = poTextureOfImage(oImage, bLoose, szName);
         else
-            scr_printf("Texture %s refused: %s\n", szName, oImage.szError());
+            ERR_NoticeOnce("%s: the texture cannot be read (%s): it is not drawn", szName, oImage.szError());
         poFile->MarkModified();
         poFile->Close();
     }
@@ -158,7 +158,8 @@ CTex* CTexMgr::poLoadDMCT(const char* szBase) {
     if (poTex && poTex->Load(poFile)) {
         poTex->Upload();
     } else {
-        scr_printf("Texture %s refused: %s\n", szName, poTex ? poTex->szError() : "no memory");
+        ERR_NoticeOnce("%s: the texture cannot be read (%s): it is not drawn", szName,
+                       poTex ? poTex->szError() : "no memory");
         DeleteTex(poTex);
         poTex = nullptr;
     }
@@ -167,7 +168,7 @@ CTex* CTexMgr::poLoadDMCT(const char* szBase) {
     return poTex;
 }
 
-CTex* CTexMgr::poLoad(const char* szName) {
+CTex* CTexMgr::poLoad(const char* szName, bool bNeeded) {
     if (!szName || !bNameFits(szName)) return nullptr;
     if (m_bTextureSharing)
         if (ECTexTag* poTag = poFindEntry(szName, true)) return poTag->m_poTex;
@@ -177,6 +178,13 @@ CTex* CTexMgr::poLoad(const char* szName) {
     TakeOutExtension(szBase);
     CTex* poTex = m_bTryTGAFirst ? poLoadTGA(szBase) : nullptr;
     if (!poTex) poTex = poLoadDMCT(szBase);
+    if (!poTex && bNeeded) {
+        char szTGA[NAME_SIZE + 8], szDMCT[NAME_SIZE + 8];
+        std::snprintf(szTGA, sizeof szTGA, "%s.tga", szBase);
+        std::snprintf(szDMCT, sizeof szDMCT, "%s.dmct", szBase);
+        if (!CPAKFileMgr::bExists(szTGA) && !CPAKFileMgr::bExists(szDMCT))
+            ERR_NoticeOnce("%s: the texture is not on the disc: it is not drawn", szName);
+    }
     if (m_bTextureSharing) {
         // A name that gave nothing keeps one entry, filled in when the file turns up.
         if (ECTexTag* poTag = poFindEntry(szName, false)) {

@@ -19,8 +19,10 @@ public:
 
     // The texture of that name (its ".tga" or ".dmct" file, the extension of szName aside), or
     // null when neither file gives one. With sharing on, a name already loaded (any case) gives
-    // the same texture, and a name that gave null is tried again at the next call.
-    static CTex* poLoad(const char* szName);
+    // the same texture, and a name that gave null is tried again at the next call. A file that
+    // is there but cannot be read is named in a notice (once a name); a texture the game needs
+    // (bNeeded) is named too when neither file is on the disc.
+    static CTex* poLoad(const char* szName, bool bNeeded = false);
     // A texture made in memory (a render target), registered under szName with sharing on.
     static CTex* poCreate(const char* szName, unsigned short usWidth, unsigned short usHeight, unsigned int uiFormat,
                           unsigned int uiLevels);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/error.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndthread.h"
@@ -314,7 +315,7 @@ int32_t TEffectChain::UpdateZorvFXChainInfos(const ZORVFXCHAININFO& oInfo) {
     if (!oInfo.bChainChanged && !m_bChanged) {
         if (!oInfo.bParamsChanged && !oInfo.bParamsChanged2) return 1;
         for (uint32_t i = 0; i < oInfo.oInfos.Size(); ++i) {
-            _snd_assert(i < m_oInfo.oInfos.Size(), __FILE__, __LINE__);
+            _snd_assert(i < m_oInfo.oInfos.Size(), ERR_FILE, __LINE__);
             if (i < m_oInfo.oInfos.Size()) m_oInfo.oInfos[i] = oInfo.oInfos[i];
         }
         m_oPath.SetFXInfos(m_oInfo.oInfos);
