@@ -314,6 +314,9 @@ void DrawCaloriesText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int 
     ChartText(roOuter.left + 4.0f, roOuter.top + 4.0f, Number("%d", c.iMax));
     for (int i = 0; i < c.iCount; i += 3) {
         if (i > 0 && i / 3 % TEXT_BATCH == 0) RASTER_End(), RASTER_Begin();
+        // Points closer than a pixel share an x: the labels of a column would all lie on its
+        // first one, a blot of figures nobody can read; only that first one is drawn.
+        if (i > 0 && c.fX(i) == c.fX(i - 3)) continue;
         const std::string oMinutes = Number("%d", 5 * i);
         ChartText(c.fX(i) - static_cast<float>(iWidth(oMinutes) / 2), c.oRect.bottom, oMinutes);
     }

@@ -630,7 +630,10 @@ TEST_F(Charts, ManyReadingsOnOneColumnAreDrawnAsTheSpansTheyCover) {
     for (const Primitive& p : dc.primitives) batches.push_back({p.kind, p.vertices.size()});
     const std::vector<std::pair<std::string, size_t>> expected = {{"quad", 4}, {"line", 2}, {"quad", 0}, {"quad", 8}};
     EXPECT_EQ(batches, expected);
-    EXPECT_EQ(gTexts.size(), 1u + 1000u + 2u);
+    // The top, the first time label (the others would lie on it) and two value labels.
+    ASSERT_EQ(gTexts.size(), 1u + 1u + 2u);
+    EXPECT_EQ(gTexts[1].text, "0");
+    EXPECT_FLOAT_EQ(gTexts[1].x, 120 - 5);
 }
 
 // Marks the pixels whose centres lie inside an axis-aligned quad.
