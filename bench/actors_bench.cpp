@@ -4,7 +4,8 @@
 // the workout sets it up (the animation library on the game's blocks 16 and 25, the actor loaded
 // through CActorMgr::iLoadActor, then given the coach built in memory so that it has its meshes),
 // playing the looping "breathe" with its head and eyes following a point: the motion layers,
-// matrices, morph and skinning deformers, the scene nodes placed and the fades. Reports the time
+// matrices, morph and skinning deformers (the skinning run as a drawn frame runs it, before the
+// vertices are read), the scene nodes placed and the fades. Reports the time
 // per actor and frame (us_per_actor; the tools' main block holds one coach with its meshes).
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "animation/library/motionsystem.h"
 #include "animation/library/playbackinfo.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/library/softskin.h"
 #include "animation/lookatctrl.h"
 #include "bench/bench_coach.h"
 #include "foundation/memblock.h"
@@ -72,6 +74,7 @@ void BM_ActorsUpdate(benchmark::State& state) {
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             CActorMgr::Update(ACTOR_SCENE_STEP);
+            Kinema::SoftSkinDeformer::SkinPending();  // as a drawn frame does before it reads the vertices
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
         if (state.iterations() > 0)

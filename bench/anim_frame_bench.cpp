@@ -1,8 +1,8 @@
 // BM_AnimFrame: one frame of the coach as the workout plays it through the animation manager
 // (CActorMgr::Update of 1/60 s): the coach's actor with its geometry, "wave"
 // looping from a motion file, the lip-sync morph motion replayed whenever it ends, a timed manual
-// morph (smile); motion sampling and blending, matrices, skinning, morphs and the scene
-// nodes placed. Time per frame in microseconds, on one core, and x_budget: that time over the
+// morph (smile); motion sampling and blending, matrices, skinning (run as a drawn frame runs it,
+// before the vertices are read), morphs and the scene nodes placed. Time per frame in microseconds, on one core, and x_budget: that time over the
 // frame's budget of 500 us.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include "animation/animmgr.h"
 #include "animation/library/actor.h"
 #include "animation/library/skeletalmotion.h"
+#include "animation/library/softskin.h"
 #include "foundation/memblock.h"
 #include "render/scene/scenegraphmgr.h"
 #include "sdk/os/alloc_scope.h"
@@ -94,6 +95,7 @@ void BM_AnimFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (!CAnimMgr::bIsPlayingMorph(lips)) CAnimMgr::PlayMorph(lips, true);
         CActorMgr::Update(1.0f / 60.0f);
+        Kinema::SoftSkinDeformer::SkinPending();  // as a drawn frame does before it reads the vertices
     }
     // The processor time per frame over the 500 us budget (below 1: within it).
     const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

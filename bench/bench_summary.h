@@ -1,6 +1,6 @@
 // The main of a benchmark program with a summary line: the benchmarks run with the console
 // reporter, each finished run (with iterations and without error) is handed to `note` to keep its
-// figures, and `summary` prints the line afterwards.
+// figures, the median of repetitions last, and `summary` prints the line afterwards.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -14,9 +14,19 @@ inline int BenchMainWithSummary(int argc, char** argv, const std::function<void(
     class Reporter : public benchmark::ConsoleReporter {
     public:
         explicit Reporter(const std::function<void(const BenchRun&)>& fn) : m_note(fn) {}
+        // With repetitions the median row stands for the benchmark (noted under the benchmark's
+        // own name); the mean, the deviation and the other rows are not times of a run.
         void ReportRuns(const std::vector<Run>& runs) override {
-            for (const Run& run : runs)
-                if (run.iterations > 0 && !run.error_occurred) m_note(run);
+            for (const Run& run : runs) {
+                if (run.iterations <= 0 || run.error_occurred) continue;
+                if (run.run_type == Run::RT_Iteration) {
+                    m_note(run);
+                } else if (run.aggregate_name == "median") {
+                    Run median = run;
+                    median.run_type = Run::RT_Iteration;
+                    m_note(median);
+                }
+            }
             ConsoleReporter::ReportRuns(runs);
         }
 

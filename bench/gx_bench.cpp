@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <thread>
 
+#include "sdk/host/cores.h"
 #include "tests/gx/gx_mesa.h"
 #include "tests/gx/gx_replay.h"
 #include "tests/gx/gx_textures.h"
@@ -332,8 +332,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nSoftware GX against Mesa's software OpenGL ES (%u hardware threads):\n",
-                std::thread::hardware_concurrency());
+    std::printf("\nSoftware GX against Mesa's software OpenGL ES (%d threads: the cores this program may use):\n",
+                HostUsableCores());
     for (const char* scene : {"coloured", "blended", "scenes", "textured1", "textured3"}) {
         const auto mesa = s_rates.find(std::string(scene) + "/mesa");
         for (const char* who : {"gx 1 thread", "gx all threads"}) {

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "bench/bench_summary.h"
+#include "foundation/memblock.h"
 #include "menu_engine/core/clientfactory.h"
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/core/engine.h"
@@ -82,12 +83,28 @@ constexpr unsigned int kFrameMs = 16;
 double s_tickUs[2] = {0, 0};
 double s_allocsPerTick = 0;
 
+// The engine's memory hooks of the counting heap while it lives; the ones before afterwards, so
+// that an engine started by another benchmark frees its memory where it took it.
+class CountingHeap {
+public:
+    CountingHeap() : m_alloc(sorvo::g_pfnSorvoAlloc), m_free(sorvo::g_pfnSorvoFree) {
+        sorvo::g_pfnSorvoAlloc = HeapAlloc;
+        sorvo::g_pfnSorvoFree = HeapFree;
+    }
+    ~CountingHeap() {
+        sorvo::g_pfnSorvoAlloc = m_alloc;
+        sorvo::g_pfnSorvoFree = m_free;
+    }
+
+private:
+    sorvo::AllocFunction m_alloc;
+    sorvo::FreeFunction m_free;
+};
+
 // The area, which frees its elements and they their widgets and keyframes.
 class Timeline {
 public:
     explicit Timeline(unsigned short timePerFrame) {
-        sorvo::g_pfnSorvoAlloc = HeapAlloc;
-        sorvo::g_pfnSorvoFree = HeapFree;
         m_area.reset(new sorvo::Area);
         m_area->SetTimePerFrame(timePerFrame);
         const int step = 1000 / timePerFrame;  // one second between keyframes
@@ -116,6 +133,7 @@ public:
     }
 
 private:
+    CountingHeap m_heap;  // outlives the area
     std::unique_ptr<sorvo::Area> m_area;
     unsigned int m_wrapMs = 0;
 };
@@ -210,12 +228,21 @@ private:
     const std::vector<uint8_t>& m_bytes;
 };
 
+// Loads and unloads the generated package through an engine of its own, or through the gallery's
+// engine when the other benchmarks have started it (an engine's parts are the process's: two never
+// run side by side), with the memory factory in its place meanwhile.
 void BM_load(benchmark::State& state) {
-    sorvo::g_pfnSorvoAlloc = HeapAlloc;
-    sorvo::g_pfnSorvoFree = HeapFree;
     const std::vector<uint8_t> bytes = GeneratedPackage();
+    MemoryFactory factory(bytes);
     MemoryClient client(bytes);
-    sorvo::Engine::CreateSingleton(new sorvo::Engine(&client));
+    std::unique_ptr<CountingHeap> heap;
+    sorvo::Factory* const running = sorvo::Engine::S() ? sorvo::Factory::S() : nullptr;
+    if (running) {
+        sorvo::Factory::CreateSingleton(&factory);
+    } else {
+        heap.reset(new CountingHeap);
+        sorvo::Engine::CreateSingleton(new sorvo::Engine(&client));
+    }
     sorvo::FileNameStd name;
     name.SetIdentifier("menus\\generated.mgb");
     for (auto _ : state) {
@@ -227,7 +254,8 @@ void BM_load(benchmark::State& state) {
         }
         sorvo::Engine::S()->UnloadPackage(package);
     }
-    sorvo::Engine::DeleteSingleton();
+    if (running) sorvo::Factory::CreateSingleton(running);
+    else sorvo::Engine::DeleteSingleton();
 }
 
 BENCHMARK(BM_load)->Unit(benchmark::kMillisecond);
@@ -274,6 +302,7 @@ void DrawPage(sorvo::Area& page) {
 }
 
 constexpr int kTextChars = 2000;
+constexpr int kGalleryBlockSize = 0xE80000;
 
 // The text page: one text of 2,000 characters, wrapped and justified in a 600 x 440 box.
 bool BuildTextPage(std::vector<uint8_t>& bytes, std::string& error) {
@@ -302,7 +331,7 @@ bool BuildTextPage(std::vector<uint8_t>& bytes, std::string& error) {
 // The gallery package and its pictures and the text page with its font, written into a fresh
 // folder, the display, the started engine with both packages loaded, and each page's quads
 // recorded; made once for every run (the texture manager keeps the pictures in the engine's block
-// until the process ends).
+// until the process ends), in a block with room for the generated package's loads as well.
 struct Gallery {
     Gallery() {
         const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fc_menu_bench_gallery";
@@ -325,6 +354,12 @@ struct Gallery {
                 .write(reinterpret_cast<const char*>(file.second.data()), static_cast<std::streamsize>(file.second.size()));
         }
         display.reset(new ToolDisplay);
+        if (!gpoMB[ToolMenuEngine::kiEngineBlock]) {
+            const int savedForce = MEMSys_giForceSuperBlock;
+            MEMSys_ForceSuperBlock(1);
+            MemBlockInit(ToolMenuEngine::kiEngineBlock, kGalleryBlockSize, "SORVO", MEM_POLICY_LIST_FF, nullptr);
+            MEMSys_ForceSuperBlock(savedForce);
+        }
         engine.reset(new ToolMenuEngine);
         if (!engine->Start(dir.string(), error)) return;
         sorvo::FileNameStd name;

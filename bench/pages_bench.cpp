@@ -379,12 +379,15 @@ int main(int argc, char** argv) {
             ms = run.GetAdjustedRealTime();
         },
         [] {
-            std::printf("menu-pages page=STARTPAGE ms=%.3f budget=16.7 share=%.3f\n", s_ms, s_ms / 16.7);
-            std::printf("menu-frame ms=%.3f budget=16.7 share=%.3f\n", s_frameMs, s_frameMs / 16.7);
-            std::printf("calendar-update ms=%.3f budget=16.7 share=%.3f\n", s_calendarMs, s_calendarMs / 16.7);
-            std::printf("menu-pages page=P_CALENDAR_PROFILE ms=%.3f budget=16.7 share=%.3f\n", s_monthMs,
-                        s_monthMs / 16.7);
-            std::printf("menu-pages page=RESULTS_PERFORMANCE readings=86400 ms=%.3f budget=16.7 share=%.3f\n",
-                        s_resultsMs, s_resultsMs / 16.7);
+            // A case that did not run (filtered out, failed, or left out of this build) shows none.
+            auto line = [](const char* what, double ms) {
+                if (ms > 0) std::printf("%s ms=%.3f budget=16.7 share=%.3f\n", what, ms, ms / 16.7);
+                else std::printf("%s ms=none budget=16.7 share=none\n", what);
+            };
+            line("menu-pages page=STARTPAGE", s_ms);
+            line("menu-frame", s_frameMs);
+            line("calendar-update", s_calendarMs);
+            line("menu-pages page=P_CALENDAR_PROFILE", s_monthMs);
+            line("menu-pages page=RESULTS_PERFORMANCE readings=86400", s_resultsMs);
         });
 }

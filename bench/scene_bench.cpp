@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/main.h"
@@ -43,6 +42,7 @@
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
+#include "sdk/host/cores.h"
 #include "sdk/host/display.h"
 #include "sdk/host/png.h"
 #include "sdk/nand/nand.h"
@@ -513,7 +513,7 @@ BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit
 void PrintWorkoutFrame() {
     const WorkoutFigures& f = s_workout;
     char fps1[32] = "none", fpsN[32] = "none", ratio[32] = "none";
-    int threads = static_cast<int>(std::thread::hardware_concurrency());
+    int threads = HostUsableCores();
     if (!f.ran) {
         std::printf("workout frame: not run\n");
     } else if (!f.error.empty()) {
@@ -544,14 +544,14 @@ int main(int argc, char** argv) {
     if (b.scene)
         std::printf("\nreference scene: %d coach triangles, %d live particles (times are the best frame)\n",
                     b.scene->CoachTriangles(), b.scene->LiveParticles());
-    const unsigned threads = std::thread::hardware_concurrency();
+    const int threads = HostUsableCores();
     char gx1[32] = "none", gxN[32] = "none", mesa[32] = "none", ratio[32] = "none";
     if (s_gx1 > 0) std::snprintf(gx1, sizeof gx1, "%.2fms", s_gx1);
     if (s_gxN > 0) std::snprintf(gxN, sizeof gxN, "%.2fms", s_gxN);
     if (s_mesa > 0) std::snprintf(mesa, sizeof mesa, "%.2fms", s_mesa);
     if (s_mesa > 0 && s_gxN > 0) std::snprintf(ratio, sizeof ratio, "%.2f", s_mesa / s_gxN);
     if (s_mesa <= 0) std::printf("no Mesa figure: %s\n", s_mesaWhy.c_str());
-    std::printf("reference-scene gx1=%s gxN=%s threads=%u mesa=%s ratio=%s\n", gx1, gxN, threads, mesa, ratio);
+    std::printf("reference-scene gx1=%s gxN=%s threads=%d mesa=%s ratio=%s\n", gx1, gxN, threads, mesa, ratio);
     PrintWorkoutFrame();
     PrintHeadlessWorkout();
     return 0;

@@ -5,8 +5,8 @@
 //   twice, a reference added and released);
 // - ReferenceAddRelease: a union-friendly reference added and released on a held entry (the
 //   caller holds the API lock, as the engine's code does).
-// The counter "x_mutex" is the operation's time over the lock and unlock's (the benchmarks run in
-// order, the mutex first); the last line sums them up:
+// The counter "x_mutex" is the operation's time over the lock and unlock's, timed after it in the
+// same benchmark; the last line sums them up:
 //   sound-objects mutex=NS ns api-lock=RATIO handle-copy=RATIO reference=RATIO
 #include <benchmark/benchmark.h>
 
@@ -34,6 +34,15 @@ void MutexRound() {
     benchmark::ClobberMemory();
 }
 
+// The nanoseconds per round of `round` run `rounds` times.
+template <class Round>
+double NsPer(benchmark::IterationCount rounds, Round round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (benchmark::IterationCount i = 0; i < rounds; ++i) round();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return rounds ? seconds * 1e9 / static_cast<double>(rounds) : 0.0;
+}
+
 // The nanoseconds per round of the benchmark's loop.
 template <class Round>
 double NsPerRound(benchmark::State& state, Round round) {
@@ -43,10 +52,13 @@ double NsPerRound(benchmark::State& state, Round round) {
     return seconds * 1e9 / static_cast<double>(state.iterations());
 }
 
-// Runs the benchmark and sets its ratio to the mutex's, measured first in the same run.
+// Runs the benchmark and sets its ratio to the mutex's, timed right after over as many rounds, so
+// that the ratio holds whichever benchmarks run and in whatever order.
 template <class Round>
 double RunAgainstMutex(benchmark::State& state, Round round) {
-    const double ratio = s_dMutexNs > 0 ? NsPerRound(state, round) / s_dMutexNs : 0.0;
+    const double ns = NsPerRound(state, round);
+    const double mutexNs = NsPer(state.iterations(), MutexRound);
+    const double ratio = mutexNs > 0 ? ns / mutexNs : 0.0;
     state.counters["x_mutex"] = ratio;
     return ratio;
 }

@@ -44,6 +44,7 @@
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/pak_writer.h"
+#include "tools/lib/game_memory.h"
 #include "tools/lib/tool_camera.h"
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tracker_pass.h"
@@ -52,7 +53,17 @@ namespace {
 
 constexpr int kW = ToolCamera::WIDTH;
 constexpr int kH = ToolCamera::HEIGHT;
-constexpr int kImageBlock = 16;
+// Blocks of their own for the player pass's pictures, the tracker's cameras and its buffers: the
+// coach's scene takes block 16 for its actors.
+constexpr int kImageBlock = 20;
+constexpr int kCameraBlock = 21;
+constexpr int kTrackerBlock = 22;
+
+// A block of the tools' memory (made once), false when it cannot be made.
+bool MakeBlock(int index, const char* name) {
+    ToolInitDisplayMemory();
+    return gpoMB[index] || MemBlockInit(index, 0x100000, name, MEM_POLICY_LIFO, nullptr) != 0;
+}
 constexpr unsigned char kMotionValue = 30;
 
 using Picture = std::vector<uint8_t>;
@@ -120,8 +131,7 @@ void BM_PlayerDeltaUpdate(benchmark::State& state) {
     static TrackerPlayerPass s_pass;
     static bool s_made = false;
     if (!s_made) {
-        const bool block = gpoMB[kImageBlock] ||
-                           MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr) != 0;
+        const bool block = MakeBlock(kImageBlock, "TRACKER_IMAGES");
         CMemBlockScope scope(kImageBlock);
         s_made = block && s_pass.bInit();
     }
@@ -161,20 +171,18 @@ void BM_Update(benchmark::State& state) {
         return;
     }
     static CTex *s_camera = nullptr, *s_coach = nullptr;
-    static bool s_made = false;
-    if (!s_made) {
-        if (!gpoMB[kImageBlock] && !MemBlockInit(kImageBlock, 0x100000, "TRACKER_IMAGES", MEM_POLICY_LIFO, nullptr)) {
-            state.SkipWithError("no memory for the tracker's images");
-            return;
-        }
-        CMemBlockScope scope(kImageBlock);
+    if (!s_camera && MakeBlock(kCameraBlock, "TRACKER_CAMERAS") && MakeBlock(kTrackerBlock, "TRACKER_BUFFERS")) {
+        CMemBlockScope scope(kCameraBlock);
         s_camera = CTexMgr::poCreate(nullptr, kW, kH, TEX_PF_RGBA32, 1);
         s_coach = CTexMgr::poCreate(nullptr, CTracker::OPERATION_WIDTH, CTracker::OPERATION_HEIGHT, TEX_PF_RGBA32, 1);
-        if (s_camera && s_coach && s_camera->pucLevel(0) && s_coach->pucLevel(0))
-            CTracker::Init(s_camera, nullptr, nullptr);
-        s_made = CTracker::m_apoOperation1[1] != nullptr;
     }
-    if (!s_made) {
+    // Set up again after another benchmark has set the tracker up for itself and finished it.
+    if (s_camera && s_coach && s_camera->pucLevel(0) && s_coach->pucLevel(0) && !CTracker::m_apoOperation1[1]) {
+        MemBlockReset(kTrackerBlock);
+        CMemBlockScope scope(kTrackerBlock);
+        CTracker::Init(s_camera, nullptr, nullptr);
+    }
+    if (!CTracker::m_apoOperation1[1]) {
         state.SkipWithError("no memory for the tracker's images");
         return;
     }

@@ -1,6 +1,8 @@
 #include "progress/charts.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -158,7 +160,9 @@ void DrawBackground(const TChart& c, const TChartStyle& s) {
     gDC->SetLineWidth(2.0f);
     Batch oLines(false);
     if (s.bGridAtPoints) {
-        for (int i = 0; i < c.iCount; ++i) oLines.Next(), Vertex(c.fX(i), r.top), Vertex(c.fX(i), r.bottom);
+        // Points closer than a pixel share an x (the step is whole pixels); their lines are one.
+        for (int i = 0; i < c.iCount; ++i)
+            if (i == 0 || c.fX(i) != c.fX(i - 1)) oLines.Next(), Vertex(c.fX(i), r.top), Vertex(c.fX(i), r.bottom);
     } else {
         const int iQuarter = (r.right - r.left) / 4;
         for (int k = 0; k <= 4; ++k) {
@@ -177,6 +181,7 @@ void DrawLines(const TChart& c, const TChartStyle& s) {
     Batch oQuads(true);
     for (int i = 1; i < c.iCount; ++i) {
         const float fX0 = c.fX(i - 1), fY0 = c.fY(i - 1), fX1 = c.fX(i), fY1 = c.fY(i);
+        if (fX0 == fX1) continue;  // a band of no width covers no pixel
         oQuads.Next();
         Vertex(fX0, fY0 + HALF_HEIGHT), Vertex(fX0, fY0 - HALF_HEIGHT);
         Vertex(fX1, fY1 - HALF_HEIGHT), Vertex(fX1, fY1 + HALF_HEIGHT);
@@ -190,11 +195,47 @@ void DrawPoints(const TChart& c, const TChartStyle& s) {
     ForceFlatState();
     gDC->SetPointSize(6.0f);
     Batch oQuads(true);
-    for (int i = 0; i < c.iCount; ++i) {
-        const float fX = c.fX(i), fY = c.fY(i);
+    auto square = [&](float fX, float fTop, float fBottom) {
         oQuads.Next();
-        Vertex(fX - HALF_SIZE, fY - HALF_SIZE), Vertex(fX - HALF_SIZE, fY + HALF_SIZE);
-        Vertex(fX + HALF_SIZE, fY + HALF_SIZE), Vertex(fX + HALF_SIZE, fY - HALF_SIZE);
+        Vertex(fX - HALF_SIZE, fTop), Vertex(fX - HALF_SIZE, fBottom);
+        Vertex(fX + HALF_SIZE, fBottom), Vertex(fX + HALF_SIZE, fTop);
+    };
+    // Points closer than a pixel share an x. The squares of such a column, all of one colour, are
+    // drawn as the union they cover: squares whose tops lie in one pixel row overlap, so each row
+    // keeps the span of its squares, and the rows' spans are joined from the top down.
+    constexpr int MAX_ROWS = 1024;
+    struct TSpan {
+        float fTop, fBottom;
+    };
+    TSpan aoRows[MAX_ROWS];
+    const int iTop = c.oRect.top, iRows = c.oRect.bottom - c.oRect.top + 1;
+    for (int i = 0; i < c.iCount;) {
+        const float fX = c.fX(i);
+        int iEnd = i + 1;
+        while (iEnd < c.iCount && c.fX(iEnd) == fX) ++iEnd;
+        if (iEnd - i == 1 || iRows <= 0 || iRows > MAX_ROWS) {
+            for (; i < iEnd; ++i) square(fX, c.fY(i) - HALF_SIZE, c.fY(i) + HALF_SIZE);
+            continue;
+        }
+        for (int r = 0; r < iRows; ++r) aoRows[r] = {1e30f, -1e30f};
+        for (; i < iEnd; ++i) {
+            const float fY = c.fY(i);
+            const int r = std::max(0, std::min(iRows - 1, static_cast<int>(std::floor(fY)) - iTop));
+            aoRows[r].fTop = std::min(aoRows[r].fTop, fY - HALF_SIZE);
+            aoRows[r].fBottom = std::max(aoRows[r].fBottom, fY + HALF_SIZE);
+        }
+        TSpan oOpen = {0.0f, -1e30f};
+        for (int r = 0; r < iRows; ++r) {
+            const TSpan& roRow = aoRows[r];
+            if (roRow.fTop > roRow.fBottom) continue;
+            if (roRow.fTop <= oOpen.fBottom) {
+                oOpen.fBottom = std::max(oOpen.fBottom, roRow.fBottom);
+                continue;
+            }
+            if (oOpen.fBottom > -1e30f) square(fX, oOpen.fTop, oOpen.fBottom);
+            oOpen = roRow;
+        }
+        if (oOpen.fBottom > -1e30f) square(fX, oOpen.fTop, oOpen.fBottom);
     }
 }
 
@@ -273,6 +314,9 @@ void DrawCaloriesText(const TChart& c, const sorvo::Rect2D<short>& roOuter, int 
     ChartText(roOuter.left + 4.0f, roOuter.top + 4.0f, Number("%d", c.iMax));
     for (int i = 0; i < c.iCount; i += 3) {
         if (i > 0 && i / 3 % TEXT_BATCH == 0) RASTER_End(), RASTER_Begin();
+        // Points closer than a pixel share an x: the labels of a column would all lie on its
+        // first one, a blot of figures nobody can read; only that first one is drawn.
+        if (i > 0 && c.fX(i) == c.fX(i - 3)) continue;
         const std::string oMinutes = Number("%d", 5 * i);
         ChartText(c.fX(i) - static_cast<float>(iWidth(oMinutes) / 2), c.oRect.bottom, oMinutes);
     }

@@ -1,5 +1,6 @@
 #include "animation/import/skinchunks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "animation/core/log.h"
@@ -47,22 +48,36 @@ bool DecodeInfluence(ChunkReader& reader, const unsigned char* bytes, const Acto
     return true;
 }
 
-// v1: a count byte and the records, vertex after vertex, inserted row by row.
+// v1: a count byte and the records, vertex after vertex. The rows come in order, so each is
+// appended to the flat table (its room grown by doubling): inserting row by row would move every
+// later row for each influence, and the reading would grow with the square of the skin's size.
 bool ReadVertexInfluences(ChunkReader& reader, SkinningInfoVertexAttributeLayer& layer, const Actor& actor,
                           unsigned int numOrg) {
+    KCore::Array2D<SkinInfluence>& table = layer.GetArray2D();
+    KCore::Array<SkinInfluence>& data = table.GetData();
+    unsigned long long room = 2ull * numOrg;
+    if (!table.GetIndexTable().Resize(numOrg) || !data.Reserve(static_cast<unsigned int>(room)))
+        return reader.Fail("out of memory for the influences of %u vertices", numOrg);
     unsigned char records[kMaxV1Influences * kInfluenceSize];
     for (unsigned int v = 0; v < numOrg; ++v) {
         unsigned char count = 0;
         if (!reader.Read(&count, 1, "a vertex's influence count") ||
             !reader.Read(records, count * kInfluenceSize, "a vertex's influences"))
             return false;
+        const unsigned int start = data.GetLength();
+        if (start + count > room) {
+            room = std::max(2 * room, static_cast<unsigned long long>(start) + count);
+            if (room > 0xffffffffull || !data.Reserve(static_cast<unsigned int>(room)))
+                return reader.Fail("out of memory for the influences of %u vertices", numOrg);
+        }
         for (unsigned int i = 0; i < count; ++i) {
             SkinInfluence influence;
             if (!DecodeInfluence(reader, records + i * kInfluenceSize, actor, influence)) return false;
-            layer.AddInfluence(v, influence.mNodeNr, influence.mWeight, 0);
+            data.Add(influence);
         }
+        table.GetIndexTable()[v] = {start, count};
     }
-    layer.OptimizeMemoryUsage();
+    data.Shrink();
     return true;
 }
 
@@ -117,7 +132,7 @@ bool ChunkProcessorXACSkinningInfoBase::Process(KCore::File* file, KCore::Array<
     const unsigned int numOrg = mesh->GetNumOrgVertices();
     if (!reader.Fits(numOrg, version == 1 ? 1 : kInfluenceSize, "skinned original vertex")) return false;
 
-    std::unique_ptr<SkinningInfoVertexAttributeLayer> layer(new SkinningInfoVertexAttributeLayer(numOrg, version == 1));
+    std::unique_ptr<SkinningInfoVertexAttributeLayer> layer(new SkinningInfoVertexAttributeLayer(numOrg, false));
     if (!layer) return reader.Fail("out of memory for the influences of %u vertices", numOrg);
     const bool read = version == 1 ? ReadVertexInfluences(reader, *layer, *actor, numOrg)
                                    : ReadInfluenceTables(reader, *layer, *actor, h.numInfluences, numOrg);

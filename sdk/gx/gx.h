@@ -275,7 +275,8 @@ void GXSetTevIndTile(GXTevStageID stage, GXIndTexStageID indStage, u16 tileSizeS
 // GXSetArray with the array's size in bytes: indexed fetches beyond it read zeros. Arrays set
 // with GXSetArray alone are bounded by what a 16-bit index can reach.
 void GXHostSetArray(GXAttr attr, const void* base, u8 stride, u32 sizeBytes);
-// Worker threads of the rasteriser (0: one per core). Takes effect at once.
+// Worker threads of the rasteriser (0: one per core the process may use, see HostUsableCores).
+// Takes effect at once.
 void GXHostSetThreads(int threads);
 int GXHostGetThreads(void);
 // The pixel kernels' instruction set: 1 SSE2, 2 AVX2 where the processor has it, 0 the best it

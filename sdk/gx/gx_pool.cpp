@@ -25,6 +25,7 @@
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_raster.h"
+#include "sdk/host/cores.h"
 #include "sdk/host/options.h"
 #include "sdk/os/alloc_scope.h"
 
@@ -172,12 +173,13 @@ private:
     std::atomic<bool> m_stop{false};
 };
 
-// Unset, a window draws on every core; a headless run draws few frames, and its idle workers
-// would only spin beside the other runs the machine holds (a headless frame's jobs are small).
+// Unset, a window draws on every core the process may use; a headless run draws few frames, and
+// its idle workers would only spin beside the other runs the machine holds (a headless frame's
+// jobs are small).
 int ResolveThreads(int setting) {
     if (setting < 0) setting = HostGetOptions().threads;
     if (setting <= 0 && HostGetOptions().headless) setting = 1;
-    if (setting <= 0) setting = static_cast<int>(std::thread::hardware_concurrency());
+    if (setting <= 0) setting = HostUsableCores();
     return std::max(1, std::min(setting, 64));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "animation/core/memory.h"
 #include "animation/import/morphchunks.h"
 #include "tools/lib/anim/animfile_mutations.h"
 #include "animation/library/meshdeformer.h"
@@ -127,6 +128,47 @@ TEST_F(XacSkinTest, VersionOneLoadsEveryInfluenceOfAVertexUpTo255) {
     EXPECT_EQ(layer->GetInfluence(2, 0).mNodeNr, 2u);
     // Packed: no spare slot is left.
     EXPECT_EQ(layer->GetArray2D().GetData().GetLength(), 257u);
+}
+
+// Reallocations of the influence table (memory category 204) while a test counts them.
+int s_influenceReallocs = 0;
+KCore::ReallocHook s_realloc = nullptr;
+void* CountingRealloc(void* memory, unsigned long size, unsigned short category, unsigned short alignment,
+                      unsigned short memBlock, const char* file, unsigned int line) {
+    if (category == 204) ++s_influenceReallocs;
+    return s_realloc(memory, size, category, alignment, memBlock, file, line);
+}
+
+// A large skin of many influences a vertex is read in a few moves of its table, not one or more
+// for every influence (which made the reading grow with the square of the skin).
+TEST_F(XacSkinTest, VersionOneMovesItsTableAFewTimesWhateverItsSize) {
+    constexpr unsigned int kVertices = 3000, kPerVertex = 5;
+    Writer w = xacmesh::Actor(6);
+    w.MeshChunk(xacmesh::Mesh(0, {kVertices}), 6, 1);
+    SkinRecord skin;
+    skin.node = 0;
+    skin.vertices.resize(kVertices);
+    for (unsigned int v = 0; v < kVertices; ++v)
+        for (unsigned int i = 0; i < kPerVertex; ++i)
+            skin.vertices[v].push_back({static_cast<float>(v + i), static_cast<uint16_t>((v + i) % 6)});
+    w.SkinningChunk(1, skin, 6);
+    s_realloc = KCore::ReallocFunction;
+    s_influenceReallocs = 0;
+    KCore::ReallocFunction = CountingRealloc;
+    ActorPtr actor = LoadActor(w.GetFile().bytes);
+    KCore::ReallocFunction = s_realloc;
+    EXPECT_EQ(Report().mResult, Report::RESULT_COMPLETE) << Report().mReason;
+    EXPECT_LE(s_influenceReallocs, 8);
+    Kinema::SkinningInfoVertexAttributeLayer* layer = Skin(xacmesh::MeshOf(*actor, 0));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->GetArray2D().GetData().GetLength(), kVertices * kPerVertex);
+    for (unsigned int v = 0; v < kVertices; v += 499) {
+        ASSERT_EQ(layer->GetNumInfluences(v), kPerVertex) << v;
+        for (unsigned int i = 0; i < kPerVertex; ++i) {
+            EXPECT_EQ(layer->GetInfluence(v, i).mWeight, static_cast<float>(v + i)) << v << " " << i;
+            EXPECT_EQ(layer->GetInfluence(v, i).mNodeNr, (v + i) % 6) << v << " " << i;
+        }
+    }
 }
 
 TEST_F(XacSkinTest, ACollisionSkinGoesToTheCollisionStackAndLeavesTheMeshsAlone) {

@@ -3,6 +3,7 @@
 // display context and raster text, over the demo disc's chart pages run by a menu host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -644,20 +645,75 @@ TEST_F(Charts, TheResultsPageShowsEveryPerformanceAndContinueBesideTheChart) {
     EXPECT_GE(groups[1].box.bottom - groups[1].box.top, 150);
 }
 
-TEST_F(Charts, ManyReadingsAreDrawnInBatchesTheDisplayContextHolds) {
+TEST_F(Charts, ManyReadingsOnOneColumnAreDrawnAsTheSpansTheyCover) {
     RASTER_SetFont(&font);
+    // 3,000 readings on 400 pixels all lie on the chart's left edge, from the bottom to the top
+    // and back.
     std::vector<int> readings(3000);
-    for (size_t i = 0; i < readings.size(); ++i) readings[i] = static_cast<int>(i);
+    for (size_t i = 0; i < readings.size(); ++i) readings[i] = i % 2 ? 2999 : 0;
     PublishCalories(readings, 2999);
     DrawCalories();
-    // Background quad; lines 1024 + 1024 + 952; bands 1024 + 1024 + 951; squares 1024 + 1024 + 952.
+    // Background quad; one line; no band (each has no width); one square at the top, one at the bottom.
     std::vector<std::pair<std::string, size_t>> batches;
     for (const Primitive& p : dc.primitives) batches.push_back({p.kind, p.vertices.size()});
-    const std::vector<std::pair<std::string, size_t>> expected = {
-        {"quad", 4},    {"line", 2048}, {"line", 2048}, {"line", 1904}, {"quad", 4096},
-        {"quad", 4096}, {"quad", 3804}, {"quad", 4096}, {"quad", 4096}, {"quad", 3808}};
+    const std::vector<std::pair<std::string, size_t>> expected = {{"quad", 4}, {"line", 2}, {"quad", 0}, {"quad", 8}};
     EXPECT_EQ(batches, expected);
-    EXPECT_EQ(gTexts.size(), 1u + 1000u + 2u);
+    // The top, the first time label (the others would lie on it) and two value labels.
+    ASSERT_EQ(gTexts.size(), 1u + 1u + 2u);
+    EXPECT_EQ(gTexts[1].text, "0");
+    EXPECT_FLOAT_EQ(gTexts[1].x, 120 - 5);
+}
+
+// Marks the pixels whose centres lie inside an axis-aligned quad.
+void Cover(std::vector<bool>& pixels, const std::pair<float, float>* corners) {
+    float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+    for (int k = 0; k < 4; ++k) {
+        x0 = std::min(x0, corners[k].first), x1 = std::max(x1, corners[k].first);
+        y0 = std::min(y0, corners[k].second), y1 = std::max(y1, corners[k].second);
+    }
+    for (int y = std::max(0, static_cast<int>(y0) - 1); y < std::min(480, static_cast<int>(y1) + 2); ++y)
+        for (int x = std::max(0, static_cast<int>(x0) - 1); x < std::min(640, static_cast<int>(x1) + 2); ++x)
+            if (x + 0.5f >= x0 && x + 0.5f < x1 && y + 0.5f >= y0 && y + 0.5f < y1) pixels[static_cast<size_t>(y * 640 + x)] = true;
+}
+
+// A day of readings (86,400) puts every point on the chart's left edge: its squares cover what
+// one square for each reading would, with a few quads, and its lines are one.
+TEST_F(Charts, ReadingsOnOnePixelColumnCoverTheSamePixelsDrawnOnce) {
+    RASTER_SetFont(&font);
+    const struct {
+        const char* what;
+        int (*value)(int i);
+    } cases[] = {
+        {"growing", [](int i) { return i / 8; }},                                         // overlapping squares
+        {"steps", [](int i) { return i / 9000 * 1500; }},                                 // runs with gaps between them
+        {"scattered", [](int i) { return static_cast<int>(i * 2654435761u % 10801u); }},  // no order
+    };
+    std::vector<int> readings(86400);
+    for (const auto& c : cases) {
+        dc.primitives.clear();
+        gTexts.clear();
+        for (int i = 0; i < 86400; ++i) readings[static_cast<size_t>(i)] = c.value(i);
+        PublishCalories(readings, 10800);
+        DrawCalories();
+        std::vector<bool> drawn(640 * 480, false), expected(640 * 480, false);
+        size_t lines = 0, squares = 0;
+        for (const Primitive& p : dc.primitives) {
+            if (p.kind == "line") lines += p.vertices.size() / 2;
+            if (p.kind != "quad" || !SameColour(p.colour, E3D_Color(1.0f, 0.0f, 0.0f, 1.0f))) continue;
+            for (size_t v = 0; v + 4 <= p.vertices.size(); v += 4, ++squares) Cover(drawn, &p.vertices[v]);
+        }
+        EXPECT_EQ(lines, 1u) << c.what;
+        EXPECT_LT(squares, 100u) << c.what;
+        const sorvo::Rect2D<short> chart(120, 520, 250, 380);
+        for (int i = 0; i < 86400; ++i) {
+            const float x = fChartPointX(chart, 86400, i), y = fChartPointY(chart, 10800, readings[static_cast<size_t>(i)]);
+            const std::pair<float, float> corners[4] = {{x - 3, y - 3}, {x - 3, y + 3}, {x + 3, y + 3}, {x + 3, y - 3}};
+            Cover(expected, corners);
+        }
+        EXPECT_TRUE(drawn == expected) << c.what;
+    }
+    dc.primitives.clear();
+    gTexts.clear();
 }
 
 }  // namespace
