@@ -18,6 +18,7 @@
 #include "menus/sorvomanager.h"
 #include "platform/rvl_nandhelper.h"
 #include "sdk/ai/ai.h"
+#include "sdk/ax/ax.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
@@ -110,6 +111,14 @@ void ReportWaitingPageLine(int, const char* szWhy) {
                  top.empty() ? "no menu page is shown" : ("the page on top is " + top).c_str());
 }
 
+// The trace's time: the sound written so far, so that a line finds its place in --audio-wav's file.
+double SoundSeconds() { return static_cast<double>(AIHostFramesOut()) / AX_SAMPLE_RATE; }
+
+// The trace records each scripted press of a page line.
+void TracePageClick(const WPADScriptEvent& e) {
+    scr_printf("Input: %s: click %s on page %s\n", e.where.c_str(), e.element.c_str(), e.page.c_str());
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -171,6 +180,7 @@ int main(int argc, char** argv) {
         for (const WPADScriptEvent& e : events)
             if (e.kind == WPADScriptEvent::PAGE_CLICK) SorvoCorvane::SorvoManager::NamePageByHash(e.page.c_str());
         WPADHostSetPageQuery(QueryMenuPage);
+        WPADHostSetPageClickHook(TracePageClick);
         OSHostSetExitHook(ReportWaitingPageLine);
     }
     WPADBindings bindings;
@@ -193,6 +203,7 @@ int main(int argc, char** argv) {
         OSHostSetCalendarBase(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
+    if (opts.traceTimes) ERR_SetTraceClock(SoundSeconds);
     // A webcam by default only in a window (and only when the camera is not chosen).
     SetUpCamera(opts, !opts.headless && opts.camera.empty());
 

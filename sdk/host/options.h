@@ -34,6 +34,7 @@ struct HostOptions {
     bool headless = false;    // --headless
     bool fixedStep = false;   // --fixed-step (implied by --headless)
     bool trace = false;       // --trace
+    bool traceTimes = false;  // --trace-times (implies --trace)
     long frames = -1;         // --frames N
     long retraces = -1;       // --frames rN
     std::vector<HostScreenshot> screenshots;  // --screenshot [r]N:FILE.png
