@@ -41,6 +41,7 @@ struct Output {
     std::vector<s16>* remoteCapture[WPAD_MAX_CONTROLLERS] = {};
     bool aiInit = false;
     bool exitHandler = false;
+    u32 deviceDelay = 0;  // output frames the device's stream and buffer held at its last pull
 };
 
 Output& Out() {
@@ -54,6 +55,7 @@ Output& Out() {
 // The device, touched only by the main thread (the device's own thread runs Pull).
 SDL_AudioDeviceID s_device = 0;
 SDL_AudioStream* s_stream = nullptr;
+SDL_AudioSpec s_deviceSpec{};
 bool s_audioSubsystem = false;
 
 // Mixes one frame; the speakers' samples go to their files and, upsampled, into what is heard.
@@ -119,6 +121,12 @@ void Pull(void*, Uint8* stream, int length) {
     }
     const int got = SDL_AudioStreamGet(s_stream, stream, length);
     if (got < length) std::memset(stream + (got > 0 ? got : 0), 0, static_cast<size_t>(length - (got > 0 ? got : 0)));
+    // What the stream keeps and the buffer just handed over are heard before the next mix.
+    const int frameBytes = SDL_AUDIO_BITSIZE(s_deviceSpec.format) / 8 * s_deviceSpec.channels;
+    if (frameBytes > 0 && s_deviceSpec.freq > 0) {
+        const u64 deviceFrames = static_cast<u64>(SDL_AudioStreamAvailable(s_stream) / frameBytes) + length / frameBytes;
+        o.deviceDelay = static_cast<u32>(deviceFrames * AX_SAMPLE_RATE / static_cast<u64>(s_deviceSpec.freq));
+    }
 }
 
 void CloseDevice() {
@@ -129,6 +137,7 @@ void CloseDevice() {
     s_stream = nullptr;
     Output& o = Out();
     std::lock_guard<std::mutex> lock(o.mutex);
+    o.deviceDelay = 0;
     StartClock(o);
 }
 
@@ -156,8 +165,10 @@ bool TryDevice() {
         Output& o = Out();
         std::lock_guard<std::mutex> lock(o.mutex);
         o.clock = false;
+        o.deviceDelay = 0;
         s_stream = stream;
         s_device = device;
+        s_deviceSpec = have;
     }
     SDL_PauseAudioDevice(device, 0);
     return true;
@@ -271,6 +282,12 @@ u64 AIHostFramesOut() {
     Output& o = Out();
     std::lock_guard<std::mutex> lock(o.mutex);
     return o.out;
+}
+
+u32 AIHostOutputDelay() {
+    Output& o = Out();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    return (N - o.used) + (o.clock ? 0 : o.deviceDelay);
 }
 
 void AIHostCapture(std::vector<s16>* tv, std::vector<s16>* const* remotes) {

@@ -35,6 +35,10 @@ void AIHostRetrace();
 void AIHostRender(u32 frames, s16* out = nullptr);
 // Output frames delivered so far.
 u64 AIHostFramesOut();
+// How long, in output frames (32000 a second), a frame the voice mixer has just mixed waits before
+// it is heard: the rest of the mixer's frame not yet delivered and, with a device, what its stream
+// and its buffer hold.
+u32 AIHostOutputDelay();
 // Opens the system's default sound device (AIInit does, unless headless): false, having said
 // so in one line, when there is none.
 bool AIHostOpenDevice();

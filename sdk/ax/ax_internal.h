@@ -14,7 +14,11 @@ struct VoiceHost {
     u32 srcPosition = 0;    // linear resampling: 16.16 position past the newest input sample
     bool clearPlayed = false;
     u64 acquired = 0;       // acquisition order, for taking voices
+    bool fadeIn = false;    // stopped mid-wave where it stands: it comes back gradually
 };
+
+// The mix buses of a frame, in the order their volumes lie in the mix record.
+constexpr u32 kMixBuses = 12;
 
 struct Mixer {
     bool init = false;
@@ -31,6 +35,10 @@ struct Mixer {
     void* auxAContext = nullptr;
     AXVPB voices[AX_MAX_VOICES] = {};
     VoiceHost host[AX_MAX_VOICES];
+    // What voices stopped mid-wave still give, fading, to the next frame.
+    s32 tail[kMixBuses][AX_IN_SAMPLES_PER_FRAME] = {};
+    s32 rmtTail[AX_MAX_REMOTES][AX_IN_SAMPLES_PER_FRAME] = {};
+    bool tailPending = false;
 };
 Mixer& GetMixer();
 
@@ -58,8 +66,16 @@ inline void Touch(AXVPB* v) { GetMixer().host[v->index].checked = false; }
 void ScaleSamples(s32* x, const s32* gains, u32 n);
 void SendSamples(s32* bus, const s32* x, const s32* gains);
 
-// Mixes one running voice into the frame's buses (12 mix buses, 4 remote buses).
-void MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[AX_IN_SAMPLES_PER_FRAME], s32 (*rmt)[AX_IN_SAMPLES_PER_FRAME]);
+// Mixes one running voice into the frame's buses (12 mix buses, 4 remote buses); `fade`, when
+// given, scales its samples after the envelope.
+void MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[AX_IN_SAMPLES_PER_FRAME], s32 (*rmt)[AX_IN_SAMPLES_PER_FRAME],
+              const s32* fade = nullptr);
+
+// A running voice stops (or is freed or taken) between frames: what it would play in the next
+// frame is mixed there, fading to nothing over the frame (3 ms), so that no stop makes a step
+// larger than the wave's own. The voice itself is not moved; `resumable`: a voice that runs again
+// from where it stands comes back over a frame.
+void EndVoiceSmoothly(AXVPB& v, bool resumable);
 
 // The remotes' outputs: one frame of each remote's 32000 Hz bus, filtered and taken down to
 // 18 samples at 6000 Hz into the ring; and the ring's reset.

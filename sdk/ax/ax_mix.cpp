@@ -1,6 +1,7 @@
 // One frame of the voice mixer: reading, resampling, envelope, low-pass and sends of each voice,
 // the auxiliary-A effect and the surround fold.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,6 +19,24 @@ constexpr u32 N = AX_IN_SAMPLES_PER_FRAME;
 
 // Bus order: as the volumes lie in the mix record.
 enum { BUS_L, BUS_R, BUS_AL, BUS_AR, BUS_BL, BUS_BR, BUS_CL, BUS_CR, BUS_S, BUS_AS, BUS_BS, BUS_CS, BUS_COUNT };
+static_assert(BUS_COUNT == kMixBuses, "the mixer's tail has a row per bus");
+
+// Raised-cosine gains over one frame (0x8000 = unity): falling for a voice that stops, rising for
+// one that runs again.
+struct FadeGains {
+    s32 out[N], in[N];
+    FadeGains() {
+        const double pi = 3.14159265358979323846;
+        for (u32 k = 0; k < N; ++k) {
+            out[k] = static_cast<s32>(std::lround(16384.0 * (1.0 + std::cos(pi * (k + 1) / (N + 1)))));
+            in[k] = 0x8000 - out[k];
+        }
+    }
+};
+const FadeGains& Fades() {
+    static const FadeGains s_fades;
+    return s_fades;
+}
 
 inline s32 Clamp16(s64 v) { return static_cast<s32>(std::clamp<s64>(v, -32768, 32767)); }
 
@@ -246,7 +265,7 @@ void ax_internal::SendSamples(s32* bus, const s32* x, const s32* gains) {
     for (; k < N; ++k) bus[k] += Scaled(x[k], gains[k]);
 }
 
-void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N]) {
+void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N], const s32* fade) {
     AXPB& pb = v.pb;
     if (!h.checked) {
         h.checked = true;
@@ -266,6 +285,11 @@ void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N])
     s32 gains[N];
     Gains(pb.ve.currentVolume, pb.ve.currentDelta, gains);
     ScaleSamples(x, gains, n);
+    if (h.fadeIn) {
+        ScaleSamples(x, Fades().in, n);
+        h.fadeIn = false;
+    }
+    if (fade) ScaleSamples(x, fade, n);
     if (pb.lpf.on) {
         s32 y = static_cast<s16>(pb.lpf.yn1);
         if (pb.lpf.a0 + pb.lpf.b0 <= 0x8000) {
@@ -295,6 +319,19 @@ void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N])
     }
 }
 
+void ax_internal::EndVoiceSmoothly(AXVPB& v, bool resumable) {
+    Mixer& m = GetMixer();
+    VoiceHost& h = m.host[v.index];
+    // A voice not yet heard (its addresses unchecked) has nothing to fade.
+    if (!m.init || v.pb.state != AX_PB_STATE_RUN || !h.checked) return;
+    AXVPB copy = v;
+    VoiceHost hostCopy = h;
+    hostCopy.clearPlayed = false;  // what it reads ahead stays for a resume
+    MixVoice(copy, hostCopy, m.tail, m.rmtTail, Fades().out);
+    m.tailPending = true;
+    h.fadeIn = resumable;
+}
+
 bool AXHostMixFrame(s16* out) {
     IrqScope irq;
     Mixer& m = GetMixer();
@@ -304,6 +341,13 @@ bool AXHostMixFrame(s16* out) {
     }
     s32 bus[BUS_COUNT][N] = {};
     s32 rmt[AX_MAX_REMOTES][N] = {};
+    if (m.tailPending) {
+        std::memcpy(bus, m.tail, sizeof bus);
+        std::memcpy(rmt, m.rmtTail, sizeof rmt);
+        std::memset(m.tail, 0, sizeof m.tail);
+        std::memset(m.rmtTail, 0, sizeof m.rmtTail);
+        m.tailPending = false;
+    }
     for (u32 i = 0; i < m.voiceCount; ++i) {
         AXVPB& v = m.voices[i];
         if (v.priority != AX_PRIORITY_FREE && v.pb.state == AX_PB_STATE_RUN) MixVoice(v, m.host[i], bus, rmt);

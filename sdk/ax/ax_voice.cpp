@@ -22,6 +22,13 @@ namespace {
 constexpr u32 kRatioMin = 0x80;     // 1/512
 constexpr u32 kRatioMax = 0x40000;  // 4.0
 
+// A mixer that starts or quits keeps no fading tail of voices stopped before.
+void ClearTail(Mixer& m) {
+    std::memset(m.tail, 0, sizeof m.tail);
+    std::memset(m.rmtTail, 0, sizeof m.rmtTail);
+    m.tailPending = false;
+}
+
 void ResetVoice(AXVPB& v, u32 index) {
     v = AXVPB{};
     v.index = index;
@@ -46,6 +53,7 @@ void Start() {
     if (m.init) return;
     m.voiceCount = m.nextVoiceCount;
     for (u32 i = 0; i < AX_MAX_VOICES; ++i) ResetVoice(m.voices[i], i);
+    ClearTail(m);
     m.mode = AX_MODE_STEREO;
     m.frames = 0;
     m.acquisitions = 0;
@@ -93,6 +101,7 @@ void AXQuit() {
     Mixer& m = GetMixer();
     if (!m.init) return;
     for (u32 i = 0; i < AX_MAX_VOICES; ++i) ResetVoice(m.voices[i], i);
+    ClearTail(m);
     m.frameCallback = nullptr;
     m.auxA = nullptr;
     m.auxAContext = nullptr;
@@ -177,6 +186,7 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
                 pick = &v;
         }
         if (!pick) return nullptr;
+        EndVoiceSmoothly(*pick, false);
         if (pick->callback) pick->callback(pick);
     }
     const u32 index = pick->index;
@@ -190,7 +200,9 @@ AXVPB* AXAcquireVoice(u32 priority, AXVoiceCallback callback, u32 userContext) {
 
 void AXFreeVoice(AXVPB* voice) {
     IrqScope irq;
-    if (Held(voice)) ResetVoice(*voice, voice->index);
+    if (!Held(voice)) return;
+    EndVoiceSmoothly(*voice, false);
+    ResetVoice(*voice, voice->index);
 }
 
 void AXSetVoicePriority(AXVPB* voice, u32 priority) {
@@ -202,6 +214,7 @@ void AXSetVoiceState(AXVPB* voice, u16 state) {
     IrqScope irq;
     if (!Held(voice)) return;
     if (state == AX_PB_STATE_RUN && voice->pb.state != AX_PB_STATE_RUN) Touch(voice);
+    if (state != AX_PB_STATE_RUN) EndVoiceSmoothly(*voice, true);
     voice->pb.state = state == AX_PB_STATE_RUN ? AX_PB_STATE_RUN : AX_PB_STATE_STOP;
 }
 
@@ -209,8 +222,9 @@ void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr) {
     IrqScope irq;
     if (!Held(voice) || !addr) return;
     voice->pb.addr = *addr;
-    // A new sound: the resampler starts on its first sample.
+    // A new sound: the resampler starts on its first sample, at full level.
     GetMixer().host[voice->index].srcPosition = 0x10000;
+    GetMixer().host[voice->index].fadeIn = false;
     Touch(voice);
 }
 
@@ -239,6 +253,7 @@ void AXSetVoiceCurrentAddr(AXVPB* voice, u32 address) {
     IrqScope irq;
     if (!Held(voice)) return;
     Split(address, voice->pb.addr.currentAddressHi, voice->pb.addr.currentAddressLo);
+    GetMixer().host[voice->index].fadeIn = false;
     Touch(voice);
 }
 

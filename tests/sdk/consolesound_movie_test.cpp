@@ -59,6 +59,7 @@ protected:
         OSHostSetGameThread(false);
         OSHostSetFixedStep(true);
         AIHostShutdown();
+        AXQuit();  // a fresh mixer: nothing of the last case still fading
         AXInit();
         BinkSetMemory(nullptr, nullptr);
         BinkSetSoundSystem(BinkOpenAX, 0);
@@ -167,20 +168,23 @@ TEST_F(MovieSound, TheSoundKeepsToThePicturesStopsWhilePausedAndResumesWhereItSt
     for (int i = 0; i < 6; ++i) Step();
     check(Step(), "after the late frames");
 
-    // Paused: silence; resumed: the next sample after the last one heard.
+    // Paused: silence once the mixer's next frame has faded it out; resumed: faded in over a mixer
+    // frame from the next sample after the last one heard.
     const size_t before = Step();
     s16 last = 0;
     for (size_t k = before; k < m_tv.size() / 2; ++k) last = m_tv[2 * k] ? m_tv[2 * k] : last;
     BinkPause(m_bink, 1);
     const size_t paused = m_tv.size() / 2;
     for (int i = 0; i < 10; ++i) Step();
-    EXPECT_EQ(Rms(m_tv, paused + 96, m_tv.size() / 2, 0), 0.0);
+    EXPECT_EQ(Rms(m_tv, paused + 2 * 96, m_tv.size() / 2, 0), 0.0);
     BinkPause(m_bink, 0);
     const size_t resumed = Step();
-    s16 first = 0;
-    for (size_t k = resumed; k < m_tv.size() / 2 && !first; ++k) first = m_tv[2 * k];
-    EXPECT_GE(first, last);
-    EXPECT_LE(first, last + 2 * 96 / 4) << "resumes where it stopped";
+    size_t first = resumed;
+    while (first < m_tv.size() / 2 && !m_tv[2 * first]) ++first;
+    ASSERT_LT(first + 96, m_tv.size() / 2);
+    const s16 faded = m_tv[2 * (first + 96)];
+    EXPECT_GE(faded, last + 96 / 4);
+    EXPECT_LE(faded, last + 3 * 96 / 4) << "resumes where it stopped";
     for (int i = 0; i < 4; ++i) check(Step(), "resumed");
 }
 

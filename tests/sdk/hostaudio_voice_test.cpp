@@ -96,6 +96,7 @@ TEST_F(VoiceRead, LinearResamplingFollowsTheInterpolatedInput) {
             ASSERT_EQ(out[k], want) << "ratio " << ratio << " at " << k;
         }
         AXFreeVoice(v);
+        MixFrames(1);  // a voice freed mid-wave fades out over the next frame
     }
 }
 
@@ -211,6 +212,7 @@ TEST_F(VoiceAdpcm, AVoicePlaysWhatTheEncoderWroteAndLoopsWithItsLoopRecord) {
         }
         EXPECT_GT(10 * std::log10(signal / std::max(error, 1.0)), 20.0) << c.what;
         AXFreeVoice(v);
+        MixFrames(1);  // a voice freed mid-wave fades out over the next frame
     }
 }
 

@@ -191,9 +191,10 @@ TEST_F(SndContainerMultiLayer, ContainersWhoseTablesLeaveTheirDataAreRefused) {
         Take();
         const SNDObjectHandle h = Load(0x20000000 | n, so::Bao(so::kResourceKind, so::ResourceBody(*r)));
         EXPECT_EQ(h.GetObjectHandle().GetObjectInternal(), nullptr) << n;
-        char text[96];
-        std::snprintf(text, sizeof text, "Resource 0x%x has a table, graph or coordinate outside its data.", 0x20000000 | n);
-        EXPECT_EQ(Take().rfind(Report(30, text), 0), 0u) << n;
+        char text[128];
+        std::snprintf(text, sizeof text, "%08x.bao: Resource 0x%x has a table, graph or coordinate outside its data.",
+                      0x20000000 | n, 0x20000000 | n);
+        EXPECT_EQ(Take(), Report(30, text)) << n << ": one message, naming the object's file";
         ++n;
     }
     EXPECT_EQ(SND_ObjectManagerBase::Instance()->GetNbRegistered(), registered);

@@ -155,7 +155,8 @@ TEST_F(SndContainerPlayers, SwitchResourcesPickByTheRequestsValue) {
         {4, 2, false, 1, 2, {1}, true},   // not dynamic: changes are ignored
         {4, 2, true, 1, 2, {1, 2}, true},
         {4, -1, true, 1, 7, {1}, false},  // dynamic, to a value without element
-        {31, 2, false, 1, 1, {}, false},  // the starting part's entry matches nothing
+        {31, 2, false, 1, 1, {2}, true},  // the starting part's entry (never read from the object): the default
+        {40, 2, false, 1, 1, {2}, true},  // past the request's values: no value, the default
     };
     uint32_t n = 10;
     for (const auto& c : cases) {
@@ -173,8 +174,14 @@ TEST_F(SndContainerPlayers, SwitchResourcesPickByTheRequestsValue) {
         EXPECT_EQ(Playing(), 0) << n;
         ++n;
     }
+    // An empty switch plays nothing and its request ends at the next update.
     Res(20, so::SwitchResource(0x20000014, 0, 1, false, {}));
-    EXPECT_EQ(Send(Object(1), Play(20)), -1) << "an empty switch does not play";
+    s_voices.clear();
+    const int32_t empty = Send(Object(1), Play(20));
+    ASSERT_NE(empty, -1);
+    SND_fn_vSynchroSound();
+    EXPECT_TRUE(Started().empty());
+    EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(empty), 0);
 }
 
 }  // namespace

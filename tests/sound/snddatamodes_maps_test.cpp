@@ -2,12 +2,15 @@
 // identifier, and the unloading of the current map and the map fix.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "sound/engine/data/sndconf.h"
+#include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/data/snddirs.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndeventnames.h"
 #include "sound/engine/data/sndmaps.h"
+#include "sound/engine/data/sndsubblock.h"
 #include "tests/sound/sndfoundation_support.h"
 #include "tests/support/game_disc.h"
 #include "tools/lib/sound_banks.h"
@@ -183,6 +186,99 @@ TEST_F(SndMaps, AMapMissingFromTheMapsFileFailsItsUnloading) {
     Take();
     EXPECT_EQ(fn_bUnLoadMapEx("Fix", 0), 0);
     EXPECT_NE(Take().find("ERROR: Project has not been initialized yet."), std::string::npos);
+}
+
+// What the runtime is asked while a map unloads, by resource index of the current map's part.
+std::vector<std::string> s_calls;
+_tdstBlockResourceMem* s_resources = nullptr;
+std::string Index(const _tdstBlockResourceMem* r) { return std::to_string(r - s_resources); }
+
+TEST_F(SndMaps, UnloadingAMapStopsWaitsAndUnloadsItsSubMapThenItsFixThenItsResources) {
+    SND_tdstRuntimeDataHooks hooks{};
+    hooks.pfnStopBeforeUnLoadRes = [](_tdstBlockResourceMem* r) { s_calls.push_back("stop " + Index(r)); };
+    hooks.pfnSynchroSound = [] { s_calls.push_back("update"); };
+    hooks.pfnUnLoadResBinary = [](_tdstBlockResourceMem* r) {
+        s_calls.push_back("unload " + Index(r));
+        r->ulKind = r->ulLoaded = 0;
+    };
+    struct Case {
+        const char* what;
+        bool thirdLoaded;
+        std::vector<std::string> calls;
+        long result;
+    };
+    const Case cases[] = {
+        // Sub-map 3 holds resources 0 and 2, the sub-map fix 1 and 3 (a sequence: stopped, but a
+        // block unloads only samples and multitracks); the header counts all four.
+        {"everything loaded",
+         true,
+         {"stop 0", "stop 2", "update", "unload 0", "unload 2", "stop 1", "stop 3", "update", "unload 1", "stop 3",
+          "unload 3"},
+         1},
+        // A sample of the sub-map that is not loaded fails the sub-map, and so the map.
+        {"a sample not loaded", false, {"stop 0", "update", "unload 0"}, 0},
+    };
+    for (const Case& c : cases) {
+        disc.Write("sound/MAPS.SM7", Str(sb::MapsFile({{"Gym"}})));
+        Take();
+        SND_fn_vSetRuntimeDataHooks(&hooks);
+        s_calls.clear();
+        _tdstMapMem* current = SND_fn_pstGetMapMem(0);
+        GiveResources(0, 0, 4);
+        _tdstMapPart& part = current->stPart[0];
+        s_resources = part.pstResources;
+        const uint32_t kinds[] = {1, 6, 1, 2};
+        for (uint32_t i = 0; i < 4; ++i) {
+            part.pstResources[i].ulKind = kinds[i];
+            part.pstResources[i].ulLoaded = i != 2 || c.thirdLoaded;
+        }
+        static uint32_t subMapIds[] = {0, 0, 2, 0, SND_C_MAP_NO_RESOURCE, 0};
+        static uint32_t fixIds[] = {1, 0, 3, 0};
+        static _tdstSubMapEntry subMaps[] = {{3, subMapIds, 3}, {-1, fixIds, 2}};
+        auto* header = static_cast<_tdstMapHeader*>(ZorvExt::Memory::Alloc(sizeof(_tdstMapHeader)));
+        *header = {nullptr, 0, 4, nullptr, 0, nullptr, 0};
+        header->pstSubMaps = static_cast<_tdstSubMapEntry*>(ZorvExt::Memory::Alloc(sizeof subMaps));
+        std::memcpy(header->pstSubMaps, subMaps, sizeof subMaps);
+        header->ulNbSubMaps = 2;
+        part.pstHeader = header;
+        part.lSubMapId = 3;
+        part.ulSubMapFixLoaded = 1;
+        for (_tdstSubBlockEntry** blocks : {&part.pstSubMapBlocks, &part.pstFixBlocks}) {
+            *blocks = static_cast<_tdstSubBlockEntry*>(ZorvExt::Memory::Alloc(sizeof(_tdstSubBlockEntry)));
+            **blocks = {SND_E_BLOCK_TOOL, SND_fn_pvMallocSubBlock(64, nullptr, SND_E_BLOCK_TOOL)};
+        }
+        part.ulNbSubMapBlocks = part.ulNbFixBlocks = 1;
+        std::strcpy(current->szName, "Gym");
+        current->ulLoaded = 1;
+
+        EXPECT_EQ(fn_bUnLoadCurrentMap(), c.result) << c.what;
+        EXPECT_EQ(s_calls, c.calls) << c.what;
+        EXPECT_EQ(part.pstSubMapBlocks, nullptr) << c.what << ": the sub-map's blocks freed";
+        EXPECT_EQ(part.lSubMapId, -2) << c.what;
+        const std::string trace = Take();
+        if (c.result) {
+            EXPECT_EQ(part.ulSubMapFixLoaded, 0u) << c.what;
+            EXPECT_EQ(part.pstFixBlocks, nullptr) << c.what;
+            EXPECT_EQ(part.pstHeader, nullptr) << c.what;
+            EXPECT_EQ(part.pstResources, nullptr) << c.what;
+            EXPECT_EQ(Count(trace, "ERROR"), 0) << trace;
+        } else {
+            EXPECT_NE(trace.find("ERROR: Can't unload resource 2 from 0 group which is not loaded."), std::string::npos) << trace;
+            EXPECT_NE(trace.find("ERROR: Error while unloading current map."), std::string::npos) << trace;
+            // What the failed unloading left.
+            for (_tdstSubBlockEntry* blocks : {part.pstFixBlocks})
+                if (blocks) SND_fn_vFreeSubBlock(blocks->pvBlock, SND_E_BLOCK_TOOL);
+            ZorvExt::Memory::Free(part.pstFixBlocks);
+            ZorvExt::Memory::Free(header->pstSubMaps);
+            ZorvExt::Memory::Free(header);
+            ZorvExt::Memory::Free(part.pstResources);
+            part.pstFixBlocks = nullptr;
+            part.pstHeader = nullptr;
+            part.pstResources = nullptr;
+            part.ulSubMapFixLoaded = 0;
+        }
+        SND_fn_vSetRuntimeDataHooks(nullptr);
+    }
 }
 
 }  // namespace

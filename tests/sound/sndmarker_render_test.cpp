@@ -29,6 +29,21 @@ std::vector<Line> Lines(const std::string& log, const std::string& containing) {
     return v;
 }
 
+// When the WAV's sound starts (seconds): its first sample above 100.
+double Onset(const std::vector<int16_t>& out) {
+    size_t i = 0;
+    while (2 * i < out.size() && std::abs(out[2 * i]) <= 100) ++i;
+    return i / 32000.0;
+}
+
+// A moment logged at the first video frame (1/60 s apart) from the moment heard in the WAV on;
+// `slack` more for a transition voice, which counts what is heard from the latency measured when
+// its part started (the output's queue moves within 32 ms).
+void ExpectLoggedWhenHeard(double logged, double heard, const std::string& what, double slack = 0) {
+    EXPECT_GE(logged, heard - 0.002) << what;
+    EXPECT_LE(logged, heard + 0.02 + slack) << what;
+}
+
 bool RenderScript(const std::string& text, double seconds, std::vector<int16_t>& out, std::string& log) {
     sound_render::Script script;
     std::string error;
@@ -49,25 +64,28 @@ TEST(SndMarkerRender, ATransitionVoiceChainsThreePartsOfOneToneWithoutASeam) {
     std::vector<int16_t> out;
     std::string log;
     ASSERT_TRUE(RenderScript(text, 3.6, out, log));
-    // One imminent per part, half a second before its end; each change heard one latency
-    // (0.25 s, 8000 frames) after it, within the video frame that logs it.
+    // One imminent per part, half a second before its end as it is pulled; each change logged
+    // when the WAV has it, one measured latency later.
     const std::vector<Line> imminent = Lines(log, " imminent"), effective = Lines(log, " effective");
     ASSERT_EQ(imminent.size(), 3u) << log;
     ASSERT_EQ(effective.size(), 3u) << log;
+    const double onset = Onset(out);
+    EXPECT_GT(onset, 0.06) << "the output's latency";
+    EXPECT_LT(onset, 0.11);
     for (int part = 0; part < 3; ++part) {
         EXPECT_NEAR(imminent[part].at, part + 0.5, 0.1) << log;
-        EXPECT_NEAR(effective[part].at, part + 1.25, 0.05) << log;
+        ExpectLoggedWhenHeard(effective[part].at, onset + part + 1, log, 0.016);
     }
     // Each part's markers once, from the part that is heard: the one left at a change goes on
     // until the change is heard, its markers left then delivered with the effective moment.
     const std::vector<Line> markers = Lines(log, "marker ");
     ASSERT_EQ(markers.size(), 3u) << log;
     EXPECT_EQ(markers[0].what, "marker a object=1");
-    EXPECT_NEAR(markers[0].at, 1.15, 0.06);
+    ExpectLoggedWhenHeard(markers[0].at, onset + 0.9, log, 0.016);
     EXPECT_EQ(markers[1].what, "marker last object=1");
     EXPECT_NEAR(markers[1].at, effective[0].at, 1e-9);
     EXPECT_EQ(markers[2].what, "marker b object=1");
-    EXPECT_NEAR(markers[2].at, 1.75, 0.06);
+    ExpectLoggedWhenHeard(markers[2].at, onset + 1.5, log, 0.016);
     // No seam: the tone's second difference never grows past a sine's own (the onset and the
     // end aside).
     std::vector<int16_t> left;
@@ -84,7 +102,7 @@ TEST(SndMarkerRender, ATransitionVoiceChainsThreePartsOfOneToneWithoutASeam) {
 
 TEST(SndMarkerRender, MarkersAreLoggedOnceEachAfterTheHeardPositionPassedThem) {
     const std::string text =
-        "sample beep 500 2 -6 markers=first@0.5,second@1.25\n"
+        "sample beep 500 2 -6 markers=first@0.5,second@1.0\n"
         "multitrack mt 440:1:-6:pcm 660:1:-6:pcm markers=bar@0.25\n"
         "at 0 play 1 beep\n"
         "at 0 play 2 mt\n";
@@ -96,11 +114,37 @@ TEST(SndMarkerRender, MarkersAreLoggedOnceEachAfterTheHeardPositionPassedThem) {
     EXPECT_EQ(markers[0].what, "marker bar object=2");
     EXPECT_EQ(markers[1].what, "marker first object=1");
     EXPECT_EQ(markers[2].what, "marker second object=1");
-    // Heard 0.25 s after it was pulled, and delivered at the next frame's update.
-    EXPECT_GE(markers[1].at, 0.75);
-    EXPECT_LE(markers[1].at, 0.85);
-    EXPECT_NEAR(markers[2].at - markers[1].at, 0.75, 0.02);
+    // Each logged at the first frame at which the WAV has its moment of the sample.
+    const double onset = Onset(out);
+    ExpectLoggedWhenHeard(markers[0].at, onset + 0.25, log);
+    ExpectLoggedWhenHeard(markers[1].at, onset + 0.5, log);
+    ExpectLoggedWhenHeard(markers[2].at, onset + 1.0, log);
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log;
+}
+
+TEST(SndMarkerRender, AVoiceBackFromVirtualGoesOnWithoutMarkersAgain) {
+    // One hardware voice: the more important B pushes A out for a second. A keeps its path,
+    // unheard and not moving, and goes on from where it was.
+    const std::string text =
+        "sample A 440 2.0 -6 loop=0 auxa markers=m0@0.1,m1@1.0,m2@1.9\n"
+        "sample B 660 1.0 -6 loop=0 auxa priority=5\n"
+        "at 0 play 1 A\n"
+        "at 1.3 play 2 B\n"
+        "at 2.3 stop 2\n";
+    sound_render::Script script;
+    std::string error, log;
+    ASSERT_TRUE(sound_render::Parse(text, "s.txt", script, error)) << error;
+    script.hwVoices = 1;
+    std::vector<int16_t> out;
+    ASSERT_TRUE(sound_render::Render(script, 2.7, out, error, &log)) << error;
+    ASSERT_EQ(Lines(log, "1 virtual").size(), 1u) << log;
+    ASSERT_EQ(Lines(log, "1 audible").size(), 2u) << log;
+    const std::vector<Line> markers = Lines(log, "marker ");
+    ASSERT_EQ(markers.size(), 3u) << log;
+    EXPECT_EQ(markers[0].what, "marker m0 object=1");
+    EXPECT_EQ(markers[1].what, "marker m1 object=1");
+    EXPECT_EQ(markers[2].what, "marker m2 object=1");
+    EXPECT_GT(markers[2].at, 2.3) << log;
 }
 
 TEST(SndMarkerRender, ATransitionVoiceOnHardwareStreamsEndsWithItsLastPart) {

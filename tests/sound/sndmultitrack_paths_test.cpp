@@ -381,4 +381,54 @@ TEST_F(SndMultiTrackPaths, ARefusedFormatOrAnAllocationFailureMakesNoPath) {
     }
 }
 
+TEST_F(SndMultiTrackPaths, AVoiceWithASoftwareAndAHardwareStreamOutputAttachesBothOnlyWhileAudible) {
+    // A 3D multitrack: a mono positioned track feeds a hardware stream tool, an unplaced one the
+    // software mix.
+    ToneTrack placed, flat;
+    placed.mode3D = 2;
+    flat.hz = 660;
+    // Looping: a voice pushed off the hardware waits virtual instead of ending.
+    const SND_tdhToolResource mt = MultiTrackOf({placed, flat}, 1.0, false, kChannel, true);
+    CVirtualPlayer& vp = Mgr().GetVirtualPlayer();
+    _SoundParam p = sndvoices::Param(0, 64, true);
+    const intptr_t h = Mgr().Play(_tduRefRes::FromIndex(mt.GetIndex()), &p, 0, 0, ZORVFXCHAININFO());
+    ASSERT_NE(h, SND_C_NO_VOICE) << Take();
+    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    const _tdstToolVoice& st = v->stToolVoice;
+    ASSERT_EQ(st.ulNbOutput, 2u);
+    ASSERT_EQ(st.ulNbHWStreamOutput, 1u);
+    EXPECT_EQ(st.pOutput[0].bSoftware, 0);
+    EXPECT_EQ(st.pOutput[1].bSoftware, 1);
+    ASSERT_NE(v->hVirtualVoice, -1) << "its hardware stream output's parameters with the virtual player";
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(st.pOutput[i].hConnection, -1) << "output " << i << " before it is audible";
+
+    Mgr().Synchro();
+    EXPECT_EQ(vp.GetState(v->hVirtualVoice), SND_E_VIRT_AUDIBLE);
+    EXPECT_EQ(vp.GetModuleUse(1), 1u) << "one hardware stream";
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_NE(st.pOutput[i].hConnection, -1) << "output " << i;
+    _SoundParam q = sndvoices::Param(-6, 64, true);
+    EXPECT_TRUE(Mgr().SetParam(Voice(h), &q, ZORVFXCHAININFO()));
+    Pull(2);
+
+    // Pushed off the hardware streams: both outputs detached, the path kept; then back on both.
+    CPath* const path = st.pPath;
+    std::vector<intptr_t> others;
+    const SNDObjectHandle looping = ToolSample(1, 3200, 1, 32000, true);
+    for (uint32_t i = 0; i < vp.GetModuleMax(1); ++i) {
+        _SoundParam o = sndvoices::Param(0, 64, true);
+        others.push_back(Mgr().Play(Ref(looping), &o, 5, 0, ZORVFXCHAININFO()));
+    }
+    Mgr().Synchro();
+    EXPECT_EQ(vp.GetState(v->hVirtualVoice), SND_E_VIRT_VIRTUAL);
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_EQ(st.pOutput[i].hConnection, -1) << "output " << i << " while virtual";
+    EXPECT_EQ(st.pPath, path);
+    for (intptr_t o : others) Mgr().Stop(Voice(o));
+    Mgr().Synchro();
+    EXPECT_EQ(vp.GetState(v->hVirtualVoice), SND_E_VIRT_AUDIBLE);
+    EXPECT_EQ(st.pPath, path) << "reconnected, not rebuilt";
+    for (uint32_t i = 0; i < 2; ++i) EXPECT_NE(st.pOutput[i].hConnection, -1) << "output " << i << " back";
+    Pull(2);
+    EXPECT_TRUE(Mgr().TestIsPlaying(Voice(h)));
+}
+
 }  // namespace

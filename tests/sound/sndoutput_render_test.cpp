@@ -84,6 +84,36 @@ TEST(SndOutputRender, AMonoConsoleHearsHardLeftHalfOnBothSides) {
     }
 }
 
+// The largest sample-to-sample step of the left channel from `from` seconds on.
+int LargestStep(const std::vector<int16_t>& tv, double from, double to = 1e9) {
+    int worst = 0;
+    const size_t a = static_cast<size_t>(from * 32000), b = std::min(tv.size() / 2, static_cast<size_t>(to * 32000));
+    for (size_t i = a + 1; i < b; ++i) worst = std::max(worst, std::abs(tv[2 * i] - tv[2 * i - 2]));
+    return worst;
+}
+
+TEST(SndOutputRender, NoVoiceStopsOrPausesWithAClick) {
+    // A 440 Hz tone at -6 dB, stopped or paused mid-wave (resumed later), on each kind of voice:
+    // the graph's tone, a sample's path, a voice of the tool-voice manager in the software mix or
+    // through a hardware stream tool, a hardware voice.
+    const char* const kSounds =
+        "sample t 440 2 -6\n"
+        "sample a 440 2 -6 auxa\n"
+        "hwsample h 440 2 -6 loop\n";
+    const struct {
+        const char* start;
+    } voices[] = {{"at 0.1 tone 1 440 -6\n"}, {"at 0.1 path 1 t\n"}, {"at 0.1 play 1 t\n"}, {"at 0.1 play 1 a\n"},
+                  {"at 0.1 hw 1 h\n"}};
+    for (const auto& v : voices)
+        for (const char* end : {"at 0.5003 stop 1\n", "at 0.5003 pause 1\nat 0.7011 resume 1\n"}) {
+            const sound_render::Output out = Render(std::string(kSounds) + v.start + end, 1.0);
+            // The tone's own largest step, once it sounds and before it ends.
+            const int own = LargestStep(out.tv, 0.3, 0.5);
+            EXPECT_GT(own, 1300) << v.start << end;
+            EXPECT_LE(LargestStep(out.tv, 0.3), own) << v.start << end;
+        }
+}
+
 TEST(SndOutputRender, BadScriptsSayWhereAndWhat) {
     const struct {
         const char* text;

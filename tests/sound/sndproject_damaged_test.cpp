@@ -98,9 +98,42 @@ TEST_F(SndProjectDamaged, EventAndResourceTablesBeyondTheirObjectAreRefusedHoldi
     EXPECT_FALSE(Loaded(LoadResource(0x20000003, markers)));
     const std::string trace = Take();
     EXPECT_NE(trace.find("Event 0x00000001 has a table beyond its data"), std::string::npos) << trace;
-    for (const char* id : {"0x10000001", "0x10000002", "0x20000001", "0x20000002", "0x20000003"})
+    // Each object named, by its id or by its file ("%08x.bao").
+    for (const char* id : {"10000001", "10000002", "20000001", "20000002", "20000003"})
         EXPECT_NE(trace.find(id), std::string::npos) << id << " named in: " << trace;
     EXPECT_EQ(SND_ObjectManagerBase::Instance()->GetNbRegistered(), registered) << "no entry left, nothing referenced";
+}
+
+TEST_F(SndProjectDamaged, ADamagedSwitchThemeOrMarkerListIsRefusedWithOneMessageNamingItsFile) {
+    ASSERT_EQ(Activate(), 1);
+    SND_fn_vSetMasterDirectory("data/sound/");
+    so::Resource sw = so::SwitchResource(0x20000011, 2, -1, false, {{0x20000005, 1}});
+    sw.words[7] = 9;  // more elements than its table holds
+    so::Resource theme = so::ContainerResource(0x20000012, 5, {0x20000005});
+    theme.words[3] = 4000;  // its part table beyond the data
+    so::SampleFormat format;
+    format.frames = 100;
+    so::Resource marked = so::ToolSampleResource(0x20000013, 0x30000013, format, so::kNone, {{"m0", 0.1f}});
+    so::PutWord(marked.extra, marked.words[so::kSampleMarkerOffset], 0xFFFF);  // its name outside the data
+    const struct {
+        uint32_t id;
+        const so::Resource* resource;
+        bool loaded;  // a sample plays without its markers; the others are left out
+    } cases[] = {{0x20000011, &sw, false}, {0x20000012, &theme, false}, {0x20000013, &marked, true}};
+    for (const auto& c : cases) {
+        Take();
+        const SNDObjectHandle h = LoadResource(c.id, *c.resource);
+        EXPECT_EQ(Loaded(h), c.loaded) << std::hex << c.id;
+        const std::string trace = Take();
+        char file[32];
+        std::snprintf(file, sizeof file, "data/sound/%08x.bao: ", c.id);
+        EXPECT_EQ(Count(trace, "ERROR"), 1) << trace;
+        EXPECT_NE(trace.find(file), std::string::npos) << trace;
+        if (c.loaded) {
+            auto* res = static_cast<_tdstBlockResourceMem*>(h.GetObjectHandle().GetObjectInternal());
+            EXPECT_EQ(res->stWaveMarkers.ulCount, 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -177,9 +177,10 @@ TEST_F(SndThemePlaylist, OffsetsOutsideTheDataAreRefusedAtLoad) {
         EXPECT_EQ(loaded != nullptr && loaded->ulLoaded, c.loads) << c.what;
         const std::string trace = Take();
         if (!c.loads) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Resource 0x%x has a part table or an outro outside its data.", 0x20000000 | n);
-            EXPECT_NE(trace.find(Report(30, text)), std::string::npos) << c.what << ": " << trace;
+            char text[128];
+            std::snprintf(text, sizeof text, "%08x.bao: Resource 0x%x has a part table or an outro outside its data.",
+                          0x20000000 | n, 0x20000000 | n);
+            EXPECT_EQ(trace, Report(30, text)) << c.what << ": one message, naming the object's file";
         }
     }
 }

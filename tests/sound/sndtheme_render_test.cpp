@@ -220,4 +220,34 @@ TEST(SndThemeRender, ASynchronisedChangeGoesOnAtTheNextPosition) {
     EXPECT_NEAR(sound_render::LogTime(log, "1 ended"), sound_render::LogTime(log, "theme B part mb3"), 0.02) << log;
 }
 
+// A synchronised change: the old part's masked track fades out so that it is silent where the
+// change is heard, measured in the WAV.
+TEST(SndThemeRender, TheOldPartsMaskedTrackIsSilentWhereTheChangeIsHeard) {
+    const std::string script =
+        "multitrack a1 500:1:-12:pcm 880:1:-12:pcm channel=3\nmultitrack a2 500:1:-12:pcm 880:1:-12:pcm channel=3\n"
+        "multitrack b1 700:1:-12:pcm 1200:1:-12:pcm channel=3\nmultitrack b2 700:1:-12:pcm 1200:1:-12:pcm channel=3\n"
+        "theme A a1 a2 transition=3 mask=2 fadeout=0.3 fadein=0.1\ntheme B b1 b2 transition=3 mask=2 fadeout=0.3 fadein=0.1\n"
+        "type tt\nobject 1 0 0 0\nmicro 0 0 0\nevent a play A channelvoice fadein=0\nevent b play B channelvoice fadein=0\n"
+        "at 0 send 1 a\nat 0 send 2 b\n";
+    sound_render::Script s;
+    std::string error, log;
+    ASSERT_TRUE(sound_render::Parse(script, "sync.txt", s, error)) << error;
+    std::vector<int16_t> out;
+    ASSERT_TRUE(sound_render::Render(s, 1.4, out, error, &log)) << error;
+    ASSERT_NE(log.find("theme B part b2"), std::string::npos) << log;
+    const auto db = [&out](double from, double to, double hz) { return sound_measure::StereoToneDb(out, 0, from, to, hz); };
+    // The change: where b2's unmasked track comes in (a 10 ms window mostly over it), to 10 ms.
+    double change = 0.6;
+    while (change < 1.4 && db(change, change + 0.01, 700) < -15) change += 0.001;
+    ASSERT_LT(change, 1.4);
+    EXPECT_NEAR(db(change - 0.5, change - 0.4, 880), -12, 0.5) << "not faded early";
+    // The fade is linear in amplitude over 0.3 s: where it ends, from its level on the way.
+    for (double before : {0.2, 0.12}) {
+        const double level = db(change - before, change - before + 0.02, 880);
+        const double end = change - before + 0.01 + 0.3 * std::pow(10.0, (level + 12) / 20);
+        EXPECT_NEAR(end, change, 0.02) << "the masked track's fade ends at the change, " << before << " s before it";
+    }
+    EXPECT_NEAR(db(change + 0.02, change + 0.12, 700), -12, 0.5) << "the new part's unmasked track";
+}
+
 }  // namespace

@@ -68,4 +68,30 @@ TEST(SndVirtualRender, ASoftwareSampleSentToTheReverbLeavesATail) {
     EXPECT_LT(tail, -10);
 }
 
+TEST(SndVirtualRender, MultitracksAndThemesSentToTheReverbLeaveATail) {
+    // A multitrack whose word sends it through hardware stream tools reaches the reverb, and so
+    // does a theme of such parts; without the word, no tail.
+    const struct {
+        const char* sound;
+        const char* play;
+        double tail;  // at least, dB; below -90 when none
+    } cases[] = {
+        {"multitrack m 1000:0.3:-6:pcm 1000:0.3:-12:pcm auxa\n", "at 0.1 play 1 m\n", -50},
+        {"multitrack m 1000:0.3:-6:pcm 1000:0.3:-12:pcm auxa\n", "at 0.1 transition 1 m\n", -50},
+        {"multitrack m 1000:0.3:-6:pcm 1000:0.3:-12:pcm\n", "at 0.1 play 1 m\n", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("reverb 1 2.0 0.02 0.6 0.3 0.8 0\nat 0.05 effect 1\n") + c.sound + c.play;
+        std::vector<int16_t> out;
+        std::string log;
+        ASSERT_TRUE(Render(text, 1.2, out, log));
+        EXPECT_GT(sound_measure::StereoToneDb(out, 0, 0.2, 0.35, 1000), -10) << c.sound << c.play;
+        const double tail = sound_measure::StereoToneDb(out, 0, 0.8, 1.1, 1000);
+        if (c.tail < 0)
+            EXPECT_GT(tail, c.tail) << c.sound << c.play << "the reverb's tail";
+        else
+            EXPECT_LT(tail, -90) << c.sound << c.play << "no tail without the send";
+    }
+}
+
 }  // namespace

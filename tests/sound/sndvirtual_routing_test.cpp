@@ -166,6 +166,65 @@ TEST_F(SndVirtualRouting, AnythingButA3DMultitrackKeepsItsParameters) {
     }
 }
 
+TEST_F(SndVirtualRouting, ASamplePinnedToALoudspeakerSitsThereWithItsRollOff) {
+    const SNDObjectHandle tools = ToolSample(1, 3200, 1, 32000, false, SND_E_SPEAKER_2);
+    const SNDObjectHandle hardware = HardwareSample(1, false, SND_E_SPEAKER_4);
+    const SNDObjectHandle theme = LoadResource(0x20000801, so::ContainerResource(0x20000801, SND_E_RES_THEME, {0x20000401}));
+    const SNDObjectHandle nowhere = ToolSample(2, 3200);
+    const struct {
+        const SNDObjectHandle* res;
+        _tdeSpeaker speaker;
+        const char* name;
+    } cases[] = {{&tools, SND_E_SPEAKER_2, "a sample mixed by the tools"},
+                 {&hardware, SND_E_SPEAKER_4, "a sample on the mixer's voices"},
+                 {&theme, SND_E_SPEAKER_2, "a theme whose first part is pinned"}};
+    // No microphone: the loudspeakers sit around the origin with the default axes.
+    const _SND_tdeAngle angles[] = {SND_E_ANGLE_0, SND_E_ANGLE_45, SND_E_ANGLE_45, SND_E_ANGLE_135, SND_E_ANGLE_135};
+    for (const auto& c : cases) {
+        for (uint32_t output : {0u, 1u}) {  // the output index plays no part
+            _SoundParam p = Placed(), q;
+            p.ulFlags = SND_C_PARAM_FLAG_NO_POSITION | SND_C_PARAM_FLAG_NO_DOPPLER;
+            Mgr().ConvertPublicToPrivateSoundParam(&p, Res(*c.res), output, &q);
+            EXPECT_TRUE(Same(q.stPosition, SND_GetSpeakerPositionFromAngle(angles[c.speaker], c.speaker))) << c.name;
+            EXPECT_TRUE(Same(q.stRollOff, SND_GetSpeakerRolloff())) << c.name;
+            EXPECT_EQ(q.ulFlags, SND_C_PARAM_FLAG_NO_DOPPLER | SND_C_PARAM_FLAG_OWN_ROLLOFF) << c.name;
+        }
+    }
+    _SoundParam p = Placed(), q = p;
+    Mgr().UpdateSoundParam(Res(nowhere), 0, &q);
+    EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "loudspeaker 7: nowhere";
+}
+
+TEST_F(SndVirtualRouting, EachOutputHasItsOwnEffectChainButAHardwareStreamWithEffectsInHardware) {
+    // One hardware stream output (a mono positioned track) and one in software (an unplaced one).
+    const SNDObjectHandle mixed = MultiTrack(1, {{Track(1, 2), Track(1, 3)}});
+    ZORVFXINIT effect{};
+    ZORVFXCHAININFO chain;
+    ASSERT_TRUE(chain.oEffects.PushBack(&effect));
+    _SoundParam p = Param(0, 64, true);
+    const intptr_t h = Mgr().Play(Ref(mixed), &p, 0, 0, ZORVFXCHAININFO());
+    ASSERT_NE(h, SND_C_NO_VOICE) << Take();
+    const _tdstToolVoice& st = static_cast<const VOICE*>(Voice(h))->stToolVoice;
+    ASSERT_EQ(st.ulNbOutput, 2u);
+    ASSERT_EQ(st.pOutput[0].bSoftware, 0);
+    ASSERT_EQ(st.pOutput[1].bSoftware, 1);
+
+    const SND_tdstRendererLink saved = SND_Renderer();
+    for (bool hardwareEffects : {false, true}) {
+        SND_tdstRendererLink link = saved;
+        if (hardwareEffects) link.pfnIsHWUserEffectsSupported = [](CAudioRenderer*) { return true; };
+        SND_fn_vSetRendererLink(&link);
+        ZORVFXCHAININFO* chains = Mgr().CreateZorvFXChainInfoArray(st, chain);
+        ASSERT_NE(chains, nullptr);
+        EXPECT_EQ(chains[0].oEffects.Size(), hardwareEffects ? 0u : 1u) << "the hardware stream output";
+        ASSERT_EQ(chains[1].oEffects.Size(), 1u) << "the software output";
+        EXPECT_EQ(chains[1].oEffects[0], &effect);
+        SndManager::FreeZorvFXChainInfoArray(chains);
+        SND_fn_vSetRendererLink(&saved);
+    }
+    SndManager::FreeZorvFXChainInfoArray(nullptr);
+}
+
 TEST_F(SndVirtualRouting, HardwareStreamsForMonoPlacedTracksThemesOfCompatiblePartsOrTheWord) {
     const SNDObjectHandle mono = ToolSample(1, 3200);
     const SNDObjectHandle stereo = ToolSample(2, 3200, 2);

@@ -176,9 +176,9 @@ TEST_F(SndVoicesResources, AMultiTrackRecordThatDoesNotFitItsDataIsRefused) {
         r.words[c.word] = c.value;
         if (c.word == 22) r.words[23] = 90;
         EXPECT_FALSE(Loaded(LoadResource(id, r))) << c.why;
-        char expected[96];
-        std::snprintf(expected, sizeof expected, "ERROR: Invalid static parameters for resource  -- 0x%x\n", id);
-        EXPECT_EQ(Take().find(expected), 0u) << c.why;
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "ERROR: Invalid static parameters for resource  -- %08x.bao: 0x%x\n", id, id);
+        EXPECT_EQ(Take(), expected) << c.why << ": one message, naming the object's file";
     }
 }
 
@@ -197,7 +197,8 @@ TEST_F(SndVoicesResources, AMultiTrackRecordHoldsOneMarkerListAndOnlyAsAMultiTra
     so::PutWord(nameOutside.extra, nameOutside.words[so::kMultiTrackMarkerOffset], 0xFFFF);
     so::Resource otherKind = two;
     otherKind.words[1] = 0x000A0006;
-    const std::string outside = "resource 0x20000a01: wave-marker list has a name outside the data";
+    const std::string outside =
+        "resource 0x20000a01: wave-marker list has a name outside the data; it plays without its markers";
     const struct {
         const char* what;
         std::vector<const so::Resource*> loads;

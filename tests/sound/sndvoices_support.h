@@ -49,7 +49,8 @@ protected:
     }
 
     // A PCM sine mixed by the tools, in memory.
-    SNDObjectHandle ToolSample(uint32_t n, uint32_t frames, uint32_t channels = 1, uint32_t rate = 32000, bool loop = false) {
+    SNDObjectHandle ToolSample(uint32_t n, uint32_t frames, uint32_t channels = 1, uint32_t rate = 32000, bool loop = false,
+                               uint32_t speaker = 7) {
         std::vector<int16_t> pcm(frames * channels);
         for (uint32_t i = 0; i < frames * channels; ++i)
             pcm[i] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * M_PI * 440 * (i / channels) / rate)));
@@ -63,12 +64,14 @@ protected:
         f.dataBytes = static_cast<uint32_t>(e.bytes.size());
         f.frames = e.frames;
         f.byteRate = rate * 2 * channels;
+        f.speaker = speaker;
         m_keep.push_back(Load(0x30000400 + n, so::Bao(so::kSoundDataKind, e.bytes)));
         return LoadResource(0x20000400 + n, so::ToolSampleResource(0x20000400 + n, 0x30000400 + n, f));
     }
     // A sample on the mixer's voices.
-    SNDObjectHandle HardwareSample(uint32_t n, bool loop = false) {
+    SNDObjectHandle HardwareSample(uint32_t n, bool loop = false, uint32_t speaker = 7) {
         so::HwSample s;
+        s.speaker = speaker;
         s.left.resize(16000);
         for (size_t i = 0; i < s.left.size(); ++i) s.left[i] = static_cast<int16_t>(std::lround(8000 * std::sin(i * 0.1)));
         s.loop = loop;

@@ -238,6 +238,7 @@ Resource SampleResource(uint32_t id, uint32_t soundDataId, uint32_t companionId,
     r.words[7] = soundDataId;
     const bool multiTrack = kind == 6;
     if (kind == 1) r.words[12] = 1;  // mixed by the tools
+    if (kind == 1) r.words[6] = 7;   // at no loudspeaker
     if (companionId != kNone) r.words[multiTrack ? 15 : 11] = 1;
     AppendWaveMarkers(r, markers, multiTrack);
     return r;
@@ -247,6 +248,7 @@ Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleForma
                             const std::vector<WaveMarker>& markers) {
     Resource r = SampleResource(id, soundDataId, companionId, markers);
     const bool streamed = (soundDataId & 0xF0000000) == kStreamedSoundDataKind;
+    r.words[6] = format.speaker;
     r.words[9] = format.auxSend;
     r.words[12] = 1;  // mixed by the tools
     r.words[13] = format.loop ? 1 : 0;
@@ -316,6 +318,7 @@ void HwSampleObjects(uint32_t id, uint32_t soundDataId, const HwSample& sample, 
     r.words[1] = 1;
     r.words[2] = stride;
     r.words[3] = 0;
+    r.words[6] = sample.speaker;
     r.words[7] = soundDataId;
     r.words[8] = sample.stereoPan ? 1 : 0;
     r.words[9] = sample.auxSend ? 1 : 0;

@@ -116,7 +116,8 @@ struct WaveMarker {
     float seconds;
 };
 // A sample (kind 1, or another kind given) playing the sound data (byte 0x1C); a kind-1 one is
-// mixed by the tools (word 12, see SampleFormat), with no format. A streamed one (a
+// mixed by the tools (word 12, see SampleFormat), with no format, and pinned to no loudspeaker
+// (its header word 6: 7). A streamed one (a
 // kind-5 identifier) may keep its head in memory: the kind-3 sound data of the same editor id,
 // given as companionId (kNone: none), which sets the memory-head flag (a sample's word 11; kind
 // 6: word 15). The markers go in the variable data: 8-byte records {name offset, seconds} in
@@ -144,6 +145,7 @@ struct SampleFormat {
     uint32_t byteRate = 0;
     uint32_t headBytes = 0;     // of a streamed one, kept in memory (its companion)
     uint32_t auxSend = 0;       // sent to the reverb (aux A)
+    uint32_t speaker = 7;       // the loudspeaker it is pinned to (word 6: 0 to 5; 7 none)
 };
 Resource ToolSampleResource(uint32_t id, uint32_t soundDataId, const SampleFormat& format, uint32_t companionId = kNone,
                             const std::vector<WaveMarker>& markers = {});
@@ -153,9 +155,11 @@ Resource SilenceResource(uint32_t id, float seconds);
 // channel's 64-byte header in the resource's variable data (disc word 3 its offset), the
 // channels' frames in the sound data (the second channel from disc word 2, a nibble offset, on a
 // whole frame). Flags: stereo pan (word 8), aux-A send (9), loop (13), remote speaker (30); the
-// software-mixing word (12) is 0; channels (17), rate (18) and the data bytes (20).
+// software-mixing word (12) is 0; channels (17), rate (18) and the data bytes (20); the
+// loudspeaker it is pinned to (6: 0 to 5, 7 none).
 struct HwSample {
     uint32_t rate = 32000;
+    uint32_t speaker = 7;
     bool stereoPan = false, loop = false, auxSend = false, remote = false;
     std::vector<int16_t> left, right;  // right empty: mono
 };

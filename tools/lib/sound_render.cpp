@@ -349,8 +349,13 @@ std::string SampleOption(const std::string& word, Sound& d) {
         else return "as= takes pcm, ima or vorbis";
         return "";
     }
+    if (key == "speaker") {
+        if (!Whole(value, 0, 5, d.speaker)) return "speaker= takes a loudspeaker from 0 to 5";
+        return "";
+    }
     if (key != "rate" && key != "head" && key != "loop")
-        return "unknown sample option '" + word + "' (rate=, stereo, as=, stream, head=, loop=, auxa, quiet, priority=, markers=)";
+        return "unknown sample option '" + word +
+               "' (rate=, stereo, as=, stream, head=, loop=, auxa, speaker=, quiet, priority=, markers=)";
     if (!Number(value, v)) return key + "= takes a number, not '" + value + "'";
     if (key == "rate") {
         if (v != std::floor(v) || v < 8000 || v > 48000) return "rate= takes a whole rate from 8000 to 48000 Hz";
@@ -417,9 +422,9 @@ std::string ParseTrack(const std::string& word, Track& t) {
     return "";
 }
 
-// multitrack NAME TRACK... [stream] [channel=C] [loop]
+// multitrack NAME TRACK... [stream] [channel=C] [loop] [auxa]
 std::string ParseMultiTrack(const std::vector<std::string>& w, Sound& d) {
-    if (w.size() < 2) return "'multitrack' takes NAME TRACK... [stream] [channel=C] [loop] [markers=NAME@SECONDS,...]";
+    if (w.size() < 2) return "'multitrack' takes NAME TRACK... [stream] [channel=C] [loop] [auxa] [markers=NAME@SECONDS,...]";
     d.name = w[1];
     for (size_t i = 2; i < w.size(); ++i) {
         if (!w[i].compare(0, 8, "markers=")) {
@@ -427,6 +432,7 @@ std::string ParseMultiTrack(const std::vector<std::string>& w, Sound& d) {
             if (!wrong.empty()) return wrong;
         } else if (w[i] == "stream") d.stream = true;
         else if (w[i] == "loop") d.looping = true;
+        else if (w[i] == "auxa") d.auxA = true;
         else if (!w[i].compare(0, 8, "channel=")) {
             if (!Whole(w[i].substr(8), 0, 2147483647, d.channel)) return "channel= takes a whole channel id from 0";
         } else {
@@ -854,6 +860,7 @@ private:
         format.compression = d.compression;
         format.loop = d.loop >= 0 ? 1 : 0;
         format.auxSend = d.auxA ? 1 : 0;
+        format.speaker = static_cast<uint32_t>(d.speaker);
         format.loopBytes = e.loopBytes;
         format.loopFrames = e.loopFrames;
         format.dataBytes = static_cast<uint32_t>(e.bytes.size());
@@ -961,6 +968,7 @@ private:
         m.markers = d.markers;
         m.loop = d.looping ? 1 : 0;
         m.streamed = d.stream ? 1 : 0;
+        m.hwStream = d.auxA ? 1 : 0;  // every track through hardware stream tools, sent to the reverb
         m.dataBytes = static_cast<uint32_t>(stream.size());
         m.byteRate = static_cast<uint32_t>(std::llround(stream.size() / d.seconds));
         uint32_t dataId = 0x30000300 + n;

@@ -141,6 +141,7 @@ struct Sound {
     uint32_t head = 0;
     bool auxA = false, quiet = false;
     int priority = 0;
+    int speaker = 7;  // a sample's loudspeaker (0 to 5; 7 none)
     std::vector<Track> tracks;  // a multitrack's (none: a sample or silence)
     std::vector<sound_objects::WaveMarker> markers;  // a sample's or multitrack's
     int channel = 0;

@@ -262,6 +262,10 @@ SndResult SND_fn_eLoadAtomicObjectFromMemory(uint32_t ulId, const uint8_t* pucIm
     const uint32_t ulBody = ulSize - SND_C_BAO_HEADER_SIZE;
     void* pvObject = nullptr;
     SndResult eStatus = SND_C_E_FAIL;
+    // The loaders' reports name the object's file: "%08x.bao" in the master directory.
+    char szFile[SND_kPathSize];
+    std::snprintf(szFile, sizeof szFile, "%s%08x.bao", SND_fn_szGetMasterDirectory(), ulId);
+    SND_fn_vSetLoadingFile(szFile);
     switch (ulKind) {
         case SND_E_ADOT_EVENT: eStatus = eBuildEvent(pucBody, ulBody, &pvObject); break;
         case SND_E_ADOT_RESOURCE: eStatus = eBuildResource(pucBody, ulBody, &pvObject); break;
@@ -269,10 +273,12 @@ SndResult SND_fn_eLoadAtomicObjectFromMemory(uint32_t ulId, const uint8_t* pucIm
         case SND_E_ADOT_PROJECT: eStatus = eBuildProject(pucBody, ulBody, &pvObject); break;
         default: break;
     }
+    const bool bReported = SND_fn_bLoadErrorReported();
+    SND_fn_vSetLoadingFile(nullptr);
     if (eStatus == SND_C_E_INVALIDARG) {
         std::snprintf(sz, sizeof sz, "ERROR: Atomic object 0x%08x is shorter than its record.", ulId);
         SND_fn_vDisplayError(13, sz);
-    } else if (eStatus < 0) {
+    } else if (eStatus < 0 && !bReported) {
         std::snprintf(sz, sizeof sz, "ERROR: Atomic object 0x%08x (kind 0x%08x) cannot be built.", ulId, ulKind);
         SND_fn_vDisplayErrorEx(13, sz);
     }

@@ -88,6 +88,29 @@ void SND_fn_vDisplayErrorEx(uint32_t ulCode, const char* szDetail, int32_t) {
     if (SND_fn_bIsErrorDisplayedSnd(ulCode)) SND_fn_vDisplayError(ulCode, szDetail);
 }
 
+namespace {
+
+const char* s_szLoadingFile = nullptr;
+bool s_bLoadErrorReported = false;
+
+}  // namespace
+
+void SND_fn_vSetLoadingFile(const char* szFile) {
+    s_szLoadingFile = szFile;
+    s_bLoadErrorReported = false;
+}
+
+void SND_fn_vDisplayLoadError(uint32_t ulCode, const char* szDetail) {
+    s_bLoadErrorReported = true;
+    if (!s_szLoadingFile) {
+        SND_fn_vDisplayError(ulCode, szDetail);
+        return;
+    }
+    scr_printf("ERROR: %s -- %s: %s\n", SND_fn_szGetErrorCategorySnd(ulCode), s_szLoadingFile, szDetail ? szDetail : "");
+}
+
+bool SND_fn_bLoadErrorReported() { return s_bLoadErrorReported; }
+
 void _snd_assert(bool bCondition, const char* szFile, int iLine) {
     if (!bCondition) SND_vHostError("snderr", 218, "ASSERT: in file %s at line %d;", szFile ? szFile : "", iLine);
 }

@@ -37,6 +37,15 @@ void SND_fn_vDisplayError(uint32_t ulCode, const char* szDetail);
 // The same, only while the code's display flag is set; the level is not used.
 void SND_fn_vDisplayErrorEx(uint32_t ulCode, const char* szDetail, int32_t lLevel = 3);
 
+// Loads from a file: while an object's image is built, the file it came from (null: none). A
+// loader that refuses something of the object (a table, a marker list) reports it once with
+// SND_fn_vDisplayLoadError: the detail led by "<file>: " when a file is set, and the load noted
+// as reported, so that whoever loads the object adds no second message.
+void SND_fn_vSetLoadingFile(const char* szFile);
+void SND_fn_vDisplayLoadError(uint32_t ulCode, const char* szDetail);
+// Whether a load error was reported since the loading file was set.
+bool SND_fn_bLoadErrorReported();
+
 // Reports "ASSERT: in file <file> at line <line>;" when the condition is false.
 void _snd_assert(bool bCondition, const char* szFile, int iLine);
 

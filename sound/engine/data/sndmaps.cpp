@@ -6,12 +6,14 @@
 
 #include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/sndconf.h"
+#include "sound/engine/data/snddatahooks.h"
 #include "sound/engine/data/snddirs.h"
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndeventnames.h"
 #include "sound/engine/data/sndfile.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndproject.h"
+#include "sound/engine/data/sndsubblock.h"
 
 namespace {
 
@@ -31,6 +33,23 @@ bool bIsLocalisedProject() { return SND_fn_bIsProjectLocalised() != 0; }
 _tdstMapPart& stPartOf(uint32_t ulId) {
     return s_astMaps[(ulId & SND_C_MAP_FIX_BIT) ? 1 : 0].stPart[(ulId & SND_C_MAP_LOCALISED_BIT) ? 1 : 0];
 }
+
+_tdstMapPart& stPart(long lMapFix, long lLocalised) { return s_astMaps[lMapFix ? 1 : 0].stPart[lLocalised ? 1 : 0]; }
+
+const _tdstSubMapEntry* pstFindSubMap(const _tdstMapHeader* pstHeader, long lSubMapId) {
+    for (uint32_t i = 0; pstHeader && pstHeader->pstSubMaps && i < pstHeader->ulNbSubMaps; ++i)
+        if (pstHeader->pstSubMaps[i].lSubMapId == lSubMapId) return &pstHeader->pstSubMaps[i];
+    return nullptr;
+}
+
+// Each resource identifier of the sub-map but "no resource".
+template <typename Fn>
+void vForEachSubMapResource(const _tdstSubMapEntry& stSubMap, Fn fn) {
+    for (int32_t i = 0; stSubMap.pulResources && i < stSubMap.lNbResources; ++i)
+        if (stSubMap.pulResources[2 * i] != SND_C_MAP_NO_RESOURCE) fn(stSubMap.pulResources[2 * i]);
+}
+
+bool bIsLoaded(const _tdstBlockResourceMem* pstRes) { return pstRes && pstRes->ulLoaded; }
 
 }  // namespace
 
@@ -212,6 +231,91 @@ void fn_vFreeMapsFileDesc(long lLocalised) {
     if (s_bMapMode) vResetDescList(s_astDescLists[lLocalised ? 1 : 0]);
 }
 
+void fn_vStopAllSoundOfBlock(long lSubMapId, long lMapFix, long lLocalised) {
+    const _tdstMapHeader* pstHeader = stPart(lMapFix, lLocalised).pstHeader;
+    if (!pstHeader) {
+        vReport(8, "ERROR: Cannot stop sounds of SubMap, invalid Map header.");
+        return;
+    }
+    const _tdstSubMapEntry* pstSubMap = pstFindSubMap(pstHeader, lSubMapId);
+    if (!pstSubMap) {
+        vReport(8, "ERROR: Cannot stop sounds of SubMap, SubMap not found.");
+        return;
+    }
+    vForEachSubMapResource(*pstSubMap, [](uint32_t ulId) {
+        _tdstBlockResourceMem* pstRes = fn_pstGetBinResMem_Map(ulId);
+        if (bIsLoaded(pstRes)) SND_fn_vStopBeforeUnLoadResSnd(pstRes);
+    });
+}
+
+long fn_bUnloadBlock(long lSubMapId, long lMapFix, long lLocalised) {
+    _tdstMapPart& st = stPart(lMapFix, lLocalised);
+    const bool bFix = lSubMapId == -1;
+    if (lSubMapId == -2) {
+        vReport(8, "ERROR: Can't unload SubMap, SubMap Id specified is invalid.");
+        return 0;
+    }
+    if (!bFix && st.lSubMapId != lSubMapId) {
+        vReport(8, st.lSubMapId == -2 ? "ERROR: Can't unload SubMap, there's no SubMap currently loaded."
+                                      : "ERROR: Can't unload SubMap, another SubMap is loaded.");
+        return 0;
+    }
+    if (bFix && st.lSubMapId != -2 && st.ulSubMapFixLoaded) {
+        vReport(8, "ERROR: Can't unload SubMapFix because another SubMap is loaded.");
+        return 0;
+    }
+    if (!st.pstHeader) {
+        vReport(8, "ERROR: Invalid Map header.");
+        return 0;
+    }
+    const _tdstSubMapEntry* pstSubMap = pstFindSubMap(st.pstHeader, lSubMapId);
+    if (!pstSubMap) {
+        vReport(8, "ERROR: Cannot find SubMap.");
+        return 0;
+    }
+    _tdstSubBlockEntry*& pstBlocks = bFix ? st.pstFixBlocks : st.pstSubMapBlocks;
+    uint32_t& ulNbBlocks = bFix ? st.ulNbFixBlocks : st.ulNbSubMapBlocks;
+    for (uint32_t i = 0; pstBlocks && i < ulNbBlocks; ++i)
+        SND_fn_vFreeSubBlock(pstBlocks[i].pvBlock, static_cast<_tdeBlockType>(pstBlocks[i].ulBlockType));
+    ZorvExt::Memory::Free(pstBlocks);
+    pstBlocks = nullptr;
+    ulNbBlocks = 0;
+    long lResult = 1;
+    vForEachSubMapResource(*pstSubMap, [&lResult](uint32_t ulId) {
+        _tdstBlockResourceMem* pstRes = fn_pstGetBinResMem_Map(ulId);
+        if (!pstRes || (pstRes->ulKind != 1 && pstRes->ulKind != 6)) return;
+        if (pstRes->ulLoaded) {
+            SND_fn_vUnLoadResBinarySnd(pstRes);
+            return;
+        }
+        char sz[96];
+        std::snprintf(sz, sizeof sz, "ERROR: Can't unload resource %u from %u group which is not loaded.", ulId & 0xFFFF,
+                      ulId >> 16);
+        vReport(8, sz);
+        lResult = 0;
+    });
+    if (bFix)
+        st.ulSubMapFixLoaded = 0;
+    else
+        st.lSubMapId = -2;
+    return lResult;
+}
+
+long fn_bUnLoadSubMap(long lSubMapId, long lMapFix) {
+    if (!s_bMapMode) {
+        vReport(8, "ERROR: Project has not been initialized yet.");
+        return 0;
+    }
+    const bool bLocalised = bIsLocalisedProject();
+    fn_vStopAllSoundOfBlock(lSubMapId, lMapFix, 0);
+    if (bLocalised) fn_vStopAllSoundOfBlock(lSubMapId, lMapFix, 1);
+    // One update of the runtime: the stopped voices let go of their resources.
+    SND_fn_vSynchroSound();
+    const long lLocalised = bLocalised ? fn_bUnloadBlock(lSubMapId, lMapFix, 1) : 1;
+    const long lPlain = fn_bUnloadBlock(lSubMapId, lMapFix, 0);
+    return lLocalised && lPlain;
+}
+
 long fn_bUnLoadMapInfoEx(const _tdstMapDesc* pstDesc, long lLocalised, long lKeepHeader) {
     if (!pstDesc) {
         vReport(8, "ERROR: Cannot find map in project.");
@@ -223,6 +327,13 @@ long fn_bUnLoadMapInfoEx(const _tdstMapDesc* pstDesc, long lLocalised, long lKee
         vReport(8, "ERROR: Can't unload Map, map Id specified is invalid.");
         return 0;
     }
+    // What plays the part's resources stops; the loaded ones among the header's two counts go.
+    for (uint32_t i = 0; stPart.pstResources && i < stPart.ulNbResources; ++i)
+        if (bIsLoaded(&stPart.pstResources[i])) SND_fn_vStopBeforeUnLoadResSnd(&stPart.pstResources[i]);
+    if (const _tdstMapHeader* pstHeader = stPart.pstHeader)
+        for (uint32_t ulCount : {pstHeader->ulNbResources1, pstHeader->ulNbResources2})
+            for (uint32_t i = 0; stPart.pstResources && i < ulCount && i < stPart.ulNbResources; ++i)
+                if (bIsLoaded(&stPart.pstResources[i])) SND_fn_vUnLoadResBinarySnd(&stPart.pstResources[i]);
     if (_tdstMapHeader* pstHeader = stPart.pstHeader) {
         for (uint32_t i = 0; pstHeader->pstEvents && i < pstHeader->ulNbEvents; ++i)
             pstHeader->pstEvents[i].aulWords[1] = 0;
@@ -255,6 +366,12 @@ long fn_bUnLoadMapEx(const char* szName, long lKeepHeader) {
         if (bLocalised) fn_bResetMapDescList(1);
         return 0;
     }
+    // Its loaded sub-map, then its sub-map fix (when loaded: one that is not has nothing to go).
+    const long lMapFix = pstDesc->ulIsMapFix() ? 1 : 0;
+    const _tdstMapPart& stPlain = stPart(lMapFix, 0);
+    if (stPlain.lSubMapId != -2 && !fn_bUnLoadSubMap(stPlain.lSubMapId, lMapFix)) return 0;
+    if ((stPlain.ulSubMapFixLoaded || (bLocalised && stPart(lMapFix, 1).ulSubMapFixLoaded)) && !fn_bUnLoadSubMap(-1, lMapFix))
+        return 0;
     if (!fn_bUnLoadMapInfoEx(pstDesc, 0, lKeepHeader)) return 0;
     return bLocalised ? fn_bUnLoadMapInfoEx(pstLocDesc, 1, lKeepHeader) : 1;
 }

@@ -10,6 +10,10 @@
 // + 1), u32 offset of the descriptor table, u32 descriptor count; count × 52-byte descriptors:
 // u32 map-fix flag, 12 bytes, the name from byte 16 (zero-terminated, compared without regard to
 // ASCII case), the rest not read here.
+//
+// Unloading a map unloads its loaded sub-map and its sub-map fix first (a sub-map fix that is not
+// loaded is left alone), stops what plays the part's loaded resources and unloads those its
+// header counts, through the runtime's operations (snddatahooks.h).
 #pragma once
 
 #include <cstdint>
@@ -112,3 +116,10 @@ long fn_bUnLoadMapFix();
 long fn_bUnLoadMapFixEx(long lKeepHeader);
 long fn_bUnLoadMapEx(const char* szName, long lKeepHeader);
 long fn_bUnLoadMapInfoEx(const _tdstMapDesc* pstDesc, long lLocalised, long lKeepHeader);
+// The sub-maps (-1 the sub-map fix): what plays a loaded resource of the sub-map stops; a block's
+// sub-blocks are freed and its loaded samples and multitracks unloaded (one not loaded reported,
+// 0); a sub-map's unloading stops the sounds of both parts, lets the runtime update once, then
+// unloads the localised block and the plain one.
+void fn_vStopAllSoundOfBlock(long lSubMapId, long lMapFix, long lLocalised);
+long fn_bUnloadBlock(long lSubMapId, long lMapFix, long lLocalised);
+long fn_bUnLoadSubMap(long lSubMapId, long lMapFix);

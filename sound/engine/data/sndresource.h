@@ -91,6 +91,9 @@ enum : uint32_t {
     SND_C_SMPW_PLAY_BYTES = 21,  // the bytes played (the loop part with a loop)
     SND_C_SMPW_COPY = 22,        // run time: the sample-memory copy of the sound data (a physical address; 0 none)
     SND_C_SMPW_KEPT = 23,        // 23 to 29: 0x14, 0x18, 0x38, 0x3C, 0x40, 0x4C, 0x70
+    // The disc's header word (0x18): the loudspeaker a sample is pinned to (_tdeSpeaker 0 to 5;
+    // SND_C_SMP_NO_SPEAKER, or any other value, none).
+    SND_C_SMPW_SPEAKER = 24,
     // Of those, what the tools read of a sample they mix: the compression (1 PCM, 3 IMA ADPCM,
     // 4 Ogg Vorbis), the loop point in bytes and in frames, a streamed one's offset in its file
     // and the data's byte rate.
@@ -102,6 +105,7 @@ enum : uint32_t {
     SND_C_SMPW_HEAD_SIZE = 30,   // 0x74
     SND_C_SMPW_TOOL_BYTES = 31,  // per channel, for samples mixed by the tools
 };
+constexpr uint32_t SND_C_SMP_NO_SPEAKER = 7;
 enum : uint32_t {
     SND_C_SMP_AUX_SEND = 1,
     SND_C_SMP_STEREO_PAN = 2,

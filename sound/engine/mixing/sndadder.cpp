@@ -1,10 +1,13 @@
 #include "sound/engine/mixing/sndadder.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "sound/engine/data/sndmem.h"
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 int16_t Saturate(int32_t v) { return static_cast<int16_t>(v > 32767 ? 32767 : (v < -32768 ? -32768 : v)); }
 
@@ -29,6 +32,83 @@ TAdder::~TAdder() {
     }
     ZorvExt::Memory::Free(m_stScratch.pvBuffer);
     ZorvExt::Memory::Free(m_stAccumulator.pvBuffer);
+    ZorvExt::Memory::Free(m_plRamp);
+}
+
+bool TAdder::SetSmoothEnds() {
+    if (m_plRamp || !m_ulChannels || m_ulChannels > 2) return m_plRamp != nullptr;
+    const uint32_t ulFrames = SND_fn_ulEndRampFrames(m_stFormat.ulFrequency);
+    if (!ulFrames) return false;
+    int32_t* pl = static_cast<int32_t*>(ZorvExt::Memory::Alloc((ulFrames + ulFrames * m_ulChannels) * sizeof(int32_t), 4));
+    if (!pl) return false;
+    for (uint32_t k = 0; k < ulFrames; ++k) pl[k] = SND_fn_lEndRampGain(k, ulFrames);
+    std::memset(pl + ulFrames, 0, ulFrames * m_ulChannels * sizeof(int32_t));
+    m_plRamp = pl;
+    m_plTail = pl + ulFrames;
+    m_ulRampFrames = ulFrames;
+    m_ulTailFrames = 0;
+    return true;
+}
+
+void TAdder::StartTail(const int16_t* psLast) {
+    for (uint32_t k = 0; k < m_ulRampFrames; ++k)
+        for (uint32_t c = 0; c < m_ulChannels; ++c) m_plTail[k * m_ulChannels + c] += (psLast[c] * m_plRamp[k]) >> 15;
+    m_ulTailFrames = m_ulRampFrames;
+}
+
+void TAdder::NoteChildPull(CHILDADDER_* pRecord, int32_t lChild, bool bMixed, const _SND_tdstToolBufferSample& stChild,
+                           uint32_t ulGot, uint32_t ulRequest) {
+    if (lChild == SND_C_TOOL_PAUSED) {
+        if (pRecord->bSounding) {
+            StartTail(pRecord->asLast);
+            pRecord->bFadeIn = 1;
+        }
+        pRecord->bSounding = 0;
+        return;
+    }
+    const bool bData = bMixed && ulGot && (lChild == SND_C_TOOL_DATA || lChild == SND_C_TOOL_END_APPROACHING ||
+                                            lChild == SND_C_TOOL_END_OF_DATA || lChild == SND_C_TOOL_NOT_READY);
+    if (!bData) {
+        pRecord->bSounding = 0;
+        return;
+    }
+    int16_t* ps = static_cast<int16_t*>(stChild.pvBuffer);
+    if (pRecord->bFadeIn) {
+        const uint32_t n = ulGot < m_ulRampFrames ? ulGot : m_ulRampFrames;
+        for (uint32_t k = 0; k < n; ++k)
+            for (uint32_t c = 0; c < m_ulChannels; ++c) {
+                int16_t& s = ps[k * m_ulChannels + c];
+                s = static_cast<int16_t>((s * (32768 - m_plRamp[k])) >> 15);
+            }
+        pRecord->bFadeIn = 0;
+    }
+    // A child that ran out inside the pull has ended by itself.
+    pRecord->bSounding = ulGot == ulRequest;
+    for (uint32_t c = 0; c < m_ulChannels; ++c) pRecord->asLast[c] = ps[(ulGot - 1) * m_ulChannels + c];
+}
+
+void TAdder::AddTail(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, int32_t* plStatus) {
+    if (!m_ulTailFrames) return;
+    const uint32_t ulRequest = pstRequest->ulCount;
+    int16_t* ps = static_cast<int16_t*>(pstRequest->pvBuffer);
+    if (*plStatus == SND_C_TOOL_SILENCE || *plStatus == SND_C_TOOL_PAUSED || *plStatus == SND_C_TOOL_FINISHED) {
+        std::memset(ps, 0, ulRequest * m_ulFrameBytes);
+        *plStatus = SND_C_TOOL_DATA;
+        *pulCount = ulRequest;
+    } else if (*plStatus < 0) {
+        return;
+    }
+    const uint32_t n = m_ulTailFrames < ulRequest ? m_ulTailFrames : ulRequest;
+    if (*pulCount < n) {
+        std::memset(ps + *pulCount * m_ulChannels, 0, (n - *pulCount) * m_ulFrameBytes);
+        *pulCount = n;
+    }
+    for (uint32_t i = 0; i < n * m_ulChannels; ++i) ps[i] = Saturate(ps[i] + m_plTail[i]);
+    // What is left moves to the front.
+    const uint32_t ulLeft = m_ulTailFrames - n;
+    std::memmove(m_plTail, m_plTail + n * m_ulChannels, ulLeft * m_ulChannels * sizeof(int32_t));
+    std::memset(m_plTail + ulLeft * m_ulChannels, 0, n * m_ulChannels * sizeof(int32_t));
+    m_ulTailFrames = ulLeft;
 }
 
 int32_t TAdder::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
@@ -77,6 +157,7 @@ int32_t TAdder::ChangeChild(CTool* pChild, int32_t lId) {
 int32_t TAdder::RemoveChild(int32_t lId) {
     CHILDADDER_* pRecord = Find(lId);
     if (!pRecord) return 0;
+    if (m_plRamp && pRecord->bSounding) StartTail(pRecord->asLast);
     (pRecord->pPrevious ? pRecord->pPrevious->pNext : m_pHead) = pRecord->pNext;
     (pRecord->pNext ? pRecord->pNext->pPrevious : m_pTail) = pRecord->pPrevious;
     ZorvExt::Memory::Free(pRecord);
@@ -144,18 +225,20 @@ bool TAdder::PullChild(CHILDADDER_* pRecord, _SND_tdstToolBufferSample* pstReque
         std::memmove(pvAsked, pstRequest->pvBuffer, *pulCount * m_ulFrameBytes);
         pstRequest->pvBuffer = pvAsked;
     }
+    if (m_plRamp) NoteChildPull(pRecord, lChild, bMixed, *pstRequest, *pulCount, pstRequest->ulCount);
     return bMixed;
 }
 
 int32_t TAdder::GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32_t* pulCount, void*) {
+    int32_t lStatus = SND_C_TOOL_SILENCE;
     if (!m_pHead) {
         *pulCount = pstRequest->ulCount;
-        return SND_C_TOOL_SILENCE;
+    } else {
+        if (AnswersAtOnce(pulCount, &lStatus)) return lStatus;
+        lStatus = (this->*m_pfnMix)(pstRequest, pulCount);
+        if (lStatus == SND_C_TOOL_DATA) *pulCount = pstRequest->ulCount;
     }
-    int32_t lStatus = SND_C_TOOL_DATA;
-    if (AnswersAtOnce(pulCount, &lStatus)) return lStatus;
-    lStatus = (this->*m_pfnMix)(pstRequest, pulCount);
-    if (lStatus == SND_C_TOOL_DATA) *pulCount = pstRequest->ulCount;
+    AddTail(pstRequest, pulCount, &lStatus);
     return lStatus;
 }
 
@@ -250,6 +333,10 @@ int32_t TAdder::MixThreeAndMore(_SND_tdstToolBufferSample* pstRequest, uint32_t*
     for (uint32_t i = 0; i < n; ++i) psOut[i] = Saturate(plAcc[i]);
     std::memset(psOut + n, 0, (ulSamples - n) * sizeof(int16_t));
     return lStatus;
+}
+
+int32_t SND_fn_lEndRampGain(uint32_t k, uint32_t ulFrames) {
+    return k >= ulFrames ? 0 : static_cast<int32_t>(std::lround(16384.0 * (1.0 + std::cos(kPi * (k + 1) / (ulFrames + 1)))));
 }
 
 int32_t Create_TAdder(TAdder** ppOut, const _SND_tdstToolFormat& stFormat) {

@@ -5,7 +5,7 @@
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/mixing/sndtransition.h"
 
-BranchPath::BranchPath() : m_fLatency(SND_fn_fGetRendererLatency()) {}
+BranchPath::BranchPath() = default;
 
 BranchPath::~BranchPath() { DestroyPath(); }
 
@@ -170,7 +170,7 @@ float BranchPath::GetPos() const {
     if (!m_pDecoder) return -1.0f;
     const float fPos = m_pDecoder->GetPos();
     if (fPos == -1.0f || fPos == -2.0f) return fPos;
-    const float fHeard = fPos - m_fLatency;
+    const float fHeard = fPos - SND_fn_fGetRendererLatency();
     return fHeard < 0.0f ? 0.0f : fHeard;
 }
 

@@ -53,7 +53,7 @@ public:
     void SetPrivateSndParam(const _PrivateSoundParam* pstParam);
     void SetUserEffectParams(const ZORVFXCHAININFO& oInfo);
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam);
-    // The decoder's position less the renderer latency, at least 0.0; -1.0 and -2.0 pass.
+    // The decoder's position less the renderer latency now, at least 0.0; -1.0 and -2.0 pass.
     float GetPos() const;
     void SetPos(SndReal rSeconds);
     // The volume-pan tool's effective gains; 1.0 and 1.0 without it.
@@ -92,7 +92,6 @@ private:
     int32_t m_lDecoderIndex = -1; // under the pitch shifter
     int32_t m_lPitchIndex = -1;   // under the volume-pan tool
     int32_t m_lLastDolbyAngle = 0;
-    float m_fLatency;
 };
 
 // A volume-pan tool's gains (16.16 linear) for private parameters on an output of that many

@@ -1,5 +1,6 @@
 #include "sound/engine/mixing/sndmanager.h"
 
+#include <algorithm>
 #include <new>
 
 #include "sound/engine/data/snderr.h"
@@ -9,6 +10,7 @@
 #include "sound/engine/mixing/sndmtpath.h"
 #include "sound/engine/mixing/sndpitch.h"
 #include "sound/engine/mixing/sndthemepath.h"
+#include "sound/engine/mixing/sndtransition.h"
 
 CAudioRenderer* SndManager::m_pRenderer = nullptr;
 
@@ -65,8 +67,9 @@ int32_t SndManager::Init(const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruc
         return -1;
     }
     r.pfnGetOutputFormat(m_pRenderer, m_stOutputFormat);
+    // The master adder lets no voice stop or pause mid-wave with a click.
     bool bOk = Create_TPitchShifter(&m_pMasterPitchShifter, m_stOutputFormat) == 0 &&
-               Create_TAdder(&m_pMasterAdder, m_stOutputFormat) == 0;
+               Create_TAdder(&m_pMasterAdder, m_stOutputFormat) == 0 && m_pMasterAdder->SetSmoothEnds();
     if (bOk) {
         m_lMasterChildId = r.pfnAddChild(m_pRenderer, m_pMasterPitchShifter);
         bOk = m_lMasterChildId != -1;
@@ -227,8 +230,10 @@ bool SndManager::CreateToolVoice(_tdstToolVoice& st, const SND_tdhToolResource& 
         for (uint32_t i = 0; i < n; ++i)
             if (!st.pOutput[i].bSoftware) pstPathParams[i].ulFlags |= SND_C_PARAM_FLAG_NO_POSITION;
     }
-    // One chain for every output.
-    const ZORVFXCHAININFO* pstFx = oChain.oEffects.Size() ? &oChain : nullptr;
+    // A chain for each output (a path of one output reads the first).
+    ZORVFXCHAININFO* poChains = bOk && oChain.oEffects.Size() ? CreateZorvFXChainInfoArray(st, oChain) : nullptr;
+    bOk = bOk && (poChains || !oChain.oEffects.Size());
+    const ZORVFXCHAININFO* pstFx = poChains;
     if (bOk) {
         _SND_tdstToolSourceFormat stSource = {};
         GetResourceToolSourceFormat(pstRes, &stSource);
@@ -250,6 +255,7 @@ bool SndManager::CreateToolVoice(_tdstToolVoice& st, const SND_tdhToolResource& 
             bOk = false;
         }
     }
+    FreeZorvFXChainInfoArray(poChains);
     ZorvExt::Memory::Free(pstFormats);
     ZorvExt::Memory::Free(pstPathParams);
     return bOk;
@@ -317,6 +323,11 @@ void SndManager::DestroyToolPath(_tdstToolVoice& st) {
 }
 
 bool SndManager::IsDirect(const VOICE& v) { return v.bPlayedByTools && v.stToolVoice.ulNbHWStreamOutput == 0; }
+
+bool SndManager::IsKeptVirtual(const VOICE& v) {
+    const _tdstToolVoice& st = v.stToolVoice;
+    return v.bPlayedByTools && st.ulNbHWStreamOutput && st.pPath && st.eState == 2;
+}
 
 intptr_t SndManager::Play(_tduRefRes hRes, _SoundParam* pstParam, int32_t lPriority, int32_t lPlayArg,
                           const ZORVFXCHAININFO& oChain) {
@@ -680,10 +691,31 @@ void SndManager::VirtResume(intptr_t hHw, void* pvVoice) {
         ResumeToolVoice(static_cast<VOICE*>(pvVoice)->stToolVoice);
 }
 
+float SndManager::GetLatencyTransition(void* pvVoice) {
+    SND_CToolLockScope oLock;
+    VOICE* pVoice = m_bInit ? FindVoice(pvVoice) : nullptr;
+    if (pVoice && pVoice->bPlayedByTools && pVoice->stToolVoice.ulNbOutput) {
+        const _tdstToolVoiceOutput& o = pVoice->stToolVoice.pOutput[0];
+        if (!o.bSoftware && o.hConnection != -1)
+            return SND_fn_fLatencyOrConsole(SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(o.hConnection)));
+    }
+    return SND_fn_fGetRendererLatency();
+}
+
 float SndManager::VirtGetPos(intptr_t hHw, void* pvVoice) {
     SND_CToolLockScope oLock;
     if (bIsHardwareVoice(pvVoice)) return SND_Renderer().pfnGetPos(m_pRenderer, static_cast<int32_t>(hHw));
-    return GetPosToolVoice(static_cast<VOICE*>(pvVoice)->stToolVoice);
+    _tdstToolVoice& st = static_cast<VOICE*>(pvVoice)->stToolVoice;
+    float fPos = GetPosToolVoice(st);
+    // A path counts its heard position with the software mix's latency; one heard through a
+    // hardware stream tool is heard after that tool's ring instead. (A theme's transition tools
+    // count with the latency of what pulls them.)
+    const _tdstToolVoiceOutput* pOut = st.ulNbOutput ? &st.pOutput[0] : nullptr;
+    if (fPos > 0.0f && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
+        const SndReal rTool = SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(pOut->hConnection));
+        if (rTool >= 0) fPos = std::max(0.0f, fPos + SND_fn_fGetRendererLatency() - static_cast<float>(rTool) / 65536.0f);
+    }
+    return fPos;
 }
 
 bool SndManager::VirtTestIsPlaying(intptr_t hHw, void* pvVoice) {

@@ -174,6 +174,7 @@ public:
     void PostDesInitEngineConf();
     bool InitSoundMemoryAllocator(_tdstSoundMemoryAllocator* pstAllocator);
     static float GetRendererLatency();
+    static bool HasRenderer() { return m_pRenderer != nullptr; }
 
     // ---- Outputs (sndmanagerout.cpp)
     // A 3D multitrack has one output per track, a theme as many as its first part, others one.
@@ -190,6 +191,11 @@ public:
     // The parameters of that output of the resource, adapted in place: a track of a 3D multitrack
     // placed by its mode and given its roll-off.
     void UpdateSoundParam(const _tdstBlockResourceMem* pstRes, uint32_t ulOutput, _SoundParam* pstParam) const;
+    // One effect chain per output of the voice: a copy of oChain, but none for an output that
+    // feeds a hardware stream tool when the renderer applies user effects in hardware. Null without
+    // room; freed (null too) with FreeZorvFXChainInfoArray.
+    ZORVFXCHAININFO* CreateZorvFXChainInfoArray(const _tdstToolVoice& stTool, const ZORVFXCHAININFO& oChain) const;
+    static void FreeZorvFXChainInfoArray(ZORVFXCHAININFO* pstArray);
     // The user bus: fills the position (three floats) of that bus.
     void SetRetUserBusCallback(void (*pfnCallback)(int32_t lBus, float* pfPosition)) { m_pfnUserBusCallback = pfnCallback; }
     // A theme's first part; null for another kind or a theme without parts.
@@ -211,6 +217,9 @@ public:
     void PauseTransition(void* pvVoice) { Pause(pvVoice); }
     void ResumeTransition(void* pvVoice) { Resume(pvVoice); }
     float GetPosTransition(void* pvVoice) { return GetPos(pvVoice); }
+    // What the voice pulls now is heard that much later (seconds): the latency of its first
+    // output, the software mix's or its hardware stream tool's.
+    float GetLatencyTransition(void* pvVoice);
     void SetImminentCallbackTransition(void (*pfn)(void*));
     void SetEffectiveCallbackTransition(void (*pfn)(void*));
     // The queue of transition callbacks (the tool lock held by the caller).
@@ -260,6 +269,8 @@ private:
     bool TestIsPlayingToolVoice(_tdstToolVoice& stTool);
     bool AreAllHWStreamsStopped(const _tdstToolVoice& stTool) const;
     static bool IsDirect(const VOICE& stVoice);
+    // A voice built from tools that the virtual player holds off the hardware, its path kept.
+    static bool IsKeptVirtual(const VOICE& stVoice);
     bool IsHWStreamOutput(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam, uint32_t ulOutput) const;
     static bool IsThemeHWStreamToolCompatible(const SndManager& oThis, const _tdstBlockResourceMem* pstTheme,
                                               const _SoundParam* pstParam);

@@ -1,5 +1,7 @@
 // The tool-voice manager's outputs: how many a voice has, which feed hardware stream tools, and
 // the parameters of each.
+#include <new>
+
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/mixing/sndmanager.h"
@@ -7,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kNoSpeaker = 7;
 
 // The multitrack whose tracks place a voice's outputs: a 3D multitrack, or a theme's first part
 // when that is one.
@@ -16,10 +17,55 @@ const _tdstBlockResourceMem* pst3DMultiTrack(const _tdstBlockResourceMem* pstRes
     return pstRes && pstRes->ulKind == SND_E_RES_MULTITRACK && SndManager::IsMultiTrack3D(pstRes) ? pstRes : nullptr;
 }
 
+// The loudspeaker of a sample, or of a theme's first part when that is a sample; none (7) for
+// anything else or a value that names no loudspeaker.
+uint32_t ulSampleSpeaker(const _tdstBlockResourceMem* pstRes) {
+    if (pstRes && pstRes->ulKind == SND_E_RES_THEME) pstRes = SndManager::GetFirstThemePart(pstRes);
+    if (!pstRes || pstRes->ulKind != SND_E_RES_SAMPLE) return SND_C_SMP_NO_SPEAKER;
+    const uint32_t ul = pstRes->aulKindWords[SND_C_SMPW_SPEAKER];
+    return ul <= static_cast<uint32_t>(SND_E_SPEAKER_FRONT) ? ul : SND_C_SMP_NO_SPEAKER;
+}
+
 float _RollOffParam::*const kRollOffFields[4] = {&_RollOffParam::fDistSatur, &_RollOffParam::fDistBackGround,
                                                  &_RollOffParam::fDistTransitLinear, &_RollOffParam::fDistInaudible};
 
 }  // namespace
+
+namespace {
+
+// The array's count lies in a header before its first entry.
+constexpr size_t kChainHeader = alignof(ZORVFXCHAININFO) > sizeof(uint32_t) ? alignof(ZORVFXCHAININFO) : sizeof(uint32_t);
+
+}  // namespace
+
+ZORVFXCHAININFO* SndManager::CreateZorvFXChainInfoArray(const _tdstToolVoice& st, const ZORVFXCHAININFO& oChain) const {
+    const uint32_t n = st.ulNbOutput ? st.ulNbOutput : 1;
+    auto* puc = static_cast<uint8_t*>(
+        ZorvExt::Memory::Alloc(static_cast<uint32_t>(kChainHeader + n * sizeof(ZORVFXCHAININFO)), alignof(ZORVFXCHAININFO)));
+    if (!puc) return nullptr;
+    *reinterpret_cast<uint32_t*>(puc) = n;
+    auto* p = reinterpret_cast<ZORVFXCHAININFO*>(puc + kChainHeader);
+    for (uint32_t i = 0; i < n; ++i) new (p + i) ZORVFXCHAININFO();
+    const SND_tdstRendererLink& r = SND_Renderer();
+    const bool bHWEffects = m_pRenderer && r.pfnIsHWUserEffectsSupported(m_pRenderer);
+    bool bOk = true;
+    for (uint32_t i = 0; i < n; ++i) {
+        const bool bHWOutput = st.pOutput && i < st.ulNbOutput && !st.pOutput[i].bSoftware;
+        if (!(bHWEffects && bHWOutput)) bOk = p[i].CopyFrom(oChain) && bOk;
+    }
+    if (!bOk) {
+        FreeZorvFXChainInfoArray(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void SndManager::FreeZorvFXChainInfoArray(ZORVFXCHAININFO* p) {
+    if (!p) return;
+    uint8_t* puc = reinterpret_cast<uint8_t*>(p) - kChainHeader;
+    for (uint32_t i = *reinterpret_cast<uint32_t*>(puc); i-- > 0;) p[i].~ZORVFXCHAININFO();
+    ZorvExt::Memory::Free(puc);
+}
 
 uint32_t SndManager::GetNbPathOutput(const _tdstBlockResourceMem* pstRes) {
     const _tdstBlockResourceMem* pstMT = pst3DMultiTrack(pstRes);
@@ -86,7 +132,16 @@ void SndManager::UpdateSoundParam(const _tdstBlockResourceMem* pstRes, uint32_t 
     };
     const _tdstBlockResourceMem* pstMT = pst3DMultiTrack(pstRes);
     _tdstMultiTrackElement st;
-    if (!pstMT) return;  // a sample record keeps no loudspeaker here: nothing to pin
+    if (!pstMT) {
+        // A sample (or a theme's first part) pinned to a loudspeaker sits there with its roll-off.
+        const uint32_t ulSpeaker = ulSampleSpeaker(pstRes);
+        if (ulSpeaker == SND_C_SMP_NO_SPEAKER) return;
+        vAtSpeaker(ulSpeaker);
+        p->ulFlags &= ~SND_C_PARAM_FLAG_NO_POSITION;
+        p->ulFlags |= SND_C_PARAM_FLAG_OWN_ROLLOFF;
+        p->stRollOff = SND_GetSpeakerRolloff();
+        return;
+    }
     p->ulFlags |= SND_C_PARAM_FLAG_NO_DOPPLER;
     if (!SND_fn_bGetMultiTrackElement(pstMT, ulOutput, &st)) return;
     const uint32_t m = st.ul3DMode;

@@ -278,7 +278,7 @@ void vLoadWaveMarkers(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uin
 bool bRefuse(const uint8_t* pucDisk) {
     char sz[32];
     std::snprintf(sz, sizeof sz, "0x%x", ulDisk(pucDisk, 0));
-    SND_fn_vDisplayError(30, sz);
+    SND_fn_vDisplayLoadError(30, sz);
     return false;
 }
 

@@ -60,22 +60,6 @@ const _tdstWaveMarkerList* pstMarkersOf(const _tdstBlockResourceMem* pstRes) {
     return &pstRes->stWaveMarkers;
 }
 
-ZORVFXCHAININFO* poChainCopies(const ZORVFXCHAININFO& oChain, uint32_t n) {
-    auto* p = static_cast<ZORVFXCHAININFO*>(ZorvExt::Memory::Alloc(n * sizeof(ZORVFXCHAININFO), alignof(ZORVFXCHAININFO)));
-    if (!p) return nullptr;
-    for (uint32_t i = 0; i < n; ++i) {
-        new (p + i) ZORVFXCHAININFO();
-        p[i].CopyFrom(oChain);
-    }
-    return p;
-}
-
-void vFreeChains(ZORVFXCHAININFO* p, uint32_t n) {
-    if (!p) return;
-    for (uint32_t i = 0; i < n; ++i) p[i].~ZORVFXCHAININFO();
-    ZorvExt::Memory::Free(p);
-}
-
 }  // namespace
 
 // ---- Transition voices
@@ -99,7 +83,7 @@ intptr_t SndManager::PlayTransition(_tduRefRes hTheme, _tduRefRes hFirst, _tduRe
     if (!pVoice) return SND_C_NO_VOICE;
     _tdstToolVoice& st = pVoice->stToolVoice;
     _SoundParam* pstOutputs = AllocateSoundParamForEachPathOutput(pstParam, pVoice);
-    ZORVFXCHAININFO* poChains = poChainCopies(oChain, st.ulNbOutput);
+    ZORVFXCHAININFO* poChains = CreateZorvFXChainInfoArray(st, oChain);
     _SoundParam* pstHw = nullptr;
     bool bOk = pstOutputs && poChains && CreateThemeVoice(pVoice, hThemeT, hFirstT, hNextT, pstOutputs, pvCallback, poChains);
     if (bOk && st.ulNbHWStreamOutput) {
@@ -118,7 +102,7 @@ intptr_t SndManager::PlayTransition(_tduRefRes hTheme, _tduRefRes hFirst, _tduRe
     }
     ZorvExt::Memory::Free(pstOutputs);
     ZorvExt::Memory::Free(pstHw);
-    vFreeChains(poChains, st.ulNbOutput);
+    FreeZorvFXChainInfoArray(poChains);
     if (!bOk) {
         if (pVoice->hVirtualVoice != -1) m_oVirtualPlayer.Remove(pVoice->hVirtualVoice);
         DeleteVoice(pVoice);
@@ -255,6 +239,9 @@ bool SndManager::GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWa
     if (!m_bInit) return false;
     VOICE* pVoice = FindVoice(pvVoice);
     if (!pVoice || !pVoice->bWaveMarkerToCheck || !pstList || !pstList->ulCount) return true;
+    // A virtual voice built from tools answers no position, but it keeps its path unheard and
+    // unmoved and goes on from there: the markers it has passed stay passed.
+    if (fPos == -1.0f && IsKeptVirtual(*pVoice)) return true;
     const _tdstBlockResourceMem* pstRes = pVoice->hResource.GetNativePtr();
     SND_tdstWaveMarkerCursor stCursor;
     stCursor.rPrevPos = pVoice->lPrevPos;

@@ -439,7 +439,7 @@ bool OneShotMULTITRACK3DPath::Create(const _SND_tdstToolFormat* pstOutputs, _Sou
             ConvertParam(&pstParams[t], &m_pstPrivate[t], static_cast<int32_t>(t));
             m_prPublic[t] = m_pstPrivate[t].rVolume;
         }
-        if (pstFx && !m_poFx[t].CopyFrom(*pstFx)) return false;
+        if (pstFx && !m_poFx[t].CopyFrom(pstFx[t])) return false;
     }
     InitTrackFades();
     SetTrackStaticVolumes();

@@ -159,8 +159,8 @@ public:
     // Refused: a 3D path plays one resource.
     bool SetResource(const _SND_tdstToolSourceFormat&, const SND_tdhToolResource&) override { return false; }
 
-    // After Construct: one output format and parameter block per track; one effect description
-    // for every track.
+    // After Construct: one output format, parameter block and effect description per track (no
+    // descriptions: none).
     bool Create(const _SND_tdstToolFormat* pstOutputs, _SoundParam* pstParams, const ZORVFXCHAININFO* pstFx);
     // The looping path's restart: the source prepares the same stream again,
     bool PreSetResource();

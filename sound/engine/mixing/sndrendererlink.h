@@ -42,6 +42,8 @@ struct SND_tdstRendererLink {
                                     const ZORVFXCHAININFO& oChain);
     // 0 prepared, 2 playing, 3 ending, 4 stopped.
     int32_t (*pfnGetHWStreamToolStatus)(void* pvTool);
+    // What the tool pulls now is heard that much later (16.16 seconds); -1 without a measure.
+    SndReal (*pfnGetHWStreamToolLatency)(void* pvTool);
     uint32_t (*pfnGetHwModuleIdHWStreamTool)(CAudioRenderer* pRenderer);
     bool (*pfnIsResHWStreamToolCompatible)(CAudioRenderer* pRenderer, const _tdstBlockResourceMem* pstRes,
                                            const _SoundParam* pstParam);

@@ -152,6 +152,10 @@ bool SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(void* hVoice, const CWaveMa
     SndManager* p = pMgr();
     return p && p->GetWaveMarkerOccurenceListTransition(hVoice, stMarkers);
 }
+float SND_fn_fGetLatencyTransitionSxd(void* hVoice) {
+    SndManager* p = pMgr();
+    return p ? p->GetLatencyTransition(hVoice) : 0.0f;
+}
 void SND_fn_vSetImminentCallbackTransitionSxd(void (*pfn)(void*)) {
     if (SndManager* p = pMgr()) p->SetImminentCallbackTransition(pfn);
 }
@@ -234,7 +238,7 @@ void SND_fn_vInstallSxdLink() {
         {SND_fn_lPlayTransitionExSxd, SND_fn_bSetNextTransitionSxd, SND_fn_bSetParamTransitionSxd, SND_fn_fGetPosTransitionSxd,
          SND_fn_vStopTransitionSxd, SND_fn_vPauseTransitionSxd, SND_fn_vResumeTransitionSxd,
          SND_fn_vGetWaveMarkerOccurenceListTransitionSxd, SND_fn_vSetImminentCallbackTransitionSxd,
-         SND_fn_vSetEffectiveCallbackTransitionSxd},
+         SND_fn_vSetEffectiveCallbackTransitionSxd, SND_fn_fGetLatencyTransitionSxd},
         [](const _tdstBlockResourceMem* pstMem) { return pstMem->aulKindWords[SND_C_MTW_CHANNEL]; },
         [](SndReal rVolume, SndReal rDuration, int32_t eFade, int32_t lTrack, int32_t lChannel) {
             SND_fn_vChangeTrackVolumeSxd(rVolume, rDuration, static_cast<_SND_tdeFadeType>(eFade), lTrack, lChannel);

@@ -68,6 +68,7 @@ void SND_fn_vStopTransitionSxd(void* hVoice);
 void SND_fn_vPauseTransitionSxd(void* hVoice);
 void SND_fn_vResumeTransitionSxd(void* hVoice);
 bool SND_fn_vGetWaveMarkerOccurenceListTransitionSxd(void* hVoice, const CWaveMarkerParams& stMarkers);
+float SND_fn_fGetLatencyTransitionSxd(void* hVoice);
 void SND_fn_vSetImminentCallbackTransitionSxd(void (*pfn)(void*));
 void SND_fn_vSetEffectiveCallbackTransitionSxd(void (*pfn)(void*));
 

@@ -1,10 +1,12 @@
 #include "sound/engine/mixing/sndtransition.h"
 
 #include "sound/engine/data/sndreal.h"
+#include "sound/engine/mixing/sndmanager.h"
 
 namespace {
 
 float s_fRendererLatency = 0.25f;
+float s_fPullLatency = -1.0f;  // tool lock
 
 bool IsEndApproaching(int32_t lStatus) {
     return lStatus == SND_C_TOOL_END_APPROACHING || lStatus == SND_C_TOOL_SILENT_END_APPROACHING;
@@ -13,10 +15,15 @@ bool IsEndOfData(int32_t lStatus) { return lStatus == SND_C_TOOL_END_OF_DATA || 
 
 }  // namespace
 
-float SND_fn_fGetRendererLatency() { return s_fRendererLatency; }
+float SND_fn_fGetRendererLatency() {
+    if (s_fPullLatency >= 0) return s_fPullLatency;
+    return SndManager::HasRenderer() ? SndManager::GetRendererLatency() : s_fRendererLatency;
+}
 void SND_fn_vSetRendererLatency(float fSeconds) { s_fRendererLatency = fSeconds < 0 ? 0 : fSeconds; }
+void SND_fn_vSetPullLatency(float fSeconds) { s_fPullLatency = fSeconds; }
+bool SND_fn_bIsPullLatencySet() { return s_fPullLatency >= 0; }
 
-TTransition::TTransition() : m_rLatency(static_cast<SndReal>(SND_fn_fGetRendererLatency() * 65536.0f)) {}
+TTransition::TTransition() = default;
 
 int32_t TTransition::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
     const int32_t lOk = CTool::SetOutputFormat(stFormat);
@@ -28,7 +35,8 @@ int32_t TTransition::IsInputFormatValid(const _SND_tdstToolFormat& stFormat) con
 
 int32_t TTransition::LatencyFrames() const {
     if (m_bLoopMode) return 0;
-    return SND_fn_rMulRealRealSnd(m_rLatency, static_cast<SndReal>(m_stFormat.ulFrequency));
+    const SndReal rLatency = static_cast<SndReal>(SND_fn_fGetRendererLatency() * 65536.0f);
+    return SND_fn_rMulRealRealSnd(rLatency, static_cast<SndReal>(m_stFormat.ulFrequency));
 }
 
 int32_t TTransition::AddChild(CTool* pChild) {
@@ -38,7 +46,8 @@ int32_t TTransition::AddChild(CTool* pChild) {
     if (stFormat.ulDataType != SND_C_TOOL_DATA_S16 || stFormat.ulChannels != m_stFormat.ulChannels ||
         stFormat.ulFrequency != m_stFormat.ulFrequency)
         return -1;
-    m_lStartCountdown = LatencyFrames();
+    // The wait is measured when the child is first pulled, at the latency of what pulls it then.
+    m_bStartLatencyPending = true;
     if (!m_pChild) ++m_ulNbChildren;
     m_pChild = pChild;
     return 0;
@@ -53,10 +62,22 @@ int32_t TTransition::RemoveChild(int32_t) {
 
 void TTransition::Reset() { RemoveChild(0); }
 
+int32_t TTransition::HeardLatencyFrames() const {
+    if (m_bLoopMode) return 0;
+    const float f = m_bPulledByMix ? SND_fn_fGetRendererLatency() : m_fPullLatency;
+    return SND_fn_rMulRealRealSnd(static_cast<SndReal>(f * 65536.0f), static_cast<SndReal>(m_stFormat.ulFrequency));
+}
+
 float TTransition::GetPos() const {
     if (m_bLoopMode) return -1.0f;
     if (m_lState == SND_C_TOOL_STATE_FINISHED) return -2.0f;
-    return m_stFormat.ulFrequency ? static_cast<float>(m_lPosition) / static_cast<float>(m_stFormat.ulFrequency) : 0.0f;
+    if (!m_stFormat.ulFrequency) return 0.0f;
+    int32_t lHeard = 0;
+    if (!m_bStartCountdownActive)
+        lHeard = m_lPosition + m_lCountedLatency - HeardLatencyFrames();
+    else if (!m_bStartLatencyPending)
+        lHeard = m_lStartPulled - HeardLatencyFrames();
+    return static_cast<float>(lHeard > 0 ? lHeard : 0) / static_cast<float>(m_stFormat.ulFrequency);
 }
 
 void TTransition::StartFade(SndReal rDuration, _SND_tdeFadeType, SndReal) {
@@ -70,7 +91,7 @@ void TTransition::Raise(int32_t lWhich) const {
     if (stCallback.pfn) stCallback.pfn(stCallback.pv);
 }
 
-void TTransition::OnChildStatus(int32_t& lStatus) {
+void TTransition::OnChildStatus(int32_t& lStatus, uint32_t ulAt) {
     if (IsEndApproaching(lStatus)) {
         if (m_bLoopMode) m_bTransitionPending = false;
         if (m_bTransitionPending) {
@@ -86,7 +107,9 @@ void TTransition::OnChildStatus(int32_t& lStatus) {
         // The owner attaches the next child here.
         Raise(E_EFFECTIVE);
         m_bTransitionPending = true;
-        m_lLatencyCountdown = LatencyFrames();
+        // Heard one latency after the frame it happened at: the whole pull is counted off below.
+        m_lChangeLatency = LatencyFrames();
+        m_lLatencyCountdown = m_lChangeLatency + static_cast<int32_t>(ulAt);
     } else if (lStatus == SND_C_TOOL_FINISHED) {
         m_bChildDone = true;
         if (!m_bTransitionPending) m_lState = SND_C_TOOL_STATE_FINISHED;
@@ -96,7 +119,9 @@ void TTransition::OnChildStatus(int32_t& lStatus) {
 void TTransition::CountHeard(uint32_t ulDelivered, uint32_t ulRequested) {
     if (m_bStartCountdownActive) {
         // Without a child nothing is delivered, yet what is pulled is heard (as silence).
-        m_lStartCountdown -= static_cast<int32_t>(m_pChild ? ulDelivered : ulRequested);
+        const int32_t lPulled = static_cast<int32_t>(m_pChild ? ulDelivered : ulRequested);
+        m_lStartCountdown -= lPulled;
+        m_lStartPulled += lPulled;
         if (m_lStartCountdown <= 0) {
             m_lPosition = -m_lStartCountdown;
             m_bStartCountdownActive = false;
@@ -116,6 +141,7 @@ void TTransition::CountHeard(uint32_t ulDelivered, uint32_t ulRequested) {
         if (m_bChildDone || !m_pChild) m_lState = SND_C_TOOL_STATE_FINISHED;
         m_bTransitionPending = false;
         m_lPosition = -m_lLatencyCountdown;
+        m_lCountedLatency = m_lChangeLatency;
     } else {
         m_lPosition += static_cast<int32_t>(ulDelivered);
     }
@@ -130,7 +156,7 @@ void TTransition::CountFade(uint32_t ulRequested) {
     m_bTransitionPending = false;
     m_bChildDone = false;
     m_lPosition = 0;
-    m_lStartCountdown = LatencyFrames();
+    m_bStartLatencyPending = true;
     m_bStartCountdownActive = true;
 }
 
@@ -140,6 +166,15 @@ int32_t TTransition::GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32
     const uint32_t ulRequested = pstRequest->ulCount;
     uint8_t* pucOut = static_cast<uint8_t*>(pstRequest->pvBuffer);
     uint32_t ulDelivered = 0;
+    m_bPulledByMix = !SND_fn_bIsPullLatencySet();
+    m_fPullLatency = SND_fn_fGetRendererLatency();
+    if (m_bStartLatencyPending) {
+        if (m_bStartCountdownActive) {
+            m_lStartCountdown = m_lCountedLatency = LatencyFrames();
+            m_lStartPulled = 0;
+        }
+        m_bStartLatencyPending = false;
+    }
     // A child that ends with nothing delivered, twice running, would spin here for ever.
     int32_t lEmptyEnds = 0;
     while (ulDelivered < ulRequested && !m_bChildDone && m_pChild && lEmptyEnds < 2) {
@@ -149,7 +184,7 @@ int32_t TTransition::GetDataSample(_SND_tdstToolBufferSample* pstRequest, uint32
         if (ulGot > stPart.ulCount) ulGot = stPart.ulCount;
         const bool bEnd = IsEndOfData(lStatus);
         lEmptyEnds = bEnd && ulGot == 0 ? lEmptyEnds + 1 : 0;
-        OnChildStatus(lStatus);
+        OnChildStatus(lStatus, ulDelivered + ulGot);
         ulDelivered += ulGot;
         if (lStatus == SND_C_TOOL_ERROR || lStatus == SND_C_TOOL_NOT_READY) break;
         // A child that gives nothing without ending is asked again at the next pull.

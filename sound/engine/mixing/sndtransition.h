@@ -4,9 +4,12 @@
 // the old one. Around that the owner hears of four moments: the end of the child is near
 // (imminent end), the change has happened (effective), the change is heard one renderer latency
 // later (audible), and a fade has run its time (the fade itself is done by the owner's faders).
+// The latency is the one measured when the wait starts.
 //
 // The position counts frames heard: after a start or a fade it stays 0 until one latency has been
-// pulled. In loop mode (looping paths) both waits are 0 and there is no position (-1.0).
+// pulled. In loop mode (looping paths) both waits are 0 and there is no position (-1.0). The
+// position asked for is what is heard at that moment: the frames counted with the latency of the
+// wait, moved by how far the latency of what pulls the tool has changed since.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +17,20 @@
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/mixing/sndtool.h"
 
-// The renderer's latency in seconds: what is pulled is heard that much later. 0.25 until the
-// renderer answers it.
+// The console renderer's latency: 0.25 s (16.16).
+constexpr SndReal SND_C_CONSOLE_LATENCY = 16384;
+// The latency of what is pulled now, in seconds: what is pulled is heard that much later. While a
+// hardware stream tool pulls its chain, that tool's (SND_fn_vSetPullLatency, -1.0 ends it); else
+// the renderer's (the host's measured one, or the console's); without a renderer the value set
+// with SND_fn_vSetRendererLatency, 0.25 at first.
 float SND_fn_fGetRendererLatency();
 void SND_fn_vSetRendererLatency(float fSeconds);
+void SND_fn_vSetPullLatency(float fSeconds);
+bool SND_fn_bIsPullLatencySet();
+// A measured latency (16.16), or the console's where there is none (-1), in seconds.
+inline float SND_fn_fLatencyOrConsole(SndReal rMeasured) {
+    return static_cast<float>(rMeasured >= 0 ? rMeasured : SND_C_CONSOLE_LATENCY) / 65536.0f;
+}
 
 class TTransition : public CTool {
 public:
@@ -59,7 +72,10 @@ private:
     void Raise(int32_t lWhich) const;
     // The latency in frames at the output rate; 0 in loop mode.
     int32_t LatencyFrames() const;
-    void OnChildStatus(int32_t& lStatus);
+    // The latency now of what pulls the tool: the software mix's, or else the one of its last pull.
+    int32_t HeardLatencyFrames() const;
+    // ulAt: the frames of the pull up to the child's status.
+    void OnChildStatus(int32_t& lStatus, uint32_t ulAt);
     void CountHeard(uint32_t ulDelivered, uint32_t ulRequested);
     void CountFade(uint32_t ulRequested);
 
@@ -78,7 +94,12 @@ private:
     int32_t m_lPosition = 0;
     int32_t m_lStartCountdown = 0;
     bool m_bStartCountdownActive = true;
-    SndReal m_rLatency = 0;
+    bool m_bStartLatencyPending = true;  // the start's wait is measured at the next pull
+    int32_t m_lStartPulled = 0;          // frames pulled during the start's wait
+    int32_t m_lCountedLatency = 0;       // the latency the position counts with
+    int32_t m_lChangeLatency = 0;        // the one of a change not heard yet
+    bool m_bPulledByMix = true;          // its last pull came from the software mix
+    float m_fPullLatency = 0.0f;         // the latency of its last pull
 };
 
 int32_t Create_TTransition(TTransition** ppOut, const _SND_tdstToolFormat& stFormat);

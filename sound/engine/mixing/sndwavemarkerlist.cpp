@@ -15,9 +15,9 @@
 namespace {
 
 bool bRefuseList(const char* szWhat, const char* szWhy) {
-    char sz[128];
-    std::snprintf(sz, sizeof sz, "%s: wave-marker list %s", szWhat ? szWhat : "resource", szWhy);
-    SND_fn_vDisplayError(30, sz);
+    char sz[160];
+    std::snprintf(sz, sizeof sz, "%s: wave-marker list %s; it plays without its markers", szWhat ? szWhat : "resource", szWhy);
+    SND_fn_vDisplayLoadError(30, sz);
     return false;
 }
 

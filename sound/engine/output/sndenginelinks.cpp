@@ -31,6 +31,7 @@ const SND_tdstRendererLink kLink = {
         return p->SetParamHWStreamTool(pvTool, pstParam, oChain);
     },
     [](void* pvTool) { return pvTool ? static_cast<int32_t>(static_cast<CHWStreamToolCommon*>(pvTool)->GetStatus()) : 4; },
+    [](void* pvTool) { return pvTool ? static_cast<CHWStreamToolCommon*>(pvTool)->GetLatency() : SndReal{-1}; },
     [](CAudioRenderer* p) { return p->GetHwModuleIdHWStreamTool(); },
     [](CAudioRenderer* p, const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) {
         return p->IsResHWStreamToolCompatible(pstRes, pstParam);

@@ -5,6 +5,7 @@
 
 #include "sdk/os/os_alloc.h"
 #include "sound/engine/data/sndmem.h"
+#include "sound/engine/mixing/sndadder.h"
 #include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndrenderer.h"
 
@@ -89,6 +90,7 @@ bool CHWStreamTool::Process() {
             }
             // A tool that answered with its own buffer: its frames are what plays.
             if (stRequest.pvBuffer != puc && stRequest.pvBuffer) std::memmove(puc, stRequest.pvBuffer, ulBytes);
+            SmoothBlock(reinterpret_cast<int16_t*>(puc), ulBytes / m_ulFrameBytes, lStatus);
         }
         if (!CopyToolDataBufferInHWBuffer()) {
             UnLockBuffer();
@@ -102,6 +104,34 @@ bool CHWStreamTool::Process() {
         m_eStatus = SND_E_HWSTREAM_PLAYING;
     }
     return true;
+}
+
+void CHWStreamTool::SmoothBlock(int16_t* ps, uint32_t ulFrames, int32_t lStatus) {
+    const uint32_t ulRamp = SND_fn_ulEndRampFrames(m_ulRate);
+    if (ulFrames && m_bFadeIn) {
+        for (uint32_t k = 0; k < ulFrames && k < ulRamp; ++k)
+            for (uint32_t c = 0; c < m_ulChannels; ++c) {
+                int16_t& s = ps[k * m_ulChannels + c];
+                s = static_cast<int16_t>((s * (32768 - SND_fn_lEndRampGain(k, ulRamp))) >> 15);
+            }
+        m_bFadeIn = false;
+    }
+    if (ulFrames) {
+        for (uint32_t c = 0; c < m_ulChannels; ++c) m_asLast[c] = ps[(ulFrames - 1) * m_ulChannels + c];
+        m_bSounding = true;
+    }
+    // Silence after the delivered frames while the source pauses: a ramp down from its last frame.
+    if (ulFrames < kFrames && (lStatus == SND_C_TOOL_PAUSED || lStatus == SND_C_TOOL_NOT_READY)) {
+        if (m_bSounding)
+            for (uint32_t k = 0; ulFrames + k < kFrames && k < ulRamp; ++k)
+                for (uint32_t c = 0; c < m_ulChannels; ++c)
+                    ps[(ulFrames + k) * m_ulChannels + c] =
+                        static_cast<int16_t>((m_asLast[c] * SND_fn_lEndRampGain(k, ulRamp)) >> 15);
+        m_bFadeIn = m_bFadeIn || m_bSounding;
+        m_bSounding = false;
+    } else if (ulFrames < kFrames) {
+        m_bSounding = false;
+    }
 }
 
 CHWStreamToolCommon::~CHWStreamToolCommon() { ZorvExt::Memory::Free(m_pvDataAlloc); }
@@ -161,6 +191,16 @@ uint32_t CHWStreamToolCommon::GetNbGetData() {
     int64_t l = static_cast<int64_t>(GetReadPos()) - m_ulHWWrite;
     if (l < 0) l += SND_C_HW_TOOL_RING / m_ulChannels;
     return l > static_cast<int64_t>(kPiece) ? static_cast<uint32_t>(l / kPiece) : 0;
+}
+
+SndReal CHWStreamToolCommon::GetLatency() {
+    if (!m_pVoice || m_eStatus == SND_E_HWSTREAM_PREPARED || m_eStatus == SND_E_HWSTREAM_STOPPED) return -1;
+    const uint32_t ulStart = m_pVoice->GetStartAddress(), ulRing = SND_C_HW_TOOL_RING / m_ulChannels;
+    const uint32_t ulRead = GetReadPos();
+    if (ulRead < ulStart || ulRead >= ulStart + ulRing) return -1;
+    int64_t l = static_cast<int64_t>(m_ulHWWrite) - ulRead;
+    if (l < 0) l += ulRing;
+    return SND_fn_rGetRingLatency(static_cast<uint32_t>(l / 2), m_ulRate);
 }
 
 bool CHWStreamToolCommon::SetParam(_SoundParam* pstParam, _tdePositionFormat eFormat) {

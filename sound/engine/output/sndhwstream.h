@@ -9,6 +9,9 @@
 // end has been heard when the writing has come round to it again.
 // Statuses: 0 prepared (connected, voice not started), 2 playing, 3 ending (the source gave its
 // last data), 4 stopped (at first, after the end has played round the ring, or after StopVoice).
+//
+// A source that pauses (or is not ready) while it sounds leaves a 3 ms ramp from its last frame
+// down to the silence written after it, and comes back over 3 ms: no click in the ring.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +61,9 @@ public:
 protected:
     // The projected position passed the end position (counting the wraps of the logical ring).
     bool HasReachTheEndOfCircularBuffer(uint32_t ulProjected);
+    // The block pulled from the source (ulFrames delivered, the rest zero) made smooth at a
+    // pause or a comeback.
+    void SmoothBlock(int16_t* psBlock, uint32_t ulFrames, int32_t lStatus);
 
     uint32_t m_ulChannels = 0;
     uint32_t m_ulRate = 0;
@@ -75,6 +81,9 @@ protected:
     uint32_t m_ulLastProjected = 0;
     bool m_bPastEnd = false;
     uint32_t m_ulWraps = 0;
+    int16_t m_asLast[2] = {0, 0};  // the last frame the source delivered
+    bool m_bSounding = false;      // its last block was whole
+    bool m_bFadeIn = false;        // it paused while sounding
 };
 
 class CHWStreamToolCommon : public CHWStreamTool {
@@ -100,6 +109,9 @@ public:
     bool IsValid();
     NVoice* GetVoice() const { return m_pVoice; }
     uint32_t GetHWWriteAddress() const { return m_ulHWWrite; }
+    // The host's measured latency of what the tool pulls now (16.16 seconds): the frames written
+    // ahead of its voice, then the host's delay; -1 before its voice plays.
+    SndReal GetLatency();
 
 private:
     NVoice* m_pVoice = nullptr;

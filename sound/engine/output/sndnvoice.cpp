@@ -9,6 +9,7 @@
 #include "sound/engine/data/snderr.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndvolume.h"
+#include "sound/engine/mixing/sndmanager.h"
 #include "sound/engine/output/sndoutput.h"
 #include "sound/engine/output/sndrenderer.h"
 #include "sound/engine/output/sndsample.h"
@@ -254,11 +255,19 @@ bool NVoice::SetParam(_SoundParam* pstParam, _tdePositionFormat eFormat, uint32_
     return true;
 }
 
+bool NVoice::IsAuxASend(const _tdstBlockResourceMem* pstRes) {
+    if (pstRes && pstRes->ulKind == SND_E_RES_THEME) pstRes = SndManager::GetFirstThemePart(pstRes);
+    if (!pstRes) return false;
+    if (pstRes->ulKind == SND_E_RES_SAMPLE)
+        return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_AUX_SEND);
+    return pstRes->ulKind == SND_E_RES_MULTITRACK && pstRes->aulKindWords[SND_C_MTW_HWSTREAM] != 0;
+}
+
 void NVoice::SetVolPanPitch(const _tdstBlockResourceMem* pstRes, const _PrivateSoundParam& stPriv, AXPBMIX& stMix,
                             AXPBRMTMIX& stRmt, uint32_t& ulRatio, uint32_t ulRemotes, uint32_t ulRate) {
     const bool bSample = pstRes && pstRes->ulKind == SND_E_RES_SAMPLE;
     SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
-    const bool bAux = bSample && o.Flag(SND_C_SMP_AUX_SEND);
+    const bool bAux = IsAuxASend(pstRes);
     uint8_t ucPan = stPriv.ucPan;
     if (m_bPair && bSample && !o.Flag(SND_C_SMP_STEREO_PAN)) ucPan = 64;
     stMix = AXPBMIX{};

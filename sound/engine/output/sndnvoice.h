@@ -92,6 +92,9 @@ public:
     void ApplyOccObstPropreties(int32_t lForce);
     // Occlusion level of the current preset added to the volume, clamped to [-96, 0] dB.
     void AddOcclusionToVolume(_SoundParam* pstParam) const;
+    // Whether a resource sends to auxiliary bus A (the reverb): a sample by its aux-send flag, a
+    // multitrack by its first word, a theme as its first part.
+    static bool IsAuxASend(const _tdstBlockResourceMem* pstRes);
     // The mixes for the private parameters: main, remote and the pitch ratio (16.16).
     void SetVolPanPitch(const _tdstBlockResourceMem* pstRes, const _PrivateSoundParam& stPriv, AXPBMIX& stMix,
                         AXPBRMTMIX& stRmt, uint32_t& ulRatio, uint32_t ulRemotes, uint32_t ulRate);

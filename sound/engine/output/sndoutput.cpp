@@ -46,6 +46,7 @@ std::atomic<bool> s_bPairLost{false};
 std::atomic<bool> s_bAudioCallBack{true};
 int16_t s_aswBlock[2 * SND_C_OUTPUT_BLOCK];
 std::atomic<uint64_t> s_ullRefillBlocks{0};
+bool s_bRefilling = false;  // under the API lock
 
 OSThread s_stThread;
 alignas(32) uint8_t s_aucThreadStack[kThreadStack];
@@ -118,6 +119,7 @@ uint32_t ulFreeBytes() {
 // The refill under the API lock, which the caller holds.
 void vRefill() {
     s_bAudioCallBack.store(false);
+    s_bRefilling = true;
     fn_vFreeStreamAfterDestroyCallBack();
     const uint32_t ulLeftStart = OSCachedToPhysical(s_apvStreamRing[0]);
     for (uint32_t ulFree = ulFreeBytes(); ulFree > 2 * SND_C_STREAM_PIECE; ulFree = ulFreeBytes()) {
@@ -132,6 +134,7 @@ void vRefill() {
         if (s_ulWritePos >= ulLeftStart + SND_C_STREAM_RING) s_ulWritePos = ulLeftStart;
         s_ullRefillBlocks.fetch_add(1, std::memory_order_relaxed);
     }
+    s_bRefilling = false;
     s_bAudioCallBack.store(true);
 }
 
@@ -173,6 +176,7 @@ void SND_fn_cbHWToolVoiceDestroyed(void* pvLost) { vOfferLost(s_aoHWToolVoices, 
 
 int32_t SND_fn_eInitSample(_SND_tdstInitStruct*) {
     if (s_bInit) return 1;
+    s_ullRefillBlocks.store(0);
     s_bStereo = SCGetSoundMode() != SC_SOUND_MODE_MONO;
     AIInit(nullptr);
     AXInit();
@@ -237,6 +241,24 @@ void fn_v_updateStreamBuffer() {
 
 uint32_t SND_fn_ulGetStreamWriteOffset() { return s_apvStreamRing[0] ? s_ulWritePos - OSCachedToPhysical(s_apvStreamRing[0]) : 0; }
 NVoice* SND_GetStreamVoice(int iSide) { return &s_aoStream[iSide & 1]; }
+
+SndReal SND_fn_rGetRingLatency(uint32_t ulQueuedFrames, uint32_t ulRate) {
+    if (!ulRate) return -1;
+    const uint64_t ull = (static_cast<uint64_t>(ulQueuedFrames) << 16) / ulRate +
+                         (static_cast<uint64_t>(AIHostOutputDelay()) << 16) / AX_SAMPLE_RATE;
+    return static_cast<SndReal>(std::min<uint64_t>(ull, 0x7FFFFFFF));
+}
+
+SndReal SND_fn_rGetOutputLatency() {
+    // Measured once the refills run (the first block's delay included).
+    if (!s_bInit || !s_apvStreamRing[0] || (!s_bRefilling && !s_ullRefillBlocks.load())) return -1;
+    const uint32_t ulStart = OSCachedToPhysical(s_apvStreamRing[0]);
+    const uint32_t ulPlay = s_aoStream[0].GetCurrentAddress();
+    if (ulPlay < ulStart || ulPlay >= ulStart + SND_C_STREAM_RING) return -1;
+    int64_t l = static_cast<int64_t>(s_ulWritePos) - ulPlay;
+    if (l < 0) l += SND_C_STREAM_RING;
+    return SND_fn_rGetRingLatency(static_cast<uint32_t>(l / 2), AX_SAMPLE_RATE);
+}
 uint64_t SND_fn_ullGetRefillBlocks() { return s_ullRefillBlocks.load(); }
 bool SND_fn_bIsRenderThreadRunning() { return s_bThreadRunning; }
 void SND_fn_vHostSetOutputThreads(bool bThreads) { s_bThreads = bThreads; }

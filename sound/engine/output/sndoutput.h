@@ -91,6 +91,13 @@ uint32_t SND_fn_ulGetStreamWriteOffset();
 NVoice* SND_GetStreamVoice(int iSide);
 // The refills' block count since start-up.
 uint64_t SND_fn_ullGetRefillBlocks();
+// The host's measured output latency (16.16 seconds): what the renderer pulls now is heard after
+// the frames queued in the rings ahead of the left stream voice and what the host has mixed but
+// not let out yet. -1 while the output has no measure (not started, not refilled yet, or its
+// voice lost).
+SndReal SND_fn_rGetOutputLatency();
+// The same for a ring of its own: ulQueuedFrames at ulRate frames a second, then the host's delay.
+SndReal SND_fn_rGetRingLatency(uint32_t ulQueuedFrames, uint32_t ulRate);
 // Host: whether the render thread runs; the alarm and thread can be left out (tests that drive
 // refills and speakers by hand).
 bool SND_fn_bIsRenderThreadRunning();

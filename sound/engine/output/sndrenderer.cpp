@@ -13,6 +13,7 @@
 #include "sound/engine/data/sndoccobst.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
+#include "sound/engine/mixing/sndtransition.h"
 #include "sound/engine/mixing/sndwavemarkerlist.h"
 #include "sound/engine/output/sndhwstream.h"
 #include "sound/engine/output/sndoutput.h"
@@ -181,9 +182,19 @@ bool RNintendo::UpdateResHWStreamTool(void* pvTool, _tdstBlockResourceMem* pstRe
 }
 
 void RNintendo::ProcessHWStreamTool() {
-    // The list is the tool lock's; each voice call takes the mixer's lock itself.
+    // The list is the tool lock's; each voice call takes the mixer's lock itself. What a tool
+    // pulls is heard after its own ring's delay.
     for (uint32_t i = 0; i < m_ulNbTools; ++i)
-        if (m_apoTools[i]->IsValid()) m_apoTools[i]->Process();
+        if (m_apoTools[i]->IsValid()) {
+            SND_fn_vSetPullLatency(SND_fn_fLatencyOrConsole(m_apoTools[i]->GetLatency()));
+            m_apoTools[i]->Process();
+        }
+    SND_fn_vSetPullLatency(-1.0f);
+}
+
+SndReal RNintendo::GetLatency() const {
+    const SndReal r = SND_fn_rGetOutputLatency();
+    return r >= 0 ? r : SND_C_CONSOLE_LATENCY;
 }
 
 void RNintendo::Synchro() { SND_fn_vSynchroSample(); }

@@ -109,7 +109,8 @@ public:
     void GetHwModuleInfo(_tdstHwModuleInfo** ppstInfo, uint32_t* pulCount) override;
     bool IsSpeakerBusSupportedByHW() const override { return false; }
     int32_t GetSpeakerBusAngle(_tdeSpeaker eSpeaker) const override;
-    SndReal GetLatency() const override { return 16384; }
+    // The host's measured output latency; the console's 0.25 s while the output has no measure.
+    SndReal GetLatency() const override;
     uint32_t GetMaxAudibleVoices() const override;
     const _tdstOcclusionPreset* GetOccObstPresets() const override { return &m_stOwnPreset; }
     bool IsHWStreamToolSupported() const override { return true; }

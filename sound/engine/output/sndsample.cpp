@@ -15,7 +15,7 @@ uint32_t ulDisk(const uint8_t* pucDisk, uint32_t ulAt) { return SND_ulReadBE32(p
 bool bRefuse(uint32_t ulId, const char* szWhat) {
     char sz[128];
     std::snprintf(sz, sizeof sz, "0x%08x: %s", ulId, szWhat);
-    SND_fn_vDisplayErrorEx(30, sz);
+    SND_fn_vDisplayLoadError(30, sz);
     return false;
 }
 

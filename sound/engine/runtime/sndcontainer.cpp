@@ -42,7 +42,7 @@ bool SND_fn_bLoadResBinaryContainer(const uint8_t* pucDisk, _tdstBlockResourceMe
     if (!bFits) {
         char sz[96];
         std::snprintf(sz, sizeof sz, "Resource 0x%x has a table, graph or coordinate outside its data.", pst->ulId);
-        SND_fn_vDisplayError(30, sz);
+        SND_fn_vDisplayLoadError(30, sz);
         return false;
     }
     for (uint32_t i = 0; i < ulCount; ++i) {

@@ -375,6 +375,12 @@ float SND_fn_fGetPosTransitionSnd(intptr_t hVoice) {
     return rTransition().pfnGetPos(pvPlayer(p));
 }
 
+float SND_fn_fGetLatencyTransitionSnd(intptr_t hVoice) {
+    SND_tdstVoiceSnd* p = pSlot(hVoice);
+    if (!p || p->bFree || !p->bPlaying || !rTransition().pfnGetLatency) return 0.0f;
+    return rTransition().pfnGetLatency(pvPlayer(p));
+}
+
 bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(intptr_t hVoice, const CWaveMarkerParams& stMarkers) {
     SND_tdstVoiceSnd* p = pSlot(hVoice);
     if (!p || p->bFree || !p->bPlaying || !rTransition().pfnGetWaveMarkerOccurenceList) return false;

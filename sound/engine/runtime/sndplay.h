@@ -81,6 +81,8 @@ void SND_fn_vStopTransitionSnd(intptr_t hVoice);
 void SND_fn_vPauseTransitionSnd(intptr_t hVoice);
 void SND_fn_vResumeTransitionSnd(intptr_t hVoice);
 float SND_fn_fGetPosTransitionSnd(intptr_t hVoice);
+// What the voice pulls now is heard that much later (seconds); 0.0 without a voice.
+float SND_fn_fGetLatencyTransitionSnd(intptr_t hVoice);
 bool SND_fn_bGetWaveMarkerOccurenceListTransitionSnd(intptr_t hVoice, const CWaveMarkerParams& stMarkers);
 void SND_fn_vSetImminentCallbackTransitionSnd(void (*pfn)(void*));
 void SND_fn_vSetEffectiveCallbackTransitionSnd(void (*pfn)(void*));

@@ -160,7 +160,6 @@ tdstSwitchVoice* pSwitch(void* h) { return static_cast<tdstSwitchVoice*>(h); }
 
 intptr_t lPlaySwitch(int32_t lChannel, _tduRefRes hRes, _SoundParam* sp, int32_t lPriority, int32_t lArg2,
                      const _MultiLayerParam* ml, const ZORVFXCHAININFO& fx) {
-    if (!ulElementCount(hRes.GetNativePtr())) return -1;  // an empty switch does not play
     tdstSwitchVoice* v = ZorvExt::Memory::New<tdstSwitchVoice>();
     if (!v) return -1;
     v->tdSwitch = hRes;
@@ -224,15 +223,16 @@ _tduRefRes SND_fn_tdGetEffectiveResourceRandom(_tduRefRes hRes) {
 
 _tduRefRes SND_fn_tdGetEffectiveResourceSwitch(_tduRefRes hRes, const _SoundParam* sp) {
     const _tdstBlockResourceMem* r = hRes.GetNativePtr();
-    // Entry 31 is the theme's starting part: parameters from 31 on match nothing.
-    const uint32_t ulParam = r ? r->aulKindWords[SND_C_SWTW_PARAM] : SND_C_NB_SWITCH_VALUES;
-    if (ulParam >= SND_C_NB_SWITCH_VALUES - 1) return _tduRefRes::NullRef();
+    if (!r) return _tduRefRes::NullRef();
+    const uint32_t ulParam = r->aulKindWords[SND_C_SWTW_PARAM];
     const auto find = [r](int32_t lValue) {
         for (uint32_t i = 0; i < ulElementCount(r); ++i)
             if (lElementWord(r, i, kValue) == lValue) return SND_fn_hGetContainerElement(r, i);
         return _tduRefRes::NullRef();
     };
-    const _tduRefRes hFound = find(sp->alSwitchValue[ulParam]);
+    // A parameter past the request's values (entry 31, the theme's starting part, is the last) has
+    // no value: no element matches it, the default may.
+    const _tduRefRes hFound = ulParam < SND_C_NB_SWITCH_VALUES ? find(sp->alSwitchValue[ulParam]) : _tduRefRes::NullRef();
     if (!hFound.IsNull() || lKindWord(r, SND_C_SWTW_DEFAULT) == -1) return hFound;
     return find(lKindWord(r, SND_C_SWTW_DEFAULT));
 }

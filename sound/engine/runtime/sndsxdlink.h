@@ -43,6 +43,8 @@ struct SND_tdstSxdTransitionLink {
     bool (*pfnGetWaveMarkerOccurenceList)(void* hVoice, const CWaveMarkerParams& stMarkers);
     void (*pfnSetImminentCallback)(void (*pfn)(void*));
     void (*pfnSetEffectiveCallback)(void (*pfn)(void*));
+    // What the voice pulls now is heard that much later (seconds).
+    float (*pfnGetLatency)(void* hVoice);
 };
 
 struct SND_tdstSxdLink {

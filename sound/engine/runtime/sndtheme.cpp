@@ -76,7 +76,7 @@ bool SND_fn_bLoadResBinaryTheme(const uint8_t* pucDisk, _tdstBlockResourceMem* p
     if (!bTableFits || !bOutroFits) {
         char sz[96];
         std::snprintf(sz, sizeof sz, "Resource 0x%x has a part table or an outro outside its data.", pst->ulId);
-        SND_fn_vDisplayError(30, sz);
+        SND_fn_vDisplayLoadError(30, sz);
         return false;
     }
     for (uint32_t i = 0; i < ulCount; ++i) vResolve(pucData + ulTable + i * SND_C_THEME_PART_SIZE);

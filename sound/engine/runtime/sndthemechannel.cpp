@@ -298,11 +298,15 @@ const _tdstBlockResourceMem* CThemeChannel::FadeTheme() const {
     return t ? t->GetResource() : nullptr;
 }
 
+// The time left to the part's end in what the voice pulls: a fade started now acts on what is
+// pulled now, heard one latency after the position the voice reports, so that the fade ends where
+// the change is heard.
 SndReal CThemeChannel::Remaining() const {
     const float fLength = SND_fn_fGetLengthSnd(hRes(m_pNextPart));
     const float fPos = SND_fn_fGetPosTransitionSnd(m_hVoice);
     if (fPos == -1.0f || fPos == -2.0f || fLength == -1.0f) return 0;
-    const SndReal r = SND_fn_rConvertFloatTimeToRealTime(fLength) - SND_fn_rConvertFloatTimeToRealTime(fPos);
+    const SndReal r = SND_fn_rConvertFloatTimeToRealTime(fLength) - SND_fn_rConvertFloatTimeToRealTime(fPos) -
+                      SND_fn_rConvertFloatTimeToRealTime(SND_fn_fGetLatencyTransitionSnd(m_hVoice));
     return r > 0 ? r : 0;
 }
 

@@ -109,7 +109,7 @@ private:
     void Destroy(CTheme* pTheme);
     void End();
     void ApplyOffset(float fOffset);
-    // Seconds (engine real) left of the announced part; 0 when not known.
+    // Seconds (engine real) left of the announced part in what the voice pulls; 0 when not known.
     SndReal Remaining() const;
     void FadeMaskedTracks(SndReal rDuration);
     const _tdstBlockResourceMem* MultiTrackPart() const;
