@@ -19,6 +19,7 @@ constexpr double kWindow = 0.01;         // seconds of a level window
 constexpr double kMinRiseDb = 6.0;       // a line over its bed, speech band
 constexpr double kMaxMusicGap = 0.5;     // seconds without music at a phase change that keeps it
 constexpr double kMusicGoneDb = 20.0;    // the music's low band this far under its level before
+constexpr double kMusicWatch = 5.0;     // seconds after a phase change watched for a hole
 constexpr double kStereoShare = 0.9;     // of a workout's tenths of a second with left and right apart
 constexpr double kDoubleStep = 0.2;      // footfalls closer than this are one step sounding twice
 constexpr double kPressSeconds = 0.25;   // a press's click comes within this
@@ -344,7 +345,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         for (double a = c.first - 10.0; a + 0.1 <= c.first; a += 0.1) before.push_back(Mean(low, a, a + 0.1));
         const double reference = Median(before);
         double run = 0, longest = 0;
-        for (double a = c.first; a + 0.1 <= std::min(seconds, c.first + 8.0); a += 0.1) {
+        for (double a = c.first; a + 0.1 <= std::min(seconds, c.first + kMusicWatch); a += 0.1) {
             run = Db(Mean(low, a, a + 0.1)) < Db(reference) - kMusicGoneDb ? run + 0.1 : 0;
             longest = std::max(longest, run);
         }
