@@ -79,18 +79,21 @@ run: demo-disc
 	fi
 
 # The whole road headless in the optimised build: its page and state changes, its sound in
-# road.wav, then the player's saved slot.
+# road.wav (the trace's lines led by their time in it), the player's saved slot, then the sound as
+# heard (`fctool sound heard`).
 road: demo-disc
 	@rm -rf $(ROAD_NAND) && mkdir -p $(ROAD_NAND); \
 	echo "The road headless, $(ROAD_FRAMES) frames at most; flash folder $(ROAD_NAND)."; \
-	status=0; $(ROAD_RUN) --nand $(ROAD_NAND) --frames $(ROAD_FRAMES) --trace --audio-wav $(BUILD)/road.wav \
+	status=0; $(ROAD_RUN) --nand $(ROAD_NAND) --frames $(ROAD_FRAMES) --trace-times --audio-wav $(BUILD)/road.wav \
 	  >$(BUILD)/road-trace.txt 2>&1 || status=$$?; \
-	grep -aE '^(Menu page: (push|pop)|Change State:|App state:|Profile .* saved|fitcoach:|Menu package)' \
+	grep -aE '^(\[[0-9.]+\] )?(Menu page: (push|pop)|Change State:|App state:|Profile .* saved|fitcoach:|Menu package)' \
 	  $(BUILD)/road-trace.txt; \
 	echo "the whole trace: $(BUILD)/road-trace.txt; sound: $(BUILD)/road.wav"; \
 	slot=$$(ls $(ROAD_NAND)/slot_*.sav 2>/dev/null | head -1); \
 	if [ -z "$$slot" ]; then echo "no profile was saved"; exit 1; fi; \
 	echo "saved slot: $$slot"; $(BUILD)/tools/fctool profile $$slot; \
+	echo "the road as heard:"; $(BUILD)/tools/fctool sound heard $(BUILD)/road.wav $(BUILD)/road-trace.txt \
+	  --disc $(BUILD)/demo-disc || status=$$?; \
 	exit $$status
 
 # Ends with the build's and the tests' times and the ten slowest tests, also when a test fails.

@@ -11,6 +11,8 @@ namespace {
 TDebugSink s_debugSink = nullptr;
 TNoticeSink s_noticeSink = nullptr;
 TReportHook s_reportHook = nullptr;
+double (*s_traceClock)() = nullptr;
+bool s_atLineStart = true;
 unsigned int gsuiApplicationContextNumber = 0;
 constexpr size_t kMessageSize = 1024;
 constexpr size_t kLocationSize = 128;
@@ -44,8 +46,24 @@ void ERR_SetDebugSink(TDebugSink pfSink) { s_debugSink = pfSink; }
 void ERR_SetReportHook(TReportHook pfHook) { s_reportHook = pfHook; }
 TDebugSink ERR_GetDebugSink() { return s_debugSink; }
 
+void ERR_SetTraceClock(double (*pfSeconds)()) {
+    s_traceClock = pfSeconds;
+    s_atLineStart = true;
+}
+
 void ERR_StderrDebugSink(const char* szText) {
-    std::fputs(szText, stderr);
+    if (!s_traceClock) {
+        std::fputs(szText, stderr);
+        return;
+    }
+    // Text arrives in pieces: the time leads each line where it starts.
+    for (const char* p = szText; *p;) {
+        if (s_atLineStart) std::fprintf(stderr, "[%.3f] ", s_traceClock());
+        const size_t n = std::strcspn(p, "\n");
+        s_atLineStart = p[n] == '\n';
+        std::fwrite(p, 1, n + (s_atLineStart ? 1 : 0), stderr);
+        p += n + (s_atLineStart ? 1 : 0);
+    }
 }
 
 void DefaultErrorCallback(char* szMessage) {
@@ -123,6 +141,8 @@ void NoticeV(bool bOnce, const char* szFormat, va_list ap) {
     const bool bStderr = !s_noticeSink;
     if (s_noticeSink)
         s_noticeSink(szLine);
+    else if (s_debugSink == ERR_StderrDebugSink)
+        ERR_StderrDebugSink(szLine);  // timed as the trace's other lines
     else
         std::fputs(szLine, stderr);
     if (s_debugSink && !(bStderr && s_debugSink == ERR_StderrDebugSink)) s_debugSink(szLine);

@@ -37,6 +37,9 @@ typedef void (*TDebugSink)(const char* szText);
 void ERR_SetDebugSink(TDebugSink pfSink);
 TDebugSink ERR_GetDebugSink();
 void ERR_StderrDebugSink(const char* szText);
+// With a clock, the stderr sink leads each line with its time, "[SECONDS] " (three decimals);
+// null: no time.
+void ERR_SetTraceClock(double (*pfSeconds)());
 
 unsigned int ApplicationContextGet();
 unsigned int ApplicationContextNext();

@@ -6,6 +6,7 @@
 #include "animation/actormgr.h"
 #include "animation/animdb.h"
 #include "animation/animmgr.h"
+#include "foundation/error.h"
 #include "menus/menuingame.h"
 #include "platform/console.h"
 #include "render/scene/scenenode.h"
@@ -133,6 +134,15 @@ void game_detail::SayVariant(const char* szFormat, const char* szGroup, eVariant
     const char* szLine = eKind == VARIANT_SPEECH ? CQVZSoundData::pcGetRndSpeechName(szGroup)
                                                  : CQVZSoundData::pcGetRndSoundName(szGroup);
     if (!szLine) {
+        // The player is told once a group (a damaged or older speech table); silence in its place.
+        static char s_aszTold[32][64];
+        static int s_iTold = 0;
+        bool bTold = false;
+        for (int i = 0; i < s_iTold && !bTold; ++i) bTold = std::strcmp(s_aszTold[i], szGroup) == 0;
+        if (!bTold && s_iTold < 32) {
+            std::snprintf(s_aszTold[s_iTold++], sizeof s_aszTold[0], "%s", szGroup);
+            ERR_Notice("data/gamedata/SpeechHeader.txt has no line %s: the coach says nothing there", szGroup);
+        }
         scr_printf("No line of the speech group %s: the coach says nothing.\n", szGroup);
         return;
     }
@@ -371,6 +381,7 @@ void CGame::EnterEquipment() {
         const int iAfter = (g_bStepActive ? SET_STEP : 0) | (g_bWeightsActive ? SET_WEIGHTS : 0) |
                            (g_bBallActive ? SET_BALL : 0);
         const int i = aeEquipmentSpeech[iBefore * 8 + iAfter];
+        scr_printf("Equipment: set %d -> %d\n", iBefore, iAfter);  // the trace tells what the line is about
         if (i != -1 && aeEquipmentSpeechList[i].szName[0]) {
             const TEquipmentSpeech& s = aeEquipmentSpeechList[i];
             if (s.iCount == -1)

@@ -90,10 +90,12 @@ void CGame::UpdateExerciseTalk(float) {
     // The cues not said yet, by kind.
     int aiKinds[2 * CExercise::NUM_CUES];
     int iCount = 0;
+    bool bMotivated = false;
     if (!CQVZSndMgr::bIsVoicePlaying() && !CErrorMgr::m_bInError && r > 3.0f) {
         const bool bCueSaid = (m_uiRepsPlayed | m_uiFormsPlayed) != 0;
         if ((bCueSaid && bIsCardio(e)) || (bStrength && iRandom(1, 3) == 1)) {
             if (!bIsYogaWorkout()) PlayMotivation(e);
+            bMotivated = m_iBeatsToTalkAgain >= 1;  // a line was said: its beat pause began
         } else if (r > 7.5f) {
             for (int k = 0; k < CExercise::NUM_CUES; ++k)
                 if (e->m_aiRepCues[k] >= 0 && !(m_uiRepsPlayed & (1u << k))) aiKinds[iCount++] = kRepCueKind + k;
@@ -103,7 +105,8 @@ void CGame::UpdateExerciseTalk(float) {
     }
 
     if (iCount == 0) {
-        if (!(r > 3.0f)) return;
+        // After a motivation another line in the frame would replace it at once: one is said.
+        if (!(r > 3.0f) || bMotivated) return;
         const int i = iExerciseIndex(e);
         if (r > 6.0f && m_oCurrentProfile.iGetExerciseHelpCount(e) >= 1 && i >= 0 && !m_abUsedHelp[i]) {
             GAME_STATEMENT_NOW("start speech 'ConvTutPost_%02d'", iRandom(1, 2));

@@ -19,6 +19,7 @@
 #include "menus/sorvomanager.h"
 #include "platform/rvl_nandhelper.h"
 #include "sdk/ai/ai.h"
+#include "sdk/ax/ax.h"
 #include "sdk/cam/cam_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/gx/gx.h"
@@ -138,6 +139,14 @@ void TypeOnTopPage(sorvo::Page* poTop) {
     if (WPADHostTakeTyped(&uiTyped, 1) == 1 && s_bTyping) SorvoCorvane::bTypeOnPage(poTop, uiTyped);
 }
 
+// The trace's time: the sound written so far, so that a line finds its place in --audio-wav's file.
+double SoundSeconds() { return static_cast<double>(AIHostFramesOut()) / AX_SAMPLE_RATE; }
+
+// The trace records each scripted press of a page line.
+void TracePageClick(const WPADScriptEvent& e) {
+    scr_printf("Input: %s: click %s on page %s\n", e.where.c_str(), e.element.c_str(), e.page.c_str());
+}
+
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
 
 void CloseDisplay() { HostDisplayShutdown(); }
@@ -203,6 +212,7 @@ int main(int argc, char** argv) {
         for (const WPADScriptEvent& e : events)
             if (e.kind == WPADScriptEvent::PAGE_CLICK) SorvoCorvane::SorvoManager::NamePageByHash(e.page.c_str());
         WPADHostSetPageQuery(QueryMenuPage);
+        WPADHostSetPageClickHook(TracePageClick);
     }
     OSHostSetExitHook(ReportEnd);
     WPADBindings bindings;
@@ -229,6 +239,7 @@ int main(int argc, char** argv) {
     }
     if (opts.trace) ERR_SetDebugSink(ERR_StderrDebugSink);
     AIHostShowLibraryMessages(opts.trace);
+    if (opts.traceTimes) ERR_SetTraceClock(SoundSeconds);
     // A webcam by default only in a window (and only when the camera is not chosen).
     const bool noWebcam = SetUpCamera(opts, !opts.headless && opts.camera.empty());
 

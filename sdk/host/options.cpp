@@ -64,6 +64,8 @@ std::string HostUsage(const char* program) {
         "  --frames rN           stop cleanly at video retrace N, also inside a system screen\n"
         "  --fixed-step          simulated 60 Hz time without real waits\n"
         "  --trace               write the game's debug text to stderr\n"
+        "  --trace-times         --trace with each line led by the time of the sound written so far,\n"
+        "                        in seconds (its place in --audio-wav's file)\n"
         "  --screenshot N:FILE   write the frame shown at frame N to FILE (PNG); repeatable\n"
         "  --screenshot rN:FILE  write the picture shown at video retrace N to FILE (PNG)\n"
         "  --date YYYY-MM-DD     fixed calendar date\n"
@@ -196,6 +198,8 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             o.fixedStep = true;
         } else if (!std::strcmp(a, "--trace")) {
             o.trace = true;
+        } else if (!std::strcmp(a, "--trace-times")) {
+            o.trace = o.traceTimes = true;
         } else if (!std::strcmp(a, "--frames")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;

@@ -35,6 +35,7 @@ struct HostOptions {
     bool fullscreen = false;  // --fullscreen
     bool fixedStep = false;   // --fixed-step (implied by --headless)
     bool trace = false;       // --trace
+    bool traceTimes = false;  // --trace-times (implies --trace)
     long frames = -1;         // --frames N
     long retraces = -1;       // --frames rN
     std::vector<HostScreenshot> screenshots;  // --screenshot [r]N:FILE.png

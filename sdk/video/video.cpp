@@ -111,6 +111,7 @@ struct BINKINTERNAL {
     u64 playedBase = 0;
     u64 framesAtRun = 0;
     s64 clockAtStart = 0;
+    s64 fadeIn = 0;  // samples still to rise: sound that starts elsewhere than at silence rises
     bool audioBroken = false;
 };
 
@@ -218,6 +219,8 @@ OSTime FrameDue(const BINK& bink, u32 frame);
 constexpr u32 kRing = 16384;                 // samples a channel: about half a second
 constexpr size_t kMaxPending = 10 * AX_SAMPLE_RATE;  // read ahead at most 10 seconds
 constexpr s64 kJump = AX_SAMPLE_RATE / 10;   // a gap in the time stamps above 100 ms is kept
+constexpr s64 kFadeIn = AX_SAMPLE_RATE / 200;  // 5 ms: the rise of sound that does not start at silence
+constexpr s32 kQuietStart = 256;  // a start this near silence is no click: it plays as it is
 constexpr u32 kVoicePriority = 30;
 const double kMonoToStereo[2] = {1.0, 1.0};
 u32 s_voiceTags = 0;
@@ -401,6 +404,7 @@ void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
     if (gap != 0) {
         in.pendingCount = 0;
         in.pendingStart = in.nextSample;
+        in.fadeIn = kFadeIn;
     }
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(in.sound + 2 * in.pendingCount)};
     const int got = AVHost().swr_convert(in.resampler, out, most, const_cast<const uint8_t**>(frame.extended_data), frame.nb_samples);
@@ -453,14 +457,17 @@ void FeedSound(BINK& bink) {
         std::memmove(in.sound, in.sound + 2 * drop, (in.pendingCount - static_cast<size_t>(drop)) * 2 * sizeof(s16));
         in.pendingCount -= static_cast<size_t>(drop);
         in.pendingStart += drop;
+        if (drop > 0) in.fadeIn = kFadeIn;  // the sound goes on mid-wave: it rises, with no step
     }
     const s64 upTo = std::min(limit, room);
     const s64 n = std::min<s64>(upTo - in.pendingStart, static_cast<s64>(in.pendingCount));
     if (n <= 0) return;
+    if (in.fadeIn == kFadeIn && std::abs(in.sound[0]) < kQuietStart && std::abs(in.sound[1]) < kQuietStart) in.fadeIn = 0;
     for (s64 i = 0; i < n; ++i) {
         const u64 at = static_cast<u64>(in.pendingStart + i - in.clockAtStart) % kRing;
-        in.rings[0][at] = in.sound[2 * i];
-        in.rings[1][at] = in.sound[2 * i + 1];
+        const s32 gain = in.fadeIn > 0 ? static_cast<s32>(kFadeIn - in.fadeIn--) : static_cast<s32>(kFadeIn);
+        in.rings[0][at] = static_cast<s16>(in.sound[2 * i] * gain / kFadeIn);
+        in.rings[1][at] = static_cast<s16>(in.sound[2 * i + 1] * gain / kFadeIn);
     }
     in.pendingCount -= static_cast<size_t>(n);
     std::memmove(in.sound, in.sound + 2 * n, in.pendingCount * 2 * sizeof(s16));
@@ -474,6 +481,7 @@ void StartSound(BINK& bink) {
     in.audioStarted = true;
     in.clockAtStart = ClockSample(in);
     in.playedBase = 0;
+    in.fadeIn = kFadeIn;  // the track's first samples may lie mid-wave (cut by the coding)
     FeedSound(bink);
     if (!bink.Paused) RunVoices(in, true);
 }

@@ -96,6 +96,7 @@ u32 s_clickHeldUntil = 0;   // the last press's A is let go before the next line
 constexpr f64 kWakeSeconds = 0.6;     // a faded pointer takes this to show again, and more
 constexpr f64 kRepointSeconds = 1.0;  // between comings while the page takes no input
 WPADHostPageQuery s_pageQuery = nullptr;
+WPADHostPageClickHook s_pageClickHook = nullptr;
 
 u32 Now() { return VIGetRetraceCount(); }
 bool Valid(s32 chan) { return chan >= 0 && chan < WPAD_MAX_CONTROLLERS; }
@@ -378,6 +379,7 @@ static void RunPageClick() {
         return;
     }
     WPADHostPress(0, WPAD_BUTTON_A, 2);
+    if (s_pageClickHook) s_pageClickHook(e);
     // Buttons act on release: the pointer stays on the element until the game has seen A let go.
     s_clickHeldUntil = now + 3;
     next();
@@ -455,6 +457,7 @@ void WPADHostSetScript(const std::vector<WPADScriptEvent>& events) {
 }
 
 void WPADHostSetPageQuery(WPADHostPageQuery query) { s_pageQuery = query; }
+void WPADHostSetPageClickHook(WPADHostPageClickHook hook) { s_pageClickHook = hook; }
 
 size_t WPADHostPendingPageClicks() {
     return s_pageClicks && s_nextClick < s_pageClicks->size() ? s_pageClicks->size() - s_nextClick : 0;
@@ -501,6 +504,7 @@ void WPADHostReset() {
     s_clickReady = s_clickAimed = s_clickWoken = false;
     s_clickHeldUntil = 0;
     s_pageQuery = nullptr;
+    s_pageClickHook = nullptr;
     for (s32 ch = 0; ch < WPAD_MAX_CONTROLLERS; ++ch) wpad_internal::SpeakerConnection(ch, true);
     wpad_internal::WindowReset();
     HostSetPollHook(nullptr);

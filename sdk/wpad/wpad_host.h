@@ -73,6 +73,9 @@ typedef WPADHostPageState (*WPADHostPageQuery)(const char* page, const char* ele
 // The game answers the scripts' page lines through the query, asked when remote 0 is read;
 // without one they wait. A page without the element is reported and its line passed over.
 void WPADHostSetPageQuery(WPADHostPageQuery query);
+// Told of each page line as its A is pressed (the trace's record of the presses); null: none.
+typedef void (*WPADHostPageClickHook)(const WPADScriptEvent& line);
+void WPADHostSetPageClickHook(WPADHostPageClickHook hook);
 // Page lines of the script not run yet.
 size_t WPADHostPendingPageClicks();
 // The page line that runs next (its page, element and "FILE:LINE"), or null when none is left.

@@ -74,6 +74,7 @@ unsigned int CQVZMusicMgr::m_uiStyleIdx = 0;
 unsigned int CQVZMusicMgr::m_uiSongPlaying = 0;
 unsigned int CQVZMusicMgr::m_uiSongLoading = 0;
 unsigned int CQVZMusicMgr::m_uiBlockToLoad = 0;
+unsigned int CQVZMusicMgr::m_uiBlockPlaying = 0;
 unsigned int CQVZMusicMgr::m_uiLineToPlay = 0;
 bool CQVZMusicMgr::m_bLoading = false;
 char CQVZMusicMgr::m_szLoadingSong[256] = {};
@@ -211,6 +212,7 @@ void CQVZMusicMgr::Init(int iMemBlock0, int iMemBlock1, int iStyle) {
     m_uiSongPlaying = CSongMgr::uiGetSong(0);
     m_uiSongLoading = 0;
     m_uiBlockToLoad = 0;
+    m_uiBlockPlaying = 0;
     m_uiLineToPlay = 0;
     const char* szName = bHasSongs() ? szGetSongName(m_uiStyleIdx, m_uiSongPlaying) : nullptr;
     if (szName) {
@@ -269,8 +271,11 @@ void CQVZMusicMgr::Update(float fDeltaT) {
     if (m_bLoading) PollLoad();
 }
 
+// A forced change never frees the song playing: when the block toggled to is its block, the
+// package goes into the other one, which holds a song loaded and never played.
 void CQVZMusicMgr::StartLoadingNextSong() {
     m_uiBlockToLoad ^= 1u;
+    if (m_bForceSongChange && m_uiBlockToLoad == m_uiBlockPlaying) m_uiBlockToLoad ^= 1u;
     if (!m_bForceSongChange) CSongMgr::m_uiCurrent = uiWrapSlot(static_cast<int>(CSongMgr::m_uiCurrent) + 1);
     m_iFailedLoads = 0;
     LoadSlot();
@@ -279,8 +284,7 @@ void CQVZMusicMgr::StartLoadingNextSong() {
 // The song of the current slot queued into the block to load, once that block is freed. The line
 // not playing is stopped first: it is silent since its crossfade, or holds the song whose package
 // is freed now or was freed by the load before, and a song must not lose its events while its line
-// plays it. (A skip in a song's second half frees the block of the line playing: that song, fading
-// out, loses its events while it is heard.)
+// plays it.
 void CQVZMusicMgr::LoadSlot() {
     m_uiSongLoading = CSongMgr::uiGetSong(CSongMgr::m_uiCurrent);
     CQVZSndMgr::StopLine(m_eSndLine[m_uiLineToPlay ^ 1u]);
@@ -333,6 +337,7 @@ void CQVZMusicMgr::PollLoad() {
 void CQVZMusicMgr::PlayNextSong() {
     const float fBeatPeriod = 60.0f / m_fMusicBPMs;
     m_uiSongPlaying = m_uiSongLoading;
+    m_uiBlockPlaying = m_uiBlockToLoad;
     m_uiLineToPlay ^= 1u;
     const char* szName = szGetSongName(m_uiStyleIdx, m_uiSongPlaying);
     CQVZSndMgr::PlayMusic(szName ? CSndSys::GetEventID(szName) : -1, m_eSndLine[m_uiLineToPlay]);
@@ -347,27 +352,28 @@ void CQVZMusicMgr::PlayNextSong() {
     m_bSongHasChanged = true;
 }
 
-// The playing line goes to silence, every other line (the other music line too) to full.
-void CQVZMusicMgr::FadeOutPlayingLine() {
-    CSndMixer::Set(gsafFadeOutMixVols[m_uiLineToPlay ^ 1u], FORCED_FADE_TIME, 0);
+// The slot's package loads at the next update and its song comes in on the second bar.
+void CQVZMusicMgr::ForceSongChange() {
+    m_bForceSongChange = true;
     m_iBarsToChangeSong = 2;
     m_iBarsToLoadSong = 0;
 }
 
+// The playing line goes to silence, every other line (the other music line too) to full.
 void CQVZMusicMgr::AdvanceOneTrack(bool bPrevious) {
     if (m_bLoading || !bHasSongs()) return;
-    m_bForceSongChange = true;
     CSongMgr::m_uiCurrent = uiWrapSlot(static_cast<int>(CSongMgr::m_uiCurrent) + (bPrevious ? -1 : 1));
-    FadeOutPlayingLine();
+    CSndMixer::Set(gsafFadeOutMixVols[m_uiLineToPlay ^ 1u], FORCED_FADE_TIME, 0);
+    ForceSongChange();
 }
 
+// The song playing is not faded here: the change crossfades it into the style's first song.
 void CQVZMusicMgr::SetStyle(int iStyle) {
     if (m_bLoading) return;
     if (!CSongMgr::CreatePlayList(static_cast<unsigned int>(iStyle))) return;
-    m_bForceSongChange = true;
     CSongMgr::m_uiCurrent = 0;
     m_uiStyleIdx = static_cast<unsigned int>(iStyle);
-    FadeOutPlayingLine();
+    ForceSongChange();
 }
 
 // ---- Clock --------------------------------------------------------------------------------

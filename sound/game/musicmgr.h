@@ -81,11 +81,12 @@ public:
     static const char* szGetSongName(unsigned int uiStyle, unsigned int uiSong);
     static const char* szGetSongTitle(unsigned int uiStyle, unsigned int uiSong);
     // Skip to the next song of the play list (the previous one with bPrevious) with a 1 s fade;
-    // ignored while a package loads. In a song's second half the new package goes into the block
-    // of the song still fading out, whose events are unloaded while it is heard.
+    // ignored while a package loads. The new package never goes into the block of the song
+    // playing: in a song's second half it takes the block of the next song, loaded and unplayed.
     static void AdvanceOneTrack(bool bPrevious);
-    // Another style with a new play list, its first song after a 1 s fade; ignored while a
-    // package loads. A style of 3 or more is refused.
+    // Another style with a new play list; ignored while a package loads. The song playing goes
+    // on until the style's first song comes in at its bar with a 1 s crossfade, so that the
+    // music does not stop with the phase. A style of 3 or more is refused.
     static void SetStyle(int iStyle);
 
     static int m_iMemBlock[2];
@@ -94,6 +95,7 @@ public:
     static unsigned int m_uiSongPlaying;
     static unsigned int m_uiSongLoading;
     static unsigned int m_uiBlockToLoad;  // 0 or 1
+    static unsigned int m_uiBlockPlaying;  // 0 or 1: the block of the song playing
     static unsigned int m_uiLineToPlay;   // 0 or 1
     static bool m_bLoading;
     static char m_szLoadingSong[256];  // the path of the package loading
@@ -119,5 +121,5 @@ private:
     static void StartLoadingNextSong();
     static void LoadSlot();
     static void PollLoad();
-    static void FadeOutPlayingLine();
+    static void ForceSongChange();
 };

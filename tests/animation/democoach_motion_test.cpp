@@ -1,5 +1,6 @@
 // The demo disc's motions: each lasts exactly its given length, a repetition (and an idle) ends in
-// the pose it starts in, footfalls carry SND_FOL events, and a length out of bounds is refused.
+// the pose it starts in, footfalls carry SND_FOL events that fire once a step, and a length out of
+// bounds is refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,16 @@
 namespace {
 
 class DemoMotionTest : public fctest::KinemaTest {};
+
+// Counts the events fired: a footfall the handler is told of twice (its start and its end) sounds
+// twice, since the game's handler plays a foley event on either.
+class CountingHandler : public Kinema::MotionEventHandler {
+public:
+    void ProcessEvent(float, unsigned int, const char*, Kinema::ActorInstance*, Kinema::MotionInstance*, bool) override {
+        ++mFired;
+    }
+    unsigned int mFired = 0;
+};
 
 // The largest difference between a motion's first and last key over every track.
 float EndsApart(const Kinema::SkeletalMotion& motion) {
@@ -69,6 +80,13 @@ TEST_F(DemoMotionTest, EachMotionHasItsLengthAndRepetitionsLoop) {
             ++footfalls;
         }
         EXPECT_EQ(footfalls, c.footfalls) << c.path;
+        // One whole repetition, as an update passes it: each footfall fires once.
+        CountingHandler handler;
+        Kinema::MotionEventManager* events = Kinema::gKinema->GetMotionEventManager();
+        events->SetMotionEventHandler(&handler, true);
+        motion->GetEventTable().ProcessEvents(0.0f, c.seconds + 0.00001f, nullptr, nullptr);
+        events->SetMotionEventHandler(nullptr, false);
+        EXPECT_EQ(handler.mFired, c.footfalls) << c.path;
     }
 }
 

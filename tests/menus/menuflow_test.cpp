@@ -1,7 +1,8 @@
 // The game-flow actions that hand answers on, run from the demo disc's in-workout package and a
 // page of keyless actions: the options and feel buttons give their values to the in-workout menu,
 // the tutorial button follows the workout's previous state, the music track steps with wrap-round,
-// the welcome and main-menu options reach the helpers, and a missing key changes nothing.
+// the welcome and main-menu options reach the helpers, a missing key changes nothing, and every
+// front-end button clicks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -257,6 +258,54 @@ TEST_F(Flow, TheStartPagesButtonClicksAndHandsTheMenusOverToAWorkout) {
     SorvoCorvane::ActionGameState::ms_pfnSetMenuState = nullptr;
     ASSERT_EQ(g_stateCount, 1);
     EXPECT_EQ(g_states[0], SorvoCorvane::MENU_STATE_WORKOUT);
+}
+
+// The demo disc's front end: every button of its four packages clicks first when it is pressed,
+// once, with the click's text in "Common" (loaded with them). (A suite of its own: a process of
+// its own for the four packages' memory.)
+class FrontEndClick : public Flow {};
+
+TEST_F(FrontEndClick, EveryButtonClicksFirstAndOnceWithTheClickOfTheCommonPackage) {
+    const char* const names[] = {"Common", "Profile", "NewClient", "Credits"};
+    for (const char* name : names) {
+        menuwriter::PackageWriter w(name);
+        ASSERT_TRUE(menuwriter::BuildGamePackage(name, w));
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(w.Write(bytes, error)) << error;
+        disc.Write(std::string("data/menus/common/") + name + ".mgb", std::string(bytes.begin(), bytes.end()));
+    }
+    Load();
+    std::vector<sorvo::Package*> packages;
+    for (const char* name : names) {
+        packages.push_back(host->m_poPackageLoader->LoadPackage(kBase, (std::string(name) + ".mgb").c_str()));
+        ASSERT_NE(packages.back(), nullptr) << name;
+    }
+    int buttons = 0;
+    for (size_t p = 0; p < packages.size(); ++p) {
+        for (int a = 0; a < packages[p]->GetNbArea(); ++a) {
+            const sorvo::Area* area = packages[p]->GetArea(a);
+            for (int e = 0; area && e < area->GetNbElement(); ++e) {
+                auto* button = sorvo::cast<sorvo::Focusable>(area->GetElement(e));
+                auto* executer = button ? sorvo::cast<sorvo::ActionExecuterEvent>(button->GetActionExecuter()) : nullptr;
+                if (!executer || executer->GetNbActionsForEvent(kActivate) == 0) continue;
+                ++buttons;
+                int sounds = 0;
+                for (unsigned int i = 0; i < executer->GetNbActionsForEvent(kActivate); ++i)
+                    if (sorvo::cast<SorvoCorvane::ActionAddZorvEvent>(executer->GetActionForEvent(i, kActivate))) ++sounds;
+                const std::string where = std::string(names[p]) + " element " + std::to_string(e) + " of area " + std::to_string(a);
+                EXPECT_EQ(sounds, 1) << where;
+                sorvo::Action* first = executer->GetActionForEvent(0, kActivate);
+                ASSERT_NE(sorvo::cast<SorvoCorvane::ActionAddZorvEvent>(first), nullptr) << where << ": the click comes first";
+                CQVZSndMgr::m_S32LineEvent[3] = 77;
+                bool output = false;
+                first->Execute(nullptr, output);
+                EXPECT_NE(CQVZSndMgr::m_S32LineEvent[3], 77) << where << ": its text found from any package";
+            }
+        }
+    }
+    EXPECT_GT(buttons, 40) << "the start page, the keyboard and keypad, the profile and new-player pages";
+    CQVZSndMgr::m_S32LineEvent[3] = -1;
 }
 
 }  // namespace

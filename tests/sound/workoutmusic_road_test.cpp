@@ -131,9 +131,10 @@ TEST_F(WorkoutMusicRoad, TheNextSongLoadsAtBar64AndTakesOverAtBar128WithA7AndAHa
 }
 
 // A skip moves from the play-list position, fades the playing line out over 1 s, and the new
-// slot's package goes into the block toggled from the last load: in the first half the block
-// of the song before, in the second half the block of the song playing, freed first. The change
-// comes on the second bar after the skip with a 1 s fade.
+// slot's package goes into the block that does not hold the song playing: in the first half the
+// block of the song before, in the second half that of the next song, loaded and never played.
+// The song playing keeps its events while it fades out. The change comes on the second bar after
+// the skip with a 1 s fade.
 TEST_F(WorkoutMusicRoad, ASkipInEitherHalfLoadsTheSlotAndBlockItMovesTo) {
     const struct {
         const char* name;
@@ -141,12 +142,11 @@ TEST_F(WorkoutMusicRoad, ASkipInEitherHalfLoadsTheSlotAndBlockItMovesTo) {
         bool previous;
         unsigned int slot;
         int block;
-        bool freesTheSongPlaying;
     } cases[] = {
-        {"first half, next", 10, false, 1, kBlock1, false},
-        {"first half, previous", 10, true, 31, kBlock1, false},
-        {"second half, next", 70, false, 2, kBlock0, true},
-        {"second half, previous: the song again", 70, true, 0, kBlock0, true},
+        {"first half, next", 10, false, 1, kBlock1},
+        {"first half, previous", 10, true, 31, kBlock1},
+        {"second half, next", 70, false, 2, kBlock1},
+        {"second half, previous: the song again", 70, true, 0, kBlock1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +164,8 @@ TEST_F(WorkoutMusicRoad, ASkipInEitherHalfLoadsTheSlotAndBlockItMovesTo) {
         Frame();
         ASSERT_TRUE(CQVZMusicMgr::m_bLoading) << "at the next update";
         EXPECT_EQ(RequestBlock(SlotSong(c.slot)), c.block);
-        if (c.freesTheSongPlaying) EXPECT_EQ(CSndSys::iGetLoadCount(EventOf(SlotSong(0))), 0);
+        if (c.slot != 0) EXPECT_EQ(RequestBlock(SlotSong(0)), kBlock0) << "the song playing stays";
+        EXPECT_GE(CSndSys::iGetLoadCount(EventOf(SlotSong(0))), 1) << "its events kept while it fades out";
         ASSERT_TRUE(RunUntilSongChanges());
         EXPECT_EQ(bars, skipBar + 2);
         ExpectChangeTo(c.slot, 1, 1.0f);
@@ -172,8 +173,9 @@ TEST_F(WorkoutMusicRoad, ASkipInEitherHalfLoadsTheSlotAndBlockItMovesTo) {
 }
 
 // After the first skip's package has loaded and before its change, a second skip loads into the
-// block of the song still fading out; the first skip's package is never played.
-TEST_F(WorkoutMusicRoad, ASecondSkipBeforeTheChangeLoadsIntoTheBlockOfTheSongPlaying) {
+// block of the first skip's package, which is never played; the song still fading out keeps its
+// events.
+TEST_F(WorkoutMusicRoad, ASecondSkipBeforeTheChangeLoadsIntoTheBlockOfTheFirstSkipsPackage) {
     Start(5, 5);
     ASSERT_TRUE(RunBars(10));
     CQVZMusicMgr::AdvanceOneTrack(false);
@@ -184,10 +186,11 @@ TEST_F(WorkoutMusicRoad, ASecondSkipBeforeTheChangeLoadsIntoTheBlockOfTheSongPla
     CQVZMusicMgr::AdvanceOneTrack(false);
     EXPECT_EQ(CSongMgr::m_uiCurrent, 2u);
     Frame();
-    EXPECT_EQ(RequestBlock(SlotSong(2)), kBlock0);
-    EXPECT_EQ(RequestBlock(SlotSong(0)), -1);
-    EXPECT_EQ(CSndSys::iGetLoadCount(EventOf(SlotSong(0))), 0) << "freed while it fades out";
-    EXPECT_EQ(RequestBlock(SlotSong(1)), kBlock1);
+    EXPECT_EQ(RequestBlock(SlotSong(2)), kBlock1);
+    EXPECT_EQ(RequestBlock(SlotSong(1)), -1);
+    EXPECT_EQ(CSndSys::iGetLoadCount(EventOf(SlotSong(1))), 0) << "freed, never played";
+    EXPECT_EQ(RequestBlock(SlotSong(0)), kBlock0);
+    EXPECT_GE(CSndSys::iGetLoadCount(EventOf(SlotSong(0))), 1) << "kept while it fades out";
     const int skipBar = bars;
     ASSERT_TRUE(RunUntilSongChanges());
     EXPECT_EQ(bars, skipBar + 2);
@@ -249,15 +252,42 @@ TEST_F(WorkoutMusicRoad, AFailedLoadLoadsTheNextSlotIntoTheSameBlockAndChangesAt
     }
 }
 
-TEST_F(WorkoutMusicRoad, TheCoolDownStyleFadesOutOverASecondAndLoadsItsFirstSong) {
+// The song playing goes on through a style change (the cool-down keeps its music): nothing
+// fades when the style changes, the song keeps its events in either half, and the style's first
+// song crossfades in on the second bar.
+TEST_F(WorkoutMusicRoad, AStyleChangeLoadsItsFirstSongWhileTheSongPlayingGoesOn) {
+    for (const int atBar : {5, 70}) {
+        SCOPED_TRACE(atBar);
+        TearDown();
+        SetUp();
+        frame = bars = 0;
+        Start(5, 5);
+        ASSERT_TRUE(RunBars(atBar));
+        ASSERT_FALSE(CQVZMusicMgr::m_bLoading);
+        const long playing = EventOf(CQVZMusicMgr::m_uiSongPlaying);
+        const int changeBar = bars;
+        CQVZMusicMgr::SetStyle(1);
+        EXPECT_FALSE(Mix().m_bActive) << "no fade yet";
+        Frame();
+        ASSERT_TRUE(CQVZMusicMgr::m_bLoading);
+        EXPECT_EQ(CQVZMusicMgr::m_iMemBlock[CQVZMusicMgr::m_uiBlockToLoad], kBlock1);
+        ASSERT_TRUE(RunUntil([] { return CQVZMusicMgr::m_bSongHasChanged; }, 60 * 4));
+        EXPECT_EQ(bars, changeBar + 2);
+        EXPECT_TRUE(MixTargets(1)) << "a crossfade from the song that went on";
+        EXPECT_FLOAT_EQ(Mix().m_fDuration, 1.0f);
+        EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[7], playing) << "still on its line";
+        EXPECT_GE(CSndSys::iGetLoadCount(playing), 1) << "with its events while it fades out";
+    }
+}
+
+TEST_F(WorkoutMusicRoad, TheCoolDownStyleWithoutItsSongsKeepsTheSongPlaying) {
     Start(5, 5);
     ASSERT_TRUE(RunBars(5));
     CQVZMusicMgr::SetStyle(2);
     EXPECT_EQ(CQVZMusicMgr::m_uiStyleIdx, 2u);
     EXPECT_EQ(CSongMgr::m_uiMaxSongs, 20u);
     EXPECT_EQ(CSongMgr::m_uiCurrent, 0u);
-    EXPECT_TRUE(MixTargets(1));
-    EXPECT_FLOAT_EQ(Mix().m_fDuration, 1.0f);
+    EXPECT_FALSE(Mix().m_bActive) << "the song playing is not faded";
     Frame();
     ASSERT_TRUE(CQVZMusicMgr::m_bLoading);
     EXPECT_EQ(CQVZMusicMgr::m_uiSongLoading, SlotSong(0));

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -114,6 +115,56 @@ TEST(DemoSoundWording, LinesHaveTheProjectsWordsByPrefixVariantOrName) {
     for (const auto& c : cases) EXPECT_EQ(ds::SpeechWording(c.name), c.text) << c.name;
 }
 
+// The pieces of equipment a line's words name: step 1, weights 2, ball 4 (the game's sets).
+int PiecesNamed(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return (lower.find("step") != std::string::npos ? 1 : 0) | (lower.find("weight") != std::string::npos ? 2 : 0) |
+           (lower.find("ball") != std::string::npos ? 4 : 0);
+}
+
+TEST(DemoSoundWording, EachEquipmentLineNamesWhatTheGameShowsWhenItSaysIt) {
+    // The shown sets before and after each line in the game's equipment table: a line names
+    // every piece brought in and nothing that is neither shown before nor after.
+    const struct {
+        const char* prefix;  // with every variant the game draws ("_01" to "_0N")
+        int variants, before, after;
+    } cases[] = {
+        {"S_ConvEquipC", 3, 0, 1}, {"S_ConvEquipA", 3, 0, 2},    {"S_ConvEquipB", 3, 0, 4},
+        {"S_ConvEquipA", 3, 1, 3}, {"S_ConvEquipC", 3, 2, 3},    {"S_ConvEquipB", 3, 2, 6},
+        {"S_ConvEquipA", 3, 4, 6}, {"S_ConvEquipE", 2, 1, 0},    {"S_ConvEquipE", 2, 3, 1},
+        {"S_ConvEquipE", 2, 6, 2}, {"S_ConvEquipE_03", 0, 0, 6}, {"S_ConvEquipE_04", 0, 0, 3},
+        {"S_ConvEquipF_02", 0, 1, 4}, {"S_ConvEquipF_03", 0, 1, 6}, {"S_ConvEquipF_04", 0, 2, 1},
+        {"S_ConvEquipF_05", 0, 2, 4}, {"S_ConvEquipF_06", 0, 1, 2}, {"S_ConvEquipF_07", 0, 4, 1},
+        {"S_ConvEquipF_08", 0, 4, 2}, {"S_ConvEquipF_09", 0, 4, 3}, {"S_ConvEquipF_10", 0, 3, 4},
+        {"S_ConvEquipF_11", 0, 6, 1},
+    };
+    for (const auto& c : cases) {
+        for (int v = c.variants ? 1 : 0; v <= c.variants; ++v) {
+            char name[64];
+            std::snprintf(name, sizeof name, v ? "%s_%02d" : "%s", c.prefix, v);
+            const std::string text = ds::SpeechWording(name);
+            const int named = PiecesNamed(text);
+            EXPECT_EQ(named & (c.after & ~c.before), c.after & ~c.before) << name << ": " << text;
+            EXPECT_EQ(named & ~(c.before | c.after), 0) << name << ": " << text;
+        }
+    }
+}
+
+TEST(DemoSoundWording, TheStreakLinePraises) {
+    // The game says a variant of this group as a streak rises and at the top streak.
+    for (const char* name : {"S_ConvError_01", "S_ConvError_02", "S_ConvError_03"}) {
+        std::string text = ds::SpeechWording(name);
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool praise = false;
+        for (const char* word : {"great", "fantastic", "perfect", "excellent", "well done"})
+            praise = praise || text.find(word) != std::string::npos;
+        EXPECT_TRUE(praise) << name << ": " << text;
+        for (const char* word : {"not", "again", "almost", "wrong"})
+            EXPECT_EQ(text.find(word), std::string::npos) << name << ": " << text;
+    }
+}
+
 TEST(DemoSoundWording, ALinesLengthFollowsFromItsTextAlone) {
     for (const std::string text : {"Go.", "Jog in place. Get ready.", "Let's check in, and then we'll go on for a while."}) {
         const uint32_t phrase = ds::PhraseFrames(text), line = ds::LineFrames(text);
@@ -178,6 +229,7 @@ TEST(DemoSoundWriter, EachEventHasItsObjectsInEveryArchiveThatLoadsIt) {
     EXPECT_EQ(Word(*song, 14), 4u);
     EXPECT_EQ(Word(*song, 16), static_cast<uint32_t>(std::lround(4 * ds::kBeatSeconds * ds::kSongRate)));
     EXPECT_EQ(Word(*song, 24), static_cast<uint32_t>(std::lround(36 * ds::kBeatSeconds * ds::kSongRate)));
+    EXPECT_EQ(Word(*song, 17), ds::kSongChannels) << "stereo";
     const so::Bytes* hello = w.File("data/pak0.pak", so::kResourceKind | (w.Id("DemoHello") & 0x0FFFFFFF));
     EXPECT_EQ(Word(*hello, 14), 3u);
     EXPECT_EQ(Word(*hello, 18), ds::kSpeechRate);
@@ -276,8 +328,9 @@ TEST(DemoSoundWriter, WithoutEspeakOrWhenItFailsTheLinesAreTonesAndTheDiscIsWrit
     EXPECT_EQ(*w.File(kExerciseArchive, resourceId), *tones.File(kExerciseArchive, resourceId));
 }
 
-// Mono Vorbis bytes through the engine's memory source and decoder, as the tools' decode does.
-std::vector<int16_t> DecodeVorbis(const std::vector<uint8_t>& bytes, uint32_t rate) {
+// Vorbis bytes of the songs' channels through the engine's memory source and decoder, as the
+// tools' decode does; the channels interleaved.
+std::vector<int16_t> DecodeVorbis(const std::vector<uint8_t>& bytes, uint32_t rate, uint32_t channels = ds::kSongChannels) {
     static uint32_t loads = 0;
     sound_objects::StartDataSide(false);
     std::vector<int16_t> out;
@@ -291,14 +344,14 @@ std::vector<int16_t> DecodeVorbis(const std::vector<uint8_t>& bytes, uint32_t ra
         CSource* source = nullptr;
         TDecoder* decoder = nullptr;
         EXPECT_EQ(Create_SMemory(&source, format, SND_tdhToolResource()), 0);
-        EXPECT_EQ(Create_TDecoder(&decoder, 4, {SND_C_TOOL_DATA_S16, 1, rate}, SND_tdhToolResource()), 0);
+        EXPECT_EQ(Create_TDecoder(&decoder, 4, {SND_C_TOOL_DATA_S16, channels, rate}, SND_tdhToolResource()), 0);
         EXPECT_EQ(decoder->AddChild(source), 0);
         for (int i = 0; i < 100000; ++i) {
-            std::vector<int16_t> buffer(512);
+            std::vector<int16_t> buffer(512 * channels);
             _SND_tdstToolBufferSample pull = {512, buffer.data()};
             uint32_t count = 0;
             const int32_t status = decoder->GetDataSample(&pull, &count, nullptr);
-            out.insert(out.end(), buffer.begin(), buffer.begin() + count);
+            out.insert(out.end(), buffer.begin(), buffer.begin() + count * channels);
             if (status == SND_C_TOOL_END_OF_DATA || status == SND_C_TOOL_ERROR) break;
         }
         Destroy_TDecoder(&decoder);
@@ -311,22 +364,40 @@ std::vector<int16_t> DecodeVorbis(const std::vector<uint8_t>& bytes, uint32_t ra
 TEST(DemoSoundSongs, TheLoopPartOfASongDecodesAlone) {
     const std::vector<int16_t> song = ds::SongSamples(3);
     const uint32_t attack = static_cast<uint32_t>(std::lround(4 * ds::kBeatSeconds * ds::kSongRate));
-    ASSERT_EQ(song.size(), static_cast<size_t>(std::lround(36 * ds::kBeatSeconds * ds::kSongRate)));
-    const sample_writer::Encoded e = sample_writer::EncodeSample(song, 1, ds::kSongRate, 4, attack);
+    const size_t channels = ds::kSongChannels;
+    ASSERT_EQ(song.size(), channels * static_cast<size_t>(std::lround(36 * ds::kBeatSeconds * ds::kSongRate)));
+    const sample_writer::Encoded e = sample_writer::EncodeSample(song, ds::kSongChannels, ds::kSongRate, 4, attack);
     ASSERT_FALSE(e.bytes.empty());
     EXPECT_EQ(e.loopFrames, attack);
     const std::vector<int16_t> loop = DecodeVorbis(std::vector<uint8_t>(e.bytes.begin() + e.loopBytes, e.bytes.end()), ds::kSongRate);
-    ASSERT_EQ(loop.size(), song.size() - attack);
+    ASSERT_EQ(loop.size(), song.size() - channels * attack);
     // The decoded loop is the song's from the bar after the attack, within the coding's error.
     double signal = 0, error = 0;
     for (size_t i = 0; i < loop.size(); ++i) {
-        const double d = loop[i] - song[attack + i];
-        signal += static_cast<double>(song[attack + i]) * song[attack + i];
+        const double d = loop[i] - song[channels * attack + i];
+        signal += static_cast<double>(song[channels * attack + i]) * song[channels * attack + i];
         error += d * d;
     }
     EXPECT_GT(10 * std::log10(signal / error), 10.0);
-    EXPECT_EQ(DecodeVorbis(std::vector<uint8_t>(e.bytes.begin(), e.bytes.begin() + e.loopBytes), ds::kSongRate).size(), attack)
+    EXPECT_EQ(DecodeVorbis(std::vector<uint8_t>(e.bytes.begin(), e.bytes.begin() + e.loopBytes), ds::kSongRate).size(),
+              channels * attack)
         << "the attack alone";
+}
+
+TEST(DemoSoundSongs, ASongIsStereoWithItsChordsSpreadAndItsDrumsInTheMiddle) {
+    const std::vector<int16_t> song = ds::SongSamples(3);
+    ASSERT_EQ(ds::kSongChannels, 2u);
+    const size_t bar = static_cast<size_t>(4 * ds::kBeatSeconds * ds::kSongRate);
+    // The attack bar holds the drums alone; the bars after it the chords as well.
+    double drumsApart = 0, chordsApart = 0, chords = 0;
+    for (size_t i = 0; i < bar; ++i) drumsApart = std::max(drumsApart, std::fabs(song[2 * i] - song[2 * i + 1] * 1.0));
+    for (size_t i = bar; i < 2 * bar; ++i) {
+        const double d = song[2 * i] - song[2 * i + 1] * 1.0;
+        chordsApart += d * d;
+        chords += static_cast<double>(song[2 * i]) * song[2 * i];
+    }
+    EXPECT_EQ(drumsApart, 0.0);
+    EXPECT_GT(10 * std::log10(chordsApart / chords), -40.0) << "left and right differ";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,32 +152,38 @@ TEST(DemoSoundTool, WavsTheEncodersCannotTakeAreRefused) {
     EXPECT_NE(stat((dir.Path() + "/out.bao").c_str(), &st), 0) << "nothing written";
 }
 
-// The archives of one language folder that load sound events, and the others.
-std::string DiscArchives(const std::string& disc) {
+// The archives that load sound events: the disc's own and those of one language folder's
+// FOLDER.
+std::string DiscArchives(const std::string& disc, const char* folder) {
     std::string args = " --archive data/pak0.pak --archive data/gamedata/gamedata.pak --archive data/scenes/scene0/scene0.pak"
                        " --archive en/data/gamedata/gamedata1.pak";
-    for (const char* folder : {"/en/data/actors/anims/exercises", "/en/data/sound/music"}) {
-        const CommandResult list = RunCommand("ls " + disc + folder);
-        std::istringstream names(list.out);
-        for (std::string name; names >> name;) args += std::string(" --archive ") + (folder + 1) + "/" + name;
-    }
+    const CommandResult list = RunCommand("ls " + disc + folder);
+    std::istringstream names(list.out);
+    for (std::string name; names >> name;) args += std::string(" --archive ") + (folder + 1) + "/" + name;
     return args;
 }
 
 TEST(DemoSoundTool, EveryEventOfTheDemoDiscIsReadyAndEachSongFitsItsBlock) {
     const std::string disc = DemoDiscPath();
-    const CommandResult r = RunCommand(kFctool + " sound objects --disc " + disc + DiscArchives(disc));
-    ASSERT_EQ(r.status, 0) << r.err;
-    size_t events = 0, ready = 0;
-    std::istringstream lines(r.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("0x1", 0) != 0 || line.find(" event ") != std::string::npos) continue;
-        ++events;
-        if (line.size() > 6 && line.compare(line.size() - 6, 6, " ready") == 0) ++ready;
-        else ADD_FAILURE() << line;
+    // The exercises' archives and the songs' packages in two runs: all of them at once outgrow the
+    // tool's archive memory, as the game never holds them together.
+    std::set<std::string> events;
+    size_t missing = 0;
+    for (const char* folder : {"/en/data/actors/anims/exercises", "/en/data/sound/music"}) {
+        const CommandResult r = RunCommand(kFctool + " sound objects --disc " + disc + DiscArchives(disc, folder));
+        ASSERT_EQ(r.status, 0) << folder << ": " << r.err;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("0x1", 0) != 0 || line.find(" event ") != std::string::npos) continue;
+            events.insert(line.substr(0, line.find(' ')));
+            if (line.size() <= 6 || line.compare(line.size() - 6, 6, " ready") != 0) {
+                ++missing;
+                ADD_FAILURE() << line;
+            }
+        }
     }
-    EXPECT_GT(events, 700u);
-    EXPECT_EQ(ready, events);
+    EXPECT_GT(events.size(), 700u);
+    EXPECT_EQ(missing, 0u);
     // The songs' packages fit a music block (1 MiB); the exercise archives their block.
     struct stat st;
     for (const ds::Song& s : ds::Songs()) {

@@ -1,6 +1,6 @@
 // What the coach says while an exercise or a rest runs: the countdown beep and the closing lines,
 // the warm-up's last line, cues never said twice, the beat pause, the streak line, the rest's
-// closing line, silence, and the random choice of a line.
+// closing line, silence, one line a frame, and the random choice of a line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +218,25 @@ TEST_F(CoachTalk, TheBeatCountStandsStillWhileTheCoachSpeaks) {
     }
     EXPECT_GE(beats, 2);
     EXPECT_EQ(CGame::m_iBeatsToTalkAgain, 5 - beats);
+}
+
+// A strength exercise motivates one time in three before its cues; nothing more is said in that
+// frame, so no line replaces another the moment it starts.
+TEST_F(CoachTalk, AFrameThatMotivatesSaysNoSecondLine) {
+    Start({{"Squats", 120}, {"Lunges", 20}});
+    const long first = CSndSys::GetEventID("ConvMiscMotiv_01");
+    ASSERT_NE(first, -1);
+    int motivations = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        CGame::m_uiFormsPlayed = CGame::m_uiRepsPlayed = 0;
+        FM_giXn_1 = seed;
+        const size_t from = run.debug.size();
+        const std::string said = Talk(20.0f);
+        EXPECT_EQ(run.debug.find("Trying to play a new voice", from), std::string::npos) << seed << " " << said;
+        motivations += StartsWith(said, "ConvMiscMotiv");
+        CQVZSndMgr::StopVoice();
+    }
+    EXPECT_GT(motivations, 5);
 }
 
 TEST_F(CoachTalk, AtTheTopStreakThreeChoicesInFourAreAnErrorLine) {

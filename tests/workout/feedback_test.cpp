@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error.h"
 #include "foundation/random.h"
 #include "render/effects/psysmgr.h"
 #include "render/texture/manager/tex.h"
@@ -465,7 +466,10 @@ TEST_F(Feedback, TheVirtualScreenGlowsForAFaultThenForACorrectionFor25Seconds) {
     EXPECT_EQ(CErrorMgr::m_eErrorMessageState, CErrorMgr::MSG_HIDDEN);
 }
 
-TEST_F(Feedback, ASpeechGroupWithoutLinesIsLeftUnsaidAndReported) {
+std::vector<std::string>* g_notices = nullptr;
+
+// The player is told once which line the speech table lacks, however often the game asks for it.
+TEST_F(Feedback, ASpeechGroupWithoutLinesIsLeftUnsaidAndReportedOnce) {
     // The speech table loses the correction's lines.
     std::vector<int> renamed;
     for (int i = 0; i < CQVZSoundData::m_iSoundsCount; ++i)
@@ -474,16 +478,37 @@ TEST_F(Feedback, ASpeechGroupWithoutLinesIsLeftUnsaidAndReported) {
             renamed.push_back(i);
         }
     ASSERT_FALSE(renamed.empty());
+    std::vector<std::string> notices;
+    g_notices = &notices;
+    ERR_SetNoticeSink([](const char* line) { g_notices->push_back(line); });
     Fault(4, 6);
     Step();
     Run(1.5f);
     Fix();
     Step();
-    for (int i : renamed) CQVZSoundData::m_aoSounds[i].m_szName[0] = 'S';
     EXPECT_FALSE(CErrorMgr::m_bInError);
     EXPECT_EQ(Said(), std::vector<std::string>{"S_ConvErrorLegs"});
-    EXPECT_NE(run.debug.find("No line of the speech group S_ConvCorrectingError"), std::string::npos);
     EXPECT_EQ(LastCue(), "FB_positive");
+    // A second fault fixed asks for the group again.
+    Run(3.0f);
+    Fault(4, 6);
+    Step();
+    Run(1.5f);
+    Fix();
+    Step();
+    ERR_SetNoticeSink(nullptr);
+    g_notices = nullptr;
+    for (int i : renamed) CQVZSoundData::m_aoSounds[i].m_szName[0] = 'S';
+    int asked = 0;
+    for (size_t at = run.debug.find("No line of the speech group S_ConvCorrectingError"); at != std::string::npos;
+         at = run.debug.find("No line of the speech group S_ConvCorrectingError", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2);
+    int told = 0;
+    for (const std::string& n : notices) told += n.find("S_ConvCorrectingError") != std::string::npos;
+    EXPECT_EQ(told, 1) << (notices.empty() ? "" : notices.front());
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.front().find("SpeechHeader.txt"), std::string::npos) << notices.front();
 }
 
 }  // namespace

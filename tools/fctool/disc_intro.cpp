@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/fctool/demo_tracks.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/font_writer.h"
 #include "tools/lib/movie_writer.h"
@@ -68,49 +69,6 @@ const struct {
      "Stand where the camera sees you."},
 };
 
-constexpr int kJingleRate = 32000;
-
-// A rising major arpeggio of four notes (a quarter second each, the last held), a soft bell
-// of a fundamental and two overtones fading out.
-std::vector<int16_t> Jingle(int root) {
-    const int steps[4] = {0, 4, 7, 12};
-    const double noteSeconds = 0.25;
-    std::vector<int16_t> out(static_cast<size_t>(kJingleRate * 1.6), 0);
-    std::vector<double> mix(out.size(), 0.0);
-    for (int n = 0; n < 4; ++n) {
-        const double hz = 440.0 * std::pow(2.0, (root + steps[n]) / 12.0);
-        const size_t from = static_cast<size_t>(n * noteSeconds * kJingleRate);
-        const double length = n == 3 ? 0.85 : 0.4;
-        for (size_t i = 0; i < static_cast<size_t>(length * kJingleRate) && from + i < mix.size(); ++i) {
-            const double t = static_cast<double>(i) / kJingleRate;
-            const double attack = std::min(1.0, t / 0.01), decay = std::exp(-t * (n == 3 ? 3.5 : 7.0));
-            const double w = 2.0 * M_PI * hz * t;
-            mix[from + i] += attack * decay * (std::sin(w) + 0.35 * std::sin(2 * w) + 0.15 * std::sin(3 * w));
-        }
-    }
-    for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(std::lround(std::clamp(mix[i] * 6000.0, -32767.0, 32767.0)));
-    return out;
-}
-
-// The words spoken at speech_synth::kRate; empty (the jingle then) when espeak-ng is missing or
-// fails, with a note.
-std::vector<int16_t> Spoken(DemoDisc& disc, const std::string& words) {
-    speech_synth::Options o;
-    o.program = speech_synth::FindEspeak();
-    if (o.program.empty()) {
-        disc.Note("intro: espeak-ng is missing; the camera tutorial's track is a jingle");
-        return {};
-    }
-    std::vector<std::vector<int16_t>> speech;
-    std::vector<size_t> failed;
-    std::string why;
-    if (!speech_synth::Speak(o, {words}, speech, failed, why) || speech.empty() || speech[0].empty()) {
-        disc.Note("intro: the camera tutorial's words were not spoken (" + why + "); its track is a jingle");
-        return {};
-    }
-    return speech[0];
-}
-
 bool WriteIntro(DemoDisc& disc, std::string& error) {
     if (!Strap(disc, "strap_1", error) || !Strap(disc, "strap_1b", error)) return false;
     for (const auto& m : kMovies) {
@@ -119,12 +77,12 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
         o.label = m.label;
         o.audio = true;
         o.audioChannels = 1;
-        if (m.spoken) o.sound = Spoken(disc, m.spoken);
+        if (m.spoken) o.sound = DemoSpoken(disc, m.spoken, "intro: the camera tutorial");
         if (!o.sound.empty()) {
             o.audioRate = static_cast<int>(speech_synth::kRate);
         } else {
             o.audioRate = kJingleRate;
-            o.sound = Jingle(m.root);
+            o.sound = DemoJingle(m.root);
         }
         std::vector<uint8_t> bytes;
         if (!BuildMovie(o, bytes, error)) {

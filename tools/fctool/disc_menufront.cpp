@@ -3,16 +3,19 @@
 // B and D, the view the welcome movie hands over from and the travel from it to A; every view
 // looks along +y with a field of view of 60 and only its place differs) and the coach's menu
 // motions (gestures, idles and the hand-over from the welcome movie); in every language folder
-// the fourteen welcome movies (320 x 240, 5 s, each showing its name); the coach's opening lines
+// the fourteen welcome movies (320 x 240, 5 s, each showing its name, the coach greeting the
+// player by the time of day or the season as its sound); the coach's opening lines
 // with their lip-sync in the menus' language archive.
 #include <string>
 #include <vector>
 
 #include "tools/fctool/demo_motions.h"
+#include "tools/fctool/demo_tracks.h"
 #include "tools/lib/anim/animfile_objects.h"
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/movie_writer.h"
+#include "tools/lib/speech_synth.h"
 
 namespace {
 
@@ -118,6 +121,22 @@ bool WriteMotions(DemoDisc& disc, std::string& error) {
     return true;
 }
 
+// The coach's greeting of a welcome movie, by the time of day or the season its name gives.
+std::string Greeting(const std::string& name) {
+    const struct {
+        const char* word;
+        const char* greeting;
+    } greetings[] = {
+        {"morning", "Good morning! Let's get moving."}, {"afternoon", "Good afternoon! Ready for a workout?"},
+        {"evening", "Good evening! Let's finish the day strong."}, {"spring", "Hello! Spring is here, let's move."},
+        {"summer", "Hello! A sunny day for a workout."}, {"fall", "Hello! Let's warm up this autumn day."},
+        {"winter", "Hello! Let's keep warm and train."}, {"holidays", "Happy holidays! Let's keep fit."},
+    };
+    for (const auto& g : greetings)
+        if (name.find(g.word) != std::string::npos) return g.greeting;
+    return "Hello!";
+}
+
 bool WriteWelcomeMovies(DemoDisc& disc, std::string& error) {
     for (const char* name : kWelcomeMovies) {
         MovieOptions o;
@@ -127,6 +146,12 @@ bool WriteWelcomeMovies(DemoDisc& disc, std::string& error) {
         o.frames = o.fps * kWelcomeSeconds;
         o.bitRate = 60000;
         o.label = name;
+        // Its sound: the coach's greeting, else a jingle.
+        o.audio = true;
+        o.audioChannels = 1;
+        o.sound = DemoSpoken(disc, Greeting(name), std::string("welcome movie ") + name);
+        o.audioRate = o.sound.empty() ? kJingleRate : static_cast<int>(speech_synth::kRate);
+        if (o.sound.empty()) o.sound = DemoJingle(0);
         std::vector<uint8_t> bytes;
         if (!BuildMovie(o, bytes, error)) {
             error = std::string(name) + ": " + error;

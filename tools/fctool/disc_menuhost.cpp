@@ -218,19 +218,13 @@ bool WriteMenuHost(DemoDisc& disc, std::string& error) {
     disc.Add(kWorkoutArchive, "data/menus/textures/bkg_menu.dmct", std::move(background));
     if (!AddCalendarTextures(disc, error)) return false;
 
-    menuwriter::PackageWriter common("Common");
-    menuwriter::BuildCommon(common);
-    if (!AddPackage(disc, common, "Common", error)) return false;
-    menuwriter::PackageWriter profile("Profile"), newClient("NewClient");
-    menuwriter::BuildProfile(profile);
-    menuwriter::BuildNewClient(newClient);
-    if (!AddPackage(disc, profile, "Profile", error) || !AddPackage(disc, newClient, "NewClient", error)) return false;
-    menuwriter::PackageWriter credits("Credits");
-    menuwriter::BuildCredits(credits);
-    if (!AddPackage(disc, credits, "Credits", error)) return false;
-    menuwriter::PackageWriter inGame("InGame");
-    menuwriter::BuildInGame(inGame);
-    if (!AddPackage(disc, inGame, "InGame", error, kWorkoutArchive)) return false;
+    // The game's packages as the tools build them: the front end's four, then the workout's.
+    for (const char* name : {"Common", "Profile", "NewClient", "Credits", "InGame"}) {
+        menuwriter::PackageWriter package(name);
+        menuwriter::BuildGamePackage(name, package);
+        const char* archive = std::string(name) == "InGame" ? kWorkoutArchive : kFrontEndArchive;
+        if (!AddPackage(disc, package, name, error, archive)) return false;
+    }
     // The menu phases read no loose files: the font the pages name goes in each archive.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> fonts;
     if (!mftwriter::BuildDemoMenuFonts(kFontFolder, fonts, error, kFrontEndFont) ||

@@ -137,7 +137,8 @@ const std::vector<Wording>& Wordings() {
         {"S_ConvErrorTooFast", {"Slow down.", "Too fast.", "Easy, slower."}},
         {"S_ConvErrorOutOfScreen", {"Step back into view.", "I can't see you.", "Move to the center."}},
         {"S_ConvErrorWrongExercise", {"Wrong exercise.", "Follow me.", "Watch me."}},
-        {"S_ConvError", {"Not quite.", "Try again.", "Almost."}},
+        // The game's streak praise and its top-streak line.
+        {"S_ConvError", {"Great job, keep it up!", "Fantastic!", "Perfect form!"}},
         {"S_ConvNotAnExercise", {"That's not it.", "Follow along.", "Copy me."}},
         {"S_ConvCorrectingError", {"Better.", "That's it.", "Much better."}},
         {"S_ConvFeelIntro", {"Let's check in.", "Quick question.", "Tell me."}},
@@ -145,12 +146,19 @@ const std::vector<Wording>& Wordings() {
         {"S_ConvCoolDownBad", {"Slow down more.", "Gently.", "Easy now."}},
         {"S_ConvCoolDownA", {"Breathe slowly.", "Relax your shoulders.", "Long breaths."}},
         {"S_ConvTutButton", {"Press the button.", "Push the button.", "Press to go on."}},
-        {"S_ConvEquipA", {"Grab your step.", "Get your step.", "Step ready?"}},
+        // Equipment by the game's table of shown sets: A the weights, B the ball, C the step;
+        // E_01 and E_02 put something away, E_03 and E_04 bring two pieces; F a swap each.
+        {"S_ConvEquipA", {"Grab your weights.", "Get your hand weights.", "Weights ready?"}},
         {"S_ConvEquipB", {"Grab your ball.", "Get the ball.", "Ball ready?"}},
-        {"S_ConvEquipC", {"Grab your weights.", "Get your weights.", "Weights ready?"}},
-        {"S_ConvEquipE", {"Put it down.", "Set it aside.", "Clear your space.", "Ready."}},
-        {"S_ConvEquipF", {"Step up.", "Step down.", "On the step.", "Off the step.", "Ball up.", "Ball down.",
-                          "Weights up.", "Weights down.", "Hold it.", "Release."}},
+        {"S_ConvEquipC", {"Grab your step.", "Get your step.", "Step ready?"}},
+        {"S_ConvEquipE", {"Put it away.", "Set it aside.", "Grab your ball and your weights.",
+                          "Grab your step and your weights."}},
+        {"S_ConvEquipF", {"Put the step away.", "Swap the step for the ball.",
+                          "Swap the step for the ball and weights.", "Put the weights down and get your step.",
+                          "Put the weights down and get the ball.", "Put the step away and grab your weights.",
+                          "Swap the ball for the step.", "Put the ball away and grab your weights.",
+                          "Swap the ball for the step and weights.", "Swap the step and weights for the ball.",
+                          "Swap the ball and weights for the step."}},
     };
     return wordings;
 }
@@ -291,12 +299,16 @@ std::vector<int16_t> SongSamples(uint32_t seed) {
         if (half >= 0) kick[i] += 0.08 * std::exp(-half / 0.015) * n;
         snare[i] = kick[i] + 0.22 * std::exp(-t / 0.06) * (0.6 * n + 0.4 * std::sin(2 * kPi * 190.0 * t));
     }
-    // A bar of bass (eighths on the chord's root) and the chord held through it, per degree.
+    // A bar of bass (eighths on the chord's root) and the chord held through it, per degree, left
+    // and right: drums and bass in the middle, the chord's notes spread from left to right (a
+    // note's share of the left, of kNoteSpread; its gains left and right sum to two).
+    static const double kNoteLeft[3] = {0.85, 0.6, 0.3};
+    constexpr double kNoteSpread = 1.15;
     std::vector<std::vector<double>> harmony(7);
     auto Harmony = [&](int degree) -> const std::vector<double>& {
         std::vector<double>& bar = harmony[static_cast<size_t>(degree)];
         if (!bar.empty()) return bar;
-        bar.assign(barFrames, 0.0);
+        bar.assign(2 * barFrames, 0.0);
         const double bassHz = midiHz(45.0 + key + kScale[degree] - 12.0);
         double notes[3];
         for (int k = 0; k < 3; ++k)
@@ -306,33 +318,42 @@ std::vector<int16_t> SongSamples(uint32_t seed) {
             const double eighth = std::fmod(t, kBeatSeconds / 2);
             double saw = 0.0;
             for (int h = 1; h <= 4; ++h) saw += std::sin(2 * kPi * bassHz * h * t) / h;
-            double v = 0.18 * std::exp(-eighth / 0.12) * saw;
+            const double bass = 0.18 * std::exp(-eighth / 0.12) * saw;
             const double swell = std::min(1.0, t / 0.3);
-            for (int k = 0; k < 3; ++k) v += 0.05 * swell * std::sin(2 * kPi * notes[k] * t + k);
-            bar[i] = v;
+            double left = bass, right = bass;
+            for (int k = 0; k < 3; ++k) {
+                const double note = 0.05 * swell * std::sin(2 * kPi * notes[k] * t + k);
+                left += 2.0 * kNoteLeft[k] / kNoteSpread * note;
+                right += 2.0 * (kNoteSpread - kNoteLeft[k]) / kNoteSpread * note;
+            }
+            bar[2 * i] = left;
+            bar[2 * i + 1] = right;
         }
         return bar;
     };
-    std::vector<double> mix(frames, 0.0);
+    std::vector<double> mix(2 * frames, 0.0);
     for (int b = 0; b < bars * 4; ++b) {
         const size_t start = static_cast<size_t>(std::lround(b * beat));
         const std::vector<double>& drums = b % 2 ? snare : kick;
-        for (size_t i = 0; i < beatFrames && start + i < frames; ++i) mix[start + i] += drums[i];
+        for (size_t i = 0; i < beatFrames && start + i < frames; ++i) {
+            mix[2 * (start + i)] += drums[i];
+            mix[2 * (start + i) + 1] += drums[i];
+        }
     }
     for (int bar = kAttackBars; bar < bars; ++bar) {
         const size_t start = static_cast<size_t>(std::lround(bar * 4 * beat));
         const std::vector<double>& h = Harmony(progression[(bar - kAttackBars) % 8]);
-        for (size_t i = 0; i < barFrames && start + i < frames; ++i) mix[start + i] += h[i];
+        for (size_t i = 0; i < 2 * barFrames && 2 * start + i < 2 * frames; ++i) mix[2 * start + i] += h[i];
     }
-    std::vector<int16_t> out(frames);
-    for (size_t i = 0; i < frames; ++i) out[i] = Clip(mix[i] * 22000.0);
+    std::vector<int16_t> out(2 * frames);
+    for (size_t i = 0; i < out.size(); ++i) out[i] = Clip(mix[i] * 22000.0);
     return out;
 }
 
-std::vector<int16_t> EffectSamples(const std::string& name, bool loop) {
+std::vector<int16_t> EffectSamples(const std::string& name, bool loop, bool right) {
     const double rate = kEffectRate;
     std::vector<double> s;
-    Noise noise{static_cast<uint32_t>(name.size()) * 2654435761u + 17};
+    Noise noise{static_cast<uint32_t>(name.size()) * 2654435761u + (right ? 7919u : 17u)};
     auto tone = [&](double hz, double seconds, double amplitude, double at) {
         const size_t from = static_cast<size_t>(at * rate), count = static_cast<size_t>(seconds * rate);
         if (s.size() < from + count) s.resize(from + count, 0.0);
@@ -345,18 +366,21 @@ std::vector<int16_t> EffectSamples(const std::string& name, bool loop) {
     auto has = [&](const char* part) { return name.find(part) != std::string::npos; };
     if (loop) {
         // Two seconds that repeat: a soft bed of noise, with chirps for birds and a brighter
-        // splash for water.
+        // splash for water; each side its own noise. The water stands to the left, the birds
+        // call from either side in turn.
         const size_t count = static_cast<size_t>(2.0 * rate);
         s.assign(count, 0.0);
         double low = 0.0;
         const bool water = has("FOUNTAIN");
+        const double side = water && right ? 0.55 : 1.0;
         for (size_t i = 0; i < count; ++i) {
             const double n = noise.Next();
             low += (water ? 0.5 : 0.05) * (n - low);
-            s[i] = (water ? 0.35 : 0.25) * low;
+            s[i] = side * (water ? 0.35 : 0.25) * low;
         }
         if (has("BIRDS"))
-            for (int c = 0; c < 5; ++c) tone(2500.0 + 400.0 * c, 0.07, 0.25, 0.15 + 0.35 * c);
+            for (int c = 0; c < 5; ++c)
+                tone(2500.0 + 400.0 * c, 0.07, (c % 2 == (right ? 1 : 0)) ? 0.25 : 0.08, 0.15 + 0.35 * c);
         // The end meets the start.
         const size_t fade = static_cast<size_t>(0.05 * rate);
         for (size_t i = 0; i < fade; ++i) {
@@ -402,15 +426,36 @@ struct Objects {
     std::vector<std::pair<uint32_t, so::Bytes>> images;  // in load order
 };
 
+// A play event. The project's default fade-in (half a second) is for the loops and songs, which
+// come in gently; a one-shot (a line, an effect, a footfall) starts at once, or a short one would
+// hardly be heard.
+so::Event PlayOf(uint32_t editorId, uint32_t resourceId, bool oneShot) {
+    so::Event e = so::PlayEvent(editorId, resourceId);
+    if (oneShot) e.words[kEventFadeInWord] = 0;
+    return e;
+}
+
+// A resource at its level in the mix (its own volume, added to every play of it).
+so::Resource AtLevel(so::Resource r, double dB) {
+    r.words[kResourceVolumeWord] = static_cast<uint32_t>(static_cast<int32_t>(std::lround(dB * 65536.0)));
+    return r;
+}
+
+double RmsDbfs(const std::vector<int16_t>& samples) {
+    double sum = 0.0;
+    for (int16_t v : samples) sum += static_cast<double>(v) * v;
+    return samples.empty() ? -96.0 : 10.0 * std::log10(std::max(sum / samples.size(), 1e-3) / (32768.0 * 32768.0));
+}
+
 uint32_t ResourceIdOf(uint32_t eventId) { return so::kResourceKind | (eventId & 0x0FFFFFFF); }
 uint32_t DataIdOf(uint32_t eventId) { return so::kSoundDataKind | (eventId & 0x0FFFFFFF); }
 
 // A sample the tools mix, from data coded in a compression: its sound data and resource.
-Objects ToolSample(uint32_t eventId, const sample_writer::Encoded& e, uint32_t rate, uint32_t compression, bool loop,
-                   double seconds, const std::vector<so::WaveMarker>& markers) {
+Objects ToolSample(uint32_t eventId, const sample_writer::Encoded& e, uint32_t rate, uint32_t channels, uint32_t compression,
+                   bool loop, double seconds, const std::vector<so::WaveMarker>& markers, double levelDb) {
     so::SampleFormat f;
     f.rate = rate;
-    f.channels = 1;
+    f.channels = channels;
     f.compression = compression;
     f.loop = loop ? 1 : 0;
     f.loopBytes = e.loopBytes;
@@ -421,8 +466,10 @@ Objects ToolSample(uint32_t eventId, const sample_writer::Encoded& e, uint32_t r
     Objects o;
     o.images.push_back({DataIdOf(eventId), so::Bao(so::kSoundDataKind, e.bytes)});
     o.images.push_back({ResourceIdOf(eventId),
-                        so::Bao(so::kResourceKind, so::ResourceBody(so::ToolSampleResource(ResourceIdOf(eventId), DataIdOf(eventId),
-                                                                                             f, so::kNone, markers)))});
+                        so::Bao(so::kResourceKind,
+                                so::ResourceBody(AtLevel(so::ToolSampleResource(ResourceIdOf(eventId), DataIdOf(eventId), f,
+                                                                                so::kNone, markers),
+                                                         levelDb)))});
     return o;
 }
 
@@ -431,13 +478,14 @@ Objects SpeechObjects(uint32_t eventId, const so::Bytes& ima, uint32_t frames, u
     e.bytes = ima;
     e.frames = frames;
     const double seconds = static_cast<double>(frames) / kSpeechRate;
-    return ToolSample(eventId, e, kSpeechRate, 3, false, seconds,
-                      {{kEndOfPhrase, static_cast<float>(static_cast<double>(phrase) / kSpeechRate)}});
+    return ToolSample(eventId, e, kSpeechRate, 1, 3, false, seconds,
+                      {{kEndOfPhrase, static_cast<float>(static_cast<double>(phrase) / kSpeechRate)}}, kSpeechLevelDb);
 }
 
 // The Vorbis coding of a song, kept in the cache by its samples.
 sample_writer::Encoded CodedSong(const std::vector<int16_t>& song, uint32_t attack, const std::string& cacheDir) {
-    const std::string key = "vorbis song " + std::to_string(kSongRate) + " " + std::to_string(attack) + " " +
+    const std::string key = "vorbis song " + std::to_string(kSongRate) + " " + std::to_string(kSongChannels) + " " +
+                            std::to_string(attack) + " " +
                             std::to_string(song.size()) + " " +
                             std::to_string(uiContinueCRC(0, song.data(), song.size() * sizeof(int16_t)));
     sample_writer::Encoded e;
@@ -452,7 +500,7 @@ sample_writer::Encoded CodedSong(const std::vector<int16_t>& song, uint32_t atta
         e.bytes.assign(cached.begin() + 12, cached.end());
         return e;
     }
-    e = sample_writer::EncodeSample(song, 1, kSongRate, 4, attack);
+    e = sample_writer::EncodeSample(song, kSongChannels, kSongRate, 4, attack);
     if (e.bytes.empty()) return e;
     cached.clear();
     for (uint32_t v : {e.loopBytes, e.loopFrames, e.frames})
@@ -466,7 +514,8 @@ Objects SongObjects(uint32_t eventId, uint32_t seed, const std::string& cacheDir
     const std::vector<int16_t> song = SongSamples(seed);
     const uint32_t attack = static_cast<uint32_t>(std::lround(kAttackBars * 4 * kBeatSeconds * kSongRate));
     const sample_writer::Encoded e = CodedSong(song, attack, cacheDir);
-    return ToolSample(eventId, e, kSongRate, 4, true, static_cast<double>(song.size()) / kSongRate, {});
+    return ToolSample(eventId, e, kSongRate, kSongChannels, 4, true,
+                      static_cast<double>(song.size() / kSongChannels) / kSongRate, {}, kSongLevelDb);
 }
 
 Objects EffectObjects(uint32_t eventId, const std::string& name, bool loop) {
@@ -474,12 +523,17 @@ Objects EffectObjects(uint32_t eventId, const std::string& name, bool loop) {
     sample.rate = kEffectRate;
     sample.loop = loop;
     sample.left = EffectSamples(name, loop);
+    if (loop) sample.right = EffectSamples(name, loop, true);
     so::Resource resource;
     so::Bytes data;
     so::HwSampleObjects(ResourceIdOf(eventId), DataIdOf(eventId), sample, resource, data);
+    // An ambience loop sits at its level whatever its samples' own loudness.
+    std::vector<int16_t> both = sample.left;
+    both.insert(both.end(), sample.right.begin(), sample.right.end());
+    const double level = loop ? kAmbienceRmsDbfs - RmsDbfs(both) : kEffectLevelDb;
     Objects o;
     o.images.push_back({DataIdOf(eventId), so::Bao(so::kSoundDataKind, data)});
-    o.images.push_back({ResourceIdOf(eventId), so::Bao(so::kResourceKind, so::ResourceBody(resource))});
+    o.images.push_back({ResourceIdOf(eventId), so::Bao(so::kResourceKind, so::ResourceBody(AtLevel(resource, level)))});
     return o;
 }
 
@@ -504,7 +558,9 @@ Objects FootfallObjects(uint32_t eventId) {
         o.images.push_back({resource, so::Bao(so::kResourceKind, so::ResourceBody(r))});
         elements.push_back({resource, 1.0 / kFootfalls});
     }
-    o.images.push_back({ResourceIdOf(eventId), so::Bao(so::kResourceKind, so::ResourceBody(so::RandomResource(ResourceIdOf(eventId), elements)))});
+    o.images.push_back({ResourceIdOf(eventId),
+                        so::Bao(so::kResourceKind,
+                                so::ResourceBody(AtLevel(so::RandomResource(ResourceIdOf(eventId), elements), kFootfallLevelDb)))});
     return o;
 }
 
@@ -615,10 +671,11 @@ bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector
             o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::StopEvent(editor, stopped)))});
         } else if (e.name == kFootfallEvent) {
             for (const auto& image : o.images) entry.dependencies.push_back(image.first);
-            o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::PlayEvent(editor, ResourceIdOf(id))))});
+            o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(PlayOf(editor, ResourceIdOf(id), true)))});
         } else {
             entry.dependencies = {DataIdOf(id), ResourceIdOf(id)};
-            o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(so::PlayEvent(editor, ResourceIdOf(id))))});
+            const bool oneShot = e.kind == DemoDisc::SoundEvent::SPEECH || e.kind == DemoDisc::SoundEvent::EFFECT;
+            o.images.push_back({id, so::Bao(so::kEventKind, so::EventBody(PlayOf(editor, ResourceIdOf(id), oneShot)))});
         }
         for (const std::string& archive : e.archives)
             for (const auto& image : o.images) disc.Add(archive, kSoundFolder + so::FileName(image.first), image.second);

@@ -8,8 +8,15 @@
 // alone (the speech is padded or sped up to it). Effects and ambience loops are synthesized and
 // play on the mixer's voices (its ADPCM at 32000 Hz); the footfall ("FOL_Footstep") is a random
 // resource over three footsteps. Songs are generated at 128 beats a minute
-// (drums on every beat, bass and chords by the bar) as Ogg Vorbis: a bar of attack, then an
-// 8-bar phrase that loops.
+// (drums on every beat, bass and chords by the bar, the chords spread across the stereo field)
+// as Ogg Vorbis: a bar of attack, then an 8-bar phrase that loops.
+//
+// The mix is the project's: each resource carries its level. The coach's lines are the loudest
+// thing, the songs sit under them, effects and footfalls under the songs' peaks, and the set's
+// ambience loops far below at one loudness, whatever their samples'; everything together leaves
+// headroom. The game places no sound in space (it makes no microphone): the stereo comes from
+// the samples, the songs' chords and the ambience loops spread from left to right. Loops and songs
+// come in over the project's default fade-in; lines and effects start at once.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +30,7 @@ namespace demo_sound {
 constexpr uint32_t kSpeechRate = 22050;
 constexpr uint32_t kEffectRate = 32000;
 constexpr uint32_t kSongRate = 22050;
+constexpr uint32_t kSongChannels = 2;
 constexpr double kBeatSeconds = 60.0 / 128.0;
 constexpr int kAttackBars = 1, kLoopBars = 8;
 constexpr double kSpeechTailSeconds = 0.15;  // after the phrase's end
@@ -30,6 +38,16 @@ constexpr const char* kEndOfPhrase = "SYMEOP";
 constexpr const char* kMenuSong = "Umbrella";
 constexpr const char* kSpeechArchive = "$LANG$/data/gamedata/gamedata1.pak";
 constexpr const char* kToneNotice = "speech: espeak-ng not found; the coach's lines are tones";
+
+// The mix, in dB: each kind's resource volume, and the ambience loops' loudness (RMS, dBFS).
+constexpr double kSpeechLevelDb = -2.0;
+constexpr double kSongLevelDb = -8.0;
+constexpr double kEffectLevelDb = -8.0;
+constexpr double kFootfallLevelDb = -10.0;
+constexpr double kAmbienceRmsDbfs = -42.0;
+// The word of a resource record that holds its own volume (16.16 dB), and a play event's fade-in
+// duration (16.16 s; -1.0 the project's default).
+constexpr size_t kResourceVolumeWord = 5, kEventFadeInWord = 5;
 
 // The workout music's whole catalogue: name (its package "$LANG$/data/sound/music/NAME.pak" and
 // its event), title and style (0, 1 the workout, 2 the cool-down).
@@ -51,10 +69,11 @@ uint32_t LineFrames(const std::string& text);
 std::vector<int16_t> FitSpeech(const std::vector<int16_t>& spoken, uint32_t phraseFrames);
 // The tone pattern that stands for a line: a tone per word over the phrase, then the tail.
 std::vector<int16_t> ToneSpeech(const std::string& text);
-// A song's samples at kSongRate: kAttackBars + kLoopBars bars.
+// A song's samples at kSongRate, kSongChannels interleaved: kAttackBars + kLoopBars bars.
 std::vector<int16_t> SongSamples(uint32_t seed);
-// An effect's or an ambience loop's samples at kEffectRate, by its name.
-std::vector<int16_t> EffectSamples(const std::string& name, bool loop);
+// An effect's samples at kEffectRate, by its name; an ambience loop's left channel (its right
+// with `right`).
+std::vector<int16_t> EffectSamples(const std::string& name, bool loop, bool right = false);
 
 }  // namespace demo_sound
 

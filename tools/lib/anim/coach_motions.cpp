@@ -571,7 +571,8 @@ Kinema::SkeletalMotion* BuildDemoMotion(const std::string& path, float seconds, 
             events->RegisterEventType("SND_FOL", 2);
             for (int k = 0; k < footfalls; ++k) {
                 const float at = seconds * (0.5f + k) / footfalls;
-                motion->GetEventTable().AddEvent(at, std::min(seconds, at + 0.1f), "SND_FOL", kFootfallEvent);
+                // An instant event: one with an end fires again there, a second footfall.
+                motion->GetEventTable().AddEvent(at, "SND_FOL", kFootfallEvent);
             }
         }
     }

@@ -265,6 +265,9 @@ bool BuildGamePackage(const std::string& name, PackageWriter& writer) {
     for (const auto& package : packages)
         if (name == package.name) {
             package.build(writer);
+            // The front end's buttons click as the workout's do, with the click of "Common",
+            // which the front end always has loaded.
+            if (name != "InGame") writer.ClickOnActivate("Common");
             return true;
         }
     return false;

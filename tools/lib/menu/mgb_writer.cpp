@@ -876,6 +876,34 @@ Area& AddStateLook(PackageWriter& w, const std::string& name, const std::string&
     return look;
 }
 
+int PackageWriter::ClickOnActivate(const std::string& table) {
+    int given = 0;
+    for (Area& area : m_areas)
+        for (Element& element : area.elements) {
+            // A button, radio button or check box, or any element whose activation runs actions.
+            const bool pressable = element.widget == "ButtonInstance" || element.widget == "RadioButtonInstance" ||
+                                   element.widget == "CheckBoxInstance";
+            if (element.caller.hasExecuter && element.caller.executer.kind != "ActionExecuterFocusable") continue;
+            if (!pressable && (!element.caller.hasExecuter || element.caller.executer.events.size() <= EVENT_ACTIVATE ||
+                               element.caller.executer.events[EVENT_ACTIVATE].empty()))
+                continue;
+            Executer& executer = FocusableExecuter(element);
+            std::vector<uint32_t>& activate = executer.events[EVENT_ACTIVATE];
+            bool sounds = false;
+            for (uint32_t i : activate) sounds = sounds || (i < executer.actions.size() && executer.actions[i].className == "AddZorvEvent");
+            if (sounds) continue;
+            // The executer runs an event's actions in the order they are stored (an action that
+            // ends the event, a page change, ends it): the click is stored first.
+            AddButtonClick(*this, executer, "click", table);
+            std::rotate(executer.actions.rbegin(), executer.actions.rbegin() + 1, executer.actions.rend());
+            for (std::vector<uint32_t>& event : executer.events)
+                for (uint32_t& i : event) ++i;
+            activate.insert(activate.begin(), 0);
+            ++given;
+        }
+    return given;
+}
+
 uint32_t AddButtonClick(PackageWriter& w, Executer& executer, const std::string& name, const std::string& table) {
     UserItem& text = w.AddItem(w.AddAction(executer, name, "AddZorvEvent").data, "ZorvId", UserItem::STRING_ID);
     text.table = w.Id(table), text.resource = w.Id(BUTTON_CLICK_STRING);

@@ -292,6 +292,11 @@ public:
     // Leaves the area of the name out of the package, with the generic objects of this package
     // that name it; the links to it stay as they are. False when the package has no such area.
     bool RemoveArea(const std::string& name);
+    // Every button, radio button and check box, and every element whose activation runs actions,
+    // plays the button click first as it is activated (see AddButtonClick: the string of the
+    // string table TABLE), unless its activation plays a sound already; the number of elements
+    // that got it.
+    int ClickOnActivate(const std::string& table);
 
     // Raw layer for damaged fixtures.
     void OverrideCensus(int index, int32_t count) { m_censusOverride[index] = count; }
