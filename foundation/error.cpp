@@ -1,4 +1,5 @@
 #include "foundation/error.h"
+#include "foundation/report_hook.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 namespace {
 TDebugSink s_debugSink = nullptr;
 TNoticeSink s_noticeSink = nullptr;
+TReportHook s_reportHook = nullptr;
 unsigned int gsuiApplicationContextNumber = 0;
 constexpr size_t kMessageSize = 1024;
 constexpr size_t kLocationSize = 128;
@@ -24,11 +26,14 @@ void FormatReport(char (&szMessage)[kMessageSize], const char* szFile, int iLine
     std::strncat(szMessage, szLocation, sizeof szMessage - used - 1);
 }
 
-// Assertions and warnings have no effect; with the debug sink on, their text goes to it.
+// Assertions and warnings have no effect; with the debug sink on, their text goes to it. A failed
+// assertion is told to the report hook too.
 void TraceReport(const char* szKind, const char* szFile, int iLine, const char* szFormat, va_list ap) {
-    if (!s_debugSink) return;
+    const bool bHook = s_reportHook && szKind[0] == 'C';
+    if (!s_debugSink && !bHook) return;
     char szMessage[kMessageSize];
     FormatReport(szMessage, szFile, iLine, szFormat, ap);
+    if (bHook) s_reportHook(szKind, szMessage);
     scr_printf("%s: %s\n", szKind, szMessage);
 }
 }  // namespace
@@ -36,6 +41,7 @@ void TraceReport(const char* szKind, const char* szFile, int iLine, const char* 
 TErrorCallback gErrorCallback = DefaultErrorCallback;
 
 void ERR_SetDebugSink(TDebugSink pfSink) { s_debugSink = pfSink; }
+void ERR_SetReportHook(TReportHook pfHook) { s_reportHook = pfHook; }
 TDebugSink ERR_GetDebugSink() { return s_debugSink; }
 
 void ERR_StderrDebugSink(const char* szText) {
@@ -51,13 +57,14 @@ void DefaultErrorCallback(char* szMessage) {
 }
 
 void error_expanded(const char* szFile, int iLine, const char* szFormat, ...) {
-    if (!gErrorCallback) return;
+    if (!gErrorCallback && !s_reportHook) return;
     char szMessage[kMessageSize];
     va_list ap;
     va_start(ap, szFormat);
     FormatReport(szMessage, szFile, iLine, szFormat, ap);
     va_end(ap);
-    gErrorCallback(szMessage);
+    if (s_reportHook) s_reportHook("ERROR", szMessage);
+    if (gErrorCallback) gErrorCallback(szMessage);
 }
 
 void check_expanded(bool bCondition, const char* szFile, int iLine, const char* szFormat, ...) {

@@ -201,16 +201,30 @@ bool CAMHostScaler::Prepare(int srcFormat, bool fullRange, int sw, int sh, int d
     return true;
 }
 
+const u8* CAMHostScaler::Padded(const u8* src, int stride, int rowBytes, int rows, int& paddedStride) {
+    // Room for the widest vector word read at the last pixel, rows kept aligned.
+    constexpr int kRoom = 64;
+    paddedStride = (rowBytes + kRoom + kRoom - 1) / kRoom * kRoom;
+    m_padded.assign(static_cast<size_t>(paddedStride) * (rows + 1), 0);
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(&m_padded[static_cast<size_t>(y) * paddedStride], src + static_cast<size_t>(y) * stride,
+                    static_cast<size_t>(rowBytes));
+    return m_padded.data();
+}
+
 bool CAMHostScaler::ScaleFrame(const u8* src, int stride, int sw, int sh, u8* dst, int dw, int dh) {
-    const u8* planes[4] = {src, nullptr, nullptr, nullptr};
-    const int strides[4] = {stride, 0, 0, 0};
+    if (sw <= 0 || sh <= 0) return false;
+    int padded = 0;
+    const u8* planes[4] = {Padded(src, stride, sw * 2, sh, padded), nullptr, nullptr, nullptr};
+    const int strides[4] = {padded, 0, 0, 0};
     return ScalePlanes(planes, strides, AV_PIX_FMT_YUYV422, false, sw, sh, dst, dw, dh);
 }
 
 bool CAMHostScaler::ScaleRgba(const u8* src, int sw, int sh, u8* dst, int dw, int dh) {
-    if (!Prepare(AV_PIX_FMT_RGBA, false, sw, sh, AV_PIX_FMT_RGBA, dw, dh)) return false;
-    const u8* planes[4] = {src, nullptr, nullptr, nullptr};
-    const int strides[4] = {sw * 4, 0, 0, 0};
+    if (sw <= 0 || sh <= 0 || !Prepare(AV_PIX_FMT_RGBA, false, sw, sh, AV_PIX_FMT_RGBA, dw, dh)) return false;
+    int padded = 0;
+    const u8* planes[4] = {Padded(src, sw * 4, sw * 4, sh, padded), nullptr, nullptr, nullptr};
+    const int strides[4] = {padded, 0, 0, 0};
     u8* out[4] = {dst, nullptr, nullptr, nullptr};
     const int outStrides[4] = {dw * 4, 0, 0, 0};
     return AVHost().sws_scale(m_context, planes, strides, 0, sh, out, outStrides) == dh;

@@ -27,7 +27,9 @@ struct AVPacket;
 void CAMHostEncodePicture(const u8* rgb, int channels, int stride, int width, int height, u8* frame);
 
 // Scales pictures with libswscale (area averaging down, bilinear up), keeping its context
-// between calls of the same sizes.
+// between calls of the same sizes. libswscale reads its input in whole vector words, past the end
+// of narrow rows and of the last row: packed pictures are handed over as a copy with room after
+// each row.
 class CAMHostScaler {
 public:
     CAMHostScaler() = default;
@@ -46,8 +48,11 @@ public:
 
 private:
     bool Prepare(int srcFormat, bool fullRange, int sw, int sh, int dstFormat, int dw, int dh);
+    // `rows` rows of `rowBytes` bytes, `stride` apart, copied with room after each; its stride.
+    const u8* Padded(const u8* src, int stride, int rowBytes, int rows, int& paddedStride);
     SwsContext* m_context = nullptr;
     int m_key[7] = {};
+    std::vector<u8> m_padded;
 };
 
 // Decodes MJPEG pictures (a webcam's, as whole JPEG pictures) into YUYV frames of a fixed size.

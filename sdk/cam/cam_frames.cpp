@@ -27,12 +27,19 @@ FileKind KindOf(const std::string& name) {
     return ext == "png" ? PICTURE : ext == "yuv" ? RAW : OTHER;
 }
 
+// True, with why, when the picture lacks the camera's 4:3 shape (it would be shown stretched).
+bool bWrongShape(int w, int h, std::string& why) {
+    if (static_cast<long>(w) * 3 == static_cast<long>(h) * 4) return false;
+    why = std::to_string(w) + " x " + std::to_string(h) + " is not a camera picture (4:3, as 320 x 240)";
+    return true;
+}
+
 }  // namespace
 
 bool CAMHostReadFrameFiles(const std::vector<CAMHostFrameFile>& files, std::vector<CAMHostFrameEntry>& frames,
                            std::vector<std::string>& warnings, std::string& error) {
     std::vector<CAMHostFrameEntry> found;
-    size_t damaged = 0;
+    std::string skipped;  // the pictures left out, each with why
     for (size_t i = 0; i < files.size(); ++i) {
         const CAMHostFrameFile& f = files[i];
         switch (KindOf(f.name)) {
@@ -50,20 +57,19 @@ bool CAMHostReadFrameFiles(const std::vector<CAMHostFrameFile>& files, std::vect
                 std::vector<u8> rgba;
                 int w = 0, h = 0;
                 std::string why;
-                if (!HostDecodePng(f.bytes.data(), f.bytes.size(), CAM_HOST_MAX_PICTURE_SIDE, rgba, w, h, why)) {
-                    warnings.push_back(f.name + ": skipped, " + why);
-                    ++damaged;
+                if (HostDecodePng(f.bytes.data(), f.bytes.size(), CAM_HOST_MAX_PICTURE_SIDE, rgba, w, h, why) &&
+                    !bWrongShape(w, h, why)) {
+                    found.push_back({i, true, 0, w, h});
                     break;
                 }
-                found.push_back({i, true, 0, w, h});
+                warnings.push_back(f.name + ": skipped, " + why);
+                skipped += (skipped.empty() ? "" : "; ") + f.name + ": " + why;
                 break;
             }
         }
     }
     if (found.empty()) {
-        error = damaged ? "no frame (" + std::to_string(damaged) + " damaged picture" + (damaged > 1 ? "s" : "") +
-                              " skipped)"
-                        : "no frame (no .png picture or .yuv raw frames)";
+        error = skipped.empty() ? "no frame (no .png picture or .yuv raw frames)" : "no frame (" + skipped + ")";
         return false;
     }
     frames = std::move(found);

@@ -2,9 +2,10 @@
 // ".yuv" files, taken in name order.
 //
 // A raw file holds whole camera frames of 320 x 240 YUYV (CAM_HOST_RAW_FRAME_BYTES each), as the
-// camera sees them; a file of partial frames is refused. A PNG picture (any size up to
-// CAM_HOST_MAX_PICTURE_SIDE a side) is one frame: the picture as the game shows it. Other files
-// are ignored; a damaged picture is skipped with a warning.
+// camera sees them; a file of partial frames is refused. A PNG picture of the camera's 4:3 shape
+// (any size up to CAM_HOST_MAX_PICTURE_SIDE a side) is one frame: the picture as the game shows
+// it. Other files are ignored; a damaged picture or one of another shape is skipped with a
+// warning.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -32,8 +33,8 @@ struct CAMHostFrameEntry {
 };
 
 // Lists the frames of `files` (in the order given). False with "NAME: what is wrong" for a raw
-// file of partial frames, or "no frame" when no usable frame is left; a damaged picture adds a
-// warning "NAME: why" and is left out.
+// file of partial frames, or "no frame" when no usable frame is left (followed by the pictures left
+// out, "(NAME: why; ...)"); a picture left out adds a warning "NAME: skipped, why".
 bool CAMHostReadFrameFiles(const std::vector<CAMHostFrameFile>& files, std::vector<CAMHostFrameEntry>& frames,
                            std::vector<std::string>& warnings, std::string& error);
 

@@ -7,7 +7,7 @@
 //                      without that size is scaled, one offering only MJPEG is decoded and scaled
 //                      (FFmpeg); one offering neither is refused, naming what it offers. An absent
 //                      or unplugged webcam is a camera not connected.
-//   frames:DIR         the folder's ".png" pictures and raw ".yuv" files in name order, 30
+//   frames:DIR         the folder's ".png" pictures (4:3) and raw ".yuv" files in name order, 30
 //                      pictures a second, looping. A raw file holds whole 320 x 240 YUYV frames
 //                      (153,600 bytes each) as the camera sees them; a PNG picture is the picture as
 //                      the game shows it (mirrored, as the player sees herself), scaled to the open

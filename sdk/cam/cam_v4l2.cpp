@@ -21,12 +21,7 @@ namespace {
 
 int SysOpen(const char* path, int flags) { return ::open(path, flags); }
 int SysClose(int fd) { return ::close(fd); }
-int SysIoctl(int fd, unsigned long request, void* arg) {
-    int rc;
-    do rc = ::ioctl(fd, request, arg);
-    while (rc == -1 && errno == EINTR);
-    return rc;
-}
+int SysIoctl(int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }
 void* SysMmap(size_t length, int fd, long offset) {
     return ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, static_cast<off_t>(offset));
 }
@@ -34,6 +29,21 @@ int SysMunmap(void* address, size_t length) { return ::munmap(address, length); 
 
 const CAMHostV4L2Calls kSystemCalls = {SysOpen, SysClose, SysIoctl, SysMmap, SysMunmap};
 const CAMHostV4L2Calls* s_calls = &kSystemCalls;
+
+// A call a signal interrupted is made again.
+int Ioctl(int fd, unsigned long request, void* arg) {
+    int rc;
+    do rc = s_calls->ioctl(fd, request, arg);
+    while (rc == -1 && errno == EINTR);
+    return rc;
+}
+
+int OpenDevice(const char* path) {
+    int fd;
+    do fd = s_calls->open(path, O_RDWR | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 constexpr u32 kBuffers = 3;
 constexpr u32 kMaxBuffers = 8;
@@ -46,7 +56,7 @@ u32 DeviceCaps(const v4l2_capability& cap) {
 
 bool IsCapture(int fd) {
     v4l2_capability cap{};
-    return s_calls->ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0 && (DeviceCaps(cap) & V4L2_CAP_VIDEO_CAPTURE);
+    return Ioctl(fd, VIDIOC_QUERYCAP, &cap) == 0 && (DeviceCaps(cap) & V4L2_CAP_VIDEO_CAPTURE);
 }
 
 std::string FourccText(u32 f) {
@@ -91,11 +101,12 @@ public:
     bool Present() override {
         if (m_fd >= 0) {
             v4l2_capability cap{};
-            if (!m_gone && s_calls->ioctl(m_fd, VIDIOC_QUERYCAP, &cap) != 0 && errno == ENODEV) m_gone = true;
+            if (!m_gone && Ioctl(m_fd, VIDIOC_QUERYCAP, &cap) != 0 && errno == ENODEV) m_gone = true;
             return !m_gone;
         }
-        const int fd = s_calls->open(m_path.c_str(), O_RDWR | O_NONBLOCK);
-        if (fd < 0) return false;
+        const int fd = OpenDevice(m_path.c_str());
+        // A webcam another program holds is there all the same: its open says so.
+        if (fd < 0) return errno == EBUSY;
         const bool capture = IsCapture(fd);
         s_calls->close(fd);
         return capture;
@@ -118,7 +129,7 @@ public:
         if (m_fd < 0) return;
         if (m_streaming) {
             int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            s_calls->ioctl(m_fd, VIDIOC_STREAMOFF, &type);
+            Ioctl(m_fd, VIDIOC_STREAMOFF, &type);
         }
         for (u32 i = 0; i < m_count; ++i) s_calls->munmap(m_maps[i], m_lengths[i]);
         if (m_count > 0 && !m_gone) {
@@ -126,7 +137,7 @@ public:
             req.count = 0;
             req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             req.memory = V4L2_MEMORY_MMAP;
-            s_calls->ioctl(m_fd, VIDIOC_REQBUFS, &req);
+            Ioctl(m_fd, VIDIOC_REQBUFS, &req);
         }
         s_calls->close(m_fd);
         m_fd = -1;
@@ -144,7 +155,7 @@ public:
             v4l2_buffer b{};
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             b.memory = V4L2_MEMORY_MMAP;
-            if (s_calls->ioctl(m_fd, VIDIOC_DQBUF, &b) != 0) {
+            if (Ioctl(m_fd, VIDIOC_DQBUF, &b) != 0) {
                 if (errno == EAGAIN) break;
                 const s32 failure = Failure();
                 if (newest >= 0) Requeue(static_cast<u32>(newest));
@@ -188,7 +199,7 @@ public:
         if (known != CAM_OK) return known;
         v4l2_control c{};
         c.id = q.id;
-        if (s_calls->ioctl(m_fd, VIDIOC_G_CTRL, &c) != 0) return Failure();
+        if (Ioctl(m_fd, VIDIOC_G_CTRL, &c) != 0) return Failure();
         if (q.id == V4L2_CID_EXPOSURE_AUTO) {
             info = {0, 1, 1, q.default_value != V4L2_EXPOSURE_MANUAL, c.value != V4L2_EXPOSURE_MANUAL};
         } else {
@@ -229,7 +240,7 @@ private:
         b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         b.memory = V4L2_MEMORY_MMAP;
         b.index = index;
-        if (s_calls->ioctl(m_fd, VIDIOC_QBUF, &b) == 0) return true;
+        if (Ioctl(m_fd, VIDIOC_QBUF, &b) == 0) return true;
         Failure();
         return false;
     }
@@ -238,7 +249,7 @@ private:
         if (m_gone) return CAM_ERR_NO_DEVICE;
         if (control >= CAM_CONTROL_COUNT || kControls[control] == 0) return CAM_ERR_UNSUPPORTED;
         q.id = kControls[control];
-        if (s_calls->ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0)
+        if (Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0)
             return errno == ENODEV ? Failure() : CAM_ERR_UNSUPPORTED;
         if (q.flags & (V4L2_CTRL_FLAG_DISABLED | V4L2_CTRL_FLAG_READ_ONLY)) return CAM_ERR_UNSUPPORTED;
         return CAM_OK;
@@ -248,7 +259,7 @@ private:
         v4l2_control c{};
         c.id = id;
         c.value = value;
-        if (s_calls->ioctl(m_fd, VIDIOC_S_CTRL, &c) == 0) return CAM_OK;
+        if (Ioctl(m_fd, VIDIOC_S_CTRL, &c) == 0) return CAM_OK;
         if (errno == ERANGE || errno == EINVAL || errno == EACCES || errno == EBUSY) return CAM_ERR_REFUSED;
         return Failure();
     }
@@ -256,13 +267,13 @@ private:
     std::string Where(const char* what) const { return m_path + ": " + what + " (" + std::strerror(errno) + ")"; }
 
     bool Start(int rate, std::string& error) {
-        m_fd = s_calls->open(m_path.c_str(), O_RDWR | O_NONBLOCK);
+        m_fd = OpenDevice(m_path.c_str());
         if (m_fd < 0) {
             error = Where("cannot be opened");
             return false;
         }
         v4l2_capability cap{};
-        if (s_calls->ioctl(m_fd, VIDIOC_QUERYCAP, &cap) != 0) {
+        if (Ioctl(m_fd, VIDIOC_QUERYCAP, &cap) != 0) {
             error = Where("not a V4L2 device");
             return false;
         }
@@ -289,10 +300,11 @@ private:
             v4l2_fmtdesc d{};
             d.index = i;
             d.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-            if (s_calls->ioctl(m_fd, VIDIOC_ENUM_FMT, &d) != 0) break;
+            if (Ioctl(m_fd, VIDIOC_ENUM_FMT, &d) != 0) break;
             offered.push_back(d.pixelformat);
         }
         auto offers = [&](u32 f) { return std::find(offered.begin(), offered.end(), f) != offered.end(); };
+        std::string refusal;  // why the last format offered was not taken
         for (u32 wanted : {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG}) {
             if (!offers(wanted)) continue;
             v4l2_format f{};
@@ -301,14 +313,19 @@ private:
             f.fmt.pix.height = static_cast<u32>(m_height);
             f.fmt.pix.pixelformat = wanted;
             f.fmt.pix.field = V4L2_FIELD_ANY;
-            if (s_calls->ioctl(m_fd, VIDIOC_S_FMT, &f) != 0) {
-                if (errno == ENODEV) {
-                    error = Where("unplugged");
+            if (Ioctl(m_fd, VIDIOC_S_FMT, &f) != 0) {
+                if (errno == ENODEV || errno == EBUSY) {
+                    error = Where(errno == ENODEV ? "unplugged" : "the camera is in use by another program");
                     return false;
                 }
+                refusal = std::strerror(errno);
                 continue;
             }
             const v4l2_pix_format& p = f.fmt.pix;
+            char answer[64];
+            std::snprintf(answer, sizeof answer, "it answers %s %ux%u", FourccText(p.pixelformat).c_str(), p.width,
+                          p.height);
+            refusal = answer;
             if (p.pixelformat != wanted || p.width == 0 || p.height == 0 || p.width > kMaxSide || p.height > kMaxSide)
                 continue;
             if (wanted == V4L2_PIX_FMT_YUYV && (p.width % 2 != 0 || (p.bytesperline > 0 && p.bytesperline < p.width * 2)))
@@ -318,6 +335,10 @@ private:
             m_deviceHeight = p.height;
             m_stride = std::max(p.bytesperline, p.width * 2);
             return true;
+        }
+        if (!refusal.empty()) {
+            error = m_path + ": the camera refuses to send YUYV or MJPEG pictures (" + refusal + ")";
+            return false;
         }
         std::string list;
         for (u32 f : offered) list += (list.empty() ? "" : ", ") + FourccText(f);
@@ -333,7 +354,7 @@ private:
         parm.parm.capture.timeperframe.numerator = 1;
         parm.parm.capture.timeperframe.denominator = static_cast<u32>(rate);
         m_rate = static_cast<u32>(rate);
-        if (s_calls->ioctl(m_fd, VIDIOC_S_PARM, &parm) == 0 || s_calls->ioctl(m_fd, VIDIOC_G_PARM, &parm) == 0) {
+        if (Ioctl(m_fd, VIDIOC_S_PARM, &parm) == 0 || Ioctl(m_fd, VIDIOC_G_PARM, &parm) == 0) {
             const v4l2_fract& t = parm.parm.capture.timeperframe;
             if (t.numerator > 0 && t.denominator > 0) m_rate = (t.denominator + t.numerator / 2) / t.numerator;
         }
@@ -345,7 +366,7 @@ private:
         req.count = kBuffers;
         req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
         req.memory = V4L2_MEMORY_MMAP;
-        if (s_calls->ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0 || req.count == 0) {
+        if (Ioctl(m_fd, VIDIOC_REQBUFS, &req) != 0 || req.count == 0) {
             error = Where("gives no mapped buffers");
             return false;
         }
@@ -355,7 +376,7 @@ private:
             b.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
             b.memory = V4L2_MEMORY_MMAP;
             b.index = i;
-            if (s_calls->ioctl(m_fd, VIDIOC_QUERYBUF, &b) != 0) {
+            if (Ioctl(m_fd, VIDIOC_QUERYBUF, &b) != 0) {
                 error = Where("cannot describe its buffers");
                 return false;
             }
@@ -379,7 +400,7 @@ private:
             }
         }
         int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-        if (s_calls->ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
+        if (Ioctl(m_fd, VIDIOC_STREAMON, &type) != 0) {
             error = Where("does not start streaming");
             return false;
         }
@@ -435,7 +456,7 @@ std::vector<std::string> CAMHostFindWebcams() {
     std::sort(nodes.begin(), nodes.end());
     std::vector<std::string> found;
     for (const auto& node : nodes) {
-        const int fd = s_calls->open(node.second.c_str(), O_RDWR | O_NONBLOCK);
+        const int fd = OpenDevice(node.second.c_str());
         if (fd < 0) continue;
         if (IsCapture(fd)) found.push_back(node.second);
         s_calls->close(fd);

@@ -198,10 +198,22 @@ PoolHolder& ThePool() {
     return *s_holder;
 }
 
+// Work too small to share runs on the calling thread: a picture of at most this many pixels (a
+// scissor box of 160 x 120) is drawn and copied faster alone than with workers to wake.
+constexpr s64 kSmallPicturePixels = 160 * 120;
+
+bool SmallPicture() {
+    s32 x0, y0, x1, y1;
+    if (!ScissorBox(g_regs, x0, y0, x1, y1)) return true;
+    return static_cast<s64>(x1 - x0 + 1) * (y1 - y0 + 1) <= kSmallPicturePixels;
+}
+
+bool Shared() { return GXHostGetPixelWork() && !SmallPicture(); }
+
 }  // namespace
 
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
-    if (!GXHostGetPixelWork()) {
+    if (!Shared()) {
         for (int i = 0; i < n; ++i) fn(ctx, i);
         return;
     }
@@ -210,7 +222,7 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
 
 bool PoolIsParallel() { return PoolThreads() >= 2; }
 
-int PoolThreads() { return GXHostGetPixelWork() ? ThePool().pool.Threads() : 1; }
+int PoolThreads() { return Shared() ? ThePool().pool.Threads() : 1; }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

@@ -6,11 +6,12 @@ namespace gx {
 // Sizes the worker pool from the host option --threads (unless a host call chose a number).
 void ApplyThreadOption();
 // Runs fn(ctx, i) for i in [0, n) on the worker pool; on the calling thread alone while pixel
-// work is off (the vertex work of frames nobody sees is too small to pay for waking workers).
+// work is off (the vertex work of frames nobody sees is too small to pay for waking workers) and
+// while the scissor box holds a small picture (a few thousand pixels: an offscreen texture).
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
 // True when RunParallel spreads its parts over more than one thread.
 bool PoolIsParallel();
-// The threads RunParallel spreads its parts over (1 while pixel work is off).
+// The threads RunParallel spreads its parts over (1 while pixel work is off or the picture is small).
 int PoolThreads();
 
 }  // namespace gx

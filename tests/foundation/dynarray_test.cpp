@@ -5,6 +5,7 @@
 #include "foundation/dynarray.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "tests/support/misuse_reports.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ TEST_F(DynamicArray, AccessOutsideTheElementsGivesNothing) {
 }
 
 TEST_F(DynamicArray, ArraysOfBlocksZeroAndOneOutliveTheirContext) {
+    AllowMisuseReports allowed;
     const struct {
         int block;
         bool reported;

@@ -18,6 +18,7 @@
 #include "sdk/memwatch/memwatch.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
+#include "tests/support/misuse_reports.h"
 
 namespace {
 
@@ -660,6 +661,7 @@ TEST_F(MemList, FreeingBetweenTwoFreeChunksLeavesOneDescriptor) {
 }
 
 TEST_F(MemList, DoubleAndForeignReleasesAreReported) {
+    AllowMisuseReports allowed;
     Standalone<MEM_Block_LIST_FF> s(4096);
     MEM_Block_LIST& b = s.block;
     void* p = b.pAllocate(64, 32);

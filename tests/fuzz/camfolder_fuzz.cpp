@@ -57,9 +57,11 @@ FUZZ_TARGET(data, size) {
     const uint8_t* at = data;
     while (at < end && files.size() < 8) {
         const uint8_t* cut = std::search(at, end, kCut, kCut + 4);
+        // A file cut right at its start has no kind byte: an empty other file.
+        const char kind = cut == at ? 't' : static_cast<char>(*at);
         CAMHostFrameFile f;
-        f.name = std::to_string(files.size()) + (*at == 'p' ? ".png" : *at == 'y' ? ".yuv" : ".txt");
-        f.bytes.assign(at + 1, cut);
+        f.name = std::to_string(files.size()) + (kind == 'p' ? ".png" : kind == 'y' ? ".yuv" : ".txt");
+        f.bytes.assign(cut == at ? cut : at + 1, cut);
         files.push_back(std::move(f));
         at = cut == end ? end : cut + 4;
     }

@@ -1,6 +1,7 @@
 // The graphics library's worker pool: every part of every job runs once, with its own job's
 // function and context, while jobs of different sizes follow each other closely, the pool is
-// resized between them, and a part or a second thread runs a job of its own.
+// resized between them, and a part or a second thread runs a job of its own; a small picture's work
+// stays on the calling thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -63,7 +64,10 @@ protected:
         GXHostSetPixelWork(GX_TRUE);
         GXHostSetThreads(8);
     }
-    void TearDown() override { GXHostSetThreads(0); }
+    void TearDown() override {
+        GXSetScissor(0, 0, 640, 480);
+        GXHostSetThreads(0);
+    }
 };
 
 // Many small jobs, a small one after a large one and back, with the pool resized now and then:
@@ -93,6 +97,40 @@ TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
         }
     });
     for (const CountJob& c : kept) EXPECT_TRUE(RanOnce(c));
+}
+
+struct ThreadsJob {
+    std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};  // parts run on another thread
+};
+
+void NotePartThread(void* ctx, int) {
+    ThreadsJob& job = *static_cast<ThreadsJob*>(ctx);
+    if (std::this_thread::get_id() != job.caller) job.elsewhere.fetch_add(1);
+    // Long enough for a woken worker to take a part of a shared job.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+// The scissor box tells the picture being drawn: up to 160 x 120 pixels the work stays on the
+// calling thread, a bigger one is shared by the pool's eight threads.
+TEST_F(GxPoolTest, ASmallPicturesWorkRunsOnTheCallingThread) {
+    struct Case {
+        u32 left, top, width, height;
+        int threads;
+    };
+    const Case cases[] = {
+        {0, 0, 80, 60, 1},    {100, 200, 160, 120, 1}, {0, 0, 161, 120, 8},
+        {0, 0, 640, 480, 8},  {600, 0, 100, 600, 8},   {0, 0, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " at " << c.left << ", " << c.top);
+        GXSetScissor(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(gx::PoolThreads(), c.threads);
+        EXPECT_EQ(gx::PoolIsParallel(), c.threads > 1);
+        ThreadsJob job;
+        gx::RunParallel(32, &NotePartThread, &job);
+        if (c.threads == 1) EXPECT_EQ(job.elsewhere.load(), 0);
+    }
 }
 
 }  // namespace

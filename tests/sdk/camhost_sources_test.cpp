@@ -126,12 +126,21 @@ TEST(CamHostFramesFolder, BadFoldersAreRefusedNamingWhatIsWrong) {
     struct Case {
         const char* folder;
         std::function<void(const std::string&)> fill;
-        std::string message;  // after the folder's path
+        std::string message;  // after the folder's path (its start)
     } cases[] = {
         {"empty", [](const std::string&) {}, ": no frame (no .png picture or .yuv raw frames)"},
         {"damaged",
          [](const std::string& d) { WriteBytes(d + "/x.png", {0x89, 'P', 'N', 'G', 1, 2, 3}); },
-         ": no frame (1 damaged picture skipped)"},
+         ": no frame (" + dir / "damaged/x.png: not a PNG picture: "},
+        {"dot", [](const std::string& d) { WritePicture(d + "/x.png", 1, 1, kRed, kRed); },
+         ": no frame (" + dir / "dot/x.png: 1 x 1 is not a camera picture (4:3, as 320 x 240))"},
+        {"shapes",
+         [](const std::string& d) {
+             WritePicture(d + "/a.png", 320, 200, kRed, kRed);
+             WritePicture(d + "/b.png", 4, 4, kRed, kRed);
+         },
+         ": no frame (" + dir / "shapes/a.png: 320 x 200 is not a camera picture (4:3, as 320 x 240); " + dir /
+             "shapes/b.png: 4 x 4 is not a camera picture (4:3, as 320 x 240))"},
         {"partial", [](const std::string& d) { WriteBytes(d + "/x.yuv", std::vector<u8>(kFrameBytes + 100, 1)); },
          "/x.yuv: 153700 bytes is not a whole number of 320 x 240 YUYV frames (153600 bytes each)"},
         {"missing", nullptr, ": no such folder"},
@@ -146,11 +155,11 @@ TEST(CamHostFramesFolder, BadFoldersAreRefusedNamingWhatIsWrong) {
         std::vector<std::string> warnings;
         std::string error;
         EXPECT_FALSE(SetSource("frames:" + folder, warnings, error));
-        EXPECT_EQ(error, folder + c.message);
+        EXPECT_EQ(error.rfind(folder + c.message, 0), 0u) << error;
     }
 }
 
-TEST_F(CamHostTest, ADamagedPictureAmongGoodOnesIsSkippedAndNamed) {
+TEST_F(CamHostTest, ADamagedOrMisshapenPictureAmongGoodOnesIsSkippedAndNamed) {
     TempDir dir;
     WritePicture(dir / "1.png", 32, 24, kRed, kRed);
     std::vector<u8> cut;
@@ -162,11 +171,13 @@ TEST_F(CamHostTest, ADamagedPictureAmongGoodOnesIsSkippedAndNamed) {
         WriteBytes(dir / "2.png", cut);
     }
     WritePicture(dir / "3.png", 32, 24, kGreen, kGreen);
+    WritePicture(dir / "4.png", 1, 1, kBlue, kBlue);
     std::vector<std::string> warnings;
     std::string error;
     ASSERT_TRUE(SetSource("frames:" + dir.Path(), warnings, error)) << error;
-    ASSERT_EQ(warnings.size(), 1u);
+    ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].rfind(dir / "2.png: skipped, ", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[1], dir / "4.png: skipped, 1 x 1 is not a camera picture (4:3, as 320 x 240)");
     ASSERT_GT(Open(), 0);
     ExpectColour(At(Shown(Grab().data(), kWidth, kHeight), 0.5f), kRed, 2);
     ExpectColour(At(Shown(Grab().data(), kWidth, kHeight), 0.5f), kGreen, 2);

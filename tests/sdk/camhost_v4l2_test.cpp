@@ -1,6 +1,7 @@
 // The webcam over a fake V4L2 device: the format negotiated (YUYV at the size taken as it is,
 // another size scaled, MJPEG decoded, neither refused, nor the last two without FFmpeg), frames
-// not ready, damaged and lost with the device, and the controls mapped onto the device's.
+// not ready, damaged and lost with the device, the device's faults, and the controls mapped onto
+// the device's.
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/mman.h>
@@ -48,6 +49,10 @@ struct FakeDevice {
     bool streaming = false;
     int ready = 0;           // pictures taken into queued buffers at the next DQBUF
     bool damageNext = false;
+    int openError = 0;    // open answers it (EBUSY: another program has the webcam)
+    int formatError = 0;  // S_FMT answers it
+    int interrupts = 0;   // the next calls answer EINTR, this many
+    size_t shortBy = 0;   // the next picture comes this many bytes short
     v4l2_fract timePerFrame{1, 30};
     struct Control {
         v4l2_queryctrl query;
@@ -69,6 +74,7 @@ struct FakeDevice {
 
     int Ioctl(unsigned long request, void* arg) {
         if (!plugged) return Errno(ENODEV);
+        if (interrupts > 0) return --interrupts, Errno(EINTR);
         switch (request) {
             case VIDIOC_QUERYCAP: {
                 auto* cap = static_cast<v4l2_capability*>(arg);
@@ -85,6 +91,7 @@ struct FakeDevice {
             }
             case VIDIOC_S_FMT: {
                 auto* f = static_cast<v4l2_format*>(arg);
+                if (formatError) return Errno(formatError);
                 v4l2_pix_format& p = f->fmt.pix;
                 bool offered = false;
                 for (u32 o : formats) offered = offered || o == p.pixelformat;
@@ -133,7 +140,8 @@ struct FakeDevice {
                 const std::vector<u8> bytes = picture(format, size.w, size.h);
                 std::vector<u8>& buffer = buffers[b->index];
                 std::memcpy(buffer.data(), bytes.data(), std::min(bytes.size(), buffer.size()));
-                b->bytesused = static_cast<u32>(std::min(bytes.size(), buffer.size()));
+                b->bytesused = static_cast<u32>(std::min(bytes.size(), buffer.size()) - std::min(shortBy, bytes.size()));
+                shortBy = 0;
                 b->flags = damageNext ? V4L2_BUF_FLAG_ERROR : 0;
                 damageNext = false;
                 return 0;
@@ -180,6 +188,8 @@ const CAMHostV4L2Calls kFakeCalls = {
     [](const char* path, int) {
         if (!s_device || std::strcmp(path, kPath) != 0) return FakeDevice::Errno(ENOENT);
         if (!s_device->plugged) return FakeDevice::Errno(ENODEV);
+        if (s_device->interrupts > 0) return --s_device->interrupts, FakeDevice::Errno(EINTR);
+        if (s_device->openError) return FakeDevice::Errno(s_device->openError);
         ++s_device->opens;
         return kFd;
     },
@@ -262,8 +272,8 @@ TEST_F(CamV4L2Test, TheWebcamsFormatIsNegotiated) {
     const Negotiation cases[] = {
         {"yuyv 320x240 taken", {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG}, {{640, 480}, {320, 240}}, "yuy2 320x240 30fps", -1},
         {"only 640x480 scaled", {V4L2_PIX_FMT_YUYV}, {{640, 480}}, "yuy2 640x480 30fps, scaled to yuy2 320x240", 1},
-        {"only mjpeg decoded", {V4L2_PIX_FMT_MJPEG}, {{640, 480}}, "mjpg 640x480 30fps, decoded and scaled to yuy2 320x240", 4},
-        {"mjpeg at the size", {V4L2_PIX_FMT_H264, V4L2_PIX_FMT_MJPEG}, {{320, 240}}, "mjpg 320x240 30fps, decoded and scaled to yuy2 320x240", 4},
+        {"only mjpeg decoded", {V4L2_PIX_FMT_MJPEG}, {{640, 480}}, "mjpg 640x480 30fps, decoded and scaled to yuy2 320x240", 2},
+        {"mjpeg at the size", {V4L2_PIX_FMT_H264, V4L2_PIX_FMT_MJPEG}, {{320, 240}}, "mjpg 320x240 30fps, decoded and scaled to yuy2 320x240", 2},
         {"neither refused", {V4L2_PIX_FMT_NV12, V4L2_PIX_FMT_H264}, {{320, 240}},
          "/dev/video-fake: the camera offers neither YUYV nor MJPEG pictures (it offers NV12, H264)", 0},
     };
@@ -392,6 +402,64 @@ TEST_F(CamV4L2Test, FramesNotReadyDamagedAndLostWithTheDevice) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->filled, f->size);
     EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+}
+
+// A webcam another program holds (refusing the open or the format), one that refuses the formats
+// it lists, calls a signal
+// interrupts and a picture cut short: one message for a refused open, no fault for a call made
+// again, an incomplete frame and then whole ones for the short picture.
+TEST_F(CamV4L2Test, TheWebcamsFaults) {
+    const struct {
+        const char* name;
+        int openError, formatError, interruptsAtOpen, interruptsAtTake;
+        size_t shortBy;
+        const char* error;  // of the open; null: it opens
+    } cases[] = {
+        {"busy at the open", EBUSY, 0, 0, 0, 0, "/dev/video-fake: cannot be opened (Device or resource busy)"},
+        {"busy at the format", 0, EBUSY, 0, 0, 0,
+         "/dev/video-fake: the camera is in use by another program (Device or resource busy)"},
+        {"format refused", 0, EINVAL, 0, 0, 0,
+         "/dev/video-fake: the camera refuses to send YUYV or MJPEG pictures (Invalid argument)"},
+        {"interrupted while opening", 0, 0, 3, 0, 0, nullptr},
+        {"interrupted while taking", 0, 0, 0, 2, 0, nullptr},
+        {"short picture", 0, 0, 0, 0, 100, nullptr},
+    };
+    m_device.formats = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG};
+    m_device.sizes = {{320, 240}};
+    m_device.picture = [](u32, u32 w, u32 h) { return Halves(w, h, 60, 180); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device.openError = c.openError;
+        m_device.formatError = c.formatError;
+        m_device.interrupts = c.interruptsAtOpen;
+        ASSERT_EQ(Start(), CAM_OK);
+        const CAMOpenParams params = {1, 2, 1, {}};
+        m_handle = CAMOpen(0, &params);
+        if (c.error) {
+            EXPECT_LE(m_handle, 0);
+            EXPECT_EQ(CAMHostGetError(), c.error);
+            m_handle = 0;
+            EXPECT_EQ(m_device.opens, 0);
+            CAMShutdown();
+            continue;
+        }
+        ASSERT_GT(m_handle, 0) << CAMHostGetError();
+        for (int i = 0; i < 2; ++i) ASSERT_EQ(CAMPutFrame(m_handle, CAMAllocFrame(1, 2)), CAM_OK);
+        m_device.interrupts = c.interruptsAtTake;
+        m_device.shortBy = c.shortBy;
+        CAMFrame* f = Take();
+        ASSERT_NE(f, nullptr);
+        if (c.shortBy) {
+            EXPECT_LT(f->filled, f->size);
+            EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+            f = Take();
+            ASSERT_NE(f, nullptr);
+        }
+        EXPECT_EQ(std::vector<u8>(f->data, f->data + f->filled), Halves(320, 240, 60, 180));
+        EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
+        Close();
+        CAMShutdown();
+    }
 }
 
 TEST_F(CamV4L2Test, ControlsMapOntoTheWebcamsOwn) {

@@ -12,6 +12,8 @@
 #include "sdk/wpad/wpad.h"
 #include "sdk/wpad/wpad_host.h"
 
+namespace hostaudio_speaker_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -133,3 +135,5 @@ TEST_F(Speaker, DataSentInBurstsAtRetracesPlaysWithoutGaps) {
 }
 
 }  // namespace
+
+}  // namespace hostaudio_speaker_test

@@ -21,6 +21,7 @@
 #include "tools/lib/movie_writer.h"
 #include "tools/lib/script_tools.h"
 #include "tools/lib/texture_writer.h"
+#include "workout/autocam.h"
 #include "workout/campath.h"
 #include "workout/scene.h"
 
@@ -55,6 +56,21 @@ protected:
         DVDHostReset();
     }
 };
+
+// The menu phase loads the scene's automatic camera before its own archives: every path of the
+// camera's table is in the archive that start-up adds for both phases.
+TEST(MenuFrontCamera, TheAutomaticCamerasPathsAreInTheArchiveOfBothPhases) {
+    DVDHostReset();
+    std::string error;
+    OSHostSetGameThread(true);
+    ASSERT_TRUE(ToolInitScriptWorld(DemoDiscPath(), error)) << error;
+    OSHostSetGameThread(false);
+    for (const char* szPath : CAutoAnimCamera::aszCamfilenames) {
+        CCamSequence seq;
+        EXPECT_TRUE(CAnimCamera::bImportSequence(szPath, &seq, 1.0f)) << szPath;
+    }
+    DVDHostReset();
+}
 
 TEST_F(MenuFront, TheCameraSequencesLookAlongYWithAFieldOfSixtyFromTheirOwnPlaces) {
     const char* const names[] = {"camera_16_9_A.cam",      "camera_16_9_B.cam",

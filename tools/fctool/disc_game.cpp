@@ -17,6 +17,7 @@
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
+const char kCommonArchive[] = "data/pak0.pak";
 const char kMotionFolder[] = "data/actors/anims/";
 const char kLipSyncFolder[] = "data/actors/anims/lipsync/";
 constexpr size_t kMaxArchiveName = 64;  // with its terminator
@@ -31,12 +32,18 @@ const char kGameIni[] =
     "CustomWorkoutFile = data/gamedata/workout.ini\n"
     "SkipRest = false\n";
 
+// The coach picture is 80 x 60: her limbs are a cell or two wide, and a limb that moves towards the
+// camera changes so few cells that the noise clearing takes them, while the player's edge delta of
+// the camera picture keeps a cell more around every change. Scored against the biggest group with
+// 200 misses, a player who copies the coach (even her own picture played as the camera) fails the
+// marches and squats; scored against the play area with 1000, she passes every exercise of the
+// demo workout while a player who stands still, or jumps where the coach marches, still fails.
 const char kTrackingParams[] =
     "# Motion tracker parameters: the defaults, then the exercises that differ (zones: 3 arms, 6 legs).\n"
     "[Default]\n"
     "TrackingMethod = 0\n"
-    "BadMisses = 200\n"
-    "FixedBox = false\n"
+    "BadMisses = 1000\n"
+    "FixedBox = true\n"
     "ZoneTop = 0\n"
     "ZoneBottom = 0\n"
     "SyncMethod = true\n"
@@ -97,13 +104,15 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
 
     // The workout's camera paths: a move from a high wide view down into the workout view in the
     // first 3 s, held to 10 s; the travel from the coach to the virtual screen, which stands on
-    // the coach's right (the viewer's left); and the two views of the failure.
+    // the coach's right (the viewer's left); and the two views of the failure. The scene's
+    // automatic camera loads the first two in the menus as well: they go with the archive both
+    // phases have.
     const CamPose wide = {0.0f, -700.0f, 260.0f, 0.0f, 0.0f, 80.0f, 0.0f, 50.0f};
     const CamPose workout = {0.0f, -400.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0.0f, 60.0f};
     const CamPose screen = {-220.0f, -260.0f, 120.0f, -220.0f, 0.0f, 120.0f, 0.0f, 60.0f};
-    disc.Add(kArchive, "data/common/cameras/workout.cam",
+    disc.Add(kCommonArchive, "data/common/cameras/workout.cam",
              BuildBezierCamFile(EasedCamera({{0.0f, wide}, {3.0f, workout}, {10.0f, workout}})));
-    disc.Add(kArchive, "data/common/cameras/camera_16_9_C_to_VS.cam",
+    disc.Add(kCommonArchive, "data/common/cameras/camera_16_9_C_to_VS.cam",
              BuildBezierCamFile(EasedCamera({{0.0f, workout}, {3.0f, screen}})));
     disc.Add(kArchive, "data/common/cameras/failed.cam",
              BuildCamFile(StillCamera(150.0f, -300.0f, 120.0f, 0.0f, 0.0f, 100.0f, 2.0f)));

@@ -2,6 +2,7 @@
 
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
 #include "tools/lib/game_memory.h"
 
 ToolDisplay::ToolDisplay() {
@@ -24,13 +25,17 @@ ToolDisplay::~ToolDisplay() {
 }
 
 void ToolDisplay::Clear(uint8_t r, uint8_t g, uint8_t b) {
-    static std::vector<uint8_t> s_scratch(640 * 528 * 2);
+    // In the host's memory: a game block current at the first clear may be emptied since.
+    static std::vector<uint8_t>* s_scratch = [] {
+        HostAllocScope host;
+        return new std::vector<uint8_t>(640 * 528 * 2);
+    }();
     GXSetCopyClear(GXColor{r, g, b, 255}, 0xFFFFFF);
     GXSetDispCopySrc(0, 0, 640, 528);
     GXSetDispCopyDst(640, 528);
     // The copy clears the depth only while depth writes are on; gDC's depth state goes back after.
     GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
-    GXCopyDisp(s_scratch.data(), GX_TRUE);
+    GXCopyDisp(s_scratch->data(), GX_TRUE);
     if (gDC) {
         gDC->m_bForce = 1;
         const E3D_ESetting settings[2] = {E3D_S_DEPTH_TEST, E3D_S_DEPTH_WRITE};
