@@ -211,6 +211,11 @@ BasicString<char> PackageName(const Package* poPackage) {
 
 bool Engine::UnloadPackage(Package*& rpoPackage) {
     if (!rpoPackage) return false;
+    // A copy of a pointer to a package unloaded already: nothing of it may be read.
+    if (m_oRoot.FindPackageIndex(rpoPackage) < 0) {
+        ERR_Notice("A menu package that is not loaded is not unloaded");
+        return false;
+    }
     if (const Package* poDependent = m_oRoot.FindLaterDependent(rpoPackage)) {
         ERR_Notice("Menu package %s is not unloaded: %s, loaded after it, links into it",
                    PackageName(rpoPackage).c_str(), PackageName(poDependent).c_str());

@@ -62,7 +62,8 @@ public:
     virtual Package* LoadPackage(const FileName* poFile, loadpackageerrors::LoadErrorId& reError);
     // Unloads and destroys the package, first taking its pages off the page stack (silently); the
     // caller's pointer becomes null. A package that a package loaded after it links into is not
-    // unloaded: a notice names both, nothing changes and the answer is false.
+    // unloaded: a notice names both, nothing changes and the answer is false. A pointer to no
+    // loaded package (one unloaded through another copy) gets a notice and false.
     virtual bool UnloadPackage(Package*& rpoPackage);
     // From the last loaded to the first, which always succeeds.
     virtual void UnloadAllPackages();

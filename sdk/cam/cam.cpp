@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "sdk/cam/cam_internal.h"
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os_error.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ struct Library {
     int width = 0, height = 0;
     u8 params[3] = {};
     std::deque<CAMFrame*> queued;  // the frames handed over, filled oldest first
+    std::vector<CAMFrame*> frames;  // the frames allocated and not freed
     std::unique_ptr<CamSource> source;
     CAMHostSource config;
     std::string error;
@@ -71,6 +74,14 @@ s32 Check(s32 handle) {
         if (l.source) l.source->Close();
     }
     return l.lost ? CAM_ERR_NO_DEVICE : CAM_OK;
+}
+
+// Whether the frame is one the library allocated and has not freed; reported when not.
+bool Known(const CAMFrame* frame, const char* call) {
+    const std::vector<CAMFrame*>& frames = L().frames;
+    if (std::find(frames.begin(), frames.end(), frame) != frames.end()) return true;
+    OSReport("%s: the frame is not one CAMAllocFrame gave and CAMFreeFrame has not taken back; refused\n", call);
+    return false;
 }
 
 u32 FrameBytes(u8 size) {
@@ -178,12 +189,18 @@ CAMFrame* CAMAllocFrame(u8 format, u8 size) {
     frame->size = bytes;
     frame->filled = 0;
     frame->data = static_cast<u8*>(block) + kHeaderBytes;
+    // The caller may have discarded a frame's memory without freeing it: its address is this one's.
+    HostAllocScope host;
+    if (std::find(l.frames.begin(), l.frames.end(), frame) == l.frames.end()) l.frames.push_back(frame);
     return frame;
 }
 
 s32 CAMFreeFrame(CAMFrame* frame) {
+    HostAllocScope host;
     Library& l = L();
     if (!frame || !l.free) return CAM_ERR_INVALID;
+    if (!Known(frame, "CAMFreeFrame")) return CAM_ERR_INVALID;
+    l.frames.erase(std::find(l.frames.begin(), l.frames.end(), frame));
     auto it = std::find(l.queued.begin(), l.queued.end(), frame);
     if (it != l.queued.end()) l.queued.erase(it);
     l.free(frame);
@@ -195,7 +212,7 @@ s32 CAMPutFrame(s32 handle, CAMFrame* frame) {
     Library& l = L();
     const s32 state = Check(handle);
     if (state != CAM_OK) return state;
-    if (!frame || !frame->data || frame->size != static_cast<u32>(l.width * l.height * 2) ||
+    if (!frame || !Known(frame, "CAMPutFrame") || !frame->data || frame->size != static_cast<u32>(l.width * l.height * 2) ||
         std::find(l.queued.begin(), l.queued.end(), frame) != l.queued.end())
         return CAM_ERR_INVALID;
     if (CamTakeFault(CAM_FAULT_PUT)) return CAM_ERR_FAILED;

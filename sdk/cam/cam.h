@@ -127,6 +127,8 @@ const char* CAMGetRateName(u8 rate);
 // or null. Needs the library started.
 CAMFrame* CAMAllocFrame(u8 format, u8 size);
 // Gives the frame back to the free callback (a frame the camera still holds is taken back first).
+// A frame that CAMAllocFrame did not give, or that was freed already, is refused with
+// CAM_ERR_INVALID and a line on the debug text; so is it by CAMPutFrame.
 s32 CAMFreeFrame(CAMFrame* frame);
 
 // Hands an empty frame to the camera to fill. The frame must be of the open size.

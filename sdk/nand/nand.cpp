@@ -14,6 +14,7 @@
 
 #include "sdk/nand/nand_internal.h"
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os_error.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,11 @@ struct Handle {
 std::string s_root;  // canonical host folder
 bool s_readOnly = false;  // the folder refuses writes
 Handle s_handles[kMaxHandles];
+// A file's handle is its slot and, above the low eight bits, the slot's serial at the open: a
+// closed file's handle never names the file opened next in its slot.
+constexpr s32 kHandleSlotBits = 8;
+constexpr u32 kMaxHandleSerial = 0x7FFFFF;
+u32 s_handleSerials[kMaxHandles];
 bool s_hasQuota = false;
 long s_capBlocks = 0, s_capFiles = 0;
 double s_bytesPerSecond = 0.0;  // 0: as fast as the host goes
@@ -150,9 +156,16 @@ Usage CountUsage() {
     return u;
 }
 
-Handle* HandleOf(const NANDFileInfo* info) {
-    if (!info || info->handle < 0 || info->handle >= kMaxHandles || !s_handles[info->handle].open) return nullptr;
-    return &s_handles[info->handle];
+// The open file of the info; the info of a file closed since, or a handle never given, is reported
+// unless quiet (-1, no file, is not).
+Handle* HandleOf(const NANDFileInfo* info, bool quiet = false) {
+    if (!info) return nullptr;
+    const s32 slot = info->handle & ((1 << kHandleSlotBits) - 1);
+    if (info->handle >= 0 && slot < kMaxHandles && s_handles[slot].open &&
+        s_handleSerials[slot] == static_cast<u32>(info->handle) >> kHandleSlotBits)
+        return &s_handles[slot];
+    if (!quiet && info->handle != -1) OSReport("NAND: file handle %d is not that of an open file; nothing done\n", info->handle);
+    return nullptr;
 }
 
 void SyncFolder(const std::string& path) {
@@ -255,7 +268,9 @@ s32 DoOpen(const char* path, NANDFileInfo* info, u8 access) {
     }
     h.open = true;
     s_handles[slot] = h;
-    info->handle = slot;
+    u32& serial = s_handleSerials[slot];
+    serial = serial == kMaxHandleSerial ? 0 : serial + 1;
+    info->handle = static_cast<s32>(serial << kHandleSlotBits) | slot;
     return NAND_RESULT_OK;
 }
 
@@ -469,7 +484,7 @@ s32 NANDWriteAsync(NANDFileInfo* info, const void* buf, u32 length, NANDCallback
     if (fault == NAND_RESULT_BUSY) return NAND_RESULT_BUSY;
     s32 r = fault != NAND_RESULT_OK ? fault : DoWrite(info, buf, length);
     if (r < 0)
-        if (Handle* h = HandleOf(info)) h->failed = true;
+        if (Handle* h = HandleOf(info, true)) h->failed = true;
     Complete(r, cb, block);
     return NAND_RESULT_OK;
 }

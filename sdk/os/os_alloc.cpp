@@ -214,12 +214,20 @@ struct Chunk {
 };
 static_assert(sizeof(Chunk) == 32, "chunk header must keep 32-byte alignment");
 
+// A heap handle is the heap's slot and, above its low eight bits, how many heaps the slot held
+// before: the first heap of a slot has the slot's number, and a destroyed heap's handle never names
+// the heap made after it in the same slot.
 struct HeapDesc {
     u8* start;
     u8* end;
     Chunk* first;
     bool live;
+    u32 serial;  // the heaps the slot held before its current or next one
 };
+
+constexpr int kHeapSlotBits = 8;
+constexpr int kMaxHeapSlots = 1 << kHeapSlotBits;
+constexpr u32 kMaxHeapSerial = 0x7FFFFF;
 
 HeapDesc* s_heaps = nullptr;
 int s_maxHeaps = 0;
@@ -230,8 +238,8 @@ volatile OSHeapHandle __OSCurrHeap = -1;
 
 void* OSInitAlloc(void* arenaStart, void* arenaEnd, int maxHeaps) {
     s_heaps = static_cast<HeapDesc*>(arenaStart);
-    s_maxHeaps = maxHeaps;
-    for (int i = 0; i < maxHeaps; ++i) s_heaps[i] = HeapDesc{nullptr, nullptr, nullptr, false};
+    s_maxHeaps = maxHeaps < kMaxHeapSlots ? maxHeaps : kMaxHeapSlots;
+    for (int i = 0; i < maxHeaps; ++i) s_heaps[i] = HeapDesc{nullptr, nullptr, nullptr, false, 0};
     __OSCurrHeap = -1;
     return reinterpret_cast<void*>(OSRoundUp32B(static_cast<u8*>(arenaStart) + maxHeaps * sizeof(HeapDesc)));
 }
@@ -246,14 +254,32 @@ OSHeapHandle OSCreateHeap(void* start, void* end) {
         c->next = c->prev = nullptr;
         c->size = static_cast<u32>(e - s);
         c->used = 0;
-        s_heaps[i] = HeapDesc{s, e, c, true};
-        return i;
+        const u32 serial = s_heaps[i].serial;
+        s_heaps[i] = HeapDesc{s, e, c, true, serial};
+        return static_cast<OSHeapHandle>(serial << kHeapSlotBits | static_cast<u32>(i));
     }
     return -1;
 }
 
+static HeapDesc* HeapOf(OSHeapHandle heap) {
+    const int slot = heap & (kMaxHeapSlots - 1);
+    if (!s_heaps || heap < 0 || slot >= s_maxHeaps) return nullptr;
+    HeapDesc& h = s_heaps[slot];
+    return h.live && h.serial == static_cast<u32>(heap) >> kHeapSlotBits ? &h : nullptr;
+}
+
+// The live heap of a handle; -1 is none, any other handle without a heap is reported.
+static HeapDesc* LiveHeap(OSHeapHandle heap, const char* call) {
+    HeapDesc* h = HeapOf(heap);
+    if (!h && heap != -1) OSReport("%s: %d is not the handle of a live heap; nothing done\n", call, heap);
+    return h;
+}
+
 void OSDestroyHeap(OSHeapHandle heap) {
-    if (heap >= 0 && heap < s_maxHeaps) s_heaps[heap].live = false;
+    HeapDesc* h = LiveHeap(heap, "OSDestroyHeap");
+    if (!h) return;
+    h->live = false;
+    h->serial = h->serial == kMaxHeapSerial ? 0 : h->serial + 1;
 }
 
 OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap) {
@@ -262,13 +288,8 @@ OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap) {
     return old;
 }
 
-static HeapDesc* HeapOf(OSHeapHandle heap) {
-    if (!s_heaps || heap < 0 || heap >= s_maxHeaps || !s_heaps[heap].live) return nullptr;
-    return &s_heaps[heap];
-}
-
 void* OSAllocFromHeap(OSHeapHandle heap, u32 size) {
-    HeapDesc* h = HeapOf(heap);
+    HeapDesc* h = LiveHeap(heap, "OSAllocFromHeap");
     if (!h) return nullptr;
     u64 need = (static_cast<u64>(size) + sizeof(Chunk) + 31u) & ~31ull;
     if (need > 0xFFFFFFFFull) return nullptr;
@@ -291,7 +312,7 @@ void* OSAllocFromHeap(OSHeapHandle heap, u32 size) {
 }
 
 void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
-    HeapDesc* h = HeapOf(heap);
+    HeapDesc* h = LiveHeap(heap, "OSFreeToHeap");
     if (!h || !ptr) return;
     u8* p = static_cast<u8*>(ptr);
     if (p < h->start + sizeof(Chunk) || p >= h->end) return;
@@ -317,7 +338,7 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
 }
 
 long OSCheckHeap(OSHeapHandle heap) {
-    HeapDesc* h = HeapOf(heap);
+    HeapDesc* h = LiveHeap(heap, "OSCheckHeap");
     if (!h) return -1;
     long best = 0;
     for (Chunk* c = h->first; c; c = c->next)

@@ -48,7 +48,8 @@ extern volatile OSHeapHandle __OSCurrHeap;
 // Initialises the allocator over [lo, hi) for up to maxHeaps heaps; returns the new arena low
 // (past the heap descriptors, which live at the start of the range).
 void* OSInitAlloc(void* arenaStart, void* arenaEnd, int maxHeaps);
-// Creates a heap over [start, end); returns its handle or -1.
+// Creates a heap over [start, end); returns its handle or -1. A destroyed heap's handle names no
+// heap after (not the one made next in its place): the calls report it and do nothing.
 OSHeapHandle OSCreateHeap(void* start, void* end);
 void OSDestroyHeap(OSHeapHandle heap);
 OSHeapHandle OSSetCurrentHeap(OSHeapHandle heap);

@@ -194,6 +194,19 @@ TEST_F(MenuDocumentUnload, APackageThatALaterOneLinksIntoStays) {
     }
 }
 
+// A second copy of the pointer to a package unloaded already reaches nothing. (A package loaded
+// since may take the freed package's address: a pointer cannot tell it from the old one.)
+TEST_F(MenuDocumentUnload, APackageUnloadedThroughOneCopyIsNotUnloadedAgainThroughAnother) {
+    Package* copy = second;
+    ASSERT_TRUE(Engine::S()->UnloadPackage(second));
+    EXPECT_FALSE(Engine::S()->UnloadPackage(copy));
+    EXPECT_NE(copy, nullptr) << "the copy is left as it was";
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0], "A menu package that is not loaded is not unloaded");
+    ASSERT_EQ(root().GetNbPackages(), 1);
+    EXPECT_EQ(root().GetPackage(0), first);
+}
+
 TEST_F(MenuDocumentUnload, UnloadingAllGoesLastFirstWhateverLinksThereAre) {
     Element* element = new Element;
     AreaInstance* instance = new AreaInstance;

@@ -3,6 +3,7 @@
 // pictures, and the names of sources and faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -41,6 +42,33 @@ TEST_F(CamHostTest, ThreeFramesCirculateAndComeOnlyFromTheCallbacks) {
     }
     EXPECT_EQ(seen.size(), 3u);  // the oldest handed over is filled first
     EXPECT_EQ(Callbacks::allocations, 3);
+}
+
+// A frame freed already (or never allocated) is refused with a line on the debug text: neither
+// freed twice nor filled.
+TEST_F(CamHostTest, AFreedFrameIsNeitherFreedAgainNorHandedToTheCamera) {
+    ASSERT_GT(Open(), 0);
+    CAMFrame* spare = CAMAllocFrame(CAM_FORMAT_YUY2, CAM_SIZE_320x240);
+    ASSERT_NE(spare, nullptr);
+    EXPECT_EQ(CAMFreeFrame(spare), CAM_OK);
+    const size_t live = Callbacks::live.size();
+    CAMFrame stranger{kFrameBytes, 0, nullptr};
+    std::vector<u8> pixels(kFrameBytes);
+    stranger.data = pixels.data();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(CAMFreeFrame(spare), CAM_ERR_INVALID);
+    EXPECT_EQ(CAMPutFrame(m_handle, spare), CAM_ERR_INVALID);
+    EXPECT_EQ(CAMPutFrame(m_handle, &stranger), CAM_ERR_INVALID);
+    EXPECT_EQ(CAMFreeFrame(&stranger), CAM_ERR_INVALID);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+    EXPECT_NE(report.find("CAMFreeFrame: the frame is not one CAMAllocFrame gave"), std::string::npos) << report;
+    EXPECT_EQ(Callbacks::live.size(), live) << "nothing freed";
+    // The camera still fills its own frames.
+    CAMFrame* f = Next();
+    ASSERT_NE(f, nullptr);
+    EXPECT_NE(f->data, stranger.data);
+    EXPECT_EQ(CAMPutFrame(m_handle, f), CAM_OK);
 }
 
 TEST_F(CamHostTest, AGetWithNothingReadySucceedsWithoutAFrame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -216,6 +217,36 @@ TEST_F(NandHost, FilesOpenAndMissingAnswerTheirResults) {
     EXPECT_EQ(Close(info), NAND_RESULT_INVALID);
     EXPECT_EQ(Delete("f.dat"), NAND_RESULT_OK);
     EXPECT_FALSE(fs::exists(m_dir / "f.dat"));
+}
+
+// A copy of the file info of a closed file: the calls refuse it (a line on the debug text each)
+// and leave the file opened since in the same slot alone.
+TEST_F(NandHost, AClosedFilesInfoNamesNotTheFileOpenedAfter) {
+    m_dir.Write("a.dat", "aaaa");
+    m_dir.Write("b.dat", "bbbbbbbb");
+    NANDFileInfo info;
+    ASSERT_EQ(Open("a.dat", info, NAND_ACCESS_READ), NAND_RESULT_OK);
+    const NANDFileInfo old = info;
+    ASSERT_EQ(Close(info), NAND_RESULT_OK);
+    NANDFileInfo now;
+    ASSERT_EQ(Open("b.dat", now, NAND_ACCESS_RW), NAND_RESULT_OK);
+    ASSERT_NE(now.handle, old.handle);
+    NANDFileInfo stale = old;
+    char buf[8] = {};
+    u32 length = 99;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Do([&] { return NANDReadAsync(&stale, buf, 4, OnDone, &m_block); }), NAND_RESULT_INVALID);
+    EXPECT_EQ(Write(stale, "xx"), NAND_RESULT_INVALID);
+    EXPECT_EQ(Do([&] { return NANDGetLengthAsync(&stale, &length, OnDone, &m_block); }), NAND_RESULT_INVALID);
+    EXPECT_EQ(Close(stale), NAND_RESULT_INVALID);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+    EXPECT_NE(report.find("is not that of an open file; nothing done"), std::string::npos) << report;
+    EXPECT_EQ(length, 99u);
+    EXPECT_EQ(Do([&] { return NANDReadAsync(&now, buf, 8, OnDone, &m_block); }), 8) << "still open, at its start";
+    EXPECT_EQ(std::string(buf, 8), "bbbbbbbb");
+    EXPECT_EQ(Close(now), NAND_RESULT_OK);
+    EXPECT_EQ(ReadFileText(m_dir / "b.dat"), "bbbbbbbb");
 }
 
 TEST_F(NandHost, ReadsLengthsAndDirectories) {

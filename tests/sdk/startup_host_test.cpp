@@ -1,6 +1,7 @@
 // The host layer's base: heaps, time base, video pacing, settings and host options.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,6 +50,34 @@ TEST(HostOsHeap, AllocatesAlignedFirstFitAndMergesOnFree) {
     OSFreeToHeap(h, &local);
     OSFreeToHeap(h, a);
     EXPECT_EQ(OSCheckHeap(h), whole);
+    OSHostResetArenas();
+}
+
+TEST(HostOsHeap, ADestroyedHeapsHandleNamesNotTheHeapMadeInItsPlace) {
+    OSHostResetArenas();
+    char* lo = static_cast<char*>(OSGetMEM1ArenaLo());
+    void* heapLo = OSInitAlloc(lo, lo + 0x10000, 1);
+    const OSHeapHandle old = OSCreateHeap(heapLo, lo + 0x8000);
+    EXPECT_EQ(old, 0) << "the first heap of the first slot";
+    OSDestroyHeap(old);
+    const OSHeapHandle now = OSCreateHeap(heapLo, lo + 0x10000);
+    ASSERT_GE(now, 0);
+    ASSERT_NE(now, old);
+    const long whole = OSCheckHeap(now);
+    void* block = OSAllocFromHeap(now, 100);
+    ASSERT_NE(block, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OSAllocFromHeap(old, 100), nullptr);
+    OSFreeToHeap(old, block);
+    EXPECT_EQ(OSCheckHeap(old), -1);
+    OSDestroyHeap(old);
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4) << report;
+    EXPECT_NE(report.find("OSFreeToHeap: 0 is not the handle of a live heap; nothing done\n"), std::string::npos) << report;
+    EXPECT_TRUE(OSHostHeapContains(now, block)) << "the new heap lives on";
+    EXPECT_LT(OSCheckHeap(now), whole) << "its block still taken";
+    OSFreeToHeap(now, block);
+    EXPECT_EQ(OSCheckHeap(now), whole);
     OSHostResetArenas();
 }
 

@@ -88,6 +88,23 @@ TEST_F(SndFadeVolumesTest, AFailingHeapLeavesVolumesAsTheyWere) {
     EXPECT_EQ(SND_fn_rGetSoundVolumeLineVolume(line), 0);
 }
 
+// Lines end with the engine (at its shutdown); a line's handle then names no line made later.
+TEST_F(SndFadeVolumesTest, AnEndedLinesHandleNamesNotALineMadeLater) {
+    void* old = SND_fn_hAddSoundVolumeLine();
+    SND_fn_vSetSoundVolumeLine(old, -20.0f);
+    desinit_volume_lines();
+    void* now = SND_fn_hAddSoundVolumeLine();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, old);
+    SND_fn_vSetSoundVolumeLine(now, -6.0f);
+    Take();
+    SND_fn_vSetSoundVolumeLine(old, -40.0f);
+    EXPECT_EQ(SND_fn_rGetSoundVolumeLineVolume(old), 0);
+    EXPECT_EQ(Count(Take(), "names no live volume line"), 2);
+    EXPECT_EQ(SND_fn_rGetSoundVolumeLineVolume(now), Db(-6));
+    EXPECT_EQ(SND_fn_lGetNbSoundVolumeLines(), 1);
+}
+
 TEST_F(SndFadeVolumesTest, LinesAndChangesAddIntoTheVoicesVolume) {
     void* line = SND_fn_hAddSoundVolumeLine();
     EXPECT_EQ(SND_fn_rGetSoundVolumeLineVolume(line), 0);

@@ -90,6 +90,27 @@ TEST_F(SndFiles, AReadPastTheEndCopiesWhatIsLeftAndSaysHowMuch) {
     EXPECT_EQ(Take(), "");
 }
 
+TEST_F(SndFiles, AClosedFilesHandleNamesNotTheFileOpenedAfter) {
+    const SND_tdhFileHandle closed = Open();
+    SND_fn_vCloseFileSnd(closed);
+    disc.Write("sound/forty.bin", Pattern(40));
+    const SND_tdhFileHandle now = SND_fn_hOpenFileReadSnd("sound/forty.bin");
+    ASSERT_GT(now, 0);
+    ASSERT_NE(now, closed);
+    SND_fn_ulSeekFileSnd(now, 5, SND_C_SEEK_SET);
+    Take();
+    char buffer[8] = "xxxxxxx";
+    EXPECT_EQ(SND_fn_ulReadFileSnd(closed, 4, buffer), 0u);
+    EXPECT_EQ(SND_fn_ulSeekFileSnd(closed, 30, SND_C_SEEK_SET), 0u);
+    EXPECT_EQ(SND_fn_ulGetFileSize(closed), 0u);
+    SND_fn_vCloseFileSnd(closed);
+    EXPECT_STREQ(buffer, "xxxxxxx");
+    EXPECT_EQ(Count(Take(), "a NULL file"), 4);
+    EXPECT_EQ(SND_fn_ulSeekFileSnd(now, 0, SND_C_SEEK_CUR), 5u) << "not moved, not closed";
+    EXPECT_EQ(SND_fn_ulGetFileSize(now), 40u);
+    SND_fn_vCloseFileSnd(now);
+}
+
 TEST_F(SndFiles, NullFilesAreReportedAndNothingIsDone) {
     const std::string kText[] = {"read from", "seek within", "close", "get the size of"};
     const int kLine[] = {90, 137, 181, 265};

@@ -128,6 +128,34 @@ TEST_F(SndStreams, DeliveriesAnswerWhatWasReadAndWhatIsStillOut) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(SndStreams, ADestroyedStreamsHandleNamesNotTheStreamMadeAfter) {
+    const std::string bytes = Pattern(1000);
+    disc.Write("stream.bin", bytes);
+    const SND_tdhStreamAsync old = SND_fn_hCreateStreamAsyncSnd("stream.bin", SND_C_STREAM_RATE_SMALL);
+    SND_fn_vDestroyStreamAsyncSnd(old);
+    const SND_tdhStreamAsync now = SND_fn_hCreateStreamAsyncSnd("stream.bin", SND_C_STREAM_RATE_SMALL);
+    ASSERT_NE(now, SND_C_INVALID_STREAM);
+    ASSERT_NE(now, old);
+    SND_fn_vStartStreamAsyncSnd(now, 0, 1000);
+    std::string buffer(600, '\0');
+    uint32_t delivered = 0;
+    ASSERT_EQ(SND_fn_eSynchStreamAsyncSnd(now, 400, &buffer[0], &delivered), 0);
+    Take();
+    // The old handle: no stream, nothing delivered; the new stream neither restarted nor destroyed.
+    uint32_t oldDelivered = 99;
+    EXPECT_EQ(SND_fn_eSynchStreamAsyncSnd(old, 100, &buffer[0], &oldDelivered), SND_C_STREAM_NONE);
+    EXPECT_EQ(oldDelivered, 0u);
+    EXPECT_FALSE(SND_fn_bIsLastStreamAsyncDoneSnd(old));
+    SND_fn_vStartStreamAsyncSnd(old, 500, 10);
+    SND_fn_vDestroyStreamAsyncSnd(old);
+    EXPECT_EQ(Count(Take(), "names no live stream"), 4);
+    ASSERT_NE(SND_fn_pstGetStreamAsyncSnd(now), nullptr);
+    EXPECT_EQ(SND_fn_eSynchStreamAsyncSnd(now, 600, &buffer[0], &delivered), 1);
+    EXPECT_EQ(delivered, 600u);
+    EXPECT_EQ(buffer, bytes.substr(400, 600)) << "the delivery goes on where it was";
+    SND_fn_vDestroyStreamAsyncSnd(now);
+}
+
 TEST_F(SndStreams, TheLastReadIsDoneWhenWhatIsLeftFitsInTheCurrentBuffer) {
     disc.Write("stream.bin", Pattern(100000));
     const SND_tdhStreamAsync h = SND_fn_hCreateStreamAsyncSnd("stream.bin", SND_C_STREAM_RATE_SMALL);

@@ -4,18 +4,20 @@
 #include "sdk/os/os_time.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndtimer.h"
+#include "tests/sound/sndfoundation_support.h"
 
 namespace {
 
-class SndTimers : public ::testing::Test {
+class SndTimers : public SndFoundationTest {
 protected:
     void SetUp() override {
+        SndFoundationTest::SetUp();
         m_bWasFixed = OSHostIsFixedStep();
         OSHostSetFixedStep(true);
     }
     void TearDown() override {
         OSHostSetFixedStep(m_bWasFixed);
-        ZorvExt::Memory::HostFailAllocationsAfter(-1);
+        SndFoundationTest::TearDown();
     }
     static void Seconds(double s) { OSHostAdvanceTime(static_cast<OSTime>(s * OS_TIMER_CLOCK)); }
     bool m_bWasFixed = false;
@@ -64,6 +66,23 @@ TEST_F(SndTimers, InvalidHandlesAreIgnoredAndReadZero) {
     }
     ZorvExt::Memory::HostFailAllocationsAfter(0);
     EXPECT_EQ(SND_fn_hCreateTimer(), SND_C_INVALID_TIMER) << "an exhausted heap";
+}
+
+TEST_F(SndTimers, ADestroyedTimersHandleNamesNotTheTimerMadeAfter) {
+    const SND_tdhTimer old = SND_fn_hCreateTimer();
+    SND_fn_vDestroyTimer(old);
+    const SND_tdhTimer now = SND_fn_hCreateTimer();
+    ASSERT_NE(now, SND_C_INVALID_TIMER);
+    ASSERT_NE(now, old);
+    Seconds(1.0);
+    SND_fn_vPauseTimer(old);
+    SND_fn_vResetTimer(old);
+    EXPECT_EQ(SND_fn_fGetCurrentTime(old), 0.0f);
+    SND_fn_vDestroyTimer(old);
+    EXPECT_EQ(Count(Take(), "names no live timer"), 4);
+    Seconds(1.0);
+    EXPECT_FLOAT_EQ(SND_fn_fGetCurrentTime(now), 2.0f) << "neither paused, reset nor destroyed";
+    SND_fn_vDestroyTimer(now);
 }
 
 TEST_F(SndTimers, TimersCountMicrosecondsOfTheTimeBase) {

@@ -233,6 +233,35 @@ TEST_F(SndGraphSpace, OneMicrophonePlacesTheSound) {
     EXPECT_EQ(SND_fn_lGetNbMicroSxdMic(), 0);
 }
 
+TEST_F(SndGraphSpace, ADestroyedMicrophonesHandleNamesNotTheOneMadeAfter) {
+    void* old = SND_fn_hCreateMicroSxdMic();
+    SND_fn_vDestroyMicroSxdMic(old);
+    void* now = SND_fn_hCreateMicroSxdMic();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now, old);
+    const _MicroParam at = {{0, 0, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const _MicroParam elsewhere = {{0, 50, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    SND_fn_vSetMicroParamSxdMic(now, &at);
+    Take();
+    SND_fn_vSetMicroParamSxdMic(old, &elsewhere);
+    SND_fn_vDestroyMicroSxdMic(old);
+    EXPECT_EQ(Count(Take(), "names no live microphone"), 2);
+    EXPECT_EQ(SND_fn_lGetNbMicroSxdMic(), 1);
+    // A sound linked to the old microphone is not heard through the new one.
+    _SoundParam sp = Positioned(0, 0, 0);
+    sp.stPosition = {2, 0, 0};
+    sp.stMicroLink.hMicro = old;
+    sp.stMicroLink.bLinked = 1;
+    _PrivateSoundParam pp;
+    SND_fn_vSndParToPrivSndPar(&sp, &pp, SND_E_POSITION_PAN);
+    EXPECT_EQ(pp.rVolume, -96 * SND_C_REAL_ONE);
+    sp.stMicroLink.hMicro = now;
+    SND_fn_vSndParToPrivSndPar(&sp, &pp, SND_E_POSITION_PAN);
+    EXPECT_EQ(pp.ucPan, 128) << "placed by the new microphone where it was put";
+    SND_fn_vDestroyMicroSxdMic(now);
+    EXPECT_EQ(SND_fn_lGetNbMicroSxdMic(), 0);
+}
+
 bool StereoSample(const _tdstBlockResourceMem*, int32_t, SND_tdstResourceChannels* out) {
     *out = {1, 2, false};
     return true;

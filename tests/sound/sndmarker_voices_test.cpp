@@ -78,7 +78,7 @@ TEST_F(SndMarkerVoices, ATransitionWithoutANextPartPlaysTheFirstAndTakesOneLater
     std::vector<int16_t> left;
     Render(8 * kBlock, &left);
     ASSERT_TRUE(Mgr().SetNextTransition(Voice(h), Ref(p2)));
-    EXPECT_TRUE(static_cast<VOICE*>(Voice(h))->hResource == p2);
+    EXPECT_TRUE(Mgr().GetVoice(Voice(h))->hResource == p2);
     Render(44000 - static_cast<uint32_t>(s_frames), &left);
     ASSERT_EQ(Log("imminent T").size(), 1u);
     ASSERT_EQ(Log("effective T").size(), 1u);
@@ -113,7 +113,7 @@ TEST_F(SndMarkerVoices, ANextPartMustKeepTheThemesArrangementOf3DTracks) {
         EXPECT_EQ(Mgr().SetNextTransition(Voice(h), Ref(next)), c.accepted);
         EXPECT_EQ(Take(), c.accepted ? "" : Part32(kOtherTracks, next));
         // The current part goes on either way.
-        auto* path = static_cast<ThemePath*>(static_cast<VOICE*>(Voice(h))->stToolVoice.pPath);
+        auto* path = static_cast<ThemePath*>(Mgr().GetVoice(Voice(h))->stToolVoice.pPath);
         EXPECT_TRUE(path->GetCurrentPart() == first);
         EXPECT_EQ(path->GetNextPart() == next, c.accepted);
         Mgr().Stop(Voice(h));

@@ -107,11 +107,13 @@ TEST_F(SndOutputRenderer, AnswersTheManagersQuestions) {
 struct Stream {
     ScriptedTool source{sndgraph::kStereo};
     HwRecord res{Mono(1000)};
+    void* handle = nullptr;
     CHWStreamToolCommon* tool = nullptr;
     explicit Stream(RNintendo& r) {
         source.sample = [](uint64_t i, uint32_t c) { return static_cast<int16_t>(c ? -1 - static_cast<int>(i % 30000) : 1 + i % 30000); };
         ZORVFXCHAININFO chain;
-        tool = static_cast<CHWStreamToolCommon*>(r.GetNewHWStreamTool(&source, res.res, 0, 0, Param(), chain));
+        handle = r.GetNewHWStreamTool(&source, res.res, 0, 0, Param(), chain);
+        tool = r.GetHWStreamTool(handle);
     }
 };
 
@@ -136,8 +138,8 @@ TEST_F(SndOutputRenderer, AStereoStreamWritesEachHalfABlockAtATimeAndWrapsAfterE
         }
     }
     EXPECT_EQ(s.tool->GetHWWriteAddress(), start + 1024);
-    EXPECT_TRUE(Renderer()->RemoveHWStreamTool(s.tool));
-    EXPECT_FALSE(Renderer()->RemoveHWStreamTool(s.tool));
+    EXPECT_TRUE(Renderer()->RemoveHWStreamTool(s.handle));
+    EXPECT_FALSE(Renderer()->RemoveHWStreamTool(s.handle));
 }
 
 TEST_F(SndOutputRenderer, AStreamEndingOnItsFirstBlockStartsAtOnceAndStopsRoundTheRing) {
@@ -166,6 +168,26 @@ TEST_F(SndOutputRenderer, AStreamEndingOnItsFirstBlockStartsAtOnceAndStopsRoundT
     EXPECT_GE(played, 1024u);
     EXPECT_LT(played, 3u * 1024);
     EXPECT_LT(calls, 60);
+}
+
+TEST_F(SndOutputRenderer, ARemovedStreamToolsHandleNamesNotTheToolMadeAfter) {
+    Stream old(*Renderer());
+    ASSERT_NE(old.tool, nullptr);
+    ASSERT_TRUE(Renderer()->RemoveHWStreamTool(old.handle));
+    Stream now(*Renderer());
+    ASSERT_NE(now.tool, nullptr);
+    ASSERT_NE(now.handle, old.handle);
+    Take();
+    _SoundParam p = Param();
+    ZORVFXCHAININFO chain;
+    EXPECT_FALSE(Renderer()->SetParamHWStreamTool(old.handle, &p, chain));
+    EXPECT_FALSE(Renderer()->UpdateResHWStreamTool(old.handle, now.res.res));
+    EXPECT_EQ(Renderer()->GetHWStreamToolStatus(old.handle), SND_E_HWSTREAM_STOPPED);
+    EXPECT_FALSE(Renderer()->RemoveHWStreamTool(old.handle));
+    EXPECT_EQ(Count(Take(), "names no live stream tool"), 4);
+    EXPECT_EQ(Renderer()->GetNbHWStreamTools(), 1u);
+    EXPECT_EQ(now.tool->GetStatus(), SND_E_HWSTREAM_PREPARED) << "untouched";
+    EXPECT_TRUE(Renderer()->RemoveHWStreamTool(now.handle));
 }
 
 TEST_F(SndOutputRenderer, StreamToolsAreRefusedWithoutSourceOrVoice) {

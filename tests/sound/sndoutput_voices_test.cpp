@@ -140,6 +140,32 @@ TEST_F(SndOutputVoices, ANonLoopingVoicePausedAfterItsEndIsStopped) {
     }
 }
 
+TEST_F(SndOutputVoices, AnEarlierPlaysHandleNamesNotTheVoicesNextPlay) {
+    HwRecord rec(Mono(32000, true));
+    _SoundParam p = Param();
+    const int32_t old = SND_fn_lPlaySample(rec.res, &p, SND_E_POSITION_PAN, 0);
+    ASSERT_GE(old, 0);
+    NVoice* const slot = SND_GetSampleVoice(old);
+    SND_fn_vStopSample(old);
+    const int32_t now = SND_fn_lPlaySample(rec.res, &p, SND_E_POSITION_PAN, 0);
+    ASSERT_EQ(SND_GetSampleVoice(now), slot) << "the same voice";
+    ASSERT_NE(now, old);
+    Mix(3);  // past the frames where parameters change nothing
+    Take();
+    const uint16_t before = slot->GetAXVoice(0)->pb.mix.vL;
+    _SoundParam quiet = Param(-40);
+    EXPECT_FALSE(SND_fn_bTestIsPlayingSample(old));
+    EXPECT_FALSE(SND_fn_bSetParamSample(old, &quiet, SND_E_POSITION_PAN));
+    EXPECT_EQ(SND_fn_fGetPosSample(old), -1.0f);
+    SND_fn_vPauseSample(old);
+    SND_fn_vStopSample(old);
+    EXPECT_EQ(Count(Take(), "names no live sample voice"), 5);
+    EXPECT_TRUE(SND_fn_bTestIsPlayingSample(now));
+    EXPECT_FALSE(slot->IsPaused());
+    EXPECT_EQ(slot->GetAXVoice(0)->pb.mix.vL, before) << "the volume of the next play kept";
+    SND_fn_vStopSample(now);
+}
+
 TEST_F(SndOutputVoices, EveryStartedVoiceGetsASixteenKilohertzLowPass) {
     HwRecord rec(Mono());
     _SoundParam p = Param();
@@ -205,7 +231,8 @@ TEST_F(SndOutputVoices, ALostMixerVoiceFreesItsPairAndTheSlot) {
     EXPECT_EQ(SND_GetSampleVoice(v)->GetAXVoice(0), nullptr);
     EXPECT_FALSE(SND_fn_bTestIsPlayingSample(v));
     EXPECT_FALSE(SND_GetSampleVoice(v)->IsInUsedByManager());
-    EXPECT_EQ(SND_fn_lPlaySample(rec.res, &p, SND_E_POSITION_PAN, 0), v) << "the slot is free again";
+    NVoice* const slot = SND_GetSampleVoice(v);
+    EXPECT_EQ(SND_GetSampleVoice(SND_fn_lPlaySample(rec.res, &p, SND_E_POSITION_PAN, 0)), slot) << "the slot is free again";
 }
 
 TEST_F(SndOutputVoices, HeadersPointingOutsideTheDataAreRefusedAtLoad) {

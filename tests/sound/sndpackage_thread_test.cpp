@@ -81,7 +81,11 @@ TEST_F(SndPackageThread, ShutdownWhileTheGameThreadHoldsTheApiLockDoesNotDeadloc
     {
         SND_CApiLockScope lock;  // as SND_fn_bDesInitDataLoadSnd holds it
         Manager().QueuePackageLoad(Handle(1), "p1", Record);
-        std::this_thread::sleep_for(milliseconds(20));  // the loader now waits for the lock
+        // Once it has taken the request the loader waits for the lock, however long it took.
+        const auto start = steady_clock::now();
+        while (Manager().GetNbPendingRequests() && steady_clock::now() - start < seconds(60))
+            std::this_thread::sleep_for(milliseconds(1));
+        ASSERT_EQ(Manager().GetNbPendingRequests(), 0u);
         SND_PackageManager::DestroyInstance();
     }
     ASSERT_TRUE(WaitForResults(1, milliseconds(0)));

@@ -32,8 +32,41 @@ TEST_F(SndRequestPlayerTest, SlotsRunOutAndAStopFreesOne) {
     }
     SND_fn_vStopSnd(voices[17]);
     EXPECT_EQ(Voice(reinterpret_cast<void*>(18)).stops, 1);
-    EXPECT_EQ(Play(1), voices[17]);  // the first free slot
+    SND_tdstVoiceSnd* const slot17 = &SND_fn_pGetVoiceSlotsSnd()[17];
+    const intptr_t again = Play(1);
+    EXPECT_EQ(SND_fn_pGetVoiceSlotSnd(again), slot17);  // the first free slot
+    voices[17] = again;
     for (intptr_t v : voices) SND_fn_vStopSnd(v);
+}
+
+// The handle of a released slot, once another play has taken the slot, reaches neither the slot
+// nor its voice: each call answers as for a free slot and is reported.
+TEST_F(SndRequestPlayerTest, AReleasedSlotsHandleNamesNotThePlayThatTakesTheSlot) {
+    Silence(1);
+    const intptr_t old = Play(1);
+    SND_tdstVoiceSnd* const slot = SND_fn_pGetVoiceSlotSnd(old);
+    ASSERT_NE(slot, nullptr);
+    SND_fn_vStopSnd(old);
+    const intptr_t now = Play(1);
+    ASSERT_EQ(SND_fn_pGetVoiceSlotSnd(now), slot) << "the same slot";
+    ASSERT_NE(now, old);
+    Take();
+    const CWaveMarkerParams noMarkers = {-1, nullptr};
+    _SoundParam param{};
+    EXPECT_FALSE(SND_fn_bSetParamSnd(old, &param, nullptr, *SND_Sxd().pstNoFXChain));
+    EXPECT_FALSE(SND_fn_bTestIsPlayingSnd(old, noMarkers));
+    EXPECT_EQ(SND_fn_fGetPosSnd(old), -1.0f);
+    EXPECT_FALSE(SND_fn_bSetParamTransitionSnd(old, &param, *SND_Sxd().pstNoFXChain));
+    SND_fn_vPauseSnd(old);
+    SND_fn_vResumeSnd(old);
+    SND_fn_vStopSnd(old);
+    SND_fn_vStopTransitionSnd(old);
+    EXPECT_EQ(Count(Take(), "names no live voice"), 8);
+    const FakeVoice& voice = Voice(reinterpret_cast<void*>(slot->hPlayer));
+    EXPECT_EQ(voice.stops + voice.pauses + voice.resumes + voice.setParams, 0);
+    EXPECT_FALSE(slot->bFree);
+    EXPECT_TRUE(SND_fn_bTestIsPlayingSnd(now, noMarkers));
+    SND_fn_vStopSnd(now);
 }
 
 // A resource's own volume is added at each play and update, never below -96 dB.
@@ -272,6 +305,48 @@ TEST_F(SndRequestPlayerTest, ASampleLoadsOnTheMixingSideAndMayAnswerLater) {
     EXPECT_FALSE(Load(0x20000008, so::Bao(so::kResourceKind, so::ResourceBody(so::SampleResource(0x20000008, so::kNone))))
                      .GetObjectHandle()
                      .GetObjectInternal());
+}
+
+// A load's handle ends with the answer that ends the load: asked again once another load has
+// started, it answers 0 (reported) and the other load is left alone.
+TEST_F(SndRequestPlayerTest, AFinishedLoadsHandleNamesNotTheLoadStartedAfter) {
+    static std::vector<int32_t> s_answers;
+    static int s_tests;
+    SND_tdstSxdLink link = SND_Sxd();
+    link.pfnASyncLoadResBinary = [](const uint8_t*, _tdstBlockResourceMem*, char*, char*) {
+        return reinterpret_cast<void*>(intptr_t{7});
+    };
+    link.pfnTestASyncLoadResBinary = [](void*) {
+        ++s_tests;
+        const int32_t answer = s_answers.front();
+        s_answers.erase(s_answers.begin());
+        return answer;
+    };
+    SND_fn_vSetSxdLink(&link);
+    const so::Bytes disk = so::ResourceBody(so::SampleResource(0x20000005, so::kNone));
+    std::vector<uint32_t> mem[2];
+    _tdstBlockResourceMem* records[2];
+    void* loads[2];
+    for (int i = 0; i < 2; ++i) {
+        mem[i].assign((sizeof(_tdstBlockResourceMem) + 3) / 4 + 64, 0);
+        records[i] = reinterpret_cast<_tdstBlockResourceMem*>(mem[i].data());
+        records[i]->ulExtraSize = static_cast<uint32_t>(disk.size() - SND_C_RESOURCE_DISK_SIZE);
+        std::memcpy(records[i]->pucExtra(), disk.data() + SND_C_RESOURCE_DISK_SIZE, records[i]->ulExtraSize);
+    }
+    s_answers = {3, 2, 3};
+    loads[0] = SND_fn_hASyncLoadResBinarySnd(disk.data(), records[0], nullptr, records[0]->pucExtra(), records[0]->ulExtraSize);
+    ASSERT_EQ(SND_fn_eTestASyncLoadResBinarySnd(loads[0]), 3);
+    loads[1] = SND_fn_hASyncLoadResBinarySnd(disk.data(), records[1], nullptr, records[1]->pucExtra(), records[1]->ulExtraSize);
+    ASSERT_NE(loads[1], loads[0]);
+    Take();
+    s_tests = 0;
+    EXPECT_EQ(SND_fn_eTestASyncLoadResBinarySnd(loads[0]), 0);
+    EXPECT_EQ(s_tests, 0) << "the mixing side is not asked";
+    EXPECT_EQ(Count(Take(), "names no live load"), 1);
+    EXPECT_EQ(records[1]->ulLoaded, 0u);
+    EXPECT_EQ(SND_fn_eTestASyncLoadResBinarySnd(loads[1]), 2) << "still under way";
+    EXPECT_EQ(SND_fn_eTestASyncLoadResBinarySnd(loads[1]), 3);
+    EXPECT_EQ(records[1]->ulLoaded, 1u);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ protected:
     static FakeVoice& Voice(void* h) { return s_voices[reinterpret_cast<intptr_t>(h) - 1]; }
     // The fake voice behind a request.
     static FakeVoice& VoiceOf(int32_t request) {
-        return Voice(reinterpret_cast<void*>(reinterpret_cast<SND_tdstVoiceSnd*>(GetAsso(request)->hPlay)->hPlayer));
+        return Voice(reinterpret_cast<void*>(SND_fn_pGetVoiceSlotSnd(GetAsso(request)->hPlay)->hPlayer));
     }
 
     static SNDObjectHandle Load(uint32_t id, const so::Bytes& image) {

@@ -44,7 +44,7 @@ protected:
     }
     static bool Playing(int32_t request) { return SND_fn_bIsSoundRequestPlaying(request); }
     static CTheme* ThemeOfRequest(int32_t request) {
-        return reinterpret_cast<CTheme*>(reinterpret_cast<SND_tdstVoiceSnd*>(GetAsso(request)->hPlay)->hPlayer);
+        return reinterpret_cast<CTheme*>(SND_fn_pGetVoiceSlotSnd(GetAsso(request)->hPlay)->hPlayer);
     }
 };
 

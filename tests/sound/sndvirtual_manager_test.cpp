@@ -20,7 +20,7 @@ TEST_F(SndVirtualManager, AHardwareStreamVoiceIsConnectedOnlyWhileAudibleAndKeep
     _SoundParam p = Param(0, 64, true);
     const intptr_t h = Mgr().Play(Ref(looping), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    const VOICE* v = Mgr().GetVoice(Voice(h));
     ASSERT_EQ(v->stToolVoice.ulNbOutput, 1u);
     ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
     CPath* const path = v->stToolVoice.pPath;
@@ -63,7 +63,7 @@ TEST_F(SndVirtualManager, AHardwareSamplePushedOutPlaysAgainFromItsStart) {
     _SoundParam p = Param();
     const intptr_t h = Mgr().Play(Ref(looping), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE);
-    const int32_t hv = static_cast<const VOICE*>(Voice(h))->hVirtualVoice;
+    const int32_t hv = Mgr().GetVoice(Voice(h))->hVirtualVoice;
     Mgr().Synchro();
     ASSERT_EQ(vp.GetState(hv), SND_E_VIRT_AUDIBLE);
     std::vector<int16_t> frame(2 * AX_IN_SAMPLES_PER_FRAME);

@@ -264,7 +264,7 @@ TEST_F(SndVirtualRouting, HardwareStreamsForMonoPlacedTracksThemesOfCompatiblePa
     _SoundParam q = p;
     const intptr_t v = Mgr().Play(Ref(mono), &q, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(v, SND_C_NO_VOICE) << Take();
-    EXPECT_EQ(static_cast<const VOICE*>(Voice(v))->stToolVoice.ulNbHWStreamOutput, 0u);
+    EXPECT_EQ(Mgr().GetVoice(Voice(v))->stToolVoice.ulNbHWStreamOutput, 0u);
     Mgr().Stop(Voice(v));
     SND_fn_vSetRendererLink(&saved);
 }

@@ -2,6 +2,7 @@
 #include "tests/sound/sndvoices_support.h"
 
 #include "sdk/ax/ax.h"
+#include "sound/engine/data/sndtimer.h"
 #include "sound/engine/mixing/sndadder.h"
 
 namespace sndvoices_manager_test {
@@ -117,7 +118,7 @@ TEST_F(SndVoicesManager, VoicesByKindOfResource) {
         _SoundParam p = Param(-6, 20);
         const intptr_t h = Mgr().Play(Ref(*c.res), &p, 3, 0, ZORVFXCHAININFO());
         ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-        const VOICE* v = static_cast<const VOICE*>(Voice(h));
+        const VOICE* v = Mgr().GetVoice(Voice(h));
         EXPECT_EQ(v->bPlayedByTools, c.byTools);
         EXPECT_EQ(v->hVirtualVoice != -1, c.withVirtualPlayer);
         if (c.byTools) {
@@ -161,7 +162,7 @@ TEST_F(SndVoicesManager, HardwareSamplesBeyondTheBudgetWaitOrEnd) {
     Mgr().Stop(Voice(newer2));
     Mgr().Synchro();
     EXPECT_EQ(Mgr().GetVirtualPlayer().GetUsedHwVoices(), 31u) << "the looping one took a voice freed";
-    EXPECT_EQ(Mgr().GetVirtualPlayer().GetState(static_cast<const VOICE*>(Voice(voices[1]))->hVirtualVoice),
+    EXPECT_EQ(Mgr().GetVirtualPlayer().GetState(Mgr().GetVoice(Voice(voices[1]))->hVirtualVoice),
               SND_E_VIRT_AUDIBLE);
 }
 
@@ -195,18 +196,24 @@ TEST_F(SndVoicesManager, AVoiceIsFreedOnlyByStopAnEndedTestOrAFalseSetParam) {
     EXPECT_FALSE(Mgr().SetParam(v, &p, ZORVFXCHAININFO()));
     EXPECT_EQ(Mgr().GetNbVoices(), 0u);
 
-    // The freed handle, and one that never was a voice, change nothing.
+    // The freed handle (its voice's successor made since), one that never was a voice and a
+    // handle of another kind change nothing and are reported, each call on one line.
     void* const other = play();
+    Take();
     int notAVoice = 0;
-    for (void* dead : {v, static_cast<void*>(&notAVoice)}) {
+    const SND_tdhTimer timer = SND_fn_hCreateTimer();
+    for (void* dead : {v, static_cast<void*>(&notAVoice), reinterpret_cast<void*>(static_cast<intptr_t>(timer))}) {
         EXPECT_EQ(Mgr().GetPos(dead), -1.0f);
         EXPECT_FALSE(Mgr().TestIsPlaying(dead));
         EXPECT_FALSE(Mgr().SetParam(dead, &p, ZORVFXCHAININFO()));
         Mgr().Pause(dead);
         Mgr().Stop(dead);
+        EXPECT_EQ(Count(Take(), "names no live voice"), 5);
     }
+    SND_fn_vDestroyTimer(timer);
     EXPECT_EQ(Mgr().GetNbVoices(), 1u);
     EXPECT_TRUE(Mgr().TestIsPlaying(other));
+    EXPECT_FALSE(Mgr().GetVoice(other)->stToolVoice.bPaused) << "not paused by the freed handle";
 }
 
 TEST_F(SndVoicesManager, ASetParamWithoutRoomKeepsTheVoiceAndItsOwner) {
@@ -215,7 +222,7 @@ TEST_F(SndVoicesManager, ASetParamWithoutRoomKeepsTheVoiceAndItsOwner) {
     _SoundParam p = Param(0, 64, true);
     const intptr_t h = Mgr().Play(Ref(sample), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    const VOICE* v = Mgr().GetVoice(Voice(h));
     ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
     EXPECT_EQ(v->stToolVoice.eState, 2) << "waits for the virtual player";
     Mgr().Synchro();
@@ -235,7 +242,7 @@ TEST_F(SndVoicesManager, AVoiceOnAHardwareStreamEndsWhenItsStreamHasDrained) {
     _SoundParam p = Param(0, 64, true);
     const intptr_t h = Mgr().Play(Ref(sample), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    const VOICE* v = Mgr().GetVoice(Voice(h));
     ASSERT_EQ(v->stToolVoice.ulNbHWStreamOutput, 1u);
     Mgr().Synchro();
     void* const stream = reinterpret_cast<void*>(v->stToolVoice.pOutput[0].hConnection);

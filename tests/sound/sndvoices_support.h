@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override {
         if (SndManager* m = SndManager::InstanceIfAny())
-            while (m->GetFirstVoice()) m->Stop(m->GetFirstVoice());
+            while (m->GetFirstVoice()) m->Stop(SndManager::HandleOf(m->GetFirstVoice()));
         m_keep.clear();
         SndProjectTest::TearDown();
     }

@@ -1560,9 +1560,11 @@ private:
 
     // Voices of 'play' that the virtual player took off or gave back their hardware voices.
     void LogVirtual(double seconds, std::string* log) {
-        CVirtualPlayer& player = SndManager::Instance()->GetVirtualPlayer();
+        SndManager* manager = SndManager::Instance();
+        CVirtualPlayer& player = manager->GetVirtualPlayer();
         for (const auto& played : m_played) {
-            const VOICE* voice = reinterpret_cast<const VOICE*>(played.second);
+            const VOICE* voice = manager->GetVoice(reinterpret_cast<void*>(played.second));
+            if (!voice) continue;
             const int32_t state = voice->hVirtualVoice == -1 ? -1 : player.GetState(voice->hVirtualVoice);
             if (state != SND_E_VIRT_AUDIBLE && state != SND_E_VIRT_VIRTUAL) continue;
             int32_t& last = m_virtualStates[played.first];

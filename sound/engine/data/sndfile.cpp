@@ -5,15 +5,18 @@
 #include "foundation/error.h"
 #include "foundation/pakfile.h"
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndhandles.h"
 
 namespace {
 
 // The reports name the engine's file module.
 constexpr const char* kErrFile = "sndfile";
 
+SndHandleTable<CMFile, SND_C_HANDLE_FILE> s_oFiles;
+
 // The open file of a handle, or null after reporting a null file (`szAction`: "read from", ...).
 CMFile* poFile(SND_tdhFileHandle hFile, const char* szAction, int iLine) {
-    if (hFile >= 1 && hFile <= CPAKFileMgr::MAX_OPEN_FILES) return &CPAKFileMgr::oCMF[hFile - 1];
+    if (CMFile* poOpen = s_oFiles.Get(hFile)) return poOpen;
     SND_vHostError(kErrFile, iLine, "ERROR: attempting to %s a NULL file\n", szAction);
     return nullptr;
 }
@@ -24,8 +27,12 @@ SND_tdhFileHandle SND_fn_hOpenFileReadSnd(const char* szName) {
     scr_printf("SND: Trying to open %s : ", szName ? szName : "");
     CMFile* poOpened = szName ? CPAKFileMgr::poLoad(szName) : nullptr;
     scr_printf(poOpened ? "OK\n" : "FAILED\n");
-    if (!poOpened) return SND_C_INVALID_FILE_HANDLE;
-    return static_cast<SND_tdhFileHandle>(poOpened - CPAKFileMgr::oCMF) + 1;
+    const uint32_t ulHandle = poOpened ? s_oFiles.Add(poOpened) : 0;
+    if (!ulHandle) {
+        if (poOpened) poOpened->Close();
+        return SND_C_INVALID_FILE_HANDLE;
+    }
+    return static_cast<SND_tdhFileHandle>(ulHandle);
 }
 
 uint32_t SND_fn_ulReadFileSnd(SND_tdhFileHandle hFile, uint32_t ulSize, void* pvBuffer) {
@@ -48,7 +55,10 @@ uint32_t SND_fn_ulSeekFileSnd(SND_tdhFileHandle hFile, int32_t lOffset, int32_t 
 }
 
 void SND_fn_vCloseFileSnd(SND_tdhFileHandle hFile) {
-    if (CMFile* poOpen = poFile(hFile, "close", 181)) poOpen->Close();
+    if (CMFile* poOpen = poFile(hFile, "close", 181)) {
+        s_oFiles.Remove(hFile);
+        poOpen->Close();
+    }
 }
 
 uint32_t SND_fn_ulGetFileSize(SND_tdhFileHandle hFile) {

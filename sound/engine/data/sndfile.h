@@ -1,9 +1,9 @@
 // The sound engine's files: whole-file images that the archive manager finds by name (its disc
 // cache, the disc, the loaded archives), read and sought like a file.
 //
-// A handle is the archive manager's open-file slot + 1; SND_C_INVALID_FILE_HANDLE stands for no
-// file (a failed open), 0 is the null file. Every other number is reported as a null file and
-// nothing is read. The archive manager belongs to the game thread: these calls are made there
+// A handle names one open file until it is closed (sndhandles.h); SND_C_INVALID_FILE_HANDLE
+// stands for no file (a failed open), 0 is the null file. Every other number, a closed file's
+// handle too, is reported as a null file and nothing is read. The archive manager belongs to the game thread: these calls are made there
 // (the engine's threads read through the streams of sndstrmfile.h).
 #pragma once
 

@@ -112,6 +112,11 @@ SND_PackageManager::Request* SND_PackageManager::GetNextPendingLoadPackage() {
     return pst;
 }
 
+size_t SND_PackageManager::GetNbPendingRequests() {
+    std::lock_guard<std::mutex> oLock(m_oQueueLock);
+    return m_oPending.size();
+}
+
 bool SND_PackageManager::ServeNextRequest() {
     Request* pst = GetNextPendingLoadPackage();
     if (pst) Serve(pst);

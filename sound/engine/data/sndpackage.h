@@ -87,6 +87,8 @@ public:
     bool QueuePackageLoad(void* pvHandle, const char* szName, Callback pfnCallback);
     // Serves the oldest pending request, if any; true when one was served.
     bool ServeNextRequest();
+    // The requests queued that no thread has taken yet.
+    size_t GetNbPendingRequests();
 
     // The handle of the loaded package of that name and the package; 0xFFFFFFFF and null when none.
     void* GetExistingPackageHandle(const char* szName, LoadedPackage*& pstPackage);

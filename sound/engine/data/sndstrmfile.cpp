@@ -18,11 +18,9 @@ using ZorvExt::Memory::Alloc;
 using ZorvExt::Memory::Free;
 
 std::atomic<float> s_fPrefetchSeconds{0.0f};
-SndHandleTable<SND_tdstStreamAsync> s_oStreams;
+SndHandleTable<SND_tdstStreamAsync, SND_C_HANDLE_STREAM> s_oStreams;
 
-SND_tdstStreamAsync* poRecord(SND_tdhStreamAsync hStream) {
-    return hStream > 0 ? s_oStreams.Get(static_cast<uint32_t>(hStream)) : nullptr;
-}
+SND_tdstStreamAsync* poRecord(SND_tdhStreamAsync hStream) { return s_oStreams.Find(hStream, "stream"); }
 
 // The buffers' size for a rate: the prefetch length of data, within the smallest and largest.
 uint32_t ulBufferCapacity(int32_t lBytesPerSecond, const char* szName) {
@@ -198,7 +196,9 @@ bool SND_fn_bIsLastStreamAsyncDoneSnd(SND_tdhStreamAsync hStream) {
 }
 
 void SND_fn_vDestroyStreamAsyncSnd(SND_tdhStreamAsync hStream) {
-    if (hStream > 0) DestroyRecord(s_oStreams.Remove(static_cast<uint32_t>(hStream)));
+    SND_tdstStreamAsync* p = s_oStreams.Remove(hStream);
+    if (!p) SND_fn_vReportDeadHandle("stream", hStream);
+    DestroyRecord(p);
 }
 
-const SND_tdstStreamAsync* SND_fn_pstGetStreamAsyncSnd(SND_tdhStreamAsync hStream) { return poRecord(hStream); }
+const SND_tdstStreamAsync* SND_fn_pstGetStreamAsyncSnd(SND_tdhStreamAsync hStream) { return s_oStreams.Get(hStream); }

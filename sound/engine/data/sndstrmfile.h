@@ -7,8 +7,9 @@
 // threads read beside the game thread's archive loads: a disc request waits its turn for the
 // drive (foundation/stream.h).
 //
-// A stream is a handle; SND_C_INVALID_STREAM stands for none. A stream is used by one thread at a
-// time, its owner's.
+// A stream is a handle; SND_C_INVALID_STREAM stands for none. A destroyed stream's handle names
+// nothing after (sndhandles.h): the calls report it (category 8) and answer as for none. A stream
+// is used by one thread at a time, its owner's.
 #pragma once
 
 #include <cstdint>

@@ -12,11 +12,9 @@ struct SND_tdstTimer {
     uint64_t ullPause;  // microseconds
 };
 
-SndHandleTable<SND_tdstTimer> s_oTimers;
+SndHandleTable<SND_tdstTimer, SND_C_HANDLE_TIMER> s_oTimers;
 
-SND_tdstTimer* poTimer(SND_tdhTimer hTimer) {
-    return hTimer == SND_C_INVALID_TIMER ? nullptr : s_oTimers.Get(hTimer);
-}
+SND_tdstTimer* poTimer(SND_tdhTimer hTimer) { return s_oTimers.Find(hTimer, "timer"); }
 
 }  // namespace
 
@@ -36,7 +34,9 @@ SND_tdhTimer SND_fn_hCreateTimer() {
 }
 
 void SND_fn_vDestroyTimer(SND_tdhTimer hTimer) {
-    if (hTimer != SND_C_INVALID_TIMER) ZorvExt::Memory::Delete(s_oTimers.Remove(hTimer));
+    SND_tdstTimer* p = s_oTimers.Remove(hTimer);
+    if (!p) SND_fn_vReportDeadHandle("timer", hTimer);
+    ZorvExt::Memory::Delete(p);
 }
 
 void SND_fn_vResetTimer(SND_tdhTimer hTimer) {

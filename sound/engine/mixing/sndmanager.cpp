@@ -20,8 +20,6 @@ SndManager* s_pInstance = nullptr;
 
 constexpr SndReal kUnity = 0x10000;
 
-void* pvHandleOf(VOICE* p) { return p; }
-
 }  // namespace
 
 // ---- The instance
@@ -57,6 +55,7 @@ int32_t SndManager::Init(const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruc
     Construct();
     m_pVoiceHead = m_pVoiceTail = nullptr;
     m_ulNbVoices = 0;
+    m_oVoiceHandles.Reset();
     const SND_tdstRendererLink& r = SND_Renderer();
     if (!r.pfnCreate || r.pfnCreate(&m_pRenderer, stFormat, pstInit) < 0) {
         m_pRenderer = nullptr;
@@ -120,20 +119,19 @@ bool SndManager::SetAudioModeTool(int32_t eMode) {
 
 // ---- Voices
 
-bool SndManager::IsVoice(const void* pvVoice) const {
-    for (VOICE* p = m_pVoiceHead; p; p = p->pNext)
-        if (p == pvVoice) return true;
-    return false;
-}
+VOICE* SndManager::GetVoice(const void* pvVoice) const { return m_oVoiceHandles.Get(reinterpret_cast<intptr_t>(pvVoice)); }
 
-VOICE* SndManager::FindVoice(void* pvVoice) const {
-    return pvVoice && IsVoice(pvVoice) ? static_cast<VOICE*>(pvVoice) : nullptr;
-}
+VOICE* SndManager::FindVoice(void* pvVoice) const { return m_oVoiceHandles.Find(reinterpret_cast<intptr_t>(pvVoice), "voice"); }
 
 VOICE* SndManager::CreateVoice(const SND_tdhToolResource& hRes, const _SoundParam* pstParam) {
     _tdstBlockResourceMem* pstRes = hRes.GetNativePtr();
     VOICE* pVoice = ZorvExt::Memory::New<VOICE>();
     if (!pVoice) return nullptr;
+    pVoice->hHandle = m_oVoiceHandles.Add(pVoice);
+    if (!pVoice->hHandle) {
+        ZorvExt::Memory::Delete(pVoice);
+        return nullptr;
+    }
     pVoice->bPlayedByTools = IsResourcePlayedByTools(pstRes) ? 1 : 0;
     pVoice->hResource = hRes;
     pVoice->hVirtualVoice = -1;
@@ -149,6 +147,7 @@ VOICE* SndManager::CreateVoice(const SND_tdhToolResource& hRes, const _SoundPara
         if (!st.pOutput || !st.pSWOccObst) {
             ZorvExt::Memory::Free(st.pOutput);
             ZorvExt::Memory::Free(st.pSWOccObst);
+            m_oVoiceHandles.Remove(pVoice->hHandle);
             ZorvExt::Memory::Delete(pVoice);
             return nullptr;
         }
@@ -192,6 +191,7 @@ void SndManager::DeleteVoice(VOICE* pVoice) {
         ZorvExt::Memory::Free(pVoice->stToolVoice.pOutput);
         ZorvExt::Memory::Free(pVoice->stToolVoice.pSWOccObst);
     }
+    m_oVoiceHandles.Remove(pVoice->hHandle);
     ZorvExt::Memory::Delete(pVoice);
 }
 
@@ -379,7 +379,7 @@ intptr_t SndManager::Play(_tduRefRes hRes, _SoundParam* pstParam, int32_t lPrior
         DeleteVoice(pVoice);
         return SND_C_NO_VOICE;
     }
-    return reinterpret_cast<intptr_t>(pvHandleOf(pVoice));
+    return pVoice->hHandle;
 }
 
 void SndManager::Stop(void* pvVoice) {

@@ -5,10 +5,10 @@
 // player (sndvirtual.h). The manager also owns the top of the graph: the renderer pulls the
 // master pitch shifter, which pulls the master adder.
 //
-// Every operation takes the tool lock for its whole body. A voice handle is the VOICE's address;
-// one that is not in the voice list (unknown, or freed) answers as a null one and changes nothing.
-// A voice is freed only by Stop, a TestIsPlaying that finds it ended and a SetParam that answers
-// false.
+// Every operation takes the tool lock for its whole body. A voice handle names one VOICE for its
+// life and nothing after (sndhandles.h): one that names no live voice (ended, unknown, of another
+// kind) answers as a null one, changes nothing and is reported (category 8). A voice is freed
+// only by Stop, a TestIsPlaying that finds it ended and a SetParam that answers false.
 //
 // The resource services (sndmanagerres.cpp) answer about resource records and fill the mixing
 // side's part of multitrack and silence records.
@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndconflists.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndoccobst.h"
 #include "sound/engine/data/sndobjecthandle.h"
 #include "sound/engine/data/sndresource.h"
@@ -99,6 +100,7 @@ struct VOICE {
     VOICE* pNext;
     VOICE* pPrev;
     void* pList;
+    uint32_t hHandle;  // the voice's handle
 };
 
 constexpr intptr_t SND_C_NO_VOICE = -1;
@@ -244,12 +246,16 @@ public:
     // ---- For tests and tools
     uint32_t GetNbVoices() const { return m_ulNbVoices; }
     VOICE* GetFirstVoice() const { return m_pVoiceHead; }
-    bool IsVoice(const void* pvVoice) const;
+    // The live voice of a handle, null for any other; nothing reported.
+    VOICE* GetVoice(const void* pvVoice) const;
+    bool IsVoice(const void* pvVoice) const { return GetVoice(pvVoice) != nullptr; }
+    static void* HandleOf(const VOICE* pVoice) { return reinterpret_cast<void*>(static_cast<intptr_t>(pVoice->hHandle)); }
     CVirtualPlayer& GetVirtualPlayer() { return m_oVirtualPlayer; }
     TAdder* GetMasterAdder() const { return m_pMasterAdder; }
 
 private:
     void Construct();
+    // The live voice of a handle; a handle that is not none and names none is reported.
     VOICE* FindVoice(void* pvVoice) const;
     VOICE* CreateVoice(const SND_tdhToolResource& hRes, const _SoundParam* pstParam);
     void DeleteVoice(VOICE* pVoice);
@@ -280,6 +286,8 @@ private:
                           const ZORVFXCHAININFO* pstChains);
     // Reports the markers up to fPos for the voice, when its key wants them.
     void ReportWaveMarkers(VOICE* pVoice, float fPos, const CWaveMarkerParams& stParams);
+    const _tdstWaveMarkerList* MarkerListOf(const VOICE* pVoice) const;
+    bool ScanWaveMarkers(VOICE* pVoice, float fPos, const CWaveMarkerParams& stParams, const _tdstWaveMarkerList* pstList);
 
     static intptr_t VirtSwitchToAudible(void* pvVoice, _tdstBlockResourceMem* pstRes, _SoundParam* pstParams,
                                         int32_t lPriority, int32_t lPlayArg, const ZORVFXCHAININFO& oChain);
@@ -299,6 +307,7 @@ private:
     TAdder* m_pMasterAdder = nullptr;
     TPitchShifter* m_pMasterPitchShifter = nullptr;
     _SND_tdstToolFormat m_stOutputFormat = {0, 0, 0};
+    SndHandleTable<VOICE, SND_C_HANDLE_VOICE_SXD> m_oVoiceHandles;
     VOICE* m_pVoiceHead = nullptr;
     VOICE* m_pVoiceTail = nullptr;
     uint32_t m_ulNbVoices = 0;

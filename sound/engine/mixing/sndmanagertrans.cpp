@@ -50,6 +50,14 @@ bool bSameTracks(const _tdstBlockResourceMem* pstA, const _tdstBlockResourceMem*
     return true;
 }
 
+SndReal rLoopPointOf(const VOICE* pVoice) {
+    _tdstBlockResourceMem* pstRes = pVoice->hResource.GetNativePtr();
+    if (!pstRes || pstRes->ulKind != SND_E_RES_SAMPLE) return 0;
+    const SND_tdstSampleView o{pstRes};
+    if (!o.Rate()) return 0;
+    return static_cast<SndReal>((static_cast<int64_t>(o.Word(SND_C_SMPW_LOOP_FRAMES)) << 16) / o.Rate());
+}
+
 ThemePath* pThemePathOf(const VOICE* pVoice) {
     if (!pVoice || !pVoice->bPlayedByTools || pVoice->stToolVoice.eType != 2) return nullptr;
     return static_cast<ThemePath*>(pVoice->stToolVoice.pPath);
@@ -108,7 +116,7 @@ intptr_t SndManager::PlayTransition(_tduRefRes hTheme, _tduRefRes hFirst, _tduRe
         DeleteVoice(pVoice);
         return SND_C_NO_VOICE;
     }
-    return reinterpret_cast<intptr_t>(pVoice);
+    return pVoice->hHandle;
 }
 
 bool SndManager::CreateThemeVoice(VOICE* pVoice, const SND_tdhToolResource& hTheme, const SND_tdhToolResource& hFirst,
@@ -200,7 +208,10 @@ bool SndManager::IsWaveMarkerToCheck(const _tdstBlockResourceMem* pstRes) {
 
 const _tdstWaveMarkerList* SndManager::RetrieveWaveMarkerListFromResource(void* pvVoice) {
     SND_CToolLockScope oLock;
-    VOICE* pVoice = m_bInit ? FindVoice(pvVoice) : nullptr;
+    return MarkerListOf(m_bInit ? FindVoice(pvVoice) : nullptr);
+}
+
+const _tdstWaveMarkerList* SndManager::MarkerListOf(const VOICE* pVoice) const {
     if (!pVoice) return nullptr;
     if (pVoice->bPlayedByTools && pVoice->stToolVoice.eType == 2) {
         const ThemePath* pPath = pThemePathOf(pVoice);
@@ -225,19 +236,19 @@ void SndManager::SetPrevPos(void* pvVoice, SndReal rPos) {
 SndReal SndManager::GetLoopPointPos(void* pvVoice) {
     SND_CToolLockScope oLock;
     VOICE* pVoice = m_bInit ? FindVoice(pvVoice) : nullptr;
-    if (!pVoice) return -65536;
-    _tdstBlockResourceMem* pstRes = pVoice->hResource.GetNativePtr();
-    if (!pstRes || pstRes->ulKind != SND_E_RES_SAMPLE) return 0;
-    const SND_tdstSampleView o{pstRes};
-    if (!o.Rate()) return 0;
-    return static_cast<SndReal>((static_cast<int64_t>(o.Word(SND_C_SMPW_LOOP_FRAMES)) << 16) / o.Rate());
+    return pVoice ? rLoopPointOf(pVoice) : -65536;
 }
+
 
 bool SndManager::GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWaveMarkerParams& stParams,
                                             const _tdstWaveMarkerList* pstList) {
     SND_CToolLockScope oLock;
     if (!m_bInit) return false;
-    VOICE* pVoice = FindVoice(pvVoice);
+    return ScanWaveMarkers(FindVoice(pvVoice), fPos, stParams, pstList);
+}
+
+bool SndManager::ScanWaveMarkers(VOICE* pVoice, float fPos, const CWaveMarkerParams& stParams,
+                                 const _tdstWaveMarkerList* pstList) {
     if (!pVoice || !pVoice->bWaveMarkerToCheck || !pstList || !pstList->ulCount) return true;
     // A virtual voice built from tools answers no position, but it keeps its path unheard and
     // unmoved and goes on from there: the markers it has passed stay passed.
@@ -246,7 +257,7 @@ bool SndManager::GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWa
     SND_tdstWaveMarkerCursor stCursor;
     stCursor.rPrevPos = pVoice->lPrevPos;
     stCursor.bLooping = pstRes && IsResourceLooping(pstRes);
-    stCursor.rLoopPoint = stCursor.bLooping ? GetLoopPointPos(pvVoice) : 0;
+    stCursor.rLoopPoint = stCursor.bLooping ? rLoopPointOf(pVoice) : 0;
     const bool bOk = SND_fn_bScanWaveMarkers(pstList, fPos, stParams, &stCursor);
     pVoice->lPrevPos = stCursor.rPrevPos;
     return bOk;
@@ -279,5 +290,5 @@ bool SndManager::GetWaveMarkerOccurenceListTransition(void* pvVoice, const CWave
 
 void SndManager::ReportWaveMarkers(VOICE* pVoice, float fPos, const CWaveMarkerParams& stParams) {
     if (stParams.lKey == -1 || !pVoice->bWaveMarkerToCheck) return;
-    GetWaveMarkerOccurenceList(pVoice, fPos, stParams, RetrieveWaveMarkerListFromResource(pVoice));
+    ScanWaveMarkers(pVoice, fPos, stParams, MarkerListOf(pVoice));
 }

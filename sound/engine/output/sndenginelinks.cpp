@@ -30,8 +30,15 @@ const SND_tdstRendererLink kLink = {
     [](CAudioRenderer* p, void* pvTool, _SoundParam* pstParam, const ZORVFXCHAININFO& oChain) {
         return p->SetParamHWStreamTool(pvTool, pstParam, oChain);
     },
-    [](void* pvTool) { return pvTool ? static_cast<int32_t>(static_cast<CHWStreamToolCommon*>(pvTool)->GetStatus()) : 4; },
-    [](void* pvTool) { return pvTool ? static_cast<CHWStreamToolCommon*>(pvTool)->GetLatency() : SndReal{-1}; },
+    [](void* pvTool) {
+        const RNintendo* p = SND_fn_pGetRenderer();
+        return pvTool && p ? p->GetHWStreamToolStatus(pvTool) : 4;
+    },
+    [](void* pvTool) {
+        const RNintendo* p = SND_fn_pGetRenderer();
+        const CHWStreamToolCommon* pTool = pvTool && p ? p->GetHWStreamTool(pvTool) : nullptr;
+        return pTool ? pTool->GetLatency() : SndReal{-1};
+    },
     [](CAudioRenderer* p) { return p->GetHwModuleIdHWStreamTool(); },
     [](CAudioRenderer* p, const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) {
         return p->IsResHWStreamToolCompatible(pstRes, pstParam);

@@ -19,6 +19,7 @@
 #include "sdk/wpad/wpad.h"
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/sndconflists.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndthread.h"
 #include "sound/engine/output/sndoutputhooks.h"
@@ -64,6 +65,7 @@ bool s_bReverbInUse = false;
 
 NVoice s_aoVoices[SND_C_NB_HW_VOICES];
 NVoice s_aoHWToolVoices[SND_C_NB_HW_VOICES];
+SndSlotSerials<SND_C_NB_HW_VOICES, SND_C_HANDLE_HW_VOICE> s_oVoiceSerials;
 
 void* AXCallback_Malloc(u32 ulSize) { return ZorvExt::Memory::Alloc(ulSize, 32, "AXFX"); }
 void AXCallback_Free(void* pv) { ZorvExt::Memory::Free(pv); }
@@ -160,8 +162,11 @@ void vSpeakerAlarm(OSAlarm*, OSContext*) { UpdateSpeaker(); }
 
 float fClamp(SndReal r, float fLo, float fHi) { return std::clamp(static_cast<float>(r) / 65536.0f, fLo, fHi); }
 
+// The voice of the handle of a sample voice's latest play; any other number is reported.
 NVoice* pstVoice(int32_t lVoice) {
-    return lVoice >= 0 && lVoice < static_cast<int32_t>(SND_C_NB_HW_VOICES) ? &s_aoVoices[lVoice] : nullptr;
+    const int32_t lSlot = s_oVoiceSerials.SlotOf(lVoice);
+    if (lSlot < 0) SND_fn_vReportDeadHandle("sample voice", lVoice);
+    return lSlot < 0 ? nullptr : &s_aoVoices[lSlot];
 }
 
 void vOfferLost(NVoice* pao, void* pvLost) {
@@ -344,7 +349,7 @@ int32_t SND_fn_lPlaySample(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam,
     if (!pstRes || !pstParam) return -1;
     for (uint32_t i = 0; i < SND_C_NB_HW_VOICES; ++i) {
         if (s_aoVoices[i].IsInUsedByManager()) continue;
-        return s_aoVoices[i].Play(pstRes, pstParam, eFormat) ? static_cast<int32_t>(i) : -1;
+        return s_aoVoices[i].Play(pstRes, pstParam, eFormat) ? static_cast<int32_t>(s_oVoiceSerials.NewUse(i)) : -1;
     }
     return -1;
 }
@@ -380,7 +385,10 @@ int32_t SND_fn_lGetNbVoiceWishedSample() { return SND_C_NB_HW_VOICES; }
 void SND_fn_vSynchroSample() {}
 bool SND_IsOutputStereo() { return s_bStereo; }
 uint32_t SND_GetAudioFrameCount() { return s_ulFrameNum.load(std::memory_order_relaxed); }
-NVoice* SND_GetSampleVoice(int32_t lVoice) { return pstVoice(lVoice); }
+NVoice* SND_GetSampleVoice(int32_t lVoice) {
+    const int32_t lSlot = s_oVoiceSerials.SlotOf(lVoice);
+    return lSlot < 0 ? nullptr : &s_aoVoices[lSlot];
+}
 NVoice* SND_GetHWToolVoice(uint32_t ulIndex) { return ulIndex < SND_C_NB_HW_VOICES ? &s_aoHWToolVoices[ulIndex] : nullptr; }
 
 NVoice* SND_GetNextAvailableHWToolVoice() {

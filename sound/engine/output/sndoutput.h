@@ -33,7 +33,9 @@ int32_t SND_fn_eInitSample(_SND_tdstInitStruct* pstInit);
 void SND_fn_vDesInitSample();
 bool SND_fn_bIsSampleInit();
 
-// The sample voices: an index 0-31 or -1.
+// The sample voices: a handle of the voice's play (its index 0-31 and a serial, sndhandles.h) or
+// -1. The handle of an earlier play of the same voice names nothing: it is reported (category 8)
+// and answers as a voice that is not valid.
 int32_t SND_fn_lPlaySample(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam, _tdePositionFormat eFormat, int32_t lUnused);
 bool SND_fn_bSetParamSample(int32_t lVoice, _SoundParam* pstParam, _tdePositionFormat eFormat);
 bool SND_fn_bTestIsPlayingSample(int32_t lVoice);

@@ -148,8 +148,14 @@ void* RNintendo::GetNewHWStreamTool(CTool* pSource, _tdstBlockResourceMem* pstRe
         ZorvExt::Memory::Delete(pTool);
         return nullptr;
     }
+    const uint32_t ulHandle = m_oToolHandles.Add(pTool);
+    if (!ulHandle) {
+        pTool->StopVoice();
+        ZorvExt::Memory::Delete(pTool);
+        return nullptr;
+    }
     m_apoTools[m_ulNbTools++] = pTool;
-    return pTool;
+    return reinterpret_cast<void*>(static_cast<intptr_t>(ulHandle));
 }
 
 bool RNintendo::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) const {
@@ -162,8 +168,10 @@ bool RNintendo::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes,
 }
 
 bool RNintendo::RemoveHWStreamTool(void* pvTool) {
-    for (uint32_t i = 0; i < m_ulNbTools; ++i) {
-        if (m_apoTools[i] != pvTool) continue;
+    CHWStreamToolCommon* pTool = m_oToolHandles.Remove(reinterpret_cast<intptr_t>(pvTool));
+    if (!pTool) SND_fn_vReportDeadHandle("stream tool", reinterpret_cast<intptr_t>(pvTool));
+    for (uint32_t i = 0; pTool && i < m_ulNbTools; ++i) {
+        if (m_apoTools[i] != pTool) continue;
         m_apoTools[i]->StopVoice();
         ZorvExt::Memory::Delete(m_apoTools[i]);
         for (uint32_t k = i; k + 1 < m_ulNbTools; ++k) m_apoTools[k] = m_apoTools[k + 1];
@@ -174,11 +182,18 @@ bool RNintendo::RemoveHWStreamTool(void* pvTool) {
 }
 
 bool RNintendo::SetParamHWStreamTool(void* pvTool, _SoundParam* pstParam, const ZORVFXCHAININFO&) {
-    return pvTool && pstParam && static_cast<CHWStreamToolCommon*>(pvTool)->SetParam(pstParam, GetPositionFormatForRenderer());
+    CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
+    return pTool && pstParam && pTool->SetParam(pstParam, GetPositionFormatForRenderer());
 }
 
 bool RNintendo::UpdateResHWStreamTool(void* pvTool, _tdstBlockResourceMem* pstRes) {
-    return pvTool && static_cast<CHWStreamToolCommon*>(pvTool)->UpdateRes(pstRes);
+    CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
+    return pTool && pTool->UpdateRes(pstRes);
+}
+
+int32_t RNintendo::GetHWStreamToolStatus(void* pvTool) const {
+    const CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
+    return pTool ? static_cast<int32_t>(pTool->GetStatus()) : SND_E_HWSTREAM_STOPPED;
 }
 
 void RNintendo::ProcessHWStreamTool() {

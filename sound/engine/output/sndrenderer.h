@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "sound/engine/data/sndconflists.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/mixing/sndeffects.h"
 #include "sound/engine/mixing/sndrendererlink.h"
@@ -162,6 +163,13 @@ public:
     const uint32_t* GetMicroParamWords() const { return m_aulMicro; }
     // The live hardware stream tools.
     uint32_t GetNbHWStreamTools() const { return m_ulNbTools; }
+    // The live tool of a stream tool handle (GetNewHWStreamTool's, sndhandles.h); null for any
+    // other number, nothing reported.
+    CHWStreamToolCommon* GetHWStreamTool(void* pvTool) const {
+        return m_oToolHandles.Get(reinterpret_cast<intptr_t>(pvTool));
+    }
+    // The tool's status; 4 (stopped) for a handle that names no live tool, which is reported.
+    int32_t GetHWStreamToolStatus(void* pvTool) const;
 
 protected:
     static constexpr uint32_t kMaxTools = 32;
@@ -171,6 +179,7 @@ protected:
     _tdstOcclusionPreset m_stOwnPreset = {-1, 0.0f, 0.0f, 16000.0f};
     _tdstHwModuleInfo m_astModules[2] = {};
     CHWStreamToolCommon* m_apoTools[kMaxTools] = {};
+    SndHandleTable<CHWStreamToolCommon, SND_C_HANDLE_HW_STREAM, 6> m_oToolHandles;
     uint32_t m_ulNbTools = 0;
     uint32_t m_ulAsyncLoads = 0;
 };

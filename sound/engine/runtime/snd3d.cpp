@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
@@ -38,8 +39,10 @@ struct MicroSxd {
     int32_t bInactive;
     MicroSxd* pNext;
     MicroSxd* pPrevious;
+    void* hHandle;
 };
 MicroSxd* s_pstMicrosSxd = nullptr;
+SndHandleTable<MicroSxd, SND_C_HANDLE_MICRO, 8> s_oMicroHandles;
 int32_t s_lNbMicrosSxd = 0;
 
 // Links a microphone (its pNext null) at the end of a list.
@@ -360,38 +363,42 @@ MICRO_DESCRIPTION_* SND_fn_pCreateSoundMicro() {
 
 // ---- microphones, mixing side
 int32_t SND_fn_eInitSxdMic(_SND_tdstInitStruct*) {
-    while (s_pstMicrosSxd) SND_fn_vDestroyMicroSxdMic(s_pstMicrosSxd);
+    while (s_pstMicrosSxd) SND_fn_vDestroyMicroSxdMic(s_pstMicrosSxd->hHandle);
     s_lNbMicrosSxd = 0;
     return 1;
 }
 
 void* SND_fn_hCreateMicroSxdMic() {
-    MicroSxd* pst = static_cast<MicroSxd*>(ZorvExt::Memory::Alloc(sizeof(MicroSxd), 4));
+    MicroSxd* pst = static_cast<MicroSxd*>(ZorvExt::Memory::Alloc(sizeof(MicroSxd), alignof(MicroSxd)));
     if (!pst) return nullptr;
-    *pst = MicroSxd{s_stNoMicro, 1, nullptr, nullptr};
+    const uint32_t ulHandle = s_oMicroHandles.Add(pst);
+    if (!ulHandle) {
+        ZorvExt::Memory::Free(pst);
+        return nullptr;
+    }
+    *pst = MicroSxd{s_stNoMicro, 1, nullptr, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(ulHandle))};
     AppendMicro(s_pstMicrosSxd, pst);
     ++s_lNbMicrosSxd;
-    return pst;
+    return pst->hHandle;
 }
 
 void SND_fn_vSetMicroParamSxdMic(void* hMicro, const _MicroParam* pstParam) {
-    for (MicroSxd* p = s_pstMicrosSxd; p; p = p->pNext)
-        if (p == hMicro) {
-            p->bInactive = 0;
-            p->stParam = *pstParam;
-            return;
-        }
+    MicroSxd* p = s_oMicroHandles.Find(reinterpret_cast<intptr_t>(hMicro), "microphone");
+    if (!p || !pstParam) return;
+    p->bInactive = 0;
+    p->stParam = *pstParam;
 }
 
 void SND_fn_vDestroyMicroSxdMic(void* hMicro) {
-    for (MicroSxd* p = s_pstMicrosSxd; p; p = p->pNext)
-        if (p == hMicro) {
-            (p->pPrevious ? p->pPrevious->pNext : s_pstMicrosSxd) = p->pNext;
-            if (p->pNext) p->pNext->pPrevious = p->pPrevious;
-            ZorvExt::Memory::Free(p);
-            --s_lNbMicrosSxd;
-            return;
-        }
+    MicroSxd* p = s_oMicroHandles.Remove(reinterpret_cast<intptr_t>(hMicro));
+    if (!p) {
+        SND_fn_vReportDeadHandle("microphone", reinterpret_cast<intptr_t>(hMicro));
+        return;
+    }
+    (p->pPrevious ? p->pPrevious->pNext : s_pstMicrosSxd) = p->pNext;
+    if (p->pNext) p->pNext->pPrevious = p->pPrevious;
+    ZorvExt::Memory::Free(p);
+    --s_lNbMicrosSxd;
 }
 
 int32_t SND_fn_lGetNbMicroSxdMic() { return s_lNbMicrosSxd; }
@@ -466,7 +473,7 @@ void Snd_ParConv_ConvertWithOneMicro(const _SoundParam* sp, _PrivateSoundParam* 
     int32_t lAngle = 0;
     float fAttenuation = kMinDb, fDoppler = 1.0f;
     const MicroSxd* pstMicro = s_pstMicrosSxd;
-    if (pstMicro && !pstMicro->bInactive && sp->stMicroLink.hMicro == pstMicro && sp->stMicroLink.bLinked) {
+    if (pstMicro && !pstMicro->bInactive && sp->stMicroLink.hMicro == pstMicro->hHandle && sp->stMicroLink.bLinked) {
         const _MicroParam& m = pstMicro->stParam;
         fAttenuation = s_pfnAttenuation(sp, &m.stPosition);
         if (pp->ePositionFormat == SND_E_POSITION_PAN_DOLBY) {
@@ -515,7 +522,7 @@ SndReal SND_fn_rGetNormeSxd(const _SoundParam* sp) {
     if (!s_pstMicrosSxd) return -96 * SND_C_REAL_ONE;
     float fBest = kMinDb;
     for (const MicroSxd* p = s_pstMicrosSxd; p; p = p->pNext) {
-        if (p->bInactive || sp->stMicroLink.hMicro != p || !sp->stMicroLink.bLinked) continue;
+        if (p->bInactive || sp->stMicroLink.hMicro != p->hHandle || !sp->stMicroLink.bLinked) continue;
         const _SND_tdstVectorFloat stD = Sub(sp->stPosition, p->stParam.stPosition);
         const _RollOffParam* pstRollOff = (sp->ulFlags & SND_C_PARAM_FLAG_OWN_ROLLOFF) ? &sp->stRollOff : nullptr;
         const float fDb = SND_fn_fDistanceToVolumeEx(SND_fn_fPseudoNormeVectorSnd(&stD), pstRollOff);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/data/sndvolume.h"
 #include "sound/engine/runtime/snd3d.h"
@@ -13,6 +14,7 @@
 namespace {
 
 SND_tdstVoiceSnd voice_snd[SND_C_NB_VOICES_SND];
+SndHandleTable<SND_tdstVoiceSnd, SND_C_HANDLE_VOICE_SND, 9> s_oSlots;
 int32_t g_eInitSxd = 0;
 bool g_bInitDone = false;
 int32_t g_currentEffectId = 0;
@@ -31,10 +33,7 @@ const SND_tdstSxdRow* pRow(uint32_t ulKind) {
     }
 }
 
-SND_tdstVoiceSnd* pSlot(intptr_t hVoice) {
-    if (hVoice == SND_C_NO_VOICE_SND) return nullptr;
-    return reinterpret_cast<SND_tdstVoiceSnd*>(hVoice);
-}
+SND_tdstVoiceSnd* pSlot(intptr_t hVoice) { return s_oSlots.Find(hVoice, "voice"); }
 
 void* pvPlayer(const SND_tdstVoiceSnd* p) { return reinterpret_cast<void*>(p->hPlayer); }
 
@@ -48,6 +47,8 @@ const SND_tdstContainerRow* pContainer(const SND_tdstVoiceSnd* p) { return SND_f
 SND_tdstVoiceSnd* pReserve() {
     for (SND_tdstVoiceSnd& s : voice_snd)
         if (s.bFree) {
+            s.hHandle = s_oSlots.Add(&s);
+            if (!s.hHandle) break;
             s.ulSignature = SND_C_VOICE_SND_SIGNATURE;
             s.bPlaying = 1;
             s.bFree = 0;
@@ -60,6 +61,8 @@ SND_tdstVoiceSnd* pReserve() {
 }
 
 void vRelease(SND_tdstVoiceSnd* p) {
+    s_oSlots.Remove(p->hHandle);
+    p->hHandle = 0;
     p->ulSignature = 0;
     p->bFree = 1;
     p->tdResource = _tduRefRes::NullRef();
@@ -77,7 +80,7 @@ intptr_t lAssociate(SND_tdstVoiceSnd* p, intptr_t hPlayer, _tduRefRes hRes, int3
     p->bReserving = 0;
     p->bTransition = bTransition;
     p->bPaused = 0;
-    return reinterpret_cast<intptr_t>(p);
+    return p->hHandle;
 }
 
 // The resource's own volume added, at least -96 dB.
@@ -102,6 +105,8 @@ void vPushResourceNotification(const _tdstBlockResourceMem* r, const _SoundParam
 }  // namespace
 
 SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotsSnd() { return voice_snd; }
+
+SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotSnd(intptr_t hVoice) { return s_oSlots.Get(hVoice); }
 
 bool SND_fn_bIsValidResTypeSnd(uint32_t ulKind) { return ulKind >= 1 && ulKind <= 8; }
 
@@ -401,7 +406,8 @@ void SND_fn_vSetDefaultRollOffSnd(_RollOffParam* pst) {
 }
 
 int32_t SND_fn_eInitSnd(_SND_tdstInitStruct* pstInit) {
-    for (SND_tdstVoiceSnd& s : voice_snd) s = {1, 0, 0, 0, 0, -1, _tduRefRes::NullRef(), 0};
+    for (SND_tdstVoiceSnd& s : voice_snd) s = {1, 0, 0, 0, 0, -1, _tduRefRes::NullRef(), 0, 0};
+    s_oSlots.Reset();
     const SND_tdstSxdLink& l = SND_Sxd();
     g_eInitSxd = l.pfnInit ? l.pfnInit(pstInit) : 0;
     if (l.pfnSetDefaultRollOff) {

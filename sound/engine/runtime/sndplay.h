@@ -3,7 +3,9 @@
 // volume added at every play and update, and the start and stop of the players and the mixing
 // side.
 //
-// A voice handle is the address of its slot; SND_C_NO_VOICE_SND is the failure value of every play.
+// A voice handle names its slot from the play until the slot is released, and nothing after
+// (sndhandles.h): a released slot's handle, or any other number, answers as a free slot, changes
+// nothing and is reported (category 8). SND_C_NO_VOICE_SND is the failure value of every play.
 // Sequences, switches, randoms and multilayers play through the container players
 // (sndcontainer.h), themes through the theme manager (sndthemechannel.h): a theme request's
 // player handle is its CTheme, the parts play on the channel's transition voice.
@@ -31,10 +33,13 @@ struct SND_tdstVoiceSnd {
     intptr_t hPlayer;     // the kind player's handle, -1 until associated
     _tduRefRes tdResource;
     int32_t bPaused;
+    uint32_t hHandle;     // the slot's voice handle from reservation until release, 0 otherwise
 };
 
 // The slot table (tests read it).
 SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotsSnd();
+// The slot of a live voice handle; null for any other number, nothing reported.
+SND_tdstVoiceSnd* SND_fn_pGetVoiceSlotSnd(intptr_t hVoice);
 
 // Kinds 1 to 8.
 bool SND_fn_bIsValidResTypeSnd(uint32_t ulKind);

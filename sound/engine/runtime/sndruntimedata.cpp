@@ -5,6 +5,7 @@
 #include "sound/engine/data/sndbytes.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndproject.h"
 #include "sound/engine/data/sndresource.h"
 #include "sound/engine/runtime/sndasso.h"
@@ -86,6 +87,8 @@ struct tdstResLoad {
 
 void* const kNoSxdLoad = reinterpret_cast<void*>(intptr_t{-1});
 
+SndHandleTable<tdstResLoad, SND_C_HANDLE_LOAD_SND> s_oLoads;
+
 // Samples load on the mixing side, which may answer later and takes their references; every
 // other kind loads here at once. Null when the load did not start.
 void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, void*, uint8_t* pucExtra,
@@ -108,24 +111,26 @@ void* hASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pst, vo
         bStarted = bLoadResBinarySync(pucDisk, pst, pucExtra, ulExtraSize);
         pstLoad->bDone = 1;
     }
-    if (!bStarted) {
+    const uint32_t ulHandle = bStarted ? s_oLoads.Add(pstLoad) : 0;
+    if (!ulHandle) {
         ZorvExt::Memory::Delete(pstLoad);
         return nullptr;
     }
-    return pstLoad;
+    return reinterpret_cast<void*>(static_cast<intptr_t>(ulHandle));
 }
 
 // 2 pending, 3 loaded, 0 for no load; another value is the mixing side's failure. Every answer
 // but 2 ends the load.
 int32_t eTestASyncLoadResBinary(void* hLoad) {
-    tdstResLoad* pstLoad = static_cast<tdstResLoad*>(hLoad);
-    if (!pstLoad || hLoad == kNoSxdLoad) return 0;
+    tdstResLoad* pstLoad = s_oLoads.Find(reinterpret_cast<intptr_t>(hLoad), "load");
+    if (!pstLoad) return 0;
     int32_t eAnswer = 3;
     if (!pstLoad->bDone) {
         eAnswer = SND_Sxd().pfnTestASyncLoadResBinary ? SND_Sxd().pfnTestASyncLoadResBinary(pstLoad->hSxdLoad) : 0;
         if (eAnswer == 2) return 2;
         pstLoad->pstMem->ulLoaded = eAnswer == 3 ? 1 : 0;
     }
+    s_oLoads.Remove(reinterpret_cast<intptr_t>(hLoad));
     ZorvExt::Memory::Delete(pstLoad);
     return eAnswer;
 }

@@ -4,6 +4,7 @@
 
 #include "sound/engine/data/sndconf.h"
 #include "sound/engine/data/snderr.h"
+#include "sound/engine/data/sndhandles.h"
 #include "sound/engine/data/sndmem.h"
 #include "sound/engine/data/sndreal.h"
 #include "sound/engine/data/sndthread.h"
@@ -24,6 +25,7 @@ struct {
     tdstVolumeLine* pLast;
     int32_t lCount;
 } s_stLines = {nullptr, nullptr, 0};
+SndHandleTable<tdstVolumeLine, SND_C_HANDLE_VOLUME_LINE> s_oLineHandles;
 
 void vDestroyTimer(SND_tdhTimer& h) {
     if (h != SND_C_INVALID_TIMER) SND_fn_vDestroyTimer(h);
@@ -100,19 +102,27 @@ void* SND_fn_hAddSoundVolumeLine() {
     void* pv = ZorvExt::Memory::Alloc(sizeof(tdstVolumeLine), 8, "VOLLINE");
     if (!pv) return nullptr;
     tdstVolumeLine* p = new (pv) tdstVolumeLine();
+    const uint32_t ulHandle = s_oLineHandles.Add(p);
+    if (!ulHandle) {
+        ZorvExt::Memory::Free(p, 8);
+        return nullptr;
+    }
     p->pPrev = s_stLines.pLast;
     (s_stLines.pLast ? s_stLines.pLast->pNext : s_stLines.pFirst) = p;
     s_stLines.pLast = p;
     ++s_stLines.lCount;
-    return p;
+    return reinterpret_cast<void*>(static_cast<intptr_t>(ulHandle));
 }
 
 void SND_fn_vSetSoundVolumeLine(void* hLine, float fDb) {
     SND_CApiLockScope oLock;
-    if (hLine) static_cast<tdstVolumeLine*>(hLine)->rVolume = rSeconds(fDb);
+    if (tdstVolumeLine* p = s_oLineHandles.Find(reinterpret_cast<intptr_t>(hLine), "volume line")) p->rVolume = rSeconds(fDb);
 }
 
-SndReal SND_fn_rGetSoundVolumeLineVolume(void* hLine) { return hLine ? static_cast<tdstVolumeLine*>(hLine)->rVolume : 0; }
+SndReal SND_fn_rGetSoundVolumeLineVolume(void* hLine) {
+    const tdstVolumeLine* p = s_oLineHandles.Find(reinterpret_cast<intptr_t>(hLine), "volume line");
+    return p ? p->rVolume : 0;
+}
 
 int32_t SND_fn_lGetNbSoundVolumeLines() { return s_stLines.lCount; }
 
@@ -122,6 +132,7 @@ void desinit_volume_lines() {
         ZorvExt::Memory::Free(p, 8);
     }
     s_stLines = {nullptr, nullptr, 0};
+    s_oLineHandles.Reset();
 }
 
 // ---- Volume changes
