@@ -36,7 +36,7 @@ const SND_tdstRendererLink kLink = {
     },
     [](void* pvTool) {
         const RNintendo* p = SND_fn_pGetRenderer();
-        const CHWStreamToolCommon* pTool = pvTool && p ? p->GetHWStreamTool(pvTool) : nullptr;
+        CHWStreamToolCommon* pTool = pvTool && p ? p->GetHWStreamTool(pvTool) : nullptr;
         return pTool ? pTool->GetLatency() : SndReal{-1};
     },
     [](CAudioRenderer* p) { return p->GetHwModuleIdHWStreamTool(); },
