@@ -1,6 +1,6 @@
 // The demo disc's front-end texts are readable: each page drawn by fctool menu render over what lies
 // behind it in the game (the menu set's light grey behind the start page, the panel's dark blue
-// behind the others), the brightest pixel of a text's box stands at 4.5:1 or more against the
+// behind the others), a text's brightest or darkest pixel stands at 4.5:1 or more against its
 // box's median (its background).
 #include <gtest/gtest.h>
 
@@ -24,14 +24,16 @@ double Luminance(const uint8_t* rgb) {
     return sum;
 }
 
-// The brightest pixel of the box against its median, as a contrast ratio.
+// The text of the box (its brightest or its darkest pixel, whichever stands out more) against the
+// box's median, as a contrast ratio.
 double Contrast(const menutool::PngImage& picture, int x0, int y0, int x1, int y1) {
     std::vector<double> values;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) values.push_back(Luminance(&picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4]));
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
-    return (values.back() + 0.05) / (values[values.size() / 2] + 0.05);
+    const double median = values[values.size() / 2] + 0.05;
+    return std::max((values.back() + 0.05) / median, median / (values.front() + 0.05));
 }
 
 TEST(MenuContrastTool, EveryTextStandsOutFromWhatLiesBehindIt) {
