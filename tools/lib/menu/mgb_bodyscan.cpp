@@ -19,14 +19,18 @@ class ScanPages {
 public:
     explicit ScanPages(PackageWriter& w) : m_w(w), m_self(w.Id(kPackage)) {}
 
-    // A page without backdrop, with its two subtitles hidden.
+    // A page without backdrop, with its two subtitles hidden; they are dark, as the set's light
+    // wall and floor lie behind them.
     Area& Page(const std::string& name) {
         Area& page = m_w.AddArea(name, "Page");
         page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
         page.singleGlobalSelection = true;
         PageExecuter(page);
-        AddCommonTitleText(m_w, page, "Titol_animation", "", 40, 600, 8, 52).hidden = true;
-        AddCommonTitleText(m_w, page, "Footer_animation", "", 40, 600, 420, 464).hidden = true;
+        for (Element* subtitle : {&AddCommonTitleText(m_w, page, "Titol_animation", "", 40, 600, 8, 52),
+                                  &AddCommonTitleText(m_w, page, "Footer_animation", "", 40, 600, 420, 464)}) {
+            subtitle->hidden = true;
+            subtitle->keyframes[0].state.colour = 0xFF401C0Cu;  // 0xAABBGGRR, a dark blue
+        }
         m_pages.push_back(name);
         return page;
     }

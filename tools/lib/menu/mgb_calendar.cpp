@@ -145,6 +145,10 @@ void AddDayPage(PackageWriter& w) {
     AddCommonTitleText(w, page, "Month_Txt", "", 120, 400, 16, 60);
     AddCommonTitleText(w, page, "Day", "", 400, 520, 16, 60);
 
+    // A light field under the list: its item is a day button's dark label without a face.
+    State& field = w.AddElement(page, "time_field", "RectShape").keyframes[0].state;
+    field.rect[0] = 288, field.rect[1] = 288 + kDayWidth, field.rect[2] = 90, field.rect[3] = 90 + kDayHeight;
+    for (uint32_t& corner : field.corners) corner = 0xFFD0D0D0u;
     Element& list = w.AddElement(page, "time_ListBox", "ListBox");
     list.shown = 1;
     list.item = {true, "NoTimingStrategy", w.Id(self), true, w.Id("B_DAY"), false};

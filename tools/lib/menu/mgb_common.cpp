@@ -220,6 +220,10 @@ void BuildCommon(PackageWriter& w) {
     page.box[0] = 0, page.box[1] = 640, page.box[2] = 0, page.box[3] = 480;
     page.singleGlobalSelection = true;
     page.defaultElements = {{255, w.Id("BStart")}};
+    // A dark band behind the title: the set behind it is a light grey.
+    State& band = w.AddElement(page, "Title band", "RectShape").keyframes[0].state;
+    band.rect[0] = 200, band.rect[1] = 440, band.rect[2] = 96, band.rect[3] = 144;
+    for (uint32_t& corner : band.corners) corner = 0xE0401C0Cu;  // 0xAABBGGRR, a dark blue
     AddTitleText(w, page, "Title", "fitcoach", "", 120, 520, 80, 160);
     Element& button = w.AddElement(page, "BStart", "ButtonInstance");
     button.link = {true, "NoTimingStrategy", self, true, w.Id("B_START"), false};
