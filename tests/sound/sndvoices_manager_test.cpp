@@ -213,7 +213,9 @@ TEST_F(SndVoicesManager, AVoiceIsFreedOnlyByStopAnEndedTestOrAFalseSetParam) {
     SND_fn_vDestroyTimer(timer);
     EXPECT_EQ(Mgr().GetNbVoices(), 1u);
     EXPECT_TRUE(Mgr().TestIsPlaying(other));
-    EXPECT_FALSE(Mgr().GetVoice(other)->stToolVoice.bPaused) << "not paused by the freed handle";
+    const VOICE* survivor = Mgr().GetVoice(other);
+    ASSERT_NE(survivor, nullptr);
+    EXPECT_FALSE(survivor->stToolVoice.bPaused) << "not paused by the freed handle";
 }
 
 TEST_F(SndVoicesManager, ASetParamWithoutRoomKeepsTheVoiceAndItsOwner) {

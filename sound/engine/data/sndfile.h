@@ -3,8 +3,9 @@
 //
 // A handle names one open file until it is closed (sndhandles.h); SND_C_INVALID_FILE_HANDLE
 // stands for no file (a failed open), 0 is the null file. Every other number, a closed file's
-// handle too, is reported as a null file and nothing is read. The archive manager belongs to the game thread: these calls are made there
-// (the engine's threads read through the streams of sndstrmfile.h).
+// handle too, is reported as a null file and nothing is read. The archive manager belongs to the
+// game thread: these calls are made there (the engine's threads read through the streams of
+// sndstrmfile.h).
 #pragma once
 
 #include <cstdint>

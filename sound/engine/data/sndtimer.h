@@ -3,8 +3,8 @@
 //
 // A timer is a handle; 0 and SND_C_INVALID_TIMER are invalid handles, which every timer call
 // accepts and ignores (their time reads 0). A destroyed timer's handle names nothing after
-// (sndhandles.h): the calls report it (category 8) and ignore it alike. Any engine thread may use a timer; one thread at a
-// time uses each.
+// (sndhandles.h): the calls report it (category 8) and ignore it alike. Any engine thread may use
+// a timer; one thread at a time uses each.
 #pragma once
 
 #include <cstdint>

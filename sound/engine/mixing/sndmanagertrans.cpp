@@ -239,7 +239,6 @@ SndReal SndManager::GetLoopPointPos(void* pvVoice) {
     return pVoice ? rLoopPointOf(pVoice) : -65536;
 }
 
-
 bool SndManager::GetWaveMarkerOccurenceList(void* pvVoice, float fPos, const CWaveMarkerParams& stParams,
                                             const _tdstWaveMarkerList* pstList) {
     SND_CToolLockScope oLock;
