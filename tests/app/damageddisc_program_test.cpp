@@ -124,7 +124,11 @@ void Play(const std::vector<std::string>& files, const std::string& options, con
         const size_t end = std::min(r.err.find('\n', at), r.err.size());
         const std::string line = r.err.substr(at, end - at);
         told |= Lower(line).find(named) != std::string::npos;
-        EXPECT_EQ(line.find(FC_SOURCE_DIR), std::string::npos) << line;
+        // The run's own folders may lie below the sources; no other path of them may show.
+        std::string outside = line;
+        for (size_t at = outside.find(work.Path()); at != std::string::npos; at = outside.find(work.Path()))
+            outside.erase(at, work.Path().size());
+        EXPECT_EQ(outside.find(FC_SOURCE_DIR), std::string::npos) << line;
         at = end + 1;
     }
     EXPECT_TRUE(told) << "no line names " << named;
@@ -143,9 +147,10 @@ TEST(DamagedDisc, TheMenusSmallDiscStartsWithoutANotice) {
     Play(kMenuFiles, MenuRun(), {"data/pak0.pak", nullptr, NONE, 0});
 }
 
-// Without the main archive or the message file the game cannot start: the fatal error names them.
+// Without the main archive the folder is no game disc (refused before the game starts); without
+// the message file the game cannot start: the fatal error names it.
 TEST(DamagedDisc, FilesTheGameCannotDoWithoutStopItWithTheirNames) {
-    for (const Damage& d : {Damage{"data/pak0.pak", nullptr, MISSING, 3}, Damage{"data/Wii/nanddata/us/1.txt", nullptr, MISSING, 3}})
+    for (const Damage& d : {Damage{"data/pak0.pak", nullptr, MISSING, 2}, Damage{"data/Wii/nanddata/us/1.txt", nullptr, MISSING, 3}})
         Play(kMenuFiles, MenuRun(), d);
 }
 
@@ -208,7 +213,7 @@ TEST(DamagedDisc, MissingArchivesOfTheWorkoutAreNamed) {
 // A camera path the workout cannot do without stops it with the path's name.
 TEST(DamagedDisc, ADamagedWorkoutCameraStopsTheGameWithItsName) {
     TempDir files;
-    Play(kWorkoutFiles, WorkoutRun(files), {"data/gamedata/gamedata.pak", "data/common/cameras/workout.cam", CUT, 3});
+    Play(kWorkoutFiles, WorkoutRun(files), {"data/pak0.pak", "data/common/cameras/workout.cam", CUT, 3});
 }
 
 }  // namespace

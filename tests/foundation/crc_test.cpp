@@ -82,8 +82,8 @@ TEST(CrcTool, PrintsTheCrcOfATextOrAFile) {
 TEST(CrcTool, RefusesBadArguments) {
     TempDir dir;
     CommandResult missing = RunCommand(std::string(FC_FCTOOL) + " crc --file " + (dir / "absent"));
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot open"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("absent does not exist"), std::string::npos) << missing.err;
     for (const char* args : {"crc", "crc --hex", "crc --file", "crc a b", "crc a --file x"}) {
         SCOPED_TRACE(args);
         CommandResult r = RunCommand(std::string(FC_FCTOOL) + " " + args);

@@ -502,7 +502,7 @@ TEST(FctoolPak, BadInputIsReported) {
     } cases[] = {
         {"pak cat " + (dir / "bad.pak") + " a.txt", 1, "archive bad.pak refused: "},
         {"pak extract " + (dir / "bad.pak") + " " + (dir / "out"), 1, "archive bad.pak refused: "},
-        {"pak list " + (dir / "missing.pak"), 1, "does not exist"},
+        {"pak list " + (dir / "missing.pak"), 2, "does not exist"},
         {"pak create " + (dir / "x1.pak") + " " + (dir / "nothing"), 1, "is not a folder"},
         {"pak create " + (dir / "x2.pak") + " " + (dir / "in") + " --align 7", 1, "from 20 to 65535"},
         {"pak create " + (dir / "x3.pak") + " " + (dir / "in") + " --version one", 2, "MAJOR.MINOR"},

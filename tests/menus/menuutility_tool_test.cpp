@@ -98,7 +98,7 @@ TEST(GamePlay, TheCurrentProfileComesFromAnImageAndADamagedOneIsRefused) {
         << damaged.err;
     const CommandResult missing = Play("push P_KEYPAD\n", " --profile-file " + dir / "absent.bin");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("cannot read the profile"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("absent.bin does not exist"), std::string::npos) << missing.err;
 }
 
 TEST(GamePlay, TheCurrentProfileIsReadByNameFromTheFlashFolder) {

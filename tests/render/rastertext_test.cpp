@@ -480,8 +480,8 @@ TEST(RasterTextTool, FontMakeFormatsAndRefusals) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("256 or 512"), std::string::npos) << r.err;
     r = RunCommand(Fctool("font make " + (dir / "bad") + " --ttf " + (dir / "none.ttf")));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot be opened as a font"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("none.ttf does not exist"), std::string::npos) << r.err;
     EXPECT_EQ(RunCommand(Fctool("font make " + (dir / "bad") + " --format png")).status, 2);
 }
 

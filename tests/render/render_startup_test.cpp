@@ -19,6 +19,7 @@
 #include "sdk/os/os.h"
 #include "sdk/vi/vi.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/pak_writer.h"
 #include "tools/lib/save_messages.h"
 
 namespace {
@@ -34,7 +35,9 @@ TEST(RenderStartup, PersistentDataCreateTheContextAndAFrameShowsCleared) {
     // The save system needs its messages on the disc.
     TempDir disc;
     disc.Write(SaveMessageFilePath(RVL_Messages::eGetLanguage()), SaveMessageFileText(RVL_Messages::eGetLanguage()));
+    // And the base archive, which start-up cannot go on without.
     std::string error;
+    ASSERT_TRUE(WritePakFile(disc / "data/pak0.pak", {{"data/others/readme.txt", {'x'}}}, PakOptions(), error)) << error;
     ASSERT_TRUE(DVDHostSetRoot(disc.Path(), error)) << error;
     OSHostSetGameThread(true);
     CPersistant::Init(28, nullptr);

@@ -393,7 +393,8 @@ TEST_F(SndMultiTrackPaths, AVoiceWithASoftwareAndAHardwareStreamOutputAttachesBo
     _SoundParam p = sndvoices::Param(0, 64, true);
     const intptr_t h = Mgr().Play(_tduRefRes::FromIndex(mt.GetIndex()), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-    const VOICE* v = static_cast<const VOICE*>(Voice(h));
+    const VOICE* v = Mgr().GetVoice(Voice(h));
+    ASSERT_NE(v, nullptr);
     const _tdstToolVoice& st = v->stToolVoice;
     ASSERT_EQ(st.ulNbOutput, 2u);
     ASSERT_EQ(st.ulNbHWStreamOutput, 1u);

@@ -204,7 +204,9 @@ TEST_F(SndVirtualRouting, EachOutputHasItsOwnEffectChainButAHardwareStreamWithEf
     _SoundParam p = Param(0, 64, true);
     const intptr_t h = Mgr().Play(Ref(mixed), &p, 0, 0, ZORVFXCHAININFO());
     ASSERT_NE(h, SND_C_NO_VOICE) << Take();
-    const _tdstToolVoice& st = static_cast<const VOICE*>(Voice(h))->stToolVoice;
+    const VOICE* v = Mgr().GetVoice(Voice(h));
+    ASSERT_NE(v, nullptr);
+    const _tdstToolVoice& st = v->stToolVoice;
     ASSERT_EQ(st.ulNbOutput, 2u);
     ASSERT_EQ(st.pOutput[0].bSoftware, 0);
     ASSERT_EQ(st.pOutput[1].bSoftware, 1);

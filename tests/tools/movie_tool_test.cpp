@@ -42,7 +42,7 @@ TEST(MovieTool, RefusesBadArgumentsAndFiles) {
         {"create " + dir / "a.mkv" + " --frames 5 --size 64x48", 2},
         {"create " + dir / "a.mkv" + " --frames 5 --size 63x48 --fps 10", 1},
         {"info " + dir / "junk.mkv", 1},
-        {"info " + dir / "none.mkv", 1},
+        {"info " + dir / "none.mkv", 2},
         {"frame " + dir / "junk.mkv" + " 1 " + dir / "f.png", 1},
         {"play x", 2},
     };

@@ -95,7 +95,7 @@ TEST(ScannerTool, BadArgumentsAndAMissingPatternFile) {
     EXPECT_EQ(RunCommand(std::string(FC_FCTOOL) + " bodyscan --camera synth:scan --bmi fat").status, 2);
     const CommandResult r =
         RunCommand(std::string(FC_FCTOOL) + " bodyscan --camera synth:scan --pattern /nonexistent/pattern2.tga");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("/nonexistent/pattern2.tga"), std::string::npos) << r.err;
 }
 

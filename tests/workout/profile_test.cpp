@@ -1059,7 +1059,7 @@ TEST_F(Profile, ToolReportsAnUnusableFile) {
 
     r = RunCommand(std::string(FC_FCTOOL) + " profile " + (dir / "missing.sav"));
     EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("cannot open"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.sav does not exist"), std::string::npos) << r.err;
     EXPECT_NE(RunCommand(std::string(FC_FCTOOL) + " profile").status, 0);
 }
 

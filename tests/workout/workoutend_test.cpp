@@ -443,7 +443,12 @@ TEST(WorkoutEnd, AFullHistoryDropsItsOldestRecord) {
         MakeAnn(p);
         p.m_iNumWorkouts = p.m_iTotalWorkouts = PROFILE_MAX_HISTORY;
         p.m_iTotalPhysChal = PROFILE_MAX_HISTORY;
-        for (int i = 0; i < PROFILE_MAX_HISTORY; ++i) p.m_aoHistory[i].m_iLength = 1000 + i;
+        for (int i = 0; i < PROFILE_MAX_HISTORY; ++i) {
+            p.m_aoHistory[i].m_iLength = 1000 + i;
+            p.m_aoHistory[i].m_oDate.m_usYear = 2026;  // a record the profile reader takes
+            p.m_aoHistory[i].m_oDate.m_usMonth = static_cast<unsigned short>(1 + i % 12);
+            p.m_aoHistory[i].m_oDate.m_usDay = static_cast<unsigned short>(1 + i % 28);
+        }
     });
     const CProfile& p = CGame::m_oCurrentProfile;
     EnterEnd(15.0f * 60.0f, 0.8f, false);

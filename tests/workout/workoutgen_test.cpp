@@ -932,7 +932,7 @@ TEST(FctoolWorkout, BadArgumentsAndFilesAreRefused) {
         {"--profile " + dir / "short.bin" + " --length 2 --seed 1 --focus 7", 2, "the focus is 0 to 6"},
         {"--profile " + dir / "short.bin" + " --length 2 --seed x", 2, "the seed is a number"},
         {"--profile " + dir / "short.bin" + " --length 2 --seed 1", 1, "is not a usable profile"},
-        {"--profile " + dir / "missing.bin" + " --length 2 --seed 1", 1, "cannot open"},
+        {"--profile " + dir / "missing.bin" + " --length 2 --seed 1", 2, "missing.bin does not exist"},
         {"--file data/gamedata/missing.ini", 1,
          "fctool workout: data/gamedata/missing.ini is not on the demo disc (--file names a file of the game's disc"},
     };
