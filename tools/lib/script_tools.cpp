@@ -15,11 +15,8 @@
 #include "render/scrfx.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
-#include "sdk/os/os_time.h"
-#include "sdk/vi/vi.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
-#include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
 #include "tools/lib/game_memory.h"
 #include "workout/coach.h"
@@ -122,19 +119,9 @@ void ResetMusicClock() {
     CQVZMusicMgr::m_iBarCount = 0;
 }
 
-// The retraces due by dt pass, so that the sound output (the engine's refills and the host's
-// mix follow the retraces) keeps to the script's time; what is left of dt carries on.
-OSTime s_llRetraceDue = 0;
-void PassRetraces(float dt) {
-    s_llRetraceDue += static_cast<OSTime>(static_cast<double>(dt) * OS_TIMER_CLOCK + 0.5);
-    for (const OSTime llPeriod = VIHostTicksPerRetrace(); s_llRetraceDue >= llPeriod; s_llRetraceDue -= llPeriod)
-        VIWaitForRetrace();
-}
-
 }  // namespace
 
 void ToolResetScriptWorld() {
-    s_llRetraceDue = 0;
     CPAKFileMgr::Init();
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
@@ -195,10 +182,7 @@ bool ToolInitScriptWorld(const std::string& discDir, std::string& error) {
 }
 
 bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript) {
-    PassRetraces(dt);
     CActorMgr::Update(dt);
-    CSndSys::Update(dt);
-    CSndMixer::Update(dt);
     CQVZSndMgr::Update(dt);
     CQVZMusicMgr::Update(dt);
     CSceneMgr::m_poAutoCamera->Update(dt);

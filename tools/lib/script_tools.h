@@ -30,9 +30,7 @@ bool ToolInitScriptWorld(const std::string& discDir, std::string& error);
 void ToolResetScriptWorld();
 
 // One frame of the workout phase as far as the coach script goes, in the phase's order: the
-// retraces due by dt pass (the time base and the sound output move with them, so that a line ends
-// when it has been spoken), the actors' animations, the sound engine's requests and levels, the
-// voice, the music clock and the automatic camera advance by dt, then
+// actors' animations, the voice, the music clock and the automatic camera advance by dt, then
 // beforeScript runs (game code adding statements), then the script's update, then the screen
 // fade. Returns the script's result.
 bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript = {});
