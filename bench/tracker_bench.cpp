@@ -38,6 +38,7 @@
 #include "foundation/memblock.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
 #include "vision/camera.h"
 #include "vision/tracker.h"
 #include "tools/lib/actor_scene.h"
@@ -99,10 +100,12 @@ bool Pictures(int kind, Picture& a, Picture& b, std::string& error) {
                 }
             }
         }
+        HostAllocScope host;
         a = s_a;
         b = s_b;
         return true;
     }
+    HostAllocScope host;
     a = Uniform(kind == 1 ? 0 : 100);
     b = a;
     for (int y = 0; y < kH; y += kind == 1 ? 8 : 28)
@@ -222,6 +225,9 @@ void BM_RenderOffscreen(benchmark::State& state) {
     namespace fs = std::filesystem;
     const int threads = static_cast<int>(state.range(0));
     const bool repeat = state.range(1) != 0;
+    // The coach's scene is made in the game's blocks: its scene nodes and light go with the block.
+    // (The synthetic camera of the player pass takes the thread off the game's memory.)
+    OSHostSetGameThread(true);
     const fs::path disc = fs::temp_directory_path() / ("fc_tracker_bench_" + std::to_string(::getpid()));
     std::string error;
     {
