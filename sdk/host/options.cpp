@@ -71,7 +71,7 @@ std::string HostUsage(const char* program) {
         "  --date YYYY-MM-DD     fixed calendar date\n"
         "  --seed N              fixed time-base start, so that two runs repeat exactly (without\n"
         "                        --date, the calendar is today at noon)\n"
-        "  --threads N           rendering threads, 1 to 256 (default: one per core the program may\n"
+        "  --threads N           rendering threads, 1 to 64 (default: one per core the program may\n"
         "                        use; one headless)\n"
         "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
         "                        retraces or for good; repeatable\n"
@@ -244,8 +244,8 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             long t = 0;
-            if (!ParseLong(v, t) || t < 1 || t > 256) {
-                error = std::string("--threads takes a number from 1 to 256, not '") + v + "'";
+            if (!ParseLong(v, t) || t < 1 || t > HOST_MAX_THREADS) {
+                error = "--threads takes a number from 1 to " + std::to_string(HOST_MAX_THREADS) + ", not '" + v + "'";
                 return HOST_PARSE_ERROR;
             }
             o.threads = static_cast<int>(t);

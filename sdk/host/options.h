@@ -27,6 +27,9 @@ struct HostRemoteWav {
     std::string path;
 };
 
+// The most rendering threads the graphics layer runs; --threads takes 1 to this.
+constexpr int HOST_MAX_THREADS = 64;
+
 struct HostOptions {
     std::string discDir;      // --disc DIR
     std::string nandDir;      // --nand DIR
