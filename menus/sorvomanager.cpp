@@ -157,6 +157,11 @@ sorvo::PageStack* SorvoManager::poGetPageStack() const { return m_poEngine ? &m_
 
 void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
     if (m_poEngine) return;
+    // Another host's engine keeps its memory and its services.
+    if (sorvo::Engine::S()) {
+        ERR_Notice("Menu host: a menu engine is already running; this host's menus are off");
+        return;
+    }
     m_iMemBlock = iMemBlock;
     MemBlockSet(iMemBlock);
     sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
