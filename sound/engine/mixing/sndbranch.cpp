@@ -167,8 +167,7 @@ void BranchPath::SetOccObstParams(const _SND_tdstOccObstParam*) {
 }
 
 float BranchPath::GetPos() const {
-    if (!m_pDecoder) return -1.0f;
-    const float fPos = m_pDecoder->GetPos();
+    const float fPos = GetPulledPos();
     if (fPos == -1.0f || fPos == -2.0f) return fPos;
     const float fHeard = fPos - SND_fn_fGetRendererLatency();
     return fHeard < 0.0f ? 0.0f : fHeard;

@@ -55,6 +55,8 @@ public:
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam);
     // The decoder's position less the renderer latency now, at least 0.0; -1.0 and -2.0 pass.
     float GetPos() const;
+    // Seconds pulled from the decoder: -1.0 none, -2.0 finished.
+    float GetPulledPos() const { return m_pDecoder ? m_pDecoder->GetPos() : -1.0f; }
     void SetPos(SndReal rSeconds);
     // The volume-pan tool's effective gains; 1.0 and 1.0 without it.
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight) const;
