@@ -1,5 +1,6 @@
 #include "sdk/video/video.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -170,6 +171,10 @@ int Read(void* opaque, uint8_t* out, int bytes) {
     in.position += n;
     return n;
 }
+
+// A movie is its own bytes: a container that names other files or addresses (a concatenation
+// list, a playlist, a numbered picture pattern) gets nothing opened for it.
+int OpenNothing(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 int64_t Seek(void* opaque, int64_t offset, int whence) {
     BINKINTERNAL& in = *static_cast<BINKINTERNAL*>(opaque);
@@ -757,6 +762,12 @@ HBINK BinkOpen(const char* name, u32 flags) {
     if (!in.format) return Refuse(bink, "out of memory", 0);
     in.format->pb = in.io;
     in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    in.format->io_open = OpenNothing;
+    // Nested readers (a concatenation's own inputs) open through the protocols, none of them allowed.
+    static const char kNoProtocol[] = "none";
+    in.format->protocol_whitelist = static_cast<char*>(AVHost().av_malloc(sizeof kNoProtocol));
+    if (!in.format->protocol_whitelist) return Refuse(bink, "out of memory", 0);
+    std::memcpy(in.format->protocol_whitelist, kNoProtocol, sizeof kNoProtocol);
     int result = AVHost().avformat_open_input(&in.format, nullptr, nullptr, nullptr);
     if (result < 0) return Refuse(bink, "not a movie", result);  // the context is freed
     result = AVHost().avformat_find_stream_info(in.format, nullptr);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "sdk/av/av_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os_time.h"
@@ -364,6 +366,33 @@ TEST_F(MovieKitDiscTest, OpensFromTheDiscOnlyInsideIt) {
     EXPECT_EQ(BinkOpen("data/none.BIK", 0), nullptr);
     EXPECT_NE(std::string(BinkGetError()).find("not on the disc"), std::string::npos);
     EXPECT_EQ(BinkOpen("../movie.BIK", 0), nullptr);
+}
+
+// A movie is read from its own bytes only: containers that name other files or addresses (a
+// concatenation list, a playlist) open nothing beside it, whatever lies in the folder.
+TEST_F(MovieKitDiscTest, AMovieNamingOtherFilesOpensNoneOfThem) {
+    const std::vector<uint8_t>& real = SmallMovie();
+    m_disc.Write("other.mkv", std::string(real.begin(), real.end()));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(m_disc.Path().c_str()), 0);
+    const std::string lists[] = {
+        "ffconcat version 1.0\nfile other.mkv\n",
+        "ffconcat version 1.0\nfile " + m_disc.Path() + "/other.mkv\n",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.2,\nother.mkv\n#EXT-X-ENDLIST\n",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.2,\nfile:" + m_disc.Path() + "/other.mkv\n#EXT-X-ENDLIST\n",
+    };
+    for (const std::string& list : lists) {
+        const std::vector<uint8_t> bytes(list.begin(), list.end());
+        HBINK bink = OpenMemory(bytes);
+        EXPECT_EQ(bink, nullptr) << list;
+        if (bink) BinkClose(bink);
+        Put(bytes);
+        bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
+        EXPECT_EQ(bink, nullptr) << list;
+        if (bink) BinkClose(bink);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(MovieKitDiscTest, ADiscFaultRaisesTheReadErrorAndAReopenGoesOn) {
