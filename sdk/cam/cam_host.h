@@ -123,10 +123,13 @@ enum CAMHostJoint {
 
 // A pose: each joint as fractions of the picture as the game shows it (mirrored: the player's
 // left side appears on the left), x from the left, y from the top. Body sizes (limb thickness,
-// the head) follow the distance from the head to the feet.
+// the head, the clothes' stripes) follow the player's height: `height`, the player's height
+// standing straight as a fraction of the picture's height, or when it is 0 the distance from the
+// head to the feet (which shrinks as a knee comes up or the player crouches).
 struct CAMHostPose {
     float x[CAM_HOST_JOINT_COUNT];
     float y[CAM_HOST_JOINT_COUNT];
+    float height = 0.0f;
 };
 
 // The pose the `follow` routine copies from now on (the game hands one over each frame); stamped
