@@ -90,9 +90,10 @@ void HandToCamera(const TTrackerPose& ro) {
 void CTracker::HostFollowCoach() { m_pfCoachPose = HandToCamera; }
 
 CCamera& CTracker::roCoachCamera() {
-    // It outlives the phases' memory blocks.
+    // It outlives the phases' memory blocks. Nothing steers it: it reads no command bindings, whose
+    // table would belong to the phase that first asked for the camera.
     HostAllocScope oHost;
-    static CCamera s_oCamera;
+    static CCamera s_oCamera(nullptr);
     return s_oCamera;
 }
 
