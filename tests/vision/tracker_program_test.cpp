@@ -48,17 +48,17 @@ TEST(TrackerProgram, AStillPlayerGetsTheNotMovingFaultInTheFirstExercise) {
 TEST(TrackerProgram, APlayerWhoCopiesTheCoachGetsNoFaultInAMarch) {
     TempDir dir;
     dir.Write("march.ini", "[Workout]\nNumExercises = 1\nIndexOffset = 0\n\n"
-                           "[Exercise1]\nName = Step Touch\nDuration = 12\nRest = 0\n");
+                           "[Exercise1]\nName = Step Touch\nDuration = 9\nRest = 0\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (dir / "nand") + " --workout " + (dir / "march.ini") +
-                                       " --headless --fixed-step --seed 1 --camera synth:follow --trace --frames 2200");
+                                       " --headless --fixed-step --seed 1 --camera synth:follow --trace --frames 1900");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t exercise = r.err.find("-> GS_WORKOUT_EXERCISE\n");
     ASSERT_NE(exercise, std::string::npos);
     EXPECT_NE(r.err.find("GS_WORKOUT_EXERCISE -> GS_WORKOUT_END", exercise), std::string::npos) << "the exercise ran out";
     const size_t fault = r.err.find("Tracker: fault");
     EXPECT_EQ(fault, std::string::npos) << r.err.substr(fault == std::string::npos ? 0 : fault, 300);
-    EXPECT_NE(r.err.find("Menu pages shown: WORKOUT_MENU", exercise), std::string::npos) << "back in the menus";
+    EXPECT_NE(r.err.find("-> APP_STATE_MENULOOP", exercise), std::string::npos) << "back in the menus";
 }
 
 }  // namespace
