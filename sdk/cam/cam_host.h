@@ -89,6 +89,10 @@ const CAMHostSource& CAMHostGetSource();
 
 // Why the last CAMOpen failed (empty after a successful one).
 const std::string& CAMHostGetError();
+// Told why the camera cannot be had, once for each reason until a camera opens again: the open's
+// error, or "NAME: unplugged" / "NAME: no camera connected" when the camera goes or is not there
+// (these two count as one reason). Null (the default) tells nobody.
+void CAMHostTellReasons(void (*tell)(const char* reason));
 // The open camera's stream, as the camera gives it and, when the library converts it, as it is
 // delivered: "yuy2 320x240 30fps", "mjpg 640x480 30fps, decoded and scaled to yuy2 320x240".
 // Empty when no camera is open.
