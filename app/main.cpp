@@ -102,7 +102,7 @@ void MAIN_InitMemory(int, int, void*) {
 
 void MAIN_InitConsole() {
     g_pfMemInitializationCallback = MAIN_InitMemory;
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
 }
 
 void* NewDeleteCallback(int bFree, int iSize, void* pvMem) {

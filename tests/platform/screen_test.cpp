@@ -104,7 +104,7 @@ TEST_F(ScreenConsole, ASecondSetUpChangesNothing) {
     void* const pvCurrent = RVL_Xfb::s_pvCurrentFrameBuffer;
     const u32 uiRetraces = VIGetRetraceCount();
     const GXRenderModeObj oMode = RVL_RenderMode::s_gxRModeObj;
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
     RVL_Mem::CPPInit();
     EXPECT_EQ(RVL_Fifo::s_vFifo, pvFifo);
     EXPECT_EQ(RVL_Fifo::s_gxFifoObj, poFifo);
@@ -138,7 +138,7 @@ TEST_F(ScreenConsole, SettlingWaitOnlyForAResetCodeAndModes2_20_22) {
         RVL_System::InitRenderMode(nullptr, 0);
         RVL_Fifo::s_vFifo = nullptr;  // the set-up runs again
         const u32 before = VIGetRetraceCount();
-        RVL_System::InitNINTENDOWii();
+        RVL_System::InitConsole();
         EXPECT_EQ(VIGetRetraceCount() - before, c.retraces) << RVL_RenderMode::s_pgxRMode->viTVmode;
         EXPECT_EQ(RVL_Xfb::s_pvCurrentFrameBuffer, RVL_Xfb::s_pvFrameBuffer2);
         EXPECT_EQ(VIGetNextFrameBuffer(), RVL_Xfb::s_pvFrameBuffer1);

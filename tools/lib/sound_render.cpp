@@ -1264,7 +1264,7 @@ public:
         }
         const auto hw = m_hw.find(e.id);
         if (hw != m_hw.end()) {
-            RNintendo* r = SND_fn_pGetRenderer();
+            RConsoleFamily* r = SND_fn_pGetRenderer();
             if (e.kind == Event::PAUSE) r->Pause(hw->second);
             if (e.kind == Event::RESUME) r->Resume(hw->second);
             if (e.kind == Event::STOP) {
