@@ -98,7 +98,7 @@ TEST_F(SndOutputRenderer, AnswersTheManagersQuestions) {
     EXPECT_FALSE(r.IsAudioModeHWSupported(SND_E_AUDIO_2));
     EXPECT_FALSE(r.SetAudioModeHW(SND_E_AUDIO_MONO)) << "the console is stereo";
     EXPECT_TRUE(r.SetAudioModeHW(SND_E_AUDIO_SURROUND));
-    EXPECT_EQ(r.GetPositionFormatForRenderer(), SND_E_POSITION_PAN_DOLBY);
+    EXPECT_EQ(r.GetPositionFormatForRenderer(), SND_E_POSITION_PAN_SURROUND);
     EXPECT_EQ(r.GetAudioModeForTool(), SND_E_AUDIO_SURROUND);
     EXPECT_EQ(r.TestASyncLoadResBinary(nullptr), 3);
 }

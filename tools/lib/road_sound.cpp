@@ -32,7 +32,7 @@ std::string Lower(std::string text) {
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// A second-order section (the audio cookbook's low and high pass), run in place.
+// A second-order section (the textbook low and high pass), run in place.
 struct Biquad {
     double b0, b1, b2, a1, a2;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;

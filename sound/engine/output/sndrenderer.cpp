@@ -316,7 +316,7 @@ uint32_t RConsoleFamily::GetHwModuleId(const _tdstBlockResourceMem* pstRes) cons
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Word(SND_C_SMPW_HWMODULE) ? 1 : 0;
 }
 _tdePositionFormat RConsoleFamily::GetPositionFormatForRenderer() const {
-    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_POSITION_PAN_DOLBY : SND_E_POSITION_PAN;
+    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_POSITION_PAN_SURROUND : SND_E_POSITION_PAN;
 }
 
 // ---- RConsole
