@@ -36,7 +36,7 @@ std::vector<std::string> Files(std::vector<std::string> files) {
 const std::vector<std::string> kMenuFiles = Files({
     "data/system/nanddata/nand_7.tpl",
     "data/scenes/sceneMenu/sceneMenu.pak",
-    "en/data/intro/welcome_afternoon2.BIK",
+    "en/data/intro/welcome_afternoon2.VID",
     "en/data/menus/menus.pak",
     "en/data/sound/music/umbrella.pak",
 });
