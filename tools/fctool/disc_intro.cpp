@@ -94,7 +94,7 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
             error = std::string(m.path) + ": " + error;
             return false;
         }
-        disc.Add("", std::string(m.path) + ".BIK", std::move(bytes));
+        disc.Add("", std::string(m.path) + ".VID", std::move(bytes));
     }
     return true;
 }

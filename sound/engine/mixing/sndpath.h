@@ -93,12 +93,12 @@ public:
     virtual float GetPulledPos();
     float GetPosHeardAfter(float fLatency) override;
     // The running surround angle, carried over when a theme moves to its next part.
-    virtual int32_t GetLastDolbyAngle() const { return m_lLastDolbyAngle; }
-    virtual void SetLastDolbyAngle(int32_t lAngle) { m_lLastDolbyAngle = lAngle; }
+    virtual int32_t GetLastSurroundAngle() const { return m_lLastSurroundAngle; }
+    virtual void SetLastSurroundAngle(int32_t lAngle) { m_lLastSurroundAngle = lAngle; }
 
 protected:
     _SND_tdstToolSourceFormat m_stSourceFormat = {};
-    int32_t m_lLastDolbyAngle = 0;
+    int32_t m_lLastSurroundAngle = 0;
 };
 
 class OneShotSAMPLEPath : public OneShotPath {
@@ -121,10 +121,10 @@ public:
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam) override;
     void GetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
     void SetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
-    int32_t GetLastDolbyAngle() const override { return m_pBranch ? m_pBranch->GetLastDolbyAngle() : m_lLastDolbyAngle; }
-    void SetLastDolbyAngle(int32_t lAngle) override {
-        m_lLastDolbyAngle = lAngle;
-        if (m_pBranch) m_pBranch->SetLastDolbyAngle(lAngle);
+    int32_t GetLastSurroundAngle() const override { return m_pBranch ? m_pBranch->GetLastSurroundAngle() : m_lLastSurroundAngle; }
+    void SetLastSurroundAngle(int32_t lAngle) override {
+        m_lLastSurroundAngle = lAngle;
+        if (m_pBranch) m_pBranch->SetLastSurroundAngle(lAngle);
     }
     // Same storage: the current source prepares; another: a second source is made.
     bool PreSetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) override;
