@@ -477,6 +477,9 @@ void FeedSound(VID& vid) {
     in.pendingCount -= static_cast<size_t>(n);
     std::memmove(in.sound, in.sound + 2 * n, in.pendingCount * 2 * sizeof(s16));
     in.pendingStart += n;
+    // Where the rings' sound ends: reached before the next fill, the voices fade out there.
+    const u32 end = static_cast<u32>(static_cast<u64>(in.pendingStart - in.clockAtStart) % kRing);
+    for (int c = 0; c < 2; ++c) AXHostSetRingFilled(in.voices[c], OSCachedToPhysical(in.rings[c]) / 2 + end);
 }
 
 // The frame shown first (or first again after a jump) starts the voices on the movie's clock.

@@ -2,7 +2,9 @@
 // the kit's track volume, stopped while paused, and kept to the movie's pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -186,6 +188,39 @@ TEST_F(MovieSound, TheSoundKeepsToThePicturesStopsWhilePausedAndResumesWhereItSt
     EXPECT_GE(faded, last + 96 / 4);
     EXPECT_LE(faded, last + 3 * 96 / 4) << "resumes where it stopped";
     for (int i = 0; i < 4; ++i) check(Step(), "resumed");
+}
+
+// The largest sample-to-sample step of the left side between two output samples.
+int LargestStep(const std::vector<s16>& tv, size_t from, size_t to) {
+    int largest = 0;
+    for (size_t i = from + 1; i < to && 2 * i < tv.size(); ++i)
+        largest = std::max(largest, std::abs(tv[2 * i] - tv[2 * i - 2]));
+    return largest;
+}
+
+// Frames late long enough for the sound to run out, and back: the sound stops and comes back with
+// no step larger than the tone's own.
+TEST_F(MovieSound, SoundThatRunsOutWhileFramesAreLateFadesOutAndBackWithoutAStep) {
+    for (int late : {4, 12, 30}) {
+        SCOPED_TRACE("late " + std::to_string(late) + " retraces");
+        Open(Movie(MovieOptions{}, 90));
+        for (int i = 0; i < 10; ++i) Step();
+        const size_t steady = Step();
+        for (int i = 0; i < 10; ++i) Step();
+        const int own = LargestStep(m_tv, steady, m_tv.size() / 2);
+        ASSERT_GT(own, 300) << "the tone is heard";
+        const size_t from = m_tv.size() / 2;
+        for (int i = 0; i < late; ++i) Step(false);
+        const size_t back = m_tv.size() / 2;
+        for (int i = 0; i < 12; ++i) Step();
+        if (late >= 12) EXPECT_EQ(Rms(m_tv, back - 533, back, 0), 0.0) << "the sound ran out";
+        EXPECT_GT(Rms(m_tv, m_tv.size() / 2 - 1066, m_tv.size() / 2, 0), 3000.0) << "the sound is back";
+        EXPECT_LE(LargestStep(m_tv, from, back), own) << "running out";
+        EXPECT_LE(LargestStep(m_tv, back, m_tv.size() / 2), own) << "coming back";
+        BinkClose(m_bink);
+        m_bink = nullptr;
+        for (int i = 0; i < 3; ++i) Step(false);
+    }
 }
 
 TEST_F(MovieSound, ATrackTheKitCannotDecodePlaysSilentWithOneMessage) {
