@@ -217,8 +217,8 @@ TEST_F(MovieSound, SoundThatRunsOutWhileFramesAreLateFadesOutAndBackWithoutAStep
         EXPECT_GT(Rms(m_tv, m_tv.size() / 2 - 1066, m_tv.size() / 2, 0), 3000.0) << "the sound is back";
         EXPECT_LE(LargestStep(m_tv, from, back), own) << "running out";
         EXPECT_LE(LargestStep(m_tv, back, m_tv.size() / 2), own) << "coming back";
-        BinkClose(m_bink);
-        m_bink = nullptr;
+        VidClose(m_vid);
+        m_vid = nullptr;
         for (int i = 0; i < 3; ++i) Step(false);
     }
 }

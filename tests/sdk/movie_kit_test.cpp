@@ -384,13 +384,13 @@ TEST_F(MovieKitDiscTest, AMovieNamingOtherFilesOpensNoneOfThem) {
     };
     for (const std::string& list : lists) {
         const std::vector<uint8_t> bytes(list.begin(), list.end());
-        HBINK bink = OpenMemory(bytes);
-        EXPECT_EQ(bink, nullptr) << list;
-        if (bink) BinkClose(bink);
+        HVID vid = OpenMemory(bytes);
+        EXPECT_EQ(vid, nullptr) << list;
+        if (vid) VidClose(vid);
         Put(bytes);
-        bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
-        EXPECT_EQ(bink, nullptr) << list;
-        if (bink) BinkClose(bink);
+        vid = VidOpen("data/movie.VID", VID_NO_FRAME_BUFFERS);
+        EXPECT_EQ(vid, nullptr) << list;
+        if (vid) VidClose(vid);
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
