@@ -769,7 +769,7 @@ HVID VidOpen(const char* name, u32 flags) {
     // Nested readers (a concatenation's own inputs) open through the protocols, none of them allowed.
     static const char kNoProtocol[] = "none";
     in.format->protocol_whitelist = static_cast<char*>(AVHost().av_malloc(sizeof kNoProtocol));
-    if (!in.format->protocol_whitelist) return Refuse(bink, "out of memory", 0);
+    if (!in.format->protocol_whitelist) return Refuse(vid, "out of memory", 0);
     std::memcpy(in.format->protocol_whitelist, kNoProtocol, sizeof kNoProtocol);
     int result = AVHost().avformat_open_input(&in.format, nullptr, nullptr, nullptr);
     if (result < 0) return Refuse(vid, "not a movie", result);  // the context is freed
