@@ -84,7 +84,7 @@ void CKNMMgr::Init(unsigned int uiMemBlock, unsigned int uiAuxBlock) {
     Kinema::InstallImporter();
     Kinema::Initializer::Init();
     m_iCurrentStackPtr = 0;
-    if (KCore::gKCore) KCore::gKCore->GetCoordinateSystem()->InitFor3DStudioMax();
+    if (KCore::gKCore) KCore::gKCore->GetCoordinateSystem()->InitSwapYZ();
 }
 
 void CKNMMgr::Finish() {

@@ -119,7 +119,7 @@ bool CIntroMgr::bLoop(float fDeltaT) {
 }
 
 void CIntroMgr::Finish() {
-    if (CMovie::ghBink) CMovie::Finish();  // its memory is in the intro's block
+    if (CMovie::ghVid) CMovie::Finish();  // its memory is in the intro's block
     DropScreenResources();
     if (gpoMB[kBlock]) MemBlockEnd(kBlock, nullptr);
     if (s_iPrevBlock >= 0 && gpoMB[s_iPrevBlock]) MemBlockSet(s_iPrevBlock);

@@ -40,7 +40,7 @@ inline char* Bytes(void* p) { return static_cast<char*>(p); }
 void CreateExpandedHeap(int iIndex, void* pvStart, void* pvEnd, const char* szError) {
     const unsigned int uiSize = static_cast<unsigned int>(Bytes(pvEnd) - Bytes(pvStart));
     MEMHeapHandle hHeap = pvEnd > pvStart ? MEMCreateExpHeapEx(pvStart, uiSize, 0) : nullptr;
-    if (!hHeap) OSPanic("main_wii", __LINE__, "%s", szError);
+    if (!hHeap) OSPanic("main", __LINE__, "%s", szError);
     RVL_Mem::s_a10mhMEMHeap[iIndex] = hHeap;
     RVL_Mem::s_a10mhMEMHeapStartingAddr[iIndex] = pvStart;
     RVL_Mem::s_a10mhMEMHeapSize[iIndex] = uiSize;
@@ -102,14 +102,14 @@ void MAIN_InitMemory(int, int, void*) {
 
 void MAIN_InitConsole() {
     g_pfMemInitializationCallback = MAIN_InitMemory;
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
 }
 
 void* NewDeleteCallback(int bFree, int iSize, void* pvMem) {
     if (!bFree) {
         if (MemBlockGet() != -1) return pAllocation(iSize, nullptr, 0);
         void* p = OSAllocFromHeap(RVL_Mem::s_hTheHeap, static_cast<u32>(iSize));
-        if (!p) OSPanic("main_wii", __LINE__, "Out of memory in the OS heap (%d bytes).\n", iSize);
+        if (!p) OSPanic("main", __LINE__, "Out of memory in the OS heap (%d bytes).\n", iSize);
         return p;
     }
     if (!pvMem) return nullptr;
@@ -131,7 +131,7 @@ unsigned char WPADFreeer(void* pvMem) {
     return 1;
 }
 
-void* NandAllocCallback(unsigned int uiSize) { return pAllocation(static_cast<int>(uiSize), "main_wii.cpp", __LINE__); }
+void* NandAllocCallback(unsigned int uiSize) { return pAllocation(static_cast<int>(uiSize), "main.cpp", __LINE__); }
 void NandFreeCallback(void* pvMem) { vFreeing(pvMem); }
 
 static void MAIN_MEMProtectionHandler(OSError, OSContext*, ...) {}
@@ -203,7 +203,7 @@ void MAIN_Start() {
     RVL_Screen::FullScreen(false, GXColor{0, 0, 0, 255}, true);
 
     // 10. Home-button menu, its memory from the current OS heap.
-    RVL_Home::SetHomeRoot("data/wii/HomeButton2");
+    RVL_Home::SetHomeRoot("data/system/HomeButton2");
     void* pvHomeSound = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuSoundMemSize()));
     void* pvHome = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuMemSize()));
     RVL_Home::InitHomeMenu(pvHome, pvHomeSound, nullptr);

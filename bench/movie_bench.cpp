@@ -21,26 +21,26 @@ void BM_DecodeAndUpload(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    BINKMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
-    HBINK bink = BinkOpen(reinterpret_cast<const char*>(&file), BINK_FROM_MEMORY | BINK_NO_FRAME_BUFFERS);
-    if (!bink) {
-        state.SkipWithError(BinkGetError());
+    VIDMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
+    HVID vid = VidOpen(reinterpret_cast<const char*>(&file), VID_FROM_MEMORY | VID_NO_FRAME_BUFFERS);
+    if (!vid) {
+        state.SkipWithError(VidGetError());
         return;
     }
-    BINKTEXTURESET set = {};
-    BinkGetFrameBuffersInfo(bink, &set.bink_buffers);
-    Create_Bink_textures(&set);
-    BinkRegisterFrameBuffers(bink, &set.bink_buffers);
+    VIDTEXTURESET set = {};
+    VidGetFrameBuffersInfo(vid, &set.vid_buffers);
+    Create_Vid_textures(&set);
+    VidRegisterFrameBuffers(vid, &set.vid_buffers);
     for (auto _ : state) {
-        BinkDoFrame(bink);
-        Sync_Bink_textures(&set);
-        BinkNextFrame(bink);  // round again after the last frame (a seek, once in 60)
+        VidDoFrame(vid);
+        Sync_Vid_textures(&set);
+        VidNextFrame(vid);  // round again after the last frame (a seek, once in 60)
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) / o.fps, benchmark::Counter::kIsRate);
-    Free_Bink_textures(&set);
-    BinkClose(bink);
+    Free_Vid_textures(&set);
+    VidClose(vid);
 }
 
 }  // namespace

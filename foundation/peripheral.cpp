@@ -59,7 +59,7 @@ unsigned int IPT_uiRemoteButton(int iInput) {
 bool IPT_PeripheralNGC::bIsActive() {
     if (m_iPort == -1) return false;
     const long lKind = lKindOf(m_iPort);
-    return lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_NUNCHUK;
+    return lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_STICK;
 }
 
 void IPT_PeripheralNGC::Motor(bool bOn) {
@@ -68,7 +68,7 @@ void IPT_PeripheralNGC::Motor(bool bOn) {
 }
 
 void IPT_PeripheralNGC::PlayEffect(IPT_EEffect eEffect, float fStrength, float fSeconds) {
-    if (m_iPort == -1 || lKindOf(m_iPort) > WPAD_DEV_NUNCHUK) return;
+    if (m_iPort == -1 || lKindOf(m_iPort) > WPAD_DEV_STICK) return;
     if (eEffect == IPT_EFFECT_STOP) {
         StopEffect();
         m_fTimeLeft = 0.0f;
@@ -89,7 +89,7 @@ void IPT_PeripheralNGC::PlayEffect(IPT_EEffect eEffect, float fStrength, float f
 
 void IPT_PeripheralNGC::StopEffect() {
     const long lKind = lKindOf(m_iPort);
-    if (m_iPort != -1 && (lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_NUNCHUK)) Motor(false);
+    if (m_iPort != -1 && (lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_STICK)) Motor(false);
     m_iPrevIntensity = 0;
     m_iIntensity = 0;
     m_bRequested = 0;
@@ -97,7 +97,7 @@ void IPT_PeripheralNGC::StopEffect() {
 }
 
 void IPT_PeripheralNGC::UpdateEffects() {
-    if (m_iPort == -1 || !m_bEffects || lKindOf(m_iPort) > WPAD_DEV_NUNCHUK) return;
+    if (m_iPort == -1 || !m_bEffects || lKindOf(m_iPort) > WPAD_DEV_STICK) return;
     if (m_fTimeLeft != -1.0f) {
         m_fTimeLeft -= gfDeltaT;
         if (m_fTimeLeft < 0.0f) {
@@ -233,6 +233,6 @@ void IPT_PeripheralControllerNGC::Step() {
         } else {
             ReadRemote(i, sNow, *s_poSource->pfPreviousStatus(p));
         }
-        if (lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_NUNCHUK) m_aoPeripherals[i].UpdateEffects();
+        if (lKind == WPAD_DEV_REMOTE || lKind == WPAD_DEV_STICK) m_aoPeripherals[i].UpdateEffects();
     }
 }

@@ -15,12 +15,12 @@ unsigned int RVL_Control::s_a4sDPDDesiredState[NB_CHANNELS];
 unsigned int RVL_Control::s_a4sDPDDesiredStateBkp[NB_CHANNELS];
 int RVL_Control::s_a4iConnected[NB_CHANNELS];
 OSTick RVL_Control::s_a4iUnconnectedTime[NB_CHANNELS];
-OSTick RVL_Control::s_a4iUnconnectedNunchukTime[NB_CHANNELS];
+OSTick RVL_Control::s_a4iUnconnectedStickTime[NB_CHANNELS];
 OSTime RVL_Control::s_a4iReconnectionTime[NB_CHANNELS];
 unsigned int RVL_Control::s_uiHomeToDisplay[NB_CHANNELS];
 unsigned char RVL_Control::sbLastDetectableDPD = 0;
 unsigned int RVL_Control::s_uiWarnAboutDisconnection = 1;
-unsigned int RVL_Control::s_uiWarnAboutNunchukLack = 1;
+unsigned int RVL_Control::s_uiWarnAboutStickLack = 1;
 unsigned int RVL_Control::s_uiRemoveInputFromExtension = 0;
 TControlConnectCallback RVL_Control::s_apcbConnectCallback = nullptr;
 
@@ -36,7 +36,7 @@ u32 uiMsSince(OSTick uiTick) { return OSTicksToMilliseconds(OSGetTick() - uiTick
 
 void SetDataFormat(int iChannel, long lKind) {
     if (lKind == WPAD_DEV_REMOTE) WPADSetDataFormat(iChannel, WPAD_FMT_REMOTE);
-    if (lKind == WPAD_DEV_NUNCHUK) WPADSetDataFormat(iChannel, WPAD_FMT_NUNCHUK);
+    if (lKind == WPAD_DEV_STICK) WPADSetDataFormat(iChannel, WPAD_FMT_STICK);
     if (lKind == WPAD_DEV_CLASSIC) WPADSetDataFormat(iChannel, WPAD_FMT_CLASSIC);
 }
 
@@ -93,7 +93,7 @@ void RVL_Control::Init() {
         s_a4lKindOfDevice[ch] = WPAD_DEV_NOT_FOUND;
         s_a4lPreviousKindOfDevice[ch] = WPAD_DEV_NOT_FOUND;
         s_a4uiLastProbe[ch] = -1;
-        s_a4iUnconnectedNunchukTime[ch] = 0;
+        s_a4iUnconnectedStickTime[ch] = 0;
         s_a4iUnconnectedTime[ch] = uiNow;
         s_a4sDPDCurrentState[ch] = 0;
         s_a4sDPDDesiredState[ch] = 0;
@@ -119,7 +119,7 @@ void RVL_Control::HostReset() {
     }
     sbLastDetectableDPD = 0;
     s_uiWarnAboutDisconnection = 1;
-    s_uiWarnAboutNunchukLack = 1;
+    s_uiWarnAboutStickLack = 1;
     s_uiRemoveInputFromExtension = 0;
     s_apcbConnectCallback = nullptr;
     IPT_SetRemoteSource(nullptr);
@@ -170,7 +170,7 @@ unsigned int RVL_Control::Step(int) {
             Divide(sCur.pos, n);
             sCur.dist /= static_cast<float>(n);
         }
-        if (n >= 1 && s_a4lKindOfDevice[ch] == WPAD_DEV_NUNCHUK) {
+        if (n >= 1 && s_a4lKindOfDevice[ch] == WPAD_DEV_STICK) {
             for (s32 i = 1; i < n; ++i) AverageInto(sCur.ex_acc, asStatus[i].ex_acc);
             Divide(sCur.ex_acc, n);
         }
@@ -208,14 +208,14 @@ unsigned int RVL_Control::Step(int) {
                 uiMs += uiWarn(ch, -1);
         }
 
-        // 6. A Nunchuk missing.
-        if (s_uiWarnAboutNunchukLack) {
-            if (lKind == WPAD_DEV_NUNCHUK || lKind == WPAD_DEV_UNKNOWN)
-                s_a4iUnconnectedNunchukTime[ch] = 0;
-            else if (lKind != WPAD_DEV_NOT_FOUND && s_a4iUnconnectedNunchukTime[ch] == 0)
-                s_a4iUnconnectedNunchukTime[ch] = OSGetTick();
-            if (lKind != WPAD_DEV_NUNCHUK && lKind != WPAD_DEV_NOT_FOUND && cError != WPAD_ERR_BUSY &&
-                s_a4iUnconnectedNunchukTime[ch] != 0 && uiMsSince(s_a4iUnconnectedNunchukTime[ch]) > 200 &&
+        // 6. A stick extension missing.
+        if (s_uiWarnAboutStickLack) {
+            if (lKind == WPAD_DEV_STICK || lKind == WPAD_DEV_UNKNOWN)
+                s_a4iUnconnectedStickTime[ch] = 0;
+            else if (lKind != WPAD_DEV_NOT_FOUND && s_a4iUnconnectedStickTime[ch] == 0)
+                s_a4iUnconnectedStickTime[ch] = OSGetTick();
+            if (lKind != WPAD_DEV_STICK && lKind != WPAD_DEV_NOT_FOUND && cError != WPAD_ERR_BUSY &&
+                s_a4iUnconnectedStickTime[ch] != 0 && uiMsSince(s_a4iUnconnectedStickTime[ch]) > 200 &&
                 OSTicksToMilliseconds(OSGetTime() - s_a4iReconnectionTime[ch]) > 2000 && s_apcbConnectCallback)
                 uiMs += uiWarn(ch, 0);
         }

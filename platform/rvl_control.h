@@ -1,13 +1,13 @@
 // The console layer's front end to the remote controllers: reads the four remotes each step,
 // averages a frame's samples, tracks the device kind of each channel, keeps the pointer in the
 // state the game wants, notices HOME presses and warns through the registered callback when a
-// remote has been gone for a second or a Nunchuk is missing.
+// remote has been gone for a second or a stick extension is missing.
 #pragma once
 #include "sdk/os/os.h"
 #include "sdk/wpad/kpad.h"
 
 // (channel, reason, warning): KPAD's connection reasons (0 connected, -1 disconnected) with
-// warning 0; (channel, -1, 1) a remote gone for more than a second; (channel, 0, 1) no Nunchuk.
+// warning 0; (channel, -1, 1) a remote gone for more than a second; (channel, 0, 1) no stick extension.
 typedef void (*TControlConnectCallback)(long lChannel, long lReason, int iWarning);
 
 class RVL_Control {
@@ -57,12 +57,12 @@ public:
     static unsigned int s_a4sDPDDesiredStateBkp[NB_CHANNELS];
     static int s_a4iConnected[NB_CHANNELS];
     static OSTick s_a4iUnconnectedTime[NB_CHANNELS];
-    static OSTick s_a4iUnconnectedNunchukTime[NB_CHANNELS];
+    static OSTick s_a4iUnconnectedStickTime[NB_CHANNELS];
     static OSTime s_a4iReconnectionTime[NB_CHANNELS];
     static unsigned int s_uiHomeToDisplay[NB_CHANNELS];
     static unsigned char sbLastDetectableDPD;
     static unsigned int s_uiWarnAboutDisconnection;
-    static unsigned int s_uiWarnAboutNunchukLack;
+    static unsigned int s_uiWarnAboutStickLack;
     static unsigned int s_uiRemoveInputFromExtension;
     static TControlConnectCallback s_apcbConnectCallback;
 };

@@ -18,7 +18,7 @@
 char RVL_Home::ms_szHomeRoot[256] = "HomeButton2";
 HBMDataInfo RVL_Home::hbmInfo;
 HBMControllerData RVL_Home::conData;
-void* RVL_Home::pvBrsar = nullptr;
+void* RVL_Home::pvSoundArchive = nullptr;
 void* RVL_Home::pvSoundMem = nullptr;
 int RVL_Home::ms_iHomeInitialized = 0;
 int RVL_Home::ms_iHome = 0;
@@ -175,7 +175,7 @@ void RVL_Home::InitHomeMenu(void* pvMem, void* pvSoundMemory, TPLPalette* poIcon
     // 3. Sound (read first: the set-up tells the menu the archive's size).
     hbmInfo.soundArchiveSize = 0;
     if (pvSoundMemory) {
-        pvBrsar = pvReadRootFile("/HomeButtonSe.arc", &hbmInfo.soundArchiveSize);
+        pvSoundArchive = pvReadRootFile("/HomeButtonSe.arc", &hbmInfo.soundArchiveSize);
         pvSoundMem = pvSoundMemory;
     }
     HBMCreate(&hbmInfo);
@@ -223,7 +223,7 @@ int RVL_Home::HomeMenu(int bResetToMenu) {
         RVL_Control::SetDPDState(static_cast<unsigned int>(ch), 1);
         RVL_Control::UpdateDPDState(ch);
     }
-    HBMCreateSound(pvBrsar, pvSoundMem, kSoundMemSize);
+    HBMCreateSound(pvSoundArchive, pvSoundMem, kSoundMemSize);
 
     // 4. Graphics and the menu's start.
     MenuGraphics();
@@ -376,7 +376,7 @@ void RVL_Home::HostReset() {
     std::snprintf(ms_szHomeRoot, sizeof ms_szHomeRoot, "%s", "HomeButton2");
     hbmInfo = HBMDataInfo{};
     std::memset(&conData, 0, sizeof conData);
-    pvBrsar = pvSoundMem = nullptr;
+    pvSoundArchive = pvSoundMem = nullptr;
     ms_iHomeInitialized = 0;
     ms_iHome = 0;
     ms_pvPreCallback = nullptr;

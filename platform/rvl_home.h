@@ -40,7 +40,7 @@ public:
     static char ms_szHomeRoot[256];
     static HBMDataInfo hbmInfo;
     static HBMControllerData conData;
-    static void* pvBrsar;
+    static void* pvSoundArchive;
     static void* pvSoundMem;
     static int ms_iHomeInitialized;
     static int ms_iHome;

@@ -32,6 +32,6 @@ void RVL_Mem::InstallBlockHeaps() { MEMSys_SetHeapSource(BlockHeap); }
 void RVL_Mem::CPPInit() {
     InstallBlockHeaps();
     if (s_bMemInitialized) return;
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
     s_bMemInitialized = 1;
 }

@@ -15,7 +15,7 @@ constexpr int kLanguages = 9;
 RVL_Tpl s_aoTextures[kLanguages];
 
 void BannerPath(char (&szPath)[64], int iLanguage) {
-    std::snprintf(szPath, sizeof szPath, "data/Wii/nanddata/nand_%d.tpl", iLanguage);
+    std::snprintf(szPath, sizeof szPath, "data/system/nanddata/nand_%d.tpl", iLanguage);
 }
 
 // The file a palette was read from, for messages.

@@ -4,7 +4,7 @@
 
 struct TPLPalette;
 
-// The banner textures of the message language, "data/Wii/nanddata/nand_%d.tpl", or null.
+// The banner textures of the message language, "data/system/nanddata/nand_%d.tpl", or null.
 TPLPalette* LoadBannerTextures();
 
 // Copies texture 0 of the palette into the banner picture and textures 1 to 8 into the icons,

@@ -60,7 +60,7 @@ void RVL_System::InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan)
     RVL_RenderMode::s_pgxRMode = &RVL_RenderMode::s_gxRModeObj;
 }
 
-void RVL_System::InitNINTENDOWii() {
+void RVL_System::InitConsole() {
     InstallServices();
     if (RVL_Fifo::s_vFifo) return;
     DVDSetAutoFatalMessaging(FALSE);

@@ -32,6 +32,6 @@ public:
     // Hands the lower layers the console's services: the memory-block system's heaps, the disc
     // streams' error checks and waits, the message language. The set-up does it first.
     static void InstallServices();
-    static void InitNINTENDOWii();
+    static void InitConsole();
     static void InitRenderMode(GXRenderModeObj* pMode, unsigned int uiOverscan);
 };

@@ -7,31 +7,31 @@ Cam2DDevice* CAM2D::m_poCam2DDevice = nullptr;
 
 // ---- The console's device --------------------------------------------------------------------
 
-int Cam2DDeviceWii::Create(unsigned int uiMemBlock, int iDevice, int iWidth, int iHeight) {
+int Cam2DDeviceConsole::Create(unsigned int uiMemBlock, int iDevice, int iWidth, int iHeight) {
     return iDevice == 0 ? staticCam.Create(uiMemBlock, iWidth, iHeight) : 0;
 }
-void Cam2DDeviceWii::Destroy() { staticCam.Destroy(); }
-void Cam2DDeviceWii::Init() { staticCam.Init(); }
-void Cam2DDeviceWii::Finish() { staticCam.Finish(); }
-bool Cam2DDeviceWii::bHasNewFrame(int iDevice) { return iDevice == 0 && staticCam.bHasNewFrame(); }
-void Cam2DDeviceWii::GetImage(int iDevice, unsigned char* pucRGBA) {
+void Cam2DDeviceConsole::Destroy() { staticCam.Destroy(); }
+void Cam2DDeviceConsole::Init() { staticCam.Init(); }
+void Cam2DDeviceConsole::Finish() { staticCam.Finish(); }
+bool Cam2DDeviceConsole::bHasNewFrame(int iDevice) { return iDevice == 0 && staticCam.bHasNewFrame(); }
+void Cam2DDeviceConsole::GetImage(int iDevice, unsigned char* pucRGBA) {
     if (iDevice == 0) staticCam.GetImage(pucRGBA);
 }
-int Cam2DDeviceWii::iGetWidth(int iDevice) { return iDevice == 0 ? staticCam.m_iWidth : 1; }
-int Cam2DDeviceWii::iGetHeight(int iDevice) { return iDevice == 0 ? staticCam.m_iHeight : 1; }
-void Cam2DDeviceWii::Update(int iDevice, float) {
+int Cam2DDeviceConsole::iGetWidth(int iDevice) { return iDevice == 0 ? staticCam.m_iWidth : 1; }
+int Cam2DDeviceConsole::iGetHeight(int iDevice) { return iDevice == 0 ? staticCam.m_iHeight : 1; }
+void Cam2DDeviceConsole::Update(int iDevice, float) {
     if (iDevice == 0) staticCam.Update();
 }
-bool Cam2DDeviceWii::bFrameDue(int iDevice) { return iDevice == 0 && staticCam.bFrameDue(); }
-void Cam2DDeviceWii::SetParam(int, _eCam2DParam eParam, int iValue) { staticCam.SetParam(eParam, iValue); }
-void Cam2DDeviceWii::GetParamValidRange(int, _eCam2DParam eParam, int* piMin, int* piMax) {
+bool Cam2DDeviceConsole::bFrameDue(int iDevice) { return iDevice == 0 && staticCam.bFrameDue(); }
+void Cam2DDeviceConsole::SetParam(int, _eCam2DParam eParam, int iValue) { staticCam.SetParam(eParam, iValue); }
+void Cam2DDeviceConsole::GetParamValidRange(int, _eCam2DParam eParam, int* piMin, int* piMax) {
     staticCam.GetParamValidRange(eParam, piMin, piMax);
 }
-void Cam2DDeviceWii::SetAutoMode(int, int iMode, int iDelayMs) { staticCam.SetAutoMode(iMode, iDelayMs); }
-void Cam2DDeviceWii::Enable() { staticCam.Enable(); }
-void Cam2DDeviceWii::Disable() { staticCam.Disable(); }
-int Cam2DDeviceWii::GetAutomaticValue(int iIndex) { return staticCam.GetAutomaticValue(iIndex); }
-void Cam2DDeviceWii::CheckConnection() { staticCam.CheckConnection(); }
+void Cam2DDeviceConsole::SetAutoMode(int, int iMode, int iDelayMs) { staticCam.SetAutoMode(iMode, iDelayMs); }
+void Cam2DDeviceConsole::Enable() { staticCam.Enable(); }
+void Cam2DDeviceConsole::Disable() { staticCam.Disable(); }
+int Cam2DDeviceConsole::GetAutomaticValue(int iIndex) { return staticCam.GetAutomaticValue(iIndex); }
+void Cam2DDeviceConsole::CheckConnection() { staticCam.CheckConnection(); }
 
 // ---- The facade --------------------------------------------------------------------------------
 
@@ -47,7 +47,7 @@ Cam2DDevice* poDevice(int iLine) {
 
 void CAM2D::Create(unsigned int uiMemBlock, int iDevice, int iWidth, int iHeight) {
     if (m_poCam2DDevice) return;
-    m_poCam2DDevice = new Cam2DDeviceWii;
+    m_poCam2DDevice = new Cam2DDeviceConsole;
     if (m_poCam2DDevice) m_poCam2DDevice->Create(uiMemBlock, iDevice, iWidth, iHeight);
 }
 

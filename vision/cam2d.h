@@ -1,7 +1,7 @@
 // The camera device layer: the USB camera as a polled source of mirrored RGBA pictures.
 //
 // Three levels. CAM2D is the static facade the game reaches the camera through, by device index
-// (only device 0 exists); Cam2DDevice is the abstract device and Cam2DDeviceWii the console's,
+// (only device 0 exists); Cam2DDevice is the abstract device and Cam2DDeviceConsole the console's,
 // which forwards to the one camera resource `staticCam` (vision/camresource.h). The frame pump
 // (vision/camera.h) creates and drives the layer; the compliance checker checks the connection
 // once a frame and the console's event handlers pause and resume the camera around system
@@ -65,7 +65,7 @@ public:
 // The console's camera: device 0 is the camera resource; another index has no frame, a width
 // and height of 1, and is ignored by Create, GetImage and Update. Parameters and the automatic
 // mode ignore the index; there is one device; no image or texture is handed out by pointer.
-class Cam2DDeviceWii : public Cam2DDevice {
+class Cam2DDeviceConsole : public Cam2DDevice {
 public:
     int Create(unsigned int uiMemBlock, int iDevice, int iWidth, int iHeight) override;
     void Destroy() override;

@@ -67,6 +67,9 @@ struct TTrackerPose {
     };
     float x[JOINT_COUNT];
     float y[JOINT_COUNT];
+    // The coach's height standing straight, as a fraction of the picture's height: the same
+    // whether a knee is up or the coach crouches.
+    float fHeight = 0.0f;
 };
 
 class CTracker {

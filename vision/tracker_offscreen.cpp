@@ -47,14 +47,29 @@ TTrackerPose oProject(CAnimatedModel& roModel, const Camera& roCamera) {
     TTrackerPose o;
     const float fTan = std::tan(0.5f * CTracker::COACH_CAMERA_FOV * 3.14159265f / 180.0f);
     const float fAspect = static_cast<float>(CTracker::OPERATION_WIDTH) / CTracker::OPERATION_HEIGHT;
+    MTH_CPoint3 ao[TTrackerPose::JOINT_COUNT];
     for (int i = 0; i < TTrackerPose::JOINT_COUNT; ++i) {
         MTH_CPoint3 p = roModel.oGetBonePos(kJointBones[i]);
         if (i == TTrackerPose::HEAD) p.z += kHeadCentre;
+        ao[i] = p;
         const MTH_CPoint3 d = p - roCamera.roGetEye();
         const float fDepth = std::max(-Dot(d, roCamera.roGetBackAxis()), 1.0f);
         o.x[i] = 0.5f + 0.5f * Dot(d, roCamera.roGetRightAxis()) / (fDepth * fTan * fAspect);
         o.y[i] = 0.5f - 0.5f * Dot(d, roCamera.roGetUpAxis()) / (fDepth * fTan);
     }
+    // The height along the body, head to neck to hips to the straighter leg's foot, which bending
+    // does not shorten, seen at the hips' distance.
+    auto fLength = [](const MTH_CPoint3& a, const MTH_CPoint3& b) { return std::sqrt(Dot(a - b, a - b)); };
+    const MTH_CPoint3& l = ao[TTrackerPose::LEFT_HIP];
+    const MTH_CPoint3& r = ao[TTrackerPose::RIGHT_HIP];
+    const MTH_CPoint3 oHips(0.5f * (l.x + r.x), 0.5f * (l.y + r.y), 0.5f * (l.z + r.z));
+    float fLeg = 0.0f;
+    for (int iHip : {TTrackerPose::LEFT_HIP, TTrackerPose::RIGHT_HIP})
+        fLeg = std::max(fLeg, fLength(oHips, ao[iHip + 1]) + fLength(ao[iHip + 1], ao[iHip + 2]));
+    const float fBody =
+        fLength(ao[TTrackerPose::HEAD], ao[TTrackerPose::NECK]) + fLength(ao[TTrackerPose::NECK], oHips) + fLeg;
+    const float fDepth = -Dot(oHips - roCamera.roGetEye(), roCamera.roGetBackAxis());
+    o.fHeight = fDepth >= 1.0f ? 0.5f * fBody / (fDepth * fTan) : 0.0f;
     return o;
 }
 
@@ -66,6 +81,7 @@ void HandToCamera(const TTrackerPose& ro) {
         o.x[i] = ro.x[i];
         o.y[i] = ro.y[i];
     }
+    o.height = ro.fHeight;
     CAMHostSetPose(o);
 }
 
@@ -74,9 +90,10 @@ void HandToCamera(const TTrackerPose& ro) {
 void CTracker::HostFollowCoach() { m_pfCoachPose = HandToCamera; }
 
 CCamera& CTracker::roCoachCamera() {
-    // It outlives the phases' memory blocks.
+    // It outlives the phases' memory blocks. Nothing steers it: it reads no command bindings, whose
+    // table would belong to the phase that first asked for the camera.
     HostAllocScope oHost;
-    static CCamera s_oCamera;
+    static CCamera s_oCamera(nullptr);
     return s_oCamera;
 }
 

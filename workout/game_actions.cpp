@@ -103,9 +103,6 @@ struct TName {
 
 float fSpeed(float fBPM, float fTempo) { return fTempo > 0.0f ? fBPM / fTempo : 1.0f; }
 
-// The keep-timeline test: the timeline stays while the cool-down has not begun, and in yoga.
-bool bKeepTimeline() { return !CGame::m_bInCoolDown || CGame::bIsYogaWorkout(); }
-
 }  // namespace
 
 eExPose game_detail::eCurrentPose() { return static_cast<eExPose>(CGame::m_eCurrentPose); }
@@ -180,7 +177,7 @@ void CGame::OnExitState(int iState) {
             CTRCChecker::SetupForState(11);
             break;
         case GS_WORKOUT_SYNCHRO:
-            if (!m_bInCoolDown) m_oHud3D.Show();
+            m_oHud3D.Show();
             break;
         case GS_WORKOUT_EXERCISE:
             ExitExercise();
@@ -306,8 +303,7 @@ void CGame::EnterQuestion() {
 }
 
 void CGame::EnterSynchro() {
-    if (bKeepTimeline()) m_oTimeline.m_iFadeState = 0;
-    const bool bShow = bKeepTimeline();
+    m_oTimeline.m_iFadeState = 0;
     const float fDuration = CWorkoutMgr::fGetCurExerciseDuration();
     const bool bMostlyDone = fDuration > 0.0f && CWorkoutMgr::m_fCurTime / fDuration > 0.837f;
     if (CWorkoutMgr::m_bResting || (bMostlyDone && CWorkoutMgr::poGetNextExercise())) {
@@ -316,11 +312,11 @@ void CGame::EnterSynchro() {
         // Another exercise starts: the cues said were the skipped one's.
         const CExercise* poNext = CWorkoutMgr::poGetCurExercise();
         if (poSkipped && poNext && poNext != poSkipped) m_uiFormsPlayed = m_uiRepsPlayed = 0;
-        m_oTimeline.ReinitExercise(true, bShow);
+        m_oTimeline.ReinitExercise(true, true);
         m_bPreloadDone = false;
     } else {
         CWorkoutMgr::ReinitCurrent();
-        m_oTimeline.ReinitExercise(false, bShow);
+        m_oTimeline.ReinitExercise(false, true);
     }
 }
 
@@ -545,7 +541,7 @@ void CGame::EnterPause() {
     CErrorMgr::ClearError();
     CTRCChecker::SetupForState(12);
     PutEquipmentAway();
-    if (bKeepTimeline()) m_oTimeline.m_iFadeState = 1;
+    m_oTimeline.m_iFadeState = 1;
     m_oHud3D.Hide();
     GAME_STATEMENT("stop speech");
     GAME_STATEMENT("start animation 'ExerIdles/%s' loops=forever blend_in_time=0", szBreathIdle(eCurrentPose()));
@@ -625,11 +621,11 @@ void CGame::EnterCoolDown() {
         GAME_STATEMENT("wait 1.0");
     } else {
         SayVariant("append speech '%s'", "S_ConvCoolDownIntro", VARIANT_SPEECH);
-        m_oTimeline.m_iFadeState = 1;
     }
     m_fCooldownFadeFactor = 0.0f;
     CQVZMusicMgr::SetStyle(2);
-    m_oHud3D.Hide();
+    // The display and the timeline stay through the cool-down: the time left returns and stays,
+    // the timeline names the stretches to come.
     m_oHud3D.EnterCoolDownMode();
     CErrorMgr::EnterCoolDown();
     CWorkoutCheck::ResetStreak();

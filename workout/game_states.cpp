@@ -328,7 +328,7 @@ void CGame::UpdateQuestion(float dt) {
 }
 
 void CGame::UpdateSynchro(float dt) {
-    if (!(m_bInCoolDown && !bIsYogaWorkout())) m_oTimeline.m_iFadeState = 0;
+    m_oTimeline.m_iFadeState = 0;
     if (!bScriptIdle(dt)) return;
     if (bIsYogaWorkout()) {
         ChangeToState(GS_WORKOUT_EXERCISE_EQUIPMENT);

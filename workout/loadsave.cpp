@@ -29,7 +29,7 @@ constexpr int kChoiceLineStep = 30;
 constexpr GXColor kBlack = {0, 0, 0, 255};
 constexpr GXColor kSelected = {128, 128, 0, 255};
 constexpr GXColor kWhite = {255, 255, 255, 255};
-const char kHomeConfigFile[] = "data/Wii/HomeButton2/config.txt";
+const char kHomeConfigFile[] = "data/system/HomeButton2/config.txt";
 constexpr int kHomeConfigBytes = 32;
 
 // The first word of each message (-1: no text); the first of each choice's two words.
@@ -37,9 +37,9 @@ constexpr int kMessageWord[] = {5, 15, 25, 30, 45, 10, 20, 64, 69, 74, 79, -1, 8
 constexpr int kChoiceWord[] = {62, 50, 54, 52, 56, 58, 60};
 constexpr int kFatalMessage = 12;
 
-const char* const kMessageFiles[] = {"/data/wii/nanddata/eu/0", "/data/wii/nanddata/eu/1", "/data/wii/nanddata/eu/2",
-                                     "/data/wii/nanddata/eu/3", "/data/wii/nanddata/eu/4", "/data/wii/nanddata/eu/5",
-                                     "/data/wii/nanddata/us/0", "/data/wii/nanddata/us/1", "/data/wii/nanddata/us/2"};
+const char* const kMessageFiles[] = {"/data/system/nanddata/eu/0", "/data/system/nanddata/eu/1", "/data/system/nanddata/eu/2",
+                                     "/data/system/nanddata/eu/3", "/data/system/nanddata/eu/4", "/data/system/nanddata/eu/5",
+                                     "/data/system/nanddata/us/0", "/data/system/nanddata/us/1", "/data/system/nanddata/us/2"};
 
 bool bIsConfirmation(int iMessage) { return iMessage == 8 || iMessage == 9 || iMessage == 10; }
 

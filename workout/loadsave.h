@@ -3,7 +3,7 @@
 // screens itself: the message on a black screen in the player's language, its choices below,
 // answered with the first remote (Up and Down choose, A answers).
 //
-// Messages come from "/data/wii/nanddata/eu/0" ... "eu/5", "us/0" ... "us/2" + ".txt" by
+// Messages come from "/data/system/nanddata/eu/0" ... "eu/5", "us/0" ... "us/2" + ".txt" by
 // message language (a dictionary of numbered words): message m shows the five words from its
 // base, each choice two words. A missing file stops the game; a word the file lacks is an empty
 // line. Nothing works until BootUp has verified the save data.

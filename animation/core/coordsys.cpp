@@ -10,7 +10,7 @@ CoordinateSystem::CoordinateSystem() : mScaleIndices{0, 1, 2}, mIsIdentity(true)
     DeriveFlags();
 }
 
-void CoordinateSystem::InitFor3DStudioMax() {
+void CoordinateSystem::InitSwapYZ() {
     TMatrix<float> m;
     m(1, 1) = 0.0f;
     m(1, 2) = 1.0f;

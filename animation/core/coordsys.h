@@ -18,7 +18,7 @@ public:
 
     CoordinateSystem();
     // Y and Z swapped: (x, y, z) -> (x, z, y), (x, y, z, w) -> (x, z, y, -w), scales likewise.
-    void InitFor3DStudioMax();
+    void InitSwapYZ();
     // Any conversion matrix; the inverse and the flags follow from it.
     void Init(const TMatrix<float>& conversion, unsigned int sx, unsigned int sy, unsigned int sz);
 

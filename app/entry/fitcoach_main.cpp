@@ -81,6 +81,8 @@ bool SetUpCamera(const HostOptions& opts, bool webcam) {
     std::vector<std::string> warnings;
     if (!CAMHostSetSource(source, warnings, error)) Fail(error);
     for (const std::string& w : warnings) std::fprintf(stderr, "fitcoach: %s\n", w.c_str());
+    // Why the camera cannot be had (in use, refusing its formats, unplugged), once for each reason.
+    CAMHostTellReasons([](const char* szReason) { std::fprintf(stderr, "fitcoach: %s\n", szReason); });
     return noWebcam;
 }
 

@@ -1,8 +1,8 @@
 // The free-flying debug camera, steered by the commands of "data/others/debug/cam.bnd": "Hold"
 // (toggles standing still), "pitchleft" / "pitchright" (turn), "yawup" / "yawdown" (tilt),
 // "Forward", "Backward", "Left", "Right", "Up", "Down" (move). Steps are per second of the
-// frame clock (gfDeltaT); while input 11 (the Nunchuk's Z) is down, moving sideways and forwards
-// and turning go at a third. RadialCamera places it on an orbit instead.
+// frame clock (gfDeltaT); while input 11 (the stick extension's Z) is down, moving sideways and
+// forwards and turning go at a third. RadialCamera places it on an orbit instead.
 #pragma once
 
 #include "foundation/cmdbinder.h"

@@ -20,7 +20,7 @@ GEOM_MatTechnique* GEOM_MatMgr::m_poBlankTechnique = nullptr;
 bool GEOM_MatMgr::m_bCullFlipping = false;
 bool GEOM_MatMgr::m_bNewFrame = false;
 bool GEOM_MatMgr::m_bUseShadowMaterial = false;
-GEOM_MatShaderWii* GEOM_MatMgr::m_poShadowShader = nullptr;
+GEOM_MatShaderConsole* GEOM_MatMgr::m_poShadowShader = nullptr;
 E3D_Color& GEOM_MatMgr::m_oShadowColor = GEOM_MatShaderMgr::ms_oShadowColor;
 
 namespace {

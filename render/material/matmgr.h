@@ -9,7 +9,7 @@
 
 class GEOM_Mat;
 class GEOM_MatTechnique;
-class GEOM_MatShaderWii;
+class GEOM_MatShaderConsole;
 
 class GEOM_MatMgr {
 public:
@@ -39,7 +39,7 @@ public:
     static GEOM_MatTechnique* poGetBlankTechnique();
     // On only when a shadow shader is set.
     static void EnableShadowMaterial(bool bEnable) { m_bUseShadowMaterial = bEnable && m_poShadowShader != nullptr; }
-    static void SetShadowShader(GEOM_MatShaderWii* poShader) { m_poShadowShader = poShader; }
+    static void SetShadowShader(GEOM_MatShaderConsole* poShader) { m_poShadowShader = poShader; }
     static void SetShadowColor(E3D_Color oColor) { m_oShadowColor = oColor; }
     // Cull flipping, the shadow material and shader back to off; every registered material
     // destroyed and its entry freed.
@@ -52,7 +52,7 @@ public:
     // Set by the scene graph's visibility pass at every frame; nothing reads it.
     static bool m_bNewFrame;
     static bool m_bUseShadowMaterial;
-    static GEOM_MatShaderWii* m_poShadowShader;
+    static GEOM_MatShaderConsole* m_poShadowShader;
     // Kept where the shader settings read it (GEOM_MatShaderMgr::ms_oShadowColor).
     static E3D_Color& m_oShadowColor;
 };

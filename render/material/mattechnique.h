@@ -9,7 +9,7 @@
 #include "render/display/displaycontext.h"
 #include "render/material/matalloc.h"
 
-class GEOM_MatShaderWii;
+class GEOM_MatShaderConsole;
 class GEOM_MatTexUnit;
 
 class GEOM_MatPass : public GEOM_MatBlockObject {
@@ -32,7 +32,7 @@ public:
     int iGetNbTexUnits() const { return m_aoTexUnits.iGetNbElem(); }
     GEOM_MatTexUnit* poGetTexUnit(int i) const;
 
-    GEOM_MatShaderWii* m_poShader = nullptr;
+    GEOM_MatShaderConsole* m_poShader = nullptr;
     char m_szShaderName[NAME_SIZE] = "";
     E3D_EBlendMode m_eBlendMode = E3D_BM_COPY;
     int m_iAlphaFunc = E3D_AF_ALWAYS;

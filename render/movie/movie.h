@@ -3,7 +3,7 @@
 // set and drawn over the viewport. The console's handlers pause and mute it around the home menu
 // and reopen it after a disc error.
 //
-// Names are given without the ".BIK" extension and may hold "$LANG$". The kit allocates from the
+// Names are given without the ".VID" extension and may hold "$LANG$". The kit allocates from the
 // movie block one allocation at a time; the block current before is current again afterwards.
 // Movies here have no sound track of their own: the volumes and the pause are kept by the kit.
 #pragma once
@@ -44,8 +44,8 @@ public:
     // it cannot be reopened.
     static bool RestoreAfterIOError();
 
-    static HBINK ghBink;
-    static BINKTEXTURESET* ghImage;
+    static HVID ghVid;
+    static VIDTEXTURESET* ghImage;
     static bool m_bPlaying;
     static bool m_bLoop;
     static bool m_bAlphaBlend;
@@ -59,8 +59,8 @@ public:
 
 private:
     // The movie from the loaded archive that holds it; rbFound tells whether one does.
-    static HBINK hOpenFromArchive(unsigned int uiFlags, bool& rbFound);
+    static HVID hOpenFromArchive(unsigned int uiFlags, bool& rbFound);
     static void MakeTextures();
     static void FreeTextures();
-    static BINKMEMORYFILE ms_oMemoryFile;
+    static VIDMEMORYFILE ms_oMemoryFile;
 };

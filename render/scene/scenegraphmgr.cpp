@@ -48,7 +48,7 @@ void ClearTarget(unsigned int uiColor) {
 }
 
 // The set-up of both overlays, with their blend mode.
-void BeginOverlay(GEOM_MatShaderWii* poShader, CTex* poTexture, E3D_EBlendMode eBlend) {
+void BeginOverlay(GEOM_MatShaderConsole* poShader, CTex* poTexture, E3D_EBlendMode eBlend) {
     gDC->ResetContext();
     if (poShader) {
         poShader->SetAsCurrent();
@@ -173,7 +173,7 @@ void SceneGraphManager::RenderManualGroup(int iGroup) {
 // ---- Shadow, reflection and depth passes --------------------------------------------------------------------
 
 void SceneGraphManager::InitShadowTexture(int iWidth, int iHeight, const char* szShaderName) {
-    GEOM_MatShaderWii* poShader = GEOM_MatShaderMgr::poLoadShader(szShaderName ? szShaderName : "shadowcaster");
+    GEOM_MatShaderConsole* poShader = GEOM_MatShaderMgr::poLoadShader(szShaderName ? szShaderName : "shadowcaster");
     if (!poShader || !poShader->bFileFound()) {
         warning_expanded(ERR_FILE, __LINE__,
                          "SceneGraphManager: Could not load shadow casting shader. Shadows will be disabled.");
@@ -225,7 +225,7 @@ void SceneGraphManager::RenderShadowPlane(const MTH_CPlane& oPlane) {
 }
 
 // Not before the first bake: the texture then holds nothing to lay over the screen.
-void SceneGraphManager::DrawShadowTexture(GEOM_MatShaderWii* poShader, CTex* poTexture) {
+void SceneGraphManager::DrawShadowTexture(GEOM_MatShaderConsole* poShader, CTex* poTexture) {
     if (!m_bShadowTextureReady || !m_bShadowTextureBaked || !gDC) return;
     BeginOverlay(poShader, poTexture, E3D_BM_MULT);
     ScreenQuad(m_oShadowUnit.m_poTexture, 0xFFFFFFFFu, 1.0f);
@@ -248,7 +248,7 @@ void SceneGraphManager::RenderReflectionPlane(const MTH_CPoint3& oScale) {
     GEOM_MatMgr::m_bCullFlipping = false;
 }
 
-void SceneGraphManager::DrawReflectionTexture(float fBlend, GEOM_MatShaderWii* poShader, CTex* poTexture) {
+void SceneGraphManager::DrawReflectionTexture(float fBlend, GEOM_MatShaderConsole* poShader, CTex* poTexture) {
     if (!m_bReflectionTextureReady || !gDC) return;
     BeginOverlay(poShader, poTexture, E3D_BM_ADD);
     ScreenQuad(m_oReflectionUnit.m_poTexture, E3D_Color(fBlend, fBlend, fBlend, fBlend).uiRGBA(), fBlend);

@@ -15,7 +15,7 @@
 
 class CTex;
 class Camera;
-class GEOM_MatShaderWii;
+class GEOM_MatShaderConsole;
 class GraphCamera;
 class Light;
 class SceneNode;
@@ -53,9 +53,9 @@ public:
     // exist is the render groups' fatal error.
     virtual void RenderManualGroup(int iGroup);
     virtual void RenderShadowPlane(const MTH_CPlane& oPlane);
-    virtual void DrawShadowTexture(GEOM_MatShaderWii* poShader, CTex* poTexture);
+    virtual void DrawShadowTexture(GEOM_MatShaderConsole* poShader, CTex* poTexture);
     virtual void RenderReflectionPlane(const MTH_CPoint3& oScale);
-    virtual void DrawReflectionTexture(float fBlend, GEOM_MatShaderWii* poShader, CTex* poTexture);
+    virtual void DrawReflectionTexture(float fBlend, GEOM_MatShaderConsole* poShader, CTex* poTexture);
     // The camera of the visibility pass, the depth sort and the lights.
     virtual void SetCurrentGraphCamera(GraphCamera* poCamera) { m_poCurrentCamera = poCamera; }
     virtual void UpdateCameraFromCorvane(Camera* poCamera);
@@ -93,7 +93,7 @@ public:
     // What RenderScene gives DrawReflectionTexture once a reflection texture exists.
     float m_fReflectionBlend = 0.0f;
     CTex* m_poReflectionTexture = nullptr;
-    GEOM_MatShaderWii* m_poReflectionShader = nullptr;
+    GEOM_MatShaderConsole* m_poReflectionShader = nullptr;
 
 private:
     char m_szName[NAME_SIZE] = "";

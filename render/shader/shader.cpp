@@ -9,9 +9,9 @@
 #include "foundation/pakfile.h"
 #include "render/shader/shaderparser.h"
 
-TEVStageSettings GEOM_MatShaderWii::m_soLastShaderSettings;
+TEVStageSettings GEOM_MatShaderConsole::m_soLastShaderSettings;
 
-void GEOM_MatShaderWii::LoadShader(const char* szName) {
+void GEOM_MatShaderConsole::LoadShader(const char* szName) {
     std::snprintf(m_szName, sizeof m_szName, "%s", szName ? szName : "");
     m_pszName = m_szName;
 
@@ -20,16 +20,16 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
     CMFile* poFile = CPAKFileMgr::poLoad(szPath);
     if (!poFile) {
         ERR_NoticeOnce("%s: the shader is not on the disc: a blank layer is drawn", szPath);
-        warning_expanded("GEOM_MatShaderWii", __LINE__,
-                         "GEOM_MatShaderWii::LoadShader Shader %s not found.Falling back to blank layer\n", m_szName);
+        warning_expanded("GEOM_MatShaderConsole", __LINE__,
+                         "GEOM_MatShaderConsole::LoadShader Shader %s not found.Falling back to blank layer\n", m_szName);
         return;
     }
     const int iSize = poFile->iSize();
     if (iSize <= 0) {
         poFile->Close();
         ERR_NoticeOnce("%s: the shader is empty: a blank layer is drawn", szPath);
-        warning_expanded("GEOM_MatShaderWii", __LINE__,
-                         "GEOM_MatShaderWii::LoadShader Shader %s file is empty.Falling back to blank layer\n",
+        warning_expanded("GEOM_MatShaderConsole", __LINE__,
+                         "GEOM_MatShaderConsole::LoadShader Shader %s file is empty.Falling back to blank layer\n",
                          m_szName);
         return;
     }
@@ -47,8 +47,8 @@ void GEOM_MatShaderWii::LoadShader(const char* szName) {
 
     scr_printf("Loading TEV Shader \"%s\"...", szPath);
     CStr oDump, oErrors;
-    GEOM_MatShaderWiiParser::oLoadShader(pcText, &m_oSettings, &oDump, &oErrors);
-    GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
+    GEOM_MatShaderConsoleParser::oLoadShader(pcText, &m_oSettings, &oDump, &oErrors);
+    GEOM_MatShaderConsoleParser::m_pszOutput = nullptr;
     vFreeing(pcText);
     if (oErrors.IsEmpty()) {
         scr_printf("ok\n");

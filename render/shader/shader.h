@@ -35,7 +35,7 @@ protected:
     bool m_bValid = true;
 };
 
-class GEOM_MatShaderWii : public GEOM_MatShaderBase {
+class GEOM_MatShaderConsole : public GEOM_MatShaderBase {
 public:
     // Names longer than this are cut to fit the name field.
     static constexpr int MAX_NAME_LENGTH = NAME_SIZE - 1;

@@ -15,14 +15,14 @@ E3D_Color GEOM_MatShaderMgr::ms_oSpecularColor(0.0f, 0.0f, 0.0f, 0.0f);
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyePosition;
 MTH_CPoint3 GEOM_MatShaderMgr::m_oEyeDirection;
 
-GEOM_MatShaderWii* GEOM_MatShaderMgr::poLoadShader(const char* szName) {
+GEOM_MatShaderConsole* GEOM_MatShaderMgr::poLoadShader(const char* szName) {
     if (!szName) szName = "";
     for (int i = 0; i < ms_aLoadedShaders.iGetNbElem(); ++i) {
         const GMS_ShaderTag* poTag = ms_aLoadedShaders.poGetAt(i);
-        if (poTag->m_bUsed && !strncasecmp(poTag->m_poShader->szGetName(), szName, GEOM_MatShaderWii::MAX_NAME_LENGTH))
+        if (poTag->m_bUsed && !strncasecmp(poTag->m_poShader->szGetName(), szName, GEOM_MatShaderConsole::MAX_NAME_LENGTH))
             return poTag->m_poShader;
     }
-    GEOM_MatShaderWii* poShader = new GEOM_MatShaderWii;
+    GEOM_MatShaderConsole* poShader = new GEOM_MatShaderConsole;
     poShader->LoadShader(!strcasecmp(szName, "*BASIC TEXTURE*") ? "stdmap" : szName);
     GMS_ShaderTag stTag;
     stTag.m_poShader = poShader;
@@ -35,7 +35,7 @@ GEOM_MatShaderWii* GEOM_MatShaderMgr::poLoadShader(const char* szName) {
 
 void GEOM_MatShaderMgr::ReloadAllGroups() {
     for (int i = 0; i < ms_aLoadedShaders.iGetNbElem(); ++i) {
-        GEOM_MatShaderWii* poShader = ms_aLoadedShaders.poGetAt(i)->m_poShader;
+        GEOM_MatShaderConsole* poShader = ms_aLoadedShaders.poGetAt(i)->m_poShader;
         if (!poShader) continue;
         poShader->Destroy();
         // From the blank layer: parsing over the old settings would append every UV animation

@@ -10,7 +10,7 @@
 class GEOM_MatShaderMgr {
 public:
     struct GMS_ShaderTag {
-        GEOM_MatShaderWii* m_poShader = nullptr;
+        GEOM_MatShaderConsole* m_poShader = nullptr;
         bool m_bUsed = false;
         int m_iGroup = 0;
     };
@@ -18,7 +18,7 @@ public:
     // The shader of that name (any case), loaded on the first request; never null. Every
     // request for "*BASIC TEXTURE*" makes a further shader from the file of "stdmap", named
     // "stdmap" (which a later request for "stdmap" finds).
-    static GEOM_MatShaderWii* poLoadShader(const char* szName);
+    static GEOM_MatShaderConsole* poLoadShader(const char* szName);
     // Parses every listed shader's file again from the blank layer.
     static void ReloadAllGroups();
     static void UpdateTimes(float fDeltaTime);

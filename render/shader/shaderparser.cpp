@@ -11,7 +11,7 @@
 
 #include "render/shader/tevscan.h"
 
-using P = GEOM_MatShaderWiiParser;
+using P = GEOM_MatShaderConsoleParser;
 
 CStr* P::m_pszOutput = nullptr;
 int P::ms_iCurrentApproxLine = 2;

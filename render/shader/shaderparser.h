@@ -15,7 +15,7 @@
 #include "foundation/cstr.h"
 #include "render/shader/tevsettings.h"
 
-class GEOM_MatShaderWiiParser {
+class GEOM_MatShaderConsoleParser {
 public:
     struct TWP_Constants {
         const char* m_szName;  // "" ends a table

@@ -232,6 +232,11 @@ void AXHostSetVoiceCount(u32 count);
 // A looping 16-bit voice told so clears each sample once it has read it, so that a ring its
 // writer fills too late plays silence rather than its last pass again.
 void AXHostSetClearPlayed(AXVPB* voice, BOOL clear);
+// A looping voice's writer tells where what it has filled ends (`address`, on the loop, not
+// included). A voice about to reach that end fades out over a mixer frame, as a stopped one does,
+// and fades back in once its writer is ahead again: a ring filled too late makes no step. Told
+// again after the voice's addresses are set.
+void AXHostSetRingFilled(AXVPB* voice, u32 address);
 // Mixes one frame: 96 stereo samples, interleaved left first, into `out`. Silence while the mixer is not
 // started; false then.
 bool AXHostMixFrame(s16* out);

@@ -15,6 +15,8 @@ struct VoiceHost {
     bool clearPlayed = false;
     u64 acquired = 0;       // acquisition order, for taking voices
     bool fadeIn = false;    // stopped mid-wave where it stands: it comes back gradually
+    s64 ahead = -1;         // a ring's samples its writer has filled past the position (-1: not told)
+    bool starved = false;   // the ring ran dry: faded out until the writer is ahead again
 };
 
 // The mix buses of a frame, in the order their volumes lie in the mix record.
@@ -55,6 +57,13 @@ inline u32 Join(u16 hi, u16 lo) { return (static_cast<u32>(hi) << 16) | lo; }
 inline void Split(u32 v, u16& hi, u16& lo) {
     hi = static_cast<u16>(v >> 16);
     lo = static_cast<u16>(v);
+}
+
+// A voice set to a new position: nothing to come back from, and its ring's writer tells again.
+inline void ForgetRing(VoiceHost& h) {
+    h.fadeIn = false;
+    h.ahead = -1;
+    h.starved = false;
 }
 
 // The voice's addresses must be checked again before it plays.

@@ -279,8 +279,32 @@ void ax_internal::MixVoice(AXVPB& v, VoiceHost& h, s32 (*bus)[N], s32 (*rmt)[N],
             return;
         }
     }
+    // A ring that runs dry within the next frame fades out over this one; it stays silent until
+    // its writer is ahead again, then comes back over a frame.
+    const s32* dry = nullptr;
+    bool silent = false;
+    if (h.ahead >= 0) {
+        if (h.ahead < static_cast<s64>(2 * N)) {
+            silent = h.starved;
+            if (!h.starved) dry = Fades().out;
+            h.starved = true;
+        } else if (h.starved) {
+            h.starved = false;
+            h.fadeIn = true;
+        }
+    }
+    const u32 from = Join(pb.addr.currentAddressHi, pb.addr.currentAddressLo);
     s32 x[N];
     const u32 n = ReadVoice(v, h, x);
+    if (h.ahead >= 0) {
+        const s64 loop = Join(pb.addr.loopAddressHi, pb.addr.loopAddressLo);
+        const s64 length = static_cast<s64>(Join(pb.addr.endAddressHi, pb.addr.endAddressLo)) - loop + 1;
+        const s64 to = Join(pb.addr.currentAddressHi, pb.addr.currentAddressLo);
+        const s64 read = length > 0 ? ((to - from) % length + length) % length : 0;
+        h.ahead = std::max<s64>(0, h.ahead - read);
+    }
+    if (silent) std::fill(x, x + N, 0);
+    if (dry) ScaleSamples(x, dry, n);
     // Envelope, clamped to the 16-bit path.
     s32 gains[N];
     Gains(pb.ve.currentVolume, pb.ve.currentDelta, gains);

@@ -224,7 +224,7 @@ void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr) {
     voice->pb.addr = *addr;
     // A new sound: the resampler starts on its first sample, at full level.
     GetMixer().host[voice->index].srcPosition = 0x10000;
-    GetMixer().host[voice->index].fadeIn = false;
+    ForgetRing(GetMixer().host[voice->index]);
     Touch(voice);
 }
 
@@ -253,7 +253,7 @@ void AXSetVoiceCurrentAddr(AXVPB* voice, u32 address) {
     IrqScope irq;
     if (!Held(voice)) return;
     Split(address, voice->pb.addr.currentAddressHi, voice->pb.addr.currentAddressLo);
-    GetMixer().host[voice->index].fadeIn = false;
+    ForgetRing(GetMixer().host[voice->index]);
     Touch(voice);
 }
 
@@ -350,6 +350,17 @@ void AXHostSetVoiceCount(u32 count) {
 void AXHostSetClearPlayed(AXVPB* voice, BOOL clear) {
     IrqScope irq;
     if (Held(voice)) GetMixer().host[voice->index].clearPlayed = clear != FALSE;
+}
+
+void AXHostSetRingFilled(AXVPB* voice, u32 address) {
+    IrqScope irq;
+    if (!Held(voice)) return;
+    const AXPBADDR& a = voice->pb.addr;
+    const s64 loop = Join(a.loopAddressHi, a.loopAddressLo), end = Join(a.endAddressHi, a.endAddressLo);
+    if (!a.loopFlag || end < loop || address < loop || address > end + 1) return;
+    const s64 length = end - loop + 1;
+    const s64 cur = Join(a.currentAddressHi, a.currentAddressLo);
+    GetMixer().host[voice->index].ahead = ((static_cast<s64>(address) - cur) % length + length) % length;
 }
 
 u64 AXHostFrameCount() {

@@ -32,6 +32,8 @@ struct Library {
     std::unique_ptr<CamSource> source;
     CAMHostSource config;
     std::string error;
+    void (*tell)(const char*) = nullptr;
+    std::string told;  // the reason told last, since the last open
 };
 
 Library& L() {
@@ -48,6 +50,18 @@ template <size_t N>
 const char* NameOf(const char* const (&names)[N], u8 code) {
     return code >= 1 && code <= N ? names[code - 1] : "unknown";
 }
+
+// Tells the reason unless it was told last; a camera absent, whether unplugged or never there,
+// is one reason.
+void Tell(const std::string& reason, bool absent = false) {
+    Library& l = L();
+    const std::string key = absent ? std::string("\1absent") : reason;
+    if (!l.tell || !l.source || reason.empty() || key == l.told) return;
+    l.told = key;
+    l.tell(reason.c_str());
+}
+
+std::string SourceName() { return L().source ? L().source->Name() : std::string(); }
 
 bool Present(s32 device) {
     Library& l = L();
@@ -72,6 +86,7 @@ s32 Check(s32 handle) {
     if (!l.lost && (CamUnplugged() || !l.source || !l.source->Present())) {
         l.lost = true;
         if (l.source) l.source->Close();
+        Tell(SourceName() + ": unplugged", true);
     }
     return l.lost ? CAM_ERR_NO_DEVICE : CAM_OK;
 }
@@ -125,7 +140,10 @@ s32 CAMProbe(s32 device, CAMProbeInfo* info) {
     HostAllocScope host;
     Library& l = L();
     if (!l.started) return CAM_ERR_INVALID;
-    if (CamTakeFault(CAM_FAULT_PROBE) || !Present(device)) return CAM_ERR_NO_DEVICE;
+    if (CamTakeFault(CAM_FAULT_PROBE) || !Present(device)) {
+        if (device == 0) Tell(SourceName() + (l.handle != 0 ? ": unplugged" : ": no camera connected"), true);
+        return CAM_ERR_NO_DEVICE;
+    }
     if (info) {
         std::memset(info, 0, sizeof *info);
         std::snprintf(info->name, sizeof info->name, "%s", l.source->Name().c_str());
@@ -153,9 +171,14 @@ s32 CAMOpen(s32 device, const CAMOpenParams* params) {
     }
     if (!Present(device)) {
         l.error = "no camera connected";
+        Tell(SourceName() + ": " + l.error, true);
         return CAM_ERR_NO_DEVICE;
     }
-    if (!l.source->Open(width, height, kRateValues[params->rate - 1], l.error)) return CAM_ERR_FAILED;
+    if (!l.source->Open(width, height, kRateValues[params->rate - 1], l.error)) {
+        Tell(l.error);
+        return CAM_ERR_FAILED;
+    }
+    l.told.clear();
     l.width = width;
     l.height = height;
     l.params[0] = params->format;
@@ -311,6 +334,11 @@ bool CAMHostSetSource(const CAMHostSource& source, std::vector<std::string>& war
 const CAMHostSource& CAMHostGetSource() { return L().config; }
 
 const std::string& CAMHostGetError() { return L().error; }
+
+void CAMHostTellReasons(void (*tell)(const char* reason)) {
+    L().tell = tell;
+    L().told.clear();
+}
 
 std::string CAMHostDescribeStream() {
     HostAllocScope host;

@@ -89,6 +89,10 @@ const CAMHostSource& CAMHostGetSource();
 
 // Why the last CAMOpen failed (empty after a successful one).
 const std::string& CAMHostGetError();
+// Told why the camera cannot be had, once for each reason until a camera opens again: the open's
+// error, or "NAME: unplugged" / "NAME: no camera connected" when the camera goes or is not there
+// (these two count as one reason). Null (the default) tells nobody.
+void CAMHostTellReasons(void (*tell)(const char* reason));
 // The open camera's stream, as the camera gives it and, when the library converts it, as it is
 // delivered: "yuy2 320x240 30fps", "mjpg 640x480 30fps, decoded and scaled to yuy2 320x240".
 // Empty when no camera is open.
@@ -123,10 +127,13 @@ enum CAMHostJoint {
 
 // A pose: each joint as fractions of the picture as the game shows it (mirrored: the player's
 // left side appears on the left), x from the left, y from the top. Body sizes (limb thickness,
-// the head) follow the distance from the head to the feet.
+// the head, the clothes' stripes) follow the player's height: `height`, the player's height
+// standing straight as a fraction of the picture's height, or when it is 0 the distance from the
+// head to the feet (which shrinks as a knee comes up or the player crouches).
 struct CAMHostPose {
     float x[CAM_HOST_JOINT_COUNT];
     float y[CAM_HOST_JOINT_COUNT];
+    float height = 0.0f;
 };
 
 // The pose the `follow` routine copies from now on (the game hands one over each frame); stamped

@@ -222,7 +222,8 @@ void KeepLimb(CAMHostPose& pose, CAMHostLimb limb) {
     auto height = [](const CAMHostPose& p) {
         return 0.5f * (p.y[CAM_HOST_LEFT_FOOT] + p.y[CAM_HOST_RIGHT_FOOT]) - p.y[CAM_HOST_HEAD];
     };
-    const float scale = height(still) > 0.0f ? height(pose) / height(still) : 1.0f;
+    const float standing = pose.height > 0.0f ? pose.height : height(pose);
+    const float scale = height(still) > 0.0f ? standing / height(still) : 1.0f;
     const int root = kRoots[limb];
     for (int j = root + 1; j <= root + 2; ++j) {
         pose.x[j] = pose.x[root] + (still.x[j] - still.x[root]) * scale;
@@ -555,7 +556,8 @@ Box PaintFigure(std::vector<u8>& rgb, int w, int h, const CAMHostPose& pose, con
     for (int j = 0; j < CAM_HOST_JOINT_COUNT; ++j) p[j] = {pose.x[j] * w, pose.y[j] * h};
     const V2 feet = Lerp(p[CAM_HOST_LEFT_FOOT], p[CAM_HOST_RIGHT_FOOT], 0.5f);
     const float dx = feet.u - p[CAM_HOST_HEAD].u, dy = feet.v - p[CAM_HOST_HEAD].v;
-    const float unit = std::sqrt(dx * dx + dy * dy) / kHeadToFeet;  // pixels of one body unit
+    // Pixels of one body unit.
+    const float unit = (pose.height > 0.0f ? pose.height * h : std::sqrt(dx * dx + dy * dy)) / kHeadToFeet;
     if (!(unit > 1.0f) || unit > 4.0f * h) return {};
     Canvas canvas(rgb, w, h, flat == nullptr);
     const float extra = grow * unit;

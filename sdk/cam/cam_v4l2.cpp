@@ -269,7 +269,7 @@ private:
     bool Start(int rate, std::string& error) {
         m_fd = OpenDevice(m_path.c_str());
         if (m_fd < 0) {
-            error = Where("cannot be opened");
+            error = Where(errno == EBUSY ? "the camera is in use by another program" : "cannot be opened");
             return false;
         }
         v4l2_capability cap{};

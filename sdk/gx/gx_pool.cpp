@@ -9,17 +9,24 @@
 // size, function or context, but then it sees the closed word and takes nothing, where it could
 // otherwise take a part beyond the finished job's last one and count it off the next job.
 //
-// Idle workers sleep on a condition variable at once: spinning between jobs only took the
-// processor from other programs (parallel test runs, the game thread's own work). The caller
-// wakes sleepers only when there are any, and spins briefly for the parts still running before
-// it sleeps too.
+// A frame hands the pool a few dozen jobs, most of them a few microseconds to a few hundred
+// apart, then nothing until the next frame. An idle worker spins for the next job within a
+// window of its own, then sleeps: the window halves each time it passes with no job (the game
+// waits for the display, or other programs hold the processor and stretch the gaps) and doubles
+// each time a sleep ends sooner than the longest window would have lasted, so the workers spin
+// across the gaps within a frame and burn at most a window each between frames. Sleepers wait on
+// a futex of the job's generation; the caller wakes as many of them as the job has parts for in
+// one call, and they start together rather than one after another.
 #include "sdk/gx/gx_pool.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <climits>
 #include <thread>
 #include <vector>
 
@@ -32,6 +39,8 @@
 namespace gx {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -43,7 +52,6 @@ inline void CpuRelax() {
 // Calls done() until it holds or about `micros` have passed; true when it held.
 template <typename Done>
 bool SpinUntil(Done done, int micros) {
-    using Clock = std::chrono::steady_clock;
     const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
     for (;;) {
         for (int i = 0; i < 64; ++i) {
@@ -54,8 +62,22 @@ bool SpinUntil(Done done, int micros) {
     }
 }
 
+// Sleeps while *word holds `value` (or until a wake-up, or spuriously: callers check again).
+void FutexWait(std::atomic<u32>& word, u32 value) {
+    static_assert(sizeof(std::atomic<u32>) == sizeof(u32), "a futex is a plain 32-bit word");
+    syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+}
+
+// Wakes up to `count` threads sleeping on word.
+void FutexWake(std::atomic<u32>& word, int count) {
+    syscall(SYS_futex, reinterpret_cast<u32*>(&word), FUTEX_WAKE_PRIVATE, count, nullptr, nullptr, 0);
+}
+
 // The caller waits only for the last parts of its own job, which other threads are running.
 constexpr int kCallerSpinMicros = 50;
+// An idle worker's spin window: at most this long, and at least the shorter one once it grows.
+constexpr int kMaxSpinMicros = 200;
+constexpr int kMinSpinMicros = 12;
 
 // The next part of a closed job's claim word: beyond any job's parts.
 constexpr u64 kClosed = 0xffffffffu;
@@ -74,6 +96,7 @@ public:
     }
 
     int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
+    int Sleepers() const { return m_sleepers.load(); }
 
     // Runs call(ctx, i) for i in [0, n) on every thread, the calling one included.
     void Run(int n, void (*call)(void*, int), void* ctx) {
@@ -88,27 +111,22 @@ public:
         m_call.store(call, std::memory_order_release);
         m_ctx.store(ctx, std::memory_order_release);
         m_parts.store(n, std::memory_order_release);
-        m_remaining.store(n, std::memory_order_relaxed);
+        m_remaining.store(static_cast<u32>(n), std::memory_order_relaxed);
         m_claim.store(gen << 32);  // publishes the job
-        WakeOne();
+        // A sleeper counts itself before it looks at the generation, and the caller stores the
+        // generation before it reads the count (both sequentially consistent): either the caller
+        // sees the sleeper or the sleeper sees the job.
+        m_generation.store(static_cast<u32>(gen));
+        if (m_sleepers.load() > 0) FutexWake(m_generation, n - 1);
         Work(gen, n, call, ctx);
         if (SpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kCallerSpinMicros)) return;
-        std::unique_lock<std::mutex> lock(m_mutex);
+        // The same handshake for the last part's end.
         m_callerWaiting.store(true);
-        m_done.wait(lock, [this] { return m_remaining.load() == 0; });
+        for (u32 left; (left = m_remaining.load()) != 0;) FutexWait(m_remaining, left);
         m_callerWaiting.store(false);
     }
 
 private:
-    // Wakes one sleeping worker, if any. A woken worker wakes the next while parts are left, so
-    // the caller pays for one wake-up, not one per worker. The empty critical section orders the
-    // wake after any sleeper that has seen the old job has blocked, so none misses it.
-    void WakeOne() {
-        if (m_sleepers.load() == 0) return;
-        { std::lock_guard<std::mutex> lock(m_mutex); }
-        m_wake.notify_one();
-    }
-
     // Takes and runs parts of job `gen` until none is left.
     void Work(u64 gen, int n, void (*call)(void*, int), void* ctx) {
         u64 word = m_claim.load(std::memory_order_acquire);
@@ -118,23 +136,25 @@ private:
             if (i >= static_cast<u32>(n)) return;
             if (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
             call(ctx, static_cast<int>(i));
-            if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_done.notify_one();
-            }
+            if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) FutexWake(m_remaining, 1);
             word = m_claim.load(std::memory_order_acquire);
         }
     }
 
     void WorkerLoop() {
         u64 seen = 0;
+        int window = kMaxSpinMicros;
         for (;;) {
             auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load(); };
+            if (window > 0 && !SpinUntil(fresh, window)) window /= 2;
             if (!fresh()) {
-                std::unique_lock<std::mutex> lock(m_mutex);
+                const Clock::time_point slept = Clock::now();
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, fresh);
+                while (m_generation.load() == static_cast<u32>(seen) && !m_stop.load())
+                    FutexWait(m_generation, static_cast<u32>(seen));
                 m_sleepers.fetch_sub(1);
+                if (Clock::now() - slept < std::chrono::microseconds(kMaxSpinMicros))
+                    window = std::min(kMaxSpinMicros, std::max(2 * window, kMinSpinMicros));
             }
             if (m_stop.load()) return;
             const u64 word = m_claim.load(std::memory_order_acquire);
@@ -144,30 +164,29 @@ private:
             const int parts = m_parts.load(std::memory_order_acquire);
             void (*const call)(void*, int) = m_call.load(std::memory_order_acquire);
             void* const ctx = m_ctx.load(std::memory_order_acquire);
-            if (static_cast<u64>(static_cast<u32>(word)) + 1 < static_cast<u64>(parts)) WakeOne();
             Work(seen, parts, call, ctx);
         }
     }
 
+    // A worker about to sleep after the wake-up finds the generation changed; with every worker
+    // gone it is the claim word's again.
     void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop.store(true);
-        }
-        m_wake.notify_all();
+        m_stop.store(true);
+        m_generation.fetch_add(1);
+        FutexWake(m_generation, INT_MAX);
         for (std::thread& t : m_workers) t.join();
+        m_generation.store(static_cast<u32>(m_claim.load() >> 32));
         HostAllocScope host;
         m_workers.clear();
     }
 
     std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    std::atomic<u64> m_claim{0};  // generation << 32 | next part
+    std::atomic<u64> m_claim{0};       // generation << 32 | next part
+    std::atomic<u32> m_generation{0};  // the claim word's generation, low half: what sleepers wait on
     std::atomic<void (*)(void*, int)> m_call{nullptr};
     std::atomic<void*> m_ctx{nullptr};
     std::atomic<int> m_parts{0};
-    std::atomic<int> m_remaining{0};
+    std::atomic<u32> m_remaining{0};
     std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_callerWaiting{false};
     std::atomic<bool> m_stop{false};
@@ -223,6 +242,8 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
 bool PoolIsParallel() { return PoolThreads() >= 2; }
 
 int PoolThreads() { return Shared() ? ThePool().pool.Threads() : 1; }
+
+int PoolSleepingWorkers() { return ThePool().pool.Sleepers(); }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

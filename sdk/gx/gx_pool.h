@@ -13,5 +13,7 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
 bool PoolIsParallel();
 // The threads RunParallel spreads its parts over (1 while pixel work is off or the picture is small).
 int PoolThreads();
+// The workers asleep now: once the pool has been idle for a while, all of them.
+int PoolSleepingWorkers();
 
 }  // namespace gx

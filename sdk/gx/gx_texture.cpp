@@ -109,56 +109,111 @@ u32 DecodeTlutEntry(u32 tlutFormat, const u8* entry) {
     }
 }
 
-bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* palette, u32 paletteEntries, u32* out) {
-    int tw, th, tileBytes;
-    if (!TileShape(format, tw, th, tileBytes)) return false;
-    auto lookup = [&](u32 index) { return index < paletteEntries ? palette[index] : 0u; };
-    const int tilesX = (width + tw - 1) / tw, tilesY = (height + th - 1) / th;
-    for (int ty = 0; ty < tilesY; ++ty) {
-        for (int tx = 0; tx < tilesX; ++tx, src += tileBytes) {
-            const int x0 = tx * tw, y0 = ty * th;
-            const int maxX = std::min(tw, width - x0), maxY = std::min(th, height - y0);
-            u32* dst = out + static_cast<size_t>(y0) * width + x0;
-            if (format == GX_TF_CMPR) {
-                for (int b = 0; b < 4; ++b) {
-                    const int bx = (b & 1) * 4, by = (b >> 1) * 4;
-                    if (bx < maxX && by < maxY)
-                        DecodeCmprBlock(src + b * 8, dst + by * width + bx, width, maxX - bx, maxY - by);
-                }
-                continue;
-            }
-            for (int y = 0; y < maxY; ++y) {
-                for (int x = 0; x < maxX; ++x) {
-                    const int i = y * tw + x;
-                    u32 c;
-                    switch (format) {
-                        case GX_TF_I4: case GX_CTF_R4: case GX_CTF_Z4:
-                            c = Intensity(Expand4((src[i / 2] >> ((i & 1) ? 0 : 4)) & 15));
-                            break;
-                        case GX_TF_C4: c = lookup((src[i / 2] >> ((i & 1) ? 0 : 4)) & 15); break;
-                        case GX_TF_IA4: case GX_CTF_RA4: {
-                            const u32 in = Expand4(src[i] & 15);
-                            c = Pack(in, in, in, Expand4(src[i] >> 4));
-                            break;
-                        }
-                        case GX_TF_C8: c = lookup(src[i]); break;
-                        case GX_TF_IA8: case GX_CTF_RA8: c = Ia8(Be16(src + 2 * i)); break;
-                        case GX_TF_RGB565: c = Rgb565(Be16(src + 2 * i)); break;
-                        case GX_TF_RGB5A3: c = Rgb5a3(Be16(src + 2 * i)); break;
-                        case GX_TF_C14X2: c = lookup(Be16(src + 2 * i) & 0x3FFF); break;
-                        case GX_TF_RGBA8: case GX_TF_Z24X8:
-                            c = Pack(src[2 * i + 1], src[32 + 2 * i], src[32 + 2 * i + 1], src[2 * i]);
-                            break;
-                        case GX_CTF_RG8: c = Pack(src[2 * i + 1], src[2 * i], 0, 255); break;
-                        case GX_CTF_GB8: c = Pack(0, src[2 * i + 1], src[2 * i], 255); break;
-                        case GX_TF_Z16: case GX_CTF_Z16L: case GX_CTF_YUVA8: c = Intensity(src[2 * i]); break;
-                        default: c = Intensity(src[i]); break;  // 8-bit single-channel formats
-                    }
-                    dst[y * width + x] = c;
-                }
-            }
+namespace {
+
+// A level being decoded: tile rows are decoded apart from each other, on the pool when it is big.
+struct DecodeJob {
+    u32 format;
+    const u8* src;
+    int width, height;
+    int tw, th, tileBytes, tilesX, tilesY;
+    int rowsPerPart;  // tile rows a part of the pool's job decodes
+    const u32* palette;
+    u32 paletteEntries;
+    u32* out;
+};
+
+// Tile rows [ty0, ty1) of the level, each texel being texel(tile, i) for i its place in the tile.
+template <typename Texel>
+void DecodeTiles(const DecodeJob& j, int ty0, int ty1, Texel texel) {
+    const u8* src = j.src + static_cast<size_t>(ty0) * j.tilesX * j.tileBytes;
+    for (int ty = ty0; ty < ty1; ++ty) {
+        for (int tx = 0; tx < j.tilesX; ++tx, src += j.tileBytes) {
+            const int x0 = tx * j.tw, y0 = ty * j.th;
+            const int maxX = std::min(j.tw, j.width - x0), maxY = std::min(j.th, j.height - y0);
+            u32* dst = j.out + static_cast<size_t>(y0) * j.width + x0;
+            for (int y = 0; y < maxY; ++y, dst += j.width)
+                for (int x = 0; x < maxX; ++x) dst[x] = texel(src, y * j.tw + x);
         }
     }
+}
+
+// The format is looked at once for all the rows, not once a texel.
+void DecodeTileRows(const DecodeJob& j, int ty0, int ty1) {
+    const u32* palette = j.palette;
+    const u32 entries = j.paletteEntries;
+    auto lookup = [palette, entries](u32 index) { return index < entries ? palette[index] : 0u; };
+    switch (j.format) {
+        case GX_TF_CMPR: {
+            const u8* src = j.src + static_cast<size_t>(ty0) * j.tilesX * j.tileBytes;
+            for (int ty = ty0; ty < ty1; ++ty) {
+                for (int tx = 0; tx < j.tilesX; ++tx, src += j.tileBytes) {
+                    const int x0 = tx * j.tw, y0 = ty * j.th;
+                    const int maxX = std::min(j.tw, j.width - x0), maxY = std::min(j.th, j.height - y0);
+                    u32* dst = j.out + static_cast<size_t>(y0) * j.width + x0;
+                    for (int b = 0; b < 4; ++b) {
+                        const int bx = (b & 1) * 4, by = (b >> 1) * 4;
+                        if (bx < maxX && by < maxY)
+                            DecodeCmprBlock(src + b * 8, dst + by * j.width + bx, j.width, maxX - bx, maxY - by);
+                    }
+                }
+            }
+            return;
+        }
+        case GX_TF_I4: case GX_CTF_R4: case GX_CTF_Z4:
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) {
+                return Intensity(Expand4((s[i / 2] >> ((i & 1) ? 0 : 4)) & 15));
+            });
+        case GX_TF_C4:
+            return DecodeTiles(j, ty0, ty1, [&](const u8* s, int i) { return lookup((s[i / 2] >> ((i & 1) ? 0 : 4)) & 15); });
+        case GX_TF_IA4: case GX_CTF_RA4:
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) {
+                const u32 in = Expand4(s[i] & 15);
+                return Pack(in, in, in, Expand4(s[i] >> 4));
+            });
+        case GX_TF_C8: return DecodeTiles(j, ty0, ty1, [&](const u8* s, int i) { return lookup(s[i]); });
+        case GX_TF_IA8: case GX_CTF_RA8:
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Ia8(Be16(s + 2 * i)); });
+        case GX_TF_RGB565: return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Rgb565(Be16(s + 2 * i)); });
+        case GX_TF_RGB5A3: return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Rgb5a3(Be16(s + 2 * i)); });
+        case GX_TF_C14X2:
+            return DecodeTiles(j, ty0, ty1, [&](const u8* s, int i) { return lookup(Be16(s + 2 * i) & 0x3FFF); });
+        case GX_TF_RGBA8: case GX_TF_Z24X8:  // AR words in the tile's first 32 bytes, GB words in the next
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) {
+                return Pack(s[2 * i + 1], s[32 + 2 * i], s[32 + 2 * i + 1], s[2 * i]);
+            });
+        case GX_CTF_RG8: return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Pack(s[2 * i + 1], s[2 * i], 0, 255); });
+        case GX_CTF_GB8: return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Pack(0, s[2 * i + 1], s[2 * i], 255); });
+        case GX_TF_Z16: case GX_CTF_Z16L: case GX_CTF_YUVA8:
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Intensity(s[2 * i]); });
+        default:  // 8-bit single-channel formats
+            return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) { return Intensity(s[i]); });
+    }
+}
+
+void DecodePart(void* ctx, int part) {
+    const DecodeJob& j = *static_cast<const DecodeJob*>(ctx);
+    const int ty0 = part * j.rowsPerPart;
+    DecodeTileRows(j, ty0, std::min(j.tilesY, ty0 + j.rowsPerPart));
+}
+
+// A level of at least this many texels is decoded on the pool (a camera picture is; icons are not).
+constexpr int kSharedDecodeTexels = 256 * 256;
+
+}  // namespace
+
+bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* palette, u32 paletteEntries, u32* out) {
+    DecodeJob j{format, src, width, height, 0, 0, 0, 0, 0, 0, palette, paletteEntries, out};
+    if (!TileShape(format, j.tw, j.th, j.tileBytes)) return false;
+    j.tilesX = (width + j.tw - 1) / j.tw;
+    j.tilesY = (height + j.th - 1) / j.th;
+    if (width * height < kSharedDecodeTexels || !PoolIsParallel()) {
+        DecodeTileRows(j, 0, j.tilesY);
+        return true;
+    }
+    const int parts = std::min(j.tilesY, 4 * PoolThreads());
+    j.rowsPerPart = (j.tilesY + parts - 1) / parts;
+    RunParallel((j.tilesY + j.rowsPerPart - 1) / j.rowsPerPart, &DecodePart, &j);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "sdk/video/video.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +16,9 @@
 
 namespace {
 
-BINKMEMALLOC s_alloc = nullptr;
-BINKMEMFREE s_free = nullptr;
-BINKSNDSYSOPEN s_soundOpen = nullptr;
+VIDMEMALLOC s_alloc = nullptr;
+VIDMEMFREE s_free = nullptr;
+VIDSNDSYSOPEN s_soundOpen = nullptr;
 char s_error[256] = "";
 
 constexpr int kIoBufferSize = 32768;
@@ -51,7 +52,7 @@ const char* AvText(int code, char (&text)[128]) {
 
 }  // namespace
 
-struct BINKINTERNAL {
+struct VIDINTERNAL {
     // Where the bytes come from: memory, or a disc file read in chunks.
     const u8* memory = nullptr;
     DVDFileInfo disc;
@@ -61,7 +62,7 @@ struct BINKINTERNAL {
     s32 chunkBytes = 0;
     s64 size = 0;
     s64 position = 0;
-    BINK* owner = nullptr;
+    VID* owner = nullptr;
 
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
@@ -75,16 +76,16 @@ struct BINKINTERNAL {
     SwsContext* scaler = nullptr;
     u8* rgb = nullptr;  // the picture as the scaler converts it, 8-bit RGBA rows rgbStride apart
     int rgbStride = 0;
-    bool pending = false;  // frame holds the picture the next BinkDoFrame delivers
+    bool pending = false;  // frame holds the picture the next VidDoFrame delivers
     bool drained = false;  // the demuxer reached its end
     bool flushed = false;  // and the picture decoder was told
     s64 firstPts = 0;
     AVRational timeBase = {1, 1};
 
-    BINKFRAMEBUFFERS* buffers = nullptr;
+    VIDFRAMEBUFFERS* buffers = nullptr;
     OSTime start = 0;  // when frame 1 was due
     OSTime pausedAt = 0;
-    s32 volume[BINK_TRACKS] = {BINK_FULL_VOLUME, BINK_FULL_VOLUME};
+    s32 volume[VID_TRACKS] = {VID_FULL_VOLUME, VID_FULL_VOLUME};
 
     // Picture packets read ahead while looking for the sound that goes with the frames.
     AVPacket* queued[64] = {};
@@ -125,7 +126,7 @@ bool DiscFault() {
 }
 
 // The chunk holding `offset`, read from the disc; false on a disc fault or a refused read.
-bool LoadChunk(BINKINTERNAL& in, s64 offset) {
+bool LoadChunk(VIDINTERNAL& in, s64 offset) {
     const s64 base = offset / kDiscChunk * kDiscChunk;
     if (in.chunkOffset == base) return true;
     in.chunkOffset = -1;
@@ -153,7 +154,7 @@ bool LoadChunk(BINKINTERNAL& in, s64 offset) {
 }
 
 int Read(void* opaque, uint8_t* out, int bytes) {
-    BINKINTERNAL& in = *static_cast<BINKINTERNAL*>(opaque);
+    VIDINTERNAL& in = *static_cast<VIDINTERNAL*>(opaque);
     if (in.position >= in.size) return AVERROR_EOF;
     const s64 left = in.size - in.position;
     int n = static_cast<int>(left < bytes ? left : bytes);
@@ -171,8 +172,12 @@ int Read(void* opaque, uint8_t* out, int bytes) {
     return n;
 }
 
+// A movie is its own bytes: a container that names other files or addresses (a concatenation
+// list, a playlist, a numbered picture pattern) gets nothing opened for it.
+int OpenNothing(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
 int64_t Seek(void* opaque, int64_t offset, int whence) {
-    BINKINTERNAL& in = *static_cast<BINKINTERNAL*>(opaque);
+    VIDINTERNAL& in = *static_cast<VIDINTERNAL*>(opaque);
     switch (whence & ~AVSEEK_FORCE) {
         case AVSEEK_SIZE: return in.size;
         case SEEK_SET: break;
@@ -206,15 +211,15 @@ AVCodecContext* OpenDecoder(const AVStream* stream, int& error) {
 }
 
 // 0-based frame index of a presentation time.
-s64 FrameIndex(const BINKINTERNAL& in, const BINK& bink, s64 pts) {
-    const AVRational period = {static_cast<int>(bink.FrameRateDiv), static_cast<int>(bink.FrameRate)};
+s64 FrameIndex(const VIDINTERNAL& in, const VID& vid, s64 pts) {
+    const AVRational period = {static_cast<int>(vid.FrameRateDiv), static_cast<int>(vid.FrameRate)};
     return AVHost().av_rescale_q(pts - in.firstPts, in.timeBase, period);
 }
 
 
 // ---- Sound -------------------------------------------------------------------------------------
 
-OSTime FrameDue(const BINK& bink, u32 frame);
+OSTime FrameDue(const VID& vid, u32 frame);
 
 constexpr u32 kRing = 16384;                 // samples a channel: about half a second
 constexpr size_t kMaxPending = 10 * AX_SAMPLE_RATE;  // read ahead at most 10 seconds
@@ -240,24 +245,24 @@ void VoiceLost(void* voice) {
     static_cast<AXVPB*>(voice)->userContext = 0;
 }
 
-bool Ours(const BINKINTERNAL& in, int c) {
+bool Ours(const VIDINTERNAL& in, int c) {
     const AXVPB* v = in.voices[c];
     return v && v->priority == kVoicePriority && v->callback == VoiceLost && v->userContext == in.voiceTag;
 }
 
-bool HaveVoices(const BINKINTERNAL& in) { return Ours(in, 0) && Ours(in, 1); }
+bool HaveVoices(const VIDINTERNAL& in) { return Ours(in, 0) && Ours(in, 1); }
 
 // The movie's clock in samples now.
-s64 ClockSample(const BINKINTERNAL& in) {
+s64 ClockSample(const VIDINTERNAL& in) {
     return in.roundBase + static_cast<s64>((static_cast<__int128>(OSGetTime() - in.start) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
 }
 
 // Samples the voices have played (interrupts disabled by the caller).
-u64 Played(const BINKINTERNAL& in) {
+u64 Played(const VIDINTERNAL& in) {
     return in.playedBase + (in.voicesRunning ? (AXHostFrameCount() - in.framesAtRun) * AX_IN_SAMPLES_PER_FRAME : 0);
 }
 
-void ApplyVolume(BINKINTERNAL& in) {
+void ApplyVolume(VIDINTERNAL& in) {
     if (!HaveVoices(in)) return;
     const s32 volume = in.volume[0];
     const u16 level = static_cast<u16>(volume < 0 ? 0 : volume > 0xFFFF ? 0xFFFF : volume);  // 32768 is unity
@@ -268,7 +273,7 @@ void ApplyVolume(BINKINTERNAL& in) {
     }
 }
 
-void RunVoices(BINKINTERNAL& in, bool run) {
+void RunVoices(VIDINTERNAL& in, bool run) {
     if (!HaveVoices(in) || run == in.voicesRunning) return;
     const BOOL level = OSDisableInterrupts();
     if (run) {
@@ -281,7 +286,7 @@ void RunVoices(BINKINTERNAL& in, bool run) {
     OSRestoreInterrupts(level);
 }
 
-void FreeVoices(BINKINTERNAL& in) {
+void FreeVoices(VIDINTERNAL& in) {
     for (int c = 0; c < 2; ++c) {
         if (Ours(in, c)) AXFreeVoice(in.voices[c]);
         in.voices[c] = nullptr;
@@ -293,7 +298,7 @@ void FreeVoices(BINKINTERNAL& in) {
 
 // Two voices over looping rings of silence, stopped, at the movie's track volume. False (the
 // movie silent) when the mixer is not running or has no voice or memory for them.
-bool AcquireVoices(BINKINTERNAL& in) {
+bool AcquireVoices(VIDINTERNAL& in) {
     if (!AXIsInit()) return false;
     in.ringHeap = __OSCurrHeap;
     in.voiceTag = ++s_voiceTags ? s_voiceTags : ++s_voiceTags;
@@ -324,7 +329,7 @@ bool AcquireVoices(BINKINTERNAL& in) {
 }
 
 // Back to the rings' start, silent: the sound starts again at the next frame shown.
-void ResetSound(BINKINTERNAL& in) {
+void ResetSound(VIDINTERNAL& in) {
     RunVoices(in, false);
     in.audioStarted = false;
     in.pendingCount = 0;
@@ -338,7 +343,7 @@ void ResetSound(BINKINTERNAL& in) {
     in.playedBase = 0;
 }
 
-void StopSound(BINKINTERNAL& in, const char* why) {
+void StopSound(VIDINTERNAL& in, const char* why) {
     Say("the movie's sound track cannot be played (%s): the movie goes on silent", why);
     in.audioBroken = true;
     FreeVoices(in);
@@ -346,7 +351,7 @@ void StopSound(BINKINTERNAL& in, const char* why) {
     in.audioIndex = -1;
 }
 
-bool GrowPending(BINKINTERNAL& in, size_t more) {
+bool GrowPending(VIDINTERNAL& in, size_t more) {
     if (in.pendingCount + more <= in.pendingCapacity) return true;
     const size_t capacity = (in.pendingCount + more) * 2;
     void* grown = AVHost().av_realloc(in.sound, capacity * 2 * sizeof(s16));
@@ -357,7 +362,7 @@ bool GrowPending(BINKINTERNAL& in, size_t more) {
 }
 
 // Converts a decoded sound frame to the mixer's rate in stereo and appends it to what waits.
-void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
+void TakeSoundFrame(VIDINTERNAL& in, const AVFrame& frame) {
     AVChannelLayout layout = {};
     if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame.ch_layout.nb_channels > 0)
         AVHost().av_channel_layout_copy(&layout, &frame.ch_layout);
@@ -413,7 +418,7 @@ void TakeSoundFrame(BINKINTERNAL& in, const AVFrame& frame) {
     in.nextSample += got;
 }
 
-void TakeSoundPacket(BINKINTERNAL& in, const AVPacket* packet) {
+void TakeSoundPacket(VIDINTERNAL& in, const AVPacket* packet) {
     if (!in.audio) return;
     const int sent = AVHost().avcodec_send_packet(in.audio, packet);
     if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
@@ -429,20 +434,20 @@ void TakeSoundPacket(BINKINTERNAL& in, const AVPacket* packet) {
 
 // The clock's sample up to which sound may be given to the voices: the end of the frame after
 // the one shown last, so that a late picture never lets the sound run further ahead.
-s64 SoundLimit(const BINK& bink) {
-    const BINKINTERNAL& in = *bink.internal;
-    const u32 shown = bink.LastFrameNum ? bink.LastFrameNum : 1;
-    const OSTime end = FrameDue(bink, shown + 2) - in.start;
+s64 SoundLimit(const VID& vid) {
+    const VIDINTERNAL& in = *vid.internal;
+    const u32 shown = vid.LastFrameNum ? vid.LastFrameNum : 1;
+    const OSTime end = FrameDue(vid, shown + 2) - in.start;
     return in.roundBase + static_cast<s64>((static_cast<__int128>(end) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
 }
 
-int ReadPacket(BINKINTERNAL& in);
+int ReadPacket(VIDINTERNAL& in);
 // Moves the waiting sound into the rings, up to the limit and never over samples not yet played;
 // reads ahead in the file (picture packets queued) while the sound does not reach the limit.
-void FeedSound(BINK& bink) {
-    BINKINTERNAL& in = *bink.internal;
+void FeedSound(VID& vid) {
+    VIDINTERNAL& in = *vid.internal;
     if (!in.audioStarted || !HaveVoices(in)) return;
-    const s64 limit = SoundLimit(bink);
+    const s64 limit = SoundLimit(vid);
     while (in.audio && !in.drained && in.queueCount < static_cast<int>(std::size(in.queued)) &&
            in.pendingStart + static_cast<s64>(in.pendingCount) < limit) {
         if (ReadPacket(in) < 0) break;
@@ -472,25 +477,28 @@ void FeedSound(BINK& bink) {
     in.pendingCount -= static_cast<size_t>(n);
     std::memmove(in.sound, in.sound + 2 * n, in.pendingCount * 2 * sizeof(s16));
     in.pendingStart += n;
+    // Where the rings' sound ends: reached before the next fill, the voices fade out there.
+    const u32 end = static_cast<u32>(static_cast<u64>(in.pendingStart - in.clockAtStart) % kRing);
+    for (int c = 0; c < 2; ++c) AXHostSetRingFilled(in.voices[c], OSCachedToPhysical(in.rings[c]) / 2 + end);
 }
 
 // The frame shown first (or first again after a jump) starts the voices on the movie's clock.
-void StartSound(BINK& bink) {
-    BINKINTERNAL& in = *bink.internal;
+void StartSound(VID& vid) {
+    VIDINTERNAL& in = *vid.internal;
     if (in.audioStarted || !HaveVoices(in)) return;
     in.audioStarted = true;
     in.clockAtStart = ClockSample(in);
     in.playedBase = 0;
     in.fadeIn = kFadeIn;  // the track's first samples may lie mid-wave (cut by the coding)
-    FeedSound(bink);
-    if (!bink.Paused) RunVoices(in, true);
+    FeedSound(vid);
+    if (!vid.Paused) RunVoices(in, true);
 }
 
 constexpr int kQueue = 64;
 
 // Reads the file's next packet: sound goes to the sound decoder, a picture packet to the queue.
 // 0; AVERROR_EOF at the end (drained is set then); another averror.
-int ReadPacket(BINKINTERNAL& in) {
+int ReadPacket(VIDINTERNAL& in) {
     const int result = AVHost().av_read_frame(in.format, in.packet);
     if (result == AVERROR_EOF) in.drained = true;
     if (result < 0) return result;
@@ -509,14 +517,14 @@ int ReadPacket(BINKINTERNAL& in) {
     return 0;
 }
 
-void ClearQueue(BINKINTERNAL& in) {
+void ClearQueue(VIDINTERNAL& in) {
     for (; in.queueCount > 0; --in.queueCount, in.queueHead = (in.queueHead + 1) % kQueue)
         AVHost().av_packet_free(&in.queued[in.queueHead]);
     in.queueHead = 0;
 }
 
 // The next picture of the decoder into in.frame; an averror (AVERROR_EOF past the last one).
-int NextPicture(BINKINTERNAL& in) {
+int NextPicture(VIDINTERNAL& in) {
     for (;;) {
         int result = AVHost().avcodec_receive_frame(in.video, in.frame);
         if (result != AVERROR(EAGAIN)) return result;
@@ -542,7 +550,7 @@ int NextPicture(BINKINTERNAL& in) {
 }
 
 // Back to the key frame at or before pts, decoders emptied.
-int Rewind(BINKINTERNAL& in, s64 pts) {
+int Rewind(VIDINTERNAL& in, s64 pts) {
     in.pending = false;
     in.drained = false;
     in.flushed = false;
@@ -555,7 +563,7 @@ int Rewind(BINKINTERNAL& in, s64 pts) {
 }
 
 // Counts the pictures (packets of the picture stream) and finds the first presentation time.
-int Scan(BINKINTERNAL& in, u32& count) {
+int Scan(VIDINTERNAL& in, u32& count) {
     count = 0;
     bool first = true;
     for (;;) {
@@ -601,7 +609,7 @@ bool FullRange(const AVFrame& frame) {
 }
 
 // A scaler from the picture's own format and range to full-range 8-bit RGBA of the same size.
-SwsContext* Scaler(BINKINTERNAL& in, const AVFrame& frame) {
+SwsContext* Scaler(VIDINTERNAL& in, const AVFrame& frame) {
     const AVPixelFormat format = static_cast<AVPixelFormat>(frame.format);
     in.scaler = AVHost().sws_getCachedContext(in.scaler, frame.width, frame.height, format, frame.width, frame.height,
                                      AV_PIX_FMT_RGBA, SWS_POINT | SWS_BITEXACT | SWS_ACCURATE_RND, nullptr, nullptr,
@@ -624,7 +632,7 @@ SwsContext* Scaler(BINKINTERNAL& in, const AVFrame& frame) {
 inline u32 ToBits(u32 v, u32 max) { return (v * max + 127) / 255; }
 
 // Converts the picture into the frame buffer (same size). False when the scaler cannot take it.
-bool ConvertPicture(BINKINTERNAL& in, const AVFrame& frame, BINKFRAMEBUFFERS& out) {
+bool ConvertPicture(VIDINTERNAL& in, const AVFrame& frame, VIDFRAMEBUFFERS& out) {
     const int stride = (frame.width * 4 + 63) & ~63;
     if (!in.rgb) {
         in.rgb = static_cast<u8*>(AVHost().av_malloc(static_cast<size_t>(stride) * frame.height));
@@ -654,9 +662,9 @@ bool ConvertPicture(BINKINTERNAL& in, const AVFrame& frame, BINKFRAMEBUFFERS& ou
     return true;
 }
 
-void Destroy(BINK* bink) {
-    if (!bink) return;
-    BINKINTERNAL* in = bink->internal;
+void Destroy(VID* vid) {
+    if (!vid) return;
+    VIDINTERNAL* in = vid->internal;
     if (in) {
         FreeVoices(*in);
         ClearQueue(*in);
@@ -677,111 +685,117 @@ void Destroy(BINK* bink) {
         }
         if (in->discOpen) DVDClose(&in->disc);
         KitFree(in->chunk);
-        in->~BINKINTERNAL();
+        in->~VIDINTERNAL();
         KitFree(in);
     }
-    KitFree(bink);
+    KitFree(vid);
 }
 
-OSTime FrameDue(const BINK& bink, u32 frame) {
-    const s64 ticks = static_cast<s64>(frame - 1) * OS_TIMER_CLOCK * bink.FrameRateDiv / bink.FrameRate;
-    return bink.internal->start + ticks;
+OSTime FrameDue(const VID& vid, u32 frame) {
+    const s64 ticks = static_cast<s64>(frame - 1) * OS_TIMER_CLOCK * vid.FrameRateDiv / vid.FrameRate;
+    return vid.internal->start + ticks;
 }
 
 // Refuses the movie with a message. → null.
-HBINK Refuse(BINK* bink, const char* what, int code) {
+HVID Refuse(VID* vid, const char* what, int code) {
     char text[128];
     if (code)
         SetError("%s: %s", what, AvText(code, text));
     else
         SetError("%s", what);
-    Destroy(bink);
+    Destroy(vid);
     return nullptr;
 }
 
 }  // namespace
 
-void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free) {
+void VidSetMemory(VIDMEMALLOC alloc, VIDMEMFREE free) {
     s_alloc = alloc;
     s_free = free;
 }
 
-s32 BinkOpenAX(u32) { return 1; }
+s32 VidOpenAX(u32) { return 1; }
 
-s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param) {
+s32 VidSetSoundSystem(VIDSNDSYSOPEN open, u32 param) {
     s_soundOpen = open;
     return open ? open(param) : 0;
 }
 
-const char* BinkGetError() { return s_error; }
+const char* VidGetError() { return s_error; }
 
-HBINK BinkOpen(const char* name, u32 flags) {
+HVID VidOpen(const char* name, u32 flags) {
     s_error[0] = '\0';
     if (!name) return Refuse(nullptr, "no movie named", 0);
     std::string why;
     if (!AVHostLoad(why)) return Refuse(nullptr, why.c_str(), 0);
     AVHost().av_log_set_level(AV_LOG_QUIET);
-    BINK* bink = static_cast<BINK*>(KitAlloc(sizeof(BINK)));
-    if (!bink) return Refuse(nullptr, "out of memory", 0);
-    std::memset(bink, 0, sizeof *bink);
-    void* raw = KitAlloc(sizeof(BINKINTERNAL));
-    if (!raw) return Refuse(bink, "out of memory", 0);
-    BINKINTERNAL& in = *new (raw) BINKINTERNAL;
-    bink->internal = &in;
-    in.owner = bink;
+    VID* vid = static_cast<VID*>(KitAlloc(sizeof(VID)));
+    if (!vid) return Refuse(nullptr, "out of memory", 0);
+    std::memset(vid, 0, sizeof *vid);
+    void* raw = KitAlloc(sizeof(VIDINTERNAL));
+    if (!raw) return Refuse(vid, "out of memory", 0);
+    VIDINTERNAL& in = *new (raw) VIDINTERNAL;
+    vid->internal = &in;
+    in.owner = vid;
 
-    if (flags & BINK_FROM_MEMORY) {
-        const BINKMEMORYFILE* file = reinterpret_cast<const BINKMEMORYFILE*>(name);
-        if (!file->data) return Refuse(bink, "no movie in memory", 0);
+    if (flags & VID_FROM_MEMORY) {
+        const VIDMEMORYFILE* file = reinterpret_cast<const VIDMEMORYFILE*>(name);
+        if (!file->data) return Refuse(vid, "no movie in memory", 0);
         in.memory = static_cast<const u8*>(file->data);
         in.size = file->size;
     } else {
         if (!DVDOpen(name, &in.disc)) {
             SetError("%s: not on the disc", name);
-            Destroy(bink);
+            Destroy(vid);
             return nullptr;
         }
         in.discOpen = true;
         in.size = in.disc.length;
         in.chunk = static_cast<u8*>(KitAlloc(kDiscChunk));
-        if (!in.chunk) return Refuse(bink, "out of memory", 0);
+        if (!in.chunk) return Refuse(vid, "out of memory", 0);
     }
 
     u8* ioBuffer = static_cast<u8*>(AVHost().av_malloc(kIoBufferSize));
     in.io = ioBuffer ? AVHost().avio_alloc_context(ioBuffer, kIoBufferSize, 0, &in, Read, nullptr, Seek) : nullptr;
     if (!in.io) {
         AVHost().av_free(ioBuffer);
-        return Refuse(bink, "out of memory", 0);
+        return Refuse(vid, "out of memory", 0);
     }
     in.format = AVHost().avformat_alloc_context();
-    if (!in.format) return Refuse(bink, "out of memory", 0);
+    if (!in.format) return Refuse(vid, "out of memory", 0);
     in.format->pb = in.io;
     in.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    in.format->io_open = OpenNothing;
+    // Nested readers (a concatenation's own inputs) open through the protocols, none of them allowed.
+    static const char kNoProtocol[] = "none";
+    in.format->protocol_whitelist = static_cast<char*>(AVHost().av_malloc(sizeof kNoProtocol));
+    if (!in.format->protocol_whitelist) return Refuse(vid, "out of memory", 0);
+    std::memcpy(in.format->protocol_whitelist, kNoProtocol, sizeof kNoProtocol);
     int result = AVHost().avformat_open_input(&in.format, nullptr, nullptr, nullptr);
-    if (result < 0) return Refuse(bink, "not a movie", result);  // the context is freed
+    if (result < 0) return Refuse(vid, "not a movie", result);  // the context is freed
     result = AVHost().avformat_find_stream_info(in.format, nullptr);
-    if (result < 0) return Refuse(bink, "unreadable movie", result);
+    if (result < 0) return Refuse(vid, "unreadable movie", result);
     in.videoIndex = AVHost().av_find_best_stream(in.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (in.videoIndex < 0) return Refuse(bink, "no picture in the movie", in.videoIndex);
+    if (in.videoIndex < 0) return Refuse(vid, "no picture in the movie", in.videoIndex);
     const AVStream* stream = in.format->streams[in.videoIndex];
     const AVCodecParameters* params = stream->codecpar;
-    if (params->width <= 0 || params->height <= 0 || static_cast<u32>(params->width) > BINK_MAX_SIDE ||
-        static_cast<u32>(params->height) > BINK_MAX_SIDE)
-        return Refuse(bink, "picture size out of range", 0);
+    if (params->width <= 0 || params->height <= 0 || static_cast<u32>(params->width) > VID_MAX_SIDE ||
+        static_cast<u32>(params->height) > VID_MAX_SIDE)
+        return Refuse(vid, "picture size out of range", 0);
     AVRational rate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0 ? stream->avg_frame_rate
                                                                                         : stream->r_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0 || rate.num > 1000 * rate.den) return Refuse(bink, "no frame rate", 0);
+    if (rate.num <= 0 || rate.den <= 0 || rate.num > 1000 * rate.den) return Refuse(vid, "no frame rate", 0);
     AVHost().av_reduce(&rate.num, &rate.den, rate.num, rate.den, 1 << 20);
-    bink->Width = static_cast<u32>(params->width);
-    bink->Height = static_cast<u32>(params->height);
-    bink->FrameRate = static_cast<u32>(rate.num);
-    bink->FrameRateDiv = static_cast<u32>(rate.den);
+    vid->Width = static_cast<u32>(params->width);
+    vid->Height = static_cast<u32>(params->height);
+    vid->FrameRate = static_cast<u32>(rate.num);
+    vid->FrameRateDiv = static_cast<u32>(rate.den);
     in.timeBase = stream->time_base;
-    if (in.timeBase.num <= 0 || in.timeBase.den <= 0) return Refuse(bink, "no time base", 0);
+    if (in.timeBase.num <= 0 || in.timeBase.den <= 0) return Refuse(vid, "no time base", 0);
 
     in.video = OpenDecoder(stream, result);
-    if (!in.video) return Refuse(bink, "no decoder for the picture", result);
-    if (flags & BINK_AUDIO) {
+    if (!in.video) return Refuse(vid, "no decoder for the picture", result);
+    if (flags & VID_AUDIO) {
         in.audioIndex = AVHost().av_find_best_stream(in.format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
         if (in.audioIndex >= 0) in.audio = OpenDecoder(in.format->streams[in.audioIndex], result);
         if (!in.audio && in.audioIndex >= 0 && s_soundOpen) {
@@ -793,13 +807,13 @@ HBINK BinkOpen(const char* name, u32 flags) {
     in.frame = AVHost().av_frame_alloc();
     in.audioFrame = AVHost().av_frame_alloc();
     in.packet = AVHost().av_packet_alloc();
-    if (!in.frame || !in.audioFrame || !in.packet) return Refuse(bink, "out of memory", 0);
+    if (!in.frame || !in.audioFrame || !in.packet) return Refuse(vid, "out of memory", 0);
 
     // The whole file once: its pictures counted against the length the container gives.
     u32 count = 0;
     result = Scan(in, count);
-    if (result < 0) return Refuse(bink, bink->ReadError ? "read error" : "damaged movie", result);
-    if (count == 0) return Refuse(bink, "no picture in the movie", 0);
+    if (result < 0) return Refuse(vid, vid->ReadError ? "read error" : "damaged movie", result);
+    if (count == 0) return Refuse(vid, "no picture in the movie", 0);
     s64 duration = stream->duration != AV_NOPTS_VALUE && stream->duration > 0
                        ? AVHost().av_rescale_q(stream->duration, stream->time_base, AV_TIME_BASE_Q)
                        : in.format->duration;
@@ -807,146 +821,146 @@ HBINK BinkOpen(const char* name, u32 flags) {
         const s64 expected = AVHost().av_rescale(duration, rate.num, static_cast<s64>(rate.den) * AV_TIME_BASE);
         if (count + 1 < expected) {
             SetError("the movie ends early: %u of %lld frames", count, static_cast<long long>(expected));
-            Destroy(bink);
+            Destroy(vid);
             return nullptr;
         }
     }
-    bink->Frames = count;
+    vid->Frames = count;
 
     // The sound plays on voices of its own once the first frame is shown.
     if (in.audio && s_soundOpen && !AcquireVoices(in) && AXIsInit())
         Say("no voice or memory for the movie's sound: the movie plays silent");
 
-    // The first picture must decode; it is kept for the first BinkDoFrame.
+    // The first picture must decode; it is kept for the first VidDoFrame.
     Rewind(in, in.firstPts);
     result = NextPicture(in);
-    if (result < 0) return Refuse(bink, bink->ReadError ? "read error" : "the first frame does not decode", result);
+    if (result < 0) return Refuse(vid, vid->ReadError ? "read error" : "the first frame does not decode", result);
     if (in.frame->width != params->width || in.frame->height != params->height)
-        return Refuse(bink, "frames change size", 0);
+        return Refuse(vid, "frames change size", 0);
     in.pending = true;
 
-    bink->FrameNum = 1;
+    vid->FrameNum = 1;
     in.start = OSGetTime();
-    return bink;
+    return vid;
 }
 
-void BinkClose(HBINK bink) { Destroy(bink); }
+void VidClose(HVID vid) { Destroy(vid); }
 
-s32 BinkWait(HBINK bink) {
-    if (!bink) return 0;
-    if (bink->Paused) return 1;
-    FeedSound(*bink);
-    return OSGetTime() < FrameDue(*bink, bink->FrameNum) ? 1 : 0;
+s32 VidWait(HVID vid) {
+    if (!vid) return 0;
+    if (vid->Paused) return 1;
+    FeedSound(*vid);
+    return OSGetTime() < FrameDue(*vid, vid->FrameNum) ? 1 : 0;
 }
 
-s32 BinkShouldSkip(HBINK bink) {
-    if (!bink || bink->Paused) return 0;
-    return OSGetTime() >= FrameDue(*bink, bink->FrameNum + 1) ? 1 : 0;
+s32 VidShouldSkip(HVID vid) {
+    if (!vid || vid->Paused) return 0;
+    return OSGetTime() >= FrameDue(*vid, vid->FrameNum + 1) ? 1 : 0;
 }
 
-s32 BinkDoFrame(HBINK bink) {
-    if (!bink) return -1;
-    BINKINTERNAL& in = *bink->internal;
+s32 VidDoFrame(HVID vid) {
+    if (!vid) return -1;
+    VIDINTERNAL& in = *vid->internal;
     if (!in.pending) {
         const int result = NextPicture(in);
         if (result < 0) return -1;
     }
     in.pending = false;
-    bink->LastFrameNum = bink->FrameNum;
+    vid->LastFrameNum = vid->FrameNum;
     if (in.audioStarted)
-        FeedSound(*bink);
+        FeedSound(*vid);
     else
-        StartSound(*bink);
-    BINKFRAMEBUFFERS* out = in.buffers;
+        StartSound(*vid);
+    VIDFRAMEBUFFERS* out = in.buffers;
     if (!out || !out->Linear || in.frame->width != static_cast<int>(out->Width) ||
         in.frame->height != static_cast<int>(out->Height)) {
         AVHost().av_frame_unref(in.frame);
         return 0;
     }
-    if (ConvertPicture(in, *in.frame, *out)) out->Frame = bink->FrameNum;
+    if (ConvertPicture(in, *in.frame, *out)) out->Frame = vid->FrameNum;
     AVHost().av_frame_unref(in.frame);
     return 0;
 }
 
-void BinkNextFrame(HBINK bink) {
-    if (!bink) return;
-    if (bink->FrameNum < bink->Frames) {
-        ++bink->FrameNum;
+void VidNextFrame(HVID vid) {
+    if (!vid) return;
+    if (vid->FrameNum < vid->Frames) {
+        ++vid->FrameNum;
         return;
     }
     // Round again: the clock goes on from the end.
-    BINKINTERNAL& in = *bink->internal;
-    const OSTime end = FrameDue(*bink, bink->Frames + 1);
-    bink->FrameNum = 1;
+    VIDINTERNAL& in = *vid->internal;
+    const OSTime end = FrameDue(*vid, vid->Frames + 1);
+    vid->FrameNum = 1;
     in.roundBase += static_cast<s64>((static_cast<__int128>(end - in.start) * AX_SAMPLE_RATE) / OS_TIMER_CLOCK);
     in.start = end;
     Rewind(in, in.firstPts);
 }
 
-void BinkGoto(HBINK bink, u32 frame, s32) {
-    if (!bink) return;
-    BINKINTERNAL& in = *bink->internal;
+void VidGoto(HVID vid, u32 frame, s32) {
+    if (!vid) return;
+    VIDINTERNAL& in = *vid->internal;
     if (frame < 1) frame = 1;
-    if (frame > bink->Frames) frame = bink->Frames;
-    const AVRational period = {static_cast<int>(bink->FrameRateDiv), static_cast<int>(bink->FrameRate)};
+    if (frame > vid->Frames) frame = vid->Frames;
+    const AVRational period = {static_cast<int>(vid->FrameRateDiv), static_cast<int>(vid->FrameRate)};
     const s64 target = static_cast<s64>(frame - 1);
     ResetSound(in);
     Rewind(in, in.firstPts + AVHost().av_rescale_q(target, period, in.timeBase));
-    // Decode forward up to the frame; it waits for BinkDoFrame.
+    // Decode forward up to the frame; it waits for VidDoFrame.
     while (NextPicture(in) >= 0) {
         const s64 pts = in.frame->best_effort_timestamp != AV_NOPTS_VALUE ? in.frame->best_effort_timestamp
                                                                           : in.frame->pts;
-        if (pts == AV_NOPTS_VALUE || FrameIndex(in, *bink, pts) >= target) {
+        if (pts == AV_NOPTS_VALUE || FrameIndex(in, *vid, pts) >= target) {
             in.pending = true;
             break;
         }
         AVHost().av_frame_unref(in.frame);
     }
-    bink->FrameNum = frame;
+    vid->FrameNum = frame;
     const OSTime now = OSGetTime();
     in.start = now;
-    in.start = now - (FrameDue(*bink, frame) - now);
-    if (bink->Paused) in.pausedAt = now;
+    in.start = now - (FrameDue(*vid, frame) - now);
+    if (vid->Paused) in.pausedAt = now;
 }
 
-void BinkSetVolume(HBINK bink, u32 track, s32 volume) {
-    if (!bink || track >= BINK_TRACKS) return;
-    bink->internal->volume[track] = volume;
-    if (track == 0) ApplyVolume(*bink->internal);
+void VidSetVolume(HVID vid, u32 track, s32 volume) {
+    if (!vid || track >= VID_TRACKS) return;
+    vid->internal->volume[track] = volume;
+    if (track == 0) ApplyVolume(*vid->internal);
 }
 
-s32 BinkGetVolume(HBINK bink, u32 track) {
-    return bink && track < BINK_TRACKS ? bink->internal->volume[track] : 0;
+s32 VidGetVolume(HVID vid, u32 track) {
+    return vid && track < VID_TRACKS ? vid->internal->volume[track] : 0;
 }
 
-s32 BinkPause(HBINK bink, s32 pause) {
-    if (!bink) return 0;
-    BINKINTERNAL& in = *bink->internal;
+s32 VidPause(HVID vid, s32 pause) {
+    if (!vid) return 0;
+    VIDINTERNAL& in = *vid->internal;
     const OSTime now = OSGetTime();
-    if (pause && !bink->Paused) {
+    if (pause && !vid->Paused) {
         in.pausedAt = now;
-        bink->Paused = 1;
+        vid->Paused = 1;
         RunVoices(in, false);
-    } else if (!pause && bink->Paused) {
+    } else if (!pause && vid->Paused) {
         in.start += now - in.pausedAt;
-        bink->Paused = 0;
+        vid->Paused = 0;
         if (in.audioStarted) RunVoices(in, true);
     }
-    return static_cast<s32>(bink->Paused);
+    return static_cast<s32>(vid->Paused);
 }
 
-void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* buffers) {
+void VidGetFrameBuffersInfo(HVID vid, VIDFRAMEBUFFERS* buffers) {
     if (!buffers) return;
     std::memset(buffers, 0, sizeof *buffers);
-    if (!bink) return;
-    buffers->Width = bink->Width;
-    buffers->Height = bink->Height;
-    buffers->Stride = (bink->Width * 2 + 31u) & ~31u;
+    if (!vid) return;
+    buffers->Width = vid->Width;
+    buffers->Height = vid->Height;
+    buffers->Stride = (vid->Width * 2 + 31u) & ~31u;
 }
 
-void BinkRegisterFrameBuffers(HBINK bink, BINKFRAMEBUFFERS* buffers) {
-    if (bink) bink->internal->buffers = buffers;
+void VidRegisterFrameBuffers(HVID vid, VIDFRAMEBUFFERS* buffers) {
+    if (vid) vid->internal->buffers = buffers;
 }
 
-void* BinkHostAlloc(u32 bytes) { return KitAlloc(bytes); }
-void BinkHostFree(void* p) { KitFree(p); }
+void* VidHostAlloc(u32 bytes) { return KitAlloc(bytes); }
+void VidHostFree(void* p) { KitFree(p); }

@@ -1,15 +1,15 @@
 // Host implementation of the console's video kit, over the system's FFmpeg libraries (loaded by
-// the first BinkOpen, sdk/av/av_host.h): a movie in any container and codec they read, opened
+// the first VidOpen, sdk/av/av_host.h): a movie in any container and codec they read, opened
 // from memory or from a disc file, decoded frame by frame on the time base, its pictures
 // converted into a GX texture and drawn.
 //
-// Frames are numbered from 1. FrameNum is the frame the next BinkDoFrame decodes; BinkNextFrame
+// Frames are numbered from 1. FrameNum is the frame the next VidDoFrame decodes; VidNextFrame
 // moves on (after the last frame, back to the first). Frame n is due (n - 1) frame periods after
 // the movie started, on the OS time base, so runs with a fixed step repeat exactly. Pausing stops
 // the clock.
 //
-// Sound: with the mixer's output registered (BinkSetSoundSystem with BinkOpenAX) and the voice
-// mixer running, a movie opened with BINK_AUDIO plays its first sound track (any rate, sample
+// Sound: with the mixer's output registered (VidSetSoundSystem with VidOpenAX) and the voice
+// mixer running, a movie opened with VID_AUDIO plays its first sound track (any rate, sample
 // format and channel layout the libraries decode) converted to the mixer's rate in stereo, on
 // two voices of its own (left and right, looping rings of 16384 samples taken from the current
 // OS heap), at track 0's volume (32768 unity, 0 silent). The voices start with the first frame
@@ -21,40 +21,40 @@
 //
 // A movie that the libraries cannot open or decode, that has no picture, whose picture is larger
 // than 4096 pixels a side, or that ends before the frame count its container gives, does not
-// open, nor does any movie when the libraries are not installed: BinkOpen returns null and
-// BinkGetError says why (the libraries' own text where they gave one, "cannot load
+// open, nor does any movie when the libraries are not installed: VidOpen returns null and
+// VidGetError says why (the libraries' own text where they gave one, "cannot load
 // libavformat.so.59: ..." when one is missing).
 #pragma once
 #include "sdk/gx/gx.h"
 #include "sdk/os/types.h"
 
-// BinkOpen's flags.
-constexpr u32 BINK_FROM_MEMORY = 0x04000000;    // the name is a BINKMEMORYFILE*
-constexpr u32 BINK_NO_FRAME_BUFFERS = 0x00100000;  // the caller registers the frame buffers
-constexpr u32 BINK_AUDIO = 0x00004000;          // decode the audio track too
+// VidOpen's flags.
+constexpr u32 VID_FROM_MEMORY = 0x04000000;    // the name is a VIDMEMORYFILE*
+constexpr u32 VID_NO_FRAME_BUFFERS = 0x00100000;  // the caller registers the frame buffers
+constexpr u32 VID_AUDIO = 0x00004000;          // decode the audio track too
 
-// The largest picture side BinkOpen accepts, and the largest a texture set takes.
-constexpr u32 BINK_MAX_SIDE = 4096;
-constexpr u32 BINK_MAX_TEXTURE_SIDE = 1024;
-constexpr s32 BINK_FULL_VOLUME = 32768;
-constexpr int BINK_TRACKS = 2;
+// The largest picture side VidOpen accepts, and the largest a texture set takes.
+constexpr u32 VID_MAX_SIDE = 4096;
+constexpr u32 VID_MAX_TEXTURE_SIDE = 1024;
+constexpr s32 VID_FULL_VOLUME = 32768;
+constexpr int VID_TRACKS = 2;
 
-struct BINKMEMORYFILE {
+struct VIDMEMORYFILE {
     const void* data;
     u32 size;
 };
 
 // Where decoded pictures go: a linear image of Width x Height 16-bit texels (big-endian RGB565,
 // rows Stride bytes apart), and the number of the frame it holds (0: none yet).
-struct BINKFRAMEBUFFERS {
+struct VIDFRAMEBUFFERS {
     u32 Width, Height;
     u32 Stride;
     u8* Linear;
     u32 Frame;
 };
 
-struct BINKINTERNAL;
-struct BINK {
+struct VIDINTERNAL;
+struct VID {
     u32 Width, Height;
     u32 Frames;
     u32 FrameNum;
@@ -62,54 +62,54 @@ struct BINK {
     u32 FrameRate, FrameRateDiv;
     u32 ReadError;  // a read of the movie's file failed (a disc fault): reopen it
     u32 Paused;
-    BINKINTERNAL* internal;
+    VIDINTERNAL* internal;
 };
-typedef BINK* HBINK;
+typedef VID* HVID;
 
 // The kit's allocations (handles, read buffers, texture sets); without a pair the host's heap.
 // Allocations are 32-byte aligned.
-typedef void* (*BINKMEMALLOC)(u32 bytes);
-typedef void (*BINKMEMFREE)(void* ptr);
-void BinkSetMemory(BINKMEMALLOC alloc, BINKMEMFREE free);
+typedef void* (*VIDMEMALLOC)(u32 bytes);
+typedef void (*VIDMEMFREE)(void* ptr);
+void VidSetMemory(VIDMEMALLOC alloc, VIDMEMFREE free);
 
-// The audio output. Only the mixer's output exists; movies opened with BINK_AUDIO afterwards play
+// The audio output. Only the mixer's output exists; movies opened with VID_AUDIO afterwards play
 // their sound through it.
-typedef s32 (*BINKSNDSYSOPEN)(u32 param);
-s32 BinkOpenAX(u32 param);
-s32 BinkSetSoundSystem(BINKSNDSYSOPEN open, u32 param);
+typedef s32 (*VIDSNDSYSOPEN)(u32 param);
+s32 VidOpenAX(u32 param);
+s32 VidSetSoundSystem(VIDSNDSYSOPEN open, u32 param);
 
-// name: a path on the disc, or with BINK_FROM_MEMORY a BINKMEMORYFILE* whose bytes stay valid
-// until BinkClose. Null when the movie does not open (BinkGetError).
-HBINK BinkOpen(const char* name, u32 flags);
-const char* BinkGetError();
-void BinkClose(HBINK bink);
+// name: a path on the disc, or with VID_FROM_MEMORY a VIDMEMORYFILE* whose bytes stay valid
+// until VidClose. Null when the movie does not open (VidGetError).
+HVID VidOpen(const char* name, u32 flags);
+const char* VidGetError();
+void VidClose(HVID vid);
 
 // 1 while it is not yet time for the frame FrameNum (always while paused).
-s32 BinkWait(HBINK bink);
+s32 VidWait(HVID vid);
 // Decodes frame FrameNum (into the registered frame buffers). 0, or -1 when it cannot be read.
-s32 BinkDoFrame(HBINK bink);
-void BinkNextFrame(HBINK bink);
+s32 VidDoFrame(HVID vid);
+void VidNextFrame(HVID vid);
 // 1 when playback is behind: the frame after FrameNum is due already.
-s32 BinkShouldSkip(HBINK bink);
-// The next BinkDoFrame decodes frame `frame` (clamped to 1 .. Frames), due now.
-void BinkGoto(HBINK bink, u32 frame, s32 flags);
+s32 VidShouldSkip(HVID vid);
+// The next VidDoFrame decodes frame `frame` (clamped to 1 .. Frames), due now.
+void VidGoto(HVID vid, u32 frame, s32 flags);
 
-void BinkSetVolume(HBINK bink, u32 track, s32 volume);
-s32 BinkGetVolume(HBINK bink, u32 track);
+void VidSetVolume(HVID vid, u32 track, s32 volume);
+s32 VidGetVolume(HVID vid, u32 track);
 // Pauses (1) or resumes (0); the pause state.
-s32 BinkPause(HBINK bink, s32 pause);
+s32 VidPause(HVID vid, s32 pause);
 
 // The frame buffers a texture set needs for the movie (Linear null, Frame 0).
-void BinkGetFrameBuffersInfo(HBINK bink, BINKFRAMEBUFFERS* buffers);
+void VidGetFrameBuffersInfo(HVID vid, VIDFRAMEBUFFERS* buffers);
 // Decoded frames go into buffers from now on (null: nowhere).
-void BinkRegisterFrameBuffers(HBINK bink, BINKFRAMEBUFFERS* buffers);
+void VidRegisterFrameBuffers(HVID vid, VIDFRAMEBUFFERS* buffers);
 
 // ---- Textures ---------------------------------------------------------------------------------
 
-// The movie's picture as a GX texture: the frame buffers (filled by BinkGetFrameBuffersInfo), the
+// The movie's picture as a GX texture: the frame buffers (filled by VidGetFrameBuffersInfo), the
 // RGB565 texture (width and height rounded up to 4) and the frame it holds.
-struct BINKTEXTURESET {
-    BINKFRAMEBUFFERS bink_buffers;
+struct VIDTEXTURESET {
+    VIDFRAMEBUFFERS vid_buffers;
     u8* image;
     u16 TexWidth, TexHeight;
     u32 SyncedFrame;
@@ -117,12 +117,12 @@ struct BINKTEXTURESET {
 };
 
 // Allocates the linear image and the texture. 0 when the picture is larger than
-// BINK_MAX_TEXTURE_SIDE or the memory cannot be had (nothing is kept).
-s32 Create_Bink_textures(BINKTEXTURESET* set);
-void Free_Bink_textures(BINKTEXTURESET* set);
+// VID_MAX_TEXTURE_SIDE or the memory cannot be had (nothing is kept).
+s32 Create_Vid_textures(VIDTEXTURESET* set);
+void Free_Vid_textures(VIDTEXTURESET* set);
 // Copies a newly decoded frame into the texture.
-void Sync_Bink_textures(BINKTEXTURESET* set);
+void Sync_Vid_textures(VIDTEXTURESET* set);
 // Draws the picture with the current matrices, on texture map 0 and one texture stage: x from x0
 // to x1, its top row at y = y0 * yScale and its bottom row at y1 * yScale, at depth z, opacity
 // alpha (blended when below 1).
-void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, f32 x0, f32 x1, f32 y0, f32 y1, f32 z, f32 yScale, f32 alpha);
+void Draw_Vid_Tex_InScene(VIDTEXTURESET* set, f32 x0, f32 x1, f32 y0, f32 y1, f32 z, f32 yScale, f32 alpha);

@@ -1,6 +1,6 @@
-// The video kit's allocation pair (BinkSetMemory), shared by its files.
+// The video kit's allocation pair (VidSetMemory), shared by its files.
 #pragma once
 #include "sdk/os/types.h"
 
-void* BinkHostAlloc(u32 bytes);
-void BinkHostFree(void* p);
+void* VidHostAlloc(u32 bytes);
+void VidHostFree(void* p);

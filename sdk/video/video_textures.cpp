@@ -12,21 +12,21 @@ u16 RoundUp4(u32 v) { return static_cast<u16>((v + 3u) & ~3u); }
 
 }  // namespace
 
-s32 Create_Bink_textures(BINKTEXTURESET* set) {
+s32 Create_Vid_textures(VIDTEXTURESET* set) {
     if (!set) return 0;
-    BINKFRAMEBUFFERS& b = set->bink_buffers;
+    VIDFRAMEBUFFERS& b = set->vid_buffers;
     set->image = nullptr;
     set->SyncedFrame = 0;
-    if (b.Width == 0 || b.Height == 0 || b.Width > BINK_MAX_TEXTURE_SIDE || b.Height > BINK_MAX_TEXTURE_SIDE) return 0;
+    if (b.Width == 0 || b.Height == 0 || b.Width > VID_MAX_TEXTURE_SIDE || b.Height > VID_MAX_TEXTURE_SIDE) return 0;
     if (b.Stride < b.Width * 2) b.Stride = (b.Width * 2 + 31u) & ~31u;
     set->TexWidth = RoundUp4(b.Width);
     set->TexHeight = RoundUp4(b.Height);
     const u32 linearBytes = b.Stride * b.Height;
     const u32 textureBytes = GXGetTexBufferSize(set->TexWidth, set->TexHeight, GX_TF_RGB565, GX_FALSE, 0);
-    b.Linear = static_cast<u8*>(BinkHostAlloc(linearBytes));
-    set->image = static_cast<u8*>(BinkHostAlloc(textureBytes));
+    b.Linear = static_cast<u8*>(VidHostAlloc(linearBytes));
+    set->image = static_cast<u8*>(VidHostAlloc(textureBytes));
     if (!b.Linear || !set->image) {
-        Free_Bink_textures(set);
+        Free_Vid_textures(set);
         return 0;
     }
     std::memset(b.Linear, 0, linearBytes);
@@ -37,19 +37,19 @@ s32 Create_Bink_textures(BINKTEXTURESET* set) {
     return 1;
 }
 
-void Free_Bink_textures(BINKTEXTURESET* set) {
+void Free_Vid_textures(VIDTEXTURESET* set) {
     if (!set) return;
-    BinkHostFree(set->bink_buffers.Linear);
-    BinkHostFree(set->image);
-    set->bink_buffers.Linear = nullptr;
-    set->bink_buffers.Frame = 0;
+    VidHostFree(set->vid_buffers.Linear);
+    VidHostFree(set->image);
+    set->vid_buffers.Linear = nullptr;
+    set->vid_buffers.Frame = 0;
     set->image = nullptr;
     set->SyncedFrame = 0;
 }
 
-void Sync_Bink_textures(BINKTEXTURESET* set) {
-    if (!set || !set->image || !set->bink_buffers.Linear) return;
-    const BINKFRAMEBUFFERS& b = set->bink_buffers;
+void Sync_Vid_textures(VIDTEXTURESET* set) {
+    if (!set || !set->image || !set->vid_buffers.Linear) return;
+    const VIDFRAMEBUFFERS& b = set->vid_buffers;
     if (b.Frame == 0 || b.Frame == set->SyncedFrame) return;
     // 4 x 4 tiles of 32 bytes, row by row; texels past the picture repeat its edge.
     u8* out = set->image;
@@ -69,12 +69,12 @@ void Sync_Bink_textures(BINKTEXTURESET* set) {
     GXInvalidateTexAll();
 }
 
-void Draw_Bink_Tex_InScene(BINKTEXTURESET* set, f32 x0, f32 x1, f32 y0, f32 y1, f32 z, f32 yScale, f32 alpha) {
+void Draw_Vid_Tex_InScene(VIDTEXTURESET* set, f32 x0, f32 x1, f32 y0, f32 y1, f32 z, f32 yScale, f32 alpha) {
     if (!set || !set->image) return;
     if (alpha < 0.0f) alpha = 0.0f;
     if (alpha > 1.0f) alpha = 1.0f;
-    const f32 s1 = static_cast<f32>(set->bink_buffers.Width) / set->TexWidth;
-    const f32 t1 = static_cast<f32>(set->bink_buffers.Height) / set->TexHeight;
+    const f32 s1 = static_cast<f32>(set->vid_buffers.Width) / set->TexWidth;
+    const f32 t1 = static_cast<f32>(set->vid_buffers.Height) / set->TexHeight;
     const u8 a = static_cast<u8>(alpha * 255.0f + 0.5f);
 
     GXLoadTexObj(&set->tex, GX_TEXMAP0);

@@ -27,8 +27,8 @@ struct KPADStatus {
     s8 dpd_valid_fg;   // above 0 while the pointer sees the sensor bar
     u8 dev_type;       // WPAD_DEV_*
     s8 wpad_err;       // WPAD_ERR_*
-    KPADVec3 ex_acc;   // the Nunchuk's acceleration
-    KPADVec2 ex_stick; // the Nunchuk's stick
+    KPADVec3 ex_acc;   // the stick extension's acceleration
+    KPADVec2 ex_stick; // the stick extension's stick
 };
 
 constexpr s32 KPAD_MAX_READ_BUFS = 16;

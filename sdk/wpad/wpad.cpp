@@ -165,7 +165,7 @@ void MakeSample(Channel& c, u32 held) {
     s.dist = s.dpd_valid_fg > 0 ? kDistance : 0.0f;
     s.dev_type = c.kind;
     s.wpad_err = c.error;
-    if (c.kind == WPAD_DEV_NUNCHUK) s.ex_acc = {0.0f, -1.0f, 0.0f};
+    if (c.kind == WPAD_DEV_STICK) s.ex_acc = {0.0f, -1.0f, 0.0f};
     if (c.unread < KPAD_MAX_READ_BUFS) ++c.unread;
 }
 

@@ -23,8 +23,8 @@ enum {
 // Device kinds.
 enum {
     WPAD_DEV_REMOTE = 0,         // a remote alone
-    WPAD_DEV_NUNCHUK = 1,        // a remote with a Nunchuk
-    WPAD_DEV_CLASSIC = 2,        // a remote with a Classic Controller
+    WPAD_DEV_STICK = 1,          // a remote with a stick extension
+    WPAD_DEV_CLASSIC = 2,        // a remote with a pad extension
     WPAD_DEV_UNSUPPORTED = 252,  // an extension the game does not support
     WPAD_DEV_NOT_FOUND = 253,
     WPAD_DEV_UNKNOWN = 255,      // connected, not yet identified
@@ -42,13 +42,13 @@ enum : u32 {
     WPAD_BUTTON_B = 0x0400,
     WPAD_BUTTON_A = 0x0800,
     WPAD_BUTTON_MINUS = 0x1000,
-    WPAD_BUTTON_Z = 0x2000,  // the Nunchuk's
-    WPAD_BUTTON_C = 0x4000,  // the Nunchuk's
+    WPAD_BUTTON_Z = 0x2000,  // the stick extension's
+    WPAD_BUTTON_C = 0x4000,  // the stick extension's
     WPAD_BUTTON_HOME = 0x8000,
 };
 
 // Data formats the game asks for, by device kind.
-enum { WPAD_FMT_REMOTE = 2, WPAD_FMT_NUNCHUK = 5, WPAD_FMT_CLASSIC = 8 };
+enum { WPAD_FMT_REMOTE = 2, WPAD_FMT_STICK = 5, WPAD_FMT_CLASSIC = 8 };
 
 // WPADGetStatus: the library is ready.
 constexpr s32 WPAD_STATE_READY = 3;

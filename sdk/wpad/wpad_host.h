@@ -4,8 +4,8 @@
 // Sources, one at a time:
 // - input scripts (--input-script), which replace the window's devices;
 // - the window: keyboard and mouse are remote 0, a plain remote that is always connected (a key
-//   unplugs and replugs it), its pointer never quite still, as in a hand (kpad.h); the first game controller makes remote 0 a remote with a Nunchuk
-//   (its right stick moves the pointer) and further ones are remotes 1 to 3; keys also stand for
+//   unplugs and replugs it), its pointer never quite still, as in a hand (kpad.h); the first game controller makes remote 0 a remote with a stick
+//   extension (its right stick moves the pointer) and further ones are remotes 1 to 3; keys also stand for
 //   the console's RESET and POWER buttons. Which key or button does what comes from the
 //   bindings (input.ini);
 // - neither (a headless run without a script): remote 0 is a plain remote pointing at the
@@ -20,7 +20,7 @@
 // One instruction a line, "#" starts a comment; R counts video retraces since start:
 //   at R remote N press BUTTON [for K]   held from retrace R for K retraces (default 2)
 //   at R remote N hold BUTTON | release BUTTON | pointer X Y | pointer off
-//   at R remote N connect remote|nunchuk|classic|unsupported | disconnect
+//   at R remote N connect remote|stick|classic|unsupported | disconnect
 //   at R remote N nosamples K | error CODE
 //   at R remote N speaker on|off
 //   at R console reset [for K] | power

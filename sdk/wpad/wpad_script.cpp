@@ -185,13 +185,13 @@ bool WPADHostParseScript(const std::string& text, const std::string& name, std::
                     const char* name;
                     s32 kind;
                 } kDevices[] = {{"remote", WPAD_DEV_REMOTE},
-                                {"nunchuk", WPAD_DEV_NUNCHUK},
+                                {"stick", WPAD_DEV_STICK},
                                 {"classic", WPAD_DEV_CLASSIC},
                                 {"unsupported", WPAD_DEV_UNSUPPORTED}};
                 e.value = -1;
                 for (const auto& d : kDevices)
                     if (w.size() > 5 && w[5] == d.name) e.value = d.kind;
-                if (e.value < 0) return fail("'connect' takes remote, nunchuk, classic or unsupported");
+                if (e.value < 0) return fail("'connect' takes remote, stick, classic or unsupported");
                 e.kind = WPADScriptEvent::CONNECT;
                 used = 6;
             } else if (op == "disconnect") {

@@ -231,7 +231,7 @@ void wpad_internal::WindowSample(u32) {
             SetKind(ch, WPAD_DEV_NOT_FOUND);
             continue;
         }
-        SetKind(ch, pad.gc ? WPAD_DEV_NUNCHUK : WPAD_DEV_REMOTE);
+        SetKind(ch, pad.gc ? WPAD_DEV_STICK : WPAD_DEV_REMOTE);
         SetHeld(ch, held | latched);
         if (ch == 0) {
             const HostInputState& in = HostGetInputState();

@@ -87,7 +87,7 @@ TEST_F(KCoreTest, NullHooksInstallTheStandardOnes) {
 }
 
 TEST_F(KCoreTest, ShutdownFreesEverythingAndInitStartsAfresh) {
-    KCore::gKCore->GetCoordinateSystem()->InitFor3DStudioMax();
+    KCore::gKCore->GetCoordinateSystem()->InitSwapYZ();
     KCore::Initializer::Shutdown();
     EXPECT_EQ(KCore::gKCore, nullptr);
     EXPECT_TRUE(KCoreCounter::Get().live.empty());
@@ -588,7 +588,7 @@ TEST_F(KCoreTest, TheIdentityConversionChangesNothing) {
 
 TEST_F(KCoreTest, TheModellingPackageConventionSwapsYAndZ) {
     KCore::CoordinateSystem cs;
-    cs.InitFor3DStudioMax();
+    cs.InitSwapYZ();
     EXPECT_FALSE(cs.IsIdentityConversion());
     EXPECT_TRUE(cs.IsMirrored());
     KCore::TQuaternion<float> q(0.1f, 0.2f, 0.3f, 0.9f);

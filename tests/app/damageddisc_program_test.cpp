@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 // What every run reads: the start-up files, the console's and the coach.
 std::vector<std::string> Files(std::vector<std::string> files) {
-    for (const char* file : {"QVZ2.ini", "data/pak0.pak", "data/Wii/HomeButton2/HomeButtonSe.arc",
-                             "data/Wii/HomeButton2/SpeakerSe.arc", "data/Wii/HomeButton2/config.txt",
-                             "data/Wii/HomeButton2/home.csv", "data/Wii/HomeButton2/homeBtnIcon.tpl",
-                             "data/Wii/HomeButton2/homeBtn_ENG.arc", "data/Wii/nanddata/us/1.txt",
+    for (const char* file : {"QVZ2.ini", "data/pak0.pak", "data/system/HomeButton2/HomeButtonSe.arc",
+                             "data/system/HomeButton2/SpeakerSe.arc", "data/system/HomeButton2/config.txt",
+                             "data/system/HomeButton2/home.csv", "data/system/HomeButton2/homeBtnIcon.tpl",
+                             "data/system/HomeButton2/homeBtn_ENG.arc", "data/system/nanddata/us/1.txt",
                              "data/actors/models/Nerya_Purple/Nerya.pak"})
         files.push_back(file);
     return files;
@@ -34,9 +34,9 @@ std::vector<std::string> Files(std::vector<std::string> files) {
 // What the menus' start reads besides (the loading screen, the menu scene, its music, the
 // welcome movie of the run's date and time).
 const std::vector<std::string> kMenuFiles = Files({
-    "data/Wii/nanddata/nand_7.tpl",
+    "data/system/nanddata/nand_7.tpl",
     "data/scenes/sceneMenu/sceneMenu.pak",
-    "en/data/intro/welcome_afternoon2.BIK",
+    "en/data/intro/welcome_afternoon2.VID",
     "en/data/menus/menus.pak",
     "en/data/sound/music/umbrella.pak",
 });
@@ -150,7 +150,7 @@ TEST(DamagedDisc, TheMenusSmallDiscStartsWithoutANotice) {
 // Without the main archive the folder is no game disc (refused before the game starts); without
 // the message file the game cannot start: the fatal error names it.
 TEST(DamagedDisc, FilesTheGameCannotDoWithoutStopItWithTheirNames) {
-    for (const Damage& d : {Damage{"data/pak0.pak", nullptr, MISSING, 2}, Damage{"data/Wii/nanddata/us/1.txt", nullptr, MISSING, 3}})
+    for (const Damage& d : {Damage{"data/pak0.pak", nullptr, MISSING, 2}, Damage{"data/system/nanddata/us/1.txt", nullptr, MISSING, 3}})
         Play(kMenuFiles, MenuRun(), d);
 }
 
@@ -173,7 +173,7 @@ TEST(DamagedDisc, AMissingMusicArchiveIsNamedAndTheMenusGoOn) {
 }
 
 TEST(DamagedDisc, HomeMenuFilesAndTheSceneArchiveAreNamed) {
-    for (const Damage& d : {Damage{"data/Wii/HomeButton2/home.csv", nullptr, MISSING, 0},
+    for (const Damage& d : {Damage{"data/system/HomeButton2/home.csv", nullptr, MISSING, 0},
                             Damage{"data/scenes/sceneMenu/sceneMenu.pak", nullptr, CUT, 3}})
         Play(kMenuFiles, MenuRun(), d);
 }

@@ -1,13 +1,14 @@
-// The program on a demo disc that starts with the intro: the strap screen (silent), the movies
-// moving in the letterbox band with their sound tracks, the compliance states in order and the
-// menus' loading screen after the last movie; a disc fault during a movie shows the console's
-// message and the movie goes on where it stopped.
+// The program on a demo disc that starts with the intro: the strap screen (silent, its lines all
+// readable), the movies moving in the letterbox band with their sound tracks, the compliance
+// states in order and the menus' loading screen after the last movie; a disc fault during a movie
+// shows the console's message and the movie goes on where it stopped.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "sdk/host/png.h"
 #include "tests/support/test_support.h"
@@ -106,6 +107,43 @@ TEST_F(IntroProgram, TheStrapScreenThenTheMoviesThenTheMenusLoadingScreen) {
         ASSERT_NE(at.back(), std::string::npos) << line << "\n" << r.err.substr(0, 5000);
         if (at.size() > 1) {
             EXPECT_GT(at.back(), at[at.size() - 2]) << line;
+        }
+    }
+}
+
+// The rows of the strap picture that hold letters (neither the green field nor the yellow frame),
+// as bands of consecutive rows: (first row, height).
+std::vector<std::pair<int, int>> StrapTextBands(const Shot& s) {
+    auto ink = [](const uint8_t* p) {
+        return std::abs(p[0] - 20) + std::abs(p[1] - 80) + std::abs(p[2] - 50) > 100 && !Near(p, 230, 200, 60, 40);
+    };
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 24; y < s.h - 24; ++y) {
+        bool any = false;
+        for (int x = 24; x < s.w - 24 && !any; ++x) any = ink(s.At(x, y));
+        if (!any) continue;
+        if (!bands.empty() && bands.back().first + bands.back().second == y)
+            ++bands.back().second;
+        else
+            bands.push_back({y, 1});
+    }
+    return bands;
+}
+
+// On either screen shape: the title and five lines, every line (the safety warning too) as tall as
+// the others, and nothing below them (no file name at the foot).
+TEST_F(IntroProgram, TheStrapScreensLinesAreAllReadableAndNothingElseShows) {
+    for (const char* aspect : {"4:3", "16:9"}) {
+        work.Write("tv.ini", std::string("aspect = ") + aspect + "\nlanguage = english\n");
+        const CommandResult r = Run("--frames r70 --settings " + (work / "tv.ini") + Shoot(60, "strap"));
+        ASSERT_EQ(r.status, 0) << aspect << r.err.substr(0, 3000);
+        const Shot strap = Shown("strap");
+        ASSERT_EQ(strap.w, 640);
+        const std::vector<std::pair<int, int>> bands = StrapTextBands(strap);
+        ASSERT_EQ(bands.size(), 6u) << aspect;
+        for (const auto& band : bands) {
+            EXPECT_GE(band.second, 20) << aspect << ": the letters of row " << band.first;
+            EXPECT_LE(band.first + band.second, 420) << aspect << ": a text at the foot, row " << band.first;
         }
     }
 }

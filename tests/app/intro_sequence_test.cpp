@@ -89,19 +89,19 @@ protected:
         gPeriphController.SetInput(0, nullptr);
         CLanguageMgr::m_uiDefaultLanguage = 1;
         CPAKFileMgr::Init();
-        BinkSetMemory(nullptr, nullptr);
+        VidSetMemory(nullptr, nullptr);
     }
     // The movie in every language folder.
     void Put(const std::string& name) {
         for (const char* folder : {"en_eu", "en"}) {
             const std::vector<uint8_t>& bytes = SmallMovie();
-            m_disc.Write(ForLanguage(name, folder) + ".BIK", std::string(bytes.begin(), bytes.end()));
+            m_disc.Write(ForLanguage(name, folder) + ".VID", std::string(bytes.begin(), bytes.end()));
         }
         std::string error;
         ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
     }
     void Remove(const std::string& name) {
-        for (const char* folder : {"en_eu", "en"}) std::remove((m_disc / (ForLanguage(name, folder) + ".BIK")).c_str());
+        for (const char* folder : {"en_eu", "en"}) std::remove((m_disc / (ForLanguage(name, folder) + ".VID")).c_str());
         std::string error;
         ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
     }
@@ -190,9 +190,9 @@ TEST_F(IntroSequence, TheMoviesFollowTheLanguage) {
         std::vector<std::string> movies;
     } cases[] = {
         {1,
-         {"data/intro/emea_zelt_kelvrinlogo.BIK", "en_eu/data/intro/quennet.BIK",
-          "en_eu/data/intro/camera_tutorial.BIK"}},
-        {7, {"data/intro/zeltlogo_480.BIK", "en/data/intro/kelvrinlogo_480.BIK", "en/data/intro/camera_tutorial.BIK"}},
+         {"data/intro/emea_zelt_kelvrinlogo.VID", "en_eu/data/intro/quennet.VID",
+          "en_eu/data/intro/camera_tutorial.VID"}},
+        {7, {"data/intro/zeltlogo_480.VID", "en/data/intro/kelvrinlogo_480.VID", "en/data/intro/camera_tutorial.VID"}},
     };
     for (const auto& c : cases) {
         CLanguageMgr::m_uiDefaultLanguage = c.language;
@@ -204,7 +204,7 @@ TEST_F(IntroSequence, AMissingMovieIsSkipped) {
     Remove("$LANG$/data/intro/quennet");
     const IntroRun run = RunIntro();
     EXPECT_EQ(run.movies, std::vector<std::string>(
-                              {"data/intro/emea_zelt_kelvrinlogo.BIK", "en_eu/data/intro/camera_tutorial.BIK"}));
+                              {"data/intro/emea_zelt_kelvrinlogo.VID", "en_eu/data/intro/camera_tutorial.VID"}));
 }
 
 TEST_F(IntroSequence, OnlyASkipsAMovieAndOnlyWhereTheMovieAllowsIt) {
@@ -246,9 +246,9 @@ TEST_F(IntroSequence, FinishAsksForTheFirstLoadingScreenAndGivesTheMemoryBack) {
         OSHostAdvanceTime(static_cast<OSTime>(kStep * OS_TIMER_CLOCK));
         CIntroMgr::bLoop(kStep);
     }
-    ASSERT_NE(CMovie::ghBink, nullptr);
+    ASSERT_NE(CMovie::ghVid, nullptr);
     CIntroMgr::Finish();
-    EXPECT_EQ(CMovie::ghBink, nullptr);
+    EXPECT_EQ(CMovie::ghVid, nullptr);
     EXPECT_EQ(CGameGlobals::m_oLoadScreenMode, 1);
     EXPECT_EQ(CTRCChecker::m_eState, 6);
     EXPECT_EQ(CIntroMgr::m_iForceVSync, -1);
@@ -265,21 +265,21 @@ TEST_F(IntroSequence, TheConsoleHandlersPauseAndReopenThePlayingMovie) {
         OSHostAdvanceTime(static_cast<OSTime>(kStep * OS_TIMER_CLOCK));
         CIntroMgr::bLoop(kStep);
     }
-    ASSERT_NE(CMovie::ghBink, nullptr);
+    ASSERT_NE(CMovie::ghVid, nullptr);
     PreHomeCallback();
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
-    EXPECT_EQ(CMovie::ghBink->Paused, 1u);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), 0);
+    EXPECT_EQ(CMovie::ghVid->Paused, 1u);
     PostHomeCallback(0);
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
-    EXPECT_EQ(CMovie::ghBink->Paused, 0u);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), VID_FULL_VOLUME);
+    EXPECT_EQ(CMovie::ghVid->Paused, 0u);
 
     const u32 paused = static_cast<u32>(CMovie::m_iPausedFrame);
     DvdErrorPreCallback();
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), 0);
     DvdErrorPostCallback();
-    ASSERT_NE(CMovie::ghBink, nullptr);
-    EXPECT_EQ(CMovie::ghBink->FrameNum, paused + 1);  // reopened after the paused frame
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
+    ASSERT_NE(CMovie::ghVid, nullptr);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, paused + 1);  // reopened after the paused frame
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), VID_FULL_VOLUME);
     CIntroMgr::Finish();
     g_oMovieHooks = TMovieHooks{};
 }

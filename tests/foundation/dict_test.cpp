@@ -190,13 +190,13 @@ TEST_F(SaveMessages, NothingLoadedGivesTheMarker) {
 }
 
 TEST_F(SaveMessages, AMissingOrMalformedFileIsAnError) {
-    disc.Write("data/wii/nanddata/eu/1.txt", "0 Fine\r\nx Not indexed\r\n");
+    disc.Write("data/system/nanddata/eu/1.txt", "0 Fine\r\nx Not indexed\r\n");
     DIC_Dictionary dict;
-    EXPECT_FALSE(dict.bLoad("/data/wii/nanddata/eu/0", 0, 0));
-    EXPECT_FALSE(dict.bLoad("/data/wii/nanddata/eu/1", 0, 0));
+    EXPECT_FALSE(dict.bLoad("/data/system/nanddata/eu/0", 0, 0));
+    EXPECT_FALSE(dict.bLoad("/data/system/nanddata/eu/1", 0, 0));
     const std::vector<std::string> expected = {
-        "Dictionary /data/wii/nanddata/eu/0.txt not found\n(file: dictionary.cpp line: ",
-        "file '/data/wii/nanddata/eu/1.txt' is a bad dictionary file type. There is no index or space between the "
+        "Dictionary /data/system/nanddata/eu/0.txt not found\n(file: dictionary.cpp line: ",
+        "file '/data/system/nanddata/eu/1.txt' is a bad dictionary file type. There is no index or space between the "
         "index and the word\n(file: dictionary.cpp line: ",
     };
     ASSERT_EQ(errors.size(), expected.size());

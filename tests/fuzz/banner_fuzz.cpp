@@ -9,7 +9,7 @@
 #include "sdk/tpl/tpl.h"
 #include "tests/fuzz/fuzz_target.h"
 
-FUZZ_DISC_SEEDS("data/Wii/nanddata/nand_0.tpl");
+FUZZ_DISC_SEEDS("data/system/nanddata/nand_0.tpl");
 
 FUZZ_TARGET(data, size) {
     std::vector<u8> image(data, data + size);

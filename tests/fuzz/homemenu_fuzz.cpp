@@ -5,7 +5,7 @@
 #include "sdk/hbm/hbm.h"
 #include "tests/fuzz/fuzz_target.h"
 
-FUZZ_DISC_SEEDS("data/Wii/HomeButton2/home.csv");
+FUZZ_DISC_SEEDS("data/system/HomeButton2/home.csv");
 
 FUZZ_SEEDS(seeds) {
     seeds.AddText("rows.csv", "# comment\r\n0,Title,Close,Menu,Reset\n 1 ,  T ,C\n12,x,y\n2,,,,,extra,fields\n3");

@@ -7,7 +7,7 @@
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/lib/home_files.h"
 
-FUZZ_DISC_SEEDS("data/Wii/HomeButton2/HomeButtonSe.arc");
+FUZZ_DISC_SEEDS("data/system/HomeButton2/HomeButtonSe.arc");
 
 FUZZ_SEEDS(seeds) {
     std::vector<uint8_t> archive;

@@ -44,14 +44,14 @@ FUZZ_TARGET(data, size) {
     if (size < SND_C_RESOURCE_DISK_SIZE) return;
     SND_fn_vHostSetOutputThreads(false);
     CAudioRenderer* renderer = nullptr;
-    if (Create_RNintendo(&renderer, SND_C_MIXER_FORMAT, nullptr) < 0) return;
+    if (Create_RConsoleFamily(&renderer, SND_C_MIXER_FORMAT, nullptr) < 0) return;
     const auto extra = static_cast<uint32_t>(size - SND_C_RESOURCE_DISK_SIZE);
     auto* res = static_cast<_tdstBlockResourceMem*>(ZorvExt::Memory::Alloc(sizeof(_tdstBlockResourceMem) + extra));
     std::memset(res, 0, sizeof *res);
     res->ulExtraSize = extra;
     std::memcpy(res->pucExtra(), data + SND_C_RESOURCE_DISK_SIZE, extra);
     void* sound = nullptr;
-    if (static_cast<RNintendo*>(renderer)->LoadResBinary(data, res, extra) && res->ulKind == 1 &&
+    if (static_cast<RConsoleFamily*>(renderer)->LoadResBinary(data, res, extra) && res->ulKind == 1 &&
         !SND_tdstSampleView{res}.Flag(SND_C_SMP_SW_MIXING) && SND_tdstSampleView{res}.Word(SND_C_SMPW_DATA_BYTES) <= kDataBytes) {
         // The sound data: the input's bytes again, as many as the record says it has.
         sound = SND_fn_pvAllocSampleMemory(kDataBytes);
@@ -74,11 +74,11 @@ FUZZ_TARGET(data, size) {
             SND_fn_vStopSample(voice);
         }
         SND_tdstSampleView{res}.Word(SND_C_SMPW_COPY) = 0;
-        static_cast<RNintendo*>(renderer)->UnLoadRes(res, 0);
+        static_cast<RConsoleFamily*>(renderer)->UnLoadRes(res, 0);
     }
     SND_fn_vFreeSampleMemory(sound);
     ZorvExt::Memory::Free(res);
-    Destroy_RNintendo(&renderer);
+    Destroy_RConsoleFamily(&renderer);
     AIHostShutdown();
     SND_fn_vHostSetOutputThreads(true);
 }

@@ -4,7 +4,7 @@
 
 FUZZ_SEEDS(seeds) {
     seeds.AddText("script.txt",
-                  "# a player\nat 0 remote 0 connect nunchuk\nat 10 remote 0 press a for 3\n"
+                  "# a player\nat 0 remote 0 connect stick\nat 10 remote 0 press a for 3\n"
                   "at 12 remote 1 pointer -0.5 0.25\nat 13 remote 1 pointer off\nat 20 remote 0 nosamples 4\n"
                   "at 30 remote 0 error -3\nat 40 console reset for 2\nat 50 console power\n");
     seeds.AddText("pages.txt",

@@ -30,18 +30,18 @@ FUZZ_SEEDS(seeds) {
 }
 
 FUZZ_TARGET(data, size) {
-    BINKMEMORYFILE file = {data, static_cast<u32>(size)};
-    HBINK bink = BinkOpen(reinterpret_cast<const char*>(&file), BINK_FROM_MEMORY | BINK_NO_FRAME_BUFFERS | BINK_AUDIO);
-    if (!bink) return;
-    BINKTEXTURESET set = {};
-    BinkGetFrameBuffersInfo(bink, &set.bink_buffers);
-    if (Create_Bink_textures(&set)) BinkRegisterFrameBuffers(bink, &set.bink_buffers);
-    for (int i = 0; i < 4 && BinkDoFrame(bink) == 0; ++i) {
-        Sync_Bink_textures(&set);
-        BinkNextFrame(bink);
+    VIDMEMORYFILE file = {data, static_cast<u32>(size)};
+    HVID vid = VidOpen(reinterpret_cast<const char*>(&file), VID_FROM_MEMORY | VID_NO_FRAME_BUFFERS | VID_AUDIO);
+    if (!vid) return;
+    VIDTEXTURESET set = {};
+    VidGetFrameBuffersInfo(vid, &set.vid_buffers);
+    if (Create_Vid_textures(&set)) VidRegisterFrameBuffers(vid, &set.vid_buffers);
+    for (int i = 0; i < 4 && VidDoFrame(vid) == 0; ++i) {
+        Sync_Vid_textures(&set);
+        VidNextFrame(vid);
     }
-    BinkGoto(bink, bink->Frames / 2 + 1, 2);
-    if (BinkDoFrame(bink) == 0) Sync_Bink_textures(&set);
-    Free_Bink_textures(&set);
-    BinkClose(bink);
+    VidGoto(vid, vid->Frames / 2 + 1, 2);
+    if (VidDoFrame(vid) == 0) Sync_Vid_textures(&set);
+    Free_Vid_textures(&set);
+    VidClose(vid);
 }

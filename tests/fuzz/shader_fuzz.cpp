@@ -19,6 +19,6 @@ FUZZ_TARGET(data, size) {
     const std::string text = FuzzText(data, size);
     TEVStageSettings settings;
     CStr dump, errors;
-    GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &settings, &dump, &errors);
-    GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
+    GEOM_MatShaderConsoleParser::oLoadShader(text.c_str(), &settings, &dump, &errors);
+    GEOM_MatShaderConsoleParser::m_pszOutput = nullptr;
 }

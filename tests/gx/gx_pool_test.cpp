@@ -1,7 +1,7 @@
 // The graphics library's worker pool: every part of every job runs once, with its own job's
 // function and context, while jobs of different sizes follow each other closely, the pool is
 // resized between them, and a part or a second thread runs a job of its own; a small picture's work
-// stays on the calling thread.
+// stays on the calling thread; idle workers sleep.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -130,6 +130,43 @@ TEST_F(GxPoolTest, ASmallPicturesWorkRunsOnTheCallingThread) {
         ThreadsJob job;
         gx::RunParallel(32, &NotePartThread, &job);
         if (c.threads == 1) EXPECT_EQ(job.elsewhere.load(), 0);
+    }
+}
+
+// Idle workers spin for a short while at most, then sleep: after a job, after many, and after the
+// pool was resized (its new workers included), every worker is asleep soon; one that spun on
+// would take a core from the game while it waits for the display.
+TEST_F(GxPoolTest, IdleWorkersFallAsleep) {
+    struct Case {
+        const char* what;
+        int threadsBefore, threads, jobs;
+    };
+    const Case cases[] = {
+        {"one job", 8, 8, 1},
+        {"many jobs", 8, 8, 5000},
+        {"resized smaller", 8, 3, 10},
+        {"resized larger", 3, 6, 10},
+        {"resized, no job since", 8, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostSetThreads(c.threadsBefore);
+        CountJob warm;
+        warm.n = kMaxParts;
+        gx::RunParallel(warm.n, &CountPart, &warm);
+        GXHostSetThreads(c.threads);
+        for (int j = 0; j < c.jobs; ++j) {
+            CountJob job;
+            job.n = 1 + j % kMaxParts;
+            gx::RunParallel(job.n, &CountPart, &job);
+            ASSERT_TRUE(RanOnce(job));
+        }
+        // A window of a fraction of a millisecond each; a worker that never sleeps keeps the
+        // count short for good.
+        int asleep = 0;
+        for (int wait = 0; wait < 2000 && (asleep = gx::PoolSleepingWorkers()) < c.threads - 1; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(asleep, c.threads - 1);
     }
 }
 

@@ -666,6 +666,28 @@ TEST(GxTextureHash, BlockHashesCombineToTheWholeHash) {
     }
 }
 
+// A big level is decoded on the pool by bands of tile rows: the texels are those of a decode on
+// one thread, whatever the format, with tiles cut by the right and bottom edges.
+TEST_F(GxTexture, BigLevelsDecodeTheSameOnAnyNumberOfThreads) {
+    const u32 formats[] = {GX_TF_RGBA8, GX_TF_CMPR, GX_TF_I4, GX_TF_C8, GX_TF_RGB5A3, GX_TF_IA8};
+    std::mt19937 rng(11);
+    std::vector<uint32_t> palette(256);
+    for (uint32_t& p : palette) p = rng();
+    for (const u32 format : formats) {
+        for (const auto& size : {std::pair<int, int>{517, 301}, std::pair<int, int>{1024, 1024}}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", " << size.first << " x " << size.second);
+            std::vector<uint8_t> data(gx::LevelSize(format, size.first, size.second));
+            for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
+            std::vector<uint32_t> one(static_cast<size_t>(size.first) * size.second, 0xdeadbeef), many = one;
+            GXHostSetThreads(1);
+            ASSERT_TRUE(gx::DecodeLevel(format, data.data(), size.first, size.second, palette.data(), 256, one.data()));
+            GXHostSetThreads(8);
+            ASSERT_TRUE(gx::DecodeLevel(format, data.data(), size.first, size.second, palette.data(), 256, many.data()));
+            EXPECT_TRUE(one == many);
+        }
+    }
+}
+
 TEST_F(GxTexture, TexturedPictureDoesNotDependOnThreadCount) {
     std::vector<uint8_t> data = CoordinateTexture();
     GXTexObj obj;

@@ -1,7 +1,8 @@
 // The program on the demo disc started at the menus, a new player walked to the body scan by a
 // scripted remote, the camera unplugged for a second while the scan page is up: the
 // camera-required screen holds the game until the camera is back, then the scan page's back button
-// leads out to the presentation of the virtual screen, and the run ends normally.
+// leads out to the presentation of the virtual screen, and the run ends normally. The scan page
+// stands in the whole room, its back wall from edge to edge.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,6 +74,8 @@ TEST(BodyScanProgram, ACameraLostMidScanShowsItsScreenAndTheBackButtonLeadsOut) 
     EXPECT_GT(lit, 2000);
     EXPECT_EQ(CountIn(screen, 100, 170, 540, 310, IsLit), lit);
     EXPECT_GT(CountIn(page, 0, 0, 640, 480, IsLit), 640 * 480 / 2) << "the menu scene";
+    // The room's back wall reaches the picture's right edge above the floor.
+    EXPECT_EQ(CountIn(page, 620, 64, 640, 250, IsLit), 20 * 186) << "the back wall";
 }
 
 }  // namespace

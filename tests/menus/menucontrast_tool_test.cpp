@@ -5,31 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/menu_tool.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-double Luminance(const uint8_t* rgb) {
-    double sum = 0.0;
-    const double weights[3] = {0.2126, 0.7152, 0.0722};
-    for (int c = 0; c < 3; ++c) {
-        const double v = rgb[c] / 255.0;
-        sum += weights[c] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-    }
-    return sum;
-}
 
 // The text of the box (its brightest or its darkest pixel, whichever stands out more) against the
 // box's median, as a contrast ratio.
 double Contrast(const menutool::PngImage& picture, int x0, int y0, int x1, int y1) {
     std::vector<double> values;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) values.push_back(Luminance(&picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4]));
+        for (int x = x0; x < x1; ++x) values.push_back(RelativeLuminance(&picture.rgba[(static_cast<size_t>(y) * picture.width + x) * 4]));
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const double median = values[values.size() / 2] + 0.05;

@@ -418,7 +418,7 @@ protected:
     void TearDown() override {
         gaInput[0].m_aucPressed[7] = 0;
         CMovie::m_bPlaying = false;
-        BinkSetMemory(nullptr, nullptr);  // the hooks the action handed the kit
+        VidSetMemory(nullptr, nullptr);  // the hooks the action handed the kit
         Flow::TearDown();
     }
 };

@@ -232,11 +232,11 @@ TEST(MenuPhaseFrame, WhileAPageAsksForTheBodyModelItsPictureIsDrawnBeforeThePage
 }
 
 TEST(MenuPhaseMovie, AMovieCoversTheScreenUnlessItFadesOverItsLastSeconds) {
-    BINK bink{};
-    bink.Frames = 300;  // 10 s at 30 frames a second
-    bink.FrameRate = 30;
-    bink.FrameRateDiv = 1;
-    HBINK const saved = CMovie::ghBink;
+    VID vid{};
+    vid.Frames = 300;  // 10 s at 30 frames a second
+    vid.FrameRate = 30;
+    vid.FrameRateDiv = 1;
+    HVID const saved = CMovie::ghVid;
     const struct {
         bool playing, alpha;
         float fade, time;  // fade time, time played
@@ -248,7 +248,7 @@ TEST(MenuPhaseMovie, AMovieCoversTheScreenUnlessItFadesOverItsLastSeconds) {
         {true, true, 1.5f, 8.0f, true},     // 2 s left, above the fade
         {true, true, 1.5f, 8.6f, false},    // 1.4 s left, within it
     };
-    CMovie::ghBink = &bink;
+    CMovie::ghVid = &vid;
     for (const auto& c : cases) {
         CMovie::m_bPlaying = c.playing;
         CMovie::m_bAlphaBlend = c.alpha;
@@ -256,7 +256,7 @@ TEST(MenuPhaseMovie, AMovieCoversTheScreenUnlessItFadesOverItsLastSeconds) {
         CMovie::m_fTime = c.time;
         EXPECT_EQ(CMenu::bInVideo(), c.covers) << c.playing << c.alpha << " " << c.fade << " " << c.time;
     }
-    CMovie::ghBink = saved;
+    CMovie::ghVid = saved;
     CMovie::m_bPlaying = false;
     CMovie::m_fTime = 0.0f;
 }

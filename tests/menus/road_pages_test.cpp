@@ -4,25 +4,44 @@
 // under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/road_script.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
+// The text of the box (its brightest or its darkest pixel, whichever stands out more) against the
+// box's median, as a contrast ratio.
+double Contrast(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    std::vector<double> values;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) values.push_back(RelativeLuminance(shot.At(x, y)));
+    std::sort(values.begin(), values.end());
+    const double median = values[values.size() / 2] + 0.05;
+    return std::max((values.back() + 0.05) / median, median / (values.front() + 0.05));
+}
+
 // Plays INPUT for the player BOB, who has two weighings and two workouts (so that no challenge is
 // due and every button of the workout menu works), and expects every page of PAGES, each time it
-// is pushed, to be shown alone. The trace names the pages the input's lines name.
-void ExpectEachPageAlone(const std::string& input, const std::vector<std::string>& pages, int frames) {
+// is pushed, to be shown alone. The trace names the pages the input's lines name. With SHOT, the
+// frame of that number is handed to LOOK.
+void ExpectEachPageAlone(const std::string& input, const std::vector<std::string>& pages, int frames, int shot = 0,
+                         const std::function<void(const Screenshot&)>& look = nullptr) {
     TempDir work;
     road::SaveProfileImage(work, "BOB",
                            road::NewProfileImage(work, "BOB",
                                                  "--weight 160@2026-05-10 --weight 158@2026-05-17 --workout "
                                                  "2,30,120,0.5@2026-05-10 --workout 3,30,120,0.5@2026-05-17"));
-    const CommandResult r = road::PlayMenus(work, input, frames);
+    const std::string png = work / "shot.png";
+    const CommandResult r =
+        road::PlayMenus(work, input, frames, shot ? " --screenshot " + std::to_string(shot) + ":" + png : "");
     ASSERT_EQ(r.status, 0) << road::Tail(r.err);
+    if (shot) look(ReadScreenshot(png));
     EXPECT_EQ(r.err.find("fitcoach: frame limit reached while"), std::string::npos) << road::Tail(r.err);
     for (const std::string& page : pages) {
         const std::string push = "Menu page: push " + page + "\n";
@@ -50,7 +69,12 @@ TEST(RoadPagesProgram, TheProgressPagesShowAlone) {
                         {"P_PROFILE_LIST", "P_LOAD_CONFIRM", "WORKOUT_MENU", "P_PROGRESS", "P_CALENDAR_PROFILE",
                          "P_CALENDAR_DAY", "P_CALENDAR_CHART", "P_STATISTICS", "P_EVOLUTION", "P_OUTDOOR",
                          "P_SPECIAL_CHALLENGE"},
-                        2000);
+                        2000, 800, [](const Screenshot& month) {
+                            // The month page: today's number (the 20th, its own colour) and another day's.
+                            ASSERT_EQ(month.width, 640);
+                            EXPECT_GE(Contrast(month, 305, 255, 335, 280), 4.5) << "today";
+                            EXPECT_GE(Contrast(month, 305, 205, 335, 230), 4.5) << "the 13th";
+                        });
 }
 
 // The options' pages, a password made there, then the player chosen again through the password's

@@ -61,7 +61,7 @@ TEST(ConsoleSoundStartUp, TheSetUpStartsTheAudioInOrderOnceAndTheEnginesStartRes
     AXHostClearCallLog();
     void* const pvFifo = RVL_Fifo::s_vFifo;
     RVL_Fifo::s_vFifo = nullptr;  // the set-up runs again
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
     OSFreeToHeap(__OSCurrHeap, RVL_Fifo::s_vFifo);
     RVL_Fifo::s_vFifo = pvFifo;
 

@@ -80,7 +80,7 @@ TEST_F(InputRemotes, EveryEmptyChannelIsWarnedAboutOneSecondAfterInitOncePerStep
 }
 
 TEST_F(InputRemotes, AFirstConnectionAppliesThePointerStateAndDataFormats) {
-    Start("at 5 remote 1 connect nunchuk\n"
+    Start("at 5 remote 1 connect stick\n"
           "at 5 remote 2 connect classic\n"
           "at 5 remote 3 connect unsupported\n");
     RVL_Control::SetDPDState(0, 1);
@@ -95,7 +95,7 @@ TEST_F(InputRemotes, AFirstConnectionAppliesThePointerStateAndDataFormats) {
     EXPECT_EQ(RVL_Control::uiGetDPDState(0), 1u);
     EXPECT_EQ(RVL_Control::sGetKPADStatus(0).dpd_valid_fg, 1);
     StepTo(5);
-    EXPECT_EQ(WPADGetDataFormat(1), static_cast<u32>(WPAD_FMT_NUNCHUK));
+    EXPECT_EQ(WPADGetDataFormat(1), static_cast<u32>(WPAD_FMT_STICK));
     EXPECT_EQ(WPADGetDataFormat(2), static_cast<u32>(WPAD_FMT_CLASSIC));
     EXPECT_EQ(RVL_Control::lWhichDevice(3), WPAD_DEV_UNSUPPORTED);
     EXPECT_EQ(WPADIsDpdEnabled(1), FALSE);  // its wanted state is off
@@ -104,15 +104,15 @@ TEST_F(InputRemotes, AFirstConnectionAppliesThePointerStateAndDataFormats) {
     EXPECT_EQ(When(2, 0, 0), std::vector<u32>{5});
 }
 
-TEST_F(InputRemotes, AMissingNunchukIsWarnedAfter200MsButNotWithin2SOfConnecting) {
-    Start("at 200 remote 0 connect nunchuk\n"
+TEST_F(InputRemotes, AMissingStickIsWarnedAfter200MsButNotWithin2SOfConnecting) {
+    Start("at 200 remote 0 connect stick\n"
           "at 300 remote 0 connect remote\n"
           "at 400 remote 0 disconnect\n"
           "at 410 remote 0 connect remote\n");
     StepTo(600);
     const std::vector<u32> warned = When(0, 0, 1);
     std::vector<u32> expected = Range(122, 199);  // 2 s after the connection at retrace 1
-    const std::vector<u32> second = Range(313, 399);  // 200 ms after the Nunchuk went away
+    const std::vector<u32> second = Range(313, 399);  // 200 ms after the stick extension went away
     expected.insert(expected.end(), second.begin(), second.end());
     const std::vector<u32> third = Range(531, 600);  // 2 s after connecting again at 410
     expected.insert(expected.end(), third.begin(), third.end());

@@ -217,7 +217,7 @@ TEST(NandBootFlow, EmptyStorageGetsZeroSlotsAFreeIndexAndTheBanner) {
 
 // The language's banner texture file.
 std::string BannerTextureFile() {
-    return "data/Wii/nanddata/nand_" + std::to_string(RVL_Messages::eGetLanguage()) + ".tpl";
+    return "data/system/nanddata/nand_" + std::to_string(RVL_Messages::eGetLanguage()) + ".tpl";
 }
 
 // The notices of a boot-up that shows no screen.

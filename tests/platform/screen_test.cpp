@@ -104,7 +104,7 @@ TEST_F(ScreenConsole, ASecondSetUpChangesNothing) {
     void* const pvCurrent = RVL_Xfb::s_pvCurrentFrameBuffer;
     const u32 uiRetraces = VIGetRetraceCount();
     const GXRenderModeObj oMode = RVL_RenderMode::s_gxRModeObj;
-    RVL_System::InitNINTENDOWii();
+    RVL_System::InitConsole();
     RVL_Mem::CPPInit();
     EXPECT_EQ(RVL_Fifo::s_vFifo, pvFifo);
     EXPECT_EQ(RVL_Fifo::s_gxFifoObj, poFifo);
@@ -138,7 +138,7 @@ TEST_F(ScreenConsole, SettlingWaitOnlyForAResetCodeAndModes2_20_22) {
         RVL_System::InitRenderMode(nullptr, 0);
         RVL_Fifo::s_vFifo = nullptr;  // the set-up runs again
         const u32 before = VIGetRetraceCount();
-        RVL_System::InitNINTENDOWii();
+        RVL_System::InitConsole();
         EXPECT_EQ(VIGetRetraceCount() - before, c.retraces) << RVL_RenderMode::s_pgxRMode->viTVmode;
         EXPECT_EQ(RVL_Xfb::s_pvCurrentFrameBuffer, RVL_Xfb::s_pvFrameBuffer2);
         EXPECT_EQ(VIGetNextFrameBuffer(), RVL_Xfb::s_pvFrameBuffer1);
@@ -244,13 +244,13 @@ TEST(ScreenMessages, LanguageFromTheSettingAndTvFormat) {
 TEST(ScreenMessages, TextsAreTheSystemsOwnBytes) {
     // Windows-1252: the French apostrophe is 0x92, accented letters one byte each.
     EXPECT_STREQ(RVL_Messages::ms_szControllerUnsupportedExternal[2],
-                 "D\xE9" "brancher la manette d\x92" "extension de la t\xE9l\xE9" "commande Wii.");
+                 "D\xE9" "brancher la manette d\x92" "extension de la t\xE9l\xE9" "commande.");
     EXPECT_STREQ(RVL_Messages::ms_szControllerUnsupportedExternal[8], RVL_Messages::ms_szControllerUnsupportedExternal[2]);
     EXPECT_STREQ(RVL_Messages::ms_szDvdNoDisc[7], "Please insert the\n%s\ndisc.");
     EXPECT_STREQ(RVL_Messages::ms_szDvdReadingDisc[6], "Leyendo el disco...");
     for (int i = 0; i < 9; ++i) EXPECT_STREQ(RVL_Messages::ms_szDvdWrongDisc[i], RVL_Messages::ms_szDvdNoDisc[i]);
     EXPECT_STREQ(RVL_Messages::ms_szUSBCameraNotConnected[4],
-                 "Eine USB-Kamera wird ben\xF6tigt. Schalte\ndie Wii-Konsole aus und schlie\xDF" "e die\n"
+                 "Eine USB-Kamera wird ben\xF6tigt. Schalte\ndie Konsole aus und schlie\xDF" "e die\n"
                  "USB-Kamera an den USB-Anschl\xFCsse an.");
     const std::string longName(300, 'n');
     RVL_Messages::RegisterGameName(longName.c_str());

@@ -282,7 +282,7 @@ std::vector<uint8_t> UnsupportedScreen() {
     return ConsoleFixture::Shown();
 }
 
-TEST_F(Trc, AClassicControllerOrAnUnsupportedExtensionOnRemote0HoldsTheProgramUntilItIsTakenOff) {
+TEST_F(Trc, APadExtensionOrAnUnsupportedExtensionOnRemote0HoldsTheProgramUntilItIsTakenOff) {
     for (const char* kind : {"classic", "unsupported"}) {
         Start(std::string("at 10 remote 0 connect ") + kind + "\nat 100 remote 0 connect remote\n");
         CTRCChecker::SetupForState(12);
@@ -343,7 +343,7 @@ TEST_F(Trc, NoUnsupportedExtensionScreenWithoutMessagesOrOnAnotherRemote) {
         {"at 10 remote 0 connect classic\n", 1},  // start-up: no messages
         {"at 10 remote 0 connect unsupported\n", 3},
         {"at 10 remote 1 connect classic\n", 12},
-        {"at 10 remote 0 connect nunchuk\n", 12},
+        {"at 10 remote 0 connect stick\n", 12},
     };
     for (const auto& c : cases) {
         Start(c.script);

@@ -241,7 +241,7 @@ TEST_F(GeomEntityTest, RenderDrawsEveryPassUnderTheNodesMatrixAndPublishesThePar
 TEST_F(GeomEntityTest, TheShadowMaterialDrawsAThreePassTechniqueOnce) {
     GeomEntity* entity = Entity(Material(3));
     GeomSimpleInstance* instance = entity->poGetGeomSimpleInstance(0);
-    GEOM_MatShaderWii shader;
+    GEOM_MatShaderConsole shader;
     GEOM_MatMgr::SetShadowShader(&shader);
     GEOM_MatMgr::EnableShadowMaterial(true);
     m_poDC->BlendMode(E3D_BM_ADD);

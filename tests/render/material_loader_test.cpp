@@ -419,7 +419,7 @@ TEST_F(MaterialLoader, TheBlankTechniqueIsOneTechniqueWithoutPasses) {
 TEST_F(MaterialLoader, TheShadowMaterialNeedsAShaderAndTheColourReachesTheShaders) {
     GEOM_MatMgr::EnableShadowMaterial(true);
     EXPECT_FALSE(GEOM_MatMgr::m_bUseShadowMaterial);
-    GEOM_MatShaderWii* shader = GEOM_MatShaderMgr::poLoadShader("shadowcaster");
+    GEOM_MatShaderConsole* shader = GEOM_MatShaderMgr::poLoadShader("shadowcaster");
     GEOM_MatMgr::SetShadowShader(shader);
     GEOM_MatMgr::EnableShadowMaterial(true);
     EXPECT_TRUE(GEOM_MatMgr::m_bUseShadowMaterial);

@@ -202,7 +202,7 @@ TEST_F(MaterialPass, UnitsAreBoundToTheirSlotsAndAUnitWithoutTextureLeavesItsSlo
 }
 
 TEST_F(MaterialPass, TheShaderComesLastAndAPassWithoutShaderKeepsTheStagesBeforeIt) {
-    GEOM_MatShaderWii shader;
+    GEOM_MatShaderConsole shader;
     shader.roSettings() = shadertest::Parse(shadertest::Block(
                                                 "SetLastTEV(gx::TEV1); SetNumTexgens(1);\n"
                                                 "TEV0.ColorSetABCD(gx::ZERO, gx::ZERO, gx::ZERO, gx::KONST);\n"

@@ -52,13 +52,13 @@ protected:
     }
     void TearDown() override {
         CMovie::Finish();
-        BinkSetMemory(nullptr, nullptr);
+        VidSetMemory(nullptr, nullptr);
         MemBlockEnd(kMovieBlock, nullptr);
         TextureDiscTest::TearDown();
     }
     // The movie loose on the disc, opened and playing.
     void PlayFromDisc(const std::string& name = "data/intro/movie") {
-        Write(name + ".BIK", SmallMovie());
+        Write(name + ".VID", SmallMovie());
         ASSERT_TRUE(CMovie::bInit(name.c_str(), false, false, -1.0f)) << trace;
         CMovie::Play();
     }
@@ -78,12 +78,12 @@ protected:
 TEST_F(MoviePlayer, OpensFromTheDiscOrFromAnArchiveAndNotFromALooseFileThatAnArchiveAlsoHolds) {
     PlayFromDisc();
     EXPECT_FALSE(CMovie::m_bFromArchive);
-    EXPECT_STREQ(CMovie::m_szFilename, "data/intro/movie.BIK");
+    EXPECT_STREQ(CMovie::m_szFilename, "data/intro/movie.VID");
     EXPECT_NE(CMovie::ghImage, nullptr);
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), VID_FULL_VOLUME);
     CMovie::Finish();
 
-    Archive("data/movies.pak", {{"data/intro/movie.BIK", SmallMovie()}});
+    Archive("data/movies.pak", {{"data/intro/movie.VID", SmallMovie()}});
     ASSERT_TRUE(CMovie::bInit("data/intro/movie", true, true, 0.5f)) << trace;
     EXPECT_TRUE(CMovie::m_bFromArchive);
     EXPECT_FALSE(CMovie::m_bPlaying);
@@ -95,42 +95,42 @@ TEST_F(MoviePlayer, OpensFromTheDiscOrFromAnArchiveAndNotFromALooseFileThatAnArc
 
 TEST_F(MoviePlayer, TheLanguageFolderStandsForLANG) {
     const std::string folder = CLanguageMgr::szGetLanguage();
-    Write(folder + "/data/intro/talk.BIK", SmallMovie());
+    Write(folder + "/data/intro/talk.VID", SmallMovie());
     EXPECT_TRUE(CMovie::bInit("$LANG$/data/intro/talk", false, false, -1.0f)) << trace;
-    EXPECT_EQ(CMovie::m_szFilename, folder + "/data/intro/talk.BIK");
+    EXPECT_EQ(CMovie::m_szFilename, folder + "/data/intro/talk.VID");
 }
 
 TEST_F(MoviePlayer, DecodesAFrameWhenItIsDueAndSkipsALateOne) {
     PlayFromDisc();
     CMovie::Update(0.1f);  // frame 1 is due at once
-    EXPECT_EQ(CMovie::ghBink->FrameNum, 2u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, 2u);
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(1), 8);
     Step(kTenth / 2);  // frame 2 not yet due
-    EXPECT_EQ(CMovie::ghBink->FrameNum, 2u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, 2u);
     EXPECT_FLOAT_EQ(CMovie::m_fOldTime, 0.1f);
     EXPECT_FLOAT_EQ(CMovie::m_fTime, 0.15f);
     Step(kTenth * 3);  // at 0.35 s: frame 2 is late, 4 is due already
-    EXPECT_EQ(CMovie::ghBink->FrameNum, 4u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, 4u);
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(3), 8);
     EXPECT_EQ(CMovie::m_iPausedFrame, 4);
 }
 
 TEST_F(MoviePlayer, AMovieStopsAtItsLastFrameUnlessItLoops) {
     for (bool bLoop : {false, true}) {
-        Write("data/m.BIK", SmallMovie());
+        Write("data/m.VID", SmallMovie());
         ASSERT_TRUE(CMovie::bInit("data/m", bLoop, false, -1.0f));
         CMovie::Play();
         // Frame 11 is decoded late, when 12 is due already.
         bool bRoundAgain = false;
         for (int i = 0; i < 20 && CMovie::m_bPlaying; ++i) {
-            const u32 before = CMovie::ghBink->FrameNum;
+            const u32 before = CMovie::ghVid->FrameNum;
             Step(i == 10 ? 5 * kTenth : kTenth);
-            bRoundAgain |= CMovie::ghBink->FrameNum < before;
+            bRoundAgain |= CMovie::ghVid->FrameNum < before;
         }
         EXPECT_EQ(CMovie::m_bPlaying, bLoop);
         EXPECT_EQ(bRoundAgain, bLoop);
         if (!bLoop) {
-            EXPECT_EQ(CMovie::ghBink->FrameNum, 12u);
+            EXPECT_EQ(CMovie::ghVid->FrameNum, 12u);
         }
         CMovie::Finish();
     }
@@ -147,14 +147,14 @@ TEST_F(MoviePlayer, TimeLeftIsTheFramesOverTheWholeRateLessThePlayedTime) {
         {3, 1, 2, 0.0f, 6.0f},           // under one frame a second: the exact rate
     };
     for (const auto& c : cases) {
-        BINK bink = {};
-        bink.Frames = c.frames;
-        bink.FrameRate = c.rate;
-        bink.FrameRateDiv = c.divisor;
-        CMovie::ghBink = &bink;
+        VID vid = {};
+        vid.Frames = c.frames;
+        vid.FrameRate = c.rate;
+        vid.FrameRateDiv = c.divisor;
+        CMovie::ghVid = &vid;
         CMovie::m_fTime = c.time;
         EXPECT_FLOAT_EQ(CMovie::fGetTimeLeft(), c.left) << c.frames;
-        CMovie::ghBink = nullptr;
+        CMovie::ghVid = nullptr;
     }
 }
 
@@ -164,19 +164,19 @@ TEST_F(MoviePlayer, PauseMutesAndHoldsTheMovieAndUnPauseGivesBothBack) {
     PlayFromDisc();
     CMovie::Update(0.1f);
     EXPECT_TRUE(CMovie::Pause());
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
-    EXPECT_EQ(CMovie::ghBink->Paused, 1u);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), 0);
+    EXPECT_EQ(CMovie::ghVid->Paused, 1u);
     Step(10 * kTenth);
-    EXPECT_EQ(CMovie::ghBink->FrameNum, 2u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, 2u);
     EXPECT_TRUE(CMovie::UnPause());
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
-    EXPECT_EQ(CMovie::ghBink->Paused, 0u);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), VID_FULL_VOLUME);
+    EXPECT_EQ(CMovie::ghVid->Paused, 0u);
     Step();
-    EXPECT_EQ(CMovie::ghBink->FrameNum, 3u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, 3u);
 
     CMovie::PauseAtIOError();  // mute only
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), 0);
-    EXPECT_EQ(CMovie::ghBink->Paused, 0u);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), 0);
+    EXPECT_EQ(CMovie::ghVid->Paused, 0u);
 }
 
 TEST_F(MoviePlayer, ADiscMovieReopenedAfterADiscErrorGoesOnAfterThePausedFrame) {
@@ -186,35 +186,35 @@ TEST_F(MoviePlayer, ADiscMovieReopenedAfterADiscErrorGoesOnAfterThePausedFrame) 
     ASSERT_EQ(paused, 6);
     CMovie::PauseAtIOError();
     ASSERT_TRUE(CMovie::RestoreAfterIOError());
-    EXPECT_EQ(CMovie::ghBink->FrameNum, static_cast<u32>(paused + 1));
+    EXPECT_EQ(CMovie::ghVid->FrameNum, static_cast<u32>(paused + 1));
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(paused), 8);
-    EXPECT_EQ(BinkGetVolume(CMovie::ghBink, 0), BINK_FULL_VOLUME);
+    EXPECT_EQ(VidGetVolume(CMovie::ghVid, 0), VID_FULL_VOLUME);
     EXPECT_TRUE(CMovie::m_bPlaying);
 
     // A read error found after the drive came back: the player reopens the movie itself.
     Step();
     const int again = CMovie::m_iPausedFrame;
-    CMovie::ghBink->ReadError = 1;
+    CMovie::ghVid->ReadError = 1;
     Step();
-    ASSERT_NE(CMovie::ghBink, nullptr);
-    EXPECT_EQ(CMovie::ghBink->ReadError, 0u);
-    EXPECT_EQ(CMovie::ghBink->FrameNum, static_cast<u32>(again + 1));
+    ASSERT_NE(CMovie::ghVid, nullptr);
+    EXPECT_EQ(CMovie::ghVid->ReadError, 0u);
+    EXPECT_EQ(CMovie::ghVid->FrameNum, static_cast<u32>(again + 1));
     EXPECT_TRUE(CMovie::m_bPlaying);
 }
 
 TEST_F(MoviePlayer, AnArchiveMovieIsReopenedFromTheArchiveAndStopsWhenTheArchiveIsGone) {
-    Archive("data/movies.pak", {{"data/intro/movie.BIK", SmallMovie()}});
+    Archive("data/movies.pak", {{"data/intro/movie.VID", SmallMovie()}});
     ASSERT_TRUE(CMovie::bInit("data/intro/movie", false, false, -1.0f));
     CMovie::Play();
     for (int i = 0; i < 3; ++i) Step();
     const int paused = CMovie::m_iPausedFrame;
     ASSERT_TRUE(CMovie::RestoreAfterIOError());
-    EXPECT_EQ(CMovie::ghBink->FrameNum, static_cast<u32>(paused + 1));
+    EXPECT_EQ(CMovie::ghVid->FrameNum, static_cast<u32>(paused + 1));
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(paused), 8);
 
     CPAKFileMgr::DelPAKFile("data/movies.pak");
     EXPECT_FALSE(CMovie::RestoreAfterIOError());
-    EXPECT_EQ(CMovie::ghBink, nullptr);
+    EXPECT_EQ(CMovie::ghVid, nullptr);
     EXPECT_EQ(CMovie::ghImage, nullptr);
     EXPECT_FALSE(CMovie::m_bPlaying);
     CMovie::Update(0.1f);
@@ -225,7 +225,7 @@ TEST_F(MoviePlayer, TheKitAllocatesInTheMovieBlockAndLeavesTheCurrentBlockAlone)
     const unsigned int free = MemBlockFree(kMovieBlock);
     PlayFromDisc();
     EXPECT_EQ(MemBlockGet(), kBlock);
-    EXPECT_EQ(MemGetPointerBlock(CMovie::ghBink), kMovieBlock);
+    EXPECT_EQ(MemGetPointerBlock(CMovie::ghVid), kMovieBlock);
     EXPECT_EQ(MemGetPointerBlock(CMovie::ghImage), kMovieBlock);
     EXPECT_EQ(MemGetPointerBlock(CMovie::ghImage->image), kMovieBlock);
     EXPECT_LT(MemBlockFree(kMovieBlock), free);
@@ -255,11 +255,11 @@ TEST_F(MoviePlayer, DamagedMoviesAreRefusedWithAWarningAndAMissingOneWithout) {
     };
     for (const auto& c : cases) {
         trace.clear();
-        Write(std::string("data/") + c.name + ".BIK", c.bytes);
+        Write(std::string("data/") + c.name + ".VID", c.bytes);
         EXPECT_FALSE(CMovie::bInit((std::string("data/") + c.name).c_str(), false, false, -1.0f)) << c.name;
-        EXPECT_EQ(CMovie::ghBink, nullptr);
+        EXPECT_EQ(CMovie::ghVid, nullptr);
         EXPECT_NE(trace.find("WARNING"), std::string::npos) << c.name << trace;
-        EXPECT_NE(trace.find(std::string("data/") + c.name + ".BIK"), std::string::npos) << trace;
+        EXPECT_NE(trace.find(std::string("data/") + c.name + ".VID"), std::string::npos) << trace;
         EXPECT_EQ(MemBlockFree(kMovieBlock), free) << c.name;
     }
     trace.clear();

@@ -58,7 +58,7 @@ protected:
     }
     static int Count() { return GEOM_MatShaderMgr::ms_aLoadedShaders.iGetNbElem(); }
     static const GEOM_MatShaderMgr::GMS_ShaderTag& Tag(int i) { return *GEOM_MatShaderMgr::ms_aLoadedShaders.poGetAt(i); }
-    static float Scroll(GEOM_MatShaderWii* s) { return s->roSettings().m_aoTexGens[0].m_aoUVAnims[0].m_fValue; }
+    static float Scroll(GEOM_MatShaderConsole* s) { return s->roSettings().m_aoTexGens[0].m_aoUVAnims[0].m_fValue; }
 
     TempDir disc;
     std::string trace;
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ShaderManager, ANameInAnyCaseGivesTheSameShader) {
     Shader("water", kScroll);
-    GEOM_MatShaderWii* a = GEOM_MatShaderMgr::poLoadShader("water");
+    GEOM_MatShaderConsole* a = GEOM_MatShaderMgr::poLoadShader("water");
     EXPECT_EQ(GEOM_MatShaderMgr::poLoadShader("WaTeR"), a);
     ASSERT_EQ(Count(), 1);
     EXPECT_STREQ(a->szGetName(), "water");
@@ -79,8 +79,8 @@ TEST_F(ShaderManager, ANameInAnyCaseGivesTheSameShader) {
 
 TEST_F(ShaderManager, EachBasicTextureRequestMakesAStdmapCopyThatStdmapFinds) {
     Shader("stdmap", "tevblock stdmap { SetNumTexgens(1); }");
-    GEOM_MatShaderWii* a = GEOM_MatShaderMgr::poLoadShader("*BASIC TEXTURE*");
-    GEOM_MatShaderWii* b = GEOM_MatShaderMgr::poLoadShader("*basic texture*");
+    GEOM_MatShaderConsole* a = GEOM_MatShaderMgr::poLoadShader("*BASIC TEXTURE*");
+    GEOM_MatShaderConsole* b = GEOM_MatShaderMgr::poLoadShader("*basic texture*");
     EXPECT_NE(a, b);
     EXPECT_STREQ(a->szGetName(), "stdmap");
     EXPECT_STREQ(b->szGetName(), "stdmap");
@@ -91,15 +91,15 @@ TEST_F(ShaderManager, EachBasicTextureRequestMakesAStdmapCopyThatStdmapFinds) {
 
 TEST_F(ShaderManager, AMissingOrEmptyFileGivesAListedBlankShaderAndItsWarning) {
     Shader("empty", "");
-    GEOM_MatShaderWii* missing = GEOM_MatShaderMgr::poLoadShader("nowhere");
-    GEOM_MatShaderWii* empty = GEOM_MatShaderMgr::poLoadShader("empty");
+    GEOM_MatShaderConsole* missing = GEOM_MatShaderMgr::poLoadShader("nowhere");
+    GEOM_MatShaderConsole* empty = GEOM_MatShaderMgr::poLoadShader("empty");
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(Fields(missing->roSettings()), Fields(TEVStageSettings()));
     EXPECT_EQ(Fields(empty->roSettings()), Fields(TEVStageSettings()));
-    EXPECT_NE(trace.find("GEOM_MatShaderWii::LoadShader Shader nowhere not found.Falling back to blank layer\n"),
+    EXPECT_NE(trace.find("GEOM_MatShaderConsole::LoadShader Shader nowhere not found.Falling back to blank layer\n"),
               std::string::npos)
         << trace;
-    EXPECT_NE(trace.find("GEOM_MatShaderWii::LoadShader Shader empty file is empty.Falling back to blank layer\n"),
+    EXPECT_NE(trace.find("GEOM_MatShaderConsole::LoadShader Shader empty file is empty.Falling back to blank layer\n"),
               std::string::npos)
         << trace;
     EXPECT_EQ(Count(), 2);
@@ -124,7 +124,7 @@ TEST_F(ShaderManager, LoadingWritesOkOrTheErrorsAndTheDumpToTheDebugText) {
 
 TEST_F(ShaderManager, NamesTooLongForTheNameFieldAreCut) {
     const std::string longName(80, 'n');
-    GEOM_MatShaderWii* s = GEOM_MatShaderMgr::poLoadShader(longName.c_str());
+    GEOM_MatShaderConsole* s = GEOM_MatShaderMgr::poLoadShader(longName.c_str());
     EXPECT_EQ(std::string(s->szGetName()), std::string(66, 'n'));
     EXPECT_EQ(GEOM_MatShaderMgr::poLoadShader(longName.c_str()), s);
 }
@@ -134,8 +134,8 @@ TEST_F(ShaderManager, NamesTooLongForTheNameFieldAreCut) {
 TEST_F(ShaderManager, UpdateTimesAdvancesEveryShaderByTheFrameTime) {
     Shader("scroll", kScroll);
     Shader("sine", "tevblock s { SetNumTexgens(1); UV0.SetZRotateAnim(uva::SIN_TIME, 10); }");
-    GEOM_MatShaderWii* scroll = GEOM_MatShaderMgr::poLoadShader("scroll");
-    GEOM_MatShaderWii* sine = GEOM_MatShaderMgr::poLoadShader("sine");
+    GEOM_MatShaderConsole* scroll = GEOM_MatShaderMgr::poLoadShader("scroll");
+    GEOM_MatShaderConsole* sine = GEOM_MatShaderMgr::poLoadShader("sine");
     GEOM_MatShaderMgr::UpdateTimes(0.5f);
     EXPECT_FLOAT_EQ(Scroll(scroll), 0.25f);
     const float fSine = Scroll(sine);
@@ -147,7 +147,7 @@ TEST_F(ShaderManager, UpdateTimesAdvancesEveryShaderByTheFrameTime) {
 
 TEST_F(ShaderManager, AReloadStartsFromTheBlankLayerAndNeverDoublesAScroll) {
     Shader("scroll", kScroll);
-    GEOM_MatShaderWii* s = GEOM_MatShaderMgr::poLoadShader("scroll");
+    GEOM_MatShaderConsole* s = GEOM_MatShaderMgr::poLoadShader("scroll");
     GEOM_MatShaderMgr::UpdateTimes(1.0f);
     for (int i = 0; i < 5; ++i) GEOM_MatShaderMgr::ReloadAllGroups();
     EXPECT_EQ(s->roSettings().m_aoTexGens[0].m_uiUVAnimCount, 1u);
@@ -174,7 +174,7 @@ TEST_F(ShaderManager, ResetForgetsEveryShaderAndTheNextLoadParsesAgain) {
     EXPECT_EQ(GEOM_MatShaderMgr::m_poRenderableShaderParams, nullptr);
     Shader("twice", "tevblock t { SetNumTexgens(3); }");
     trace.clear();
-    GEOM_MatShaderWii* s = GEOM_MatShaderMgr::poLoadShader("twice");
+    GEOM_MatShaderConsole* s = GEOM_MatShaderMgr::poLoadShader("twice");
     EXPECT_EQ(s->roSettings().m_uiNumTexGens, 3u);
     EXPECT_NE(trace.find("Loading TEV Shader"), std::string::npos);
 }
@@ -195,7 +195,7 @@ TEST_F(ShaderManager, TheDemoDiscCarriesTheShadersAndEachParsesCleanly) {
     CPAKFileMgr::m_bTryDiskFiles = false;
     for (const char* name : {"stdmap", "lightmap", "water", "shadowcaster"}) {
         trace.clear();
-        GEOM_MatShaderWii* s = GEOM_MatShaderMgr::poLoadShader(name);
+        GEOM_MatShaderConsole* s = GEOM_MatShaderMgr::poLoadShader(name);
         EXPECT_EQ(trace, std::string("Loading TEV Shader \"data/Others/Shaders/") + name + ".tev\"...ok\n");
         EXPECT_NE(Fields(s->roSettings()), Fields(TEVStageSettings())) << name;
     }

@@ -12,7 +12,7 @@
 #include "tests/support/game_disc.h"
 
 using namespace shadertest;
-using P = GEOM_MatShaderWiiParser;
+using P = GEOM_MatShaderConsoleParser;
 
 namespace {
 

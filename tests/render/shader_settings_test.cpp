@@ -53,7 +53,7 @@ protected:
 TEST_F(ShaderSettings, TheBlankShaderDrawsOpaqueWhite) {
     PixelSpace();
     ClearEfb(GXColor{0, 0, 0, 255});
-    GEOM_MatShaderWii oShader;
+    GEOM_MatShaderConsole oShader;
     oShader.SetAsCurrent();
     EXPECT_EQ(Regs().numTevStages, 1);
     EXPECT_EQ(Regs().numTexGens, 0);

@@ -20,8 +20,8 @@ inline Parsed Parse(const std::string& text, const TEVStageSettings& start = TEV
     Parsed p;
     p.settings = start;
     CStr oDump, oErrors;
-    GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &p.settings, &oDump, &oErrors);
-    GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
+    GEOM_MatShaderConsoleParser::oLoadShader(text.c_str(), &p.settings, &oDump, &oErrors);
+    GEOM_MatShaderConsoleParser::m_pszOutput = nullptr;
     p.dump = oDump.GetString();
     p.errors = oErrors.GetString();
     return p;

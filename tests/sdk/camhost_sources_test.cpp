@@ -388,6 +388,45 @@ TEST_F(CamSynthTest, FollowCopiesThePoseHandedOverAndLagsBehind) {
     }
 }
 
+// A player who raises a knee stays the same size: given the player's height, the standing leg
+// and the body look the same as when standing (the legs' stripes and widths do not follow the
+// head-to-feet distance, which shrinks as the knee comes up); without it, they do change.
+TEST_F(CamSynthTest, AFollowedPlayerKeepsTheSizeOfTheHeightGivenAsAKneeComesUp) {
+    CAMHostPose standing = CAMHostRoutinePose(CAM_HOST_STILL, 0.0f);
+    standing.height = standing.y[CAM_HOST_RIGHT_FOOT] - standing.y[CAM_HOST_HEAD];
+    CAMHostPose kneeUp = standing;
+    // The player's left leg (the picture's left): the thigh forward, the foot hanging below the knee.
+    kneeUp.y[CAM_HOST_LEFT_KNEE] = standing.y[CAM_HOST_LEFT_HIP] + 0.04f;
+    kneeUp.y[CAM_HOST_LEFT_FOOT] = kneeUp.y[CAM_HOST_LEFT_KNEE] + 0.17f;
+    const struct {
+        const char* what;
+        float height;
+        bool sameRest;
+    } cases[] = {{"height given", standing.height, true}, {"height from the pose", 0.0f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OSHostAdvanceTime(2 * OS_TIMER_CLOCK);  // past the poses handed over before
+        Close();
+        CAMShutdown();
+        UseSource("synth:follow");
+        Open();
+        std::vector<std::vector<u8>> shots;
+        for (CAMHostPose pose : {standing, kneeUp}) {
+            pose.height = c.height;
+            CAMHostSetPose(pose);
+            shots.push_back(Grab());
+            OSHostAdvanceTime(kPicture);
+        }
+        // The left leg moved; the right leg (right of the middle, below the hips) and the body
+        // above the hips did not.
+        EXPECT_GT(Changed(shots[0], shots[1], kWidth, kHeight, 24, 0.3f, 0.5f, 0.6f, 1.0f), 300);
+        const int rightLeg = Changed(shots[0], shots[1], kWidth, kHeight, 8, 0.5f, 1.0f, 0.6f, 1.0f);
+        const int body = Changed(shots[0], shots[1], kWidth, kHeight, 8, 0.0f, 1.0f, 0.0f, 0.5f);
+        EXPECT_EQ(rightLeg == 0 && body == 0, c.sameRest) << rightLeg << " pixels of the right leg, " << body
+                                                         << " of the body";
+    }
+}
+
 // FNV-1a over bytes.
 unsigned long long Checksum(const u8* bytes, size_t size) {
     unsigned long long h = 14695981039346656037ull;

@@ -36,7 +36,7 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         {"at 5 remote 0 press a during 3", "s.txt:2: unexpected 'during' at the end of the line"},
         {"at 5 remote 0 pointer 0.5", "s.txt:2: 'pointer' takes X Y (numbers, -1 to 1 across the picture) or 'off'"},
         {"at 5 remote 0 pointer nan 0", "s.txt:2: 'pointer' takes X Y (numbers, -1 to 1 across the picture) or 'off'"},
-        {"at 5 remote 0 connect wheel", "s.txt:2: 'connect' takes remote, nunchuk, classic or unsupported"},
+        {"at 5 remote 0 connect wheel", "s.txt:2: 'connect' takes remote, stick, classic or unsupported"},
         {"at 5 remote 0 disconnect now", "s.txt:2: unexpected 'now' at the end of the line"},
         {"at 5 remote 0 nosamples 0", "s.txt:2: 'nosamples' takes a number of retraces above 0"},
         {"at 5 remote 0 error 300", "s.txt:2: 'error' takes an error code from -128 to 127"},
@@ -230,14 +230,14 @@ TEST_F(InputSamples, ConnectionsErrorsAndTheConsoleButtons) {
     s_connects.clear();
     s_powers = 0;
     OSSetPowerCallback([] { ++s_powers; });
-    Play("at 3 remote 2 connect nunchuk\nat 4 remote 2 error -3\nat 5 remote 2 disconnect\n"
+    Play("at 3 remote 2 connect stick\nat 4 remote 2 error -3\nat 5 remote 2 disconnect\n"
          "at 3 console reset for 2\nat 4 console power\n");
     KPADSetConnectCallback(2, [](s32 ch, s32 reason) { s_connects.push_back({ch, reason}); });
     KPADInit();
     Retraces(3);
     EXPECT_EQ(OSGetResetButtonState(), TRUE);
     ASSERT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 1);
-    EXPECT_EQ(buf[0].dev_type, WPAD_DEV_NUNCHUK);
+    EXPECT_EQ(buf[0].dev_type, WPAD_DEV_STICK);
     Retraces(1);
     ASSERT_EQ(KPADRead(2, buf, KPAD_MAX_READ_BUFS), 1);
     EXPECT_EQ(buf[0].wpad_err, -3);

@@ -278,7 +278,7 @@ TEST_F(InputWindow, ConsoleKeysActAtOnceAndUnplugTogglesRemoteZero) {
     EXPECT_EQ(Retrace().dev_type, WPAD_DEV_REMOTE);
 }
 
-TEST_F(InputWindow, GameControllersAreRemotesWithANunchukAndRumble) {
+TEST_F(InputWindow, GameControllersAreRemotesWithAStickAndRumble) {
     SDL_VirtualJoystickDesc desc;
     SDL_zero(desc);
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -292,12 +292,12 @@ TEST_F(InputWindow, GameControllersAreRemotesWithANunchukAndRumble) {
     s_rumbles.clear();
     const int first = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(first, 0) << SDL_GetError();
-    EXPECT_EQ(Retrace().dev_type, WPAD_DEV_NUNCHUK);
+    EXPECT_EQ(Retrace().dev_type, WPAD_DEV_STICK);
     const int second = SDL_JoystickAttachVirtualEx(&desc);
     ASSERT_GE(second, 0) << SDL_GetError();
-    EXPECT_EQ(Retrace(1).dev_type, WPAD_DEV_NUNCHUK);
+    EXPECT_EQ(Retrace(1).dev_type, WPAD_DEV_STICK);
 
-    // Start is plus, the left shoulder the Nunchuk's C, on remote 0; A on remote 1.
+    // Start is plus, the left shoulder the stick extension's C, on remote 0; A on remote 1.
     SDL_Joystick* js0 = SDL_JoystickOpen(first);
     SDL_Joystick* js1 = SDL_JoystickOpen(second);
     SDL_JoystickSetVirtualButton(js0, SDL_CONTROLLER_BUTTON_START, 1);

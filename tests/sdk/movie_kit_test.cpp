@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "sdk/av/av_host.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/os_time.h"
@@ -46,39 +48,39 @@ class MovieKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OSHostSetFixedStep(true);
-        BinkSetMemory(nullptr, nullptr);
+        VidSetMemory(nullptr, nullptr);
     }
     void TearDown() override {
-        if (m_set.image) Free_Bink_textures(&m_set);
-        if (m_bink) BinkClose(m_bink);
-        BinkSetMemory(nullptr, nullptr);
+        if (m_set.image) Free_Vid_textures(&m_set);
+        if (m_vid) VidClose(m_vid);
+        VidSetMemory(nullptr, nullptr);
     }
 
-    HBINK OpenMemory(const std::vector<uint8_t>& bytes, u32 flags = BINK_NO_FRAME_BUFFERS) {
+    HVID OpenMemory(const std::vector<uint8_t>& bytes, u32 flags = VID_NO_FRAME_BUFFERS) {
         m_file = {bytes.data(), static_cast<u32>(bytes.size())};
-        return BinkOpen(reinterpret_cast<const char*>(&m_file), flags | BINK_FROM_MEMORY);
+        return VidOpen(reinterpret_cast<const char*>(&m_file), flags | VID_FROM_MEMORY);
     }
 
     // Opens the movie with a texture set registered.
     void Play(const std::vector<uint8_t>& bytes) {
-        m_bink = OpenMemory(bytes);
-        ASSERT_NE(m_bink, nullptr) << BinkGetError();
-        BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
-        ASSERT_EQ(Create_Bink_textures(&m_set), 1);
-        BinkRegisterFrameBuffers(m_bink, &m_set.bink_buffers);
+        m_vid = OpenMemory(bytes);
+        ASSERT_NE(m_vid, nullptr) << VidGetError();
+        VidGetFrameBuffersInfo(m_vid, &m_set.vid_buffers);
+        ASSERT_EQ(Create_Vid_textures(&m_set), 1);
+        VidRegisterFrameBuffers(m_vid, &m_set.vid_buffers);
     }
 
     // The grey of the top-left corner of the frame in the texture.
     int CornerGrey() {
-        Sync_Bink_textures(&m_set);
+        Sync_Vid_textures(&m_set);
         const u8* texel = m_set.image + 2 * 5;  // texel (1, 1) of the first tile
         const int r = texel[0] >> 3;
         return (r << 3) | (r >> 2);
     }
 
-    BINKMEMORYFILE m_file = {};
-    HBINK m_bink = nullptr;
-    BINKTEXTURESET m_set = {};
+    VIDMEMORYFILE m_file = {};
+    HVID m_vid = nullptr;
+    VIDTEXTURESET m_set = {};
 };
 
 TEST_F(MovieKitTest, OpensMoviesWithTheirFrameCountRateAndSize) {
@@ -88,20 +90,20 @@ TEST_F(MovieKitTest, OpensMoviesWithTheirFrameCountRateAndSize) {
     } cases[] = {{12, 64, 48, 10, false}, {30, 160, 120, 30, true}, {5, 100, 36, 25, false}};
     for (const auto& c : cases) {
         const std::vector<uint8_t> bytes = Movie(c.frames, c.width, c.height, c.fps, c.audio);
-        HBINK bink = OpenMemory(bytes, BINK_AUDIO);
-        ASSERT_NE(bink, nullptr) << BinkGetError();
-        EXPECT_EQ(bink->Frames, static_cast<u32>(c.frames));
-        EXPECT_EQ(bink->FrameRate, static_cast<u32>(c.fps));
-        EXPECT_EQ(bink->FrameRateDiv, 1u);
-        EXPECT_EQ(bink->Width, static_cast<u32>(c.width));
-        EXPECT_EQ(bink->Height, static_cast<u32>(c.height));
-        EXPECT_EQ(bink->FrameNum, 1u);
-        EXPECT_EQ(BinkGetVolume(bink, 0), BINK_FULL_VOLUME);
+        HVID vid = OpenMemory(bytes, VID_AUDIO);
+        ASSERT_NE(vid, nullptr) << VidGetError();
+        EXPECT_EQ(vid->Frames, static_cast<u32>(c.frames));
+        EXPECT_EQ(vid->FrameRate, static_cast<u32>(c.fps));
+        EXPECT_EQ(vid->FrameRateDiv, 1u);
+        EXPECT_EQ(vid->Width, static_cast<u32>(c.width));
+        EXPECT_EQ(vid->Height, static_cast<u32>(c.height));
+        EXPECT_EQ(vid->FrameNum, 1u);
+        EXPECT_EQ(VidGetVolume(vid, 0), VID_FULL_VOLUME);
         for (int n = 1; n <= c.frames; ++n) {  // audio decoded and dropped on the way
-            ASSERT_EQ(BinkDoFrame(bink), 0) << n;
-            BinkNextFrame(bink);
+            ASSERT_EQ(VidDoFrame(vid), 0) << n;
+            VidNextFrame(vid);
         }
-        BinkClose(bink);
+        VidClose(vid);
     }
 }
 
@@ -122,15 +124,15 @@ TEST_F(MovieKitTest, RefusesWhatIsNoMovieWithAMessage) {
         {"scrambled", scrambled},
     };
     for (const auto& c : cases) {
-        HBINK bink = OpenMemory(c.bytes);
-        EXPECT_EQ(bink, nullptr) << c.name;
-        EXPECT_STRNE(BinkGetError(), "") << c.name;
-        if (bink) BinkClose(bink);
+        HVID vid = OpenMemory(c.bytes);
+        EXPECT_EQ(vid, nullptr) << c.name;
+        EXPECT_STRNE(VidGetError(), "") << c.name;
+        if (vid) VidClose(vid);
     }
-    HBINK bink = OpenMemory(good);
-    ASSERT_NE(bink, nullptr);
-    EXPECT_STREQ(BinkGetError(), "");
-    BinkClose(bink);
+    HVID vid = OpenMemory(good);
+    ASSERT_NE(vid, nullptr);
+    EXPECT_STREQ(VidGetError(), "");
+    VidClose(vid);
 }
 
 // Without one of FFmpeg's libraries no movie opens or is written, and the message names the
@@ -143,7 +145,7 @@ TEST_F(MovieKitTest, WithoutALibraryNoMovieOpensOrIsWrittenAndTheMessageNamesIt)
         {
             AVHostMissingScope missing(library);
             EXPECT_EQ(OpenMemory(good), nullptr);
-            EXPECT_EQ(std::string(BinkGetError()).find(named), 0u) << BinkGetError();
+            EXPECT_EQ(std::string(VidGetError()).find(named), 0u) << VidGetError();
             MovieOptions o;
             o.frames = 2;
             std::vector<uint8_t> bytes;
@@ -155,76 +157,76 @@ TEST_F(MovieKitTest, WithoutALibraryNoMovieOpensOrIsWrittenAndTheMessageNamesIt)
             EXPECT_FALSE(BuildJpegPicture(p, 2, bytes, error));
             EXPECT_EQ(error.find(named), 0u) << error;
         }
-        HBINK bink = OpenMemory(good);
-        ASSERT_NE(bink, nullptr) << BinkGetError();
-        EXPECT_EQ(bink->Frames, 12u);
-        BinkClose(bink);
+        HVID vid = OpenMemory(good);
+        ASSERT_NE(vid, nullptr) << VidGetError();
+        EXPECT_EQ(vid->Frames, 12u);
+        VidClose(vid);
     }
 }
 
 TEST_F(MovieKitTest, DecodesFramesInOrderIntoTheTexture) {
     Play(SmallMovie());
     for (int n = 1; n <= 12; ++n) {
-        ASSERT_EQ(BinkDoFrame(m_bink), 0);
-        EXPECT_EQ(m_bink->LastFrameNum, static_cast<u32>(n));
+        ASSERT_EQ(VidDoFrame(m_vid), 0);
+        EXPECT_EQ(m_vid->LastFrameNum, static_cast<u32>(n));
         EXPECT_NEAR(CornerGrey(), MovieFrameGrey(n), 8) << n;
-        BinkNextFrame(m_bink);
+        VidNextFrame(m_vid);
     }
-    EXPECT_EQ(m_bink->FrameNum, 1u);  // round again
-    ASSERT_EQ(BinkDoFrame(m_bink), 0);
+    EXPECT_EQ(m_vid->FrameNum, 1u);  // round again
+    ASSERT_EQ(VidDoFrame(m_vid), 0);
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(1), 8);
 }
 
 TEST_F(MovieKitTest, WaitsForEachFrameOnTheTimeBaseAndTellsWhenBehind) {
     Play(SmallMovie());
-    EXPECT_EQ(BinkWait(m_bink), 0);  // frame 1 is due at once
-    BinkDoFrame(m_bink);
-    BinkNextFrame(m_bink);
-    EXPECT_EQ(BinkWait(m_bink), 1);
+    EXPECT_EQ(VidWait(m_vid), 0);  // frame 1 is due at once
+    VidDoFrame(m_vid);
+    VidNextFrame(m_vid);
+    EXPECT_EQ(VidWait(m_vid), 1);
     OSHostAdvanceTime(kTenth - 1);
-    EXPECT_EQ(BinkWait(m_bink), 1);
+    EXPECT_EQ(VidWait(m_vid), 1);
     OSHostAdvanceTime(1);
-    EXPECT_EQ(BinkWait(m_bink), 0);
-    EXPECT_EQ(BinkShouldSkip(m_bink), 0);
+    EXPECT_EQ(VidWait(m_vid), 0);
+    EXPECT_EQ(VidShouldSkip(m_vid), 0);
     OSHostAdvanceTime(kTenth);
-    EXPECT_EQ(BinkShouldSkip(m_bink), 1);  // frame 3 is due while 2 is not shown
+    EXPECT_EQ(VidShouldSkip(m_vid), 1);  // frame 3 is due while 2 is not shown
 
     // Paused, the clock of the movie stands.
-    EXPECT_EQ(BinkPause(m_bink, 1), 1);
-    EXPECT_EQ(BinkWait(m_bink), 1);
+    EXPECT_EQ(VidPause(m_vid, 1), 1);
+    EXPECT_EQ(VidWait(m_vid), 1);
     OSHostAdvanceTime(10 * kTenth);
-    EXPECT_EQ(BinkPause(m_bink, 0), 0);
-    EXPECT_EQ(BinkWait(m_bink), 0);
-    EXPECT_EQ(BinkShouldSkip(m_bink), 1);
-    BinkDoFrame(m_bink);
-    BinkNextFrame(m_bink);
-    BinkDoFrame(m_bink);
-    BinkNextFrame(m_bink);
-    EXPECT_EQ(BinkWait(m_bink), 1);
+    EXPECT_EQ(VidPause(m_vid, 0), 0);
+    EXPECT_EQ(VidWait(m_vid), 0);
+    EXPECT_EQ(VidShouldSkip(m_vid), 1);
+    VidDoFrame(m_vid);
+    VidNextFrame(m_vid);
+    VidDoFrame(m_vid);
+    VidNextFrame(m_vid);
+    EXPECT_EQ(VidWait(m_vid), 1);
 }
 
 TEST_F(MovieKitTest, GoesToAFrameThroughTheKeyFrameBeforeIt) {
     Play(SmallMovie());
     for (u32 frame : {7u, 11u, 2u, 12u, 1u}) {
-        BinkGoto(m_bink, frame, 2);
-        EXPECT_EQ(m_bink->FrameNum, frame);
-        EXPECT_EQ(BinkWait(m_bink), 0);  // due now
-        ASSERT_EQ(BinkDoFrame(m_bink), 0);
+        VidGoto(m_vid, frame, 2);
+        EXPECT_EQ(m_vid->FrameNum, frame);
+        EXPECT_EQ(VidWait(m_vid), 0);  // due now
+        ASSERT_EQ(VidDoFrame(m_vid), 0);
         EXPECT_NEAR(CornerGrey(), MovieFrameGrey(static_cast<int>(frame)), 8) << frame;
     }
-    BinkGoto(m_bink, 99, 2);
-    EXPECT_EQ(m_bink->FrameNum, 12u);
+    VidGoto(m_vid, 99, 2);
+    EXPECT_EQ(m_vid->FrameNum, 12u);
 }
 
 TEST_F(MovieKitTest, KeepsVolumesPerTrack) {
     Play(SmallMovie());
-    BinkSetVolume(m_bink, 0, 0);
-    EXPECT_EQ(BinkGetVolume(m_bink, 0), 0);
-    EXPECT_EQ(BinkGetVolume(m_bink, 1), BINK_FULL_VOLUME);
-    BinkSetVolume(m_bink, 0, BINK_FULL_VOLUME);
-    EXPECT_EQ(BinkGetVolume(m_bink, 0), BINK_FULL_VOLUME);
-    BinkSetVolume(m_bink, 9, 0);  // no such track
-    EXPECT_EQ(BinkGetVolume(m_bink, 9), 0);
+    VidSetVolume(m_vid, 0, 0);
+    EXPECT_EQ(VidGetVolume(m_vid, 0), 0);
+    EXPECT_EQ(VidGetVolume(m_vid, 1), VID_FULL_VOLUME);
+    VidSetVolume(m_vid, 0, VID_FULL_VOLUME);
+    EXPECT_EQ(VidGetVolume(m_vid, 0), VID_FULL_VOLUME);
+    VidSetVolume(m_vid, 9, 0);  // no such track
+    EXPECT_EQ(VidGetVolume(m_vid, 9), 0);
 }
 
 int s_live = 0;
@@ -232,7 +234,7 @@ int s_allocations = 0;
 
 TEST_F(MovieKitTest, AllocatesThroughItsPairAndFreesAll) {
     s_live = s_allocations = 0;
-    BinkSetMemory(
+    VidSetMemory(
         [](u32 bytes) -> void* {
             ++s_live;
             ++s_allocations;
@@ -244,9 +246,9 @@ TEST_F(MovieKitTest, AllocatesThroughItsPairAndFreesAll) {
         });
     Play(SmallMovie());
     EXPECT_GE(s_allocations, 4);  // the handle, its state, the linear picture and the texture
-    Free_Bink_textures(&m_set);
-    BinkClose(m_bink);
-    m_bink = nullptr;
+    Free_Vid_textures(&m_set);
+    VidClose(m_vid);
+    m_vid = nullptr;
     EXPECT_EQ(s_live, 0);
     EXPECT_EQ(OpenMemory(std::vector<uint8_t>(100, 1)), nullptr);
     EXPECT_EQ(s_live, 0);
@@ -254,12 +256,12 @@ TEST_F(MovieKitTest, AllocatesThroughItsPairAndFreesAll) {
 
 TEST_F(MovieKitTest, NoTextureForAPictureWiderThanATexture) {
     const std::vector<uint8_t> wide = Movie(2, 1040, 32, 10);
-    m_bink = OpenMemory(wide);
-    ASSERT_NE(m_bink, nullptr) << BinkGetError();
-    BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
-    EXPECT_EQ(Create_Bink_textures(&m_set), 0);
+    m_vid = OpenMemory(wide);
+    ASSERT_NE(m_vid, nullptr) << VidGetError();
+    VidGetFrameBuffersInfo(m_vid, &m_set.vid_buffers);
+    EXPECT_EQ(Create_Vid_textures(&m_set), 0);
     EXPECT_EQ(m_set.image, nullptr);
-    EXPECT_EQ(BinkDoFrame(m_bink), 0);  // decodes all the same
+    EXPECT_EQ(VidDoFrame(m_vid), 0);  // decodes all the same
 }
 
 // ---- Pixel formats ---------------------------------------------------------------------------------
@@ -341,7 +343,7 @@ protected:
     void SetUp() override {
         MovieKitTest::SetUp();
         std::string error;
-        m_disc.Write("data/movie.BIK", "");
+        m_disc.Write("data/movie.VID", "");
         ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
     }
     void TearDown() override {
@@ -349,7 +351,7 @@ protected:
         DVDHostReset();
     }
     void Put(const std::vector<uint8_t>& bytes) {
-        m_disc.Write("data/movie.BIK", std::string(bytes.begin(), bytes.end()));
+        m_disc.Write("data/movie.VID", std::string(bytes.begin(), bytes.end()));
         std::string error;
         ASSERT_TRUE(DVDHostSetRoot(m_disc.Path(), error)) << error;
     }
@@ -358,12 +360,39 @@ protected:
 
 TEST_F(MovieKitDiscTest, OpensFromTheDiscOnlyInsideIt) {
     Put(SmallMovie());
-    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
-    ASSERT_NE(m_bink, nullptr) << BinkGetError();
-    EXPECT_EQ(m_bink->Frames, 12u);
-    EXPECT_EQ(BinkOpen("data/none.BIK", 0), nullptr);
-    EXPECT_NE(std::string(BinkGetError()).find("not on the disc"), std::string::npos);
-    EXPECT_EQ(BinkOpen("../movie.BIK", 0), nullptr);
+    m_vid = VidOpen("data/movie.VID", VID_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_vid, nullptr) << VidGetError();
+    EXPECT_EQ(m_vid->Frames, 12u);
+    EXPECT_EQ(VidOpen("data/none.VID", 0), nullptr);
+    EXPECT_NE(std::string(VidGetError()).find("not on the disc"), std::string::npos);
+    EXPECT_EQ(VidOpen("../movie.VID", 0), nullptr);
+}
+
+// A movie is read from its own bytes only: containers that name other files or addresses (a
+// concatenation list, a playlist) open nothing beside it, whatever lies in the folder.
+TEST_F(MovieKitDiscTest, AMovieNamingOtherFilesOpensNoneOfThem) {
+    const std::vector<uint8_t>& real = SmallMovie();
+    m_disc.Write("other.mkv", std::string(real.begin(), real.end()));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(m_disc.Path().c_str()), 0);
+    const std::string lists[] = {
+        "ffconcat version 1.0\nfile other.mkv\n",
+        "ffconcat version 1.0\nfile " + m_disc.Path() + "/other.mkv\n",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.2,\nother.mkv\n#EXT-X-ENDLIST\n",
+        "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:1.2,\nfile:" + m_disc.Path() + "/other.mkv\n#EXT-X-ENDLIST\n",
+    };
+    for (const std::string& list : lists) {
+        const std::vector<uint8_t> bytes(list.begin(), list.end());
+        HVID vid = OpenMemory(bytes);
+        EXPECT_EQ(vid, nullptr) << list;
+        if (vid) VidClose(vid);
+        Put(bytes);
+        vid = VidOpen("data/movie.VID", VID_NO_FRAME_BUFFERS);
+        EXPECT_EQ(vid, nullptr) << list;
+        if (vid) VidClose(vid);
+    }
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(MovieKitDiscTest, ADiscFaultRaisesTheReadErrorAndAReopenGoesOn) {
@@ -371,31 +400,31 @@ TEST_F(MovieKitDiscTest, ADiscFaultRaisesTheReadErrorAndAReopenGoesOn) {
     const std::vector<uint8_t> bytes = Movie(24, 160, 120, 10, true);
     ASSERT_GT(bytes.size(), 200000u);
     Put(bytes);
-    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
-    ASSERT_NE(m_bink, nullptr) << BinkGetError();
-    BinkDoFrame(m_bink);
-    BinkNextFrame(m_bink);
+    m_vid = VidOpen("data/movie.VID", VID_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_vid, nullptr) << VidGetError();
+    VidDoFrame(m_vid);
+    VidNextFrame(m_vid);
     DVDHostSetDriveStatus(DVD_STATE_COVER_OPEN);
     u32 shown = 1;
-    for (int i = 0; i < 24 && !m_bink->ReadError; ++i) {
-        if (BinkDoFrame(m_bink) == 0) shown = m_bink->LastFrameNum;
-        BinkNextFrame(m_bink);
+    for (int i = 0; i < 24 && !m_vid->ReadError; ++i) {
+        if (VidDoFrame(m_vid) == 0) shown = m_vid->LastFrameNum;
+        VidNextFrame(m_vid);
     }
-    EXPECT_EQ(m_bink->ReadError, 1u);
+    EXPECT_EQ(m_vid->ReadError, 1u);
     EXPECT_LT(shown, 24u);
-    EXPECT_EQ(BinkDoFrame(m_bink), -1);  // nothing more until reopened
+    EXPECT_EQ(VidDoFrame(m_vid), -1);  // nothing more until reopened
 
     DVDHostClearDriveStatus();
-    BinkClose(m_bink);
-    m_bink = BinkOpen("data/movie.BIK", BINK_NO_FRAME_BUFFERS);
-    ASSERT_NE(m_bink, nullptr) << BinkGetError();
-    BinkGetFrameBuffersInfo(m_bink, &m_set.bink_buffers);
-    ASSERT_EQ(Create_Bink_textures(&m_set), 1);
-    BinkRegisterFrameBuffers(m_bink, &m_set.bink_buffers);
-    BinkGoto(m_bink, shown + 1, 2);
-    ASSERT_EQ(BinkDoFrame(m_bink), 0);
+    VidClose(m_vid);
+    m_vid = VidOpen("data/movie.VID", VID_NO_FRAME_BUFFERS);
+    ASSERT_NE(m_vid, nullptr) << VidGetError();
+    VidGetFrameBuffersInfo(m_vid, &m_set.vid_buffers);
+    ASSERT_EQ(Create_Vid_textures(&m_set), 1);
+    VidRegisterFrameBuffers(m_vid, &m_set.vid_buffers);
+    VidGoto(m_vid, shown + 1, 2);
+    ASSERT_EQ(VidDoFrame(m_vid), 0);
     EXPECT_NEAR(CornerGrey(), MovieFrameGrey(static_cast<int>(shown + 1)), 8);
-    EXPECT_EQ(m_bink->ReadError, 0u);
+    EXPECT_EQ(m_vid->ReadError, 0u);
 }
 
 }  // namespace

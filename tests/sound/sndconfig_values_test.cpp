@@ -37,8 +37,8 @@ void SetAll(uint32_t v) {
     SND_fn_vSetNumberOfIOPVoices(v);
     SND_fn_vSetMaxIOPMemory(v);
     SND_fn_vSetNbPacketsHWStreamsXB(v);
-    SND_fn_vSetXboxStereoFrontVolume(static_cast<int32_t>(v));
-    SND_fn_vSetXboxStereoRearVolume(static_cast<int32_t>(v));
+    SND_fn_vSetStereoFrontVolume(static_cast<int32_t>(v));
+    SND_fn_vSetStereoRearVolume(static_cast<int32_t>(v));
     SND_fn_vSetPSPMaxNbAtrac3Voices(v);
     SND_fn_vSetPSPMaxNbAtrac3PlusVoices(v);
 }

@@ -115,14 +115,14 @@ TEST_F(SndGraphSpace, PansFollowTheTangentAndTheNormal) {
     const _SND_tdstVectorFloat micro = {1, 2, 3}, normal = {0, 0, 1}, tangent = {1, 0, 0};
     const struct {
         _SND_tdstVectorFloat source;
-        uint8_t pan, dolby;
+        uint8_t pan, surround;
     } cases[] = {
         {{4, 2, 3}, 128, 64}, {{-2, 2, 3}, 0, 64}, {{1, 2, 3}, 64, 64}, {{1, 2, 8}, 64, 0}, {{1, 2, -2}, 64, 128},
         {{2, 2, 4}, 106, 21},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SND_fn_ucPositionToPan(&c.source, &micro, &normal, &tangent), c.pan) << c.source.x;
-        EXPECT_EQ(SND_fn_ucPositionToDolby(&c.source, &micro, &normal), c.dolby) << c.source.z;
+        EXPECT_EQ(SND_fn_ucPositionToSurround(&c.source, &micro, &normal), c.surround) << c.source.z;
     }
 }
 
@@ -138,13 +138,13 @@ TEST_F(SndGraphSpace, DopplerRisesTowardsTheMicrophone) {
 
 TEST_F(SndGraphSpace, MatrixAnglesMoveTheShortWay) {
     const struct {
-        int32_t dolby, sound, expected;
+        int32_t surround, sound, expected;
     } cases[] = {{350, 10, 370}, {10, 350, 710}, {0, 90, 90}, {90, 0, 0}, {400, 50, 410}, {719, 0, 0}, {0, 180, 180}};
     for (const auto& c : cases)
-        EXPECT_EQ(SND_fn_lSoundAngleToDolbyAngle(c.dolby, c.sound), c.expected) << c.dolby << " " << c.sound;
-    EXPECT_NEAR(SND_fn_fGetDolbyLtCoef(0), std::sqrt(0.5), 1e-6);
-    EXPECT_NEAR(SND_fn_fGetDolbyRtCoef(90), std::sin(90 * 3.14159265358979 / 180), 1e-6);
-    EXPECT_NEAR(SND_fn_fGetDolbyLtCoef(400), -std::cos((45 + 20) * 3.14159265358979 / 180), 1e-6);
+        EXPECT_EQ(SND_fn_lSoundAngleToSurroundAngle(c.surround, c.sound), c.expected) << c.surround << " " << c.sound;
+    EXPECT_NEAR(SND_fn_fGetSurroundLtCoef(0), std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(SND_fn_fGetSurroundRtCoef(90), std::sin(90 * 3.14159265358979 / 180), 1e-6);
+    EXPECT_NEAR(SND_fn_fGetSurroundLtCoef(400), -std::cos((45 + 20) * 3.14159265358979 / 180), 1e-6);
 }
 
 TEST_F(SndGraphSpace, ThePanLawAndLeftRightLevels) {
@@ -202,10 +202,10 @@ TEST_F(SndGraphSpace, WithoutAMicrophoneSoundsPlayCentredAtFullLevel) {
     EXPECT_EQ(SND_fn_rGetNormeSxd(&sp), -96 * SND_C_REAL_ONE);
     sp.ulFlags = SND_C_PARAM_FLAG_NO_POSITION;
     EXPECT_EQ(SND_fn_rGetNormeSxd(&sp), 0);
-    SND_fn_vSndParToPrivSndPar(&sp, &pp, SND_E_POSITION_PAN_DOLBY);
+    SND_fn_vSndParToPrivSndPar(&sp, &pp, SND_E_POSITION_PAN_SURROUND);
     EXPECT_EQ(pp.rVolume, -3 * SND_C_REAL_ONE);
     EXPECT_EQ(pp.ucPan, 20);
-    EXPECT_EQ(pp.ucDolbyPan, 0);
+    EXPECT_EQ(pp.ucSurroundPan, 0);
 }
 
 TEST_F(SndGraphSpace, OneMicrophonePlacesTheSound) {

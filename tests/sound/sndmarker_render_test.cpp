@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/lib/sound_render.h"
@@ -138,9 +139,47 @@ TEST(SndMarkerRender, MarkersNearASamplesEndAreLoggedWhenHeardAlsoThroughAHardwa
     }
 }
 
+TEST(SndMarkerRender, ALoopingSoundsMarkersAreLoggedOncePerPassWhenHeard) {
+    // Markers just before the loop goes round are heard after the ring (or the mix) has played
+    // the last of the pass; the markers from the loop point on come again on each pass. 2 s each.
+    struct Case {
+        const char* sound;
+        double loop;
+    } cases[] = {
+        {"sample s 500 2 -6 loop=0", 0},
+        {"sample s 500 2 -6 loop=0.5", 0.5},
+        {"sample s 500 2 -6 loop=0 auxa", 0},
+        {"sample s 500 2 -6 loop=0.5 auxa", 0.5},
+        {"multitrack s 500:2:-6:pcm 750:2:-6:pcm loop", 0},
+        {"multitrack s 500:2:-6:pcm 750:2:-6:pcm loop auxa", 0},
+    };
+    for (const Case& c : cases) {
+        const double seconds = 5.5;
+        const std::string text = std::string(c.sound) + " markers=a@1.0,b@1.85,c@1.95\nat 0 play 1 s\n";
+        std::vector<int16_t> out;
+        std::string log;
+        ASSERT_TRUE(RenderScript(text, seconds, out, log));
+        const double onset = Onset(out);
+        std::vector<Line> heard;
+        for (int pass = 0; pass < 4; ++pass)
+            for (const auto& m : {std::make_pair(1.0, "a"), std::make_pair(1.85, "b"), std::make_pair(1.95, "c")}) {
+                const double at = onset + m.first + pass * (2.0 - c.loop);
+                if (at < seconds - 0.03) heard.push_back({at, std::string("marker ") + m.second + " object=1"});
+            }
+        const std::vector<Line> markers = Lines(log, "marker ");
+        ASSERT_EQ(markers.size(), heard.size()) << text << log;
+        for (size_t i = 0; i < heard.size(); ++i) {
+            EXPECT_EQ(markers[i].what, heard[i].what) << text << log;
+            ExpectLoggedWhenHeard(markers[i].at, heard[i].at, heard[i].what + " " + text + log);
+        }
+        EXPECT_EQ(log.find("ERROR"), std::string::npos) << text << log;
+    }
+}
+
 TEST(SndMarkerRender, AVoiceBackFromVirtualGoesOnWithoutMarkersAgain) {
     // One hardware voice: the more important B pushes A out for a second. A keeps its path,
-    // unheard and not moving, and goes on from where it was.
+    // unheard and not moving, and goes on from where it was (the render ends before its second
+    // pass).
     const std::string text =
         "sample A 440 2.0 -6 loop=0 auxa markers=m0@0.1,m1@1.0,m2@1.9\n"
         "sample B 660 1.0 -6 loop=0 auxa priority=5\n"
@@ -152,7 +191,7 @@ TEST(SndMarkerRender, AVoiceBackFromVirtualGoesOnWithoutMarkersAgain) {
     ASSERT_TRUE(sound_render::Parse(text, "s.txt", script, error)) << error;
     script.hwVoices = 1;
     std::vector<int16_t> out;
-    ASSERT_TRUE(sound_render::Render(script, 2.7, out, error, &log)) << error;
+    ASSERT_TRUE(sound_render::Render(script, 2.8, out, error, &log)) << error;
     ASSERT_EQ(Lines(log, "1 virtual").size(), 1u) << log;
     ASSERT_EQ(Lines(log, "1 audible").size(), 2u) << log;
     const std::vector<Line> markers = Lines(log, "marker ");

@@ -186,16 +186,16 @@ TEST(SndOutputThread, TwentyStartsAndStopsLeaveNoThreadEvenUnderTheApiLock) {
     SND_fn_eInitEngineConf();
     for (int i = 0; i < 20; ++i) {
         CAudioRenderer* r = nullptr;
-        ASSERT_EQ(Create_RNintendo(&r, SND_C_MIXER_FORMAT, nullptr), 0);
+        ASSERT_EQ(Create_RConsoleFamily(&r, SND_C_MIXER_FORMAT, nullptr), 0);
         EXPECT_TRUE(SND_fn_bIsRenderThreadRunning());
         // The render thread refills, then waits for a retrace that never comes here.
         for (int wait = 0; wait < 100000 && VIHostWaitingThreads() == 0; ++wait) OSYieldThread();
         EXPECT_EQ(VIHostWaitingThreads(), 1u);
         if (i % 2) {
             SND_CApiLockScope api;  // shutdown as the engine does it: under the API lock
-            Destroy_RNintendo(&r);
+            Destroy_RConsoleFamily(&r);
         } else {
-            Destroy_RNintendo(&r);
+            Destroy_RConsoleFamily(&r);
         }
         EXPECT_FALSE(SND_fn_bIsRenderThreadRunning());
         EXPECT_EQ(VIHostWaitingThreads(), 0u);

@@ -18,7 +18,7 @@ namespace {
 class SndOutputRenderer : public Output {};
 
 // A pull of one block into planes filled with 0x1234 beforehand.
-std::vector<int16_t> Planes(RNintendo& r) {
+std::vector<int16_t> Planes(RConsoleFamily& r) {
     std::vector<int16_t> out(1024, 0x1234);
     r.GetData(out.data(), 512);
     return out;
@@ -61,7 +61,7 @@ TEST_F(SndOutputRenderer, OneChildIdZeroAndOneRenderer) {
     EXPECT_EQ(Renderer()->RemoveChild(0), 1);
     EXPECT_EQ(Renderer()->RemoveChild(0), 0);
     CAudioRenderer* second = nullptr;
-    EXPECT_EQ(Create_RNintendo(&second, SND_C_MIXER_FORMAT, nullptr), -1);
+    EXPECT_EQ(Create_RConsoleFamily(&second, SND_C_MIXER_FORMAT, nullptr), -1);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(Renderer()->SetOutputFormat(SND_C_MIXER_FORMAT), 0);
     EXPECT_EQ(SND_fn_pGetRenderer(), Renderer());
@@ -71,13 +71,13 @@ TEST(SndOutputRendererMaking, OnlyTheMixersFormatMakesARenderer) {
     const _SND_tdstToolFormat refused[] = {{1, 1, 32000}, {3, 2, 32000}, {1, 2, 48000}, {0, 2, 32000}};
     for (const auto& f : refused) {
         CAudioRenderer* r = nullptr;
-        EXPECT_EQ(Create_RNintendo(&r, f, nullptr), -1) << f.ulDataType << " " << f.ulChannels << " " << f.ulFrequency;
+        EXPECT_EQ(Create_RConsoleFamily(&r, f, nullptr), -1) << f.ulDataType << " " << f.ulChannels << " " << f.ulFrequency;
         EXPECT_EQ(SND_fn_pGetRenderer(), nullptr);
     }
 }
 
 TEST_F(SndOutputRenderer, AnswersTheManagersQuestions) {
-    RNintendo& r = *Renderer();
+    RConsoleFamily& r = *Renderer();
     EXPECT_EQ(r.GetLatency(), 16384);
     EXPECT_EQ(r.GetMaxLatency(), 16384);
     EXPECT_EQ(r.GetMaxAudibleVoices(), 32u);
@@ -98,7 +98,7 @@ TEST_F(SndOutputRenderer, AnswersTheManagersQuestions) {
     EXPECT_FALSE(r.IsAudioModeHWSupported(SND_E_AUDIO_2));
     EXPECT_FALSE(r.SetAudioModeHW(SND_E_AUDIO_MONO)) << "the console is stereo";
     EXPECT_TRUE(r.SetAudioModeHW(SND_E_AUDIO_SURROUND));
-    EXPECT_EQ(r.GetPositionFormatForRenderer(), SND_E_POSITION_PAN_DOLBY);
+    EXPECT_EQ(r.GetPositionFormatForRenderer(), SND_E_POSITION_PAN_SURROUND);
     EXPECT_EQ(r.GetAudioModeForTool(), SND_E_AUDIO_SURROUND);
     EXPECT_EQ(r.TestASyncLoadResBinary(nullptr), 3);
 }
@@ -109,7 +109,7 @@ struct Stream {
     HwRecord res{Mono(1000)};
     void* handle = nullptr;
     CHWStreamToolCommon* tool = nullptr;
-    explicit Stream(RNintendo& r) {
+    explicit Stream(RConsoleFamily& r) {
         source.sample = [](uint64_t i, uint32_t c) { return static_cast<int16_t>(c ? -1 - static_cast<int>(i % 30000) : 1 + i % 30000); };
         ZORVFXCHAININFO chain;
         handle = r.GetNewHWStreamTool(&source, res.res, 0, 0, Param(), chain);

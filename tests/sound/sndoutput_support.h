@@ -109,18 +109,18 @@ protected:
         const _tdstOcclusionPresetList materialList = {materials, 1};
         SND_fn_vSetOcclusionPresetList(&materialList);
         SND_fn_vHostSetOutputThreads(threads);
-        ASSERT_EQ(Create_RNintendo(&renderer, SND_C_MIXER_FORMAT, nullptr), 0);
+        ASSERT_EQ(Create_RConsoleFamily(&renderer, SND_C_MIXER_FORMAT, nullptr), 0);
         renderer->InitSoundMemoryAllocator(nullptr);
     }
     void TearDown() override {
-        Destroy_RNintendo(&renderer);
+        Destroy_RConsoleFamily(&renderer);
         AIHostShutdown();
         SND_fn_vHostSetOutputThreads(true);
         SND_fn_vDesInitEngineConf();
         SCHostGetSettings().soundMode = SC_SOUND_MODE_STEREO;
         SndFoundationTest::TearDown();
     }
-    RNintendo* Renderer() const { return static_cast<RNintendo*>(renderer); }
+    RConsoleFamily* Renderer() const { return static_cast<RConsoleFamily*>(renderer); }
     // Mixes mixer frames (3 ms each); the output, interleaved.
     static std::vector<int16_t> Mix(uint32_t frames) {
         std::vector<int16_t> out(2 * AX_IN_SAMPLES_PER_FRAME * frames);

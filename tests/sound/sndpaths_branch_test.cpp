@@ -48,7 +48,7 @@ TEST_F(SndPathsBranch, GainsByOutputAndPositionFormat) {
         {"mono output, angle", kMono, Private(-6, SND_E_POSITION_ANGLE, 90), minus6, minus6},
         {"stereo, pan 64", kStereoOut, Private(0, SND_E_POSITION_PAN, 64), SND_fn_rConvertdB2LinearFractionnal(centreL),
          SND_fn_rConvertdB2LinearFractionnal(centreR)},
-        {"stereo, format 1", kStereoOut, Private(0, SND_E_POSITION_PAN_DOLBY, 64), 0, 0},
+        {"stereo, format 1", kStereoOut, Private(0, SND_E_POSITION_PAN_SURROUND, 64), 0, 0},
     };
     for (const Case& c : cases) {
         Branch b(kMono, c.output);
@@ -63,17 +63,17 @@ TEST_F(SndPathsBranch, GainsByOutputAndPositionFormat) {
 TEST_F(SndPathsBranch, TheSurroundAngleIsFedBackAndGivesTheMatrixGains) {
     Branch b(kMono, kStereoOut);
     const _PrivateSoundParam p = Private(0, SND_E_POSITION_ANGLE, 120);
-    const int32_t first = SND_fn_lSoundAngleToDolbyAngle(0, 120);
-    const int32_t second = SND_fn_lSoundAngleToDolbyAngle(first, 120);
+    const int32_t first = SND_fn_lSoundAngleToSurroundAngle(0, 120);
+    const int32_t second = SND_fn_lSoundAngleToSurroundAngle(first, 120);
     b.branch->SetPrivateSndParam(&p);
-    EXPECT_EQ(b.branch->GetLastDolbyAngle(), first);
+    EXPECT_EQ(b.branch->GetLastSurroundAngle(), first);
     b.branch->SetPrivateSndParam(&p);
-    EXPECT_EQ(b.branch->GetLastDolbyAngle(), second);
+    EXPECT_EQ(b.branch->GetLastSurroundAngle(), second);
     SndReal l = 0, r = 0;
     b.branch->GetVolPan()->GetVolPan(l, r);
     const SndReal unity = SND_fn_rConvertdB2LinearFractionnal(0);
-    EXPECT_EQ(l, SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyLtCoef(second)), unity));
-    EXPECT_EQ(r, SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyRtCoef(second)), unity));
+    EXPECT_EQ(l, SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetSurroundLtCoef(second)), unity));
+    EXPECT_EQ(r, SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetSurroundRtCoef(second)), unity));
 }
 
 TEST_F(SndPathsBranch, ThePositionIsWhatIsHeard) {

@@ -104,9 +104,12 @@ TEST_F(SndPathsLoops, ALoopPointAtTheStartNeverShiftsPositions) {
     LoopingPath* path = Loop(Sample(e, 1, 1));
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->GetAttackSourceFormat().ulDataSize, 0u);
-    for (int pass = 0; pass < 3; ++pass) {
-        Play(*path, 12000);
-        EXPECT_EQ(path->GetPos(), path->GetOneShotPath()->GetPos()) << pass;
+    // 0.5 s: what is heard is what has been pulled less the latency (0.25 s), round the loop; just
+    // after the loop has gone round in what is pulled, the end of the pass before.
+    size_t pulled = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        pulled += Play(*path, 12000).size() / 2;
+        EXPECT_NEAR(path->GetPos(), std::fmod(pulled / 32000.0 - 0.25, 0.5), 1e-4) << pass;
     }
     EXPECT_TRUE(path->IsInLoop());
 }

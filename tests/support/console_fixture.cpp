@@ -65,7 +65,7 @@ void ConsoleFixture::Start(const std::string& script, bool bHomeFiles) {
     RVL_Control::Init();
     RVL_AsynchronousTRC::Init();
     RVL_AsynchronousTRC::StartIdleUpdate();
-    RVL_Home::SetHomeRoot("data/wii/HomeButton2");
+    RVL_Home::SetHomeRoot("data/system/HomeButton2");
     // The menu's sound memory, in the game's memory where the voices read it.
     static void* s_pvHomeSoundMem = OSAllocFromHeap(__OSCurrHeap, static_cast<u32>(RVL_Home::iGetHomeMenuSoundMemSize()));
     RVL_Home::InitHomeMenu(s_acHomeMem, s_pvHomeSoundMem, nullptr);

@@ -1,6 +1,7 @@
 #include "tests/support/golden.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -74,4 +75,14 @@ int CountIn(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::f
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) n += test(shot.At(x, y));
     return n;
+}
+
+double RelativeLuminance(const uint8_t* rgb) {
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        const double v = rgb[c] / 255.0;
+        sum += weights[c] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+    }
+    return sum;
 }

@@ -36,3 +36,7 @@ Screenshot ReadScreenshot(const std::string& path);
 
 // How many pixels of the box x0 <= x < x1, y0 <= y < y1 pass the test.
 int CountIn(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(const uint8_t*)>& test);
+
+// The relative luminance of an sRGB pixel (0 black to 1 white), from which contrast ratios are
+// formed as (lighter + 0.05) / (darker + 0.05).
+double RelativeLuminance(const uint8_t* rgb);

@@ -57,7 +57,7 @@ protected:
     Kinema::Importer& Importer() { return *Kinema::gKinema->GetImporter(); }
     const Kinema::Importer::LoadReport& Report() { return Importer().GetLastLoadReport(); }
     // The game's axis conversion (Y and Z swapped), as the game selects it at start-up.
-    static void UseGameAxes() { KCore::gKCore->GetCoordinateSystem()->InitFor3DStudioMax(); }
+    static void UseGameAxes() { KCore::gKCore->GetCoordinateSystem()->InitSwapYZ(); }
 
     // Each load reads a copy of its own size, so a read past the end is seen.
     ActorPtr LoadActor(const std::vector<uint8_t>& bytes, const Kinema::Importer::ActorSettings* settings = nullptr) {

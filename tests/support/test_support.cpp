@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "sdk/os/alloc_scope.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +56,25 @@ CommandResult RunCommand(const std::string& command) {
     std::string full = command + " >" + outPath + " 2>" + errPath + " </dev/null";
     int raw = std::system(full.c_str());
     int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
-    return {status, Slurp(outPath), Slurp(errPath)};
+    CommandResult result{status, Slurp(outPath), Slurp(errPath)};
+    ExpectNoMisuseReports(result, command);
+    return result;
+}
+
+void ExpectNoMisuseReports(const CommandResult& result, const std::string& command) {
+    // The memory layer's reports of misuse, as a program prints them (a failed check only with
+    // --trace), fail the test as they do in the test process.
+    static const char* const kMisuse[] = {"MEMMgr: Already freed pointer",
+                                          "Dynamic array allocated in a different application context"};
+    for (const std::string* text : {&result.out, &result.err})
+        for (const char* sz : kMisuse) {
+            const size_t at = text->find(sz);
+            if (at == std::string::npos) continue;
+            const size_t start = text->rfind('\n', at);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            ADD_FAILURE() << "the program reports a memory fault: " << text->substr(from, text->find('\n', at) - from)
+                          << "\n(" << command.substr(0, 200) << ")";
+        }
 }
 
 namespace {
@@ -98,6 +118,7 @@ SharedRun RunShared(const std::string& key, const std::vector<std::pair<std::str
         run.result.status = std::atoi(Slurp(run.dir + ".status").c_str());
         run.result.out = Slurp(run.dir + ".out");
         run.result.err = Slurp(run.dir + ".err");
+        ExpectNoMisuseReports(run.result, line);
     } else {
         fs::remove(stampPath, ec);
         fs::remove_all(run.dir, ec);

@@ -27,7 +27,10 @@ struct CommandResult {
     std::string out;
     std::string err;
 };
+// A program's output holding one of the memory layer's reports of misuse ("Already freed pointer",
+// a dynamic array used in another application context) fails the test, as in the test process.
 CommandResult RunCommand(const std::string& command);
+void ExpectNoMisuseReports(const CommandResult& result, const std::string& command);
 
 std::string ReadFileText(const std::string& path);
 

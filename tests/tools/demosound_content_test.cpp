@@ -59,11 +59,9 @@ struct Written {
 
 const char kExerciseArchive[] = "$LANG$/data/actors/anims/exercises/Squats.pak";
 
-// The songs every writing makes, coded once for the tests that share this cache.
-const std::string& SharedCache() {
-    static TempDir dir;
-    return dir.Path();
-}
+// The cache fctool demo-disc keeps beside itself: the build's demo disc has coded the catalogue's
+// songs and spoken its lines into it already, and the tests' own go in once a build.
+std::string SharedCache() { return std::string(FC_BINARY_DIR) + "/tools/sound-cache"; }
 
 void Write(Written& w, bool tones, const std::string& cache) {
     w.disc.AddSoundEvents({DemoDisc::Speech("Squats_Setup"), DemoDisc::Speech("ConvMiscMotiv_03"),

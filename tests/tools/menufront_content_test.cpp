@@ -153,7 +153,7 @@ TEST(MenuFrontMovies, EveryLanguageHasTheFourteenWelcomeMoviesEachOfFiveSeconds)
         for (int i = 0; i < CMenuChoices::NUM_WELCOME_VIDEOS; ++i) {
             std::string path = CMenuChoices::gszNeryaWelcomeVideos[i];
             path.replace(0, 6, language);
-            std::ifstream in(DemoDiscPath() + "/" + path + ".BIK", std::ios::binary);
+            std::ifstream in(DemoDiscPath() + "/" + path + ".VID", std::ios::binary);
             ASSERT_TRUE(in) << path;
             if (std::string(language) != "en") continue;  // the same bytes in every folder
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "sdk/vi/vi.h"
 #include "tests/support/camera_rig.h"
 #include "tests/support/console_fixture.h"
+#include "tests/sdk/fake_v4l2.h"
 #include "vision/camera.h"
 
 namespace {
@@ -248,6 +250,110 @@ TEST_F(CamScreens, ARetryingScreenEndsOnceTheCameraOpens) {
     EXPECT_NE(s_debug.find("Close the camera before openning it!\n"), std::string::npos);
     ExpectGivenBack();
     EXPECT_EQ(s_back, 0) << "only a camera back after it was lost is told";
+}
+
+// A webcam's faults through the game's camera layer, on a fake V4L2 device: none there, held by
+// another program, refusing its formats, unplugged while streaming: the camera-required screen,
+// gone once the webcam answers again, and the reason told once; calls a signal interrupts and a
+// picture cut short: no screen and nothing told. YUYV and MJPEG webcams give the picture painted.
+TEST_F(CamScreens, AWebcamsFaultsGiveTheCameraScreenAndTheirReasonOnce) {
+    using fakev4l2::FakeDevice;
+    static FakeDevice* s_poDevice = nullptr;
+    static std::vector<std::string> s_reasons;
+    struct Case {
+        const char* what;
+        u32 format;
+        std::function<void(FakeDevice&)> before;  // at the start
+        std::function<void(FakeDevice&)> streaming;  // once the first frame came
+        int screen;  // 0 none, 2 not there at the start, 3 lost
+        void (*back)(FakeDevice&);  // on the screen's third pass
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no webcam", V4L2_PIX_FMT_YUYV, [](FakeDevice& d) { d.plugged = false; }, nullptr, 2, nullptr,
+         "/dev/video-fake: no camera connected"},
+        {"in use by another program", V4L2_PIX_FMT_YUYV, [](FakeDevice& d) { d.openError = EBUSY; }, nullptr, 3,
+         [](FakeDevice& d) { d.openError = 0; },
+         "/dev/video-fake: the camera is in use by another program (Device or resource busy)"},
+        {"formats refused", V4L2_PIX_FMT_YUYV, [](FakeDevice& d) { d.formatError = EINVAL; }, nullptr, 3,
+         [](FakeDevice& d) { d.formatError = 0; },
+         "/dev/video-fake: the camera refuses to send YUYV or MJPEG pictures (Invalid argument)"},
+        {"unplugged while streaming", V4L2_PIX_FMT_YUYV, nullptr, [](FakeDevice& d) { d.plugged = false; }, 3,
+         [](FakeDevice& d) { d.plugged = true; }, "/dev/video-fake: unplugged"},
+        {"interrupted calls", V4L2_PIX_FMT_YUYV, [](FakeDevice& d) { d.interrupts = 3; },
+         [](FakeDevice& d) { d.interrupts = 2; }, 0, nullptr, nullptr},
+        {"a short picture", V4L2_PIX_FMT_YUYV, nullptr, [](FakeDevice& d) { d.shortBy = 100; }, 0, nullptr, nullptr},
+        {"mjpeg", V4L2_PIX_FMT_MJPEG, nullptr, nullptr, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeDevice device;
+        device.formats = {c.format};
+        device.sizes = {{320, 240}};
+        device.picture = [](u32 format, u32 w, u32 h) {
+            return format == V4L2_PIX_FMT_YUYV ? fakev4l2::Halves(w, h, 60, 180) : fakev4l2::JpegHalves(w, h, 60, 180);
+        };
+        if (c.before) c.before(device);
+        s_poDevice = fakev4l2::s_device = &device;
+        s_reasons.clear();
+        CAMHostSetV4L2Calls(&fakev4l2::kFakeCalls);
+        CAMHostTellReasons([](const char* sz) { s_reasons.push_back(sz); });
+        Start("v4l2:/dev/video-fake");
+        const std::vector<uint8_t> expected = Screen(RVL_Messages::ms_szUSBCameraNotConnected);
+        static void (*s_pfBack)(FakeDevice&) = nullptr;
+        s_pfBack = c.back;
+        s_pfEnd = [](size_t n) {
+            if (n != 3) return;
+            if (s_pfBack) s_pfBack(*s_poDevice);
+            else VIHostSetRetraceLimit(VIGetRetraceCount() + 2);
+        };
+        // The start's probes; then the game's frames: its connection check and camera update.
+        const int iStart = ExitCode([] { CAM2D::CheckConnection(); });
+        if (c.screen == 2) {
+            EXPECT_EQ(iStart, OS_EXIT_OK);
+        } else {
+            EXPECT_EQ(iStart, -1);
+            CAM2D::Init();
+            bool bStreamed = false;
+            for (int i = 0; i < 40; ++i) {
+                device.ready = 1;
+                EXPECT_EQ(ExitCode([] {
+                              CAM2D::CheckConnection();
+                              CAM2D::Update(0, 1.0f / 30.0f);
+                          }),
+                          -1)
+                    << i;
+                if (!CAM2D::bIsNewFrame(0)) continue;
+                std::vector<unsigned char> rgba(320 * 240 * 4);
+                CAM2D::GetImage(0, rgba.data());
+                if (!bStreamed && c.streaming) c.streaming(device);
+                bStreamed = true;
+                // Mirrored: the camera's right half (180) on the picture's left. Grey 60 and 180
+                // are the YUYV luma, or the JPEG's grey (luma in video range); each luma converts
+                // to 288 (Y - 16) / 256.
+                const bool jpeg = c.format == V4L2_PIX_FMT_MJPEG;
+                auto grey = [jpeg](int g) { return (288 * ((jpeg ? 16 + g * 219 / 255 : g) - 16) + 128) >> 8; };
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_NEAR(rgba[4 * (120 * 320 + 40) + k], grey(180), 2);
+                    EXPECT_NEAR(rgba[4 * (120 * 320 + 280) + k], grey(60), 2);
+                }
+            }
+            EXPECT_TRUE(bStreamed);
+            EXPECT_GT(staticCam.m_iHandle, 0) << "the camera is open at the end";
+        }
+        if (c.screen) {
+            EXPECT_TRUE(s_shown == expected);
+            EXPECT_GE(s_seen.size(), 3u);
+        } else {
+            EXPECT_TRUE(s_seen.empty());
+        }
+        EXPECT_EQ(s_reasons, c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{});
+        CAMHostTellReasons(nullptr);
+        camrig::Reset();
+        CAMHostSetV4L2Calls(nullptr);
+        fakev4l2::s_device = nullptr;
+        VIHostSetRetraceLimit(-1);
+    }
 }
 
 }  // namespace

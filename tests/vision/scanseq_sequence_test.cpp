@@ -51,7 +51,7 @@ protected:
     void TearDown() override {
         scan.Finish();
         CMovie::Finish();
-        BinkSetMemory(nullptr, nullptr);
+        VidSetMemory(nullptr, nullptr);
         MemBlockEnd(kMovieBlock, nullptr);
         CMorphScan::ms_pfnPlaySound = &CMorphScan::PlaySoundEvent;
         CMVirtualScreen::m_bFrontSilhouette = false;
@@ -71,7 +71,7 @@ protected:
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(BuildMovie(o, bytes, error)) << error;
-        Write(std::string(CMorphScan::VIDEO) + ".BIK", bytes);
+        Write(std::string(CMorphScan::VIDEO) + ".VID", bytes);
     }
     bool AppearStep() {
         OSHostAdvanceTime(kTenth);
@@ -147,7 +147,7 @@ TEST_F(SequenceTest, TheAppearPhaseWaitsForTheRectanglePlaysTheRibbonAndCuesTheC
     WriteRibbon();
     EXPECT_FALSE(AppearStep());
     EXPECT_EQ(scan.m_uiAppearPhase, 0u);
-    EXPECT_EQ(CMovie::ghBink, nullptr);
+    EXPECT_EQ(CMovie::ghVid, nullptr);
     scan.m_bAppearRectReady = true;
     EXPECT_FALSE(AppearStep());
     EXPECT_EQ(scan.m_uiAppearPhase, 1u);

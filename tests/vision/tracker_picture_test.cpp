@@ -153,6 +153,9 @@ TEST_F(TrackerPicture, TheCoachStandsOnTheBackgroundWhereHerJointsAreEvenInAFram
     EXPECT_LT(s_oPose.x[TTrackerPose::LEFT_HAND], s_oPose.x[TTrackerPose::RIGHT_HAND]);
     EXPECT_LT(s_oPose.y[TTrackerPose::HEAD], s_oPose.y[TTrackerPose::NECK]);
     EXPECT_LT(s_oPose.y[TTrackerPose::LEFT_KNEE], s_oPose.y[TTrackerPose::LEFT_FOOT]);
+    // Standing, her height along the body is about her height in the picture.
+    const float fFeet = 0.5f * (s_oPose.y[TTrackerPose::LEFT_FOOT] + s_oPose.y[TTrackerPose::RIGHT_FOOT]);
+    EXPECT_NEAR(s_oPose.fHeight, fFeet - s_oPose.y[TTrackerPose::HEAD], 0.08f * s_oPose.fHeight);
 
     // The camera's offset turns with the coach; it looks along y whatever her turn.
     m_model->poGetSceneNode()->SetOrientation(MTH_Quaternion(0.0f, 0.0f, std::sqrt(0.5f), std::sqrt(0.5f)));

@@ -1,6 +1,6 @@
 // The game scoring the camera's player without a tracker script: a synthetic player standing still
 // gets the not-moving fault in the first exercise, traced and signed on screen; one who copies the
-// coach gets none, even where the coach only marches.
+// coach gets none, even where the coach only marches, and the run ends cleanly in the menus.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -43,20 +43,22 @@ TEST(TrackerProgram, AStillPlayerGetsTheNotMovingFaultInTheFirstExercise) {
     EXPECT_GT(red, 3000);
 }
 
-// Step Touch: the coach marches, her legs a cell or two wide in the tracker's picture.
+// Step Touch: the coach marches, her legs a cell or two wide in the tracker's picture. The run goes
+// on into the menus and ends there, the phase that made the tracker's camera long gone.
 TEST(TrackerProgram, APlayerWhoCopiesTheCoachGetsNoFaultInAMarch) {
     TempDir dir;
     dir.Write("march.ini", "[Workout]\nNumExercises = 1\nIndexOffset = 0\n\n"
-                           "[Exercise1]\nName = Step Touch\nDuration = 12\nRest = 0\n");
+                           "[Exercise1]\nName = Step Touch\nDuration = 9\nRest = 0\n");
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
                                        (dir / "nand") + " --workout " + (dir / "march.ini") +
-                                       " --headless --fixed-step --seed 1 --camera synth:follow --trace --frames 1800");
+                                       " --headless --fixed-step --seed 1 --camera synth:follow --trace --frames 1900");
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
     const size_t exercise = r.err.find("-> GS_WORKOUT_EXERCISE\n");
     ASSERT_NE(exercise, std::string::npos);
     EXPECT_NE(r.err.find("GS_WORKOUT_EXERCISE -> GS_WORKOUT_END", exercise), std::string::npos) << "the exercise ran out";
     const size_t fault = r.err.find("Tracker: fault");
     EXPECT_EQ(fault, std::string::npos) << r.err.substr(fault == std::string::npos ? 0 : fault, 300);
+    EXPECT_NE(r.err.find("-> APP_STATE_MENULOOP", exercise), std::string::npos) << "back in the menus";
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // the scene's root with the render target made (the third panel hidden, the first two swaying,
 // the first tinted by the virtual screen's message colour),
 // nothing of either during the feel question, both in the first exercise with the panels' in
-// motions played once.
+// motions played once, both through the cool-down with the time left held on the display.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -110,6 +110,33 @@ TEST(HudInTheWorkout, NeitherDuringTheFeelQuestionBothInTheFirstExercise) {
     EXPECT_STREQ(t.m_aoSegments[t.m_iCurSegment].szName, exercise->m_szName);
     // Realigned on entry, then scrolled with the segment clock.
     EXPECT_NEAR(t.m_aoSegments[t.m_iCurSegment].fX, 275.0f - 20.0f * t.m_fSegmentTime, 0.01f);
+}
+
+// A short workout whose last exercise is a stretch: the display and the timeline stay when the
+// cool-down begins and while its stretch runs; the display holds the time left and the timeline
+// names the stretch.
+TEST(HudInTheWorkout, BothStayThroughTheCoolDownWithTheTimeLeft) {
+    WorkoutRun run;
+    WorkoutRunSetup s;
+    s.workoutFile = WorkoutFileText({{"Step Touch", 20}, {"Slow March", 30}});
+    std::string error;
+    ASSERT_TRUE(run.Begin(s, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_COOLDOWN, 60 * 120));
+    const CHud3D& hud = CGame::m_oHud3D;
+    const CTimeline& t = CGame::m_oTimeline;
+    for (int i = 0; i < 30; ++i) run.Frame();
+    EXPECT_FALSE(hud.m_bHidden) << "the cool-down's introduction";
+    EXPECT_EQ(t.m_iFadeState, CTimeline::SHOWN) << "the cool-down's introduction";
+
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_EXERCISE, 60 * 60));
+    for (int i = 0; i < 60 * 8; ++i) run.Frame();
+    EXPECT_TRUE(hud.m_bCoolDownMode);
+    EXPECT_FALSE(hud.m_bHidden);
+    EXPECT_EQ(CHud3D::m_iCurDisplay, CHud3D::DISPLAY_TIME);
+    EXPECT_GT(hud.fGetDisplayAlpha(), 0.99f);
+    EXPECT_EQ(t.m_iFadeState, CTimeline::SHOWN);
+    ASSERT_GE(t.m_iCurSegment, 0);
+    EXPECT_STREQ(t.m_aoSegments[t.m_iCurSegment].szName, "Slow March");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ protected:
         RVL_Screen::Init();
         for (int language = 0; language <= 8; ++language)
             disc.Write(SaveMessageFilePath(language), SaveMessageFileText(language));
-        disc.Write("data/Wii/HomeButton2/config.txt", std::string(40, 'c'));
+        disc.Write("data/system/HomeButton2/config.txt", std::string(40, 'c'));
         Script("");
         g_pLoadSave = &save;
         save.Init();
@@ -385,7 +385,7 @@ TEST_F(LoadSaveTest, MutedScreensBringTheLinesDownAndEveryScreenGivesTheStatesBa
 TEST_F(LoadSaveTest, AfterAScreenTheHomeMenuConfigurationIsReadAndTheButtonsAreCleared) {
     static std::vector<std::pair<s32, s32>> s_reads;
     static s32 s_config;
-    s_config = DVDConvertPathToEntrynum("data/Wii/HomeButton2/config.txt");
+    s_config = DVDConvertPathToEntrynum("data/system/HomeButton2/config.txt");
     ASSERT_GE(s_config, 0);
     s_reads.clear();
     DVDHostSetReadHook([](s32 entry, s32 offset, s32 length) {
@@ -414,7 +414,7 @@ TEST_F(LoadSaveTest, HomeDuringAScreenOpensTheHomeMenu) {
     ASSERT_TRUE(Save("A", SlotBytes(1)));
     Script("at 3 remote 0 press home\nat 20 remote 0 press b\nat 30 remote 0 press a\n");
     RVL_Home::HostReset();
-    RVL_Home::SetHomeRoot("data/wii/HomeButton2");
+    RVL_Home::SetHomeRoot("data/system/HomeButton2");
     RVL_Home::InitHomeMenu(s_acMem, nullptr, nullptr);  // silent
     s_opened.clear();
     RVL_Home::RegisterHomePreCallback([] {
@@ -447,9 +447,9 @@ TEST_F(LoadSaveTest, ScreensShowTheMessageLinesAndTwoLinesPerChoice) {
 }
 
 TEST_F(LoadSaveTest, MessageFilesByLanguage) {
-    const char* const expected[] = {"/data/wii/nanddata/eu/0", "/data/wii/nanddata/eu/1", "/data/wii/nanddata/eu/2",
-                                    "/data/wii/nanddata/eu/3", "/data/wii/nanddata/eu/4", "/data/wii/nanddata/eu/5",
-                                    "/data/wii/nanddata/us/0", "/data/wii/nanddata/us/1", "/data/wii/nanddata/us/2"};
+    const char* const expected[] = {"/data/system/nanddata/eu/0", "/data/system/nanddata/eu/1", "/data/system/nanddata/eu/2",
+                                    "/data/system/nanddata/eu/3", "/data/system/nanddata/eu/4", "/data/system/nanddata/eu/5",
+                                    "/data/system/nanddata/us/0", "/data/system/nanddata/us/1", "/data/system/nanddata/us/2"};
     for (int language = 0; language <= 8; ++language)
         EXPECT_STREQ(LoadSave::szGetMessageFile(language), expected[language]) << language;
     // The console's language picks the file: French on an NTSC console is language 8.
@@ -479,7 +479,7 @@ TEST(LoadSaveMessagesDeathTest, AMissingMessageFileStopsTheGame) {
     TestDisc disc;
     LoadSave save;
     EXPECT_EXIT(save.Init(), ::testing::ExitedWithCode(OS_EXIT_PANIC),
-                "Dictionary /data/wii/nanddata/us/1.txt not found");
+                "Dictionary /data/system/nanddata/us/1.txt not found");
 }
 
 TEST(LoadSaveMessages, EveryLineFitsTheScreen) {

@@ -72,8 +72,7 @@ ProgramRun RunFitcoach(TempDir& files, const std::string& aspect, const std::str
     return run;
 }
 
-bool Black(const uint8_t* p) { return p[0] < 30 && p[1] < 30 && p[2] < 30; }
-// The timeline's strip and name box are light blues; the set's floor is tan.
+// The timeline's strip and name box are light blues, the HUD's panel a deep one; the set's floor is tan.
 bool Blue(const uint8_t* p) { return p[2] > p[0] + 40; }
 // The virtual screen's camera picture (headless, the synthetic player in a room): the room's light
 // wall, and the player's teal shirt, a colour found nowhere else on the screen.
@@ -104,7 +103,7 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
 
     // The first exercise.
     const Shot& ex = run.shots.at(1150);
-    EXPECT_GT(ex.Share(45, 75, 215, 275, Black), 0.6);       // the HUD's baked picture
+    EXPECT_GT(ex.Share(50, 180, 210, 330, Blue), 0.5);       // the HUD's translucent panel
     EXPECT_GT(ex.Share(250, 150, 390, 350, Purple), 0.05);   // the coach
     EXPECT_GT(ex.Share(300, 400, 639, 436, Blue), 0.8);      // the strip
     EXPECT_GT(ex.Share(60, 390, 260, 450, Blue), 0.6);       // the name box
@@ -114,7 +113,7 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
 
     // The feel question: the coach only.
     const Shot& q = run.shots.at(400);
-    EXPECT_LT(q.Share(45, 75, 215, 275, Black), 0.05);
+    EXPECT_LT(q.Share(50, 180, 210, 330, Blue), 0.2);
     EXPECT_GT(q.Share(250, 150, 390, 350, Purple), 0.05);
     EXPECT_LT(q.Share(150, 400, 639, 436, Blue), 0.02);
     EXPECT_LT(q.Share(45, 383, 280, 457, Blue), 0.02);
@@ -124,7 +123,7 @@ TEST(LoopLayoutProgram, SixteenByNineShowsEachPartInItsPlaceAndTheEndFadesToBlac
     // buttons, which the end page and the options page below it show in columns 245 to 395).
     const Shot& end = run.shots.at(1500);
     EXPECT_LT(end.Share(400, 110, 580, 300, CameraWall), 0.01);
-    EXPECT_LT(end.Share(45, 75, 215, 275, Black), 0.05);
+    EXPECT_LT(end.Share(50, 180, 210, 330, Blue), 0.2);  // the HUD's panel covers over 0.5
     EXPECT_LT(end.Share(400, 400, 639, 436, Blue), 0.02);
     EXPECT_GT(end.Share(245, 120, 395, 164, Blue), 0.8);
 

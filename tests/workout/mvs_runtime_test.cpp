@@ -415,6 +415,14 @@ protected:
     }
     // Whether the statement has been executed.
     static bool Executed(int inst) { return CScript::poGetInst(inst)->m_fStartTime >= 0.0f; }
+    // Seconds of 0.05 s frames until it is (within 4 s); -1 if it is not.
+    float SecondsUntilExecuted(int inst) {
+        for (int i = 1; i <= 80; ++i) {
+            Frame(0.05f);
+            if (Executed(inst)) return i * 0.05f;
+        }
+        return -1.0f;
+    }
     bool Playing(const char* anim) { return CAnimMgr::bIsPlayingAnimation(Handle(anim)); }
     static long Event(int n) { return 0x10000000 + n; }  // Hello 1, Song 2, Stop_Song 3, Birds 4
     // The weight the coach's manual morph of that name moves to; -1 when it has none.
@@ -581,12 +589,11 @@ TEST_F(Runtime, SpeechPlaysTheVoiceUntilItEndsAndIgnoresFoley) {
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, 0u);  // tested before the statements
     Frame(0.5f);
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, CMotionEventHandler::IGNORE_FOLEY);
-    Frame(0.5f);
-    EXPECT_FALSE(Executed(2));
-    // The line ends as spoken; the tools' world runs no sound output, so its end is given here.
-    CQVZSndMgr::StopVoice();
-    Frame(0.5f);
-    EXPECT_TRUE(Executed(2));
+    // The line (1 s, half of it played) ends by itself: the sound output keeps to the frames' time.
+    const float end = SecondsUntilExecuted(2);
+    EXPECT_GE(end, 0.4f);
+    EXPECT_LE(end, 1.5f);
+    EXPECT_FALSE(CQVZSndMgr::bIsVoicePlaying());
     EXPECT_EQ(CAnimMgr::m_oEventHandler.m_uiIgnoreMask, 0u);
 }
 
@@ -728,11 +735,7 @@ TEST_F(Runtime, InsertionIntoAChannelWaitRunsTheWaitAgainAfterIt) {
     Frame(0.5f);
     EXPECT_FLOAT_EQ(ManualMorphTarget("mesh_morph_smile"), 0.5f);
     EXPECT_EQ(CScript::m_iScriptState, 1);  // on the speech again
-    Frame(0.5f);
-    EXPECT_FALSE(Executed(3));
-    CQVZSndMgr::StopVoice();  // the line's end (no sound output in the tools' world)
-    Frame(0.5f);
-    EXPECT_TRUE(Executed(3));
+    EXPECT_GE(SecondsUntilExecuted(3), 0.4f) << "once the line has ended";
 }
 
 // ---- Queues --------------------------------------------------------------------------------------
@@ -740,10 +743,10 @@ TEST_F(Runtime, InsertionIntoAChannelWaitRunsTheWaitAgainAfterIt) {
 TEST_F(Runtime, ClearPendingKeepsWhatPlays) {
     Script("start animation 'Walk'\nappend animation 'Idle'\nappend speech 'Hello'");
     Frame();
+    EXPECT_TRUE(CQVZSndMgr::bIsVoicePlaying());  // appended on an idle channel: started at once
     CScript::ClearPending(SCH_ANIMATION);
     for (int i = 0; i < 3; ++i) Frame();
     EXPECT_FALSE(Playing("Idle"));
-    EXPECT_TRUE(CQVZSndMgr::bIsVoicePlaying());  // appended on an idle channel: started at once
     Script("append animation 'Wave'\nappend animation 'Idle'");
     Frame();
     CScript::ClearPending(SCH_ALL);

@@ -197,7 +197,7 @@ bool DrawShaders(E3D_CDisplayContext* dc, std::string& error) {
         MTH_CPoint4 params[4] = {MTH_CPoint4::Zero, MTH_CPoint4::Zero, MTH_CPoint4(0.3f, 0.85f, 1.0f, 1.0f),
                                    MTH_CPoint4::Zero};
         const std::vector<std::string> names = QuadShaders();
-        std::vector<GEOM_MatShaderWii*> shaders;
+        std::vector<GEOM_MatShaderConsole*> shaders;
         for (const std::string& name : names) shaders.push_back(GEOM_MatShaderMgr::poLoadShader(name.c_str()));
         for (int step = 0; step < 8; ++step) GEOM_MatShaderMgr::UpdateTimes(0.25f);
 

@@ -75,15 +75,15 @@ int Info(int argc, char** argv) {
     if (argc != 3) return Usage();
     std::vector<uint8_t> bytes;
     if (!ReadToolFileOrSay("movie info", argv[2], bytes)) return kToolFileRefused;
-    BINKMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
-    HBINK bink = BinkOpen(reinterpret_cast<const char*>(&file), BINK_FROM_MEMORY | BINK_AUDIO);
-    if (!bink) {
-        std::fprintf(stderr, "fctool movie info: %s: %s\n", argv[2], BinkGetError());
+    VIDMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
+    HVID vid = VidOpen(reinterpret_cast<const char*>(&file), VID_FROM_MEMORY | VID_AUDIO);
+    if (!vid) {
+        std::fprintf(stderr, "fctool movie info: %s: %s\n", argv[2], VidGetError());
         return 1;
     }
-    std::printf("frames %u rate %u/%u size %ux%u\n", bink->Frames, bink->FrameRate, bink->FrameRateDiv, bink->Width,
-                bink->Height);
-    BinkClose(bink);
+    std::printf("frames %u rate %u/%u size %ux%u\n", vid->Frames, vid->FrameRate, vid->FrameRateDiv, vid->Width,
+                vid->Height);
+    VidClose(vid);
     return 0;
 }
 

@@ -36,8 +36,9 @@ constexpr const char* kUsage =
     "the file's folder is the disc. --insert and --append add a statement at the execution\n"
     "point or at the end before the script's update of that frame (frames count from 1), --reinit\n"
     "reinitialises the script there, fully or keeping what the channels play. Animations last\n"
-    "their table length (1 s when the table has none) and speech 1.5 s; the music beats at 128\n"
-    "beats per minute, a bar every 4 beats.\n";
+    "their table length (1 s when the table has none) and speech until its line has been spoken\n"
+    "(each frame's dt of sound is played); the music beats at 128 beats per minute, a bar every 4\n"
+    "beats.\n";
 
 int s_errors = 0;
 const char* s_indent = "";

@@ -36,8 +36,8 @@ bool Parse(const char* path, TEVStageSettings& settings, std::string& dump, std:
     if (!ReadToolFileOrSay("shader", path, text)) return false;
     ToolInitDisplayMemory();  // block 1 current: the parser's strings go there
     CStr dumpText, errorText;
-    GEOM_MatShaderWiiParser::oLoadShader(text.c_str(), &settings, &dumpText, &errorText);
-    GEOM_MatShaderWiiParser::m_pszOutput = nullptr;
+    GEOM_MatShaderConsoleParser::oLoadShader(text.c_str(), &settings, &dumpText, &errorText);
+    GEOM_MatShaderConsoleParser::m_pszOutput = nullptr;
     dump = dumpText.GetString();
     errors = errorText.GetString();
     return true;
@@ -59,7 +59,7 @@ void PrintCombiner(int s, const char* kind, const gx::TevCombiner& c) {
 
 int RunState(const char* path) {
     ToolDisplay display;
-    GEOM_MatShaderWii shaderState;
+    GEOM_MatShaderConsole shaderState;
     std::string dump, errors;
     if (!Parse(path, shaderState.roSettings(), dump, errors)) return 2;
     std::fputs(errors.c_str(), stderr);

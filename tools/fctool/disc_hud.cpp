@@ -1,16 +1,19 @@
 // Demo disc content: the heads-up display's pictures, eleven round badges with a sign or a word
 // ("%" for the percent icon, the only one the display draws), ".dmct" textures loaded by their
 // ".tga" names; and its three background panels "hud_bg01..03.xac" with their "_in" and "_out"
-// motions and materials, all in the game data archive; the first panel's shader, which tints the
-// display with the virtual screen's message colour, in the shaders' archive.
+// motions and materials, all in the game data archive; the first panel's shader, which lays the
+// display over a translucent backing and tints it with the virtual screen's message colour, in
+// the shaders' archive.
 //
 // The panels are laid out for the workout camera (eye (0, -400, 100) looking along +Y at height
-// 100, a vertical field of view of 60 degrees): on a 16:9 setting the first panel, whose
-// material shows the render target "(HUD)" whole, covers x 35-225 and rows 65-285 of the
-// 640 x 480 picture, left of the coach, so that with its sway of a few units it stays within
-// x 30-230, rows 60-290. The second panel is a light frame just behind it; the third (which the
-// display keeps hidden) stands right of the coach. The in motions slide the panels in from the
-// left in half a second; the out motions take them 350 units further left, out of the picture.
+// 100, a vertical field of view of 60 degrees): on a 16:9 setting the first panel covers x 35-225
+// and rows 166-344 of the 640 x 480 picture, left of the coach, so that with its sway of a few
+// units it stays within x 30-230, rows 158-352: below the timeline's song panel (rows 90-154) and
+// above its tutorial button (from row 358). It shows the window of the render target "(HUD)" that
+// the display draws into (the time at its left edge, the percent below it) with a margin on every
+// side. The second panel is a light frame just behind it; the third (which the display keeps
+// hidden) stands right of the coach. The in motions slide the panels in from the left in half a
+// second; the out motions take them 350 units further left, out of the picture.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -65,9 +68,11 @@ bool PaintBadge(const Badge& b, Picture& p, std::string& error) {
     return DrawPictureText(p, b.text, kBadgeSide / 2, kBadgeSide / 2, o, error);
 }
 
+// The first panel's window of the render target: the display's texts and icon lie within x 0-190,
+// y 33-237 of it; the target repeats, and its right edge, left of u 0, is empty.
 const panel::Layout kPanels[] = {
-    {"hud_bg01", -152.4f, -150.0f, 139.0f, 152.3f, 132.3f, -350.0f, 0.0f, 0.0f, 0.5f},
-    {"hud_bg02", -152.4f, -140.0f, 139.0f, 172.0f, 152.0f, -350.0f, 0.0f, 0.0f, 0.5f},
+    {"hud_bg01", -152.4f, -150.0f, 89.5f, 152.3f, 107.0f, -350.0f, 0.0f, 0.0f, 0.5f, -0.11f, 0.04f, 0.405f, 0.523f},
+    {"hud_bg02", -152.4f, -140.0f, 89.5f, 172.0f, 112.0f, -350.0f, 0.0f, 0.0f, 0.5f},
     {"hud_bg03", 150.0f, -100.0f, 150.0f, 80.0f, 60.0f, 350.0f, 0.0f, 0.0f, 0.5f},
 };
 
@@ -83,24 +88,28 @@ void PaintFrame(Picture& p) {
         }
 }
 
-// The first panel's shader: the render target (texture map 0) with the virtual screen's message
-// colour times its intensity (shader parameter 3) added, so that a fault tints the panel and a
-// correction makes it glow; opaque.
+// The first panel's shader: the render target (texture map 0, white texts on black) laid over a
+// translucent deep blue, its brightness mixing the backing towards white, with the virtual screen's
+// message colour times its intensity (shader parameter 3) added, so that a fault tints the panel
+// and a correction makes it glow.
 std::string PanelShader() {
     TevWriter w("hud_panel");
     w.Heading("The HUD's first panel: the baked display, tinted by the message colour.")
         .Call("SetLastTEV", {"gx::TEV2"})
         .Call("SetNumTexgens", {"1"})
         .Call("SetConstantColor1", {"tvk::CUSTOM2_R", "tvk::CUSTOM2_G", "tvk::CUSTOM2_B", "tvk::CUSTOM2_A"})
+        .Call("SetConstantColor2", {"0.07", "0.13", "0.3", "0.8"})
         .Call("UV0", "SetSource", {"gx::TEXCOORD0"})
         .Comment("Stages 0 and 1: the message colour times its intensity, in register 0.")
         .GlowColourStages()
-        .Comment("Stage 2: the baked display plus the colour.")
+        .Comment("Stage 2: the backing (constant colour 2) mixed towards white by the baked display, plus the colour.")
         .Call("TEV2", "SetTexCoord", {"gx::TEXCOORD0"})
         .Call("TEV2", "SetTexture", {"gx::TEXMAP0"})
         .Call("TEV2", "SetRasterChannel", {"gx::NULL"})
-        .Call("TEV2", "ColorSetABCD", {"gx::TEV_REG0_COLOR", "gx::ZERO", "gx::ZERO", "gx::TEX_COLOR"})
-        .Call("TEV2", "AlphaSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::ONE"});
+        .Call("TEV2", "SelectConstantColorRGB", {"gx::RGB2"})
+        .Call("TEV2", "SelectConstantColorA", {"gx::A2"})
+        .Call("TEV2", "ColorSetABCD", {"gx::KONST", "gx::ONE", "gx::TEX_COLOR", "gx::TEV_REG0_COLOR"})
+        .Call("TEV2", "AlphaSetABCD", {"gx::ZERO", "gx::ZERO", "gx::ZERO", "gx::KONST"});
     return w.Text();
 }
 
@@ -126,7 +135,7 @@ bool WritePanels(DemoDisc& disc, std::string& error) {
         disc.Add(kArchive, base + "_out.xsm",
                  animfile::WriteSkeletalMotionFile(*out, KCore::Endian::ENDIAN_BIG, layout.name + "_out").bytes);
 
-        // The first panel shows the render target as it is; the others their frame, blended.
+        // The first panel shows the render target over its backing, the others their frame; all blended.
         MatFile material{layout.name, {}};
         MatPass& pass = material.Technique().Pass();
         pass.lighting = false;
@@ -134,10 +143,9 @@ bool WritePanels(DemoDisc& disc, std::string& error) {
         const bool target = &layout == &kPanels[0];
         pass.units.push_back(MatUnit::Plain(target ? "(HUD)" : layout.name + ".dmct"));
         if (target) pass.shader = "hud_panel";
-        if (!target) {
-            pass.blend = 11;  // ALPHA
-            pass.zWrite = false;
-        }
+        pass.blend = 11;  // ALPHA
+        // The first panel hides the frame behind it wherever it is drawn first.
+        pass.zWrite = target;
         material.techniques[0].castsShadows = false;
         material.techniques[0].castsReflections = false;
         disc.AddText(kArchive, base + ".mat", MatText(material));

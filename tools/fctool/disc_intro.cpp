@@ -14,37 +14,42 @@
 
 namespace {
 
-const char* const kStrapLines[] = {"Before you start", "Warm up and move at your own pace.",
-                                   "Stop if you feel pain, dizziness or shortness of breath.",
-                                   "Keep the space around you clear.", "Press any button to go on."};
+const char* const kStrapTitle = "Before you start";
+const char* const kStrapLines[] = {"Warm up and move at your own pace.", "Stop if you feel pain, dizziness",
+                                   "or shortness of breath.", "Keep the space around you clear.",
+                                   "Press any button to go on."};
 
-// 256 x 192 in 16-bit colour, stretched over the screen: a dark green field in a yellow frame, the note, and the
-// picture's name.
-bool Strap(DemoDisc& disc, const std::string& name, std::string& error) {
+// The picture is stretched over the screen: 896 x 672 for a 4:3 screen, 1024 x 576 for a wide
+// one, so that its letters keep their shape and stay sharp on either (and its file fits the
+// game's loading buffer of 1.3 MB). A dark green field in a yellow frame, the title and the
+// note's lines, each line at one size.
+bool Strap(DemoDisc& disc, const std::string& name, bool wide, std::string& error) {
     Picture p;
-    p.Resize(256, 192);
+    p.Resize(wide ? 1024 : 896, wide ? 576 : 672);
+    constexpr int kFrame = 18;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             uint8_t* px = p.At(x, y);
-            const bool frame = x < 5 || y < 5 || x >= p.width - 5 || y >= p.height - 5;
+            const bool frame = x < kFrame || y < kFrame || x >= p.width - kFrame || y >= p.height - kFrame;
             px[0] = frame ? 230 : 20;
             px[1] = frame ? 200 : 80;
             px[2] = frame ? 60 : 50;
             px[3] = 255;
         }
     }
-    int y = 36;
-    for (const char* line : kStrapLines) {
-        PictureTextOptions t;
-        t.px = y == 36 ? 22 : 12;
-        t.maxWidth = p.width - 20;
-        if (!DrawPictureText(p, line, p.width / 2, y, t, error)) return false;
-        y += y == 36 ? 34 : 24;
+    PictureTextOptions title;
+    title.px = 64;
+    title.maxWidth = p.width - 4 * kFrame;
+    if (!DrawPictureText(p, kStrapTitle, p.width / 2, wide ? 90 : 105, title, error)) return false;
+    PictureTextOptions line;
+    line.px = wide ? 40 : 36;
+    line.maxWidth = p.width - 4 * kFrame;
+    const int step = wide ? 68 : 76;
+    int y = wide ? 190 : 220;
+    for (const char* text : kStrapLines) {
+        if (!DrawPictureText(p, text, p.width / 2, y, line, error)) return false;
+        y += step;
     }
-    PictureTextOptions tag;
-    tag.px = 9;
-    tag.rgba[0] = tag.rgba[1] = tag.rgba[2] = 170;
-    if (!DrawPictureText(p, name, p.width / 2, p.height - 13, tag, error)) return false;
     TgaOptions o;
     o.type = 2;
     o.depth = 16;
@@ -70,7 +75,7 @@ const struct {
 };
 
 bool WriteIntro(DemoDisc& disc, std::string& error) {
-    if (!Strap(disc, "strap_1", error) || !Strap(disc, "strap_1b", error)) return false;
+    if (!Strap(disc, "strap_1", false, error) || !Strap(disc, "strap_1b", true, error)) return false;
     for (const auto& m : kMovies) {
         MovieOptions o;
         o.frames = 30 * m.seconds;
@@ -89,7 +94,7 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
             error = std::string(m.path) + ": " + error;
             return false;
         }
-        disc.Add("", std::string(m.path) + ".BIK", std::move(bytes));
+        disc.Add("", std::string(m.path) + ".VID", std::move(bytes));
     }
     return true;
 }

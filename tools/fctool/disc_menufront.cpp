@@ -157,7 +157,7 @@ bool WriteWelcomeMovies(DemoDisc& disc, std::string& error) {
             error = std::string(name) + ": " + error;
             return false;
         }
-        disc.Add("", std::string("$LANG$/data/intro/") + name + ".BIK", std::move(bytes));
+        disc.Add("", std::string("$LANG$/data/intro/") + name + ".VID", std::move(bytes));
     }
     return true;
 }

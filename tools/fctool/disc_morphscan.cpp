@@ -23,7 +23,7 @@ bool WriteMorphScan(DemoDisc& disc, std::string& error) {
         error = "the body scan's ribbon movie: " + error;
         return false;
     }
-    disc.Add(SCAN_PATTERN_ARCHIVE, "data/Menus/models/MorphScan/ribbon.BIK", std::move(movie));
+    disc.Add(SCAN_PATTERN_ARCHIVE, "data/Menus/models/MorphScan/ribbon.VID", std::move(movie));
     return true;
 }
 

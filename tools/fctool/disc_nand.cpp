@@ -1,5 +1,5 @@
 // Demo disc content: the save banner's pictures, one texture file a message language
-// ("data/Wii/nanddata/nand_%d.tpl"): a 192 x 64 banner and eight 48 x 48 icons (the frames of
+// ("data/system/nanddata/nand_%d.tpl"): a 192 x 64 banner and eight 48 x 48 icons (the frames of
 // the icon's animation), each showing the language number, in RGB5A3.
 #include <algorithm>
 #include <cstdint>
@@ -116,7 +116,7 @@ bool WriteNandBanners(DemoDisc& disc, std::string& error) {
     for (int language = 0; language < kLanguages; ++language) {
         std::vector<uint8_t> bytes;
         if (!BuildTpl(Pictures(title, digits, language), GX_TF_RGB5A3, bytes, error)) return false;
-        disc.Add("", "data/Wii/nanddata/nand_" + std::to_string(language) + ".tpl", std::move(bytes));
+        disc.Add("", "data/system/nanddata/nand_" + std::to_string(language) + ".tpl", std::move(bytes));
     }
     return true;
 }

@@ -74,14 +74,16 @@ std::vector<PieceSpec> Pieces() {
     return pieces;
 }
 
+// The floor and the wall reach far enough to the sides to fill the wide picture from every view
+// of the menus, the body scan's included.
 std::vector<PieceSpec> MenuPieces() {
-    const float floorOrigin[3] = {-1200, -600, 0}, floorU[3] = {2400, 0, 0}, floorV[3] = {0, 1300, 0};
-    const float wallOrigin[3] = {-1200, 700, 0}, wallU[3] = {2400, 0, 0}, wallV[3] = {0, 0, 900};
+    const float floorOrigin[3] = {-2400, -600, 0}, floorU[3] = {4800, 0, 0}, floorV[3] = {0, 1300, 0};
+    const float wallOrigin[3] = {-2400, 700, 0}, wallU[3] = {4800, 0, 0}, wallV[3] = {0, 0, 900};
     const float crateCentre[3] = {0, 0, 35}, crateHalf[3] = {60, 60, 35};
     std::vector<PieceSpec> pieces;
-    pieces.push_back({"floor", DEMO_MAT_FLOOR, {0, 0, 0}, DemoGrid(floorOrigin, floorU, floorV, 24, 13, 100, false), false});
+    pieces.push_back({"floor", DEMO_MAT_FLOOR, {0, 0, 0}, DemoGrid(floorOrigin, floorU, floorV, 48, 13, 100, false), false});
     pieces.push_back(
-        {"backwall", DEMO_MAT_BACK_WALL, {0, 0, 0}, DemoGrid(wallOrigin, wallU, wallV, 12, 6, 150, true), false});
+        {"backwall", DEMO_MAT_BACK_WALL, {0, 0, 0}, DemoGrid(wallOrigin, wallU, wallV, 24, 6, 150, true), false});
     pieces.push_back({"crate_left", DEMO_MAT_PROP, {-640, 380, 0}, DemoBox(crateCentre, crateHalf, 40), false});
     pieces.push_back({"crate_right", DEMO_MAT_PROP, {640, 380, 0}, DemoBox(crateCentre, crateHalf, 40), false});
     return pieces;

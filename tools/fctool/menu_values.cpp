@@ -1,40 +1,29 @@
 #include "tools/fctool/menu_values.h"
 
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 #include "menu_engine/core/specifictype.h"
 #include "menu_engine/core/stringutil.h"
+#include "tools/lib/text_format.h"
 
 namespace {
 
-std::string Text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Text(const char* format, ...) {
-    char buffer[128];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string Format(bool b) { return b ? "true" : "false"; }
-std::string Format(int i) { return Text("%d", i); }
-std::string Format(short s) { return Text("%d", s); }
-std::string Format(unsigned short us) { return Text("%u", us); }
+std::string Format(int i) { return FormatText("%d", i); }
+std::string Format(short s) { return FormatText("%d", s); }
+std::string Format(unsigned short us) { return FormatText("%u", us); }
 std::string Format(float f) {
-    if (f == f) return Text("%g", static_cast<double>(f));
+    if (f == f) return FormatText("%g", static_cast<double>(f));
     unsigned int bits;
     std::memcpy(&bits, &f, sizeof bits);
-    return Text("nan:0x%08X", bits);
+    return FormatText("nan:0x%08X", bits);
 }
-std::string Format(sorvo::Id id) { return Text("0x%08X", id.GetValue()); }
+std::string Format(sorvo::Id id) { return FormatText("0x%08X", id.GetValue()); }
 std::string Format(const sorvo::BasicString<char>& s) { return "\"" + std::string(s.c_str()) + "\""; }
 std::string Format(const sorvo::BasicString<unsigned short>& s) { return Format(sorvo::StringUtil::ToAnsi(s)); }
-std::string Format(sorvo::ScreenColor color) { return Text("0x%08X", color.GetValue()); }
+std::string Format(sorvo::ScreenColor color) { return FormatText("0x%08X", color.GetValue()); }
 template <class T>
 std::string Format(const sorvo::Vector2D<T>& v) {
     return "(" + Format(v.x) + ", " + Format(v.y) + ")";
@@ -46,13 +35,13 @@ std::string Format(const sorvo::Region& r) {
     return "(" + Format(r.fOffsetX) + ", " + Format(r.fOffsetY) + ", " + Format(r.fTilingX) + ", " + Format(r.fTilingY) +
            ")";
 }
-std::string Format(const void* p) { return p ? Text("0x%" PRIXPTR, reinterpret_cast<uintptr_t>(p)) : "null"; }
+std::string Format(const void* p) { return p ? FormatText("0x%" PRIXPTR, reinterpret_cast<uintptr_t>(p)) : "null"; }
 std::string Format(const sorvo::DataPtr<sorvo::EngineObject>& p) { return Format(static_cast<const void*>(p.Get())); }
-std::string Format(sorvo::ControllerDirectionKey key) { return Text("%u", key.GetKey()); }
-std::string Format(sorvo::InputType controller) { return Text("%u", static_cast<unsigned int>(controller)); }
+std::string Format(sorvo::ControllerDirectionKey key) { return FormatText("%u", key.GetKey()); }
+std::string Format(sorvo::InputType controller) { return FormatText("%u", static_cast<unsigned int>(controller)); }
 template <class E, class = std::enable_if_t<std::is_enum<E>::value>>
 std::string Format(E value) {
-    return Text("%d", static_cast<int>(value));
+    return FormatText("%d", static_cast<int>(value));
 }
 
 }  // namespace

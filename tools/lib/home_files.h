@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr const char* HOME_FOLDER = "data/Wii/HomeButton2";
+constexpr const char* HOME_FOLDER = "data/system/HomeButton2";
 constexpr int HOME_ICON_SIZE = 56;
 
 struct HomeFile {

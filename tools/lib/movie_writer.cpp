@@ -252,41 +252,41 @@ bool BuildMovie(const MovieOptions& o, std::vector<uint8_t>& bytes, std::string&
 }
 
 bool DecodeMovieFrame(const std::vector<uint8_t>& bytes, int n, Picture& out, std::string& error) {
-    BINKMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
-    HBINK bink = BinkOpen(reinterpret_cast<const char*>(&file), BINK_FROM_MEMORY | BINK_NO_FRAME_BUFFERS);
-    if (!bink) {
-        error = BinkGetError();
+    VIDMEMORYFILE file = {bytes.data(), static_cast<u32>(bytes.size())};
+    HVID vid = VidOpen(reinterpret_cast<const char*>(&file), VID_FROM_MEMORY | VID_NO_FRAME_BUFFERS);
+    if (!vid) {
+        error = VidGetError();
         return false;
     }
-    if (n < 1 || static_cast<u32>(n) > bink->Frames) {
-        error = "the movie has frames 1 to " + std::to_string(bink->Frames);
-        BinkClose(bink);
+    if (n < 1 || static_cast<u32>(n) > vid->Frames) {
+        error = "the movie has frames 1 to " + std::to_string(vid->Frames);
+        VidClose(vid);
         return false;
     }
-    BINKTEXTURESET set = {};
-    BinkGetFrameBuffersInfo(bink, &set.bink_buffers);
-    bool ok = Create_Bink_textures(&set) != 0;
+    VIDTEXTURESET set = {};
+    VidGetFrameBuffersInfo(vid, &set.vid_buffers);
+    bool ok = Create_Vid_textures(&set) != 0;
     if (!ok) error = "the picture is too large for a texture";
     if (ok) {
-        BinkRegisterFrameBuffers(bink, &set.bink_buffers);
-        BinkGoto(bink, static_cast<u32>(n), 2);
-        ok = BinkDoFrame(bink) == 0;
+        VidRegisterFrameBuffers(vid, &set.vid_buffers);
+        VidGoto(vid, static_cast<u32>(n), 2);
+        ok = VidDoFrame(vid) == 0;
         if (!ok) error = "frame " + std::to_string(n) + " does not decode";
     }
     if (ok) {
-        Sync_Bink_textures(&set);
+        Sync_Vid_textures(&set);
         std::vector<u32> texels(static_cast<size_t>(set.TexWidth) * set.TexHeight);
         ok = gx::DecodeLevel(GX_TF_RGB565, set.image, set.TexWidth, set.TexHeight, nullptr, 0, texels.data());
-        out.Resize(static_cast<int>(bink->Width), static_cast<int>(bink->Height));
+        out.Resize(static_cast<int>(vid->Width), static_cast<int>(vid->Height));
         for (int y = 0; ok && y < out.height; ++y)
             for (int x = 0; x < out.width; ++x) {
                 // Decoded texels are R, G, B, A bytes.
                 std::memcpy(out.At(x, y), &texels[static_cast<size_t>(y) * set.TexWidth + x], 4);
             }
     }
-    BinkRegisterFrameBuffers(bink, nullptr);
-    Free_Bink_textures(&set);
-    BinkClose(bink);
+    VidRegisterFrameBuffers(vid, nullptr);
+    Free_Vid_textures(&set);
+    VidClose(vid);
     return ok;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
 #include "tools/lib/sound_measure.h"
+#include "tools/lib/text_format.h"
 
 namespace road_sound {
 
@@ -25,16 +25,6 @@ constexpr double kDoubleStep = 0.2;      // footfalls closer than this are one s
 constexpr double kPressSeconds = 0.25;   // a press's click comes within this
 constexpr int kFullScale = 32767;
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char text[512];
-    va_list ap;
-    va_start(ap, format);
-    std::vsnprintf(text, sizeof text, format, ap);
-    va_end(ap);
-    return text;
-}
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -42,7 +32,7 @@ std::string Lower(std::string text) {
 
 bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-// A second-order section (the audio cookbook's low and high pass), run in place.
+// A second-order section (the textbook low and high pass), run in place.
 struct Biquad {
     double b0, b1, b2, a1, a2;
     double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
@@ -171,7 +161,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
              const Catalogue& sounds) {
     Report r;
     const double seconds = rate ? static_cast<double>(stereo.size() / 2) / rate : 0;
-    r.figures.push_back(Format("sound: %.1f s, trace: %zu timed lines", seconds, trace.size()));
+    r.figures.push_back(FormatText("sound: %.1f s, trace: %zu timed lines", seconds, trace.size()));
 
     // What the trace tells: plays, workouts, presses, movies.
     std::vector<Play> plays;
@@ -211,7 +201,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
     std::vector<Play> voices;
     for (const Play& p : plays)
         if (p.sound && p.sound->voice) voices.push_back(p);
-    r.figures.push_back(Format("plays: %zu, coach lines: %zu, workouts: %zu", plays.size(), voices.size(), workouts.size()));
+    r.figures.push_back(FormatText("plays: %zu, coach lines: %zu, workouts: %zu", plays.size(), voices.size(), workouts.size()));
 
     // Full scale.
     int peaks[2] = {0, 0};
@@ -221,10 +211,10 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         peaks[i % 2] = std::max(peaks[i % 2], v);
         if (v >= kFullScale) ++full;
     }
-    r.figures.push_back(Format("peak: left %.2f dBFS, right %.2f dBFS; samples at full scale: %zu",
+    r.figures.push_back(FormatText("peak: left %.2f dBFS, right %.2f dBFS; samples at full scale: %zu",
                                20 * std::log10(std::max(peaks[0], 1) / 32768.0), 20 * std::log10(std::max(peaks[1], 1) / 32768.0),
                                full));
-    if (full) r.faults.push_back(Format("%zu samples at full scale", full));
+    if (full) r.faults.push_back(FormatText("%zu samples at full scale", full));
 
     // Left and right apart, by tenths of a second.
     const size_t tenth = rate / 10;
@@ -236,7 +226,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         (in ? tenthsIn : tenthsOut) += 1;
         (in ? apartIn : apartOut) += apart;
     }
-    r.figures.push_back(Format("stereo: left and right apart in %.1f %% of the workouts' tenths of a second, %.1f %% of the rest",
+    r.figures.push_back(FormatText("stereo: left and right apart in %.1f %% of the workouts' tenths of a second, %.1f %% of the rest",
                                tenthsIn ? 100.0 * apartIn / tenthsIn : 0.0, tenthsOut ? 100.0 * apartOut / tenthsOut : 0.0));
     if (tenthsIn && apartIn < kStereoShare * tenthsIn) r.faults.push_back("the workouts' sound is not stereo");
 
@@ -263,7 +253,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
             if (bed.size() >= 3) break;
         }
         if (bed.size() < 3 || line < 0) {
-            r.figures.push_back(Format("line %.2f s %s: no bed to measure against", v.t, v.sound->name.c_str()));
+            r.figures.push_back(FormatText("line %.2f s %s: no bed to measure against", v.t, v.sound->name.c_str()));
             continue;
         }
         const double rise = Db(line) - Db(Median(bed));
@@ -271,10 +261,10 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         riseSum += rise;
         riseMin = std::min(riseMin, rise);
         if (rise < kMinRiseDb)
-            r.faults.push_back(Format("line %.2f s %s rises %+.1f dB over its bed (speech band)", v.t, v.sound->name.c_str(), rise));
+            r.faults.push_back(FormatText("line %.2f s %s rises %+.1f dB over its bed (speech band)", v.t, v.sound->name.c_str(), rise));
     }
     if (lines)
-        r.figures.push_back(Format("workout lines: %d, speech band over the bed: mean %+.1f dB, least %+.1f dB", lines,
+        r.figures.push_back(FormatText("workout lines: %d, speech band over the bed: mean %+.1f dB, least %+.1f dB", lines,
                                    riseSum / lines, riseMin));
 
     // No two lines started in one frame.
@@ -282,10 +272,10 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
     for (size_t i = 1; i < voices.size(); ++i)
         if (std::fabs(voices[i].t - voices[i - 1].t) < 0.001) {
             ++together;
-            r.faults.push_back(Format("two lines in one frame at %.2f s: %s and %s", voices[i].t,
+            r.faults.push_back(FormatText("two lines in one frame at %.2f s: %s and %s", voices[i].t,
                                       voices[i - 1].sound->name.c_str(), voices[i].sound->name.c_str()));
         }
-    r.figures.push_back(Format("lines started in the frame of another: %d", together));
+    r.figures.push_back(FormatText("lines started in the frame of another: %d", together));
 
     // The streak line and the equipment line.
     int streak = 0, told = 0;
@@ -293,7 +283,7 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         if (v.sound->name.rfind("S_ConvError_", 0) != 0) continue;
         ++streak;
         if (!Praises(v.sound->text))
-            r.faults.push_back(Format("streak line %.2f s %s does not praise: \"%s\"", v.t, v.sound->name.c_str(), v.sound->text.c_str()));
+            r.faults.push_back(FormatText("streak line %.2f s %s does not praise: \"%s\"", v.t, v.sound->name.c_str(), v.sound->text.c_str()));
     }
     for (const auto& e : equipment) {
         int before = 0, after = 0;
@@ -305,12 +295,12 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
             ++told;
             const int named = EquipmentNamed(v.sound->text);
             if ((named & (after & ~before)) != (after & ~before) || (named & ~(before | after)))
-                r.faults.push_back(Format("equipment line %.2f s %s \"%s\" for the sets %d -> %d", v.t, v.sound->name.c_str(),
+                r.faults.push_back(FormatText("equipment line %.2f s %s \"%s\" for the sets %d -> %d", v.t, v.sound->name.c_str(),
                                           v.sound->text.c_str(), before, after));
             break;
         }
     }
-    r.figures.push_back(Format("streak lines: %d, equipment lines: %d (of %zu changes)", streak, told, equipment.size()));
+    r.figures.push_back(FormatText("streak lines: %d, equipment lines: %d (of %zu changes)", streak, told, equipment.size()));
 
     // One click a press of the menus.
     int pressed = 0;
@@ -322,9 +312,9 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
             if (p.t >= press.first && p.t <= press.first + kPressSeconds && p.sound &&
                 (p.sound->name == "MENU_click" || p.sound->name == "BS_click"))
                 ++clicks;
-        if (clicks != 1) r.faults.push_back(Format("%d clicks for the press at %.2f s (%s)", clicks, press.first, press.second.c_str()));
+        if (clicks != 1) r.faults.push_back(FormatText("%d clicks for the press at %.2f s (%s)", clicks, press.first, press.second.c_str()));
     }
-    r.figures.push_back(Format("menu presses: %d", pressed));
+    r.figures.push_back(FormatText("menu presses: %d", pressed));
 
     // Footfalls once a step.
     double last = -1;
@@ -335,8 +325,8 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         if (last >= 0 && p.t - last < kDoubleStep) ++doubled;
         last = p.t;
     }
-    r.figures.push_back(Format("footfalls: %d, of them %d within %.1f s of the one before", footfalls, doubled, kDoubleStep));
-    if (doubled) r.faults.push_back(Format("%d footfalls sound twice", doubled));
+    r.figures.push_back(FormatText("footfalls: %d, of them %d within %.1f s of the one before", footfalls, doubled, kDoubleStep));
+    if (doubled) r.faults.push_back(FormatText("%d footfalls sound twice", doubled));
 
     // The music through the cool-down: its low band never drops away for long.
     const std::vector<double> low = BandPower(stereo, rate, 35, 150);
@@ -349,10 +339,10 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
             run = Db(Mean(low, a, a + 0.1)) < Db(reference) - kMusicGoneDb ? run + 0.1 : 0;
             longest = std::max(longest, run);
         }
-        r.figures.push_back(Format("cool-down at %.2f s: longest hole in the music %.1f s", c.first, longest));
-        if (longest > kMaxMusicGap) r.faults.push_back(Format("the music stops for %.1f s at the cool-down (%.2f s)", longest, c.first));
+        r.figures.push_back(FormatText("cool-down at %.2f s: longest hole in the music %.1f s", c.first, longest));
+        if (longest > kMaxMusicGap) r.faults.push_back(FormatText("the music stops for %.1f s at the cool-down (%.2f s)", longest, c.first));
     }
-    for (const auto& s : stoppedDead) r.faults.push_back(Format("a sound stopped dead at %.2f s: %s", s.first, s.second.c_str()));
+    for (const auto& s : stoppedDead) r.faults.push_back(FormatText("a sound stopped dead at %.2f s: %s", s.first, s.second.c_str()));
 
     // Clicks: the intro's sound, and the lines cut short.
     const sound_measure::Channel left{stereo.data(), stereo.size() / 2, 2}, right{stereo.data() + 1, stereo.size() / 2, 2};
@@ -366,17 +356,17 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
     if (introEnd > 0) {
         const std::vector<double> steps = SilenceSteps(stereo, rate, introEnd);
         std::string at;
-        for (double t : steps) at += Format(" %.3f", t);
-        r.figures.push_back(Format("intro (0 to %.2f s): %zu sounds starting or stopping with a step%s", introEnd,
+        for (double t : steps) at += FormatText(" %.3f", t);
+        r.figures.push_back(FormatText("intro (0 to %.2f s): %zu sounds starting or stopping with a step%s", introEnd,
                                    steps.size(), at.c_str()));
-        if (!steps.empty()) r.faults.push_back(Format("%zu clicks in the intro's sound:%s", steps.size(), at.c_str()));
+        if (!steps.empty()) r.faults.push_back(FormatText("%zu clicks in the intro's sound:%s", steps.size(), at.c_str()));
     }
     // A line replaced while it speaks (its silent tail aside).
     for (size_t i = 0; i + 1 < voices.size(); ++i) {
         const double cut = voices[i + 1].t;
         if (cut >= voices[i].t + voices[i].sound->phraseSeconds) continue;
         const int n = seamsIn(cut - 0.02, cut + 0.15);
-        if (n) r.faults.push_back(Format("line %.2f s %s cut at %.2f s with a click", voices[i].t, voices[i].sound->name.c_str(), cut));
+        if (n) r.faults.push_back(FormatText("line %.2f s %s cut at %.2f s with a click", voices[i].t, voices[i].sound->name.c_str(), cut));
     }
 
     // Movies: each sounds.
@@ -388,9 +378,9 @@ Report Check(const std::vector<int16_t>& stereo, uint32_t rate, const std::vecto
         const std::vector<double>::size_type a = static_cast<size_t>(from * rate), b = static_cast<size_t>(std::max(from, to) * rate);
         int peak = 0;
         for (size_t k = 2 * a; k < 2 * b && k < stereo.size(); ++k) peak = std::max(peak, std::abs(static_cast<int>(stereo[k])));
-        r.figures.push_back(Format("movie %s at %.2f s: peak %.1f dBFS", movies[i].second.c_str(), movies[i].first,
+        r.figures.push_back(FormatText("movie %s at %.2f s: peak %.1f dBFS", movies[i].second.c_str(), movies[i].first,
                                    20 * std::log10(std::max(peak, 1) / 32768.0)));
-        if (peak == 0) r.faults.push_back(Format("the movie %s at %.2f s is silent", movies[i].second.c_str(), movies[i].first));
+        if (peak == 0) r.faults.push_back(FormatText("the movie %s at %.2f s is silent", movies[i].second.c_str(), movies[i].first));
     }
     return r;
 }

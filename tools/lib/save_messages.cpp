@@ -226,8 +226,8 @@ std::string ToWindows1252(const char* text) {
 
 std::string SaveMessageFilePath(int language) {
     if (language < 0 || language > 8) language = 7;
-    return language < 6 ? "data/Wii/nanddata/eu/" + std::to_string(language) + ".txt"
-                        : "data/Wii/nanddata/us/" + std::to_string(language - 6) + ".txt";
+    return language < 6 ? "data/system/nanddata/eu/" + std::to_string(language) + ".txt"
+                        : "data/system/nanddata/us/" + std::to_string(language - 6) + ".txt";
 }
 
 std::string SaveMessageFileText(int language) {

@@ -15,10 +15,16 @@
 #include "render/scene/scenegraphmgr.h"
 #include "render/scrfx.h"
 #include "render/shader/shadermgr.h"
+#include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os_thread.h"
+#include "sdk/os/os_time.h"
+#include "sdk/vi/vi.h"
+#include "sound/engine/output/sndoutput.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/sndmgr.h"
+#include "sound/game/sndmixer.h"
 #include "sound/game/sndsys.h"
 #include "tools/lib/game_memory.h"
 #include "workout/coach.h"
@@ -126,20 +132,38 @@ void ResetMusicClock() {
     CQVZMusicMgr::m_iBarCount = 0;
 }
 
+// The retraces due by dt pass, so that the sound output (the engine's refills and the host's
+// mix follow the retraces) keeps to the script's time; what is left of dt carries on. The time
+// base moves with the retraces alone, so what has been heard by a frame is the same on every run
+// at any speed of the machine.
+OSTime s_llRetraceDue = 0;
+void PassRetraces(float dt) {
+    s_llRetraceDue += static_cast<OSTime>(static_cast<double>(dt) * OS_TIMER_CLOCK + 0.5);
+    for (const OSTime llPeriod = VIHostTicksPerRetrace(); s_llRetraceDue >= llPeriod; s_llRetraceDue -= llPeriod)
+        VIWaitForRetrace();
+}
+
 }  // namespace
 
 void ToolResetScriptWorld() {
+    s_llRetraceDue = 0;
     CPAKFileMgr::Init();
     CPAKFileMgr::m_iMemBlock = TOOL_ARCHIVE_BLOCK;
     CPAKFileMgr::m_bTryDiskFiles = true;
     if (CPAKFileMgr::bExists("data/pak0.pak")) CPAKFileMgr::AddPAKFile("data/pak0.pak");
     CSndSys::Finish();
+    OSHostSetFixedStep(true);
+    AIHostShutdown();  // the output's clock starts with the world
     if (!gpoMB[kSoundBlock]) {
         MEMSys_ForceSuperBlock(1);
         MemBlockInit(kSoundBlock, kSoundBlockSize, nullptr, MEM_POLICY_LIST_FF, nullptr);
     }
     MemBlockReset(kSoundBlock);
     CSndSys::Init(kSoundBlock, "data/sound/velmora.bdel");
+    CSndMixer::Init();
+    // The output's thread waits for its first retrace, so that its refills fall on the same
+    // retraces every run.
+    while (CSndSys::m_bInitialized && SND_fn_bIsRenderThreadRunning() && VIHostWaitingThreads() == 0) OSYieldThread();
     if (!gpoMB[TOOL_SCENE_BLOCK]) {
         MEMSys_ForceSuperBlock(1);
         MemBlockInit(TOOL_SCENE_BLOCK, kSceneBlockSize, nullptr, MEM_POLICY_LIFO, nullptr);
@@ -189,7 +213,10 @@ bool ToolInitScriptWorld(const std::string& discDir, std::string& error) {
 }
 
 bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript) {
+    PassRetraces(dt);
     CActorMgr::Update(dt);
+    CSndSys::Update(dt);
+    CSndMixer::Update(dt);
     CQVZSndMgr::Update(dt);
     CQVZMusicMgr::Update(dt);
     CSceneMgr::m_poAutoCamera->Update(dt);

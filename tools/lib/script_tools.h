@@ -25,12 +25,15 @@ constexpr int TOOL_BALL_ACTOR = 1;
 // the animation library and manager, the coach and the ball loaded as actors with nothing playing, no voice, music or fade runs and the
 // automatic camera has no path. False with a message when the folder cannot be used.
 bool ToolInitScriptWorld(const std::string& discDir, std::string& error);
-// The same on the disc already set: resets the archive manager, animations, events, cameras and
-// the script.
+// The same on the disc already set: resets the archive manager, animations, events, the sound
+// output and mixer, cameras and the script. From then on the time base moves with the script's
+// frames alone (a fixed step), so that a run is the same at any speed of the machine.
 void ToolResetScriptWorld();
 
 // One frame of the workout phase as far as the coach script goes, in the phase's order: the
-// actors' animations, the voice, the music clock and the automatic camera advance by dt, then
+// retraces due by dt pass (the time base and the sound output move with them, so that a line ends
+// when it has been spoken), the actors' animations, the sound engine's requests and levels, the
+// voice, the music clock and the automatic camera advance by dt, then
 // beforeScript runs (game code adding statements), then the script's update, then the screen
 // fade. Returns the script's result.
 bool ToolScriptFrame(float dt, const std::function<void()>& beforeScript = {});

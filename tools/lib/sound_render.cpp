@@ -1118,7 +1118,7 @@ public:
             for (auto& p : m_played) SND_fn_vStopSxd(reinterpret_cast<void*>(p.second));
             g_transitionVoices.clear();
         }
-        SND_fn_vSetWiimoteSpeakerCallback(nullptr);
+        SND_fn_vSetRemoteSpeakerCallback(nullptr);
         m_requests.clear();
         if (ERR_GetDebugSink() == ErrorSink) ERR_SetDebugSink(g_previousSink);
         if (m_dataStarted) sound_engine_host::Stop();
@@ -1182,7 +1182,7 @@ public:
         m_renderer = SndManager::Renderer();
         m_adder = SndManager::Instance()->GetMasterAdder();
         if (!SetHwVoices(error)) return false;
-        SND_fn_vSetWiimoteSpeakerCallback(RemoteOf);
+        SND_fn_vSetRemoteSpeakerCallback(RemoteOf);
         // The render thread's first pass, so that its passes fall on the same retraces every run.
         while (VIHostWaitingThreads() == 0) OSYieldThread();
         for (size_t i = 0; i < m_script.samples.size(); ++i)
@@ -1264,7 +1264,7 @@ public:
         }
         const auto hw = m_hw.find(e.id);
         if (hw != m_hw.end()) {
-            RNintendo* r = SND_fn_pGetRenderer();
+            RConsoleFamily* r = SND_fn_pGetRenderer();
             if (e.kind == Event::PAUSE) r->Pause(hw->second);
             if (e.kind == Event::RESUME) r->Resume(hw->second);
             if (e.kind == Event::STOP) {

@@ -92,8 +92,8 @@ void SND_fn_vSetObstructionLFRatio(float fRatio) { SetGuarded(s_stEngineConf.stO
 void SND_fn_vSetNumberOfIOPVoices(uint32_t ulVoices) { SetGuarded(s_stEngineConf.stNumberOfIOPVoices, ulVoices); }
 void SND_fn_vSetMaxIOPMemory(uint32_t ulBytes) { SetGuarded(s_stEngineConf.stMaxIOPMemory, ulBytes); }
 void SND_fn_vSetNbPacketsHWStreamsXB(uint32_t ulPackets) { SetGuarded(s_stEngineConf.ulNbPacketsHWStreams, ulPackets); }
-void SND_fn_vSetXboxStereoFrontVolume(int32_t lVolume) { SetGuarded(s_stEngineConf.lStereoFrontVolume, lVolume); }
-void SND_fn_vSetXboxStereoRearVolume(int32_t lVolume) { SetGuarded(s_stEngineConf.lStereoRearVolume, lVolume); }
+void SND_fn_vSetStereoFrontVolume(int32_t lVolume) { SetGuarded(s_stEngineConf.lStereoFrontVolume, lVolume); }
+void SND_fn_vSetStereoRearVolume(int32_t lVolume) { SetGuarded(s_stEngineConf.lStereoRearVolume, lVolume); }
 void SND_fn_vSetPSPMaxNbAtrac3Voices(uint32_t ulVoices) { SetGuarded(s_stEngineConf.ulMaxNbAtrac3Voices, ulVoices); }
 void SND_fn_vSetPSPMaxNbAtrac3PlusVoices(uint32_t ulVoices) {
     SetGuarded(s_stEngineConf.ulMaxNbAtrac3PlusVoices, ulVoices);

@@ -45,8 +45,8 @@ void SND_fn_vSetObstructionLFRatio(float fRatio);
 void SND_fn_vSetNumberOfIOPVoices(uint32_t ulVoices);
 void SND_fn_vSetMaxIOPMemory(uint32_t ulBytes);
 void SND_fn_vSetNbPacketsHWStreamsXB(uint32_t ulPackets);
-void SND_fn_vSetXboxStereoFrontVolume(int32_t lVolume);
-void SND_fn_vSetXboxStereoRearVolume(int32_t lVolume);
+void SND_fn_vSetStereoFrontVolume(int32_t lVolume);
+void SND_fn_vSetStereoRearVolume(int32_t lVolume);
 void SND_fn_vSetPSPMaxNbAtrac3Voices(uint32_t ulVoices);
 void SND_fn_vSetPSPMaxNbAtrac3PlusVoices(uint32_t ulVoices);
 

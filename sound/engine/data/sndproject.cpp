@@ -136,8 +136,8 @@ void vApplyConfiguration(_tdstProjectDesc& st) {
     SND_fn_vSetMaxIOPMemory(st.ulIOPMemory);
     SND_fn_vSetMaxNbHWStreams(st.ulMaxHWStreams);
     SND_fn_vSetNbPacketsHWStreamsXB(st.ulHWStreamPackets);
-    SND_fn_vSetXboxStereoFrontVolume(st.lStereoFrontVolume);
-    SND_fn_vSetXboxStereoRearVolume(st.lStereoRearVolume);
+    SND_fn_vSetStereoFrontVolume(st.lStereoFrontVolume);
+    SND_fn_vSetStereoRearVolume(st.lStereoRearVolume);
     SND_fn_vSetPSPMaxNbAtrac3Voices(st.ulAtrac3Voices);
     SND_fn_vSetPSPMaxNbAtrac3PlusVoices(st.ulAtrac3PlusVoices);
     SND_fn_vSetObstructionLFRatio(st.fObstructionLFRatio);

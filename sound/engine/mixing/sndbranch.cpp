@@ -128,7 +128,7 @@ CTool* BranchPath::GetLastTool() const {
 }
 
 void SND_fn_vPrivateParamToGains(const _PrivateSoundParam& stParam, uint32_t ulChannels, uint8_t ucPan,
-                                 int32_t& lLastDolbyAngle, SndReal& rLeft, SndReal& rRight) {
+                                 int32_t& lLastSurroundAngle, SndReal& rLeft, SndReal& rRight) {
     rLeft = rRight = 0;
     if (ulChannels == 1) {
         rLeft = rRight = SND_fn_rConvertdB2LinearFractionnal(stParam.rVolume);
@@ -138,11 +138,11 @@ void SND_fn_vPrivateParamToGains(const _PrivateSoundParam& stParam, uint32_t ulC
         rLeft = SND_fn_rConvertdB2LinearFractionnal(rLeftDb);
         rRight = SND_fn_rConvertdB2LinearFractionnal(rRightDb);
     } else if (stParam.ePositionFormat == SND_E_POSITION_ANGLE) {
-        const int32_t lAngle = SND_fn_lSoundAngleToDolbyAngle(lLastDolbyAngle, stParam.lAngle);
-        lLastDolbyAngle = lAngle;
+        const int32_t lAngle = SND_fn_lSoundAngleToSurroundAngle(lLastSurroundAngle, stParam.lAngle);
+        lLastSurroundAngle = lAngle;
         const SndReal rVolume = SND_fn_rConvertdB2LinearFractionnal(stParam.rVolume);
-        rLeft = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyLtCoef(lAngle)), rVolume);
-        rRight = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetDolbyRtCoef(lAngle)), rVolume);
+        rLeft = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetSurroundLtCoef(lAngle)), rVolume);
+        rRight = SND_fn_rMulRealRealSnd(static_cast<SndReal>(65536.0f * SND_fn_fGetSurroundRtCoef(lAngle)), rVolume);
     }
 }
 
@@ -150,7 +150,7 @@ void BranchPath::SetPrivateSndParam(const _PrivateSoundParam* pstParam) {
     if (!pstParam) return;
     if (m_pVolPan) {
         SndReal rLeft = 0, rRight = 0;
-        SND_fn_vPrivateParamToGains(*pstParam, m_stOutput.ulChannels, pstParam->ucPan, m_lLastDolbyAngle, rLeft, rRight);
+        SND_fn_vPrivateParamToGains(*pstParam, m_stOutput.ulChannels, pstParam->ucPan, m_lLastSurroundAngle, rLeft, rRight);
         m_pVolPan->SetVolPan(rLeft, rRight);
     }
     if (m_pPitch) m_pPitch->SetPitch(pstParam->rPitch);
@@ -167,8 +167,7 @@ void BranchPath::SetOccObstParams(const _SND_tdstOccObstParam*) {
 }
 
 float BranchPath::GetPos() const {
-    if (!m_pDecoder) return -1.0f;
-    const float fPos = m_pDecoder->GetPos();
+    const float fPos = GetPulledPos();
     if (fPos == -1.0f || fPos == -2.0f) return fPos;
     const float fHeard = fPos - SND_fn_fGetRendererLatency();
     return fHeard < 0.0f ? 0.0f : fHeard;

@@ -55,6 +55,8 @@ public:
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam);
     // The decoder's position less the renderer latency now, at least 0.0; -1.0 and -2.0 pass.
     float GetPos() const;
+    // Seconds pulled from the decoder: -1.0 none, -2.0 finished.
+    float GetPulledPos() const { return m_pDecoder ? m_pDecoder->GetPos() : -1.0f; }
     void SetPos(SndReal rSeconds);
     // The volume-pan tool's effective gains; 1.0 and 1.0 without it.
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight) const;
@@ -66,8 +68,8 @@ public:
     void Pause() const;
     void Resume() const;
 
-    int32_t GetLastDolbyAngle() const { return m_lLastDolbyAngle; }
-    void SetLastDolbyAngle(int32_t lAngle) { m_lLastDolbyAngle = lAngle; }
+    int32_t GetLastSurroundAngle() const { return m_lLastSurroundAngle; }
+    void SetLastSurroundAngle(int32_t lAngle) { m_lLastSurroundAngle = lAngle; }
     TDecoder* GetDecoder() const { return m_pDecoder; }
     TPitchShifter* GetPitchShifter() const { return m_pPitch; }
     TVolPan* GetVolPan() const { return m_pVolPan; }
@@ -91,14 +93,14 @@ private:
     int32_t m_lVolPanIndex = -1;  // under the fader
     int32_t m_lDecoderIndex = -1; // under the pitch shifter
     int32_t m_lPitchIndex = -1;   // under the volume-pan tool
-    int32_t m_lLastDolbyAngle = 0;
+    int32_t m_lLastSurroundAngle = 0;
 };
 
 // A volume-pan tool's gains (16.16 linear) for private parameters on an output of that many
-// channels: mono the volume; pan by the pan law at ucPan; surround by the Dolby coefficients of
+// channels: mono the volume; pan by the pan law at ucPan; surround by the matrix-surround coefficients of
 // the angle, moved on from the last one; another position format 0.
 void SND_fn_vPrivateParamToGains(const _PrivateSoundParam& stParam, uint32_t ulChannels, uint8_t ucPan,
-                                 int32_t& lLastDolbyAngle, SndReal& rLeft, SndReal& rRight);
+                                 int32_t& lLastSurroundAngle, SndReal& rLeft, SndReal& rRight);
 
 // Constructs a branch when *ppBranch is null, then UpdateBranchPath: 0, or -1 with the branch
 // destroyed.

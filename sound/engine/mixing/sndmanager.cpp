@@ -713,12 +713,12 @@ float SndManager::VirtGetPos(intptr_t hHw, void* pvVoice) {
     // the end of a sample, which the ring still plays. (A theme's transition tools count with the
     // latency of what pulls them.)
     const _tdstToolVoiceOutput* pOut = st.ulNbOutput ? &st.pOutput[0] : nullptr;
-    if ((fPos > 0.0f || fPos == -2.0f) && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
+    if ((fPos >= 0.0f || fPos == -2.0f) && st.eType != 2 && pOut && !pOut->bSoftware && pOut->hConnection != -1) {
         const SndReal rTool = SND_Renderer().pfnGetHWStreamToolLatency(reinterpret_cast<void*>(pOut->hConnection));
         const float fTool = static_cast<float>(rTool) / 65536.0f;
         const float fLength = fPos == -2.0f && rTool >= 0 ? GetLengthSample(pVoice->hResource.GetNativePtr()) : -1.0f;
-        if (fPos > 0.0f && rTool >= 0)
-            fPos = std::max(0.0f, fPos + SND_fn_fGetRendererLatency() - fTool);
+        if (fPos >= 0.0f && rTool >= 0)
+            fPos = st.pPath->GetPosHeardAfter(fTool);
         else if (fLength > 0.0f)
             fPos = std::max(0.0f, fLength - fTool);
     }

@@ -293,7 +293,7 @@ void OneShotMULTITRACKPath::SetVolPan() {
     if (!m_pVolPan) return;
     const bool bAllMono = SndManager::GetResourceNbChannelMultiTrack(Record(m_hResource)) == 1;
     SndReal rLeft = 0, rRight = 0;
-    SND_fn_vPrivateParamToGains(m_stPrivate, m_stFormat.ulChannels, bAllMono ? m_stPrivate.ucPan : 64, m_lLastDolbyAngle,
+    SND_fn_vPrivateParamToGains(m_stPrivate, m_stFormat.ulChannels, bAllMono ? m_stPrivate.ucPan : 64, m_lLastSurroundAngle,
                                 rLeft, rRight);
     m_pVolPan->SetVolPan(rLeft, rRight);
 }

@@ -100,6 +100,7 @@ public:
     void Resume() const override;
     // Track 0's branch; -1.0 without it.
     float GetPos() override;
+    float GetPulledPos() override { return GetBranch(0) ? GetBranch(0)->GetPulledPos() : -1.0f; }
     // The branches' mean gains times the final volume-pan tool's.
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t) const override;
     CTool* GetLastTool(uint32_t) const override { return m_pEffects; }

@@ -297,6 +297,26 @@ void OneShotSILENCEPath::GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_
     rLeft = rRight = SND_C_REAL_ONE;
 }
 
+// ---- Heard positions ----
+
+float CPath::GetPosHeardAfter(float fLatency) {
+    const float fPos = GetPos();
+    if (fPos <= 0.0f) return fPos;
+    const float fHeard = fPos + SND_fn_fGetRendererLatency() - fLatency;
+    return fHeard > 0.0f ? fHeard : 0.0f;
+}
+
+float OneShotPath::GetPulledPos() {
+    const float fPos = GetPos();
+    return fPos > 0.0f ? fPos + SND_fn_fGetRendererLatency() : fPos;
+}
+
+float OneShotPath::GetPosHeardAfter(float fLatency) {
+    const float fPulled = GetPulledPos();
+    if (fPulled == -1.0f || fPulled == -2.0f) return fPulled;
+    return fPulled > fLatency ? fPulled - fLatency : 0.0f;
+}
+
 // ---- LoopingPath ----
 
 LoopingPath::~LoopingPath() {
@@ -315,6 +335,9 @@ SndResult LoopingPath::Construct(const SND_tdhToolResource& hResource) {
         // Not a sample: both parts are the resource as it stands, with no attack.
         m_stAttackFormat = m_stLoopFormat = {};
         SndManager::GetResourceToolSourceFormat(ToolRecord(hResource), &m_stLoopFormat);
+        _tdstMultiTrackElement stTrack;
+        if (SND_fn_bGetMultiTrackElement(ToolRecord(hResource), 0, &stTrack) && stTrack.ulFrequency)
+            m_fLoopDuration = static_cast<float>(stTrack.ulNbSamples) / static_cast<float>(stTrack.ulFrequency);
         return SND_C_OK;
     }
     const _SND_tdstToolSourceFormat& stSource = stInfo.stSource;
@@ -332,6 +355,7 @@ SndResult LoopingPath::Construct(const SND_tdhToolResource& hResource) {
     m_stLoopFormat.ulDataSize = stSource.ulDataSize - stInfo.ulLoopBytes;
     m_stLoopFormat.ulNbSamples = stSource.ulNbSamples - stInfo.ulLoopFrames;
     m_fAttackDuration = stInfo.ulRate ? static_cast<float>(stInfo.ulLoopFrames) / static_cast<float>(stInfo.ulRate) : 0.0f;
+    m_fLoopDuration = stInfo.ulRate ? static_cast<float>(m_stLoopFormat.ulNbSamples) / static_cast<float>(stInfo.ulRate) : 0.0f;
     if (stSource.ulStreamed) {
         m_stLoopFormat.ulStreamOffset += stInfo.ulLoopBytes;
         TakeSourceRefs(m_aoLoopRefs, m_stLoopFormat);
@@ -358,6 +382,7 @@ bool LoopingPath::CreatePath(_SoundParam* pstParams, const ZORVFXCHAININFO* pstF
     m_lChildIndex = m_pTransition->AddChild(m_pOneShot->GetLastTool(0));
     if (m_lChildIndex < 0) return false;
     m_pTransition->SetLoopMode(true);
+    m_ulLoopPasses = m_stAttackFormat.ulDataSize ? 0 : 1;
     return true;
 }
 
@@ -383,6 +408,7 @@ void LoopingPath::TransitionCallback(void* pvPath) {
     }
     pPath->m_bLoopPrepared = false;
     pPath->m_bInLoop = true;
+    ++pPath->m_ulLoopPasses;
 }
 
 void LoopingPath::Pause() const {
@@ -401,11 +427,17 @@ void LoopingPath::SetPos(SndReal rSeconds) {
     m_pOneShot->SetPos(rSeconds);
 }
 
-float LoopingPath::GetPos() {
+float LoopingPath::GetPos() { return GetPosHeardAfter(SND_fn_fGetRendererLatency()); }
+
+float LoopingPath::GetPosHeardAfter(float fLatency) {
     if (!m_pOneShot) return -1.0f;
-    const float fPos = m_pOneShot->GetPos();
-    if (!m_bInLoop || fPos == -1.0f || fPos == -2.0f) return fPos;
-    return fPos + m_fAttackDuration;
+    const float fPulled = m_pOneShot->GetPulledPos();
+    if (fPulled == -1.0f || fPulled == -2.0f) return fPulled;
+    float fHeard = fPulled + (m_bInLoop ? m_fAttackDuration : 0.0f) - fLatency;
+    // Before the loop point once the loop has gone round: the passes before are still heard.
+    for (uint32_t n = m_ulLoopPasses; n > 1 && fHeard < m_fAttackDuration && m_fLoopDuration > 0.0f; --n)
+        fHeard += m_fLoopDuration;
+    return fHeard > 0.0f ? fHeard : 0.0f;
 }
 
 void LoopingPath::GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t ulOutput) const {

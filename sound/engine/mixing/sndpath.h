@@ -53,8 +53,11 @@ public:
     virtual void StartFade(SndReal rDuration, _SND_tdeFadeType eCurve, SndReal rTarget, void (*pfnEnd)(void*),
                            void* pvEnd) = 0;
     virtual void InitFadeVolume(SndReal rDb) = 0;
-    // Seconds; -1.0 none, -2.0 finished.
+    // Seconds heard after the software mix's latency; -1.0 none, -2.0 finished.
     virtual float GetPos() = 0;
+    // Seconds heard when what is pulled now is heard fLatency seconds later (a hardware stream
+    // tool's ring instead of the software mix).
+    virtual float GetPosHeardAfter(float fLatency);
     // Left and right gains (16.16 linear) on the output.
     virtual void GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t ulOutput) const = 0;
     virtual CTool* GetLastTool(uint32_t ulOutput) const = 0;
@@ -86,13 +89,16 @@ public:
     virtual bool PreSetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) = 0;
     // Switches to the next resource, rebuilding what differs.
     virtual bool SetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) = 0;
+    // Seconds pulled from the resource's start; -1.0 none, -2.0 finished.
+    virtual float GetPulledPos();
+    float GetPosHeardAfter(float fLatency) override;
     // The running surround angle, carried over when a theme moves to its next part.
-    virtual int32_t GetLastDolbyAngle() const { return m_lLastDolbyAngle; }
-    virtual void SetLastDolbyAngle(int32_t lAngle) { m_lLastDolbyAngle = lAngle; }
+    virtual int32_t GetLastSurroundAngle() const { return m_lLastSurroundAngle; }
+    virtual void SetLastSurroundAngle(int32_t lAngle) { m_lLastSurroundAngle = lAngle; }
 
 protected:
     _SND_tdstToolSourceFormat m_stSourceFormat = {};
-    int32_t m_lLastDolbyAngle = 0;
+    int32_t m_lLastSurroundAngle = 0;
 };
 
 class OneShotSAMPLEPath : public OneShotPath {
@@ -106,6 +112,7 @@ public:
     void StartFade(SndReal rDuration, _SND_tdeFadeType eCurve, SndReal rTarget, void (*)(void*), void*) override;
     void InitFadeVolume(SndReal rDb) override;
     float GetPos() override;
+    float GetPulledPos() override { return m_pBranch ? m_pBranch->GetPulledPos() : -1.0f; }
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t) const override;
     CTool* GetLastTool(uint32_t) const override;
     // Converts to private parameters; a streamed sample's pitch is limited to 1.0 (reported).
@@ -114,10 +121,10 @@ public:
     void SetOccObstParams(const _SND_tdstOccObstParam* pstParam) override;
     void GetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
     void SetFadeInfos(SND_tdstFadeInfo_* pstInfo) override;
-    int32_t GetLastDolbyAngle() const override { return m_pBranch ? m_pBranch->GetLastDolbyAngle() : m_lLastDolbyAngle; }
-    void SetLastDolbyAngle(int32_t lAngle) override {
-        m_lLastDolbyAngle = lAngle;
-        if (m_pBranch) m_pBranch->SetLastDolbyAngle(lAngle);
+    int32_t GetLastSurroundAngle() const override { return m_pBranch ? m_pBranch->GetLastSurroundAngle() : m_lLastSurroundAngle; }
+    void SetLastSurroundAngle(int32_t lAngle) override {
+        m_lLastSurroundAngle = lAngle;
+        if (m_pBranch) m_pBranch->SetLastSurroundAngle(lAngle);
     }
     // Same storage: the current source prepares; another: a second source is made.
     bool PreSetResource(const _SND_tdstToolSourceFormat& stFormat, const SND_tdhToolResource& hResource) override;
@@ -180,8 +187,10 @@ public:
     void SetPos(SndReal rSeconds) override;
     void StartFade(SndReal, _SND_tdeFadeType, SndReal, void (*)(void*), void*) override {}
     void InitFadeVolume(SndReal) override {}
-    // In the loop: plus the attack's duration.
+    // In the loop: plus the attack's duration. Just after the loop has gone round in what is
+    // pulled, the end of the pass before is still heard.
     float GetPos() override;
+    float GetPosHeardAfter(float fLatency) override;
     void GetFinalVolume(SndReal& rLeft, SndReal& rRight, uint32_t ulOutput) const override;
     CTool* GetLastTool(uint32_t) const override { return m_pTransition; }
     bool IsDone() const override;
@@ -218,7 +227,9 @@ private:
     TTransition* m_pTransition = nullptr;
     int32_t m_lChildIndex = -1;
     bool m_bInLoop = false;
+    uint32_t m_ulLoopPasses = 0;  // passes of the loop part begun
     float m_fAttackDuration = 0.0f;
+    float m_fLoopDuration = 0.0f;  // 0: not known
     bool m_bLoopPrepared = false;
     _SoundParam m_stParams = {};
     ObjectInfoHandle m_oSampleData;

@@ -174,7 +174,7 @@ void ThemePath::OnEffective(uint32_t i) {
                 SND_tdstFadeInfo_ stFade = {};
                 m_pCurrentPath->GetFadeInfos(&stFade);
                 m_pNextPath->SetFadeInfos(&stFade);
-                m_pNextPath->SetLastDolbyAngle(m_pCurrentPath->GetLastDolbyAngle());
+                m_pNextPath->SetLastSurroundAngle(m_pCurrentPath->GetLastSurroundAngle());
             }
             if (ulTransited == 0) {
                 m_hPrevious = m_hCurrent;

@@ -9,12 +9,12 @@
 
 namespace {
 
-RNintendo* R(CAudioRenderer* p) { return static_cast<RNintendo*>(p); }
+RConsoleFamily* R(CAudioRenderer* p) { return static_cast<RConsoleFamily*>(p); }
 _tdstBlockResourceMem* Mut(const _tdstBlockResourceMem* p) { return const_cast<_tdstBlockResourceMem*>(p); }
 
 const SND_tdstRendererLink kLink = {
-    Create_RNintendo,
-    Destroy_RNintendo,
+    Create_RConsoleFamily,
+    Destroy_RConsoleFamily,
     [](CAudioRenderer* p, CTool* pChild) { return p->AddChild(pChild); },
     [](CAudioRenderer* p, int32_t lId) { return p->RemoveChild(lId); },
     [](CAudioRenderer* p, _SND_tdstToolFormat& st) { p->GetOutputFormat(st); },
@@ -31,11 +31,11 @@ const SND_tdstRendererLink kLink = {
         return p->SetParamHWStreamTool(pvTool, pstParam, oChain);
     },
     [](void* pvTool) {
-        const RNintendo* p = SND_fn_pGetRenderer();
+        const RConsoleFamily* p = SND_fn_pGetRenderer();
         return pvTool && p ? p->GetHWStreamToolStatus(pvTool) : 4;
     },
     [](void* pvTool) {
-        const RNintendo* p = SND_fn_pGetRenderer();
+        const RConsoleFamily* p = SND_fn_pGetRenderer();
         CHWStreamToolCommon* pTool = pvTool && p ? p->GetHWStreamTool(pvTool) : nullptr;
         return pTool ? pTool->GetLatency() : SndReal{-1};
     },

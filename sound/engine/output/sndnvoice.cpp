@@ -23,7 +23,7 @@ constexpr uint32_t kRatioMax = 0x40000;
 constexpr uint32_t kRingHalf = 8192;
 constexpr SndReal kFloorDb = -96 * 65536;
 
-SND_tdfnWiimoteSpeakerCallback s_pfnWiimote = nullptr;
+SND_tdfnRemoteSpeakerCallback s_pfnRemoteSpeaker = nullptr;
 
 void Split(uint32_t ul, uint16_t& hi, uint16_t& lo) {
     hi = static_cast<uint16_t>(ul >> 16);
@@ -54,7 +54,7 @@ _tdstOcclusionPreset AtAmount(const _tdstOcclusionPreset& p, float fAmount) {
 SND_CIrqScope::SND_CIrqScope() : m_iLevel(OSDisableInterrupts()) {}
 SND_CIrqScope::~SND_CIrqScope() { OSRestoreInterrupts(m_iLevel); }
 
-void SND_fn_vSetWiimoteSpeakerCallback(SND_tdfnWiimoteSpeakerCallback pfnCallback) { s_pfnWiimote = pfnCallback; }
+void SND_fn_vSetRemoteSpeakerCallback(SND_tdfnRemoteSpeakerCallback pfnCallback) { s_pfnRemoteSpeaker = pfnCallback; }
 
 NVoice::NVoice() : m_pvRing(nullptr), m_hOccTimer(SND_C_INVALID_TIMER) { Destroy(); }
 
@@ -214,7 +214,7 @@ bool NVoice::Play(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam, _tdePosi
     AXPBMIX stMix{};
     AXPBRMTMIX stRmt{};
     uint32_t ulRatio = 0;
-    SetVolPanPitch(pstRes, stPriv, stMix, stRmt, ulRatio, GetWiimoteSpeakerFlags(pstRes, pstParam), 0);
+    SetVolPanPitch(pstRes, stPriv, stMix, stRmt, ulRatio, GetRemoteSpeakerFlags(pstRes, pstParam), 0);
     AXPBSRC stSrc{};
     Split(ulRatio, stSrc.ratioHi, stSrc.ratioLo);
     AXSetVoiceSrc(m_pstFirst, &stSrc);
@@ -247,7 +247,7 @@ bool NVoice::SetParam(_SoundParam* pstParam, _tdePositionFormat eFormat, uint32_
     AXPBMIX stMix{};
     AXPBRMTMIX stRmt{};
     uint32_t ulRatio = 0;
-    SetVolPanPitch(m_pstRes, stPriv, stMix, stRmt, ulRatio, GetWiimoteSpeakerFlags(m_pstRes, pstParam), ulRate);
+    SetVolPanPitch(m_pstRes, stPriv, stMix, stRmt, ulRatio, GetRemoteSpeakerFlags(m_pstRes, pstParam), ulRate);
     const float fRatio = static_cast<float>(ulRatio >> 16) + static_cast<float>(ulRatio & 0xFFFF) / 65535.0f;
     AXSetVoiceSrcRatio(m_pstFirst, fRatio);
     if (m_pstSecond) AXSetVoiceSrcRatio(m_pstSecond, fRatio);
@@ -273,15 +273,15 @@ void NVoice::SetVolPanPitch(const _tdstBlockResourceMem* pstRes, const _PrivateS
     stMix = AXPBMIX{};
     stRmt = AXPBRMTMIX{};
     int32_t lLeft = 0, lRight = 0, lSurround = 0, lAuxCL = 0;
-    if (stPriv.ePositionFormat == SND_E_POSITION_PAN || stPriv.ePositionFormat == SND_E_POSITION_PAN_DOLBY) {
+    if (stPriv.ePositionFormat == SND_E_POSITION_PAN || stPriv.ePositionFormat == SND_E_POSITION_PAN_SURROUND) {
         SndReal rLeft = 0, rRight = 0;
         SND_fn_vVolPanToVolLR(stPriv.rVolume, ucPan, &rLeft, &rRight);
         lLeft = SND_fn_lConvertDb2LinearVolume(rLeft, 16);
         lRight = SND_fn_lConvertDb2LinearVolume(rRight, 16);
     }
     if (!SND_IsOutputStereo()) lLeft = lRight = (lLeft + lRight) / 2;
-    if (stPriv.ePositionFormat == SND_E_POSITION_PAN_DOLBY) {
-        const int32_t s = std::min<int32_t>(stPriv.ucDolbyPan, 128);
+    if (stPriv.ePositionFormat == SND_E_POSITION_PAN_SURROUND) {
+        const int32_t s = std::min<int32_t>(stPriv.ucSurroundPan, 128);
         lAuxCL = (lRight * s) >> 7;
         lSurround = (lLeft * s) >> 7;
         lRight = (lRight * (128 - s)) >> 7;
@@ -311,12 +311,12 @@ void NVoice::SetVolPanPitch(const _tdstBlockResourceMem* pstRes, const _PrivateS
     ulRatio = static_cast<uint32_t>(std::clamp<uint64_t>(ullRatio, kRatioMin, kRatioMax));
 }
 
-uint32_t NVoice::GetWiimoteSpeakerFlags(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) {
+uint32_t NVoice::GetRemoteSpeakerFlags(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) {
     m_bRemote = false;
     uint32_t ulRemotes = 0;
     const bool bFlag = pstRes && pstRes->ulKind == SND_E_RES_SAMPLE &&
                        SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_REMOTE);
-    if (bFlag && s_pfnWiimote && pstParam && s_pfnWiimote(pstParam, &ulRemotes)) m_bRemote = true;
+    if (bFlag && s_pfnRemoteSpeaker && pstParam && s_pfnRemoteSpeaker(pstParam, &ulRemotes)) m_bRemote = true;
     return m_bRemote ? ulRemotes : 0;
 }
 

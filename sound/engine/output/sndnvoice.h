@@ -25,8 +25,8 @@ enum _tdeChannel : int32_t { SND_E_CHANNEL_BOTH = 0, SND_E_CHANNEL_LEFT = 1, SND
 // The remotes a sound goes to (bit i: remote i), asked of the sound's object type: true when the
 // type has a remote-speaker callback (which then filled the bits). Installed by whoever knows the
 // object types; without it no sound goes to a remote.
-typedef bool (*SND_tdfnWiimoteSpeakerCallback)(const _SoundParam* pstParam, uint32_t* pulRemotes);
-void SND_fn_vSetWiimoteSpeakerCallback(SND_tdfnWiimoteSpeakerCallback pfnCallback);
+typedef bool (*SND_tdfnRemoteSpeakerCallback)(const _SoundParam* pstParam, uint32_t* pulRemotes);
+void SND_fn_vSetRemoteSpeakerCallback(SND_tdfnRemoteSpeakerCallback pfnCallback);
 
 // Audio frames (3 ms) within which a voice just started is not asked whether it still plays.
 constexpr uint32_t SND_C_VOICE_START_FRAMES = 2;
@@ -87,7 +87,7 @@ public:
     bool IsLowPassOn() const { return m_bLpfOn; }
 
     // The remotes the sound goes to; sets the remote flag.
-    uint32_t GetWiimoteSpeakerFlags(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam);
+    uint32_t GetRemoteSpeakerFlags(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam);
     void SaveOccObstPropreties(const _SND_tdstOccObstParam* pstOcc);
     void ApplyOccObstPropreties(int32_t lForce);
     // Occlusion level of the current preset added to the volume, clamped to [-96, 0] dB.

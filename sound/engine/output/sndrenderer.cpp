@@ -28,15 +28,15 @@ constexpr uint32_t kMixFrames = 512;
 constexpr uint32_t kZeroLoopBytes = 1312;
 constexpr uint32_t kZeroLoopCleared = 1280;
 
-RNintendo* g_pNintendoRenderer = nullptr;
+RConsoleFamily* g_pConsoleRenderer = nullptr;
 void* s_pvZeroLoop = nullptr;
 
 const _tdstOcclusionPreset* pstRendererPreset() {
-    return g_pNintendoRenderer ? g_pNintendoRenderer->GetOccObstPresets() : nullptr;
+    return g_pConsoleRenderer ? g_pConsoleRenderer->GetOccObstPresets() : nullptr;
 }
 
 void vOutputUnload(_tdstBlockResourceMem* pstMem) {
-    if (pstMem->ulKind == SND_E_RES_SAMPLE && g_pNintendoRenderer) g_pNintendoRenderer->UnLoadRes(pstMem, 0);
+    if (pstMem->ulKind == SND_E_RES_SAMPLE && g_pConsoleRenderer) g_pConsoleRenderer->UnLoadRes(pstMem, 0);
 }
 
 }  // namespace
@@ -87,13 +87,13 @@ float CAudioRenderer::GetVolumeAttenuationFromRollOff(const _SoundParam& stParam
     return SND_fn_fDistanceToVolume(fDistance);
 }
 
-// ---- RNintendo
+// ---- RConsoleFamily
 
-RNintendo::RNintendo() {
+RConsoleFamily::RConsoleFamily() {
     m_pswInterleave = static_cast<int16_t*>(ZorvExt::Memory::Alloc(2 * kMixFrames * sizeof(int16_t), 32, "Renderer"));
 }
 
-RNintendo::~RNintendo() {
+RConsoleFamily::~RConsoleFamily() {
     for (uint32_t i = 0; i < m_ulNbTools; ++i) {
         m_apoTools[i]->StopVoice();
         ZorvExt::Memory::Delete(m_apoTools[i]);
@@ -102,36 +102,36 @@ RNintendo::~RNintendo() {
     ZorvExt::Memory::Free(m_pswInterleave);
 }
 
-int32_t RNintendo::AddChild(CTool* pChild) { return CAudioRenderer::AddChild(pChild) < 0 ? -1 : 0; }
+int32_t RConsoleFamily::AddChild(CTool* pChild) { return CAudioRenderer::AddChild(pChild) < 0 ? -1 : 0; }
 
-int32_t RNintendo::RemoveChild(int32_t lId) { return lId == 0 ? CAudioRenderer::RemoveChild(0) : 0; }
+int32_t RConsoleFamily::RemoveChild(int32_t lId) { return lId == 0 ? CAudioRenderer::RemoveChild(0) : 0; }
 
-int32_t RNintendo::IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const { return stFormat == m_stFormat; }
+int32_t RConsoleFamily::IsInputFormatValid(const _SND_tdstToolFormat& stFormat) const { return stFormat == m_stFormat; }
 
-bool RNintendo::IsAudioModeHWSupported(_SND_tdeAudioMode eMode) const {
+bool RConsoleFamily::IsAudioModeHWSupported(_SND_tdeAudioMode eMode) const {
     return eMode == SND_E_AUDIO_MONO || eMode == SND_E_AUDIO_STEREO || eMode == SND_E_AUDIO_SURROUND;
 }
 
-_SND_tdeAudioMode RNintendo::GetAudioModeForTool() const {
+_SND_tdeAudioMode RConsoleFamily::GetAudioModeForTool() const {
     return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_AUDIO_SURROUND : SND_E_AUDIO_STEREO;
 }
 
-uint32_t RNintendo::GetMaxAudibleVoices() const { return static_cast<uint32_t>(SND_fn_lGetNbVoiceWishedSample()); }
+uint32_t RConsoleFamily::GetMaxAudibleVoices() const { return static_cast<uint32_t>(SND_fn_lGetNbVoiceWishedSample()); }
 
-void RNintendo::GetHwModuleInfo(_tdstHwModuleInfo** ppstInfo, uint32_t* pulCount) {
+void RConsoleFamily::GetHwModuleInfo(_tdstHwModuleInfo** ppstInfo, uint32_t* pulCount) {
     m_astModules[0].ulMaxVoices = GetMaxAudibleVoices();
     m_astModules[1].ulMaxVoices = SND_fn_ulGetMaxNbHWStreams();
     if (ppstInfo) *ppstInfo = m_astModules;
     if (pulCount) *pulCount = 2;
 }
 
-int32_t RNintendo::GetSpeakerBusAngle(_tdeSpeaker eSpeaker) const {
+int32_t RConsoleFamily::GetSpeakerBusAngle(_tdeSpeaker eSpeaker) const {
     if (eSpeaker == SND_E_SPEAKER_1 || eSpeaker == SND_E_SPEAKER_2) return SND_E_ANGLE_45;
     if (eSpeaker == SND_E_SPEAKER_3 || eSpeaker == SND_E_SPEAKER_4) return SND_E_ANGLE_135;
     return SND_E_ANGLE_0;
 }
 
-void* RNintendo::GetNewHWStreamTool(CTool* pSource, _tdstBlockResourceMem* pstRes, int32_t lValue, int32_t lTrack,
+void* RConsoleFamily::GetNewHWStreamTool(CTool* pSource, _tdstBlockResourceMem* pstRes, int32_t lValue, int32_t lTrack,
                                     const _SoundParam& stParam, const ZORVFXCHAININFO& oChain) {
     if (!pSource || !pstRes) {
         SND_fn_vDisplayErrorEx(8, "Invalid Pointer");
@@ -158,7 +158,7 @@ void* RNintendo::GetNewHWStreamTool(CTool* pSource, _tdstBlockResourceMem* pstRe
     return reinterpret_cast<void*>(static_cast<intptr_t>(ulHandle));
 }
 
-bool RNintendo::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) const {
+bool RConsoleFamily::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes, const _SoundParam* pstParam) const {
     if (!pstRes) return false;
     SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
     const bool bMono = o.Channels() == 1;
@@ -167,7 +167,7 @@ bool RNintendo::IsResHWStreamToolCompatible(const _tdstBlockResourceMem* pstRes,
     return o.Flag(SND_C_SMP_AUX_SEND);
 }
 
-bool RNintendo::RemoveHWStreamTool(void* pvTool) {
+bool RConsoleFamily::RemoveHWStreamTool(void* pvTool) {
     CHWStreamToolCommon* pTool = m_oToolHandles.Remove(reinterpret_cast<intptr_t>(pvTool));
     if (!pTool) SND_fn_vReportDeadHandle("stream tool", reinterpret_cast<intptr_t>(pvTool));
     for (uint32_t i = 0; pTool && i < m_ulNbTools; ++i) {
@@ -181,22 +181,22 @@ bool RNintendo::RemoveHWStreamTool(void* pvTool) {
     return false;
 }
 
-bool RNintendo::SetParamHWStreamTool(void* pvTool, _SoundParam* pstParam, const ZORVFXCHAININFO&) {
+bool RConsoleFamily::SetParamHWStreamTool(void* pvTool, _SoundParam* pstParam, const ZORVFXCHAININFO&) {
     CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
     return pTool && pstParam && pTool->SetParam(pstParam, GetPositionFormatForRenderer());
 }
 
-bool RNintendo::UpdateResHWStreamTool(void* pvTool, _tdstBlockResourceMem* pstRes) {
+bool RConsoleFamily::UpdateResHWStreamTool(void* pvTool, _tdstBlockResourceMem* pstRes) {
     CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
     return pTool && pTool->UpdateRes(pstRes);
 }
 
-int32_t RNintendo::GetHWStreamToolStatus(void* pvTool) const {
+int32_t RConsoleFamily::GetHWStreamToolStatus(void* pvTool) const {
     const CHWStreamToolCommon* pTool = m_oToolHandles.Find(reinterpret_cast<intptr_t>(pvTool), "stream tool");
     return pTool ? static_cast<int32_t>(pTool->GetStatus()) : SND_E_HWSTREAM_STOPPED;
 }
 
-void RNintendo::ProcessHWStreamTool() {
+void RConsoleFamily::ProcessHWStreamTool() {
     // The list is the tool lock's; each voice call takes the mixer's lock itself. What a tool
     // pulls is heard after its own ring's delay.
     for (uint32_t i = 0; i < m_ulNbTools; ++i)
@@ -207,14 +207,14 @@ void RNintendo::ProcessHWStreamTool() {
     SND_fn_vSetPullLatency(-1.0f);
 }
 
-SndReal RNintendo::GetLatency() const {
+SndReal RConsoleFamily::GetLatency() const {
     const SndReal r = SND_fn_rGetOutputLatency();
     return r >= 0 ? r : SND_C_CONSOLE_LATENCY;
 }
 
-void RNintendo::Synchro() { SND_fn_vSynchroSample(); }
+void RConsoleFamily::Synchro() { SND_fn_vSynchroSample(); }
 
-void RNintendo::SetMicroParam(_MicroParam* pstParam) {
+void RConsoleFamily::SetMicroParam(_MicroParam* pstParam) {
     static_assert(sizeof(_MicroParam) == sizeof m_aulMicro, "twelve words");
     if (pstParam)
         std::memcpy(m_aulMicro, pstParam, sizeof m_aulMicro);
@@ -222,34 +222,34 @@ void RNintendo::SetMicroParam(_MicroParam* pstParam) {
         std::memset(m_aulMicro, 0, sizeof m_aulMicro);
 }
 
-void RNintendo::SetEffect(int32_t lId) { SND_fn_vSetEffectSample(lId); }
+void RConsoleFamily::SetEffect(int32_t lId) { SND_fn_vSetEffectSample(lId); }
 
-bool RNintendo::LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+bool RConsoleFamily::LoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
     if (SND_ulReadBE32(pucDisk + 0x30)) return ConvertRes(pucDisk, pstMem, ulExtraSize);
     return SND_fn_bLoadResBinarySample(pucDisk, pstMem, ulExtraSize);
 }
 
-bool RNintendo::ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+bool RConsoleFamily::ConvertRes(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
     return SND_fn_bConvertResDiskToMemSample(pucDisk, pstMem, ulExtraSize);
 }
 
-void RNintendo::UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t) {
+void RConsoleFamily::UnLoadRes(_tdstBlockResourceMem* pstMem, int32_t) {
     if (pstMem && !IsResStreamed(pstMem)) SND_fn_vUnLoadResSample(pstMem);
 }
 
-int32_t RNintendo::ASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
+int32_t RConsoleFamily::ASyncLoadResBinary(const uint8_t* pucDisk, _tdstBlockResourceMem* pstMem, uint32_t ulExtraSize) {
     if (!LoadResBinary(pucDisk, pstMem, ulExtraSize)) return -1;
     return static_cast<int32_t>(++m_ulAsyncLoads);
 }
 
-int32_t RNintendo::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
-    if (g_pNintendoRenderer || !CAudioRenderer::SetOutputFormat(stFormat) || stFormat.ulDataType != SND_C_TOOL_DATA_S16)
+int32_t RConsoleFamily::SetOutputFormat(const _SND_tdstToolFormat& stFormat) {
+    if (g_pConsoleRenderer || !CAudioRenderer::SetOutputFormat(stFormat) || stFormat.ulDataType != SND_C_TOOL_DATA_S16)
         return 0;
     m_ulFrameBytes = 2 * stFormat.ulChannels;
     return 1;
 }
 
-void RNintendo::GetData(int16_t* pswOut, uint32_t ulFrames) {
+void RConsoleFamily::GetData(int16_t* pswOut, uint32_t ulFrames) {
     ulFrames = std::min(ulFrames, kMixFrames);
     auto zero = [&] { std::memset(pswOut, 0, 2 * ulFrames * sizeof(int16_t)); };
     if (!m_pChild || !m_pswInterleave) return zero();
@@ -277,51 +277,51 @@ void RNintendo::GetData(int16_t* pswOut, uint32_t ulFrames) {
     }
 }
 
-int32_t RNintendo::Play(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam) {
+int32_t RConsoleFamily::Play(_tdstBlockResourceMem* pstRes, _SoundParam* pstParam) {
     return SND_fn_lPlaySample(pstRes, pstParam, GetPositionFormatForRenderer(), 0);
 }
-bool RNintendo::SetParam(int32_t lVoice, _SoundParam* pstParam) {
+bool RConsoleFamily::SetParam(int32_t lVoice, _SoundParam* pstParam) {
     return SND_fn_bSetParamSample(lVoice, pstParam, GetPositionFormatForRenderer());
 }
-bool RNintendo::TestIsPlaying(int32_t lVoice) { return SND_fn_bTestIsPlayingSample(lVoice); }
-float RNintendo::GetPos(int32_t lVoice) { return SND_fn_fGetPosSample(lVoice); }
-void RNintendo::Stop(int32_t lVoice) { SND_fn_vStopSample(lVoice); }
-void RNintendo::Pause(int32_t lVoice) { SND_fn_vPauseSample(lVoice); }
-void RNintendo::Resume(int32_t lVoice) { SND_fn_vResumeSample(lVoice); }
+bool RConsoleFamily::TestIsPlaying(int32_t lVoice) { return SND_fn_bTestIsPlayingSample(lVoice); }
+float RConsoleFamily::GetPos(int32_t lVoice) { return SND_fn_fGetPosSample(lVoice); }
+void RConsoleFamily::Stop(int32_t lVoice) { SND_fn_vStopSample(lVoice); }
+void RConsoleFamily::Pause(int32_t lVoice) { SND_fn_vPauseSample(lVoice); }
+void RConsoleFamily::Resume(int32_t lVoice) { SND_fn_vResumeSample(lVoice); }
 
-SndReal RNintendo::GetResLength(const _tdstBlockResourceMem* pstRes) const {
+SndReal RConsoleFamily::GetResLength(const _tdstBlockResourceMem* pstRes) const {
     SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
     if (!o.Rate()) return 0;
     return static_cast<SndReal>((static_cast<int64_t>(o.Word(SND_C_SMPW_LENGTH)) << 16) / o.Rate());
 }
 
-void RNintendo::GetResOutputFormat(const _tdstBlockResourceMem* pstRes, _SND_tdstToolFormat& stFormat) const {
+void RConsoleFamily::GetResOutputFormat(const _tdstBlockResourceMem* pstRes, _SND_tdstToolFormat& stFormat) const {
     SND_tdstSampleView o{const_cast<_tdstBlockResourceMem*>(pstRes)};
     stFormat = {SND_C_TOOL_DATA_S16, o.Channels(), o.Rate()};
 }
 
-uint32_t RNintendo::GetResNbChannels(const _tdstBlockResourceMem* pstRes) const {
+uint32_t RConsoleFamily::GetResNbChannels(const _tdstBlockResourceMem* pstRes) const {
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Channels();
 }
-bool RNintendo::IsResStreamed(const _tdstBlockResourceMem* pstRes) const {
+bool RConsoleFamily::IsResStreamed(const _tdstBlockResourceMem* pstRes) const {
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_STREAMED);
 }
-bool RNintendo::IsResLooping(const _tdstBlockResourceMem* pstRes) const {
+bool RConsoleFamily::IsResLooping(const _tdstBlockResourceMem* pstRes) const {
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_LOOP);
 }
-bool RNintendo::IsResPlayedByTools(const _tdstBlockResourceMem* pstRes) const {
+bool RConsoleFamily::IsResPlayedByTools(const _tdstBlockResourceMem* pstRes) const {
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Flag(SND_C_SMP_SW_MIXING);
 }
-uint32_t RNintendo::GetHwModuleId(const _tdstBlockResourceMem* pstRes) const {
+uint32_t RConsoleFamily::GetHwModuleId(const _tdstBlockResourceMem* pstRes) const {
     return SND_tdstSampleView{const_cast<_tdstBlockResourceMem*>(pstRes)}.Word(SND_C_SMPW_HWMODULE) ? 1 : 0;
 }
-_tdePositionFormat RNintendo::GetPositionFormatForRenderer() const {
-    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_POSITION_PAN_DOLBY : SND_E_POSITION_PAN;
+_tdePositionFormat RConsoleFamily::GetPositionFormatForRenderer() const {
+    return m_eMode == SND_E_AUDIO_SURROUND ? SND_E_POSITION_PAN_SURROUND : SND_E_POSITION_PAN;
 }
 
-// ---- RWii
+// ---- RConsole
 
-RWii::RWii() {
+RConsole::RConsole() {
     m_eMode = SCGetSoundMode() == SC_SOUND_MODE_SURROUND ? SND_E_AUDIO_SURROUND : SND_E_AUDIO_STEREO;
     if (!s_pvZeroLoop) {
         s_pvZeroLoop = SND_fn_pvAllocSampleMemory(kZeroLoopBytes);
@@ -329,12 +329,12 @@ RWii::RWii() {
     }
 }
 
-RWii::~RWii() {
+RConsole::~RConsole() {
     SND_fn_vFreeSampleMemory(s_pvZeroLoop);
     s_pvZeroLoop = nullptr;
 }
 
-bool RWii::SetAudioModeHW(_SND_tdeAudioMode eMode) {
+bool RConsole::SetAudioModeHW(_SND_tdeAudioMode eMode) {
     const bool bMonoConsole = SCGetSoundMode() == SC_SOUND_MODE_MONO;
     switch (eMode) {
         case SND_E_AUDIO_MONO: return bMonoConsole;
@@ -352,7 +352,7 @@ bool RWii::SetAudioModeHW(_SND_tdeAudioMode eMode) {
     }
 }
 
-bool RWii::InitSoundMemoryAllocator(_tdstSoundMemoryAllocator*) {
+bool RConsole::InitSoundMemoryAllocator(_tdstSoundMemoryAllocator*) {
     InitHWStreamToolBuffer();
     return true;
 }
@@ -361,15 +361,15 @@ bool RWii::InitSoundMemoryAllocator(_tdstSoundMemoryAllocator*) {
 
 uint32_t SND_fn_ulGetZeroLoopNibble() { return s_pvZeroLoop ? OSCachedToPhysical(s_pvZeroLoop) * 2 + 2 : 0; }
 
-int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruct* pstInit) {
-    if (!ppOut || g_pNintendoRenderer || !(stFormat == SND_C_MIXER_FORMAT)) return -1;
-    RWii* p = ZorvExt::Memory::New<RWii>();
+int32_t Create_RConsoleFamily(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruct* pstInit) {
+    if (!ppOut || g_pConsoleRenderer || !(stFormat == SND_C_MIXER_FORMAT)) return -1;
+    RConsole* p = ZorvExt::Memory::New<RConsole>();
     if (!p) return -1;
     if (!p->SetOutputFormat(stFormat) || !s_pvZeroLoop) {
         ZorvExt::Memory::Delete(p);
         return -1;
     }
-    g_pNintendoRenderer = p;
+    g_pConsoleRenderer = p;
     SND_fn_eInitSample(pstInit);
     SND_fn_vInstallOutputDataHooks(vOutputUnload);
     SND_fn_vInstallSubBlockHWHooks();
@@ -378,7 +378,7 @@ int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFo
     return 0;
 }
 
-void Destroy_RNintendo(CAudioRenderer** ppRenderer) {
+void Destroy_RConsoleFamily(CAudioRenderer** ppRenderer) {
     if (ppRenderer && *ppRenderer) {
         SND_fn_vInstallOutputDataHooks(nullptr);
         SND_fn_vSetSubBlockHWHooks(nullptr);
@@ -387,21 +387,21 @@ void Destroy_RNintendo(CAudioRenderer** ppRenderer) {
         ZorvExt::Memory::Delete(*ppRenderer);
         *ppRenderer = nullptr;
     }
-    g_pNintendoRenderer = nullptr;
+    g_pConsoleRenderer = nullptr;
 }
 
-RNintendo* SND_fn_pGetRenderer() { return g_pNintendoRenderer; }
+RConsoleFamily* SND_fn_pGetRenderer() { return g_pConsoleRenderer; }
 
 const _tdstOcclusionPreset* SND_fn_pstGetRendererOccObstPresets() { return pstRendererPreset(); }
 
 void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames) {
     SND_CToolLockScope tool;
-    if (!g_pNintendoRenderer) {
+    if (!g_pConsoleRenderer) {
         std::memset(pswOut, 0, 2 * ulFrames * sizeof(int16_t));
         return;
     }
-    g_pNintendoRenderer->GetData(pswOut, ulFrames);
-    g_pNintendoRenderer->ProcessHWStreamTool();
+    g_pConsoleRenderer->GetData(pswOut, ulFrames);
+    g_pConsoleRenderer->ProcessHWStreamTool();
     // The transition callbacks queued inside the mix, with the tool lock still held.
     SND_fn_vSendCallback();
 }

@@ -6,8 +6,8 @@
 // angles, occlusion support), loads and unloads the samples of hardware voices and hands out the
 // hardware stream tools (sndhwstream.h).
 //
-// CAudioRenderer is the base with its defaults; RNintendo the console family's renderer, RWii
-// this console's leaf, the only one ever made (Create_RNintendo).
+// CAudioRenderer is the base with its defaults; RConsoleFamily the console family's renderer,
+// RConsole this console's leaf, the only one ever made (Create_RConsoleFamily).
 #pragma once
 
 #include <cstdint>
@@ -97,10 +97,10 @@ protected:
     _tdstOcclusionPreset m_stOccPreset = {-1, 0.0f, 0.0f, 16000.0f};
 };
 
-class RNintendo : public CAudioRenderer {
+class RConsoleFamily : public CAudioRenderer {
 public:
-    RNintendo();
-    ~RNintendo() override;
+    RConsoleFamily();
+    ~RConsoleFamily() override;
 
     int32_t AddChild(CTool* pChild) override;
     int32_t RemoveChild(int32_t lId) override;
@@ -184,10 +184,10 @@ protected:
     uint32_t m_ulAsyncLoads = 0;
 };
 
-class RWii : public RNintendo {
+class RConsole : public RConsoleFamily {
 public:
-    RWii();
-    ~RWii() override;
+    RConsole();
+    ~RConsole() override;
     bool SetAudioModeHW(_SND_tdeAudioMode eMode) override;
     bool IsHWOccObstSupported() const override { return true; }
     bool InitSoundMemoryAllocator(_tdstSoundMemoryAllocator* pstAllocator) override;
@@ -195,9 +195,9 @@ public:
 
 // Only for {1, 2, 32000} and while no renderer exists: 0 with the renderer (the output started),
 // else -1 and none.
-int32_t Create_RNintendo(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruct* pstInit);
-void Destroy_RNintendo(CAudioRenderer** ppRenderer);
-RNintendo* SND_fn_pGetRenderer();
+int32_t Create_RConsoleFamily(CAudioRenderer** ppOut, const _SND_tdstToolFormat& stFormat, _SND_tdstInitStruct* pstInit);
+void Destroy_RConsoleFamily(CAudioRenderer** ppRenderer);
+RConsoleFamily* SND_fn_pGetRenderer();
 // The render thread's pull: under the tool lock the mix, the hardware stream tools, the
 // callbacks the tools queued. Zeros without a renderer.
 void GetDataRenderer(int16_t* pswOut, uint32_t ulFrames);

@@ -86,10 +86,10 @@ struct PanLaw {
 };
 const PanLaw s_oPanLaw;
 
-struct DolbyTables {
+struct SurroundTables {
     float a_fLt[360];
     float a_fRt[360];
-    DolbyTables() {
+    SurroundTables() {
         const double dDegree = 3.14159265358979323846 / 180.0;
         for (int a = 0; a < 360; ++a) {
             a_fLt[a] = static_cast<float>(std::cos((45.0 + a / 2.0) * dDegree));
@@ -97,9 +97,9 @@ struct DolbyTables {
         }
     }
 };
-const DolbyTables s_oDolby;
+const SurroundTables s_oSurround;
 
-float DolbyCoef(const float* pfTable, int32_t lAngle) {
+float SurroundCoef(const float* pfTable, int32_t lAngle) {
     int32_t a = lAngle % 720;
     if (a < 0) a += 720;
     return a < 360 ? pfTable[a] : -pfTable[a - 360];
@@ -248,8 +248,8 @@ uint8_t SND_fn_ucPositionToPan(const _SND_tdstVectorFloat* pstSourcePos, const _
     return PanAlong(pstSourcePos, pstMicroPos, pstMicroTangent, false);
 }
 
-uint8_t SND_fn_ucPositionToDolby(const _SND_tdstVectorFloat* pstSourcePos, const _SND_tdstVectorFloat* pstMicroPos,
-                                 const _SND_tdstVectorFloat* pstMicroNormal) {
+uint8_t SND_fn_ucPositionToSurround(const _SND_tdstVectorFloat* pstSourcePos, const _SND_tdstVectorFloat* pstMicroPos,
+                                    const _SND_tdstVectorFloat* pstMicroNormal) {
     return PanAlong(pstSourcePos, pstMicroPos, pstMicroNormal, true);
 }
 
@@ -266,7 +266,7 @@ float fn_fGetObjectAngleWithMicroNor(const _SND_tdstVectorFloat* pstSourcePos) {
     return y >= 0.0f ? t : t + 0.5f;
 }
 
-int32_t SND_fn_lSoundAngleToDolbyAngle(int32_t a, int32_t s) {
+int32_t SND_fn_lSoundAngleToSurroundAngle(int32_t a, int32_t s) {
     const int32_t r = a % 360;
     const int32_t lDiff = s > r ? s - r : r - s;
     int32_t lStep = 0;
@@ -282,8 +282,8 @@ int32_t SND_fn_lSoundAngleToDolbyAngle(int32_t a, int32_t s) {
     return lResult;
 }
 
-float SND_fn_fGetDolbyLtCoef(int32_t lAngle) { return DolbyCoef(s_oDolby.a_fLt, lAngle); }
-float SND_fn_fGetDolbyRtCoef(int32_t lAngle) { return DolbyCoef(s_oDolby.a_fRt, lAngle); }
+float SND_fn_fGetSurroundLtCoef(int32_t lAngle) { return SurroundCoef(s_oSurround.a_fLt, lAngle); }
+float SND_fn_fGetSurroundRtCoef(int32_t lAngle) { return SurroundCoef(s_oSurround.a_fRt, lAngle); }
 
 const SndReal* SND_fn_prGetPanLaw() { return s_oPanLaw.a_r; }
 
@@ -440,13 +440,13 @@ void SND_fn_vSetRollOffAttenuationHook(SND_tdfnRollOffAttenuation pfnGet) {
 }
 
 namespace {
-void SetPlace(_PrivateSoundParam* pp, uint8_t ucPan, uint8_t ucDolby, int32_t lAngle) {
+void SetPlace(_PrivateSoundParam* pp, uint8_t ucPan, uint8_t ucSurround, int32_t lAngle) {
     if (pp->ePositionFormat == SND_E_POSITION_ANGLE) {
         pp->lAngle = lAngle;
     } else {
         pp->lAngle = 0;
         pp->ucPan = ucPan;
-        if (pp->ePositionFormat == SND_E_POSITION_PAN_DOLBY) pp->ucDolbyPan = ucDolby;
+        if (pp->ePositionFormat == SND_E_POSITION_PAN_SURROUND) pp->ucSurroundPan = ucSurround;
     }
 }
 }  // namespace
@@ -469,16 +469,16 @@ void Snd_ParConv_ConvertWithNoMicro(const _SoundParam*, _PrivateSoundParam* pp) 
 }
 
 void Snd_ParConv_ConvertWithOneMicro(const _SoundParam* sp, _PrivateSoundParam* pp) {
-    uint8_t ucPan = 64, ucDolby = 0;
+    uint8_t ucPan = 64, ucSurround = 0;
     int32_t lAngle = 0;
     float fAttenuation = kMinDb, fDoppler = 1.0f;
     const MicroSxd* pstMicro = s_pstMicrosSxd;
     if (pstMicro && !pstMicro->bInactive && sp->stMicroLink.hMicro == pstMicro->hHandle && sp->stMicroLink.bLinked) {
         const _MicroParam& m = pstMicro->stParam;
         fAttenuation = s_pfnAttenuation(sp, &m.stPosition);
-        if (pp->ePositionFormat == SND_E_POSITION_PAN_DOLBY) {
+        if (pp->ePositionFormat == SND_E_POSITION_PAN_SURROUND) {
             ucPan = SND_fn_ucPositionToPan(&sp->stPosition, &m.stPosition, &m.stNormal, &m.stTangeant);
-            ucDolby = SND_fn_ucPositionToDolby(&sp->stPosition, &m.stPosition, &m.stNormal);
+            ucSurround = SND_fn_ucPositionToSurround(&sp->stPosition, &m.stPosition, &m.stNormal);
         } else if (pp->ePositionFormat == SND_E_POSITION_PAN) {
             ucPan = SND_fn_ucPositionToPan(&sp->stPosition, &m.stPosition, &m.stNormal, &m.stTangeant);
         } else {
@@ -490,7 +490,7 @@ void Snd_ParConv_ConvertWithOneMicro(const _SoundParam* sp, _PrivateSoundParam* 
     pp->rPitch = SND_fn_rMulRealRealSnd(FloatToReal(fDoppler), sp->rPitch);
     const int64_t llVolume = static_cast<int64_t>(FloatToReal(fAttenuation)) + sp->rVolume;
     pp->rVolume = llVolume < -96 * SND_C_REAL_ONE ? -96 * SND_C_REAL_ONE : static_cast<SndReal>(llVolume);
-    SetPlace(pp, ucPan, ucDolby, lAngle);
+    SetPlace(pp, ucPan, ucSurround, lAngle);
 }
 
 void SND_fn_vSndParToPrivSndPar(const _SoundParam* sp, _PrivateSoundParam* pp, _tdePositionFormat eFormat) {

@@ -48,16 +48,16 @@ float SND_fn_fDopplerPitch(const _SND_tdstVectorFloat* pstSourcePos, const _SND_
 uint8_t SND_fn_ucPositionToPan(const _SND_tdstVectorFloat* pstSourcePos, const _SND_tdstVectorFloat* pstMicroPos,
                                const _SND_tdstVectorFloat* pstMicroNormal, const _SND_tdstVectorFloat* pstMicroTangent);
 // 0 in front .. 128 behind.
-uint8_t SND_fn_ucPositionToDolby(const _SND_tdstVectorFloat* pstSourcePos, const _SND_tdstVectorFloat* pstMicroPos,
-                                 const _SND_tdstVectorFloat* pstMicroNormal);
+uint8_t SND_fn_ucPositionToSurround(const _SND_tdstVectorFloat* pstSourcePos, const _SND_tdstVectorFloat* pstMicroPos,
+                                    const _SND_tdstVectorFloat* pstMicroNormal);
 // The direction from the first microphone, a fraction of a turn in [0, 1): 0 ahead, a quarter
 // towards the tangent; 0 without a microphone.
 float fn_fGetObjectAngleWithMicroNor(const _SND_tdstVectorFloat* pstSourcePos);
 // Moves a matrix angle (0..719 half degrees) the shortest way to a sound angle (degrees).
-int32_t SND_fn_lSoundAngleToDolbyAngle(int32_t lDolbyAngle, int32_t lSoundAngle);
+int32_t SND_fn_lSoundAngleToSurroundAngle(int32_t lSurroundAngle, int32_t lSoundAngle);
 // cos(45 + a/2) and sin(45 + a/2) degrees of a matrix angle a, read from 360-entry tables.
-float SND_fn_fGetDolbyLtCoef(int32_t lAngle);
-float SND_fn_fGetDolbyRtCoef(int32_t lAngle);
+float SND_fn_fGetSurroundLtCoef(int32_t lAngle);
+float SND_fn_fGetSurroundRtCoef(int32_t lAngle);
 // right = volume + law[pan], left = volume + law[128 - pan], each at least -96 dB; the pan is
 // limited to 0..128. Nothing for a null output.
 void SND_fn_vVolPanToVolLR(SndReal rVolume, uint8_t ucPan, SndReal* prLeft, SndReal* prRight);
@@ -119,7 +119,7 @@ _SND_tdstVectorFloat SND_GetMicroPosition();
 _SND_tdstVectorFloat SND_GetSpeakerPositionFromAngle(_SND_tdeAngle eAngle, _tdeSpeaker eSpeaker);
 
 // ---- Public to private parameters
-enum _tdePositionFormat : int32_t { SND_E_POSITION_PAN = 0, SND_E_POSITION_PAN_DOLBY = 1, SND_E_POSITION_ANGLE = 2 };
+enum _tdePositionFormat : int32_t { SND_E_POSITION_PAN = 0, SND_E_POSITION_PAN_SURROUND = 1, SND_E_POSITION_ANGLE = 2 };
 struct _PrivateSoundParam {
     SndReal rPitch;
     SndReal rVolume;
@@ -127,7 +127,7 @@ struct _PrivateSoundParam {
     union {
         struct {
             uint8_t ucPan;
-            uint8_t ucDolbyPan;
+            uint8_t ucSurroundPan;
         };
         int32_t lAngle;
     };

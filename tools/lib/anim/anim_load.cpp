@@ -43,7 +43,7 @@ std::string Lower(std::string text) {
 
 ImportScope::ImportScope(bool identity, void (*onMessage)(const char*)) : m_installed(InstallFirst()) {
     if (!IsStarted()) return;
-    if (!identity) KCore::gKCore->GetCoordinateSystem()->InitFor3DStudioMax();
+    if (!identity) KCore::gKCore->GetCoordinateSystem()->InitSwapYZ();
     if (onMessage) KCore::gKCore->GetLogManager()->AddLogTarget(new CallbackLogTarget(onMessage));
 }
 

@@ -52,7 +52,8 @@ Kinema::Actor* BuildPanel(const Layout& layout) {
         material->AddLayer(Kinema::StandardMaterialLayer(kMapDiffuse, (layout.name + ".tga").c_str(), 1.0f));
         actor->AddMaterial(0, KCore::Pointer<Kinema::Material>(material));
     }
-    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(props::Rectangle(layout.width, layout.height), {{0, 1, 0}}, nullptr));
+    node->GetMesh(0) = KCore::Pointer<Kinema::Mesh>(coach::MakeMesh(
+        props::Rectangle(layout.width, layout.height, layout.u0, layout.v0, layout.u1, layout.v1), {{0, 1, 0}}, nullptr));
     actor->GetLocalPose(0).SetNumTransforms(1, true);
     actor->GetLocalPose(1).SetNumTransforms(1, true);
     return actor;

@@ -4,7 +4,8 @@
 //
 // A panel is an actor of one node "<name>_panel" (a root) carrying a quad mesh in the XZ plane
 // facing -Y (towards the workout camera), with one material "<name>" whose texture layer is
-// "<name>.tga", mapped whole from the quad's top-left (u 0, v 0) to its bottom-right. The node's
+// "<name>.tga", its window (u0, v0)-(u1, v1) (the whole texture unless set) spread from the quad's
+// top-left to its bottom-right. The node's
 // bind pose stands at the panel's place; the quad's corners are offsets from it. The "in" motion
 // slides the node from `away` to its place, the "out" motion back out, both eased over
 // `seconds` with 30 keys a second.
@@ -25,6 +26,7 @@ struct Layout {
     float width = 100.0f, height = 100.0f;
     float awayX = 0.0f, awayY = 0.0f, awayZ = 0.0f;  // offset of the centre out of the picture
     float seconds = 0.5f;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;  // the texture window the quad shows
 };
 
 std::string NodeName(const Layout& layout);

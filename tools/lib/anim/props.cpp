@@ -118,10 +118,10 @@ Kinema::Actor* BuildSpotlightCone(const std::string& name) {
     return SolidActor(name, mesh, 0.0f);
 }
 
-coach::MeshData Rectangle(float width, float height) {
+coach::MeshData Rectangle(float width, float height, float u0, float v0, float u1, float v1) {
     coach::MeshData mesh;
     const double w = width * 0.5, h = height * 0.5;
-    const double corners[4][4] = {{-w, -h, 0, 1}, {w, -h, 1, 1}, {w, h, 1, 0}, {-w, h, 0, 0}};
+    const double corners[4][4] = {{-w, -h, u0, v1}, {w, -h, u1, v1}, {w, h, u1, v0}, {-w, h, u0, v0}};
     for (unsigned int i = 0; i < 4; ++i) {
         mesh.positions.push_back(coach::D3(corners[i][0], 0, corners[i][1]));
         mesh.normals.push_back(coach::D3(0, -1, 0));

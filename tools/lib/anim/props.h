@@ -16,9 +16,10 @@ class SkeletalMotion;
 
 namespace props {
 
-// A rectangle in the XZ plane centred on its node, facing -Y: four vertices, the texture's top
-// edge at the top (+Z), two triangles.
-coach::MeshData Rectangle(float width, float height);
+// A rectangle in the XZ plane centred on its node, facing -Y: four vertices, two triangles; the
+// texture window (u0, v0)-(u1, v1) spread over it, v0 at the top (+Z), by default the whole texture.
+coach::MeshData Rectangle(float width, float height, float u0 = 0.0f, float v0 = 0.0f, float u1 = 1.0f,
+                          float v1 = 1.0f);
 
 struct PropNode {
     std::string name;

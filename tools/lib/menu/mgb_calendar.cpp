@@ -11,9 +11,10 @@
 
 namespace menuwriter {
 
+// Light enough that the days' dark numbers stand at 4.5:1 or more on each.
 const CalendarMaterial kCalendarMaterialColours[7] = {
-    {"cal", 200, 200, 200},         {"cal_Current", 60, 120, 220}, {"cal_Current_ok", 60, 200, 220},
-    {"cal_Current_done", 250, 210, 60}, {"cal_fail", 210, 60, 60},  {"cal_ok", 80, 180, 90},
+    {"cal", 200, 200, 200},         {"cal_Current", 120, 170, 240}, {"cal_Current_ok", 60, 200, 220},
+    {"cal_Current_done", 250, 210, 60}, {"cal_fail", 240, 120, 120},  {"cal_ok", 80, 180, 90},
     {"cal_done", 200, 140, 30},
 };
 const char* const kCalendarTextureFolder = "data/menus/textures/";
