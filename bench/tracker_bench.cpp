@@ -90,7 +90,10 @@ bool Pictures(int kind, Picture& a, Picture& b, std::string& error) {
             std::vector<std::string> warnings;
             bool usage = false;
             if (!camera.bStart("synth:jacks", warnings, error, usage)) return false;
-            s_a = s_b = Uniform(0);
+            {
+                HostAllocScope host;
+                s_a = s_b = Uniform(0);
+            }
             // A second in, the arms on their way.
             for (int i = 0; i < 31; ++i) {
                 s_a.swap(s_b);
@@ -225,9 +228,6 @@ void BM_RenderOffscreen(benchmark::State& state) {
     namespace fs = std::filesystem;
     const int threads = static_cast<int>(state.range(0));
     const bool repeat = state.range(1) != 0;
-    // The coach's scene is made in the game's blocks: its scene nodes and light go with the block.
-    // (The synthetic camera of the player pass takes the thread off the game's memory.)
-    OSHostSetGameThread(true);
     const fs::path disc = fs::temp_directory_path() / ("fc_tracker_bench_" + std::to_string(::getpid()));
     std::string error;
     {
