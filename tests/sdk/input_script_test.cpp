@@ -71,7 +71,7 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         std::string error;
         EXPECT_FALSE(WPADHostParseScript(std::string("# first line\n") + c.szLine + "\n", "s.txt", events, error))
             << c.szLine;
-        EXPECT_EQ(error, c.szMessage);
+        EXPECT_EQ(error, c.szMessage) << c.szLine;
         EXPECT_TRUE(events.empty());
     }
 }
@@ -137,7 +137,7 @@ TEST(InputScript, PageLinesKeepTheirPageElementTimeAndPlaceInFileOrder) {
         EXPECT_FLOAT_EQ(clicks[i]->after, expected[i].after) << i;
         EXPECT_EQ(clicks[i]->where, expected[i].where) << i;
     }
-    EXPECT_EQ(events.size(), 3u + 4u);  // and two presses of two events each
+    EXPECT_EQ(events.size(), 4u + 4u);  // and two presses of two events each
 }
 
 // ---- Samples -------------------------------------------------------------------------------
