@@ -54,7 +54,7 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         {"on page MAIN press BStart", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]' after "
                                       "'on page MAIN'"},
         {"on page MAIN click", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]' after 'on page MAIN'"},
-        {"on page MAIN click BStart at 3", "s.txt:2: unexpected 'at' at the end of the line"},
+        {"on page MAIN click BStart at 3", kAtForm},
         {"on page MAIN click BStart after", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after -1", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after 2s", "s.txt:2: 'after' takes seconds from 0 to 86400"},
