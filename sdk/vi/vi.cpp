@@ -221,6 +221,18 @@ void VIHostForgetThread(OSThread* thread) {
                          s_waiters->end());
 }
 
+void VIHostAwaitThread(OSThread* thread) {
+    if (!OSHostIsFixedStep()) return;
+    std::unique_lock<std::mutex> lock(s_waitMutex);
+    auto back = [thread] {
+        if (s_waiters)
+            for (const Waiter& w : *s_waiters)
+                if (w.thread == thread && w.waiting) return true;
+        return OSHostIsThreadParked(thread);
+    };
+    while (!back()) s_waitCv.wait_for(lock, std::chrono::microseconds(200));
+}
+
 u32 VIHostWaitingThreads() {
     std::lock_guard<std::mutex> lock(s_waitMutex);
     u32 n = 0;
