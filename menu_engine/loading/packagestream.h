@@ -3,6 +3,9 @@
 // against the bytes they need, enumerations against their range, floats for being finite. The
 // first fault is kept with its reason and the file offset where its field starts; from then on
 // every read gives 0 and reads nothing, so a reader may finish its record and test Failed() once.
+// When the archive holds the file's image and the serializer reads plain numbers, the first read
+// takes the rest of the image from the archive and decodes it in place; from then on the stream
+// alone reads the body.
 #pragma once
 #include "menu_engine/core/basicstring.h"
 #include "menu_engine/loading/readers.h"
@@ -51,11 +54,28 @@ public:
 private:
     // True when uiSize more bytes remain; otherwise a "cut short" fault.
     bool Need(unsigned int uiSize);
+    // Takes the rest of the archive's image on the first read, where it can.
+    void TakeImage();
+    // The bytes left of the image taken, no more than the file's size.
+    unsigned int ImageLeft() const {
+        const unsigned int uiLeft = static_cast<unsigned int>(m_pucEnd - m_pucNext);
+        return uiLeft < m_uiFileSize ? uiLeft : m_uiFileSize;
+    }
+    // An unsigned value of uiBytes bytes (1, 2 or 4) from the image, read past.
+    unsigned int Decode(unsigned int uiBytes);
+    // The next uiBytes bytes (already checked with Need) as a number: from the image, or through
+    // the serializer.
+    unsigned int Value(unsigned int uiBytes);
 
     ReadSerializer* m_poSerializer;
     unsigned int m_uiFileSize;
     const char* m_szReason = nullptr;
     unsigned int m_uiFaultOffset = 0;
+    bool m_bImageTried = false;
+    bool m_bImage = false;
+    bool m_bLittle = false;
+    const unsigned char* m_pucNext = nullptr;
+    const unsigned char* m_pucEnd = nullptr;
 };
 
 }  // namespace sorvo

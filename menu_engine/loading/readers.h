@@ -176,6 +176,12 @@ public:
     virtual void ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) = 0;
     void SetArchive(ReadArchive* poArchive) { m_poArchive = poArchive; }
     ReadArchive* GetArchive() const { return m_poArchive; }
+    // True, with the byte order, when every value is read as a plain number of that order, so that
+    // a reader may decode values from the file's bytes itself; false otherwise.
+    virtual bool GetByteOrder(bool& rbLittle) const {
+        (void)rbLittle;
+        return false;
+    }
 
 protected:
     ReadArchive* m_poArchive = nullptr;
@@ -197,6 +203,10 @@ public:
     void ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) override;
     // True when values are read least significant byte first.
     virtual bool InvertsBytes() const { return false; }
+    bool GetByteOrder(bool& rbLittle) const override {
+        rbLittle = InvertsBytes();
+        return true;
+    }
 
 private:
     // Reads an unsigned value of uiBytes bytes (1, 2 or 4) over the value given.

@@ -21,13 +21,13 @@ void UniversalVisitor::InternalVisitObject(EngineObject* poObject, const Detaile
 }
 
 void UniversalVisitor::InternalVisitStringResource(StringResourceExternalId oReference) {
-    m_oStack.push_back(VisitNode{nullptr, DetailedProperty(genericproperty::STRING_RESOURCE)});
+    m_oStack.push_back(VisitNode{nullptr, m_oStringResource});
     VisitStringResourceExternalId(&oReference);
     m_oStack.pop_back();
 }
 
 void UniversalVisitor::VisitChild(EngineObject* poObject) {
-    InternalVisitObject(poObject, DetailedProperty(genericproperty::NONE));
+    InternalVisitObject(poObject, m_oNone);
 }
 
 void UniversalVisitor::VisitEngineRoot(EngineRoot* poRoot) {

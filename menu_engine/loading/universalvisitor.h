@@ -89,6 +89,9 @@ private:
     void VisitLink(Widget* poWidget, int iLink, genericproperty::Type eProperty);
 
     Vector<VisitNode> m_oStack;
+    // The two properties most children are reached through, made once per walk.
+    const DetailedProperty m_oNone{genericproperty::NONE};
+    const DetailedProperty m_oStringResource{genericproperty::STRING_RESOURCE};
 };
 
 }  // namespace sorvo

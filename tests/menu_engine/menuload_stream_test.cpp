@@ -59,6 +59,70 @@ TEST(MenuLoadStream, ValuesReadBigEndianAndStringsAndTextsWhole) {
     EXPECT_STREQ(body.stream.GetReason(), "");
 }
 
+// The same body read in either byte order, from the file's image in place (a buffered reader) and
+// through the serializer's reads (a reader that keeps no image), after a 3-byte prefix read by the
+// serializer itself.
+TEST(MenuLoadStream, EveryReaderAndByteOrderGivesTheSameValuesFromTheSamePlace) {
+    struct Case {
+        const char* name;
+        bool little;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"big-endian in place", false, true},
+        {"little-endian in place", true, true},
+        {"big-endian through reads", false, false},
+        {"little-endian through reads", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuTestHeap heap;
+        // Values of the order: the prefix, u32, i16, u8, f32 1.0, "ab", a text of 3 units ended after
+        // one, 2 bytes skipped, enum 5.
+        std::vector<unsigned char> bytes = {'h', 'd', 'r'};
+        auto put = [&](unsigned int value, int size) {
+            for (int i = 0; i < size; ++i)
+                bytes.push_back(static_cast<unsigned char>(value >> (8 * (c.little ? i : size - 1 - i))));
+        };
+        put(0x12345678u, 4), put(0xFFFEu, 2), put(0x80u, 1), put(0x3F800000u, 4);
+        put(2, 4), bytes.push_back('a'), bytes.push_back('b');
+        put(3, 4), put('x', 2), put(0, 2), put('y', 2);
+        bytes.push_back(0xEE), bytes.push_back(0xEE);
+        put(5, 4);
+        FileNameStd name;
+        name.SetIdentifier("menus\\test.mgb");
+        FileReaderMemory memory(bytes.data(), static_cast<unsigned int>(bytes.size()));
+        FileReaderBuffered buffered(new FileReaderMemory(bytes.data(), static_cast<unsigned int>(bytes.size())));
+        ReadFileArchive archive(&name, c.inPlace ? static_cast<FileReader*>(&buffered) : &memory);
+        BinaryReadSerializer big;
+        BinaryInvertReadSerializer little;
+        ReadSerializer& serializer = c.little ? static_cast<ReadSerializer&>(little) : big;
+        serializer.SetArchive(&archive);
+        ASSERT_TRUE(archive.Open());
+        PackageStream stream(&serializer, static_cast<unsigned int>(bytes.size()));
+        char prefix[3] = {};
+        serializer.ReadBuffer(prefix, 3);
+        EXPECT_EQ(std::string(prefix, 3), "hdr");
+        EXPECT_EQ(stream.GetOffset(), 3u);
+        EXPECT_EQ(stream.U32(), 0x12345678u);
+        EXPECT_EQ(stream.I16(), -2);
+        EXPECT_EQ(stream.I8(), -128);
+        EXPECT_EQ(stream.F32(), 1.0f);
+        EXPECT_EQ(stream.String(), "ab");
+        const BasicString<unsigned short> text = stream.Text();
+        ASSERT_EQ(text.size(), 1u);
+        EXPECT_EQ(text[0], 'x');
+        stream.Skip(2);
+        EXPECT_EQ(stream.GetOffset(), static_cast<unsigned int>(bytes.size()) - 4);
+        EXPECT_EQ(stream.Enum(0, 6, "curve"), 5);
+        EXPECT_FALSE(stream.Failed());
+        EXPECT_EQ(stream.GetBytesLeft(), 0u);
+        EXPECT_EQ(stream.U8(), 0u);
+        EXPECT_STREQ(stream.GetReason(), "cut short");
+        EXPECT_EQ(stream.GetFaultOffset(), static_cast<unsigned int>(bytes.size()));
+    }
+}
+
 // Each fault: the bytes, the reads up to it, the reason and the offset of the field.
 struct FaultCase {
     const char* name;
