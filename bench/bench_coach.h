@@ -39,10 +39,16 @@ inline bool BenchStartCoachScene(ActorScene& scene, const std::filesystem::path&
     return BenchWriteCoachDisc(disc, error);
 }
 
-// Null when she cannot be set up.
+// Null when she cannot be set up. Her meshes are built in the host's memory as well: the builder's
+// many small allocations are slow in a first-fit game block, and the model frees them wherever
+// they live.
 inline CAnimatedModel* BenchLoadCoach(ActorScene& scene) {
     CAnimatedModel* model = CActorMgr::poGetActorModel(scene.Load("coach.xac"));
-    if (!model || !model->bSetUpActor(coach::BuildCoach(), "coach.xac", scene.Graph().GetRootSceneNode()))
-        return nullptr;
-    return model;
+    if (!model) return nullptr;
+    Kinema::Actor* meshes = nullptr;
+    {
+        HostAllocScope host;
+        meshes = coach::BuildCoach();
+    }
+    return model->bSetUpActor(meshes, "coach.xac", scene.Graph().GetRootSceneNode()) ? model : nullptr;
 }
