@@ -28,6 +28,7 @@
 #include "animation/actormgr.h"
 #include "render/cursor.h"
 #include "render/display/displaycontext.h"
+#include "render/display/drawntexts.h"
 #include "render/display/screenquad/screenquad.h"
 #include "render/material/mattexunit.h"
 #include "render/texture/manager/texmgr.h"
@@ -284,46 +285,6 @@ std::string SorvoManager::TopPageName() {
     return poTop ? PageName(poTop) : std::string();
 }
 
-std::string SorvoManager::TopPageTexts() {
-    SorvoManager* poHost = ms_poSingleton;
-    if (!poHost || !poHost->m_poEngine) return std::string();
-    const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
-    HostAllocScope oHost;
-    std::string oLines;
-    if (!poTop) return oLines;
-    float fOffsetX = 0.0f, fOffsetY = 0.0f;
-    if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poTop->GetParent())) {
-        fOffsetX = static_cast<float>(poDisplay->GetDisplayOffsetX());
-        fOffsetY = static_cast<float>(poDisplay->GetDisplayOffsetY());
-    }
-    for (int i = 0; i < poTop->GetNbElement(); ++i) {
-        const sorvo::Element* poElement = poTop->GetElement(i);
-        const sorvo::TextBase* poText = poElement && poElement->IsVisible()
-                                            ? sorvo::cast<sorvo::TextBase>(poElement->GetWidget())
-                                            : nullptr;
-        if (!poText) continue;
-        std::string oText;
-        for (unsigned short usUnit : poText->GetStringStr()) oText.push_back(usUnit < 0x80 ? static_cast<char>(usUnit) : '?');
-        if (oText.find_first_not_of(" \n") == std::string::npos) continue;
-        for (char& c : oText)
-            if (c == '\n') c = ' ';
-        sorvo::BoundingBox oBox;
-        poText->GetBoundingBox(oBox);
-        sorvo::Rect2D<short> oRect;
-        oBox.GetRect(oRect);
-        float afCorner[4];
-        PageToPointer(oRect.left + fOffsetX, oRect.top + fOffsetY, afCorner[0], afCorner[1]);
-        PageToPointer(oRect.right + fOffsetX, oRect.bottom + fOffsetY, afCorner[2], afCorner[3]);
-        char acBox[64];
-        std::snprintf(acBox, sizeof acBox, "%d %d %d %d ", static_cast<int>(320.0f * (1.0f + afCorner[0]) + 0.5f),
-                      static_cast<int>(240.0f * (1.0f + afCorner[1]) + 0.5f),
-                      static_cast<int>(320.0f * (1.0f + afCorner[2]) + 0.5f),
-                      static_cast<int>(240.0f * (1.0f + afCorner[3]) + 0.5f));
-        oLines += acBox + oText + "\n";
-    }
-    return oLines;
-}
-
 bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY,
                                      float fAtX, float fAtY) {
     const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
@@ -413,6 +374,17 @@ void SorvoManager::UpdateInput(unsigned int uiMs) {
     }
 }
 
+// A pixel of the baked page (the frame buffer the page stack is drawn into) as a pixel of the
+// screen, the panel at rest: the page's display position taken to the pointer's place.
+void SorvoManager::BakedToScreen(float& rfX, float& rfY) {
+    const sorvo::DisplayStack* poDisplay = sorvo::DisplayStack::S();
+    const float fDisplayWidth = poDisplay ? poDisplay->GetDisplayWidth() : SCREEN_WIDTH;
+    const float fDisplayHeight = poDisplay ? poDisplay->GetDisplayHeight() : SCREEN_HEIGHT;
+    float fX = 0.0f, fY = 0.0f;
+    PageToPointer(rfX * fDisplayWidth / SCREEN_WIDTH, rfY * fDisplayHeight / SCREEN_HEIGHT, fX, fY);
+    rfX = 320.0f * (1.0f + fX), rfY = 240.0f * (1.0f + fY);
+}
+
 void SorvoManager::RenderTT(const E3D_Color&) {
     if (!m_poEngine || !gDC || !m_poColorRTT || !m_poAlphaRTT) return;
     const float fW = SCREEN_WIDTH, fH = SCREEN_HEIGHT;
@@ -432,6 +404,8 @@ void SorvoManager::RenderTT(const E3D_Color&) {
         CMemBlockScope oBlock(m_iMemBlock);
         roStack.Draw();
     }
+    // The panel at rest shows the baked page where the pointer reaches it.
+    if (!m_o3DController.bIsAnimating()) DRAWNTEXT_ShowDrawnAt(BakedToScreen);
     m_poColorRTT->bEndBaking(true, static_cast<E3D_TransferRectSource>(0), false);
 
     m_poAlphaRTT->bStartBaking(static_cast<E3D_TransferRectSource>(0), false);

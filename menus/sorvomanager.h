@@ -131,14 +131,11 @@ public:
     // The name of the page on top of the stack (as PageName gives it); "" without a host, an
     // engine or a page.
     static std::string TopPageName();
-    // The texts the page on top shows (its visible text elements that hold a text), a line each:
-    // "LEFT TOP RIGHT BOTTOM TEXT", the box in the picture's pixels (640 x 480), characters
-    // outside ASCII as '?'.
-    static std::string TopPageTexts();
     static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY,
                                   float fAtX = 0.5f, float fAtY = 0.5f);
     // The page position (page space, 640 x 480) as a pointer position.
     static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
+    static void BakedToScreen(float& rfX, float& rfY);
 
     // The page stack's hook for a push of a page no loaded package holds: the Ids by their names
     // (a loaded package by its file's name, the others as learned by NamePageByHash, else in hex).

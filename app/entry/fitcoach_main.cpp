@@ -1,11 +1,13 @@
 // Host entry of the game: reads the host options, sets up the host layer and runs the game.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "menus/menuingame.h"
 #include "menus/sorvomanager.h"
 #include "platform/rvl_nandhelper.h"
+#include "render/display/drawntexts.h"
 #include "sdk/ai/ai.h"
 #include "sdk/ax/ax.h"
 #include "sdk/cam/cam_host.h"
@@ -145,8 +148,14 @@ void TypeOnTopPage(sorvo::Page* poTop) {
 // The trace's time: the sound written so far, so that a line finds its place in --audio-wav's file.
 double SoundSeconds() { return static_cast<double>(AIHostFramesOut()) / AX_SAMPLE_RATE; }
 
-// The trace records each scripted press of a page line; with --page-shots, the page's picture two
-// frames later (before the press acts) and its texts, named by the line's number.
+// The pages of the --page-shots pictures still to be written, by picture path.
+std::map<std::string, std::string>& PageOfShot() {
+    static std::map<std::string, std::string>* s_poPages = new std::map<std::string, std::string>;
+    return *s_poPages;
+}
+
+// The trace records each scripted press of a page line; with --page-shots, the picture two frames
+// later (before the press acts), named by the line's number.
 void TracePageClick(const WPADScriptEvent& e) {
     scr_printf("Input: %s: click %s on page %s\n", e.where.c_str(), e.element.c_str(), e.page.c_str());
     const std::string& dir = HostGetOptions().pageShots;
@@ -154,12 +163,30 @@ void TracePageClick(const WPADScriptEvent& e) {
     HostAllocScope host;
     static int s_line = 0;
     char name[32];
-    std::snprintf(name, sizeof name, "/%03d", ++s_line);
-    const std::string stem = dir + name;
+    std::snprintf(name, sizeof name, "/%03d.png", ++s_line);
+    const std::string png = dir + name;
+    PageOfShot()[png] = e.page;
+    VIHostAddScreenshot(VIHostFrameCount() + 2, png.c_str());
+}
+
+// With --page-shots, every picture written has its texts beside it (FILE without ".png", then
+// ".txt"): "page NAME" (or "shot" for a --screenshot picture), then "LEFT TOP RIGHT BOTTOM TEXT"
+// for each text of the frame shown, in the picture's pixels.
+void WriteShotTexts(const char* path) {
+    HostAllocScope host;
+    std::string stem = path;
+    if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".png") == 0) stem.resize(stem.size() - 4);
+    const auto page = PageOfShot().find(path);
     std::ofstream texts(stem + ".txt", std::ios::binary);
-    texts << "page " << e.page << "\n" << SorvoCorvane::SorvoManager::TopPageTexts();
+    texts << (page != PageOfShot().end() ? "page " + page->second : std::string("shot")) << "\n";
+    // The frame buffer's lines stretch over the picture's.
+    const GXRenderModeObj* mode = VIHostGetRenderMode();
+    const double yScale = mode && mode->efbHeight ? static_cast<double>(mode->xfbHeight) / mode->efbHeight : 1.0;
+    for (const TDrawnText& text : DRAWNTEXT_roPresented())
+        texts << text.iLeft << " " << static_cast<int>(text.iTop * yScale) << " " << text.iRight << " "
+              << static_cast<int>(std::ceil(text.iBottom * yScale)) << " " << text.oText << "\n";
     if (!texts) std::fprintf(stderr, "fitcoach: --page-shots: cannot write %s.txt\n", stem.c_str());
-    VIHostAddScreenshot(VIHostFrameCount() + 2, (stem + ".png").c_str());
+    if (page != PageOfShot().end()) PageOfShot().erase(page);
 }
 
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }
@@ -277,6 +304,10 @@ int main(int argc, char** argv) {
     for (const HostScreenshot& shot : opts.screenshots)
         VIHostAddScreenshot(shot.frame, shot.path.c_str(), shot.retrace);
     VIHostSetPictureHook(SetPixelWork);
+    if (!opts.pageShots.empty()) {
+        DRAWNTEXT_SetRecording(true);
+        VIHostSetShotHook(WriteShotTexts);
+    }
 
     OSHostSetGameThread(true);
     GameMain();

@@ -2,6 +2,7 @@
 
 #include "menu_engine/core/displaystack.h"
 #include "menu_engine/states/state.h"
+#include "render/display/drawntexts.h"
 
 namespace sorvo {
 
@@ -277,10 +278,12 @@ void TextUtil::DrawLine(const BasicString<unsigned short>& roText, const Font* p
     if (!poFont || sStart < 0 || sStart >= sEnd) return;
     const unsigned short* pusLine = roText.c_str() + sStart;
     const int iLength = sEnd - sStart;
+    DRAWNTEXT_Begin(pusLine, iLength);
     if (roTextStyle.HasShadow())
         poFont->DrawString(pusLine, sX + roTextStyle.GetShadowOffsetX(), sY - roTextStyle.GetShadowOffsetY(),
                            roShadowStyle, eMode, bFlag, static_cast<float>(sSpaceWidth), iLength);
     poFont->DrawString(pusLine, sX, sY, roStyle, eMode, bFlag, static_cast<float>(sSpaceWidth), iLength);
+    DRAWNTEXT_End();
 }
 
 void TextUtil::ModulateColor(ScreenColor& roColor) {

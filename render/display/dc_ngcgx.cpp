@@ -8,6 +8,7 @@
 #include "foundation/memblock.h"
 #include "platform/console.h"
 #include "platform/rvl_system.h"
+#include "render/display/drawntexts.h"
 #include "render/display/gcndl.h"
 #include "sdk/os/os.h"
 
@@ -607,6 +608,7 @@ void DC_NgcGX::Flush() { GXFlush(); }
 
 void DC_NgcGX::SwapBuffers() {
     GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+    DRAWNTEXT_Presented();
     RVL_Screen::ShowAllText();
     RVL_Screen::SwapBuffers(1, 1, 0);
     ApplyZMode();
@@ -677,6 +679,7 @@ void DC_NgcGX::TransferRect(int iSrcLeft, int iSrcTop, int iSrcRight, int iSrcBo
         GXSetZMode(GX_TRUE, GX_ALWAYS, GX_TRUE);
         GXCopyTex(poTarget->pucImage(), GX_TRUE);
         ApplyZMode();
+        DRAWNTEXT_CopiedAway();
     } else {
         GXCopyTex(poTarget->pucImage(), GX_FALSE);
     }

@@ -184,6 +184,7 @@ private:
     void ApplyAlphaCompare();
     void ApplyLightMask();
     void LoadModelView(bool bNormal);
+    void CoverText(float fX, float fY, float fZ);
     void LoadProjection();
     void LoadTextureMatrix();
     void FreeBuffers();

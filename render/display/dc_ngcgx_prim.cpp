@@ -4,7 +4,9 @@
 
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "platform/rvl_system.h"
 #include "render/display/dc_ngcgx.h"
+#include "render/display/drawntexts.h"
 #include "render/display/gcndl.h"
 
 namespace {
@@ -143,6 +145,29 @@ void DC_NgcGX::EndPrimitive(unsigned char ucKind) {
 void DC_NgcGX::Vertex(float fX, float fY, float fZ) {
     const float af[3] = {fX, fY, fZ};
     Append(m_oPositions, af, 3);
+    if (DRAWNTEXT_bOpen()) CoverText(fX, fY, fZ);
+}
+
+// The vertex of a text through the current matrices and viewport to its frame-buffer pixel, with
+// its colour's alpha (the last colour given).
+void DC_NgcGX::CoverText(float fX, float fY, float fZ) {
+    const Mtx& m = m_aModelView[m_iModelView];
+    const Mtx44& p = m_aProjection[m_iProjection];
+    float e[4];
+    for (int r = 0; r < 3; ++r) e[r] = m[r][0] * fX + m[r][1] * fY + m[r][2] * fZ + m[r][3];
+    e[3] = 1.0f;
+    float c[4];
+    for (int r = 0; r < 4; ++r) c[r] = p[r][0] * e[0] + p[r][1] * e[1] + p[r][2] * e[2] + p[r][3] * e[3];
+    const float w = m_aeProjectionType[m_iProjection] == GX_ORTHOGRAPHIC ? 1.0f : c[3];
+    if (w <= 0.0f) return;
+    E3D_CRect oView = roViewport();
+    if (oView.right <= oView.left || oView.bottom <= oView.top)
+        oView.Set(0, 0, RVL_RenderMode::s_pgxRMode->fbWidth, RVL_RenderMode::s_pgxRMode->efbHeight);
+    const float fPixelX = oView.left + (c[0] / w + 1.0f) * 0.5f * static_cast<float>(oView.right - oView.left);
+    const float fPixelY = oView.top + (1.0f - c[1] / w) * 0.5f * static_cast<float>(oView.bottom - oView.top);
+    const int nColors = std::min(m_oColors.count, m_oColors.capacity) / 4;
+    const unsigned char ucAlpha = nColors > 0 ? m_oColors.data[4 * nColors - 1] : m_bColorSet ? m_aucColor[3] : 255;
+    DRAWNTEXT_Cover(fPixelX, fPixelY, ucAlpha);
 }
 
 void DC_NgcGX::Vertex2f(float fX, float fY) { Vertex(fX, fY, -1.0f); }

@@ -1,5 +1,6 @@
 // Drawing of raster text: two triangles a glyph, in device coordinates under identity matrices.
 #include "render/display/displaycontext.h"
+#include "render/display/drawntexts.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/tex.h"
 
@@ -88,6 +89,7 @@ void RASTER_TextXY(float fX, float fY, const char* szText, const E3D_Color& roCo
     CRasterFont* poFont = poDrawableFont();
     if (!poFont || !gDC) return;
     if (bBeginEnd) SetUp(*poFont);
+    DRAWNTEXT_Begin(szText);
     E3D_Color oColor = roColor;
     if (!bInPixels) {
         fX *= static_cast<float>(poFont->m_iCellWidth);
@@ -108,6 +110,7 @@ void RASTER_TextXY(float fX, float fY, const char* szText, const E3D_Color& roCo
             fX += fGlyph(*poFont, *p, fX, fY, oColor);
         }
     }
+    DRAWNTEXT_End();
     if (bBeginEnd) TearDown();
 }
 

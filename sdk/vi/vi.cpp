@@ -57,6 +57,7 @@ std::vector<Shot>* s_shots = nullptr;
 VIRetraceCallback s_preCb = nullptr;
 VIRetraceCallback s_postCb = nullptr;
 VIHostPictureHook s_pictureHook = nullptr;
+VIHostShotHook s_shotHook = nullptr;
 VIHostAudioHook s_audioHook = nullptr;
 
 // Threads other than the main thread waiting for a retrace.
@@ -144,9 +145,10 @@ void WriteShots(bool retrace, long from, long to) {
         if (shot.retrace != retrace || shot.at <= from || shot.at > to) continue;
         const char* unit = retrace ? "retrace" : "frame";
         std::string error;
-        if (HostWriteScreenshot(shot.path, error))
+        if (HostWriteScreenshot(shot.path, error)) {
             std::fprintf(stderr, "fitcoach: %s %ld written to %s\n", unit, shot.at, shot.path.c_str());
-        else
+            if (s_shotHook) s_shotHook(shot.path.c_str());
+        } else
             std::fprintf(stderr, "fitcoach: screenshot of %s %ld failed: %s\n", unit, shot.at, error.c_str());
     }
 }
@@ -182,6 +184,8 @@ void VIHostSetPictureHook(VIHostPictureHook hook) {
     s_pictureHook = hook;
     TellPicture();
 }
+
+void VIHostSetShotHook(VIHostShotHook hook) { s_shotHook = hook; }
 
 void VIInit() {
     s_black = true;
@@ -349,6 +353,7 @@ void VIHostReset() {
     if (s_shots) s_shots->clear();
     s_preCb = s_postCb = nullptr;
     s_pictureHook = nullptr;
+    s_shotHook = nullptr;
     s_audioHook = nullptr;
     std::lock_guard<std::mutex> lock(s_waitMutex);
     if (s_waiters) s_waiters->clear();

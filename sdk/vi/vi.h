@@ -94,6 +94,9 @@ void VIHostAddScreenshot(long frame, const char* path, bool retrace = false);
 bool VIHostPictureWanted();
 typedef void (*VIHostPictureHook)(bool wanted);
 void VIHostSetPictureHook(VIHostPictureHook hook);
+// Hears the path of each screenshot once it is written (null: none).
+typedef void (*VIHostShotHook)(const char* path);
+void VIHostSetShotHook(VIHostShotHook hook);
 // Ends the thread's wait in VIWaitForRetrace now, or its next one at once (a thread that stops).
 struct OSThread;
 void VIHostWakeThread(OSThread* thread);

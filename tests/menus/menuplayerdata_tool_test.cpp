@@ -108,4 +108,29 @@ TEST(PlayerDataPlay, TheBakedPageShowsEachRowsLabelAndItem) {
     }
 }
 
+// A player of 140 lbs choosing a goal for the first time: the page says what it asks, its list
+// starts at the body weight, and no saved goal of "0 lbs" stands beside it (none can be saved yet);
+// a later visit shows the saved goal under its own label.
+TEST(PlayerDataPlay, TheWeightGoalPageHasATitleAndNoGoalBeforeOneIsSaved) {
+    TempDir dir;
+    const std::string path = dir / "ann.bin";
+    ASSERT_EQ(RunCommand(std::string(FC_FCTOOL) + " profile --new " + path + " --name Ann --weight 140@2009-06-01").status,
+              0);
+    const CommandResult result = Play("push P_WEIGHT_GOAL_1ST_TIME\nitems Weight_list\nbake " + dir / "first.png\n" +
+                                          "click Weight_listPrev 10\nclick OK\npush P_WEIGHT_GOAL_PROFILE\n" +
+                                          "items Weight_list\ntext Kilos_txt\nbake " + dir / "later.png\n",
+                                      path);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> lines = menutool::LinesOf(result.out);
+    EXPECT_EQ(Chosen(lines, "Weight_list"), (std::vector<std::string>{"140 lbs", "130 lbs"})) << result.out;
+    EXPECT_TRUE(menutool::InOrder(lines, {"text Kilos_txt: 130 lbs"})) << result.out;
+    const menutool::PngImage first = menutool::Read(dir / "first.png"), later = menutool::Read(dir / "later.png");
+    // The title above the rows, the goal's row 1; the saved goal's row 3.
+    EXPECT_GT(first.CountWhite(120, 520, 8, 52), 100) << "title";
+    EXPECT_GT(first.CountWhite(250, 478, 86, 118), 20) << "the goal list";
+    EXPECT_EQ(first.CountWhite(20, 478, 202, 234), 0) << "a saved goal the first time";
+    EXPECT_GT(later.CountWhite(20, 184, 202, 234), 20) << "the saved goal's label";
+    EXPECT_GT(later.CountWhite(250, 478, 202, 234), 20) << "the saved goal";
+}
+
 }  // namespace

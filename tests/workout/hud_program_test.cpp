@@ -1,14 +1,16 @@
 // The heads-up display as the player sees it: the program on the demo disc, started in the
 // workout on a wide screen, its first exercise under way. The display's panel lets the room show
 // through a coloured backing, the time stands clear of the panel's edge, and the panel keeps below
-// the rows where the timeline's song panel slides in.
+// the rows where the timeline's song panel slides in; every text of the workout stands out.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/golden.h"
 #include "tests/support/test_support.h"
+#include "tests/support/text_contrast.h"
 
 namespace {
 
@@ -55,6 +57,36 @@ TEST(HudProgram, ThePanelIsTranslucentItsTimeClearOfTheEdgeAndBelowTheSongPanel)
 
     // The timeline's song panel slides in over rows 90 to 154: only the wall there.
     EXPECT_EQ(CountIn(f, 30, 86, 240, 158, [](const uint8_t* p) { return !IsWall(p); }), 0);
+}
+
+// The workout's texts as the player reads them, each at 4.5:1 or more against what lies behind
+// it: the feeling question's page, the first exercise under way (its name on the timeline, the
+// song's on its panel, the time and the percent on the display) and the pause page.
+TEST(HudProgram, EveryTextOfTheWorkoutStandsOutFromWhatLiesBehindIt) {
+    TempDir work;
+    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
+    work.Write("input.txt", "on page FQ_INIT_WO click BFeel1 after 0.2\nat 1050 remote 0 press plus\n");
+    const std::string shots = work / "shots";
+    std::filesystem::create_directories(shots);
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
+                                       (work / "nand") + " --settings " + (work / "tv.ini") +
+                                       " --headless --seed 1 --date 2026-05-20 --start APP_STATE_GAMELOADSCR_INIT" +
+                                       " --trace --frames 1140 --input-script " + (work / "input.txt") +
+                                       " --page-shots " + shots + " --screenshot 1000:" + shots +
+                                       "/exercise.png --screenshot 1130:" + shots + "/paused.png");
+    ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
+    ExpectEveryTextReadable(shots);
+    const std::string question = ReadFileText(shots + "/001.txt"), exercise = ReadFileText(shots + "/exercise.txt"),
+                      paused = ReadFileText(shots + "/paused.txt");
+    EXPECT_NE(question.find(" Fine\n"), std::string::npos) << question;
+    EXPECT_NE(exercise.find(" Step Touch\n"), std::string::npos) << exercise;
+    EXPECT_NE(exercise.find(" Iron Bridge\n"), std::string::npos) << exercise;
+    EXPECT_NE(paused.find(" Resume\n"), std::string::npos) << paused;
+    // The display's texts are drawn on its panel's picture, not on the frame's: the time and the
+    // percent where the panel shows them.
+    const Screenshot f = ReadScreenshot(shots + "/exercise.png");
+    EXPECT_GE(TextContrast(f, 68, 180, 186, 222), 4.5) << "the time";
+    EXPECT_GE(TextContrast(f, 116, 280, 146, 318), 4.5) << "the percent";
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ ProgramRun RunFitcoach(TempDir& files, const std::string& aspect, const std::str
     return run;
 }
 
-// The timeline's strip and name box are light blues, the HUD's panel a deep one; the set's floor is tan.
+// The timeline's strip is a light blue, its name box and the HUD's panel deep ones; the set's floor is tan.
 bool Blue(const uint8_t* p) { return p[2] > p[0] + 40; }
 // The virtual screen's camera picture (headless, the synthetic player in a room): the room's light
 // wall, and the player's teal shirt, a colour found nowhere else on the screen.

@@ -1,6 +1,6 @@
 // Demo disc content: the timeline's pictures. The three strip layers are light, softly patterned
-// greys that the segment colours tint; the name box is a light panel, nearly opaque so that the
-// strip passing under it does not show through the names; the arrows are white triangles, the
+// greys that the segment colours tint; the name box is a deep blue panel under the white names,
+// nearly opaque so that the strip passing under it does not show through them; the arrows are white triangles, the
 // splashes light glows; the five equipment icons are discs with their letters, the tutorial
 // button and the song panel light panels with a word or a note. All are ".dmct" textures in the
 // game data archive, loaded by their ".tga" names.
@@ -57,7 +57,7 @@ void NameBox(Picture& p) {
             float depth = 0.0f;
             const float c = RoundedCoverage(x, y, p.width, p.height, 18.0f, &depth);
             const bool border = depth < 3.0f;
-            Set(p, x, y, border ? 255 : 128, border ? 255 : 156, border ? 255 : 210, 255.0f * c * (border ? 1.0f : 0.95f));
+            Set(p, x, y, border ? 255 : 44, border ? 255 : 76, border ? 255 : 140, 255.0f * c * (border ? 1.0f : 0.95f));
         }
 }
 

@@ -246,10 +246,17 @@ void AddBodyWeight(Pages& p, const std::string& name, const std::string& next) {
     p.Push(ok, next, "", true);
 }
 
-void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {
+// The goal on a weight list, which starts at the body weight while no goal is saved. The first
+// time no goal can be saved yet: the saved goal's row only on the later pages.
+void AddWeightGoal(Pages& p, const std::string& name, bool firstTime, bool calendar) {
     Area& page = p.Page(name);
+    p.Text(page, name + " title", "Weight goal", kButtonLeft - 100, 8, kButtonWidth + 200, 44);
     p.Spinner(page, "Weight_list", "Goal", 1);
-    p.Text(page, "Kilos_txt", "", kListLeft, kRowTop + 3 * kRowStep, kItemWidth, kItemHeight);
+    if (!firstTime) {
+        const int16_t y = kRowTop + 3 * kRowStep;
+        p.Text(page, "Kilos_txt title", "Saved goal", kLabelLeft, y, kPrevLeft - kLabelLeft - 8, kItemHeight);
+        p.Text(page, "Kilos_txt", "", kListLeft, y, kItemWidth, kItemHeight);
+    }
     p.Instance(page, "Info_Button", "B_PD_INFO", kButtonLeft, kRowTop + 4 * kRowStep);
     Action& goals = p.OnEnter(page, "AddListboxWeight");
     p.Element_(goals, "Target", page, "Weight_list");
@@ -258,7 +265,7 @@ void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {
     Action& read = p.OnEnter(page, "WeightData");
     p.Element_(read, "Weight_list", page, "Weight_list");
     p.Int(read, "Weight_type", 0);
-    p.Element_(p.OnEnter(page, "WeightDataInfo"), "Kilos_txt", page, "Kilos_txt");
+    if (!firstTime) p.Element_(p.OnEnter(page, "WeightDataInfo"), "Kilos_txt", page, "Kilos_txt");
     if (calendar) {
         Action& info = p.OnEnter(page, "WeightDataInfo");
         p.Bool(info, "Calendar_Page", true);
@@ -270,7 +277,7 @@ void AddWeightGoal(Pages& p, const std::string& name, bool calendar) {
     Action& write = p.OnActivate(ok, "WeightData");
     p.Element_(write, "Weight_list", page, "Weight_list");
     p.Bool(write, "Save", true), p.Int(write, "Weight_type", 0);
-    p.Element_(p.OnActivate(ok, "WeightDataInfo"), "Kilos_txt", page, "Kilos_txt");
+    if (!firstTime) p.Element_(p.OnActivate(ok, "WeightDataInfo"), "Kilos_txt", page, "Kilos_txt");
     p.OnActivate(ok, "SaveProfile");
     p.Pop(ok);
 }
@@ -344,9 +351,9 @@ void BuildPlayerData(PackageWriter& w) {
     // The same from the options, each showing the saved answers, back to the options at the end.
     AddPlayerData(p, "P_OPTIONS_PLAYER_DATA", "P_OPTIONS_BODY_WEIGHT", true);
     AddBodyWeight(p, "P_OPTIONS_BODY_WEIGHT", "P_OPTIONS_ACTIVITY");
-    AddWeightGoal(p, "P_WEIGHT_GOAL_1ST_TIME", false);
-    AddWeightGoal(p, "P_WEIGHT_GOAL_PROFILE", false);
-    AddWeightGoal(p, "P_WEIGHT_GOAL_CALENDAR", true);
+    AddWeightGoal(p, "P_WEIGHT_GOAL_1ST_TIME", true, false);
+    AddWeightGoal(p, "P_WEIGHT_GOAL_PROFILE", false, false);
+    AddWeightGoal(p, "P_WEIGHT_GOAL_CALENDAR", false, true);
     AddWorkoutLength(p);
     AddMenu(p, "P_OPTIONS", "Options",
             {{"BSound", "Sound", "P_SOUND_OPTIONS", nullptr},
