@@ -2,13 +2,15 @@
 // to the workout menu: a new player "ANN" typed on the name page, no password, the player data and
 // body weight as they are, a moderate activity and a step, the body scan (the presentation's "Next"
 // pressed at once, the skip button, the scan on the synthetic camera), the scanned body's page (the
-// model's middle pointed at, its first programme and "Next_button"). The profile's slot is written
-// with those choices before the scan. Back on the workout menu then shows the start page alone and
-// its choice of player works; the player chosen again, the workout menu's "BPhysical" (a new
-// player's challenge is due) ends the menus and the workout starts. One game run checks both: the
-// road through the body scan takes a minute and a half of game time.
+// waist pointed at, its weight-loss programme and "Next_button"), the first weight goal shown alone
+// and its OK. The profile's slot is written with those choices before the scan. Back on the workout
+// menu then shows the start page alone and its choice of player works; the player chosen again,
+// the workout menu's "BPhysical" (a new player's challenge is due) ends the menus and the workout
+// starts. One game run checks it all: the road through the body scan takes a minute and a half of
+// game time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,8 +34,13 @@ size_t PushOf(const std::string& trace, const char* page) {
 
 TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     TempDir work;
-    const std::string toTheMenu = road::PageLinesUpTo("SSPRESENTATION", "Next_button");
-    ASSERT_NE(toTheMenu, "");
+    const std::string toTheScan = road::PageLinesUpTo("P_SCAN_POSITION", "Skip_button");
+    ASSERT_NE(toTheScan, "");
+    const std::string toTheMenu = toTheScan +
+                                  "on page SSPRESENTATION click Target at 0.46 0.42 after 1\n"
+                                  "on page SSPRESENTATION click Button0 after 0.5\n"
+                                  "on page SSPRESENTATION click Next_button after 0.5\n"
+                                  "on page P_WEIGHT_GOAL_1ST_TIME click OK after 1\n";
     const CommandResult r = road::PlayMenus(work,
                                             toTheMenu + "on page WORKOUT_MENU click BBack after 2\n"
                                                    "on page STARTPAGE click BChoosePlayer\n"
@@ -56,11 +63,12 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const size_t position = PushOf(r.err, "P_SCAN_POSITION");
     const size_t scan = PushOf(r.err, "P_MORPHSCAN");
     const size_t scanned = PushOf(r.err, "SSPRESENTATION");
+    const size_t goal = PushOf(r.err, "P_WEIGHT_GOAL_1ST_TIME");
     const size_t menu = PushOf(r.err, "WORKOUT_MENU");
     const size_t end = r.err.find("BEGIN MENU FINISH");
     const size_t workout = r.err.find("Change State: Unknown -> GS_WORKOUT_INTRO");
     for (size_t at : {start, name, choice, data, weight, activity, equipment, saved, presentation, position, scan,
-                      scanned, menu, end, workout})
+                      scanned, goal, menu, end, workout})
         ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_LT(start, name);
     EXPECT_LT(name, choice);
@@ -76,14 +84,14 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     EXPECT_LT(scanned, menu);
     EXPECT_LT(menu, end);
     EXPECT_LT(end, workout);
-    // Back on the workout menu: the start page alone, then the list of players and the start page
-    // again.
-    std::vector<std::string> shown = road::ShownPages(r.err, menu);
-    ASSERT_GE(shown.size(), 4u) << road::Tail(r.err);
-    EXPECT_EQ(shown[0].substr(shown[0].rfind(' ') + 1), "WORKOUT_MENU") << r.err.substr(menu, 3000);
-    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.begin() + 4),
-              (std::vector<std::string>{"STARTPAGE", "P_PROFILE_LIST", "STARTPAGE"}))
-        << r.err.substr(menu, 3000);
+    EXPECT_LT(menu, goal) << "the workout menu waits under the weight goal";
+    // The waist's weight loss: the first weight goal alone, its OK the workout menu alone; Back
+    // there the start page alone, then the list of players and the start page again.
+    const std::vector<std::string> shown = road::ShownPages(r.err, goal);
+    EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + std::min<size_t>(shown.size(), 5)),
+              (std::vector<std::string>{"P_WEIGHT_GOAL_1ST_TIME", "WORKOUT_MENU", "STARTPAGE", "P_PROFILE_LIST",
+                                        "STARTPAGE"}))
+        << r.err.substr(scanned, 6000);
     EXPECT_EQ(PushOf(r.err, "P_WORKOUT_LENGTH"), std::string::npos) << "the challenge takes no length";
     const std::string slot = ReadFileText(work / "nand/slot_0_0.sav");
     ASSERT_EQ(slot.size(), 220064u);
@@ -91,6 +99,7 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     const CommandResult profile = RunCommand(std::string(FC_FCTOOL) + " profile " + (work / "nand/slot_0_0.sav"));
     ASSERT_EQ(profile.status, 0) << profile.err;
     EXPECT_NE(profile.out.find("activity level: 1\n"), std::string::npos) << profile.out;
+    EXPECT_NE(profile.out.find("long-term goal: 0 "), std::string::npos) << profile.out;
     EXPECT_NE(profile.out.find("equipment: heart monitor no, stability ball no, step yes, hand weights no\n"),
               std::string::npos)
         << profile.out;
