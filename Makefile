@@ -27,7 +27,7 @@ PACKAGES := cmake ninja-build g++ lld mold pkg-config ccache libsdl2-dev libpng-
             libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev espeak-ng
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run road test test-release bench demo-disc fuzz clean
+.PHONY: all deps build run road test test-release test-release-build bench demo-disc fuzz clean
 
 all: build
 
@@ -116,9 +116,15 @@ test: deps
 
 # Every test again in the optimised build without sanitizers, where freed memory is handed out
 # again at once: a test that passes only under the sanitizers fails here.
+RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF
 test-release:
-	@$(MAKE) --no-print-directory test TEST_BUILD=$(RELEASE_TEST_BUILD) \
-	  TEST_FLAGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF"
+	@$(MAKE) --no-print-directory test TEST_BUILD=$(RELEASE_TEST_BUILD) TEST_FLAGS="$(RELEASE_TEST_FLAGS)"
+
+# The optimised build of test-release alone, without its tests (.ci/run builds it beside the
+# sanitizer phase).
+test-release-build: deps
+	cmake -S . -B $(RELEASE_TEST_BUILD) $(CMAKE_GEN) $(RELEASE_TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF
+	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
 
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
 fuzz:

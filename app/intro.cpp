@@ -1,5 +1,7 @@
 #include "app/intro.h"
 
+#include <cstdio>
+
 #include "app/loop.h"
 #include "foundation/error.h"
 #include "foundation/gameglobals.h"
@@ -65,6 +67,16 @@ const struct {
     {CIntroMgr::STATE_SETUP_TUTORIAL, "$LANG$/data/intro/camera_tutorial", 0.0f, "$LANG$/data/intro/camera_tutorial",
      0.0f},
 };
+
+// A picture file on the disc (either form) that did not load has been named by its loader already.
+bool bPictureOnDisc(const char* szBase) {
+    for (const char* szExtension : {".tga", ".dmct"}) {
+        char szName[256];
+        std::snprintf(szName, sizeof szName, "%s%s", szBase, szExtension);
+        if (CPAKFileMgr::bExists(szName)) return true;
+    }
+    return false;
+}
 
 int eNextLogical(int eState) {
     for (const auto& r : gsNextLogicalState)
@@ -136,7 +148,7 @@ void CIntroMgr::SetupScreen(const char* szPicture, float fFadeIn, float fHold, f
     if (m_poTex) {
         m_poTex->m_eMinFilter = E3D_MINF_LINEAR;
         m_poTex->m_eMagFilter = E3D_MAGF_LINEAR;
-    } else {
+    } else if (!bPictureOnDisc(szPath)) {
         ERR_Notice("%s: the picture is missing; its screen stays black", szPath);
     }
     m_fFadeInTime = fFadeIn;

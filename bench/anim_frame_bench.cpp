@@ -60,6 +60,9 @@ std::string WriteDisc() {
 void BM_AnimFrame(benchmark::State& state) {
     const std::string disc = WriteDisc();
     std::string error;
+    // The world is made in the game's blocks on every run (a run before this one left the
+    // thread's memory with the host), so that emptying them lets go of all of it.
+    OSHostSetGameThread(true);
     bool bWorld = !disc.empty() && ToolInitScriptWorld(disc, error);
     // The actor file holds the skeleton: the coach's model is given the coach built in memory,
     // with its meshes, skinning and morph targets, in the phase's block.

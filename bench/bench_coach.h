@@ -11,6 +11,7 @@
 #include "animation/animatedmodel.h"
 #include "animation/library/actor.h"
 #include "foundation/memblock.h"
+#include "sdk/os/alloc_scope.h"
 #include "tools/lib/actor_scene.h"
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/anim/coach.h"
@@ -18,14 +19,17 @@
 
 // False with a message.
 inline bool BenchWriteCoachDisc(const std::filesystem::path& disc, std::string& error) {
-    std::unique_ptr<Kinema::Actor> skeleton(coach::BuildCoach());
-    if (skeleton && WriteBytesFile((disc / "coach.xac").string(),
-                                   animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE, false).bytes,
-                                   error) &&
-        ActorSceneMountDisc(disc.string(), {}, error))
-        return true;
-    if (error.empty()) error = "the coach cannot be built";
-    return false;
+    bool written = false;
+    {
+        // The coach built only to be written out is the benchmark's own memory, not the game's.
+        HostAllocScope host;
+        std::unique_ptr<Kinema::Actor> skeleton(coach::BuildCoach());
+        written = skeleton && WriteBytesFile((disc / "coach.xac").string(),
+                                             animfile::WriteActorFile(*skeleton, KCore::Endian::ENDIAN_LITTLE, false).bytes,
+                                             error);
+        if (!written && error.empty()) error = "the coach cannot be built";
+    }
+    return written && ActorSceneMountDisc(disc.string(), {}, error);
 }
 
 // The scene started and the disc written and mounted; false with a message.

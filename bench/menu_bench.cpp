@@ -62,6 +62,7 @@
 #include "menu_engine/widgets/widget.h"
 #include "render/display/dc_ngcgx.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/menu_gallery_textures.h"
@@ -232,7 +233,13 @@ private:
 // engine when the other benchmarks have started it (an engine's parts are the process's: two never
 // run side by side), with the memory factory in its place meanwhile.
 void BM_load(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = GeneratedPackage();
+    // Written once, in the host's memory (the game's blocks are slow to fill with a writer's
+    // many small allocations, and the bytes are the same every run).
+    static const std::vector<uint8_t>* s_bytes = [] {
+        HostAllocScope host;
+        return new std::vector<uint8_t>(GeneratedPackage());
+    }();
+    const std::vector<uint8_t>& bytes = *s_bytes;
     MemoryFactory factory(bytes);
     MemoryClient client(bytes);
     std::unique_ptr<CountingHeap> heap;

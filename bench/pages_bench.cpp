@@ -2,18 +2,17 @@
 // label, one font) pushed on the host's page stack and baked by RenderTT into the two 640 x 480
 // render targets, the colour pass over a background texture and the alpha pass, through the
 // software graphics library.
-// The whole menu frame as the menu phase draws it on the demo disc once the start page is up: the
-// off-screen pass of the pages, the menu scene with the coach, the panels and the cursor.
 // The calendar's month page "P_CALENDAR_PROFILE" of the demo packages on a full calendar (1024
 // entries) and a full history (900 workouts): its UpdateCalendar, which colours the 42 days, and
 // the page's bake.
 // The results page "RESULTS_PERFORMANCE" of the demo "InGame" package baked with the calories
 // chart of 86,400 readings (the most the workout statistics take), its labels in the game's
 // global font as the game draws them.
-// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=...", "menu-frame ms=...
-// budget=16.7 share=...", "calendar-update ms=... budget=16.7 share=...", "menu-pages
-// page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." and "menu-pages page=RESULTS_PERFORMANCE
-// readings=86400 ms=... budget=16.7 share=..." (share: ms over the 60 Hz frame's 16.7 ms).
+// Summary: "menu-pages page=STARTPAGE ms=... budget=16.7 share=...", "calendar-update ms=...
+// budget=16.7 share=...", "menu-pages page=P_CALENDAR_PROFILE ms=... budget=16.7 share=..." and
+// "menu-pages page=RESULTS_PERFORMANCE readings=86400 ms=... budget=16.7 share=..." (share: ms over
+// the 60 Hz frame's 16.7 ms). The whole menu frame lays the console's memory out as the game does,
+// which leaves no room for these pages' tools' memory: it is timed by menuframe_bench.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,8 +25,6 @@
 #include "app/persistant.h"
 #include "bench/bench_quick.h"
 #include "bench/bench_summary.h"
-#include "foundation/deltatime.h"
-#include "foundation/language.h"
 #include "foundation/memblock.h"
 #include "menu_engine/core/enginecorvane.h"
 #include "menu_engine/document/package.h"
@@ -36,7 +33,6 @@
 #include "menu_engine/document/page.h"
 #include "menus/actionregister.h"
 #include "menus/actions/kelvrinactionhelper.h"
-#include "menus/front/menu.h"
 #include "menus/sorvomanager.h"
 #include "menus/sorvopackageloader.h"
 #include "menu_engine/core/variant.h"
@@ -45,12 +41,6 @@
 #include "render/display/dc_ngcgx.h"
 #include "render/text/rasterfont.h"
 #include "sdk/gx/gx.h"
-#include "sdk/os/alloc_scope.h"
-#include "sdk/os/os.h"
-#include "sdk/vi/vi.h"
-#ifndef FC_BENCH_NO_MENU_FRAME
-#include "tests/support/workout_run.h"
-#endif
 #include "tools/lib/menu/mgb_calendar.h"
 #include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_ingame.h"
@@ -69,7 +59,6 @@ constexpr int kTargetBlock = 26;
 constexpr int kTargetBlockSize = 0x400000;
 constexpr const char* kBase = "data\\menus\\common\\";
 double s_ms = 0;
-double s_frameMs = 0;
 double s_calendarMs = 0;
 double s_monthMs = 0;
 double s_resultsMs = 0;
@@ -171,59 +160,6 @@ struct World {
     SorvoCorvane::SorvoManager* host = nullptr;
 };
 
-#ifndef FC_BENCH_NO_MENU_FRAME
-// The menu phase on the demo disc in the console's memory, drawn, with the European start (no
-// welcome movie) run until the start page is up; made and ended by each run, before the light
-// page's world exists.
-struct MenuWorld {
-    MenuWorld() {
-        CLanguageMgr::m_bValidLanguage[1] = true;
-        CLanguageMgr::m_pfConsoleLanguage = [] { return 1; };
-        ClearCoachScript();
-        OSHostSetGameThread(true);
-        CMenu::Init();
-        OSHostSetGameThread(false);
-        for (int i = 0; i < 600 && !CMenu::m_bStartPagePushed; ++i)
-            if (!Frame()) break;
-        if (!CMenu::m_bStartPagePushed) error = "the menu phase does not push the start page";
-    }
-    ~MenuWorld() {
-        OSHostSetGameThread(true);
-        CMenu::Finish();
-        OSHostSetGameThread(false);
-        CLanguageMgr::m_pfConsoleLanguage = nullptr;
-    }
-    // A 60 Hz frame: the time base moves a retrace.
-    bool Frame() {
-        VIWaitForRetrace();
-        gfDeltaT = WorkoutRun::FRAME;
-        OSHostSetGameThread(true);
-        const bool bGoOn = CMenu::bLoop(WorkoutRun::FRAME);
-        GXDrawDone();
-        OSHostSetGameThread(false);
-        return bGoOn;
-    }
-    WorkoutRun run;
-    WorkoutRunDisplay display;
-    std::string error;
-};
-
-void BM_MenuFrame(benchmark::State& state) {
-    MenuWorld world;
-    if (!world.error.empty()) {
-        state.SkipWithError(world.error.c_str());
-        return;
-    }
-    for (auto _ : state) {
-        if (!world.Frame()) {
-            state.SkipWithError("the menu phase ended");
-            return;
-        }
-    }
-}
-
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(1.0));
-#endif
 
 World& TheWorld();
 
@@ -371,8 +307,7 @@ int main(int argc, char** argv) {
         argc, argv,
         [](const BenchRun& run) {
             const std::string name = run.benchmark_name();
-            double& ms = name.find("MenuFrame") != std::string::npos        ? s_frameMs
-                         : name.find("UpdateCalendar") != std::string::npos ? s_calendarMs
+            double& ms = name.find("UpdateCalendar") != std::string::npos   ? s_calendarMs
                          : name.find("MonthPage") != std::string::npos      ? s_monthMs
                          : name.find("ResultsPage") != std::string::npos    ? s_resultsMs
                                                                             : s_ms;
@@ -385,7 +320,6 @@ int main(int argc, char** argv) {
                 else std::printf("%s ms=none budget=16.7 share=none\n", what);
             };
             line("menu-pages page=STARTPAGE", s_ms);
-            line("menu-frame", s_frameMs);
             line("calendar-update", s_calendarMs);
             line("menu-pages page=P_CALENDAR_PROFILE", s_monthMs);
             line("menu-pages page=RESULTS_PERFORMANCE readings=86400", s_resultsMs);

@@ -76,11 +76,13 @@ struct Bench {
 double s_gx1 = -1, s_gxN = -1, s_mesa = -1;
 std::string s_mesaWhy = "not run";
 
+bool s_sceneTried = false;
+
+// Built at the first reference-scene case only: the other cases do not pay for its warm-up.
 Bench& Scene() {
     static Bench b;
-    static bool tried = false;
-    if (tried) return b;
-    tried = true;
+    if (s_sceneTried) return b;
+    s_sceneTried = true;
     HostAllocScope host;
     const char* env = std::getenv("FC_DEMO_DISC");
     const std::string disc = env && *env ? env : FC_BENCH_DEMO_DISC;
@@ -92,7 +94,12 @@ Bench& Scene() {
         return b;
     }
     b.scene = std::make_unique<ReferenceScene>();
-    if (!b.scene->BuildWarm(b.error)) b.scene.reset();
+    if (!b.scene->Build(b.error)) {
+        b.scene.reset();
+        return b;
+    }
+    // The quick pass only sees that the cases run: a few frames stand for the warm-up.
+    for (int i = 0, n = BenchQuick() ? 4 : REFERENCE_SCENE_WARM_UP; i < n; ++i) b.scene->Frame();
     return b;
 }
 
@@ -556,10 +563,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    Bench& b = Scene();
-    if (b.scene)
+    if (s_sceneTried && Scene().scene)
         std::printf("\nreference scene: %d coach triangles, %d live particles (times are the best frame)\n",
-                    b.scene->CoachTriangles(), b.scene->LiveParticles());
+                    Scene().scene->CoachTriangles(), Scene().scene->LiveParticles());
     const int threads = HostUsableCores();
     char gx1[32] = "none", gxN[32] = "none", mesa[32] = "none", ratio[32] = "none";
     if (s_gx1 > 0) std::snprintf(gx1, sizeof gx1, "%.2fms", s_gx1);

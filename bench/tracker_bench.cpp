@@ -38,6 +38,7 @@
 #include "foundation/memblock.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/gx/gx.h"
+#include "sdk/os/alloc_scope.h"
 #include "vision/camera.h"
 #include "vision/tracker.h"
 #include "tools/lib/actor_scene.h"
@@ -89,7 +90,10 @@ bool Pictures(int kind, Picture& a, Picture& b, std::string& error) {
             std::vector<std::string> warnings;
             bool usage = false;
             if (!camera.bStart("synth:jacks", warnings, error, usage)) return false;
-            s_a = s_b = Uniform(0);
+            {
+                HostAllocScope host;
+                s_a = s_b = Uniform(0);
+            }
             // A second in, the arms on their way.
             for (int i = 0; i < 31; ++i) {
                 s_a.swap(s_b);
@@ -99,10 +103,12 @@ bool Pictures(int kind, Picture& a, Picture& b, std::string& error) {
                 }
             }
         }
+        HostAllocScope host;
         a = s_a;
         b = s_b;
         return true;
     }
+    HostAllocScope host;
     a = Uniform(kind == 1 ? 0 : 100);
     b = a;
     for (int y = 0; y < kH; y += kind == 1 ? 8 : 28)

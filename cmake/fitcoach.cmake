@@ -149,8 +149,16 @@ endfunction()
 #
 # fc_game_executable(TARGET): the game's operator new and delete go into every program as objects,
 # so that they win over any runtime's own (the sanitizers' included).
+# In the sanitizer build they also map, at their start, the memory the leak checker reads at their
+# exit (cmake/sanitizer_prefault.cpp).
+if(FC_SANITIZE)
+  add_library(fc_sanitizer_prefault OBJECT ${PROJECT_SOURCE_DIR}/cmake/sanitizer_prefault.cpp)
+endif()
 function(fc_game_executable target)
   target_link_libraries(${target} PRIVATE fc_newdelete)
+  if(FC_SANITIZE)
+    target_link_libraries(${target} PRIVATE fc_sanitizer_prefault)
+  endif()
 endfunction()
 
 # The list of libraries, folders (comma-separated) and DEPS that the test "layers_check" reads.

@@ -415,11 +415,17 @@ CMFile* CPAKFileMgr::poLoadDiskFile() {
     if (iSlot < 0) return nullptr;
     CMemBlockScope oBlock(m_iMemBlock);
     const int iSize = oFile.iSize();
-    unsigned char* pucData = static_cast<unsigned char*>(pAlignAlloc(kLooseFileAlign, std::max(iSize, 1)));
-    if (!pucData || (iSize > 0 && (!oFile.Read(iSize, pucData) ||
-                                   oFile.uiGetReqReadBytes() != static_cast<unsigned int>(iSize)))) {
+    // A file larger than the room its block has left is skipped: the caller goes on without it.
+    unsigned char* pucData = static_cast<unsigned char*>(pTryAllocation(std::max(iSize, 1), kLooseFileAlign));
+    if (!pucData) {
+        ERR_Notice("%s: the file (%d bytes) is larger than the %u bytes left for loading it; it is left out",
+                   gsszUnifiedFilename, iSize, MemBlockFree(m_iMemBlock));
+        iFFE[iSlot] = 0;
+        return nullptr;
+    }
+    if (iSize > 0 && (!oFile.Read(iSize, pucData) || oFile.uiGetReqReadBytes() != static_cast<unsigned int>(iSize))) {
         scr_printf("PAKFileMgr: %s could not be read from the disc\n", gsszUnifiedFilename);
-        if (pucData) vFreeing(pucData);
+        vFreeing(pucData);
         iFFE[iSlot] = 0;
         return nullptr;
     }

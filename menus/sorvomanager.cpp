@@ -21,6 +21,7 @@
 #include "menu_engine/document/genericobject.h"
 #include "menu_engine/document/package.h"
 #include "menu_engine/document/page.h"
+#include "menu_engine/widgets/text.h"
 #include "menu_engine/widgets/widgetbase.h"
 #include "menus/actionregister.h"
 #include "menus/sorvopackageloader.h"
@@ -157,6 +158,11 @@ sorvo::PageStack* SorvoManager::poGetPageStack() const { return m_poEngine ? &m_
 
 void SorvoManager::Initialize(int iMemBlock, const char* szBasePath) {
     if (m_poEngine) return;
+    // Another host's engine keeps its memory and its services.
+    if (sorvo::Engine::S()) {
+        ERR_Notice("Menu host: a menu engine is already running; this host's menus are off");
+        return;
+    }
     m_iMemBlock = iMemBlock;
     MemBlockSet(iMemBlock);
     sorvo::InitializeSorvoMemory(static_cast<unsigned int>(iMemBlock));
@@ -278,15 +284,56 @@ std::string SorvoManager::TopPageName() {
     return poTop ? PageName(poTop) : std::string();
 }
 
-bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY) {
+std::string SorvoManager::TopPageTexts() {
+    SorvoManager* poHost = ms_poSingleton;
+    if (!poHost || !poHost->m_poEngine) return std::string();
+    const sorvo::Page* poTop = poHost->m_poEngine->GetPageStack().Peek(false, 127);
+    HostAllocScope oHost;
+    std::string oLines;
+    if (!poTop) return oLines;
+    float fOffsetX = 0.0f, fOffsetY = 0.0f;
+    if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poTop->GetParent())) {
+        fOffsetX = static_cast<float>(poDisplay->GetDisplayOffsetX());
+        fOffsetY = static_cast<float>(poDisplay->GetDisplayOffsetY());
+    }
+    for (int i = 0; i < poTop->GetNbElement(); ++i) {
+        const sorvo::Element* poElement = poTop->GetElement(i);
+        const sorvo::TextBase* poText = poElement && poElement->IsVisible()
+                                            ? sorvo::cast<sorvo::TextBase>(poElement->GetWidget())
+                                            : nullptr;
+        if (!poText) continue;
+        std::string oText;
+        for (unsigned short usUnit : poText->GetStringStr()) oText.push_back(usUnit < 0x80 ? static_cast<char>(usUnit) : '?');
+        if (oText.find_first_not_of(" \n") == std::string::npos) continue;
+        for (char& c : oText)
+            if (c == '\n') c = ' ';
+        sorvo::BoundingBox oBox;
+        poText->GetBoundingBox(oBox);
+        sorvo::Rect2D<short> oRect;
+        oBox.GetRect(oRect);
+        float afCorner[4];
+        PageToPointer(oRect.left + fOffsetX, oRect.top + fOffsetY, afCorner[0], afCorner[1]);
+        PageToPointer(oRect.right + fOffsetX, oRect.bottom + fOffsetY, afCorner[2], afCorner[3]);
+        char acBox[64];
+        std::snprintf(acBox, sizeof acBox, "%d %d %d %d ", static_cast<int>(320.0f * (1.0f + afCorner[0]) + 0.5f),
+                      static_cast<int>(240.0f * (1.0f + afCorner[1]) + 0.5f),
+                      static_cast<int>(320.0f * (1.0f + afCorner[2]) + 0.5f),
+                      static_cast<int>(240.0f * (1.0f + afCorner[3]) + 0.5f));
+        oLines += acBox + oText + "\n";
+    }
+    return oLines;
+}
+
+bool SorvoManager::bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY,
+                                     float fAtX, float fAtY) {
     const sorvo::Widget* poWidget = poElement ? poElement->GetWidget() : nullptr;
     if (!poPage || !poWidget) return false;
     sorvo::BoundingBox oBox;
     poWidget->GetBoundingBox(oBox);
     sorvo::Rect2D<short> oRect;
     oBox.GetRect(oRect);
-    float fPageX = 0.5f * (static_cast<float>(oRect.left) + static_cast<float>(oRect.right));
-    float fPageY = 0.5f * (static_cast<float>(oRect.top) + static_cast<float>(oRect.bottom));
+    float fPageX = static_cast<float>(oRect.left) + fAtX * static_cast<float>(oRect.right - oRect.left);
+    float fPageY = static_cast<float>(oRect.top) + fAtY * static_cast<float>(oRect.bottom - oRect.top);
     if (const sorvo::DisplayConfiguration* poDisplay = sorvo::cast<sorvo::DisplayConfiguration>(poPage->GetParent())) {
         fPageX += static_cast<float>(poDisplay->GetDisplayOffsetX());
         fPageY += static_cast<float>(poDisplay->GetDisplayOffsetY());
@@ -300,7 +347,8 @@ int SorvoManager::iQueryTopPage(const char* szPage, const char* szElement, float
     const int iState = iTopPageState(szPage);
     if (iState < 0 || !szElement) return iState;
     const sorvo::Page* poTop = ms_poSingleton->m_poEngine->GetPageStack().Peek(false, 127);
-    bHasElement = bElementToPointer(poTop, poTop->FindElement(sorvo::Id::Hash(szElement)), fX, fY);
+    const float fAtX = fX, fAtY = fY;
+    bHasElement = bElementToPointer(poTop, poTop->FindElement(sorvo::Id::Hash(szElement)), fX, fY, fAtX, fAtY);
     return iState;
 }
 

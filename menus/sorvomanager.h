@@ -119,17 +119,24 @@ public:
     static sorvo::Page* poFindPage(const char* szName);
     // The page of the name on top of the stack: -1 when it is not (or there is no host or
     // engine), 0 when it takes no input yet (input off, the pointer faded), 1
-    // when it does. The element of the name's centre goes to (fX, fY) as a pointer position
-    // (-1 to 1 across the picture, y downwards, through sMapPointerX's mapping) when the page is
-    // on top; false in bHasElement when the page has no such element.
+    // when it does. The place (fX, fY) of the element of the name (0 to 1 across its box from the
+    // top left) goes to (fX, fY) as a pointer position (-1 to 1 across the picture, y downwards,
+    // through sMapPointerX's mapping) when the page is on top; false in bHasElement when the page
+    // has no such element.
     static int iQueryTopPage(const char* szPage, const char* szElement, float& fX, float& fY, bool& bHasElement);
     // Its two halves: the page of the name on top (-1, 0 or 1 as above), and an element's centre
-    // as a pointer position (false for an element without a widget).
+    // (or, with fAtX and fAtY, that place of its box) as a pointer position (false for an element
+    // without a widget).
     static int iTopPageState(const char* szPage);
     // The name of the page on top of the stack (as PageName gives it); "" without a host, an
     // engine or a page.
     static std::string TopPageName();
-    static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY);
+    // The texts the page on top shows (its visible text elements that hold a text), a line each:
+    // "LEFT TOP RIGHT BOTTOM TEXT", the box in the picture's pixels (640 x 480), characters
+    // outside ASCII as '?'.
+    static std::string TopPageTexts();
+    static bool bElementToPointer(const sorvo::Page* poPage, const sorvo::Element* poElement, float& fX, float& fY,
+                                  float fAtX = 0.5f, float fAtY = 0.5f);
     // The page position (page space, 640 x 480) as a pointer position.
     static void PageToPointer(float fPageX, float fPageY, float& fX, float& fY);
 

@@ -103,8 +103,9 @@ void LoadWorkoutFile(const std::string& path) {
 }
 
 // The input scripts' page lines ask the menu host about its top page.
-WPADHostPageState QueryMenuPage(const char* page, const char* element, f32* x, f32* y) {
+WPADHostPageState QueryMenuPage(const char* page, const char* element, f32 atX, f32 atY, f32* x, f32* y) {
     bool hasElement = false;
+    *x = atX, *y = atY;
     const int state = SorvoCorvane::SorvoManager::iQueryTopPage(page, element, *x, *y, hasElement);
     if (state < 0) return WPAD_PAGE_ABSENT;
     if (!hasElement) return WPAD_PAGE_NO_ELEMENT;
@@ -144,9 +145,21 @@ void TypeOnTopPage(sorvo::Page* poTop) {
 // The trace's time: the sound written so far, so that a line finds its place in --audio-wav's file.
 double SoundSeconds() { return static_cast<double>(AIHostFramesOut()) / AX_SAMPLE_RATE; }
 
-// The trace records each scripted press of a page line.
+// The trace records each scripted press of a page line; with --page-shots, the page's picture two
+// frames later (before the press acts) and its texts, named by the line's number.
 void TracePageClick(const WPADScriptEvent& e) {
     scr_printf("Input: %s: click %s on page %s\n", e.where.c_str(), e.element.c_str(), e.page.c_str());
+    const std::string& dir = HostGetOptions().pageShots;
+    if (dir.empty()) return;
+    HostAllocScope host;
+    static int s_line = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d", ++s_line);
+    const std::string stem = dir + name;
+    std::ofstream texts(stem + ".txt", std::ios::binary);
+    texts << "page " << e.page << "\n" << SorvoCorvane::SorvoManager::TopPageTexts();
+    if (!texts) std::fprintf(stderr, "fitcoach: --page-shots: cannot write %s.txt\n", stem.c_str());
+    VIHostAddScreenshot(VIHostFrameCount() + 2, (stem + ".png").c_str());
 }
 
 void SetPixelWork(bool wanted) { GXHostSetPixelWork(wanted ? GX_TRUE : GX_FALSE); }

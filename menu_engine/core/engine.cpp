@@ -49,6 +49,16 @@ Engine::~Engine() {
     ShutdownCoreEngine();
 }
 
+bool Engine::CreateSingleton(Engine* poEngine) {
+    if (Engine* poRunning = S()) {
+        if (poRunning == poEngine) return true;
+        ERR_Notice("Menu engine: an engine is already running; the second one is not started");
+        return false;
+    }
+    Singleton<Engine>::CreateSingleton(poEngine);
+    return poEngine != nullptr;
+}
+
 void Engine::Initialize() {
     InitializeCoreEngine();
     InitializeClientEngine(m_poClientFactory);

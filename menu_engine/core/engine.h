@@ -52,6 +52,10 @@ public:
     ~Engine() override;
     // Starts the core, then the client side; the client factory is forgotten afterwards.
     void Initialize() override;
+    // Registers the engine as the singleton and starts it. While another engine runs, the
+    // running one stays whole (its services are not replaced), a notice says so and the answer
+    // is false: the caller keeps the engine it made, which never started, and deletes it.
+    static bool CreateSingleton(Engine* poEngine);
 
     // The package of the name relative to the base file.
     virtual Package* LoadPackage(const FileName* poBase, const char* szName, loadpackageerrors::LoadErrorId& reError);

@@ -40,6 +40,12 @@ public:
     virtual unsigned int GetPosition() const { return 0; }
     // True once a read asked for more than the file still held (until the next Open or Close).
     virtual bool IsShort() const { return false; }
+    // The next uiSize bytes where the reader holds them in memory, read past; null, and nothing
+    // read, when it holds no image or fewer bytes remain (Read then serves them).
+    virtual const unsigned char* Take(unsigned int uiSize) {
+        (void)uiSize;
+        return nullptr;
+    }
 };
 
 }  // namespace sorvo

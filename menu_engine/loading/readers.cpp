@@ -181,6 +181,13 @@ void FileReaderBuffered::Read(void* pvBuffer, unsigned int uiSize) {
     if (uiCount < uiSize) m_bShort = true;
 }
 
+const unsigned char* FileReaderBuffered::Take(unsigned int uiSize) {
+    if (uiSize == 0 || !Load() || uiSize > m_uiSize - m_uiPosition) return nullptr;
+    const unsigned char* pucBytes = m_pucImage + m_uiPosition;
+    m_uiPosition += uiSize;
+    return pucBytes;
+}
+
 // ---- ReadFileArchive ----
 
 bool ReadFileArchive::Open() {
@@ -203,6 +210,10 @@ void ReadFileArchive::Read(void* pvBuffer, unsigned int uiSize) {
     if (m_poReader->IsShort()) m_bShort = true;
 }
 
+const unsigned char* ReadFileArchive::Take(unsigned int uiSize) {
+    return m_bOpen && m_poReader ? m_poReader->Take(uiSize) : nullptr;
+}
+
 unsigned int ReadFileArchive::GetBytesLeft() {
     if (!m_bOpen || !m_poReader) return 0;
     const unsigned int uiSize = m_poReader->GetFileSize();
@@ -212,21 +223,31 @@ unsigned int ReadFileArchive::GetBytesLeft() {
 
 // ---- BinaryReadSerializer ----
 
+namespace {
+
+unsigned int DecodeValue(const unsigned char* pucBytes, unsigned int uiBytes, bool bLittle) {
+    unsigned int uiResult = 0;
+    for (unsigned int i = 0; i < uiBytes; ++i) {
+        const unsigned int uiShift = 8 * (bLittle ? i : uiBytes - 1 - i);
+        uiResult |= static_cast<unsigned int>(pucBytes[i]) << uiShift;
+    }
+    return uiResult;
+}
+
+}  // namespace
+
 unsigned int BinaryReadSerializer::ReadValue(unsigned int uiValue, unsigned int uiBytes) {
     if (!m_poArchive) return uiValue;
     const bool bLittle = InvertsBytes();
+    if (const unsigned char* pucBytes = m_poArchive->Take(uiBytes)) return DecodeValue(pucBytes, uiBytes, bLittle);
+    // Bytes the archive cannot deliver keep the value's own.
     unsigned char aucBytes[4];
     for (unsigned int i = 0; i < uiBytes; ++i) {
         const unsigned int uiShift = 8 * (bLittle ? i : uiBytes - 1 - i);
         aucBytes[i] = static_cast<unsigned char>(uiValue >> uiShift);
     }
     m_poArchive->Read(aucBytes, uiBytes);
-    unsigned int uiResult = 0;
-    for (unsigned int i = 0; i < uiBytes; ++i) {
-        const unsigned int uiShift = 8 * (bLittle ? i : uiBytes - 1 - i);
-        uiResult |= static_cast<unsigned int>(aucBytes[i]) << uiShift;
-    }
-    return uiResult;
+    return DecodeValue(aucBytes, uiBytes, bLittle);
 }
 
 ReadSerializer& BinaryReadSerializer::operator>>(unsigned int& ruiValue) {
@@ -277,6 +298,12 @@ void BinaryReadSerializer::ReadBuffer(char* pcBuffer, unsigned int uiCount) {
 }
 
 void BinaryReadSerializer::ReadBuffer(unsigned short* pusBuffer, unsigned int uiCount) {
+    const unsigned char* pucBytes = m_poArchive && uiCount > 0 && uiCount <= ~0u / 2 ? m_poArchive->Take(2 * uiCount) : nullptr;
+    if (pucBytes) {
+        const bool bLittle = InvertsBytes();
+        for (unsigned int i = 0; i < uiCount; ++i) pusBuffer[i] = static_cast<unsigned short>(DecodeValue(pucBytes + 2 * i, 2, bLittle));
+        return;
+    }
     for (unsigned int i = 0; i < uiCount; ++i) *this >> pusBuffer[i];
 }
 

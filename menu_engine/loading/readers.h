@@ -48,6 +48,7 @@ public:
     void Read(void* pvBuffer, unsigned int uiSize) override;
     unsigned int GetFileSize() override;
     bool IsShort() const override { return m_bShort; }
+    const unsigned char* Take(unsigned int uiSize) override;
     bool IsLoaded() const { return m_bLoaded; }
     unsigned int GetPosition() const override { return m_uiPosition; }
     FileReader* GetImplementation() const { return m_poImplementation; }
@@ -125,6 +126,12 @@ public:
     // The bytes a reader of lengths from the file may still expect; the largest value when the
     // archive cannot tell.
     virtual unsigned int GetBytesLeft() { return ~0u; }
+    // The next uiSize bytes in place, read past, where the archive holds them all in memory; null,
+    // and nothing read, otherwise (Read then serves them).
+    virtual const unsigned char* Take(unsigned int uiSize) {
+        (void)uiSize;
+        return nullptr;
+    }
 };
 
 class ReadFileArchive : public ReadArchive {
@@ -139,6 +146,7 @@ public:
     bool IsShort() const override { return m_bShort; }
     // The reader's size less its position; 0 when closed.
     unsigned int GetBytesLeft() override;
+    const unsigned char* Take(unsigned int uiSize) override;
 
 private:
     const FileName* m_poName;

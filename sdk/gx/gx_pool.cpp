@@ -199,7 +199,7 @@ int ResolveThreads(int setting) {
     if (setting < 0) setting = HostGetOptions().threads;
     if (setting <= 0 && HostGetOptions().headless) setting = 1;
     if (setting <= 0) setting = HostUsableCores();
-    return std::max(1, std::min(setting, 64));
+    return std::max(1, std::min(setting, HOST_MAX_THREADS));
 }
 
 struct PoolHolder {

@@ -109,6 +109,21 @@ bool HostDisplayInit(bool headless, std::string& error, bool fullscreen) {
     if (headless) return true;
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool driverAsked = asked && *asked;
+    // Without a runtime folder (or an absolute socket path) no Wayland display can answer, and its
+    // library would say so on stderr before the one line that tells it: X11 alone is tried, and
+    // without an X11 display either there is none.
+    auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    const char* socket = SDL_getenv("WAYLAND_DISPLAY");
+    if (!driverAsked && !set("XDG_RUNTIME_DIR") && !(socket && socket[0] == '/')) {
+        if (!set("DISPLAY")) {
+            error = "no display: neither an X11 nor a Wayland display answers";
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         error = driverAsked ? std::string("cannot open a window: ") + SDL_GetError()
                             : std::string("no display: ") + SDL_GetError();

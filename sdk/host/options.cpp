@@ -68,10 +68,12 @@ std::string HostUsage(const char* program) {
         "                        in seconds (its place in --audio-wav's file)\n"
         "  --screenshot N:FILE   write the frame shown at frame N to FILE (PNG); repeatable\n"
         "  --screenshot rN:FILE  write the picture shown at video retrace N to FILE (PNG)\n"
+        "  --page-shots DIR      at each press of an input script's page line, the picture (PNG) and the\n"
+        "                        page's texts with their boxes, DIR/LINE.png and DIR/LINE.txt\n"
         "  --date YYYY-MM-DD     fixed calendar date\n"
         "  --seed N              fixed time-base start, so that two runs repeat exactly (without\n"
         "                        --date, the calendar is today at noon)\n"
-        "  --threads N           rendering threads, 1 to 256 (default: one per core the program may\n"
+        "  --threads N           rendering threads, 1 to 64 (default: one per core the program may\n"
         "                        use; one headless)\n"
         "  --disc-fault S@F[+R]  the disc drive reports status S (-1 to 12) from frame F, for R\n"
         "                        retraces or for good; repeatable\n"
@@ -222,6 +224,10 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
                 return HOST_PARSE_ERROR;
             }
             o.screenshots.push_back({frame, colon + 1, retrace});
+        } else if (!std::strcmp(a, "--page-shots")) {
+            const char* v = value(a);
+            if (!v) return HOST_PARSE_ERROR;
+            o.pageShots = v;
         } else if (!std::strcmp(a, "--date")) {
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
@@ -244,8 +250,8 @@ HostParseResult HostParseOptions(int argc, char** argv, HostOptions& o, std::str
             const char* v = value(a);
             if (!v) return HOST_PARSE_ERROR;
             long t = 0;
-            if (!ParseLong(v, t) || t < 1 || t > 256) {
-                error = std::string("--threads takes a number from 1 to 256, not '") + v + "'";
+            if (!ParseLong(v, t) || t < 1 || t > HOST_MAX_THREADS) {
+                error = "--threads takes a number from 1 to " + std::to_string(HOST_MAX_THREADS) + ", not '" + v + "'";
                 return HOST_PARSE_ERROR;
             }
             o.threads = static_cast<int>(t);

@@ -27,6 +27,9 @@ struct HostRemoteWav {
     std::string path;
 };
 
+// The most rendering threads the graphics layer runs; --threads takes 1 to this.
+constexpr int HOST_MAX_THREADS = 64;
+
 struct HostOptions {
     std::string discDir;      // --disc DIR
     std::string nandDir;      // --nand DIR
@@ -39,6 +42,7 @@ struct HostOptions {
     long frames = -1;         // --frames N
     long retraces = -1;       // --frames rN
     std::vector<HostScreenshot> screenshots;  // --screenshot [r]N:FILE.png
+    std::string pageShots;    // --page-shots DIR
     bool hasDate = false;     // --date YYYY-MM-DD
     int year = 0, month = 0, day = 0;
     bool hasSeed = false;     // --seed N

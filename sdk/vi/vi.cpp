@@ -101,6 +101,17 @@ void WaitAsThread() {
     }
 }
 
+// With the wait lock held: returns once the thread waits at a retrace again, has ended or waits on a lock.
+void AwaitBack(std::unique_lock<std::mutex>& lock, OSThread* thread) {
+    auto back = [thread] {
+        if (s_waiters)
+            for (const Waiter& w : *s_waiters)
+                if (w.thread == thread && w.waiting) return true;
+        return OSHostIsThreadParked(thread);
+    };
+    while (!back()) s_waitCv.wait_for(lock, std::chrono::microseconds(200));
+}
+
 // Lets the waiting threads go; with a fixed step, returns once each waits again, has ended or
 // waits on a lock.
 void RunWaitingThreads() {
@@ -116,13 +127,7 @@ void RunWaitingThreads() {
     s_released = s_retraceCount;
     s_waitCv.notify_all();
     if (!OSHostIsFixedStep()) return;
-    auto back = [](OSThread* t) {
-        for (const Waiter& w : *s_waiters)
-            if (w.thread == t && w.waiting) return true;
-        return OSHostIsThreadParked(t);
-    };
-    for (size_t i = 0; i < count; ++i)
-        while (!back(running[i])) s_waitCv.wait_for(lock, std::chrono::microseconds(200));
+    for (size_t i = 0; i < count; ++i) AwaitBack(lock, running[i]);
     // Ended threads wait no more.
     s_waiters->erase(std::remove_if(s_waiters->begin(), s_waiters->end(),
                                     [](const Waiter& w) { return !w.waiting && OSIsThreadTerminated(w.thread); }),
@@ -219,6 +224,12 @@ void VIHostForgetThread(OSThread* thread) {
     if (s_waiters)
         s_waiters->erase(std::remove_if(s_waiters->begin(), s_waiters->end(), [thread](const Waiter& w) { return w.thread == thread; }),
                          s_waiters->end());
+}
+
+void VIHostAwaitThread(OSThread* thread) {
+    if (!OSHostIsFixedStep()) return;
+    std::unique_lock<std::mutex> lock(s_waitMutex);
+    AwaitBack(lock, thread);
 }
 
 u32 VIHostWaitingThreads() {

@@ -99,6 +99,10 @@ struct OSThread;
 void VIHostWakeThread(OSThread* thread);
 // Forgets an ended thread (its record may start another thread).
 void VIHostForgetThread(OSThread* thread);
+// With a fixed step, returns once a thread just resumed waits in VIWaitForRetrace, has ended or
+// waits on a lock (at once otherwise): what it does before its first retrace is done before the
+// game goes on, however late the machine runs it, as each later retrace's pass is.
+void VIHostAwaitThread(OSThread* thread);
 // Threads other than the main thread now waiting in VIWaitForRetrace.
 u32 VIHostWaitingThreads();
 // Called at each retrace after the waiting threads' pass and before the alarms (null: none).

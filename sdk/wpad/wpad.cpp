@@ -333,7 +333,7 @@ static void RunPageClick() {
     if (static_cast<s32>(Now() - s_clickHeldUntil) < 0) return;
     const WPADScriptEvent& e = (*s_pageClicks)[s_nextClick];
     f32 x = 0.0f, y = 0.0f;
-    const WPADHostPageState state = s_pageQuery(e.page.c_str(), e.element.c_str(), &x, &y);
+    const WPADHostPageState state = s_pageQuery(e.page.c_str(), e.element.c_str(), e.atX, e.atY, &x, &y);
     if (state == WPAD_PAGE_ABSENT) {
         s_clickReady = s_clickWoken = false;
         return;

@@ -43,8 +43,10 @@ struct WPADScriptEvent {
     u32 buttons = 0;   // HOLD, RELEASE
     f32 x = 0, y = 0;  // POINTER
     s32 value = 0;     // CONNECT: device kind; NOSAMPLES: retraces; ERROR: code; SPEAKER: 1 on, 0 off
-    // PAGE_CLICK (retrace 0): the page, its element, the seconds to wait, "FILE:LINE" of the line.
+    // PAGE_CLICK (retrace 0): the page, its element, the place in it (0 to 1 across its box from the
+    // top left), the seconds to wait, "FILE:LINE" of the line.
     std::string page, element;
+    f32 atX = 0.5f, atY = 0.5f;
     f32 after = 1.0f;
     std::string where;
 };
@@ -61,15 +63,17 @@ bool WPADHostLoadScripts(const std::vector<std::string>& paths, std::vector<WPAD
 void WPADHostSetScript(const std::vector<WPADScriptEvent>& events);
 
 // ---- The game's pages -------------------------------------------------------------------------
-// What the game says of a page and one of its elements; (x, y) the element's centre as a pointer
-// position (-1 to 1 across the picture, y downwards) when the page is on top with it.
+// What the game says of a page and one of its elements; (x, y) the place (atX, atY) of the element
+// (0 to 1 across its box from the top left; 0.5, 0.5 its centre) as a pointer position (-1 to 1
+// across the picture, y downwards) when the page is on top with it.
 enum WPADHostPageState {
     WPAD_PAGE_ABSENT,      // the page is not on top
     WPAD_PAGE_SHOWN,       // on top, not taking input yet
     WPAD_PAGE_READY,       // on top and taking input
     WPAD_PAGE_NO_ELEMENT,  // on top, without the element
 };
-typedef WPADHostPageState (*WPADHostPageQuery)(const char* page, const char* element, f32* x, f32* y);
+typedef WPADHostPageState (*WPADHostPageQuery)(const char* page, const char* element, f32 atX, f32 atY, f32* x,
+                                               f32* y);
 // The game answers the scripts' page lines through the query, asked when remote 0 is read;
 // without one they wait. A page without the element is reported and its line passed over.
 void WPADHostSetPageQuery(WPADHostPageQuery query);

@@ -33,9 +33,9 @@ bool ParseNumber(const std::string& s, f32& out) {
     return true;
 }
 
-// "on page NAME click ELEMENT [after S]"; false with what is wrong.
+// "on page NAME click ELEMENT [at X Y] [after S]"; false with what is wrong.
 bool ParsePageClick(const std::vector<std::string>& w, WPADScriptEvent& e, std::string& what) {
-    const char* kForm = "expected 'on page NAME click ELEMENT [after SECONDS]'";
+    const char* kForm = "expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]'";
     if (w.size() < 3 || w[1] != "page") {
         what = kForm;
         return false;
@@ -47,19 +47,25 @@ bool ParsePageClick(const std::vector<std::string>& w, WPADScriptEvent& e, std::
     e.kind = WPADScriptEvent::PAGE_CLICK;
     e.page = w[2];
     e.element = w[4];
-    if (w.size() > 5) {
-        if (w[5] != "after") {
-            what = "unexpected '" + w[5] + "' at the end of the line";
+    size_t i = 5;
+    if (i < w.size() && w[i] == "at") {
+        auto inBox = [](const std::string& s, f32& out) { return ParseNumber(s, out) && out >= 0.0f && out <= 1.0f; };
+        if (i + 2 >= w.size() || !inBox(w[i + 1], e.atX) || !inBox(w[i + 2], e.atY)) {
+            what = "'at' takes the place in the element, X and Y from 0 to 1 across it from its top left";
             return false;
         }
-        if (w.size() < 7 || !ParseNumber(w[6], e.after) || e.after < 0.0f || e.after > 86400.0f) {
+        i += 3;
+    }
+    if (i < w.size() && w[i] == "after") {
+        if (i + 1 >= w.size() || !ParseNumber(w[i + 1], e.after) || e.after < 0.0f || e.after > 86400.0f) {
             what = "'after' takes seconds from 0 to 86400";
             return false;
         }
-        if (w.size() > 7) {
-            what = "unexpected '" + w[7] + "' at the end of the line";
-            return false;
-        }
+        i += 2;
+    }
+    if (i < w.size()) {
+        what = "unexpected '" + w[i] + "' at the end of the line";
+        return false;
     }
     return true;
 }

@@ -51,7 +51,8 @@ const std::vector<std::string> kWorkoutFiles = Files({
     "en/data/sound/music/iron_bridge.pak",
 });
 
-enum Kind { NONE, MISSING, CUT, OVERWRITTEN };
+// OVERSIZED: a picture larger than the game's buffer for loading it (1024 x 768, 32-bit).
+enum Kind { NONE, MISSING, CUT, OVERWRITTEN, OVERSIZED };
 
 struct Damage {
     const char* file;    // on the disc
@@ -86,6 +87,13 @@ void MakeDisc(const std::string& disc, const std::vector<std::string>& files, co
     }
     if (d.kind == NONE) return;
     const std::string original = DemoDiscPath() + "/" + d.file;
+    if (d.kind == OVERSIZED) {
+        const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " texture make " + (work / "big.tga") +
+                                           " --pattern checker --size 1024 768");
+        ASSERT_EQ(r.status, 0) << r.err;
+        fs::rename(work / "big.tga", fs::path(disc) / d.file);
+        return;
+    }
     if (!d.member) {
         if (d.kind != MISSING) work.Write("damaged", Damaged(ReadFileText(original), d.kind));
         if (d.kind != MISSING) fs::rename(work / "damaged", fs::path(disc) / d.file);
@@ -119,11 +127,11 @@ void Play(const std::vector<std::string>& files, const std::string& options, con
         EXPECT_EQ(r.err, "");
         return;
     }
-    bool told = false;
+    int told = 0;
     for (size_t at = 0; at < r.err.size();) {
         const size_t end = std::min(r.err.find('\n', at), r.err.size());
         const std::string line = r.err.substr(at, end - at);
-        told |= Lower(line).find(named) != std::string::npos;
+        told += Lower(line).find(named) != std::string::npos;
         // The run's own folders may lie below the sources; no other path of them may show.
         std::string outside = line;
         for (size_t at = outside.find(work.Path()); at != std::string::npos; at = outside.find(work.Path()))
@@ -131,10 +139,14 @@ void Play(const std::vector<std::string>& files, const std::string& options, con
         EXPECT_EQ(outside.find(FC_SOURCE_DIR), std::string::npos) << line;
         at = end + 1;
     }
-    EXPECT_TRUE(told) << "no line names " << named;
+    EXPECT_GT(told, 0) << "no line names " << named;
+    if (d.kind == OVERSIZED) EXPECT_EQ(told, 1) << "one line names " << named;
 }
 
 std::string MenuRun() { return "--start APP_STATE_MENULOADSCR_INIT0 --frames 600"; }
+
+// The intro's strap screen for two seconds.
+std::string IntroRun() { return "--start APP_STATE_INTROINIT --frames r120"; }
 
 std::string WorkoutRun(const TempDir& files) {
     files.Write("squats.ini", WorkoutFileText({{"Squats", 20}}));
@@ -176,6 +188,11 @@ TEST(DamagedDisc, HomeMenuFilesAndTheSceneArchiveAreNamed) {
     for (const Damage& d : {Damage{"data/system/HomeButton2/home.csv", nullptr, MISSING, 0},
                             Damage{"data/scenes/sceneMenu/sceneMenu.pak", nullptr, CUT, 3}})
         Play(kMenuFiles, MenuRun(), d);
+}
+
+// A picture too large to load is left out with its name, the strap screen shown without it.
+TEST(DamagedDisc, APictureLargerThanItsLoadingBufferIsNamedAndTheIntroGoesOn) {
+    Play(Files({"en/data/intro/strap_1.tga"}), IntroRun(), {"en/data/intro/strap_1.tga", nullptr, OVERSIZED, 0});
 }
 
 // ---- A workout ---------------------------------------------------------------------------------

@@ -420,11 +420,15 @@ TEST_F(StartupProgram, AStartThatCannotBeUsedIsOneLineAndExitCode2) {
     nand.Write("file", "x");
     // No X11 display, no Wayland socket.
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + (out / "empty") + " ";
+    const std::string noRuntimeFolder = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR ";
     const struct {
         std::string command;
         std::string line;
     } cases[] = {
         {noDisplay + Run("--frames 5"),
+         "fitcoach: no display: neither an X11 nor a Wayland display answers; --headless runs without a window\n"},
+        // Nothing from a library before it.
+        {noRuntimeFolder + Run("--frames 5"),
          "fitcoach: no display: neither an X11 nor a Wayland display answers; --headless runs without a window\n"},
         {std::string(FC_FITCOACH) + " --headless --frames 5 --disc " + (out / "empty") + " --nand " + (nand / "nand"),
          "fitcoach: " + (out / "empty") + " is not a game disc: data/pak0.pak missing\n"},

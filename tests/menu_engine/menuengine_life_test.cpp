@@ -197,6 +197,41 @@ TEST_F(EngineLife, ServicesStartAndStopInOrderAndASecondEngineRepeatsIt) {
     EXPECT_EQ(heap.LiveBlocks(), 0u) << "everything given back";
 }
 
+std::vector<std::string>* g_notices = nullptr;
+
+// A second engine started while one runs: the running engine keeps every service, a notice says so
+// once, the refused engine goes without taking anything down, and the running one still loads.
+TEST_F(EngineLife, ASecondEngineLeavesTheRunningOneWhole) {
+    Start();
+    auto services = [] {
+        return std::vector<const void*>{sorvo::KeyMapper::S(),    sorvo::FontServer::S(),   sorvo::Interpolator::S(),
+                                        sorvo::MatrixStack::S(),  sorvo::Render::S(),       sorvo::Factory::S(),
+                                        sorvo::ActionServer::S(), sorvo::DisplayStack::S(), sorvo::StringServer::S(),
+                                        sorvo::TimingStrategyManager::S()};
+    };
+    Engine* running = Engine::S();
+    const std::vector<const void*> before = services();
+    std::vector<std::string> notices;
+    g_notices = &notices;
+    ERR_SetNoticeSink([](const char* line) { g_notices->push_back(line); });
+    Engine* second = new Engine(&client);
+    Engine::CreateSingleton(second);
+    ERR_SetNoticeSink(nullptr);
+    g_notices = nullptr;
+    EXPECT_EQ(Engine::S(), running);
+    EXPECT_EQ(services(), before);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("already running"), std::string::npos) << notices[0];
+    if (Engine::S() != second) delete second;
+    EXPECT_EQ(services(), before);
+    LoadErrorId error = XML_SYNTAX_ERROR;
+    EXPECT_NE(Load("a.mgb", error), nullptr);
+    EXPECT_EQ(error, SUCCESS);
+    Stop();
+    EXPECT_EQ(Alive(), "");
+    EXPECT_EQ(heap.LiveBlocks(), 0u) << "everything given back";
+}
+
 TEST_F(EngineLife, PackagesGoBeforeAnyServiceAndFromTheLastLoaded) {
     Start();
     LoadErrorId error = XML_SYNTAX_ERROR;

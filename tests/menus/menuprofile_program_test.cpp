@@ -1,14 +1,17 @@
 // The program on the demo disc started at the menus, its remote playing the disc's road.input up
-// to the challenge: a new player "ANN" typed on the name page, no password, the player data and
-// body weight as they are, a moderate activity and a step, the body scan (the presentation's "Next" pressed at once, the skip button,
-// the scan on the synthetic camera), the scanned body's page (the model's middle pointed at, its
-// first programme and "Next_button"), then the workout menu's "BPhysical" (a new player's
-// challenge is due). The profile's slot is written with those choices before the menus end, and
-// the workout starts.
+// to the workout menu: a new player "ANN" typed on the name page, no password, the player data and
+// body weight as they are, a moderate activity and a step, the body scan (the presentation's "Next"
+// pressed at once, the skip button, the scan on the synthetic camera), the scanned body's page (the
+// model's middle pointed at, its first programme and "Next_button"). The profile's slot is written
+// with those choices before the scan. Back on the workout menu then shows the start page alone and
+// its choice of player works; the player chosen again, the workout menu's "BPhysical" (a new
+// player's challenge is due) ends the menus and the workout starts. One game run checks both: the
+// road through the body scan takes a minute and a half of game time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "menu_engine/core/id.h"
 #include "sdk/wpad/wpad_host.h"
@@ -29,16 +32,16 @@ size_t PushOf(const std::string& trace, const char* page) {
 
 TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     TempDir work;
-    work.Write("tv.ini", "aspect = 16:9\nlanguage = english\n");
-    // The demo disc's road, from the start page to the challenge.
-    const std::string input = road::PageLinesUpTo("WORKOUT_MENU", "BPhysical");
-    ASSERT_NE(input, "");
-    work.Write("input.txt", input);
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
-                                       (work / "nand") + " --settings " + (work / "tv.ini") +
-                                       " --start APP_STATE_MENULOADSCR_INIT0 --headless --seed 1 --date 2026-05-20"
-                                       " --trace --input-script " + (work / "input.txt") + " --frames r6000");
-    ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+    const std::string toTheMenu = road::PageLinesUpTo("SSPRESENTATION", "Next_button");
+    ASSERT_NE(toTheMenu, "");
+    const CommandResult r = road::PlayMenus(work,
+                                            toTheMenu + "on page WORKOUT_MENU click BBack after 2\n"
+                                                   "on page STARTPAGE click BChoosePlayer\n"
+                                                   "on page P_PROFILE_LIST click Back\n" +
+                                                road::kChooseFirstPlayer + "on page WORKOUT_MENU click BPhysical after 1\n",
+                                            5700);
+    ASSERT_EQ(r.status, 0) << road::Tail(r.err);
+    EXPECT_EQ(r.err.find("fitcoach: frame limit reached while"), std::string::npos) << road::Tail(r.err);
     // The scan compares the player with the disc's pose envelope, loaded while TGA files are off.
     EXPECT_EQ(r.err.find("the pose pattern"), std::string::npos) << r.err.substr(0, 3000);
     const size_t start = r.err.find("Menu page: push STARTPAGE");
@@ -73,6 +76,14 @@ TEST(ProfileProgram, ANewPlayerIsSavedBeforeTheMenusHandOverToTheWorkout) {
     EXPECT_LT(scanned, menu);
     EXPECT_LT(menu, end);
     EXPECT_LT(end, workout);
+    // Back on the workout menu: the start page alone, then the list of players and the start page
+    // again.
+    std::vector<std::string> shown = road::ShownPages(r.err, menu);
+    ASSERT_GE(shown.size(), 4u) << road::Tail(r.err);
+    EXPECT_EQ(shown[0].substr(shown[0].rfind(' ') + 1), "WORKOUT_MENU") << r.err.substr(menu, 3000);
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.begin() + 4),
+              (std::vector<std::string>{"STARTPAGE", "P_PROFILE_LIST", "STARTPAGE"}))
+        << r.err.substr(menu, 3000);
     EXPECT_EQ(PushOf(r.err, "P_WORKOUT_LENGTH"), std::string::npos) << "the challenge takes no length";
     const std::string slot = ReadFileText(work / "nand/slot_0_0.sav");
     ASSERT_EQ(slot.size(), 220064u);

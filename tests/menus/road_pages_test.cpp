@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,54 @@ double Contrast(const Screenshot& shot, int x0, int y0, int x1, int y1) {
     return std::max((values.back() + 0.05) / median, median / (values.front() + 0.05));
 }
 
+// A text's contrast with what lies behind it: its brightest and its darkest pixel in the box, each
+// against the median of the box's pixels around it (49 x 49, where a text's box is larger than
+// its backing), whichever stands out more.
+double TextContrast(const Screenshot& shot, int x0, int y0, int x1, int y1) {
+    constexpr int kReach = 24;
+    auto luminance = [&](int x, int y) { return RelativeLuminance(shot.At(x, y)); };
+    int xb = x0, yb = y0, xd = x0, yd = y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (luminance(x, y) > luminance(xb, yb)) xb = x, yb = y;
+            if (luminance(x, y) < luminance(xd, yd)) xd = x, yd = y;
+        }
+    auto around = [&](int cx, int cy) {
+        std::vector<double> values;
+        for (int y = std::max(y0, cy - kReach); y < std::min(y1, cy + kReach + 1); ++y)
+            for (int x = std::max(x0, cx - kReach); x < std::min(x1, cx + kReach + 1); ++x) values.push_back(luminance(x, y));
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2] + 0.05;
+    };
+    return std::max((luminance(xb, yb) + 0.05) / around(xb, yb), around(xd, yd) / (luminance(xd, yd) + 0.05));
+}
+
+// Every text of the pages the run's page lines pressed on (--page-shots: each page's picture and
+// its texts' boxes) stands at 4.5:1 or more against what lies behind it.
+void ExpectEveryTextReadable(const std::string& dir) {
+    int texts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".txt") continue;
+        std::string png = entry.path().string();
+        png.replace(png.size() - 4, 4, ".png");
+        const Screenshot shot = ReadScreenshot(png);
+        std::istringstream lines(ReadFileText(entry.path().string()));
+        std::string page, line;
+        std::getline(lines, page);
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            std::string text;
+            if (!(words >> x0 >> y0 >> x1 >> y1) || !std::getline(words >> std::ws, text)) continue;
+            x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, shot.width), y1 = std::min(y1, shot.height);
+            if (x1 - x0 < 4 || y1 - y0 < 4) continue;
+            ++texts;
+            EXPECT_GE(TextContrast(shot, x0, y0, x1, y1), 4.5) << page << ": \"" << text << "\" in " << line;
+        }
+    }
+    EXPECT_GT(texts, 0) << "no text measured";
+}
+
 // Plays INPUT for the player BOB, who has two weighings and two workouts (so that no challenge is
 // due and every button of the workout menu works), and expects every page of PAGES, each time it
 // is pushed, to be shown alone. The trace names the pages the input's lines name. With SHOT, the
@@ -37,11 +87,14 @@ void ExpectEachPageAlone(const std::string& input, const std::vector<std::string
                            road::NewProfileImage(work, "BOB",
                                                  "--weight 160@2026-05-10 --weight 158@2026-05-17 --workout "
                                                  "2,30,120,0.5@2026-05-10 --workout 3,30,120,0.5@2026-05-17"));
-    const std::string png = work / "shot.png";
-    const CommandResult r =
-        road::PlayMenus(work, input, frames, shot ? " --screenshot " + std::to_string(shot) + ":" + png : "");
+    const std::string png = work / "shot.png", shots = work / "pages";
+    std::filesystem::create_directories(shots);
+    const CommandResult r = road::PlayMenus(work, input, frames,
+                                            " --page-shots " + shots +
+                                                (shot ? " --screenshot " + std::to_string(shot) + ":" + png : ""));
     ASSERT_EQ(r.status, 0) << road::Tail(r.err);
     if (shot) look(ReadScreenshot(png));
+    ExpectEveryTextReadable(shots);
     EXPECT_EQ(r.err.find("fitcoach: frame limit reached while"), std::string::npos) << road::Tail(r.err);
     for (const std::string& page : pages) {
         const std::string push = "Menu page: push " + page + "\n";
@@ -55,10 +108,12 @@ void ExpectEachPageAlone(const std::string& input, const std::vector<std::string
     }
 }
 
+// The month's grid starts on the Sunday before the 1st: May 2026 starts on a Friday, so that
+// the 20th, today, is the grid's day24.
 TEST(RoadPagesProgram, TheProgressPagesShowAlone) {
     ExpectEachPageAlone(std::string(road::kChooseFirstPlayer) +
                             "on page WORKOUT_MENU click BProgress\non page P_PROGRESS click BCalendar\n"
-                            "on page P_CALENDAR_PROFILE click day20\non page P_CALENDAR_DAY click Back\n"
+                            "on page P_CALENDAR_PROFILE click day24\non page P_CALENDAR_DAY click Back\n"
                             "on page P_CALENDAR_PROFILE click BChart\non page P_CALENDAR_CHART click Back\n"
                             "on page P_CALENDAR_PROFILE click Back\non page P_PROGRESS click BStatistics\n"
                             "on page P_STATISTICS click Back\non page P_PROGRESS click BEvolution\n"

@@ -59,38 +59,28 @@ TEST(RoadWorkoutMenu, BackLeadsToTheChoiceOfPlayerWhateverLiesBelow) {
 
 namespace {
 
-// The game itself, its remote pressing Back on the workout menu reached by the clicks INPUT (with
-// the player ANN saved first when SAVED): the start page comes back alone and its choice of player
-// works. One game run a test: each takes seconds under the sanitizers.
-void ExpectBackShowsTheStartPageAlone(const std::string& input, bool saved, int frames) {
-    ASSERT_NE(input, "");
-    TempDir work;
-    if (saved) road::SaveProfileImage(work, "ANN", road::NewProfileImage(work, "ANN"));
-    const CommandResult r = road::PlayMenus(work,
-                                            input + "on page WORKOUT_MENU click BBack after 2\n"
-                                                    "on page STARTPAGE click BChoosePlayer\n"
-                                                    "on page P_PROFILE_LIST click Back\n",
-                                            frames);
-    const std::string tail = r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);
-    ASSERT_EQ(r.status, 0) << tail;
-    EXPECT_EQ(r.err.find("fitcoach: frame limit reached while"), std::string::npos) << tail;
-    const size_t menu = r.err.rfind("Menu page: push WORKOUT_MENU\n");
-    ASSERT_NE(menu, std::string::npos) << tail;
-    std::vector<std::string> shown = road::ShownPages(r.err, menu);
-    ASSERT_FALSE(shown.empty()) << tail;
-    EXPECT_EQ(shown.front().substr(shown.front().rfind(' ') + 1), "WORKOUT_MENU") << tail;
-    shown.erase(shown.begin());
-    EXPECT_EQ(shown, (std::vector<std::string>{"STARTPAGE", "P_PROFILE_LIST", "STARTPAGE"})) << tail;
-}
-
-TEST(RoadWorkoutMenuProgram, BackAfterCreatingAPlayerShowsTheStartPageAlone) {
-    ExpectBackShowsTheStartPageAlone(road::PageLinesUpTo("SSPRESENTATION", "Next_button"), false, 5500);
-}
-
+// The game itself, a saved player ANN chosen, its remote pressing Back on the workout menu: the
+// start page comes back alone and its choice of player works. (Back after creating a player is
+// played on the way of the new player's run in menuprofile_program_test.cpp, which shares the
+// body scan's long road.)
 TEST(RoadWorkoutMenuProgram, BackAfterChoosingAPlayerShowsTheStartPageAlone) {
-    ExpectBackShowsTheStartPageAlone("on page STARTPAGE click BChoosePlayer\non page P_PROFILE_LIST click Slot0Button\n"
-                                     "on page P_LOAD_CONFIRM click OK\n",
-                                     true, 2400);
+    TempDir work;
+    road::SaveProfileImage(work, "ANN", road::NewProfileImage(work, "ANN"));
+    const CommandResult r = road::PlayMenus(work,
+                                            std::string(road::kChooseFirstPlayer) +
+                                                "on page WORKOUT_MENU click BBack after 2\n"
+                                                "on page STARTPAGE click BChoosePlayer\n"
+                                                "on page P_PROFILE_LIST click Back\n",
+                                            2400);
+    ASSERT_EQ(r.status, 0) << road::Tail(r.err);
+    EXPECT_EQ(r.err.find("fitcoach: frame limit reached while"), std::string::npos) << road::Tail(r.err);
+    const size_t menu = r.err.rfind("Menu page: push WORKOUT_MENU\n");
+    ASSERT_NE(menu, std::string::npos) << road::Tail(r.err);
+    std::vector<std::string> shown = road::ShownPages(r.err, menu);
+    ASSERT_FALSE(shown.empty()) << road::Tail(r.err);
+    EXPECT_EQ(shown.front().substr(shown.front().rfind(' ') + 1), "WORKOUT_MENU") << road::Tail(r.err);
+    shown.erase(shown.begin());
+    EXPECT_EQ(shown, (std::vector<std::string>{"STARTPAGE", "P_PROFILE_LIST", "STARTPAGE"})) << road::Tail(r.err);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ namespace {
 // ---- Input scripts -------------------------------------------------------------------------
 
 TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
+    const char* const kAtForm = "s.txt:2: 'at' takes the place in the element, X and Y from 0 to 1 across it from its top left";
     const struct {
         const char* szLine;
         const char* szMessage;
@@ -47,26 +48,30 @@ TEST(InputScript, EachMalformedLineIsNamedWithFileAndLine) {
         {"at 5 console", "s.txt:2: expected 'reset' or 'power' after 'console'"},
         {"at 5 console eject", "s.txt:2: unknown console button 'eject' (reset, power)"},
         {"at 5 console reset for", "s.txt:2: 'for' takes a number of retraces above 0"},
-        {"on", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]'"},
-        {"on screen MAIN click BStart", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]'"},
-        {"on page MAIN", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after 'on page MAIN'"},
-        {"on page MAIN press BStart", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after "
+        {"on", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]'"},
+        {"on screen MAIN click BStart", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]'"},
+        {"on page MAIN", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]' after 'on page MAIN'"},
+        {"on page MAIN press BStart", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]' after "
                                       "'on page MAIN'"},
-        {"on page MAIN click", "s.txt:2: expected 'on page NAME click ELEMENT [after SECONDS]' after 'on page MAIN'"},
-        {"on page MAIN click BStart at 3", "s.txt:2: unexpected 'at' at the end of the line"},
+        {"on page MAIN click", "s.txt:2: expected 'on page NAME click ELEMENT [at X Y] [after SECONDS]' after 'on page MAIN'"},
+        {"on page MAIN click BStart at 3", kAtForm},
         {"on page MAIN click BStart after", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after -1", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after 2s", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after inf", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after 1e9", "s.txt:2: 'after' takes seconds from 0 to 86400"},
         {"on page MAIN click BStart after 2 more", "s.txt:2: unexpected 'more' at the end of the line"},
+        {"on page MAIN click BStart at 0.5", kAtForm},
+        {"on page MAIN click BStart at 0.5 1.5", kAtForm},
+        {"on page MAIN click BStart at -0.1 0.5 after 1", kAtForm},
+        {"on page MAIN click BStart after 1 at 0.5 0.5", "s.txt:2: unexpected 'at' at the end of the line"},
     };
     for (const auto& c : cases) {
         std::vector<WPADScriptEvent> events;
         std::string error;
         EXPECT_FALSE(WPADHostParseScript(std::string("# first line\n") + c.szLine + "\n", "s.txt", events, error))
             << c.szLine;
-        EXPECT_EQ(error, c.szMessage);
+        EXPECT_EQ(error, c.szMessage) << c.szLine;
         EXPECT_TRUE(events.empty());
     }
 }
@@ -104,7 +109,7 @@ TEST(InputScript, ScriptsMergeByRetraceThenFileOrder) {
 TEST(InputScript, PageLinesKeepTheirPageElementTimeAndPlaceInFileOrder) {
     TempDir dir;
     dir.Write("one", "at 9 remote 0 press a\non page STARTPAGE click BStart   # the menus\n"
-                     "on page FQ_INIT_WO click BFeel2 after 0.25\n");
+                     "on page FQ_INIT_WO click BFeel2 after 0.25\non page SSPRESENTATION click Target at 0.5 0.6\n");
     dir.Write("two", "on  page RESULTS_PERFORMANCE  click BContinue after 0\nat 1 remote 0 press b\n");
     std::vector<WPADScriptEvent> events;
     std::string error;
@@ -112,12 +117,13 @@ TEST(InputScript, PageLinesKeepTheirPageElementTimeAndPlaceInFileOrder) {
     const struct {
         const char* page;
         const char* element;
-        f32 after;
+        f32 atX, atY, after;
         std::string where;
     } expected[] = {
-        {"STARTPAGE", "BStart", 1.0f, dir / "one" + ":2"},
-        {"FQ_INIT_WO", "BFeel2", 0.25f, dir / "one" + ":3"},
-        {"RESULTS_PERFORMANCE", "BContinue", 0.0f, dir / "two" + ":1"},
+        {"STARTPAGE", "BStart", 0.5f, 0.5f, 1.0f, dir / "one" + ":2"},
+        {"FQ_INIT_WO", "BFeel2", 0.5f, 0.5f, 0.25f, dir / "one" + ":3"},
+        {"SSPRESENTATION", "Target", 0.5f, 0.6f, 1.0f, dir / "one" + ":4"},
+        {"RESULTS_PERFORMANCE", "BContinue", 0.5f, 0.5f, 0.0f, dir / "two" + ":1"},
     };
     std::vector<const WPADScriptEvent*> clicks;
     for (const WPADScriptEvent& e : events)
@@ -126,10 +132,12 @@ TEST(InputScript, PageLinesKeepTheirPageElementTimeAndPlaceInFileOrder) {
     for (size_t i = 0; i < clicks.size(); ++i) {
         EXPECT_EQ(clicks[i]->page, expected[i].page) << i;
         EXPECT_EQ(clicks[i]->element, expected[i].element) << i;
+        EXPECT_FLOAT_EQ(clicks[i]->atX, expected[i].atX) << i;
+        EXPECT_FLOAT_EQ(clicks[i]->atY, expected[i].atY) << i;
         EXPECT_FLOAT_EQ(clicks[i]->after, expected[i].after) << i;
         EXPECT_EQ(clicks[i]->where, expected[i].where) << i;
     }
-    EXPECT_EQ(events.size(), 3u + 4u);  // and two presses of two events each
+    EXPECT_EQ(events.size(), 4u + 4u);  // and two presses of two events each
 }
 
 // ---- Samples -------------------------------------------------------------------------------
@@ -255,9 +263,10 @@ struct FakePages {
     static bool ready;
     static bool hasElement;
     static f32 x, y;
-    static std::vector<std::string> asked;  // "PAGE ELEMENT" of each question
-    static WPADHostPageState Query(const char* page, const char* element, f32* px, f32* py) {
+    static std::vector<std::string> asked;  // "PAGE ELEMENT" of each question ("... at X Y" off the centre)
+    static WPADHostPageState Query(const char* page, const char* element, f32 atX, f32 atY, f32* px, f32* py) {
         asked.push_back(std::string(page) + " " + element);
+        if (atX != 0.5f || atY != 0.5f) asked.back() += " at " + std::to_string(atX) + " " + std::to_string(atY);
         if (top != page) return WPAD_PAGE_ABSENT;
         if (!hasElement) return WPAD_PAGE_NO_ELEMENT;
         *px = x, *py = y;
@@ -393,6 +402,20 @@ TEST_F(PageClicks, APageWithoutTheElementPassesTheLineOverAndAZeroTimePressesAtO
     FakePages::x = -0.75f, FakePages::y = 0.0f;
     EXPECT_EQ(StepsUntilA(10, s), static_cast<int>(WPAD_HOST_POINT_APPROACH) + 3);
     EXPECT_FLOAT_EQ(s.pos.x, -0.75f);
+}
+
+TEST_F(PageClicks, APlaceInTheElementIsAskedFor) {
+    Play("on page BODY click Target at 0.25 0.75 after 0\n");
+    KPADInit();
+    KPADEnableDPD(0);
+    FakePages::top = "BODY";
+    FakePages::ready = true;
+    FakePages::x = 0.1f, FakePages::y = 0.4f;
+    KPADStatus s{};
+    EXPECT_LE(StepsUntilA(20, s), 20);
+    ASSERT_FALSE(FakePages::asked.empty());
+    EXPECT_EQ(FakePages::asked.front(), "BODY Target at 0.250000 0.750000");
+    EXPECT_FLOAT_EQ(s.pos.x, 0.1f);
 }
 
 TEST_F(PageClicks, AFadedPointerComesAgainAndThePressWaitsUntilThePageTakesInputAgain) {

@@ -357,6 +357,7 @@ TEST(HostOptionsParsing, AcceptsEveryOptionAndRefusesBadValues) {
         {"--screenshot", "f"},  {"--screenshot", "3:"},   {"--date", "2023-02-29"},
         {"--date", "1999-1-1"}, {"--seed", "x"},          {"--threads", "0"},
         {"--threads", "-2"},    {"--threads", "four"},    {"--threads", "3x"},
+        {"--threads", "65"},    {"--threads", "256"},
         {"--bogus"},            {"--audio-wav", ""},      {"--remote-wav", "4:r.wav"},
         {"--remote-wav", "1"},  {"--remote-wav", "1:"},   {"--remote-wav", "-1:r.wav"},
         {"--start", ""},        {"--profile", ""},

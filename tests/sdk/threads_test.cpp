@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <string>
 #include <thread>
 
 #include "sdk/gx/gx.h"
@@ -89,6 +90,31 @@ TEST(HostCores, RenderingThreadsFollowTheCoresUnlessGiven) {
     });
     o = saved;
     GXHostSetThreads(1);
+}
+
+// --threads takes exactly the counts the rendering pool runs: the largest accepted is the one used,
+// one more is refused with what is accepted.
+TEST(HostCores, TheThreadsAcceptedAreTheThreadsUsed) {
+    auto parse = [](const char* value, HostOptions& o, std::string& error) {
+        const char* argv[] = {"fitcoach", "--threads", value};
+        return HostParseOptions(3, const_cast<char**>(argv), o, error);
+    };
+    HostOptions parsed;
+    std::string error;
+    const std::string most = std::to_string(HOST_MAX_THREADS);
+    ASSERT_EQ(parse(most.c_str(), parsed, error), HOST_PARSE_OK) << error;
+    HostOptions& o = HostGetOptions();
+    const HostOptions saved = o;
+    o.headless = false;
+    o.threads = parsed.threads;
+    GXHostSetPixelWork(GX_TRUE);
+    GXHostSetThreads(-1);
+    EXPECT_EQ(GXHostGetThreads(), parsed.threads);
+    o = saved;
+    GXHostSetThreads(1);
+    const std::string over = std::to_string(HOST_MAX_THREADS + 1);
+    EXPECT_EQ(parse(over.c_str(), parsed, error), HOST_PARSE_ERROR);
+    EXPECT_EQ(error, "--threads takes a number from 1 to " + most + ", not '" + over + "'");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "sdk/ai/ai.h"
 #include "sdk/axfx/axfx.h"
+#include "sdk/os/os_time.h"
 #include "sdk/vi/vi.h"
 #include "sound/engine/data/sndthread.h"
 #include "tests/sound/sndgraph_support.h"
@@ -202,6 +203,24 @@ TEST(SndOutputThread, TwentyStartsAndStopsLeaveNoThreadEvenUnderTheApiLock) {
     }
     SND_fn_vDesInitEngineConf();
     AIHostShutdown();
+}
+
+// With a fixed step the game waits for the thread's first pass as for each later retrace's: a
+// thread the machine starts late would otherwise leave the output's first frames unrendered, and
+// every sound after them late by as much.
+TEST(SndOutputThread, WithAFixedStepItsFirstPassIsDoneWhenTheOutputStarts) {
+    const bool fixed = OSHostIsFixedStep();
+    OSHostSetFixedStep(true);
+    SND_fn_eInitEngineConf();
+    for (int i = 0; i < 5; ++i) {
+        CAudioRenderer* r = nullptr;
+        ASSERT_EQ(Create_RConsoleFamily(&r, SND_C_MIXER_FORMAT, nullptr), 0);
+        EXPECT_EQ(VIHostWaitingThreads(), 1u) << "start " << i;
+        Destroy_RConsoleFamily(&r);
+    }
+    SND_fn_vDesInitEngineConf();
+    AIHostShutdown();
+    OSHostSetFixedStep(fixed);
 }
 
 }  // namespace

@@ -251,21 +251,26 @@ std::string WorkoutRun::Trace(const WorkoutRunSetup& setup, long maxFrames) {
     WorkoutRun run;
     std::string error;
     EXPECT_TRUE(run.Begin(setup, error)) << error;
+    return run.TraceToEnd(maxFrames);
+}
+
+std::string WorkoutRun::TraceToEnd(long maxFrames, const std::function<void()>& afterFrame) {
     std::string text;
     bool bDone = false;
     for (long i = 0; i < maxFrames && !bDone; ++i) {
-        const size_t before = run.lines.size();
-        bDone = !run.Frame();
+        const size_t before = lines.size();
+        bDone = !Frame();
         // The exercise each entry into an exercise starts.
-        if (run.lines.size() > before && CGame::m_iState == GS_WORKOUT_EXERCISE) {
+        if (lines.size() > before && CGame::m_iState == GS_WORKOUT_EXERCISE) {
             const CExercise* e = CWorkoutMgr::poGetCurExercise();
-            run.lines.back() += std::string("  [") + (e ? e->m_szName : "rest slot") + "]";
+            lines.back() += std::string("  [") + (e ? e->m_szName : "rest slot") + "]";
         }
+        if (afterFrame) afterFrame();
     }
-    run.lines.push_back(bDone ? "phase over after " + std::to_string(run.frames) + " frames"
-                              : "phase still running after " + std::to_string(run.frames) + " frames");
-    for (const std::string& line : run.lines) text += line + "\n";
-    EXPECT_TRUE(run.errors.empty()) << run.errors.front();
+    lines.push_back(bDone ? "phase over after " + std::to_string(frames) + " frames"
+                          : "phase still running after " + std::to_string(frames) + " frames");
+    for (const std::string& line : lines) text += line + "\n";
+    EXPECT_TRUE(errors.empty()) << errors.front();
     return text;
 }
 

@@ -66,6 +66,9 @@ public:
     // Runs a whole phase and returns its trace ("TIME  Change State: A -> B", the exercise that
     // starts after an entry into GS_WORKOUT_EXERCISE, and how the phase ended).
     static std::string Trace(const WorkoutRunSetup& setup, long maxFrames = 80000);
+    // The same trace of a begun run, played from where it is; afterFrame (when set) is called
+    // after each frame. The run is not ended.
+    std::string TraceToEnd(long maxFrames = 80000, const std::function<void()>& afterFrame = nullptr);
 
     // "TIME  Change State: ..." lines and other notes, in order.
     std::vector<std::string> lines;

@@ -179,9 +179,17 @@ TEST(DemoSoundWording, ALinesLengthFollowsFromItsTextAlone) {
     EXPECT_GT(ds::PhraseFrames("A much longer line of the coach."), ds::PhraseFrames("Short."));
 }
 
+// The small disc written once with tones for every test of the process that reads it unchanged
+// (the writer makes the whole song catalogue each time).
+const Written& Tones() {
+    static Written s_tones;
+    static const bool s_written = (Write(s_tones, true, SharedCache()), true);
+    (void)s_written;
+    return s_tones;
+}
+
 TEST(DemoSoundWriter, EachEventHasItsObjectsInEveryArchiveThatLoadsIt) {
-    Written w;
-    Write(w, true, SharedCache());
+    const Written& w = Tones();
     // The menu song and the catalogue join the list, each in its package.
     ASSERT_NE(w.Id(ds::kMenuSong), 0u);
     for (const ds::Song& s : ds::Songs()) EXPECT_NE(w.Id(s.name), 0u) << s.name;
@@ -278,8 +286,8 @@ TEST(DemoSoundWriter, TheFootfallIsARandomOfThreeSteps) {
 }
 
 TEST(DemoSoundWriter, SpeechAndTonesGiveEveryLineTheSameLengthAndEndOfPhrase) {
-    Written tones, spoken;
-    Write(tones, true, SharedCache());
+    const Written& tones = Tones();
+    Written spoken;
     Write(spoken, false, SharedCache());
     const bool espeak = !speech_synth::FindEspeak().empty();
     EXPECT_EQ(spoken.disc.Notes().empty(), espeak) << (spoken.disc.Notes().empty() ? "" : spoken.disc.Notes()[0]);
@@ -320,8 +328,7 @@ TEST(DemoSoundWriter, WithoutEspeakOrWhenItFailsTheLinesAreTonesAndTheDiscIsWrit
     Write(w, false, SharedCache());
     ASSERT_EQ(w.disc.Notes().size(), 3u);
     EXPECT_EQ(w.disc.Notes()[0], "speech: espeak-ng failed on \"Squats. Get ready.\"; the line is tones");
-    Written tones;
-    Write(tones, true, SharedCache());
+    const Written& tones = Tones();
     const uint32_t resourceId = so::kResourceKind | (w.Id("Squats_Setup") & 0x0FFFFFFF);
     EXPECT_EQ(*w.File(kExerciseArchive, resourceId), *tones.File(kExerciseArchive, resourceId));
 }

@@ -15,7 +15,9 @@
 #include "animation/library/motioninstance.h"
 #include "foundation/error.h"
 #include "foundation/memblock.h"
+#include "render/material/matmgr.h"
 #include "render/scrfx.h"
+#include "render/shader/shadermgr.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
 #include "sound/game/musicmgr.h"
@@ -654,6 +656,33 @@ TEST_F(Runtime, ATravelWhoseCameraPathLeftTheCacheDoesNotStart) {
     EXPECT_EQ(CScript::m_aaiActiveHandlers[SCH_TRAVELLING][0], -1);
     EXPECT_NE(std::find(events.begin(), events.end(), STRACE_NO_CAMERA), events.end());
     EXPECT_EQ(debug.find("Travelling"), std::string::npos);
+}
+
+// A reset empties the blocks the world's actors and scene were made in: the material and shader
+// managers let go of what was made there, and loading by name again makes new ones.
+TEST_F(Runtime, AResetForgetsTheMaterialsAndShadersOfTheEmptiedBlocks) {
+    auto counts = [] {
+        int materials = 0;
+        for (const GEOM_MatMgr::EMaterialTag& tag : GEOM_MatMgr::m_aLoadedMaterials) materials += tag.m_bUsed;
+        return std::make_pair(materials, GEOM_MatShaderMgr::ms_aLoadedShaders.iGetNbElem());
+    };
+    auto make = [] {
+        OSHostSetGameThread(true);
+        MemBlockPush();
+        MemBlockSet(TOOL_SCENE_BLOCK);
+        const bool made = GEOM_MatMgr::poCreateMaterial("coat", "data/actors/models", false) &&
+                          GEOM_MatShaderMgr::poLoadShader("stdmap_reset");
+        MemBlockPop();
+        OSHostSetGameThread(false);
+        return made;
+    };
+    const auto atRest = counts();
+    ASSERT_TRUE(make());
+    ASSERT_NE(counts(), atRest);
+    Reset();
+    EXPECT_EQ(counts(), atRest);
+    // Under the sanitizers the old entries would be read after their block was emptied.
+    EXPECT_TRUE(make());
 }
 
 // ---- Waits ---------------------------------------------------------------------------------------

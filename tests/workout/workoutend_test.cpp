@@ -31,7 +31,7 @@
 
 namespace {
 
-const char kGoldenImage[] = "profile_after_10_minutes.sav";
+const char kGoldenImage[] = "profile_after_5_minutes.sav";
 
 // A registered player, Ann, whose physical challenge is done (none is due) unless set otherwise.
 void MakeAnn(CProfile& p) {
@@ -112,14 +112,14 @@ int Today() { return iGetJulianDayOfDate(2026, 12, 12); }
 
 // ---- A workout ended from the pause menu ------------------------------------------------------
 
-// A 30-minute cardio workout, performance 0.8 throughout, ended from the pause menu: after 10
-// minutes (more than a quarter, less than half) it is stored and saved; after 5 it is not.
+// A 15-minute cardio workout ended from the pause menu: after 5 minutes (more than a quarter,
+// less than half) it is stored and saved; after 3 it is not.
 TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
     const struct {
         int pressAt;  // seconds of the phase; the workout's own time starts some 15 s later
         int minutes;
         bool stored;
-    } cases[] = {{625, 10, true}, {325, 5, false}};
+    } cases[] = {{325, 5, true}, {205, 3, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minutes);
         WorkoutRun run;
@@ -132,7 +132,7 @@ TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
         s.profile = [](CProfile& p) {
             MakeAnn(p);
             p.m_eTodayWhim = WHIM_CARDIO;
-            p.m_iWorkoutLength = 2;
+            p.m_iWorkoutLength = 1;
         };
         std::string error;
         ASSERT_TRUE(run.Begin(s, error)) << error;
@@ -143,13 +143,13 @@ TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
         EXPECT_EQ(p.m_aiWorkoutsPerFocus[WHIM_CARDIO], 1);
         if (c.stored) {
             ASSERT_EQ(p.m_iNumWorkouts, 1);
-            EXPECT_EQ(p.m_aoHistory[0].m_iLength, 10);
+            EXPECT_EQ(p.m_aoHistory[0].m_iLength, 5);
             EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usYear, 2026);
             EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usMonth, 12);
             EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usDay, 12);
             CCalendar calendar = p.m_oCalendar;
             EXPECT_EQ(calendar.m_uiNumValid, 1u);
-            EXPECT_EQ(calendar.GetWorkoutDuration(Today()), 2);
+            EXPECT_EQ(calendar.GetWorkoutDuration(Today()), 1);
             EXPECT_EQ(calendar.GetWorkoutWhim(Today()), WHIM_CARDIO);
             EXPECT_EQ(data.List(), std::vector<std::string>{"Ann"});
             ExpectGolden(kGoldenImage, data.nand.Read("slot_0_0.sav"));
@@ -167,14 +167,14 @@ TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
     }
 }
 
-// The saved image of the 10-minute workout, read by the profile tool.
+// The saved image of the 5-minute workout, read by the profile tool.
 TEST(WorkoutEnd, TheProfileToolShowsTheWorkoutOfTheSavedImage) {
     const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " profile " + FC_SOURCE_DIR +
                                        "/tests/workout/golden/" + kGoldenImage);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("name: \"Ann\""), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("calendar: 1 entries"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("(2026-12-12) length 2 focus 2 special 0 0 0 0 0 0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(2026-12-12) length 1 focus 2 special 0 0 0 0 0 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("history: 1 records in use, 1 ever"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2026-12-12"), r.out.rfind("2026-12-12")) << r.out;
 }

@@ -29,10 +29,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kPatternSize = 64;
+constexpr int kMaxPatternSide = 4096;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: fctool texture make OUT.{tga,dmct} (--from IN.png | --pattern NAME) [--format CODE |\n"
+                 "usage: fctool texture make OUT.{tga,dmct} (--from IN.png | --pattern NAME [--size W H]) [--format CODE |\n"
                  "                            --type T --depth D --map-bits B] [--levels N] [--origin O] [--id-length L]\n"
                  "       fctool texture info FILE\n"
                  "       fctool texture png (FILE | --disc DIR NAME) OUT.png\n");
@@ -61,12 +62,14 @@ int RunMake(int argc, char** argv) {
     std::string from, pattern;
     TgaOptions tga;
     DmctOptions dmct;
-    int format = -1;
+    int format = -1, width = kPatternSize, height = kPatternSize;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         bool ok = true;
         if (a == "--from" && i + 1 < argc) from = argv[++i];
         else if (a == "--pattern" && i + 1 < argc) pattern = argv[++i];
+        else if (a == "--size") ok = IntArg(argc, argv, i, width) && IntArg(argc, argv, i, height) &&
+                                     width >= 1 && height >= 1 && width <= kMaxPatternSide && height <= kMaxPatternSide;
         else if (a == "--format") ok = IntArg(argc, argv, i, format);
         else if (a == "--type") ok = IntArg(argc, argv, i, tga.type);
         else if (a == "--depth") ok = IntArg(argc, argv, i, tga.depth);
@@ -86,7 +89,7 @@ int RunMake(int argc, char** argv) {
             std::fprintf(stderr, "fctool texture make: %s\n", error.c_str());
             return 1;
         }
-    } else if (!MakePattern(pattern, kPatternSize, kPatternSize, picture)) {
+    } else if (!MakePattern(pattern, width, height, picture)) {
         std::fprintf(stderr, "fctool texture make: no pattern named '%s' (", pattern.c_str());
         for (const std::string& n : PatternNames()) std::fprintf(stderr, " %s", n.c_str());
         std::fprintf(stderr, " )\n");

@@ -18,6 +18,11 @@ constexpr int kEngineBlockSize = 0xC00000;
 }  // namespace
 
 bool ToolMenuEngine::Start(const std::string& disc, std::string& error) {
+    // Before anything of the running engine's memory is touched.
+    if (sorvo::Engine::S()) {
+        error = "a menu engine is already running";
+        return false;
+    }
     if (!ToolMountTextureDisc(disc, error)) return false;
     if (!gpoMB[kiEngineBlock]) {
         const int savedForce = MEMSys_giForceSuperBlock;

@@ -9,10 +9,12 @@
 #include "animation/library/kinema.h"
 #include "foundation/memblock.h"
 #include "foundation/pakfile.h"
+#include "render/material/matmgr.h"
 #include "render/scene/lightmgr.h"
 #include "render/scene/rendergroup.h"
 #include "render/scene/scenegraphmgr.h"
 #include "render/scrfx.h"
+#include "render/shader/shadermgr.h"
 #include "sdk/ai/ai.h"
 #include "sdk/dvd/dvd.h"
 #include "sdk/os/alloc_scope.h"
@@ -69,6 +71,11 @@ void ResetActors() {
         s_poGraph = nullptr;
         CActorMgr::m_poSceneGraph = nullptr;
     }
+    // The actors' and the scene's materials and shaders live in the blocks emptied here and in
+    // ToolResetScriptWorld: the managers let go of them first, or a later load by name would
+    // find the old ones.
+    GEOM_MatMgr::Reset();
+    GEOM_MatShaderMgr::Reset();
     const struct {
         int iBlock, iSize;
     } aoBlocks[] = {{kAnimBlock, kAnimBlockSize}, {kAnimAuxBlock, kAnimAuxBlockSize}, {kLooseFileBlock, kLooseFileBlockSize}};

@@ -42,10 +42,11 @@ bool ToolCamera::bStart(const std::string& text, std::vector<std::string>& warni
     }
     if (!CAMHostSetSource(source, warnings, error)) return !(usage = true);
     ToolInitGameMemory();
-    // The host camera's own buffers are not game memory.
-    OSHostSetGameThread(false);
     m_bWebcam = source.kind == CAM_HOST_V4L2;
     OSHostSetFixedStep(!m_bWebcam);
+    // The host camera's own buffers are not game memory. The calling thread's routing is not
+    // changed: game code run after this still allocates in the game's blocks.
+    HostAllocScope host;
     CAM2D::Create(kCameraBlock, 0, WIDTH, HEIGHT);
     m_bStarted = true;
     CAM2D::CheckConnection();
@@ -60,6 +61,8 @@ int ToolCamera::iStartForTool(const char* szTool, const std::string& source) {
     std::string error;
     bool usage = false;
     const bool started = bStart(source, warnings, error, usage);
+    // The command's own memory stays with the host.
+    if (started) OSHostSetGameThread(false);
     for (const std::string& w : warnings) std::fprintf(stderr, "fctool %s: %s\n", szTool, w.c_str());
     if (started) return 0;
     std::fprintf(stderr, "fctool %s: %s\n", szTool, error.c_str());

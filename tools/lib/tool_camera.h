@@ -17,8 +17,9 @@ public:
     // The camera closed and the device destroyed.
     ~ToolCamera();
 
-    // The game's memory laid out (the calling thread's own allocations stay outside it), the
-    // source (as `fitcoach --camera`) made the camera and the device started on it; recorded and
+    // The game's memory laid out (ToolInitGameMemory: the calling thread's routing of its
+    // allocations is left as that leaves it), the source (as `fitcoach --camera`) made the camera
+    // and the device started on it, its buffers outside the game's memory; recorded and
     // synthetic cameras run on a stepped clock. False with the reason: a source that does not
     // parse or cannot be used (`usage` set), or no camera. Warnings about skipped pictures are
     // added to `warnings`. The device's screens for a camera that fails show as in the game
@@ -26,8 +27,9 @@ public:
     bool bStart(const std::string& source, std::vector<std::string>& warnings, std::string& error, bool& usage);
     // bStart for a command of fctool named szTool (kept): warnings and the failure on standard
     // error as "fctool TOOL: ...", and a camera that fails or goes later ends the program with
-    // status 1 instead of showing the camera's screens. 0 when started, else the command's status
-    // (2 for a source that cannot be used, 1 for no camera).
+    // status 1 instead of showing the camera's screens; the calling thread's own allocations
+    // stay with the host from then on. 0 when started, else the command's status (2 for a source
+    // that cannot be used, 1 for no camera).
     int iStartForTool(const char* szTool, const std::string& source);
     // The next picture (WIDTH x HEIGHT RGBA, mirrored) into pucRGBA; false when none came for
     // PATIENCE_FRAMES game frames.

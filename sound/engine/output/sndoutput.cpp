@@ -203,6 +203,8 @@ int32_t SND_fn_eInitSample(_SND_tdstInitStruct*) {
         OSCreateThread(&s_stThread, fn_v_updateStreamBufferThread, nullptr, s_aucThreadStack + kThreadStack, kThreadStack,
                        kThreadPriority, 0);
         OSResumeThread(&s_stThread);
+        // Its first refill belongs to this frame: with a fixed step the game waits for it.
+        VIHostAwaitThread(&s_stThread);
         s_bThreadRunning = true;
         OSCreateAlarm(&s_stSpeakerAlarm);
         OSSetPeriodicAlarm(&s_stSpeakerAlarm, OSGetTime(), static_cast<OSTime>(SND_C_SPEAKER_PERIOD_NS) * OS_TIMER_CLOCK / 1000000000, vSpeakerAlarm);

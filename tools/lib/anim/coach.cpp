@@ -357,19 +357,24 @@ std::vector<std::vector<Influence>> BodyInfluences(const MeshData& mesh, const S
     std::vector<std::vector<int>> candidates(NUM_PARTS * 2);
     for (int tag = 0; tag < NUM_PARTS * 2; ++tag)
         for (const std::string& name : Candidates(tag)) candidates[tag].push_back(s.Find(name));
+    // One scratch list for every vertex: the builder runs in game blocks, whose first-fit search
+    // grows with each allocation left in them.
+    std::vector<Influence> all;
     for (unsigned int o = 0; o < mesh.numOriginals; ++o) {
-        std::vector<Influence> all;
+        all.clear();
         for (int node : candidates[mesh.originalTag[o]]) {
             const Bone& bone = s.bones[node];
             const double d = SegmentDistance(originalPos[o], bone.base, bone.tip);
             all.push_back({static_cast<unsigned int>(node), 1.0 / ((d * d + 1) * (d * d + 1))});
         }
-        std::stable_sort(all.begin(), all.end(), [](const Influence& a, const Influence& b) { return a.weight > b.weight; });
+        // Heaviest first, ties in candidate order (std::stable_sort would take a buffer each time).
+        for (size_t i = 1; i < all.size(); ++i)
+            for (size_t j = i; j > 0 && all[j - 1].weight < all[j].weight; --j) std::swap(all[j - 1], all[j]);
         all.resize(4);
         double sum = 0;
         for (const Influence& i : all) sum += i.weight;
         for (Influence& i : all) i.weight /= sum;
-        influences[o] = all;
+        influences[o].assign(all.begin(), all.end());
     }
     return influences;
 }

@@ -134,7 +134,8 @@ private:
 void AddLooks(PackageWriter& w) {
     std::vector<uint32_t> colours(std::begin(kButtonColours), std::end(kButtonColours));
     AddStateLook(w, "B_SS", "B_SS face", "Button", kSideWidth, kRowHeight, colours, 0xFFFFFFFFu, 2);
-    AddStateLook(w, "B_SS_TURN", "B_SS_TURN face", "Button", kTurn, kTurn, colours, 0xFFFFFFFFu, 1);
+    AddStateLook(w, "B_SS_TURN", "B_SS_TURN face", "Button", kTurn, kTurn,
+                 {std::begin(SMALL_BUTTON_COLOURS), std::end(SMALL_BUTTON_COLOURS)}, 0xFFFFFFFFu, 1);
     colours.insert(colours.end(), std::begin(kCheckedColours), std::end(kCheckedColours));
     Area& check = AddStateLook(w, "C_SS", "C_SS face", "CheckBox", kSideWidth, kRowHeight, colours, 0xFFFFFFFFu, 2);
     Element& label = w.AddElement(check, "C_SS label", "Text");

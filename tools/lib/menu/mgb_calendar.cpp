@@ -77,16 +77,16 @@ Element& AddLinkButton(PackageWriter& w, Area& page, const std::string& name, co
 }
 
 // The day button's look: the material the page gives fills it, its label on top, an outline by
-// state.
-void AddDayLook(PackageWriter& w) {
-    Area& look = w.AddArea("B_DAY", "Button");
+// state. The chart's category buttons take it wider, so that their labels fit.
+void AddDayLook(PackageWriter& w, const std::string& name, int16_t width) {
+    Area& look = w.AddArea(name, "Button");
     look.frameRate = 10;
-    look.box[1] = kDayWidth, look.box[3] = kDayHeight;
+    look.box[1] = width, look.box[3] = kDayHeight;
     for (size_t i = 0; i < 6; ++i) look.stateFrames[i] = 10 * static_cast<int32_t>(i);
-    Element& face = w.AddElement(look, "B_DAY face", "Image");
+    Element& face = w.AddElement(look, name + " face", "Image");
     State& faceState = face.keyframes[0].state;
-    faceState.rect[1] = kDayWidth, faceState.rect[3] = kDayHeight;
-    Element& outline = w.AddElement(look, "B_DAY outline", "RectShape");
+    faceState.rect[1] = width, faceState.rect[3] = kDayHeight;
+    Element& outline = w.AddElement(look, name + " outline", "RectShape");
     outline.filled = false;
     outline.outlined = true;
     outline.keyframes.clear();
@@ -95,11 +95,11 @@ void AddDayLook(PackageWriter& w) {
         Keyframe& keyframe = outline.keyframes.back();
         keyframe.frame = 10 * static_cast<int32_t>(i);
         keyframe.state.flags = 0xFFFFFFFFu;
-        keyframe.state.rect[1] = kDayWidth, keyframe.state.rect[3] = kDayHeight;
+        keyframe.state.rect[1] = width, keyframe.state.rect[3] = kDayHeight;
         keyframe.state.outlineColour = kDayOutline[i];
         keyframe.state.outlineWeight = 3;
     }
-    Element& label = AddCommonTitleText(w, look, "B_DAY label", "", 0, kDayWidth, 0, kDayHeight);
+    Element& label = AddCommonTitleText(w, look, name + " label", "", 0, width, 0, kDayHeight);
     label.keyframes[0].state.colour = 0xFF202020u;
 }
 
@@ -230,7 +230,8 @@ void AddCalendarMaterials(PackageWriter& w) {
 void BuildCalendarProfile(PackageWriter& w) {
     using namespace mgb_calendar;
     const uint32_t self = w.Id("Profile");
-    AddDayLook(w);
+    AddDayLook(w, "B_DAY", kDayWidth);
+    AddDayLook(w, "B_CHART", CHART_BUTTON_WIDTH);
     Area& progress = AddPage(w, "P_PROGRESS");
     progress.defaultElements = {{255, w.Id("BCalendar")}};
     AddLinkButton(w, progress, "BCalendar", "Calendar", 220, 216, "Profile", "P_CALENDAR_PROFILE", true);

@@ -63,8 +63,8 @@ void AddCalendarChart(PackageWriter& w, Area& month) {
                        kCalendarFrame[2], kCalendarFrame[3]);
     // The buttons under the last date, which the chart writes below the frame.
     for (int i = 0; i < 5; ++i) {
-        Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_DAY", static_cast<int16_t>(50 + i * 115), 356,
-                                    64, 44);
+        Element& button = AddButton(w, page, kButtons[i], kLabels[i], "B_CHART", static_cast<int16_t>(20 + i * 122),
+                                    356, CHART_BUTTON_WIDTH, 44);
         Action& values = OnActivate(w, button, std::string(kButtons[i]) + ".values", "SetCalendarChartValues");
         IntParam(w, values, "Type", i);
         ButtonParams(w, values);

@@ -8,7 +8,12 @@
 // frame that "DrawCaloriesChart" draws the workout's calories over.
 #pragma once
 
+#include <cstdint>
+
 namespace menuwriter {
+
+// The width of the chart's category buttons (the package's "B_CHART" look).
+constexpr int16_t CHART_BUTTON_WIDTH = 100;
 
 class PackageWriter;
 struct Area;

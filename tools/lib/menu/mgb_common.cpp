@@ -48,7 +48,7 @@ constexpr int16_t kKeyWidth = 56, kKeyHeight = 40, kKeyGap = 8;
 
 void AddKeyLook(PackageWriter& w) {
     AddStateLook(w, "B_KEY", "B_KEY face", "Button", kKeyWidth, kKeyHeight,
-                 {std::begin(kButtonColours), std::end(kButtonColours)}, 0xFFFFFFFFu, 1);
+                 {std::begin(SMALL_BUTTON_COLOURS), std::end(SMALL_BUTTON_COLOURS)}, 0xFFFFFFFFu, 1);
 }
 
 // A key button at (x, y) with its label; activating it runs one action of the class.

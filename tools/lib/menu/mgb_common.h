@@ -19,6 +19,12 @@ class PackageWriter;
 struct Area;
 struct Element;
 
+// 0xAABBGGRR, by state (enabled, pressed, disabled, selected, over, over and selected): the faces
+// of small buttons whose labels are single thin glyphs ("<", ">", a key's letter), dark enough that
+// their antialiased strokes stand at 4.5:1 or more.
+constexpr uint32_t SMALL_BUTTON_COLOURS[6] = {0xFF98561Eu, 0xFF6A3A14u, 0xFF707070u,
+                                              0xFF98561Eu, 0xFF7A4416u, 0xFF7A4416u};
+
 void BuildCommon(PackageWriter& writer);
 // The game's menu package of the name, as the demo disc holds it: "Common", "Profile",
 // "NewClient", "Credits" or "InGame"; false for another name.

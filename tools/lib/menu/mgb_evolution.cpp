@@ -97,7 +97,7 @@ void AddColumns(Pkg& p, Area& page, const std::string& name) {
         const int16_t left = static_cast<int16_t>(kColumnLeft + i * kColumnStep);
         const int16_t right = static_cast<int16_t>(left + kColumnWidth);
         const std::string n = std::to_string(i);
-        AddSquare(p, page, "Element_level_" + n, static_cast<int16_t>(left + 10), 76, 80, 0xFFC07830u);
+        AddSquare(p, page, "Element_level_" + n, static_cast<int16_t>(left + 10), 76, 80, 0xFFB06A2Cu);
         AddCommonTitleText(p.w, page, "Element_txt_" + n, "", left, right, 76, 156);
         AddSquare(p, page, "Element_point_" + n, static_cast<int16_t>(left + kColumnWidth / 2 - 7), 199, 14,
                   0xFF40C0F0u);
@@ -116,7 +116,7 @@ void AddColumns(Pkg& p, Area& page, const std::string& name) {
 
 // The latest result: its grade in a circle, its date under it; the coach comments it on entry.
 void AddResult(Pkg& p, Area& page, const std::string& name) {
-    AddSquare(p, page, "Circle", 260, 90, 120, 0xFFC07830u);
+    AddSquare(p, page, "Circle", 260, 90, 120, 0xFFB06A2Cu);
     AddCommonTitleText(p.w, page, "Element_txt", "", 260, 380, 90, 210);
     AddCommonTitleText(p.w, page, "Element_txt_Day", "", 180, 280, 250, 300);
     AddCommonTitleText(p.w, page, "Element_txt_Month", "", 270, 370, 250, 300);

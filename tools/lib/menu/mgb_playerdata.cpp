@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "tools/lib/menu/mgb_common.h"
 #include "tools/lib/menu/mgb_writer.h"
 
 namespace menuwriter {
@@ -161,7 +162,8 @@ private:
 void AddLooks(PackageWriter& w) {
     const std::vector<uint32_t> colours(std::begin(kButtonColours), std::end(kButtonColours));
     AddStateLook(w, "B_PD", "B_PD face", "Button", kButtonWidth, kButtonHeight, colours, 0xFFFFFFFFu, 2);
-    AddStateLook(w, "B_PD_ARROW", "B_PD_ARROW face", "Button", kArrow, kArrow, colours, 0xFFFFFFFFu, 1);
+    AddStateLook(w, "B_PD_ARROW", "B_PD_ARROW face", "Button", kArrow, kArrow,
+                 {std::begin(SMALL_BUTTON_COLOURS), std::end(SMALL_BUTTON_COLOURS)}, 0xFFFFFFFFu, 1);
     Area& item = AddStateLook(w, "L_PD_ITEM", "L_PD_ITEM face", "Button", kItemWidth, kItemHeight,
                               {std::begin(kItemColours), std::end(kItemColours)}, 0xFFFFFFFFu, 1);
     // The information button carries its label, so that it goes with the button.

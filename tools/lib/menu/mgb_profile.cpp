@@ -392,9 +392,10 @@ void AddNamePage(Pkg& p) {
     for (int letter = 0; letter <= 26; ++letter) {
         const bool space = letter == 26;
         const std::string key = space ? "Space" : std::string("Key") + static_cast<char>('A' + letter);
-        const int16_t x = static_cast<int16_t>(32 + (letter % 9) * (kKeyWidth + kKeyGap));
-        const int16_t y = static_cast<int16_t>(140 + (letter / 9) * (kKeyHeight + kKeyGap));
-        Action& type = OnClick(p, AddButton(p, page, key, space ? "_" : key.substr(3), x, y, true), "SetStringText");
+        // The space key has a row of its own, wide enough for its word.
+        const int16_t x = space ? 220 : static_cast<int16_t>(32 + (letter % 9) * (kKeyWidth + kKeyGap));
+        const int16_t y = static_cast<int16_t>(140 + (space ? 3 : letter / 9) * (kKeyHeight + kKeyGap));
+        Action& type = OnClick(p, AddButton(p, page, key, space ? "Space" : key.substr(3), x, y, !space), "SetStringText");
         Own(p, type, "Target", name, "Source");
         UserItem& text = p.w.AddItem(type.data, "StringID", UserItem::STRING_ID);
         text.table = p.Id("Common"), text.resource = p.Id(key);
