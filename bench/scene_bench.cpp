@@ -12,7 +12,8 @@
 // process of this program: its memory is the console's as start-up lays it out, which the tools'
 // set-up of the reference scene does not share. The last line reads
 //   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR
-// ratio being the frames per second with all threads over those with one.
+// ratio being the frames per second with all threads over those with one. The processor time of a
+// frame (all threads) is printed beside it: on a busy machine it tells the work apart from the wait.
 //
 // The headless workout: the whole demo workout run headless on one core, its frames' mean time,
 // and that of a drawn frame in a second run (see HeadlessWorkoutChild). The last line reads
@@ -197,6 +198,7 @@ struct WorkoutFigures {
     std::string error;
     double fps1 = -1, fpsN = -1;
     double best1 = -1, bestN = -1;  // the fastest frame, ms
+    double cpu1 = -1, cpuN = -1;    // processor time of all threads a frame, ms
     int threads = 0;
     long frame = 0;  // the first timed frame
     std::string exercise;
@@ -208,6 +210,12 @@ std::string Quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
+}
+
+double ProcessCpuSeconds() {
+    timespec used{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    return static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9;
 }
 
 // The child's one line for the parent; the game's memory is left as it is (the program never
@@ -262,7 +270,7 @@ bool UseSyntheticCamera(std::string& error) {
     GXHostSetPixelWork(GX_TRUE);
     for (int i = 0; i < 4; ++i, ++frame) MAIN_Pass();
     const long first = frame;
-    double seconds[2] = {0, 0}, best[2] = {1e30, 1e30};
+    double seconds[2] = {0, 0}, best[2] = {1e30, 1e30}, cpu[2] = {0, 0};
     int allThreads = 0;
     for (int round = 0; round < kWorkoutRounds; ++round) {
         for (int k = 0; k < 2; ++k) {
@@ -270,6 +278,7 @@ bool UseSyntheticCamera(std::string& error) {
             if (k == 1) allThreads = GXHostGetThreads();
             MAIN_Pass();
             ++frame;
+            const double cpu0 = ProcessCpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             auto last = t0;
             for (int i = 0; i < kWorkoutBlockFrames; ++i, ++frame) {
@@ -284,6 +293,7 @@ bool UseSyntheticCamera(std::string& error) {
                 }
             }
             seconds[k] += std::chrono::duration<double>(last - t0).count();
+            cpu[k] += ProcessCpuSeconds() - cpu0;
         }
     }
     if (const char* png = std::getenv("FC_WORKOUT_BENCH_PNG")) {
@@ -293,8 +303,10 @@ bool UseSyntheticCamera(std::string& error) {
     }
     const double frames = static_cast<double>(kWorkoutRounds) * kWorkoutBlockFrames;
     const CExercise* exercise = CWorkoutMgr::poGetCurExercise();
-    std::snprintf(line, sizeof line, "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f threads=%d frame=%ld exercise=%s",
-                  frames / seconds[0], frames / seconds[1], best[0], best[1], allThreads, first,
+    std::snprintf(line, sizeof line,
+                  "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f cpu1=%.3f cpuN=%.3f threads=%d frame=%ld exercise=%s",
+                  frames / seconds[0], frames / seconds[1], best[0], best[1], 1000 * cpu[0] / frames,
+                  1000 * cpu[1] / frames, allThreads, first,
                   exercise ? exercise->m_szName : "?");
     ChildDone(line);
 }
@@ -351,8 +363,9 @@ const WorkoutFigures& WorkoutFrame() {
     std::string line;
     if (!RunChild(kWorkoutChildArg, line, f.error)) return f;
     char exercise[128] = "";
-    if (std::sscanf(line.c_str(), "fps1=%lf fpsN=%lf best1=%lf bestN=%lf threads=%d frame=%ld exercise=%127[^\n]",
-                    &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.threads, &f.frame, exercise) == 7)
+    if (std::sscanf(line.c_str(),
+                    "fps1=%lf fpsN=%lf best1=%lf bestN=%lf cpu1=%lf cpuN=%lf threads=%d frame=%ld exercise=%127[^\n]",
+                    &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.cpu1, &f.cpuN, &f.threads, &f.frame, exercise) == 9)
         f.exercise = exercise;
     else
         f.error = "the workout run's figures do not read: " + line;
@@ -513,6 +526,7 @@ void BM_WorkoutFrame(benchmark::State& state) {
     for (auto _ : state) state.SetIterationTime(1.0 / fps);
     state.counters["fps"] = fps;
     state.counters["best_ms"] = state.range(0) == 1 ? f.best1 : f.bestN;
+    state.counters["cpu_ms"] = state.range(0) == 1 ? f.cpu1 : f.cpuN;
     state.counters["threads"] = state.range(0) == 1 ? 1 : f.threads;
 }
 BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -527,8 +541,10 @@ void PrintWorkoutFrame() {
         std::printf("workout frame: %s\n", f.error.c_str());
     } else {
         std::printf("workout frame: exercise \"%s\" from frame %ld, %d drawn frames each way in %d blocks taken in "
-                    "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all\n",
-                    f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN);
+                    "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all; "
+                    "processor time of all threads %.2fms a frame with one thread, %.2fms with all\n",
+                    f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN,
+                    f.cpu1, f.cpuN);
         std::snprintf(fps1, sizeof fps1, "%.1f", f.fps1);
         std::snprintf(fpsN, sizeof fpsN, "%.1f", f.fpsN);
         std::snprintf(ratio, sizeof ratio, "%.2f", f.fpsN / f.fps1);

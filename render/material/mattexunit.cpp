@@ -60,6 +60,8 @@ bool GEOM_MatTexUnitManual::bStartBaking(E3D_TransferRectSource, bool) {
         return false;
     }
     m_bLocked = true;
+    // A picture baked before from the same drawing is copied again rather than drawn.
+    GXHostSetCopyReuse(GX_TRUE);
     m_oSavedViewport = gDC->roViewport();
     const int iWidth = m_poTexture->usWidth(), iHeight = m_poTexture->usHeight();
     gDC->Viewport(0, 0, iWidth, iHeight);
@@ -76,6 +78,7 @@ bool GEOM_MatTexUnitManual::bEndBaking(bool bClear, E3D_TransferRectSource eSour
     const int iWidth = m_poTexture->usWidth(), iHeight = m_poTexture->usHeight();
     E3D_TextureDesc* poImage = m_poTexture->m_poImage;
     gDC->TransferRect(0, 0, iWidth, iHeight, 0, 0, iWidth, iHeight, poImage, bClear, eSource);
+    GXHostSetCopyReuse(GX_FALSE);
     if (bClear) {
         gDC->ClearBuffer(3);
         if (poImage->ePixelFormat() == E3D_PF_GRAY8) {

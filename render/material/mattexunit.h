@@ -51,7 +51,9 @@ public:
     // one.
     bool bInit(const char* szName, int iWidth, int iHeight, unsigned int uiFormat, unsigned int uiLevels);
     // Viewport and scissor to the texture's size at the frame buffer's top-left (the viewport
-    // before is kept). False with a warning while locked, or when the unit has no texture.
+    // before is kept), and the device's copy reuse on until bEndBaking turns it off: a picture
+    // drawn as before is copied again rather than drawn. False with a warning while locked, or
+    // when the unit has no texture.
     bool bStartBaking(E3D_TransferRectSource eSource, bool bUnused);
     // Copies the rectangle into the texture; with bClear the copied area is cleared and a GRAY8
     // target's area painted black. Viewport and scissor come back. False with a warning when

@@ -29,14 +29,16 @@ struct GXTexObj {
     u8 edgeLod, biasClamp, maxAniso;
     f32 minLod, maxLod, lodBias;
     u32 tlut;         // GXTlut, for colour-indexed formats
-    u8 ci;            // 1 for colour-indexed formats
     void* userData;
+    u8 ci;            // 1 for colour-indexed formats
+    u8 unused[7];     // no padding: loaded objects are compared byte by byte
 };
 
 struct GXTlutObj {
     void* lut;
     u32 format;  // GXTlutFmt
     u16 entries;
+    u16 unused;
 };
 
 struct GXLightObj {

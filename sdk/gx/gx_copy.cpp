@@ -439,6 +439,7 @@ bool s_pixelWork = true;
 struct ReusedCopy {
     std::vector<u8> packed;  // see Pack
     size_t size;
+    u64 hash;  // of the bytes, as the texture cache hashes them
     u32 bad;  // fetches outside their arrays while drawing
     u64 lastUse;
 };
@@ -515,13 +516,13 @@ bool ReuseCopy(u64 key, void* dest) {
     ReusedCopy& c = it->second;
     c.lastUse = ++r.clock;
     Unpack(c.packed, static_cast<u8*>(dest), c.size);
-    InvalidateTextureRange(dest, static_cast<u32>(c.size));
+    InvalidateTextureRange(dest, static_cast<u32>(c.size), nullptr, c.hash);
     if (c.bad) AddBadFetches(c.bad);
     ++r.reused;
     return true;
 }
 
-void KeepCopy(u64 key, const void* dest, size_t bytes, u32 bad) {
+void KeepCopy(u64 key, const void* dest, size_t bytes, u64 hash, u32 bad) {
     CopyReuse& r = Reuse();
     HostAllocScope host;
     static std::vector<u8>* s_packed = new std::vector<u8>;
@@ -540,6 +541,7 @@ void KeepCopy(u64 key, const void* dest, size_t bytes, u32 bad) {
     c.packed.assign(s_packed->begin(), s_packed->end());
     c.packed.shrink_to_fit();
     c.size = bytes;
+    c.hash = hash;
     c.bad = bad;
     c.lastUse = ++r.clock;
 }
@@ -599,7 +601,8 @@ void GXCopyDisp(void* dest, GXBool clear) {
         } job{r, width, height, step, gammaTable, static_cast<u8*>(dest), g.dispDstWidth, true};
         for (int i = 0; i < 256; ++i) job.identity = job.identity && gammaTable[i] == i;
         constexpr int kLinesPerTask = 16;
-        RunParallel((height + kLinesPerTask - 1) / kLinesPerTask, [](void* ctx, int task) {
+        // Shared by its own size: the scissor box may still be a small target's.
+        RunParallelOver(static_cast<s64>(width) * height, (height + kLinesPerTask - 1) / kLinesPerTask, [](void* ctx, int task) {
             const Job& jb = *static_cast<const Job*>(ctx);
             u8 line[kEfbWidth * 4];
             const u8* gm = jb.gamma;
@@ -621,7 +624,22 @@ void GXCopyDisp(void* dest, GXBool clear) {
                     for (int i = 0; i < jb.width * 4; ++i) line[i] = gm[line[i]];
                 u8 ys[kEfbWidth], us[kEfbWidth], vs[kEfbWidth];
                 LineToYuv(line, jb.width, ys, us, vs);
-                for (int x = 0; x < jb.width; x += 2) {
+                int x = 0;
+#if defined(__SSE2__)
+                // Sixteen pixels at a time: U and V of each pair the rounded mean of its two.
+                const __m128i low = _mm_set1_epi16(0xFF);
+                for (; x + 16 <= jb.width; x += 16) {
+                    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + x));
+                    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(us + x));
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(vs + x));
+                    const __m128i um = _mm_avg_epu16(_mm_and_si128(u, low), _mm_srli_epi16(u, 8));
+                    const __m128i vm = _mm_avg_epu16(_mm_and_si128(v, low), _mm_srli_epi16(v, 8));
+                    const __m128i uv = _mm_or_si128(um, _mm_slli_epi16(vm, 8));  // U V of each pair
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * x), _mm_unpacklo_epi8(y, uv));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 2 * x + 16), _mm_unpackhi_epi8(y, uv));
+                }
+#endif
+                for (; x < jb.width; x += 2) {
                     const int x1 = x + 1 < jb.width ? x + 1 : x;
                     o[x * 2 + 0] = ys[x];
                     o[x * 2 + 1] = static_cast<u8>((us[x] + us[x1] + 1) >> 1);
@@ -684,35 +702,34 @@ void GXCopyTex(void* dest, GXBool clear) {
         Grow(buf.lines, job.stride * job.lines);
         job.filtered = buf.lines.data();
         job.dest = static_cast<u8*>(dest);
-        RunParallel((job.lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, FilterLines, &job);
+        const s64 pixels = static_cast<s64>(src.w) * src.h;
+        RunParallelOver(pixels, (job.lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, FilterLines, &job);
         if (scale == 2) {
             const int lines = job.tilesY * th;
             Grow(buf.reduced, static_cast<size_t>(job.width / 2) * lines * 4);
             job.reduced = buf.reduced.data();
-            RunParallel((lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, ReduceLines, &job);
+            RunParallelOver(pixels, (lines + kCopyLinesPerTask - 1) / kCopyLinesPerTask, ReduceLines, &job);
         }
         if (job.fmt == GX_TF_RGBA8) {
             job.texels = CopyTargetTexels(dest, dw, dh);
             job.texWidth = dw, job.texHeight = dh;
         }
-        RunParallel((job.tilesY + kCopyTileRowsPerTask - 1) / kCopyTileRowsPerTask, EncodeRows, &job);
+        RunParallelOver(pixels, (job.tilesY + kCopyTileRowsPerTask - 1) / kCopyTileRowsPerTask, EncodeRows, &job);
         job.bytes = static_cast<size_t>(job.tilesX) * job.tilesY * tileBytes;
         const u32 bytes = static_cast<u32>(job.bytes);
-        u64 hash = 0;
-        if (job.texels) {
-            // The filled texture knows its bytes without reading them again at its next check.
-            const size_t blocks = HashBlockCount(job.bytes);
-            if (buf.hashes.size() < blocks) {
-                HostAllocScope host;
-                buf.hashes.resize(blocks);
-            }
-            job.blockHashes = buf.hashes.data();
-            RunParallel(static_cast<int>(blocks), HashBlocks, &job);
-            hash = CombineBlockHashes(job.blockHashes, job.bytes);
+        // The textures know the bytes without reading them again at their next check: the filled
+        // one, and one that holds them already.
+        const size_t blocks = HashBlockCount(job.bytes);
+        if (buf.hashes.size() < blocks) {
+            HostAllocScope host;
+            buf.hashes.resize(blocks);
         }
+        job.blockHashes = buf.hashes.data();
+        RunParallelOver(pixels, static_cast<int>(blocks), HashBlocks, &job);
+        const u64 hash = CombineBlockHashes(job.blockHashes, job.bytes);
         InvalidateTextureRange(dest, bytes, job.texels, hash);
         MarkRasterDirty();
-        if (keyed) KeepCopy(key, dest, job.bytes, GXHostBadFetchCount() - badBefore);
+        if (keyed) KeepCopy(key, dest, job.bytes, hash, GXHostBadFetchCount() - badBefore);
     }
     if (clear) ClearRect(src);
 }

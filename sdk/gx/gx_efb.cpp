@@ -177,7 +177,8 @@ void ClearEfbRect(int x, int y, int w, int h) {
     job.c[0] = r.clearColor.r, job.c[1] = r.clearColor.g, job.c[2] = r.clearColor.b, job.c[3] = r.clearColor.a;
     job.z = r.clearZ;
     job.x0 = x0, job.x1 = x1, job.y0 = y0, job.y1 = y1;
-    RunParallel((y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask, ClearRows, &job);
+    RunParallelOver(static_cast<s64>(x1 - x0) * (y1 - y0), (y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask,
+                    ClearRows, &job);
 }
 
 bool EfbRowUniform(int y, u32* rgba) {

@@ -390,6 +390,7 @@ struct Batch {
     alignas(32) f32 tc[8][3][kBatchPad] = {};  // s, t, q of each stepped coordinate; s and t then divided by q
     alignas(32) f32 zeros[kBatchPad] = {};
     alignas(32) u32 texel[16][kBatchPad] = {};
+    alignas(32) u32 scratch[kBatchPad] = {};  // a second level's texels
     alignas(32) s32 ras[2][4][kBatchPad] = {};
     alignas(32) s32 texelCh[16][4][kBatchPad] = {};
     alignas(32) s32 reg[4][4][kBatchPad] = {};
@@ -574,6 +575,43 @@ struct PixelTev {
     }
 };
 
+// Texels of level `level` of the sampler's texture for n pixels, with or without the linear
+// filter, as SampleLod samples a level: the coordinates scaled to level 0, then halved per level
+// (exact, as a scale by a power of two is).
+void SampleLevelOf(const Sampler& sm, int level, bool linear, const f32* s, const f32* t, int n, u32* out) {
+    const TexLevel& l = sm.tex->levels[level];
+    DecodedTexture one;  // the level as a texture of its own
+    one.levels[0] = l;
+    one.numLevels = 1;
+    Sampler lv = sm;
+    lv.tex = &one;
+    lv.magLinear = linear ? 1 : 0;
+    const f32 k = 1.0f / static_cast<f32>(1 << level);
+    lv.scaleS = sm.scaleS * k;
+    lv.scaleT = sm.scaleT * k;
+    lv.wrapKindS = static_cast<u8>(detail::WrapKindOf(sm.wrapS, l.width));
+    lv.wrapKindT = static_cast<u8>(detail::WrapKindOf(sm.wrapT, l.height));
+    Kernels().sample(lv, s, t, n, out);
+}
+
+// SampleLod for n pixels of one level of detail, by the pixel kernels. Writes whole vectors: up to
+// kLanes - 1 texels past n.
+void SampleAtLod(const Sampler& sm, f32 lod, const f32* s, const f32* t, int n, u32* out, u32* scratch) {
+    const DecodedTexture& tex = *sm.tex;
+    lod += sm.lodBias;
+    if (!(lod > 0.0f)) return SampleLevelOf(sm, 0, sm.magLinear != 0, s, t, n, out);
+    lod = std::min(std::max(lod, sm.minLod), sm.maxLod);
+    const bool linear = sm.minLinear != 0;
+    if (sm.mipMode == 0 || tex.numLevels == 1) return SampleLevelOf(sm, 0, linear, s, t, n, out);
+    const int last = tex.numLevels - 1;
+    if (sm.mipMode == 1) return SampleLevelOf(sm, std::min(last, static_cast<int>(lod + 0.5f)), linear, s, t, n, out);
+    const int l0 = std::min(last, static_cast<int>(lod));
+    SampleLevelOf(sm, l0, linear, s, t, n, out);
+    SampleLevelOf(sm, std::min(last, l0 + 1), linear, s, t, n, scratch);
+    const u32 f = std::min<u32>(static_cast<u32>((lod - static_cast<f32>(l0)) * 256.0f), 256);
+    for (int i = 0; i < n; ++i) out[i] = detail::LerpTexel(out[i], scratch[i], f);
+}
+
 // Texels of lookup k for the batch's pixels.
 void SampleLookup(Batch& b, int k) {
     const TevProgram& p = *b.tev;
@@ -596,7 +634,22 @@ void SampleLookup(Batch& b, int k) {
                 g[3 + j] = pl[3 * (kVarTex + 3 * l.coord + j) + 1];
             }
         }
-        for (int i = run.off; i < run.off + run.len; ++i) {
+        // A q that does not change along the run (no perspective) gives every pixel the same
+        // derivatives, so one level of detail: the run is sampled by the kernels.
+        const int end = run.off + run.len;
+        bool flat = slot < 0 || (g[2] == 0.0f && g[5] == 0.0f);
+        for (int i = run.off; flat && slot >= 0 && i < end; ++i) flat = std::isfinite(s[i]) && std::isfinite(t[i]);
+        if (flat) {
+            f32 lod = 0.0f;
+            if (slot >= 0) {
+                const f32 iq = 1.0f / b.tc[slot][2][run.off];
+                const f32 d[4] = {g[0] * iq, g[1] * iq, g[3] * iq, g[4] * iq};
+                lod = Lod(d, l.sampler.scaleS, l.sampler.scaleT);
+            }
+            SampleAtLod(l.sampler, lod, s + run.off, t + run.off, run.len, b.texel[k] + run.off, b.scratch);
+            continue;
+        }
+        for (int i = run.off; i < end; ++i) {
             f32 lod = 0.0f;
             if (slot >= 0) {
                 const f32 iq = 1.0f / b.tc[slot][2][i];

@@ -221,29 +221,43 @@ PoolHolder& ThePool() {
 // scissor box of 160 x 120) is drawn and copied faster alone than with workers to wake.
 constexpr s64 kSmallPicturePixels = 160 * 120;
 
-bool SmallPicture() {
+s64 ScissorPixels() {
     s32 x0, y0, x1, y1;
-    if (!ScissorBox(g_regs, x0, y0, x1, y1)) return true;
-    return static_cast<s64>(x1 - x0 + 1) * (y1 - y0 + 1) <= kSmallPicturePixels;
+    if (!ScissorBox(g_regs, x0, y0, x1, y1)) return 0;
+    return static_cast<s64>(x1 - x0 + 1) * (y1 - y0 + 1);
 }
 
-bool Shared() { return GXHostGetPixelWork() && !SmallPicture(); }
+bool Shared(s64 pixels) { return GXHostGetPixelWork() && pixels > kSmallPicturePixels; }
 
-}  // namespace
+std::atomic<u32> s_sharedJobs{0};
 
-void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) {
-    if (!Shared()) {
+void RunShared(bool shared, int n, void (*fn)(void* ctx, int i), void* ctx) {
+    Pool& pool = ThePool().pool;
+    if (!shared || pool.Threads() < 2 || n < 2) {
         for (int i = 0; i < n; ++i) fn(ctx, i);
         return;
     }
-    ThePool().pool.Run(n, fn, ctx);
+    s_sharedJobs.fetch_add(1, std::memory_order_relaxed);
+    pool.Run(n, fn, ctx);
+}
+
+}  // namespace
+
+void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx) { RunShared(Shared(ScissorPixels()), n, fn, ctx); }
+
+void RunParallelOver(long long pixels, int n, void (*fn)(void* ctx, int i), void* ctx) {
+    RunShared(Shared(pixels), n, fn, ctx);
 }
 
 bool PoolIsParallel() { return PoolThreads() >= 2; }
 
-int PoolThreads() { return Shared() ? ThePool().pool.Threads() : 1; }
+int PoolThreads() { return PoolThreadsOver(ScissorPixels()); }
+
+int PoolThreadsOver(long long pixels) { return Shared(pixels) ? ThePool().pool.Threads() : 1; }
 
 int PoolSleepingWorkers() { return ThePool().pool.Sleepers(); }
+
+unsigned PoolSharedJobs() { return s_sharedJobs.load(std::memory_order_relaxed); }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

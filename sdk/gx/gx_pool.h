@@ -9,11 +9,18 @@ void ApplyThreadOption();
 // work is off (the vertex work of frames nobody sees is too small to pay for waking workers) and
 // while the scissor box holds a small picture (a few thousand pixels: an offscreen texture).
 void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
+// RunParallel for work on a picture of its own (a copy's rectangle, a texture's texels) of the
+// given pixels: shared unless it is small itself, whatever the scissor box.
+void RunParallelOver(long long pixels, int n, void (*fn)(void* ctx, int i), void* ctx);
 // True when RunParallel spreads its parts over more than one thread.
 bool PoolIsParallel();
 // The threads RunParallel spreads its parts over (1 while pixel work is off or the picture is small).
 int PoolThreads();
+// The threads RunParallelOver spreads a picture of that many pixels over.
+int PoolThreadsOver(long long pixels);
 // The workers asleep now: once the pool has been idle for a while, all of them.
 int PoolSleepingWorkers();
+// Jobs handed to more than one thread so far.
+unsigned PoolSharedJobs();
 
 }  // namespace gx

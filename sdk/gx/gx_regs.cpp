@@ -92,13 +92,13 @@ constexpr Regs MakeDefaultRegs() {
     r.texDstFmt = GX_TF_RGBA8;
 
     r.numChans = 0;
-    for (int c = 0; c < 4; ++c) r.chan[c] = {0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE};
+    for (int c = 0; c < 4; ++c) r.chan[c] = {0, GX_SRC_REG, GX_SRC_VTX, GX_DF_NONE, GX_AF_NONE, {0, 0, 0}, 0};
     r.ambColor[0] = r.ambColor[1] = GXColor{0, 0, 0, 0};
     r.matColor[0] = r.matColor[1] = GXColor{255, 255, 255, 255};
 
     r.numTexGens = 1;
     for (int i = 0; i < 8; ++i)
-        r.texGen[i] = {GX_TG_MTX2x4, static_cast<u8>(GX_TG_TEX0 + i), GX_IDENTITY, 0, GX_PTIDENTITY};
+        r.texGen[i] = {GX_TG_MTX2x4, static_cast<u8>(GX_TG_TEX0 + i), 0, 0, GX_IDENTITY, GX_PTIDENTITY};
 
     r.numTevStages = 1;
     for (int s = 0; s < 16; ++s) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "sdk/gx/gx.h"
 
@@ -26,20 +27,24 @@ struct Array {
     u32 size;  // bytes; 0 when unknown
 };
 
+// The registers are compared and hashed byte by byte (kept primitives, reused copies): their
+// records have no padding, whose bytes a copy may or may not carry over.
 struct ChanCtrl {
     u8 enable;
     u8 ambSrc;
     u8 matSrc;
-    u32 lightMask;
     u8 diffFn;
     u8 attnFn;
+    u8 unused[3];
+    u32 lightMask;
 };
 
 struct TexGen {
     u8 func;
     u8 src;
-    u32 mtx;
     u8 normalize;
+    u8 unused;
+    u32 mtx;
     u32 postMtx;
 };
 
@@ -66,8 +71,17 @@ struct IndStage {
 // the texture it samples.
 struct TexCoordScale {
     u8 manual;
+    u8 unused;
     u16 s, t;
 };
+
+static_assert(std::has_unique_object_representations_v<ChanCtrl> && std::has_unique_object_representations_v<TexGen> &&
+                  std::has_unique_object_representations_v<TexCoordScale> &&
+                  std::has_unique_object_representations_v<GXTlutObj> && std::has_unique_object_representations_v<Array>,
+              "register records without padding");
+// Floats have no unique representation: its members' sizes add up to the object's.
+static_assert(sizeof(GXTexObj) == 2 * sizeof(void*) + 2 * sizeof(u16) + 2 * sizeof(u32) + 9 * sizeof(u8) + 3 * sizeof(f32) + 7,
+              "texture object without padding");
 
 // Every register of the library. Constant-initialised (see DefaultRegs), so state calls made
 // during static initialisation find it ready.

@@ -19,7 +19,7 @@ void GXSetNumChans(u8 nChans) {
 void GXSetChanCtrl(GXChannelID chan, GXBool enable, GXColorSrc ambSrc, GXColorSrc matSrc, u32 lightMask,
                    GXDiffuseFn diffFn, GXAttnFn attnFn) {
     const gx::ChanCtrl c{static_cast<u8>(enable != 0), static_cast<u8>(ambSrc & 1), static_cast<u8>(matSrc & 1),
-                         lightMask & 0xFF, static_cast<u8>(diffFn & 3), static_cast<u8>(attnFn & 3)};
+                         static_cast<u8>(diffFn & 3), static_cast<u8>(attnFn & 3), {0, 0, 0}, lightMask & 0xFF};
     switch (chan) {
         case GX_COLOR0: RegsW().chan[0] = c; break;
         case GX_COLOR1: RegsW().chan[1] = c; break;

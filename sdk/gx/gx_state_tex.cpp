@@ -19,13 +19,13 @@ void GXSetNumTexGens(u8 nTexGens) {
 void GXSetTexCoordGen2(GXTexCoordID dst, GXTexGenType func, GXTexGenSrc src, u32 mtx, GXBool normalize,
                        u32 postMtx) {
     if (!InRange(dst, 8)) return;
-    RegsW().texGen[dst] = {static_cast<u8>(func), static_cast<u8>(src), mtx, static_cast<u8>(normalize != 0), postMtx};
+    RegsW().texGen[dst] = {static_cast<u8>(func), static_cast<u8>(src), static_cast<u8>(normalize != 0), 0, mtx, postMtx};
     RegsW().curTexMtx[dst] = mtx;
 }
 
 void GXSetTexCoordScaleManually(GXTexCoordID coord, GXBool enable, u16 ss, u16 ts) {
     if (!InRange(coord, 8)) return;
-    RegsW().texCoordScale[coord] = {static_cast<u8>(enable != 0), ss, ts};
+    RegsW().texCoordScale[coord] = {static_cast<u8>(enable != 0), 0, ss, ts};
     MarkRasterDirty();
 }
 

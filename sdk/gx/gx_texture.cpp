@@ -207,13 +207,15 @@ bool DecodeLevel(u32 format, const u8* src, int width, int height, const u32* pa
     if (!TileShape(format, j.tw, j.th, j.tileBytes)) return false;
     j.tilesX = (width + j.tw - 1) / j.tw;
     j.tilesY = (height + j.th - 1) / j.th;
-    if (width * height < kSharedDecodeTexels || !PoolIsParallel()) {
+    const s64 texels = static_cast<s64>(width) * height;
+    const int threads = PoolThreadsOver(texels);
+    if (texels < kSharedDecodeTexels || threads < 2) {
         DecodeTileRows(j, 0, j.tilesY);
         return true;
     }
-    const int parts = std::min(j.tilesY, 4 * PoolThreads());
+    const int parts = std::min(j.tilesY, 4 * threads);
     j.rowsPerPart = (j.tilesY + parts - 1) / parts;
-    RunParallel((j.tilesY + j.rowsPerPart - 1) / j.rowsPerPart, &DecodePart, &j);
+    RunParallelOver(texels, (j.tilesY + j.rowsPerPart - 1) / j.rowsPerPart, &DecodePart, &j);
     return true;
 }
 
@@ -269,11 +271,6 @@ SampleFn PickWrapS(int wrapS, int wrapT) {
         case detail::kMirror: return PickWrapT<kLinear, detail::kMirror>(wrapT);
         default: return PickWrapT<kLinear, detail::kClamp>(wrapT);
     }
-}
-
-int WrapKindOf(u8 mode, s32 n) {
-    if (mode == GX_REPEAT) return (n & (n - 1)) == 0 ? detail::kRepeatPow2 : detail::kRepeat;
-    return mode == GX_MIRROR ? detail::kMirror : detail::kClamp;
 }
 
 // ---- Palettes ----------------------------------------------------------------------------------------
@@ -473,7 +470,7 @@ void SelectSampleFn(Sampler& sm) {
         return;
     }
     const TexLevel& l = sm.tex->levels[0];
-    const int ws = WrapKindOf(sm.wrapS, l.width), wt = WrapKindOf(sm.wrapT, l.height);
+    const int ws = detail::WrapKindOf(sm.wrapS, l.width), wt = detail::WrapKindOf(sm.wrapT, l.height);
     sm.wrapKindS = static_cast<u8>(ws);
     sm.wrapKindT = static_cast<u8>(wt);
     sm.sample = sm.magLinear ? PickWrapS<true>(ws, wt) : PickWrapS<false>(ws, wt);
@@ -507,11 +504,13 @@ void HashTextureBlock(void* ctx, int block) {
 // HashBytes, the blocks of a large texture hashed on the pool.
 u64 HashTexture(const u8* p, size_t n) {
     const size_t blocks = HashBlockCount(n);
-    if (blocks < 4 || !PoolIsParallel()) return HashBytes(p, n);
+    // A texel is four bytes or fewer: the bytes as pixels are at most the texture's.
+    const s64 pixels = static_cast<s64>(n) / 4;
+    if (blocks < 4 || PoolThreadsOver(pixels) < 2) return HashBytes(p, n);
     static std::vector<u64>* s_blocks = new std::vector<u64>;
     if (s_blocks->size() < blocks) s_blocks->resize(blocks);
     HashJob job{p, n, s_blocks->data()};
-    RunParallel(static_cast<int>(blocks), &HashTextureBlock, &job);
+    RunParallelOver(pixels, static_cast<int>(blocks), &HashTextureBlock, &job);
     return CombineBlockHashes(job.blocks, n);
 }
 
@@ -606,6 +605,8 @@ void InvalidateTextureRange(const void* begin, u32 size, const u32* filled, u64 
             en.stale = false;
             en.contentHash = hash;
             en.checkedGen = st.generation;
+        } else if (ib == b && en.size == size && en.tex && !en.stale && en.contentHash == hash) {
+            // The same bytes again (a picture baked as before): its texels stand.
         } else {
             en.stale = true;
         }

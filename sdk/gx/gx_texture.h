@@ -68,10 +68,11 @@ u64 CombineBlockHashes(const u64* blocks, size_t n);
 // texels of the cached one-level texture of that image, format and size, which the copy fills
 // with what it writes (they are what decoding its bytes gives); null when none is cached.
 u32* CopyTargetTexels(const void* image, int width, int height);
-// After a texture copy wrote [begin, begin + size): the cached textures whose image overlaps it
-// are decoded afresh at their next use, except the one whose texels (filled) the copy wrote,
-// whose bytes hash to hash.
-void InvalidateTextureRange(const void* begin, u32 size, const u32* filled = nullptr, u64 hash = 0);
+// After a texture copy wrote [begin, begin + size), bytes that hash to hash: the cached textures
+// whose image overlaps it are decoded afresh at their next use, except the one whose texels
+// (filled) the copy wrote and one of that very image whose texels are those bytes decoded
+// already (the copy wrote what was there).
+void InvalidateTextureRange(const void* begin, u32 size, const u32* filled, u64 hash);
 void ResetTextures();
 
 // ---- Sampling ----------------------------------------------------------------------------------------
@@ -118,6 +119,12 @@ inline s32 WrapT(s32 i, s32 n) {
         return m >= n ? p - 1 - m : m;
     }
     return i < 0 ? 0 : (i >= n ? n - 1 : i);
+}
+
+// The kind of wrap of a mode on an axis of n texels.
+inline int WrapKindOf(u8 mode, s32 n) {
+    if (mode == GX_REPEAT) return (n & (n - 1)) == 0 ? kRepeatPow2 : kRepeat;
+    return mode == GX_MIRROR ? kMirror : kClamp;
 }
 
 inline s32 Wrap(s32 i, s32 n, u8 mode) {

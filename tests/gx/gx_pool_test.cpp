@@ -1,19 +1,23 @@
 // The graphics library's worker pool: every part of every job runs once, with its own job's
 // function and context, while jobs of different sizes follow each other closely, the pool is
 // resized between them, and a part or a second thread runs a job of its own; a small picture's work
-// stays on the calling thread; idle workers sleep.
+// stays on the calling thread, copies and big textures are shared by their own size; idle workers
+// sleep.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_pool.h"
+#include "tests/gx/gx_scenes.h"
+#include "tests/gx/gx_textures.h"
 
 namespace {
 
@@ -130,6 +134,54 @@ TEST_F(GxPoolTest, ASmallPicturesWorkRunsOnTheCallingThread) {
         ThreadsJob job;
         gx::RunParallel(32, &NotePartThread, &job);
         if (c.threads == 1) EXPECT_EQ(job.elsewhere.load(), 0);
+    }
+}
+
+// A copy, its clear and a texture's decoding work on a picture of their own: a big one is shared
+// even while the scissor box is still a small target's (the frame's display copy after a small
+// bake), a small one stays on the calling thread.
+TEST_F(GxPoolTest, CopiesAndTexturesAreSharedByTheirOwnSize) {
+    std::vector<uint8_t> frame(640 * 480 * 2), texture(GXGetTexBufferSize(640, 480, GX_TF_RGBA8, GX_FALSE, 0));
+    std::vector<uint8_t> big(512 * 512, 90);
+    struct Case {
+        const char* name;
+        bool shared;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"display copy", true, [&] {
+             GXSetDispCopySrc(0, 0, 640, 480);
+             GXSetDispCopyDst(640, 480);
+             GXCopyDisp(frame.data(), GX_TRUE);
+         }},
+        {"texture copy", true, [&] {
+             GXSetTexCopySrc(0, 0, 640, 480);
+             GXSetTexCopyDst(640, 480, GX_TF_RGBA8, GX_FALSE);
+             GXCopyTex(texture.data(), GX_TRUE);
+         }},
+        {"512 x 512 texture", true, [&] {
+             GXTexObj obj;
+             gxtest::OneTextureStage(GX_REPLACE);
+             gxtest::LoadTexture(obj, big.data(), 512, 512, GX_TF_I8);
+             gxtest::TexRect(0, 0, 64, 64, 0, 0, 1, 1);
+             GXDrawDone();
+         }},
+        {"64 x 64 texture copy", false, [&] {
+             GXSetTexCopySrc(0, 0, 64, 64);
+             GXSetTexCopyDst(64, 64, GX_TF_RGBA8, GX_FALSE);
+             GXCopyTex(texture.data(), GX_TRUE);
+         }},
+    };
+    GXHostReset();
+    GXHostSetThreads(8);
+    gxtest::BaseState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GXSetScissor(0, 0, 64, 64);
+        ASSERT_EQ(gx::PoolThreads(), 1);
+        const unsigned before = gx::PoolSharedJobs();
+        c.run();
+        EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared);
     }
 }
 

@@ -1282,39 +1282,43 @@ TEST_F(GxTest, DisplayCopyConvertsToYuyvAndClears) {
 // gives it after the gamma table (U and V averaged over each pair, the last pixel of an odd
 // width pairing with itself).
 TEST_F(GxTest, DisplayCopyOfManyColoursGivesEveryYuyvByte) {
-    const int sx = 20, sy = 30, w = 13, h = 6;
-    std::mt19937 rng(11);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) GXPokeARGB(static_cast<u16>(sx + x), static_cast<u16>(sy + y), rng() | 0xFF000000u);
-    std::vector<u8> rgba(static_cast<size_t>(w) * h * 4);
-    GXHostReadEfb(sx, sy, w, h, rgba.data(), nullptr);
-    for (GXGamma gamma : {GX_GM_1_0, GX_GM_1_7, GX_GM_2_2}) {
-        const double gv = gamma == GX_GM_1_7 ? 1.7 : gamma == GX_GM_2_2 ? 2.2 : 1.0;
-        u8 table[256];
-        for (int i = 0; i < 256; ++i) table[i] = static_cast<u8>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gv)));
-        std::vector<u8> want(static_cast<size_t>(w) * h * 2);
+    // An odd width, and whole blocks of sixteen pixels with some more.
+    for (const int w : {13, 38}) {
+        SCOPED_TRACE(testing::Message() << w << " pixels wide");
+        const int sx = 20, sy = 30, h = 6;
+        std::mt19937 rng(11);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; x += 2) {
-                int yy[2], uu[2], vv[2];
-                for (int k = 0; k < 2; ++k) {
-                    const u8* p = &rgba[(static_cast<size_t>(y) * w + std::min(x + k, w - 1)) * 4];
-                    HostRgbToYuv(table[p[0]], table[p[1]], table[p[2]], yy[k], uu[k], vv[k]);
+            for (int x = 0; x < w; ++x) GXPokeARGB(static_cast<u16>(sx + x), static_cast<u16>(sy + y), rng() | 0xFF000000u);
+        std::vector<u8> rgba(static_cast<size_t>(w) * h * 4);
+        GXHostReadEfb(sx, sy, w, h, rgba.data(), nullptr);
+        for (GXGamma gamma : {GX_GM_1_0, GX_GM_1_7, GX_GM_2_2}) {
+            const double gv = gamma == GX_GM_1_7 ? 1.7 : gamma == GX_GM_2_2 ? 2.2 : 1.0;
+            u8 table[256];
+            for (int i = 0; i < 256; ++i) table[i] = static_cast<u8>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gv)));
+            std::vector<u8> want(static_cast<size_t>(w) * h * 2);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; x += 2) {
+                    int yy[2], uu[2], vv[2];
+                    for (int k = 0; k < 2; ++k) {
+                        const u8* p = &rgba[(static_cast<size_t>(y) * w + std::min(x + k, w - 1)) * 4];
+                        HostRgbToYuv(table[p[0]], table[p[1]], table[p[2]], yy[k], uu[k], vv[k]);
+                    }
+                    u8* o = &want[(static_cast<size_t>(y) * w + x) * 2];
+                    o[0] = static_cast<u8>(yy[0]);
+                    o[1] = static_cast<u8>((uu[0] + uu[1] + 1) >> 1);
+                    if (x + 1 < w) {
+                        o[2] = static_cast<u8>(yy[1]);
+                        o[3] = static_cast<u8>((vv[0] + vv[1] + 1) >> 1);
+                    }
                 }
-                u8* o = &want[(static_cast<size_t>(y) * w + x) * 2];
-                o[0] = static_cast<u8>(yy[0]);
-                o[1] = static_cast<u8>((uu[0] + uu[1] + 1) >> 1);
-                if (x + 1 < w) {
-                    o[2] = static_cast<u8>(yy[1]);
-                    o[3] = static_cast<u8>((vv[0] + vv[1] + 1) >> 1);
-                }
-            }
-        std::vector<u8> got(want.size(), 0xEE);
-        GXSetDispCopyGamma(gamma);
-        GXSetDispCopySrc(sx, sy, w, h);
-        GXSetDispCopyDst(w, h);
-        EXPECT_EQ(GXSetDispCopyYScale(1.0f), static_cast<u32>(h));
-        GXCopyDisp(got.data(), GX_FALSE);
-        EXPECT_EQ(got, want) << "gamma " << gv;
+            std::vector<u8> got(want.size(), 0xEE);
+            GXSetDispCopyGamma(gamma);
+            GXSetDispCopySrc(sx, sy, w, h);
+            GXSetDispCopyDst(w, h);
+            EXPECT_EQ(GXSetDispCopyYScale(1.0f), static_cast<u32>(h));
+            GXCopyDisp(got.data(), GX_FALSE);
+            EXPECT_EQ(got, want) << "gamma " << gv;
+        }
     }
 }
 

@@ -644,6 +644,67 @@ TEST_F(GxTexture, TexturesCopiedIntoShowTheCopiedBytes) {
     }
 }
 
+// Leaves a byte pattern in the stack below the caller, where the next calls' locals lie.
+__attribute__((noinline)) void FillStack(uint8_t value) {
+    volatile uint8_t bytes[4096];
+    for (volatile uint8_t& b : bytes) b = value;
+}
+
+// A texture copy that writes the bytes a cached texture was decoded from (a picture baked as
+// before, drawn again or written from a reused copy) leaves its texels: it is not decoded again.
+// Other bytes are decoded afresh, or filled by the copy (an RGBA8 texture of its size).
+TEST_F(GxTexture, ACopyOfTheBytesATextureHoldsLeavesItsTexels) {
+    struct Case {
+        const char* name;
+        GXTexFmt copyFmt, texFmt;
+        bool reuse;
+        u32 decodes[5];  // at each show: the same picture, again, another, the first, the first again
+    };
+    const Case cases[] = {
+        {"RGBA8 copied again", GX_TF_RGBA8, GX_TF_RGBA8, true, {0, 0, 0, 1, 0}},
+        {"RGBA8 drawn again", GX_TF_RGBA8, GX_TF_RGBA8, false, {0, 0, 0, 0, 0}},
+        {"red read as intensity, copied again", GX_CTF_R8, GX_TF_I8, true, {1, 0, 1, 1, 0}},
+        {"red read as intensity, drawn again", GX_CTF_R8, GX_TF_I8, false, {1, 0, 1, 1, 0}},
+    };
+    std::list<std::vector<uint8_t>> buffers;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GXHostForgetReusedCopies();
+        std::vector<uint8_t>& data = buffers.emplace_back(GXGetTexBufferSize(32, 32, GX_TF_RGBA8, GX_FALSE, 0), 0);
+        auto bake = [&](uint8_t red, uint8_t stack) {
+            GXHostSetCopyReuse(c.reuse ? GX_TRUE : GX_FALSE);
+            FillStack(stack);  // the same registers whatever the stack held
+            BaseState();
+            GXSetScissor(0, 0, 32, 32);  // as a bake draws: within the copied rectangle
+            Rect(0, 0, 32, 32, -10, red, 0, 255);
+            GXSetTexCopySrc(0, 0, 32, 32);
+            GXSetTexCopyDst(32, 32, c.copyFmt, GX_FALSE);
+            GXCopyTex(data.data(), GX_TRUE);
+            GXHostSetCopyReuse(GX_FALSE);
+        };
+        // The red shown and the decodes it took.
+        auto show = [&] {
+            const u32 before = GXHostTextureDecodeCount();
+            GXTexObj obj;
+            GXSetScissor(0, 0, 640, 480);
+            OneTextureStage(GX_REPLACE);
+            LoadTexture(obj, data.data(), 32, 32, c.texFmt);
+            TexRect(100, 100, 132, 132, 0, 0, 1, 1);
+            return std::make_pair(static_cast<int>(PixelRgba(116, 116).r), GXHostTextureDecodeCount() - before);
+        };
+        GXSetTexCopySrc(0, 0, 32, 32);
+        GXSetTexCopyDst(32, 32, c.copyFmt, GX_FALSE);
+        GXCopyTex(data.data(), GX_TRUE);  // the rectangle as every bake below finds it
+        show();                           // and the registers
+        const uint8_t reds[5] = {200, 200, 40, 200, 200};
+        for (int i = 0; i < 5; ++i) {
+            bake(reds[i], static_cast<uint8_t>(0x11 * (i + 1)));
+            EXPECT_EQ(show(), std::make_pair(static_cast<int>(reds[i]), c.decodes[i])) << "show " << i;
+        }
+        EXPECT_EQ(GXHostReusedCopyCount(), c.reuse ? 3u : 0u);
+    }
+}
+
 // Texture copies hash the bytes they write in blocks on the workers: the blocks' hashes combine
 // to the hash of the whole.
 TEST(GxTextureHash, BlockHashesCombineToTheWholeHash) {

@@ -190,6 +190,45 @@ TEST_F(TexUnit, BakingWithoutClearLeavesTheDrawingAndTheRenderState) {
     EXPECT_EQ(At(Texels(u.m_poTexture), 64, 10, 10), (std::vector<uint8_t>{153, 153, 153}));
 }
 
+// A bake that draws what an earlier one drew writes that one's bytes again without drawing; other
+// drawing, and copies after the bake, are drawn.
+TEST_F(TexUnit, APictureBakedAsBeforeIsCopiedAgainWithoutDrawing) {
+    GEOM_MatTexUnitManual u;
+    ASSERT_TRUE(u.bInit("(Again)", 64, 32, 9, 1));
+    ClearEfb(GXColor{20, 40, 60, 255});
+    auto bake = [&](const E3D_Color& left) {
+        m_poDC->ResetContext();  // as the game starts a bake
+        EXPECT_TRUE(u.bStartBaking(E3D_TRS_COLOR, false));
+        u.Clear(left);
+        m_poDC->BlendMode(E3D_BM_COPY);
+        Rectangle(32, 0, 64, 32, 64, 32, E3D_Color(0.0f, 1.0f, 0.0f, 1.0f));
+        EXPECT_TRUE(u.bEndBaking(true, E3D_TRS_COLOR, false));
+        u.Bind(0);
+        return Texels(u.m_poTexture);
+    };
+    const E3D_Color orange(1.0f, 0.5f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
+    bake(orange);  // the target's area as every later bake finds it: cleared by a copy
+    const std::vector<uint8_t> first = bake(orange);
+    EXPECT_EQ(At(first, 64, 3, 3), (std::vector<uint8_t>{255, 127, 0}));
+    const u32 reused = GXHostReusedCopyCount();
+    EXPECT_EQ(bake(orange), first);
+    EXPECT_EQ(GXHostReusedCopyCount(), reused + 1);
+    const std::vector<uint8_t> other = bake(blue);
+    EXPECT_EQ(GXHostReusedCopyCount(), reused + 1);
+    EXPECT_EQ(At(other, 64, 3, 3), (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_EQ(At(other, 64, 40, 3), (std::vector<uint8_t>{0, 255, 0}));
+    EXPECT_EQ(bake(orange), first);
+    EXPECT_EQ(GXHostReusedCopyCount(), reused + 2);
+    // Past the bake, the same drawing and copy are drawn again.
+    for (int i = 0; i < 2; ++i) {
+        Rectangle(0, 0, 64, 32, 64, 32, E3D_Color(1.0f, 0.0f, 0.0f, 1.0f));
+        GXSetTexCopySrc(0, 0, 64, 32);
+        GXSetTexCopyDst(64, 32, GX_TF_RGBA8, GX_FALSE);
+        GXCopyTex(u.m_pucImage, GX_TRUE);
+    }
+    EXPECT_EQ(GXHostReusedCopyCount(), reused + 2);
+}
+
 TEST_F(TexUnit, MisusedTargetsWarnAndChangeNothing) {
     GEOM_MatTexUnitManual never;
     CTex* before = Made("before");
