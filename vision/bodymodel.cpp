@@ -530,14 +530,13 @@ void cMeshShapeSelector::Render2D() {
         gDC->BlendMode(static_cast<E3D_EBlendMode>(11));
     }
     const unsigned char* pucImage = m_poRenderTarget ? m_poRenderTarget->m_pucImage : nullptr;
-    if (!pucImage) return;
+    if (!pucImage || !m_bMorphsSet) return;
     // A drawn picture is in the hardware's tile layout: read in rows, then tiled again for drawing.
     E3D_TextureDesc* poTiled = m_bPictureTiled && m_poRenderTarget->m_poTexture ? m_poRenderTarget->m_poTexture->m_poImage : nullptr;
     if (poTiled) CTexUtils::UnSwizzleTexture(poTiled);
     int iTop, iBottom, iLeft, iRight;
     FindOutline(pucImage, &iTop, &iBottom, &iLeft, &iRight);
     if (poTiled) CTexUtils::SwizzleTexture(poTiled);
-    if (!m_bMorphsSet) return;
     const int iMid = iLeft + (iRight - iLeft) / 2;
     int iLift = static_cast<int>(480.0f - 480.0f * CScanner::m_aoScanPoints[13].y - 5.0f);
     if (m_bDefaultShape) {
@@ -613,8 +612,14 @@ void cMeshShapeSelector::RenderOffscreen() {
     m_oCamera.m_oUp = MTH_CPoint3(0.0f, 0.0f, 1.0f);
     m_oCamera.SetAsCurrent();
 
-    // The pixels are read back by Render2D: they are drawn even when nobody sees the frame.
+    // Render2D reads the pixels back once the scan is done, until it has measured the appear
+    // rectangle: drawn then even when nobody sees the frame. Otherwise only a drawn frame shows them.
     const GXBool bPixelWork = GXHostGetPixelWork();
+    const bool bRead = !m_bAppearRectReady && (m_bMorphsSet || CScanner::m_eState == CScanner::STATE_DONE);
+    if (!bPixelWork && !bRead) {
+        gDC->ResetContext();
+        return;
+    }
     GXHostSetPixelWork(GX_TRUE);
     if (m_poRenderTarget->bStartBaking(E3D_TRS_COLOR, false)) {
         m_poRenderTarget->Clear(E3D_Color(0.0f, 0.7f, 0.7f, 1.0f));

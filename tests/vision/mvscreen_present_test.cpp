@@ -4,8 +4,10 @@
 // body-part picker take the model of the profile's gender.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "render/scene/scenenode.h"
 #include "render/texture/manager/tex.h"
 #include "render/texture/texutils.h"
+#include "sdk/gx/gx.h"
 #include "tests/vision/vscreen_support.h"
 #include "vision/bodymodel.h"
 #include "vision/morphscan.h"
@@ -139,6 +142,40 @@ TEST_F(ModelPlaceTest, TheOffscreenPictureDoesNotDependOnWhereTheModelStands) {
     EXPECT_EQ(outline(MTH_CPoint3(30.0f, -20.0f, 81.0f)), beside);
     EXPECT_EQ(outline(MTH_CPoint3(121.55f, 55.72f, 85.0f)), beside);
     EXPECT_EQ(outline(MTH_CPoint3(121.55f, 55.72f, 85.0f), 0.6f), beside);
+}
+
+// A frame nobody sees (no pixel work) draws the picture only while the appear rectangle's search
+// is to read it: from the scan's end until the rectangle is measured.
+TEST_F(ModelPlaceTest, AFrameWithoutPixelWorkDrawsThePictureOnlyForTheSearch) {
+    const struct {
+        const char* when;
+        CScanner::EState scan;
+        bool morphsSet, rectReady, drawn;
+    } cases[] = {
+        {"scanning", CScanner::STATE_ANALYSE, false, false, false},
+        {"scan done", CScanner::STATE_DONE, false, false, true},
+        {"morphs set", CScanner::STATE_DONE, true, false, true},
+        {"rectangle measured", CScanner::STATE_DONE, true, true, false},
+    };
+    const int before = CScanner::m_eState;
+    const size_t bytes = static_cast<size_t>(M::TARGET_WIDTH) * M::TARGET_HEIGHT * 4;
+    for (const auto& c : cases) {
+        CScanner::m_eState = c.scan;
+        model.m_bMorphsSet = c.morphsSet;
+        model.m_bAppearRectReady = c.rectReady;
+        std::memset(model.m_poRenderTarget->m_pucImage, 0, bytes);
+        GXHostSetPixelWork(GX_FALSE);
+        model.RenderOffscreen();
+        EXPECT_FALSE(GXHostGetPixelWork()) << c.when;
+        GXHostSetPixelWork(GX_TRUE);
+        const unsigned char* image = model.m_poRenderTarget->m_pucImage;
+        EXPECT_EQ(std::any_of(image, image + bytes, [](unsigned char b) { return b != 0; }), c.drawn) << c.when;
+        // A frame that is drawn always draws it.
+        std::memset(model.m_poRenderTarget->m_pucImage, 0, bytes);
+        model.RenderOffscreen();
+        EXPECT_TRUE(std::any_of(image, image + bytes, [](unsigned char b) { return b != 0; })) << c.when;
+    }
+    CScanner::m_eState = before;
 }
 
 TEST_F(ModelPlaceTest, Render3DPlacesTheModelBesideTheScreenOrWhereItsTravelTookIt) {
