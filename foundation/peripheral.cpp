@@ -180,14 +180,16 @@ void IPT_PeripheralControllerNGC::ReadRemote(int iSlot, const KPADStatus& sNow, 
     set(IPT_INPUT_ANY, (sNow.hold & kAnyButtonMask) != 0, (sBefore.hold & kAnyButtonMask) != 0);
     for (const auto& m : kButtonMap) set(m.iInput, (sNow.hold & m.uiButton) != 0, (sBefore.hold & m.uiButton) != 0);
 
-    // The pointer, smoothed unless it jumped.
+    // The pointer, smoothed unless it jumped. A press takes it where the remote points: a click
+    // made right after a quick move (a mouse's) lands where the player aimed, not where the
+    // smoothed pointer still trails.
     const float fDt = gfDeltaT < POINTER_WINDOW ? gfDeltaT : POINTER_WINDOW;
     const float x = sNow.pos.x, y = sNow.pos.y;
     MTH_CAverager& oAvgX = m_oAvg[2 * iSlot];
     MTH_CAverager& oAvgY = m_oAvg[2 * iSlot + 1];
     float fX = oAvgX.fAverager(fDt, x, POINTER_WINDOW);
     float fY = oAvgY.fAverager(fDt, y, POINTER_WINDOW);
-    if (std::sqrt((fX - x) * (fX - x) + (fY - y) * (fY - y)) > POINTER_JUMP) {
+    if (oRec.m_aucPressed[IPT_INPUT_ANY] || std::sqrt((fX - x) * (fX - x) + (fY - y) * (fY - y)) > POINTER_JUMP) {
         oAvgX.Init(x, POINTER_WINDOW);
         oAvgY.Init(y, POINTER_WINDOW);
         fX = x;

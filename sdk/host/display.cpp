@@ -83,10 +83,38 @@ void UpdatePointer() {
     s_input.pointerY = std::clamp(y, -0.5f, 1.5f);
 }
 
+// The window's place and size before fullscreen, its place as its frame's (a window manager
+// places the frame, and gives the borders back only after the window asks for them).
+SDL_Rect s_windowed{0, 0, 0, 0};
+
+// Fullscreen is asked of the window manager; without one nobody answers, and the window would
+// keep its size while the picture is laid out for the whole screen. So the window first covers
+// the screen itself, without borders (granted at once with no manager), then asks; back in a
+// window it takes its borders, size and place again.
 void ToggleFullscreen() {
     if (!s_window) return;
-    const bool full = (SDL_GetWindowFlags(s_window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(s_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_GetWindowFlags(s_window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(s_window, 0);
+        SDL_SetWindowBordered(s_window, SDL_TRUE);
+        if (s_windowed.w > 0 && s_windowed.h > 0) {
+            SDL_SetWindowSize(s_window, s_windowed.w, s_windowed.h);
+            SDL_SetWindowPosition(s_window, s_windowed.x, s_windowed.y);
+        }
+        return;
+    }
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(s_window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
+    SDL_GetWindowPosition(s_window, &s_windowed.x, &s_windowed.y);
+    s_windowed.x -= left, s_windowed.y -= top;
+    SDL_GetWindowSize(s_window, &s_windowed.w, &s_windowed.h);
+    SDL_Rect screen;
+    const int display = SDL_GetWindowDisplayIndex(s_window);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &screen) == 0 && screen.w > 0 && screen.h > 0) {
+        SDL_SetWindowBordered(s_window, SDL_FALSE);
+        SDL_SetWindowPosition(s_window, screen.x, screen.y);
+        SDL_SetWindowSize(s_window, screen.w, screen.h);
+    }
+    SDL_SetWindowFullscreen(s_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 }  // namespace

@@ -164,6 +164,21 @@ TEST_F(InputRecords, PointerIsSmoothedUnlessItJumpsAndYIsNegated) {
     }
 }
 
+// A click right after a quick move (a mouse's) lands where the remote points; the release after
+// it too, and the pointer is smoothed again from there.
+TEST_F(InputRecords, APressTakesThePointerWhereTheRemotePoints) {
+    Point(0.0f, 0.0f);
+    s_remotes.now[0].pos = {0.2f, 0.1f};
+    Step(0, WPAD_BUTTON_A);
+    EXPECT_FLOAT_EQ(Pointer(0, 0), 0.2f);
+    EXPECT_FLOAT_EQ(Pointer(0, 1), -0.1f);
+    Step(WPAD_BUTTON_A, 0);
+    EXPECT_FLOAT_EQ(Pointer(0, 0), 0.2f);
+    Point(0.3f, 0.1f);
+    EXPECT_GT(Pointer(0, 0), 0.2f);
+    EXPECT_LT(Pointer(0, 0), 0.3f);
+}
+
 TEST_F(InputRecords, ALongFrameSmoothsWithATenthOfASecond) {
     Point(0.0f, 0.0f);
     // With dt = 0.1 and window 0.1 the average is (last + value) / 2: 0.1 from 0 to 0.2.
