@@ -123,19 +123,27 @@ struct DecodeJob {
     u32* out;
 };
 
-// Tile rows [ty0, ty1) of the level, each texel being texel(tile, i) for i its place in the tile.
-template <typename Texel>
-void DecodeTiles(const DecodeJob& j, int ty0, int ty1, Texel texel) {
+// Calls tile(src, dst, maxX, maxY) for each tile of tile rows [ty0, ty1): its bytes, its first
+// texel in the level and the texels of it that lie within the level.
+template <typename Tile>
+void ForEachTile(const DecodeJob& j, int ty0, int ty1, Tile tile) {
     const u8* src = j.src + static_cast<size_t>(ty0) * j.tilesX * j.tileBytes;
     for (int ty = ty0; ty < ty1; ++ty) {
         for (int tx = 0; tx < j.tilesX; ++tx, src += j.tileBytes) {
             const int x0 = tx * j.tw, y0 = ty * j.th;
-            const int maxX = std::min(j.tw, j.width - x0), maxY = std::min(j.th, j.height - y0);
-            u32* dst = j.out + static_cast<size_t>(y0) * j.width + x0;
-            for (int y = 0; y < maxY; ++y, dst += j.width)
-                for (int x = 0; x < maxX; ++x) dst[x] = texel(src, y * j.tw + x);
+            tile(src, j.out + static_cast<size_t>(y0) * j.width + x0, std::min(j.tw, j.width - x0),
+                 std::min(j.th, j.height - y0));
         }
     }
+}
+
+// Tile rows [ty0, ty1) of the level, each texel being texel(tile, i) for i its place in the tile.
+template <typename Texel>
+void DecodeTiles(const DecodeJob& j, int ty0, int ty1, Texel texel) {
+    ForEachTile(j, ty0, ty1, [&](const u8* src, u32* dst, int maxX, int maxY) {
+        for (int y = 0; y < maxY; ++y, dst += j.width)
+            for (int x = 0; x < maxX; ++x) dst[x] = texel(src, y * j.tw + x);
+    });
 }
 
 // The format is looked at once for all the rows, not once a texel.
@@ -144,22 +152,14 @@ void DecodeTileRows(const DecodeJob& j, int ty0, int ty1) {
     const u32 entries = j.paletteEntries;
     auto lookup = [palette, entries](u32 index) { return index < entries ? palette[index] : 0u; };
     switch (j.format) {
-        case GX_TF_CMPR: {
-            const u8* src = j.src + static_cast<size_t>(ty0) * j.tilesX * j.tileBytes;
-            for (int ty = ty0; ty < ty1; ++ty) {
-                for (int tx = 0; tx < j.tilesX; ++tx, src += j.tileBytes) {
-                    const int x0 = tx * j.tw, y0 = ty * j.th;
-                    const int maxX = std::min(j.tw, j.width - x0), maxY = std::min(j.th, j.height - y0);
-                    u32* dst = j.out + static_cast<size_t>(y0) * j.width + x0;
-                    for (int b = 0; b < 4; ++b) {
-                        const int bx = (b & 1) * 4, by = (b >> 1) * 4;
-                        if (bx < maxX && by < maxY)
-                            DecodeCmprBlock(src + b * 8, dst + by * j.width + bx, j.width, maxX - bx, maxY - by);
-                    }
+        case GX_TF_CMPR:  // four 4 x 4 blocks a tile
+            return ForEachTile(j, ty0, ty1, [&](const u8* src, u32* dst, int maxX, int maxY) {
+                for (int b = 0; b < 4; ++b) {
+                    const int bx = (b & 1) * 4, by = (b >> 1) * 4;
+                    if (bx < maxX && by < maxY)
+                        DecodeCmprBlock(src + b * 8, dst + by * j.width + bx, j.width, maxX - bx, maxY - by);
                 }
-            }
-            return;
-        }
+            });
         case GX_TF_I4: case GX_CTF_R4: case GX_CTF_Z4:
             return DecodeTiles(j, ty0, ty1, [](const u8* s, int i) {
                 return Intensity(Expand4((s[i / 2] >> ((i & 1) ? 0 : 4)) & 15));
