@@ -172,6 +172,7 @@ u16 GXGetNumXfbLines(u16 efbHeight, f32 yScale);
 void GXSetCopyFilter(GXBool aa, const u8 samplePattern[12][2], GXBool vf, const u8 vfilter[7]);
 void GXSetDispCopyGamma(GXGamma gamma);
 void GXSetDispCopyFrame2Field(u32 mode);
+// A null dest writes no picture: the copy draws what is pending and, with clear, clears.
 void GXCopyDisp(void* dest, GXBool clear);
 void GXSetTexCopySrc(u16 left, u16 top, u16 wd, u16 ht);
 void GXSetTexCopyDst(u16 wd, u16 ht, GXTexFmt fmt, GXBool mipmap);

@@ -284,10 +284,19 @@ inline void DrawTexturedBatchGx(const Batch& b) {
     GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
 }
 
+// Clears the whole EFB as the display copy's clear does, writing the picture nowhere: Mesa's
+// clear reads none out either.
+inline void ClearOnly(GXColor c) {
+    GXSetCopyClear(c, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, 640, 528);
+    GXSetDispCopyDst(640, 528);
+    GXCopyDisp(nullptr, GX_TRUE);
+}
+
 // Draws a scene through the library into the EFB.
 inline void DrawSceneGx(const Scene& s) {
     BaseState();
-    Clear(s.clear);
+    ClearOnly(s.clear);
     for (const Batch& b : s.batches) {
         GXSetProjection(b.proj, b.projType);
         GXSetZMode(GX_TRUE, b.zFunc, b.zWrite ? GX_TRUE : GX_FALSE);

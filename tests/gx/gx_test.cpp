@@ -1278,6 +1278,30 @@ TEST_F(GxTest, DisplayCopyConvertsToYuyvAndClears) {
     EXPECT_NEAR(rgba[(100 * 640 + 400) * 4 + 1], 200, 3);
 }
 
+// Without a destination the copy writes no picture; it draws what is pending first and clears
+// the EFB as the copy with one does.
+TEST_F(GxTest, DisplayCopyWithoutDestinationOnlyClears) {
+    std::vector<u8> xfb(640 * 528 * 2);
+    std::vector<u8> efb[2];
+    std::vector<u32> depth[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        Clear(GXColor{0, 0, 0, 255});
+        Rect(10, 10, 200, 100, -50, 255, 0, 0);
+        GXCopyDisp(nullptr, GX_FALSE);  // nothing cleared: the rectangle is drawn and stays
+        EXPECT_TRUE(Near(Pixel(50, 50), {255, 0, 0}, 0));
+        Rect(300, 200, 400, 300, -50, 0, 255, 0);
+        GXSetCopyClear(GXColor{9, 8, 7, 255}, 0xABCDEF);
+        GXCopyDisp(pass == 0 ? xfb.data() : nullptr, GX_TRUE);
+        efb[pass].resize(640 * 528 * 4);
+        depth[pass].resize(640 * 528);
+        GXHostReadEfb(0, 0, 640, 528, efb[pass].data(), depth[pass].data());
+        EXPECT_TRUE(Near(Pixel(350, 250), {9, 8, 7}, 0));
+        EXPECT_EQ(Depth(350, 250), 0xABCDEFu);
+    }
+    EXPECT_TRUE(efb[0] == efb[1]);
+    EXPECT_TRUE(depth[0] == depth[1]);
+}
+
 // Lines of many colours through the display copy: every Y, U and V byte as the host's conversion
 // gives it after the gamma table (U and V averaged over each pair, the last pixel of an odd
 // width pairing with itself).
