@@ -83,6 +83,10 @@ inline void ApplyFog(const FogProg& f, u32 z, u32* c) {
 
 // Copies n 32-bit words (a run: at most a tile's width) without a library call.
 inline void CopyWords(u32* dst, const u32* src, int n) {
+    if (n == kTileW) {  // a whole tile row: a copy of constant size, no loop
+        std::memcpy(dst, src, kTileW * sizeof(u32));
+        return;
+    }
     int i = 0;
     for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src + i, 32);
     if (i + 4 <= n) std::memcpy(dst + i, src + i, 16), i += 4;

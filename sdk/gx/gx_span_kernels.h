@@ -140,23 +140,20 @@ void KGenColor(const s64* c, const s64* dc, int n, u32* out) {
         }
         return;
     }
-    VI v[4], step[4];
     const VU iota = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int k = 0; k < 4; ++k) {
-        // Lanes and steps wrap harmlessly past the last vector of a short span.
-        const u32 d = static_cast<u32>(dc[k]);
-        v[k] = (VI)(SplatU(static_cast<u32>(c[k])) + iota * d);
-        step[k] = (VI)SplatU(d * 8u);
-    }
-    const VI round = Splat(0x8000), lo = Splat(0), hi = Splat(255);
+    // Lanes and steps wrap harmlessly past the last vector of a short span. The rounding is
+    // folded into the start values; the channels are spelt out so that they stay in registers.
+    auto start = [&](int k) {
+        return (VU)(SplatU(static_cast<u32>(c[k]) + 0x8000u) + iota * static_cast<u32>(dc[k]));
+    };
+    auto stride = [&](int k) { return SplatU(static_cast<u32>(dc[k]) * 8u); };
+    VU r = start(0), g = start(1), b = start(2), a = start(3);
+    const VU dr = stride(0), dg = stride(1), db = stride(2), da = stride(3);
+    const VI lo = Splat(0), hi = Splat(255);
+    auto byte = [&](VU v) { return (VU)Min(Max((VI)v >> 16, lo), hi); };
     for (int i = 0; i < nr; i += kLanes) {
-        VU px = SplatU(0);
-        for (int k = 0; k < 4; ++k) {
-            const VI b = Min(Max((v[k] + round) >> 16, lo), hi);
-            px |= (VU)(b) << (8 * k);
-            v[k] = (VI)((VU)(v[k]) + (VU)(step[k]));
-        }
-        Store(out + i, px);
+        Store(out + i, byte(r) | byte(g) << 8 | byte(b) << 16 | byte(a) << 24);
+        r += dr, g += dg, b += db, a += da;
     }
 }
 
@@ -385,14 +382,9 @@ void KUnpack(const u32* rgba, int n, s32* const* ch) {
 void KPack(s32* const* ch, int n, u32* out) {
     n = RoundLanes(n);
     const VI lo = Splat(0), hi = Splat(255);
-    for (int i = 0; i < n; i += kLanes) {
-        VU px = SplatU(0);
-        for (int k = 0; k < 4; ++k) {
-            const VI c = Min(Max(Load<VI>(ch[k] + i), lo), hi);
-            px |= (VU)(c) << (8 * k);
-        }
-        Store(out + i, px);
-    }
+    auto byte = [&](int k, int i) { return (VU)Min(Max(Load<VI>(ch[k] + i), lo), hi); };
+    for (int i = 0; i < n; i += kLanes)  // the channels spelt out: the shifts are constants
+        Store(out + i, byte(0, i) | byte(1, i) << 8 | byte(2, i) << 16 | byte(3, i) << 24);
 }
 
 // tev::Combine over eight pixels of one channel.
@@ -567,10 +559,13 @@ struct StoreMasks {
         if (p.alphaMode == 2 || p.alphaMode == 3) alphaSet = p.alphaMode == 3 ? 0xFF000000u : static_cast<u32>(p.alphaConst) << 24;
         replace = keep | (p.alphaMode != 0 ? 0xFF000000u : 0u);
     }
-    // The stored form of o in the bytes `replace` selects.
+    // Every stored colour channel keeps all 8 bits.
+    bool Whole() const { return (low5 | low6) == 0; }
+    // The stored form of o in the bytes `replace` selects (kWhole: Whole() holds).
+    template <bool kWhole = false>
     VU Apply(VU o) const {
         // Quantise(v, bits) = (v & top bits) | (v >> bits) for each stored channel.
-        VU v = (o & top) | ((o >> 5) & low5) | ((o >> 6) & low6);
+        VU v = kWhole ? o & top : (o & top) | ((o >> 5) & low5) | ((o >> 6) & low6);
         if (alphaFromSrc) {
             const VU a = o & 0xFC000000u;
             v |= a | ((a >> 6) & 0x03000000u);
@@ -605,7 +600,7 @@ inline VU BlendPixels(const BlendProg& b, VU sv, VU dv) {
 }
 
 // kKind: 0 none, 1 blend (factors as BlendPixels), 2 subtract, 3 logic.
-template <int kKind, u8 kSrc = 0xFF, u8 kDst = 0xFF>
+template <int kKind, u8 kSrc = 0xFF, u8 kDst = 0xFF, bool kWhole = false>
 void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
                  const SpanRun* runs, int nruns) {
     const StoreMasks m(p);
@@ -627,7 +622,7 @@ void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u
             } else {
                 o = sv;
             }
-            const VU v = m.Apply(o);
+            const VU v = m.template Apply<kWhole>(o);
             const VU l = Load<VU>(lr + i) & LanesBefore(n, i) & m.replace;
             Store(row + i, (v & l) | (d & ~l));
         }
@@ -636,14 +631,21 @@ void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u
 
 void KBlendStore(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
                  const SpanRun* runs, int nruns) {
+    // The 8-bit formats store the colour bytes as they are: the common cases skip the quantising.
+    const bool whole = StoreMasks(p).Whole();
     switch (b.kind) {
         case 1:
-            if (b.src == GX_BL_SRCALPHA && b.dst == GX_BL_INVSRCALPHA)
+            if (b.src == GX_BL_SRCALPHA && b.dst == GX_BL_INVSRCALPHA) {
+                if (whole)
+                    return BlendStoreT<1, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true>(b, p, src, live, rows, runs, nruns);
                 return BlendStoreT<1, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA>(b, p, src, live, rows, runs, nruns);
+            }
             return BlendStoreT<1>(b, p, src, live, rows, runs, nruns);
         case 2: return BlendStoreT<2>(b, p, src, live, rows, runs, nruns);
         case 3: return BlendStoreT<3>(b, p, src, live, rows, runs, nruns);
-        default: return BlendStoreT<0>(b, p, src, live, rows, runs, nruns);
+        default:
+            if (whole) return BlendStoreT<0, 0xFF, 0xFF, true>(b, p, src, live, rows, runs, nruns);
+            return BlendStoreT<0>(b, p, src, live, rows, runs, nruns);
     }
 }
 
