@@ -34,14 +34,25 @@ inline VI Min(VI a, VI b) { return a < b ? a : b; }
 inline VI Max(VI a, VI b) { return a > b ? a : b; }
 inline VW MinW(VW a, VW b) { return a < b ? a : b; }
 
+// Whether any lane of v is not zero (one vector test, not a lane-by-lane reduction).
+inline bool AnyLane(VU v) {
+#if FC_GX_AVX2
+    const __m256i x = (__m256i)v;
+    return !_mm256_testz_si256(x, x);
+#else
+    __m128i h[2];
+    std::memcpy(h, &v, sizeof h);
+    const __m128i x = _mm_or_si128(h[0], h[1]);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128())) != 0xFFFF;
+#endif
+}
+
 // Texels at the given indices of a level: one load when the indices are consecutive (a row of
 // texels drawn at its size), else eight (faster than a gather instruction on many processors).
 inline VU Gather(const u32* base, VI idx) {
     const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const VI run = idx - (Splat(idx[0]) + iota);
-    u32 off = 0;
-    for (int j = 0; j < kLanes; ++j) off |= static_cast<u32>(run[j]);
-    if (off == 0) return Load<VU>(base + idx[0]);
+    if (!AnyLane((VU)run)) return Load<VU>(base + idx[0]);
     return VU{base[idx[0]], base[idx[1]], base[idx[2]], base[idx[3]],
               base[idx[4]], base[idx[5]], base[idx[6]], base[idx[7]]};
 }
@@ -50,9 +61,7 @@ inline VU Gather(const u32* base, VI idx) {
 inline void GatherPairs(const u32* base, VI idx, VU& first, VU& second) {
     const VI iota = {0, 1, 2, 3, 4, 5, 6, 7};
     const VI run = idx - (Splat(idx[0]) + iota);
-    u32 off = 0;
-    for (int j = 0; j < kLanes; ++j) off |= static_cast<u32>(run[j]);
-    if (off == 0) {
+    if (!AnyLane((VU)run)) {
         first = Load<VU>(base + idx[0]);
         second = Load<VU>(base + idx[0] + 1);
         return;
@@ -196,9 +205,7 @@ bool DepthTestT(bool update, const u32* z, u32* rows, u32* live, const SpanRun* 
             any |= l;
         }
     }
-    u32 r = 0;
-    for (int j = 0; j < kLanes; ++j) r |= any[j];
-    return r != 0;
+    return AnyLane(any);
 }
 
 bool KDepthTest(u8 func, bool update, const u32* z, u32* rows, u32* live, const SpanRun* runs, int nruns) {
@@ -245,9 +252,7 @@ bool KAlphaTest(const RasterState& s, const u32* src, u32* live, int n) {
         Store(live + i, l);
         any |= l;
     }
-    u32 r = 0;
-    for (int j = 0; j < kLanes; ++j) r |= any[j];
-    return r != 0;
+    return AnyLane(any);
 }
 
 // ---- Texture coordinates and sampling ---------------------------------------------------------------------
@@ -325,8 +330,7 @@ void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
         const VU fx = (VU)(fu & 255), fy = (VU)(fv & 255);
         // A weight of 0 gives the first texel exactly: lanes all on a texel column or row (a
         // picture drawn at its size) need one texel or two.
-        u32 anyX = 0, anyY = 0, apart = 0;
-        for (int j = 0; j < kLanes; ++j) anyX |= fx[j], anyY |= fy[j], apart |= static_cast<u32>(x1[j] - x0[j] - 1);
+        const bool anyX = AnyLane(fx), anyY = AnyLane(fy), apart = AnyLane((VU)(x1 - x0 - 1));
         // Lanes whose second column is the next texel (no wrap between them) read both at once.
         auto row = [&](VI r) {
             if (!anyX) return Gather(l.texels, r + x0);
