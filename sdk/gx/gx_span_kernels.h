@@ -308,10 +308,11 @@ inline VU Lerp(VU a, VU b, VU f) {
     return (VU)(rb | ag);
 }
 
-template <bool kLinear>
+// kWrap: the wrap kind of both axes, or -1 for the sampler's own kinds.
+template <bool kLinear, int kWrap = -1>
 void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
     const TexLevel& l = sm.tex->levels[0];
-    const int ks = sm.wrapKindS, kt = sm.wrapKindT;
+    const int ks = kWrap >= 0 ? kWrap : sm.wrapKindS, kt = kWrap >= 0 ? kWrap : sm.wrapKindT;
     const VF scaleS = SplatF(sm.scaleS), scaleT = SplatF(sm.scaleT);
     const VI w = Splat(l.width);
     n = RoundLanes(n);
@@ -348,9 +349,22 @@ void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
     }
 }
 
+template <bool kLinear>
+void SampleWrapped(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
+    // The same kind on both axes (the common case) is chosen once, not for every vector.
+    if (sm.wrapKindS == sm.wrapKindT) {
+        switch (sm.wrapKindS) {
+            case detail::kClamp: return SampleT<kLinear, detail::kClamp>(sm, s, t, n, out);
+            case detail::kRepeatPow2: return SampleT<kLinear, detail::kRepeatPow2>(sm, s, t, n, out);
+            default: break;
+        }
+    }
+    SampleT<kLinear>(sm, s, t, n, out);
+}
+
 void KSample(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
-    if (sm.magLinear) SampleT<true>(sm, s, t, n, out);
-    else SampleT<false>(sm, s, t, n, out);
+    if (sm.magLinear) SampleWrapped<true>(sm, s, t, n, out);
+    else SampleWrapped<false>(sm, s, t, n, out);
 }
 
 // ---- The texture environment ------------------------------------------------------------------------------
