@@ -5,7 +5,9 @@
 // and the same scenes drawn by Mesa's software OpenGL ES in the same run (the textured ones
 // recorded and drawn again through tests/gx/gx_replay.h); the ratios are
 // printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
-// side does not draw; its comparison is the outside check's three scenes (one frame each).
+// side does not draw; its comparison is the outside check's scenes (one frame each). The scenes
+// drawn as the outside check draws them (coloured, blended and its own) are cleared each frame on
+// both sides, and neither side copies their picture out.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -248,7 +250,7 @@ void BM_MesaBlended(benchmark::State& state) {
     MesaScene(state, FullScreenScene(true), "blended/mesa", kScreen * kLayers);
 }
 void BM_MesaCheckScenes(benchmark::State& state) {
-    // The three outside-check scenes per iteration, as a stand-in for the board's coverage.
+    // The outside check's scenes per iteration, as a stand-in for the board's coverage.
     const std::vector<Scene> scenes = OutsideCheckScenes();
     MesaRenderer* gl = Gl(state);
     if (!gl) return;
