@@ -11,13 +11,16 @@
 // pixel work and display copy timed with one thread and with all threads. The run is a child
 // process of this program: its memory is the console's as start-up lays it out, which the tools'
 // set-up of the reference scene does not share. The last line reads
-//   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR
-// ratio being the frames per second with all threads over those with one. The processor time of a
-// frame (all threads) is printed beside it: on a busy machine it tells the work apart from the wait.
+//   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR ms1=L/M msN=L/M runs=K
+// ratio being the frames per second with all threads over those with one. Each repetition is a
+// run of its own; the line reads the median run, and the least and the median frame time (ms).
+// The processor time of a frame (all threads) is printed beside it: on a busy machine it tells the
+// work apart from the wait.
 //
 // The headless workout: the whole demo workout run headless on one core, its frames' mean time,
-// and that of a drawn frame in a second run (see HeadlessWorkoutChild). The last line reads
-//   headless-workout seconds=S frames=N skipped=X.XXXms written=Y.YYYms
+// and that of a drawn frame in a second run (see HeadlessWorkoutChild), again for each repetition.
+// The last line reads the median and the least time of the runs:
+//   headless-workout seconds=S min=L runs=K cpu=C frames=N skipped=X.XXXms written=Y.YYYms
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -66,6 +69,18 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 #endif
 
 namespace {
+
+// The least and the median of a run's figures (the mean of the middle two of an even count).
+struct MinMedian {
+    double min = -1, median = -1;
+};
+
+MinMedian MinAndMedian(std::vector<double> figures) {
+    if (figures.empty()) return {};
+    std::sort(figures.begin(), figures.end());
+    const size_t n = figures.size();
+    return {figures.front(), (figures[(n - 1) / 2] + figures[n / 2]) / 2};
+}
 
 struct Bench {
     std::unique_ptr<ToolDisplay> display;
@@ -124,7 +139,8 @@ void BM_ReferenceSceneGx(benchmark::State& state) {
         best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     state.counters["best_ms"] = best;
-    (state.range(0) == 1 ? s_gx1 : s_gxN) = best;
+    double& kept = state.range(0) == 1 ? s_gx1 : s_gxN;  // the best of every repetition
+    kept = kept < 0 ? best : std::min(kept, best);
 }
 BENCHMARK(BM_ReferenceSceneGx)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(BenchMinTime(2.0));
 
@@ -204,7 +220,10 @@ struct WorkoutFigures {
     std::string exercise;
 };
 
-WorkoutFigures s_workout;
+// One child run a repetition: the case with one thread and the case with all threads of the same
+// repetition read the same run, in whatever order the cases come.
+std::vector<WorkoutFigures> s_workoutRuns;
+int s_workoutTaken[2] = {0, 0};  // runs read so far by the one-thread and the all-threads case
 
 std::string Quoted(const std::string& text) {
     std::string out = "'";
@@ -355,9 +374,13 @@ bool RunChild(const char* arg, std::string& line, std::string& error) {
     return error.empty();
 }
 
-// Once a process: the drawn workout frame's child run.
-const WorkoutFigures& WorkoutFrame() {
-    WorkoutFigures& f = s_workout;
+// The drawn workout frame's child run for a case's next repetition (allThreads: the case with all
+// threads), run when no earlier case of that repetition ran it.
+const WorkoutFigures& WorkoutFrame(bool allThreads) {
+    // The quick pass only sees that the cases run: one run serves every repetition.
+    const size_t index = BenchQuick() ? 0 : static_cast<size_t>(s_workoutTaken[allThreads]++);
+    while (s_workoutRuns.size() <= index) s_workoutRuns.emplace_back();
+    WorkoutFigures& f = s_workoutRuns[index];
     if (f.ran) return f;
     f.ran = true;
     std::string line;
@@ -378,7 +401,7 @@ const WorkoutFigures& WorkoutFrame() {
 // nobody in front of the camera, on one core with one thread: from start-up to the menus, no frame
 // written. A second run of the same start draws a block of frames in the first exercise. The last
 // line reads
-//   headless-workout seconds=S cpu=C frames=N skipped=X.XXXms written=Y.YYYms
+//   headless-workout seconds=S min=L runs=K cpu=C frames=N skipped=X.XXXms written=Y.YYYms
 // seconds of the clock and of the processor for the whole workout (the two differ on a busy
 // machine), skipped being the mean time of its frames, whose pictures nobody wants, and written
 // the mean time of a drawn frame of the second run.
@@ -396,7 +419,7 @@ struct HeadlessFigures {
     long frames = 0;
 };
 
-HeadlessFigures s_headless;
+std::vector<HeadlessFigures> s_headlessRuns;  // one a repetition
 
 // The workout to the menus (written false), or to the end of the drawn block in the first
 // exercise (written true).
@@ -467,9 +490,11 @@ HeadlessFigures s_headless;
     ChildDone(line);
 }
 
+// A new pair of child runs (in the quick pass, the first pair again).
 const HeadlessFigures& HeadlessWorkout() {
-    HeadlessFigures& f = s_headless;
-    if (f.ran) return f;
+    if (BenchQuick() && !s_headlessRuns.empty()) return s_headlessRuns.front();
+    s_headlessRuns.emplace_back();
+    HeadlessFigures& f = s_headlessRuns.back();
     f.ran = true;
     std::string line;
     if (!RunChild(kHeadlessChildArg, line, f.error)) return f;
@@ -500,24 +525,36 @@ void BM_HeadlessWorkout(benchmark::State& state) {
 BENCHMARK(BM_HeadlessWorkout)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 void PrintHeadlessWorkout() {
-    const HeadlessFigures& f = s_headless;
-    if (!f.ran) {
-        std::printf("headless workout: not run\n");
-    } else if (!f.error.empty()) {
-        std::printf("headless workout: %s\n", f.error.c_str());
-        std::printf("headless-workout seconds=none cpu=none frames=none skipped=none written=none\n");
-    } else {
-        std::printf("headless workout: the whole demo workout on one core to the menus (target: 30 s); a frame "
-                    "nobody writes against one drawn (%d frames of the first exercise, in a second run)\n",
-                    kHeadlessWrittenFrames);
-        std::printf("headless-workout seconds=%.1f cpu=%.1f frames=%ld skipped=%.3fms written=%.3fms\n", f.seconds,
-                    f.cpu, f.frames, f.skipped, f.written);
+    std::vector<double> seconds, cpu, skipped, written;
+    long frames = 0;
+    for (const HeadlessFigures& f : s_headlessRuns) {
+        if (!f.error.empty()) {
+            std::printf("headless workout: %s\n", f.error.c_str());
+            continue;
+        }
+        seconds.push_back(f.seconds);
+        cpu.push_back(f.cpu);
+        skipped.push_back(f.skipped);
+        written.push_back(f.written);
+        frames = f.frames;
     }
+    if (s_headlessRuns.empty()) std::printf("headless workout: not run\n");
+    if (seconds.empty()) {
+        std::printf("headless-workout seconds=none min=none runs=0 cpu=none frames=none skipped=none written=none\n");
+        return;
+    }
+    std::printf("headless workout: the whole demo workout on one core to the menus (target: 30 s); a frame "
+                "nobody writes against one drawn (%d frames of the first exercise, in a second run); the median "
+                "of %zu runs, the whole run's least time beside it\n",
+                kHeadlessWrittenFrames, seconds.size());
+    std::printf("headless-workout seconds=%.1f min=%.1f runs=%zu cpu=%.1f frames=%ld skipped=%.3fms written=%.3fms\n",
+                MinAndMedian(seconds).median, MinAndMedian(seconds).min, seconds.size(), MinAndMedian(cpu).median,
+                frames, MinAndMedian(skipped).median, MinAndMedian(written).median);
 }
 
 // Time per drawn frame, with one thread (1) and with all threads (0).
 void BM_WorkoutFrame(benchmark::State& state) {
-    const WorkoutFigures& f = WorkoutFrame();
+    const WorkoutFigures& f = WorkoutFrame(state.range(0) != 1);
     if (!f.error.empty()) {
         state.SkipWithError(f.error.c_str());
         return;
@@ -532,25 +569,33 @@ void BM_WorkoutFrame(benchmark::State& state) {
 BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PrintWorkoutFrame() {
-    const WorkoutFigures& f = s_workout;
-    char fps1[32] = "none", fpsN[32] = "none", ratio[32] = "none";
+    std::vector<double> ms1, msN, ratios;
     int threads = HostUsableCores();
-    if (!f.ran) {
-        std::printf("workout frame: not run\n");
-    } else if (!f.error.empty()) {
-        std::printf("workout frame: %s\n", f.error.c_str());
-    } else {
+    for (const WorkoutFigures& f : s_workoutRuns) {
+        if (!f.error.empty()) {
+            std::printf("workout frame: %s\n", f.error.c_str());
+            continue;
+        }
         std::printf("workout frame: exercise \"%s\" from frame %ld, %d drawn frames each way in %d blocks taken in "
                     "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all; "
                     "processor time of all threads %.2fms a frame with one thread, %.2fms with all\n",
                     f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN,
                     f.cpu1, f.cpuN);
-        std::snprintf(fps1, sizeof fps1, "%.1f", f.fps1);
-        std::snprintf(fpsN, sizeof fpsN, "%.1f", f.fpsN);
-        std::snprintf(ratio, sizeof ratio, "%.2f", f.fpsN / f.fps1);
+        ms1.push_back(1000 / f.fps1);
+        msN.push_back(1000 / f.fpsN);
+        ratios.push_back(f.fpsN / f.fps1);
         threads = f.threads;
     }
-    std::printf("workout-frame fps1=%s fpsN=%s threads=%d ratio=%s\n", fps1, fpsN, threads, ratio);
+    if (s_workoutRuns.empty()) std::printf("workout frame: not run\n");
+    if (ms1.empty()) {
+        std::printf("workout-frame fps1=none fpsN=none threads=%d ratio=none ms1=none msN=none runs=0\n", threads);
+        return;
+    }
+    // The median run's figures; ratio is the median of each run's own.
+    const MinMedian one = MinAndMedian(ms1), all = MinAndMedian(msN);
+    std::printf("workout-frame fps1=%.1f fpsN=%.1f threads=%d ratio=%.2f ms1=%.2f/%.2f msN=%.2f/%.2f runs=%zu\n",
+                1000 / one.median, 1000 / all.median, threads, MinAndMedian(ratios).median, one.min, one.median,
+                all.min, all.median, ms1.size());
 }
 
 }  // namespace
