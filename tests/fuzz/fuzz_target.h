@@ -36,7 +36,8 @@
 // - `make test` builds it with the usual compiler and a plain driver: the CTest test NAME_fuzz
 //   (label "fuzz") runs it on its seeds and its saved inputs. The driver also takes libFuzzer's
 //   -runs=N, -max_total_time=S and -seed=S and then runs mutated seeds and inputs (the same seed
-//   gives the same inputs), so a target can have a bounded mutation test of its own.
+//   gives the same inputs), so a target can have a bounded mutation test of its own; -share=K/M
+//   splits such a test into M that run side by side (tests/fuzz/fuzz_replay.cpp).
 // - `make fuzz` builds it with clang's libFuzzer and runs it for FUZZ_TIME seconds (60 by
 //   default), then prints its executions and findings; findings are left in
 //   build-fuzz/fuzz/findings/NAME/.
