@@ -115,8 +115,9 @@ test: deps
 	exit $$status
 
 # Every test again in the optimised build without sanitizers, where freed memory is handed out
-# again at once: a test that passes only under the sanitizers fails here.
-RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF
+# again at once: a test that passes only under the sanitizers fails here. Its debug information is
+# line tables only (the shipped build keeps full debug information).
+RELEASE_TEST_FLAGS := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF -DFC_LINE_TABLES=ON
 test-release:
 	@$(MAKE) --no-print-directory test TEST_BUILD=$(RELEASE_TEST_BUILD) TEST_FLAGS="$(RELEASE_TEST_FLAGS)"
 

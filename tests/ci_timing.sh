@@ -69,7 +69,7 @@ phase() {
 
 phase "sanitizer build" "${TEST_BUILD:-build-test}" -DCMAKE_BUILD_TYPE=Debug -DFC_SANITIZE=ON
 if [ "$cores" -ge 4 ] && [ "$status" = 0 ]; then
-  phase "optimised build" "${RELEASE_TEST_BUILD:-build-release-test}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF
+  phase "optimised build" "${RELEASE_TEST_BUILD:-build-release-test}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_SANITIZE=OFF -DFC_LINE_TABLES=ON
 fi
 
 mkdir -p "$(dirname "$out")"

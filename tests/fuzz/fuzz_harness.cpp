@@ -24,14 +24,43 @@ namespace {
 
 constexpr int kWorkBlockSize = 0x400000;
 
-std::vector<const char*>& DiscPatterns() {
-    static std::vector<const char*> patterns;
-    return patterns;
+struct Target {
+    std::string name;
+    void (*run)(const uint8_t*, size_t) = nullptr;
+    std::vector<const char*> discPatterns;
+    std::vector<void (*)(FuzzSeeds&)> seedWriters;
+};
+
+std::vector<Target>& Targets() {
+    static std::vector<Target> targets;
+    return targets;
 }
 
-std::vector<void (*)(FuzzSeeds&)>& SeedWriters() {
-    static std::vector<void (*)(FuzzSeeds&)> writers;
-    return writers;
+// The target of a source: NAME of ".../NAME_fuzz.cpp".
+Target& TargetOf(const char* file) {
+    std::string name = fs::path(file).stem().string();
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, "_fuzz") == 0) name.resize(name.size() - 5);
+    for (Target& target : Targets())
+        if (target.name == name) return target;
+    Targets().push_back({name, nullptr, {}, {}});
+    return Targets().back();
+}
+
+const Target* s_target = nullptr;  // the one this process runs
+
+// The target the program was started as (NAME_fuzz); otherwise the list of targets, and exit.
+void SelectTarget(const char* argv0) {
+    const std::string program = fs::path(argv0 ? argv0 : "").filename().string();
+    for (const Target& target : Targets())
+        if (target.run && program == target.name + "_fuzz") {
+            s_target = &target;
+            return;
+        }
+    std::fprintf(stderr, "%s: no fuzz target of that name; start the program as one of:", program.c_str());
+    for (const Target& target : Targets())
+        if (target.run) std::fprintf(stderr, " %s_fuzz", target.name.c_str());
+    std::fprintf(stderr, "\n");
+    std::exit(2);
 }
 
 unsigned int s_emptyWorkBlockFree = 0;  // the free bytes of the work block when empty
@@ -69,21 +98,28 @@ void FuzzSeeds::AddText(const std::string& name, const std::string& text) {
     Add(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-FuzzRegistration::FuzzRegistration(const char* const* patterns, size_t count) {
-    DiscPatterns().insert(DiscPatterns().end(), patterns, patterns + count);
+FuzzRegistration::FuzzRegistration(const char* file, const char* const* patterns, size_t count) {
+    std::vector<const char*>& discPatterns = TargetOf(file).discPatterns;
+    discPatterns.insert(discPatterns.end(), patterns, patterns + count);
 }
 
-FuzzRegistration::FuzzRegistration(void (*writer)(FuzzSeeds&)) { SeedWriters().push_back(writer); }
+FuzzRegistration::FuzzRegistration(const char* file, void (*writer)(FuzzSeeds&)) {
+    TargetOf(file).seedWriters.push_back(writer);
+}
+
+FuzzRegistration::FuzzRegistration(const char* file, void (*target)(const uint8_t*, size_t)) {
+    TargetOf(file).run = target;
+}
 
 bool FuzzCollectSeeds(const std::string& discDir, FuzzSeeds& out, std::string& error) {
-    for (void (*writer)(FuzzSeeds&) : SeedWriters()) writer(out);
-    if (DiscPatterns().empty()) return true;
+    for (void (*writer)(FuzzSeeds&) : s_target->seedWriters) writer(out);
+    if (s_target->discPatterns.empty()) return true;
     if (discDir.empty()) {
         error = "the target takes seeds from the demo disc: give its loose folder (--disc DIR)";
         return false;
     }
     const std::vector<std::string> files = FilesBelow(discDir);
-    for (const char* pattern : DiscPatterns()) {
+    for (const char* pattern : s_target->discPatterns) {
         size_t found = 0;
         for (const std::string& file : files) {
             if (fnmatch(pattern, file.c_str(), 0) != 0) continue;
@@ -166,7 +202,8 @@ std::string FuzzText(const uint8_t* bytes, size_t size) {
 }
 
 // libFuzzer calls this once before the first input; the replay driver does the same.
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    SelectTarget(*argc > 0 ? (*argv)[0] : nullptr);
     FuzzSetUp();
     const char* out = std::getenv("FC_FUZZ_WRITE_SEEDS");
     if (!out) return 0;
@@ -189,4 +226,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     std::printf("%zu seeds written to %s\n", seeds.seeds.size(), out);
     std::exit(0);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FuzzRunOne(s_target->run, bytes, size);
+    return 0;
 }

@@ -3,10 +3,13 @@
 // flags, on mutated inputs: each a seed or given file changed by one to four random edits (a bit
 // flipped, a byte set, inserted or erased, a run of bytes copied or erased, a 32-bit word set to a
 // boundary value in either byte order, the input cut, or spliced with another input).
-//   NAME_fuzz [--disc LOOSE_DEMO_DISC] [-runs=N] [-max_total_time=SECONDS] [-seed=S] [FILE|FOLDER]...
+//   NAME_fuzz [--disc LOOSE_DEMO_DISC] [-runs=N] [-max_total_time=SECONDS] [-seed=S] [-share=K/M]
+//             [FILE|FOLDER]...
 // -runs: that many mutated inputs; -max_total_time: mutated inputs until that many seconds have
-// passed since the start; -seed: the random sequence (1 when not given). Other flags of
-// libFuzzer's form (-name=value) are accepted and ignored.
+// passed since the start; -seed: the random sequence (1 when not given); -share: of the same
+// mutated inputs only every M-th from the K-th on (K from 0), the seeds and files only in share 0,
+// so that M processes side by side run what one would. Other flags of libFuzzer's form
+// (-name=value) are accepted and ignored.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -116,6 +119,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> inputs;
     unsigned long long runs = 0, seed = 1;
     double maxSeconds = 0.0;
+    unsigned long long share = 0, shares = 1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--disc") && i + 1 < argc)
             disc = argv[++i];
@@ -125,6 +129,15 @@ int main(int argc, char** argv) {
             seed = std::strtoull(v, nullptr, 10);
         else if (const char* v = FlagValue(argv[i], "max_total_time"))
             maxSeconds = std::strtod(v, nullptr);
+        else if (const char* v = FlagValue(argv[i], "share")) {
+            char* end = nullptr;
+            share = std::strtoull(v, &end, 10);
+            shares = *end == '/' ? std::strtoull(end + 1, &end, 10) : 0;
+            if (*end || shares == 0 || share >= shares) {
+                std::fprintf(stderr, "%s: -share takes K/M with K below M, not %s\n", argv[0], v);
+                return 2;
+            }
+        }
         else if (argv[i][0] == '-' && std::strchr(argv[i], '='))
             continue;  // another flag of libFuzzer's
         else
@@ -142,9 +155,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: the target has no seeds\n", argv[0]);
         return 1;
     }
+    const bool runPool = share == 0;  // the seeds and files: in one share only
     std::vector<std::vector<uint8_t>> pool;
     for (const FuzzSeeds::Seed& s : seeds.seeds) {
-        Run(s.bytes);
+        if (runPool) Run(s.bytes);
         pool.push_back(s.bytes);
     }
 
@@ -162,14 +176,15 @@ int main(int argc, char** argv) {
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
         pool.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        Run(pool.back());
+        if (runPool) Run(pool.back());
     }
     const std::string name = fs::path(argv[0]).filename().string();
-    std::printf("%s: %zu seeds and %zu saved inputs passed\n", name.c_str(), seeds.seeds.size(), files.size());
+    if (runPool)
+        std::printf("%s: %zu seeds and %zu saved inputs passed\n", name.c_str(), seeds.seeds.size(), files.size());
 
     // Mutated inputs.
     Random random(seed);
-    unsigned long long done = 0;
+    unsigned long long done = 0, ran = 0;
     auto timeLeft = [&] {
         return maxSeconds > 0.0 &&
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < maxSeconds;
@@ -178,10 +193,17 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> mutant = pool[random.Below(pool.size())];
         const std::vector<uint8_t>& other = pool[random.Below(pool.size())];
         for (size_t edits = 1 + random.Below(4); edits > 0; --edits) Edit(mutant, other, random);
-        Run(mutant);
+        if (done % shares == share) {
+            Run(mutant);
+            ++ran;
+        }
         ++done;
         if (runs && maxSeconds > 0.0 && !timeLeft()) break;
     }
-    if (done) std::printf("%s: %llu mutated inputs passed (seed %llu)\n", name.c_str(), done, seed);
+    if (ran) {
+        std::printf("%s: %llu mutated inputs passed (seed %llu", name.c_str(), ran, seed);
+        if (shares > 1) std::printf(", share %llu of %llu", share, shares);
+        std::printf(")\n");
+    }
     return 0;
 }

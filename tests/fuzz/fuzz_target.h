@@ -1,7 +1,9 @@
 // Fuzz targets: every reader of outside bytes (archives, text tables, scripts, images, saved
 // files) gets random and mutated inputs, under AddressSanitizer and UndefinedBehaviorSanitizer.
 //
-// A reader joins with one file, tests/fuzz/NAME_fuzz.cpp, which becomes the program NAME_fuzz:
+// A reader joins with one file, tests/fuzz/NAME_fuzz.cpp, which becomes the target NAME: every
+// target is in one program, and a link to it named NAME_fuzz runs the target NAME (the program
+// chooses its target by the name it was started under):
 //
 //   #include "tests/fuzz/fuzz_target.h"
 //   #include "foundation/inifile.h"           // the reader; the program links what it includes
@@ -34,7 +36,8 @@
 // - `make test` builds it with the usual compiler and a plain driver: the CTest test NAME_fuzz
 //   (label "fuzz") runs it on its seeds and its saved inputs. The driver also takes libFuzzer's
 //   -runs=N, -max_total_time=S and -seed=S and then runs mutated seeds and inputs (the same seed
-//   gives the same inputs), so a target can have a bounded mutation test of its own.
+//   gives the same inputs), so a target can have a bounded mutation test of its own; -share=K/M
+//   splits such a test into M that run side by side (tests/fuzz/fuzz_replay.cpp).
 // - `make fuzz` builds it with clang's libFuzzer and runs it for FUZZ_TIME seconds (60 by
 //   default), then prints its executions and findings; findings are left in
 //   build-fuzz/fuzz/findings/NAME/.
@@ -56,10 +59,11 @@ public:
     std::vector<Seed> seeds;
 };
 
-// Registration, through the macros below.
+// Registration, through the macros below; file is the target's source (NAME_fuzz.cpp).
 struct FuzzRegistration {
-    FuzzRegistration(const char* const* patterns, size_t count);
-    explicit FuzzRegistration(void (*writer)(FuzzSeeds&));
+    FuzzRegistration(const char* file, const char* const* patterns, size_t count);
+    FuzzRegistration(const char* file, void (*writer)(FuzzSeeds&));
+    FuzzRegistration(const char* file, void (*target)(const uint8_t*, size_t));
 };
 void FuzzRunOne(void (*target)(const uint8_t*, size_t), const uint8_t* bytes, size_t size);
 
@@ -74,19 +78,17 @@ const std::string& FuzzHostFolder();
 // A terminated copy of the bytes, for readers that take text.
 std::string FuzzText(const uint8_t* bytes, size_t size);
 
-#define FUZZ_DISC_SEEDS(...)                                        \
-    static const char* const fuzz_disc_patterns_[] = {__VA_ARGS__}; \
-    static FuzzRegistration fuzz_disc_registration_(fuzz_disc_patterns_, sizeof fuzz_disc_patterns_ / sizeof *fuzz_disc_patterns_)
+#define FUZZ_DISC_SEEDS(...)                                                        \
+    static const char* const fuzz_disc_patterns_[] = {__VA_ARGS__};                 \
+    static FuzzRegistration fuzz_disc_registration_(__FILE__, fuzz_disc_patterns_,  \
+                                                    sizeof fuzz_disc_patterns_ / sizeof *fuzz_disc_patterns_)
 
-#define FUZZ_SEEDS(seeds)                                                    \
-    static void FuzzWriteSeeds_(FuzzSeeds& seeds);                           \
-    static FuzzRegistration fuzz_seed_registration_(FuzzWriteSeeds_);        \
+#define FUZZ_SEEDS(seeds)                                                       \
+    static void FuzzWriteSeeds_(FuzzSeeds& seeds);                              \
+    static FuzzRegistration fuzz_seed_registration_(__FILE__, FuzzWriteSeeds_); \
     static void FuzzWriteSeeds_(FuzzSeeds& seeds)
 
-#define FUZZ_TARGET(data, size)                                                          \
-    static void FuzzTarget_(const uint8_t* data, size_t size);                           \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {       \
-        FuzzRunOne(FuzzTarget_, bytes, size);                                        \
-        return 0;                                                                        \
-    }                                                                                    \
+#define FUZZ_TARGET(data, size)                                               \
+    static void FuzzTarget_(const uint8_t* data, size_t size);                \
+    static FuzzRegistration fuzz_target_registration_(__FILE__, FuzzTarget_); \
     static void FuzzTarget_(const uint8_t* data, size_t size)

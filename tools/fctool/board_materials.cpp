@@ -43,6 +43,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_materials {
+
 namespace {
 
 constexpr const char* kBoardFolder = "data/board";
@@ -332,3 +334,5 @@ bool DrawMaterials(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(materials, "materials", "blend modes, alpha tests, culling, scene materials and render targets through materials",
          DrawMaterials);
+
+}  // namespace board_materials

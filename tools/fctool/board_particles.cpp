@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_particles {
+
 namespace {
 
 const char kTable[] = R"(
@@ -161,3 +163,5 @@ bool DrawParticles(E3D_CDisplayContext*, std::string& error) {
 
 FC_BOARD(particles, "particles", "smoke, streaks, bounces, an orbit and a framed sheet of particles after 1.5 s",
          DrawParticles);
+
+}  // namespace board_particles

@@ -12,6 +12,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_scene {
+
 namespace {
 
 bool DrawScene(E3D_CDisplayContext*, std::string& error) {
@@ -31,3 +33,5 @@ bool DrawScene(E3D_CDisplayContext*, std::string& error) {
 }  // namespace
 
 FC_BOARD(scene, "scene", "the demo set with its planar shadow, as the workout frame draws it", DrawScene);
+
+}  // namespace board_scene

@@ -14,6 +14,8 @@
 #include "render/scene/scenenode.h"
 #include "tools/lib/board.h"
 
+namespace board_scenegraph {
+
 namespace {
 
 // A box centred on its node, drawn lit in one material colour.
@@ -160,3 +162,5 @@ bool DrawSceneGraph(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(scenegraph, "scenegraph", "lit boxes on a hierarchy of scene nodes through the engine camera",
          DrawSceneGraph);
+
+}  // namespace board_scenegraph

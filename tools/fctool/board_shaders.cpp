@@ -30,6 +30,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_shaders {
+
 namespace {
 
 constexpr int kTextureSize = 64;
@@ -215,3 +217,5 @@ bool DrawShaders(E3D_CDisplayContext* dc, std::string& error) {
 }  // namespace
 
 FC_BOARD(shaders, "shaders", "the demo and test shaders, one quad each, through the shader manager", DrawShaders);
+
+}  // namespace board_shaders

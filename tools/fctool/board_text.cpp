@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_text {
+
 namespace {
 
 constexpr const char* kGameFonts[] = {"data/others/fonts/ZeltGame_20pt", "data/others/fonts/Rhomdex20"};
@@ -165,3 +167,5 @@ bool DrawText(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(text, "text", "raster text in the game's fonts at three scales, escape colours, line feeds, cells; screen quads",
          DrawText);
+
+}  // namespace board_text

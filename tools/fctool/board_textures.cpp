@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+namespace board_textures {
+
 namespace {
 
 constexpr float kCell = 80.0f;
@@ -179,3 +181,5 @@ bool DrawTextures(E3D_CDisplayContext* dc, std::string& error) {
 
 FC_BOARD(textures, "textures", "TGA and .dmct pictures of every format, origins, levels and alpha over a checker",
          DrawTextures);
+
+}  // namespace board_textures

@@ -25,6 +25,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_anim_check {
+
 namespace {
 
 int Usage() {
@@ -175,3 +177,5 @@ int RunCheck(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(check, "check", "FILE...|--disc DIR [--trace]   how the game's importer loads animation files", RunCheck);
+
+}  // namespace cmd_anim_check

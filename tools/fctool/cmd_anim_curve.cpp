@@ -13,6 +13,8 @@
 #include "animation/library/linearinterpolator.h"
 #include "tools/fctool/anim_command.h"
 
+namespace cmd_anim_curve {
+
 namespace {
 
 struct CurveKey {
@@ -118,3 +120,5 @@ int RunCurve(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(curve, "curve", "linear|bezier|tcb KEY... --at T...   sample a float key track", RunCurve);
+
+}  // namespace cmd_anim_curve

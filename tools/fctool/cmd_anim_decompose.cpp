@@ -9,6 +9,8 @@
 #include "animation/core/matrixdecomposer.h"
 #include "tools/fctool/anim_command.h"
 
+namespace cmd_anim_decompose {
+
 namespace {
 
 constexpr const char* kUsage = "M00 M01 ... M33";
@@ -47,3 +49,5 @@ int RunDecompose(int argc, char** argv) {
 
 FCTOOL_ANIM_COMMAND(decompose, "decompose", "M00 M01 ... M33   split a 4 x 4 matrix (row by row) into rotation, "
                     "scale rotation, scale, translation and sign", RunDecompose);
+
+}  // namespace cmd_anim_decompose

@@ -63,6 +63,8 @@
 #include "tools/lib/anim/animfile_writer.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_anim_dump {
+
 namespace {
 
 int Usage() {
@@ -342,3 +344,5 @@ int RunDump(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(dump, "dump", "FILE... [--full] [--identity]   animation files as the game's importer reads them", RunDump);
+
+}  // namespace cmd_anim_dump

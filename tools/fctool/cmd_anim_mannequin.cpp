@@ -21,6 +21,8 @@
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/library_scope.h"
 
+namespace cmd_anim_mannequin {
+
 namespace {
 
 struct MeshEntry {
@@ -195,3 +197,5 @@ int RunMannequin(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(mannequin, "mannequin", "[--json] [--mesh NODE]   list the procedural coach", RunMannequin);
+
+}  // namespace cmd_anim_mannequin

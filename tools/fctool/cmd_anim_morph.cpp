@@ -13,6 +13,8 @@
 #include "tools/lib/anim/coach.h"
 #include "tools/lib/anim/library_scope.h"
 
+namespace cmd_anim_morph {
+
 namespace {
 
 typedef Kinema::PMorphTargetStandard Target;
@@ -103,3 +105,5 @@ int RunMorph(int argc, char** argv) {
 
 FCTOOL_ANIM_COMMAND(morph, "morph", "NAME [--json]   a morph target of the coach: range, phoneme sets, "
                     "transformations and deform records", RunMorph);
+
+}  // namespace cmd_anim_morph

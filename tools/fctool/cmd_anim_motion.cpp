@@ -10,6 +10,8 @@
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/anim/library_scope.h"
 
+namespace cmd_anim_motion {
+
 namespace {
 
 void PrintJson(const Kinema::SkeletalMotion& motion) {
@@ -80,3 +82,5 @@ int RunMotion(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(motion, "motion", "NAME [--json]   list one of the coach's procedural motions", RunMotion);
+
+}  // namespace cmd_anim_motion

@@ -40,6 +40,8 @@
 #include "tools/lib/anim/coach_motions.h"
 #include "tools/lib/tool_display.h"
 
+namespace cmd_anim_play {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -392,3 +394,5 @@ int RunPlay(int argc, char** argv) {
 FCTOOL_ANIM_COMMAND(play, "play", "ACTOR [--disc DIR] [--png T:FILE]... [--at T]... [--bone NAME]... "
                                   "[--motion NAME]... [options]   an actor animated through the animation manager "
                                   "and drawn as the workout does it", RunPlay);
+
+}  // namespace cmd_anim_play

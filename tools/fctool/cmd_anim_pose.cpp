@@ -27,6 +27,8 @@
 #include "tools/fctool/anim_command.h"
 #include "tools/fctool/anim_pose.h"
 
+namespace cmd_anim_pose {
+
 namespace {
 
 int ParentOf(const Kinema::Node* node) {
@@ -174,3 +176,5 @@ int RunPose(int argc, char** argv) {
 FCTOOL_ANIM_COMMAND(pose, "pose", "[--scale S] [--rotate-z DEG] [--move X,Y,Z] [--play NAME] [--mix NAME[@W]] "
                     "[--add NAME[@W]] [--morph NAME@W] [--time T] [--look X,Y,Z[@SPEED] [--limits] --frames N] [--skin NODE] "
                     "[--json]   place the coach, play motions on it and turn its head", RunPose);
+
+}  // namespace cmd_anim_pose

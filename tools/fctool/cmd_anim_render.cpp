@@ -22,6 +22,8 @@
 #include "tools/fctool/anim_command.h"
 #include "tools/fctool/anim_pose.h"
 
+namespace cmd_anim_render {
+
 namespace {
 
 typedef KCore::TVector3<float> Vec3;
@@ -142,3 +144,5 @@ int RunRender(int argc, char** argv) {
 
 FCTOOL_ANIM_COMMAND(render, "render", "[pose options] --png FILE   draw the posed coach into a 640 x 480 picture",
                     RunRender);
+
+}  // namespace cmd_anim_render

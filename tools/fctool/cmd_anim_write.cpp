@@ -21,6 +21,8 @@
 #include "tools/lib/anim/library_scope.h"
 #include "tools/lib/pak_writer.h"
 
+namespace cmd_anim_write {
+
 namespace {
 
 int Usage() {
@@ -78,3 +80,5 @@ int RunWrite(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_ANIM_COMMAND(write, "write", "coach|motion:NAME|corpus OUT [--big-endian]   write the coach, a motion or the file corpus", RunWrite);
+
+}  // namespace cmd_anim_write

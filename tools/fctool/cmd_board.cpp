@@ -7,6 +7,8 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/board.h"
 
+namespace cmd_board {
+
 namespace {
 
 void ListBoards(FILE* out) {
@@ -47,3 +49,5 @@ int RunBoard(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(board, "board", "NAME OUT.png | --list   draw a named board headless at 640 x 480 into a PNG", RunBoard);
+
+}  // namespace cmd_board

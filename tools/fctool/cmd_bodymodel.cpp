@@ -13,6 +13,8 @@
 #include "vision/scanner.h"
 #include "vision/scanpoints.h"
 
+namespace cmd_bodymodel {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -85,3 +87,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(bodymodel, "bodymodel", "(--points FILE | --default): the body model's morphs from scan points", Run);
+
+}  // namespace cmd_bodymodel

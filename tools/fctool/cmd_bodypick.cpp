@@ -17,6 +17,8 @@
 #include "vision/shapeselectormat.h"
 #include "vision/visionhooks.h"
 
+namespace cmd_bodypick {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -159,3 +161,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(bodypick, "bodypick", "[--pointer X,Y[:click]]... [--rotate +|-]...: body-part picking on the body model", Run);
+
+}  // namespace cmd_bodypick

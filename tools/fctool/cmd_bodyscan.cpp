@@ -29,6 +29,8 @@
 #include "vision/scanner.h"
 #include "vision/tracker.h"
 
+namespace cmd_bodyscan {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -228,3 +230,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(bodyscan, "bodyscan", "--camera SOURCE ...: the body scanner's points on a camera's pictures", Run);
+
+}  // namespace cmd_bodyscan

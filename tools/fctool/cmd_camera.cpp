@@ -9,6 +9,8 @@
 #include "render/camera/camera.h"
 #include "tools/fctool/command.h"
 
+namespace cmd_camera {
+
 namespace {
 
 int Usage() {
@@ -97,3 +99,5 @@ FCTOOL_COMMAND(camera, "camera",
                "--eye X,Y,Z --target X,Y,Z --up X,Y,Z --fov F [--aspect A] [--near N] [--far F]\n"
                "                print an engine camera's view and projection after Perspective and LookAt",
                RunCamera);
+
+}  // namespace cmd_camera

@@ -21,6 +21,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_campath {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -127,3 +129,5 @@ int RunCampath(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(campath, "campath", "[--disc DIR] FILE.cam [--at T]...  camera path poses", RunCampath);
+
+}  // namespace cmd_campath

@@ -6,6 +6,8 @@
 #include "tools/fctool/command.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_crc {
+
 namespace {
 
 int Usage() {
@@ -63,3 +65,5 @@ int RunCrc(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(crc, "crc", "[--hex] STRING|--file F   print the CRC-32 of a text or of a file's bytes", RunCrc);
+
+}  // namespace cmd_crc

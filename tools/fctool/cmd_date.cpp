@@ -6,6 +6,8 @@
 #include "tools/fctool/command.h"
 #include "workout/dates.h"
 
+namespace cmd_date {
+
 namespace {
 
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -40,3 +42,5 @@ int RunDate(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(date, "date", "YYYY-MM-DD     print the Julian day number and the day of the week of a date", RunDate);
+
+}  // namespace cmd_date

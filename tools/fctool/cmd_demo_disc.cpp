@@ -1,18 +1,10 @@
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tools/fctool/command.h"
 #include "tools/lib/demo_disc.h"
-
-// The spoken lines and coded songs are kept beside the program, in its build folder.
-static std::string SoundCache() {
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : (self.parent_path() / "sound-cache").string();
-}
 
 static int RunDemoDisc(int argc, char** argv) {
     const char* usage = "usage: fctool demo-disc OUT [--loose] [--start intro|menus|workout] [--speech tones]\n";
@@ -23,7 +15,7 @@ static int RunDemoDisc(int argc, char** argv) {
     bool loose = false;
     std::string start = "workout";
     DemoSoundOptions sound;
-    sound.cacheDir = SoundCache();
+    sound.cacheDir = DemoSoundCacheBesideProgram();
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--loose")) {
             loose = true;

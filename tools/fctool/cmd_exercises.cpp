@@ -11,6 +11,8 @@
 #include "tools/lib/tool_disc.h"
 #include "workout/exercisedb.h"
 
+namespace cmd_exercises {
+
 namespace {
 
 const char* const kCategoryNames[EXCAT_COUNT] = {"warm-up", "dance",     "cardio",  "lower-body", "compound",
@@ -90,3 +92,5 @@ int RunExercises(int argc, char** argv) {
 FCTOOL_COMMAND(exercises, "exercises",
                "[--disc DIR]   list the exercise database as the game reads it (the demo disc by default)",
                RunExercises);
+
+}  // namespace cmd_exercises

@@ -17,6 +17,8 @@
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_font {
+
 namespace {
 
 int Usage() {
@@ -179,3 +181,5 @@ int RunFont(int argc, char** argv) {
 FCTOOL_COMMAND(font, "font",
                "make|measure|text ...   make raster fonts from a TrueType file, measure or draw a text with a disc's fonts",
                RunFont);
+
+}  // namespace cmd_font

@@ -13,6 +13,8 @@
 #include "tools/lib/tool_files.h"
 
 
+namespace cmd_ini {
+
 namespace {
 
 constexpr int kScratchBlock = 2;
@@ -113,3 +115,5 @@ FCTOOL_COMMAND(ini, "ini",
                "FILE [SECTION [KEY]]     print every key the game reads from an INI file (or one section's),\n"
                "                           or one value read as text, integer, float and boolean",
                RunIni);
+
+}  // namespace cmd_ini

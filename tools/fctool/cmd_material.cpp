@@ -20,6 +20,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_material {
+
 namespace {
 
 int Usage() {
@@ -136,3 +138,5 @@ int RunMaterial(int argc, char** argv) {
 
 FCTOOL_COMMAND(material, "material", "dump FILE.mat | write DIR   the material loader and the demo scene materials",
                RunMaterial);
+
+}  // namespace cmd_material

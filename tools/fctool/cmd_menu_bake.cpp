@@ -21,6 +21,8 @@
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
 
+namespace cmd_menu_bake {
+
 namespace {
 
 constexpr int kTargetBlock = 26;
@@ -127,3 +129,5 @@ FCTOOL_MENU_COMMAND(bake, "bake",
                     "[--disc DIR] PACKAGE.mgb... PAGE COLOUR.png [ALPHA.png]   a page baked as the menu host bakes "
                     "it, into its colour and alpha pictures",
                     RunBake);
+
+}  // namespace cmd_menu_bake

@@ -14,6 +14,8 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu_engine_host.h"
 
+namespace cmd_menu_check {
+
 namespace {
 
 int Usage() {
@@ -66,3 +68,5 @@ int RunCheck(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(check, "check", "[--disc DIR] FILE...   loads the packages in order as the menu host does", RunCheck);
+
+}  // namespace cmd_menu_check

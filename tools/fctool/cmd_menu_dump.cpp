@@ -24,6 +24,8 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu_engine_host.h"
 
+namespace cmd_menu_dump {
+
 namespace {
 
 int Usage() {
@@ -157,3 +159,5 @@ int RunDump(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(dump, "dump", "[--disc DIR] [--load EARLIER.mgb]... FILE.mgb   prints the package as loaded", RunDump);
+
+}  // namespace cmd_menu_dump

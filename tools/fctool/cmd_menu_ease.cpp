@@ -15,6 +15,8 @@
 #include "menu_engine/states/interpolator.h"
 #include "tools/fctool/menu_command.h"
 
+namespace cmd_menu_ease {
+
 namespace {
 
 int Usage() {
@@ -104,3 +106,5 @@ int RunEase(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(ease, "ease", "TYPE FROM TO --at T... [--as float|short|char|uchar]   the interpolator's blends", RunEase);
+
+}  // namespace cmd_menu_ease

@@ -38,6 +38,8 @@
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_menu_font {
+
 namespace {
 
 // Reads host files named by the engine ("\" separators).
@@ -412,3 +414,5 @@ int RunFont(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_MENU_COMMAND(font, "font", "make|dump|measure|text ...   menu font files (fctool menu font --help)", RunFont);
+
+}  // namespace cmd_menu_font

@@ -31,6 +31,8 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/lib/menu_engine_host.h"
 
+namespace cmd_menu_list {
+
 namespace {
 
 std::map<unsigned int, std::string> g_names;
@@ -168,3 +170,5 @@ FCTOOL_MENU_COMMAND(list, "list",
                     "[--disc DIR] PACKAGE.mgb...   generic objects, page elements, strings, bound actions and "
                     "action classes no table holds",
                     RunList);
+
+}  // namespace cmd_menu_list

@@ -8,6 +8,8 @@
 #include "menu_engine/core/objecttype.h"
 #include "tools/fctool/menu_command.h"
 
+namespace cmd_menu_make {
+
 namespace {
 
 // The engine's own classes; the platform's (textures, file readers) are not made here.
@@ -79,3 +81,5 @@ FCTOOL_MENU_COMMAND(make, "make",
                     "TYPE   make an object of the class as a package would and print the classes made (element, "
                     "widget, state)",
                     RunMake);
+
+}  // namespace cmd_menu_make

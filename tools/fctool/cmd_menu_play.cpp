@@ -59,6 +59,8 @@
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_menu_play {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -483,3 +485,5 @@ FCTOOL_MENU_COMMAND(play, "play",
                     "page pushed and played from a script of pointer, key, tick and print lines; --game [--ingame] "
                     "plays the game's menu host instead",
                     RunPlay);
+
+}  // namespace cmd_menu_play

@@ -9,6 +9,8 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/fctool/menu_values.h"
 
+namespace cmd_menu_props {
+
 namespace {
 
 std::string DefaultParameter(unsigned int id) {
@@ -44,3 +46,5 @@ int RunProps(int argc, char** argv) {
 FCTOOL_MENU_COMMAND(props, "props",
                     "   the generic property table: id, id text, display name, value type, flag, default parameter",
                     RunProps);
+
+}  // namespace cmd_menu_props

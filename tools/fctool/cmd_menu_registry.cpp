@@ -11,6 +11,8 @@
 #include "menus/actions/playerdataactions.h"
 #include "tools/fctool/menu_command.h"
 
+namespace cmd_menu_registry {
+
 namespace {
 
 int RunRegistry(int argc, char** argv) {
@@ -36,3 +38,5 @@ int RunRegistry(int argc, char** argv) {
 
 FCTOOL_MENU_COMMAND(registry, "registry", "   the game's menu actions by row, name and id, those without factory marked",
                     RunRegistry);
+
+}  // namespace cmd_menu_registry

@@ -21,6 +21,8 @@
 #include "tools/lib/menu_engine_host.h"
 #include "tools/lib/tool_display.h"
 
+namespace cmd_menu_render {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -156,3 +158,5 @@ FCTOOL_MENU_COMMAND(render, "render",
                     "[--disc DIR] --load FILE.mgb... --area NAME [--at MS] --png OUT.png [--background RRGGBB]   an "
                     "area drawn headless at a time into a picture of its package's display",
                     RunRender);
+
+}  // namespace cmd_menu_render

@@ -16,6 +16,8 @@
 #include "tools/fctool/menu_command.h"
 #include "tools/fctool/menu_values.h"
 
+namespace cmd_menu_types {
+
 namespace {
 
 // The names of the actions the engine registers itself (the server keeps only their Ids).
@@ -83,3 +85,5 @@ FCTOOL_MENU_COMMAND(types, "types",
                     "types add their enumeration size and invalid value; --actions adds the action server's "
                     "entries and the event count of each action executer kind",
                     RunTypes);
+
+}  // namespace cmd_menu_types

@@ -14,6 +14,8 @@
 #include "tools/lib/pak_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace cmd_menu_write {
+
 namespace {
 
 // NAME to PATH and its name file PATH.names; false after a message.
@@ -141,3 +143,5 @@ FCTOOL_MENU_COMMAND(write, "write",
                     "corpus: the damaged packages the reader refuses, one per fault; all: every package, the "
                     "textures and font they show, and the corpus in DIR/corpus",
                     RunWrite);
+
+}  // namespace cmd_menu_write

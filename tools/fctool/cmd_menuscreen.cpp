@@ -18,6 +18,8 @@
 #include "vision/mvscreen.h"
 #include "vision/visionhooks.h"
 
+namespace cmd_menuscreen {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -134,3 +136,5 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(menuscreen, "menuscreen", "[--camera SOURCE] ...: the menus' virtual screen's presentation in a menu scene", Run);
+
+}  // namespace cmd_menuscreen

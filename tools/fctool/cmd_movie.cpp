@@ -13,6 +13,8 @@
 #include "tools/lib/texture_writer.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_movie {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -116,3 +118,5 @@ FCTOOL_COMMAND(movie, "movie",
                "create OUT --frames N --size WxH --fps R [--audio] | info FILE | frame FILE N OUT.png  "
                "write a test movie; read one through the game's video kit",
                RunMovie);
+
+}  // namespace cmd_movie

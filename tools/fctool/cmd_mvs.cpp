@@ -23,6 +23,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_mvs {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -422,3 +424,5 @@ FCTOOL_COMMAND(mvs, "mvs",
                "  mvs run [--disc DIR] FILE.mvs --frames N --dt SECONDS [...]   play a coach script frame by frame and "
                "print what each channel starts, waits on and ends",
                RunMvs);
+
+}  // namespace cmd_mvs

@@ -15,6 +15,8 @@
 #include "tools/lib/tool_disc.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_nand {
+
 namespace {
 
 const char kUsage[] =
@@ -307,3 +309,5 @@ static int RunNand(int argc, char** argv) {
 }
 
 FCTOOL_COMMAND(nand, "nand", kUsage, RunNand);
+
+}  // namespace cmd_nand

@@ -17,6 +17,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_pak {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -176,3 +178,5 @@ FCTOOL_COMMAND(pak, "pak",
                "  pak cat FILE.pak NAME    write one file of an archive to stdout\n"
                "  pak extract FILE.pak DIR write every file of an archive into DIR",
                RunPak);
+
+}  // namespace cmd_pak

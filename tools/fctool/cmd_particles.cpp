@@ -19,6 +19,8 @@
 #include "tools/lib/tool_display.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_particles {
+
 namespace {
 
 int Usage() {
@@ -131,3 +133,5 @@ int RunParticles(int argc, char** argv) {
 FCTOOL_COMMAND(particles, "particles",
                "write|dump|render ...   write a particle table from text, show a table as loaded, draw a type's emitter",
                RunParticles);
+
+}  // namespace cmd_particles

@@ -13,6 +13,8 @@
 #include "workout/profile.h"
 #include "workout/profile_image.h"
 
+namespace cmd_profile {
+
 namespace {
 
 int Usage() {
@@ -326,3 +328,5 @@ FCTOOL_COMMAND(profile, "profile",
                "write a new profile (with fitness evaluations of those weights, physical challenges of those results, "
                "the last one left uncounted unless taken, and a history of those workouts)",
                RunProfile);
+
+}  // namespace cmd_profile

@@ -23,6 +23,8 @@
 #include "tools/lib/texture_tool.h"
 #include "tools/lib/tool_display.h"
 
+namespace cmd_scene {
+
 namespace {
 
 int Usage() {
@@ -211,3 +213,5 @@ FCTOOL_COMMAND(scene, "scene",
                "render|list|load|shadow-matrix ...   draw the demo set as the workout frame does, list its entities, "
                "load a scene as the workout does, print a planar shadow matrix",
                RunScene);
+
+}  // namespace cmd_scene

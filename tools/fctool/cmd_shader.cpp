@@ -19,6 +19,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_shader {
+
 namespace {
 
 int Usage() {
@@ -113,3 +115,5 @@ int RunShader(int argc, char** argv) {
 
 FCTOOL_COMMAND(shader, "shader", "check|state FILE.tev | write DIR   the shader language's parser and settings",
                RunShader);
+
+}  // namespace cmd_shader

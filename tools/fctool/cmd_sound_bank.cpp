@@ -12,6 +12,8 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_bank {
+
 namespace {
 
 const char kUsage[] =
@@ -102,3 +104,5 @@ int RunBank(int argc, char** argv) {
 
 FCTOOL_SOUND_COMMAND(bank, "bank", "[--disc DIR] NAME [--find ID]... [--unload]   a bank loaded, searched and unloaded",
                      RunBank);
+
+}  // namespace cmd_sound_bank

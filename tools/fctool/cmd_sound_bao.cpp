@@ -11,6 +11,8 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_sound_bao {
+
 namespace {
 
 const char kUsage[] =
@@ -79,3 +81,5 @@ int RunBao(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(bao, "bao", "FILE   one .bao image as the engine's object factory reads it", RunBao);
+
+}  // namespace cmd_sound_bao

@@ -31,6 +31,8 @@
 #include "tools/lib/voice_adpcm.h"
 #include "tools/lib/wav_reader.h"
 
+namespace cmd_sound_codec {
+
 namespace {
 
 constexpr uint32_t kNoLoop = 0xFFFFFFFF;
@@ -406,3 +408,5 @@ FCTOOL_SOUND_COMMAND(decode, "decode",
                      "by the engine; or the sample an event plays, through the engine's decoders or hardware voices, "
                      "for S seconds (a loop repeats)",
                      RunSoundDecode);
+
+}  // namespace cmd_sound_codec

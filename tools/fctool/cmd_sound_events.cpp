@@ -15,6 +15,8 @@
 #include "tools/lib/tool_disc.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_sound_events {
+
 namespace {
 
 int Usage() {
@@ -90,3 +92,5 @@ FCTOOL_SOUND_COMMAND(events, "events",
                      "[--disc DIR | --file F.bdel] [--lookup NAME]...   the sound event list: every event with "
                      "its id and dependencies, then the ids of the names looked up",
                      RunEvents);
+
+}  // namespace cmd_sound_events

@@ -17,6 +17,8 @@
 #include "tools/lib/tool_disc.h"
 #include "tools/lib/wav_reader.h"
 
+namespace cmd_sound_heard {
+
 namespace {
 
 int Usage() {
@@ -107,3 +109,5 @@ FCTOOL_SOUND_COMMAND(heard, "heard",
                      "at the cool-down, clicks, footfalls, the streak and equipment lines, over a run's --audio-wav "
                      "file and --trace-times trace",
                      RunSoundHeard);
+
+}  // namespace cmd_sound_heard

@@ -27,6 +27,8 @@
 #include "tools/lib/tool_files.h"
 #include "tools/lib/voice_adpcm.h"
 
+namespace cmd_sound_host {
+
 namespace {
 
 constexpr double kRate = AX_SAMPLE_RATE;
@@ -260,3 +262,5 @@ FCTOOL_COMMAND(sound_host, "sound host",
                "SCRIPT --wav OUT.wav [--remote-wav N:FILE]...   the host's voice mixer, reverb and remote "
                "speakers played from a script (see tools/fctool/cmd_sound_host.cpp)",
                RunSoundHost);
+
+}  // namespace cmd_sound_host

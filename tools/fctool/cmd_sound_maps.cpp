@@ -10,6 +10,8 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_maps {
+
 namespace {
 
 const char kUsage[] =
@@ -49,3 +51,5 @@ int RunMaps(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(maps, "maps", "[--disc DIR] [--localised]   the map descriptors of a disc's maps file", RunMaps);
+
+}  // namespace cmd_sound_maps

@@ -24,6 +24,8 @@
 #include "tools/lib/sound_play.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_music {
+
 namespace {
 
 constexpr int kMusicBlocks[2] = {20, 21};
@@ -163,3 +165,5 @@ FCTOOL_SOUND_COMMAND(music, "music",
                      "[--state X] [--wav OUT.wav]   the workout music run as the workout loop runs it, its traces "
                      "and a line a beat",
                      RunMusic);
+
+}  // namespace cmd_sound_music

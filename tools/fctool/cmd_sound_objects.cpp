@@ -13,6 +13,8 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_objects {
+
 namespace {
 
 const char kUsage[] =
@@ -87,3 +89,5 @@ int RunObjects(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(objects, "objects", "[--disc DIR] [--archive NAME]... [ID]...   a disc's sound objects as the game loads them", RunObjects);
+
+}  // namespace cmd_sound_objects

@@ -17,6 +17,8 @@
 #include "tools/lib/sound_objects_dump.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_package {
+
 namespace {
 
 const char kUsage[] =
@@ -106,3 +108,5 @@ int RunPackage(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(package, "package", "[--disc DIR] NAME...   sound packages loaded by the package mode's loader thread", RunPackage);
+
+}  // namespace cmd_sound_package

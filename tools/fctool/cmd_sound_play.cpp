@@ -16,6 +16,8 @@
 #include "tools/lib/sound_play.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_play {
+
 namespace {
 
 const char kUsage[] =
@@ -104,3 +106,5 @@ FCTOOL_SOUND_COMMAND(play, "play",
                      "through the sound front end as a phase plays them, STEP FRAME:EVENT[@X,Y,Z][:LINE], "
                      "FRAME:voice|music:EVENT, FRAME:foley:EVENT@X,Y,Z or FRAME:stopvoice",
                      RunPlay);
+
+}  // namespace cmd_sound_play

@@ -11,6 +11,8 @@
 #include "sound/game/musicmgr.h"
 #include "tools/fctool/sound_command.h"
 
+namespace cmd_sound_playlist {
+
 namespace {
 
 int Usage(const char* why = nullptr) {
@@ -71,3 +73,5 @@ FCTOOL_SOUND_COMMAND(playlist, "playlist",
                      "STYLE [--state X]   the style's song count and the 32 songs of its play list, drawn as "
                      "the workout music draws them (from generator state X)",
                      RunPlaylist);
+
+}  // namespace cmd_sound_playlist

@@ -10,6 +10,8 @@
 #include "tools/lib/tool_files.h"
 #include "tools/lib/wav_reader.h"
 
+namespace cmd_sound_probe {
+
 namespace {
 
 int Usage() {
@@ -86,3 +88,5 @@ FCTOOL_COMMAND(sound_probe, "sound probe",
                "FILE.wav [--tone HZ]... [--window MS]   levels of a WAV file: peak and RMS per channel (dBFS), "
                "each tone's level per window, seams",
                RunSoundProbe);
+
+}  // namespace cmd_sound_probe

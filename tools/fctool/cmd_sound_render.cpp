@@ -15,6 +15,8 @@
 #include "tools/lib/sound_render.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_sound_render {
+
 namespace {
 
 bool Write(const char* path, const std::vector<int16_t>& samples, uint32_t rate, uint32_t channels) {
@@ -144,3 +146,5 @@ int RunSoundRender(int argc, char** argv) {
 FCTOOL_SOUND_COMMAND(render, "render",
                      "SCRIPT --wav OUT.wav --seconds S [--remote-wav N:FILE]... [--mono] [--hw-voices N]   tones, sounds and hardware samples through the output",
                      RunSoundRender);
+
+}  // namespace cmd_sound_render

@@ -8,6 +8,8 @@
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/sound_render.h"
 
+namespace cmd_sound_soak {
+
 namespace {
 
 int Usage() {
@@ -54,3 +56,5 @@ int RunSoundSoak(int argc, char** argv) {
 
 FCTOOL_SOUND_COMMAND(soak, "soak", "--seconds S [--seed N]   random requests of every kind in real time; the worst refill delay",
                      RunSoundSoak);
+
+}  // namespace cmd_sound_soak

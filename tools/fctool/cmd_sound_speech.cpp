@@ -13,6 +13,8 @@
 #include "tools/fctool/sound_command.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_speech {
+
 namespace {
 
 int Usage() {
@@ -83,3 +85,5 @@ FCTOOL_SOUND_COMMAND(speech, "speech",
                      "[--disc DIR] PREFIX [--draws N] [--state X] [--any]   N variants of a coach speech drawn "
                      "from the speech table, the random state set to X first",
                      RunSpeech);
+
+}  // namespace cmd_sound_speech

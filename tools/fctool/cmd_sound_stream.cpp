@@ -16,6 +16,8 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_disc.h"
 
+namespace cmd_sound_stream {
+
 namespace {
 
 const char kUsage[] =
@@ -143,3 +145,5 @@ int RunStream(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_SOUND_COMMAND(stream, "stream", "[--disc DIR] FILE [--offset O] [--size N] [--chunk C] [--rate R]   read a disc file through the engine's streams", RunStream);
+
+}  // namespace cmd_sound_stream

@@ -11,6 +11,8 @@
 #include "sound/engine/data/sndvolume.h"
 #include "tools/fctool/sound_command.h"
 
+namespace cmd_sound_volume {
+
 namespace {
 
 const char kUsage[] =
@@ -118,3 +120,5 @@ FCTOOL_SOUND_COMMAND(volume, "volume",
                      "db2lin DB... | lin2db PERCENT... | fade CURVE POSITION... [--from DB --to DB]   the engine's "
                      "volume conversions and fade curves (answers as 16.16 integers)",
                      RunSoundVolume);
+
+}  // namespace cmd_sound_volume

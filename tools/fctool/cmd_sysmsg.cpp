@@ -16,6 +16,8 @@
 #include "tools/lib/game_memory.h"
 #include "tools/lib/tool_files.h"
 
+namespace cmd_sysmsg {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -105,3 +107,5 @@ int RunSysmsg(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(sysmsg, "sysmsg", "TABLE LANG OUT.png | all DIR [--settings FILE]   system-message screens", RunSysmsg);
+
+}  // namespace cmd_sysmsg

@@ -26,6 +26,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_texture {
+
 namespace {
 
 constexpr int kPatternSize = 64;
@@ -226,3 +228,5 @@ int RunTexture(int argc, char** argv) {
 FCTOOL_COMMAND(texture, "texture",
                "make|info|png ...   make TGA and .dmct files, show what the game reads of them, decode one to PNG",
                RunTexture);
+
+}  // namespace cmd_texture

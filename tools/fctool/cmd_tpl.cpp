@@ -16,6 +16,8 @@
 
 namespace fs = std::filesystem;
 
+namespace cmd_tpl {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -107,3 +109,5 @@ int RunTpl(int argc, char** argv) {
 }  // namespace
 
 FCTOOL_COMMAND(tpl, "tpl", "create OUT.tpl IMAGE.png... [--format F] | list FILE.tpl   texture-palette files", RunTpl);
+
+}  // namespace cmd_tpl

@@ -17,6 +17,8 @@
 // fctool tracker run (cmd_tracker_run.cpp).
 int TrackerRun(int argc, char** argv);
 
+namespace cmd_tracker {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -131,3 +133,5 @@ FCTOOL_COMMAND(tracker, "tracker",
                "groups ...: the moving groups the motion tracker finds in a camera's pictures; run ...: the "
                "tracker scoring a camera's player against the coach playing an exercise",
                Run);
+
+}  // namespace cmd_tracker

@@ -172,7 +172,9 @@ struct TempDisc {
             return false;
         }
         dir = tmpl;
-        return BuildDemoDisc(dir, error);
+        DemoSoundOptions sound;
+        sound.cacheDir = DemoSoundCacheBesideProgram();
+        return BuildDemoDisc(dir, error, false, "workout", nullptr, sound);
     }
 };
 

@@ -17,6 +17,8 @@
 #include "tools/fctool/command.h"
 #include "vision/camconvert.h"
 
+namespace cmd_usbcam {
+
 namespace {
 
 constexpr const char* kUsage =
@@ -269,3 +271,5 @@ int Run(int argc, char** argv) {
 
 FCTOOL_COMMAND(usbcam, "usbcam", "probe|grab|record ...: the camera library's negotiated stream, frames and recordings",
                Run);
+
+}  // namespace cmd_usbcam

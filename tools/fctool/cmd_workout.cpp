@@ -19,6 +19,8 @@
 #include "workout/profile_image.h"
 #include "workout/workoutmgr.h"
 
+namespace cmd_workout {
+
 namespace {
 
 constexpr int kMaxLength = 16;  // quarter hours
@@ -219,3 +221,5 @@ FCTOOL_COMMAND(workout, "workout",
                "[--profile FILE] [--disc DIR]   generate a workout for a profile, or load a workout file, and "
                "list it",
                RunWorkout);
+
+}  // namespace cmd_workout

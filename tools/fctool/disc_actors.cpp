@@ -18,6 +18,8 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_actors {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -110,3 +112,5 @@ bool WriteActors(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(actors, "actors", 46, WriteActors);
+
+}  // namespace disc_actors

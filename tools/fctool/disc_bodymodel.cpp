@@ -19,6 +19,8 @@
 #include "tools/lib/scan_pattern.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_bodymodel {
+
 namespace {
 
 constexpr const char* BODY_MODEL_FOLDER = "data/menus/models/MorphScan";
@@ -146,3 +148,5 @@ bool WritePickerSounds(DemoDisc& disc, std::string&) {
 
 DEMO_DISC_WRITER(body_model, "body model", 48, WriteBodyModel);
 DEMO_DISC_WRITER(body_pick_sounds, "body-part picking sounds", 90, WritePickerSounds);
+
+}  // namespace disc_bodymodel

@@ -14,6 +14,8 @@
 #include "workout/exerarchive.h"
 #include "workout/exercise.h"
 
+namespace disc_exerarchives {
+
 namespace {
 
 const char kMotionFolder[] = "data/actors/anims/";
@@ -77,3 +79,5 @@ bool WriteExerciseArchives(DemoDisc& disc, std::string& error) {
 
 // After the sound events are numbered (the workout configuration's writer).
 DEMO_DISC_WRITER(exercise_archives, "exercise archives", 45, WriteExerciseArchives);
+
+}  // namespace disc_exerarchives

@@ -14,6 +14,8 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_feedbacks {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -179,3 +181,5 @@ bool WriteFeedbacks(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(feedbacks, "error feedback pictures", 40, WriteFeedbacks);
+
+}  // namespace disc_feedbacks

@@ -14,6 +14,8 @@
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
+namespace disc_game {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -179,3 +181,5 @@ bool WriteGame(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(game, "workout configuration", 40, WriteGame);
+
+}  // namespace disc_game

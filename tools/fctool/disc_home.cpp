@@ -2,6 +2,8 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/home_files.h"
 
+namespace disc_home {
+
 namespace {
 
 bool WriteHomeFiles(DemoDisc& disc, std::string& error) {
@@ -14,3 +16,5 @@ bool WriteHomeFiles(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(home_menu, "home-button menu files", 0, WriteHomeFiles);
+
+}  // namespace disc_home

@@ -31,6 +31,8 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_hud {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -176,3 +178,5 @@ bool WriteHud(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(hud, "heads-up display", 46, WriteHud);
+
+}  // namespace disc_hud

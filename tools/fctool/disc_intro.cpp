@@ -12,6 +12,8 @@
 #include "tools/lib/speech_synth.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_intro {
+
 namespace {
 
 const char* const kStrapTitle = "Before you start";
@@ -102,3 +104,5 @@ bool WriteIntro(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(intro, "intro pictures and movies", 10, WriteIntro);
+
+}  // namespace disc_intro

@@ -7,6 +7,8 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_loadscr {
+
 namespace {
 
 const char kTips[] =
@@ -135,3 +137,5 @@ bool WriteLoadingScreen(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(loading_screen, "loading screen and pointer", 10, WriteLoadingScreen);
+
+}  // namespace disc_loadscr

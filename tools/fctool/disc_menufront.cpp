@@ -17,6 +17,8 @@
 #include "tools/lib/movie_writer.h"
 #include "tools/lib/speech_synth.h"
 
+namespace disc_menufront {
+
 namespace {
 
 const char kSceneArchive[] = "data/scenes/sceneMenu/sceneMenu.pak";
@@ -175,3 +177,5 @@ bool WriteMenuFront(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(menu_front, "menu scene's cameras, coach motions, welcome movies and lines", 95, WriteMenuFront);
+
+}  // namespace disc_menufront

@@ -39,6 +39,8 @@
 #include "tools/lib/menu/mgb_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_menuhost {
+
 namespace {
 
 const char kFrontEndArchive[] = "$LANG$/data/menus/menus.pak";
@@ -264,3 +266,5 @@ bool WriteButtonClick(DemoDisc& disc, std::string&) {
 
 DEMO_DISC_WRITER(menu_host, "menu host pages", 12, WriteMenuHost);
 DEMO_DISC_WRITER(button_click, "menu buttons' click", 99, WriteButtonClick);
+
+}  // namespace disc_menuhost

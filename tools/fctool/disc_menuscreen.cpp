@@ -39,6 +39,8 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_menuscreen {
+
 namespace {
 
 const char kFolder[] = "data/menus/models/VirtualScreen/";
@@ -393,3 +395,5 @@ bool WriteMenuScreen(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(menu_screen, "menus' virtual screen and body scan sounds", 91, WriteMenuScreen);
+
+}  // namespace disc_menuscreen

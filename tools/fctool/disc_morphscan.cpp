@@ -4,6 +4,8 @@
 #include "tools/lib/movie_writer.h"
 #include "tools/lib/scan_pattern.h"
 
+namespace disc_morphscan {
+
 namespace {
 
 bool WriteMorphScan(DemoDisc& disc, std::string& error) {
@@ -30,3 +32,5 @@ bool WriteMorphScan(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(morph_scan, "body scan pose envelope and ribbon movie", 48, WriteMorphScan);
+
+}  // namespace disc_morphscan

@@ -11,6 +11,8 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/tpl_writer.h"
 
+namespace disc_nand {
+
 namespace {
 
 constexpr int kLanguages = 9;
@@ -124,3 +126,5 @@ bool WriteNandBanners(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(nand_banners, "save banner pictures", 0, WriteNandBanners);
+
+}  // namespace disc_nand

@@ -9,6 +9,8 @@
 #include "tools/lib/demo_disc.h"
 #include "tools/lib/particle_writer.h"
 
+namespace disc_particles {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -320,3 +322,5 @@ bool WriteParticles(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(particles, "particle table and textures", 40, WriteParticles);
+
+}  // namespace disc_particles

@@ -10,6 +10,8 @@
 
 #include "tools/lib/demo_disc.h"
 
+namespace disc_road {
+
 namespace {
 
 // The intro's strap screen takes A from 1.5 s on; each movie after it from its start.
@@ -94,3 +96,5 @@ bool WriteRoad(DemoDisc& disc, std::string&) {
 }  // namespace
 
 DEMO_DISC_WRITER(road, "the player's road: input and tracker scripts", 99, WriteRoad);
+
+}  // namespace disc_road

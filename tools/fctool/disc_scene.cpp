@@ -27,6 +27,8 @@
 #include "tools/lib/demo_meshes.h"
 #include "tools/lib/mat_writer.h"
 
+namespace disc_scene {
+
 namespace {
 
 const char kArchive[] = "data/scenes/scene0/scene0.pak";
@@ -200,3 +202,5 @@ bool WriteScene(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(scene, "workout and menu scenes", 64, WriteScene);
+
+}  // namespace disc_scene

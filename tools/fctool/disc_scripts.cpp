@@ -7,6 +7,8 @@
 #include "tools/lib/cam_writer.h"
 #include "tools/lib/demo_disc.h"
 
+namespace disc_scripts {
+
 namespace {
 
 constexpr const char* kArchive = "data/pak0.pak";
@@ -69,3 +71,5 @@ bool WriteScripts(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(scripts, "coach scripts", 50, WriteScripts);
+
+}  // namespace disc_scripts

@@ -4,6 +4,8 @@
 
 #include "tools/lib/demo_disc.h"
 
+namespace disc_startup {
+
 namespace {
 
 const struct {
@@ -31,3 +33,5 @@ bool WriteStartup(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(startup, "start-up configuration", 0, WriteStartup);
+
+}  // namespace disc_startup

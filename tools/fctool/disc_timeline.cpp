@@ -13,6 +13,8 @@
 #include "tools/lib/font_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_timeline {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -182,3 +184,5 @@ bool WriteTimeline(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(timeline, "timeline pictures", 40, WriteTimeline);
+
+}  // namespace disc_timeline

@@ -24,6 +24,8 @@
 #include "tools/lib/tev_writer.h"
 #include "tools/lib/texture_writer.h"
 
+namespace disc_vscreen {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -318,3 +320,5 @@ bool WriteVirtualScreen(DemoDisc& disc, std::string& error) {
 }  // namespace
 
 DEMO_DISC_WRITER(virtual_screen, "virtual screen and rewards", 47, WriteVirtualScreen);
+
+}  // namespace disc_vscreen

@@ -4,6 +4,8 @@
 
 #include "tools/lib/demo_disc.h"
 
+namespace disc_workouts {
+
 namespace {
 
 const char kArchive[] = "data/gamedata/gamedata.pak";
@@ -43,3 +45,5 @@ bool WriteWorkouts(DemoDisc& disc, std::string&) {
 }  // namespace
 
 DEMO_DISC_WRITER(workouts, "workout files", 30, WriteWorkouts);
+
+}  // namespace disc_workouts

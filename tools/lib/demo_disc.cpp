@@ -156,6 +156,12 @@ bool WriteDemoDisc(const DemoDisc& disc, const std::string& dir, std::string& er
     return true;
 }
 
+std::string DemoSoundCacheBesideProgram() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path() / "sound-cache").string();
+}
+
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start,
                    std::vector<std::string>* notes, const DemoSoundOptions& sound) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();

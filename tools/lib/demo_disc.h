@@ -88,6 +88,9 @@ struct DemoSoundOptions {
     bool toneSpeech = false;
     std::string cacheDir;
 };
+// The cache the tools keep beside the running program, in its build folder ("" when the program's
+// path cannot be read): every demo disc a tool writes, its own included, shares it.
+std::string DemoSoundCacheBesideProgram();
 // Runs every writer, adds the sound objects and the event list and writes the disc into dir,
 // starting with start (DemoDisc::SetStart). Returns false with a message on failure.
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout",

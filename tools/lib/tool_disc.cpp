@@ -56,7 +56,9 @@ bool ToolGameDisc::Open(const char* discDir, std::string& error) {
                 return false;
             }
             m_tempDir = dir = tmpl;
-            if (!BuildDemoDisc(dir, error)) {
+            DemoSoundOptions sound;
+            sound.cacheDir = DemoSoundCacheBesideProgram();
+            if (!BuildDemoDisc(dir, error, false, "workout", nullptr, sound)) {
                 error = "cannot write the demo disc: " + error;
                 return false;
             }
