@@ -498,7 +498,7 @@ bool CopyKey(const Rect& src, const void* dest, u64& key) {
     });
     const u32* depth = Unsettled([] { return EfbDepth(); });
     for (int y = src.y; y < src.y + src.h; ++y) {
-        // A row left as a whole-row clear made it is known by that clear's colour and depth.
+        // A row as a clear of the whole row left it is known by that clear's colour and depth.
         u32 clearColor = 0, clearDepth = 0;
         if (Unsettled([&] { return EfbRowClear(y, src.x, src.x + src.w, &clearColor, &clearDepth); })) {
             key = MixHash(MixHash(MixHash(key, 1), clearColor), clearDepth);
