@@ -684,7 +684,6 @@ void DC_NgcGX::TransferRect(int iSrcLeft, int iSrcTop, int iSrcRight, int iSrcBo
         GXCopyTex(poTarget->pucImage(), GX_FALSE);
     }
     GXPixModeSync();
-    // The copy wrote the tile layout: nothing to convert.
-    static_cast<NGCGX_TextureDesc*>(poTarget)->ClearSwizzlePending();
-    poTarget->Validate();
+    // The copy wrote the tile layout: nothing to convert, and no other texture changed.
+    static_cast<NGCGX_TextureDesc*>(poTarget)->CopiedInto();
 }

@@ -41,8 +41,13 @@ public:
     virtual void Upload(E3D_EPixelFormat eFormat, unsigned int uiWidth, unsigned int uiHeight,
                         TPLDescriptor* poTPL);
 
-    // A frame-buffer copy has just written the tile layout into the image.
-    void ClearSwizzlePending() { m_bSwizzlePending = 0; }
+    // A frame-buffer copy has just written the tile layout into the image: valid as it is. The
+    // copy tells the graphics library's texture cache what it wrote; the other textures stay as
+    // they were checked.
+    void CopiedInto() {
+        m_bSwizzlePending = 0;
+        m_bValid = 1;
+    }
     bool bSwizzlePending() const { return m_bSwizzlePending != 0; }
     const GXTexObj& roTexObj() const { return m_oTexObj; }
     // False for the formats this back end has no texture format for.

@@ -498,7 +498,14 @@ bool CopyKey(const Rect& src, const void* dest, u64& key) {
     });
     const u32* depth = Unsettled([] { return EfbDepth(); });
     for (int y = src.y; y < src.y + src.h; ++y) {
+        // A row as a clear of the whole row left it is known by that clear's colour and depth.
+        u32 clearColor = 0, clearDepth = 0;
+        if (Unsettled([&] { return EfbRowClear(y, src.x, src.x + src.w, &clearColor, &clearDepth); })) {
+            key = MixHash(MixHash(MixHash(key, 1), clearColor), clearDepth);
+            continue;
+        }
         const size_t at = static_cast<size_t>(y) * kEfbWidth + src.x;
+        key = MixHash(key, 2);
         key = MixHash(key, HashBytes(color + at * 4, static_cast<size_t>(src.w) * 4));
         key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(depth + at), static_cast<size_t>(src.w) * 4));
     }

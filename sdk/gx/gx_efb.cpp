@@ -188,6 +188,15 @@ bool EfbRowUniform(int y, u32* rgba) {
     return true;
 }
 
+bool EfbRowClear(int y, int x0, int x1, u32* rgba, u32* depth) {
+    const Device& d = Dev();
+    if (y < 0 || y >= kEfbHeight || !d.rowCleared[y]) return false;
+    if (d.rowDrawnX0[y] < d.rowDrawnX1[y] && d.rowDrawnX0[y] < x1 && x0 < d.rowDrawnX1[y]) return false;
+    *rgba = d.rowColor[y];
+    *depth = d.rowDepth[y];
+    return true;
+}
+
 void MarkEfbDrawn(int x0, int x1, int y0, int y1) {
     Device& d = Dev();
     x0 = std::max(x0, 0), x1 = std::min(x1, kEfbWidth);

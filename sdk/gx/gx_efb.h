@@ -12,6 +12,9 @@ void ClearEfbRect(int x, int y, int w, int h);
 // Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
 // Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
 bool EfbRowUniform(int y, u32* rgba);
+// Whether pixels [x0, x1) of EFB row y hold what the last clear of the whole row left (nothing
+// drawn there since), and its colour (R, G, B, A bytes) and depth.
+bool EfbRowClear(int y, int x0, int x1, u32* rgba, u32* depth);
 // Columns [x0, x1) of rows [y0, y1) were drawn into: the same clear again writes them.
 void MarkEfbDrawn(int x0, int x1, int y0, int y1);
 // Forgets every primitive not drawn yet.

@@ -988,6 +988,11 @@ struct Deferred {
     size_t nbytes = 0;
     size_t nlisted = 0;  // bytes of the commands kept in display lists
     std::vector<Regs*> regs;  // grown only; nregs in use
+    // Of each place in regs: the hash of its drawn registers (KeptPrimitivesKey), while regsHashed
+    // holds. Frame after frame the same registers are kept in the same places: a place written
+    // with the bytes it holds keeps its hash.
+    std::vector<u64> regsHash;
+    std::vector<u8> regsHashed;
     size_t nregs = 0;
     std::vector<Prim> prims;
 };
@@ -1031,8 +1036,16 @@ void DeferCommand(const u8* head, const u8* verts, size_t n, const u8* list) {
     const bool same = s_regsKept || s_keptWrites == g_regsWrites;
     assert(d.nregs == 0 || !same || std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) == 0);
     if (d.nregs == 0 || (!same && std::memcmp(d.regs[d.nregs - 1], &g_regs, sizeof(Regs)) != 0)) {
-        if (d.nregs == d.regs.size()) d.regs.push_back(new Regs);
-        std::memcpy(d.regs[d.nregs++], &g_regs, sizeof(Regs));
+        if (d.nregs == d.regs.size()) {
+            d.regs.push_back(new Regs);
+            d.regsHash.push_back(0);
+            d.regsHashed.push_back(0);
+        }
+        const size_t at = d.nregs++;
+        if (!d.regsHashed[at] || std::memcmp(d.regs[at], &g_regs, sizeof(Regs)) != 0) {
+            std::memcpy(d.regs[at], &g_regs, sizeof(Regs));
+            d.regsHashed[at] = 0;
+        }
     }
     s_regsKept = true;
     s_keptWrites = g_regsWrites;
@@ -1425,7 +1438,7 @@ bool g_copyReuse = false;
 
 bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key) {
     if (!HasDeferred()) return false;
-    const Deferred& d = *s_deferred;
+    Deferred& d = *s_deferred;
     // Only what a drawn picture depends on: draw-done and draw-sync are not pixels.
     constexpr size_t kDrawnRegs = offsetof(Regs, drawDoneCb);
     struct Span {
@@ -1444,7 +1457,11 @@ bool KeptPrimitivesKey(s32 x0, s32 y0, s32 x1, s32 y1, u64& key) {
         const Regs& regs = *d.regs[r];
         s32 sx0, sy0, sx1, sy1;
         if (ScissorBox(regs, sx0, sy0, sx1, sy1) && (sx0 < x0 || sy0 < y0 || sx1 > x1 || sy1 > y1)) return false;
-        h = MixHash(h, gx::HashBytes(reinterpret_cast<const u8*>(&regs), kDrawnRegs));
+        if (!d.regsHashed[r]) {
+            d.regsHash[r] = gx::HashBytes(reinterpret_cast<const u8*>(&regs), kDrawnRegs);
+            d.regsHashed[r] = 1;
+        }
+        h = MixHash(h, d.regsHash[r]);
         for (int a = GX_VA_POS; a < kNumAttrs; ++a) {
             if (regs.vtxDesc[a] != GX_INDEX8 && regs.vtxDesc[a] != GX_INDEX16) continue;
             const Array& arr = regs.arrays[a];

@@ -1413,12 +1413,36 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
         void (*change)();
         bool both;  // made before both passes, else before the second
         bool reused;
+        void (*after)() = nullptr;  // undoes the change after the drawing, before the copy
     };
     static const Case cases[] = {
         {"nothing", [] {}, false, true},
         {"an array element", [] { pos[1][1] = 20; }, false, false},
         {"a register", [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INV); }, false, false},
+        {"a register of the drawing alone", [] { GXSetBlendMode(GX_BM_LOGIC, GX_BL_ONE, GX_BL_ZERO, GX_LO_INV); },
+         false, false, [] { GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP); }},
         {"the rectangle before", [] { GXPokeARGB(62, 62, 0xFF00FF00); }, false, false},
+        // Cleared again, the copy's clear values put back: the registers are as before.
+        {"the clear colour before",
+         [] {
+             Clear(GXColor{0, 80, 0, 255});
+             GXSetCopyClear(GXColor{0, 0, 80, 255}, 0xFFFFFF);
+         },
+         false, false},
+        {"the clear depth before",
+         [] {
+             Clear(GXColor{0, 0, 80, 255}, 0x100000);  // nearer than the triangle
+             GXSetCopyClear(GXColor{0, 0, 80, 255}, 0xFFFFFF);
+         },
+         false, false},
+        {"a drawing beside the rectangle",
+         [] {
+             BaseState();
+             Rect(130, 8, 200, 40, -10, 0, 255, 0);
+             GXSetScissor(0, 0, 64, 64);
+             UseThreePositions(pos);
+         },
+         false, true},
         {"a scissor beyond the copy", [] { GXSetScissor(0, 0, 200, 200); }, true, false},
         {"an array of unknown size", [] { GXSetArray(GX_VA_POS, pos, 12); }, true, false},
     };
@@ -1437,6 +1461,7 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
             if (pass == 1 || c.both) c.change();
             GXHostSetCopyReuse(reuse ? GX_TRUE : GX_FALSE);
             RedTriangle({0, 1, 2});
+            if ((pass == 1 || c.both) && c.after) c.after();
             GXCopyTex(tex.data(), GX_TRUE);
             GXHostSetCopyReuse(GX_FALSE);
         }

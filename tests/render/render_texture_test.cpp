@@ -731,6 +731,66 @@ void TexturedSquare(DC_NgcGX* dc, float x, float y, float size) {
     dc->EndQuad();
 }
 
+// A copy into a target tells the texture cache what it wrote: drawn after each copy, the target
+// shows that copy; beside it a texture shows its own pixels, rewritten in place (and invalidated)
+// or made anew on the memory of a destroyed one.
+TEST_F(RenderCopy, TargetsAndTexturesShowTheirPixelsWithCopiesBetweenTheirDraws) {
+    PixelSpace();
+    AlignedImage target(64 * 64 * 4), image(4 * 4 * 4);
+    E3D_TextureDesc* t = m_poDC->poCreateTexture(64, 64, E3D_PF_RGBA32, target.data, E3D_WM_CLAMP, E3D_WM_CLAMP,
+                                                 E3D_MAGF_NEAREST, E3D_MINF_NEAREST, 1);
+    // The 4 x 4 texture in one colour, its pixels linear (converted when it is bound).
+    const auto fill = [&](const uint8_t* rgb) {
+        for (size_t i = 0; i < image.size; i += 4) {
+            const uint8_t p[4] = {rgb[0], rgb[1], rgb[2], 255};
+            std::memcpy(image.data + i, p, 4);
+        }
+    };
+    const auto create = [&] {
+        return m_poDC->poCreateTexture(4, 4, E3D_PF_RGBA32, image.data, E3D_WM_CLAMP, E3D_WM_CLAMP, E3D_MAGF_NEAREST,
+                                       E3D_MINF_NEAREST, 1);
+    };
+    enum Change { kNone, kRewritten, kMadeAnew };
+    const struct Step {
+        const char* what;
+        Change change;
+        uint8_t copied[3], texel[3];
+    } steps[] = {
+        {"first draws", kMadeAnew, {0, 200, 0}, {200, 40, 40}},
+        {"another copy", kNone, {0, 0, 200}, {200, 40, 40}},
+        {"the texture rewritten in place", kRewritten, {200, 200, 0}, {40, 40, 200}},
+        {"a texture on the memory of a destroyed one", kMadeAnew, {0, 200, 200}, {250, 250, 250}},
+    };
+    E3D_TextureDesc* u = nullptr;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change != kNone) fill(step.texel);
+        if (step.change == kRewritten) u->Invalidate();
+        if (step.change == kMadeAnew) {
+            if (u) m_poDC->DestroyTexture(u);
+            u = create();
+        }
+        ASSERT_NE(u, nullptr);
+        // The target's picture drawn and copied away with clear; then both drawn.
+        m_poDC->Disable(E3D_S_TEXTURE);
+        m_poDC->Color(E3D_Color(step.copied[0] / 255.0f, step.copied[1] / 255.0f, step.copied[2] / 255.0f, 1.0f));
+        m_poDC->BeginQuad();
+        m_poDC->Vertex2f(0.0f, 0.0f);
+        m_poDC->Vertex2f(64.0f, 0.0f);
+        m_poDC->Vertex2f(64.0f, 64.0f);
+        m_poDC->Vertex2f(0.0f, 64.0f);
+        m_poDC->EndQuad();
+        m_poDC->TransferRect(0, 0, 64, 64, 0, 0, 64, 64, t, true, E3D_TRS_COLOR);
+        m_poDC->Enable(E3D_S_TEXTURE);
+        m_poDC->CurrentTexture(t, 0);
+        TexturedSquare(m_poDC, 200.0f, 100.0f, 64.0f);
+        m_poDC->CurrentTexture(u, 0);
+        TexturedSquare(m_poDC, 300.0f, 100.0f, 64.0f);
+        EXPECT_TRUE(Near(Pixel(232, 132), step.copied[0], step.copied[1], step.copied[2], 2));
+        EXPECT_TRUE(Near(Pixel(332, 132), step.texel[0], step.texel[1], step.texel[2], 2));
+    }
+}
+
 // An 8 x 8 texture of four levels, each one colour, laid out as texture files store them (each
 // level padded to 32 bytes): each level shows where the texture is drawn at its size.
 TEST_F(RenderCopy, EveryLevelOfAChainIsDrawnWhereItsSizeIsAsked) {
