@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
 #include "sdk/os/alloc_scope.h"
@@ -99,51 +103,92 @@ struct ClearJob {
 
 constexpr int kClearRowsPerTask = 16;
 
+// Each of n pixels becomes (pixel & keep) | value, value holding no bit of keep.
+void MaskPixels(u8* p, int n, u32 keep, u32 value) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi32(static_cast<int>(keep)), v = _mm_set1_epi32(static_cast<int>(value));
+    for (; i + 4 <= n; i += 4) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + static_cast<size_t>(i) * 4);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), k), v));
+    }
+#endif
+    for (; i < n; ++i) {
+        u32 px;
+        std::memcpy(&px, p + static_cast<size_t>(i) * 4, 4);
+        px = (px & keep) | value;
+        std::memcpy(p + static_cast<size_t>(i) * 4, &px, 4);
+    }
+}
+
+// n depths become z, four at a time (std::fill stays a loop of single stores).
+void FillDepth(u32* p, int n, u32 z) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(z));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
+#endif
+    for (; i < n; ++i) p[i] = z;
+}
+
+// Pixels [x0, x1) of a row become the clear's bytes: a whole pixel by doubling the copied run,
+// else the written bytes alone.
+void ClearPixels(u8* row, int x0, int x1, u32 mask, u32 colour) {
+    if (x0 >= x1 || mask == 0) return;
+    u8* at = row + static_cast<size_t>(x0) * 4;
+    if (mask != ~0u) return MaskPixels(at, x1 - x0, ~mask, colour);
+    const size_t span = static_cast<size_t>(x1 - x0) * 4;
+    std::memcpy(at, &colour, 4);
+    for (size_t done = 4; done < span; done *= 2) std::memcpy(at + done, at, std::min(done, span - done));
+}
+
 void ClearRows(void* ctx, int task) {
     const ClearJob& jb = *static_cast<const ClearJob*>(ctx);
     Device& d = *jb.dev;
     const RasterState& s = jb.s;
     const int first = jb.y0 + task * kClearRowsPerTask;
     const int last = std::min(jb.y1, first + kClearRowsPerTask);
-    const size_t bytes = static_cast<size_t>(jb.x1 - jb.x0) * 4;
     const bool whole = jb.x0 == 0 && jb.x1 == kEfbWidth;
-    const bool fill = s.colorUpdate && (s.alphaUpdate || !jb.alpha);
-    u8 pixel[4] = {};
-    StorePixel(s, pixel, jb.c);
-    u32 colour;
-    std::memcpy(&colour, pixel, 4);
+    // The bytes of a pixel the clear writes (as StorePixel writes them under the update masks)
+    // and their values: a byte it leaves differs between a pixel of zeros and one of ones.
+    u8 zeros[4] = {}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, maskBytes[4];
+    StorePixel(s, zeros, jb.c);
+    StorePixel(s, ones, jb.c);
+    for (int i = 0; i < 4; ++i) maskBytes[i] = zeros[i] == ones[i] ? 0xFF : 0;
+    u32 mask, colour;
+    std::memcpy(&mask, maskBytes, 4);
+    std::memcpy(&colour, zeros, 4);
+    const bool fill = mask == ~0u;
     const u32* zrun = nullptr;  // a row of this part holding the clear depth
     for (int yy = first; yy < last; ++yy) {
-        u8* row = d.color.data() + (static_cast<size_t>(yy) * kEfbWidth + jb.x0) * 4;
+        u8* row = d.color.data() + static_cast<size_t>(yy) * kEfbWidth * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
-        // Of a row the same clear left, only the columns drawn since are written (headless frames
-        // that nobody writes clear an EFB they never draw into, or draw a small picture into).
-        if (whole && fill && jb.zUpdate && d.rowCleared[yy] && d.rowColor[yy] == colour && d.rowDepth[yy] == jb.z) {
+        const u32 after = (d.rowColor[yy] & ~mask) | colour;
+        // Of a row whose last whole clear this one leaves as it was, only the columns drawn since
+        // are written (headless frames that nobody writes clear an EFB they never draw into, or
+        // draw a small picture into).
+        if (whole && d.rowCleared[yy] && after == d.rowColor[yy] && (!jb.zUpdate || d.rowDepth[yy] == jb.z)) {
             const int x0 = d.rowDrawnX0[yy], x1 = d.rowDrawnX1[yy];
             if (x0 < x1) {
-                u8* at = row + static_cast<size_t>(x0) * 4;
-                const size_t span = static_cast<size_t>(x1 - x0) * 4;
-                std::memcpy(at, pixel, 4);
-                for (size_t done = 4; done < span; done *= 2) std::memcpy(at + done, at, std::min(done, span - done));
-                std::fill(zrow + x0, zrow + x1, jb.z);
-                d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
+                ClearPixels(row, x0, x1, mask, colour);
+                if (jb.zUpdate) FillDepth(zrow + x0, x1 - x0, jb.z);
+                // Every pixel is the clear's now when the clear wrote all of each.
+                if (fill && jb.zUpdate) d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
             }
-            d.rowUniform[yy] = true;
+            if (d.rowDrawnX0[yy] >= d.rowDrawnX1[yy]) d.rowUniform[yy] = true;
             continue;
         }
-        if (fill) {
-            // Every pixel becomes the same bytes: fill by doubling the copied run.
-            std::memcpy(row, pixel, 4);
-            for (size_t done = 4; done < bytes; done *= 2) std::memcpy(row + done, row, std::min(done, bytes - done));
-            d.rowUniform[yy] = whole;
-            if (whole) d.rowColor[yy] = colour;
+        ClearPixels(row, jb.x0, jb.x1, mask, colour);
+        if (whole) {
+            // The bytes it writes are the same in every pixel: a uniform row stays one.
+            if (fill) d.rowUniform[yy] = true;
+            d.rowColor[yy] = after;
         } else {
-            for (int xx = 0; xx < jb.x1 - jb.x0; ++xx) StorePixel(s, row + xx * 4, jb.c);
             d.rowUniform[yy] = false;
         }
         if (jb.zUpdate) {
             // Later rows copy the part's first cleared row's depth run.
-            if (!zrun) std::fill(zrow + jb.x0, zrow + jb.x1, jb.z);
+            if (!zrun) FillDepth(zrow + jb.x0, jb.x1 - jb.x0, jb.z);
             else std::memcpy(zrow + jb.x0, zrun + jb.x0, static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
             zrun = zrow;
         }
@@ -152,9 +197,9 @@ void ClearRows(void* ctx, int task) {
             d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
         } else if (!whole && d.rowCleared[yy]) {
             MarkEfbDrawn(jb.x0, jb.x1, yy, yy + 1);
-        } else if (!(whole && fill)) {
-            d.rowCleared[yy] = false;  // a whole colour clear keeps what the depth held
         }
+        // Else a whole row keeps what its last whole clear left outside the columns drawn since,
+        // with these bytes written over it.
         if (jb.zUpdate && whole) d.rowDepth[yy] = jb.z;
     }
 }

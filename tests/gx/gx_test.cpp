@@ -1897,6 +1897,81 @@ TEST_F(GxTest, DisplayCopyOfClearedRowsEqualsThePerPixelPath) {
     GXSetDispCopyGamma(GX_GM_1_0);
 }
 
+// A clearing copy writes the bytes of the clear colour that the update masks let through
+// (colour with colour updates on; alpha with alpha updates on, or always 255 without an alpha
+// channel) and the depth with depth updates on; every other byte stays. Checked over a cleared
+// EFB drawn into, twice (the second clear over the first's result), then through a filtered copy
+// against the per-pixel path and a full clear that must leave every pixel as a fresh one.
+TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
+    constexpr int kW = 640, kH = 528, kN = kW * kH;
+    const GXColor base{40, 80, 120, 200}, value{200, 150, 100, 20};
+    const u32 baseZ = 0x123456, valueZ = 0x000777;
+    std::vector<u8> rgba0(kN * 4), rgba1(kN * 4), fresh(kN * 4);
+    std::vector<u32> z0(kN), z1(kN);
+    auto masks = [](GXBool colour, GXBool alpha, GXBool depth) {
+        GXSetColorUpdate(colour);
+        GXSetAlphaUpdate(alpha);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, depth);
+    };
+    for (GXPixelFmt fmt : {GX_PF_RGB8_Z24, GX_PF_RGBA6_Z24, GX_PF_RGB565_Z16}) {
+        for (int m = 0; m < 8; ++m) {
+            const GXBool colour = (m & 1) ? GX_TRUE : GX_FALSE, alpha = (m & 2) ? GX_TRUE : GX_FALSE,
+                         depth = (m & 4) ? GX_TRUE : GX_FALSE;
+            const std::string what = "format " + std::to_string(fmt) + " colour " + std::to_string(colour) +
+                                     " alpha " + std::to_string(alpha) + " depth " + std::to_string(depth);
+            GXSetPixelFmt(fmt, GX_ZC_LINEAR);
+            masks(GX_TRUE, GX_TRUE, GX_TRUE);
+            // The bytes each clear writes whole in this format.
+            u8 full[4], whole[4];
+            Clear(value, valueZ);
+            GXHostReadEfb(0, 0, 1, 1, full, nullptr);
+            Clear(base, baseZ);
+            GXHostReadEfb(0, 0, kW, kH, fresh.data(), nullptr);
+            std::memcpy(whole, fresh.data(), 4);
+            Rect(100, 50, 300, 120, -1, 250, 10, 10, 60);
+            Rect(500, 300, 520, 310, -1, 10, 250, 10, 130);
+            masks(colour, alpha, depth);
+            for (int pass = 0; pass < 2; ++pass) {
+                GXHostReadEfb(0, 0, kW, kH, rgba0.data(), z0.data());
+                Clear(value, valueZ);
+                GXHostReadEfb(0, 0, kW, kH, rgba1.data(), z1.data());
+                for (int i = 0; i < kN; ++i) {
+                    u8 want[4];
+                    for (int b = 0; b < 4; ++b) {
+                        const bool written = b < 3 ? colour : (alpha || fmt != GX_PF_RGBA6_Z24);
+                        want[b] = written ? full[b] : rgba0[4 * i + b];
+                    }
+                    ASSERT_TRUE(std::memcmp(&rgba1[4 * i], want, 4) == 0 && z1[i] == (depth ? valueZ : z0[i]))
+                        << what << " pass " << pass << ": pixel (" << i % kW << ", " << i / kW << ")";
+                }
+            }
+            // Rows the clear kept one colour are copied through the shortcut: the same bytes as
+            // once each row is poked.
+            const u8 vf[7] = {8, 8, 10, 12, 10, 8, 8};
+            GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, vf);
+            GXSetTexCopySrc(0, 0, kW, kH);
+            GXSetTexCopyDst(kW, kH, GX_TF_RGBA8, GX_FALSE);
+            std::vector<u8> fast(GXGetTexBufferSize(kW, kH, GX_TF_RGBA8, GX_FALSE, 0)), slow(fast.size());
+            GXCopyTex(fast.data(), GX_FALSE);
+            for (u16 y = 0; y < kH; ++y) {
+                u32 argb = 0;
+                GXPeekARGB(7, y, &argb);
+                GXPokeARGB(7, y, argb);
+            }
+            GXCopyTex(slow.data(), GX_FALSE);
+            EXPECT_TRUE(fast == slow) << what;
+            GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
+            // The first clear again, with every update on, leaves the EFB as it left it.
+            masks(GX_TRUE, GX_TRUE, GX_TRUE);
+            Clear(base, baseZ);
+            GXHostReadEfb(0, 0, kW, kH, rgba1.data(), z1.data());
+            EXPECT_TRUE(rgba1 == fresh) << what;
+            EXPECT_EQ(std::count(z1.begin(), z1.end(), baseZ), kN) << what;
+        }
+    }
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+}
+
 TEST(GxModes, OverscanAndYScale) {
     GXRenderModeObj out;
     GXAdjustForOverscan(&GXNtsc480IntDf, &out, 0, 16);
