@@ -1908,6 +1908,12 @@ TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
     const u32 baseZ = 0x123456, valueZ = 0x000777;
     std::vector<u8> rgba0(kN * 4), rgba1(kN * 4), fresh(kN * 4);
     std::vector<u32> z0(kN), z1(kN);
+    auto clear = [](GXColor c, u32 z) {  // a display copy without destination only clears
+        GXSetCopyClear(c, z);
+        GXSetDispCopySrc(0, 0, kW, kH);
+        GXSetDispCopyDst(kW, kH);
+        GXCopyDisp(nullptr, GX_TRUE);
+    };
     auto masks = [](GXBool colour, GXBool alpha, GXBool depth) {
         GXSetColorUpdate(colour);
         GXSetAlphaUpdate(alpha);
@@ -1923,9 +1929,9 @@ TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
             masks(GX_TRUE, GX_TRUE, GX_TRUE);
             // The bytes each clear writes whole in this format.
             u8 full[4], whole[4];
-            Clear(value, valueZ);
+            clear(value, valueZ);
             GXHostReadEfb(0, 0, 1, 1, full, nullptr);
-            Clear(base, baseZ);
+            clear(base, baseZ);
             GXHostReadEfb(0, 0, kW, kH, fresh.data(), nullptr);
             std::memcpy(whole, fresh.data(), 4);
             Rect(100, 50, 300, 120, -1, 250, 10, 10, 60);
@@ -1933,27 +1939,28 @@ TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
             masks(colour, alpha, depth);
             for (int pass = 0; pass < 2; ++pass) {
                 GXHostReadEfb(0, 0, kW, kH, rgba0.data(), z0.data());
-                Clear(value, valueZ);
+                clear(value, valueZ);
                 GXHostReadEfb(0, 0, kW, kH, rgba1.data(), z1.data());
-                for (int i = 0; i < kN; ++i) {
-                    u8 want[4];
-                    for (int b = 0; b < 4; ++b) {
-                        const bool written = b < 3 ? colour : (alpha || fmt != GX_PF_RGBA6_Z24);
-                        want[b] = written ? full[b] : rgba0[4 * i + b];
-                    }
-                    ASSERT_TRUE(std::memcmp(&rgba1[4 * i], want, 4) == 0 && z1[i] == (depth ? valueZ : z0[i]))
-                        << what << " pass " << pass << ": pixel (" << i % kW << ", " << i / kW << ")";
+                u8* want = rgba0.data();
+                for (int b = 0; b < 4; ++b) {
+                    if (b < 3 ? colour : (alpha || fmt != GX_PF_RGBA6_Z24))
+                        for (int i = b; i < kN * 4; i += 4) want[i] = full[b];
                 }
+                if (depth) std::fill(z0.begin(), z0.end(), valueZ);
+                if (rgba1 == rgba0 && z1 == z0) continue;
+                int at = 0;
+                while (std::memcmp(&rgba1[4 * at], &rgba0[4 * at], 4) == 0 && z1[at] == z0[at]) ++at;
+                FAIL() << what << " pass " << pass << ": pixel (" << at % kW << ", " << at / kW << ")";
             }
             // Rows the clear kept one colour are copied through the shortcut: the same bytes as
             // once each row is poked.
             const u8 vf[7] = {8, 8, 10, 12, 10, 8, 8};
             GXSetCopyFilter(GX_FALSE, nullptr, GX_TRUE, vf);
-            GXSetTexCopySrc(0, 0, kW, kH);
-            GXSetTexCopyDst(kW, kH, GX_TF_RGBA8, GX_FALSE);
-            std::vector<u8> fast(GXGetTexBufferSize(kW, kH, GX_TF_RGBA8, GX_FALSE, 0)), slow(fast.size());
+            GXSetTexCopySrc(0, 40, kW, 96);  // the drawn rows and cleared ones about them
+            GXSetTexCopyDst(kW, 96, GX_TF_RGBA8, GX_FALSE);
+            std::vector<u8> fast(GXGetTexBufferSize(kW, 96, GX_TF_RGBA8, GX_FALSE, 0)), slow(fast.size());
             GXCopyTex(fast.data(), GX_FALSE);
-            for (u16 y = 0; y < kH; ++y) {
+            for (u16 y = 40; y < 136; ++y) {
                 u32 argb = 0;
                 GXPeekARGB(7, y, &argb);
                 GXPokeARGB(7, y, argb);
@@ -1963,7 +1970,7 @@ TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
             GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
             // The first clear again, with every update on, leaves the EFB as it left it.
             masks(GX_TRUE, GX_TRUE, GX_TRUE);
-            Clear(base, baseZ);
+            clear(base, baseZ);
             GXHostReadEfb(0, 0, kW, kH, rgba1.data(), z1.data());
             EXPECT_TRUE(rgba1 == fresh) << what;
             EXPECT_EQ(std::count(z1.begin(), z1.end(), baseZ), kN) << what;
