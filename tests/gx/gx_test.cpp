@@ -1858,6 +1858,15 @@ TEST_F(GxTest, DisplayCopyFilterBlursLinesVertically) {
     EXPECT_EQ(xfb[8 * 640 * 2], y16);
 }
 
+// Pokes each row of [y0, y1) with its own pixel: the rows lose their single colour, not a byte.
+void EndRowsSingleColour(u16 y0, u16 y1) {
+    for (u16 y = y0; y < y1; ++y) {
+        u32 argb = 0;
+        GXPeekARGB(7, y, &argb);
+        GXPokeARGB(7, y, argb);
+    }
+}
+
 // Lines whose source rows each hold one colour are copied through a shortcut; it must give the
 // bytes of the full per-pixel path, which the same picture takes once every row has been poked
 // (a poke ends a row's single colour without changing it).
@@ -1882,11 +1891,7 @@ TEST_F(GxTest, DisplayCopyOfClearedRowsEqualsThePerPixelPath) {
         GXSetDispCopyDst(640, 480);
         std::vector<u8> fast(640 * 480 * 2), full(640 * 480 * 2);
         GXCopyDisp(fast.data(), GX_FALSE);
-        for (u16 y = 0; y < 480; ++y) {
-            u32 argb = 0;
-            GXPeekARGB(7, y, &argb);
-            GXPokeARGB(7, y, argb);
-        }
+        EndRowsSingleColour(0, 480);
         GXCopyDisp(full.data(), GX_FALSE);
         EXPECT_EQ(fast, full) << "filter " << int(c.vf[0]) << " gamma " << c.gamma;
         // The cleared colour really went through the shortcut's conversion.
@@ -1960,11 +1965,7 @@ TEST_F(GxTest, ClearWritesOnlyTheBytesItsUpdateMasksLetThrough) {
             GXSetTexCopyDst(kW, 96, GX_TF_RGBA8, GX_FALSE);
             std::vector<u8> fast(GXGetTexBufferSize(kW, 96, GX_TF_RGBA8, GX_FALSE, 0)), slow(fast.size());
             GXCopyTex(fast.data(), GX_FALSE);
-            for (u16 y = 40; y < 136; ++y) {
-                u32 argb = 0;
-                GXPeekARGB(7, y, &argb);
-                GXPokeARGB(7, y, argb);
-            }
+            EndRowsSingleColour(40, 136);
             GXCopyTex(slow.data(), GX_FALSE);
             EXPECT_TRUE(fast == slow) << what;
             GXSetCopyFilter(GX_FALSE, nullptr, GX_FALSE, nullptr);
