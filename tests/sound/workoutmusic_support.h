@@ -62,6 +62,7 @@ protected:
         ERR_SetDebugSink(TraceSink);
     }
     void TearDown() override {
+        CQVZMusicMgr::StopMusic();  // as a workout's end leaves it: the clock's signals no longer live
         CLoadMgr::Finish();
         if (m_soundStarted) {
             CQVZSndMgr::Finish();
