@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <vector>
 
 #include "sdk/ai/ai.h"
@@ -189,8 +190,10 @@ TEST(SndOutputThread, TwentyStartsAndStopsLeaveNoThreadEvenUnderTheApiLock) {
         CAudioRenderer* r = nullptr;
         ASSERT_EQ(Create_RConsoleFamily(&r, SND_C_MIXER_FORMAT, nullptr), 0);
         EXPECT_TRUE(SND_fn_bIsRenderThreadRunning());
-        // The render thread refills, then waits for a retrace that never comes here.
-        for (int wait = 0; wait < 100000 && VIHostWaitingThreads() == 0; ++wait) OSYieldThread();
+        // The render thread refills, then waits for a retrace that never comes here. A loaded
+        // machine may keep it from getting there for a while: up to 10 s.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (VIHostWaitingThreads() == 0 && std::chrono::steady_clock::now() < deadline) OSYieldThread();
         EXPECT_EQ(VIHostWaitingThreads(), 1u);
         if (i % 2) {
             SND_CApiLockScope api;  // shutdown as the engine does it: under the API lock
