@@ -741,6 +741,14 @@ void GXCopyTex(void* dest, GXBool clear) {
     if (clear) ClearRect(src);
 }
 
+void GXHostFillEfb(u16 left, u16 top, u16 width, u16 height, GXColor color) {
+    // In order after what was drawn before; without pixel work that is dropped, as a clearing
+    // display copy drops it.
+    if (s_pixelWork) FlushRaster();
+    else DiscardRaster();
+    FillEfbRect(left, top, width, height, color, false);
+}
+
 void GXPeekARGB(u16 x, u16 y, u32* color) {
     if (!color) return;
     *color = 0;

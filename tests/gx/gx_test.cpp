@@ -1435,6 +1435,13 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
              GXSetCopyClear(GXColor{0, 0, 80, 255}, 0xFFFFFF);
          },
          false, false},
+        // Filled: whole rows are still known by one colour, part of a row by its bytes.
+        {"the rows before filled with the colour they hold",
+         [] { GXHostFillEfb(0, 0, 640, 64, GXColor{0, 0, 80, 255}); }, false, true},
+        {"the rows before filled with another colour",
+         [] { GXHostFillEfb(0, 0, 640, 64, GXColor{0, 80, 0, 255}); }, false, false},
+        {"part of the rectangle before filled", [] { GXHostFillEfb(60, 60, 8, 8, GXColor{0, 80, 0, 255}); }, false,
+         false},
         {"a drawing beside the rectangle",
          [] {
              BaseState();
@@ -1761,6 +1768,11 @@ TEST_F(GxTest, AClearAgainLeavesEveryPixelClearedWhereverTheRowsWereDrawn) {
              partialClear(other, 200, 30, 120, 64);
          }},
         {"cleared in part only", [&] { partialClear(other, 96, 100, 33, 7); }},
+        {"filled in another colour, whole rows and in part",
+         [&] {
+             GXHostFillEfb(0, 50, 640, 20, other);
+             GXHostFillEfb(300, 200, 17, 9, other);
+         }},
         {"poked at both ends of a row",
          [] {
              GXPokeARGB(3, 7, 0xFFFFFFFF);
