@@ -1487,6 +1487,52 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
     }
 }
 
+// A reused copy writes every byte the drawn one wrote, wherever its runs of repeated blocks lie:
+// all of it, at the start or the end, none, a short last block, a copy shorter than a block.
+TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
+    struct Case {
+        const char* what;
+        u16 w, h;
+        GXTexFmt fmt;
+        void (*draw)();
+    };
+    static const Case cases[] = {
+        {"shorter than a block", 8, 4, GX_CTF_R8, [] { Rect(0, 0, 8, 4, -10, 90, 0, 0); }},
+        {"one colour", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 32, -10, 90, 20, 0); }},
+        {"repeats at the end", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 6, -10, 90, 20, 0); }},
+        {"repeats at the start, a short last block", 40, 20, GX_CTF_R8,
+         [] { Rect(30, 13, 40, 20, -10, 90, 0, 0); }},
+        {"no repeats", 16, 16, GX_TF_RGBA8,
+         [] {
+             Draw(GX_QUADS, {{0, 0, -10, 0, 0, 0, 255}, {16, 0, -10, 255, 0, 0, 255}, {16, 16, -10, 255, 255, 0, 255},
+                             {0, 16, -10, 0, 255, 0, 255}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        BaseState();
+        GXSetTexCopySrc(0, 0, c.w, c.h);
+        GXSetTexCopyDst(c.w, c.h, c.fmt, GX_FALSE);
+        const size_t bytes = GXGetTexBufferSize(c.w, c.h, c.fmt, GX_FALSE, 0);
+        std::vector<std::vector<u8>> texs;
+        std::vector<u8> tex(bytes);  // one destination: a copy is reused into the same place
+        for (int pass = 0; pass < 3; ++pass) {
+            std::fill(tex.begin(), tex.end(), static_cast<u8>(0x11 * (pass + 1)));  // every byte is written
+            Clear(GXColor{0, 0, 80, 255});
+            GXSetScissor(0, 0, c.w, c.h);
+            GXHostSetCopyReuse(GX_TRUE);
+            c.draw();
+            GXCopyTex(tex.data(), GX_TRUE);
+            GXHostSetCopyReuse(GX_FALSE);
+            texs.push_back(tex);
+        }
+        EXPECT_EQ(GXHostReusedCopyCount(), 2u);
+        EXPECT_EQ(texs[1], texs[0]);
+        EXPECT_EQ(texs[2], texs[0]);
+    }
+}
+
 // Primitives of a called display list are kept where they lie in the list: recording the list's
 // memory again (in the same frame) leaves them drawing what the list held when it was called.
 TEST_F(GxTest, PrimitivesKeptFromADisplayListDrawWhatTheListHeldWhenCalled) {
