@@ -5,7 +5,6 @@
 
 #include "foundation/deltatime.h"
 #include "foundation/error.h"
-#include "render/display/screenquad/screenquad.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/gx/gx.h"
 
@@ -82,11 +81,11 @@ bool GEOM_MatTexUnitManual::bEndBaking(bool bClear, E3D_TransferRectSource eSour
     if (bClear) {
         gDC->ClearBuffer(3);
         if (poImage->ePixelFormat() == E3D_PF_GRAY8) {
+            // The area black under the reset state, as a plain opaque quad over it would leave it.
             gDC->ResetContext();
             gDC->Disable(E3D_S_DEPTH_TEST);
             gDC->Disable(E3D_S_DEPTH_WRITE);
-            RenderQUAD(nullptr, -100.0f, -100.0f, static_cast<float>(iWidth + 100), static_cast<float>(iHeight + 100),
-                       0.0f, 0.0f, 1.0f, 1.0f, 0, 1.0f);
+            GXHostFillEfb(0, 0, static_cast<u16>(iWidth), static_cast<u16>(iHeight), GXColor{0, 0, 0, 255});
         }
     }
     gDC->Viewport(m_oSavedViewport);

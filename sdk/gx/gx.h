@@ -288,6 +288,11 @@ int GXHostSetSimd(int level);
 // The EFB's colour (RGBA8, alpha as the pixel format stores it) and depth of the rectangle,
 // after all drawing so far.
 void GXHostReadEfb(int x, int y, int w, int h, u8* rgba, u32* depth);
+// Fills a rectangle of the EFB (clipped to it) with the colour as a copy's clear writes it
+// (under the pixel format and the colour and alpha update masks), its depth left as it is: a
+// flat rectangle without drawing one. What was drawn before comes first (without pixel work it
+// is dropped, as a clearing display copy drops it). A submit tap does not see it.
+void GXHostFillEfb(u16 left, u16 top, u16 width, u16 height, GXColor color);
 // Writes an RGBA8 image (4 bytes a pixel, rows top first) in a texture format's tile layout
 // (the formats a texture copy writes; intensities in the full range 0 to 255):
 // GXGetTexBufferSize(width, height, format, GX_FALSE, 0)

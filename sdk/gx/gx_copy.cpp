@@ -452,29 +452,49 @@ struct CopyReuse {
 constexpr size_t kReuseBytes = size_t{64} << 20;
 CopyReuse* s_reuse = nullptr;
 
-// A copy's bytes, each block of 64 after a flag byte, but a whole block equal to the one before
-// it (a picture's background), which is the flag alone.
+// A copy's bytes as runs of blocks of 64: a count of blocks held as they are, their bytes, then
+// a count of blocks each equal to the block before it (a picture's background), held by the
+// count alone. The last block may be short; it is always held as it is.
 constexpr size_t kPackBlock = 64;
 void Pack(const u8* p, size_t n, std::vector<u8>& out) {
     out.clear();
-    for (size_t at = 0; at < n; at += kPackBlock) {
-        const size_t len = std::min(kPackBlock, n - at);
-        const bool same = at > 0 && len == kPackBlock && std::memcmp(p + at, p + at - kPackBlock, kPackBlock) == 0;
-        out.push_back(same ? 1 : 0);
-        if (!same) out.insert(out.end(), p + at, p + at + len);
+    const auto put = [&out](u32 v) { out.insert(out.end(), reinterpret_cast<const u8*>(&v), reinterpret_cast<const u8*>(&v) + 4); };
+    const auto repeats = [p, n](size_t at) {
+        return at > 0 && n - at >= kPackBlock && std::memcmp(p + at, p + at - kPackBlock, kPackBlock) == 0;
+    };
+    for (size_t at = 0; at < n;) {
+        size_t end = at;
+        while (end < n && !repeats(end)) end = std::min(end + kPackBlock, n);
+        put(static_cast<u32>((end - at + kPackBlock - 1) / kPackBlock));
+        out.insert(out.end(), p + at, p + end);
+        at = end;
+        while (end < n && repeats(end)) end += kPackBlock;
+        put(static_cast<u32>((end - at) / kPackBlock));
+        at = end;
     }
 }
 
 void Unpack(const std::vector<u8>& in, u8* p, size_t n) {
-    size_t k = 0;
-    for (size_t at = 0; at < n; at += kPackBlock) {
-        const size_t len = std::min(kPackBlock, n - at);
-        if (in[k++]) {
-            std::memcpy(p + at, p + at - kPackBlock, kPackBlock);
-        } else {
-            std::memcpy(p + at, in.data() + k, len);
-            k += len;
+    const u8* k = in.data();
+    const auto get = [&k] {
+        u32 v;
+        std::memcpy(&v, k, 4);
+        k += 4;
+        return static_cast<size_t>(v);
+    };
+    for (size_t at = 0; at < n;) {
+        const size_t held = std::min(get() * kPackBlock, n - at);
+        std::memcpy(p + at, k, held);
+        k += held;
+        at += held;
+        // Repeats of the block before: copies of what is already written, doubling.
+        const size_t same = get() * kPackBlock;
+        for (size_t done = 0; done < same;) {
+            const size_t step = std::min(same - done, done + kPackBlock);
+            std::memcpy(p + at + done, p + at - kPackBlock, step);
+            done += step;
         }
+        at += same;
     }
 }
 
@@ -739,6 +759,14 @@ void GXCopyTex(void* dest, GXBool clear) {
         if (keyed) KeepCopy(key, dest, job.bytes, hash, GXHostBadFetchCount() - badBefore);
     }
     if (clear) ClearRect(src);
+}
+
+void GXHostFillEfb(u16 left, u16 top, u16 width, u16 height, GXColor color) {
+    // In order after what was drawn before; without pixel work that is dropped, as a clearing
+    // display copy drops it.
+    if (s_pixelWork) FlushRaster();
+    else DiscardRaster();
+    FillEfbRect(left, top, width, height, color, false);
 }
 
 void GXPeekARGB(u16 x, u16 y, u32* color) {

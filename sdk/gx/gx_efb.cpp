@@ -207,7 +207,7 @@ void ClearRows(void* ctx, int task) {
 }  // namespace
 
 // Rows in parallel, each on its own.
-void ClearEfbRect(int x, int y, int w, int h) {
+void FillEfbRect(int x, int y, int w, int h, GXColor color, bool zUpdate) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, kEfbWidth), y1 = std::min(y + h, kEfbHeight);
     if (x0 >= x1 || y0 >= y1) return;
@@ -218,13 +218,15 @@ void ClearEfbRect(int x, int y, int w, int h) {
     job.s.pixelFmt = r.pixelFmt;
     job.s.colorUpdate = r.colorUpdate;
     job.s.alphaUpdate = r.alphaUpdate && job.alpha;
-    job.zUpdate = r.zUpdate;
-    job.c[0] = r.clearColor.r, job.c[1] = r.clearColor.g, job.c[2] = r.clearColor.b, job.c[3] = r.clearColor.a;
+    job.zUpdate = zUpdate;
+    job.c[0] = color.r, job.c[1] = color.g, job.c[2] = color.b, job.c[3] = color.a;
     job.z = r.clearZ;
     job.x0 = x0, job.x1 = x1, job.y0 = y0, job.y1 = y1;
     RunParallelOver(static_cast<s64>(x1 - x0) * (y1 - y0), (y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask,
                     ClearRows, &job);
 }
+
+void ClearEfbRect(int x, int y, int w, int h) { FillEfbRect(x, y, w, h, g_regs.clearColor, g_regs.zUpdate); }
 
 bool EfbRowUniform(int y, u32* rgba) {
     const Device& d = Dev();

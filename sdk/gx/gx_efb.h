@@ -9,6 +9,9 @@ u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
 u32* EfbDepth();  // 24-bit depth per pixel
 // Clears a rectangle (clipped to the EFB) to the copy-clear values.
 void ClearEfbRect(int x, int y, int w, int h);
+// Writes the colour into a rectangle (clipped to the EFB) as a clear writes its colour, and the
+// copy-clear depth where zUpdate is set.
+void FillEfbRect(int x, int y, int w, int h, GXColor color, bool zUpdate);
 // Whether EFB colour row y holds one colour in every pixel, and which (R, G, B, A bytes).
 // Rows become uniform when a clear covers them whole; drawing or poking into a row ends it.
 bool EfbRowUniform(int y, u32* rgba);

@@ -1435,6 +1435,13 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
              GXSetCopyClear(GXColor{0, 0, 80, 255}, 0xFFFFFF);
          },
          false, false},
+        // Filled: whole rows are still known by one colour, part of a row by its bytes.
+        {"the rows before filled with the colour they hold",
+         [] { GXHostFillEfb(0, 0, 640, 64, GXColor{0, 0, 80, 255}); }, false, true},
+        {"the rows before filled with another colour",
+         [] { GXHostFillEfb(0, 0, 640, 64, GXColor{0, 80, 0, 255}); }, false, false},
+        {"part of the rectangle before filled", [] { GXHostFillEfb(60, 60, 8, 8, GXColor{0, 80, 0, 255}); }, false,
+         false},
         {"a drawing beside the rectangle",
          [] {
              BaseState();
@@ -1477,6 +1484,52 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
         EXPECT_EQ(GXHostReusedCopyCount(), c.reused ? 1u : 0u);
         EXPECT_EQ(tex, wantTex);
         EXPECT_EQ(efb, wantEfb);
+    }
+}
+
+// A reused copy writes every byte the drawn one wrote, wherever its runs of repeated blocks lie:
+// all of it, at the start or the end, none, a short last block, a copy shorter than a block.
+TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
+    struct Case {
+        const char* what;
+        u16 w, h;
+        GXTexFmt fmt;
+        void (*draw)();
+    };
+    static const Case cases[] = {
+        {"shorter than a block", 8, 4, GX_CTF_R8, [] { Rect(0, 0, 8, 4, -10, 90, 0, 0); }},
+        {"one colour", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 32, -10, 90, 20, 0); }},
+        {"repeats at the end", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 6, -10, 90, 20, 0); }},
+        {"repeats at the start, a short last block", 40, 20, GX_CTF_R8,
+         [] { Rect(30, 13, 40, 20, -10, 90, 0, 0); }},
+        {"no repeats", 16, 16, GX_TF_RGBA8,
+         [] {
+             Draw(GX_QUADS, {{0, 0, -10, 0, 0, 0, 255}, {16, 0, -10, 255, 0, 0, 255}, {16, 16, -10, 255, 255, 0, 255},
+                             {0, 16, -10, 0, 255, 0, 255}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        BaseState();
+        GXSetTexCopySrc(0, 0, c.w, c.h);
+        GXSetTexCopyDst(c.w, c.h, c.fmt, GX_FALSE);
+        const size_t bytes = GXGetTexBufferSize(c.w, c.h, c.fmt, GX_FALSE, 0);
+        std::vector<std::vector<u8>> texs;
+        std::vector<u8> tex(bytes);  // one destination: a copy is reused into the same place
+        for (int pass = 0; pass < 3; ++pass) {
+            std::fill(tex.begin(), tex.end(), static_cast<u8>(0x11 * (pass + 1)));  // every byte is written
+            Clear(GXColor{0, 0, 80, 255});
+            GXSetScissor(0, 0, c.w, c.h);
+            GXHostSetCopyReuse(GX_TRUE);
+            c.draw();
+            GXCopyTex(tex.data(), GX_TRUE);
+            GXHostSetCopyReuse(GX_FALSE);
+            texs.push_back(tex);
+        }
+        EXPECT_EQ(GXHostReusedCopyCount(), 2u);
+        EXPECT_EQ(texs[1], texs[0]);
+        EXPECT_EQ(texs[2], texs[0]);
     }
 }
 
@@ -1761,6 +1814,11 @@ TEST_F(GxTest, AClearAgainLeavesEveryPixelClearedWhereverTheRowsWereDrawn) {
              partialClear(other, 200, 30, 120, 64);
          }},
         {"cleared in part only", [&] { partialClear(other, 96, 100, 33, 7); }},
+        {"filled in another colour, whole rows and in part",
+         [&] {
+             GXHostFillEfb(0, 50, 640, 20, other);
+             GXHostFillEfb(300, 200, 17, 9, other);
+         }},
         {"poked at both ends of a row",
          [] {
              GXPokeARGB(3, 7, 0xFFFFFFFF);

@@ -3,11 +3,13 @@
 // flip-books forward and back, at twice the speed when bound twice, with missing frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/deltatime.h"
+#include "render/display/screenquad/screenquad.h"
 #include "tests/render/material_support.h"
 #include "tools/lib/texture_tool.h"
 
@@ -35,6 +37,12 @@ protected:
     static std::vector<uint8_t> At(const std::vector<uint8_t>& rgba, int width, int x, int y) {
         const size_t i = (static_cast<size_t>(y) * width + x) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+    // The index of the first byte where a and b differ (-1: none).
+    static long FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        if (a.size() != b.size()) return 0;
+        const auto at = std::mismatch(a.begin(), a.end(), b.begin());
+        return at.first == a.end() ? -1 : static_cast<long>(at.first - a.begin());
     }
     // Draws a plain quad of the colour in a pixel space of w x h.
     void Rectangle(float x0, float y0, float x1, float y1, float w, float h, const E3D_Color& c) {
@@ -175,6 +183,74 @@ TEST_F(TexUnit, AGrayTargetTakesTheRedAndItsAreaIsPaintedBlackAfterTheCopy) {
     const std::vector<uint8_t> texels = Texels(u.m_poTexture);
     EXPECT_EQ(At(texels, 640, 10, 10), (std::vector<uint8_t>{204, 204, 204}));
     EXPECT_EQ(At(texels, 640, 400, 300), (std::vector<uint8_t>{102, 102, 102}));
+}
+
+// After its copy a grey target's area holds, in colour and depth, what a plain opaque black
+// quad drawn over all of it under the reset state leaves, and the rest of the frame buffer and
+// the texture are as that leaves them, whatever state the bake ended in and whatever its size.
+TEST_F(TexUnit, AGrayTargetsAreaEndsAsABlackQuadOverItLeavesIt) {
+    struct Case {
+        const char* what;
+        int width, height;
+        void (*state)(E3D_CDisplayContext* dc);
+    };
+    static const Case cases[] = {
+        {"the whole frame's rows", 640, 480, [](E3D_CDisplayContext*) {}},
+        {"a six-bit format keeping its alpha", 640, 480,
+         [](E3D_CDisplayContext*) {
+             GXSetPixelFmt(GX_PF_RGBA6_Z24, GX_ZC_LINEAR);
+             GXSetAlphaUpdate(GX_FALSE);
+         }},
+        {"part of the rows, colour writes off and blending", 64, 32,
+         [](E3D_CDisplayContext* dc) {
+             dc->Disable(E3D_S_COLOR_WRITE);
+             dc->BlendMode(E3D_BM_ADD);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GEOM_MatTexUnitManual u;
+        ASSERT_TRUE(u.bInit((std::string("(Grey ") + c.what + ")").c_str(), c.width, c.height, 1, 1));
+        const size_t texBytes = static_cast<size_t>(u.m_poTexture->m_poImage->lGetSize());
+        // The frame buffer and the texture after a bake ended by bEndBaking, or by the copy and a
+        // quad drawn over the area.
+        auto bake = [&](bool quad, std::vector<uint8_t>& efb, std::vector<uint8_t>& tex) {
+            m_poDC->ResetContext();
+            GXSetAlphaUpdate(GX_TRUE);
+            ClearEfb(GXColor{20, 40, 60, 255});
+            Rectangle(0, 0, 640, 528, 640, 528, E3D_Color(0.3f, 0.6f, 0.9f, 0.5f));  // beyond the target too
+            ASSERT_TRUE(u.bStartBaking(E3D_TRS_COLOR, false));
+            u.Clear(E3D_Color(0.8f, 0.2f, 0.1f, 1.0f));
+            Rectangle(16, 8, 40, 24, static_cast<float>(c.width), static_cast<float>(c.height),
+                      E3D_Color(0.4f, 1.0f, 1.0f, 1.0f));
+            c.state(m_poDC);
+            if (quad) {
+                m_poDC->TransferRect(0, 0, c.width, c.height, 0, 0, c.width, c.height, u.m_poTexture->m_poImage,
+                                     true, E3D_TRS_COLOR);
+                GXHostSetCopyReuse(GX_FALSE);
+                m_poDC->ResetContext();
+                m_poDC->Disable(E3D_S_DEPTH_TEST);
+                m_poDC->Disable(E3D_S_DEPTH_WRITE);
+                // Past the viewport on every side (screen quads are placed in a 640 x 480 space).
+                RenderQUAD(nullptr, -100.0f, -100.0f, 740.0f, 580.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0, 1.0f);
+                m_poDC->Viewport(u.m_oSavedViewport);
+                m_poDC->Scissor(u.m_oSavedViewport);
+                u.m_bLocked = false;
+            } else {
+                ASSERT_TRUE(u.bEndBaking(true, E3D_TRS_COLOR, false));
+            }
+            efb.assign(640 * 528 * 8, 0);
+            GXHostReadEfb(0, 0, 640, 528, efb.data(), reinterpret_cast<u32*>(efb.data() + 640 * 528 * 4));
+            tex.assign(u.m_pucImage, u.m_pucImage + texBytes);
+        };
+        std::vector<uint8_t> efb, tex, wantEfb, wantTex;
+        bake(true, wantEfb, wantTex);
+        bake(false, efb, tex);
+        EXPECT_EQ(Pixel(5, 5), (std::vector<uint8_t>{0, 0, 0, 255}));
+        EXPECT_EQ(FirstDifference(efb, wantEfb), -1) << "colour bytes, then depth";
+        EXPECT_EQ(FirstDifference(tex, wantTex), -1);
+        EXPECT_FALSE(m_poDC->bIsEnabled(E3D_S_DEPTH_TEST));
+    }
 }
 
 TEST_F(TexUnit, BakingWithoutClearLeavesTheDrawingAndTheRenderState) {
