@@ -741,6 +741,20 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
     }
 }
 
+namespace {
+
+// Channel 0 lit by one point light over an ambient colour, the vertices' colours its material.
+void LightVertexColours() {
+    GXLightObj light;
+    GXInitLightPos(&light, 300, 200, 400);
+    GXInitLightColor(&light, GXColor{255, 240, 200, 255});
+    GXLoadLightObjImm(&light, GX_LIGHT0);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+}
+
+}  // namespace
+
 // Small strips of indexed and direct attributes in several forms, lit from their normals: the
 // vertices queued and read later give the picture of the vertices read as they are drawn.
 TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
@@ -808,12 +822,7 @@ TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
             GXHostSetThreads(pass == 0 ? 1 : 4);
             BaseState();
             Clear(GXColor{0, 0, 0, 255});
-            GXLightObj light;
-            GXInitLightPos(&light, 300, 200, 400);
-            GXInitLightColor(&light, GXColor{255, 240, 200, 255});
-            GXLoadLightObjImm(&light, GX_LIGHT0);
-            GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
-            GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+            LightVertexColours();
             Mtx m;
             PSMTXTrans(m, 3, 2, 0);
             GXLoadPosMtxImm(m, GX_PNMTX1);
@@ -884,12 +893,7 @@ TEST_F(GxTest, LargeLitPrimitivesDrawAndCountAsOnOne) {
             Clear(GXColor{0, 0, 0, 255});
             if (pass == 0) blank = ReadFrame(640, 480);
             GXSetCullMode(GX_CULL_BACK);
-            GXLightObj light;
-            GXInitLightPos(&light, 300, 200, 400);
-            GXInitLightColor(&light, GXColor{255, 240, 200, 255});
-            GXLoadLightObjImm(&light, GX_LIGHT0);
-            GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
-            GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+            LightVertexColours();
             GXClearVtxDesc();
             GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
             GXSetVtxDesc(GX_VA_NRM, GX_INDEX8);
