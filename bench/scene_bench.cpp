@@ -11,11 +11,13 @@
 // pixel work and display copy timed with one thread and with all threads. The run is a child
 // process of this program: its memory is the console's as start-up lays it out, which the tools'
 // set-up of the reference scene does not share. The last line reads
-//   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR ms1=L/M msN=L/M runs=K
+//   workout-frame fps1=X.X fpsN=Y.Y threads=N ratio=R.RR ms1=L/M msN=L/M runs=K game1=L/M gameN=L/M
 // ratio being the frames per second with all threads over those with one. Each repetition is a
 // run of its own; the line reads the median run, and the least and the median frame time (ms).
 // The processor time of a frame (all threads) is printed beside it: on a busy machine it tells the
-// work apart from the wait.
+// work apart from the wait. So does the game thread's own processor time a frame (least/median, ms,
+// fields game1 and gameN): the serial part and the game thread's share of the parallel one, the
+// time a frame takes on an idle machine but for the wait on the last parts of each job.
 //
 // The headless workout: the whole demo workout run headless on one core, its frames' mean time,
 // and that of a drawn frame in a second run (see HeadlessWorkoutChild), again for each repetition.
@@ -215,6 +217,7 @@ struct WorkoutFigures {
     double fps1 = -1, fpsN = -1;
     double best1 = -1, bestN = -1;  // the fastest frame, ms
     double cpu1 = -1, cpuN = -1;    // processor time of all threads a frame, ms
+    MinMedian game1, gameN;         // the game thread's processor time a frame, ms
     int threads = 0;
     long frame = 0;  // the first timed frame
     std::string exercise;
@@ -231,11 +234,13 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
-double ProcessCpuSeconds() {
+double CpuSeconds(clockid_t clock) {
     timespec used{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &used);
+    clock_gettime(clock, &used);
     return static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9;
 }
+
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
 
 // The child's one line for the parent; the game's memory is left as it is (the program never
 // tears it down either).
@@ -290,6 +295,10 @@ bool UseSyntheticCamera(std::string& error) {
     for (int i = 0; i < 4; ++i, ++frame) MAIN_Pass();
     const long first = frame;
     double seconds[2] = {0, 0}, best[2] = {1e30, 1e30}, cpu[2] = {0, 0};
+    // The game thread's processor time of each timed frame (no allocation here: fixed arrays).
+    static double s_game[2][3 * 40];
+    const int gameFrames = std::min<int>(kWorkoutRounds * kWorkoutBlockFrames, 3 * 40);
+    int games[2] = {0, 0};
     int allThreads = 0;
     for (int round = 0; round < kWorkoutRounds; ++round) {
         for (int k = 0; k < 2; ++k) {
@@ -301,7 +310,9 @@ bool UseSyntheticCamera(std::string& error) {
             const auto t0 = std::chrono::steady_clock::now();
             auto last = t0;
             for (int i = 0; i < kWorkoutBlockFrames; ++i, ++frame) {
+                const double game0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
                 MAIN_Pass();
+                if (games[k] < gameFrames) s_game[k][games[k]++] = 1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - game0);
                 const auto now = std::chrono::steady_clock::now();
                 best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(now - last).count());
                 last = now;
@@ -322,10 +333,18 @@ bool UseSyntheticCamera(std::string& error) {
     }
     const double frames = static_cast<double>(kWorkoutRounds) * kWorkoutBlockFrames;
     const CExercise* exercise = CWorkoutMgr::poGetCurExercise();
+    MinMedian game[2];
+    for (int k = 0; k < 2; ++k) {
+        std::sort(s_game[k], s_game[k] + games[k]);
+        if (games[k] > 0)
+            game[k] = {s_game[k][0], games[k] % 2 ? s_game[k][games[k] / 2]
+                                                  : (s_game[k][games[k] / 2 - 1] + s_game[k][games[k] / 2]) / 2};
+    }
     std::snprintf(line, sizeof line,
-                  "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f cpu1=%.3f cpuN=%.3f threads=%d frame=%ld exercise=%s",
+                  "fps1=%.3f fpsN=%.3f best1=%.3f bestN=%.3f cpu1=%.3f cpuN=%.3f game1=%.3f/%.3f gameN=%.3f/%.3f "
+                  "threads=%d frame=%ld exercise=%s",
                   frames / seconds[0], frames / seconds[1], best[0], best[1], 1000 * cpu[0] / frames,
-                  1000 * cpu[1] / frames, allThreads, first,
+                  1000 * cpu[1] / frames, game[0].min, game[0].median, game[1].min, game[1].median, allThreads, first,
                   exercise ? exercise->m_szName : "?");
     ChildDone(line);
 }
@@ -387,8 +406,10 @@ const WorkoutFigures& WorkoutFrame(bool allThreads) {
     if (!RunChild(kWorkoutChildArg, line, f.error)) return f;
     char exercise[128] = "";
     if (std::sscanf(line.c_str(),
-                    "fps1=%lf fpsN=%lf best1=%lf bestN=%lf cpu1=%lf cpuN=%lf threads=%d frame=%ld exercise=%127[^\n]",
-                    &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.cpu1, &f.cpuN, &f.threads, &f.frame, exercise) == 9)
+                    "fps1=%lf fpsN=%lf best1=%lf bestN=%lf cpu1=%lf cpuN=%lf game1=%lf/%lf gameN=%lf/%lf threads=%d "
+                    "frame=%ld exercise=%127[^\n]",
+                    &f.fps1, &f.fpsN, &f.best1, &f.bestN, &f.cpu1, &f.cpuN, &f.game1.min, &f.game1.median, &f.gameN.min,
+                    &f.gameN.median, &f.threads, &f.frame, exercise) == 13)
         f.exercise = exercise;
     else
         f.error = "the workout run's figures do not read: " + line;
@@ -564,12 +585,13 @@ void BM_WorkoutFrame(benchmark::State& state) {
     state.counters["fps"] = fps;
     state.counters["best_ms"] = state.range(0) == 1 ? f.best1 : f.bestN;
     state.counters["cpu_ms"] = state.range(0) == 1 ? f.cpu1 : f.cpuN;
+    state.counters["game_ms"] = state.range(0) == 1 ? f.game1.median : f.gameN.median;
     state.counters["threads"] = state.range(0) == 1 ? 1 : f.threads;
 }
 BENCHMARK(BM_WorkoutFrame)->Arg(1)->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PrintWorkoutFrame() {
-    std::vector<double> ms1, msN, ratios;
+    std::vector<double> ms1, msN, ratios, gameMin1, gameMinN, gameMed1, gameMedN;
     int threads = HostUsableCores();
     for (const WorkoutFigures& f : s_workoutRuns) {
         if (!f.error.empty()) {
@@ -578,9 +600,14 @@ void PrintWorkoutFrame() {
         }
         std::printf("workout frame: exercise \"%s\" from frame %ld, %d drawn frames each way in %d blocks taken in "
                     "turn (frames per second over all of them); best frame %.2fms with one thread, %.2fms with all; "
-                    "processor time of all threads %.2fms a frame with one thread, %.2fms with all\n",
+                    "processor time of all threads %.2fms a frame with one thread, %.2fms with all; the game thread's "
+                    "%.2f/%.2fms (least/median) with one, %.2f/%.2fms with all\n",
                     f.exercise.c_str(), f.frame, kWorkoutRounds * kWorkoutBlockFrames, kWorkoutRounds, f.best1, f.bestN,
-                    f.cpu1, f.cpuN);
+                    f.cpu1, f.cpuN, f.game1.min, f.game1.median, f.gameN.min, f.gameN.median);
+        gameMin1.push_back(f.game1.min);
+        gameMinN.push_back(f.gameN.min);
+        gameMed1.push_back(f.game1.median);
+        gameMedN.push_back(f.gameN.median);
         ms1.push_back(1000 / f.fps1);
         msN.push_back(1000 / f.fpsN);
         ratios.push_back(f.fpsN / f.fps1);
@@ -588,14 +615,19 @@ void PrintWorkoutFrame() {
     }
     if (s_workoutRuns.empty()) std::printf("workout frame: not run\n");
     if (ms1.empty()) {
-        std::printf("workout-frame fps1=none fpsN=none threads=%d ratio=none ms1=none msN=none runs=0\n", threads);
+        std::printf("workout-frame fps1=none fpsN=none threads=%d ratio=none ms1=none msN=none runs=0 game1=none "
+                    "gameN=none\n",
+                    threads);
         return;
     }
-    // The median run's figures; ratio is the median of each run's own.
+    // The median run's figures; ratio is the median of each run's own; the game thread's least of
+    // all runs and median of the runs' medians.
     const MinMedian one = MinAndMedian(ms1), all = MinAndMedian(msN);
-    std::printf("workout-frame fps1=%.1f fpsN=%.1f threads=%d ratio=%.2f ms1=%.2f/%.2f msN=%.2f/%.2f runs=%zu\n",
+    std::printf("workout-frame fps1=%.1f fpsN=%.1f threads=%d ratio=%.2f ms1=%.2f/%.2f msN=%.2f/%.2f runs=%zu "
+                "game1=%.2f/%.2f gameN=%.2f/%.2f\n",
                 1000 / one.median, 1000 / all.median, threads, MinAndMedian(ratios).median, one.min, one.median,
-                all.min, all.median, ms1.size());
+                all.min, all.median, ms1.size(), MinAndMedian(gameMin1).min, MinAndMedian(gameMed1).median,
+                MinAndMedian(gameMinN).min, MinAndMedian(gameMedN).median);
 }
 
 }  // namespace

@@ -85,9 +85,11 @@ using PrepareVertices = bool (*)(void* ctx, int begin, int end, int owned, ClipV
 // The triangles of consecutive primitives whose vertices follow one another from v[0] (nv in
 // all), as SubmitTriangles one primitive after the other would; clipped and set up on the worker
 // pool when there are many. With prepare, v is null and the vertices are made by prepare, on the
-// pool as the parts of triangles need them.
+// pool as the parts of triangles need them; with shade as well, prepare makes their positions
+// only and shade(prepareCtx, k, v) fills vertex k's values when a triangle needs them (as
+// SubmitTriangles' shade).
 void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv,
-                        PrepareVertices prepare = nullptr, void* prepareCtx = nullptr);
+                        PrepareVertices prepare = nullptr, void* prepareCtx = nullptr, ShadeVertex shade = nullptr);
 void SubmitLine(const ClipVertex& a, const ClipVertex& b);
 void SubmitPoint(const ClipVertex& a);
 // The registers' scissor box in EFB pixels, inclusive; false when it holds no pixel.

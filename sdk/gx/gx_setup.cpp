@@ -232,11 +232,6 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
     if (out.device) BinLast(Dev());
 }
 
-void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
-                   const SetupCtx& c, SetupOut& out) {
-    SetupTriangle(v0, v1, v2, cullable, c, out, [] {});
-}
-
 template <typename Values>
 void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenVertex* v2, bool cullable,
                    const SetupCtx& c, Values&& values) {
@@ -848,7 +843,7 @@ void SetupPartRun(void* ctx, int part) {
     }
     SetupRange(job, v, ready, pos, base, begin, end, same, nullptr,
                [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
-                      auto&&) { SetupTriangle(s0, s1, s2, true, c, out); });
+                      auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
     p.nFixed = out.nFixed;
     p.tiles.resize(p.nFixed + p.tris.size());
     for (size_t k = 0; k < p.tiles.size(); ++k) {
@@ -980,7 +975,8 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         v = buf.v.data();
         prepare = nullptr;
     }
-    if (shade && (parallel || g_submitTap || (count < 2 && !states))) {
+    // Vertices made part by part are shaded there, as their triangles need them.
+    if (shade && !prepare && (parallel || g_submitTap || (count < 2 && !states))) {
         // Every vertex's values first: set up as without them.
         if (unique)
             for (int j = 0; j < nunique; ++j) shade(shadeCtx, static_cast<int>(unique[j]), const_cast<ClipVertex&>(v[j]));
@@ -1157,8 +1153,8 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
 }  // namespace
 
 void SubmitTriangleRuns(const TriangleRun* runs, int nruns, const ClipVertex* v, int nv, PrepareVertices prepare,
-                        void* prepareCtx) {
-    SubmitRuns(runs, nullptr, nruns, v, nv, prepare, prepareCtx);
+                        void* prepareCtx, ShadeVertex shade) {
+    SubmitRuns(runs, nullptr, nruns, v, nv, prepare, prepareCtx, nullptr, shade, shade ? prepareCtx : nullptr);
 }
 
 void SubmitTriangleRunsIn(const TriangleRun* runs, const u32* states, int nruns, int nv, PrepareVertices prepare,

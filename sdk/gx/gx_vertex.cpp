@@ -561,7 +561,7 @@ struct VertexJob {
     u32 count;        // vertices to transform
     u32 chunk = kVertexChunk;  // vertices a part of the pool call
     bool repeats = false;      // DecodeTransformRange: copy vertices repeated within a range
-    bool positions = false;    // TransformRange: positions only (ShadeJobVertex does the rest)
+    bool positions = false;    // TransformRange, DecodeTransformRange: positions only (ShadeJobVertex does the rest)
     bool dense = false;        // with a list: vertex list[j] goes to out[j]
 };
 
@@ -749,11 +749,12 @@ private:
     u32 m_gen = 0;
 };
 
-// Decodes and transforms vertices [begin, end) of a primitive for its parts of triangles; the
-// bad fetches of vertices from owned on are counted. With job.repeats, vertices repeating an
-// earlier one of the range are left to same (see PrepareVertices) or copied from it.
-bool DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out, int* same) {
-    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+// Vertices [begin, end) of a primitive made by make(bytes, v, out) (which returns the vertex's bad
+// fetches) for its parts of triangles; the bad fetches of vertices from owned on are counted.
+// With job.repeats, vertices repeating an earlier one of the range are left to same (see
+// PrepareVertices) or copied from it.
+template <typename Make>
+bool MakeRange(const VertexJob& job, int begin, int end, int owned, ClipVertex* out, int* same, Make&& make) {
     const int size = job.plan->vertexSize;
     RangeRepeats* repeats = job.repeats && end - begin <= RangeRepeats::kMaxRange ? &RangeRepeats::ForThread() : nullptr;
     if (repeats) repeats->Start();
@@ -770,13 +771,32 @@ bool DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* 
                 continue;
             }
         }
-        const u32 b = DecodeVertex(*job.plan, job.data + static_cast<size_t>(k) * size, v);
+        const u32 b = make(job.data + static_cast<size_t>(k) * size, v, out[k - begin]);
         if (badOf) badOf[k - begin] = b;
         if (k >= owned) bad += b;
-        Transform(g_regs, *job.lighting, v, out[k - begin]);
     }
     if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
     return repeats && same;
+}
+
+// Decodes and transforms vertices [begin, end) of a primitive for its parts of triangles, as
+// MakeRange; with job.positions their positions alone (ShadeJobVertex makes the rest of those that
+// a triangle drawing pixels uses).
+bool DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* out, int* same) {
+    const VertexJob& job = *static_cast<const VertexJob*>(ctx);
+    if (job.positions) {
+        const PositionReader reader(*job.plan);
+        return MakeRange(job, begin, end, owned, out, same, [&reader](const u8* bytes, Vertex& v, ClipVertex& o) {
+            const u32 bad = reader.Decode(bytes, v);
+            TransformPosition(g_regs, v, o);
+            return bad;
+        });
+    }
+    return MakeRange(job, begin, end, owned, out, same, [&job](const u8* bytes, Vertex& v, ClipVertex& o) {
+        const u32 bad = DecodeVertex(*job.plan, bytes, v);
+        Transform(g_regs, *job.lighting, v, o);
+        return bad;
+    });
 }
 
 void VertexChunk(void* ctx, int chunk) {
@@ -1316,11 +1336,14 @@ bool DecodeAt(const u8* data, size_t size, int depth) {
         SettleVertices();
         const LightingProg& lighting = CurrentLighting();
         if (many) {
-            // Decoded, transformed and set up part by part on the pool: one call.
+            // Decoded, transformed and set up part by part on the pool: one call. Each part makes
+            // its vertices' positions, then lights and textures those of the triangles that draw
+            // pixels.
             VertexJob job{&plan, data + i, nullptr, &lighting, nullptr, nullptr, count};
             job.repeats = plan.indexed && RepeatsVertices(prim);  // looked for within each part's range
+            job.positions = true;
             const TriangleRun run{prim, 0, count, nullptr};
-            SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job);
+            SubmitTriangleRuns(&run, 1, nullptr, static_cast<int>(count), &DecodeTransformRange, &job, &ShadeJobVertex);
             i += avail;
             continue;
         }

@@ -741,6 +741,20 @@ TEST_F(GxTest, SmallPrimitivesOnManyThreadsDrawAsOnOne) {
     }
 }
 
+namespace {
+
+// Channel 0 lit by one point light over an ambient colour, the vertices' colours its material.
+void LightVertexColours() {
+    GXLightObj light;
+    GXInitLightPos(&light, 300, 200, 400);
+    GXInitLightColor(&light, GXColor{255, 240, 200, 255});
+    GXLoadLightObjImm(&light, GX_LIGHT0);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
+    GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+}
+
+}  // namespace
+
 // Small strips of indexed and direct attributes in several forms, lit from their normals: the
 // vertices queued and read later give the picture of the vertices read as they are drawn.
 TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
@@ -808,12 +822,7 @@ TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
             GXHostSetThreads(pass == 0 ? 1 : 4);
             BaseState();
             Clear(GXColor{0, 0, 0, 255});
-            GXLightObj light;
-            GXInitLightPos(&light, 300, 200, 400);
-            GXInitLightColor(&light, GXColor{255, 240, 200, 255});
-            GXLoadLightObjImm(&light, GX_LIGHT0);
-            GXSetChanAmbColor(GX_COLOR0A0, GXColor{40, 40, 40, 255});
-            GXSetChanCtrl(GX_COLOR0A0, GX_TRUE, GX_SRC_REG, GX_SRC_VTX, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+            LightVertexColours();
             Mtx m;
             PSMTXTrans(m, 3, 2, 0);
             GXLoadPosMtxImm(m, GX_PNMTX1);
@@ -838,6 +847,82 @@ TEST_F(GxTest, QueuedVerticesOfEveryFormDrawAsOnOne) {
             frames[pass] = ReadFrame(640, 480);
         }
         EXPECT_TRUE(frames[0] == frames[1]);
+    }
+}
+
+// Large lit primitives of indexed vertices that repeat, half their triangles culled and some colour
+// indices outside their array: on the pool each part makes its vertices' positions and lights
+// only those of triangles that draw, with the picture, the depth and the bad fetches of one thread.
+TEST_F(GxTest, LargeLitPrimitivesDrawAndCountAsOnOne) {
+    static f32 pos[256][3];
+    static s16 nrm[64][3];
+    static u8 clr[64][4];
+    for (int i = 0; i < 256; ++i)
+        pos[i][0] = static_cast<f32>((i % 16) * 42), pos[i][1] = static_cast<f32>((i / 16) * 31),
+        pos[i][2] = static_cast<f32>(-10 - i % 5);
+    for (int i = 0; i < 64; ++i) {
+        const f32 a = static_cast<f32>(i) * 0.61f;
+        nrm[i][0] = static_cast<s16>(std::sin(a) * 9000), nrm[i][1] = static_cast<s16>(std::cos(a) * 9000);
+        nrm[i][2] = static_cast<s16>(9000 + i * 40);
+        clr[i][0] = static_cast<u8>(i * 4), clr[i][1] = static_cast<u8>(255 - i * 3), clr[i][2] = 90, clr[i][3] = 255;
+    }
+    // Corner k of cell c (15 x 15 cells): every other cell winds the other way and is culled.
+    auto corner = [](int c, int k) {
+        const int x = c % 15, y = (c / 15) % 15, order[2][4] = {{0, 1, 17, 16}, {0, 16, 17, 1}};
+        const int at = order[(c / 2) % 2][k];
+        return static_cast<u16>(y * 16 + x + (at & 15) + (at >> 4) * 16);
+    };
+    struct Prim {
+        GXPrimitive prim;
+        int n;
+        u16 (*index)(int k, u16 (*corner)(int, int));
+    };
+    const Prim prims[] = {
+        {GX_TRIANGLES, 1800, [](int k, u16 (*c)(int, int)) { return c(k / 3, k % 3 == 2 ? 3 : k % 3); }},
+        {GX_QUADS, 1800, [](int k, u16 (*c)(int, int)) { return c(k / 4, k % 4); }},
+        {GX_TRIANGLESTRIP, 1800, [](int k, u16 (*)(int, int)) { return static_cast<u16>((k / 2) % 240 + (k & 1) * 16); }},
+    };
+    for (const Prim& p : prims) {
+        SCOPED_TRACE(static_cast<int>(p.prim));
+        std::vector<uint8_t> frames[2], blank;
+        std::vector<u32> depths[2];
+        u32 bad[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            GXHostSetThreads(pass == 0 ? 1 : 4);
+            BaseState();
+            Clear(GXColor{0, 0, 0, 255});
+            if (pass == 0) blank = ReadFrame(640, 480);
+            GXSetCullMode(GX_CULL_BACK);
+            LightVertexColours();
+            GXClearVtxDesc();
+            GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
+            GXSetVtxDesc(GX_VA_NRM, GX_INDEX8);
+            GXSetVtxDesc(GX_VA_CLR0, GX_INDEX8);
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_NRM, GX_NRM_XYZ, GX_S16, 0);
+            GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+            GXHostSetArray(GX_VA_POS, pos, 12, sizeof pos);
+            GXHostSetArray(GX_VA_NRM, nrm, 6, sizeof nrm);
+            GXHostSetArray(GX_VA_CLR0, clr, 4, sizeof clr);
+            const u32 before = GXHostBadFetchCount();
+            GXBegin(p.prim, GX_VTXFMT2, static_cast<u16>(p.n));
+            for (int k = 0; k < p.n; ++k) {
+                const u16 i = p.index(k, corner);
+                GXPosition1x16(i);
+                GXNormal1x8(static_cast<u8>((i * 5 + k / 97) % 64));
+                GXColor1x8(static_cast<u8>(k % 37 == 5 ? 200 : i % 64));  // 200: outside the array
+            }
+            GXEnd();
+            frames[pass] = ReadFrame(640, 480);
+            depths[pass].resize(640 * 528);
+            GXHostReadEfb(0, 0, 640, 528, nullptr, depths[pass].data());
+            bad[pass] = GXHostBadFetchCount() - before;
+        }
+        EXPECT_TRUE(frames[0] == frames[1]);
+        EXPECT_TRUE(depths[0] == depths[1]);
+        EXPECT_EQ(bad[0], bad[1]);
+        EXPECT_GT(bad[0], 0u);
+        EXPECT_FALSE(frames[0] == blank);  // some triangles face the eye
     }
 }
 
