@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "app/event_handlers.h"
 #include "app/loop.h"
@@ -274,12 +275,22 @@ std::string WorkoutRun::TraceToEnd(long maxFrames, const std::function<void()>& 
     return text;
 }
 
+namespace {
+
+// A duration as the file gives it: 20, 33.75.
+std::string Decimal(double value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace
+
 std::string WorkoutFileText(const std::vector<WorkoutFileEntry>& entries) {
     std::string text = "[Workout]\nNumExercises = " + std::to_string(entries.size()) + "\nIndexOffset = 0\n";
     for (size_t i = 0; i < entries.size(); ++i)
         text += "\n[Exercise" + std::to_string(i + 1) + "]\nName = " + entries[i].name +
-                "\nDuration = " + std::to_string(entries[i].duration) + "\nRest = " + std::to_string(entries[i].rest) +
-                "\n";
+                "\nDuration = " + Decimal(entries[i].duration) + "\nRest = " + std::to_string(entries[i].rest) + "\n";
     return text;
 }
 

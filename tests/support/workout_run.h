@@ -88,7 +88,7 @@ private:
 // One exercise of a workout file: its name, its length in seconds and its rest in units of 15 s.
 struct WorkoutFileEntry {
     std::string name;
-    int duration;
+    double duration;
     int rest = 0;
 };
 // The text of a workout file of the exercises in order.

@@ -1,9 +1,11 @@
 // The program on the demo disc: the game starts in the workout's loading screen, runs a
-// generated workout and goes back to the menus when it is over: once ended early from the pause
-// menu by a tracker script, once played whole with no script at all (which also checks when each
-// exercise's archive is loaded).
+// generated workout and goes back to the menus when it is over: ended early from the pause menu
+// by a tracker script; the demo workout with no script at all, its generated start and its
+// entries in pieces from workout files (which also check when each exercise's archive is loaded).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,12 @@ namespace {
 
 // The first workout of a run's trace: the first exercise's archive is loaded under the
 // introduction, each next one during the exercise before it (or the rest after that exercise),
-// and every one loads. Returns the number of archives.
-size_t ExpectEachArchiveLoadedDuringTheExerciseBefore(const std::string& trace) {
+// and every one loads. A run cut short by its frame limit may end in an exercise that has loaded
+// the next one's archive already. Returns the archives' file names (STEP_TOUCH.pak), in order.
+std::vector<std::string> ExpectEachArchiveLoadedDuringTheExerciseBefore(const std::string& trace, bool cut = false) {
     const std::string err = trace.substr(0, trace.find("Change State: GS_WORKOUT_END -> GS_MENUS"));
     const std::string loading = ": Loading PAK file ";
+    const std::string folder = "/data/actors/anims/exercises/";
     std::string state = "none";
     std::vector<std::string> archives;  // in order
     int exercisesEntered = 0;
@@ -31,7 +35,7 @@ size_t ExpectEachArchiveLoadedDuringTheExerciseBefore(const std::string& trace) 
             exercisesEntered += state == "GS_WORKOUT_EXERCISE";
         }
         const size_t l = line.find(loading);
-        if (l == std::string::npos || line.find("/data/actors/anims/exercises/") == std::string::npos) continue;
+        if (l == std::string::npos || line.find(folder) == std::string::npos) continue;
         const std::string archive = line.substr(l + loading.size());
         if (archives.empty())
             EXPECT_EQ(state, "GS_WORKOUT_INTRO") << archive;
@@ -39,13 +43,16 @@ size_t ExpectEachArchiveLoadedDuringTheExerciseBefore(const std::string& trace) 
             EXPECT_TRUE(state == "GS_WORKOUT_EXERCISE" || state == "GS_WORKOUT_REST") << archive << " in " << state;
         // Each is asked for once per exercise: by the one before it.
         EXPECT_EQ(static_cast<int>(archives.size()), exercisesEntered) << archive;
-        archives.push_back(archive);
+        archives.push_back(archive.substr(archive.rfind('/') + 1));
         EXPECT_NE(err.find(": PAK file " + archive + " loading succesful in ("), std::string::npos) << archive;
     }
-    EXPECT_EQ(static_cast<int>(archives.size()), exercisesEntered);
+    const int loaded = static_cast<int>(archives.size());
+    if (!(cut && loaded == exercisesEntered + 1)) {
+        EXPECT_EQ(loaded, exercisesEntered);
+    }
     EXPECT_EQ(DebugWithoutActorLoads(err).find("not found"), std::string::npos);
     EXPECT_EQ(err.find("loading failed"), std::string::npos);
-    return archives.size();
+    return archives;
 }
 
 TEST(WorkoutProgram, TheDemoDiscRunsAWorkoutToItsEndAndBackToTheMenus) {
@@ -101,7 +108,7 @@ TEST(WorkoutProgram, TheStartOptionsWorkoutFileIsPlayedToItsEnd) {
         at = found + line.size();
     }
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
-    EXPECT_EQ(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err), 3u);
+    EXPECT_EQ(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err).size(), 3u);
 }
 
 // A bad workout file handed over is told in one line naming it, and only its workout ends: at
@@ -142,24 +149,119 @@ TEST(WorkoutProgram, ABadStartOptionsWorkoutFileEndsOnlyItsWorkout) {
     }
 }
 
-// The whole 15-minute demo workout (about 56,000 frames) with nobody in front of the camera.
-TEST(WorkoutProgram, TheWholeDemoWorkoutEndsAtTheMenus) {
-    TempDir nand;
-    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
-                                       (nand / "nand") +
-                                       " --headless --fixed-step --seed 1 --date 2026-12-12 --trace --frames 60000");
-    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+// The demo workout: the 15-minute workout the demo disc generates for a guest in a run with seed 1
+// on 2026-12-12 and nobody in front of the camera, entry by entry as it was played (the rest slot
+// between two poses as the rest of the exercise before it). Played whole it takes some 56,000
+// frames; a workout file of its entries plays it again in consecutive pieces, each a test of its
+// own, so that they run side by side.
+const WorkoutFileEntry kDemoWorkout[] = {
+    {"Step Touch", 30},     {"Side Reach", 15},     {"Jog In Place", 33.75}, {"Arm Circles", 15},
+    {"Side Reach", 15},     {"Arm Circles", 15},    {"Grapevine", 30},       {"Grapevine", 30},
+    {"Hops", 30},           {"Knee Ups", 30},       {"Cross Country", 30},   {"Cross Country", 30},
+    {"Box Step", 30},       {"Jump Jacks", 33.75},  {"Grapevine", 30},       {"Hops", 30},
+    {"Knee Ups", 30},       {"Knee Ups", 30},       {"Box Step", 30},        {"Jump Jacks", 33.75},
+    {"Grapevine", 30},      {"Hops", 30},           {"Knee Ups", 30},        {"Hamstring Curl", 30, 1},
+    {"Hamstring Curl", 30, 1}, {"Squats", 30, 1},   {"Lunge Twist", 30, 1},  {"Chest Opener", 15, 1},
+    {"Slow March", 15},     {"Shoulder Stretch", 15, 1}, {"Chest Opener", 15, 1},
+};
+constexpr size_t kDemoWorkoutSize = sizeof kDemoWorkout / sizeof kDemoWorkout[0];
+constexpr size_t kFirstCoolDown = 27;  // the cool-down begins before it
+
+// The archive of an exercise: its name in capitals, spaces as underscores.
+std::string ArchiveOf(const std::string& exercise) {
+    std::string name = exercise;
+    for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name + ".pak";
+}
+
+// The steps of a run's trace in this order.
+void ExpectInOrder(const std::string& trace, const std::vector<std::string>& steps) {
     size_t at = 0;
-    for (const std::string line : {"Change State: Unknown -> GS_WORKOUT_INTRO", "-> GS_WORKOUT_COOLDOWN",
-                                   "-> GS_WORKOUT_END", "Change State: GS_WORKOUT_END -> GS_MENUS",
-                                   "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"}) {
-        const size_t found = r.err.find(line, at);
-        ASSERT_NE(found, std::string::npos) << line;
-        at = found + line.size();
+    for (const std::string& step : steps) {
+        const size_t found = trace.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << trace.substr(at, 4000);
+        at = found + step.size();
     }
+}
+
+// The demo workout's own start, generated: the first exercise's archive loaded under the
+// introduction, the next ones during the exercises before them, as in the entries above. The run
+// stops early in the second exercise.
+TEST(WorkoutProgram, TheDemoWorkoutStartsAsGenerated) {
+    TempDir nand;
+    const CommandResult r =
+        RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " + (nand / "nand") +
+                   " --headless --fixed-step --seed 1 --date 2026-12-12 --trace --frames " +
+                   std::to_string(60 * (16 + 30 + 5)));
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    ExpectInOrder(r.err, {"Change State: Unknown -> GS_WORKOUT_INTRO", "-> GS_WORKOUT_QUESTION",
+                          "-> GS_WORKOUT_SYNCHRO", "-> GS_WORKOUT_EXERCISE\n", "-> GS_WORKOUT_EXERCISE\n"});
     EXPECT_EQ(r.err.find("GS_WORKOUT_PAUSE"), std::string::npos);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
-    EXPECT_GE(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err), 4u);
+    EXPECT_EQ(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err, /*cut=*/true),
+              (std::vector<std::string>{ArchiveOf(kDemoWorkout[0].name), ArchiveOf(kDemoWorkout[1].name),
+                                        ArchiveOf(kDemoWorkout[2].name)}));
 }
+
+// The demo workout's entries first to last from a workout file, to the end and back to the menus,
+// with nobody in front of the camera: each exercise played through, its archive loaded during the
+// exercise before it, and no pause. Pieces overlap by an entry, whose exercise was played whole in
+// the piece before: here only a short lead-in (its rest kept) during which the next archive loads.
+void PlayDemoWorkout(size_t first, size_t last) {
+    ASSERT_LE(last, kDemoWorkoutSize - 1);
+    std::vector<WorkoutFileEntry> entries(kDemoWorkout + first, kDemoWorkout + last + 1);
+    if (first > 0) entries.front().duration = 6;
+    // An exercise's entries all play the last one's duration and rest: the file sets its record.
+    double seconds = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        size_t played = i;
+        for (size_t j = i + 1; j < entries.size(); ++j)
+            if (entries[j].name == entries[i].name) played = j;
+        seconds += entries[played].duration + (i + 1 < entries.size() ? 15 * entries[played].rest : 0);
+    }
+    const bool coolDown = first < kFirstCoolDown && kFirstCoolDown <= last;
+    // The introduction, the cool-down's (entered before a cool-down exercise that follows
+    // another), the end and the menus' loading, and a few seconds more.
+    const long frames = std::lround(60 * (seconds + 27 + (kFirstCoolDown <= last ? 10 : 0)));
+    TempDir nand, files;
+    files.Write("piece.ini", WorkoutFileText(entries));
+    const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
+                                       (nand / "nand") + " --headless --fixed-step --seed 1 --date 2026-12-12 --trace" +
+                                       " --frames " + std::to_string(frames) +
+                                       " --start APP_STATE_GAMELOADSCR_INIT --workout " + (files / "piece.ini"));
+    ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+    std::vector<std::string> steps = {"Change State: Unknown -> GS_WORKOUT_INTRO"};
+    if (coolDown) steps.push_back("-> GS_WORKOUT_COOLDOWN");
+    for (const std::string step : {"-> GS_WORKOUT_END", "Change State: GS_WORKOUT_END -> GS_MENUS",
+                                   "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"})
+        steps.push_back(step);
+    ExpectInOrder(r.err, steps);
+    EXPECT_EQ(r.err.find("GS_WORKOUT_PAUSE"), std::string::npos);
+    EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
+    std::vector<std::string> archives;
+    for (const WorkoutFileEntry& e : entries) archives.push_back(ArchiveOf(e.name));
+    EXPECT_EQ(ExpectEachArchiveLoadedDuringTheExerciseBefore(r.err), archives);
+}
+
+// Consecutive pieces of the demo workout, from its second entry (the first is played whole by the
+// run of its generated start) to its last, up to 75 seconds each. Entries 19 to 21 are entries 13
+// to 15 again: the same run.
+static_assert(kDemoWorkoutSize == 31, "the pieces cover the demo workout's entries");
+TEST(WorkoutProgram, TheDemoWorkoutEntries01To03) { PlayDemoWorkout(1, 3); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries03To05) { PlayDemoWorkout(3, 5); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries05To07) { PlayDemoWorkout(5, 7); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries07To09) { PlayDemoWorkout(7, 9); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries09To11) { PlayDemoWorkout(9, 11); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries11To13) { PlayDemoWorkout(11, 13); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries13To15) { PlayDemoWorkout(13, 15); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries15To17) { PlayDemoWorkout(15, 17); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries17To19) { PlayDemoWorkout(17, 19); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries21To23) { PlayDemoWorkout(21, 23); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries23To24) { PlayDemoWorkout(23, 24); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries24To25) { PlayDemoWorkout(24, 25); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries25To26) { PlayDemoWorkout(25, 26); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries26To27) { PlayDemoWorkout(26, 27); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries27To29) { PlayDemoWorkout(27, 29); }
+TEST(WorkoutProgram, TheDemoWorkoutEntries29To30) { PlayDemoWorkout(29, 30); }
 
 }  // namespace

@@ -112,60 +112,58 @@ int Today() { return iGetJulianDayOfDate(2026, 12, 12); }
 
 // ---- A workout ended from the pause menu ------------------------------------------------------
 
-// A 15-minute cardio workout ended from the pause menu: after 5 minutes (more than a quarter,
-// less than half) it is stored and saved; after 3 it is not.
-TEST(WorkoutEnd, AWorkoutEndedFromTheMenuIsStoredOnceAQuarterOfItWasDone) {
-    const struct {
-        int pressAt;  // seconds of the phase; the workout's own time starts some 15 s later
-        int minutes;
-        bool stored;
-    } cases[] = {{325, 5, true}, {205, 3, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.minutes);
-        WorkoutRun run;
-        SaveData data;
-        WorkoutRunSetup s;
-        s.script = "answer feel 1 after 1\nat " + std::to_string(c.pressAt) +
-                   " press ToggleMenuInGame\nanswer option 5 after 2\n";
-        s.guest = false;
-        s.year = 2026, s.month = 12, s.day = 12;
-        s.profile = [](CProfile& p) {
-            MakeAnn(p);
-            p.m_eTodayWhim = WHIM_CARDIO;
-            p.m_iWorkoutLength = 1;
-        };
-        std::string error;
-        ASSERT_TRUE(run.Begin(s, error)) << error;
-        ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_END, 60L * 700));
-        const CProfile& p = CGame::m_oCurrentProfile;
-        EXPECT_EQ(static_cast<int>(CWorkoutMgr::m_fTime / 60.0f), c.minutes);
-        EXPECT_EQ(CMenuInGame::m_ePage, CMenuInGame::FNISH_WO_ENDEARLY);
-        EXPECT_EQ(p.m_aiWorkoutsPerFocus[WHIM_CARDIO], 1);
-        if (c.stored) {
-            ASSERT_EQ(p.m_iNumWorkouts, 1);
-            EXPECT_EQ(p.m_aoHistory[0].m_iLength, 5);
-            EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usYear, 2026);
-            EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usMonth, 12);
-            EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usDay, 12);
-            CCalendar calendar = p.m_oCalendar;
-            EXPECT_EQ(calendar.m_uiNumValid, 1u);
-            EXPECT_EQ(calendar.GetWorkoutDuration(Today()), 1);
-            EXPECT_EQ(calendar.GetWorkoutWhim(Today()), WHIM_CARDIO);
-            EXPECT_EQ(data.List(), std::vector<std::string>{"Ann"});
-            ExpectGolden(kGoldenImage, data.nand.Read("slot_0_0.sav"));
-            // The chart went to the menus under an engine-string name made in the menu block.
-            sorvo::Variant chart;
-            ASSERT_NE(SorvoCorvane::SorvoManager::GetSingleton(), nullptr);
-            ASSERT_TRUE(SorvoCorvane::SorvoManager::GetSingleton()->GetUserData("CaloriesChartData", chart, false));
-            EXPECT_EQ(chart.GetPointer(), CWorkoutCheck::m_oStats.m_poChartData);
-        } else {
-            EXPECT_EQ(p.m_iNumWorkouts, 0);
-            EXPECT_EQ(p.m_oCalendar.m_uiNumValid, 0u);
-            EXPECT_TRUE(data.List().empty());
-        }
-        EXPECT_TRUE(run.RunToEnd(60L * 30));
+// A 15-minute cardio workout ended from the pause menu after the minutes given (the press at
+// pressAt seconds of the phase; the workout's own time starts some 15 s later): stored and saved
+// once more than a quarter of it was done, else not.
+void ExpectEndedFromTheMenu(int pressAt, int minutes, bool stored) {
+    WorkoutRun run;
+    SaveData data;
+    WorkoutRunSetup s;
+    s.script = "answer feel 1 after 1\nat " + std::to_string(pressAt) +
+               " press ToggleMenuInGame\nanswer option 5 after 2\n";
+    s.guest = false;
+    s.year = 2026, s.month = 12, s.day = 12;
+    s.profile = [](CProfile& p) {
+        MakeAnn(p);
+        p.m_eTodayWhim = WHIM_CARDIO;
+        p.m_iWorkoutLength = 1;
+    };
+    std::string error;
+    ASSERT_TRUE(run.Begin(s, error)) << error;
+    ASSERT_TRUE(run.RunUntilState(GS_WORKOUT_END, 60L * 700));
+    const CProfile& p = CGame::m_oCurrentProfile;
+    EXPECT_EQ(static_cast<int>(CWorkoutMgr::m_fTime / 60.0f), minutes);
+    EXPECT_EQ(CMenuInGame::m_ePage, CMenuInGame::FNISH_WO_ENDEARLY);
+    EXPECT_EQ(p.m_aiWorkoutsPerFocus[WHIM_CARDIO], 1);
+    if (stored) {
+        ASSERT_EQ(p.m_iNumWorkouts, 1);
+        EXPECT_EQ(p.m_aoHistory[0].m_iLength, 5);
+        EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usYear, 2026);
+        EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usMonth, 12);
+        EXPECT_EQ(p.m_aoHistory[0].m_oDate.m_usDay, 12);
+        CCalendar calendar = p.m_oCalendar;
+        EXPECT_EQ(calendar.m_uiNumValid, 1u);
+        EXPECT_EQ(calendar.GetWorkoutDuration(Today()), 1);
+        EXPECT_EQ(calendar.GetWorkoutWhim(Today()), WHIM_CARDIO);
+        EXPECT_EQ(data.List(), std::vector<std::string>{"Ann"});
+        ExpectGolden(kGoldenImage, data.nand.Read("slot_0_0.sav"));
+        // The chart went to the menus under an engine-string name made in the menu block.
+        sorvo::Variant chart;
+        ASSERT_NE(SorvoCorvane::SorvoManager::GetSingleton(), nullptr);
+        ASSERT_TRUE(SorvoCorvane::SorvoManager::GetSingleton()->GetUserData("CaloriesChartData", chart, false));
+        EXPECT_EQ(chart.GetPointer(), CWorkoutCheck::m_oStats.m_poChartData);
+    } else {
+        EXPECT_EQ(p.m_iNumWorkouts, 0);
+        EXPECT_EQ(p.m_oCalendar.m_uiNumValid, 0u);
+        EXPECT_TRUE(data.List().empty());
     }
+    EXPECT_TRUE(run.RunToEnd(60L * 30));
 }
+
+// After 5 minutes (more than a quarter, less than half) it is stored and saved; after 3 it is
+// not. One test each, so that the two runs go side by side.
+TEST(WorkoutEnd, AWorkoutEndedFromTheMenuAfterFiveMinutesIsStored) { ExpectEndedFromTheMenu(325, 5, true); }
+TEST(WorkoutEnd, AWorkoutEndedFromTheMenuAfterThreeMinutesIsNot) { ExpectEndedFromTheMenu(205, 3, false); }
 
 // The saved image of the 5-minute workout, read by the profile tool.
 TEST(WorkoutEnd, TheProfileToolShowsTheWorkoutOfTheSavedImage) {
