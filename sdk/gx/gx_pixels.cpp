@@ -373,6 +373,10 @@ struct Batch {
     const TevProgram* tev = nullptr;
     const f32* planes = nullptr;
     int coordSlot[8] = {};  // array set of each stepped texture coordinate, -1 none
+    int numStepped = 0;      // the stepped coordinates, in order
+    u8 stepped[8] = {};
+    // Bit per array set: some run's q is not 1 throughout (else s and t are divided by 1).
+    u32 projective = 0;
     int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH] = {};  // pixels of the tile in the batch
     // Every run so far has channel colour 0 white throughout: a modulating state leaves c0
@@ -440,9 +444,8 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
         K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
     }
     const int end = RoundLanes(len);
-    for (int i = 0; i < 8; ++i) {
-        const int slot = b.coordSlot[i];
-        if (slot < 0) continue;
+    for (int slot = 0; slot < b.numStepped; ++slot) {
+        const int i = b.stepped[slot];
         f32* out[3] = {b.tc[slot][0] + off, b.tc[slot][1] + off, b.tc[slot][2] + off};
         f32 v[3], d[3];
         for (int j = 0; j < 3; ++j) {
@@ -450,6 +453,7 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
             v[j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
             d[j] = q[0];
         }
+        if (v[2] != 1.0f || d[2] != 0.0f) b.projective |= 1u << slot;
         for (int k = 0; k < end; ++k) {
             out[0][k] = v[0], out[1][k] = v[1], out[2][k] = v[2];
             v[0] += d[0], v[1] += d[1], v[2] += d[2];
@@ -747,10 +751,8 @@ void DrawBatch(Batch& b) {
     for (int i = 0; i < n; ++i) b.live[i] = ~0u;
     for (int i = n; i < nr; ++i) b.live[i] = 0;
     bool any = true;
-    for (int c = 0; c < 8; ++c) {
-        const int slot = b.coordSlot[c];
-        if (slot >= 0) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
-    }
+    for (int slot = 0; slot < b.numStepped; ++slot)
+        if (b.projective & (1u << slot)) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
     if (p.zMode == kZEarly) any = DepthTestRuns(b, s);
     if (any) {
         const u32* src = ShadeBatch(b);
@@ -775,6 +777,7 @@ void DrawBatch(Batch& b) {
     b.n = 0;
     b.numRuns = 0;
     b.white = true;
+    b.projective = 0;
 }
 
 // Makes the batch draw the given state (drawing what it holds first).
@@ -787,8 +790,10 @@ void BeginState(Batch& b, const Device& d, u32 state, const Tri& t) {
     int slots = 0;
     for (int i = 0; i < 8; ++i) {
         const bool stepped = (b.plan->coords & (1u << i)) && kVarTex + 3 * i + 3 <= t.nvar;
+        if (stepped) b.stepped[slots] = static_cast<u8>(i);
         b.coordSlot[i] = stepped ? slots++ : -1;
     }
+    b.numStepped = slots;
 }
 
 // floor(num / den) for den > 0, stepped by a constant numerator step.
@@ -825,6 +830,7 @@ void RasterTile(Device& d, int tile, int band, int rows) {
     Batch& b = ThreadBatch();
     b.n = b.numRuns = 0;
     b.white = true;
+    b.projective = 0;
     b.state = ~0u;
     b.planes = d.planes.data();
     b.tileX0 = tx0;
