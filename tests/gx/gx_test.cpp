@@ -382,6 +382,69 @@ TEST_F(GxTest, BlendFactorsAndModes) {
     }
 }
 
+TEST_F(GxTest, BlendIsExactOverEveryPairOfBytes) {
+    // A source and a destination gradient over 256 x 256 pixels meet every pair of red (and many
+    // of green and blue) values; each is read back as drawn, then the source at a constant alpha
+    // blended over the destination gives the formula to the bit with either instruction set. The
+    // factor pairs the content uses most have loops of their own; the last pair takes the general one.
+    struct Pair {
+        GXBlendFactor src, dst;
+    };
+    const Pair pairs[] = {{GX_BL_ONE, GX_BL_ZERO},       {GX_BL_ONE, GX_BL_ONE},
+                          {GX_BL_DSTCLR, GX_BL_ZERO},    {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA},
+                          {GX_BL_ZERO, GX_BL_SRCCLR},    {GX_BL_INVDSTCLR, GX_BL_SRCALPHA}};
+    constexpr int kSize = 256;
+    auto source = [](u8 a) {
+        Draw(GX_QUADS, {{0, 0, -10, 0, 0, 255, a}, {kSize, 0, -10, 255, 0, 0, a},
+                        {kSize, kSize, -10, 255, 255, 0, a}, {0, kSize, -10, 0, 255, 255, a}});
+    };
+    auto destination = [] {
+        Draw(GX_QUADS, {{0, 0, -10, 0, 255, 40, 255}, {kSize, 0, -10, 0, 0, 255, 255},
+                        {kSize, kSize, -10, 255, 0, 0, 255}, {0, kSize, -10, 255, 255, 200, 255}});
+    };
+    // The factor for channel values s and d (source alpha sa; the EFB's alpha reads 255).
+    auto factor = [](int f, bool isSrc, int s, int d, int sa) {
+        switch (f) {
+            case GX_BL_ZERO: return 0;
+            case GX_BL_ONE: return 255;
+            case GX_BL_SRCCLR: return isSrc ? d : s;
+            case GX_BL_INVSRCCLR: return 255 - (isSrc ? d : s);
+            case GX_BL_SRCALPHA: return sa;
+            case GX_BL_INVSRCALPHA: return 255 - sa;
+            case GX_BL_DSTALPHA: return 255;
+            default: return 0;
+        }
+    };
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    for (int simd : {1, 2}) {
+        GXHostSetSimd(simd);
+        for (const Pair& pair : pairs)
+            for (int alpha : {0, 1, 128, 254, 255}) {
+                GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+                source(255);
+                const std::vector<uint8_t> src = ReadFrame(kSize, kSize);
+                destination();
+                const std::vector<uint8_t> dst = ReadFrame(kSize, kSize);
+                GXSetBlendMode(GX_BM_BLEND, pair.src, pair.dst, GX_LO_NOOP);
+                source(static_cast<u8>(alpha));
+                const std::vector<uint8_t> got = ReadFrame(kSize, kSize);
+                int wrong = 0;
+                for (size_t i = 0; i < got.size(); ++i) {
+                    if (i % 4 == 3) continue;
+                    const int s = src[i], d = dst[i];
+                    const int want = std::min(255, (s * factor(pair.src, true, s, d, alpha) +
+                                                    d * factor(pair.dst, false, s, d, alpha) + 127) / 255);
+                    if (got[i] != want && wrong++ == 0)
+                        ADD_FAILURE() << "factors " << pair.src << "," << pair.dst << " alpha " << alpha << " simd "
+                                      << simd << ": source " << s << " over " << d << " gave " << int(got[i])
+                                      << ", not " << want;
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+    }
+    GXHostSetSimd(0);
+}
+
 // ---- Alpha compare -------------------------------------------------------------------------------------
 
 TEST_F(GxTest, AlphaCompareInBothDepthOrders) {
