@@ -385,6 +385,7 @@ struct Batch {
     // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
     // reads it first lies in it, and written back when the tile is done if drawing changed it.
     u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
+    u32 rows = 0;  // bit per tile row: the rows of the batch's runs
     Run runs[kBatch] = {};
     SpanRun spans[kBatch] = {};  // where each run lies in the tile's rows
     alignas(64) u32 tileColor[kTileH][kTileRow] = {};
@@ -436,7 +437,7 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
         }
         if (ch == 0 && p.tev == kTevModulate) {
             bool white = (dc[0] | dc[1] | dc[2] | dc[3]) == 0;
-            for (int k = 0; k < 4; ++k) white &= FixedByte(c[k]) == 255;
+            for (int k = 0; k < 4 && white; ++k) white = FixedByte(c[k]) == 255;
             if (white && b.white) continue;
             if (b.white) std::fill(b.c0, b.c0 + off, 0xFFFFFFFFu);  // the runs before this one
             b.white = false;
@@ -737,7 +738,7 @@ const u32* ShadeBatch(Batch& b) {
 bool DepthTestRuns(Batch& b, const RasterState& s) {
     const bool any = Kernels().depthTest(s.zFunc, s.zUpdate != 0, b.z, b.tileDepth[0], b.live, b.spans, b.numRuns);
     if (any && s.zUpdate)
-        for (int r = 0; r < b.numRuns; ++r) b.depthDirty |= 1u << (b.runs[r].y - b.tileY0);
+        b.depthDirty |= b.rows;
     return any;
 }
 
@@ -770,10 +771,11 @@ void DrawBatch(Batch& b) {
         if (any && p.zMode == kZLate) any = DepthTestRuns(b, s);
         if (any && p.writes) {
             K.blendStore(p.blendProg, p.store, src, b.live, b.tileColor[0], b.spans, b.numRuns);
-            for (int r = 0; r < b.numRuns; ++r) b.colorDirty |= 1u << (b.runs[r].y - b.tileY0);
+            b.colorDirty |= b.rows;
         }
     }
-    for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
+    for (u32 rows = b.rows; rows; rows &= rows - 1) b.occupied[__builtin_ctz(rows)] = 0;
+    b.rows = 0;
     b.n = 0;
     b.numRuns = 0;
     b.white = true;
@@ -900,6 +902,7 @@ void RasterTile(Device& d, int tile, int band, int rows) {
             const int ty = y - ty0;
             b.spans[b.numRuns - 1] = SpanRun{run.off, run.len, static_cast<u16>(ty * kTileRow + (x0 - tx0))};
             const u32 row = 1u << ty;
+            b.rows |= row;
             const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
             if (b.plan->zMode != kZOff && !(b.depthIn & row))
                 CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;
