@@ -3,9 +3,10 @@
 // with fog and through an indirect stage, and for the test board, with one thread and with all
 // threads; vertices transformed and lit a second with 0, 2 and 8 lights;
 // and the same scenes drawn by Mesa's software OpenGL ES in the same run (the textured ones
-// recorded and drawn again through tests/gx/gx_replay.h); the ratios are
-// printed at the end. The board mixes lines, points, indexed arrays and viewports that the GL
-// side does not draw; its comparison is the outside check's scenes (one frame each). The scenes
+// recorded and drawn again through tests/gx/gx_replay.h); the ratios are printed at the end
+// (from the median rows with repetitions). The board mixes lines, points, indexed arrays and
+// viewports that the GL side does not draw; its comparison is the outside check's scenes (one
+// frame each). The scenes
 // drawn as the outside check draws them (coloured, blended and its own) are cleared each frame on
 // both sides, and neither side copies their picture out.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_summary.h"
 #include "sdk/host/cores.h"
 #include "tests/gx/gx_mesa.h"
 #include "tests/gx/gx_replay.h"
@@ -28,7 +30,9 @@ namespace {
 constexpr int kLayers = 8;  // full-screen quads a frame
 constexpr double kScreen = 640.0 * 480.0;
 
-std::map<std::string, double> s_rates;  // Mpx/s by "scene/renderer"
+// Mpx/s by "scene/renderer", from the reported runs: the median row of repetitions, else the one run
+// (the benchmark library's trial runs are not reported).
+std::map<std::string, double> s_rates;
 
 // Full-screen quads, opaque or blended at half alpha, front to back in depth.
 Scene FullScreenScene(bool blended) {
@@ -43,13 +47,13 @@ Scene FullScreenScene(bool blended) {
     return s;
 }
 
-// Stores and reports the rate of a benchmark that drew pixelsPerFrame pixels an iteration.
+// Reports the rate of a benchmark that drew pixelsPerFrame pixels an iteration, labelled with its
+// key in s_rates.
 void Record(benchmark::State& state, const std::string& key, double pixelsPerFrame,
             std::chrono::steady_clock::duration elapsed) {
     const double seconds = std::chrono::duration<double>(elapsed).count();
-    const double mpx = pixelsPerFrame * static_cast<double>(state.iterations()) / seconds / 1e6;
-    state.counters["Mpx/s"] = mpx;
-    s_rates[key] = mpx;
+    state.counters["Mpx/s"] = pixelsPerFrame * static_cast<double>(state.iterations()) / seconds / 1e6;
+    state.SetLabel(key);
 }
 
 void GxScene(benchmark::State& state, bool blended) {
@@ -327,13 +331,12 @@ BENCHMARK(BM_GxCheckScenes)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMil
 BENCHMARK(BM_MesaCheckScenes)->UseRealTime()->Unit(benchmark::kMillisecond);
 #endif
 
-}  // namespace
+void NoteRate(const BenchRun& run) {
+    const auto rate = run.counters.find("Mpx/s");
+    if (rate != run.counters.end() && !run.report_label.empty()) s_rates[run.report_label] = rate->second.value;
+}
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+void PrintRatios() {
     std::printf("\nSoftware GX against Mesa's software OpenGL ES (%d threads: the cores this program may use):\n",
                 HostUsableCores());
     for (const char* scene : {"coloured", "blended", "scenes", "textured1", "textured3"}) {
@@ -357,5 +360,8 @@ int main(int argc, char** argv) {
     const auto b1 = s_rates.find("board/gx 1 thread"), bn = s_rates.find("board/gx all threads");
     if (b1 != s_rates.end() && bn != s_rates.end())
         std::printf("  board     %.1f Mpx/s with 1 thread, %.1f with all threads\n", b1->second, bn->second);
-    return 0;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return BenchMainWithSummary(argc, argv, NoteRate, PrintRatios); }

@@ -373,6 +373,10 @@ struct Batch {
     const TevProgram* tev = nullptr;
     const f32* planes = nullptr;
     int coordSlot[8] = {};  // array set of each stepped texture coordinate, -1 none
+    int numStepped = 0;      // the stepped coordinates, in order
+    u8 stepped[8] = {};
+    // Bit per array set: some run's q is not 1 throughout (else s and t are divided by 1).
+    u32 projective = 0;
     int tileX0 = 0, tileY0 = 0, tileW = 0;
     u64 occupied[kTileH] = {};  // pixels of the tile in the batch
     // Every run so far has channel colour 0 white throughout: a modulating state leaves c0
@@ -381,6 +385,7 @@ struct Batch {
     // The tile's EFB colour and depth: a row is read from the EFB when a run of a state that
     // reads it first lies in it, and written back when the tile is done if drawing changed it.
     u32 colorIn = 0, depthIn = 0, colorDirty = 0, depthDirty = 0;  // bit per tile row
+    u32 rows = 0;  // bit per tile row: the rows of the batch's runs
     Run runs[kBatch] = {};
     SpanRun spans[kBatch] = {};  // where each run lies in the tile's rows
     alignas(64) u32 tileColor[kTileH][kTileRow] = {};
@@ -432,7 +437,7 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
         }
         if (ch == 0 && p.tev == kTevModulate) {
             bool white = (dc[0] | dc[1] | dc[2] | dc[3]) == 0;
-            for (int k = 0; k < 4; ++k) white &= FixedByte(c[k]) == 255;
+            for (int k = 0; k < 4 && white; ++k) white = FixedByte(c[k]) == 255;
             if (white && b.white) continue;
             if (b.white) std::fill(b.c0, b.c0 + off, 0xFFFFFFFFu);  // the runs before this one
             b.white = false;
@@ -440,9 +445,8 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
         K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
     }
     const int end = RoundLanes(len);
-    for (int i = 0; i < 8; ++i) {
-        const int slot = b.coordSlot[i];
-        if (slot < 0) continue;
+    for (int slot = 0; slot < b.numStepped; ++slot) {
+        const int i = b.stepped[slot];
         f32* out[3] = {b.tc[slot][0] + off, b.tc[slot][1] + off, b.tc[slot][2] + off};
         f32 v[3], d[3];
         for (int j = 0; j < 3; ++j) {
@@ -450,6 +454,7 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
             v[j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
             d[j] = q[0];
         }
+        if (v[2] != 1.0f || d[2] != 0.0f) b.projective |= 1u << slot;
         for (int k = 0; k < end; ++k) {
             out[0][k] = v[0], out[1][k] = v[1], out[2][k] = v[2];
             v[0] += d[0], v[1] += d[1], v[2] += d[2];
@@ -733,7 +738,7 @@ const u32* ShadeBatch(Batch& b) {
 bool DepthTestRuns(Batch& b, const RasterState& s) {
     const bool any = Kernels().depthTest(s.zFunc, s.zUpdate != 0, b.z, b.tileDepth[0], b.live, b.spans, b.numRuns);
     if (any && s.zUpdate)
-        for (int r = 0; r < b.numRuns; ++r) b.depthDirty |= 1u << (b.runs[r].y - b.tileY0);
+        b.depthDirty |= b.rows;
     return any;
 }
 
@@ -747,10 +752,8 @@ void DrawBatch(Batch& b) {
     for (int i = 0; i < n; ++i) b.live[i] = ~0u;
     for (int i = n; i < nr; ++i) b.live[i] = 0;
     bool any = true;
-    for (int c = 0; c < 8; ++c) {
-        const int slot = b.coordSlot[c];
-        if (slot >= 0) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
-    }
+    for (int slot = 0; slot < b.numStepped; ++slot)
+        if (b.projective & (1u << slot)) K.project(b.tc[slot][0], b.tc[slot][1], b.tc[slot][2], n);
     if (p.zMode == kZEarly) any = DepthTestRuns(b, s);
     if (any) {
         const u32* src = ShadeBatch(b);
@@ -768,13 +771,15 @@ void DrawBatch(Batch& b) {
         if (any && p.zMode == kZLate) any = DepthTestRuns(b, s);
         if (any && p.writes) {
             K.blendStore(p.blendProg, p.store, src, b.live, b.tileColor[0], b.spans, b.numRuns);
-            for (int r = 0; r < b.numRuns; ++r) b.colorDirty |= 1u << (b.runs[r].y - b.tileY0);
+            b.colorDirty |= b.rows;
         }
     }
-    for (int r = 0; r < b.numRuns; ++r) b.occupied[b.runs[r].y - b.tileY0] = 0;
+    for (u32 rows = b.rows; rows; rows &= rows - 1) b.occupied[__builtin_ctz(rows)] = 0;
+    b.rows = 0;
     b.n = 0;
     b.numRuns = 0;
     b.white = true;
+    b.projective = 0;
 }
 
 // Makes the batch draw the given state (drawing what it holds first).
@@ -787,8 +792,10 @@ void BeginState(Batch& b, const Device& d, u32 state, const Tri& t) {
     int slots = 0;
     for (int i = 0; i < 8; ++i) {
         const bool stepped = (b.plan->coords & (1u << i)) && kVarTex + 3 * i + 3 <= t.nvar;
+        if (stepped) b.stepped[slots] = static_cast<u8>(i);
         b.coordSlot[i] = stepped ? slots++ : -1;
     }
+    b.numStepped = slots;
 }
 
 // floor(num / den) for den > 0, stepped by a constant numerator step.
@@ -825,6 +832,7 @@ void RasterTile(Device& d, int tile, int band, int rows) {
     Batch& b = ThreadBatch();
     b.n = b.numRuns = 0;
     b.white = true;
+    b.projective = 0;
     b.state = ~0u;
     b.planes = d.planes.data();
     b.tileX0 = tx0;
@@ -894,6 +902,7 @@ void RasterTile(Device& d, int tile, int band, int rows) {
             const int ty = y - ty0;
             b.spans[b.numRuns - 1] = SpanRun{run.off, run.len, static_cast<u16>(ty * kTileRow + (x0 - tx0))};
             const u32 row = 1u << ty;
+            b.rows |= row;
             const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
             if (b.plan->zMode != kZOff && !(b.depthIn & row))
                 CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;

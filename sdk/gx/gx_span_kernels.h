@@ -448,7 +448,16 @@ inline void CompareLanesAt(const TevStageExec& st, const TevOpProg& k, int l0, i
 
 void KTevStage(const TevStageExec& st, int n) {
     n = RoundLanes(n);
+    // The channels are made one after the other, a vector at a time: the results go straight
+    // out unless a channel reads what an earlier one writes (then they wait in tmp). A compare
+    // makes a pixel's channels together, so it may write them out at once.
     alignas(32) s32 tmp[4][kBatchPad];
+    bool direct = true;
+    for (int c = 1; c < 4 && !st.compare; ++c)
+        for (int e = 0; e < c; ++e)
+            for (int j = 0; j < 4; ++j) direct &= st.in[j][c] != st.out[e];
+    s32* const dst[4] = {direct ? st.out[0] : tmp[0], direct ? st.out[1] : tmp[1], direct ? st.out[2] : tmp[2],
+                         direct ? st.out[3] : tmp[3]};
     if (st.compare) {
         for (int i = 0; i < n; ++i) {
             s32 r[4];
@@ -460,17 +469,20 @@ void KTevStage(const TevStageExec& st, int n) {
             }
             if (st.alpha.compare) CompareLanesAt(st, st.alpha, 3, 4, i, r);
             else r[3] = tev::Combine(st.alpha, st.in[0][3][i], st.in[1][3][i], st.in[2][3][i], st.in[3][3][i]);
-            for (int c = 0; c < 4; ++c) tmp[c][i] = r[c];
+            for (int c = 0; c < 4; ++c) dst[c][i] = r[c];
         }
     } else {
         for (int c = 0; c < 4; ++c) {
-            const TevOpProg& k = c < 3 ? st.color : st.alpha;
+            // Held in locals: a store may alias the stage's record as far as the compiler knows.
+            const TevOpProg k = c < 3 ? st.color : st.alpha;
+            const s32 *a = st.in[0][c], *b = st.in[1][c], *cc = st.in[2][c], *d = st.in[3][c];
+            s32* out = dst[c];
             for (int i = 0; i < n; i += kLanes)
-                Store(tmp[c] + i, CombineV(k, Load<VI>(st.in[0][c] + i), Load<VI>(st.in[1][c] + i),
-                                           Load<VI>(st.in[2][c] + i), Load<VI>(st.in[3][c] + i)));
+                Store(out + i, CombineV(k, Load<VI>(a + i), Load<VI>(b + i), Load<VI>(cc + i), Load<VI>(d + i)));
         }
     }
-    for (int c = 0; c < 4; ++c) std::memcpy(st.out[c], tmp[c], sizeof(s32) * static_cast<size_t>(n));
+    if (!direct)
+        for (int c = 0; c < 4; ++c) std::memcpy(st.out[c], tmp[c], sizeof(s32) * static_cast<size_t>(n));
 }
 
 // ---- Blending and the store -------------------------------------------------------------------------------
@@ -617,7 +629,8 @@ inline VU BlendPixels(const BlendProg& b, VU sv, VU dv) {
                                        20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
 }
 
-// kKind: 0 none, 1 blend (factors as BlendPixels), 2 subtract, 3 logic.
+// kKind: 0 none, 1 blend (factors as BlendPixels), 2 subtract, 3 logic, 4 blend by the factors
+// one and one: min(255, (255 s + 255 d + 127) / 255) is min(255, s + d), a saturating byte add.
 template <int kKind, u8 kSrc = 0xFF, u8 kDst = 0xFF, bool kWhole = false>
 void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u32* live, u32* rows,
                  const SpanRun* runs, int nruns) {
@@ -637,6 +650,9 @@ void BlendStoreT(const BlendProg& b, const StoreProg& p, const u32* src, const u
                 o = (VU)(d8 > s8 ? d8 - s8 : V32B{});
             } else if (kKind == 3) {
                 for (int j = 0; j < kLanes; ++j) o[j] = LogicOp(b.logicOp, sv[j], d[j]);
+            } else if (kKind == 4) {
+                const V32B sum = (V32B)sv + (V32B)d;
+                o = (VU)(sum | (V32B)(sum < (V32B)sv));
             } else {
                 o = sv;
             }
@@ -651,16 +667,25 @@ void KBlendStore(const BlendProg& b, const StoreProg& p, const u32* src, const u
                  const SpanRun* runs, int nruns) {
     // The 8-bit formats store the colour bytes as they are: the common cases skip the quantising.
     const bool whole = StoreMasks(p).Whole();
-    switch (b.kind) {
+    // The factors the content uses most have their own loops: one and zero stores the source as
+    // it is ((255 s + 127) / 255 is s), and the others know their factors when compiled.
+    int kind = b.kind;
+    if (kind == 1 && b.src == GX_BL_ONE) kind = b.dst == GX_BL_ZERO ? 0 : (b.dst == GX_BL_ONE ? 4 : 1);
+    switch (kind) {
         case 1:
             if (b.src == GX_BL_SRCALPHA && b.dst == GX_BL_INVSRCALPHA) {
                 if (whole)
                     return BlendStoreT<1, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, true>(b, p, src, live, rows, runs, nruns);
                 return BlendStoreT<1, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA>(b, p, src, live, rows, runs, nruns);
             }
+            if (b.src == GX_BL_DSTCLR && b.dst == GX_BL_ZERO && whole)
+                return BlendStoreT<1, GX_BL_DSTCLR, GX_BL_ZERO, true>(b, p, src, live, rows, runs, nruns);
             return BlendStoreT<1>(b, p, src, live, rows, runs, nruns);
         case 2: return BlendStoreT<2>(b, p, src, live, rows, runs, nruns);
         case 3: return BlendStoreT<3>(b, p, src, live, rows, runs, nruns);
+        case 4:
+            if (whole) return BlendStoreT<4, 0xFF, 0xFF, true>(b, p, src, live, rows, runs, nruns);
+            return BlendStoreT<4>(b, p, src, live, rows, runs, nruns);
         default:
             if (whole) return BlendStoreT<0, 0xFF, 0xFF, true>(b, p, src, live, rows, runs, nruns);
             return BlendStoreT<0>(b, p, src, live, rows, runs, nruns);

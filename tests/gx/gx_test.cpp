@@ -382,6 +382,72 @@ TEST_F(GxTest, BlendFactorsAndModes) {
     }
 }
 
+TEST_F(GxTest, BlendIsExactOverEveryPairOfBytes) {
+    // A source and a destination gradient over 256 x 256 pixels meet every pair of red (and many
+    // of green and blue) values; each is read back as drawn, then the source at a constant alpha
+    // blended over the destination gives the formula to the bit with either instruction set. The
+    // factor pairs the content uses most have loops of their own; the last case takes the general one.
+    struct Case {
+        GXBlendFactor src, dst;
+        int alpha;
+    };
+    const Case cases[] = {{GX_BL_ONE, GX_BL_ZERO, 77},          {GX_BL_ONE, GX_BL_ONE, 77},
+                          {GX_BL_DSTCLR, GX_BL_ZERO, 77},       {GX_BL_ZERO, GX_BL_SRCCLR, 77},
+                          {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 0}, {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 1},
+                          {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 128}, {GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, 255},
+                          {GX_BL_INVDSTCLR, GX_BL_SRCALPHA, 200}};
+    constexpr int kSize = 256;
+    auto source = [](u8 a) {
+        Draw(GX_QUADS, {{0, 0, -10, 0, 0, 255, a}, {kSize, 0, -10, 255, 0, 0, a},
+                        {kSize, kSize, -10, 255, 255, 0, a}, {0, kSize, -10, 0, 255, 255, a}});
+    };
+    auto destination = [] {
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+        Draw(GX_QUADS, {{0, 0, -10, 0, 255, 40, 255}, {kSize, 0, -10, 0, 0, 255, 255},
+                        {kSize, kSize, -10, 255, 0, 0, 255}, {0, kSize, -10, 255, 255, 200, 255}});
+    };
+    // The factor for channel values s and d (source alpha sa; the EFB's alpha reads 255).
+    auto factor = [](int f, bool isSrc, int s, int d, int sa) {
+        switch (f) {
+            case GX_BL_ZERO: return 0;
+            case GX_BL_ONE: return 255;
+            case GX_BL_SRCCLR: return isSrc ? d : s;
+            case GX_BL_INVSRCCLR: return 255 - (isSrc ? d : s);
+            case GX_BL_SRCALPHA: return sa;
+            case GX_BL_INVSRCALPHA: return 255 - sa;
+            case GX_BL_DSTALPHA: return 255;
+            default: return 0;
+        }
+    };
+    GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_NOOP);
+    source(255);
+    const std::vector<uint8_t> src = ReadFrame(kSize, kSize);
+    destination();
+    const std::vector<uint8_t> dst = ReadFrame(kSize, kSize);
+    for (int simd : {1, 2}) {
+        GXHostSetSimd(simd);
+        for (const Case& c : cases) {
+            destination();
+            GXSetBlendMode(GX_BM_BLEND, c.src, c.dst, GX_LO_NOOP);
+            source(static_cast<u8>(c.alpha));
+            const std::vector<uint8_t> got = ReadFrame(kSize, kSize);
+            int wrong = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                if (i % 4 == 3) continue;
+                const int s = src[i], d = dst[i];
+                const int want = std::min(
+                    255, (s * factor(c.src, true, s, d, c.alpha) + d * factor(c.dst, false, s, d, c.alpha) + 127) / 255);
+                if (got[i] != want && wrong++ == 0)
+                    ADD_FAILURE() << "factors " << c.src << "," << c.dst << " alpha " << c.alpha << " simd " << simd
+                                  << ": source " << s << " over " << d << " gave " << int(got[i]) << ", not " << want;
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+    GXHostSetSimd(0);
+}
+
 // ---- Alpha compare -------------------------------------------------------------------------------------
 
 TEST_F(GxTest, AlphaCompareInBothDepthOrders) {
