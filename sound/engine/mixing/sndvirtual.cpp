@@ -34,6 +34,9 @@ void CVirtualPlayer::DesInit() {
     ZorvExt::Memory::Free(m_pstModules);
     m_pstModules = nullptr;
     m_ulNbModules = 0;
+    ZorvExt::Memory::Free(m_pstScratch);
+    m_pstScratch = nullptr;
+    m_ulScratchTracks = 0;
     m_ulUsed = 0;
     m_bInit = false;
 }
@@ -205,17 +208,15 @@ bool CVirtualPlayer::SetParam(int32_t hVoice, const _SoundParam* pstParams, cons
     Voice* pv = Find(hVoice);
     if (!pv || !pstParams) return false;
     if (pv->eState == SND_E_VIRT_AUDIBLE) {
-        ZORVFXCHAININFO oCopy;
-        _SoundParam* pstCopy =
-            static_cast<_SoundParam*>(ZorvExt::Memory::Alloc(pv->ulNbTracks * sizeof(_SoundParam), alignof(_SoundParam)));
-        bool bOk = pstCopy && oCopy.CopyFrom(oChain);
+        // The switch gets a copy it may change, in buffers kept from call to call.
+        _SoundParam* pstCopy = ScratchParams(pv->ulNbTracks);
+        bool bOk = pstCopy && m_oScratchChain.CopyFrom(oChain);
         if (bOk) {
             ZorvExt::Memory::MemCopy(pstCopy, pstParams, pv->ulNbTracks * static_cast<uint32_t>(sizeof(_SoundParam)));
-            bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pstCopy, oCopy);
+            bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pstCopy, m_oScratchChain);
         } else {
             bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pv->pstParams, pv->oChain);  // no room: the old ones
         }
-        ZorvExt::Memory::Free(pstCopy);
         if (!bOk) pv->eState = SND_E_VIRT_FINISHED;
     }
     if (pv->eState == SND_E_VIRT_FINISHED) {
@@ -225,6 +226,15 @@ bool CVirtualPlayer::SetParam(int32_t hVoice, const _SoundParam* pstParams, cons
     Store(*pv, pstParams, oChain);
     Resort(pv);
     return true;
+}
+
+_SoundParam* CVirtualPlayer::ScratchParams(uint32_t ulNbTracks) {
+    if (ulNbTracks > m_ulScratchTracks) {
+        ZorvExt::Memory::Free(m_pstScratch);
+        m_pstScratch = static_cast<_SoundParam*>(ZorvExt::Memory::Alloc(ulNbTracks * sizeof(_SoundParam), alignof(_SoundParam)));
+        m_ulScratchTracks = m_pstScratch ? ulNbTracks : 0;
+    }
+    return m_pstScratch;
 }
 
 void CVirtualPlayer::ClearUses() {
