@@ -105,6 +105,26 @@ TEST_F(SndVirtualPlayer, TheMostAudibleAndThenTheNewestHoldTheBudget) {
     EXPECT_FALSE(m_voices[4].ended);
 }
 
+// New parameters move a voice back as well as ahead, and among equals the newer stays ahead.
+TEST_F(SndVirtualPlayer, NewParametersMoveAVoiceEitherWay) {
+    Start(1);
+    Add(0);
+    Add(-3);
+    m_player.Synchro();
+    ASSERT_EQ(State(0), SND_E_VIRT_AUDIBLE);
+    const struct {
+        double db;  // the first voice's new volume
+        int audible;
+    } cases[] = {{-6, 1}, {-3, 1}, {-2, 0}, {-2, 0}, {-4, 1}};
+    for (const auto& c : cases) {
+        _SoundParam p = Param(c.db);
+        ASSERT_TRUE(m_player.SetParam(m_handles[0], &p, ZORVFXCHAININFO()));
+        m_player.Synchro();
+        EXPECT_EQ(State(c.audible), SND_E_VIRT_AUDIBLE) << c.db << " dB";
+        EXPECT_EQ(State(1 - c.audible), SND_E_VIRT_VIRTUAL) << c.db << " dB";
+    }
+}
+
 // What the switch was handed by its last SetParam: the tracks' volumes and the chain's effect
 // count; it then spoils the copy.
 struct SeenBySwitch {

@@ -104,8 +104,12 @@ bool CVirtualPlayer::ComesAhead(const Voice& a, const Voice& b) {
     return a.lSequence > b.lSequence;
 }
 
-// Put back before the first voice that does not come ahead of it.
+// Put back before the first voice that does not come ahead of it; left where it is when that is
+// where it would go back (every voice before it comes ahead of it, the next does not).
 void CVirtualPlayer::Resort(Voice* pv) {
+    auto* pAt = m_oVoices.GetHeadNode();
+    while (pAt && pAt->data != pv && ComesAhead(*pAt->data, *pv)) pAt = pAt->pNext;
+    if (pAt && pAt->data == pv && (!pAt->pNext || !ComesAhead(*pAt->pNext->data, *pv))) return;
     if (auto* pNode = m_oVoices.Find(pv)) m_oVoices.RemoveAt(pNode);
     auto* p = m_oVoices.GetHeadNode();
     while (p && ComesAhead(*p->data, *pv)) p = p->pNext;
