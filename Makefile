@@ -16,6 +16,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME  ?= 60
 FUZZ_JOBS  ?= 1
 FUZZ_TARGETS ?=
+# OFF leaves the benchmarks and their quick pass out of the test builds (.ci/run on fewer than four cores).
+BENCH_TESTS ?= ON
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_GEN  := -G Ninja
 export CCACHE_BASEDIR := $(CURDIR)
@@ -103,7 +105,7 @@ CPU_SECONDS = awk 'NR == 2 { split($$0, t, /[ms]+/); printf "%.0f", 60 * (t[1] +
 
 test: deps
 	@start=$$(date +%s); \
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF && \
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF -DFC_BENCH_TESTS=$(BENCH_TESTS) && \
 	cmake --build $(TEST_BUILD) -j $(JOBS) || exit 1; \
 	built=$$(date +%s); times >$(TEST_BUILD)/.times; cpu_built=$$($(CPU_SECONDS)); \
 	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp; \
@@ -124,7 +126,8 @@ test-release:
 # The optimised build of test-release alone, without its tests (.ci/run builds it beside the
 # sanitizer phase).
 test-release-build: deps
-	cmake -S . -B $(RELEASE_TEST_BUILD) $(CMAKE_GEN) $(RELEASE_TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF
+	cmake -S . -B $(RELEASE_TEST_BUILD) $(CMAKE_GEN) $(RELEASE_TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF \
+	  -DFC_BENCH_TESTS=$(BENCH_TESTS)
 	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
 
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.

@@ -123,6 +123,51 @@ struct Reader {
         }
         return true;
     }
+
+    // Up to n next input samples into out, as n calls of Next would give them; the count given.
+    // The samples short of the voice's end (for ADPCM, of the frame's end too) come in one run.
+    u32 Read(s32* out, u32 n) {
+        u32 k = 0;
+        while (k < n) {
+            if (adpcm && !ended && (cur & 15) != 0 && cur < end) {
+                const u32 index = (ps >> 4) & 7;
+                const s64 c1 = static_cast<s16>(coefs->a[index][0]);
+                const s64 c2 = static_cast<s16>(coefs->a[index][1]);
+                const s64 scale = (s64{1} << (ps & 15)) * 2048;
+                const u32 m = std::min({n - k, 16 - (cur & 15), end - cur});
+                const u8* bytes = Byte(cur >> 1);
+                s32 y1 = yn1, y2 = yn2;
+                for (u32 c = cur; c < cur + m; ++c) {
+                    const u8 byte = bytes[(c >> 1) - (cur >> 1)];
+                    const s32 nibble = static_cast<s8>((c & 1 ? byte << 4 : byte) & 0xF0) >> 4;
+                    const s32 x = Clamp16((nibble * scale + 1024 + c1 * y1 + c2 * y2) >> 11);
+                    y2 = y1;
+                    y1 = x;
+                    out[k++] = x;
+                }
+                cur += m;
+                yn1 = y1;
+                yn2 = y2;
+                continue;
+            }
+            if (!adpcm && !ended && cur < end) {
+                const u32 m = std::min(n - k, end - cur);
+                u8* p = const_cast<u8*>(Byte(static_cast<u64>(cur) * 2));
+                for (u32 i = 0; i < m; ++i) {
+                    s16 v;
+                    std::memcpy(&v, p + 2 * i, 2);
+                    out[k + i] = v;
+                }
+                if (clear) std::memset(p, 0, 2 * m);
+                k += m;
+                cur += m;
+                continue;
+            }
+            if (!Next(out[k])) break;
+            ++k;
+        }
+        return k;
+    }
 };
 
 // The voice's samples of this frame after resampling; the count before it stopped.
@@ -145,22 +190,34 @@ u32 ReadVoice(AXVPB& v, VoiceHost& h, s32* in) {
     s32 older = static_cast<s16>(pb.src.last_samples[1]);
     u32 n = 0;
     if (pb.srcSelect == AX_SRC_TYPE_NONE) {
-        for (; n < N; ++n) {
-            s32 x;
-            if (!r.Next(x)) break;
-            older = newest;
-            newest = x;
-            in[n] = x;
+        n = r.Read(in, N);
+        if (n > 0) {
+            older = n > 1 ? in[n - 2] : newest;
+            newest = in[n - 1];
         }
     } else {
         // Linear: between the two newest input samples, one input sample behind the position.
         const u32 ratio = Join(pb.src.ratioHi, pb.src.ratioLo);
         u32 pos = h.srcPosition;
+        // The input samples the frame takes, read at once when they are not too many.
+        // (The position moves on by the ratio a sample, within 32 bits when the ratio leaves it room.)
+        constexpr u32 kAhead = 8 * N;
+        const u64 need = ratio <= 0xFFFF0000u ? (pos + u64{N - 1} * ratio) >> 16 : u64{kAhead} + 1;
+        s32 ahead[kAhead];
+        const bool buffered = need <= kAhead;
+        const u32 got = buffered ? r.Read(ahead, static_cast<u32>(need)) : 0;
+        u32 at = 0;
+        auto next = [&](s32& x) {
+            if (!buffered) return r.Next(x);
+            if (at == got) return false;
+            x = ahead[at++];
+            return true;
+        };
         for (; n < N; ++n) {
             bool stop = false;
             while (pos >= 0x10000) {
                 s32 x;
-                if (!r.Next(x)) {
+                if (!next(x)) {
                     stop = true;
                     break;
                 }

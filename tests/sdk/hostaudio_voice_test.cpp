@@ -216,6 +216,35 @@ TEST_F(VoiceAdpcm, AVoicePlaysWhatTheEncoderWroteAndLoopsWithItsLoopRecord) {
     }
 }
 
+// Resampled, the voice's input is read ahead a frame at a time: it follows the interpolated
+// decoded samples across frame headers, the loop's jump and the mixer's frames alike.
+TEST_F(VoiceAdpcm, AResampledVoiceFollowsTheInterpolatedDecodedInput) {
+    const std::vector<s16> pcm = Noise(300, 5);
+    const u32 loopStart = 45;
+    const voice_adpcm::Channel ch = voice_adpcm::Encode(pcm.data(), static_cast<u32>(pcm.size()), true, loopStart);
+    u8* at = Memory();
+    std::memcpy(at, ch.data.data(), ch.data.size());
+    for (double ratio : {0.75, 1.0, 1.5, 4.0}) {
+        AXVPB* v = StartAdpcm(ch, at, true);
+        AXSetVoiceSrcType(v, AX_SRC_TYPE_LINEAR);
+        AXPBSRC src{};
+        const u32 r = static_cast<u32>(ratio * 65536);
+        src.ratioHi = static_cast<u16>(r >> 16), src.ratioLo = static_cast<u16>(r);
+        AXSetVoiceSrc(v, &src);
+        const u32 frames = 5;
+        const std::vector<s16> out = Side(MixFrames(frames), 0);
+        const std::vector<s16> in = Decode(ch, true, loopStart, static_cast<u32>(frames * N * ratio) + 2);
+        for (u32 k = 0; k < out.size(); ++k) {
+            const u64 p = static_cast<u64>(k) * r;
+            const s64 i = static_cast<s64>(p >> 16), f = static_cast<s64>(p & 0xFFFF);
+            const s64 older = i >= 1 ? in[i - 1] : 0, newest = in[i];
+            ASSERT_EQ(out[k], older + (((newest - older) * f) >> 16)) << "ratio " << ratio << " at " << k;
+        }
+        AXFreeVoice(v);
+        MixFrames(1);  // a voice freed mid-wave fades out over the next frame
+    }
+}
+
 TEST_F(VoiceAdpcm, TheCurrentAddressCountsTheSamplesPlayed) {
     const std::vector<s16> pcm = Noise(4000);
     const voice_adpcm::Channel ch = voice_adpcm::Encode(pcm.data(), static_cast<u32>(pcm.size()));

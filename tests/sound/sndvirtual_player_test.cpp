@@ -105,6 +105,97 @@ TEST_F(SndVirtualPlayer, TheMostAudibleAndThenTheNewestHoldTheBudget) {
     EXPECT_FALSE(m_voices[4].ended);
 }
 
+// New parameters move a voice back as well as ahead, and among equals the newer stays ahead.
+TEST_F(SndVirtualPlayer, NewParametersMoveAVoiceEitherWay) {
+    Start(1);
+    Add(0);
+    Add(-3);
+    m_player.Synchro();
+    ASSERT_EQ(State(0), SND_E_VIRT_AUDIBLE);
+    const struct {
+        double db;  // the first voice's new volume
+        int audible;
+    } cases[] = {{-6, 1}, {-3, 1}, {-2, 0}, {-2, 0}, {-4, 1}};
+    for (const auto& c : cases) {
+        _SoundParam p = Param(c.db);
+        ASSERT_TRUE(m_player.SetParam(m_handles[0], &p, ZORVFXCHAININFO()));
+        m_player.Synchro();
+        EXPECT_EQ(State(c.audible), SND_E_VIRT_AUDIBLE) << c.db << " dB";
+        EXPECT_EQ(State(1 - c.audible), SND_E_VIRT_VIRTUAL) << c.db << " dB";
+    }
+}
+
+// What the switch was handed by its last SetParam: the tracks' volumes and the chain's effect
+// count; it then spoils the copy.
+struct SeenBySwitch {
+    uint32_t tracks = 0;
+    std::vector<SndReal> volumes;
+    uint32_t infos = 0;
+};
+SeenBySwitch s_seen;
+
+// An audible voice's new parameters reach the switch as a copy of its own, whatever the voices'
+// track counts and chains in turn: what it changes reaches neither the caller's blocks nor the
+// voice's, and no earlier call's tracks or chain show through.
+TEST_F(SndVirtualPlayer, TheSwitchGetsACopyOfEveryTrackAndTheChain) {
+    _SND_tdstVirtFunc func = kFunc;
+    func.pfnSetParam = [](intptr_t, void*, _SoundParam* p, const ZORVFXCHAININFO& c) {
+        s_seen.volumes.assign(s_seen.tracks, 0);
+        for (uint32_t i = 0; i < s_seen.tracks; ++i) {
+            s_seen.volumes[i] = p[i].rVolume;
+            p[i].rVolume = -96 * 65536;
+        }
+        s_seen.infos = c.oInfos.Size();
+        return true;
+    };
+    ASSERT_TRUE(m_player.Init(&func, 1));
+    m_player.SetAudibilityFunction(VolumeAsAudibility);
+    struct Case {
+        uint32_t voice;  // index into the voices below
+        double db;
+        uint32_t infos;
+    };
+    const uint32_t tracks[] = {1, 3, 2};
+    const Case cases[] = {{0, -1, 2}, {1, -2, 0}, {2, -3, 1}, {1, -4, 3}, {0, -5, 0}};
+    m_voices.resize(3);
+    std::vector<int32_t> handles;
+    for (uint32_t v = 0; v < 3; ++v) {
+        std::vector<_SoundParam> p(tracks[v], Param(0));
+        handles.push_back(m_player.Add(&m_res[0], &m_voices[v], tracks[v], p.data(), 0, 0, ZORVFXCHAININFO()));
+        ASSERT_NE(handles.back(), -1);
+    }
+    for (const Case& c : cases) {
+        // Only the voice asked about holds the one hardware voice.
+        s_seen = {};
+        for (uint32_t v = 0; v < 3; ++v) {
+            std::vector<_SoundParam> p(tracks[v], Param(v == c.voice ? 0 : -20));
+            ASSERT_TRUE(m_player.SetParam(handles[v], p.data(), ZORVFXCHAININFO()));
+        }
+        m_player.Synchro();
+        ASSERT_EQ(m_player.GetState(handles[c.voice]), SND_E_VIRT_AUDIBLE) << "voice " << c.voice;
+
+        std::vector<_SoundParam> p(tracks[c.voice]);
+        for (uint32_t i = 0; i < p.size(); ++i) p[i] = Param(c.db - i);
+        ZORVFXCHAININFO chain;
+        for (uint32_t i = 0; i < c.infos; ++i) ASSERT_TRUE(chain.oInfos.PushBack(ZORVFXINFO()));
+        s_seen = {tracks[c.voice], {}, 99};
+        ASSERT_TRUE(m_player.SetParam(handles[c.voice], p.data(), chain));
+        ASSERT_EQ(s_seen.volumes.size(), p.size());
+        for (uint32_t i = 0; i < p.size(); ++i) {
+            EXPECT_EQ(s_seen.volumes[i], Param(c.db - i).rVolume) << "voice " << c.voice << " track " << i;
+            EXPECT_EQ(p[i].rVolume, Param(c.db - i).rVolume) << "the caller's block is left alone";
+        }
+        EXPECT_EQ(s_seen.infos, c.infos) << "voice " << c.voice;
+        s_seen = {};
+        // The voice keeps what it was given: still ahead of a voice at -10 dB on its loudest track.
+        std::vector<_SoundParam> other(tracks[(c.voice + 1) % 3], Param(-10 - tracks[c.voice]));
+        ASSERT_TRUE(m_player.SetParam(handles[(c.voice + 1) % 3], other.data(), ZORVFXCHAININFO()));
+        m_player.Synchro();
+        EXPECT_EQ(m_player.GetState(handles[c.voice]), SND_E_VIRT_AUDIBLE) << "voice " << c.voice;
+    }
+    for (int32_t h : handles) m_player.Remove(h);
+}
+
 TEST_F(SndVirtualPlayer, AStereoVoiceNeedsTwoAndALaterMonoOneTakesTheLastVoice) {
     Start(3);
     Add(0, 2);

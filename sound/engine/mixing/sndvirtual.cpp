@@ -34,6 +34,9 @@ void CVirtualPlayer::DesInit() {
     ZorvExt::Memory::Free(m_pstModules);
     m_pstModules = nullptr;
     m_ulNbModules = 0;
+    ZorvExt::Memory::Free(m_pstScratch);
+    m_pstScratch = nullptr;
+    m_ulScratchTracks = 0;
     m_ulUsed = 0;
     m_bInit = false;
 }
@@ -101,8 +104,12 @@ bool CVirtualPlayer::ComesAhead(const Voice& a, const Voice& b) {
     return a.lSequence > b.lSequence;
 }
 
-// Put back before the first voice that does not come ahead of it.
+// Put back before the first voice that does not come ahead of it; left where it is when that is
+// where it would go back (every voice before it comes ahead of it, the next does not).
 void CVirtualPlayer::Resort(Voice* pv) {
+    auto* pAt = m_oVoices.GetHeadNode();
+    while (pAt && pAt->data != pv && ComesAhead(*pAt->data, *pv)) pAt = pAt->pNext;
+    if (pAt && pAt->data == pv && (!pAt->pNext || !ComesAhead(*pAt->pNext->data, *pv))) return;
     if (auto* pNode = m_oVoices.Find(pv)) m_oVoices.RemoveAt(pNode);
     auto* p = m_oVoices.GetHeadNode();
     while (p && ComesAhead(*p->data, *pv)) p = p->pNext;
@@ -205,17 +212,15 @@ bool CVirtualPlayer::SetParam(int32_t hVoice, const _SoundParam* pstParams, cons
     Voice* pv = Find(hVoice);
     if (!pv || !pstParams) return false;
     if (pv->eState == SND_E_VIRT_AUDIBLE) {
-        ZORVFXCHAININFO oCopy;
-        _SoundParam* pstCopy =
-            static_cast<_SoundParam*>(ZorvExt::Memory::Alloc(pv->ulNbTracks * sizeof(_SoundParam), alignof(_SoundParam)));
-        bool bOk = pstCopy && oCopy.CopyFrom(oChain);
+        // The switch gets a copy it may change, in buffers kept from call to call.
+        _SoundParam* pstCopy = ScratchParams(pv->ulNbTracks);
+        bool bOk = pstCopy && m_oScratchChain.CopyFrom(oChain);
         if (bOk) {
             ZorvExt::Memory::MemCopy(pstCopy, pstParams, pv->ulNbTracks * static_cast<uint32_t>(sizeof(_SoundParam)));
-            bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pstCopy, oCopy);
+            bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pstCopy, m_oScratchChain);
         } else {
             bOk = m_pstFunc->pfnSetParam(pv->hHw, pv->pvVoice, pv->pstParams, pv->oChain);  // no room: the old ones
         }
-        ZorvExt::Memory::Free(pstCopy);
         if (!bOk) pv->eState = SND_E_VIRT_FINISHED;
     }
     if (pv->eState == SND_E_VIRT_FINISHED) {
@@ -225,6 +230,15 @@ bool CVirtualPlayer::SetParam(int32_t hVoice, const _SoundParam* pstParams, cons
     Store(*pv, pstParams, oChain);
     Resort(pv);
     return true;
+}
+
+_SoundParam* CVirtualPlayer::ScratchParams(uint32_t ulNbTracks) {
+    if (ulNbTracks > m_ulScratchTracks) {
+        ZorvExt::Memory::Free(m_pstScratch);
+        m_pstScratch = static_cast<_SoundParam*>(ZorvExt::Memory::Alloc(ulNbTracks * sizeof(_SoundParam), alignof(_SoundParam)));
+        m_ulScratchTracks = m_pstScratch ? ulNbTracks : 0;
+    }
+    return m_pstScratch;
 }
 
 void CVirtualPlayer::ClearUses() {

@@ -122,6 +122,8 @@ private:
     void SwitchToVirtual(Voice& v, bool bStop);
     void Delete(Voice* pv);
     uint32_t ModuleOf(_tdstBlockResourceMem* pstRes, void* pvVoice) const;
+    // Room for ulNbTracks parameter blocks, grown when needed; null when there is none.
+    _SoundParam* ScratchParams(uint32_t ulNbTracks);
 
     bool m_bInit = false;
     sndCList<Voice*> m_oVoices;
@@ -133,4 +135,8 @@ private:
     uint32_t m_ulUsed = 0;
     int32_t m_lNextHandle = 1;
     tdfnAudibility m_pfnAudibility = nullptr;
+    // What SetParam hands to the switch.
+    _SoundParam* m_pstScratch = nullptr;
+    uint32_t m_ulScratchTracks = 0;
+    ZORVFXCHAININFO m_oScratchChain;
 };
