@@ -163,7 +163,7 @@ std::string DemoSoundCacheBesideProgram() {
 }
 
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const std::string& start,
-                   std::vector<std::string>* notes, const DemoSoundOptions& sound) {
+                   std::vector<std::string>* notes, const DemoSoundOptions& sound, const std::string& looseDir) {
     std::vector<DemoDiscWriter> writers = DemoDiscWriters();
     std::stable_sort(writers.begin(), writers.end(),
                      [](const DemoDiscWriter& a, const DemoDiscWriter& b) { return a.order < b.order; });
@@ -189,5 +189,6 @@ bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const
         disc.Add(DEMO_EVENT_ARCHIVE, DEMO_EVENT_LIST, std::move(events));
     }
     if (notes) *notes = disc.Notes();
-    return WriteDemoDisc(disc, dir, error, loose);
+    if (!WriteDemoDisc(disc, dir, error, loose)) return false;
+    return looseDir.empty() || WriteDemoDisc(disc, looseDir, error, true);
 }

@@ -92,8 +92,10 @@ struct DemoSoundOptions {
 // path cannot be read): every demo disc a tool writes, its own included, shares it.
 std::string DemoSoundCacheBesideProgram();
 // Runs every writer, adds the sound objects and the event list and writes the disc into dir,
-// starting with start (DemoDisc::SetStart). Returns false with a message on failure.
+// starting with start (DemoDisc::SetStart), and the same disc loose into looseDir unless it is "".
+// Returns false with a message on failure.
 bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose = false, const std::string& start = "workout",
-                   std::vector<std::string>* notes = nullptr, const DemoSoundOptions& sound = DemoSoundOptions());
+                   std::vector<std::string>* notes = nullptr, const DemoSoundOptions& sound = DemoSoundOptions(),
+                   const std::string& looseDir = "");
 
 #define DEMO_DISC_WRITER(ident, name, order, fn) static DemoDiscRegistrar demo_disc_writer_##ident({name, order, fn})
