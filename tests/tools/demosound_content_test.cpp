@@ -69,7 +69,8 @@ void Write(Written& w, bool tones, const std::string& cache) {
                            DemoDisc::Effect("FB_positive", "data/gamedata/gamedata.pak"),
                            DemoDisc::Loop("SND_SCENE0_BIRDS", "data/scenes/scene0/scene0.pak"),
                            DemoDisc::Song("DemoSong", "data/pak0.pak"),
-                           DemoDisc::Stop("Stop_DemoSong", "DemoSong", "data/pak0.pak")});
+                           DemoDisc::Stop("Stop_DemoSong", "DemoSong", "data/pak0.pak"),
+                           DemoDisc::Song(ds::kMenuSong, ds::SongPackage(ds::kMenuSong))});
     w.disc.LoadSoundEventIn("Squats_Setup", kExerciseArchive);
     DemoSoundOptions options;
     options.toneSpeech = tones;
@@ -179,8 +180,7 @@ TEST(DemoSoundWording, ALinesLengthFollowsFromItsTextAlone) {
     EXPECT_GT(ds::PhraseFrames("A much longer line of the coach."), ds::PhraseFrames("Short."));
 }
 
-// The small disc written once with tones for every test of the process that reads it unchanged
-// (the writer makes the whole song catalogue each time).
+// The small disc written once with tones for every test of the process that reads it unchanged.
 const Written& Tones() {
     static Written s_tones;
     static const bool s_written = (Write(s_tones, true, SharedCache()), true);
@@ -188,17 +188,31 @@ const Written& Tones() {
     return s_tones;
 }
 
-TEST(DemoSoundWriter, EachEventHasItsObjectsInEveryArchiveThatLoadsIt) {
-    const Written& w = Tones();
-    // The menu song and the catalogue join the list, each in its package.
-    ASSERT_NE(w.Id(ds::kMenuSong), 0u);
-    for (const ds::Song& s : ds::Songs()) EXPECT_NE(w.Id(s.name), 0u) << s.name;
+// The disc's songs are events, each loaded by its package; the writer codes them as any song
+// (the menu song's objects below).
+TEST(DemoSoundSongs, TheMenuSongAndTheCatalogueAreEventsInTheirPackages) {
+    DemoDisc disc;
+    AddDemoSongEvents(disc);
+    std::vector<std::string> names = {ds::kMenuSong};
+    for (const ds::Song& s : ds::Songs()) names.push_back(s.name);
+    ASSERT_EQ(disc.SoundEvents().size(), names.size());
+    for (const std::string& name : names) {
+        ASSERT_NE(disc.SoundEventId(name), 0u) << name;
+        const DemoDisc::SoundEvent& e = disc.SoundEvents()[(disc.SoundEventId(name) & 0x0FFFFFFF) - 1];
+        EXPECT_EQ(e.name, name);
+        EXPECT_EQ(e.kind, DemoDisc::SoundEvent::SONG) << name;
+        EXPECT_EQ(e.archives, std::vector<std::string>{ds::SongPackage(name)}) << name;
+    }
+    EXPECT_EQ(ds::SongPackage(ds::kMenuSong), "$LANG$/data/sound/music/umbrella.pak");
     int styles[3] = {};
     for (const ds::Song& s : ds::Songs()) ++styles[s.style];
     EXPECT_EQ(styles[0], 1);
     EXPECT_GE(styles[1], 6);
     EXPECT_GE(styles[2], 3);
+}
 
+TEST(DemoSoundWriter, EachEventHasItsObjectsInEveryArchiveThatLoadsIt) {
+    const Written& w = Tones();
     const struct {
         const char* name;
         const char* archive;

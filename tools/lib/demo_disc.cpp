@@ -176,6 +176,7 @@ bool BuildDemoDisc(const std::string& dir, std::string& error, bool loose, const
         }
     }
     if (!disc.SoundEvents().empty()) {
+        AddDemoSongEvents(disc);
         std::vector<EventListEntry> list;
         if (!WriteDemoSound(disc, sound, list, error)) {
             error = std::string("sound: ") + error;

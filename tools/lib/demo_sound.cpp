@@ -602,11 +602,13 @@ void Parallel(size_t count, F fn) {
 
 }  // namespace
 
-bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector<EventListEntry>& list,
-                    std::string& error) {
-    // The songs the disc carries: the menu's and the catalogue, each in its package.
+void AddDemoSongEvents(DemoDisc& disc) {
     disc.AddSoundEvents({DemoDisc::Song(kMenuSong, SongPackage(kMenuSong))});
     for (const Song& s : Songs()) disc.AddSoundEvents({DemoDisc::Song(s.name, SongPackage(s.name))});
+}
+
+bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector<EventListEntry>& list,
+                    std::string& error) {
     std::vector<DemoDisc::SoundEvent>& events = disc.SoundEvents();
     // A stop goes with the event it stops; a speech line no archive claimed goes with the workout's
     // language archive.

@@ -77,7 +77,9 @@ std::vector<int16_t> EffectSamples(const std::string& name, bool loop, bool righ
 
 }  // namespace demo_sound
 
-// Adds the sound objects of the disc's events and the project settings, the songs the disc
-// carries as events (the menu song and the catalogue), and fills the event list's entries.
+// Adds the songs the disc carries as events: the menu song and the catalogue, each in its package.
+void AddDemoSongEvents(DemoDisc& disc);
+// Adds the sound objects of the disc's events and the project settings, and fills the event
+// list's entries.
 bool WriteDemoSound(DemoDisc& disc, const DemoSoundOptions& options, std::vector<EventListEntry>& list,
                     std::string& error);
