@@ -8,17 +8,16 @@
 
 namespace {
 
-// Flow commands read the save banner from the shared demo disc; one boot below lays out its own.
-CommandResult NandOwnDisc(const std::string& args) { return RunCommand(std::string(FC_FCTOOL) + " nand " + args); }
+// Flow commands read the save banner from the shared demo disc; a listing reads no disc.
 CommandResult Nand(const std::string& args) {
-    if (args.compare(0, 5, "list ") == 0) return NandOwnDisc(args);
-    return NandOwnDisc(args + " --disc " + DemoDiscPath());
+    const std::string command = std::string(FC_FCTOOL) + " nand " + args;
+    return RunCommand(args.compare(0, 5, "list ") == 0 ? command : command + " --disc " + DemoDiscPath());
 }
 
 TEST(NandTool, BootThenListAnEmptyFolder) {
     TempDir dir;
     const std::string nand = dir / "nand";
-    CommandResult r = NandOwnDisc("boot " + nand);
+    CommandResult r = Nand("boot " + nand);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "initialised\n");
     // The demo disc's pictures: the banner and eight icons, each at speed 2.

@@ -934,10 +934,10 @@ TEST(FctoolWorkout, BadArgumentsAndFilesAreRefused) {
         {"--profile " + dir / "short.bin" + " --length 2 --seed 1", 1, "is not a usable profile"},
         {"--profile " + dir / "missing.bin" + " --length 2 --seed 1", 2, "missing.bin does not exist"},
         {"--file data/gamedata/missing.ini", 1,
-         "fctool workout: data/gamedata/missing.ini is not on the demo disc (--file names a file of the game's disc"},
+         "fctool workout: data/gamedata/missing.ini is not on the disc (--file names a file of the game's disc"},
     };
     for (const auto& c : cases) {
-        const CommandResult r = RunCommand(tool + " workout " + c.args);
+        const CommandResult r = RunCommand(tool + " workout " + c.args + " --disc " + DemoDiscPath());
         EXPECT_EQ(r.status, c.status) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
     }
