@@ -105,6 +105,11 @@ TEST(ChartsPlay, WrongReadingsAndWeightsAreRefusedWithAMessage) {
         EXPECT_NE(result.status, 0) << list;
         EXPECT_NE(result.err.find("--calories takes whole kilocalories"), std::string::npos) << list << result.err;
     }
+    // Refused before the disc is mounted: a folder that is no disc goes unread.
+    const CommandResult early = RunCommand(menutool::Tool("play --game --ingame --disc " + dir.Path() +
+                                                          " --calories 1,x --script " + dir / "s.txt"));
+    EXPECT_EQ(early.status, 2);
+    EXPECT_NE(early.err.find("--calories takes whole kilocalories"), std::string::npos) << early.err;
     for (const char* weight : {"180", "180@2026-13-01", "x@2026-01-01", "-1@2026-01-01"})
         EXPECT_NE(RunCommand(std::string(FC_FCTOOL) + " profile --new " + dir / "a.bin" + " --weight " + weight).status, 0)
             << weight;

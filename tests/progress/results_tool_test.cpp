@@ -67,6 +67,11 @@ TEST(ResultsPlay, BadStatisticsAreRefusedBeforeAnyPage) {
         EXPECT_NE(result.err.find("--stats: bad item"), std::string::npos) << stats << ": " << result.err;
         EXPECT_EQ(result.out.find("push"), std::string::npos) << stats;
     }
+    // Refused before the disc is mounted: a folder that is no disc goes unread.
+    const CommandResult early = RunCommand(menutool::Tool("play --game --ingame --disc " + dir.Path() +
+                                                          " --stats lower=45 --script " + dir / "s.txt"));
+    EXPECT_EQ(early.status, 2);
+    EXPECT_NE(early.err.find("--stats: bad item"), std::string::npos) << early.err;
 }
 
 }  // namespace

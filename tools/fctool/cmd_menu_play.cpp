@@ -424,9 +424,15 @@ int RunPlay(int argc, char** argv) {
             return 2;
         }
     }
+    std::string error;
+    // Wrong values are refused before the disc is mounted.
+    if ((args.hasStats && !menuplay::CheckWorkoutStats(args.stats, error)) ||
+        (!args.calories.empty() && !menuplay::GameHost::CheckCalories(args.calories, error))) {
+        Fail(error);
+        return 2;
+    }
     ToolDisplay display;
     ToolMenuEngine host;
-    std::string error;
     // The console settings (the language among them) before the disc is mounted.
     if (!args.settings.empty() && !SCHostLoadSettingsFile(args.settings, error)) {
         Fail(error);

@@ -331,11 +331,8 @@ bool GameHost::Start(sorvo::EngineCorvane& engine, bool inGame, std::string& err
     return true;
 }
 
-bool GameHost::PublishCalories(const std::string& list, std::string& error) {
-    constexpr unsigned int kMaxReadings = 86400;
-    static int s_readings[kMaxReadings];
-    static SorvoCorvane::ActionDrawCaloriesChart::ChartData s_record;
-    unsigned int count = 0;
+bool GameHost::ParseCalories(const std::string& list, int* readings, unsigned int& count, std::string& error) {
+    count = 0;
     std::stringstream in(list);
     for (std::string item; std::getline(in, item, ',');) {
         char* end = nullptr;
@@ -343,9 +340,23 @@ bool GameHost::PublishCalories(const std::string& list, std::string& error) {
         if (item.empty() || !end || *end || value < 0 || value > 1000000)
             return error = "--calories takes whole kilocalories from 0 to 1000000 separated by commas, not \"" + item +
                            "\"", false;
-        if (count == kMaxReadings) return error = "--calories takes at most 86400 readings", false;
-        s_readings[count++] = static_cast<int>(value);
+        if (count == kMaxCalorieReadings) return error = "--calories takes at most 86400 readings", false;
+        if (readings) readings[count] = static_cast<int>(value);
+        ++count;
     }
+    return true;
+}
+
+bool GameHost::CheckCalories(const std::string& list, std::string& error) {
+    unsigned int count = 0;
+    return ParseCalories(list, nullptr, count, error);
+}
+
+bool GameHost::PublishCalories(const std::string& list, std::string& error) {
+    static int s_readings[kMaxCalorieReadings];
+    static SorvoCorvane::ActionDrawCaloriesChart::ChartData s_record;
+    unsigned int count = 0;
+    if (!ParseCalories(list, s_readings, count, error)) return false;
     int max = 0;
     for (unsigned int i = 0; i < count; ++i)
         if (i == 0 || s_readings[i] > max) max = s_readings[i];

@@ -54,9 +54,15 @@ public:
     // The console's calendar at noon of the day (YYYY-MM-DD); false with a message for a text that
     // is no date.
     static bool SetDate(const std::string& date, std::string& error);
-    // The calorie readings (whole kilocalories, comma-separated) published as "CaloriesChartData"
-    // with the largest as the top, as the workout statistics publish them; false with a message for
-    // a list that is not numbers or holds more than 86400.
+    static constexpr unsigned int kMaxCalorieReadings = 86400;
+    // The calorie readings (whole kilocalories, comma-separated) into readings (room for
+    // kMaxCalorieReadings; null only counts them); false with a message for a list that is not
+    // numbers or holds more than 86400.
+    static bool ParseCalories(const std::string& list, int* readings, unsigned int& count, std::string& error);
+    // The same check alone, so that a wrong list is refused before the disc is mounted.
+    static bool CheckCalories(const std::string& list, std::string& error);
+    // The readings published as "CaloriesChartData" with the largest as the top, as the workout
+    // statistics publish them; false as ParseCalories.
     static bool PublishCalories(const std::string& list, std::string& error);
     // Runs a line of the game's commands: false when the command is not one of them (bHandled
     // false) or, with bHandled true, when the line is wrong (error says why).

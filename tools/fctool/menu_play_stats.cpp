@@ -28,13 +28,15 @@ bool ParseCount(const std::string& text, int& count) {
     return true;
 }
 
-}  // namespace
+// The statistics an item list sets; keys not given stay 0.
+struct StatsValues {
+    float calories = 0.0f, cardio = 0.0f, strength = 0.0f, performance = 0.0f;
+    int frames = 0;
+    float areaSums[CWorkoutStats::NUM_AREAS] = {};
+    int areaFrames[CWorkoutStats::NUM_AREAS] = {};
+};
 
-bool SetWorkoutStats(const std::string& list, std::string& error) {
-    CWorkoutStats& stats = CWorkoutCheck::m_oStats;
-    stats.m_fPerformanceSum = stats.m_fCardioTotal = stats.m_fStrengthTotal = stats.m_fCalories = 0.0f;
-    stats.m_iFramesCounted = 0;
-    for (int i = 0; i < CWorkoutStats::NUM_AREAS; ++i) stats.m_afAreaSums[i] = 0.0f, stats.m_aiAreaFrames[i] = 0;
+bool ParseWorkoutStats(const std::string& list, StatsValues& stats, std::string& error) {
     // The statistics' areas run cardio, upper body, core, lower body, warm-up.
     const char* const areas[CWorkoutStats::NUM_AREAS] = {"cardio", "upper", "core", "lower", "warmup"};
     std::istringstream items(list);
@@ -46,9 +48,9 @@ bool SetWorkoutStats(const std::string& list, std::string& error) {
         float number = 0.0f;
         if (key == "calories" || key == "metres" || key == "kg") {
             if (!ParseFloat(value, number)) return false;
-            if (key == "calories") stats.m_fCalories = number;
-            if (key == "metres") stats.m_fCardioTotal = number * 10.0f;
-            if (key == "kg") stats.m_fStrengthTotal = number * 10.0f;
+            if (key == "calories") stats.calories = number;
+            if (key == "metres") stats.cardio = number * 10.0f;
+            if (key == "kg") stats.strength = number * 10.0f;
             continue;
         }
         const size_t slash = value.find('/');
@@ -57,15 +59,36 @@ bool SetWorkoutStats(const std::string& list, std::string& error) {
             !ParseCount(value.substr(slash + 1), count))
             return false;
         if (key == "whole") {
-            stats.m_fPerformanceSum = number, stats.m_iFramesCounted = count;
+            stats.performance = number, stats.frames = count;
             continue;
         }
         int area = 0;
         while (area < CWorkoutStats::NUM_AREAS && key != areas[area]) ++area;
         if (area == CWorkoutStats::NUM_AREAS) return false;
-        stats.m_afAreaSums[area] = number, stats.m_aiAreaFrames[area] = count;
+        stats.areaSums[area] = number, stats.areaFrames[area] = count;
     }
     error.clear();
+    return true;
+}
+
+}  // namespace
+
+bool CheckWorkoutStats(const std::string& list, std::string& error) {
+    StatsValues values;
+    return ParseWorkoutStats(list, values, error);
+}
+
+bool SetWorkoutStats(const std::string& list, std::string& error) {
+    StatsValues values;
+    if (!ParseWorkoutStats(list, values, error)) return false;
+    CWorkoutStats& stats = CWorkoutCheck::m_oStats;
+    stats.m_fPerformanceSum = values.performance;
+    stats.m_fCardioTotal = values.cardio;
+    stats.m_fStrengthTotal = values.strength;
+    stats.m_fCalories = values.calories;
+    stats.m_iFramesCounted = values.frames;
+    for (int i = 0; i < CWorkoutStats::NUM_AREAS; ++i)
+        stats.m_afAreaSums[i] = values.areaSums[i], stats.m_aiAreaFrames[i] = values.areaFrames[i];
     return true;
 }
 

@@ -7,7 +7,9 @@
 
 namespace menuplay {
 
-// False with a message naming the item that is wrong.
+// False with a message naming the item that is wrong; the check sets nothing, so that a wrong
+// list is refused before the disc is mounted.
+bool CheckWorkoutStats(const std::string& list, std::string& error);
 bool SetWorkoutStats(const std::string& list, std::string& error);
 void SetNewExercise(const std::string& text);
 
