@@ -26,6 +26,7 @@
 #include "render/shader/shadermgr.h"
 #include "render/text/rasterfont.h"
 #include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
 #include "sound/game/musicmgr.h"
 #include "sound/game/qvzloadmgr.h"
 #include "sound/game/sndmgr.h"
@@ -277,9 +278,13 @@ void CLoop::Render() {
     FC_STEP(CMenuInGame::Render());
     FC_STEP(CGame::Render());
     FC_STEP(gDC->ResetContext());
-    FC_STEP(CPSysMgr::Render());
-    FC_STEP(CFORippleMgr::Render());
-    FC_STEP(CGame::PostRender());
+    // A frame nobody reads (headless, not written) leaves out the overlays that only make pixels:
+    // the particles and ripples (moved by their updates) and the timeline (moved by the game's).
+    if (GXHostGetPixelWork()) {
+        FC_STEP(CPSysMgr::Render());
+        FC_STEP(CFORippleMgr::Render());
+        FC_STEP(CGame::PostRender());
+    }
     FC_STEP(gDC->ResetContext());
     FC_STEP(CCursor::Render());
     FC_STEP(gDC->ResetContext());

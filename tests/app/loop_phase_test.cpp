@@ -1,8 +1,10 @@
 // The workout phase: the orders of its set-up, frame and shutdown as the steps it names, the first
-// frame that only updates, the frame time each manager gets, the letterbox band, the fades at its
-// start and end, the test coach script mode, and what its shutdown leaves behind.
+// frame that only updates, the frame time each manager gets, the letterbox band, the overlays a
+// frame nobody reads leaves out, the fades at its start and end, the test coach script mode, and
+// what its shutdown leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "app/loop.h"
 #include "app/persistant.h"
 #include "render/texture/manager/texmgr.h"
+#include "sdk/gx/gx.h"
 #include "sdk/os/alloc_scope.h"
 #include "tests/support/workout_run.h"
 #include "vision/tracker.h"
@@ -282,6 +285,38 @@ TEST(LoopFrame, OnAFourByThreeScreenTheWorkoutIsDrawnInTheBandFromRowSixty) {
     EXPECT_EQ(v.right, 640);
     EXPECT_EQ(v.top, 60);
     EXPECT_EQ(v.bottom, 420);
+}
+
+TEST(LoopFrame, AFrameShownToNobodyLeavesOutTheParticlesAndTheTimeline) {
+    // Their updates still run: only the drawing goes.
+    const std::vector<std::string> kOverlays = {"CPSysMgr::Render()", "CFORippleMgr::Render()", "CGame::PostRender()",
+                                                "m_oTimeline.Render()"};
+    WorkoutRun run;
+    WorkoutRunDisplay display;
+    Start(run);
+    run.Frame();
+    for (const bool pixelWork : {false, true}) {
+        std::vector<std::string> expected = {"CActorMgr::Update()", "CCoachMgr::UpdateBoneObjects()", "Render()"};
+        for (const std::string& s : kRender) {
+            const bool overlay = std::find(kOverlays.begin(), kOverlays.end(), s) != kOverlays.end();
+            if (pixelWork || !overlay) expected.push_back(s);
+        }
+        expected.push_back("C2DCamMgr::UpdateImage()");
+        expected.push_back("bUpdate()");
+        expected.insert(expected.end(), kUpdate.begin(), kUpdate.end());
+        expected.push_back("gDC->SwapBuffers()");
+        GXHostSetPixelWork(pixelWork ? GX_TRUE : GX_FALSE);
+        std::vector<std::string> names;
+        {
+            StepRecorder rec;
+            run.Frame();
+            names = rec.Names();
+        }
+        GXHostSetPixelWork(GX_TRUE);
+        SCOPED_TRACE(pixelWork ? "drawn" : "shown to nobody");
+        ExpectSteps(names, expected);
+    }
+    run.End();
 }
 
 TEST(LoopStates, AWorkoutLogicInTheMenusStateFadesInThenOutAndEndsAfterThreeSeconds) {
