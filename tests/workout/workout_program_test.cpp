@@ -203,10 +203,23 @@ TEST(WorkoutProgram, TheDemoWorkoutStartsAsGenerated) {
                                         ArchiveOf(kDemoWorkout[2].name)}));
 }
 
-// The demo workout's entries first to last from a workout file, to the end and back to the menus,
-// with nobody in front of the camera: each exercise played through, its archive loaded during the
-// exercise before it, and no pause. Pieces overlap by an entry, whose exercise was played whole in
-// the piece before: here only a short lead-in (its rest kept) during which the next archive loads.
+// What a piece's run plays besides its entries' time, in seconds: the loading screen, introduction,
+// feel question and synchro before the first exercise; the lead-in's whole bars (6 s plays up to a
+// bar more); the cool-down exercises' getting down and up. The run stops kStopAfterEnd after the
+// workout's end (GS_WORKOUT_END falls 15.7 to 17.7 s after the entries' time, 19.1 s with
+// cool-down exercises, the same in every build: the step is fixed). The last piece goes on to the
+// end's page and back to the menus.
+constexpr double kBeforeFirstExercise = 16.1;
+constexpr double kLeadInBar = 1.9;
+constexpr double kCoolDownPoses = 3.4;
+constexpr double kStopAfterEnd = 1.5;
+constexpr double kToTheMenus = 15.6;
+
+// The demo workout's entries first to last from a workout file, to the end (and back to the menus
+// in the last piece), with nobody in front of the camera: each exercise played through, its
+// archive loaded during the exercise before it, and no pause. Pieces overlap by an entry, whose
+// exercise was played whole in the piece before: here only a short lead-in (its rest kept) during
+// which the next archive loads.
 void PlayDemoWorkout(size_t first, size_t last) {
     ASSERT_LE(last, kDemoWorkoutSize - 1);
     std::vector<WorkoutFileEntry> entries(kDemoWorkout + first, kDemoWorkout + last + 1);
@@ -219,10 +232,12 @@ void PlayDemoWorkout(size_t first, size_t last) {
             if (entries[j].name == entries[i].name) played = j;
         seconds += entries[played].duration + (i + 1 < entries.size() ? 15 * entries[played].rest : 0);
     }
+    // The cool-down's state is entered before a cool-down exercise that follows another.
     const bool coolDown = first < kFirstCoolDown && kFirstCoolDown <= last;
-    // The introduction, the cool-down's (entered before a cool-down exercise that follows
-    // another), the end and the menus' loading, and a few seconds more.
-    const long frames = std::lround(60 * (seconds + 27 + (kFirstCoolDown <= last ? 10 : 0)));
+    const bool toTheMenus = last == kDemoWorkoutSize - 1;
+    const long frames = std::lround(60 * (seconds + kBeforeFirstExercise + kLeadInBar +
+                                          (kFirstCoolDown <= last ? kCoolDownPoses : 0) +
+                                          (toTheMenus ? kToTheMenus : kStopAfterEnd)));
     TempDir nand, files;
     files.Write("piece.ini", WorkoutFileText(entries));
     const CommandResult r = RunCommand(std::string(FC_FITCOACH) + " --disc " + DemoDiscPath() + " --nand " +
@@ -232,9 +247,11 @@ void PlayDemoWorkout(size_t first, size_t last) {
     ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
     std::vector<std::string> steps = {"Change State: Unknown -> GS_WORKOUT_INTRO"};
     if (coolDown) steps.push_back("-> GS_WORKOUT_COOLDOWN");
-    for (const std::string step : {"-> GS_WORKOUT_END", "Change State: GS_WORKOUT_END -> GS_MENUS",
-                                   "App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1"})
-        steps.push_back(step);
+    steps.push_back("-> GS_WORKOUT_END");
+    if (toTheMenus) {
+        steps.push_back("Change State: GS_WORKOUT_END -> GS_MENUS");
+        steps.push_back("App state: APP_STATE_GAMEFINISH -> APP_STATE_MENULOADSCR_INIT1");
+    }
     ExpectInOrder(r.err, steps);
     EXPECT_EQ(r.err.find("GS_WORKOUT_PAUSE"), std::string::npos);
     EXPECT_EQ(r.err.find("ERROR"), std::string::npos);
