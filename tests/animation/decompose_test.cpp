@@ -3,8 +3,6 @@
 // singular value decomposition on random, near-singular and mirrored affine matrices.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -13,6 +11,7 @@
 
 #include "animation/core/matrix.h"
 #include "animation/core/matrixdecomposer.h"
+#include "tests/support/maths_ref.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -40,7 +39,10 @@ Matrix Scaled(const Vec3& s, const Vec3& t = Vec3()) {
     return m;
 }
 // The row-vector matrix of a column-vector affine map (the transpose).
-Matrix FromEigen(const Eigen::Matrix3d& a, const Eigen::Vector3d& t) {
+typedef mref::Mat3<double> RefMat;
+typedef mref::Vec3<double> RefVec;
+
+Matrix FromRef(const RefMat& a, const RefVec& t) {
     Matrix m;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) m(c, r) = static_cast<float>(a(r, c));
@@ -48,8 +50,28 @@ Matrix FromEigen(const Eigen::Matrix3d& a, const Eigen::Vector3d& t) {
     }
     return m;
 }
-Eigen::Matrix3d RotationOf(const Quat& q) {
-    return Eigen::Quaterniond(q.w, q.x, q.y, q.z).toRotationMatrix();
+RefMat RotationOf(const Quat& q) { return mref::RotationMatrix(mref::Quat<double>{q.x, q.y, q.z, q.w}); }
+// A random rotation from a quaternion of the given components, normalised.
+RefMat RandomRotation(double w, double x, double y, double z) {
+    return mref::RotationMatrix(mref::Normalized(mref::Quat<double>{x, y, z, w}));
+}
+RefVec V(double x, double y, double z) { return {{{x}, {y}, {z}}}; }
+RefMat Diagonal(const RefVec& d) {
+    RefMat m{};
+    for (int i = 0; i < 3; ++i) m(i, i) = d(i);
+    return m;
+}
+double MaxAbs(const RefMat& m) {
+    double most = 0.0;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) most = std::max(most, std::fabs(m(r, c)));
+    return most;
+}
+RefMat Minus(const RefMat& a, const RefMat& b) {
+    RefMat m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m(r, c) = a(r, c) - b(r, c);
+    return m;
 }
 
 TEST(MatrixDecomposer, IdentityGivesTheIdentityParts) {
@@ -80,7 +102,7 @@ TEST(MatrixDecomposer, MirrorGivesSignMinusOneNegativeScaleAndProperRotation) {
     EXPECT_LT(d.GetScale().z, 0.0f);
     ExpectVecNear(d.GetScale(), Vec3(-1, -1, -1), 1e-5f, "scale");
     EXPECT_NEAR(d.GetRotation().Length(), 1.0f, 1e-5f);
-    EXPECT_NEAR(RotationOf(d.GetRotation()).determinant(), 1.0, 1e-5);
+    EXPECT_NEAR(mref::Determinant(RotationOf(d.GetRotation())), 1.0, 1e-5);
 }
 
 TEST(MatrixDecomposer, NearUnitScaleIsReportedAsExactlyOne) {
@@ -135,31 +157,31 @@ void CheckAgainstSvd(Kind kind, unsigned int seed) {
     std::normal_distribution<double> n(0.0, 1.0);
     unsigned int maxRounds = 0;
     for (int trial = 0; trial < 200; ++trial) {
-        const Eigen::Matrix3d turn = Eigen::Quaterniond(n(rng), n(rng), n(rng), n(rng)).normalized().toRotationMatrix();
-        const Eigen::Matrix3d axes = Eigen::Quaterniond(n(rng), n(rng), n(rng), n(rng)).normalized().toRotationMatrix();
-        Eigen::Vector3d k(stretch(rng), stretch(rng), stretch(rng));
+        const RefMat turn = RandomRotation(n(rng), n(rng), n(rng), n(rng));
+        const RefMat axes = RandomRotation(n(rng), n(rng), n(rng), n(rng));
+        RefVec k = V(stretch(rng), stretch(rng), stretch(rng));
         if (kind == Kind::NearSingular) k(trial % 3) = 1e-3;
-        Eigen::Matrix3d a = turn * axes * k.asDiagonal() * axes.transpose();
-        if (kind == Kind::Mirrored) a = a * Eigen::Vector3d(1, -1, 1).asDiagonal();
-        const Eigen::Vector3d t(coord(rng), coord(rng), coord(rng));
-        const Matrix input = FromEigen(a, t);
-        Eigen::Matrix3d af;  // the matrix as the decomposer sees it (single precision)
+        RefMat a = mref::Mul(mref::Mul(mref::Mul(turn, axes), Diagonal(k)), mref::Transpose(axes));
+        if (kind == Kind::Mirrored) a = mref::Mul(a, Diagonal(V(1, -1, 1)));
+        const RefVec t = V(coord(rng), coord(rng), coord(rng));
+        const Matrix input = FromRef(a, t);
+        RefMat af;  // the matrix as the decomposer sees it (single precision)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) af(r, c) = input(c, r);
 
         const MatrixDecomposer d(input);
         maxRounds = std::max(maxRounds, d.GetPolarRounds());
-        Eigen::JacobiSVD<Eigen::Matrix3d> svd(af, Eigen::ComputeFullU | Eigen::ComputeFullV);
-        Eigen::Matrix3d q = svd.matrixU() * svd.matrixV().transpose();
-        const double sign = q.determinant() < 0 ? -1.0 : 1.0;
-        q *= sign;
+        double want[3];
+        RefMat q = mref::PolarRotation(af, want);
+        const double sign = mref::Determinant(q) < 0 ? -1.0 : 1.0;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) q(r, c) *= sign;
         SCOPED_TRACE(testing::Message() << "trial " << trial);
         EXPECT_EQ(d.GetDeterminantSign(), static_cast<float>(sign));
         const double rotationTol = kind == Kind::NearSingular ? 2e-3 : 1e-4;
-        EXPECT_LT((RotationOf(d.GetRotation()) - q).cwiseAbs().maxCoeff(), rotationTol);
+        EXPECT_LT(MaxAbs(Minus(RotationOf(d.GetRotation()), q)), rotationTol);
 
         double got[3] = {d.GetScale().x * sign, d.GetScale().y * sign, d.GetScale().z * sign};
-        double want[3] = {svd.singularValues()(0), svd.singularValues()(1), svd.singularValues()(2)};
         std::sort(got, got + 3);
         std::sort(want, want + 3);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1e-4 * (1.0 + want[i]));
@@ -168,10 +190,11 @@ void CheckAgainstSvd(Kind kind, unsigned int seed) {
         EXPECT_NEAR(d.GetTranslation().z, t(2), 1e-4 * (1.0 + std::fabs(t(2))));
 
         // A = R U diag(scale) U^T: the sign folds into the scale.
-        const Eigen::Matrix3d u = RotationOf(d.GetScaleRotation());
-        const Eigen::Vector3d scale(d.GetScale().x, d.GetScale().y, d.GetScale().z);
-        const Eigen::Matrix3d rebuilt = RotationOf(d.GetRotation()) * u * scale.asDiagonal() * u.transpose();
-        EXPECT_LT((rebuilt - af).cwiseAbs().maxCoeff(), 1e-4 * (1.0 + af.cwiseAbs().maxCoeff()));
+        const RefMat u = RotationOf(d.GetScaleRotation());
+        const RefVec scale = V(d.GetScale().x, d.GetScale().y, d.GetScale().z);
+        const RefMat rebuilt =
+            mref::Mul(mref::Mul(mref::Mul(RotationOf(d.GetRotation()), u), Diagonal(scale)), mref::Transpose(u));
+        EXPECT_LT(MaxAbs(Minus(rebuilt, af)), 1e-4 * (1.0 + MaxAbs(af)));
     }
     EXPECT_LT(maxRounds, 30u);
 }

@@ -1,10 +1,8 @@
 // Actor instances: construction (enabled nodes, inverse bind matrices, shared materials, morph
 // weights, dependencies), the per-frame update (placement, changed nodes only, disabled nodes,
-// bounds), the world-matrix recursion, attachments and the coach posed against Eigen.
+// bounds), the world-matrix recursion, attachments and the coach posed against an independent reference.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +25,7 @@
 #include "animation/library/pmorphsetup.h"
 #include "animation/library/pmorphtarget.h"
 #include "tests/support/kinema_fixture.h"
+#include "tests/support/maths_ref.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/anim/coach.h"
 
@@ -431,7 +430,7 @@ TEST_F(InstanceTest, ANodeByNodeAttachmentCopiesTheParentsNodeMatrices) {
     ExpectNear(to.GetWorldMatrices()[ARM], from.GetWorldMatrices()[ARM], 1e-5f, "arm");
 }
 
-// ---- The coach against Eigen ---------------------------------------------------------------------
+// ---- The coach against the reference ---------------------------------------------------------------------
 
 TEST_F(InstanceTest, TheCoachsWorldMatricesAreTheProductsOfItsLocalTransforms) {
     std::unique_ptr<Actor> coachActor(coach::BuildCoach());
@@ -452,20 +451,21 @@ TEST_F(InstanceTest, TheCoachsWorldMatricesAreTheProductsOfItsLocalTransforms) {
     instance->UpdateTransformations(0.0f, true);
 
     // Column-vector transforms: world = placement * parent world * local.
-    Eigen::Affine3f root = Eigen::Translation3f(10, -20, 5) *
-                           Eigen::Quaternionf(placement.w, placement.x, placement.y, placement.z) *
-                           Eigen::Scaling(1.5f);
-    std::vector<Eigen::Affine3f> world(n);
+    typedef mref::Vec3<float> RefVec;
+    typedef mref::Quat<float> RefQuat;
+    const mref::Mat4<float> root = mref::Affine(RefVec{{{10}, {-20}, {5}}},
+                                                RefQuat{placement.x, placement.y, placement.z, placement.w}, 1.5f);
+    std::vector<mref::Mat4<float>> world(n);
     for (unsigned int i = 0; i < n; ++i) {
         const LocalTransform& t = data.GetLocalTransforms()[i];
-        const Eigen::Affine3f local = Eigen::Translation3f(t.mPosition.x, t.mPosition.y, t.mPosition.z) *
-                                      Eigen::Quaternionf(t.mRotation.w, t.mRotation.x, t.mRotation.y, t.mRotation.z);
+        const mref::Mat4<float> local = mref::Affine(RefVec{{{t.mPosition.x}, {t.mPosition.y}, {t.mPosition.z}}},
+                                                     RefQuat{t.mRotation.x, t.mRotation.y, t.mRotation.z, t.mRotation.w});
         const unsigned int parent = coachActor->GetNode(i)->GetParentIndex();
-        world[i] = (parent == Kinema::Node::kNone ? root : world[parent]) * local;
+        world[i] = mref::Mul(parent == Kinema::Node::kNone ? root : world[parent], local);
         const Matrix& ours = data.GetWorldMatrices()[i];
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(ours(c, r), world[i].linear()(r, c), 1e-4f) << i << " " << r << c;
-        for (int r = 0; r < 3; ++r) EXPECT_NEAR(ours(3, r), world[i].translation()(r), 2e-3f) << i << " " << r;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(ours(c, r), world[i](r, c), 1e-4f) << i << " " << r << c;
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(ours(3, r), world[i](r, 3), 2e-3f) << i << " " << r;
     }
 }
 

@@ -1,9 +1,7 @@
 // The animation core library's maths types against an independent linear-algebra library. KCore
-// matrices are row-major for row vectors, so a rotation matrix is the transpose of Eigen's.
+// matrices are row-major for row vectors, so a rotation matrix is the transpose of the reference's.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
 #include <cmath>
 #include <random>
 
@@ -12,6 +10,7 @@
 #include "animation/core/quaternion.h"
 #include "animation/library/keytrack.h"
 #include "animation/library/linearinterpolator.h"
+#include "tests/support/maths_ref.h"
 
 namespace {
 
@@ -19,7 +18,10 @@ typedef KCore::TQuaternion<float> Quat;
 typedef KCore::TMatrix<float> Matrix;
 constexpr float kTol = 2e-5f;
 
-Eigen::Quaternionf ToEigen(const Quat& q) { return Eigen::Quaternionf(q.w, q.x, q.y, q.z); }
+typedef mref::Quat<float> RefQuat;
+typedef mref::Vec3<float> RefVec;
+
+RefQuat ToRef(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 
 Quat RandomUnit(std::mt19937& rng) {
     std::normal_distribution<float> n(0.0f, 1.0f);
@@ -27,17 +29,17 @@ Quat RandomUnit(std::mt19937& rng) {
     return q.Normalize();
 }
 
-void ExpectQuatNear(const Quat& q, const Eigen::Quaternionf& e, float tol, const char* what) {
-    EXPECT_NEAR(q.x, e.x(), tol) << what;
-    EXPECT_NEAR(q.y, e.y(), tol) << what;
-    EXPECT_NEAR(q.z, e.z(), tol) << what;
-    EXPECT_NEAR(q.w, e.w(), tol) << what;
+void ExpectQuatNear(const Quat& q, const RefQuat& e, float tol, const char* what) {
+    EXPECT_NEAR(q.x, e.x, tol) << what;
+    EXPECT_NEAR(q.y, e.y, tol) << what;
+    EXPECT_NEAR(q.z, e.z, tol) << what;
+    EXPECT_NEAR(q.w, e.w, tol) << what;
 }
 
 // Equal as rotations: q or -q. The trace branch divides by sqrt(trace + 1) down to 1e-5, so
 // rotations near a half turn lose a few digits in single precision.
-void ExpectSameRotation(const Quat& q, const Eigen::Quaternionf& e, const char* what) {
-    const float sign = (q.x * e.x() + q.y * e.y() + q.z * e.z() + q.w * e.w()) < 0 ? -1.0f : 1.0f;
+void ExpectSameRotation(const Quat& q, const RefQuat& e, const char* what) {
+    const float sign = (q.x * e.x + q.y * e.y + q.z * e.z + q.w * e.w) < 0 ? -1.0f : 1.0f;
     ExpectQuatNear(q * sign, e, 1e-3f, what);
 }
 
@@ -46,7 +48,7 @@ TEST(KCoreMaths, QuaternionProductIsTheHamiltonProduct) {
     std::normal_distribution<float> n(0.0f, 2.0f);
     for (int i = 0; i < 200; ++i) {
         const Quat a(n(rng), n(rng), n(rng), n(rng)), b(n(rng), n(rng), n(rng), n(rng));
-        ExpectQuatNear(a * b, ToEigen(a) * ToEigen(b), 1e-4f, "product");
+        ExpectQuatNear(a * b, mref::Mul(ToRef(a), ToRef(b)), 1e-4f, "product");
     }
 }
 
@@ -57,24 +59,24 @@ TEST(KCoreMaths, QuaternionRotatesVectors) {
         const Quat q = RandomUnit(rng);
         const KCore::TVector3<float> v(u(rng), u(rng), u(rng));
         const KCore::TVector3<float> r = q * v;
-        const Eigen::Vector3f e = ToEigen(q) * Eigen::Vector3f(v.x, v.y, v.z);
-        EXPECT_NEAR(r.x, e.x(), 1e-4f);
-        EXPECT_NEAR(r.y, e.y(), 1e-4f);
-        EXPECT_NEAR(r.z, e.z(), 1e-4f);
+        const RefVec e = mref::Rotate(ToRef(q), RefVec{{{v.x}, {v.y}, {v.z}}});
+        EXPECT_NEAR(r.x, e(0), 1e-4f);
+        EXPECT_NEAR(r.y, e(1), 1e-4f);
+        EXPECT_NEAR(r.z, e(2), 1e-4f);
         // The row-vector matrix does the same.
         const KCore::TVector3<float> m = q.ToMatrix().Mul(v);
-        EXPECT_NEAR(m.x, e.x(), 1e-4f);
-        EXPECT_NEAR(m.y, e.y(), 1e-4f);
-        EXPECT_NEAR(m.z, e.z(), 1e-4f);
+        EXPECT_NEAR(m.x, e(0), 1e-4f);
+        EXPECT_NEAR(m.y, e(1), 1e-4f);
+        EXPECT_NEAR(m.z, e(2), 1e-4f);
     }
 }
 
-TEST(KCoreMaths, ToMatrixIsTheTransposeOfEigens) {
+TEST(KCoreMaths, ToMatrixIsTheTransposeOfTheReferences) {
     std::mt19937 rng(13);
     for (int i = 0; i < 200; ++i) {
         const Quat q = RandomUnit(rng);
         const Matrix m = q.ToMatrix();
-        const Eigen::Matrix3f e = ToEigen(q).toRotationMatrix();
+        const mref::Mat3<float> e = mref::RotationMatrix(ToRef(q));
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) EXPECT_NEAR(m(r, c), e(c, r), kTol);
         for (int k = 0; k < 3; ++k) {
@@ -95,8 +97,8 @@ int Branch(const Matrix& m) {
 TEST(KCoreMaths, ConvertFromMatrixInAllFourBranches) {
     std::mt19937 rng(17);
     int seen[4] = {};
-    auto check = [&](const Eigen::Quaternionf& e) {
-        const Eigen::Matrix3f r = e.toRotationMatrix();
+    auto check = [&](const RefQuat& e) {
+        const mref::Mat3<float> r = mref::RotationMatrix(e);
         Matrix m;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) m(i, j) = r(j, i);
@@ -105,14 +107,15 @@ TEST(KCoreMaths, ConvertFromMatrixInAllFourBranches) {
         q.ConvertFromMatrix(m);
         ExpectSameRotation(q, e, "ConvertFromMatrix");
     };
-    for (int i = 0; i < 100; ++i) check(ToEigen(RandomUnit(rng)));
+    for (int i = 0; i < 100; ++i) check(ToRef(RandomUnit(rng)));
     // Half turns (trace -1) about axes that make each diagonal element the largest.
-    const Eigen::Vector3f axes[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0.3f, 0.2f}, {0.2f, 1, 0.4f}, {0.1f, 0.3f, 1}};
-    for (const Eigen::Vector3f& axis : axes) check(Eigen::Quaternionf(Eigen::AngleAxisf(float(M_PI), axis.normalized())));
+    const RefVec axes[] = {{{{1}, {0}, {0}}},       {{{0}, {1}, {0}}},       {{{0}, {0}, {1}}},
+                           {{{1}, {0.3f}, {0.2f}}}, {{{0.2f}, {1}, {0.4f}}}, {{{0.1f}, {0.3f}, {1}}}};
+    for (const RefVec& axis : axes) check(mref::AxisAngle(float(M_PI), mref::Normalized(axis)));
     for (int b = 0; b < 4; ++b) EXPECT_GT(seen[b], 0) << "branch " << b;
 }
 
-TEST(KCoreMaths, SlerpTakesTheShorterArcLikeEigens) {
+TEST(KCoreMaths, SlerpTakesTheShorterArcLikeTheReference) {
     std::mt19937 rng(19);
     std::uniform_real_distribution<float> t01(0.0f, 1.0f);
     for (int i = 0; i < 200; ++i) {
@@ -120,7 +123,7 @@ TEST(KCoreMaths, SlerpTakesTheShorterArcLikeEigens) {
         Quat b = RandomUnit(rng);
         if (i % 2) b = -b;  // opposite signs half of the time
         const float t = t01(rng);
-        ExpectQuatNear(a.Slerp(b, t), ToEigen(a).slerp(t, ToEigen(b)), 1e-4f, "slerp");
+        ExpectQuatNear(a.Slerp(b, t), mref::Slerp(ToRef(a), t, ToRef(b)), 1e-4f, "slerp");
     }
     // Nearly equal rotations fall back to the linear weights.
     const Quat a(0, 0, 0, 1), b(0, 0, 0.000001f, 1);
@@ -142,21 +145,22 @@ TEST(KCoreMaths, LinearQuaternionBlendFixesTheSignAndNormalises) {
         track.SetInterpolator(new Kinema::LinearQuaternionInterpolator<KCore::TCompressedQuaternion<float, short>>());
         const float t = t01(rng);
         const Quat got = track.GetValueAtTime(t);
-        // The keys as stored, blended by Eigen's arithmetic.
-        const Eigen::Quaternionf e0 = ToEigen(track.GetKey(0).GetValue()), e1 = ToEigen(track.GetKey(1).GetValue());
-        const float u = e0.coeffs().dot(e1.coeffs()) < 0 ? -t : t;
-        const Eigen::Quaternionf expected(Eigen::Vector4f((1 - t) * e0.coeffs() + u * e1.coeffs()).normalized());
+        // The keys as stored, blended and normalised by the reference.
+        const RefQuat e0 = ToRef(track.GetKey(0).GetValue()), e1 = ToRef(track.GetKey(1).GetValue());
+        const float u = e0.x * e1.x + e0.y * e1.y + e0.z * e1.z + e0.w * e1.w < 0 ? -t : t;
+        const RefQuat expected = mref::Normalized(RefQuat{(1 - t) * e0.x + u * e1.x, (1 - t) * e0.y + u * e1.y,
+                                                          (1 - t) * e0.z + u * e1.z, (1 - t) * e0.w + u * e1.w});
         ExpectQuatNear(got, expected, 1e-5f, "linear quaternion blend");
         EXPECT_NEAR(got.Length(), 1.0f, 1e-5f);
     }
 }
 
-TEST(KCoreMaths, MatrixInverseAndProductMatchEigen) {
+TEST(KCoreMaths, MatrixInverseAndProductMatchTheReference) {
     std::mt19937 rng(29);
     std::uniform_real_distribution<float> u(-3.0f, 3.0f);
     for (int i = 0; i < 100; ++i) {
         Matrix a, b;
-        Eigen::Matrix4f ea, eb;
+        mref::Mat4<float> ea, eb;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
                 a(r, c) = (c == 3) ? (r == 3 ? 1.0f : 0.0f) : u(rng);
@@ -164,14 +168,14 @@ TEST(KCoreMaths, MatrixInverseAndProductMatchEigen) {
                 ea(r, c) = a(r, c);
                 eb(r, c) = b(r, c);
             }
-        if (std::fabs(ea.determinant()) < 0.1f) continue;
+        if (std::fabs(mref::Determinant(ea)) < 0.1f) continue;
         Matrix inv = a;
         inv.Inverse();
-        const Eigen::Matrix4f einv = ea.inverse();
+        const mref::Mat4<float> einv = mref::Inverse(ea);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(inv(r, c), einv(r, c), 1e-3f * (1 + std::fabs(einv(r, c))));
         const Matrix p = a * b;
-        const Eigen::Matrix4f ep = ea * eb;
+        const mref::Mat4<float> ep = mref::Mul(ea, eb);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(p(r, c), ep(r, c), 1e-4f * (1 + std::fabs(ep(r, c))));
     }

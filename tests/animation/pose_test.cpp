@@ -1,10 +1,9 @@
 // Local poses and their blends: the plain blend by layer weight, the sign fix of opposite
 // quaternions, mixing layers, additive layers, per-node byte weights, the nodes the blends may
-// touch, resizing, and the local-transform helpers against Eigen.
+// touch, resizing, and the local-transform helpers against an independent reference.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -17,6 +16,7 @@
 #include "animation/library/motioninstance.h"
 #include "animation/library/transformdata.h"
 #include "tests/support/kinema_fixture.h"
+#include "tests/support/maths_ref.h"
 
 namespace {
 
@@ -56,14 +56,35 @@ LocalTransform Expected(const LocalTransform& a, const LocalTransform& b, float 
     if (w >= 1) return b;
     if (w <= 0) return a;
     const float s = a.mRotation.Dot(b.mRotation) < 0 ? -1.0f : 1.0f;
-    Eigen::Vector4f q(a.mRotation.x, a.mRotation.y, a.mRotation.z, a.mRotation.w);
-    q = (1 - w) * q + s * w * Eigen::Vector4f(b.mRotation.x, b.mRotation.y, b.mRotation.z, b.mRotation.w);
-    q.normalize();
-    return LocalTransform(a.mPosition * (1 - w) + b.mPosition * w, Quat(q.x(), q.y(), q.z(), q.w()));
+    const Quat& p = a.mRotation;
+    const Quat& r = b.mRotation;
+    const float u = s * w;
+    const mref::Quat<float> q = mref::Normalized(mref::Quat<float>{
+        (1 - w) * p.x + u * r.x, (1 - w) * p.y + u * r.y, (1 - w) * p.z + u * r.z, (1 - w) * p.w + u * r.w});
+    return LocalTransform(a.mPosition * (1 - w) + b.mPosition * w, Quat(q.x, q.y, q.z, q.w));
 }
 
-Eigen::Quaternionf ToEigen(const Quat& q) { return Eigen::Quaternionf(q.w, q.x, q.y, q.z); }
-Eigen::Vector3f ToEigen(const Vec3& v) { return Eigen::Vector3f(v.x, v.y, v.z); }
+typedef mref::Quat<float> RefQuat;
+typedef mref::Vec3<float> RefVec;
+typedef mref::Mat3<float> RefMat;
+
+RefQuat ToRef(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+RefVec ToRef(const Vec3& v) { return {{{v.x}, {v.y}, {v.z}}}; }
+Quat FromRef(const RefQuat& q) { return Quat(q.x, q.y, q.z, q.w); }
+Vec3 FromRef(const RefVec& v) { return Vec3(v(0), v(1), v(2)); }
+
+// Frobenius-norm closeness: |a - b| <= tol * min(|a|, |b|).
+template <int R, int C>
+bool IsApprox(const mref::Mat<float, R, C>& a, const mref::Mat<float, R, C>& b, float tol) {
+    float d = 0, na = 0, nb = 0;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            d += (a(r, c) - b(r, c)) * (a(r, c) - b(r, c));
+            na += a(r, c) * a(r, c);
+            nb += b(r, c) * b(r, c);
+        }
+    return d <= tol * tol * std::min(na, nb);
+}
 
 class PoseTest : public fctest::KinemaTest {
 protected:
@@ -203,7 +224,7 @@ TEST_F(PoseTest, AnAdditiveLayerHoldingTheBindPoseChangesNothingAtAnyWeight) {
 
 TEST_F(PoseTest, AnAdditiveLayerAddsItsDifferenceFromTheBindPose) {
     // The layer turns each node by d past its bind rotation and moves it by m: at weight 1 the
-    // result is source * d and source + m (rotations composed with Eigen's Hamilton product).
+    // result is source * d and source + m (rotations composed with the reference Hamilton product).
     std::mt19937 rng(5);
     mMotion->SetBlendMode(MotionInstance::BLEND_ADDITIVE);
     std::vector<Quat> turn(NUM_NODES);
@@ -222,17 +243,18 @@ TEST_F(PoseTest, AnAdditiveLayerAddsItsDifferenceFromTheBindPose) {
                 EXPECT_TRUE(Same(pose[i], mBase[i]));
                 continue;
             }
-            const Eigen::Quaternionf org = ToEigen(Bind(i).mRotation);
-            Eigen::Quaternionf target = ToEigen(mLayer[i].mRotation);
+            const RefQuat org = ToRef(Bind(i).mRotation);
+            RefQuat target = ToRef(mLayer[i].mRotation);
             if (w < 1) {
                 const LocalTransform partial =
                     Expected(LocalTransform(Vec3(), Bind(i).mRotation), LocalTransform(Vec3(), mLayer[i].mRotation), w);
-                target = ToEigen(partial.mRotation);
+                target = ToRef(partial.mRotation);
             }
-            const Eigen::Quaternionf rotation = (ToEigen(mBase[i].mRotation) * (org.inverse() * target)).normalized();
-            const Eigen::Vector3f position = ToEigen(mBase[i].mPosition) + w * ToEigen(move[i]);
-            const LocalTransform expected(Vec3(position.x(), position.y(), position.z()),
-                                          Quat(rotation.x(), rotation.y(), rotation.z(), rotation.w()));
+            const RefQuat rotation =
+                mref::Normalized(mref::Mul(ToRef(mBase[i].mRotation), mref::Mul(mref::Inverse(org), target)));
+            const Vec3& base = mBase[i].mPosition;
+            const LocalTransform expected(
+                Vec3(base.x + w * move[i].x, base.y + w * move[i].y, base.z + w * move[i].z), FromRef(rotation));
             ExpectNear(pose[i], expected, 2e-5f, "weight " + std::to_string(w) + " node " + std::to_string(i));
         }
     }
@@ -304,7 +326,7 @@ TEST_F(PoseTest, NewEntriesTakeTheIdentityRotationAndAFullWeightLayerSizesItsOut
     EXPECT_TRUE(out[LEG].mRotation == Quat());
 }
 
-// ---- Local-transform helpers against Eigen ----------------------------------------------------------
+// ---- Local-transform helpers against the reference ----------------------------------------------------------
 
 TEST(LocalTransformMaths, MirrorReflectsRotationAndPositionInThePlane) {
     std::mt19937 rng(17);
@@ -314,11 +336,14 @@ TEST(LocalTransformMaths, MirrorReflectsRotationAndPositionInThePlane) {
         n = n * (1.0f / n.Length());
         LocalTransform m = t;
         m.Mirror(n);
-        const Eigen::Matrix3f h = Eigen::Matrix3f::Identity() - 2.0f * ToEigen(n) * ToEigen(n).transpose();
-        const Eigen::Matrix3f expected = h * ToEigen(t.mRotation).toRotationMatrix() * h;
-        const Eigen::Matrix3f got = ToEigen(m.mRotation).toRotationMatrix();
-        EXPECT_TRUE(got.isApprox(expected, 1e-4f)) << k;
-        EXPECT_TRUE(ToEigen(m.mPosition).isApprox(h * ToEigen(t.mPosition), 1e-4f)) << k;
+        RefMat h;  // the reflection I - 2 n n^T
+        const RefVec rn = ToRef(n);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) h(r, c) = (r == c ? 1.0f : 0.0f) - 2.0f * rn(r) * rn(c);
+        const RefMat expected = mref::Mul(mref::Mul(h, mref::RotationMatrix(ToRef(t.mRotation))), h);
+        const RefMat got = mref::RotationMatrix(ToRef(m.mRotation));
+        EXPECT_TRUE(IsApprox(got, expected, 1e-4f)) << k;
+        EXPECT_TRUE(IsApprox(ToRef(m.mPosition), mref::Mul(h, ToRef(t.mPosition)), 1e-4f)) << k;
         EXPECT_EQ(m.mRotation.w, -t.mRotation.w);
     }
 }
@@ -329,18 +354,15 @@ TEST(LocalTransformMaths, MultiplyAndInverseFollowTheHamiltonProduct) {
         const LocalTransform a(RandomVec(rng), RandomUnit(rng)), b(RandomVec(rng), RandomUnit(rng));
         LocalTransform product;
         a.Multiply(b, &product);
-        const Eigen::Quaternionf rotation = ToEigen(a.mRotation) * ToEigen(b.mRotation);
-        const Eigen::Vector3f position = ToEigen(b.mRotation) * ToEigen(a.mPosition) + ToEigen(b.mPosition);
-        ExpectNear(product, LocalTransform(Vec3(position.x(), position.y(), position.z()),
-                                           Quat(rotation.x(), rotation.y(), rotation.z(), rotation.w())),
-                   1e-5f, "multiply " + std::to_string(k));
+        const RefQuat rotation = mref::Mul(ToRef(a.mRotation), ToRef(b.mRotation));
+        const Vec3 position = FromRef(mref::Rotate(ToRef(b.mRotation), ToRef(a.mPosition))) + b.mPosition;
+        ExpectNear(product, LocalTransform(position, FromRef(rotation)), 1e-5f, "multiply " + std::to_string(k));
 
         LocalTransform inverse;
         a.Inverse(&inverse);
-        const Eigen::Quaternionf inv = ToEigen(a.mRotation).inverse();
-        const Eigen::Vector3f back = inv * -ToEigen(a.mPosition);
-        ExpectNear(inverse, LocalTransform(Vec3(back.x(), back.y(), back.z()), Quat(inv.x(), inv.y(), inv.z(), inv.w())),
-                   1e-5f, "inverse " + std::to_string(k));
+        const RefQuat inv = mref::Inverse(ToRef(a.mRotation));
+        const Vec3 back = FromRef(mref::Rotate(inv, ToRef(a.mPosition * -1.0f)));
+        ExpectNear(inverse, LocalTransform(back, FromRef(inv)), 1e-5f, "inverse " + std::to_string(k));
         // A transform times its inverse is the identity; the output may be the input.
         a.Multiply(inverse, &inverse);
         ExpectNear(inverse, LocalTransform(Vec3(), Quat()), 1e-5f, "a x inverse(a) " + std::to_string(k));

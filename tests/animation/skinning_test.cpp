@@ -1,10 +1,8 @@
 // Skinning: the influence table (rows, packing), the deformer's bone table, linear-blend results
 // worked out by hand, the checks of Reinitialize on damaged meshes, and the posed coach against
-// an Eigen reference.
+// an independent reference.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -27,6 +25,7 @@
 #include "animation/library/transformdata.h"
 #include "animation/library/vertexlayer.h"
 #include "tests/support/kinema_fixture.h"
+#include "tests/support/maths_ref.h"
 #include "tools/lib/anim/coach.h"
 
 namespace skinning_test {
@@ -598,26 +597,41 @@ TEST_F(SkinningCheckTest, ACloneSkinsAfterItsReinitialize) {
     ExpectNear(OutPos(0), p + Vec3(1, 0, 0), 1e-6f, "reinitialised");
 }
 
-// ---- The coach against Eigen -----------------------------------------------------------------------
+// ---- The coach against the reference -----------------------------------------------------------------------
 
-typedef Eigen::Transform<double, 3, Eigen::Affine> Affine;
+typedef mref::Mat4<double> Affine;  // last row 0 0 0 1
+typedef mref::Vec3<double> RefVec;
 
 Affine ToAffine(const Kinema::LocalTransform& t) {
-    return Eigen::Translation3d(t.mPosition.x, t.mPosition.y, t.mPosition.z) *
-           Eigen::Quaterniond(t.mRotation.w, t.mRotation.x, t.mRotation.y, t.mRotation.z).normalized();
+    return mref::Affine(RefVec{{{t.mPosition.x}, {t.mPosition.y}, {t.mPosition.z}}},
+                        mref::Normalized(mref::Quat<double>{t.mRotation.x, t.mRotation.y, t.mRotation.z, t.mRotation.w}));
 }
+
+RefVec ApplyTo(const Affine& m, const RefVec& p) {
+    const mref::Vec4<double> h = mref::Mul(m, mref::Vec4<double>{{{p(0)}, {p(1)}, {p(2)}, {1.0}}});
+    return {{{h(0)}, {h(1)}, {h(2)}}};
+}
+
+RefVec LinearTo(const Affine& m, const RefVec& v) {
+    mref::Mat3<double> linear;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) linear(r, c) = m(r, c);
+    return mref::Mul(linear, v);
+}
+
+RefVec Minus(const RefVec& a, const RefVec& b) { return {{{a(0) - b(0)}, {a(1) - b(1)}, {a(2) - b(2)}}}; }
 
 // World transforms (column vectors) of every node from its local transforms, under `root`.
 std::vector<Affine> WorldOf(const Actor& actor, const Kinema::LocalTransform* local, const Affine& root) {
     std::vector<Affine> world(actor.GetNumNodes());
     for (unsigned int i = 0; i < actor.GetNumNodes(); ++i) {
         const unsigned int parent = actor.GetNode(i)->GetParentIndex();
-        world[i] = (parent == Kinema::Node::kNone ? root : world[parent]) * ToAffine(local[i]);
+        world[i] = mref::Mul(parent == Kinema::Node::kNone ? root : world[parent], ToAffine(local[i]));
     }
     return world;
 }
 
-TEST_F(SkinningTest, ThePosedCoachMatchesAnEigenReference) {
+TEST_F(SkinningTest, ThePosedCoachMatchesAnIndependentReference) {
     std::unique_ptr<Actor> coachActor(coach::BuildCoach());
     ASSERT_NE(coachActor, nullptr);
     std::unique_ptr<ActorInstance> instance(new ActorInstance(coachActor.get(), 0));
@@ -639,9 +653,9 @@ TEST_F(SkinningTest, ThePosedCoachMatchesAnEigenReference) {
     instance->UpdateWorldMatrices();
     coachActor->UpdateMeshDeformers(instance.get(), 0.0f);
 
-    const Affine root = Eigen::Translation3d(10, -20, 5) *
-                        Eigen::Quaterniond(placement.w, placement.x, placement.y, placement.z) * Eigen::Scaling(1.5);
-    const std::vector<Affine> bind = WorldOf(*coachActor, data.GetOrgTransforms(), Affine::Identity());
+    const Affine root =
+        mref::Affine(RefVec{{{10}, {-20}, {5}}}, mref::Quat<double>{placement.x, placement.y, placement.z, placement.w}, 1.5);
+    const std::vector<Affine> bind = WorldOf(*coachActor, data.GetOrgTransforms(), mref::Identity<double, 4>());
     const std::vector<Affine> posed = WorldOf(*coachActor, data.GetLocalTransforms(), root);
 
     const Kinema::Node* body = coachActor->FindNodeByID(Kinema::GenerateID(coach::BodyNode(coach::Options()).c_str()));
@@ -653,21 +667,24 @@ TEST_F(SkinningTest, ThePosedCoachMatchesAnEigenReference) {
     auto* skin = static_cast<SkinningInfoVertexAttributeLayer*>(
         mesh->FindSharedVertexAttributeLayer(Kinema::SHAREDLAYERTYPE_SKINNINGINFO));
     ASSERT_TRUE(pos && nrm && org && skin);
-    const Affine toMesh = posed[body->GetNodeIndex()].inverse();
+    const Affine toMesh = mref::AffineInverse(posed[body->GetNodeIndex()]);
     unsigned int worst = 0;
     double worstError = 0;
     for (unsigned int v = 0; v < mesh->GetNumVertices(); ++v) {
-        Eigen::Vector3d p = Eigen::Vector3d::Zero(), q = Eigen::Vector3d::Zero();
-        const Eigen::Vector3d vp(pos[v].x, pos[v].y, pos[v].z), vn(nrm[v].x, nrm[v].y, nrm[v].z);
+        RefVec p{}, q{};
+        const RefVec vp{{{pos[v].x}, {pos[v].y}, {pos[v].z}}}, vn{{{nrm[v].x}, {nrm[v].y}, {nrm[v].z}}};
         for (unsigned int i = 0; i < skin->GetNumInfluences(org[v]); ++i) {
             const Kinema::SkinInfluence& inf = skin->GetInfluence(org[v], i);
-            const Affine m = toMesh * posed[inf.mNodeNr] * bind[inf.mNodeNr].inverse();
-            p += inf.mWeight * (m * vp);
-            q += inf.mWeight * (m.linear() * vn);
+            const Affine m = mref::Mul(mref::Mul(toMesh, posed[inf.mNodeNr]), mref::AffineInverse(bind[inf.mNodeNr]));
+            const RefVec mp = ApplyTo(m, vp), mn = LinearTo(m, vn);
+            for (int k = 0; k < 3; ++k) {
+                p(k) += inf.mWeight * mp(k);
+                q(k) += inf.mWeight * mn(k);
+            }
         }
         const Vec3 op = mesh->GetOutPositions()[v], on = mesh->GetOutNormals()[v];
-        const double error = std::max((Eigen::Vector3d(op.x, op.y, op.z) - p).norm() / (1.0 + p.norm()),
-                                      (Eigen::Vector3d(on.x, on.y, on.z) - q).norm());
+        const double error = std::max(mref::Norm(Minus(RefVec{{{op.x}, {op.y}, {op.z}}}, p)) / (1.0 + mref::Norm(p)),
+                                      mref::Norm(Minus(RefVec{{{on.x}, {on.y}, {on.z}}}, q)));
         if (error > worstError) {
             worstError = error;
             worst = v;

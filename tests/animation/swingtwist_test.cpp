@@ -3,8 +3,6 @@
 // eigenvalues of their companion matrices, and the ellipse clamp whose quartic has no real root.
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -14,6 +12,7 @@
 #include "animation/core/matrix.h"
 #include "animation/core/rootsolver.h"
 #include "animation/core/swingandtwist.h"
+#include "tests/support/maths_ref.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ SwingAndTwist WithSwing(float x, float y, float twist = 0.0f) {
 }
 
 // The row-vector matrix of a column-vector rotation (the transpose).
-Matrix FromEigen(const Eigen::Matrix3f& r) {
+Matrix FromRef(const mref::Mat3<float>& r) {
     Matrix m;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m(i, j) = r(j, i);
@@ -144,27 +143,27 @@ TEST(SwingAndTwist, SplitsSwingsAndTwistsBuiltIndependently) {
     std::uniform_real_distribution<float> angle(-3.1f, 3.1f), swing(0.0f, 2.5f);
     for (int i = 0; i < 300; ++i) {
         const float phi = angle(rng), alpha = swing(rng), tau = angle(rng);
-        const Eigen::Vector3f axis(std::cos(phi), std::sin(phi), 0.0f);
-        const Eigen::Matrix3f r = (Eigen::AngleAxisf(alpha, axis) * Eigen::AngleAxisf(tau, Eigen::Vector3f::UnitZ()))
-                                      .toRotationMatrix();
-        const SwingAndTwist st(FromEigen(r));
+        const mref::Vec3<float> axis{{{std::cos(phi)}, {std::sin(phi)}, {0.0f}}};
+        const mref::Mat3<float> r = mref::RotationMatrix(
+            mref::Mul(mref::AxisAngle(alpha, axis), mref::AxisAngle(tau, mref::Vec3<float>{{{0.0f}, {0.0f}, {1.0f}}})));
+        const SwingAndTwist st(FromRef(r));
         SCOPED_TRACE(testing::Message() << "phi " << phi << " alpha " << alpha << " tau " << tau);
         // Single precision loses a few digits near half turns.
         EXPECT_NEAR(st.mTwist, tau, 6e-4f);
-        EXPECT_NEAR(st.mSwing.x, alpha * axis.x(), 6e-4f);
-        EXPECT_NEAR(st.mSwing.y, alpha * axis.y(), 6e-4f);
+        EXPECT_NEAR(st.mSwing.x, alpha * axis(0), 6e-4f);
+        EXPECT_NEAR(st.mSwing.y, alpha * axis(1), 6e-4f);
         if (alpha < 0.2f) {
-            const Matrix back = st.ToMatrix(), want = FromEigen(r);
+            const Matrix back = st.ToMatrix(), want = FromRef(r);
             for (int k = 0; k < 16; ++k) EXPECT_NEAR(back.m[k], want.m[k], 2e-3f) << k;
         }
     }
 }
 
 TEST(SwingAndTwist, AxisAngleMatrixMatchesAnIndependentRotation) {
-    const Eigen::Vector3f axis(0.3f, -2.0f, 0.7f);
+    const mref::Vec3<float> axis{{{0.3f}, {-2.0f}, {0.7f}}};
     Matrix m;
-    m.SetRotationMatrixAxisAngle(KCore::TVector3<float>(axis.x(), axis.y(), axis.z()), 1.1f);
-    const Matrix want = FromEigen(Eigen::AngleAxisf(1.1f, axis.normalized()).toRotationMatrix());
+    m.SetRotationMatrixAxisAngle(KCore::TVector3<float>(axis(0), axis(1), axis(2)), 1.1f);
+    const Matrix want = FromRef(mref::AxisAngleMatrix(1.1f, mref::Normalized(axis)));
     for (int k = 0; k < 16; ++k) EXPECT_NEAR(m.m[k], want.m[k], 1e-6f) << k;
     m.SetRotationMatrixAxisAngle(KCore::TVector3<float>(0, 0, 0), 1.1f);
     for (int k = 0; k < 16; ++k) EXPECT_EQ(m.m[k], Matrix().m[k]) << k;
@@ -188,13 +187,13 @@ TEST(RootSolver, PinnedCubicAndQuartic) {
 // The real eigenvalues of the companion matrix, in double precision.
 std::vector<double> CompanionRoots(const std::vector<double>& c) {
     const int n = static_cast<int>(c.size()) - 1;
-    Eigen::MatrixXd companion = Eigen::MatrixXd::Zero(n, n);
-    for (int i = 1; i < n; ++i) companion(i, i - 1) = 1.0;
-    for (int i = 0; i < n; ++i) companion(i, n - 1) = -c[i] / c[n];
-    const Eigen::VectorXcd values = companion.eigenvalues();
+    std::vector<double> companion(n * n, 0.0);  // row by row
+    for (int i = 1; i < n; ++i) companion[i * n + i - 1] = 1.0;
+    for (int i = 0; i < n; ++i) companion[i * n + n - 1] = -c[i] / c[n];
+    const std::vector<std::complex<double>> values = mref::Eigenvalues(companion, n);
     std::vector<double> roots;
     for (int i = 0; i < n; ++i)
-        if (std::fabs(values(i).imag()) < 1e-9) roots.push_back(values(i).real());
+        if (std::fabs(values[i].imag()) < 1e-9) roots.push_back(values[i].real());
     std::sort(roots.begin(), roots.end());
     return roots;
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <Eigen/Dense>
-#include <Eigen/Geometry>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -9,52 +8,81 @@
 #include "foundation/fastmath.h"
 #include "foundation/maths.h"
 #include "sdk/mtx/mtx.h"
+#include "tests/support/maths_ref.h"
 
 namespace {
 
 constexpr double kTol = 1e-6;
 
-// ---- Helpers: the console matrices as Eigen matrices (both are row/column as written) ------
+// ---- Helpers: the console matrices as reference matrices (both are row/column as written) ----
 
-Eigen::Matrix4d ToEigen(const Mtx m) {
-    Eigen::Matrix4d e = Eigen::Matrix4d::Identity();
+using V3 = mref::Vec3<double>;
+using V4 = mref::Vec4<double>;
+using M3 = mref::Mat3<double>;
+using M4 = mref::Mat4<double>;
+using Q = mref::Quat<double>;
+
+M4 ToRef(const Mtx m) {
+    M4 e = mref::Identity<double, 4>();
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 4; ++c) e(r, c) = m[r][c];
     return e;
 }
 
-Eigen::Matrix4d ToEigen44(const Mtx44 m) {
-    Eigen::Matrix4d e;
+M4 ToRef44(const Mtx44 m) {
+    M4 e;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) e(r, c) = m[r][c];
     return e;
 }
 
-Eigen::Vector3d ToEigen(const Vec& v) { return {v.x, v.y, v.z}; }
-Eigen::Vector3d ToEigen(const MTH_CPoint3& v) { return {v.x, v.y, v.z}; }
-Eigen::Vector4d ToEigen(const MTH_CPoint4& q) { return {q.x, q.y, q.z, q.w}; }
+V3 ToRef(const Vec& v) { return {{{v.x}, {v.y}, {v.z}}}; }
+V3 ToRef(const MTH_CPoint3& v) { return {{{v.x}, {v.y}, {v.z}}}; }
+V4 ToRef(const MTH_CPoint4& q) { return {{{q.x}, {q.y}, {q.z}, {q.w}}}; }
+V4 Coeffs(const Q& q) { return {{{q.x}, {q.y}, {q.z}, {q.w}}}; }
 
 // The engine matrix: element (r, c) is float 4c + r.
-Eigen::Matrix4d ToEigen(const MTH_CMat4x4& m) {
-    Eigen::Matrix4d e;
+M4 ToRef(const MTH_CMat4x4& m) {
+    M4 e;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) e(r, c) = m.m[4 * c + r];
     return e;
 }
 
-MTH_CMat4x4 FromEigen(const Eigen::Matrix4d& e) {
+MTH_CMat4x4 FromRef(const M4& e) {
     MTH_CMat4x4 m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m.m[4 * c + r] = static_cast<float>(e(r, c));
     return m;
 }
 
+M3 TopLeft(const M4& m) {
+    M3 t;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) t(r, c) = m(r, c);
+    return t;
+}
+
+V3 Head(const V4& v) { return {{{v(0)}, {v(1)}, {v(2)}}}; }
+
+template <int R, int C>
+bool operator==(const mref::Mat<double, R, C>& a, const mref::Mat<double, R, C>& b) {
+    return std::equal(&a.a[0][0], &a.a[0][0] + R * C, &b.a[0][0]);
+}
+
 // The engine's degree factor, so that the reference turns by the same angle.
 double Radians(float degrees) { return degrees * static_cast<double>(0.0174533f); }
 
 // Largest absolute difference, relative to the size of the reference where that exceeds 1.
-double Diff(const Eigen::MatrixXd& a, const Eigen::MatrixXd& ref) {
-    return (a - ref).cwiseAbs().maxCoeff() / std::max(1.0, ref.cwiseAbs().maxCoeff());
+template <int R, int C>
+double Diff(const mref::Mat<double, R, C>& a, const mref::Mat<double, R, C>& ref) {
+    double diff = 0.0, size = 0.0;
+    for (int r = 0; r < R; ++r)
+        for (int c = 0; c < C; ++c) {
+            diff = std::max(diff, std::fabs(a(r, c) - ref(r, c)));
+            size = std::max(size, std::fabs(ref(r, c)));
+        }
+    return diff / std::max(1.0, size);
 }
 
 // Random test data with a fixed seed.
@@ -73,7 +101,7 @@ public:
         Quaternion q;
         Vec axis = Unit();
         C_QUATRotAxisRad(&q, &axis, Uniform(-3.0f, 3.0f));
-        Eigen::Matrix3d rot = Eigen::Quaterniond(q.w, q.x, q.y, q.z).toRotationMatrix();
+        const M3 rot = mref::RotationMatrix(Q{q.x, q.y, q.z, q.w});
         for (int r = 0; r < 3; ++r) {
             const float s = Uniform(0.5f, 2.0f);
             for (int c = 0; c < 3; ++c) m[r][c] = static_cast<float>(rot(r, c)) * s;
@@ -90,9 +118,9 @@ private:
 };
 
 // Applies a 4x4 projection to an eye-space point and divides by w.
-Eigen::Vector3d Project(const Mtx44 p, double x, double y, double z) {
-    Eigen::Vector4d h = ToEigen44(p) * Eigen::Vector4d(x, y, z, 1.0);
-    return h.head<3>() / h.w();
+V3 Project(const Mtx44 p, double x, double y, double z) {
+    const V4 h = mref::Mul(ToRef44(p), V4{{{x}, {y}, {z}, {1.0}}});
+    return {{{h(0) / h(3)}, {h(1) / h(3)}, {h(2) / h(3)}}};
 }
 
 // ---- Console helpers: projections ----------------------------------------------------------
@@ -119,20 +147,20 @@ TEST(MtxProjection, NearRectangleToUnitSquareAtMinusOneFarPlaneToZero) {
         if (c.kind == 0) C_MTXFrustum(m, c.t, c.b, c.l, c.r, c.n, c.f);
         if (c.kind == 1) C_MTXPerspective(m, 60.0f, 4.0f / 3.0f, c.n, c.f);
         if (c.kind == 2) C_MTXOrtho(m, c.t, c.b, c.l, c.r, c.n, c.f);
-        Eigen::Vector3d lb = Project(m, c.l, c.b, -c.n);
-        Eigen::Vector3d rt = Project(m, c.r, c.t, -c.n);
-        EXPECT_NEAR(lb.x(), -1.0, 1e-5);
-        EXPECT_NEAR(lb.y(), -1.0, 1e-5);
-        EXPECT_NEAR(lb.z(), -1.0, 1e-5);
-        EXPECT_NEAR(rt.x(), 1.0, 1e-5);
-        EXPECT_NEAR(rt.y(), 1.0, 1e-5);
-        EXPECT_NEAR(rt.z(), -1.0, 1e-5);
+        const V3 lb = Project(m, c.l, c.b, -c.n);
+        const V3 rt = Project(m, c.r, c.t, -c.n);
+        EXPECT_NEAR(lb(0), -1.0, 1e-5);
+        EXPECT_NEAR(lb(1), -1.0, 1e-5);
+        EXPECT_NEAR(lb(2), -1.0, 1e-5);
+        EXPECT_NEAR(rt(0), 1.0, 1e-5);
+        EXPECT_NEAR(rt(1), 1.0, 1e-5);
+        EXPECT_NEAR(rt(2), -1.0, 1e-5);
         // A point of the far plane inside the volume.
         const double k = c.kind == 2 ? 1.0 : c.f / c.n;
-        Eigen::Vector3d far = Project(m, k * (c.l + c.r) / 2, k * (c.b + c.t) / 2, -c.f);
-        EXPECT_NEAR(far.x(), 0.0, 1e-5);
-        EXPECT_NEAR(far.y(), 0.0, 1e-5);
-        EXPECT_NEAR(far.z(), 0.0, 1e-5);
+        const V3 far = Project(m, k * (c.l + c.r) / 2, k * (c.b + c.t) / 2, -c.f);
+        EXPECT_NEAR(far(0), 0.0, 1e-5);
+        EXPECT_NEAR(far(1), 0.0, 1e-5);
+        EXPECT_NEAR(far(2), 0.0, 1e-5);
     }
 }
 
@@ -146,10 +174,10 @@ TEST(MtxProjection, FrustumAndOrthoElements) {
     // The 2-D screen projection of the system screens: y runs down from the top.
     Mtx44 o;
     C_MTXOrtho(o, 0, 480, 0, 640, 0, 1);
-    Eigen::Vector3d topLeft = Project(o, 0, 0, 0);
-    EXPECT_NEAR(topLeft.x(), -1.0, 1e-6);
-    EXPECT_NEAR(topLeft.y(), 1.0, 1e-6);
-    EXPECT_NEAR(topLeft.z(), -1.0, 1e-6);
+    const V3 topLeft = Project(o, 0, 0, 0);
+    EXPECT_NEAR(topLeft(0), -1.0, 1e-6);
+    EXPECT_NEAR(topLeft(1), 1.0, 1e-6);
+    EXPECT_NEAR(topLeft(2), -1.0, 1e-6);
     EXPECT_EQ(o[3][3], 1.0f);
     EXPECT_EQ(o[3][2], 0.0f);
 }
@@ -220,7 +248,7 @@ TEST(Mtx, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ) {
     C_MTXLookAt(v, &eye, &up, &target);
     Vec p;
     MTXMultVec(v, &eye, &p);
-    EXPECT_NEAR(ToEigen(p).norm(), 0.0, 1e-4);
+    EXPECT_NEAR(mref::Norm(ToRef(p)), 0.0, 1e-4);
     MTXMultVec(v, &target, &p);
     EXPECT_NEAR(p.x, 0.0f, 1e-4);
     EXPECT_NEAR(p.y, 0.0f, 1e-4);
@@ -231,8 +259,8 @@ TEST(Mtx, LookAtPutsTheEyeAtTheOriginLookingDownMinusZ) {
     EXPECT_GT(upOnScreen.y, 0.0f);
     EXPECT_NEAR(upOnScreen.x, 0.0f, 1e-6);
     // The rotation part is orthonormal.
-    Eigen::Matrix3d r = ToEigen(v).topLeftCorner<3, 3>();
-    EXPECT_LT(Diff(r * r.transpose(), Eigen::Matrix3d::Identity()), kTol);
+    const M3 r = TopLeft(ToRef(v));
+    EXPECT_LT(Diff(mref::Mul(r, mref::Transpose(r)), mref::Identity<double, 3>()), kTol);
 }
 
 TEST(MtxStack, PushCopiesPopReturnsThePreviousTopAndTheStackStaysInItsStorage) {
@@ -293,57 +321,59 @@ TEST(Quat, NormalizeAndAxisRotation) {
     EXPECT_NEAR(r.w, std::sqrt(0.5f), 1e-7);
 }
 
-// ---- Cross-check of the console helpers against Eigen -------------------------------------
+// ---- Cross-check of the console helpers against the reference -------------------------------------
 
-TEST(MtxCrossCheck, HelpersAgreeWithEigen) {
+TEST(MtxCrossCheck, HelpersAgreeWithTheReference) {
     Draw d;
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
         Mtx a, b, m;
         d.Affine(a);
         d.Affine(b);
-        const Eigen::Matrix4d ea = ToEigen(a), eb = ToEigen(b);
+        const M4 ea = ToRef(a), eb = ToRef(b);
         PSMTXConcat(a, b, m);
-        EXPECT_LT(Diff(ToEigen(m), ea * eb), kTol);
+        EXPECT_LT(Diff(ToRef(m), mref::Mul(ea, eb)), kTol);
         ASSERT_EQ(PSMTXInverse(a, m), 1u);
-        EXPECT_LT(Diff(ToEigen(m), ea.inverse()), kTol);
+        EXPECT_LT(Diff(ToRef(m), mref::Inverse(ea)), kTol);
         PSMTXTranspose(a, m);
-        Eigen::Matrix4d et = Eigen::Matrix4d::Identity();
-        et.topLeftCorner<3, 3>() = ea.topLeftCorner<3, 3>().transpose();
-        EXPECT_LT(Diff(ToEigen(m), et), kTol);
+        M4 et = mref::Identity<double, 4>();
+        const M3 t = mref::Transpose(TopLeft(ea));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) et(r, c) = t(r, c);
+        EXPECT_LT(Diff(ToRef(m), et), kTol);
 
         Vec v = d.V(-10, 10), w = d.V(-10, 10), out;
-        const Eigen::Vector3d ev = ToEigen(v), ew = ToEigen(w);
+        const V3 ev = ToRef(v);
         PSMTXMultVec(a, &v, &out);
-        EXPECT_LT(Diff(ToEigen(out), (ea * ev.homogeneous()).head<3>()), kTol);
+        EXPECT_LT(Diff(ToRef(out), Head(mref::Mul(ea, V4{{{ev(0)}, {ev(1)}, {ev(2)}, {1.0}}}))), kTol);
         PSMTXMultVecSR(a, &v, &out);
-        EXPECT_LT(Diff(ToEigen(out), ea.topLeftCorner<3, 3>() * ev), kTol);
+        EXPECT_LT(Diff(ToRef(out), mref::Mul(TopLeft(ea), ev)), kTol);
 
         Mtx44 p, q, pq;
         d.Any44(p);
         d.Any44(q);
         PSMTX44Concat(p, q, pq);
-        EXPECT_LT(Diff(ToEigen44(pq), ToEigen44(p) * ToEigen44(q)), kTol);
+        EXPECT_LT(Diff(ToRef44(pq), mref::Mul(ToRef44(p), ToRef44(q))), kTol);
         PSMTX44Transpose(p, pq);
-        EXPECT_LT(Diff(ToEigen44(pq), ToEigen44(p).transpose()), kTol);
+        EXPECT_LT(Diff(ToRef44(pq), mref::Transpose(ToRef44(p))), kTol);
 
         // Vector operations on components of -1..1, so that the tolerance stays absolute.
         v = d.V();
         w = d.V();
-        const Eigen::Vector3d uv = ToEigen(v), uw = ToEigen(w);
+        const V3 uv = ToRef(v), uw = ToRef(w);
         PSVECCrossProduct(&v, &w, &out);
-        EXPECT_LT(Diff(ToEigen(out), uv.cross(uw)), kTol);
-        EXPECT_NEAR(PSVECDotProduct(&v, &w), uv.dot(uw), kTol);
-        EXPECT_NEAR(PSVECMag(&v), uv.norm(), kTol);
+        EXPECT_LT(Diff(ToRef(out), mref::Cross(uv, uw)), kTol);
+        EXPECT_NEAR(PSVECDotProduct(&v, &w), mref::Dot(uv, uw), kTol);
+        EXPECT_NEAR(PSVECMag(&v), mref::Norm(uv), kTol);
         PSVECNormalize(&v, &out);
-        EXPECT_LT(Diff(ToEigen(out), uv.normalized()), kTol);
+        EXPECT_LT(Diff(ToRef(out), mref::Normalized(uv)), kTol);
 
         const Vec axis = d.V();
         const float angle = d.Uniform(-6.0f, 6.0f);
         Quaternion r;
         C_QUATRotAxisRad(&r, &axis, angle);
-        Eigen::Quaterniond er(Eigen::AngleAxisd(angle, ToEigen(axis).normalized()));
-        EXPECT_LT(Diff(Eigen::Vector4d(r.x, r.y, r.z, r.w), er.coeffs()), kTol);
+        const Q er = mref::AxisAngle<double>(angle, mref::Normalized(ToRef(axis)));
+        EXPECT_LT(Diff(V4{{{r.x}, {r.y}, {r.z}, {r.w}}}, Coeffs(er)), kTol);
     }
 }
 
@@ -365,7 +395,7 @@ TEST(Mth44, FrustumElements) {
     C_MTXPerspective(gx, 60, 1.5f, 25, 250000);
     f.Frustum(60, 25, 250000, 1.5f);
     Mth44ToMtx44(f, converted);
-    EXPECT_LT(Diff(ToEigen44(converted), ToEigen44(gx)), kTol);
+    EXPECT_LT(Diff(ToRef44(converted), ToRef44(gx)), kTol);
 }
 
 TEST(Mth44, InverseOfASingularMatrixIsNotFinite) {
@@ -546,8 +576,8 @@ TEST(MthQuaternion, VectorRotations) {
 
 TEST(MthQuaternion, DefaultIsZeroNotIdentity) {
     MTH_Quaternion q;
-    EXPECT_EQ(ToEigen(q), Eigen::Vector4d::Zero());
-    EXPECT_EQ(ToEigen(MTH_Quaternion::Unitary), Eigen::Vector4d(0, 0, 0, 1));
+    EXPECT_TRUE(ToRef(q) == (V4{{{0}, {0}, {0}, {0}}}));
+    EXPECT_TRUE(ToRef(MTH_Quaternion::Unitary) == (V4{{{0}, {0}, {0}, {1}}}));
 }
 
 // ---- Engine types: plane, rectangle, points -----------------------------------------------------
@@ -589,9 +619,9 @@ TEST(MthValues, RectanglePointsAndConstants) {
     EXPECT_EQ(p.x, 6.0f);
     EXPECT_EQ(p.y, 6.0f);
     const MTH_CPoint3 d = MTH_CPoint3(1, 2, 3) - MTH_CPoint3::roY() + MTH_CPoint3::roZ() + MTH_CPoint3::roZero();
-    EXPECT_EQ(ToEigen(d), Eigen::Vector3d(1, 1, 4));
-    EXPECT_EQ(ToEigen(MTH_CPoint3::gsoX), Eigen::Vector3d(1, 0, 0));
-    EXPECT_EQ(ToEigen(MTH_CPoint4::W), Eigen::Vector4d(0, 0, 0, 1));
+    EXPECT_TRUE(ToRef(d) == (V3{{{1}, {1}, {4}}}));
+    EXPECT_TRUE(ToRef(MTH_CPoint3::gsoX) == (V3{{{1}, {0}, {0}}}));
+    EXPECT_TRUE(ToRef(MTH_CPoint4::W) == (V4{{{0}, {0}, {0}, {1}}}));
 
     MTH_CPoint4 q(1, 2, 2, 4);
     q.Unit();
@@ -599,9 +629,9 @@ TEST(MthValues, RectanglePointsAndConstants) {
     EXPECT_FLOAT_EQ(q.w, 0.8f);
 }
 
-// ---- Cross-check of the engine types against Eigen ----------------------------------------------
+// ---- Cross-check of the engine types against the reference ----------------------------------------------
 
-TEST(MthCrossCheck, MatricesAndQuaternionsAgreeWithEigen) {
+TEST(MthCrossCheck, MatricesAndQuaternionsAgreeWithTheReference) {
     Draw d;
     for (int i = 0; i < 200; ++i) {
         SCOPED_TRACE(i);
@@ -609,67 +639,70 @@ TEST(MthCrossCheck, MatricesAndQuaternionsAgreeWithEigen) {
         Mtx44 g1, g2;
         d.Any44(g1);
         d.Any44(g2);
-        const Eigen::Matrix4d a = ToEigen44(g1) / 2 + 2 * Eigen::Matrix4d::Identity();
-        const Eigen::Matrix4d b = ToEigen44(g2);
-        MTH_CMat4x4 ma = FromEigen(a), mb = FromEigen(b), out;
-        EXPECT_LT(Diff(ToEigen(ma * mb), ToEigen(ma) * ToEigen(mb)), kTol);
+        M4 a = ToRef44(g1);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) a(r, c) = a(r, c) / 2 + (r == c ? 2.0 : 0.0);
+        const M4 b = ToRef44(g2);
+        MTH_CMat4x4 ma = FromRef(a), mb = FromRef(b), out;
+        EXPECT_LT(Diff(ToRef(ma * mb), mref::Mul(ToRef(ma), ToRef(mb))), kTol);
         ma.Inverse(out);
-        EXPECT_LT(Diff(ToEigen(out), ToEigen(ma).inverse()), kTol);
+        EXPECT_LT(Diff(ToRef(out), mref::Inverse(ToRef(ma))), kTol);
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) {
-                Eigen::Matrix3d minor;
+                M3 minor;
                 for (int rr = 0, mr = 0; rr < 4; ++rr) {
                     if (rr == r) continue;
                     for (int cc = 0, mc = 0; cc < 4; ++cc)
-                        if (cc != c) minor(mr, mc++) = ToEigen(ma)(rr, cc);
+                        if (cc != c) minor(mr, mc++) = ToRef(ma)(rr, cc);
                     ++mr;
                 }
-                EXPECT_NEAR(ma.fCofactor(r, c), ((r + c) % 2 ? -1 : 1) * minor.determinant(), 1e-5);
+                EXPECT_NEAR(ma.fCofactor(r, c), ((r + c) % 2 ? -1 : 1) * mref::Determinant(minor), 1e-5);
             }
         MTH_CPoint4 p(d.Uniform(-1, 1), d.Uniform(-1, 1), d.Uniform(-1, 1), d.Uniform(-1, 1)), p4;
         mb.MultVec4(p, p4);
-        EXPECT_LT(Diff(ToEigen(p4), ToEigen(mb) * ToEigen(p)), kTol);
+        EXPECT_LT(Diff(ToRef(p4), mref::Mul(ToRef(mb), ToRef(p))), kTol);
 
         // Rotations about an axis and from a quaternion.
         const Vec axisV = d.Unit();
         MTH_CPoint3 axis(axisV.x, axisV.y, axisV.z);
         const float degrees = d.Uniform(-180, 180);
-        const Eigen::AngleAxisd aa(Radians(degrees), ToEigen(axis));
         MTH_CMat4x4 rot;
         rot.Rotate(axis, degrees);
-        Eigen::Matrix4d want = Eigen::Matrix4d::Identity();
-        want.topLeftCorner<3, 3>() = aa.toRotationMatrix();
-        EXPECT_LT(Diff(ToEigen(rot), want), kTol);
+        M4 want = mref::Identity<double, 4>();
+        const M3 aa = mref::AxisAngleMatrix(Radians(degrees), ToRef(axis));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) want(r, c) = aa(r, c);
+        EXPECT_LT(Diff(ToRef(rot), want), kTol);
 
-        const Eigen::Quaterniond eq(aa);
-        MTH_Quaternion q(static_cast<float>(eq.x()), static_cast<float>(eq.y()), static_cast<float>(eq.z()),
-                         static_cast<float>(eq.w()));
+        const Q eq = mref::AxisAngle(Radians(degrees), ToRef(axis));
+        MTH_Quaternion q(static_cast<float>(eq.x), static_cast<float>(eq.y), static_cast<float>(eq.z),
+                         static_cast<float>(eq.w));
         MTH_CMat4x4 qm;
         qm.Quaternion(q.x, q.y, q.z, q.w);
-        EXPECT_LT(Diff(ToEigen(qm), want), kTol);
+        EXPECT_LT(Diff(ToRef(qm), want), kTol);
         // Back from the matrix: the same rotation with w >= 0.
         MTH_Quaternion back;
         back.FromMatrix(qm);
-        const Eigen::Vector4d canonical = eq.w() < 0 ? Eigen::Vector4d(-eq.coeffs()) : Eigen::Vector4d(eq.coeffs());
-        EXPECT_LT(Diff(ToEigen(back), canonical), kTol);
+        const V4 canonical = eq.w < 0 ? V4{{{-eq.x}, {-eq.y}, {-eq.z}, {-eq.w}}} : Coeffs(eq);
+        EXPECT_LT(Diff(ToRef(back), canonical), kTol);
 
         // Hamilton product and rotation of a vector.
         const Vec axis2 = d.Unit();
-        const Eigen::Quaterniond eq2(Eigen::AngleAxisd(d.Uniform(-3, 3), ToEigen(axis2)));
-        const MTH_Quaternion q2(static_cast<float>(eq2.x()), static_cast<float>(eq2.y()),
-                                static_cast<float>(eq2.z()), static_cast<float>(eq2.w()));
-        EXPECT_LT(Diff(ToEigen(q * q2), (eq * eq2).coeffs()), kTol);
+        const Q eq2 = mref::AxisAngle<double>(d.Uniform(-3, 3), ToRef(axis2));
+        const MTH_Quaternion q2(static_cast<float>(eq2.x), static_cast<float>(eq2.y), static_cast<float>(eq2.z),
+                                static_cast<float>(eq2.w));
+        EXPECT_LT(Diff(ToRef(q * q2), Coeffs(mref::Mul(eq, eq2))), kTol);
         const Vec vv = d.V();
         const MTH_CPoint3 v(vv.x, vv.y, vv.z);
-        EXPECT_LT(Diff(ToEigen(q * v), eq * ToEigen(v)), kTol);
+        EXPECT_LT(Diff(ToRef(q * v), mref::Rotate(eq, ToRef(v))), kTol);
 
         // Shortest rotation between two directions (of any length).
         const Vec f = d.V(), t = d.V();
         MTH_CPoint3 from(f.x, f.y, f.z), to(t.x, t.y, t.z);
         MTH_Quaternion arc;
         arc.roGetVectorRotations(from, to, MTH_CPoint3::roZero());
-        const Eigen::Quaterniond earc = Eigen::Quaterniond::FromTwoVectors(ToEigen(from), ToEigen(to));
-        EXPECT_LT(Diff(ToEigen(arc), earc.coeffs()), kTol);
+        const Q earc = mref::FromTwoVectors(ToRef(from), ToRef(to));
+        EXPECT_LT(Diff(ToRef(arc), Coeffs(earc)), kTol);
     }
 }
 
