@@ -506,6 +506,29 @@ CopyReuse& Reuse() {
     return *s_reuse;
 }
 
+// The rows of a copy's rectangle that its key hashes, on the workers: of each, the hashes of
+// its colour and its depth bytes.
+struct KeyRowsJob {
+    const u8* color;
+    const u32* depth;
+    int x, w;
+    const u16* rows;  // EFB rows
+    int n;
+    u64* hashes;  // two a row
+};
+
+constexpr int kKeyRowsPerTask = 16;
+
+void HashKeyRows(void* ctx, int task) {
+    const KeyRowsJob& jb = *static_cast<const KeyRowsJob*>(ctx);
+    const size_t bytes = static_cast<size_t>(jb.w) * 4;
+    for (int i = task * kKeyRowsPerTask; i < std::min(jb.n, (task + 1) * kKeyRowsPerTask); ++i) {
+        const size_t at = static_cast<size_t>(jb.rows[i]) * kEfbWidth + jb.x;
+        jb.hashes[2 * i] = HashBytes(jb.color + at * 4, bytes);
+        jb.hashes[2 * i + 1] = HashBytes(reinterpret_cast<const u8*>(jb.depth + at), bytes);
+    }
+}
+
 // The key of a clearing texture copy of src to dest drawing the kept primitives: theirs, the
 // rectangle's colour and depth before them and the registers the copy reads. False when the
 // copy cannot be reused (see KeptPrimitivesKey).
@@ -517,17 +540,29 @@ bool CopyKey(const Rect& src, const void* dest, u64& key) {
         return EfbColor();
     });
     const u32* depth = Unsettled([] { return EfbDepth(); });
-    for (int y = src.y; y < src.y + src.h; ++y) {
-        // A row as a clear of the whole row left it is known by that clear's colour and depth.
-        u32 clearColor = 0, clearDepth = 0;
-        if (Unsettled([&] { return EfbRowClear(y, src.x, src.x + src.w, &clearColor, &clearDepth); })) {
-            key = MixHash(MixHash(MixHash(key, 1), clearColor), clearDepth);
+    // A row as a clear of the whole row left it is known by that clear's colour and depth; the
+    // others are hashed, in parallel.
+    u32 clearColor[kEfbHeight], clearDepth[kEfbHeight];
+    bool cleared[kEfbHeight];
+    u16 rows[kEfbHeight];
+    u64 hashes[2 * kEfbHeight];
+    int n = 0;
+    Unsettled([&] {
+        for (int y = src.y; y < src.y + src.h; ++y) {
+            cleared[y] = EfbRowClear(y, src.x, src.x + src.w, &clearColor[y], &clearDepth[y]);
+            if (!cleared[y]) rows[n++] = static_cast<u16>(y);
+        }
+        return 0;
+    });
+    KeyRowsJob job{color, depth, src.x, src.w, rows, n, hashes};
+    RunParallelOver(static_cast<s64>(n) * src.w, (n + kKeyRowsPerTask - 1) / kKeyRowsPerTask, HashKeyRows, &job);
+    for (int y = src.y, i = 0; y < src.y + src.h; ++y) {
+        if (cleared[y]) {
+            key = MixHash(MixHash(MixHash(key, 1), clearColor[y]), clearDepth[y]);
             continue;
         }
-        const size_t at = static_cast<size_t>(y) * kEfbWidth + src.x;
-        key = MixHash(key, 2);
-        key = MixHash(key, HashBytes(color + at * 4, static_cast<size_t>(src.w) * 4));
-        key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(depth + at), static_cast<size_t>(src.w) * 4));
+        key = MixHash(MixHash(MixHash(key, 2), hashes[2 * i]), hashes[2 * i + 1]);
+        ++i;
     }
     key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(&g_regs), offsetof(Regs, drawDoneCb)));
     key = MixHash(key, reinterpret_cast<uintptr_t>(dest));
