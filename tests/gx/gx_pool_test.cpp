@@ -185,6 +185,59 @@ TEST_F(GxPoolTest, CopiesAndTexturesAreSharedByTheirOwnSize) {
     }
 }
 
+// A clear of whole rows that are already as it leaves them (the clear colour and depth, nothing
+// drawn since) writes nothing and runs on the calling thread; one that writes a byte is shared,
+// and either leaves every pixel the clear's.
+TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
+    const GXColor colour{30, 60, 90, 255};
+    constexpr u32 kDepth = 0x123456;
+    // A display copy without a destination only clears.
+    const auto clear = [](GXColor c, u32 z) {
+        GXSetCopyClear(c, z);
+        GXSetDispCopySrc(0, 0, 640, 480);
+        GXSetDispCopyDst(640, 480);
+        GXCopyDisp(nullptr, GX_TRUE);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // after the first clear
+        GXColor colour;                  // of the second
+        u32 depth, depthAfter;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, colour, kDepth, kDepth, false},
+        {"nothing, cleared again without depth", [] { GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE); }, colour, 0x000111,
+         kDepth, false},
+        {"nothing, cleared with another colour", [] {}, GXColor{200, 10, 10, 255}, kDepth, kDepth, true},
+        {"nothing, cleared with another depth", [] {}, colour, 0x000111, 0x000111, true},
+        {"a pixel poked in the last row", [] { GXPokeARGB(639, 479, 0xFFFFFFFF); }, colour, kDepth, kDepth, true},
+        {"a depth poked in the first row", [] { GXPokeZ(0, 0, 5); }, colour, kDepth, kDepth, true},
+        {"a rectangle drawn", [] { gxtest::Rect(300, 200, 310, 204, -1, 255, 255, 255); }, colour, kDepth, kDepth,
+         true},
+    };
+    std::vector<u8> rgba(640 * 480 * 4);
+    std::vector<u32> depth(640 * 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        GXHostSetThreads(8);
+        gxtest::BaseState();
+        clear(colour, kDepth);
+        c.between();
+        const unsigned before = gx::PoolSharedJobs();
+        clear(c.colour, c.depth);
+        EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXHostReadEfb(0, 0, 640, 480, rgba.data(), depth.data());
+        for (int i = 0; i < 640 * 480; ++i) {
+            ASSERT_TRUE(rgba[4 * i] == c.colour.r && rgba[4 * i + 1] == c.colour.g && rgba[4 * i + 2] == c.colour.b &&
+                        depth[i] == c.depthAfter)
+                << "pixel (" << i % 640 << ", " << i / 640 << ")";
+        }
+    }
+}
+
 // Idle workers spin for a short while at most, then sleep: after a job, after many, and after the
 // pool was resized (its new workers included), every worker is asleep soon; one that spun on
 // would take a core from the game while it waits for the display.
