@@ -69,25 +69,32 @@ protected:
         GXHostSetThreads(8);
     }
     void TearDown() override {
+        gx::PoolSetPublishPause(nullptr);
         GXSetScissor(0, 0, 640, 480);
         GXHostSetThreads(0);
     }
 };
 
+// Holds the caller between a job's fields and its publication for a while, asleep (so that on a
+// busy machine the workers run meanwhile): a worker woken late for the job before then reads the
+// old job's claim word and the new job's fields, as on a loaded machine where the caller's thread
+// is preempted there.
+void PublishPause() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
+
 // Many small jobs, a small one after a large one and back, with the pool resized now and then:
 // a worker late for a job must not take a part of it with the next job's size, function or
-// context. The last jobs stay alive, so a late call on one of them is counted as well.
+// context. Every other job is published after a pause that widens that window. The last jobs
+// stay alive, so a late call on one of them is counted as well.
 TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
-    constexpr int kJobs = 800000, kKept = 1024;
+    constexpr int kJobs = 40000, kKept = 1024;
     std::vector<CountJob> kept(kKept);
     std::atomic<int> job{0};
-    // The jobs take 8-17 s with eight tests at once; a machine with two cores and a loaded one take
-    // longer, and only a pool that hangs takes minutes.
+    // About 4 s under the sanitizers on two cores; only a pool that hangs takes minutes.
     WithinSeconds(120, job, [&] {
         const int sizes[] = {2, kMaxParts, 3, 17, kMaxParts - 1, 5};
         const int threads[] = {8, 3, 8, 2, 5};
         for (int j = 0; j < kJobs; ++j) {
-            if (j % 2000 == 1999) GXHostSetThreads(threads[(j / 2000) % 5]);
+            if (j % 500 == 499) GXHostSetThreads(threads[(j / 500) % 5]);
             CountJob& c = kept[j % kKept];
             if (j >= kKept) {
                 ASSERT_TRUE(RanOnce(c)) << "job " << j - kKept << ", looked at again";
@@ -96,6 +103,7 @@ TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
             c.outside = 0;
             for (std::atomic<int>& hit : c.hits) hit = 0;
             job = j;
+            gx::PoolSetPublishPause(j % 2 ? nullptr : &PublishPause);
             gx::RunParallel(c.n, &CountPart, &c);
             ASSERT_TRUE(RanOnce(c)) << "job " << j;
         }
