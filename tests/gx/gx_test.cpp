@@ -1639,7 +1639,8 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
 }
 
 // A reused copy writes every byte the drawn one wrote, wherever its runs of repeated blocks lie:
-// all of it, at the start or the end, none, a short last block, a copy shorter than a block.
+// all of it, at the start or the end, none, a short last block, a copy shorter than a block,
+// runs across the bounds of the segments written back apart, a short last segment.
 TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
     struct Case {
         const char* what;
@@ -1653,6 +1654,8 @@ TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
         {"repeats at the end", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 6, -10, 90, 20, 0); }},
         {"repeats at the start, a short last block", 40, 20, GX_CTF_R8,
          [] { Rect(30, 13, 40, 20, -10, 90, 0, 0); }},
+        {"segments, repeats across their bounds", 256, 160, GX_TF_RGBA8,
+         [] { Rect(0, 0, 256, 40, -10, 90, 20, 0); }},
         {"no repeats", 16, 16, GX_TF_RGBA8,
          [] {
              Draw(GX_QUADS, {{0, 0, -10, 0, 0, 0, 255}, {16, 0, -10, 255, 0, 0, 255}, {16, 16, -10, 255, 255, 0, 255},
