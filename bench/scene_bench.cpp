@@ -259,6 +259,14 @@ bool UseSyntheticCamera(std::string& error) {
     return CAMHostParseSource("synth:follow", source, error) && CAMHostSetSource(source, warnings, error);
 }
 
+// A timed drawn frame, in a function of its own (not a tail call) so that a profiler can collect
+// these frames alone and frame by frame (callgrind --toggle-collect and --dump-after of
+// *TimedWorkoutFrame*).
+__attribute__((noinline)) void TimedWorkoutFrame() {
+    MAIN_Pass();
+    asm volatile("" ::: "memory");
+}
+
 // The child: the program as `fitcoach --headless --fixed-step --seed 1 --date 2000-01-01` runs it on
 // a 16:9 television, the feel question answered, to the first exercise without pixel work; then
 // blocks of drawn frames with one thread and with all threads in turn.
@@ -311,7 +319,7 @@ bool UseSyntheticCamera(std::string& error) {
             auto last = t0;
             for (int i = 0; i < kWorkoutBlockFrames; ++i, ++frame) {
                 const double game0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-                MAIN_Pass();
+                TimedWorkoutFrame();
                 if (games[k] < gameFrames) s_game[k][games[k]++] = 1000 * (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - game0);
                 const auto now = std::chrono::steady_clock::now();
                 best[k] = std::min(best[k], std::chrono::duration<double, std::milli>(now - last).count());

@@ -438,6 +438,7 @@ bool s_pixelWork = true;
 // go first beyond kReuseBytes.
 struct ReusedCopy {
     std::vector<u8> packed;  // see Pack
+    std::vector<u32> segments;  // where each segment starts in packed
     size_t size;
     u64 hash;  // of the bytes, as the texture cache hashes them
     u32 bad;  // fetches outside their arrays while drawing
@@ -454,10 +455,12 @@ CopyReuse* s_reuse = nullptr;
 
 // A copy's bytes as runs of blocks of 64: a count of blocks held as they are, their bytes, then
 // a count of blocks each equal to the block before it (a picture's background), held by the
-// count alone. The last block may be short; it is always held as it is.
+// count alone. The last block may be short; it is always held as it is. Segments of
+// kPackSegment bytes are packed each on its own (their first block held), so that a reused copy
+// is written back segment by segment on the pool.
 constexpr size_t kPackBlock = 64;
-void Pack(const u8* p, size_t n, std::vector<u8>& out) {
-    out.clear();
+constexpr size_t kPackSegment = size_t{64} << 10;
+void PackSegment(const u8* p, size_t n, std::vector<u8>& out) {
     const auto put = [&out](u32 v) { out.insert(out.end(), reinterpret_cast<const u8*>(&v), reinterpret_cast<const u8*>(&v) + 4); };
     const auto repeats = [p, n](size_t at) {
         return at > 0 && n - at >= kPackBlock && std::memcmp(p + at, p + at - kPackBlock, kPackBlock) == 0;
@@ -474,8 +477,16 @@ void Pack(const u8* p, size_t n, std::vector<u8>& out) {
     }
 }
 
-void Unpack(const std::vector<u8>& in, u8* p, size_t n) {
-    const u8* k = in.data();
+void Pack(const u8* p, size_t n, std::vector<u8>& out, std::vector<u32>& segments) {
+    out.clear();
+    segments.clear();
+    for (size_t at = 0; at < n; at += kPackSegment) {
+        segments.push_back(static_cast<u32>(out.size()));
+        PackSegment(p + at, std::min(kPackSegment, n - at), out);
+    }
+}
+
+void UnpackSegment(const u8* k, u8* p, size_t n) {
     const auto get = [&k] {
         u32 v;
         std::memcpy(&v, k, 4);
@@ -498,12 +509,48 @@ void Unpack(const std::vector<u8>& in, u8* p, size_t n) {
     }
 }
 
+struct UnpackJob {
+    const ReusedCopy* copy;
+    u8* dest;
+};
+
+void UnpackSegments(void* ctx, int segment) {
+    const UnpackJob& jb = *static_cast<const UnpackJob*>(ctx);
+    const ReusedCopy& c = *jb.copy;
+    const size_t at = static_cast<size_t>(segment) * kPackSegment;
+    UnpackSegment(c.packed.data() + c.segments[static_cast<size_t>(segment)], jb.dest + at,
+                  std::min(kPackSegment, c.size - at));
+}
+
 CopyReuse& Reuse() {
     if (!s_reuse) {
         HostAllocScope host;
         s_reuse = new CopyReuse;
     }
     return *s_reuse;
+}
+
+// The rows of a copy's rectangle that its key hashes, on the workers: of each, the hashes of
+// its colour and its depth bytes.
+struct KeyRowsJob {
+    const u8* color;
+    const u32* depth;
+    int x, w;
+    const u16* rows;  // EFB rows
+    int n;
+    u64* hashes;  // two a row
+};
+
+constexpr int kKeyRowsPerTask = 16;
+
+void HashKeyRows(void* ctx, int task) {
+    const KeyRowsJob& jb = *static_cast<const KeyRowsJob*>(ctx);
+    const size_t bytes = static_cast<size_t>(jb.w) * 4;
+    for (int i = task * kKeyRowsPerTask; i < std::min(jb.n, (task + 1) * kKeyRowsPerTask); ++i) {
+        const size_t at = static_cast<size_t>(jb.rows[i]) * kEfbWidth + jb.x;
+        jb.hashes[2 * i] = HashBytes(jb.color + at * 4, bytes);
+        jb.hashes[2 * i + 1] = HashBytes(reinterpret_cast<const u8*>(jb.depth + at), bytes);
+    }
 }
 
 // The key of a clearing texture copy of src to dest drawing the kept primitives: theirs, the
@@ -517,17 +564,29 @@ bool CopyKey(const Rect& src, const void* dest, u64& key) {
         return EfbColor();
     });
     const u32* depth = Unsettled([] { return EfbDepth(); });
-    for (int y = src.y; y < src.y + src.h; ++y) {
-        // A row as a clear of the whole row left it is known by that clear's colour and depth.
-        u32 clearColor = 0, clearDepth = 0;
-        if (Unsettled([&] { return EfbRowClear(y, src.x, src.x + src.w, &clearColor, &clearDepth); })) {
-            key = MixHash(MixHash(MixHash(key, 1), clearColor), clearDepth);
+    // A row as a clear of the whole row left it is known by that clear's colour and depth; the
+    // others are hashed, in parallel.
+    u32 clearColor[kEfbHeight], clearDepth[kEfbHeight];
+    bool cleared[kEfbHeight];
+    u16 rows[kEfbHeight];
+    u64 hashes[2 * kEfbHeight];
+    int n = 0;
+    Unsettled([&] {
+        for (int y = src.y; y < src.y + src.h; ++y) {
+            cleared[y] = EfbRowClear(y, src.x, src.x + src.w, &clearColor[y], &clearDepth[y]);
+            if (!cleared[y]) rows[n++] = static_cast<u16>(y);
+        }
+        return 0;
+    });
+    KeyRowsJob job{color, depth, src.x, src.w, rows, n, hashes};
+    RunParallelOver(static_cast<s64>(n) * src.w, (n + kKeyRowsPerTask - 1) / kKeyRowsPerTask, HashKeyRows, &job);
+    for (int y = src.y, i = 0; y < src.y + src.h; ++y) {
+        if (cleared[y]) {
+            key = MixHash(MixHash(MixHash(key, 1), clearColor[y]), clearDepth[y]);
             continue;
         }
-        const size_t at = static_cast<size_t>(y) * kEfbWidth + src.x;
-        key = MixHash(key, 2);
-        key = MixHash(key, HashBytes(color + at * 4, static_cast<size_t>(src.w) * 4));
-        key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(depth + at), static_cast<size_t>(src.w) * 4));
+        key = MixHash(MixHash(MixHash(key, 2), hashes[2 * i]), hashes[2 * i + 1]);
+        ++i;
     }
     key = MixHash(key, HashBytes(reinterpret_cast<const u8*>(&g_regs), offsetof(Regs, drawDoneCb)));
     key = MixHash(key, reinterpret_cast<uintptr_t>(dest));
@@ -542,7 +601,9 @@ bool ReuseCopy(u64 key, void* dest) {
     if (it == r.copies.end()) return false;
     ReusedCopy& c = it->second;
     c.lastUse = ++r.clock;
-    Unpack(c.packed, static_cast<u8*>(dest), c.size);
+    UnpackJob job{&c, static_cast<u8*>(dest)};
+    // Shared by the bytes' size: four a pixel.
+    RunParallelOver(static_cast<s64>(c.size / 4), static_cast<int>(c.segments.size()), UnpackSegments, &job);
     InvalidateTextureRange(dest, static_cast<u32>(c.size), nullptr, c.hash);
     if (c.bad) AddBadFetches(c.bad);
     ++r.reused;
@@ -553,7 +614,8 @@ void KeepCopy(u64 key, const void* dest, size_t bytes, u64 hash, u32 bad) {
     CopyReuse& r = Reuse();
     HostAllocScope host;
     static std::vector<u8>* s_packed = new std::vector<u8>;
-    Pack(static_cast<const u8*>(dest), bytes, *s_packed);
+    static std::vector<u32>* s_segments = new std::vector<u32>;
+    Pack(static_cast<const u8*>(dest), bytes, *s_packed, *s_segments);
     const size_t packed = s_packed->size();
     if (packed > kReuseBytes) return;
     while (!r.copies.empty() && r.bytes + packed > kReuseBytes) {
@@ -567,6 +629,7 @@ void KeepCopy(u64 key, const void* dest, size_t bytes, u64 hash, u32 bad) {
     r.bytes += packed - c.packed.size();
     c.packed.assign(s_packed->begin(), s_packed->end());
     c.packed.shrink_to_fit();
+    c.segments.assign(s_segments->begin(), s_segments->end());
     c.size = bytes;
     c.hash = hash;
     c.bad = bad;

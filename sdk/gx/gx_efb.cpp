@@ -142,22 +142,33 @@ void ClearPixels(u8* row, int x0, int x1, u32 mask, u32 colour) {
     for (size_t done = 4; done < span; done *= 2) std::memcpy(at + done, at, std::min(done, span - done));
 }
 
+// The bytes of a pixel the clear writes (mask, as StorePixel writes them under the update masks)
+// and their values: a byte it leaves differs between a pixel of zeros and one of ones.
+void ClearBytes(const ClearJob& jb, u32& mask, u32& colour) {
+    u8 zeros[4] = {}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, maskBytes[4];
+    StorePixel(jb.s, zeros, jb.c);
+    StorePixel(jb.s, ones, jb.c);
+    for (int i = 0; i < 4; ++i) maskBytes[i] = zeros[i] == ones[i] ? 0xFF : 0;
+    std::memcpy(&mask, maskBytes, 4);
+    std::memcpy(&colour, zeros, 4);
+}
+
+// Row y as the clear leaves it: its last whole clear wrote these bytes and depth (a depth the
+// clear writes), and nothing was drawn into it since.
+bool RowLeftAsItIs(const ClearJob& jb, int y, u32 mask, u32 colour) {
+    const Device& d = *jb.dev;
+    return d.rowCleared[y] && ((d.rowColor[y] & ~mask) | colour) == d.rowColor[y] &&
+           (!jb.zUpdate || d.rowDepth[y] == jb.z) && d.rowDrawnX0[y] >= d.rowDrawnX1[y];
+}
+
 void ClearRows(void* ctx, int task) {
     const ClearJob& jb = *static_cast<const ClearJob*>(ctx);
     Device& d = *jb.dev;
-    const RasterState& s = jb.s;
     const int first = jb.y0 + task * kClearRowsPerTask;
     const int last = std::min(jb.y1, first + kClearRowsPerTask);
     const bool whole = jb.x0 == 0 && jb.x1 == kEfbWidth;
-    // The bytes of a pixel the clear writes (as StorePixel writes them under the update masks)
-    // and their values: a byte it leaves differs between a pixel of zeros and one of ones.
-    u8 zeros[4] = {}, ones[4] = {0xFF, 0xFF, 0xFF, 0xFF}, maskBytes[4];
-    StorePixel(s, zeros, jb.c);
-    StorePixel(s, ones, jb.c);
-    for (int i = 0; i < 4; ++i) maskBytes[i] = zeros[i] == ones[i] ? 0xFF : 0;
     u32 mask, colour;
-    std::memcpy(&mask, maskBytes, 4);
-    std::memcpy(&colour, zeros, 4);
+    ClearBytes(jb, mask, colour);
     const bool fill = mask == ~0u;
     const u32* zrun = nullptr;  // a row of this part holding the clear depth
     for (int yy = first; yy < last; ++yy) {
@@ -222,8 +233,20 @@ void FillEfbRect(int x, int y, int w, int h, GXColor color, bool zUpdate) {
     job.c[0] = color.r, job.c[1] = color.g, job.c[2] = color.b, job.c[3] = color.a;
     job.z = r.clearZ;
     job.x0 = x0, job.x1 = x1, job.y0 = y0, job.y1 = y1;
-    RunParallelOver(static_cast<s64>(x1 - x0) * (y1 - y0), (y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask,
-                    ClearRows, &job);
+    const int tasks = (y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask;
+    // A clear of whole rows that are all as it leaves them (the frame's clear of an EFB nothing
+    // was drawn into since) writes nothing: not worth waking the workers for.
+    if (x0 == 0 && x1 == kEfbWidth) {
+        u32 mask, colour;
+        ClearBytes(job, mask, colour);
+        int y = y0;
+        while (y < y1 && RowLeftAsItIs(job, y, mask, colour)) ++y;
+        if (y == y1) {
+            for (int task = 0; task < tasks; ++task) ClearRows(&job, task);
+            return;
+        }
+    }
+    RunParallelOver(static_cast<s64>(x1 - x0) * (y1 - y0), tasks, ClearRows, &job);
 }
 
 void ClearEfbRect(int x, int y, int w, int h) { FillEfbRect(x, y, w, h, g_regs.clearColor, g_regs.zUpdate); }

@@ -173,10 +173,10 @@ void Append(std::string& key, const T& v) {
     AppendBytes(key, &v, sizeof v);
 }
 
-// The cache key of a state: every field the steps depend on (textures are bound at run time).
-std::string PlanKey(const RasterState& s, const TevProgram& p) {
-    std::string key;
-    key.reserve(1400);
+// The cache key of a state, written over key: every field the steps depend on (textures are
+// bound at run time).
+void PlanKey(const RasterState& s, const TevProgram& p, std::string& key) {
+    key.clear();
     const u8 raster[] = {s.pixelFmt, s.zEnable, s.zFunc, s.zUpdate, s.zBeforeTex, s.colorUpdate, s.alphaUpdate,
                          s.dstAlphaEnable, s.dstAlpha, s.blendType, s.blendSrc, s.blendDst, s.logicOp,
                          s.alphaComp0, s.alphaRef0, s.alphaOp, s.alphaComp1, s.alphaRef1, s.fog.fn};
@@ -184,7 +184,7 @@ std::string PlanKey(const RasterState& s, const TevProgram& p) {
     const u8 prog[] = {p.numStages, p.numLookups, p.passColor0, p.shortcut, p.usesRas0, p.usesRas1,
                        p.regWritten, p.coordUsed, p.lodCoords, p.indirect};
     Append(key, prog);
-    if (p.indirect) return key;  // drawn pixel by pixel from the program itself
+    if (p.indirect) return;  // drawn pixel by pixel from the program itself
     for (int k = 0; k < p.numLookups; ++k) {
         Append(key, p.lookups[k].coord);
         Append(key, p.lookups[k].sampler.needsLod);
@@ -201,7 +201,6 @@ std::string PlanKey(const RasterState& s, const TevProgram& p) {
         }
     }
     AppendBytes(key, p.init, sizeof p.init);
-    return key;
 }
 
 class PlanBuilder {
@@ -337,18 +336,21 @@ private:
 // Plans by state, kept across frames.
 struct PlanCache {
     std::unordered_map<std::string, std::unique_ptr<Plan>> plans;
+    std::string key;  // the key being looked up: its room is kept from state to state
 };
 
 PlanCache* s_planCache = nullptr;
 
 const Plan* PlanFor(const RasterState& s, const TevProgram& p) {
     if (!s_planCache) s_planCache = new PlanCache;
-    if (s_planCache->plans.size() > 4096) s_planCache->plans.clear();
-    std::unique_ptr<Plan>& slot = s_planCache->plans[PlanKey(s, p)];
-    if (!slot) {
-        slot.reset(new Plan);
-        PlanBuilder(s, p, *slot).Build();
-    }
+    PlanCache& c = *s_planCache;
+    PlanKey(s, p, c.key);
+    const auto found = c.plans.find(c.key);
+    if (found != c.plans.end()) return found->second.get();
+    if (c.plans.size() > 4096) c.plans.clear();
+    std::unique_ptr<Plan>& slot = c.plans[c.key];
+    slot.reset(new Plan);
+    PlanBuilder(s, p, *slot).Build();
     return slot.get();
 }
 

@@ -82,6 +82,9 @@ constexpr int kMinSpinMicros = 12;
 // The next part of a closed job's claim word: beyond any job's parts.
 constexpr u64 kClosed = 0xffffffffu;
 
+// Called by the caller between a job's fields and its publication (tests: see PoolSetPublishPause).
+std::atomic<void (*)()> s_publishPause{nullptr};
+
 class Pool {
 public:
     ~Pool() { Stop(); }
@@ -112,6 +115,7 @@ public:
         m_ctx.store(ctx, std::memory_order_release);
         m_parts.store(n, std::memory_order_release);
         m_remaining.store(static_cast<u32>(n), std::memory_order_relaxed);
+        if (void (*const pause)() = s_publishPause.load(std::memory_order_relaxed)) pause();
         m_claim.store(gen << 32);  // publishes the job
         // A sleeper counts itself before it looks at the generation, and the caller stores the
         // generation before it reads the count (both sequentially consistent): either the caller
@@ -258,6 +262,8 @@ int PoolThreadsOver(long long pixels) { return Shared(pixels) ? ThePool().pool.T
 int PoolSleepingWorkers() { return ThePool().pool.Sleepers(); }
 
 unsigned PoolSharedJobs() { return s_sharedJobs.load(std::memory_order_relaxed); }
+
+void PoolSetPublishPause(void (*pause)()) { s_publishPause.store(pause, std::memory_order_relaxed); }
 
 void ApplyThreadOption() {
     PoolHolder& h = ThePool();

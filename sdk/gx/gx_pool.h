@@ -22,5 +22,8 @@ int PoolThreadsOver(long long pixels);
 int PoolSleepingWorkers();
 // Jobs handed to more than one thread so far.
 unsigned PoolSharedJobs();
+// Tests: pause() (null: none) runs between a shared job's fields being stored and the job being
+// published, where a worker late for the job before may read the new fields.
+void PoolSetPublishPause(void (*pause)());
 
 }  // namespace gx

@@ -69,25 +69,32 @@ protected:
         GXHostSetThreads(8);
     }
     void TearDown() override {
+        gx::PoolSetPublishPause(nullptr);
         GXSetScissor(0, 0, 640, 480);
         GXHostSetThreads(0);
     }
 };
 
+// Holds the caller between a job's fields and its publication for a while, asleep (so that on a
+// busy machine the workers run meanwhile): a worker woken late for the job before then reads the
+// old job's claim word and the new job's fields, as on a loaded machine where the caller's thread
+// is preempted there.
+void PublishPause() { std::this_thread::sleep_for(std::chrono::microseconds(20)); }
+
 // Many small jobs, a small one after a large one and back, with the pool resized now and then:
 // a worker late for a job must not take a part of it with the next job's size, function or
-// context. The last jobs stay alive, so a late call on one of them is counted as well.
+// context. Every other job is published after a pause that widens that window. The last jobs
+// stay alive, so a late call on one of them is counted as well.
 TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
-    constexpr int kJobs = 800000, kKept = 1024;
+    constexpr int kJobs = 40000, kKept = 1024;
     std::vector<CountJob> kept(kKept);
     std::atomic<int> job{0};
-    // The jobs take 8-17 s with eight tests at once; a machine with two cores and a loaded one take
-    // longer, and only a pool that hangs takes minutes.
+    // About 4 s under the sanitizers on two cores; only a pool that hangs takes minutes.
     WithinSeconds(120, job, [&] {
         const int sizes[] = {2, kMaxParts, 3, 17, kMaxParts - 1, 5};
         const int threads[] = {8, 3, 8, 2, 5};
         for (int j = 0; j < kJobs; ++j) {
-            if (j % 2000 == 1999) GXHostSetThreads(threads[(j / 2000) % 5]);
+            if (j % 500 == 499) GXHostSetThreads(threads[(j / 500) % 5]);
             CountJob& c = kept[j % kKept];
             if (j >= kKept) {
                 ASSERT_TRUE(RanOnce(c)) << "job " << j - kKept << ", looked at again";
@@ -96,6 +103,7 @@ TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
             c.outside = 0;
             for (std::atomic<int>& hit : c.hits) hit = 0;
             job = j;
+            gx::PoolSetPublishPause(j % 2 ? nullptr : &PublishPause);
             gx::RunParallel(c.n, &CountPart, &c);
             ASSERT_TRUE(RanOnce(c)) << "job " << j;
         }
@@ -182,6 +190,59 @@ TEST_F(GxPoolTest, CopiesAndTexturesAreSharedByTheirOwnSize) {
         const unsigned before = gx::PoolSharedJobs();
         c.run();
         EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared);
+    }
+}
+
+// A clear of whole rows that are already as it leaves them (the clear colour and depth, nothing
+// drawn since) writes nothing and runs on the calling thread; one that writes a byte is shared,
+// and either leaves every pixel the clear's.
+TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
+    const GXColor colour{30, 60, 90, 255};
+    constexpr u32 kDepth = 0x123456;
+    // A display copy without a destination only clears.
+    const auto clear = [](GXColor c, u32 z) {
+        GXSetCopyClear(c, z);
+        GXSetDispCopySrc(0, 0, 640, 480);
+        GXSetDispCopyDst(640, 480);
+        GXCopyDisp(nullptr, GX_TRUE);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> between;  // after the first clear
+        GXColor colour;                  // of the second
+        u32 depth, depthAfter;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, colour, kDepth, kDepth, false},
+        {"nothing, cleared again without depth", [] { GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE); }, colour, 0x000111,
+         kDepth, false},
+        {"nothing, cleared with another colour", [] {}, GXColor{200, 10, 10, 255}, kDepth, kDepth, true},
+        {"nothing, cleared with another depth", [] {}, colour, 0x000111, 0x000111, true},
+        {"a pixel poked in the last row", [] { GXPokeARGB(639, 479, 0xFFFFFFFF); }, colour, kDepth, kDepth, true},
+        {"a depth poked in the first row", [] { GXPokeZ(0, 0, 5); }, colour, kDepth, kDepth, true},
+        {"a rectangle drawn", [] { gxtest::Rect(300, 200, 310, 204, -1, 255, 255, 255); }, colour, kDepth, kDepth,
+         true},
+    };
+    std::vector<u8> rgba(640 * 480 * 4);
+    std::vector<u32> depth(640 * 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        GXHostSetThreads(8);
+        gxtest::BaseState();
+        clear(colour, kDepth);
+        c.between();
+        const unsigned before = gx::PoolSharedJobs();
+        clear(c.colour, c.depth);
+        EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared);
+        GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        GXHostReadEfb(0, 0, 640, 480, rgba.data(), depth.data());
+        for (int i = 0; i < 640 * 480; ++i) {
+            ASSERT_TRUE(rgba[4 * i] == c.colour.r && rgba[4 * i + 1] == c.colour.g && rgba[4 * i + 2] == c.colour.b &&
+                        depth[i] == c.depthAfter)
+                << "pixel (" << i % 640 << ", " << i / 640 << ")";
+        }
     }
 }
 

@@ -1639,7 +1639,8 @@ TEST_F(GxTest, ACopyIsReusedOnlyWhenEverythingItsDrawingReadsIsTheSame) {
 }
 
 // A reused copy writes every byte the drawn one wrote, wherever its runs of repeated blocks lie:
-// all of it, at the start or the end, none, a short last block, a copy shorter than a block.
+// all of it, at the start or the end, none, a short last block, a copy shorter than a block,
+// runs across the bounds of the segments written back apart, a short last segment.
 TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
     struct Case {
         const char* what;
@@ -1653,6 +1654,8 @@ TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
         {"repeats at the end", 64, 32, GX_TF_RGBA8, [] { Rect(0, 0, 64, 6, -10, 90, 20, 0); }},
         {"repeats at the start, a short last block", 40, 20, GX_CTF_R8,
          [] { Rect(30, 13, 40, 20, -10, 90, 0, 0); }},
+        {"segments, repeats across their bounds", 256, 160, GX_TF_RGBA8,
+         [] { Rect(0, 0, 256, 40, -10, 90, 20, 0); }},
         {"no repeats", 16, 16, GX_TF_RGBA8,
          [] {
              Draw(GX_QUADS, {{0, 0, -10, 0, 0, 0, 255}, {16, 0, -10, 255, 0, 0, 255}, {16, 16, -10, 255, 255, 0, 255},
@@ -1681,6 +1684,61 @@ TEST_F(GxTest, AReusedCopyWritesEveryByteTheDrawnOneWrote) {
         EXPECT_EQ(GXHostReusedCopyCount(), 2u);
         EXPECT_EQ(texs[1], texs[0]);
         EXPECT_EQ(texs[2], texs[0]);
+    }
+}
+
+// A large copy's key is made on several threads, its rows hashed apart: a pixel or a depth
+// changed before the drawing in any row, or two rows that changed places, keep the copy from
+// being reused, wherever the rows lie among those known cleared; with nothing changed it is.
+TEST_F(GxTest, ALargeCopyKeyedOnSeveralThreadsSeesAPixelChangedInAnyRow) {
+    static const float kPos[3][3] = {{4, 4, -10}, {600, 8, -10}, {8, 460, -10}};
+    struct Case {
+        const char* what;
+        void (*change)(int pass);  // after the rows before are filled
+        bool reused;
+    };
+    // Rows 0-239 and 400-419 are filled in part (hashed), the others known cleared.
+    static const Case cases[] = {
+        {"nothing", [](int) {}, true},
+        {"a pixel in the first row", [](int pass) { if (pass) GXPokeARGB(0, 0, 0xFF102030); }, false},
+        {"a pixel at the end of the sixteenth row", [](int pass) { if (pass) GXPokeARGB(639, 15, 0xFF102030); }, false},
+        {"a pixel in the seventeenth row", [](int pass) { if (pass) GXPokeARGB(320, 16, 0xFF102030); }, false},
+        {"a pixel in the last row filled before a cleared band",
+         [](int pass) { if (pass) GXPokeARGB(100, 239, 0xFF102030); }, false},
+        {"a pixel in the first row after a cleared band", [](int pass) { if (pass) GXPokeARGB(620, 400, 0xFF102030); },
+         false},
+        {"a pixel in the last filled row", [](int pass) { if (pass) GXPokeARGB(1, 419, 0xFF102030); }, false},
+        {"a pixel in a cleared row", [](int pass) { if (pass) GXPokeARGB(1, 479, 0xFF102030); }, false},
+        {"a depth in a middle row", [](int pass) { if (pass) GXPokeZ(200, 120, 5); }, false},
+        {"two rows swapped",
+         [](int pass) {
+             GXPokeARGB(5, 10, pass ? 0xFF102030 : 0xFF302010);
+             GXPokeARGB(5, 11, pass ? 0xFF302010 : 0xFF102030);
+         },
+         false},
+    };
+    static float pos[3][3];
+    std::memcpy(pos, kPos, sizeof pos);
+    std::vector<u8> tex(GXGetTexBufferSize(640, 480, GX_TF_RGBA8, GX_FALSE, 0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GXHostReset();
+        GXHostSetThreads(4);
+        BaseState();
+        GXSetTexCopySrc(0, 0, 640, 480);
+        GXSetTexCopyDst(640, 480, GX_TF_RGBA8, GX_FALSE);
+        for (int pass = 0; pass < 2; ++pass) {
+            Clear(GXColor{0, 0, 80, 255});
+            GXHostFillEfb(0, 0, 320, 240, GXColor{0, 80, 0, 255});
+            GXHostFillEfb(600, 400, 40, 20, GXColor{0, 80, 0, 255});
+            c.change(pass);
+            UseThreePositions(pos);
+            GXHostSetCopyReuse(GX_TRUE);
+            RedTriangle({0, 1, 2});
+            GXCopyTex(tex.data(), GX_TRUE);
+            GXHostSetCopyReuse(GX_FALSE);
+        }
+        EXPECT_EQ(GXHostReusedCopyCount(), c.reused ? 1u : 0u);
     }
 }
 
