@@ -589,23 +589,44 @@ public:
         }
     }
 
+    // Whether every index of the vertices [begin, end) at data (of list, when given) fetches from
+    // its array: each index's largest value in one pass, so that Decode<false> may skip counting.
+    bool AllFetch(const u8* data, size_t size, const u32* list, u32 begin, u32 end) const {
+        for (int i = 0; i < m_indices; ++i) {
+            const Index& x = m_index[i];
+            if (x.good > 0xFFFF) continue;
+            const u8* p = data + x.at;
+            u32 max = 0;
+            if (list && x.wide) {
+                for (u32 j = begin; j < end; ++j) max = std::max<u32>(max, GetBE16(p + list[j] * size));
+            } else if (list) {
+                for (u32 j = begin; j < end; ++j) max = std::max<u32>(max, p[list[j] * size]);
+            } else if (x.wide) {
+                for (u32 k = begin; k < end; ++k) max = std::max<u32>(max, GetBE16(p + k * size));
+            } else {
+                for (u32 k = begin; k < end; ++k) max = std::max<u32>(max, p[k * size]);
+            }
+            if (max >= x.good) return false;
+        }
+        return true;
+    }
+
+    // Decodes the vertex at p; returns its bad fetches, counted only with Count (else none may be).
+    template <bool Count = true>
     u32 Decode(const u8* p, Vertex& v) const {
         static const u8 kZero[64] = {};
         v.pos[0] = v.pos[1] = v.pos[2] = 0.0f;
         v.posMtx = static_cast<u8>(m_mtxAt >= 0 ? p[m_mtxAt] : g_regs.curPosMtx);
         u32 bad = 0;
-        u32 idx[kNumAttrs * 3];
-        for (int i = 0; i < m_indices; ++i) {
-            const Index& x = m_index[i];
-            idx[i] = x.wide ? GetBE16(p + x.at) : p[x.at];
-            bad += idx[i] >= x.good;
+        if (Count) {
+            for (int i = 0; i < m_indices; ++i) bad += ReadIndex(m_index[i], p) >= m_index[i].good;
         }
         if (!m_pos) return bad;
         const AttrPlan& a = *m_pos;
         const u8* src = p + m_posAt;
         bool be = true;
         if (m_posIndex >= 0) {
-            const u32 i = idx[m_posIndex];
+            const u32 i = ReadIndex(m_index[m_posIndex], p);
             src = i < m_index[m_posIndex].good ? m_posArray.base + static_cast<u64>(i) * m_posArray.stride : kZero;
             be = false;
         }
@@ -628,6 +649,8 @@ private:
         bool wide;  // 16 bits, else 8
         u64 good;   // indices below this fetch from the array (as FetchElement finds them)
     };
+
+    static u32 ReadIndex(const Index& x, const u8* p) { return x.wide ? GetBE16(p + x.at) : p[x.at]; }
 
     // How many elements of an attribute's array FetchElement fetches.
     u64 Fetchable(const AttrPlan& a) {
@@ -655,13 +678,18 @@ void TransformRange(const VertexJob& job, u32 begin, u32 end) {
     u32 bad = 0;
     if (job.positions) {
         const PositionReader reader(*job.plan);
-        for (u32 j = begin; j < end; ++j) {
-            const u32 k = job.list ? job.list[j] : j;
-            const u32 b = reader.Decode(job.data + static_cast<size_t>(k) * job.plan->vertexSize, v);
-            if (job.list) job.bad[k] = b;
-            else bad += b;
-            TransformPosition(g_regs, v, job.out[job.dense ? j : k]);
-        }
+        const size_t size = job.plan->vertexSize;
+        auto run = [&](auto count) {
+            for (u32 j = begin; j < end; ++j) {
+                const u32 k = job.list ? job.list[j] : j;
+                const u32 b = reader.template Decode<decltype(count)::value>(job.data + k * size, v);
+                if (job.list) job.bad[k] = b;
+                else bad += b;
+                TransformPosition(g_regs, v, job.out[job.dense ? j : k]);
+            }
+        };
+        if (reader.AllFetch(job.data, size, job.list, begin, end)) run(std::false_type{});
+        else run(std::true_type{});
         if (bad) s_badFetches.fetch_add(bad, std::memory_order_relaxed);
         return;
     }
@@ -786,11 +814,16 @@ bool DecodeTransformRange(void* ctx, int begin, int end, int owned, ClipVertex* 
     const VertexJob& job = *static_cast<const VertexJob*>(ctx);
     if (job.positions) {
         const PositionReader reader(*job.plan);
-        return MakeRange(job, begin, end, owned, out, same, [&reader](const u8* bytes, Vertex& v, ClipVertex& o) {
-            const u32 bad = reader.Decode(bytes, v);
-            TransformPosition(g_regs, v, o);
-            return bad;
-        });
+        auto make = [&](auto count) {
+            return MakeRange(job, begin, end, owned, out, same, [&reader](const u8* bytes, Vertex& v, ClipVertex& o) {
+                const u32 bad = reader.template Decode<decltype(count)::value>(bytes, v);
+                TransformPosition(g_regs, v, o);
+                return bad;
+            });
+        };
+        const bool fetch = reader.AllFetch(job.data, job.plan->vertexSize, nullptr, static_cast<u32>(begin),
+                                           static_cast<u32>(end));
+        return fetch ? make(std::false_type{}) : make(std::true_type{});
     }
     return MakeRange(job, begin, end, owned, out, same, [&job](const u8* bytes, Vertex& v, ClipVertex& o) {
         const u32 bad = DecodeVertex(*job.plan, bytes, v);

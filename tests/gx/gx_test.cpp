@@ -1173,6 +1173,54 @@ TEST_F(GxTest, BadFetchesOfLargePrimitivesCountOnceOnAnyThreadCount) {
     }
 }
 
+// Primitives whose indices mostly fetch are counted a batch at a time: a batch with bad indices
+// of either array only at its start, its middle or its end still counts each of them.
+TEST_F(GxTest, BadFetchesAtAnyPlaceOfABatchCountEachOne) {
+    static float pos[64][3];
+    for (int i = 0; i < 64; ++i) pos[i][0] = static_cast<float>(i * 9), pos[i][1] = static_cast<float>((i % 7) * 60), pos[i][2] = -10;
+    static const u8 col[8 * 4] = {255, 255, 255, 255};
+    IndexedPositionsAndColours(pos, sizeof pos, col, sizeof col);
+    struct Case {
+        const char* name;
+        int n;
+        std::vector<int> badPos, badCol;  // vertices whose position or colour index is past its array
+    };
+    const Case cases[] = {
+        {"none", 1200, {}, {}},
+        {"first position", 1200, {0}, {}},
+        {"middle position", 1200, {600}, {}},
+        {"last position", 1200, {1199}, {}},
+        {"last colour", 1200, {}, {1199}},
+        {"start, middle and end of both", 1200, {0, 1, 640, 1199}, {0, 300, 1198}},
+        {"small, first and last", 60, {0}, {59}},
+        {"small, middle of both", 60, {30}, {30}},
+    };
+    const GXPrimitive prims[] = {GX_TRIANGLESTRIP, GX_TRIANGLES};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<u16> posIdx(c.n);
+        std::vector<u8> colIdx(c.n);
+        // Repeated indices, as a mesh's: vertices with the same bytes are made once.
+        for (int k = 0; k < c.n; ++k) posIdx[k] = static_cast<u16>(k % 64), colIdx[k] = static_cast<u8>(k % 8);
+        for (int k : c.badPos) posIdx[k] = static_cast<u16>(1000 + k);
+        for (int k : c.badCol) colIdx[k] = 200;
+        const u32 want = static_cast<u32>(c.badPos.size() + c.badCol.size());
+        for (GXPrimitive prim : prims) {
+            for (int threads : {1, 4}) {
+                GXHostSetThreads(threads);
+                const u32 before = GXHostBadFetchCount();
+                GXBegin(prim, GX_VTXFMT1, static_cast<u16>(c.n));
+                for (int k = 0; k < c.n; ++k) {
+                    GXPosition1x16(posIdx[k]);
+                    GXColor1x8(colIdx[k]);
+                }
+                GXEnd();
+                EXPECT_EQ(GXHostBadFetchCount() - before, want) << static_cast<int>(prim) << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
 TEST_F(GxTest, VertexDescriptorListsRoundTrip) {
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_INDEX16);
