@@ -461,8 +461,9 @@ void CAnimatedModel::Update(float fDeltaT) {
     // The skinned vertices are only drawn: the graphics layer has what is pending skinned before
     // it reads vertex arrays, so that frames nobody draws leave the skinning out.
     GXHostSetArrayReadHook(Kinema::SoftSkinDeformer::SkinPending);
-    // The coach's vertices are skinned on the rendering threads, in parts.
-    Kinema::SoftSkinDeformer::SetParallelFor(gx::RunParallel);
+    // The coach's vertices are skinned on the rendering threads, in parts, whatever picture is
+    // being drawn when they are first read (an offscreen one takes no workers).
+    Kinema::SoftSkinDeformer::SetParallelFor(gx::RunParallelUnboxed);
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->LockBuffers();
     m_poActorInstance->UpdateTransformations(fDeltaT, true);
     {
