@@ -462,8 +462,9 @@ void CAnimatedModel::Update(float fDeltaT) {
     // it reads vertex arrays, so that frames nobody draws leave the skinning out.
     GXHostSetArrayReadHook(Kinema::SoftSkinDeformer::SkinPending);
     // The coach's vertices are skinned on the rendering threads, in parts, whatever picture is
-    // being drawn when they are first read (an offscreen one takes no workers).
-    Kinema::SoftSkinDeformer::SetParallelFor(gx::RunParallelUnboxed);
+    // being drawn when they are first read (an offscreen one takes no workers); with one thread
+    // they are skinned whole.
+    Kinema::SoftSkinDeformer::SetParallelFor(gx::PoolThreadsUnboxed() > 1 ? gx::RunParallelUnboxed : nullptr);
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->LockBuffers();
     m_poActorInstance->UpdateTransformations(fDeltaT, true);
     {

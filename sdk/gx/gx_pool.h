@@ -15,6 +15,8 @@ void RunParallelOver(long long pixels, int n, void (*fn)(void* ctx, int i), void
 // RunParallel for work that draws no picture (the vertices of a drawn frame): shared while pixel
 // work is on, whatever the scissor box.
 void RunParallelUnboxed(int n, void (*fn)(void* ctx, int i), void* ctx);
+// The threads RunParallelUnboxed spreads its parts over (1 while pixel work is off).
+int PoolThreadsUnboxed();
 // True when RunParallel spreads its parts over more than one thread.
 bool PoolIsParallel();
 // The threads RunParallel spreads its parts over (1 while pixel work is off or the picture is small).
