@@ -40,6 +40,7 @@
 #include "render/shader/shadermgr.h"
 #include "render/texture/manager/texmgr.h"
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_pool.h"
 
 namespace {
 
@@ -460,6 +461,10 @@ void CAnimatedModel::Update(float fDeltaT) {
     // The skinned vertices are only drawn: the graphics layer has what is pending skinned before
     // it reads vertex arrays, so that frames nobody draws leave the skinning out.
     GXHostSetArrayReadHook(Kinema::SoftSkinDeformer::SkinPending);
+    // The coach's vertices are skinned on the rendering threads, in parts, whatever picture is
+    // being drawn when they are first read (an offscreen one takes no workers); with one thread
+    // they are skinned whole.
+    Kinema::SoftSkinDeformer::SetParallelFor(gx::PoolThreadsUnboxed() > 1 ? gx::RunParallelUnboxed : nullptr);
     for (int i = 0; i < m_apoEntities.iGetNbElem(); ++i) (*m_apoEntities.poGetAt(i))->LockBuffers();
     m_poActorInstance->UpdateTransformations(fDeltaT, true);
     {

@@ -28,6 +28,7 @@ typedef float MatrixRow __attribute__((vector_size(16), aligned(4), may_alias));
 }  // namespace
 
 bool SoftSkinDeformer::sDeferring = false;
+SoftSkinDeformer::ParallelFor SoftSkinDeformer::sParallelFor = nullptr;
 SoftSkinDeformer* SoftSkinDeformer::sFirstPending = nullptr;
 
 SoftSkinDeformer::SoftSkinDeformer(Mesh* mesh, Actor*)
@@ -225,7 +226,8 @@ void SoftSkinDeformer::Update(ActorInstance* actorInstance, Node* node, float) {
 
 namespace {
 
-// The matrix of an influence not in the bone table (see InfluenceMatrix), for SkinRows.
+// The matrix of an influence not in the bone table (see InfluenceMatrix), for SkinRows; the
+// scratch matrix is the part's own.
 struct OtherMatrices {
     const SoftSkinDeformer* deformer;
     const Matrix* world;
@@ -234,6 +236,27 @@ struct OtherMatrices {
     const Matrix* toMesh;
     Matrix scratch;
 };
+
+void SkinJob(const SkinRowsJob& job) {
+    if (!SkinRowsAvx(job)) SkinRows(job);
+}
+
+// A job split into parts of kPartVertices vertices, each with its own scratch matrix.
+struct SkinParts {
+    const SkinRowsJob* job;
+    const OtherMatrices* other;
+    unsigned int partVertices;
+};
+
+void SkinPart(void* context, int part) {
+    const SkinParts& parts = *static_cast<const SkinParts*>(context);
+    OtherMatrices other = *parts.other;
+    SkinRowsJob job = *parts.job;
+    job.context = &other;
+    job.firstVertex = static_cast<unsigned int>(part) * parts.partVertices;
+    if (job.numVertices - job.firstVertex > parts.partVertices) job.numVertices = job.firstVertex + parts.partVertices;
+    SkinJob(job);
+}
 
 }  // namespace
 
@@ -264,8 +287,15 @@ void SoftSkinDeformer::SkinVertices(ActorInstance* actorInstance) {
                           mBones.GetPtr(),
                           mBones.GetLength(),
                           &OtherMatrix,
-                          &other};
-    if (!SkinRowsAvx(job)) SkinRows(job);
+                          &other,
+                          0};
+    const unsigned int numParts = (mNumVertices + kPartVertices - 1) / kPartVertices;
+    if (!sParallelFor || numParts < 2) {
+        SkinJob(job);
+        return;
+    }
+    const SkinParts parts{&job, &other, kPartVertices};
+    sParallelFor(static_cast<int>(numParts), &SkinPart, const_cast<SkinParts*>(&parts));
 }
 
 void SkinRows(const SkinRowsJob& job) {
@@ -276,7 +306,7 @@ void SkinRows(const SkinRowsJob& job) {
     const Vec3* inNrm = job.inNrm;
     Vec3* outPos = job.outPos;
     Vec3* outNrm = job.outNrm;
-    for (unsigned int v = 0; v < job.numVertices; ++v) {
+    for (unsigned int v = job.firstVertex; v < job.numVertices; ++v) {
         Row m[4];
         bool any = false;
         unsigned int start, end;

@@ -65,10 +65,18 @@ public:
     static void ForgetPending() { sFirstPending = nullptr; }
     // This deformer's, when pending.
     void SkinPendingVertices();
+    // Runs fn(ctx, i) for i in [0, n) on any threads, in any order; returns when all are done.
+    typedef void (*ParallelFor)(int n, void (*fn)(void* ctx, int i), void* ctx);
+    // Skinning splits a mesh of many vertices into parts of kPartVertices and runs them through
+    // parallelFor (null: all on the calling thread, as a mesh of fewer vertices). Every vertex is
+    // skinned alone, so the output is the same however the parts run.
+    static void SetParallelFor(ParallelFor parallelFor) { sParallelFor = parallelFor; }
+    static constexpr unsigned int kPartVertices = 1024;
     bool IsPending() const { return mPendingInstance != nullptr; }
 private:
     friend class SoftSkinDeferral;
     static bool sDeferring;
+    static ParallelFor sParallelFor;
     // The skinning matrix of an influence (see above); null when its node is beyond the actor.
     const float* InfluenceMatrix(const SkinInfluence& influence, const KCore::TMatrix<float>* world,
                                  const KCore::TMatrix<float>* invBind, unsigned int numNodes,

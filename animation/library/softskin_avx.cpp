@@ -12,7 +12,7 @@ namespace Kinema {
 namespace {
 
 __attribute__((target("avx"))) void SkinRowsWide(const SkinRowsJob& job) {
-    for (unsigned int v = 0; v < job.numVertices; ++v) {
+    for (unsigned int v = job.firstVertex; v < job.numVertices; ++v) {
         __m256 m01 = _mm256_setzero_ps(), m23 = _mm256_setzero_ps();  // rows 0 and 1, rows 2 and 3
         bool any = false;
         unsigned int start, end;

@@ -30,6 +30,8 @@ struct SkinRowsJob {
     unsigned int numBones;
     const float* (*other)(void* context, const SkinInfluence& influence);
     void* context;
+    // The first vertex skinned: the job covers vertices [firstVertex, numVertices).
+    unsigned int firstVertex;
 };
 
 // The influences of vertex v: elements [start, end) of the table, none for an original number
@@ -50,7 +52,7 @@ inline const float* InfluenceMatrixOf(const SkinRowsJob& job, const SkinInfluenc
                                                                                  : job.other(job.context, e);
 }
 
-// Skins vertices [0, numVertices) of the job. A vertex without an influence that counts keeps its
+// Skins vertices [firstVertex, numVertices) of the job. A vertex without an influence that counts keeps its
 // input position and normal.
 void SkinRows(const SkinRowsJob& job);
 // The same with AVX; false (nothing written) where the build or the processor has none.

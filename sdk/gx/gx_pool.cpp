@@ -253,6 +253,10 @@ void RunParallelOver(long long pixels, int n, void (*fn)(void* ctx, int i), void
     RunShared(Shared(pixels), n, fn, ctx);
 }
 
+void RunParallelUnboxed(int n, void (*fn)(void* ctx, int i), void* ctx) { RunShared(GXHostGetPixelWork(), n, fn, ctx); }
+
+int PoolThreadsUnboxed() { return GXHostGetPixelWork() ? ThePool().pool.Threads() : 1; }
+
 bool PoolIsParallel() { return PoolThreads() >= 2; }
 
 int PoolThreads() { return PoolThreadsOver(ScissorPixels()); }

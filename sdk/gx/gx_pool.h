@@ -12,6 +12,11 @@ void RunParallel(int n, void (*fn)(void* ctx, int i), void* ctx);
 // RunParallel for work on a picture of its own (a copy's rectangle, a texture's texels) of the
 // given pixels: shared unless it is small itself, whatever the scissor box.
 void RunParallelOver(long long pixels, int n, void (*fn)(void* ctx, int i), void* ctx);
+// RunParallel for work that draws no picture (the vertices of a drawn frame): shared while pixel
+// work is on, whatever the scissor box.
+void RunParallelUnboxed(int n, void (*fn)(void* ctx, int i), void* ctx);
+// The threads RunParallelUnboxed spreads its parts over (1 while pixel work is off).
+int PoolThreadsUnboxed();
 // True when RunParallel spreads its parts over more than one thread.
 bool PoolIsParallel();
 // The threads RunParallel spreads its parts over (1 while pixel work is off or the picture is small).

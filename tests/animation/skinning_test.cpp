@@ -3,11 +3,13 @@
 // an independent reference.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation/core/kmath.h"
@@ -225,7 +227,7 @@ TEST(SkinRowsTest, TheAvxLoopGivesTheBitsOfTheFourFloatLoop) {
         Kinema::SkinRowsJob job{rows.data(), numRows, elements.data(), static_cast<unsigned int>(elements.size()),
                                 orgs.data(), n, pos.data(), normals ? nrm.data() : nullptr, outPos[0].data(),
                                 outNrm[0].data(), bones.data(), static_cast<unsigned int>(bones.size()), &Other::Of,
-                                &other};
+                                &other, 0};
         Kinema::SkinRows(job);
         job.outPos = outPos[1].data();
         job.outNrm = outNrm[1].data();
@@ -691,6 +693,127 @@ TEST_F(SkinningTest, ThePosedCoachMatchesAnIndependentReference) {
         }
     }
     EXPECT_LT(worstError, 1e-4) << "vertex " << worst;
+}
+
+// ---- Skinning in parts --------------------------------------------------------------------------------
+
+// Parallel-fors for SetParallelFor: parts on four threads taking the next one left, and parts in
+// reverse order on the calling thread. Both count the parts they ran.
+std::atomic<int> sPartsRun{0};
+
+void OnFourThreads(int n, void (*fn)(void* ctx, int i), void* ctx) {
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < n;) {
+            fn(ctx, i);
+            sPartsRun.fetch_add(1);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 1; t < 4; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+void BackwardsHere(int n, void (*fn)(void* ctx, int i), void* ctx) {
+    for (int i = n - 1; i >= 0; --i) {
+        fn(ctx, i);
+        sPartsRun.fetch_add(1);
+    }
+}
+
+struct ParallelForReset {
+    ~ParallelForReset() { SoftSkinDeformer::SetParallelFor(nullptr); }
+};
+
+// The posed coach's meshes skinned in parts (on four threads, and backwards) give the bits of
+// their serial skinning in every output float, influences found by their node (each part's own scratch
+// matrix) included.
+TEST_F(SkinningTest, TheCoachSkinnedInPartsGivesTheBitsOfTheSerialSkinning) {
+    ParallelForReset reset;
+    std::unique_ptr<Actor> coachActor(coach::BuildCoach());
+    ASSERT_NE(coachActor, nullptr);
+    std::unique_ptr<ActorInstance> instance(new ActorInstance(coachActor.get(), 0));
+    Kinema::TransformData& data = instance->GetTransformData();
+    instance->SetLocalRot(Quat(0.1f, -0.3f, 0.5f, 0.8f).Normalize());
+    instance->SetLocalPos(Vec3(10, -20, 5));
+    instance->UpdateTransformations(0.0f, true);
+    const unsigned int numNodes = coachActor->GetNumNodes();
+    for (unsigned int i = 1; i < numNodes; i += 3) {
+        Kinema::LocalTransform t = data.GetLocalTransforms()[i];
+        t.mRotation = (t.mRotation * Quat(0.2f * (i % 3), 0.3f, -0.1f * (i % 4), 1.0f)).Normalize();
+        data.SetLocalTransform(i, t);
+        instance->CalcLocalTM(i, Quat(), t.mRotation, t.mPosition, Vec3(1, 1, 1), &data.GetLocalMatrices()[i]);
+    }
+    instance->UpdateWorldMatrices();
+
+    const Kinema::Node* body = coachActor->FindNodeByID(Kinema::GenerateID(coach::BodyNode(coach::Options()).c_str()));
+    ASSERT_NE(body, nullptr);
+    Mesh* mesh = const_cast<Kinema::Node*>(body)->GetMesh(0).GetPointer();
+    const unsigned int numVerts = mesh->GetNumVertices();
+    ASSERT_GT(numVerts, 3 * SoftSkinDeformer::kPartVertices + 1) << "the coach must split into several parts";
+    auto* skin = static_cast<SkinningInfoVertexAttributeLayer*>(
+        mesh->FindSharedVertexAttributeLayer(Kinema::SHAREDLAYERTYPE_SKINNINGINFO));
+    ASSERT_NE(skin, nullptr);
+    // Every fifth influence moves to one of the nodes outside the bone table, in turn: found by its
+    // node from now on, its matrix is worked out in the part's scratch matrix.
+    const auto* deformer = static_cast<const SoftSkinDeformer*>(
+        const_cast<Kinema::Node*>(body)->GetMeshDeformerStack(0)->FindDeformerByType(Kinema::DEFORMER_SOFTSKIN));
+    ASSERT_NE(deformer, nullptr);
+    std::vector<unsigned short> outside;
+    for (unsigned int n = 0; n < numNodes; ++n) {
+        bool inTable = false;
+        for (unsigned int b = 0; b < deformer->GetNumBones(); ++b) inTable |= deformer->GetBone(b).mNodeNr == n;
+        if (!inTable && n != body->GetNodeIndex()) outside.push_back(static_cast<unsigned short>(n));
+    }
+    ASSERT_GE(outside.size(), 2u);
+    KCore::Array2D<Kinema::SkinInfluence>& table = skin->GetArray2D();
+    for (unsigned int i = 0; i < table.GetData().GetLength(); i += 5)
+        table.GetData()[i].mNodeNr = outside[(i / 5) % outside.size()];
+
+    // Every skinned mesh of the coach, and the parts they split into.
+    std::vector<Mesh*> meshes;
+    int numParts = 0;
+    for (unsigned int n = 0; n < numNodes; ++n) {
+        Kinema::Node* node = coachActor->GetNode(n);
+        if (!node->GetMesh(0).GetPointer() || !node->GetMeshDeformerStack(0).GetPointer() ||
+            !node->GetMeshDeformerStack(0)->FindDeformerByType(Kinema::DEFORMER_SOFTSKIN))
+            continue;
+        meshes.push_back(node->GetMesh(0).GetPointer());
+        const unsigned int parts = (meshes.back()->GetNumVertices() + SoftSkinDeformer::kPartVertices - 1) /
+                                   SoftSkinDeformer::kPartVertices;
+        if (parts >= 2) numParts += static_cast<int>(parts);
+    }
+    const auto skinned = [&](SoftSkinDeformer::ParallelFor parallelFor) {
+        SoftSkinDeformer::SetParallelFor(parallelFor);
+        sPartsRun = 0;
+        for (Mesh* m : meshes) {
+            std::memset(static_cast<void*>(m->GetOutPositions()), 0xA5, m->GetNumVertices() * sizeof(Vec3));
+            std::memset(static_cast<void*>(m->GetOutNormals()), 0xA5, m->GetNumVertices() * sizeof(Vec3));
+        }
+        coachActor->UpdateMeshDeformers(instance.get(), 0.0f);
+        std::vector<Vec3> out;
+        for (Mesh* m : meshes) {
+            out.insert(out.end(), m->GetOutPositions(), m->GetOutPositions() + m->GetNumVertices());
+            out.insert(out.end(), m->GetOutNormals(), m->GetOutNormals() + m->GetNumVertices());
+        }
+        return out;
+    };
+    const std::vector<Vec3> serial = skinned(nullptr);
+    EXPECT_EQ(sPartsRun.load(), 0);
+    const struct {
+        const char* what;
+        SoftSkinDeformer::ParallelFor parallelFor;
+    } ways[] = {{"four threads", &OnFourThreads}, {"backwards", &BackwardsHere}};
+    for (const auto& way : ways) {
+        const std::vector<Vec3> parts = skinned(way.parallelFor);
+        EXPECT_EQ(sPartsRun.load(), numParts) << way.what;
+        ASSERT_EQ(parts.size(), serial.size());
+        unsigned int differ = 0, first = 0;
+        for (unsigned int k = 0; k < serial.size(); ++k)
+            if (std::memcmp(&parts[k], &serial[k], sizeof(Vec3)) != 0 && differ++ == 0) first = k;
+        EXPECT_EQ(differ, 0u) << way.what << ": first at output vector " << first;
+    }
 }
 
 }  // namespace
