@@ -633,6 +633,20 @@ std::vector<Affine> WorldOf(const Actor& actor, const Kinema::LocalTransform* lo
     return world;
 }
 
+// Bends every `step`-th joint after an update (which puts the bind pose back), then rebuilds the
+// world matrices from the bent local transforms.
+void BendEveryJoint(ActorInstance& instance, unsigned int step) {
+    Kinema::TransformData& data = instance.GetTransformData();
+    const unsigned int n = instance.GetActor()->GetNumNodes();
+    for (unsigned int i = 1; i < n; i += step) {
+        Kinema::LocalTransform t = data.GetLocalTransforms()[i];
+        t.mRotation = (t.mRotation * Quat(0.2f * (i % 3), 0.3f, -0.1f * (i % 4), 1.0f)).Normalize();
+        data.SetLocalTransform(i, t);
+        instance.CalcLocalTM(i, Quat(), t.mRotation, t.mPosition, Vec3(1, 1, 1), &data.GetLocalMatrices()[i]);
+    }
+    instance.UpdateWorldMatrices();
+}
+
 TEST_F(SkinningTest, ThePosedCoachMatchesAnIndependentReference) {
     std::unique_ptr<Actor> coachActor(coach::BuildCoach());
     ASSERT_NE(coachActor, nullptr);
@@ -643,16 +657,7 @@ TEST_F(SkinningTest, ThePosedCoachMatchesAnIndependentReference) {
     instance->SetLocalScale(Vec3(1.5f, 1.5f, 1.5f));
     instance->SetLocalPos(Vec3(10, -20, 5));
     instance->UpdateTransformations(0.0f, true);
-    // Bend every fourth joint after the update (which puts the bind pose back), then rebuild the
-    // world matrices from the bent local transforms.
-    const unsigned int n = coachActor->GetNumNodes();
-    for (unsigned int i = 1; i < n; i += 4) {
-        Kinema::LocalTransform t = data.GetLocalTransforms()[i];
-        t.mRotation = (t.mRotation * Quat(0.2f * (i % 3), 0.3f, -0.1f * (i % 4), 1.0f)).Normalize();
-        data.SetLocalTransform(i, t);
-        instance->CalcLocalTM(i, Quat(), t.mRotation, t.mPosition, Vec3(1, 1, 1), &data.GetLocalMatrices()[i]);
-    }
-    instance->UpdateWorldMatrices();
+    BendEveryJoint(*instance, 4);
     coachActor->UpdateMeshDeformers(instance.get(), 0.0f);
 
     const Affine root =
@@ -734,18 +739,11 @@ TEST_F(SkinningTest, TheCoachSkinnedInPartsGivesTheBitsOfTheSerialSkinning) {
     std::unique_ptr<Actor> coachActor(coach::BuildCoach());
     ASSERT_NE(coachActor, nullptr);
     std::unique_ptr<ActorInstance> instance(new ActorInstance(coachActor.get(), 0));
-    Kinema::TransformData& data = instance->GetTransformData();
     instance->SetLocalRot(Quat(0.1f, -0.3f, 0.5f, 0.8f).Normalize());
     instance->SetLocalPos(Vec3(10, -20, 5));
     instance->UpdateTransformations(0.0f, true);
+    BendEveryJoint(*instance, 3);
     const unsigned int numNodes = coachActor->GetNumNodes();
-    for (unsigned int i = 1; i < numNodes; i += 3) {
-        Kinema::LocalTransform t = data.GetLocalTransforms()[i];
-        t.mRotation = (t.mRotation * Quat(0.2f * (i % 3), 0.3f, -0.1f * (i % 4), 1.0f)).Normalize();
-        data.SetLocalTransform(i, t);
-        instance->CalcLocalTM(i, Quat(), t.mRotation, t.mPosition, Vec3(1, 1, 1), &data.GetLocalMatrices()[i]);
-    }
-    instance->UpdateWorldMatrices();
 
     const Kinema::Node* body = coachActor->FindNodeByID(Kinema::GenerateID(coach::BodyNode(coach::Options()).c_str()));
     ASSERT_NE(body, nullptr);
