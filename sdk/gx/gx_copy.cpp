@@ -665,6 +665,7 @@ void GXCopyDisp(void* dest, GXBool clear) {
     const bool draw = s_pixelWork || !clear;
     if (draw) FlushRaster();
     else DiscardRaster();
+    if (draw && dest) SettleClears();  // the copy's lines are read on several threads
     if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     const Regs& g = g_regs;
     const Rect r = ClipToEfb(g.dispSrc[0], g.dispSrc[1], g.dispSrc[2], g.dispSrc[3]);
@@ -771,6 +772,7 @@ void GXCopyTex(void* dest, GXBool clear) {
     }
     const u32 badBefore = GXHostBadFetchCount();
     FlushRaster();
+    SettleClears();  // the copy's lines are read on several threads
     if (g_submitTap) g_submitTap->copy(g_submitTap->ctx, clear != 0);
     int tw, th, tileBytes;
     if (!CopyTileShape(g.texDstFmt, tw, th, tileBytes)) {

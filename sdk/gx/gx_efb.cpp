@@ -87,8 +87,16 @@ FogProg MakeFogProg(const Regs& r) {
     return f;
 }
 
-u8* EfbColor() { return Dev().color.data(); }
-u32* EfbDepth() { return Dev().depth.data(); }
+u8* EfbColor() {
+    Device& d = Dev();
+    if (d.anyPending) SettleClears();
+    return d.color.data();
+}
+u32* EfbDepth() {
+    Device& d = Dev();
+    if (d.anyPending) SettleClears();
+    return d.depth.data();
+}
 
 namespace {
 
@@ -161,6 +169,61 @@ bool RowLeftAsItIs(const ClearJob& jb, int y, u32 mask, u32 colour) {
            (!jb.zUpdate || d.rowDepth[y] == jb.z) && d.rowDrawnX0[y] >= d.rowDrawnX1[y];
 }
 
+// Writes the row's pixels that a clear of the whole row left unwritten.
+void SettleRow(Device& d, int y) {
+    u8* pending = d.rowPending[y];
+    for (int tx = 0; tx < kTilesX; ++tx) {
+        if (!pending[tx]) continue;
+        const int x0 = tx * kTileW, x1 = std::min(x0 + kTileW, kEfbWidth);
+        ClearPixels(d.color.data() + static_cast<size_t>(y) * kEfbWidth * 4, x0, x1, ~0u, d.rowColor[y]);
+        FillDepth(d.depth.data() + static_cast<size_t>(y) * kEfbWidth + x0, x1 - x0, d.rowDepth[y]);
+        pending[tx] = 0;
+    }
+}
+
+bool RowPending(const Device& d, int y) {
+    u64 a;
+    u16 b;
+    static_assert(kTilesX == 10, "the pending bytes of a row read as 8 + 2");
+    std::memcpy(&a, d.rowPending[y], 8);
+    std::memcpy(&b, d.rowPending[y] + 8, 2);
+    return (a | b) != 0;
+}
+
+constexpr int kSettleRowsPerTask = 16;
+
+struct SettleJob {
+    Device* dev;
+    const u16* rows;
+    int n;
+};
+
+void SettleRows(void* ctx, int task) {
+    const SettleJob& jb = *static_cast<const SettleJob*>(ctx);
+    for (int i = task * kSettleRowsPerTask; i < std::min(jb.n, (task + 1) * kSettleRowsPerTask); ++i)
+        SettleRow(*jb.dev, jb.rows[i]);
+}
+
+// A clear of whole rows writing every byte of a pixel and the depth: the rows' records take its
+// colour and depth, and the EFB is written later, by the rasteriser or by SettleClears, where
+// it does not hold them already (a row the same clear left, outside the columns drawn since).
+void ClearRowsLater(Device& d, int y0, int y1, u32 colour, u32 z) {
+    for (int y = y0; y < y1; ++y) {
+        const bool same = d.rowCleared[y] && d.rowColor[y] == colour && d.rowDepth[y] == z;
+        const int dx0 = d.rowDrawnX0[y], dx1 = d.rowDrawnX1[y];
+        for (int tx = 0; tx < kTilesX; ++tx) {
+            const int x0 = tx * kTileW, x1 = x0 + kTileW;
+            if (!same || (dx0 < dx1 && dx0 < x1 && x0 < dx1)) d.rowPending[y][tx] = 1;
+        }
+        d.rowColor[y] = colour;
+        d.rowDepth[y] = z;
+        d.rowCleared[y] = true;
+        d.rowUniform[y] = true;
+        d.rowDrawnX0[y] = d.rowDrawnX1[y] = 0;
+    }
+    d.anyPending = true;
+}
+
 void ClearRows(void* ctx, int task) {
     const ClearJob& jb = *static_cast<const ClearJob*>(ctx);
     Device& d = *jb.dev;
@@ -172,6 +235,7 @@ void ClearRows(void* ctx, int task) {
     const bool fill = mask == ~0u;
     const u32* zrun = nullptr;  // a row of this part holding the clear depth
     for (int yy = first; yy < last; ++yy) {
+        if (d.anyPending) SettleRow(d, yy);
         u8* row = d.color.data() + static_cast<size_t>(yy) * kEfbWidth * 4;
         u32* zrow = d.depth.data() + static_cast<size_t>(yy) * kEfbWidth;
         const u32 after = (d.rowColor[yy] & ~mask) | colour;
@@ -234,11 +298,12 @@ void FillEfbRect(int x, int y, int w, int h, GXColor color, bool zUpdate) {
     job.z = r.clearZ;
     job.x0 = x0, job.x1 = x1, job.y0 = y0, job.y1 = y1;
     const int tasks = (y1 - y0 + kClearRowsPerTask - 1) / kClearRowsPerTask;
-    // A clear of whole rows that are all as it leaves them (the frame's clear of an EFB nothing
-    // was drawn into since) writes nothing: not worth waking the workers for.
     if (x0 == 0 && x1 == kEfbWidth) {
         u32 mask, colour;
         ClearBytes(job, mask, colour);
+        if (mask == ~0u && zUpdate) return ClearRowsLater(*job.dev, y0, y1, colour, job.z);
+        // A clear of whole rows that are all as it leaves them (the frame's clear of an EFB
+        // nothing was drawn into since) writes nothing: not worth waking the workers for.
         int y = y0;
         while (y < y1 && RowLeftAsItIs(job, y, mask, colour)) ++y;
         if (y == y1) {
@@ -247,6 +312,22 @@ void FillEfbRect(int x, int y, int w, int h, GXColor color, bool zUpdate) {
         }
     }
     RunParallelOver(static_cast<s64>(x1 - x0) * (y1 - y0), tasks, ClearRows, &job);
+}
+
+void SettleClears() {
+    Device& d = Dev();
+    if (!d.anyPending) return;
+    u16 rows[kEfbHeight];
+    int n = 0;
+    s64 pixels = 0;
+    for (int y = 0; y < kEfbHeight; ++y) {
+        if (!RowPending(d, y)) continue;
+        rows[n++] = static_cast<u16>(y);
+        for (int tx = 0; tx < kTilesX; ++tx) pixels += d.rowPending[y][tx] ? kTileW : 0;
+    }
+    SettleJob job{&d, rows, n};
+    RunParallelOver(pixels, (n + kSettleRowsPerTask - 1) / kSettleRowsPerTask, SettleRows, &job);
+    d.anyPending = false;
 }
 
 void ClearEfbRect(int x, int y, int w, int h) { FillEfbRect(x, y, w, h, g_regs.clearColor, g_regs.zUpdate); }
@@ -299,6 +380,8 @@ void DiscardRaster() {
 void ResetRaster() {
     Device& d = Dev();
     for (int y = 0; y < kEfbHeight; ++y) d.rowUniform[y] = d.rowCleared[y] = false;
+    std::memset(d.rowPending, 0, sizeof d.rowPending);
+    d.anyPending = false;
     DiscardRaster();
     std::fill(d.color.begin(), d.color.end(), 0);
     std::fill(d.depth.begin(), d.depth.end(), kZMax);

@@ -7,6 +7,9 @@ namespace gx {
 // The EFB, after FlushRaster.
 u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row
 u32* EfbDepth();  // 24-bit depth per pixel
+// Writes into the EFB the pixels a clear of whole rows left unwritten (EfbColor and EfbDepth do
+// it first): called before work shared over threads reads the EFB.
+void SettleClears();
 // Clears a rectangle (clipped to the EFB) to the copy-clear values.
 void ClearEfbRect(int x, int y, int w, int h);
 // Writes the colour into a rectangle (clipped to the EFB) as a clear writes its colour, and the

@@ -21,6 +21,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sdk/gx/gx_efb.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
@@ -91,6 +95,16 @@ inline void CopyWords(u32* dst, const u32* src, int n) {
     for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src + i, 32);
     if (i + 4 <= n) std::memcpy(dst + i, src + i, 16), i += 4;
     for (; i < n; ++i) std::memcpy(dst + i, src + i, 4);
+}
+
+// Sets n 32-bit words (at most a tile's width) to v.
+inline void FillWords(u32* dst, u32 v, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four);
+#endif
+    for (; i < n; ++i) dst[i] = v;
 }
 
 // A channel colour's 16.16 value as the byte it gives (as the colour kernel rounds and clamps).
@@ -841,8 +855,15 @@ void RasterTile(Device& d, int tile, int band, int rows) {
     b.tileY0 = ty0;
     b.tileW = tx1 - tx0 + 1;
     b.colorIn = b.depthIn = b.colorDirty = b.depthDirty = 0;
+    // Rows a clear left unwritten here are filled from the row's values rather than read.
+    const int tileCol = tile % kTilesX;
+    u32 pending = 0;
+    if (d.anyPending)
+        for (int y = ty0; y <= ty1; ++y)
+            if (d.rowPending[y][tileCol]) pending |= 1u << (y - ty0);
     // The rows are read in as primitives reach them: fetched ahead.
     for (int y = ty0; y <= ty1; ++y) {
+        if (pending & (1u << (y - ty0))) continue;
         const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
         for (int x = 0; x < b.tileW; x += 16) {
             __builtin_prefetch(depth + at + x);
@@ -906,6 +927,11 @@ void RasterTile(Device& d, int tile, int band, int rows) {
             const u32 row = 1u << ty;
             b.rows |= row;
             const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
+            if ((pending & row) && !((b.depthIn | b.colorIn) & row)) {
+                FillWords(b.tileDepth[ty], d.rowDepth[y], b.tileW);
+                FillWords(b.tileColor[ty], d.rowColor[y], b.tileW);
+                b.depthIn |= row, b.colorIn |= row;
+            }
             if (b.plan->zMode != kZOff && !(b.depthIn & row))
                 CopyWords(b.tileDepth[ty], depth + at, b.tileW), b.depthIn |= row;
             if (b.plan->writes && !(b.colorIn & row))
@@ -915,6 +941,13 @@ void RasterTile(Device& d, int tile, int band, int rows) {
         }
     }
     DrawBatch(b);
+    // A pending row drawn into is written whole, colour and depth; one left as the clear left it
+    // stays pending.
+    for (u32 rows = pending & (b.colorDirty | b.depthDirty); rows; rows &= rows - 1) {
+        const int ty = __builtin_ctz(rows);
+        b.colorDirty |= 1u << ty, b.depthDirty |= 1u << ty;
+        d.rowPending[ty0 + ty][tileCol] = 0;
+    }
     for (int ty = 0; ty <= ty1 - ty0; ++ty) {
         const size_t at = static_cast<size_t>(ty0 + ty) * kEfbWidth + tx0;
         if (b.depthDirty & (1u << ty)) CopyWords(depth + at, b.tileDepth[ty], b.tileW);

@@ -87,6 +87,12 @@ struct Device {
     u32 rowDepth[kEfbHeight] = {};
     u16 rowDrawnX0[kEfbHeight] = {};
     u16 rowDrawnX1[kEfbHeight] = {};
+    // Per row and tile column: the EFB memory of those pixels is not written yet, they hold the
+    // row's rowColor and rowDepth (a clear of whole rows writes nothing but these). A byte each,
+    // so that the tiles of one row drawn at once write their own. EfbColor and EfbDepth write
+    // them out first; the rasteriser fills such a tile row from the row's values.
+    u8 rowPending[kEfbHeight][kTilesX] = {};
+    bool anyPending = false;  // some rowPending byte may be set
 };
 
 // The one device, made at first use.

@@ -193,9 +193,10 @@ TEST_F(GxPoolTest, CopiesAndTexturesAreSharedByTheirOwnSize) {
     }
 }
 
-// A clear of whole rows that are already as it leaves them (the clear colour and depth, nothing
-// drawn since) writes nothing and runs on the calling thread; one that writes a byte is shared,
-// and either leaves every pixel the clear's.
+// A clear of whole rows writes nothing itself and runs on the calling thread; the pixels that do
+// not hold its colour and depth yet are written when the EFB is read, shared over the threads
+// when they are many (another colour or depth), on the calling thread when few (a tile's row
+// poked or drawn into) or none; either way every pixel reads as the clear's.
 TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
     const GXColor colour{30, 60, 90, 255};
     constexpr u32 kDepth = 0x123456;
@@ -211,7 +212,7 @@ TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
         std::function<void()> between;  // after the first clear
         GXColor colour;                  // of the second
         u32 depth, depthAfter;
-        bool shared;
+        bool shared;  // the read after the second clear
     };
     const Case cases[] = {
         {"nothing", [] {}, colour, kDepth, kDepth, false},
@@ -219,9 +220,11 @@ TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
          kDepth, false},
         {"nothing, cleared with another colour", [] {}, GXColor{200, 10, 10, 255}, kDepth, kDepth, true},
         {"nothing, cleared with another depth", [] {}, colour, 0x000111, 0x000111, true},
-        {"a pixel poked in the last row", [] { GXPokeARGB(639, 479, 0xFFFFFFFF); }, colour, kDepth, kDepth, true},
-        {"a depth poked in the first row", [] { GXPokeZ(0, 0, 5); }, colour, kDepth, kDepth, true},
+        {"a pixel poked in the last row", [] { GXPokeARGB(639, 479, 0xFFFFFFFF); }, colour, kDepth, kDepth, false},
+        {"a depth poked in the first row", [] { GXPokeZ(0, 0, 5); }, colour, kDepth, kDepth, false},
         {"a rectangle drawn", [] { gxtest::Rect(300, 200, 310, 204, -1, 255, 255, 255); }, colour, kDepth, kDepth,
+         false},
+        {"the whole picture drawn", [] { gxtest::Rect(0, 0, 640, 480, -1, 255, 255, 255); }, colour, kDepth, kDepth,
          true},
     };
     std::vector<u8> rgba(640 * 480 * 4);
@@ -232,12 +235,16 @@ TEST_F(GxPoolTest, AClearOfRowsLeftAsTheyWereStaysOnTheCallingThread) {
         GXHostSetThreads(8);
         gxtest::BaseState();
         clear(colour, kDepth);
+        GXHostReadEfb(0, 0, 1, 1, rgba.data(), depth.data());  // the first clear written out
         c.between();
-        const unsigned before = gx::PoolSharedJobs();
+        GXDrawDone();  // what was drawn, drawn now
+        unsigned before = gx::PoolSharedJobs();
         clear(c.colour, c.depth);
-        EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared);
+        EXPECT_EQ(gx::PoolSharedJobs(), before) << "the clear";
         GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+        before = gx::PoolSharedJobs();
         GXHostReadEfb(0, 0, 640, 480, rgba.data(), depth.data());
+        EXPECT_EQ(gx::PoolSharedJobs() > before, c.shared) << "the read";
         for (int i = 0; i < 640 * 480; ++i) {
             ASSERT_TRUE(rgba[4 * i] == c.colour.r && rgba[4 * i + 1] == c.colour.g && rgba[4 * i + 2] == c.colour.b &&
                         depth[i] == c.depthAfter)

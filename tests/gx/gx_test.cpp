@@ -2105,6 +2105,58 @@ TEST_F(GxTest, AClearAgainLeavesEveryPixelClearedWhereverTheRowsWereDrawn) {
     }
 }
 
+// A clear of whole rows leaves the EFB's memory to be written later: a primitive drawn into those
+// rows afterwards finds the clear's colour and depth in whatever its state does not write (colour
+// alone, depth alone, nothing where the depth test fails), on one thread and on several, though
+// the memory held another picture before the clear.
+TEST_F(GxTest, DrawingAfterAClearFindsTheClearWhereItWritesNothing) {
+    const GXColor c{30, 60, 90, 255};
+    constexpr u32 kZ = 0x123456;
+    // The depth the rectangle writes, from a plain draw.
+    Clear(c, kZ);
+    Rect(100, 100, 300, 260, -1, 255, 255, 255);
+    const u32 rectZ = Depth(150, 150);
+    ASSERT_NE(rectZ, kZ);
+    const struct {
+        const char* what;
+        std::function<void()> state;
+        bool colour, depth;  // the rectangle writes them
+    } cases[] = {
+        {"colour and depth", [] {}, true, true},
+        {"colour alone", [] { GXSetZMode(GX_TRUE, GX_LEQUAL, GX_FALSE); }, true, false},
+        {"colour without a depth test", [] { GXSetZMode(GX_FALSE, GX_ALWAYS, GX_FALSE); }, true, false},
+        {"depth alone", [] { GXSetColorUpdate(GX_FALSE); }, false, true},
+        {"nothing: every pixel fails the depth test", [] { GXSetZMode(GX_TRUE, GX_NEVER, GX_TRUE); }, false, false},
+    };
+    std::vector<u8> rgba(640 * 480 * 4);
+    std::vector<u32> depth(640 * 480);
+    for (int threads : {1, 8}) {
+        GXHostSetThreads(threads);
+        for (const auto& k : cases) {
+            SCOPED_TRACE(k.what);
+            // Another picture in the memory, read out, then the clear and the rectangle.
+            Clear(GXColor{200, 10, 10, 255}, 0x000111);
+            Rect(0, 0, 640, 480, -90, 10, 200, 10);
+            Pixel(0, 0);
+            Clear(c, kZ);
+            k.state();
+            Rect(100, 100, 300, 260, -1, 255, 255, 255);
+            GXSetZMode(GX_TRUE, GX_LEQUAL, GX_TRUE);
+            GXSetColorUpdate(GX_TRUE);
+            GXHostReadEfb(0, 0, 640, 480, rgba.data(), depth.data());
+            for (int i = 0; i < 640 * 480; ++i) {
+                const int x = i % 640, y = i / 640;
+                const bool in = x >= 100 && x < 300 && y >= 100 && y < 260;
+                const int want = in && k.colour ? 255 : -1;
+                const bool colourOk = want == 255 ? rgba[4 * i] == 255 && rgba[4 * i + 1] == 255 && rgba[4 * i + 2] == 255
+                                                  : rgba[4 * i] == 30 && rgba[4 * i + 1] == 60 && rgba[4 * i + 2] == 90;
+                ASSERT_TRUE(colourOk && depth[i] == (in && k.depth ? rectZ : kZ))
+                    << threads << " threads: pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 // Headless runs between written frames: a clearing display copy skips the picture but leaves
 // the EFB as a drawn one would; a texture copy draws nothing and keeps the texture as it was.
 TEST_F(GxTest, WithoutPixelWorkAClearingDisplayCopyOnlyClears) {
