@@ -860,14 +860,36 @@ inline void BinInRow(std::vector<u32>* rowBins, u32 row, u32 b, u32 index) {
     for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) rowBins[tx].push_back(index);
 }
 
+// Adds triangles base .. base + n - 1, of tile codes tiles[0 .. n), to the bins of tile row
+// `row`, in order. Most triangles reach other rows: eight codes are tested at once.
+void BinRangeInRow(std::vector<u32>* rowBins, u32 row, const u32* tiles, u32 n, u32 base) {
+    u32 k = 0;
+#if defined(__SSE2__)
+    const __m128i sign = _mm_set1_epi32(static_cast<int>(0x80000000u)), rows = _mm_set1_epi32(static_cast<int>(row));
+    const __m128i byte = _mm_set1_epi32(255);
+    // Lanes whose row lies outside [top, bottom]: row - top > bottom - top, unsigned.
+    auto outside = [&](const u32* at) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i top = _mm_and_si128(_mm_srli_epi32(b, 16), byte), bottom = _mm_srli_epi32(b, 24);
+        const __m128i x = _mm_xor_si128(_mm_sub_epi32(rows, top), sign), y = _mm_xor_si128(_mm_sub_epi32(bottom, top), sign);
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(x, y)));
+    };
+    for (; k + 8 <= n; k += 8) {
+        for (u32 hit = ~static_cast<u32>(outside(tiles + k) | outside(tiles + k + 4) << 4) & 255; hit; hit &= hit - 1) {
+            const u32 j = k + static_cast<u32>(__builtin_ctz(hit)), b = tiles[j];
+            for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) rowBins[tx].push_back(base + j);
+        }
+    }
+#endif
+    for (; k < n; ++k) BinInRow(rowBins, row, tiles[k], base + k);
+}
+
 void BinPendingRow(void* ctx, int i) {
     Device& d = *static_cast<Device*>(ctx);
     const u32 row = static_cast<u32>(i);
     HostAllocScope host;
-    std::vector<u32>* bins = d.bins + row * kTilesX;
-    const u32* tiles = d.pendingTiles.data();
-    const u32 n = static_cast<u32>(d.pendingTiles.size()), base = d.pendingBase;
-    for (u32 k = 0; k < n; ++k) BinInRow(bins, row, tiles[k], base + k);
+    BinRangeInRow(d.bins + row * kTilesX, row, d.pendingTiles.data(), static_cast<u32>(d.pendingTiles.size()),
+                  d.pendingBase);
 }
 
 // Each row of tiles takes the triangles of a primitive's parts that reach it, in order.

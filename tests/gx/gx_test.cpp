@@ -239,6 +239,31 @@ TEST_F(GxTest, TinyTrianglesDrawThePixelCentresTheyCover) {
     }
 }
 
+// A sliver whose box is a row of eight pixels covers the centres at its far end alone, and one
+// whose box is several rows covers a centre of its last row alone: both are drawn there.
+TEST_F(GxTest, SliversDrawTheCentresAtTheFarEndOfTheirBoxes) {
+    struct Case {
+        const char* what;
+        float x[3], y[3];
+        int px, py;
+    };
+    const Case cases[] = {
+        {"along a row", {10.0f, 17.6f, 17.6f}, {10.0f, 10.4f, 10.6f}, 17, 10},
+        {"down a column", {10.0f, 10.6f, 10.4f}, {10.0f, 17.6f, 17.6f}, 10, 17},
+    };
+    for (int threads : {1, 0}) {
+        GXHostSetThreads(threads);
+        for (const Case& c : cases) {
+            Clear(GXColor{0, 0, 0, 255});
+            Draw(GX_TRIANGLES, {{c.x[0], c.y[0], -10, 255, 0, 0, 255},
+                                {c.x[1], c.y[1], -10, 255, 0, 0, 255},
+                                {c.x[2], c.y[2], -10, 255, 0, 0, 255}});
+            EXPECT_EQ(Pixel(c.px, c.py).r, 255) << c.what << ", threads " << threads;
+            EXPECT_EQ(Pixel(10, 10).r, 0) << c.what << ", threads " << threads;
+        }
+    }
+}
+
 // ---- Scissor and viewport ------------------------------------------------------------------------------
 
 TEST_F(GxTest, ScissorAndViewportPlaceThePicture) {
