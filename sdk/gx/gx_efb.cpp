@@ -129,16 +129,6 @@ void MaskPixels(u8* p, int n, u32 keep, u32 value) {
     }
 }
 
-// n depths become z, four at a time (std::fill stays a loop of single stores).
-void FillDepth(u32* p, int n, u32 z) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32(static_cast<int>(z));
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), v);
-#endif
-    for (; i < n; ++i) p[i] = z;
-}
-
 // Pixels [x0, x1) of a row become the clear's bytes: a whole pixel by doubling the copied run,
 // else the written bytes alone.
 void ClearPixels(u8* row, int x0, int x1, u32 mask, u32 colour) {
@@ -176,7 +166,7 @@ void SettleRow(Device& d, int y) {
         if (!pending[tx]) continue;
         const int x0 = tx * kTileW, x1 = std::min(x0 + kTileW, kEfbWidth);
         ClearPixels(d.color.data() + static_cast<size_t>(y) * kEfbWidth * 4, x0, x1, ~0u, d.rowColor[y]);
-        FillDepth(d.depth.data() + static_cast<size_t>(y) * kEfbWidth + x0, x1 - x0, d.rowDepth[y]);
+        FillWords(d.depth.data() + static_cast<size_t>(y) * kEfbWidth + x0, x1 - x0, d.rowDepth[y]);
         pending[tx] = 0;
     }
 }
@@ -246,7 +236,7 @@ void ClearRows(void* ctx, int task) {
             const int x0 = d.rowDrawnX0[yy], x1 = d.rowDrawnX1[yy];
             if (x0 < x1) {
                 ClearPixels(row, x0, x1, mask, colour);
-                if (jb.zUpdate) FillDepth(zrow + x0, x1 - x0, jb.z);
+                if (jb.zUpdate) FillWords(zrow + x0, x1 - x0, jb.z);
                 // Every pixel is the clear's now when the clear wrote all of each.
                 if (fill && jb.zUpdate) d.rowDrawnX0[yy] = d.rowDrawnX1[yy] = 0;
             }
@@ -263,7 +253,7 @@ void ClearRows(void* ctx, int task) {
         }
         if (jb.zUpdate) {
             // Later rows copy the part's first cleared row's depth run.
-            if (!zrun) FillDepth(zrow + jb.x0, jb.x1 - jb.x0, jb.z);
+            if (!zrun) FillWords(zrow + jb.x0, jb.x1 - jb.x0, jb.z);
             else std::memcpy(zrow + jb.x0, zrun + jb.x0, static_cast<size_t>(jb.x1 - jb.x0) * sizeof(u32));
             zrun = zrow;
         }

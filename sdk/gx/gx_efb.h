@@ -2,7 +2,21 @@
 #pragma once
 #include "sdk/gx/gx_regs.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace gx {
+
+// n words become v, four at a time (std::fill stays a loop of single stores).
+inline void FillWords(u32* p, int n, u32 v) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), four);
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
 
 // The EFB, after FlushRaster.
 u8* EfbColor();   // R, G, B, A bytes per pixel, kEfbWidth pixels per row

@@ -21,10 +21,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "sdk/gx/gx_efb.h"
 #include "sdk/gx/gx_pool.h"
 #include "sdk/gx/gx_raster_stage.h"
@@ -95,16 +91,6 @@ inline void CopyWords(u32* dst, const u32* src, int n) {
     for (; i + 8 <= n; i += 8) std::memcpy(dst + i, src + i, 32);
     if (i + 4 <= n) std::memcpy(dst + i, src + i, 16), i += 4;
     for (; i < n; ++i) std::memcpy(dst + i, src + i, 4);
-}
-
-// Sets n 32-bit words (at most a tile's width) to v.
-inline void FillWords(u32* dst, u32 v, int n) {
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four);
-#endif
-    for (; i < n; ++i) dst[i] = v;
 }
 
 // A channel colour's 16.16 value as the byte it gives (as the colour kernel rounds and clamps).
@@ -928,8 +914,8 @@ void RasterTile(Device& d, int tile, int band, int rows) {
             b.rows |= row;
             const size_t at = static_cast<size_t>(y) * kEfbWidth + tx0;
             if ((pending & row) && !((b.depthIn | b.colorIn) & row)) {
-                FillWords(b.tileDepth[ty], d.rowDepth[y], b.tileW);
-                FillWords(b.tileColor[ty], d.rowColor[y], b.tileW);
+                FillWords(b.tileDepth[ty], b.tileW, d.rowDepth[y]);
+                FillWords(b.tileColor[ty], b.tileW, d.rowColor[y]);
                 b.depthIn |= row, b.colorIn |= row;
             }
             if (b.plan->zMode != kZOff && !(b.depthIn & row))
