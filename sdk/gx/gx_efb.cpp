@@ -162,12 +162,17 @@ bool RowLeftAsItIs(const ClearJob& jb, int y, u32 mask, u32 colour) {
 // Writes the row's pixels that a clear of the whole row left unwritten.
 void SettleRow(Device& d, int y) {
     u8* pending = d.rowPending[y];
-    for (int tx = 0; tx < kTilesX; ++tx) {
-        if (!pending[tx]) continue;
-        const int x0 = tx * kTileW, x1 = std::min(x0 + kTileW, kEfbWidth);
+    for (int tx = 0; tx < kTilesX;) {
+        if (!pending[tx]) {
+            ++tx;
+            continue;
+        }
+        // A run of pending tiles is written at once.
+        const int first = tx;
+        while (tx < kTilesX && pending[tx]) pending[tx++] = 0;
+        const int x0 = first * kTileW, x1 = std::min(tx * kTileW, kEfbWidth);
         ClearPixels(d.color.data() + static_cast<size_t>(y) * kEfbWidth * 4, x0, x1, ~0u, d.rowColor[y]);
         FillWords(d.depth.data() + static_cast<size_t>(y) * kEfbWidth + x0, x1 - x0, d.rowDepth[y]);
-        pending[tx] = 0;
     }
 }
 
@@ -201,10 +206,8 @@ void ClearRowsLater(Device& d, int y0, int y1, u32 colour, u32 z) {
     for (int y = y0; y < y1; ++y) {
         const bool same = d.rowCleared[y] && d.rowColor[y] == colour && d.rowDepth[y] == z;
         const int dx0 = d.rowDrawnX0[y], dx1 = d.rowDrawnX1[y];
-        for (int tx = 0; tx < kTilesX; ++tx) {
-            const int x0 = tx * kTileW, x1 = x0 + kTileW;
-            if (!same || (dx0 < dx1 && dx0 < x1 && x0 < dx1)) d.rowPending[y][tx] = 1;
-        }
+        if (!same) std::memset(d.rowPending[y], 1, kTilesX);
+        else if (dx0 < dx1) std::memset(d.rowPending[y] + dx0 / kTileW, 1, (dx1 - 1) / kTileW - dx0 / kTileW + 1);
         d.rowColor[y] = colour;
         d.rowDepth[y] = z;
         d.rowCleared[y] = true;
