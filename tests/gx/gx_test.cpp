@@ -204,6 +204,15 @@ TEST_F(GxTest, AdjacentTrianglesCoverEveryPixelOnce) {
     EXPECT_EQ(covered, 111 * 39);
 }
 
+// Clears to black, then draws a red triangle of corners (x[i], y[i]) and the triangles `more`.
+void ClearAndDrawRed(const float (&x)[3], const float (&y)[3], std::vector<V> more = {}) {
+    Clear(GXColor{0, 0, 0, 255});
+    std::vector<V> vs = {{x[0], y[0], -10, 255, 0, 0, 255}, {x[1], y[1], -10, 255, 0, 0, 255},
+                         {x[2], y[2], -10, 255, 0, 0, 255}};
+    vs.insert(vs.end(), more.begin(), more.end());
+    Draw(GX_TRIANGLES, vs);
+}
+
 // Triangles smaller than a pixel draw the pixel whose centre (10.5, 10.5) they cover, by the
 // top-left rule, and nothing else; each is drawn with a larger one so that both are set up
 // together, on one thread and on all.
@@ -224,13 +233,9 @@ TEST_F(GxTest, TinyTrianglesDrawThePixelCentresTheyCover) {
     for (int threads : {1, 0}) {
         GXHostSetThreads(threads);
         for (const Case& c : cases) {
-            Clear(GXColor{0, 0, 0, 255});
-            Draw(GX_TRIANGLES, {{c.x[0], c.y[0], -10, 255, 0, 0, 255},
-                                {c.x[1], c.y[1], -10, 255, 0, 0, 255},
-                                {c.x[2], c.y[2], -10, 255, 0, 0, 255},
-                                {100, 100, -10, 0, 255, 0, 255},
-                                {120, 100, -10, 0, 255, 0, 255},
-                                {100, 120, -10, 0, 255, 0, 255}});
+            ClearAndDrawRed(c.x, c.y, {{100, 100, -10, 0, 255, 0, 255},
+                                       {120, 100, -10, 0, 255, 0, 255},
+                                       {100, 120, -10, 0, 255, 0, 255}});
             EXPECT_EQ(Pixel(10, 10).r, c.drawn ? 255 : 0) << c.what << ", threads " << threads;
             for (const auto& p : {std::pair<int, int>{9, 10}, {11, 10}, {10, 9}, {10, 11}, {11, 11}, {9, 9}})
                 EXPECT_EQ(Pixel(p.first, p.second).r, 0) << c.what << " at " << p.first << "," << p.second;
@@ -254,10 +259,7 @@ TEST_F(GxTest, SliversDrawTheCentresAtTheFarEndOfTheirBoxes) {
     for (int threads : {1, 0}) {
         GXHostSetThreads(threads);
         for (const Case& c : cases) {
-            Clear(GXColor{0, 0, 0, 255});
-            Draw(GX_TRIANGLES, {{c.x[0], c.y[0], -10, 255, 0, 0, 255},
-                                {c.x[1], c.y[1], -10, 255, 0, 0, 255},
-                                {c.x[2], c.y[2], -10, 255, 0, 0, 255}});
+            ClearAndDrawRed(c.x, c.y);
             EXPECT_EQ(Pixel(c.px, c.py).r, 255) << c.what << ", threads " << threads;
             EXPECT_EQ(Pixel(10, 10).r, 0) << c.what << ", threads " << threads;
         }
