@@ -876,8 +876,8 @@ void BinRangeInRow(std::vector<u32>* rowBins, u32 row, const u32* tiles, u32 n, 
     };
     for (; k + 8 <= n; k += 8) {
         for (u32 hit = ~static_cast<u32>(outside(tiles + k) | outside(tiles + k + 4) << 4) & 255; hit; hit &= hit - 1) {
-            const u32 j = k + static_cast<u32>(__builtin_ctz(hit)), b = tiles[j];
-            for (u32 tx = b & 255; tx <= ((b >> 8) & 255); ++tx) rowBins[tx].push_back(base + j);
+            const u32 j = k + static_cast<u32>(__builtin_ctz(hit));
+            BinInRow(rowBins, row, tiles[j], base + j);
         }
     }
 #endif

@@ -2174,9 +2174,9 @@ TEST_F(GxTest, DrawingAfterAClearFindsTheClearWhereItWritesNothing) {
             for (int i = 0; i < 640 * 480; ++i) {
                 const int x = i % 640, y = i / 640;
                 const bool in = x >= 100 && x < 300 && y >= 100 && y < 260;
-                const int want = in && k.colour ? 255 : -1;
-                const bool colourOk = want == 255 ? rgba[4 * i] == 255 && rgba[4 * i + 1] == 255 && rgba[4 * i + 2] == 255
-                                                  : rgba[4 * i] == 30 && rgba[4 * i + 1] == 60 && rgba[4 * i + 2] == 90;
+                const bool white = in && k.colour;
+                const bool colourOk = white ? rgba[4 * i] == 255 && rgba[4 * i + 1] == 255 && rgba[4 * i + 2] == 255
+                                            : rgba[4 * i] == 30 && rgba[4 * i + 1] == 60 && rgba[4 * i + 2] == 90;
                 ASSERT_TRUE(colourOk && depth[i] == (in && k.depth ? rectZ : kZ))
                     << threads << " threads: pixel (" << x << ", " << y << ")";
             }
