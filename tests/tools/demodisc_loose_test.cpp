@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,9 +32,10 @@ uint32_t Word(const std::string& b, size_t at) {
     return v;
 }
 
-// An unscrambled archive's members {name, bytes}, read by the layout of foundation/pakfile.h: the
-// directory one alignment into the payload, the data area after it, padded to the alignment.
-bool Members(const std::string& pak, std::vector<std::pair<std::string, std::string>>& members) {
+// An unscrambled archive's members {name, bytes within pak}, read by the layout of
+// foundation/pakfile.h: the directory one alignment into the payload, the data area after it,
+// padded to the alignment.
+bool Members(const std::string& pak, std::vector<std::pair<std::string, std::string_view>>& members) {
     const size_t p = PAK_PREFIX_SIZE;
     if (pak.size() < p + PAK_HEADER_SIZE || Word(pak, 0) != 0x204B4150 /* "PAK " */) return false;
     const size_t align = static_cast<uint8_t>(pak[p + 2]) | static_cast<uint8_t>(pak[p + 3]) << 8;
@@ -44,7 +46,7 @@ bool Members(const std::string& pak, std::vector<std::pair<std::string, std::str
         const size_t e = p + align + i * PAK_ENTRY_SIZE;
         const size_t offset = Word(pak, e + PAK_NAME_SIZE), size = Word(pak, e + PAK_NAME_SIZE + 4);
         if (data + offset + size > pak.size()) return false;
-        members.push_back({pak.substr(e, PAK_NAME_SIZE).c_str(), pak.substr(data + offset, size)});
+        members.push_back({pak.substr(e, PAK_NAME_SIZE).c_str(), std::string_view(pak).substr(data + offset, size)});
     }
     return true;
 }
@@ -60,7 +62,7 @@ TEST(DemoDiscLoose, HoldsThePackedDiscsFilesByteForByte) {
     // its path (a path packed in several archives is the same in each).
     std::set<std::string> seen;
     int archives = 0;
-    auto expect = [&](const std::string& path, const std::string& bytes) {
+    auto expect = [&](const std::string& path, std::string_view bytes) {
         const std::string key = Lower(path);
         seen.insert(key);
         const auto it = looseFiles.find(key);
@@ -77,7 +79,7 @@ TEST(DemoDiscLoose, HoldsThePackedDiscsFilesByteForByte) {
             expect(rel, bytes);
             continue;
         }
-        std::vector<std::pair<std::string, std::string>> members;
+        std::vector<std::pair<std::string, std::string_view>> members;
         ASSERT_TRUE(Members(bytes, members)) << rel;
         ++archives;
         for (const auto& m : members) expect(m.first, m.second);

@@ -781,7 +781,12 @@ TEST(FctoolExercises, ListsTheDemoDiscAsTheGameReadsIt) {
         << block;
     EXPECT_NE(block.find("sets 1, repetitions 32, rest 0 (0.0 s), duration 33.750 s"), std::string::npos) << block;
     EXPECT_NE((block + "\n").find("categories cardio\n"), std::string::npos) << block;
-    // Without a disc it reads the demo disc it writes itself.
+}
+
+// Without a disc it reads the demo disc it writes itself (a run of its own: it writes a whole disc).
+TEST(FctoolExercises, WithoutADiscListsTheDemoDiscItWrites) {
+    const CommandResult r = RunCommand(std::string(FC_FCTOOL) + " exercises --disc " + DemoDiscPath());
+    ASSERT_EQ(r.status, 0) << r.err;
     const CommandResult own = RunCommand(std::string(FC_FCTOOL) + " exercises");
     EXPECT_EQ(own.status, 0) << own.err;
     EXPECT_EQ(own.out, r.out);
