@@ -447,6 +447,10 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
         K.genColor(c, dc, len, (ch == 0 ? b.c0 : b.c1) + off);
     }
     const int end = RoundLanes(len);
+    // q is read only to divide s and t by it (a batch with a run whose q is not 1 throughout), to
+    // find a level of detail, or by the pixel-by-pixel texture environment. Without the last two,
+    // the runs before a batch's first projective one leave it unwritten: it is 1 for them.
+    const bool readsQ = p.lookupLod != 0 || p.tev == kTevPixels;
     for (int slot = 0; slot < b.numStepped; ++slot) {
         const int i = b.stepped[slot];
         f32* out[3] = {b.tc[slot][0] + off, b.tc[slot][1] + off, b.tc[slot][2] + off};
@@ -456,10 +460,21 @@ void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len
             v[j] = static_cast<f32>(static_cast<f64>(q[0]) * px + static_cast<f64>(q[1]) * py + q[2]);
             d[j] = q[0];
         }
-        if (v[2] != 1.0f || d[2] != 0.0f) b.projective |= 1u << slot;
-        for (int k = 0; k < end; ++k) {
-            out[0][k] = v[0], out[1][k] = v[1], out[2][k] = v[2];
-            v[0] += d[0], v[1] += d[1], v[2] += d[2];
+        const u32 bit = 1u << slot;
+        if (v[2] != 1.0f || d[2] != 0.0f) {
+            if (!readsQ && !(b.projective & bit)) std::fill(b.tc[slot][2], out[2], 1.0f);
+            b.projective |= bit;
+        }
+        if (readsQ || (b.projective & bit)) {
+            for (int k = 0; k < end; ++k) {
+                out[0][k] = v[0], out[1][k] = v[1], out[2][k] = v[2];
+                v[0] += d[0], v[1] += d[1], v[2] += d[2];
+            }
+        } else {
+            for (int k = 0; k < end; ++k) {
+                out[0][k] = v[0], out[1][k] = v[1];
+                v[0] += d[0], v[1] += d[1];
+            }
         }
     }
 }

@@ -497,6 +497,42 @@ TEST_F(GxTexture, ProjectedGeneratorIsPerspectiveCorrect) {
     EXPECT_GT(checked, 500);
 }
 
+TEST_F(GxTexture, RunsWithAndWithoutQInOneBatchEachDivideByTheirOwn) {
+    // Two 8 x 8 quads side by side in one tile under one state, generator 0 from the positions:
+    // the matrix's q row gives q = 1 on one quad and q = 2 on the other. Their runs are drawn
+    // together, so the quad without q must read as divided by 1 in either order of drawing.
+    std::vector<uint8_t> data = CoordinateTexture();
+    GXTexObj obj;
+    LoadTexture(obj, data.data(), 256, 256, GX_TF_RGBA8);
+    OneTextureStage(GX_REPLACE);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX3x4, GX_TG_POS, GX_TEXMTX0);
+    GXSetVtxDesc(GX_VA_CLR0, GX_NONE);
+    auto quad = [](float x0, float q) {
+        const f32 m[3][4] = {{1.0f / 16, 0, 0, 0}, {0, 1.0f / 16, 0, 0}, {0, 0, 0, q}};
+        GXLoadTexMtxImm(m, GX_TEXMTX0, GX_MTX3x4);
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        GXPosition3f32(x0, 0, -10);
+        GXPosition3f32(x0 + 8, 0, -10);
+        GXPosition3f32(x0 + 8, 8, -10);
+        GXPosition3f32(x0, 8, -10);
+        GXEnd();
+    };
+    for (const bool projectiveFirst : {false, true}) {
+        Clear(GXColor{0, 0, 0, 255});
+        if (projectiveFirst) quad(8, 2), quad(0, 1);
+        else quad(0, 1), quad(8, 2);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                // (x + 0.5) / 16 / q texture widths: a whole texel, 16 x + 8 or 8 x + 4.
+                const int q = x < 8 ? 1 : 2;
+                const Rgba got = PixelRgba(x, y);
+                EXPECT_EQ(got.r, (16 * x + 8) / q) << x << "," << y << (projectiveFirst ? " q = 2 first" : " q = 1 first");
+                EXPECT_EQ(got.g, (16 * y + 8) / q) << x << "," << y << (projectiveFirst ? " q = 2 first" : " q = 1 first");
+            }
+    }
+}
+
 // ---- The cache of decoded textures -----------------------------------------------------------------------
 
 TEST_F(GxTexture, UnchangedTexturesAreDecodedOnceAndChangedOnesAfresh) {
