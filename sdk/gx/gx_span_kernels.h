@@ -273,8 +273,17 @@ inline VI ToFixed8(VF u) {
     const VF lo = SplatF(-1073741824.0f), hi = SplatF(1073741824.0f);
     v = v > lo ? v : lo;  // also NaN
     v = v < hi ? v : hi;
+#if FC_GX_AVX2
+    // Rounded down by the processor, then converted (exact: the value is already whole).
+    __m256 f;
+    std::memcpy(&f, &v, sizeof f);
+    f = _mm256_floor_ps(f);
+    std::memcpy(&v, &f, sizeof v);
+    return __builtin_convertvector(v, VI);
+#else
     const VI i = __builtin_convertvector(v, VI);
     return i + (__builtin_convertvector(i, VF) > v);
+#endif
 }
 
 // detail::WrapT for the sampler's kind of an axis; lanes of the kinds without a vector form

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <list>
 #include <random>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "sdk/gx/gx.h"
+#include "sdk/gx/gx_span.h"
 #include "sdk/gx/gx_texture.h"
 #include "sdk/mtx/mtx.h"
 #include "tests/gx/gx_check.h"
@@ -351,6 +353,43 @@ TEST_F(GxTexture, LevelOfDetailPicksTheMipmapLevel) {
         TexRect(0, 0, c.size, c.size, 0, 0, 1, 1);
         EXPECT_EQ(PixelRgba(0, 0), c.want) << "filter " << c.minFilter << " size " << c.size;
     }
+}
+
+TEST(GxTextureKernels, EveryInstructionSetSamplesAsTheScalarSampler) {
+    // An 8 x 8 texture of distinct texels sampled by each kernel set at coordinates that end on
+    // and beside texel edges, below zero, past the texture, at its fixed-point limits and not
+    // numbers at all: every texel must be the scalar sampler's.
+    using namespace gx;
+    std::vector<u32> texels(64);
+    for (u32 i = 0; i < 64; ++i) texels[i] = 0xFF000000u | (i * 4u) | ((255u - i * 3u) << 8) | ((i * 37u % 251u) << 16);
+    DecodedTexture tex;
+    tex.levels[0] = TexLevel{texels.data(), 8, 8};
+    tex.numLevels = 1;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float coords[] = {0.0f,     -0.0f,      0.0625f,  0.0625f - 1e-7f, 0.5f,  0.999f,  1.0f,  1.5f,   -0.01f,
+                            -0.0625f, -1.0f,      -1.5f,    3.3f,            -7.9f, 1e5f,    -1e5f, 4.2e6f, -4.2e6f,
+                            8.4e6f,   1e9f,       -1e9f,    inf,             -inf,  nan,     0.3f,  0.71f,  0.125f};
+    const int n = static_cast<int>(sizeof coords / sizeof coords[0]);
+    alignas(32) float s[kBatchPad] = {}, t[kBatchPad] = {};
+    for (int i = 0; i < n; ++i) s[i] = coords[i], t[i] = coords[(i * 7 + 3) % n];
+    std::vector<const SpanKernels*> sets = {SpanKernelsSse2()};
+    if (SpanKernelsAvx2() && __builtin_cpu_supports("avx2")) sets.push_back(SpanKernelsAvx2());
+    for (const SpanKernels* k : sets)
+        for (const u8 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
+            for (const bool linear : {false, true}) {
+                Sampler sm{};
+                sm.tex = &tex;
+                sm.scaleS = sm.scaleT = 8.0f;
+                sm.wrapS = sm.wrapT = wrap;
+                sm.wrapKindS = sm.wrapKindT = static_cast<u8>(detail::WrapKindOf(wrap, 8));
+                sm.magLinear = sm.minLinear = linear ? 1 : 0;
+                alignas(32) u32 got[kBatchPad] = {};
+                k->sample(sm, s, t, n, got);
+                for (int i = 0; i < n; ++i)
+                    EXPECT_EQ(got[i], detail::SampleLevel(tex.levels[0], s[i] * 8.0f, t[i] * 8.0f, linear, wrap, wrap))
+                        << k->name << " wrap " << int(wrap) << (linear ? " linear" : " nearest") << " at " << s[i]
+                        << ", " << t[i];
+            }
 }
 
 // ---- Texture coordinate generation ----------------------------------------------------------------------
