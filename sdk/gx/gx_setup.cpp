@@ -123,6 +123,25 @@ bool CoversPixel(const Tri& t) {
         dx[e] = t.A[e] * kSubpixel;
         dy[e] = t.B[e] * kSubpixel;
     }
+#if defined(__SSE2__)
+    // Two centres of a row at a time: a centre is covered when the sign bit of its three edge
+    // values or'ed together is clear.
+    const __m128i step0 = _mm_set1_epi64x(2 * dx[0]), step1 = _mm_set1_epi64x(2 * dx[1]),
+                  step2 = _mm_set1_epi64x(2 * dx[2]);
+    const __m128i lane0 = _mm_set_epi64x(dx[0], 0), lane1 = _mm_set_epi64x(dx[1], 0), lane2 = _mm_set_epi64x(dx[2], 0);
+    for (s64 y = 0; y < h; ++y) {
+        __m128i e0 = _mm_add_epi64(_mm_set1_epi64x(row[0]), lane0);
+        __m128i e1 = _mm_add_epi64(_mm_set1_epi64x(row[1]), lane1);
+        __m128i e2 = _mm_add_epi64(_mm_set1_epi64x(row[2]), lane2);
+        s64 x = 0;
+        for (; x + 2 <= w; x += 2) {
+            if (_mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(_mm_or_si128(e0, e1), e2))) != 3) return true;
+            e0 = _mm_add_epi64(e0, step0), e1 = _mm_add_epi64(e1, step1), e2 = _mm_add_epi64(e2, step2);
+        }
+        if (x < w && !(_mm_movemask_pd(_mm_castsi128_pd(_mm_or_si128(_mm_or_si128(e0, e1), e2))) & 1)) return true;
+        for (int e = 0; e < 3; ++e) row[e] += dy[e];
+    }
+#else
     for (s64 y = 0; y < h; ++y) {
         s64 e0 = row[0], e1 = row[1], e2 = row[2];
         for (s64 x = 0; x < w; ++x) {
@@ -131,6 +150,7 @@ bool CoversPixel(const Tri& t) {
         }
         for (int e = 0; e < 3; ++e) row[e] += dy[e];
     }
+#endif
     return false;
 }
 
@@ -217,7 +237,31 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         out.planes.resize(out.planes.size() + static_cast<size_t>(nvar) * 3);
         pl = out.planes.data() + t.planes;
     }
-    for (int k = 0; k < nvar; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    {
+        // Two values at a time, with the same double operations as one at a time.
+        const __m128d ddx1 = _mm_set1_pd(dx1), ddy1 = _mm_set1_pd(dy1), ddx2 = _mm_set1_pd(dx2),
+                      ddy2 = _mm_set1_pd(dy2), dinv = _mm_set1_pd(inv);
+        auto load = [](const f32* at) {
+            return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+        };
+        for (; k + 2 <= nvar; k += 2) {
+            const __m128d f0 = load(v[0]->var + k);
+            const __m128d d1 = _mm_sub_pd(load(v[1]->var + k), f0), d2 = _mm_sub_pd(load(v[2]->var + k), f0);
+            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, ddy2), _mm_mul_pd(d2, ddy1)), dinv);
+            const __m128d b = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, ddx1), _mm_mul_pd(d1, ddx2)), dinv);
+            const __m128 ab = _mm_unpacklo_ps(_mm_cvtpd_ps(a), _mm_cvtpd_ps(b));  // a0 b0 a1 b1
+            const __m128 c = _mm_cvtpd_ps(f0);
+            f32* at = pl + 3 * k;
+            _mm_storel_pi(reinterpret_cast<__m64*>(at), ab);
+            _mm_store_ss(at + 2, c);
+            _mm_storeh_pi(reinterpret_cast<__m64*>(at + 3), ab);
+            _mm_store_ss(at + 5, _mm_shuffle_ps(c, c, 1));
+        }
+    }
+#endif
+    for (; k < nvar; ++k) {
         const f64 f0 = v[0]->var[k], d1 = v[1]->var[k] - f0, d2 = v[2]->var[k] - f0;
         pl[3 * k] = static_cast<f32>((d1 * dy2 - d2 * dy1) * inv);
         pl[3 * k + 1] = static_cast<f32>((d2 * dx1 - d1 * dx2) * inv);

@@ -244,8 +244,8 @@ TEST_F(GxTest, TinyTrianglesDrawThePixelCentresTheyCover) {
     }
 }
 
-// A sliver whose box is a row of eight pixels covers the centres at its far end alone, and one
-// whose box is several rows covers a centre of its last row alone: both are drawn there.
+// A sliver whose box is a row of pixels (nine or ten) covers the centres at its far end alone,
+// and one whose box is several rows covers a centre of its last row alone: each is drawn there.
 TEST_F(GxTest, SliversDrawTheCentresAtTheFarEndOfTheirBoxes) {
     struct Case {
         const char* what;
@@ -254,6 +254,7 @@ TEST_F(GxTest, SliversDrawTheCentresAtTheFarEndOfTheirBoxes) {
     };
     const Case cases[] = {
         {"along a row", {10.0f, 17.6f, 17.6f}, {10.0f, 10.4f, 10.6f}, 17, 10},
+        {"along a row one longer", {10.0f, 18.6f, 18.6f}, {10.0f, 10.4f, 10.6f}, 18, 10},
         {"down a column", {10.0f, 10.6f, 10.4f}, {10.0f, 17.6f, 17.6f}, 10, 17},
     };
     for (int threads : {1, 0}) {
