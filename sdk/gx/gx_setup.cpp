@@ -583,17 +583,16 @@ inline bool StateTaken(const SetupCtx& c, const Device* device) {
     return c.state != kStateNow || !device || (!g_rasterDirty && !device->states.empty());
 }
 
-// The same with the vertices made ready, for set-up into the device's lists (device null: a
-// part's own); values() is called before a triangle is clipped.
+// The same with the vertices made ready, for set-up into the device's lists; values() is called
+// before a triangle is clipped. A triangle inside every plane comes here only when its vertices
+// have screen positions and DroppedEarly kept it.
 template <typename Values, typename Emit>
 void ClipReadyTriangle(const ClipVertex* v, const ReadyVertex* r, const int* idx, const SetupCtx& ctx,
-                       const Device* device, Values&& values, Emit&& emit) {
+                       Values&& values, Emit&& emit) {
     const ReadyVertex &ra = r[idx[0]], &rb = r[idx[1]], &rc = r[idx[2]];
     if (ra.out & rb.out & rc.out) return;
     const u32 outAny = ra.out | rb.out | rc.out;
     if (!outAny) {
-        if (!ra.ok || !rb.ok || !rc.ok) return;
-        if (!BoxTakesCentre(ra.s, rb.s, rc.s) && StateTaken(ctx, device)) return;
         emit(&ra.s, &rb.s, &rc.s);
         return;
     }
@@ -799,7 +798,7 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
                 rv.shaded = true;
             }
         };
-        ClipReadyTriangle(v, ready, tri, c, device, values,
+        ClipReadyTriangle(v, ready, tri, c, values,
                           [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
                               setup(s0, s1, s2, c, values);
                           });
