@@ -4,18 +4,14 @@
 
 #include <cstdio>
 
-bool HostWritePng(const std::string& path, const uint8_t* rgba, int width, int height, std::string& error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
+namespace {
+
+// libpng reports a fault by a longjmp back into this frame, so no C++ object lives in it.
+bool bEncodePngRows(FILE* f, const uint8_t* rgba, int width, int height) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        error = "cannot encode " + path;
         return false;
     }
     png_init_io(png, f);
@@ -25,6 +21,22 @@ bool HostWritePng(const std::string& path, const uint8_t* rgba, int width, int h
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgba + static_cast<size_t>(y) * width * 4));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool HostWritePng(const std::string& path, const uint8_t* rgba, int width, int height, std::string& error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    if (!bEncodePngRows(f, rgba, width, height)) {
+        std::fclose(f);
+        error = "cannot encode " + path;
+        return false;
+    }
     bool ok = std::fclose(f) == 0;
     if (!ok) error = "cannot finish writing " + path;
     return ok;
