@@ -129,7 +129,7 @@ int32_t TAdder::AddChild(CTool* pChild) {
     if (!IsInputFormatValid(stFormat)) return -1;
     CHILDADDER_* pRecord = static_cast<CHILDADDER_*>(ZorvExt::Memory::Alloc(sizeof(CHILDADDER_), 4));
     if (!pRecord) return -1;
-    *pRecord = CHILDADDER_{pChild, m_lNextId, stFormat, nullptr, m_pTail, this};
+    *pRecord = CHILDADDER_{pChild, m_lNextId, stFormat, nullptr, m_pTail, this, {0, 0}, 0, 0};
     if (m_pTail)
         m_pTail->pNext = pRecord;
     else
