@@ -262,9 +262,11 @@ SndResult SND_fn_eLoadAtomicObjectFromMemory(uint32_t ulId, const uint8_t* pucIm
     const uint32_t ulBody = ulSize - SND_C_BAO_HEADER_SIZE;
     void* pvObject = nullptr;
     SndResult eStatus = SND_C_E_FAIL;
-    // The loaders' reports name the object's file: "%08x.bao" in the master directory.
-    char szFile[SND_kPathSize];
-    std::snprintf(szFile, sizeof szFile, "%s%08x.bao", SND_fn_szGetMasterDirectory(), ulId);
+    // The loaders' reports name the object's file: "%08x.bao" in the master directory (at most
+    // SND_kPathSize - 1 characters), whole.
+    char szFile[SND_kPathSize - 1 + sizeof "01234567.bao"];
+    std::snprintf(szFile, sizeof szFile, "%.*s%08x.bao", static_cast<int>(SND_kPathSize - 1),
+                  SND_fn_szGetMasterDirectory(), ulId);
     SND_fn_vSetLoadingFile(szFile);
     switch (ulKind) {
         case SND_E_ADOT_EVENT: eStatus = eBuildEvent(pucBody, ulBody, &pvObject); break;
