@@ -26,6 +26,8 @@ E3D_Color& GEOM_MatMgr::m_oShadowColor = GEOM_MatShaderMgr::ms_oShadowColor;
 namespace {
 
 constexpr int kTextSize = 512;
+// Room for the longest section name, "Tech%i_Pass%i_TexUnit%d" of three ints.
+constexpr int kSectionSize = 64;
 
 // Counts a material file can give: more would take memory by the gigabyte and time by the hour. A
 // pass binds at most the eight texture maps of the graphics library.
@@ -100,7 +102,7 @@ private:
     const char* m_szName;
     const char* m_szDir;
     bool m_bLoad;
-    char m_szSection[kTextSize] = "";
+    char m_szSection[kSectionSize] = "";
     char m_szRefusal[kTextSize] = "";
 };
 

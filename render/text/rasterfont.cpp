@@ -41,7 +41,7 @@ void CRasterFont::Init(const char* szName) {
     CINIFile oWidths;
     oWidths.Init(szWidths);
     for (int c = 0; c < 256; ++c) {
-        char szKey[8];
+        char szKey[12];  // any int
         std::snprintf(szKey, sizeof szKey, "%d", c);
         const int iWidth = oWidths.bIsInitialized() ? oWidths.iGetInteger(kWidthsSection, szKey, m_iCellWidth)
                                                     : m_iCellWidth;
