@@ -71,7 +71,7 @@ TEST_F(ModelTest, EveryNodeGetsAChildNodeAndEveryMeshedNodeAnEntity) {
     for (int c = 0; c < node->iGetNbChildNode(); ++c) {
         SceneNode* child = static_cast<SceneNode*>(node->poGetChildNode(c));
         EXPECT_STREQ(child->szGetName(), actor->GetNode(static_cast<unsigned>(c))->GetName());
-        if (std::string(child->szGetName()) == coach::kHead) EXPECT_EQ(child->iGetNbAttachedObjects(), 0);
+        if (std::string(child->szGetName()) == coach::kHead) { EXPECT_EQ(child->iGetNbAttachedObjects(), 0); }
     }
     EXPECT_EQ(model.poGetEntity(3), nullptr);
     EXPECT_EQ(model.poGetNodeSceneNode(-1), nullptr);

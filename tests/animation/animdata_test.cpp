@@ -709,7 +709,7 @@ void CheckSkeletalMotion(long before, long (*liveNow)()) {
     motion->SetNumSubMotions(1);
     EXPECT_EQ(motion->GetNumSubMotions(), 1u);
     delete motion;
-    if (before >= 0) EXPECT_EQ(liveNow(), before);
+    if (before >= 0) { EXPECT_EQ(liveNow(), before); }
 }
 
 void CheckMorphMotion(long before, long (*liveNow)());
@@ -761,7 +761,7 @@ void CheckMorphMotion(long before, long (*liveNow)()) {
     EXPECT_FALSE(motion->HasPhonemeInfluence());
     EXPECT_GE(KCoreCounter::Get().LiveInCategory(302), 3);
     delete motion;
-    if (before >= 0) EXPECT_EQ(liveNow(), before);
+    if (before >= 0) { EXPECT_EQ(liveNow(), before); }
 }
 
 // A handler told when motions go.

@@ -756,7 +756,7 @@ TEST_F(AnimFileTest, AnActorCutAtEveryByteLoadsWhatPrecedesTheCut) {
             // The nodes of the chunks that end before the cut.
             unsigned int whole = 0;
             for (const animfile::ChunkSpan& chunk : file->chunks) whole += chunk.id == 0 && chunk.offset + 12 + chunk.size <= n;
-            if (file == &w.GetFile()) EXPECT_EQ(actor->GetNumNodes(), whole);
+            if (file == &w.GetFile()) { EXPECT_EQ(actor->GetNumNodes(), whole); }
         }
     }
 }

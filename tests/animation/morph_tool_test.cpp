@@ -72,7 +72,7 @@ TEST(MorphTool, AManualBlinkMovesTheHeadByItsDecodedRecords) {
                 << "vertex " << v;
     }
     for (size_t v = 0; v < moved.size(); ++v)
-        if (!moved[v]) EXPECT_EQ(a[3 * v], b[3 * v]) << "vertex " << v;
+        if (!moved[v]) { EXPECT_EQ(a[3 * v], b[3 * v]) << "vertex " << v; }
     // The output follows: every head vertex is skinned, so a moved one lands elsewhere too.
     EXPECT_NE(Numbers(open.out, "out_positions"), Numbers(shut.out, "out_positions"));
     EXPECT_EQ(Numbers(shut.out, "original").size(), moved.size());

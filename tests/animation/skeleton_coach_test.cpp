@@ -87,7 +87,7 @@ TEST_F(CoachTest, HasTheNodesTheGameNamesParentsFirst) {
     for (unsigned int i = 0; i < mCoach->GetNumNodes(); ++i) {
         const Node* node = mCoach->GetNode(i);
         EXPECT_EQ(node->GetNodeIndex(), i);
-        if (node->GetParentIndex() != Node::kNone) EXPECT_LT(node->GetParentIndex(), i) << node->GetName();
+        if (node->GetParentIndex() != Node::kNone) { EXPECT_LT(node->GetParentIndex(), i) << node->GetName(); }
     }
     EXPECT_EQ(mCoach->GetTransformData().GetNumTransforms(), mCoach->GetNumNodes());
     EXPECT_EQ(mCoach->GetLocalPose(0).GetNumTransforms(), mCoach->GetNumNodes());
@@ -227,7 +227,7 @@ TEST_F(CoachTest, EveryOriginalBodyVertexHasFourInfluencesSummingToOne) {
             const Kinema::SkinInfluence& influence = skin->GetInfluence(o, k);
             EXPECT_LT(influence.mNodeNr, mCoach->GetNumNodes());
             EXPECT_GT(influence.mWeight, 0.0f);
-            if (k) EXPECT_LE(influence.mWeight, skin->GetInfluence(o, k - 1).mWeight);
+            if (k) { EXPECT_LE(influence.mWeight, skin->GetInfluence(o, k - 1).mWeight); }
             sum += influence.mWeight;
         }
         EXPECT_NEAR(sum, 1.0f, 1e-5) << o;

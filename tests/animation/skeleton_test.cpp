@@ -234,7 +234,7 @@ TEST_F(SkeletonTest, EachCloneFlagCopiesItsPart) {
         EXPECT_EQ(clone->GetMaterial(0, 1).GetPointer() != actor->GetMaterial(0, 1).GetPointer(), c.materials) << at;
         EXPECT_STREQ(clone->GetMaterial(0, 1)->GetName(), "cloth") << at;
         EXPECT_EQ(clone->GetNode(1)->GetNumAttributes(), c.attributes ? 1u : 0u) << at;
-        if (c.attributes) EXPECT_NE(clone->GetNode(1)->GetAttribute(0), actor->GetNode(1)->GetAttribute(0)) << at;
+        if (c.attributes) { EXPECT_NE(clone->GetNode(1)->GetAttribute(0), actor->GetNode(1)->GetAttribute(0)) << at; }
         Node* arm = clone->GetNode(1);
         EXPECT_EQ(arm->GetMesh(0).GetPointer() != actor->GetNode(1)->GetMesh(0).GetPointer(), c.meshes) << at;
         EXPECT_EQ(arm->GetMeshDeformerStack(0).IsNull(), !c.meshes) << at;
@@ -248,8 +248,9 @@ TEST_F(SkeletonTest, EachCloneFlagCopiesItsPart) {
                   c.collision)
             << at;
         EXPECT_EQ(root->GetCollisionMeshDeformerStack(0).IsNull(), !c.collision) << at;
-        if (c.collision)
+        if (c.collision) {
             EXPECT_EQ(root->GetCollisionMeshDeformerStack(0)->GetMesh(), root->GetCollisionMesh(0).GetPointer()) << at;
+        }
         EXPECT_EQ(clone->GetNumDependencies(), c.dependency ? 1u : 0u) << at;
         KCore::String reason;
         EXPECT_TRUE(Kinema::CheckActorStructure(*clone, &reason)) << at << ": " << reason.AsChar();

@@ -347,8 +347,9 @@ TEST_F(XsmTest, EveryMutationOfASmallMotionEndsAsExpectedInsideItsImage) {
                 EXPECT_NE(Report().mResult, Report::RESULT_COMPLETE);
                 EXPECT_EQ(motion == nullptr, Report().mResult == Report::RESULT_REFUSED);
             }
-            if (motion)
+            if (motion) {
                 for (unsigned int i = 0; i < motion->GetNumSubMotions(); ++i) EXPECT_NE(motion->GetSubMotion(i), nullptr);
+            }
         }
         // Truncation at each byte.
         for (size_t n = 0; n < w.GetFile().bytes.size(); ++n) {
@@ -357,7 +358,9 @@ TEST_F(XsmTest, EveryMutationOfASmallMotionEndsAsExpectedInsideItsImage) {
             EXPECT_EQ(motion == nullptr, n < 8) << n;
             bool atBoundary = n == 8;
             for (const animfile::ChunkSpan& chunk : w.GetFile().chunks) atBoundary |= chunk.offset + 12 + chunk.size == n;
-            if (n >= 8) EXPECT_EQ(Report().mResult, atBoundary ? Report::RESULT_COMPLETE : Report::RESULT_PARTIAL) << n;
+            if (n >= 8) {
+                EXPECT_EQ(Report().mResult, atBoundary ? Report::RESULT_COMPLETE : Report::RESULT_PARTIAL) << n;
+            }
         }
     }
 }

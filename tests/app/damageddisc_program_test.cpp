@@ -140,7 +140,7 @@ void Play(const std::vector<std::string>& files, const std::string& options, con
         at = end + 1;
     }
     EXPECT_GT(told, 0) << "no line names " << named;
-    if (d.kind == OVERSIZED) EXPECT_EQ(told, 1) << "one line names " << named;
+    if (d.kind == OVERSIZED) { EXPECT_EQ(told, 1) << "one line names " << named; }
 }
 
 std::string MenuRun() { return "--start APP_STATE_MENULOADSCR_INIT0 --frames 600"; }

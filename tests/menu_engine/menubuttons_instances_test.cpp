@@ -114,7 +114,7 @@ TEST(MenuButtonsInstances, KeysMoveOrPressAndActOnRelease) {
         MessageData down;
         EXPECT_EQ(world.instance->OnKeyDown(world.element, Key(0, row.code), down), row.downHandled);
         EXPECT_EQ(down.HasSelectionDirectionChanged(), row.direction != Direction::NONE);
-        if (row.direction != Direction::NONE) EXPECT_EQ(down.GetSelectionDirection(), row.direction);
+        if (row.direction != Direction::NONE) { EXPECT_EQ(down.GetSelectionDirection(), row.direction); }
         EXPECT_EQ(down.GetRequestedKeyCapture(), row.pressedBetween);
         EXPECT_EQ(world.element->IsPressed(InputType(0)), row.pressedBetween);
         MessageData up;

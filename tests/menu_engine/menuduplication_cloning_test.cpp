@@ -203,7 +203,7 @@ TEST_F(MenuDuplicationCloning, AResolvedFullLinkNamingTheTemplateHoldsTheCopy) {
         EXPECT_TRUE(link->IsResolved()) << c.key;
         EXPECT_EQ(link->GetObject(0), package) << c.key;
         EXPECT_EQ(link->GetObject(1), c.area) << c.key;
-        if (c.last) EXPECT_EQ(link->GetObject(2), c.last) << c.key << ": the element item is kept";
+        if (c.last) { EXPECT_EQ(link->GetObject(2), c.last) << c.key << ": the element item is kept"; }
         const Variant* original = source->GetUserData(Id::Hash(c.key));
         const FullLink* originalLink = c.last ? original->GetElementFullLink() : original->GetAreaFullLink();
         EXPECT_EQ(originalLink->GetObject(1), c.area == clone ? tmpl : other) << c.key << ": the template's own link";

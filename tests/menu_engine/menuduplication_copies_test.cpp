@@ -269,7 +269,9 @@ TEST_F(MenuDuplicationCopies, CopiesBeyondThePoolsRoomComeFromTheHeap) {
             const Area* copy = links[i]->GetArea();
             ASSERT_NE(copy, tmpl) << c.room;
             EXPECT_EQ(Area::ms_pool.ContainsObject(copy), c.inPool[i]) << c.room << " " << i;
-            if (!c.inPool[i]) EXPECT_TRUE(heap.IsLive(copy)) << c.room << " " << i << ": a block of the engine heap";
+            if (!c.inPool[i]) {
+                EXPECT_TRUE(heap.IsLive(copy)) << c.room << " " << i << ": a block of the engine heap";
+            }
             EXPECT_EQ(copy->GetNbElement(), 1) << c.room << " " << i;
         }
         manager().RemoveDuplicatedAreas(package);

@@ -141,7 +141,7 @@ TEST_F(MenuDuplicationOnDemand, EachListBoxItemGetsACopyKeyedByItAndDiscardingOn
                 EXPECT_EQ(copy->GetElement(1), templates[0]->GetElement(1)) << c.name << ": shared";
                 if (list == b) copiesOfB.push_back(copy);
             }
-        if (c.itemsA > 1) EXPECT_NE(a->GetItemArea(0), a->GetItemArea(1)) << c.name << ": one copy per item";
+        if (c.itemsA > 1) { EXPECT_NE(a->GetItemArea(0), a->GetItemArea(1)) << c.name << ": one copy per item"; }
 
         a->RemoveAllItems(true);
         EXPECT_EQ(manager().GetNbDynamicEntries(), c.itemsB) << c.name;
@@ -249,7 +249,7 @@ TEST_F(MenuDuplicationOnDemand, AnItemCopysFullLinksNameTheCopy) {
             << c.key;
         EXPECT_TRUE(link->IsResolved()) << c.key;
         EXPECT_EQ(link->GetObject(1), c.bToTemplate ? copy : other) << c.key;
-        if (c.bElement) EXPECT_EQ(link->GetLastObject(), clone) << c.key << ": the element found in the copy";
+        if (c.bElement) { EXPECT_EQ(link->GetLastObject(), clone) << c.key << ": the element found in the copy"; }
         const FullLink* original = c.bElement ? source->GetUserData(Id::Hash(c.key))->GetElementFullLink()
                                               : source->GetUserData(Id::Hash(c.key))->GetAreaFullLink();
         EXPECT_EQ(original->GetObject(1), c.bToTemplate ? templates[0] : other) << c.key;
@@ -369,7 +369,7 @@ TEST_F(MenuDuplicationOnDemand, ACopyLeavesThePageStackBeforeItGoes) {
             EXPECT_TRUE(Engine::S()->UnloadPackage(leaving)) << c.name;
         }
         ASSERT_EQ(stack.GetNbPages(), c.left) << c.name << ": the copy left the stack";
-        if (c.left) EXPECT_EQ(stack.GetManagedPage(0).poPage, tmpl) << c.name;
+        if (c.left) { EXPECT_EQ(stack.GetManagedPage(0).poPage, tmpl) << c.name; }
         stack.Tick(20);
         // The engine unloads what is left.
         Engine::DeleteSingleton();

@@ -142,7 +142,7 @@ TEST(MenuFocusKeys, AMoveRequestThePageCannotMakeGoesToTheCaller) {
         EXPECT_TRUE(world.page.KeyDown(Key(0, 40), out)) << row.what;
         EXPECT_EQ(world.page.GetSelected(InputType(0)), row.neighbour ? &world.b : &world.a) << row.what;
         EXPECT_EQ(out.HasSelectionDirectionChanged(), row.handedOut) << row.what;
-        if (row.handedOut) EXPECT_EQ(out.GetSelectionDirection(), Direction::DOWN) << row.what;
+        if (row.handedOut) { EXPECT_EQ(out.GetSelectionDirection(), Direction::DOWN) << row.what; }
     }
 }
 

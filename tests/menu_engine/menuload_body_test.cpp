@@ -428,7 +428,7 @@ TEST_F(MenuLoadBody, AreasShowingOneAnotherInACircleAreRefused) {
             w.AddElement(*areas[link.first], "x" + std::to_string(i++), "AreaInstance").link = {
                 true, "NoTimingStrategy", w.Id("body"), true, w.Id(link.second), false};
         EXPECT_EQ(Read(w), c.iError) << reader->GetFaultReason();
-        if (c.iError) EXPECT_STREQ(reader->GetFaultReason(), "areas show one another in a circle");
+        if (c.iError) { EXPECT_STREQ(reader->GetFaultReason(), "areas show one another in a circle"); }
     }
 }
 
@@ -517,7 +517,7 @@ TEST_F(MenuLoadBody, EachPartLinkOfListBoxesEditBoxesAndSlidersKeepsOnlyTheKinds
         EXPECT_EQ(link->GetArea(), cases[i].bKept ? FindArea(w, cases[i].szTarget) : nullptr);
         EXPECT_FALSE(link->IsUnresolved());
         for (int other = 0; other < widget->GetAreaLinkNb(); ++other)
-            if (other != cases[i].iLink) EXPECT_EQ(widget->GetAreaLink(other)->GetArea(), nullptr);
+            if (other != cases[i].iLink) { EXPECT_EQ(widget->GetAreaLink(other)->GetArea(), nullptr); }
     }
 }
 

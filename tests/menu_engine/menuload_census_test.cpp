@@ -193,8 +193,8 @@ TEST_F(MenuLoadCensus, EveryPrefixOfAFullPackageGivesACodeAndLeavesThePoolsOff) 
                 code = reader.GetError();
             }
             ASSERT_TRUE(code == 0 || code == 4 || code == 6) << "cut at " << cut << ": " << code;
-            if (cut < 13) EXPECT_EQ(code, 4) << "cut at " << cut;  // magic, format and version whole
-            if (code == 6) EXPECT_STRNE(reader.GetFaultReason(), "") << "cut at " << cut;
+            if (cut < 13) { EXPECT_EQ(code, 4) << "cut at " << cut; }  // magic, format and version whole
+            if (code == 6) { EXPECT_STRNE(reader.GetFaultReason(), "") << "cut at " << cut; }
         }
         ExpectPoolsOffAndEmpty();  // the package and what it read are gone
         if (HasFailure()) break;

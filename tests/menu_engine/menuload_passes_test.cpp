@@ -109,7 +109,7 @@ TEST_F(MenuLoadPasses, StringReferencesOfTextsAndLabelsResolveOrAreCountedAndKep
         if (const Text* text = cast<Text>(widget)) {
             EXPECT_EQ(text->GetStringResourceExternalId(), written) << "the reference is kept";
             EXPECT_EQ(text->GetStringResource() != nullptr, c.bFound);
-            if (c.bFound) EXPECT_EQ(text->GetStringStr().size(), 2u);
+            if (c.bFound) { EXPECT_EQ(text->GetStringStr().size(), 2u); }
         } else {
             const AreaInstance* instance = cast<AreaInstance>(widget);
             ASSERT_NE(instance, nullptr);

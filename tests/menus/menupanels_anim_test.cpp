@@ -118,7 +118,7 @@ TEST_F(Panels, TheStartPageEntersOnPanelOneAndIsPushedHalfWay) {
         Step();
         if (!pushedAt && Stack() == "P1") pushedAt = frame;
         if (Input()) inputAt = frame;
-        if (!inputAt) EXPECT_EQ(Panel().roGetQueue().size(), 2u) << frame;
+        if (!inputAt) { EXPECT_EQ(Panel().roGetQueue().size(), 2u) << frame; }
     }
     EXPECT_EQ(pushedAt, 8);  // 0.5 s
     EXPECT_EQ(Count("Menu page: push P1\n"), 1) << trace;

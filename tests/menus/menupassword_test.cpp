@@ -130,7 +130,7 @@ TEST_F(PasswordPages, ChangingTakesFourToSevenDigitsAndDeletingRestoresTheDefaul
         EXPECT_EQ(Click("P_PASSWORD_CHANGE", "OK"), c.refused) << c.entry;
         EXPECT_EQ(Password(), c.password) << c.entry;
         EXPECT_EQ(Current().m_bHasPassword, 1);
-        if (!c.refused) EXPECT_EQ(Text("P_PASSWORD_CHANGE", "Source"), "");
+        if (!c.refused) { EXPECT_EQ(Text("P_PASSWORD_CHANGE", "Source"), ""); }
     }
     CProfile* saved = new CProfile;
     ASSERT_TRUE(saved->bReadProfile("Ann"));

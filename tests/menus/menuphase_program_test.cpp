@@ -126,7 +126,7 @@ TEST(MenuPhaseProgram, AScriptedClickOnTheStartButtonHandsTheMenusToAWorkout) {
             EXPECT_LT(page, end);
             EXPECT_NE(r.err.find("App state: APP_STATE_GAMELOADSCR_INIT -> APP_STATE_GAMEINIT", end), std::string::npos);
         }
-        if (*c.message) EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 3000);
+        if (*c.message) { EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err.substr(0, 3000); }
     }
 }
 

@@ -90,8 +90,8 @@ TEST_F(ProfilePages, ANewNameIsTakenBoundedAndRefusedWhenEmptyOrSaved) {
         EXPECT_EQ(take->Execute(nullptr, output), c.refused) << c.typed.size();
         EXPECT_EQ(std::string(Current().m_szName), c.name) << c.typed.size();
         EXPECT_EQ(engine.Engine()->GetPageStack().GetNbPages(), pages + (c.page ? 1 : 0)) << c.typed.size();
-        if (c.page) EXPECT_EQ(Top(), c.page);
-        if (!c.refused) EXPECT_FALSE(Current().bIsVisitor()) << "a named profile is saved";
+        if (c.page) { EXPECT_EQ(Top(), c.page); }
+        if (!c.refused) { EXPECT_FALSE(Current().bIsVisitor()) << "a named profile is saved"; }
     }
     // The keyboard stops at the longest name.
     Enter("P_NAME");

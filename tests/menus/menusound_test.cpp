@@ -43,7 +43,7 @@ TEST_F(Sound, TheProfilesStepIsSelectedWithin0To10) {
             Run(list);
             EXPECT_EQ(Current(kLists[list]), r.item) << kLists[list] << " " << r.volume;
             for (unsigned int other = 0; other < 3; ++other)
-                if (other != list) EXPECT_EQ(Current(kLists[other]), 5) << "only its own list";
+                if (other != list) { EXPECT_EQ(Current(kLists[other]), 5) << "only its own list"; }
         }
     Run(kFocusNoList);
 }

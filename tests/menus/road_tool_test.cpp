@@ -45,7 +45,7 @@ TEST(RoadScripts, TheGamesReadersTakeTheRoadInItsOrder) {
                             IndexOf(lines, "P_TODAY_FOCUS", "Next_button")};
     for (size_t i = 0; i < std::size(order); ++i) {
         ASSERT_LT(order[i], lines.size()) << "step " << i;
-        if (i > 0) EXPECT_LT(order[i - 1], order[i]) << "step " << i;
+        if (i > 0) { EXPECT_LT(order[i - 1], order[i]) << "step " << i; }
     }
     EXPECT_EQ(order[6], lines.size() - 1) << "the focus's Next_button starts the second workout last";
 

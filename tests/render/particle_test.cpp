@@ -69,7 +69,7 @@ TEST_F(ParticleTest, GetParticlesMovesARunOfTheFreeListToTheHeadOfTheLiveList) {
     for (int i : want) {
         ASSERT_EQ(p, &particlepool[i]);
         EXPECT_EQ(p->iType, 5);
-        if (p->poNext) EXPECT_EQ(p->poNext->poPrev, p);
+        if (p->poNext) { EXPECT_EQ(p->poNext->poPrev, p); }
         p = p->poNext;
     }
     EXPECT_EQ(p, nullptr);

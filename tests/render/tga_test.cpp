@@ -205,7 +205,7 @@ TEST_F(TgaRead, EveryKindTheWriterMakesDecodesToItsPicture) {
                             const uint8_t* e = clut->m_pucData + f.image.m_pucData[i] * clut->m_iEntrySize;
                             const uint8_t* c = &picture.rgba[4 * i];
                             ASSERT_EQ(std::vector<uint8_t>(e, e + 3), std::vector<uint8_t>(c, c + 3)) << what << " pixel " << i;
-                            if (mapBits == 32) ASSERT_EQ(e[3], c[3]) << what;
+                            if (mapBits == 32) { ASSERT_EQ(e[3], c[3]) << what; }
                         }
                     } else {
                         const std::vector<uint8_t> want = Expected(picture, o);

@@ -140,7 +140,7 @@ TEST_F(MovieSound, ATrackOfAnyFormatReachesTheOutputInStereoAtTheKitsVolume) {
         int crossings = 0;
         for (size_t i = from + 1; i < to && c.volume > 0; ++i)
             crossings += (m_tv[2 * i] >= 0) != (m_tv[2 * i - 2] >= 0);
-        if (c.volume > 0) EXPECT_NEAR(crossings, 440, 3);
+        if (c.volume > 0) { EXPECT_NEAR(crossings, 440, 3); }
         VidClose(m_vid);
         m_vid = nullptr;
         for (int i = 0; i < 3; ++i) Step(false);
@@ -165,7 +165,7 @@ TEST_F(MovieSound, TheSoundKeepsToThePicturesStopsWhilePausedAndResumesWhereItSt
     for (int i = 0; i < 12; ++i) {
         const size_t at = Step(false);
         for (size_t k = at; k < m_tv.size() / 2; ++k)
-            if (m_tv[2 * k] != 0) EXPECT_LE(RampSample(m_tv[2 * k]), (shown + 1) * kSamplesPerFrame + 4);
+            if (m_tv[2 * k] != 0) { EXPECT_LE(RampSample(m_tv[2 * k]), (shown + 1) * kSamplesPerFrame + 4); }
     }
     for (int i = 0; i < 6; ++i) Step();
     check(Step(), "after the late frames");
@@ -213,7 +213,7 @@ TEST_F(MovieSound, SoundThatRunsOutWhileFramesAreLateFadesOutAndBackWithoutAStep
         for (int i = 0; i < late; ++i) Step(false);
         const size_t back = m_tv.size() / 2;
         for (int i = 0; i < 12; ++i) Step();
-        if (late >= 12) EXPECT_EQ(Rms(m_tv, back - 533, back, 0), 0.0) << "the sound ran out";
+        if (late >= 12) { EXPECT_EQ(Rms(m_tv, back - 533, back, 0), 0.0) << "the sound ran out"; }
         EXPECT_GT(Rms(m_tv, m_tv.size() / 2 - 1066, m_tv.size() / 2, 0), 3000.0) << "the sound is back";
         EXPECT_LE(LargestStep(m_tv, from, back), own) << "running out";
         EXPECT_LE(LargestStep(m_tv, back, m_tv.size() / 2), own) << "coming back";

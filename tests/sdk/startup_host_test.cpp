@@ -154,7 +154,7 @@ TEST(HostBankZeroing, EveryByteOfTheRangeReadsZeroAndNothingAroundIt) {
         for (size_t i = 0; i < c.size; ++i) nonZero += p[i] != 0;
         EXPECT_EQ(nonZero, 0u);
         EXPECT_EQ(p[c.size], 0x77);  // the byte after the range
-        if (c.offset > 0) EXPECT_EQ(p[-1], 0x5A);
+        if (c.offset > 0) { EXPECT_EQ(p[-1], 0x5A); }
         std::memset(bank, 0, span);
     }
 }

@@ -108,7 +108,7 @@ TEST_F(SndContainerPlayers, ShuffledPicks) {
         std::vector<int> one(picks.begin() + 3 * cycle, picks.begin() + 3 * cycle + 3);
         std::sort(one.begin(), one.end());
         EXPECT_EQ(one, std::vector<int>({0, 1, 2})) << cycle;
-        if (cycle) EXPECT_NE(picks[3 * cycle], picks[3 * cycle - 1]) << cycle;
+        if (cycle) { EXPECT_NE(picks[3 * cycle], picks[3 * cycle - 1]) << cycle; }
     }
     // A draw of exactly 1.0 picks the last element not played yet.
     Res(11, so::RandomResource(0x2000000B, three, 0, false, true));

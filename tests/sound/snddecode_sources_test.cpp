@@ -132,7 +132,7 @@ TEST_F(SndDecodeSources, SilenceCountsItsDurationDown) {
     // 8 comes when less than half a second is left: after about 16000 frames.
     EXPECT_NEAR((eight - statuses.begin() + 1) * 512.0, 16000.0, 512.0);
     for (auto it = statuses.begin(); it != statuses.end() - 1; ++it)
-        if (it != eight) EXPECT_EQ(*it, SND_C_TOOL_SILENCE);
+        if (it != eight) { EXPECT_EQ(*it, SND_C_TOOL_SILENCE); }
     EXPECT_EQ(buffer, std::vector<int16_t>(1024, 0x1234));
     EXPECT_EQ(silence.GetPos(), -2.0f);
     uint32_t count = 9;

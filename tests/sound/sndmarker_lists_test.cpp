@@ -157,7 +157,7 @@ TEST_F(SndMarkerLists, TheScanReportsWhatWasPassedAcrossLoopsAndEnds) {
             Take();
             EXPECT_EQ(SND_fn_bScanWaveMarkers(&m_list, step.pos, kParams, &cursor), step.ok) << step.pos;
             EXPECT_EQ(Delivered(), step.heard) << step.pos;
-            if (!step.ok) EXPECT_NE(Take().find("Sound Engine Fatal Error"), std::string::npos);
+            if (!step.ok) { EXPECT_NE(Take().find("Sound Engine Fatal Error"), std::string::npos); }
         }
     }
 }

@@ -54,7 +54,7 @@ TEST_F(SndMultiTrackPaths, OnlyTwoToSixteenTracksMakeAPath) {
                                                  SND_C_MIXER_FORMAT, SND_C_MIXER_FORMAT};
         EXPECT_EQ(Create_OneShotPath(&path, SourceOf(c.resource), formats, c.resource, nullptr, nullptr), c.result) << c.name;
         Keep(path);
-        if (c.result != 0) EXPECT_EQ(path, nullptr) << c.name;
+        if (c.result != 0) { EXPECT_EQ(path, nullptr) << c.name; }
     }
     CMultitrack3DLoopingPath* loop = nullptr;
     const _SND_tdstToolFormat mono = {SND_C_TOOL_DATA_S16, 1, 32000};

@@ -47,7 +47,7 @@ TEST_F(SndMultiTrackStreams, EverySizeOfTheStreamIsCheckedAndABreachEndsTheTool)
         if (c.refused) {
             EXPECT_TRUE(d.demux->IsDone()) << c.name;
             EXPECT_EQ(d.Pull(1, 10).status, SND_C_TOOL_FINISHED) << c.name;
-            if (c.beforeAnyByte) EXPECT_LE(bytes.size(), 8u) << c.name;  // at most the header data
+            if (c.beforeAnyByte) { EXPECT_LE(bytes.size(), 8u) << c.name; }  // at most the header data
             // Nothing read past a chunk: the source never gets a request beyond the chunk it reads.
             EXPECT_LE(d.source.at, c.beforeAnyByte ? mw::ChunkOffset(good, 1) : mw::ChunkOffset(good, 2)) << c.name;
         } else {
@@ -106,8 +106,9 @@ TEST_F(SndMultiTrackStreams, HeaderDataComeFirstAndARequestEndingWithThemReadsNo
             for (uint32_t k = 0; k < c.headerBytes[i]; ++k)
                 ASSERT_EQ(r.bytes[k], header[delivered + k]) << c.name << " request " << i << " byte " << k;
             delivered += c.headerBytes[i];
-            if (c.headerBytes[i] < c.requests[i])
+            if (c.headerBytes[i] < c.requests[i]) {
                 EXPECT_EQ(r.bytes[c.headerBytes[i]], 0x80 + 0x10 * c.track) << c.name << ": the first chunk byte follows";
+            }
         }
         EXPECT_EQ(d.demux->GetChunksReceived(), c.chunksAfter) << c.name;
     }
@@ -121,7 +122,7 @@ TEST_F(SndMultiTrackStreams, ASourceNotReadyAfterTheHeaderGivesNothingAndTheSame
     };
     for (const Case& c : {Case{"the track's header alone pending", false}, Case{"the last header outstanding", true}}) {
         Demux d(mw::Write(Layout({10, 0}, {{20, 20}, {20, 20}})));
-        if (c.otherTrackFirst) EXPECT_EQ(d.Pull(1, 0).status, SND_C_TOOL_DATA) << c.name;
+        if (c.otherTrackFirst) { EXPECT_EQ(d.Pull(1, 0).status, SND_C_TOOL_DATA) << c.name; }
         // The next pull of the source reads the first chunk (the headers took the first two).
         d.source.notReady = {2};
         const Read first = d.Pull(0, 30);

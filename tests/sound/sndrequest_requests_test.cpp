@@ -53,7 +53,7 @@ TEST_F(SndRequestTest, ImmediateEventsAnswerAFreshIdentifierThatIsNotPlaying) {
         EXPECT_EQ(id, playing + 1);
         EXPECT_EQ(SND_fn_bIsSoundRequestPlaying(id), 0);
         EXPECT_EQ(SND_Sound3d_PrivateMethods::GetGlobalAssocList().lCount, e == events[0] || e == events[1] ? 0 : 1);
-        if (e == events[2]) EXPECT_EQ(SND_fn_lGetCurrentEffectSnd(), 7);
+        if (e == events[2]) { EXPECT_EQ(SND_fn_lGetCurrentEffectSnd(), 7); }
         StopAllSoundWithFade(Object(1), m_type, 0, 0, nullptr, 0);
     }
 }

@@ -151,7 +151,7 @@ TEST_F(SndVoicesResources, ASampleHoldsItsReferencesOnlyOnceTheRendererTookIt) {
             EXPECT_EQ(refs(memory), 1 + c.memoryRefs) << c.what;
             EXPECT_EQ(refs(streamed), c.streamedRefs) << c.what;
             EXPECT_EQ(refs(head), 1 + c.headRefs) << c.what;
-            if (c.loaded) EXPECT_EQ(Res(h)->aulKindWords[SND_C_RESW_COMPANION_FLAG], c.companionFlag) << c.what;
+            if (c.loaded) { EXPECT_EQ(Res(h)->aulKindWords[SND_C_RESW_COMPANION_FLAG], c.companionFlag) << c.what; }
             const std::string report = Take();
             EXPECT_EQ(report.empty(), c.loaded) << c.what << report;
         }

@@ -45,13 +45,13 @@ TEST_F(WorkoutMusicClock, TheFirstBeatIsOnFrame28AndEveryFourthBeatIsABar) {
         }
         EXPECT_EQ(bar, beat && beats.size() % 4 == 0) << "frame " << frame;
         barsSeen += bar;
-        if (bar) EXPECT_EQ(CQVZMusicMgr::m_iBarCount, barsSeen % 128) << "frame " << frame;
+        if (bar) { EXPECT_EQ(CQVZMusicMgr::m_iBarCount, barsSeen % 128) << "frame " << frame; }
     }
     ASSERT_GE(beats.size(), 500u);
     EXPECT_EQ(beats[0], 28);
     for (size_t n = 1; n <= beats.size(); ++n) {
         EXPECT_NEAR(beats[n - 1], n * 28.125 - 1.0, 1.0) << "beat " << n;
-        if (n > 1) EXPECT_TRUE(beats[n - 1] - beats[n - 2] == 28 || beats[n - 1] - beats[n - 2] == 29) << n;
+        if (n > 1) { EXPECT_TRUE(beats[n - 1] - beats[n - 2] == 28 || beats[n - 1] - beats[n - 2] == 29) << n; }
     }
     EXPECT_EQ(CQVZMusicMgr::fGetBPMs(), 128.0f);
 }
@@ -72,7 +72,7 @@ TEST_F(WorkoutMusicClock, BarsToSynchroIsZeroOnOneFrameInEightBarsAndEightOnTheN
             const int count = CQVZMusicMgr::m_iBarCount - (CQVZMusicMgr::m_bSyncBar ? 1 : 0);
             EXPECT_EQ(left, 8 - count % 8) << "frame " << frame;
         }
-        if (previous == 0) EXPECT_EQ(left, 8) << "frame " << frame;
+        if (previous == 0) { EXPECT_EQ(left, 8) << "frame " << frame; }
         previous = left;
     }
     EXPECT_EQ(zeros, std::vector<int>({8, 16, 24, 32, 40}));

@@ -164,7 +164,7 @@ TEST_F(WorkoutMusicRoad, ASkipInEitherHalfLoadsTheSlotAndBlockItMovesTo) {
         Frame();
         ASSERT_TRUE(CQVZMusicMgr::m_bLoading) << "at the next update";
         EXPECT_EQ(RequestBlock(SlotSong(c.slot)), c.block);
-        if (c.slot != 0) EXPECT_EQ(RequestBlock(SlotSong(0)), kBlock0) << "the song playing stays";
+        if (c.slot != 0) { EXPECT_EQ(RequestBlock(SlotSong(0)), kBlock0) << "the song playing stays"; }
         EXPECT_GE(CSndSys::iGetLoadCount(EventOf(SlotSong(0))), 1) << "its events kept while it fades out";
         ASSERT_TRUE(RunUntilSongChanges());
         EXPECT_EQ(bars, skipBar + 2);
@@ -311,7 +311,7 @@ TEST_F(WorkoutMusicRoad, AOneSongStyleRepeatsItsSongAndASongWithoutEventIsSilent
         frame = bars = 0;
         Start(1, events);
         EXPECT_EQ(CQVZSndMgr::m_S32LineEvent[7], events ? EventOf(0) : -1);
-        if (!events) EXPECT_EQ(CQVZSndMgr::m_S32LineEventRequest[7], CSndSys::SND_FAILURE);
+        if (!events) { EXPECT_EQ(CQVZSndMgr::m_S32LineEventRequest[7], CSndSys::SND_FAILURE); }
         ASSERT_TRUE(RunUntilLoadStarts());
         EXPECT_EQ(bars, 64);
         EXPECT_EQ(CQVZMusicMgr::m_uiBlockToLoad, 1u);

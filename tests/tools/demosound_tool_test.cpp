@@ -242,7 +242,7 @@ TEST(DemoSoundTool, ASongBeatsEveryBeatAndACoachLineEndsByItsMarker) {
     for (size_t i = first + 3; i + 1 < last; ++i)
         if (voice[i] > voice[i - 1] && voice[i] >= voice[i + 1] && voice[i] - std::min({voice[i - 1], voice[i - 2], voice[i - 3]}) > 6)
             ++peaks;
-    if (!speech_synth::FindEspeak().empty()) EXPECT_GE(peaks, 3u) << "syllables of a spoken phrase";
+    if (!speech_synth::FindEspeak().empty()) { EXPECT_GE(peaks, 3u) << "syllables of a spoken phrase"; }
 }
 
 }  // namespace

@@ -401,7 +401,7 @@ TEST_F(CamDevice, RefusedCommandsAreDroppedOtherFailuresRetried) {
         EXPECT_EQ(ControlValue(CAM_CONTROL_BRIGHTNESS), c.left ? 200 : 128) << c.fault;
         CAMControlInfo info{};
         ASSERT_EQ(CAMGetControl(staticCam.m_iHandle, CAM_CONTROL_BRIGHTNESS, &info), CAM_OK);
-        if (info.value != 128) ASSERT_EQ(CAMSetControl(staticCam.m_iHandle, CAM_CONTROL_BRIGHTNESS, 128), CAM_OK);
+        if (info.value != 128) { ASSERT_EQ(CAMSetControl(staticCam.m_iHandle, CAM_CONTROL_BRIGHTNESS, 128), CAM_OK); }
     }
 }
 

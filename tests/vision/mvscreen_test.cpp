@@ -117,11 +117,11 @@ TEST_F(MenuScreenTest, ThePresentationFadesInOverFourSecondsWithTheWhooshPastATh
         V::Update(true, 0.1f);
         const float c = V::m_fFirstPartCurTime;
         EXPECT_EQ(sounds.size(), n >= 4 ? 1u : 0u) << n;
-        if (n == 10) EXPECT_NEAR(V::m_oSurfaceParam2.x, 0.5f, 1e-5f);
-        if (n >= 20) EXPECT_EQ(V::m_oSurfaceParam2.x, 1.0f) << n;
-        if (n < 20) EXPECT_LT(V::m_oSurfaceParam2.x, 1.0f) << n;
-        if (n >= 12) EXPECT_EQ(V::m_oFrameParam3.x, 1.0f) << n;
-        if (n <= 11) EXPECT_NEAR(V::m_oFrameParam3.x, c / 1.2f, 1e-5f) << n;
+        if (n == 10) { EXPECT_NEAR(V::m_oSurfaceParam2.x, 0.5f, 1e-5f); }
+        if (n >= 20) { EXPECT_EQ(V::m_oSurfaceParam2.x, 1.0f) << n; }
+        if (n < 20) { EXPECT_LT(V::m_oSurfaceParam2.x, 1.0f) << n; }
+        if (n >= 12) { EXPECT_EQ(V::m_oFrameParam3.x, 1.0f) << n; }
+        if (n <= 11) { EXPECT_NEAR(V::m_oFrameParam3.x, c / 1.2f, 1e-5f) << n; }
         EXPECT_EQ(Param(V::ENTITY_SURFACE, SHADER_PARAM_CUSTOM1).x, V::m_oSurfaceParam2.x);
         EXPECT_EQ(Param(V::ENTITY_FRAME, SHADER_PARAM_CUSTOM2).x, V::m_oFrameParam3.x);
     }

@@ -76,7 +76,7 @@ TEST_F(ScannerAnalysis, AFailedWalkKeepsItsSidesResetPoints) {
     EXPECT_FALSE(CScanner::bAnalyzeSilhouette(CScanner::m_poSilhouette));
     // The pairs are then set about their middles by the BMI bounds (x only); the rest stays.
     for (int i = CScanner::SP_HAND_L; i <= CScanner::SP_KNEE_L; i += 2) {
-        if (i < CScanner::SP_ARMPIT_L || i > CScanner::SP_HIPS_L) EXPECT_FLOAT_EQ(sp[i].x, 1.0f) << i;
+        if (i < CScanner::SP_ARMPIT_L || i > CScanner::SP_HIPS_L) { EXPECT_FLOAT_EQ(sp[i].x, 1.0f) << i; }
         EXPECT_FLOAT_EQ(sp[i].y, 0.0f) << i;
     }
     EXPECT_FLOAT_EQ(sp[CScanner::SP_HAND_R].x, 157.0f / kW) << "the right side walked";

@@ -276,7 +276,7 @@ TEST_F(CoachTest, ADoubleBlinkFollowsAtOnceForAtMostOneTwentieth) {
         CCoachMgr::Update(1.0f / 60.0f);
         const bool twice = u <= 0.05f;
         EXPECT_EQ(CCoachMgr::m_bBlinking, twice) << u;
-        if (twice) EXPECT_EQ(CCoachMgr::m_fBlinkTime, 0.0f) << u;
+        if (twice) { EXPECT_EQ(CCoachMgr::m_fBlinkTime, 0.0f) << u; }
     }
 }
 

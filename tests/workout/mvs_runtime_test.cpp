@@ -393,7 +393,7 @@ protected:
         while (at < text.size()) {
             const size_t end = text.find('\n', at);
             const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (!line.empty()) EXPECT_TRUE(CScript::bScriptCmd(insert, "test", 1, "%s", line.c_str())) << line;
+            if (!line.empty()) { EXPECT_TRUE(CScript::bScriptCmd(insert, "test", 1, "%s", line.c_str())) << line; }
             at = end == std::string::npos ? text.size() : end + 1;
         }
     }

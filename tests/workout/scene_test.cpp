@@ -109,7 +109,7 @@ TEST_F(SceneTest, ObjectKeysGiveTheObjectsThatLoad) {
             EXPECT_EQ(o->m_poSceneNode, CActorMgr::poGetActorSceneNode(o->m_iActorHandle)) << c.what;
             EXPECT_EQ(o->m_poSceneNode->poGetParent(), Root()) << c.what;
         }
-        if (c.sameSlot) EXPECT_EQ(scene.poGetObject(0)->m_iActorHandle, scene.poGetObject(1)->m_iActorHandle);
+        if (c.sameSlot) { EXPECT_EQ(scene.poGetObject(0)->m_iActorHandle, scene.poGetObject(1)->m_iActorHandle); }
         FinishScene(scene);
     }
     EXPECT_NE(trace.find("CScene: Can't load requested data/scenes/t/missing.xac actor"), std::string::npos);
