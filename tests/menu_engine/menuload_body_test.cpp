@@ -179,8 +179,6 @@ void BuildRoad(menuwriter::PackageWriter& w) {
     w.AddItem(box.caller.data, "self", UserItem::AREA_LINK).link = {{w.Id("body"), w.Id("main"), w.Id("box")}, "Element"};
 }
 
-}  // namespace
-
 TEST_F(MenuLoadBody, AreasElementsKeyframesAndActionsReadBackAsWritten) {
     menuwriter::PackageWriter w("body");
     BuildRoad(w);
@@ -579,3 +577,5 @@ TEST_F(MenuLoadBody, ActionsOfUnregisteredClassesLoadInertAndAreListedOnce) {
     EXPECT_EQ(reader->GetUnregisteredActions()[0], Id(w.Id("Nobody")));
     EXPECT_EQ(package->GetArea(0)->GetActionExecuter()->GetNbActions(), 3u);
 }
+
+}  // namespace
