@@ -232,7 +232,7 @@ struct MultiLayer {
     uint32_t resourceId;
     int32_t flag = -1;
     bool inverted = false;
-    std::vector<MultiLayerGraph> graphs;
+    std::vector<MultiLayerGraph> graphs = {};
 };
 Resource MultiLayerResource(uint32_t id, const std::vector<MultiLayer>& layers);
 // Moves every offset of the resource into its variable data by base (a bank lays all the
@@ -257,7 +257,7 @@ struct MultiTrack {
     std::vector<MultiTrackTrack> tracks;
     uint32_t channel = 0, hwStream = 0, loop = 0, streamed = 0, headKept = 0, headBytes = 0;
     uint32_t dataBytes = 0, byteRate = 0;
-    std::vector<WaveMarker> markers;  // behind the tracks, as SampleResource places them
+    std::vector<WaveMarker> markers = {};  // behind the tracks, as SampleResource places them
 };
 Resource MultiTrackResource(uint32_t id, uint32_t soundDataId, const MultiTrack& multiTrack);
 Bytes ResourceBody(const Resource& resource);

@@ -27,7 +27,7 @@ struct PropNode {
     float x, y, z;    // position in the parent's space
     float width = 0;  // the rectangle in the node's XZ plane, centred on the node; 0: no mesh
     float height = 0;
-    std::string material;  // the rectangle's material (one texture layer "<material>.tga")
+    std::string material = {};  // the rectangle's material (one texture layer "<material>.tga")
 };
 
 // The actor with its nodes, bind pose, materials and meshes; null when the animation libraries
