@@ -187,8 +187,9 @@ protected:
     // The page shows the part the player clicked and the pointer is over `over` (-1 none).
     void Tick(int clicked, int over = -1) {
         Picker().m_iSelected = clicked;
-        std::snprintf(Picker().m_szOverName, sizeof Picker().m_szOverName, "%s",
-                      over >= 0 ? Picker().m_aszPartNames[over] : "");
+        const int iLength = std::snprintf(Picker().m_szOverName, sizeof Picker().m_szOverName, "%s",
+                                          over >= 0 ? Picker().m_aszPartNames[over] : "");
+        ASSERT_LT(iLength, static_cast<int>(sizeof Picker().m_szOverName)) << "the part's whole name";
         EXPECT_FALSE(draw->OnTick(16));
     }
     void CheckOnly(int button) {
