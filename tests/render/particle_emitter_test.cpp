@@ -169,7 +169,7 @@ TEST_F(EmitterTest, EmittersBehindTheCameraOrWellOffScreenEmitNothing) {
     } cases[] = {{0, 11, false}, {0, 5, true}, {10, -3, false}, {0, 0.5f, true}, {8, -3, true}};
     for (const auto& c : cases) {
         CPSysMgr::Init();
-        MTH_CPoint3 pos = P(c.x, 0, c.z), dir = P(0, 0, 0);
+        MTH_CPoint3 pos = P(c.x, 0, c.z);
         CPSysMgr::iAddSHPSys(1, pos, 10.0f, 100.0f);
         Frames(3);
         int n = 0;
