@@ -24,7 +24,7 @@ void ExpectEachRefusesAFolderOrAMissingFile(const std::vector<std::string>& comm
     dir.Write("folder/inside", "x");
     const std::string out = dir.Path();
     std::vector<std::string> runs, files;
-    for (const std::string file : {dir / "folder", dir / "none.bin"}) {
+    for (const std::string& file : {dir / "folder", dir / "none.bin"}) {
         for (std::string command : commands) {
             for (size_t at; (at = command.find("OUT")) != std::string::npos;) command.replace(at, 3, out);
             command.replace(command.find('@'), 1, file);
