@@ -227,9 +227,10 @@ std::vector<uint8_t> Package(uint8_t actionByte, const std::string& commonText, 
 std::vector<uint8_t> Seed(unsigned action, unsigned count, int current, unsigned flags, const std::string& field,
                           const std::vector<std::vector<unsigned>>& parameters,
                           const std::vector<uint8_t>& profile = {}) {
-    std::vector<uint8_t> bytes = {static_cast<uint8_t>(action), static_cast<uint8_t>(count),
-                                  static_cast<uint8_t>(current), static_cast<uint8_t>(flags),
-                                  static_cast<uint8_t>(field.size())};
+    std::vector<uint8_t> bytes;
+    bytes.reserve(5 + field.size() + profile.size() + 4 * parameters.size());
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(action), static_cast<uint8_t>(count), static_cast<uint8_t>(current),
+                               static_cast<uint8_t>(flags), static_cast<uint8_t>(field.size())});
     bytes.insert(bytes.end(), field.begin(), field.end());
     bytes.insert(bytes.end(), profile.begin(), profile.end());
     for (const std::vector<unsigned>& p : parameters)

@@ -49,7 +49,9 @@ std::vector<int16_t> Tone(size_t samples) {
 
 FUZZ_SEEDS(seeds) {
     auto add = [&](const char* name, uint8_t pick, const std::vector<uint8_t>& body) {
-        std::vector<uint8_t> input(1, pick);
+        std::vector<uint8_t> input;
+        input.reserve(1 + body.size());
+        input.push_back(pick);
         input.insert(input.end(), body.begin(), body.end());
         seeds.Add(name, input);
     };
