@@ -141,7 +141,9 @@ TEST_F(GxPoolTest, ASmallPicturesWorkRunsOnTheCallingThread) {
         EXPECT_EQ(gx::PoolIsParallel(), c.threads > 1);
         ThreadsJob job;
         gx::RunParallel(32, &NotePartThread, &job);
-        if (c.threads == 1) EXPECT_EQ(job.elsewhere.load(), 0);
+        if (c.threads == 1) {
+            EXPECT_EQ(job.elsewhere.load(), 0);
+        }
     }
 }
 
