@@ -154,6 +154,39 @@ bool CoversPixel(const Tri& t) {
     return false;
 }
 
+// The box of pixels whose centres a triangle of snapped positions may cover, inside the scissor
+// box; false when it is empty.
+[[gnu::always_inline]] inline bool TriBox(const s64* X, const s64* Y, const SetupCtx& c, Tri& t) {
+    if (!c.scissor) return false;
+    const s64 minX = std::max<s64>(c.sx0, FloorDiv(std::min({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 maxX = std::min<s64>(c.sx1, FloorDiv(std::max({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 minY = std::max<s64>(c.sy0, FloorDiv(std::min({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
+    const s64 maxY = std::min<s64>(c.sy1, FloorDiv(std::max({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
+    if (minX > maxX || minY > maxY) return false;
+    t.minX = static_cast<s32>(minX);
+    t.minY = static_cast<s32>(minY);
+    t.maxX = static_cast<s32>(maxX);
+    t.maxY = static_cast<s32>(maxY);
+    return true;
+}
+
+// The edge functions of a triangle of snapped positions wound clockwise (positive area), with
+// the top-left fill rule.
+[[gnu::always_inline]] inline void TriEdges(const s64* X, const s64* Y, Tri& t) {
+    for (int e = 0; e < 3; ++e) {
+        const int a = e, b = (e + 1) % 3;
+        t.A[e] = Y[a] - Y[b];
+        t.B[e] = X[b] - X[a];
+        t.C[e] = (Y[b] - Y[a]) * X[a] - (X[b] - X[a]) * Y[a];
+        const bool topLeft = t.A[e] > 0 || (t.A[e] == 0 && t.B[e] > 0);
+        if (!topLeft) t.C[e] -= 1;
+    }
+}
+
+template <typename Values>
+void SetupPlanes(const ScreenVertex* const* v, const s64* X, const s64* Y, Tri& t, const SetupCtx& c, SetupOut& out,
+                 Values&& values);
+
 // Sets up a triangle; values() is called before its interpolated values are read, once it is
 // known to draw pixels.
 template <typename Values>
@@ -179,33 +212,23 @@ void SetupTriangle(const ScreenVertex* v0, const ScreenVertex* v1, const ScreenV
         std::swap(Y[1], Y[2]);
         area = -area;
     }
-    if (!c.scissor) return;
-    const s32 sx0 = c.sx0, sy0 = c.sy0, sx1 = c.sx1, sy1 = c.sy1;
-    // Pixels whose centres may be covered.
-    const s64 minX = std::max<s64>(sx0, FloorDiv(std::min({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
-    const s64 maxX = std::min<s64>(sx1, FloorDiv(std::max({X[0], X[1], X[2]}) - kSubpixel / 2, kSubpixel));
-    const s64 minY = std::max<s64>(sy0, FloorDiv(std::min({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
-    const s64 maxY = std::min<s64>(sy1, FloorDiv(std::max({Y[0], Y[1], Y[2]}) - kSubpixel / 2, kSubpixel));
-    if (minX > maxX || minY > maxY) return;
-
     Tri t;
-    t.minX = static_cast<s32>(minX);
-    t.minY = static_cast<s32>(minY);
-    t.maxX = static_cast<s32>(maxX);
-    t.maxY = static_cast<s32>(maxY);
-    for (int e = 0; e < 3; ++e) {
-        const int a = e, b = (e + 1) % 3;
-        t.A[e] = Y[a] - Y[b];
-        t.B[e] = X[b] - X[a];
-        t.C[e] = (Y[b] - Y[a]) * X[a] - (X[b] - X[a]) * Y[a];
-        const bool topLeft = t.A[e] > 0 || (t.A[e] == 0 && t.B[e] > 0);
-        if (!topLeft) t.C[e] -= 1;
-    }
+    if (!TriBox(X, Y, c, t)) return;
+    TriEdges(X, Y, t);
     if (!CoversPixel(t)) {
         // The raster state is taken as it would have been for the triangle.
         if (c.state == kStateNow && out.device) CurrentState();
         return;
     }
+    SetupPlanes(v, X, Y, t, c, out, values);
+}
+
+// The rest of a triangle's set-up once it is known to cover a pixel centre: its depth and
+// attribute planes, its raster state, and its place in out. v, X and Y are its vertices wound
+// clockwise; t has its box and edges.
+template <typename Values>
+void SetupPlanes(const ScreenVertex* const* v, const s64* X, const s64* Y, Tri& t, const SetupCtx& c, SetupOut& out,
+                 Values&& values) {
     values();
     // Attribute planes over the snapped positions, in pixels.
     const f64 x0 = X[0] / 16.0, y0 = Y[0] / 16.0;
@@ -765,11 +788,35 @@ inline int RunOf(const SetupJob& job, int k) {
     return culled | (!BoxTakesCentre(a, b, c) & taken);
 }
 
+// Sets up a triangle of three vertices inside every plane, with area, that culling keeps, as
+// SetupTriangle does, from their ready positions: its vertices are made (and values() called) only
+// when it covers a pixel centre. The raster state must be taken (StateTaken).
+template <typename Values>
+[[gnu::always_inline]] inline void SetupReadyTriangle(const int* tri, ReadyVertex* ready, ReadyPos* pos,
+                                                      const SetupCtx& c, SetupOut& out, Values&& values) {
+    const ReadyPos &a = pos[tri[0]], &b = pos[tri[1]], &e = pos[tri[2]];
+    s64 X[3] = {a.sx, b.sx, e.sx}, Y[3] = {a.sy, b.sy, e.sy};
+    int i1 = tri[1], i2 = tri[2];
+    const s64 area = (X[1] - X[0]) * (Y[2] - Y[0]) - (X[2] - X[0]) * (Y[1] - Y[0]);
+    if (area < 0) {
+        std::swap(X[1], X[2]);
+        std::swap(Y[1], Y[2]);
+        std::swap(i1, i2);
+    }
+    Tri t;
+    if (!TriBox(X, Y, c, t)) return;
+    TriEdges(X, Y, t);
+    if (!CoversPixel(t)) return;
+    const ScreenVertex* v[3] = {&Made(ready[tri[0]], pos[tri[0]]).s, &Made(ready[i1], pos[i1]).s,
+                                &Made(ready[i2], pos[i2]).s};
+    SetupPlanes(v, X, Y, t, c, out, values);
+}
+
 // Triangles [kBegin, kEnd) of one run of primitive kPrim under one set-up context, as SetupRange
 // sets them up; first is the run's first vertex as an index into v and ready.
-template <u8 kPrim, typename Setup>
+template <u8 kPrim>
 void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int first,
-                   int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, Setup& setup) {
+                   int kBegin, int kEnd, const int* same, const SetupCtx& c, const Device* device, SetupOut& out) {
     // Only set-up takes the raster state.
     bool taken = StateTaken(c, device);
     const bool cullFront = c.cull == GX_CULL_FRONT || c.cull == GX_CULL_ALL;
@@ -786,7 +833,6 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
             if (DroppedEarly(pa, pb, pc, cullFront, cullBack, taken)) continue;
         }
         const int tri[3] = {i0, i1, i2};
-        for (int i : tri) Made(ready[i], pos[i]);
         auto values = [&] {
             if (!job.shade) return;
             for (int i : tri) {
@@ -798,22 +844,25 @@ void SetupRunRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready,
                 rv.shaded = true;
             }
         };
+        if (taken && !(pa.out | pb.out | pc.out)) {
+            SetupReadyTriangle(tri, ready, pos, c, out, values);
+            continue;
+        }
+        for (int i : tri) Made(ready[i], pos[i]);
         ClipReadyTriangle(v, ready, tri, c, values,
                           [&](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2) {
-                              setup(s0, s1, s2, c, values);
+                              SetupTriangle(s0, s1, s2, true, c, out, values);
                           });
         taken = StateTaken(c, device);
     }
 }
 
-// Triangles [begin, end) of the job, each set up by setup(s0, s1, s2, ctx) into the device's lists
-// (device null: a part's own); v[0], ready[0] and pos[0] are vertex base; with same, a vertex is
-// read where same puts it.
-// With the job's shade, setup(s0, s1, s2, c, values) calls values() before it reads the
-// interpolated values, which makes those of the triangle's vertices.
-template <typename Setup>
+// Triangles [begin, end) of the job, each set up into out: the device's lists (device non-null)
+// or a part's own; v[0], ready[0] and pos[0] are vertex base; with same, a vertex is read where
+// same puts it. With the job's shade, a triangle's vertices get their values once it is known to
+// draw pixels.
 void SetupRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, ReadyPos* pos, int base, int begin,
-                int end, const int* same, const Device* device, Setup&& setup) {
+                int end, const int* same, const Device* device, SetupOut& out) {
     for (int r = RunOf(job, begin); r < job.nruns && job.firstTri[r] < end; ++r) {
         const int k0 = job.firstTri[r];
         const int lo = std::max(begin, k0) - k0, hi = std::min(end, job.firstTri[r + 1]) - k0;
@@ -823,15 +872,15 @@ void SetupRange(const SetupJob& job, const ClipVertex* v, ReadyVertex* ready, Re
         const SetupCtx& c = job.ctx[job.runCtx[r]];
         switch (run.prim) {
             case GX_TRIANGLES:
-                SetupRunRange<GX_TRIANGLES>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                SetupRunRange<GX_TRIANGLES>(job, v, ready, pos, base, first, lo, hi, same, c, device, out);
                 break;
             case GX_TRIANGLESTRIP:
-                SetupRunRange<GX_TRIANGLESTRIP>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                SetupRunRange<GX_TRIANGLESTRIP>(job, v, ready, pos, base, first, lo, hi, same, c, device, out);
                 break;
             case GX_TRIANGLEFAN:
-                SetupRunRange<GX_TRIANGLEFAN>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup);
+                SetupRunRange<GX_TRIANGLEFAN>(job, v, ready, pos, base, first, lo, hi, same, c, device, out);
                 break;
-            default: SetupRunRange<GX_QUADS>(job, v, ready, pos, base, first, lo, hi, same, c, device, setup); break;
+            default: SetupRunRange<GX_QUADS>(job, v, ready, pos, base, first, lo, hi, same, c, device, out); break;
         }
     }
 }
@@ -884,9 +933,7 @@ void SetupPartRun(void* ctx, int part) {
         pos = p.pos.data();
         base = lo;
     }
-    SetupRange(job, v, ready, pos, base, begin, end, same, nullptr,
-               [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
-                      auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
+    SetupRange(job, v, ready, pos, base, begin, end, same, nullptr, out);
     p.nFixed = out.nFixed;
     p.tiles.resize(p.nFixed + p.tris.size());
     for (size_t k = 0; k < p.tiles.size(); ++k) {
@@ -1120,9 +1167,7 @@ void SubmitRuns(const TriangleRun* runs, const u32* states, int nruns, const Cli
         // Set-up reaches nothing that settles queued vertices: the device is taken once.
         Device& d = Dev();
         SetupOut out{d.tris, d.planes, true};
-        SetupRange(job, v, job.ready, job.pos, 0, 0, count, same, &d,
-                   [&out](const ScreenVertex* s0, const ScreenVertex* s1, const ScreenVertex* s2, const SetupCtx& c,
-                          auto&& values) { SetupTriangle(s0, s1, s2, true, c, out, values); });
+        SetupRange(job, v, job.ready, job.pos, 0, 0, count, same, &d, out);
         return;
     }
     job.partSize = SetupPartSize(count);

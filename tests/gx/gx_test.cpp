@@ -244,6 +244,63 @@ TEST_F(GxTest, TinyTrianglesDrawThePixelCentresTheyCover) {
     }
 }
 
+// Tiny triangles set up many at a time after a drawn one of the same state, in lists and in strips
+// (whose every other triangle is wound the other way): a copy covering the centre (10.5, 10.5)
+// draws that pixel in its own colour and nothing else; one covering no centre draws nothing.
+TEST_F(GxTest, TinyTrianglesAmongManyDrawThePixelCentresTheyCover) {
+    struct Case {
+        const char* what;
+        GXPrimitive prim;
+        std::vector<std::pair<float, float>> corners;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"list, a corner on the centre", GX_TRIANGLES, {{10.5f, 10.5f}, {11.2f, 10.5f}, {10.5f, 11.2f}}, true},
+        {"list, between four centres", GX_TRIANGLES, {{10.6f, 10.6f}, {11.4f, 10.6f}, {10.6f, 11.4f}}, false},
+        {"list, its box takes in the centre", GX_TRIANGLES, {{10.0f, 10.0f}, {10.9f, 10.0f}, {10.0f, 10.9f}}, false},
+        {"strip, the second covering", GX_TRIANGLESTRIP,
+         {{10.6f, 10.6f}, {11.4f, 10.6f}, {10.6f, 11.4f}, {10.2f, 10.2f}}, true},
+        {"strip, the first covering", GX_TRIANGLESTRIP,
+         {{10.2f, 10.2f}, {10.6f, 11.4f}, {11.4f, 10.6f}, {11.4f, 11.4f}}, true},
+        {"strip, neither covering", GX_TRIANGLESTRIP,
+         {{10.6f, 10.6f}, {11.4f, 10.6f}, {10.6f, 11.4f}, {11.4f, 11.4f}}, false},
+    };
+    constexpr int kCopies = 200;  // enough for set-up in parts on several threads
+    auto offset = [](int i) { return std::pair<int, int>{4 * (i % 100), 4 * (i / 100)}; };
+    for (int threads : {1, 4}) {
+        GXHostSetThreads(threads);
+        for (const Case& c : cases) {
+            Clear(GXColor{0, 0, 0, 255});
+            const std::vector<V> green = {
+                {100, 100, -10, 0, 255, 0, 255}, {120, 100, -10, 0, 255, 0, 255}, {100, 120, -10, 0, 255, 0, 255}};
+            std::vector<V> list = green;
+            if (c.prim != GX_TRIANGLES) Draw(GX_TRIANGLES, green);
+            for (int i = 0; i < kCopies; ++i) {
+                std::vector<V> copy;
+                for (const auto& p : c.corners)
+                    copy.push_back({p.first + static_cast<float>(offset(i).first),
+                                    p.second + static_cast<float>(offset(i).second), -10, 255, 0,
+                                    static_cast<u8>(i), 255});
+                if (c.prim == GX_TRIANGLES) list.insert(list.end(), copy.begin(), copy.end());
+                else Draw(c.prim, copy);
+            }
+            if (c.prim == GX_TRIANGLES) Draw(GX_TRIANGLES, list);
+            EXPECT_EQ(Pixel(105, 105).g, 255) << c.what << ", threads " << threads;
+            for (int i = 0; i < kCopies; ++i) {
+                const int x = 10 + offset(i).first, y = 10 + offset(i).second;
+                const Rgb at = Pixel(x, y);
+                if (c.drawn)
+                    EXPECT_TRUE(at.r == 255 && at.g == 0 && at.b == i)
+                        << c.what << ", copy " << i << ", threads " << threads << ": " << at.r << "," << at.g << "," << at.b;
+                else EXPECT_EQ(at.r, 0) << c.what << ", copy " << i << ", threads " << threads;
+                for (const auto& p : {std::pair<int, int>{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {1, 1}, {-1, -1}})
+                    EXPECT_EQ(Pixel(x + p.first, y + p.second).r, 0) << c.what << ", copy " << i << " at " << p.first
+                                                                     << "," << p.second << ", threads " << threads;
+            }
+        }
+    }
+}
+
 // A sliver whose box is a row of pixels (nine or ten) covers the centres at its far end alone,
 // and one whose box is several rows covers a centre of its last row alone: each is drawn there.
 TEST_F(GxTest, SliversDrawTheCentresAtTheFarEndOfTheirBoxes) {
