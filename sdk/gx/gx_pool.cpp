@@ -10,13 +10,13 @@
 // otherwise take a part beyond the finished job's last one and count it off the next job.
 //
 // A frame hands the pool a few dozen jobs, most of them a few microseconds to a few hundred
-// apart, then nothing until the next frame. An idle worker spins for the next job within a
-// window of its own, then sleeps: the window halves each time it passes with no job (the game
-// waits for the display, or other programs hold the processor and stretch the gaps) and doubles
-// each time a sleep ends sooner than the longest window would have lasted, so the workers spin
-// across the gaps within a frame and burn at most a window each between frames. Sleepers wait on
-// a futex of the job's generation; the caller wakes as many of them as the job has parts for in
-// one call, and they start together rather than one after another.
+// apart, then nothing until the next frame. An idle worker spins for the next job for up to a
+// millisecond, then sleeps: waking a sleeper costs the caller a system call per worker and the
+// job the sleeper's start, many times a frame where the workers slept between jobs. The game
+// sleeping for real (for the display) puts the spinning workers to sleep at once, so between
+// frames they burn nothing. Sleepers wait on a futex of the job's generation; the caller wakes as
+// many of them as the job has parts for in one call, and they start together rather than one
+// after another.
 #include "sdk/gx/gx_pool.h"
 
 #include <linux/futex.h>
@@ -35,6 +35,7 @@
 #include "sdk/host/cores.h"
 #include "sdk/host/options.h"
 #include "sdk/os/alloc_scope.h"
+#include "sdk/os/os_time.h"
 
 namespace gx {
 namespace {
@@ -49,9 +50,10 @@ inline void CpuRelax() {
 #endif
 }
 
-// Calls done() until it holds or about `micros` have passed; true when it held.
+// Calls done() until it holds or about `micros` have passed; true when it held. With `yield`
+// the thread gives its core to any other thread waiting for it now and then.
 template <typename Done>
-bool SpinUntil(Done done, int micros) {
+bool SpinUntil(Done done, int micros, bool yield = false) {
     const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
     for (;;) {
         for (int i = 0; i < 64; ++i) {
@@ -59,6 +61,7 @@ bool SpinUntil(Done done, int micros) {
             CpuRelax();
         }
         if (Clock::now() >= until) return done();
+        if (yield) std::this_thread::yield();
     }
 }
 
@@ -75,9 +78,9 @@ void FutexWake(std::atomic<u32>& word, int count) {
 
 // The caller waits only for the last parts of its own job, which other threads are running.
 constexpr int kCallerSpinMicros = 50;
-// An idle worker's spin window: at most this long, and at least the shorter one once it grows.
-constexpr int kMaxSpinMicros = 200;
-constexpr int kMinSpinMicros = 12;
+// How long an idle worker spins for the next job before it sleeps (tests may change it).
+constexpr int kSpinMicros = 1000;
+std::atomic<int> s_spinMicros{kSpinMicros};
 
 // The next part of a closed job's claim word: beyond any job's parts.
 constexpr u64 kClosed = 0xffffffffu;
@@ -100,6 +103,8 @@ public:
 
     int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
     int Sleepers() const { return m_sleepers.load(); }
+    // Puts the workers spinning for a job to sleep now.
+    void Nap() { m_napAt.store(m_claim.load() >> 32); }
 
     // Runs call(ctx, i) for i in [0, n) on every thread, the calling one included.
     void Run(int n, void (*call)(void*, int), void* ctx) {
@@ -147,18 +152,17 @@ private:
 
     void WorkerLoop() {
         u64 seen = 0;
-        int window = kMaxSpinMicros;
         for (;;) {
-            auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load(); };
-            if (window > 0 && !SpinUntil(fresh, window)) window /= 2;
-            if (!fresh()) {
-                const Clock::time_point slept = Clock::now();
+            // A nap asked for since job `seen` was published, with no job after it, ends the spin.
+            auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load() || m_napAt.load() == seen; };
+            // Yielding: where the machine holds more threads than cores, the game's thread may be
+            // the one waiting for this core.
+            SpinUntil(fresh, s_spinMicros.load(std::memory_order_relaxed), true);
+            if ((m_claim.load() >> 32) == seen && !m_stop.load()) {
                 m_sleepers.fetch_add(1);
                 while (m_generation.load() == static_cast<u32>(seen) && !m_stop.load())
                     FutexWait(m_generation, static_cast<u32>(seen));
                 m_sleepers.fetch_sub(1);
-                if (Clock::now() - slept < std::chrono::microseconds(kMaxSpinMicros))
-                    window = std::min(kMaxSpinMicros, std::max(2 * window, kMinSpinMicros));
             }
             if (m_stop.load()) return;
             const u64 word = m_claim.load(std::memory_order_acquire);
@@ -194,6 +198,7 @@ private:
     std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_callerWaiting{false};
     std::atomic<bool> m_stop{false};
+    std::atomic<u64> m_napAt{~0ull};  // the claim word's generation when a nap was last asked for
 };
 
 // Unset, a window draws on every core the process may use; a headless run draws few frames, and
@@ -217,6 +222,7 @@ PoolHolder& ThePool() {
         HostAllocScope host;
         s_holder = new PoolHolder;
         s_holder->pool.Resize(ResolveThreads(s_holder->threadSetting));
+        OSHostSetSleepHook(&PoolNap);  // the game waits for the display or a timer
     }
     return *s_holder;
 }
@@ -264,6 +270,10 @@ int PoolThreads() { return PoolThreadsOver(ScissorPixels()); }
 int PoolThreadsOver(long long pixels) { return Shared(pixels) ? ThePool().pool.Threads() : 1; }
 
 int PoolSleepingWorkers() { return ThePool().pool.Sleepers(); }
+
+void PoolNap() { ThePool().pool.Nap(); }
+
+void PoolSetSpinMicros(int micros) { s_spinMicros.store(micros > 0 ? micros : kSpinMicros); }
 
 unsigned PoolSharedJobs() { return s_sharedJobs.load(std::memory_order_relaxed); }
 

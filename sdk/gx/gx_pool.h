@@ -25,6 +25,11 @@ int PoolThreads();
 int PoolThreadsOver(long long pixels);
 // The workers asleep now: once the pool has been idle for a while, all of them.
 int PoolSleepingWorkers();
+// Puts the idle workers to sleep now rather than after their spin (the game sleeps for real: for
+// the display or a timer).
+void PoolNap();
+// Tests: how long an idle worker spins for a job before it sleeps (0: the default).
+void PoolSetSpinMicros(int micros);
 // Jobs handed to more than one thread so far.
 unsigned PoolSharedJobs();
 // Tests: pause() (null: none) runs between a shared job's fields being stored and the job being

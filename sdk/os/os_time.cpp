@@ -1,5 +1,6 @@
 #include "sdk/os/os_time.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -96,12 +97,17 @@ void OSHostSetCalendarBase(int year, int month1, int day) {
     s_calendarDecided = true;
 }
 
+static std::atomic<void (*)()> s_sleepHook{nullptr};
+
+void OSHostSetSleepHook(void (*hook)()) { s_sleepHook.store(hook); }
+
 void OSHostSleepTicks(OSTime ticks) {
     if (ticks <= 0) return;
     if (OSHostIsFixedStep()) {
         OSHostAdvanceTime(ticks);
         return;
     }
+    if (void (*const hook)() = s_sleepHook.load()) hook();
     std::this_thread::sleep_for(std::chrono::nanoseconds((static_cast<__int128>(ticks) * 1000000000) / OS_TIMER_CLOCK));
 }
 

@@ -50,3 +50,6 @@ void OSHostSetTime(OSTime ticks);
 void OSHostSetCalendarBase(int year, int month1, int day);
 // Sleeps for real unless in fixed-step mode, where the time base moves instead.
 void OSHostSleepTicks(OSTime ticks);
+// hook (null: none) runs on the calling thread before each real sleep of OSHostSleepTicks: the
+// rendering workers stop spinning for a job while the game waits.
+void OSHostSetSleepHook(void (*hook)());

@@ -16,6 +16,7 @@
 
 #include "sdk/gx/gx.h"
 #include "sdk/gx/gx_pool.h"
+#include "sdk/os/os_time.h"
 #include "tests/gx/gx_scenes.h"
 #include "tests/gx/gx_textures.h"
 
@@ -70,6 +71,8 @@ protected:
     }
     void TearDown() override {
         gx::PoolSetPublishPause(nullptr);
+        gx::PoolSetSpinMicros(0);
+        OSHostSetFixedStep(false);
         GXSetScissor(0, 0, 640, 480);
         GXHostSetThreads(0);
     }
@@ -289,6 +292,40 @@ TEST_F(GxPoolTest, IdleWorkersFallAsleep) {
         for (int wait = 0; wait < 2000 && (asleep = gx::PoolSleepingWorkers()) < c.threads - 1; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(asleep, c.threads - 1);
+    }
+}
+
+// The game sleeping for real (for the display) puts the workers spinning for a job to sleep at
+// once; in fixed-step mode the game never sleeps and they spin on. The spin is made far longer than
+// the test, so that only the nap can put them to sleep.
+TEST_F(GxPoolTest, TheGameSleepingPutsSpinningWorkersToSleep) {
+    const struct {
+        const char* what;
+        bool fixedStep;
+        bool asleep;
+    } cases[] = {{"real time", false, true}, {"fixed step", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gx::PoolSetSpinMicros(60 * 1000 * 1000);
+        GXHostSetThreads(4);  // new workers, spinning with the new window after this job
+        CountJob job;
+        job.n = kMaxParts;
+        gx::RunParallel(job.n, &CountPart, &job);
+        ASSERT_TRUE(RanOnce(job));
+        OSHostSetFixedStep(c.fixedStep);
+        OSHostSleepTicks(OSMicrosecondsToTicks(100));
+        int asleep = 0;
+        for (int wait = 0; wait < 400 && (asleep = gx::PoolSleepingWorkers()) < 3; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(asleep, c.asleep ? 3 : 0);
+        // Work after a nap wakes them as before.
+        CountJob after;
+        after.n = kMaxParts;
+        gx::RunParallel(after.n, &CountPart, &after);
+        EXPECT_TRUE(RanOnce(after));
+        OSHostSetFixedStep(false);
+        gx::PoolSetSpinMicros(0);
+        GXHostSetThreads(8);
     }
 }
 
