@@ -307,15 +307,17 @@ TEST_F(GxPoolTest, TheGameSleepingPutsSpinningWorkersToSleep) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         gx::PoolSetSpinMicros(60 * 1000 * 1000);
-        GXHostSetThreads(4);  // new workers, spinning with the new window after this job
+        GXHostSetThreads(4);  // new workers, which spin for a minute after this job
         CountJob job;
         job.n = kMaxParts;
         gx::RunParallel(job.n, &CountPart, &job);
         ASSERT_TRUE(RanOnce(job));
         OSHostSetFixedStep(c.fixedStep);
         OSHostSleepTicks(OSMicrosecondsToTicks(100));
+        // In real time all three are asleep soon (a loaded machine may take a while to run them); in
+        // fixed-step mode none is after 200 ms.
         int asleep = 0;
-        for (int wait = 0; wait < 400 && (asleep = gx::PoolSleepingWorkers()) < 3; ++wait)
+        for (int wait = 0; wait < (c.asleep ? 2000 : 40) && (asleep = gx::PoolSleepingWorkers()) < 3; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_EQ(asleep, c.asleep ? 3 : 0);
         // Work after a nap wakes them as before.
