@@ -1,4 +1,4 @@
-// Whole workouts through the workout phase, each played by a tracker script with fixed seeds,
+// Workouts through the workout phase, each played by a tracker script with fixed seeds,
 // against golden traces of the workout logic's state changes (tests/workout/golden/road_*: the
 // script and its trace); the normal road's run also checks the coach's animations.
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ unsigned int CoachInstances() {
                                                 : 0u;
 }
 
-// One test a road, so that the whole workouts run side by side.
+// One test a road, so that the workouts run side by side.
 static_assert(sizeof(kRoads) / sizeof(kRoads[0]) == 7, "a test for every road");
 // The normal road's run also shows the coach script's animations played on the coach through the
 // animation manager: loaded from the demo disc's archives into the standard and exercise blocks,
