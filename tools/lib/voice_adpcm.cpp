@@ -78,11 +78,13 @@ struct FrameCode {
     int64_t error = std::numeric_limits<int64_t>::max();
 };
 
-// The frame coded with one pair and scale from the decoder's history.
-FrameCode CodeFrame(const int32_t* x, uint32_t n, const int16_t c[2], int scale, int32_t yn1, int32_t yn2) {
+// The frame coded with one pair and scale from the decoder's history; given up (its error left at
+// `limit` or more) once its error reaches `limit`, the error of a better code.
+FrameCode CodeFrame(const int32_t* x, uint32_t n, const int16_t c[2], int scale, int32_t yn1, int32_t yn2,
+                    int64_t limit) {
     FrameCode code;
     code.error = 0;
-    for (uint32_t k = 0; k < kSamplesPerFrame; ++k) {
+    for (uint32_t k = 0; k < kSamplesPerFrame && code.error < limit; ++k) {
         const int32_t prediction = static_cast<int32_t>((static_cast<int64_t>(c[0]) * yn1 + static_cast<int64_t>(c[1]) * yn2 + 1024) >> 11);
         const int32_t target = k < n ? x[k] : 0;
         const double q = std::round(static_cast<double>(target - prediction) / (1 << scale));
@@ -124,7 +126,7 @@ Channel Encode(const int16_t* pcm, uint32_t count, bool loop, uint32_t loopStart
         FrameCode best;
         for (int g = 0; g < 8; ++g)
             for (int scale = 0; scale <= 12; ++scale) {
-                FrameCode code = CodeFrame(x, n, ch.coefs[g], scale, yn1, yn2);
+                FrameCode code = CodeFrame(x, n, ch.coefs[g], scale, yn1, yn2, best.error);
                 if (code.error < best.error) {
                     best = code;
                     best.ps = static_cast<uint8_t>(g << 4 | scale);
