@@ -34,36 +34,12 @@
 #include "sdk/gx/gx_raster.h"
 #include "sdk/host/cores.h"
 #include "sdk/host/options.h"
+#include "sdk/host/spin.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os_time.h"
 
 namespace gx {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
-// Calls done() until it holds or about `micros` have passed; true when it held. With `yield`
-// the thread gives its core to any other thread waiting for it now and then.
-template <typename Done>
-bool SpinUntil(Done done, int micros, bool yield = false) {
-    const Clock::time_point until = Clock::now() + std::chrono::microseconds(micros);
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done()) return true;
-            CpuRelax();
-        }
-        if (Clock::now() >= until) return done();
-        if (yield) std::this_thread::yield();
-    }
-}
 
 // Sleeps while *word holds `value` (or until a wake-up, or spuriously: callers check again).
 void FutexWait(std::atomic<u32>& word, u32 value) {
@@ -128,7 +104,7 @@ public:
         m_generation.store(static_cast<u32>(gen));
         if (m_sleepers.load() > 0) FutexWake(m_generation, n - 1);
         Work(gen, n, call, ctx);
-        if (SpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kCallerSpinMicros)) return;
+        if (HostSpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kCallerSpinMicros)) return;
         // The same handshake for the last part's end.
         m_callerWaiting.store(true);
         for (u32 left; (left = m_remaining.load()) != 0;) FutexWait(m_remaining, left);
@@ -157,7 +133,7 @@ private:
             auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load() || m_napAt.load() == seen; };
             // Yielding: where the machine holds more threads than cores, the game's thread may be
             // the one waiting for this core.
-            SpinUntil(fresh, s_spinMicros.load(std::memory_order_relaxed), true);
+            HostSpinUntil(fresh, s_spinMicros.load(std::memory_order_relaxed), true);
             if ((m_claim.load() >> 32) == seen && !m_stop.load()) {
                 m_sleepers.fetch_add(1);
                 while (m_generation.load() == static_cast<u32>(seen) && !m_stop.load())

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "sdk/dvd/dvd.h"
+#include "sdk/host/cores.h"
 #include "sdk/host/display.h"
+#include "sdk/host/spin.h"
 #include "sdk/os/alloc_scope.h"
 #include "sdk/os/os.h"
 #include "sdk/sc/sc.h"
@@ -73,6 +75,34 @@ std::vector<Waiter>* s_waiters = nullptr;
 
 bool IsMainThread() { return OSGetCurrentThread()->host == nullptr; }
 
+// With a fixed step the main thread and the waiting threads hand over to one another at every
+// retrace, each side for a short while: a waiter polls for up to this long before it sleeps, as
+// a sleep and its wake-up on another core cost more than the work handed over. Not on a single
+// core, where the other side needs the waiter's core.
+constexpr int kHandoffSpinMicros = 200;
+
+// With the wait lock held: true once done() holds, false when the poll ran out first.
+template <typename Done>
+bool PollUntil(std::unique_lock<std::mutex>& lock, Done&& done) {
+    if (done()) return true;
+    static const bool s_poll = [] {
+        HostAllocScope host;
+        return HostUsableCores() > 1;
+    }();
+    if (!OSHostIsFixedStep() || !s_poll) return false;
+    lock.unlock();
+    const bool held = HostSpinUntil(
+        [&] {
+            lock.lock();
+            if (done()) return true;
+            lock.unlock();
+            return false;
+        },
+        kHandoffSpinMicros, true);
+    if (!held) lock.lock();
+    return held;
+}
+
 // A thread's wait: until the main thread lets the waiting threads go at its next retrace.
 void WaitAsThread() {
     OSThread* self = OSGetCurrentThread();
@@ -95,7 +125,8 @@ void WaitAsThread() {
             if (w.thread == self && w.woken) return &w;
         return nullptr;
     };
-    s_waitCv.wait(lock, [from, &woken] { return s_released != from || woken(); });
+    const auto released = [from, &woken] { return s_released != from || woken(); };
+    if (!PollUntil(lock, released)) s_waitCv.wait(lock, released);
     if (Waiter* w = woken()) {
         w->woken = false;
         w->waiting = false;
@@ -110,6 +141,7 @@ void AwaitBack(std::unique_lock<std::mutex>& lock, OSThread* thread) {
                 if (w.thread == thread && w.waiting) return true;
         return OSHostIsThreadParked(thread);
     };
+    if (PollUntil(lock, back)) return;
     while (!back()) s_waitCv.wait_for(lock, std::chrono::microseconds(200));
 }
 

@@ -79,12 +79,13 @@ std::atomic<u64> s_seenByThread[8];
 std::atomic<u64> s_seenByAlarm[8];
 std::atomic<int> s_passes{0};
 std::atomic<int> s_alarms{0};
+std::atomic<int> s_passMillis{0};  // how long a pass of the render thread takes
 
 void* RenderLoop(void*) {
     for (int pass = 0; pass < 8; ++pass) {
         VIWaitForRetrace();
-        // A pass takes a while; the main thread waits for it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The main thread waits for the pass, however long it takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(s_passMillis.load()));
         s_seenByThread[pass] = AIHostFramesOut();
         s_passes = pass + 1;
     }
@@ -96,10 +97,15 @@ void OnAlarm(OSAlarm*, OSContext*) {
     if (i < 8) s_seenByAlarm[i] = AIHostFramesOut();
 }
 
-TEST_F(Output, AtEachRetraceTheWaitingThreadRunsThenTheMixThenTheAlarms) {
+// Eight retraces with a render thread whose passes take passMillis each.
+void ExpectHandedOverInOrder(const std::string& wav, int passMillis) {
     std::string error;
-    ASSERT_TRUE(AIHostOpenWav(m_dir / "tv.wav", error)) << error;
-    static OSThread thread;  // its host record lives as long as the program
+    ASSERT_TRUE(AIHostOpenWav(wav, error)) << error;
+    s_passMillis = passMillis;
+    s_passes = 0;
+    s_alarms = 0;
+    static OSThread threads[2];  // their host records live as long as the program
+    OSThread& thread = threads[passMillis == 0 ? 0 : 1];
     OSCreateThread(&thread, RenderLoop, nullptr, nullptr, 0, 8, 0);
     OSResumeThread(&thread);
     // The thread waits before the first retrace.
@@ -118,6 +124,11 @@ TEST_F(Output, AtEachRetraceTheWaitingThreadRunsThenTheMixThenTheAlarms) {
         EXPECT_EQ(s_seenByAlarm[r - 1].load(), r * 32000 / 60) << r;
     }
 }
+
+// A pass of 2 ms comes back after the threads have gone to sleep; one of no time while they
+// still poll for one another.
+TEST_F(Output, AtEachRetraceTheWaitingThreadRunsThenTheMixThenTheAlarms) { ExpectHandedOverInOrder(m_dir / "tv.wav", 2); }
+TEST_F(Output, APassOfNoTimeIsHandedOverInTheSameOrder) { ExpectHandedOverInOrder(m_dir / "tv.wav", 0); }
 
 TEST_F(Output, WithoutASoundDeviceOneLineSaysSoAndTheMixGoesOn) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
