@@ -289,7 +289,12 @@ std::vector<int16_t> SongSamples(uint32_t seed) {
     auto midiHz = [](double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); };
     // The drums of one beat: a kick, with a snare on beats 2 and 4, and a hat on the off-beat.
     Noise noise{seed * 7919u + 1};
-    std::vector<double> kick(beatFrames), snare(beatFrames);
+    // The working buffers stay with the thread from song to song: fresh ones of this size would
+    // be fresh pages for every song.
+    thread_local std::vector<double> kick, snare, mix;
+    thread_local std::vector<std::vector<double>> harmony(7);
+    kick.assign(beatFrames, 0.0);
+    snare.assign(beatFrames, 0.0);
     for (size_t i = 0; i < beatFrames; ++i) {
         const double t = static_cast<double>(i) / kSongRate;
         const double kickHz = 45.0 + 70.0 * std::exp(-t / 0.03);
@@ -304,7 +309,7 @@ std::vector<int16_t> SongSamples(uint32_t seed) {
     // note's share of the left, of kNoteSpread; its gains left and right sum to two).
     static const double kNoteLeft[3] = {0.85, 0.6, 0.3};
     constexpr double kNoteSpread = 1.15;
-    std::vector<std::vector<double>> harmony(7);
+    for (std::vector<double>& bar : harmony) bar.clear();
     auto Harmony = [&](int degree) -> const std::vector<double>& {
         std::vector<double>& bar = harmony[static_cast<size_t>(degree)];
         if (!bar.empty()) return bar;
@@ -331,7 +336,7 @@ std::vector<int16_t> SongSamples(uint32_t seed) {
         }
         return bar;
     };
-    std::vector<double> mix(2 * frames, 0.0);
+    mix.assign(2 * frames, 0.0);
     for (int b = 0; b < bars * 4; ++b) {
         const size_t start = static_cast<size_t>(std::lround(b * beat));
         const std::vector<double>& drums = b % 2 ? snare : kick;
