@@ -29,7 +29,7 @@ PACKAGES := cmake ninja-build g++ lld mold pkg-config ccache libsdl2-dev libpng-
             libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev espeak-ng
 FUZZ_PACKAGES := clang libclang-rt-dev
 
-.PHONY: all deps build run road test test-release test-release-build bench demo-disc fuzz clean
+.PHONY: all deps build run road test test-build test-release test-release-build bench demo-disc fuzz clean
 
 all: build
 
@@ -105,8 +105,7 @@ CPU_SECONDS = awk 'NR == 2 { split($$0, t, /[ms]+/); printf "%.0f", 60 * (t[1] +
 
 test: deps
 	@start=$$(date +%s); \
-	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF -DFC_BENCH_TESTS=$(BENCH_TESTS) && \
-	cmake --build $(TEST_BUILD) -j $(JOBS) || exit 1; \
+	$(MAKE) --no-print-directory test-build || exit 1; \
 	built=$$(date +%s); times >$(TEST_BUILD)/.times; cpu_built=$$($(CPU_SECONDS)); \
 	rm -rf $(TEST_BUILD)/test-tmp && mkdir -p $(TEST_BUILD)/test-tmp; \
 	status=0; (cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600) || status=$$?; \
@@ -116,6 +115,11 @@ test: deps
 	tests/slowest_tests.sh $(TEST_BUILD) 10; \
 	exit $$status
 
+# The build of `make test` alone, without its tests.
+test-build: deps
+	cmake -S . -B $(TEST_BUILD) $(CMAKE_GEN) $(TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF -DFC_BENCH_TESTS=$(BENCH_TESTS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+
 # Every test again in the optimised build without sanitizers, where freed memory is handed out
 # again at once: a test that passes only under the sanitizers fails here. Its debug information is
 # line tables only (the shipped build keeps full debug information).
@@ -124,11 +128,9 @@ test-release:
 	@$(MAKE) --no-print-directory test TEST_BUILD=$(RELEASE_TEST_BUILD) TEST_FLAGS="$(RELEASE_TEST_FLAGS)"
 
 # The optimised build of test-release alone, without its tests (.ci/run builds it beside the
-# sanitizer phase).
-test-release-build: deps
-	cmake -S . -B $(RELEASE_TEST_BUILD) $(CMAKE_GEN) $(RELEASE_TEST_FLAGS) -DFC_TESTS=ON -DFC_BENCH=OFF \
-	  -DFC_BENCH_TESTS=$(BENCH_TESTS)
-	cmake --build $(RELEASE_TEST_BUILD) -j $(JOBS)
+# sanitizer build).
+test-release-build:
+	@$(MAKE) --no-print-directory test-build TEST_BUILD=$(RELEASE_TEST_BUILD) TEST_FLAGS="$(RELEASE_TEST_FLAGS)"
 
 # The fuzz build: clang with AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer.
 fuzz:
