@@ -690,9 +690,10 @@ inline void TriangleVertices(u8 prim, int k, int* idx) {
 // part into a place of its own in the device's lists (or its own lists); the parts are then
 // binned in order as if set up one by one. A part may span several primitives of a run. Parts are
 // small so that the threads finish together; mid-sized primitives are cut into smaller parts,
-// down to kMinSetupPart, so that every thread gets some.
-constexpr int kSetupPart = 128;
-constexpr int kMinSetupPart = 64;
+// down to kMinSetupPart, so that every thread gets some. Smaller parts cost more in all: a part
+// makes the vertices its triangles use, and a vertex of triangles in several parts is made by each.
+constexpr int kSetupPart = 256;
+constexpr int kMinSetupPart = 128;
 
 // Triangles a part of a job of `count` triangles: whole parts for two per thread at least.
 int SetupPartSize(int count) {
