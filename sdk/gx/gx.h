@@ -282,8 +282,9 @@ void GXHostSetArray(GXAttr attr, const void* base, u8 stride, u32 sizeBytes);
 // Takes effect at once.
 void GXHostSetThreads(int threads);
 int GXHostGetThreads(void);
-// The pixel kernels' instruction set: 1 SSE2, 2 AVX2 where the processor has it, 0 the best it
-// has. Returns the set in use (1 or 2). Pictures are the same with either.
+// The pixel kernels' instruction set: 1 SSE2, 2 AVX2, 3 AVX-512 (the best below where the
+// processor lacks it), 0 the best it has. Returns the set in use (1, 2 or 3). Pictures are the
+// same with any.
 int GXHostSetSimd(int level);
 // The EFB's colour (RGBA8, alpha as the pixel format stores it) and depth of the rectangle,
 // after all drawing so far.

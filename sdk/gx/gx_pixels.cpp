@@ -34,15 +34,21 @@ namespace {
 // ---- Kernels --------------------------------------------------------------------------------------------------
 
 std::atomic<const SpanKernels*> s_kernels{nullptr};
-int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2
+int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2, 3 AVX-512
 
+// The set for a setting: the one it names where the processor has it, else the best below it.
 const SpanKernels* ChooseKernels(int setting) {
     const SpanKernels* avx2 = SpanKernelsAvx2();
+    const SpanKernels* avx512 = SpanKernelsAvx512();
 #if defined(__x86_64__) && defined(__GNUC__)
     if (avx2 && !__builtin_cpu_supports("avx2")) avx2 = nullptr;
+    if (avx512 && !(avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")))
+        avx512 = nullptr;
 #endif
     if (setting == 1 || !avx2) return SpanKernelsSse2();
-    return avx2;
+    if (setting == 2 || !avx512) return avx2;
+    return avx512;
 }
 
 const SpanKernels& Kernels() {
@@ -1007,5 +1013,5 @@ int GXHostSetSimd(int level) {
     gx::s_simdSetting = level;
     const gx::SpanKernels* k = gx::ChooseKernels(level);
     gx::s_kernels.store(k, std::memory_order_release);
-    return k == gx::SpanKernelsSse2() ? 1 : 2;
+    return k == gx::SpanKernelsSse2() ? 1 : k == gx::SpanKernelsAvx2() ? 2 : 3;
 }

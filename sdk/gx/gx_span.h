@@ -75,6 +75,7 @@ struct SpanKernels {
 };
 
 const SpanKernels* SpanKernelsSse2();
-const SpanKernels* SpanKernelsAvx2();  // null when built without AVX2 support
+const SpanKernels* SpanKernelsAvx2();    // null when built without AVX2 support
+const SpanKernels* SpanKernelsAvx512();  // null when built without AVX-512 support
 
 }  // namespace gx

@@ -1,10 +1,12 @@
 // The pixel kernels' source (see gx_span.h), included once per instruction set by
-// gx_span_sse2.cpp and gx_span_avx2.cpp inside their own namespace. Vectors are GCC vector
-// types of 32 bytes (eight 32-bit lanes); the compiler lowers them to the file's instruction
-// set. Floating-point steps are single IEEE operations (never fused), integer steps are exact,
-// so both builds give the bits of the scalar definitions.
+// gx_span_sse2.cpp, gx_span_avx2.cpp and gx_span_avx512.cpp inside their own namespace. Vectors
+// are GCC vector types of 32 bytes (eight 32-bit lanes; the AVX-512 build's sampler also takes
+// sixteen in 64 bytes); the compiler lowers them to the file's instruction set. Floating-point
+// steps are single IEEE operations (never fused), integer steps are exact, so every build gives
+// the bits of the scalar definitions.
 // The including file has included <algorithm>, <cmath>, <cstring>, <immintrin.h> and
-// gx_span.h, set the target and defines FC_GX_AVX2 for the AVX2 build.
+// gx_span.h, set the target and defines FC_GX_AVX2 for the AVX2 and AVX-512 builds, FC_GX_AVX512
+// for the latter.
 namespace {
 
 using namespace gx;
@@ -286,35 +288,134 @@ inline VI ToFixed8(VF u) {
 #endif
 }
 
-// detail::WrapT for the sampler's kind of an axis; lanes of the kinds without a vector form
-// are wrapped one by one.
-inline VI WrapV(VI i, s32 n, int kind) {
+// detail::WrapT for the sampler's kind of an axis, for a vector of eight or sixteen lanes; lanes
+// of the kinds without a vector form are wrapped one by one.
+template <typename V>
+inline V WrapV(V i, s32 n, int kind) {
     switch (kind) {
         case detail::kRepeatPow2: return i & (n - 1);
         case detail::kMirror:
             if ((n & (n - 1)) == 0) {
-                const VI m = i & (2 * n - 1);
+                const V m = i & (2 * n - 1);
                 return m >= n ? (2 * n - 1) - m : m;
             }
-            for (int j = 0; j < kLanes; ++j) i[j] = detail::WrapT<detail::kMirror>(i[j], n);
+            for (size_t j = 0; j < sizeof(V) / 4; ++j) i[j] = detail::WrapT<detail::kMirror>(i[j], n);
             return i;
         case detail::kRepeat:
-            for (int j = 0; j < kLanes; ++j) i[j] = detail::WrapT<detail::kRepeat>(i[j], n);
+            for (size_t j = 0; j < sizeof(V) / 4; ++j) i[j] = detail::WrapT<detail::kRepeat>(i[j], n);
             return i;
-        default: return Min(Max(i, Splat(0)), Splat(n - 1));
+        default: {
+            const V low = i > 0 ? i : V{};
+            return low < n - 1 ? low : V{} + (n - 1);
+        }
     }
 }
 
-// detail::LerpTexel: each channel (a (256 - f) + b f + 128) / 256, in 16-bit lanes.
-inline VU Lerp(VU a, VU b, VU f) {
-    const VU m = SplatU(0x00FF00FFu);
-    const VU g = SplatU(256) - f;
-    const VW f16 = (VW)(f | (f << 16)), g16 = (VW)(g | (g << 16));
-    const VW half = SplatW(0x80);
-    const VW rb = ((VW)(a & m) * g16 + (VW)(b & m) * f16 + half) >> 8;
-    const VW ag = ((VW)((a >> 8) & m) * g16 + (VW)((b >> 8) & m) * f16 + half) &
-                  SplatW(0xFF00);
-    return (VU)(rb | ag);
+// detail::LerpTexel: each channel (a (256 - f) + b f + 128) / 256, in 16-bit lanes (W: the
+// 16-bit vector of U's size).
+template <typename W, typename U>
+inline U LerpLanes(U a, U b, U f) {
+    const U m = U{} + 0x00FF00FFu;
+    const U g = (U{} + 256u) - f;
+    const W f16 = (W)(f | (f << 16)), g16 = (W)(g | (g << 16));
+    const W half = W{} + static_cast<u16>(0x80);
+    const W rb = ((W)(a & m) * g16 + (W)(b & m) * f16 + half) >> 8;
+    const W ag = ((W)((a >> 8) & m) * g16 + (W)((b >> 8) & m) * f16 + half) & static_cast<u16>(0xFF00);
+    return (U)(rb | ag);
+}
+inline VU Lerp(VU a, VU b, VU f) { return LerpLanes<VW>(a, b, f); }
+
+#if FC_GX_AVX512
+// Sixteen lanes in one register: the sampler's vectors where the processor has AVX-512.
+typedef s32 VI16 __attribute__((vector_size(64)));
+typedef u32 VU16 __attribute__((vector_size(64)));
+typedef f32 VF16 __attribute__((vector_size(64)));
+typedef u16 VW32 __attribute__((vector_size(64)));
+
+inline bool AnyLane(VU16 v) {
+    __m512i x;
+    std::memcpy(&x, &v, sizeof x);
+    return _mm512_test_epi32_mask(x, x) != 0;
+}
+
+inline VI16 ToFixed8(VF16 u) {
+    VF16 v = u * 256.0f;
+    const VF16 lo = VF16{} - 1073741824.0f, hi = VF16{} + 1073741824.0f;
+    v = v > lo ? v : lo;  // also NaN
+    v = v < hi ? v : hi;
+    __m512 f;
+    std::memcpy(&f, &v, sizeof f);
+    // Rounded down by the processor (the masked form: the plain one reads an undefined source).
+    f = _mm512_mask_roundscale_ps(f, static_cast<__mmask16>(0xFFFF), f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    std::memcpy(&v, &f, sizeof v);
+    return __builtin_convertvector(v, VI16);
+}
+
+inline VI16 Iota16() { return VI16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}; }
+
+inline VU16 Gather(const u32* base, VI16 idx) {
+    if (!AnyLane((VU16)(idx - (idx[0] + Iota16())))) return Load<VU16>(base + idx[0]);
+    VU16 out;
+    for (int j = 0; j < 16; ++j) out[j] = base[idx[j]];
+    return out;
+}
+
+inline void GatherPairs(const u32* base, VI16 idx, VU16& first, VU16& second) {
+    if (!AnyLane((VU16)(idx - (idx[0] + Iota16())))) {
+        first = Load<VU16>(base + idx[0]);
+        second = Load<VU16>(base + idx[0] + 1);
+        return;
+    }
+    typedef u64 VL __attribute__((vector_size(64)));
+    auto pair = [&](int j) {
+        u64 p;
+        std::memcpy(&p, base + idx[j], 8);
+        return p;
+    };
+    const VU16 a = (VU16)(VL{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)});
+    const VU16 b = (VU16)(VL{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)});
+#if defined(__clang__)
+    first = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    second = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+#else
+    first = __builtin_shuffle(a, b, VU16{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    second = __builtin_shuffle(a, b, VU16{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31});
+#endif
+}
+
+inline VU16 Lerp(VU16 a, VU16 b, VU16 f) { return LerpLanes<VW32>(a, b, f); }
+#endif
+
+// The texels of one vector of pixels (F, I, U: its float, signed and unsigned lanes) at s, t
+// into out; ks and kt are the axes' wrap kinds.
+template <bool kLinear, typename F, typename I, typename U>
+inline void SampleLanes(const Sampler& sm, const TexLevel& l, int ks, int kt, const f32* s, const f32* t, u32* out) {
+    const F u = Load<F>(s) * sm.scaleS, v = Load<F>(t) * sm.scaleT;
+    const I w = I{} + l.width;
+    if (!kLinear) {
+        const I x = WrapV(ToFixed8(u) >> 8, l.width, ks);
+        const I y = WrapV(ToFixed8(v) >> 8, l.height, kt);
+        Store(out, Gather(l.texels, y * w + x));
+        return;
+    }
+    const I fu = ToFixed8(u - 0.5f), fv = ToFixed8(v - 0.5f);
+    const I x0 = WrapV(fu >> 8, l.width, ks), x1 = WrapV((fu >> 8) + 1, l.width, ks);
+    const I y0 = WrapV(fv >> 8, l.height, kt), y1 = WrapV((fv >> 8) + 1, l.height, kt);
+    const I r0 = y0 * w, r1 = y1 * w;
+    const U fx = (U)(fu & 255), fy = (U)(fv & 255);
+    // A weight of 0 gives the first texel exactly: lanes all on a texel column or row (a
+    // picture drawn at its size) need one texel or two.
+    const bool anyX = AnyLane(fx), anyY = AnyLane(fy), apart = AnyLane((U)(x1 - x0 - 1));
+    // Lanes whose second column is the next texel (no wrap between them) read both at once.
+    auto row = [&](I r) {
+        if (!anyX) return Gather(l.texels, r + x0);
+        if (apart) return Lerp(Gather(l.texels, r + x0), Gather(l.texels, r + x1), fx);
+        U a, b;
+        GatherPairs(l.texels, r + x0, a, b);
+        return Lerp(a, b, fx);
+    };
+    const U top = row(r0);
+    Store(out, anyY ? Lerp(top, row(r1), fy) : top);
 }
 
 // kWrap: the wrap kind of both axes, or -1 for the sampler's own kinds.
@@ -322,40 +423,12 @@ template <bool kLinear, int kWrap = -1>
 void SampleT(const Sampler& sm, const f32* s, const f32* t, int n, u32* out) {
     const TexLevel& l = sm.tex->levels[0];
     const int ks = kWrap >= 0 ? kWrap : sm.wrapKindS, kt = kWrap >= 0 ? kWrap : sm.wrapKindT;
-    const VF scaleS = SplatF(sm.scaleS), scaleT = SplatF(sm.scaleT);
-    const VI w = Splat(l.width);
     n = RoundLanes(n);
-    for (int i = 0; i < n; i += kLanes) {
-        const VF u = Load<VF>(s + i) * scaleS, v = Load<VF>(t + i) * scaleT;
-        if (!kLinear) {
-            const VI x = WrapV(ToFixed8(u) >> 8, l.width, ks);
-            const VI y = WrapV(ToFixed8(v) >> 8, l.height, kt);
-            Store(out + i, Gather(l.texels, y * w + x));
-            continue;
-        }
-        const VI fu = ToFixed8(u - 0.5f), fv = ToFixed8(v - 0.5f);
-        const VI x0 = WrapV(fu >> 8, l.width, ks), x1 = WrapV((fu >> 8) + 1, l.width, ks);
-        const VI y0 = WrapV(fv >> 8, l.height, kt), y1 = WrapV((fv >> 8) + 1, l.height, kt);
-        const VI r0 = y0 * w, r1 = y1 * w;
-        const VU fx = (VU)(fu & 255), fy = (VU)(fv & 255);
-        // A weight of 0 gives the first texel exactly: lanes all on a texel column or row (a
-        // picture drawn at its size) need one texel or two.
-        const bool anyX = AnyLane(fx), anyY = AnyLane(fy), apart = AnyLane((VU)(x1 - x0 - 1));
-        // Lanes whose second column is the next texel (no wrap between them) read both at once.
-        auto row = [&](VI r) {
-            if (!anyX) return Gather(l.texels, r + x0);
-            if (apart) return Lerp(Gather(l.texels, r + x0), Gather(l.texels, r + x1), fx);
-            VU a, b;
-            GatherPairs(l.texels, r + x0, a, b);
-            return Lerp(a, b, fx);
-        };
-        const VU top = row(r0);
-        if (!anyY) {
-            Store(out + i, top);
-            continue;
-        }
-        Store(out + i, Lerp(top, row(r1), fy));
-    }
+    int i = 0;
+#if FC_GX_AVX512
+    for (; i + 16 <= n; i += 16) SampleLanes<kLinear, VF16, VI16, VU16>(sm, l, ks, kt, s + i, t + i, out + i);
+#endif
+    for (; i < n; i += kLanes) SampleLanes<kLinear, VF, VI, VU>(sm, l, ks, kt, s + i, t + i, out + i);
 }
 
 template <bool kLinear>

@@ -88,9 +88,9 @@ TEST_F(GxTest, PictureDoesNotDependOnThreadCount) {
 }
 
 TEST_F(GxTest, PictureDoesNotDependOnTheInstructionSet) {
-    std::vector<uint8_t> frames[2];
-    std::vector<u32> depths[2];
-    for (int simd : {1, 2}) {
+    std::vector<uint8_t> frames[3];
+    std::vector<u32> depths[3];
+    for (int simd : {1, 2, 3}) {
         GXHostSetSimd(simd);
         DrawBoard();
         frames[simd - 1] = ReadFrame(640, 528);
@@ -100,6 +100,8 @@ TEST_F(GxTest, PictureDoesNotDependOnTheInstructionSet) {
     GXHostSetSimd(0);
     EXPECT_TRUE(frames[0] == frames[1]);
     EXPECT_TRUE(depths[0] == depths[1]);
+    EXPECT_TRUE(frames[0] == frames[2]);
+    EXPECT_TRUE(depths[0] == depths[2]);
 }
 
 // ---- Depth -------------------------------------------------------------------------------------------
@@ -470,7 +472,7 @@ TEST_F(GxTest, BlendFactorsAndModes) {
 TEST_F(GxTest, BlendIsExactOverEveryPairOfBytes) {
     // A source and a destination gradient over 256 x 256 pixels meet every pair of red (and many
     // of green and blue) values; each is read back as drawn, then the source at a constant alpha
-    // blended over the destination gives the formula to the bit with either instruction set. The
+    // blended over the destination gives the formula to the bit with every instruction set. The
     // factor pairs the content uses most have loops of their own; the last case takes the general one.
     struct Case {
         GXBlendFactor src, dst;
@@ -510,7 +512,7 @@ TEST_F(GxTest, BlendIsExactOverEveryPairOfBytes) {
     const std::vector<uint8_t> src = ReadFrame(kSize, kSize);
     destination();
     const std::vector<uint8_t> dst = ReadFrame(kSize, kSize);
-    for (int simd : {1, 2}) {
+    for (int simd : {1, 2, 3}) {
         GXHostSetSimd(simd);
         for (const Case& c : cases) {
             destination();

@@ -618,8 +618,8 @@ TEST(GxTevBoard, BoardMatchesGoldenPictureWithAnyThreadCountAndInstructionSet) {
     EXPECT_TRUE(ReadFrame() == frame);
     GXHostSetThreads(0);
 
-    // The same bits from either instruction set of the pixel kernels.
-    for (int simd : {1, 2}) {
+    // The same bits from every instruction set of the pixel kernels.
+    for (int simd : {1, 2, 3}) {
         const int used = GXHostSetSimd(simd);
         DrawTevBoard(tx);
         EXPECT_TRUE(ReadFrame() == frame) << "instruction set " << used;

@@ -374,6 +374,9 @@ TEST(GxTextureKernels, EveryInstructionSetSamplesAsTheScalarSampler) {
     for (int i = 0; i < n; ++i) s[i] = coords[i], t[i] = coords[(i * 7 + 3) % n];
     std::vector<const SpanKernels*> sets = {SpanKernelsSse2()};
     if (SpanKernelsAvx2() && __builtin_cpu_supports("avx2")) sets.push_back(SpanKernelsAvx2());
+    if (SpanKernelsAvx512() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        sets.push_back(SpanKernelsAvx512());
     for (const SpanKernels* k : sets)
         for (const u8 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
             for (const bool linear : {false, true}) {
