@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -709,11 +710,25 @@ struct SetupPart {
     TriList tris;
     PlaneList planes;
     std::vector<u32> tiles;  // per triangle: its first and last tile column and row, a byte each
-    std::vector<ClipVertex> v;  // the vertices the part made, when it makes them
+};
+
+// The vertices a part makes, when it makes them: the thread's own, whichever part it takes, so
+// that they stay in its core's cache from one part and frame to the next.
+struct PartVertices {
+    std::vector<ClipVertex> v;
     std::vector<ReadyVertex> ready;
     std::vector<ReadyPos> pos;
     std::vector<int> same;
 };
+
+PartVertices& ThreadPartVertices() {
+    static thread_local std::unique_ptr<PartVertices> t_vertices;
+    if (!t_vertices) {
+        HostAllocScope host;
+        t_vertices.reset(new PartVertices);
+    }
+    return *t_vertices;
+}
 
 struct SetupJob {
     const TriangleRun* runs;
@@ -926,12 +941,13 @@ void SetupPartRun(void* ctx, int part) {
             owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
         }
         const size_t n = static_cast<size_t>(hi - lo + 1);
-        if (p.v.size() < n) p.v.resize(n), p.ready.resize(n), p.pos.resize(n), p.same.resize(n);
-        if (job.prepare(job.prepareCtx, lo, hi + 1, owned, p.v.data(), p.same.data())) same = p.same.data();
-        ReadyRange(job, p.v.data(), p.ready.data(), p.pos.data(), lo, lo, hi + 1, same);
-        v = p.v.data();
-        ready = p.ready.data();
-        pos = p.pos.data();
+        PartVertices& pv = ThreadPartVertices();
+        if (pv.v.size() < n) pv.v.resize(n), pv.ready.resize(n), pv.pos.resize(n), pv.same.resize(n);
+        if (job.prepare(job.prepareCtx, lo, hi + 1, owned, pv.v.data(), pv.same.data())) same = pv.same.data();
+        ReadyRange(job, pv.v.data(), pv.ready.data(), pv.pos.data(), lo, lo, hi + 1, same);
+        v = pv.v.data();
+        ready = pv.ready.data();
+        pos = pv.pos.data();
         base = lo;
     }
     SetupRange(job, v, ready, pos, base, begin, end, same, nullptr, out);
