@@ -413,14 +413,7 @@ struct Batch {
     alignas(32) s32 reg[4][4][kBatchPad] = {};
 };
 
-Batch& ThreadBatch() {
-    static thread_local std::unique_ptr<Batch> t_batch;
-    if (!t_batch) {
-        HostAllocScope host;
-        t_batch.reset(new Batch);
-    }
-    return *t_batch;
-}
+Batch& ThreadBatch() { return HostThreadOwn<Batch>(); }
 
 // Steps a primitive's values along one run into the batch, as the span loop of the run does.
 void MakeRunValues(Batch& b, const Tri& t, const f32* pl, int y, int x0, int len, int off) {

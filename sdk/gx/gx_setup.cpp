@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -721,14 +720,6 @@ struct PartVertices {
     std::vector<int> same;
 };
 
-PartVertices& ThreadPartVertices() {
-    static thread_local std::unique_ptr<PartVertices> t_vertices;
-    if (!t_vertices) {
-        HostAllocScope host;
-        t_vertices.reset(new PartVertices);
-    }
-    return *t_vertices;
-}
 
 struct SetupJob {
     const TriangleRun* runs;
@@ -941,7 +932,7 @@ void SetupPartRun(void* ctx, int part) {
             owned = std::max(owned, std::max({idx[0], idx[1], idx[2]}) + 1);
         }
         const size_t n = static_cast<size_t>(hi - lo + 1);
-        PartVertices& pv = ThreadPartVertices();
+        PartVertices& pv = HostThreadOwn<PartVertices>();
         if (pv.v.size() < n) pv.v.resize(n), pv.ready.resize(n), pv.pos.resize(n), pv.same.resize(n);
         if (job.prepare(job.prepareCtx, lo, hi + 1, owned, pv.v.data(), pv.same.data())) same = pv.same.data();
         ReadyRange(job, pv.v.data(), pv.ready.data(), pv.pos.data(), lo, lo, hi + 1, same);

@@ -724,14 +724,7 @@ void ShadeJobVertex(void* ctx, int k, ClipVertex& out) {
 // their vertices within a few hundred, so a part transforms each once and copies the rest.
 class RangeRepeats {
 public:
-    static RangeRepeats& ForThread() {
-        static thread_local std::unique_ptr<RangeRepeats> t_repeats;
-        if (!t_repeats) {
-            HostAllocScope host;
-            t_repeats.reset(new RangeRepeats);
-        }
-        return *t_repeats;
-    }
+    static RangeRepeats& ForThread() { return HostThreadOwn<RangeRepeats>(); }
 
     void Start() {
         if (++m_gen == 0) {  // the stamps wrapped: none may look current

@@ -6,6 +6,8 @@
 // allocations, and host code on that thread opens a HostAllocScope around its own allocations.
 #pragma once
 
+#include <memory>
+
 void OSHostSetGameThread(bool isGameThread);
 // True on the game thread outside every HostAllocScope.
 bool OSHostRoutesGameAllocations();
@@ -16,3 +18,15 @@ struct HostAllocScope {
     HostAllocScope(const HostAllocScope&) = delete;
     HostAllocScope& operator=(const HostAllocScope&) = delete;
 };
+
+// The calling thread's own T, made on first use in the host's memory (scratch that a worker
+// thread keeps from one job to the next).
+template <typename T>
+T& HostThreadOwn() {
+    static thread_local std::unique_ptr<T> t_own;
+    if (!t_own) {
+        HostAllocScope host;
+        t_own.reset(new T);
+    }
+    return *t_own;
+}
