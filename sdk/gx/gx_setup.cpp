@@ -720,7 +720,6 @@ struct PartVertices {
     std::vector<int> same;
 };
 
-
 struct SetupJob {
     const TriangleRun* runs;
     const int* firstTri;   // per run, the index of its first triangle; firstTri[nruns] = count
