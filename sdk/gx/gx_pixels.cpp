@@ -38,17 +38,9 @@ int s_simdSetting = 0;  // 0 the best the processor has, 1 SSE2, 2 AVX2, 3 AVX-5
 
 // The set for a setting: the one it names where the processor has it, else the best below it.
 const SpanKernels* ChooseKernels(int setting) {
-    const SpanKernels* avx2 = SpanKernelsAvx2();
-    const SpanKernels* avx512 = SpanKernelsAvx512();
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (avx2 && !__builtin_cpu_supports("avx2")) avx2 = nullptr;
-    if (avx512 && !(avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                    __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl")))
-        avx512 = nullptr;
-#endif
-    if (setting == 1 || !avx2) return SpanKernelsSse2();
-    if (setting == 2 || !avx512) return avx2;
-    return avx512;
+    const SpanKernels* sets[3];
+    const int n = RunnableSpanKernels(sets);
+    return sets[(setting >= 1 && setting < n ? setting : n) - 1];
 }
 
 const SpanKernels& Kernels() {
@@ -1000,6 +992,19 @@ void FlushRaster() {
 }
 
 }  // namespace gx
+
+int gx::RunnableSpanKernels(const SpanKernels* sets[3]) {
+    int n = 0;
+    sets[n++] = SpanKernelsSse2();
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (!SpanKernelsAvx2() || !__builtin_cpu_supports("avx2")) return n;
+    sets[n++] = SpanKernelsAvx2();
+    if (SpanKernelsAvx512() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
+        sets[n++] = SpanKernelsAvx512();
+#endif
+    return n;
+}
 
 int GXHostSetSimd(int level) {
     gx::FlushRaster();

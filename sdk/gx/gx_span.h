@@ -1,10 +1,11 @@
 // The pixel kernels: the per-pixel steps of the raster stage over batches of pixels held as
 // arrays (depth, colours, texture coordinates, texels, the texture environment's values), each
-// written with vectors of eight lanes. The same source is compiled for SSE2 and for AVX2
+// written with vectors of eight lanes. The same source is compiled for SSE2, AVX2 and AVX-512
 // (gx_span_kernels.h); the table of the processor's best set is chosen at run time. Every
 // kernel gives the same bits as the scalar definitions in gx_raster.h, gx_tev.h and
 // gx_texture.h, so a picture does not depend on the processor.
 #pragma once
+
 #include "sdk/gx/gx_raster_stage.h"
 
 namespace gx {
@@ -77,5 +78,8 @@ struct SpanKernels {
 const SpanKernels* SpanKernelsSse2();
 const SpanKernels* SpanKernelsAvx2();    // null when built without AVX2 support
 const SpanKernels* SpanKernelsAvx512();  // null when built without AVX-512 support
+// Fills sets with those this processor runs, SSE2 first, then AVX2 and AVX-512 where the build
+// and the processor have them; returns how many.
+int RunnableSpanKernels(const SpanKernels* sets[3]);
 
 }  // namespace gx

@@ -372,12 +372,9 @@ TEST(GxTextureKernels, EveryInstructionSetSamplesAsTheScalarSampler) {
     const int n = static_cast<int>(sizeof coords / sizeof coords[0]);
     alignas(32) float s[kBatchPad] = {}, t[kBatchPad] = {};
     for (int i = 0; i < n; ++i) s[i] = coords[i], t[i] = coords[(i * 7 + 3) % n];
-    std::vector<const SpanKernels*> sets = {SpanKernelsSse2()};
-    if (SpanKernelsAvx2() && __builtin_cpu_supports("avx2")) sets.push_back(SpanKernelsAvx2());
-    if (SpanKernelsAvx512() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl"))
-        sets.push_back(SpanKernelsAvx512());
-    for (const SpanKernels* k : sets)
+    const SpanKernels* sets[3];
+    const int nsets = RunnableSpanKernels(sets);
+    for (const SpanKernels* k : std::vector<const SpanKernels*>(sets, sets + nsets))
         for (const u8 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
             for (const bool linear : {false, true}) {
                 Sampler sm{};
