@@ -5,7 +5,8 @@
 
 namespace sorvo {
 
-struct StringResourceExternalId {
+class StringResourceExternalId {
+public:
     Id oTableId;
     Id oResourceId;
 

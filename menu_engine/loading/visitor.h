@@ -28,7 +28,6 @@
 
 namespace sorvo {
 
-struct StringResourceExternalId;
 #define SORVO_VISITOR_DECLARE_(Class) class Class;
 SORVO_VISITOR_SLOTS_1(SORVO_VISITOR_DECLARE_)
 SORVO_VISITOR_SLOTS_2(SORVO_VISITOR_DECLARE_)
