@@ -1,6 +1,7 @@
 #include "foundation/memblock_list.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/error.h"
 
@@ -83,7 +84,7 @@ MEM_ListDescriptor MEM_Block_LIST::Descriptor(unsigned int i) const {
 }
 
 void MEM_Block_LIST::Remove(unsigned int i) {
-    for (unsigned int j = i; j + 1 < m_uiCount; ++j) m_pTable[j] = m_pTable[j + 1];
+    std::memmove(m_pTable + i, m_pTable + i + 1, (m_uiCount - i - 1) * sizeof(MEM_ListDescriptor));
     --m_uiCount;
 }
 
@@ -116,7 +117,8 @@ void* MEM_Block_LIST::pAllocateFit(unsigned int uiSize, unsigned int uiAlignment
     if (d.uiSize != n) {
         // A split: the allocation takes the low end, in a new descriptor right after the chunk.
         if (m_uiCount + 1 >= m_uiCapacity) return nullptr;
-        for (unsigned int j = m_uiCount; j > uiChosen + 1; --j) m_pTable[j] = m_pTable[j - 1];
+        std::memmove(m_pTable + uiChosen + 2, m_pTable + uiChosen + 1,
+                     (m_uiCount - uiChosen - 1) * sizeof(MEM_ListDescriptor));
         m_pTable[uiChosen + 1] = MEM_ListDescriptor{1, n, d.pucAddress};
         d.uiSize -= n;
         d.pucAddress += n;
