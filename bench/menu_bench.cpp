@@ -1,7 +1,8 @@
 // Three cases. load: a generated package of 20 pages of 40 elements (placeholders, rectangle
 // shapes, texts naming the package's strings, images), each with 4 keyframes, 200 actions and a
-// string table of 1,000 strings, read from memory by the engine, its links resolved and its
-// post-load passes run, then unloaded:
+// string table of 1,000 strings, read from memory by the engine of the other cases (their four
+// packages loaded, in a first-fit list block), its links resolved and its post-load passes run,
+// then unloaded:
 //   menu-load ms=MS share=PCT% budget=16.7
 // tick: the menu timeline, one area of 200 animated elements (placeholders over rectangle states, three
 // keyframes each, curves mixed across the six kinds) ticked by a 16 ms frame, with a time per
@@ -214,59 +215,6 @@ private:
     const std::vector<uint8_t>& m_bytes;
 };
 
-class MemoryClient : public sorvo::ClientFactory {
-public:
-    explicit MemoryClient(const std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
-    void MakeSingletons(sorvo::Factory*& factory, sorvo::Render*& render, sorvo::MatrixStack*& matrices,
-                        sorvo::KeyMapper*& keys) const override {
-        factory = new MemoryFactory(m_bytes);
-        render = new sorvo::Render;
-        matrices = new sorvo::MatrixStack;
-        keys = new sorvo::KeyMapper;
-    }
-
-private:
-    const std::vector<uint8_t>& m_bytes;
-};
-
-// Loads and unloads the generated package through an engine of its own, or through the gallery's
-// engine when the other benchmarks have started it (an engine's parts are the process's: two never
-// run side by side), with the memory factory in its place meanwhile.
-void BM_load(benchmark::State& state) {
-    // Written once, in the host's memory (the game's blocks are slow to fill with a writer's
-    // many small allocations, and the bytes are the same every run).
-    static const std::vector<uint8_t>* s_bytes = [] {
-        HostAllocScope host;
-        return new std::vector<uint8_t>(GeneratedPackage());
-    }();
-    const std::vector<uint8_t>& bytes = *s_bytes;
-    MemoryFactory factory(bytes);
-    MemoryClient client(bytes);
-    std::unique_ptr<CountingHeap> heap;
-    sorvo::Factory* const running = sorvo::Engine::S() ? sorvo::Factory::S() : nullptr;
-    if (running) {
-        sorvo::Factory::CreateSingleton(&factory);
-    } else {
-        heap.reset(new CountingHeap);
-        sorvo::Engine::CreateSingleton(new sorvo::Engine(&client));
-    }
-    sorvo::FileNameStd name;
-    name.SetIdentifier("menus\\generated.mgb");
-    for (auto _ : state) {
-        sorvo::loadpackageerrors::LoadErrorId code = sorvo::loadpackageerrors::SUCCESS;
-        sorvo::Package* package = sorvo::Engine::S()->LoadPackage(&name, code);
-        if (!package) {
-            state.SkipWithError("the generated package did not load");
-            break;
-        }
-        sorvo::Engine::S()->UnloadPackage(package);
-    }
-    if (running) sorvo::Factory::CreateSingleton(running);
-    else sorvo::Engine::DeleteSingleton();
-}
-
-BENCHMARK(BM_load)->Unit(benchmark::kMillisecond);
-
 // ---- draw ----
 
 double s_drawUs[3] = {0, 0, 0};
@@ -418,6 +366,40 @@ Gallery& TheGallery() {
     static Gallery* s_gallery = new Gallery;  // kept to the end of the process
     return *s_gallery;
 }
+
+// Loads and unloads the generated package through the gallery's engine (an engine's parts are the
+// process's: two never run side by side), started here when no other case has started it, so that
+// the figure is the same whichever case runs first; the memory factory is in its place meanwhile.
+void BM_load(benchmark::State& state) {
+    // Written once, in the host's memory (the game's blocks are slow to fill with a writer's
+    // many small allocations, and the bytes are the same every run).
+    static const std::vector<uint8_t>* s_bytes = [] {
+        HostAllocScope host;
+        return new std::vector<uint8_t>(GeneratedPackage());
+    }();
+    const Gallery& g = TheGallery();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    MemoryFactory factory(*s_bytes);
+    sorvo::Factory* const running = sorvo::Factory::S();
+    sorvo::Factory::CreateSingleton(&factory);
+    sorvo::FileNameStd name;
+    name.SetIdentifier("menus\\generated.mgb");
+    for (auto _ : state) {
+        sorvo::loadpackageerrors::LoadErrorId code = sorvo::loadpackageerrors::SUCCESS;
+        sorvo::Package* package = sorvo::Engine::S()->LoadPackage(&name, code);
+        if (!package) {
+            state.SkipWithError("the generated package did not load");
+            break;
+        }
+        sorvo::Engine::S()->UnloadPackage(package);
+    }
+    sorvo::Factory::CreateSingleton(running);
+}
+
+BENCHMARK(BM_load)->Unit(benchmark::kMillisecond);
 
 void SendQuads(sorvo::Render& render, const std::vector<RecordedQuad>& quads) {
     for (const RecordedQuad& q : quads) {
