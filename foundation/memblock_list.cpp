@@ -36,7 +36,7 @@ void MEM_Block_LIST::End() {
     if (m_pTable) MemUnpoison(m_pTable, uiTableBytes() + m_uiDataSize);
     m_pucData = nullptr;
     m_uiDataSize = m_uiUsed = m_uiFree = m_uiMaxUsed = m_uiAbsMaxUsed = 0;
-    m_uiCapacity = m_uiCount = 0;
+    m_uiCapacity = m_uiCount = m_uiGap = 0;
     m_pTable = nullptr;
     m_szName = nullptr;
 }
@@ -48,7 +48,7 @@ void MEM_Block_LIST::Reset() {
     MemClearReleased(m_pucData, m_uiDataSize);
     TableAccess table(*this);
     m_pTable[0] = MEM_ListDescriptor{0, m_uiDataSize, m_pucData};
-    m_uiCount = 1;
+    m_uiCount = m_uiGap = 1;
 }
 
 void MEM_Block_LIST::Consume(int iBytes) {
@@ -63,7 +63,7 @@ unsigned int MEM_Block_LIST::uiFind(const unsigned char* p) const {
     unsigned int uiLo = 0, uiHi = m_uiCount;
     while (uiLo < uiHi) {
         const unsigned int uiMid = uiLo + (uiHi - uiLo) / 2;
-        const unsigned char* a = m_pTable[uiMid].pucAddress;
+        const unsigned char* a = At(uiMid).pucAddress;
         if (a == p) return uiMid;
         if (a > p)
             uiLo = uiMid + 1;
@@ -80,11 +80,28 @@ unsigned int MEM_Block_LIST::uiFindPointer(unsigned char* p) const {
 
 MEM_ListDescriptor MEM_Block_LIST::Descriptor(unsigned int i) const {
     TableAccess table(*this);
-    return i < m_uiCount ? m_pTable[i] : MEM_ListDescriptor{0, 0, nullptr};
+    return i < m_uiCount ? At(i) : MEM_ListDescriptor{0, 0, nullptr};
+}
+
+void MEM_Block_LIST::MoveGap(unsigned int i) {
+    const unsigned int uiUnused = m_uiCapacity - m_uiCount;
+    if (i < m_uiGap)
+        std::memmove(m_pTable + i + uiUnused, m_pTable + i, (m_uiGap - i) * sizeof(MEM_ListDescriptor));
+    else if (i > m_uiGap)
+        std::memmove(m_pTable + m_uiGap, m_pTable + m_uiGap + uiUnused, (i - m_uiGap) * sizeof(MEM_ListDescriptor));
+    m_uiGap = i;
+}
+
+void MEM_Block_LIST::Insert(unsigned int i, const MEM_ListDescriptor& d) {
+    MoveGap(i);
+    m_pTable[i] = d;
+    ++m_uiGap;
+    ++m_uiCount;
 }
 
 void MEM_Block_LIST::Remove(unsigned int i) {
-    std::memmove(m_pTable + i, m_pTable + i + 1, (m_uiCount - i - 1) * sizeof(MEM_ListDescriptor));
+    MoveGap(i + 1);
+    --m_uiGap;
     --m_uiCount;
 }
 
@@ -102,27 +119,25 @@ void* MEM_Block_LIST::pAllocateFit(unsigned int uiSize, unsigned int uiAlignment
     TableAccess table(*this);
     unsigned int uiChosen = m_uiCount;
     for (unsigned int i = 0; i < m_uiCount; ++i) {
-        const MEM_ListDescriptor& d = m_pTable[i];
+        const MEM_ListDescriptor& d = At(i);
         if (d.uiState != 0 || d.uiSize < n) continue;
         if (!bBestFit || d.uiSize == n) {
             uiChosen = i;
             break;
         }
-        if (uiChosen == m_uiCount || d.uiSize < m_pTable[uiChosen].uiSize) uiChosen = i;
+        if (uiChosen == m_uiCount || d.uiSize < At(uiChosen).uiSize) uiChosen = i;
     }
     if (uiChosen == m_uiCount) return nullptr;
 
-    MEM_ListDescriptor& d = m_pTable[uiChosen];
+    MEM_ListDescriptor& d = At(uiChosen);
     unsigned char* pucResult = d.pucAddress;
     if (d.uiSize != n) {
         // A split: the allocation takes the low end, in a new descriptor right after the chunk.
         if (m_uiCount + 1 >= m_uiCapacity) return nullptr;
-        std::memmove(m_pTable + uiChosen + 2, m_pTable + uiChosen + 1,
-                     (m_uiCount - uiChosen - 1) * sizeof(MEM_ListDescriptor));
-        m_pTable[uiChosen + 1] = MEM_ListDescriptor{1, n, d.pucAddress};
+        const MEM_ListDescriptor taken{1, n, d.pucAddress};
         d.uiSize -= n;
         d.pucAddress += n;
-        ++m_uiCount;
+        Insert(uiChosen + 1, taken);
     } else {
         d.uiState = 1;
     }
@@ -142,26 +157,29 @@ void MEM_Block_LIST::Free(void* p) {
         error_expanded(kListFile, __LINE__, "MEMMgr: Invalid pointer to free");
         return;
     }
-    MEM_ListDescriptor* d = m_pTable;
-    if (d[i].uiState != 1) {
+    MEM_ListDescriptor& d = At(i);
+    if (d.uiState != 1) {
         error_expanded(kListFile, __LINE__, "MEMMgr: Already freed pointer");
         return;
     }
-    d[i].uiState = 0;
-    m_uiUsed -= d[i].uiSize;
-    m_uiFree += d[i].uiSize;
-    MemPoison(d[i].pucAddress, d[i].uiSize);
+    d.uiState = 0;
+    m_uiUsed -= d.uiSize;
+    m_uiFree += d.uiSize;
+    MemPoison(d.pucAddress, d.uiSize);
     // Merge with the free chunk above, then with the free chunk below.
-    if (i > 0 && d[i - 1].uiState == 0) {
-        d[i - 1].uiSize += d[i].uiSize;
-        d[i - 1].pucAddress = d[i].pucAddress;
+    if (i > 0 && At(i - 1).uiState == 0) {
+        MEM_ListDescriptor& above = At(i - 1);
+        above.uiSize += At(i).uiSize;
+        above.pucAddress = At(i).pucAddress;
         Remove(i);
         --i;
     }
-    if (i + 1 < m_uiCount && d[i + 1].uiState == 0) {
-        d[i].uiSize += d[i + 1].uiSize;
-        d[i].pucAddress = d[i + 1].pucAddress;
+    if (i + 1 < m_uiCount && At(i + 1).uiState == 0) {
+        const MEM_ListDescriptor below = At(i + 1);
         Remove(i + 1);
+        MEM_ListDescriptor& merged = At(i);
+        merged.uiSize += below.uiSize;
+        merged.pucAddress = below.pucAddress;
     }
 }
 
@@ -174,7 +192,7 @@ unsigned int MEM_Block_LIST::uiAllocationSize(const void* p) const {
     if (!m_pTable) return 0;
     TableAccess table(*this);
     const unsigned int i = uiFind(static_cast<const unsigned char*>(p));
-    return i < m_uiCount && m_pTable[i].uiState == 1 ? m_pTable[i].uiSize : 0;
+    return i < m_uiCount && At(i).uiState == 1 ? At(i).uiSize : 0;
 }
 
 void* MEM_Block_LIST_FF::pAllocate(unsigned int uiSize, unsigned int uiAlignment) {

@@ -1,6 +1,8 @@
 // List allocation policy: a table of chunk descriptors at the start of the buffer (1% of its size,
 // 16 bytes each) covers the data area without gaps, ordered by strictly descending address.
-// Allocation splits a free chunk (taking its low end); release merges free neighbours.
+// Allocation splits a free chunk (taking its low end); release merges free neighbours. The table's
+// unused descriptors lie between its entries where it last changed: allocations split the same
+// chunk again and again, and each new descriptor goes there without moving the others.
 // MEM_Block_LIST_FF takes the first free chunk that fits, MEM_Block_LIST_BF the best one.
 #pragma once
 #include "foundation/memblock_block.h"
@@ -54,7 +56,15 @@ private:
     };
 
     unsigned int uiTableBytes() const { return m_uiCapacity * sizeof(MEM_ListDescriptor); }
+    // Descriptor i of the table in address order; the unused ones lie before the table's entry
+    // m_uiGap.
+    MEM_ListDescriptor& At(unsigned int i) const {
+        return m_pTable[i < m_uiGap ? i : i + (m_uiCapacity - m_uiCount)];
+    }
+    // Moves the unused descriptors to just before descriptor i (i up to the count).
+    void MoveGap(unsigned int i);
     unsigned int uiFind(const unsigned char* p) const;
+    void Insert(unsigned int i, const MEM_ListDescriptor& d);
     void Remove(unsigned int i);
 
     const char* m_szName = nullptr;
@@ -66,6 +76,7 @@ private:
     unsigned int m_uiAbsMaxUsed = 0;
     unsigned int m_uiCapacity = 0;
     unsigned int m_uiCount = 0;
+    unsigned int m_uiGap = 0;
     MEM_ListDescriptor* m_pTable = nullptr;
 };
 

@@ -689,6 +689,74 @@ TEST_F(MemList, ATableFullOfDescriptorsStillTakesExactFits) {
     EXPECT_NE(c, nullptr);
 }
 
+// Three thousand requests and releases in a mixed order, the table checked after each: its chunks
+// lie one below the other over the whole data area, no two free ones side by side, the allocated
+// ones exactly the live requests; and each request took the chunk its policy names in the table
+// as it stood (the first free one that fits, or the tightest, an exact fit first).
+template <class Policy>
+void CheckMixedRequests(bool best) {
+    Standalone<Policy> s(1 << 18);
+    MEM_Block_LIST& b = s.block;
+    struct Live {
+        unsigned char* p;
+        unsigned int size;
+    };
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        if (live.empty() || next() % 100 < 55) {
+            const unsigned int size = 1 + next() % 400, rounded = (size + 31) / 32 * 32;
+            unsigned char* expected = nullptr;
+            unsigned int tightest = ~0u;
+            for (unsigned int i = 0; i < b.uiCount(); ++i) {
+                const MEM_ListDescriptor d = b.Descriptor(i);
+                if (d.uiState != 0 || d.uiSize < rounded) continue;
+                if (!best) {
+                    expected = d.pucAddress;
+                    break;
+                }
+                if (d.uiSize < tightest) tightest = d.uiSize, expected = d.pucAddress;
+                if (d.uiSize == rounded) break;
+            }
+            unsigned char* p = Bytes(b.pAllocate(size, 32));
+            ASSERT_EQ(p, expected);
+            if (p) live.push_back({p, rounded});
+        } else {
+            const size_t k = next() % live.size();
+            b.Free(live[k].p);
+            live[k] = live.back();
+            live.pop_back();
+        }
+        unsigned int allocated = 0;
+        for (unsigned int i = 0; i < b.uiCount(); ++i) {
+            const MEM_ListDescriptor d = b.Descriptor(i);
+            if (i + 1 < b.uiCount()) {
+                const MEM_ListDescriptor below = b.Descriptor(i + 1);
+                ASSERT_EQ(below.pucAddress + below.uiSize, d.pucAddress) << i;
+                ASSERT_FALSE(d.uiState == 0 && below.uiState == 0) << i;
+            } else {
+                ASSERT_EQ(d.pucAddress, Bytes(b.pBase()));
+            }
+            allocated += d.uiState;
+        }
+        ASSERT_EQ(allocated, live.size());
+        for (const Live& l : live) {
+            const unsigned int i = b.uiFindPointer(l.p);
+            ASSERT_LT(i, b.uiCount());
+            ASSERT_EQ(b.Descriptor(i).uiSize, l.size);
+            ASSERT_EQ(b.uiAllocationSize(l.p), l.size);
+        }
+    }
+    EXPECT_TRUE(TakeErrors().empty());
+}
+
+TEST_F(MemList, MixedRequestsAndReleasesKeepTheTableInAddressOrder) {
+    CheckMixedRequests<MEM_Block_LIST_FF>(false);
+    CheckMixedRequests<MEM_Block_LIST_BF>(true);
+}
+
 TEST_F(MemList, ResetKeepsTheAbsoluteMaximumOnly) {
     MemBlockInit(11, 0x10000, "MENU_SOUND_MEMORY_BLOCK", MEM_POLICY_LIST_FF, nullptr);
     MemBlockSet(11);
