@@ -140,7 +140,15 @@ private:
     unsigned int m_wrapMs = 0;
 };
 
+// Starts the engine of the other cases (the gallery), once; its error, empty when it runs.
+const std::string& StartGallery();
+
+// Ticked while the other cases' engine runs, as the game's areas are, whichever case came first.
 void BM_tick(benchmark::State& state) {
+    if (!StartGallery().empty()) {
+        state.SkipWithError(StartGallery().c_str());
+        return;
+    }
     Timeline timeline(static_cast<unsigned short>(state.range(0)));
     const long before = s_allocations.load();
     long ticks = 0;
@@ -367,6 +375,8 @@ Gallery& TheGallery() {
     return *s_gallery;
 }
 
+const std::string& StartGallery() { return TheGallery().error; }
+
 // Loads and unloads the generated package through the gallery's engine (an engine's parts are the
 // process's: two never run side by side), started here when no other case has started it, so that
 // the figure is the same whichever case runs first; the memory factory is in its place meanwhile.
@@ -377,9 +387,8 @@ void BM_load(benchmark::State& state) {
         HostAllocScope host;
         return new std::vector<uint8_t>(GeneratedPackage());
     }();
-    const Gallery& g = TheGallery();
-    if (!g.error.empty()) {
-        state.SkipWithError(g.error.c_str());
+    if (!StartGallery().empty()) {
+        state.SkipWithError(StartGallery().c_str());
         return;
     }
     MemoryFactory factory(*s_bytes);
