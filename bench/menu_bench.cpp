@@ -143,7 +143,8 @@ private:
 // Starts the engine of the other cases (the gallery), once; its error, empty when it runs.
 const std::string& StartGallery();
 
-// Ticked while the other cases' engine runs, as the game's areas are, whichever case came first.
+// Ticked while the other cases' engine runs, as the game's areas are, whichever case came first:
+// the states take their interpolator from the engine, and without one keep their start values.
 void BM_tick(benchmark::State& state) {
     if (!StartGallery().empty()) {
         state.SkipWithError(StartGallery().c_str());
