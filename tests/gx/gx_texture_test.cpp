@@ -374,7 +374,8 @@ TEST(GxTextureKernels, EveryInstructionSetSamplesAsTheScalarSampler) {
     for (int i = 0; i < n; ++i) s[i] = coords[i], t[i] = coords[(i * 7 + 3) % n];
     const SpanKernels* sets[3];
     const int nsets = RunnableSpanKernels(sets);
-    for (const SpanKernels* k : std::vector<const SpanKernels*>(sets, sets + nsets))
+    for (int j = 0; j < nsets; ++j) {
+        const SpanKernels* k = sets[j];
         for (const u8 wrap : {GX_CLAMP, GX_REPEAT, GX_MIRROR})
             for (const bool linear : {false, true}) {
                 Sampler sm{};
@@ -390,6 +391,7 @@ TEST(GxTextureKernels, EveryInstructionSetSamplesAsTheScalarSampler) {
                         << k->name << " wrap " << int(wrap) << (linear ? " linear" : " nearest") << " at " << s[i]
                         << ", " << t[i];
             }
+    }
 }
 
 // ---- Texture coordinate generation ----------------------------------------------------------------------
