@@ -957,8 +957,9 @@ void FlushRaster() {
     d.plans.resize(d.states.size());
     for (size_t i = 0; i < d.states.size(); ++i) d.plans[i] = PlanFor(d.states[i], d.programs[i]);
     // A tile with many more primitives than the others (a shadow drawn small, say) is drawn in
-    // bands of rows by several threads; the fullest parts go first, so that the last ones to
-    // finish are short.
+    // bands of rows by several threads. The parts go in screen order: each thread takes a share
+    // of them in order (see the pool), so frame after frame it draws much the same band of the
+    // screen, whose pixels its cache still holds.
     size_t total = 0;
     d.tileOrder.clear();
     for (int tile = 0; tile < kTilesX * kTilesY; ++tile) {
@@ -975,9 +976,6 @@ void FlushRaster() {
         while (PoolThreads() >= 2 && bands < kMaxBands && n > share * bands) bands *= 2;
         for (int band = 0; band < bands; ++band) d.tileOrder.push_back(tile << 8 | (band << 4) | bands);
     }
-    std::stable_sort(d.tileOrder.begin(), d.tileOrder.end(), [&d](int a, int b) {
-        return d.bins[a >> 8].size() / (a & 15) > d.bins[b >> 8].size() / (b & 15);
-    });
     RunParallel(static_cast<int>(d.tileOrder.size()), [](void* ctx, int i) {
         Device& dev = *static_cast<Device*>(ctx);
         const int part = dev.tileOrder[i], bands = part & 15;

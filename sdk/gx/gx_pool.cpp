@@ -1,13 +1,21 @@
 // The worker pool: the calling thread and up to 63 workers run the parts of a job; the call
 // returns when every part is done.
 //
-// A job is published by one store of its claim word (generation << 32 | next part); threads take
-// parts by compare-and-swap on that word, so a thread that still holds an older job can never
-// take a part of a newer one, and the caller waits for the parts, not for every worker to notice
-// the job. Before the caller rewrites the job's fields it closes the finished job's word (a
-// generation of its own with no parts left): a worker late for that job may read the next job's
-// size, function or context, but then it sees the closed word and takes nothing, where it could
-// otherwise take a part beyond the finished job's last one and count it off the next job.
+// Each thread has a share of a job's parts, a range in order (the caller the first), and takes
+// its own share's parts first, then what is left of the others' in turn: a thread held up (its
+// core taken by another program) keeps only the part it is running. Neighbouring parts tend to
+// work on neighbouring data (the vertices a part made ready are those the next job's parts of
+// the same range set up; the tiles of one band of the screen, frame after frame), which then
+// stays in the cache of the thread that used it last.
+//
+// A share's claim word holds generation << 32 | its next part; a job is published by one store
+// of the job word (its generation) after its shares' words, and threads take parts by
+// compare-and-swap on a share's word, so a thread that still holds an older job can never take
+// a part of a newer one, and the caller waits for the parts, not for every worker to notice the
+// job. Before the caller rewrites the job's fields it closes the finished job's words (a
+// generation of their own with no parts left): a worker late for that job may read the next
+// job's size, function or context, but then it sees the closed words and takes nothing, where it
+// could otherwise take a part beyond the finished job's last one and count it off the next job.
 //
 // A frame hands the pool a few dozen jobs, most of them a few microseconds to a few hundred
 // apart, then nothing until the next frame. An idle worker spins for the next job for up to a
@@ -57,7 +65,7 @@ constexpr int kCallerSpinMicros = 50;
 constexpr int kSpinMicros = 1000;
 std::atomic<int> s_spinMicros{kSpinMicros};
 
-// The next part of a closed job's claim word: beyond any job's parts.
+// The next part of a closed job's words: beyond any job's parts.
 constexpr u64 kClosed = 0xffffffffu;
 
 // Called by the caller between a job's fields and its publication (tests: see PoolSetPublishPause).
@@ -73,13 +81,14 @@ public:
         Stop();
         HostAllocScope host;
         m_stop.store(false);
-        for (int i = 1; i < threads; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+        m_shares = threads;
+        for (int i = 1; i < threads; ++i) m_workers.emplace_back([this, i] { WorkerLoop(i); });
     }
 
     int Threads() const { return static_cast<int>(m_workers.size()) + 1; }
     int Sleepers() const { return m_sleepers.load(); }
     // Puts the workers spinning for a job to sleep now.
-    void Nap() { m_napAt.store(m_claim.load() >> 32); }
+    void Nap() { m_napAt.store(m_job.load() >> 32); }
 
     // Runs call(ctx, i) for i in [0, n) on every thread, the calling one included.
     void Run(int n, void (*call)(void*, int), void* ctx) {
@@ -87,22 +96,24 @@ public:
             for (int i = 0; i < n; ++i) call(ctx, i);
             return;
         }
-        // The previous job is finished; its word is closed first, and the fields are stored with
-        // release, so a worker that reads any of the new ones sees no part of the old job left.
-        const u64 closed = (m_claim.load(std::memory_order_relaxed) >> 32) + 1, gen = closed + 1;
-        m_claim.store(closed << 32 | kClosed, std::memory_order_relaxed);
+        // The previous job is finished; its words are closed first, and the fields are stored
+        // with release, so a worker that reads any of the new ones sees no part of the old job left.
+        const u64 closed = (m_job.load(std::memory_order_relaxed) >> 32) + 1, gen = closed + 1;
+        m_job.store(closed << 32 | kClosed, std::memory_order_relaxed);
+        for (int k = 0; k < m_shares; ++k) m_share[k].claim.store(closed << 32 | kClosed, std::memory_order_relaxed);
         m_call.store(call, std::memory_order_release);
         m_ctx.store(ctx, std::memory_order_release);
         m_parts.store(n, std::memory_order_release);
         m_remaining.store(static_cast<u32>(n), std::memory_order_relaxed);
+        for (int k = 0; k < m_shares; ++k) m_share[k].claim.store(gen << 32 | ShareBegin(n, k), std::memory_order_relaxed);
         if (void (*const pause)() = s_publishPause.load(std::memory_order_relaxed)) pause();
-        m_claim.store(gen << 32);  // publishes the job
+        m_job.store(gen << 32);  // publishes the job and its shares' words
         // A sleeper counts itself before it looks at the generation, and the caller stores the
         // generation before it reads the count (both sequentially consistent): either the caller
         // sees the sleeper or the sleeper sees the job.
         m_generation.store(static_cast<u32>(gen));
         if (m_sleepers.load() > 0) FutexWake(m_generation, n - 1);
-        Work(gen, n, call, ctx);
+        Work(gen, n, call, ctx, 0);
         if (HostSpinUntil([this] { return m_remaining.load(std::memory_order_acquire) == 0; }, kCallerSpinMicros)) return;
         // The same handshake for the last part's end.
         m_callerWaiting.store(true);
@@ -111,61 +122,77 @@ public:
     }
 
 private:
-    // Takes and runs parts of job `gen` until none is left.
-    void Work(u64 gen, int n, void (*call)(void*, int), void* ctx) {
-        u64 word = m_claim.load(std::memory_order_acquire);
-        for (;;) {
-            if ((word >> 32) != gen) return;
-            const u32 i = static_cast<u32>(word);
-            if (i >= static_cast<u32>(n)) return;
-            if (!m_claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
-            call(ctx, static_cast<int>(i));
-            if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) FutexWake(m_remaining, 1);
-            word = m_claim.load(std::memory_order_acquire);
+    // The first part of share k of a job of n parts (k = m_shares: the end).
+    u32 ShareBegin(int n, int k) const { return static_cast<u32>(static_cast<u64>(n) * static_cast<u64>(k) / m_shares); }
+
+    // Takes and runs parts of job `gen` until none is left: share `self`'s, then the others' in turn.
+    void Work(u64 gen, int n, void (*call)(void*, int), void* ctx, int self) {
+        for (int k = 0; k < m_shares; ++k) {
+            const int share = (self + k) % m_shares;
+            std::atomic<u64>& claim = m_share[share].claim;
+            const u32 end = ShareBegin(n, share + 1);
+            u64 word = claim.load(std::memory_order_acquire);
+            for (;;) {
+                if ((word >> 32) != gen) return;
+                const u32 i = static_cast<u32>(word);
+                if (i >= end) break;
+                if (!claim.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+                call(ctx, static_cast<int>(i));
+                if (m_remaining.fetch_sub(1) == 1 && m_callerWaiting.load()) FutexWake(m_remaining, 1);
+                word = claim.load(std::memory_order_acquire);
+            }
         }
     }
 
-    void WorkerLoop() {
+    // Worker `self` (1 up: the caller's share is the first).
+    void WorkerLoop(int self) {
         u64 seen = 0;
         for (;;) {
             // A nap asked for since job `seen` was published, with no job after it, ends the spin.
-            auto fresh = [&] { return (m_claim.load() >> 32) != seen || m_stop.load() || m_napAt.load() == seen; };
+            auto fresh = [&] { return (m_job.load() >> 32) != seen || m_stop.load() || m_napAt.load() == seen; };
             // Yielding: where the machine holds more threads than cores, the game's thread may be
             // the one waiting for this core.
             HostSpinUntil(fresh, s_spinMicros.load(std::memory_order_relaxed), true);
-            if ((m_claim.load() >> 32) == seen && !m_stop.load()) {
+            if ((m_job.load() >> 32) == seen && !m_stop.load()) {
                 m_sleepers.fetch_add(1);
                 while (m_generation.load() == static_cast<u32>(seen) && !m_stop.load())
                     FutexWait(m_generation, static_cast<u32>(seen));
                 m_sleepers.fetch_sub(1);
             }
             if (m_stop.load()) return;
-            const u64 word = m_claim.load(std::memory_order_acquire);
-            seen = word >> 32;
-            // These are job `seen`'s fields or a later job's; in the later case its word has been
+            seen = m_job.load(std::memory_order_acquire) >> 32;
+            // These are job `seen`'s fields or a later job's; in the later case its words have been
             // closed before, so Work below takes no part with them.
             const int parts = m_parts.load(std::memory_order_acquire);
             void (*const call)(void*, int) = m_call.load(std::memory_order_acquire);
             void* const ctx = m_ctx.load(std::memory_order_acquire);
-            Work(seen, parts, call, ctx);
+            Work(seen, parts, call, ctx, self);
         }
     }
 
     // A worker about to sleep after the wake-up finds the generation changed; with every worker
-    // gone it is the claim word's again.
+    // gone it is the job word's again. The job word is closed: the next workers share parts out
+    // over other ranges, in which the last job's shares' words would show parts not taken.
     void Stop() {
         m_stop.store(true);
         m_generation.fetch_add(1);
         FutexWake(m_generation, INT_MAX);
         for (std::thread& t : m_workers) t.join();
-        m_generation.store(static_cast<u32>(m_claim.load() >> 32));
+        const u64 closed = (m_job.load() >> 32) + 1;
+        m_job.store(closed << 32 | kClosed);
+        m_generation.store(static_cast<u32>(closed));
         HostAllocScope host;
         m_workers.clear();
     }
 
     std::vector<std::thread> m_workers;
-    std::atomic<u64> m_claim{0};       // generation << 32 | next part
-    std::atomic<u32> m_generation{0};  // the claim word's generation, low half: what sleepers wait on
+    struct alignas(64) Share {
+        std::atomic<u64> claim{0};  // generation << 32 | the share's next part
+    };
+    Share m_share[HOST_MAX_THREADS];   // one a thread, each on a cache line of its own
+    int m_shares = 1;
+    std::atomic<u64> m_job{0};         // generation << 32 (| kClosed while closed)
+    std::atomic<u32> m_generation{0};  // the job word's generation, low half: what sleepers wait on
     std::atomic<void (*)(void*, int)> m_call{nullptr};
     std::atomic<void*> m_ctx{nullptr};
     std::atomic<int> m_parts{0};
@@ -173,7 +200,7 @@ private:
     std::atomic<int> m_sleepers{0};
     std::atomic<bool> m_callerWaiting{false};
     std::atomic<bool> m_stop{false};
-    std::atomic<u64> m_napAt{~0ull};  // the claim word's generation when a nap was last asked for
+    std::atomic<u64> m_napAt{~0ull};  // the job word's generation when a nap was last asked for
 };
 
 // Unset, a window draws on every core the process may use; a headless run draws few frames, and

@@ -77,7 +77,7 @@ struct Device {
     // and last tile column and row, a byte each (kNoTiles for an unused place). See BinPending.
     std::vector<u32> pendingTiles;
     u32 pendingBase = 0;
-    std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, the fullest first
+    std::vector<int> tileOrder;  // parts of tiles to draw: tile << 8 | band << 4 | bands, in screen order
     // Per colour row: holds one colour (the u32 of its R, G, B, A bytes) since a clear; with
     // rowCleared, every pixel outside the columns [rowDrawnX0, rowDrawnX1) drawn since holds that
     // colour and one depth, rowDepth, so that the same clear again writes those columns alone.

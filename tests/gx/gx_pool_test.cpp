@@ -1,8 +1,8 @@
 // The graphics library's worker pool: every part of every job runs once, with its own job's
 // function and context, while jobs of different sizes follow each other closely, the pool is
-// resized between them, and a part or a second thread runs a job of its own; a small picture's work
-// stays on the calling thread, copies and big textures are shared by their own size; idle workers
-// sleep.
+// resized between them, and a part or a second thread runs a job of its own; threads held up in
+// a part keep back no other part; a small picture's work stays on the calling thread, copies and
+// big textures are shared by their own size; idle workers sleep.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -112,6 +112,63 @@ TEST_F(GxPoolTest, EveryPartOfManyJobsRunsOnce) {
         }
     });
     for (const CountJob& c : kept) EXPECT_TRUE(RanOnce(c));
+}
+
+// A pool resized after a job shares the next jobs' parts out over other ranges: its new workers
+// take no part of the job before, all of whose parts ran (from eight threads to fewer, to more,
+// and to fewer again).
+TEST_F(GxPoolTest, NewWorkersTakeNoPartOfTheJobBefore) {
+    for (const int threads : {2, 8, 5}) {
+        CountJob c;
+        c.n = kMaxParts;
+        gx::RunParallel(c.n, &CountPart, &c);
+        GXHostSetThreads(threads);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the new workers start
+        EXPECT_TRUE(RanOnce(c)) << "resized to " << threads << " threads";
+    }
+}
+
+struct HeldJob {
+    CountJob count;
+    bool held[kMaxParts] = {};
+    int free = 0;                  // parts that are not held
+    std::atomic<int> freeDone{0};
+    std::atomic<bool> gaveUp{false};
+};
+
+// A held part waits until every free part has run (or gives up after a while).
+void HeldPart(void* ctx, int i) {
+    HeldJob& job = *static_cast<HeldJob*>(ctx);
+    CountPart(&job.count, i);
+    if (!job.held[i]) {
+        job.freeDone.fetch_add(1);
+        return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (job.freeDone.load() < job.free) {
+        if (std::chrono::steady_clock::now() > until) {
+            job.gaveUp = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
+
+// Threads held up in their parts (a core taken by another program) keep back nothing else: the
+// free threads take whatever is left of anyone's parts. Four threads, three of them held by parts
+// spread over the job, the caller's included; a pool that left each thread its own parts alone
+// would wait for the held ones.
+TEST_F(GxPoolTest, PartsHeldUpKeepBackNoOtherPart) {
+    GXHostSetThreads(4);
+    for (const int first : {0, 1, 7}) {
+        HeldJob job;
+        job.count.n = kMaxParts;
+        for (const int i : {first, first + 21, first + 42}) job.held[i] = true;
+        job.free = kMaxParts - 3;
+        gx::RunParallel(kMaxParts, &HeldPart, &job);
+        EXPECT_FALSE(job.gaveUp.load()) << "held parts from " << first;
+        EXPECT_TRUE(RanOnce(job.count)) << "held parts from " << first;
+    }
 }
 
 struct ThreadsJob {
